@@ -1,0 +1,30 @@
+# velto_add_test_binary(<name> LABEL <label> SOURCES <files...> LIBS <libs...> [NEWDELETE])
+# One GoogleTest binary per subsystem, registered with CTest under the subsystem's label.
+# With NEWDELETE and VELTO_REPLACE_NEW on, a second binary is linked with the engine's
+# global operator new/delete so the tests run both ways.
+function(velto_add_test_binary name)
+    cmake_parse_arguments(T "NEWDELETE" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_library(${name}_obj OBJECT ${T_SOURCES})
+    target_link_libraries(${name}_obj PUBLIC ${T_LIBS} GTest::gtest GTest::gmock)
+
+    add_executable(${name} $<TARGET_OBJECTS:${name}_obj>)
+    target_link_libraries(${name} PRIVATE ${name}_obj)
+    gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+    if(T_NEWDELETE AND VELTO_REPLACE_NEW AND TARGET velto_newdelete)
+        add_executable(${name}_newdelete $<TARGET_OBJECTS:${name}_obj> $<TARGET_OBJECTS:velto_newdelete>)
+        target_link_libraries(${name}_newdelete PRIVATE ${name}_obj)
+        gtest_discover_tests(${name}_newdelete TEST_PREFIX "newdelete." PROPERTIES LABELS ${T_LABEL}
+                             DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()
+
+# velto_add_bench_binary(<name> SOURCES <files...> LIBS <libs...>): one benchmark binary per subsystem.
+function(velto_add_bench_binary name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT B_SOURCES)
+        return()
+    endif()
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
