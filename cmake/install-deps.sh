@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # core services: dense hash maps, SHA-1
+  libsparsehash-dev libssl-dev
 )
 
 missing=()
