@@ -12,12 +12,13 @@ enum LogType
 };
 
 // Replacement console sink: returns 1 to have the text printed on standard output as well.
+// Levels: 0 error, 1 assert, 2 warning, 3 log, 5 plain console text.
 typedef int (*ConsolePrintCallback)(int level, const char* format, va_list args);
 // Script-side log handler: (message, stack text, log type).
 typedef void (*ManagedLogCallback)(const char* message, const char* stackText, int logType);
 // Receives every entry: (log type, format, argument list).
 typedef void (*LogListener)(int logType, const char* format, va_list args);
-// Would rewrite the message and supply stack texts; every caller clears it.
+// Called first by LogMessage to rewrite the message and supply the two stack texts.
 typedef void (*LogPreHook)(const char*& message, const char*& scriptStack, const char*& consoleStack);
 
 void LogMessage(const char* message, int errorNum, const char* file, int line, int mode,
@@ -33,11 +34,13 @@ void ConsolePrintfError(const char* format, ...) __attribute__((format(printf, 1
 
 void SetConsolePrintCallback(ConsolePrintCallback callback);
 void SetManagedLogCallback(ManagedLogCallback callback, bool threaded);
-void AddLogListener(LogListener listener);
+// False when the list (16 entries) is full.
+bool AddLogListener(LogListener listener);
 void ClearLogListeners();
 void SetLogPreHook(LogPreHook hook);
 
-// Prints text line by line through ConsolePrintf; a limit of -1 means 1023 characters.
+// Prints text line by line through ConsolePrintf, cutting lines longer than the limit;
+// a limit of -1 (or any below 1) means 1023 characters.
 void PrintLongText(const char* text, int lineLimit = -1);
 
 // The engine reports errors with mode 1, error number 0 and the reporting line.
