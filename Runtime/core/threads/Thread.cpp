@@ -16,9 +16,21 @@ static std::atomic<ThreadID> s_MainThreadID;
 
 void RecordMainThreadID() { s_MainThreadID.store(pthread_self()); }
 
-ThreadID GetMainThreadID() { return s_MainThreadID.load(); }
+ThreadID GetMainThreadID()
+{
+    // Another unit's static initialiser may ask before ours has run; static initialisation
+    // runs on the main thread, so the asker is it.
+    ThreadID id = s_MainThreadID.load();
+    if (id == ThreadID())
+    {
+        ThreadID self = pthread_self();
+        if (s_MainThreadID.compare_exchange_strong(id, self))
+            id = self;
+    }
+    return id;
+}
 
-bool CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), s_MainThreadID.load()) != 0; }
+bool CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), GetMainThreadID()) != 0; }
 
 namespace
 {
