@@ -4,6 +4,8 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "Runtime/core/kernels/KernelOptions.h"
+
 // Both sets blend and transform with the same operations in the same order, so with
 // contraction off they give the same bits.
 namespace
@@ -177,6 +179,11 @@ void SkinSSE(const Matrix4x4f* bonesArg, const void* in, const void* inEnd, cons
     SkinVertexSSE<Floats, true>(m, src, dst);
 }
 
+} // namespace
+
+VELTO_SCALAR_KERNELS_BEGIN
+namespace
+{
 // ---- scalar set ----
 
 // Rows 0 to 2 of a column-major matrix: element (r, c) at r + 4c; row 3 is never touched.
@@ -265,24 +272,32 @@ void SkinScalar(const Matrix4x4f* bonesArg, const void* in, const void* inEnd, c
 }
 } // namespace
 
-#define VELTO_SKIN_KERNEL(name, bones, floats, Influence)                                                    \
+#define VELTO_SKIN_VECTOR_KERNEL(name, bones, floats, Influence)                                         \
     void name##NEON(const Matrix4x4f* b, const void* in, const void* inEnd, const Influence* inf, void* out) \
     {                                                                                                      \
         SkinSSE<bones, floats>(b, in, inEnd, inf, out);                                                    \
-    }                                                                                                      \
-    void name##VFP(const Matrix4x4f* b, const void* in, const void* inEnd, const Influence* inf, void* out)  \
-    {                                                                                                      \
-        SkinScalar<bones, floats>(b, in, inEnd, inf, out);                                                 \
     }
+#define VELTO_SKIN_SCALAR_KERNEL(name, bones, floats, Influence)                                        \
+    void name##VFP(const Matrix4x4f* b, const void* in, const void* inEnd, const Influence* inf, void* out) \
+    {                                                                                                     \
+        SkinScalar<bones, floats>(b, in, inEnd, inf, out);                                                \
+    }
+#define VELTO_SKIN_KERNELS(X)                                                 \
+    X(SkinPositions1Bone, 1, kFloatsP, int32_t)                                \
+    X(SkinPositionsNormals1Bone, 1, kFloatsPN, int32_t)                        \
+    X(SkinPositionsNormalsTangents1Bone, 1, kFloatsPNT, int32_t)               \
+    X(SkinPositions2Bones, 2, kFloatsP, BoneInfluence2)                        \
+    X(SkinPositionsNormals2Bones, 2, kFloatsPN, BoneInfluence2)                \
+    X(SkinPositionsNormalsTangents2Bones, 2, kFloatsPNT, BoneInfluence2)       \
+    X(SkinPositions4Bones, 4, kFloatsP, BoneInfluence)                         \
+    X(SkinPositionsNormals4Bones, 4, kFloatsPN, BoneInfluence)                 \
+    X(SkinPositionsNormalsTangents4Bones, 4, kFloatsPNT, BoneInfluence)
 
-VELTO_SKIN_KERNEL(SkinPositions1Bone, 1, kFloatsP, int32_t)
-VELTO_SKIN_KERNEL(SkinPositionsNormals1Bone, 1, kFloatsPN, int32_t)
-VELTO_SKIN_KERNEL(SkinPositionsNormalsTangents1Bone, 1, kFloatsPNT, int32_t)
-VELTO_SKIN_KERNEL(SkinPositions2Bones, 2, kFloatsP, BoneInfluence2)
-VELTO_SKIN_KERNEL(SkinPositionsNormals2Bones, 2, kFloatsPN, BoneInfluence2)
-VELTO_SKIN_KERNEL(SkinPositionsNormalsTangents2Bones, 2, kFloatsPNT, BoneInfluence2)
-VELTO_SKIN_KERNEL(SkinPositions4Bones, 4, kFloatsP, BoneInfluence)
-VELTO_SKIN_KERNEL(SkinPositionsNormals4Bones, 4, kFloatsPN, BoneInfluence)
-VELTO_SKIN_KERNEL(SkinPositionsNormalsTangents4Bones, 4, kFloatsPNT, BoneInfluence)
+VELTO_SKIN_KERNELS(VELTO_SKIN_SCALAR_KERNEL)
+VELTO_SCALAR_KERNELS_END
 
-#undef VELTO_SKIN_KERNEL
+VELTO_SKIN_KERNELS(VELTO_SKIN_VECTOR_KERNEL)
+
+#undef VELTO_SKIN_KERNELS
+#undef VELTO_SKIN_SCALAR_KERNEL
+#undef VELTO_SKIN_VECTOR_KERNEL

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#include "Runtime/core/kernels/KernelOptions.h"
+
 // Positions are c3 + c0 * x + c1 * y + c2 * z and directions c0 * x + c1 * y + c2 * z, summed
 // in that order by both forms so that they agree bit for bit.
 namespace
@@ -145,6 +147,115 @@ void TransformVerticesSSE(const void* in, const void* inEnd, const void* copySrc
     TransformVertexSSE<G, N, true>(m, src, copy, tangent, dst);
 }
 
+// ---- sprites ----
+
+enum SpriteOutput
+{
+    kSpritePlain,
+    kSpriteNormals,
+    kSpriteNormalsTangents,
+};
+
+template<int Output>
+void TransformSpriteSSE(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+{
+    const size_t count = StreamVertexCount(in, inEnd, 20);
+    const ColumnsSSE m = LoadColumns(matrix);
+    // The normal is the transformed local (0, 0, -1) and the tangent the local +x axis with w -1.
+    const __m128 normal = _mm_sub_ps(_mm_setzero_ps(), m.c2);
+    const __m128 tangent = WithW(m.c0, _mm_set1_ps(-1.0f));
+    const char* src = static_cast<const char*>(in);
+    char* dst = static_cast<char*>(out);
+    // A 12-byte attribute is always followed by the colour, so no store needs trimming.
+    for (size_t i = 0; i < count; ++i, src += 20)
+    {
+        Store12Over(dst, PointSSE(m, src));
+        dst += 12;
+        if (Output != kSpritePlain)
+        {
+            Store12Over(dst, normal);
+            dst += 12;
+        }
+        memcpy(dst, &color, 4);
+        memcpy(dst + 4, src + 12, 8);
+        dst += 12;
+        if (Output == kSpriteNormalsTangents)
+        {
+            _mm_storeu_ps(reinterpret_cast<float*>(dst), tangent);
+            dst += 16;
+        }
+    }
+}
+} // namespace
+
+#define VELTO_TRANSFORM_VERTICES_KERNELS(X)                                                                      \
+    X(TransformVerticesP0, kGroupP, 0) X(TransformVerticesP4, kGroupP, 4) X(TransformVerticesP8, kGroupP, 8)       \
+    X(TransformVerticesP12, kGroupP, 12) X(TransformVerticesP16, kGroupP, 16) X(TransformVerticesP20, kGroupP, 20) \
+    X(TransformVerticesPN0, kGroupPN, 0) X(TransformVerticesPN4, kGroupPN, 4) X(TransformVerticesPN8, kGroupPN, 8) \
+    X(TransformVerticesPN12, kGroupPN, 12) X(TransformVerticesPN16, kGroupPN, 16)                                  \
+    X(TransformVerticesPN20, kGroupPN, 20) X(TransformVerticesPNT0, kGroupPNT, 0)                                  \
+    X(TransformVerticesPNT4, kGroupPNT, 4) X(TransformVerticesPNT8, kGroupPNT, 8)                                  \
+    X(TransformVerticesPNT12, kGroupPNT, 12) X(TransformVerticesPNT16, kGroupPNT, 16)                              \
+    X(TransformVerticesPNT20, kGroupPNT, 20)
+
+#define VELTO_DEFINE_VECTOR(name, group, bytes)                                                                             \
+    void name##NEON(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out, int32_t inStride, \
+                    const void* tangentSrc)                                                                                 \
+    {                                                                                                                       \
+        TransformVerticesSSE<group, bytes>(in, inEnd, copySrc, matrix, out, inStride, tangentSrc);                          \
+    }
+VELTO_TRANSFORM_VERTICES_KERNELS(VELTO_DEFINE_VECTOR)
+#undef VELTO_DEFINE_VECTOR
+
+const TransformVerticesFunction TransformVerticesNEONTable[18] = {
+    TransformVerticesP0NEON,    TransformVerticesP4NEON,    TransformVerticesP8NEON,    TransformVerticesP12NEON,
+    TransformVerticesP16NEON,   TransformVerticesP20NEON,   TransformVerticesPN0NEON,   TransformVerticesPN4NEON,
+    TransformVerticesPN8NEON,   TransformVerticesPN12NEON,  TransformVerticesPN16NEON,  TransformVerticesPN20NEON,
+    TransformVerticesPNT0NEON,  TransformVerticesPNT4NEON,  TransformVerticesPNT8NEON,  TransformVerticesPNT12NEON,
+    TransformVerticesPNT16NEON, TransformVerticesPNT20NEON,
+};
+
+int GetTransformVerticesTableEntry(const TransformVerticesChannels& wanted)
+{
+    if (!wanted.allInFirstStream)
+        return -1;
+    if (wanted.tangent && !wanted.normal)
+        return -1;
+    if ((wanted.color || wanted.texCoord1) && !wanted.texCoord0)
+        return -1;
+    int group = wanted.normal ? (wanted.tangent ? kGroupPNT : kGroupPN) : kGroupP;
+    int words = (wanted.color ? 1 : 0) + (wanted.texCoord0 ? 2 : 0) + (wanted.texCoord1 ? 2 : 0);
+    return 6 * group + words;
+}
+
+void TransformSpriteVerticesNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+{
+    TransformSpriteSSE<kSpritePlain>(in, inEnd, matrix, out, color);
+}
+
+void TransformSpriteVerticesNormalsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+{
+    TransformSpriteSSE<kSpriteNormals>(in, inEnd, matrix, out, color);
+}
+
+void TransformSpriteVerticesNormalsTangentsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+{
+    TransformSpriteSSE<kSpriteNormalsTangents>(in, inEnd, matrix, out, color);
+}
+
+TransformSpriteVerticesFunction GetTransformSpriteVerticesFunction(uint32_t channelMask)
+{
+    const uint32_t kNormal = 1u << 1, kTangent = 1u << 5;
+    if ((channelMask & (kNormal | kTangent)) == (kNormal | kTangent))
+        return TransformSpriteVerticesNormalsTangentsNEON;
+    if (channelMask & kNormal)
+        return TransformSpriteVerticesNormalsNEON;
+    return TransformSpriteVerticesNEON;
+}
+
+VELTO_SCALAR_KERNELS_BEGIN
+namespace
+{
 // ---- scalar form ----
 
 inline void PointScalar(const float* m, const char* p, float* out)
@@ -219,115 +330,16 @@ void TransformVerticesScalar(const void* in, const void* inEnd, const void* copy
     }
 }
 
-// ---- sprites ----
-
-enum SpriteOutput
-{
-    kSpritePlain,
-    kSpriteNormals,
-    kSpriteNormalsTangents,
-};
-
-template<int Output>
-void TransformSpriteSSE(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
-{
-    const size_t count = StreamVertexCount(in, inEnd, 20);
-    const ColumnsSSE m = LoadColumns(matrix);
-    // The normal is the transformed local (0, 0, -1) and the tangent the local +x axis with w -1.
-    const __m128 normal = _mm_sub_ps(_mm_setzero_ps(), m.c2);
-    const __m128 tangent = WithW(m.c0, _mm_set1_ps(-1.0f));
-    const char* src = static_cast<const char*>(in);
-    char* dst = static_cast<char*>(out);
-    // A 12-byte attribute is always followed by the colour, so no store needs trimming.
-    for (size_t i = 0; i < count; ++i, src += 20)
-    {
-        Store12Over(dst, PointSSE(m, src));
-        dst += 12;
-        if (Output != kSpritePlain)
-        {
-            Store12Over(dst, normal);
-            dst += 12;
-        }
-        memcpy(dst, &color, 4);
-        memcpy(dst + 4, src + 12, 8);
-        dst += 12;
-        if (Output == kSpriteNormalsTangents)
-        {
-            _mm_storeu_ps(reinterpret_cast<float*>(dst), tangent);
-            dst += 16;
-        }
-    }
-}
 } // namespace
 
-#define VELTO_DEFINE_TRANSFORM_VERTICES(name, group, bytes)                                                                  \
-    void name##NEON(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out, int32_t inStride, \
-                    const void* tangentSrc)                                                                                  \
-    {                                                                                                                        \
-        TransformVerticesSSE<group, bytes>(in, inEnd, copySrc, matrix, out, inStride, tangentSrc);                           \
-    }                                                                                                                        \
-    void name##VFP(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out, int32_t inStride,  \
-                   const void* tangentSrc)                                                                                   \
-    {                                                                                                                        \
-        TransformVerticesScalar<group, bytes>(in, inEnd, copySrc, matrix, out, inStride, tangentSrc);                        \
+#define VELTO_DEFINE_SCALAR(name, group, bytes)                                                                            \
+    void name##VFP(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out, int32_t inStride, \
+                   const void* tangentSrc)                                                                                 \
+    {                                                                                                                      \
+        TransformVerticesScalar<group, bytes>(in, inEnd, copySrc, matrix, out, inStride, tangentSrc);                      \
     }
-
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesP0, kGroupP, 0)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesP4, kGroupP, 4)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesP8, kGroupP, 8)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesP12, kGroupP, 12)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesP16, kGroupP, 16)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesP20, kGroupP, 20)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPN0, kGroupPN, 0)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPN4, kGroupPN, 4)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPN8, kGroupPN, 8)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPN12, kGroupPN, 12)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPN16, kGroupPN, 16)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPN20, kGroupPN, 20)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPNT0, kGroupPNT, 0)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPNT4, kGroupPNT, 4)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPNT8, kGroupPNT, 8)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPNT12, kGroupPNT, 12)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPNT16, kGroupPNT, 16)
-VELTO_DEFINE_TRANSFORM_VERTICES(TransformVerticesPNT20, kGroupPNT, 20)
-
-#undef VELTO_DEFINE_TRANSFORM_VERTICES
-
-const TransformVerticesFunction TransformVerticesNEONTable[18] = {
-    TransformVerticesP0NEON,    TransformVerticesP4NEON,    TransformVerticesP8NEON,    TransformVerticesP12NEON,
-    TransformVerticesP16NEON,   TransformVerticesP20NEON,   TransformVerticesPN0NEON,   TransformVerticesPN4NEON,
-    TransformVerticesPN8NEON,   TransformVerticesPN12NEON,  TransformVerticesPN16NEON,  TransformVerticesPN20NEON,
-    TransformVerticesPNT0NEON,  TransformVerticesPNT4NEON,  TransformVerticesPNT8NEON,  TransformVerticesPNT12NEON,
-    TransformVerticesPNT16NEON, TransformVerticesPNT20NEON,
-};
-
-int GetTransformVerticesTableEntry(const TransformVerticesChannels& wanted)
-{
-    if (!wanted.allInFirstStream)
-        return -1;
-    if (wanted.tangent && !wanted.normal)
-        return -1;
-    if ((wanted.color || wanted.texCoord1) && !wanted.texCoord0)
-        return -1;
-    int group = wanted.normal ? (wanted.tangent ? kGroupPNT : kGroupPN) : kGroupP;
-    int words = (wanted.color ? 1 : 0) + (wanted.texCoord0 ? 2 : 0) + (wanted.texCoord1 ? 2 : 0);
-    return 6 * group + words;
-}
-
-void TransformSpriteVerticesNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
-{
-    TransformSpriteSSE<kSpritePlain>(in, inEnd, matrix, out, color);
-}
-
-void TransformSpriteVerticesNormalsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
-{
-    TransformSpriteSSE<kSpriteNormals>(in, inEnd, matrix, out, color);
-}
-
-void TransformSpriteVerticesNormalsTangentsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
-{
-    TransformSpriteSSE<kSpriteNormalsTangents>(in, inEnd, matrix, out, color);
-}
+VELTO_TRANSFORM_VERTICES_KERNELS(VELTO_DEFINE_SCALAR)
+#undef VELTO_DEFINE_SCALAR
 
 void TransformSpriteVerticesVFP(const void* in, const void* inEnd, const void* texCoordSrc, const Matrix4x4f* matrix, void* out,
                                 int32_t inStride, uint32_t color)
@@ -346,13 +358,6 @@ void TransformSpriteVerticesVFP(const void* in, const void* inEnd, const void* t
         CopyWords(dst + 16, uv, 8);
     }
 }
+VELTO_SCALAR_KERNELS_END
 
-TransformSpriteVerticesFunction GetTransformSpriteVerticesFunction(uint32_t channelMask)
-{
-    const uint32_t kNormal = 1u << 1, kTangent = 1u << 5;
-    if ((channelMask & (kNormal | kTangent)) == (kNormal | kTangent))
-        return TransformSpriteVerticesNormalsTangentsNEON;
-    if (channelMask & kNormal)
-        return TransformSpriteVerticesNormalsNEON;
-    return TransformSpriteVerticesNEON;
-}
+#undef VELTO_TRANSFORM_VERTICES_KERNELS
