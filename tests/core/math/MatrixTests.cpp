@@ -240,9 +240,13 @@ TEST(Matrix4x4, InvertAffine)
         Matrix4x4f result = IdentityMatrix4x4();
         EXPECT_EQ(c.invertible, InvertMatrix3x4(s, result)) << c.scale;
         if (c.invertible)
+        {
             EXPECT_NEAR(1.0F / c.scale, result.Get(0, 0), 1.0F);
+        }
         else
+        {
             EXPECT_TRUE(AllZero(result));
+        }
     }
 }
 
