@@ -183,3 +183,24 @@ TEST(MatrixKernels, CopyAndTranspose)
     TransposeMatrix4x4NEON(AsMatrix(inPlace.data()), AsMatrix(inPlace.data()));
     EXPECT_EQ(inPlace, m);
 }
+
+TEST(MatrixKernels, SingleMatrixKernelsWriteOnlyTheirSixtyFourBytes)
+{
+    const M16 a = Random(51), b = Random(52);
+    const struct
+    {
+        const char* name;
+        void (*run)(const M16& a, const M16& b, void* out);
+    } kernels[] = {
+        {"MultiplyMatrices4x4NEON", [](const M16& x, const M16& y, void* out) { MultiplyMatrices4x4NEON(AsMatrix(x.data()), AsMatrix(y.data()), static_cast<Matrix4x4f*>(out)); }},
+        {"MultiplyMatrices4x4VFP", [](const M16& x, const M16& y, void* out) { MultiplyMatrices4x4VFP(AsMatrix(x.data()), AsMatrix(y.data()), static_cast<Matrix4x4f*>(out)); }},
+        {"CopyMatrixNEON", [](const M16& x, const M16&, void* out) { CopyMatrixNEON(AsMatrix(x.data()), static_cast<Matrix4x4f*>(out)); }},
+        {"TransposeMatrix4x4NEON", [](const M16& x, const M16&, void* out) { TransposeMatrix4x4NEON(AsMatrix(x.data()), static_cast<Matrix4x4f*>(out)); }},
+    };
+    for (const auto& k : kernels)
+    {
+        GuardedBuffer out(64);
+        k.run(a, b, out.data());
+        EXPECT_TRUE(out.GuardsIntact()) << k.name;
+    }
+}

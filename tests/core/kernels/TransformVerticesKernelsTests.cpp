@@ -46,7 +46,7 @@ std::vector<unsigned char> Reference(const EntryLayout& e, const float* m, const
         const unsigned char* s = &in[v * stride];
         unsigned char* d = &out[v * e.outSize];
         float f[8];
-        memcpy(f, s, 24);
+        memcpy(f, s, e.group ? 24 : 12);
         float r[4];
         Point(m, f, r);
         memcpy(d, r, 12);
