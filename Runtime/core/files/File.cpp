@@ -1,5 +1,7 @@
 #include "Runtime/core/files/File.h"
 
+#include <sys/stat.h>
+
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/threads/Thread.h"
@@ -40,6 +42,11 @@ FILE* OpenAbsolute(const core::string& absolutePath, const char* mode)
 // Length of an open stream from its end position; -1 when it cannot be told.
 int64_t GetStreamLength(FILE* file)
 {
+    // A folder opens for reading here, and its end position is a huge made-up number that
+    // whole-file reads would try to allocate.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode))
+        return -1;
     if (fseeko(file, 0, SEEK_END) != 0)
         return -1;
     return static_cast<int64_t>(ftello(file));

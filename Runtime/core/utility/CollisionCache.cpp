@@ -2,12 +2,13 @@
 
 #include <climits>
 #include <cmath>
+#include <new>
 
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/String.h"
 
 namespace
 {
-const int kLabelSTL = 54;
 const uint64_t kCellHashSeed = 0xdeadbeef186726feULL;
 
 int32_t CellIndex(float coordinate, float cellSize)
@@ -20,12 +21,16 @@ namespace collision_cache_detail
 {
 void* AllocateTable(size_t bytes)
 {
-    return core::AllocateStringStorage(bytes, kLabelSTL);
+    void* ptr = MallocWithLabel(bytes, 16, kMemSTL, 0, "", __LINE__);
+    // The table writes through whatever it gets.
+    if (ptr == nullptr)
+        throw std::bad_alloc();
+    return ptr;
 }
 
 void FreeTable(void* ptr)
 {
-    core::FreeStringStorage(ptr, kLabelSTL);
+    FreeWithLabel(ptr, kMemSTL);
 }
 } // namespace collision_cache_detail
 
