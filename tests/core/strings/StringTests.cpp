@@ -6,6 +6,14 @@
 
 #include "Runtime/core/strings/String.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTO_TEST_ASAN 1
+#endif
+#endif
+
 TEST(FormatString, FormatsLikePrintf)
 {
     EXPECT_EQ("7-abc-0x1f", FormatString("%d-%s-0x%x", 7, "abc", 31));
@@ -192,6 +200,9 @@ TEST(EngineString, LabelledStringsBehaveAsStrings)
 
 TEST(EngineString, FailedAllocationThrowsInsteadOfWritingThroughNull)
 {
+#ifdef VELTO_TEST_ASAN
+    GTEST_SKIP() << "the address sanitizer stops the process on impossible sizes";
+#endif
     core::string s;
     EXPECT_THROW(s.reserve(size_t(1) << 50), std::bad_alloc);
     EXPECT_TRUE(s.empty());
