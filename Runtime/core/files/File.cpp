@@ -53,9 +53,7 @@ int64_t GetStreamLength(FILE* file)
 }
 } // namespace
 
-File::File() : m_Position(0), m_File(nullptr)
-{
-}
+File::File() : m_Position(0), m_File(nullptr) {}
 
 File::~File()
 {

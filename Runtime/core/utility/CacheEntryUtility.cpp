@@ -12,7 +12,8 @@ namespace
 bool IsLinkToFolder(const core::string& path)
 {
     struct stat info;
-    return lstat(MakeAbsolutePath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode) && DirectoryExists(path);
+    return lstat(MakeAbsolutePath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+           DirectoryExists(path);
 }
 } // namespace
 

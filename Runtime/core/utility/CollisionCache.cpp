@@ -80,8 +80,8 @@ const CollisionCache::ReservedSlot* CollisionCache::FindReservedSlot(uint64_t ke
     return const_cast<CollisionCache*>(this)->FindReservedSlot(key);
 }
 
-bool CollisionCache::Insert(const Vector3f& position, const Vector3f& normal, const CollisionCacheRecord& record,
-                            int first, int second, float cellSize)
+bool CollisionCache::Insert(const Vector3f& position, const Vector3f& normal,
+                            const CollisionCacheRecord& record, int first, int second, float cellSize)
 {
     const uint64_t key = ComputeKey(position, normal, cellSize);
     Entry entry;
@@ -99,8 +99,8 @@ bool CollisionCache::Insert(const Vector3f& position, const Vector3f& normal, co
     return true;
 }
 
-bool CollisionCache::Find(const Vector3f& position, const Vector3f& normal, CollisionCacheRecord& record, int& first,
-                          int& second, float cellSize) const
+bool CollisionCache::Find(const Vector3f& position, const Vector3f& normal, CollisionCacheRecord& record,
+                          int& first, int& second, float cellSize) const
 {
     const uint64_t key = ComputeKey(position, normal, cellSize);
     const Entry* entry = nullptr;

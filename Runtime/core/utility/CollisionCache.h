@@ -21,8 +21,7 @@ namespace collision_cache_detail
 void* AllocateTable(size_t bytes);
 void FreeTable(void* ptr);
 
-template <typename T>
-class TableAllocator
+template <typename T> class TableAllocator
 {
 public:
     typedef T value_type;
@@ -32,24 +31,20 @@ public:
     typedef const T& const_reference;
     typedef size_t size_type;
     typedef ptrdiff_t difference_type;
-    template <typename U>
-    struct rebind
+    template <typename U> struct rebind
     {
         typedef TableAllocator<U> other;
     };
 
     TableAllocator() noexcept {}
-    template <typename U>
-    TableAllocator(const TableAllocator<U>&) noexcept {}
+    template <typename U> TableAllocator(const TableAllocator<U>&) noexcept {}
 
     T* allocate(size_t count) { return static_cast<T*>(AllocateTable(count * sizeof(T))); }
     void deallocate(T* ptr, size_t) noexcept { FreeTable(ptr); }
     size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
 
-    template <typename U>
-    bool operator==(const TableAllocator<U>&) const noexcept { return true; }
-    template <typename U>
-    bool operator!=(const TableAllocator<U>&) const noexcept { return false; }
+    template <typename U> bool operator==(const TableAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const TableAllocator<U>&) const noexcept { return false; }
 };
 
 // The table picks buckets from the key's upper word; its lower bits carry the direction.
@@ -65,8 +60,8 @@ public:
     CollisionCache();
 
     // Inserts, or overwrites the record and both integers of an existing entry. Always true.
-    bool Insert(const Vector3f& position, const Vector3f& normal, const CollisionCacheRecord& record, int first,
-                int second, float cellSize);
+    bool Insert(const Vector3f& position, const Vector3f& normal, const CollisionCacheRecord& record,
+                int first, int second, float cellSize);
     // Copies the entry out; false when there is none.
     bool Find(const Vector3f& position, const Vector3f& normal, CollisionCacheRecord& record, int& first,
               int& second, float cellSize) const;

@@ -74,7 +74,8 @@ TEST_F(FileSystemTest, ExistenceTellsFilesFromFolders)
 
 TEST_F(FileSystemTest, ListingLeavesOutHiddenBackupAndTemporaryNames)
 {
-    const char* skipped[] = {".DS_Store", ".hidden", "CVS", "cvs", "Cvs", "backup~", "Cache.TMP", "x.tmp", "data.TmP"};
+    const char* skipped[] = {".DS_Store", ".hidden",   "CVS",   "cvs",     "Cvs",
+                             "backup~",   "Cache.TMP", "x.tmp", "data.TmP"};
     for (const char* name : skipped)
         folder.WriteFile(std::string("list/") + name, 1);
     const char* kept[] = {"b.txt", "a", "Z", "tmp", "a.tm", "cvs2", "~start", "tmp.x"};
@@ -86,7 +87,8 @@ TEST_F(FileSystemTest, ListingLeavesOutHiddenBackupAndTemporaryNames)
     ASSERT_TRUE(ListFolderContents(folder / "list", contents));
     const std::string base = folder.Path() + "/list/";
     // Byte order: upper case before lower case, "~" last.
-    const std::vector<std::string> expected = {"Z", "a", "a.tm", "b.txt", "cvs2", "sub", "tmp", "tmp.x", "~start"};
+    const std::vector<std::string> expected = {"Z",   "a",   "a.tm",  "b.txt", "cvs2",
+                                               "sub", "tmp", "tmp.x", "~start"};
     std::vector<std::string> listed;
     for (const core::string& path : contents)
         listed.push_back(path.c_str());

@@ -129,8 +129,18 @@ TEST_F(FileTest, TransfersWithoutAnOpenFileAreLogged)
         bool (*transfer)(File&);
     };
     const Case cases[] = {
-        {"Reading failed because the file was not opened", [](File& f) { char b; return f.Read(3, &b, 1) != 0; }},
-        {"Reading failed because the file was not opened", [](File& f) { char b; return f.ReadFromCurrent(&b, 1) != 0; }},
+        {"Reading failed because the file was not opened",
+         [](File& f)
+         {
+             char b;
+             return f.Read(3, &b, 1) != 0;
+         }},
+        {"Reading failed because the file was not opened",
+         [](File& f)
+         {
+             char b;
+             return f.ReadFromCurrent(&b, 1) != 0;
+         }},
         {"Writing failed because the file was not opened", [](File& f) { return f.WriteAt(3, "x", 1); }},
         {"Writing failed because the file was not opened", [](File& f) { return f.Write("x", 1); }},
     };

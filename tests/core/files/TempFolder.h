@@ -16,7 +16,8 @@ public:
     TempFolder()
     {
         const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/velto_files_XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/velto_files_XXXXXX";
         if (mkdtemp(&pattern[0]) != nullptr)
             m_Path = pattern;
         EXPECT_FALSE(m_Path.empty()) << "could not create a temporary folder";
@@ -69,7 +70,8 @@ public:
     bool Exists(const std::string& name) const
     {
         std::error_code ignored;
-        return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(m_Path) / name, ignored));
+        return std::filesystem::exists(
+            std::filesystem::symlink_status(std::filesystem::path(m_Path) / name, ignored));
     }
 
 private:

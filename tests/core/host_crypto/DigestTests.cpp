@@ -35,7 +35,8 @@ TEST(DigestTest, KnownVectors)
         {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "8215ef0796a20bcaaae116d3876c664a",
          "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-        {std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b", "4a3dec2d1f8245280855c42db0ee4239f917fdb8"},
+        {std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b",
+         "4a3dec2d1f8245280855c42db0ee4239f917fdb8"},
     };
     for (const DigestCase& c : cases)
     {
@@ -65,13 +66,15 @@ TEST(DigestTest, ThreadsGetTheirOwnDigests)
     std::vector<std::thread> threads;
     for (size_t t = 0; t < results.size(); ++t)
     {
-        threads.emplace_back([t, &results] {
-            const std::string input(1000 + t, static_cast<char>('a' + t));
-            std::string last;
-            for (int i = 0; i < 200; ++i)
-                last = ComputeSHA1HexString(input.data(), input.size());
-            results[t] = last;
-        });
+        threads.emplace_back(
+            [t, &results]
+            {
+                const std::string input(1000 + t, static_cast<char>('a' + t));
+                std::string last;
+                for (int i = 0; i < 200; ++i)
+                    last = ComputeSHA1HexString(input.data(), input.size());
+                results[t] = last;
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -33,7 +33,8 @@ const Vector3f kUp(0.0F, 1.0F, 0.0F);
 TEST(CollisionCacheTest, SameCellAndDirectionShareAnEntry)
 {
     CollisionCache cache;
-    EXPECT_TRUE(cache.Insert(Vector3f(2.1F, 0.2F, 3.9F), Vector3f(0.1F, 0.9F, -0.2F), MakeRecord(7), 11, 12, 1.0F));
+    EXPECT_TRUE(
+        cache.Insert(Vector3f(2.1F, 0.2F, 3.9F), Vector3f(0.1F, 0.9F, -0.2F), MakeRecord(7), 11, 12, 1.0F));
 
     Found hit = Lookup(cache, Vector3f(2.9F, 3.9F, 3.0F), kUp, 1.0F);
     ASSERT_TRUE(hit.found);
@@ -84,10 +85,9 @@ struct DirectionCase
 TEST(CollisionCacheTest, NormalsReduceToSixAxisDirections)
 {
     const DirectionCase cases[] = {
-        {{1.0F, 0.0F, 0.0F}, 0},   {{-1.0F, 0.0F, 0.0F}, 1},  {{0.0F, 1.0F, 0.0F}, 2},
-        {{0.0F, -1.0F, 0.0F}, 3},  {{0.0F, 0.0F, 1.0F}, 4},   {{0.0F, 0.0F, -1.0F}, 5},
-        {{0.5F, 0.5F, 0.5F}, 0},   {{-0.5F, 0.5F, 0.5F}, 1},  {{0.1F, 0.5F, 0.5F}, 2},
-        {{0.1F, -0.5F, 0.5F}, 3},  {{0.0F, 0.0F, 0.0F}, 1},   {{0.3F, 0.2F, -0.9F}, 5},
+        {{1.0F, 0.0F, 0.0F}, 0}, {{-1.0F, 0.0F, 0.0F}, 1}, {{0.0F, 1.0F, 0.0F}, 2}, {{0.0F, -1.0F, 0.0F}, 3},
+        {{0.0F, 0.0F, 1.0F}, 4}, {{0.0F, 0.0F, -1.0F}, 5}, {{0.5F, 0.5F, 0.5F}, 0}, {{-0.5F, 0.5F, 0.5F}, 1},
+        {{0.1F, 0.5F, 0.5F}, 2}, {{0.1F, -0.5F, 0.5F}, 3}, {{0.0F, 0.0F, 0.0F}, 1}, {{0.3F, 0.2F, -0.9F}, 5},
     };
     for (const DirectionCase& c : cases)
         EXPECT_EQ(CollisionCache::GetDirectionClass(c.normal), c.direction)
@@ -120,8 +120,8 @@ TEST(CollisionCacheTest, CellsHashingToTheTableMarkersAreKept)
     EXPECT_FALSE(Lookup(cache, origin, plusX, 1.0F).found);
     // Neighbours first, so that the table already holds entries around the marker's bucket.
     for (int i = 1; i <= 200; ++i)
-        cache.Insert(Vector3f(static_cast<float>(i), 0.0F, 0.0F), plusX, MakeRecord(static_cast<unsigned char>(i)), i,
-                     -i, 1.0F);
+        cache.Insert(Vector3f(static_cast<float>(i), 0.0F, 0.0F), plusX,
+                     MakeRecord(static_cast<unsigned char>(i)), i, -i, 1.0F);
     cache.Insert(origin, plusX, MakeRecord(0xAB), 77, 78, 1.0F);
     cache.Insert(origin, kUp, MakeRecord(0xCD), 79, 80, 1.0F);
 

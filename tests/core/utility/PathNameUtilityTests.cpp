@@ -16,9 +16,9 @@ struct JoinCase
 TEST(PathNameUtilityTest, JoinPathPutsOneSlashAtTheSeam)
 {
     const JoinCase cases[] = {
-        {"a", "b", "a/b"},     {"a/", "b", "a/b"},   {"a", "/b", "a/b"},    {"a/", "/b", "a/b"},
-        {"", "b", "b"},        {"", "/b", "/b"},     {"a", "", "a"},        {"a/", "", "a/"},
-        {"", "", ""},          {"a//", "/b", "a//b"}, {"a/", "//b", "a//b"}, {"/", "/", "/"},
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"},    {"a", "/b", "a/b"},    {"a/", "/b", "a/b"},
+        {"", "b", "b"},    {"", "/b", "/b"},      {"a", "", "a"},        {"a/", "", "a/"},
+        {"", "", ""},      {"a//", "/b", "a//b"}, {"a/", "//b", "a//b"}, {"/", "/", "/"},
     };
     for (const JoinCase& c : cases)
     {
@@ -123,10 +123,18 @@ struct PrefixCase
 TEST(PathNameUtilityTest, PathPrefixMatchesOnlyAtComponentBoundaries)
 {
     const PrefixCase cases[] = {
-        {"/Data/Raw", "/data", true},   {"/data", "/data", true},      {"/DATA", "/data", true},
-        {"/database", "/data", false},  {"/data", "/data/", false},    {"/data/x", "/data/", true},
-        {"/dataX", "/data/", false},    {"anything", "", true},        {"", "", true},
-        {"/data/", "/data", true},      {"/dat", "/data", false},      {"/d\xC3\xA4ta", "/D\xC3\xA4TA", true},
+        {"/Data/Raw", "/data", true},
+        {"/data", "/data", true},
+        {"/DATA", "/data", true},
+        {"/database", "/data", false},
+        {"/data", "/data/", false},
+        {"/data/x", "/data/", true},
+        {"/dataX", "/data/", false},
+        {"anything", "", true},
+        {"", "", true},
+        {"/data/", "/data", true},
+        {"/dat", "/data", false},
+        {"/d\xC3\xA4ta", "/D\xC3\xA4TA", true},
         {"/d\xC3\xA4ta", "/d\xC3\x84ta", false},
     };
     for (const PrefixCase& c : cases)
