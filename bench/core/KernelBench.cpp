@@ -25,11 +25,17 @@ std::vector<float> RandomFloats(size_t count, uint32_t seed)
     return v;
 }
 
-const Matrix4x4f* AsMatrices(const float* f) { return reinterpret_cast<const Matrix4x4f*>(f); }
-Matrix4x4f* AsMatrices(float* f) { return reinterpret_cast<Matrix4x4f*>(f); }
+const Matrix4x4f* AsMatrices(const float* f)
+{
+    return reinterpret_cast<const Matrix4x4f*>(f);
+}
+Matrix4x4f* AsMatrices(float* f)
+{
+    return reinterpret_cast<Matrix4x4f*>(f);
+}
 
 // Runs both callables once per iteration and reports their per-item times and the ratio.
-template<class Vector, class Scalar>
+template <class Vector, class Scalar>
 void TimeBoth(benchmark::State& state, size_t items, Vector vector, Scalar scalar)
 {
     double vectorNs = 0, scalarNs = 0;
@@ -87,7 +93,7 @@ const SkinData& GetSkinData()
     return data;
 }
 
-template<class Influence>
+template <class Influence>
 void BenchSkin(benchmark::State& state, int floatsPerVertex,
                void (*vector)(const Matrix4x4f*, const void*, const void*, const Influence*, void*),
                void (*scalar)(const Matrix4x4f*, const void*, const void*, const Influence*, void*))
@@ -98,12 +104,16 @@ void BenchSkin(benchmark::State& state, int floatsPerVertex,
     const Influence* inf = data.For(static_cast<const Influence*>(nullptr));
     const Matrix4x4f* bones = AsMatrices(data.bones.data());
     const float* end = in.data() + in.size();
-    TimeBoth(state, kVertexCount, [&] { vector(bones, in.data(), end, inf, out.data()); },
-             [&] { scalar(bones, in.data(), end, inf, out.data()); });
+    TimeBoth(
+        state, kVertexCount, [&] { vector(bones, in.data(), end, inf, out.data()); },
+        [&] { scalar(bones, in.data(), end, inf, out.data()); });
 }
 
-#define SKIN_BENCH(name, floats)                                                                   \
-    void BM_##name(benchmark::State& state) { BenchSkin(state, floats, name##NEON, name##VFP); } \
+#define SKIN_BENCH(name, floats)                                                                             \
+    void BM_##name(benchmark::State& state)                                                                  \
+    {                                                                                                        \
+        BenchSkin(state, floats, name##NEON, name##VFP);                                                     \
+    }                                                                                                        \
     BENCHMARK(BM_##name)
 
 SKIN_BENCH(SkinPositions1Bone, 3);
@@ -124,13 +134,17 @@ void BM_MultiplyMatrices4x4(benchmark::State& state)
     std::vector<float> out(a.size());
     TimeBoth(
         state, kMatrixCount,
-        [&] {
+        [&]
+        {
             for (int i = 0; i < kMatrixCount; ++i)
-                MultiplyMatrices4x4NEON(AsMatrices(&a[16 * i]), AsMatrices(&b[16 * i]), AsMatrices(&out[16 * i]));
+                MultiplyMatrices4x4NEON(AsMatrices(&a[16 * i]), AsMatrices(&b[16 * i]),
+                                        AsMatrices(&out[16 * i]));
         },
-        [&] {
+        [&]
+        {
             for (int i = 0; i < kMatrixCount; ++i)
-                MultiplyMatrices4x4VFP(AsMatrices(&a[16 * i]), AsMatrices(&b[16 * i]), AsMatrices(&out[16 * i]));
+                MultiplyMatrices4x4VFP(AsMatrices(&a[16 * i]), AsMatrices(&b[16 * i]),
+                                       AsMatrices(&out[16 * i]));
         });
 }
 BENCHMARK(BM_MultiplyMatrices4x4);
@@ -139,9 +153,18 @@ void BM_MultiplyMatrixArray4x4(benchmark::State& state)
 {
     const std::vector<float> a = RandomFloats(16 * kMatrixCount, 6), b = RandomFloats(16 * kMatrixCount, 7);
     std::vector<float> out(a.size());
-    TimeBoth(state, kMatrixCount,
-             [&] { MultiplyMatrixArray4x4NEON(AsMatrices(a.data()), AsMatrices(b.data()), AsMatrices(out.data()), kMatrixCount); },
-             [&] { MultiplyMatrixArray4x4VFP(AsMatrices(a.data()), AsMatrices(b.data()), AsMatrices(out.data()), kMatrixCount); });
+    TimeBoth(
+        state, kMatrixCount,
+        [&]
+        {
+            MultiplyMatrixArray4x4NEON(AsMatrices(a.data()), AsMatrices(b.data()), AsMatrices(out.data()),
+                                       kMatrixCount);
+        },
+        [&]
+        {
+            MultiplyMatrixArray4x4VFP(AsMatrices(a.data()), AsMatrices(b.data()), AsMatrices(out.data()),
+                                      kMatrixCount);
+        });
 }
 BENCHMARK(BM_MultiplyMatrixArray4x4);
 
@@ -154,11 +177,13 @@ void BM_MultiplyMatrixArrayWithBase(benchmark::State& state)
     std::vector<float> out(a.size());
     TimeBoth(
         state, kMatrixCount,
-        [&] {
-            MultiplyMatrixArrayWithBaseNEON(AsMatrices(base.data()), AsMatrices(a.data()), AsMatrices(b.data()), AsMatrices(out.data()),
-                                            kMatrixCount);
+        [&]
+        {
+            MultiplyMatrixArrayWithBaseNEON(AsMatrices(base.data()), AsMatrices(a.data()),
+                                            AsMatrices(b.data()), AsMatrices(out.data()), kMatrixCount);
         },
-        [&] {
+        [&]
+        {
             for (int i = 0; i < kMatrixCount; ++i)
             {
                 float t[16];

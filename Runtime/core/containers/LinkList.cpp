@@ -45,7 +45,8 @@ void LinkList::SwapRemove(size_t index)
         if (moved.backIndex < 0)
             static_cast<LinkNode*>(moved.referrer)->m_Index = static_cast<int>(index);
         else
-            static_cast<LinkList*>(moved.referrer)->m_Entries[moved.backIndex].backIndex = static_cast<int>(index);
+            static_cast<LinkList*>(moved.referrer)->m_Entries[moved.backIndex].backIndex =
+                static_cast<int>(index);
     }
     m_Entries.pop_back();
 }

@@ -23,7 +23,8 @@ AABB RotateAABB(const Matrix3x3f& r, const Vector3f& center, const Vector3f& ext
 {
     AABB out;
     for (int i = 0; i < 3; ++i)
-        out.m_Extent[i] = std::fabs(r.Get(i, 0) * extent.x) + std::fabs(r.Get(i, 1) * extent.y) + std::fabs(r.Get(i, 2) * extent.z);
+        out.m_Extent[i] = std::fabs(r.Get(i, 0) * extent.x) + std::fabs(r.Get(i, 1) * extent.y) +
+                          std::fabs(r.Get(i, 2) * extent.z);
     out.m_Center = r.MultiplyVector3(center);
     return out;
 }
@@ -90,7 +91,8 @@ void TransformAABB(const AABB& box, const Matrix4x4f& m, AABB& out)
     const Vector3f e = box.m_Extent;
     Vector3f extent;
     for (int i = 0; i < 3; ++i)
-        extent[i] = std::fabs(m.Get(i, 0)) * e.x + std::fabs(m.Get(i, 1)) * e.y + std::fabs(m.Get(i, 2)) * e.z;
+        extent[i] =
+            std::fabs(m.Get(i, 0)) * e.x + std::fabs(m.Get(i, 1)) * e.y + std::fabs(m.Get(i, 2)) * e.z;
     out.m_Center = m.MultiplyPoint3(box.m_Center);
     out.m_Extent = extent;
 }
@@ -106,7 +108,8 @@ void TransformAABBCorners(const AABB& box, const Matrix4x4f& m, AABB& out)
     out.m_Extent = (bounds.m_Max - bounds.m_Min) * 0.5F;
 }
 
-void TransformAABBByPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)
+void TransformAABBByPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                     AABB& out)
 {
     Matrix3x3f r;
     QuaternionToMatrix3x3(rotation, r);

@@ -24,8 +24,7 @@ struct AABB
     static const AABB zero;
 
     static const char* GetTypeString() { return "AABB"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Center, "m_Center");
         transfer.Transfer(m_Extent, "m_Extent");
@@ -71,7 +70,8 @@ void CombineMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB& out
 void TransformAABB(const AABB& box, const Matrix4x4f& m, AABB& out);
 // Bounds of the 8 transformed corners (no division by w); exact for any affine matrix.
 void TransformAABBCorners(const AABB& box, const Matrix4x4f& m, AABB& out);
-void TransformAABBByPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
+void TransformAABBByPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                     AABB& out);
 // The box in the frame placed at position with rotation.
 void InverseTransformAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
 

@@ -53,9 +53,12 @@ typedef std::vector<Vector3f> Polygon;
 bool ShadowRayExit(const Vector3f& v, const Vector3f& d, const MinMaxAABB& box, Vector3f& exit)
 {
     float tNear = 0.0F, tFar = 1e30F;
-    if (!LiangBarskyStep(tNear, tFar, d.z, v.z - box.m_Min.z) || !LiangBarskyStep(tNear, tFar, -d.z, box.m_Max.z - v.z) ||
-        !LiangBarskyStep(tNear, tFar, d.y, v.y - box.m_Min.y) || !LiangBarskyStep(tNear, tFar, -d.y, box.m_Max.y - v.y) ||
-        !LiangBarskyStep(tNear, tFar, d.x, v.x - box.m_Min.x) || !LiangBarskyStep(tNear, tFar, -d.x, box.m_Max.x - v.x))
+    if (!LiangBarskyStep(tNear, tFar, d.z, v.z - box.m_Min.z) ||
+        !LiangBarskyStep(tNear, tFar, -d.z, box.m_Max.z - v.z) ||
+        !LiangBarskyStep(tNear, tFar, d.y, v.y - box.m_Min.y) ||
+        !LiangBarskyStep(tNear, tFar, -d.y, box.m_Max.y - v.y) ||
+        !LiangBarskyStep(tNear, tFar, d.x, v.x - box.m_Min.x) ||
+        !LiangBarskyStep(tNear, tFar, -d.x, box.m_Max.x - v.x))
         return false;
     if (tFar >= 0.0F)
         exit = v - d * tFar;
@@ -67,10 +70,12 @@ bool ShadowRayExit(const Vector3f& v, const Vector3f& d, const MinMaxAABB& box, 
 }
 } // namespace
 
-void ClipFrustumByBox(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box, std::vector<Vector3f>& out)
+void ClipFrustumByBox(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,
+                      std::vector<Vector3f>& out)
 {
     out.clear();
-    static const int kFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
+    static const int kFaces[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4},
+                                     {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
     std::vector<Polygon> faces;
     for (const auto& f : kFaces)
         faces.push_back(Polygon{corners[f[0]], corners[f[1]], corners[f[2]], corners[f[3]]});
@@ -89,7 +94,8 @@ void ClipFrustumByBox(const Vector3f corners[8], const Vector3f& direction, cons
             cuts.resize(cuts.size() + face.size());
             int cutCount = static_cast<int>(cuts.size() - face.size());
             uint8_t count = 0;
-            if (ClipPolygonByPlane(static_cast<int>(face.size()), face.data(), planes[p], clipped.data(), count, cutCount, cuts.data()))
+            if (ClipPolygonByPlane(static_cast<int>(face.size()), face.data(), planes[p], clipped.data(),
+                                   count, cutCount, cuts.data()))
             {
                 clipped.resize(count);
                 kept.push_back(clipped);
@@ -122,7 +128,8 @@ void FrustumSliceBoundingSphere(const Vector3f corners[8], Vector3f& outCenter, 
 {
     const Vector3f p[4] = {corners[0], corners[3], corners[5], corners[7]};
     // A sphere on the diameter p[i] p[j] that also holds p[k] and p[l].
-    auto tryDiameter = [&](int i, int j, int k, int l) {
+    auto tryDiameter = [&](int i, int j, int k, int l)
+    {
         const Vector3f center = (p[i] + p[j]) * 0.5F;
         const float sqrRadius = SqrMagnitude(p[i] - center);
         if (SqrMagnitude(p[k] - center) <= sqrRadius && SqrMagnitude(p[l] - center) <= sqrRadius)
@@ -144,7 +151,8 @@ void CircumscribedSphere(const Vector3f points[4], Vector3f& outCenter, float& o
     for (int i = 0; i < 4; ++i)
         w[i] = SqrMagnitude(points[i]);
     // Rows are the points; columns as named: (x, y, z, 1), (w, y, z, 1) and so on.
-    auto det = [&](int c0, int c1, int c2, int c3) {
+    auto det = [&](int c0, int c1, int c2, int c3)
+    {
         Matrix4x4f m;
         const int columns[4] = {c0, c1, c2, c3};
         for (int r = 0; r < 4; ++r)
@@ -155,7 +163,14 @@ void CircumscribedSphere(const Vector3f points[4], Vector3f& outCenter, float& o
             }
         return m.GetDeterminant();
     };
-    enum { X = 0, Y = 1, Z = 2, W = 3, One = 4 };
+    enum
+    {
+        X = 0,
+        Y = 1,
+        Z = 2,
+        W = 3,
+        One = 4
+    };
     const double a = det(X, Y, Z, One);
     const double dx = det(W, Y, Z, One);
     const double dy = det(X, W, Z, One);

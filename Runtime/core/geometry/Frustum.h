@@ -19,7 +19,8 @@ void ComputeSpotPyramid(float distance, float divisor, const Matrix4x4f& m, Vect
 // The points that bound what inside the box may cast shadows into the frustum along direction:
 // the frustum clipped by the box, each clipped vertex followed by its shadow ray's far exit from
 // the box. out is cleared first; it stays empty when the frustum misses the box.
-void ClipFrustumByBox(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box, std::vector<Vector3f>& out);
+void ClipFrustumByBox(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,
+                      std::vector<Vector3f>& out);
 
 void FrustumSliceBoundingSphere(const Vector3f corners[8], Vector3f& outCenter, float& outRadius);
 // The sphere through four points.

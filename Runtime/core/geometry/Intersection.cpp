@@ -14,7 +14,8 @@ inline Vector3f Abs(const Vector3f& v)
 
 inline bool BoxBehindPlane(const AABB& box, const Plane& plane)
 {
-    return Dot(plane.m_Normal, box.m_Center) + plane.m_Distance + Dot(Abs(plane.m_Normal), box.m_Extent) < 0.0F;
+    return Dot(plane.m_Normal, box.m_Center) + plane.m_Distance + Dot(Abs(plane.m_Normal), box.m_Extent) <
+           0.0F;
 }
 } // namespace
 
@@ -182,7 +183,8 @@ float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 bool SegmentBoxOverlapsAny(const RaycastSegment& segment, const AABB* boxes, size_t count)
 {
     const Vector3f d = segment.m_End - segment.m_Start;
-    const AABB span((segment.m_Start + segment.m_End) * 0.5F, Vector3f(std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)) * 0.5F);
+    const AABB span((segment.m_Start + segment.m_End) * 0.5F,
+                    Vector3f(std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)) * 0.5F);
     for (size_t i = 0; i < count; ++i)
         if (IntersectAABBAABBInclusive(span, boxes[i]))
             return true;

@@ -5,8 +5,8 @@
 #include "Runtime/core/geometry/Intersection.h"
 #include "Runtime/core/math/Matrix4x4.h"
 
-bool ClipPolygonByPlane(int count, const Vector3f* vertices, const Plane& plane, Vector3f* outVertices, uint8_t& outCount,
-                        int& cutCount, Vector3f* cutPoints)
+bool ClipPolygonByPlane(int count, const Vector3f* vertices, const Plane& plane, Vector3f* outVertices,
+                        uint8_t& outCount, int& cutCount, Vector3f* cutPoints)
 {
     if (count < 3)
     {
@@ -47,8 +47,8 @@ Vector3f ProjectPoint(const Matrix4x4f& m, const Vector3f& v)
 }
 } // namespace
 
-void ProjectClippedPolygonsBounds(const Vector3f* vertices, const uint8_t* counts, int polygonCount, const Plane& plane,
-                                  const Matrix4x4f& m, MinMaxAABB& bounds)
+void ProjectClippedPolygonsBounds(const Vector3f* vertices, const uint8_t* counts, int polygonCount,
+                                  const Plane& plane, const Matrix4x4f& m, MinMaxAABB& bounds)
 {
     // Counts are bytes, so 2 * 255 points hold any clipped polygon.
     Vector3f clipped[512];

@@ -19,7 +19,8 @@ inline uint32_t HashPosition(const Vector3f& p, uint32_t mask)
 }
 } // namespace
 
-bool WeldVertices(std::vector<Vector3f>& positions, std::vector<uint16_t>& indices, std::vector<uint16_t>& remap)
+bool WeldVertices(std::vector<Vector3f>& positions, std::vector<uint16_t>& indices,
+                  std::vector<uint16_t>& remap)
 {
     const size_t n = positions.size();
     size_t buckets = 1;

@@ -9,4 +9,5 @@
 // in first-seen order and every index v becomes remap[v]; nothing changes when no vertex merges.
 // Coordinates compare as floats, so +0 and -0 are equal; NaN never merges.
 // Returns true when at least one vertex was merged.
-bool WeldVertices(std::vector<Vector3f>& positions, std::vector<uint16_t>& indices, std::vector<uint16_t>& remap);
+bool WeldVertices(std::vector<Vector3f>& positions, std::vector<uint16_t>& indices,
+                  std::vector<uint16_t>& remap);

@@ -8,8 +8,14 @@
 // summed in that order by both forms so that they agree bit for bit.
 namespace
 {
-inline const float* F(const Matrix4x4f* m) { return reinterpret_cast<const float*>(m); }
-inline float* F(Matrix4x4f* m) { return reinterpret_cast<float*>(m); }
+inline const float* F(const Matrix4x4f* m)
+{
+    return reinterpret_cast<const float*>(m);
+}
+inline float* F(Matrix4x4f* m)
+{
+    return reinterpret_cast<float*>(m);
+}
 
 // ---- vector form ----
 
@@ -62,7 +68,8 @@ void MultiplyMatrixArray4x4NEON(const Matrix4x4f* a, const Matrix4x4f* b, Matrix
         Store(Multiply(Load(pa), Load(pb)), po);
 }
 
-void MultiplyMatrixArrayWithBaseNEON(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int32_t count)
+void MultiplyMatrixArrayWithBaseNEON(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
+                                     Matrix4x4f* out, int32_t count)
 {
     if (count <= 0)
         return;

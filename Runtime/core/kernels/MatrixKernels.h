@@ -18,7 +18,8 @@ void MultiplyMatrixArray4x4NEON(const Matrix4x4f* a, const Matrix4x4f* b, Matrix
 void MultiplyMatrixArray4x4VFP(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int32_t count);
 
 // out[i] = base * (a[i] * b[i]); builds skin matrices with out == a.
-void MultiplyMatrixArrayWithBaseNEON(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int32_t count);
+void MultiplyMatrixArrayWithBaseNEON(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
+                                     Matrix4x4f* out, int32_t count);
 
 void CopyMatrixNEON(const Matrix4x4f* src, Matrix4x4f* dst);
 void TransposeMatrix4x4NEON(const Matrix4x4f* src, Matrix4x4f* dst);

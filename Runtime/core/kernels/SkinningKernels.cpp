@@ -17,10 +17,19 @@ enum
     kFloatsPNT = 10,
 };
 
-template<int Bones> struct InfluenceOf;
-template<> struct InfluenceOf<1> { typedef int32_t Type; };
-template<> struct InfluenceOf<2> { typedef BoneInfluence2 Type; };
-template<> struct InfluenceOf<4> { typedef BoneInfluence Type; };
+template <int Bones> struct InfluenceOf;
+template <> struct InfluenceOf<1>
+{
+    typedef int32_t Type;
+};
+template <> struct InfluenceOf<2>
+{
+    typedef BoneInfluence2 Type;
+};
+template <> struct InfluenceOf<4>
+{
+    typedef BoneInfluence Type;
+};
 
 inline const float* BoneMatrix(const float* bones, int32_t index)
 {
@@ -106,7 +115,7 @@ inline void Store12Exact(float* dst, __m128 v)
     _mm_store_ss(dst + 2, _mm_movehl_ps(v, v));
 }
 
-template<int Floats, bool LastVertex>
+template <int Floats, bool LastVertex>
 inline void SkinVertexSSE(const ColumnsSSE& m, const float* src, float* dst)
 {
     __m128 p = _mm_add_ps(RotateSSE(m, src), m.c3);
@@ -150,7 +159,7 @@ inline void PrefetchInfluences(const BoneInfluence* inf)
     _mm_prefetch(reinterpret_cast<const char*>(inf) + 256, _MM_HINT_T0);
 }
 
-template<int Bones, int Floats>
+template <int Bones, int Floats>
 void SkinSSE(const Matrix4x4f* bonesArg, const void* in, const void* inEnd, const void* influences, void* out)
 {
     typedef typename InfluenceOf<Bones>::Type Influence;
@@ -239,8 +248,9 @@ inline void RotateScalar(const float* m, const float* v, float* out)
     }
 }
 
-template<int Bones, int Floats>
-void SkinScalar(const Matrix4x4f* bonesArg, const void* in, const void* inEnd, const void* influences, void* out)
+template <int Bones, int Floats>
+void SkinScalar(const Matrix4x4f* bonesArg, const void* in, const void* inEnd, const void* influences,
+                void* out)
 {
     typedef typename InfluenceOf<Bones>::Type Influence;
     size_t count = VertexCount(in, inEnd, Floats);
@@ -272,25 +282,25 @@ void SkinScalar(const Matrix4x4f* bonesArg, const void* in, const void* inEnd, c
 }
 } // namespace
 
-#define VELTO_SKIN_VECTOR_KERNEL(name, bones, floats, Influence)                                         \
+#define VELTO_SKIN_VECTOR_KERNEL(name, bones, floats, Influence)                                             \
     void name##NEON(const Matrix4x4f* b, const void* in, const void* inEnd, const Influence* inf, void* out) \
-    {                                                                                                      \
-        SkinSSE<bones, floats>(b, in, inEnd, inf, out);                                                    \
+    {                                                                                                        \
+        SkinSSE<bones, floats>(b, in, inEnd, inf, out);                                                      \
     }
-#define VELTO_SKIN_SCALAR_KERNEL(name, bones, floats, Influence)                                        \
-    void name##VFP(const Matrix4x4f* b, const void* in, const void* inEnd, const Influence* inf, void* out) \
-    {                                                                                                     \
-        SkinScalar<bones, floats>(b, in, inEnd, inf, out);                                                \
+#define VELTO_SKIN_SCALAR_KERNEL(name, bones, floats, Influence)                                             \
+    void name##VFP(const Matrix4x4f* b, const void* in, const void* inEnd, const Influence* inf, void* out)  \
+    {                                                                                                        \
+        SkinScalar<bones, floats>(b, in, inEnd, inf, out);                                                   \
     }
-#define VELTO_SKIN_KERNELS(X)                                                 \
-    X(SkinPositions1Bone, 1, kFloatsP, int32_t)                                \
-    X(SkinPositionsNormals1Bone, 1, kFloatsPN, int32_t)                        \
-    X(SkinPositionsNormalsTangents1Bone, 1, kFloatsPNT, int32_t)               \
-    X(SkinPositions2Bones, 2, kFloatsP, BoneInfluence2)                        \
-    X(SkinPositionsNormals2Bones, 2, kFloatsPN, BoneInfluence2)                \
-    X(SkinPositionsNormalsTangents2Bones, 2, kFloatsPNT, BoneInfluence2)       \
-    X(SkinPositions4Bones, 4, kFloatsP, BoneInfluence)                         \
-    X(SkinPositionsNormals4Bones, 4, kFloatsPN, BoneInfluence)                 \
+#define VELTO_SKIN_KERNELS(X)                                                                                \
+    X(SkinPositions1Bone, 1, kFloatsP, int32_t)                                                              \
+    X(SkinPositionsNormals1Bone, 1, kFloatsPN, int32_t)                                                      \
+    X(SkinPositionsNormalsTangents1Bone, 1, kFloatsPNT, int32_t)                                             \
+    X(SkinPositions2Bones, 2, kFloatsP, BoneInfluence2)                                                      \
+    X(SkinPositionsNormals2Bones, 2, kFloatsPN, BoneInfluence2)                                              \
+    X(SkinPositionsNormalsTangents2Bones, 2, kFloatsPNT, BoneInfluence2)                                     \
+    X(SkinPositions4Bones, 4, kFloatsP, BoneInfluence)                                                       \
+    X(SkinPositionsNormals4Bones, 4, kFloatsPN, BoneInfluence)                                               \
     X(SkinPositionsNormalsTangents4Bones, 4, kFloatsPNT, BoneInfluence)
 
 VELTO_SKIN_KERNELS(VELTO_SKIN_SCALAR_KERNEL)

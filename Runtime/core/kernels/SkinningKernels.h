@@ -34,22 +34,40 @@ static_assert(sizeof(BoneInfluence) == 32, "BoneInfluence is a packed 32-byte re
 
 // bones: the skin matrices, indexed by bone index; in..inEnd: the input vertices;
 // influences: the record of the first vertex (int32 index, BoneInfluence2 or BoneInfluence).
-void SkinPositions1BoneNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const int32_t* influences, void* out);
-void SkinPositionsNormals1BoneNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const int32_t* influences, void* out);
-void SkinPositionsNormalsTangents1BoneNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const int32_t* influences, void* out);
-void SkinPositions2BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence2* influences, void* out);
-void SkinPositionsNormals2BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence2* influences, void* out);
-void SkinPositionsNormalsTangents2BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence2* influences, void* out);
-void SkinPositions4BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence* influences, void* out);
-void SkinPositionsNormals4BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence* influences, void* out);
-void SkinPositionsNormalsTangents4BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence* influences, void* out);
+void SkinPositions1BoneNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                            const int32_t* influences, void* out);
+void SkinPositionsNormals1BoneNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                   const int32_t* influences, void* out);
+void SkinPositionsNormalsTangents1BoneNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                           const int32_t* influences, void* out);
+void SkinPositions2BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                             const BoneInfluence2* influences, void* out);
+void SkinPositionsNormals2BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                    const BoneInfluence2* influences, void* out);
+void SkinPositionsNormalsTangents2BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                            const BoneInfluence2* influences, void* out);
+void SkinPositions4BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                             const BoneInfluence* influences, void* out);
+void SkinPositionsNormals4BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                    const BoneInfluence* influences, void* out);
+void SkinPositionsNormalsTangents4BonesNEON(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                            const BoneInfluence* influences, void* out);
 
-void SkinPositions1BoneVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const int32_t* influences, void* out);
-void SkinPositionsNormals1BoneVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const int32_t* influences, void* out);
-void SkinPositionsNormalsTangents1BoneVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const int32_t* influences, void* out);
-void SkinPositions2BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence2* influences, void* out);
-void SkinPositionsNormals2BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence2* influences, void* out);
-void SkinPositionsNormalsTangents2BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence2* influences, void* out);
-void SkinPositions4BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence* influences, void* out);
-void SkinPositionsNormals4BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence* influences, void* out);
-void SkinPositionsNormalsTangents4BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd, const BoneInfluence* influences, void* out);
+void SkinPositions1BoneVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                           const int32_t* influences, void* out);
+void SkinPositionsNormals1BoneVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                  const int32_t* influences, void* out);
+void SkinPositionsNormalsTangents1BoneVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                          const int32_t* influences, void* out);
+void SkinPositions2BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                            const BoneInfluence2* influences, void* out);
+void SkinPositionsNormals2BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                   const BoneInfluence2* influences, void* out);
+void SkinPositionsNormalsTangents2BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                           const BoneInfluence2* influences, void* out);
+void SkinPositions4BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                            const BoneInfluence* influences, void* out);
+void SkinPositionsNormals4BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                   const BoneInfluence* influences, void* out);
+void SkinPositionsNormalsTangents4BonesVFP(const Matrix4x4f* bones, const void* in, const void* inEnd,
+                                           const BoneInfluence* influences, void* out);

@@ -95,8 +95,9 @@ inline __m128 WithW(__m128 t, __m128 w)
     return _mm_shuffle_ps(t, hi, _MM_SHUFFLE(2, 0, 1, 0));
 }
 
-template<int G, int N, bool LastVertex>
-inline void TransformVertexSSE(const ColumnsSSE& m, const char* src, const char* copy, const char* tangent, char* dst)
+template <int G, int N, bool LastVertex>
+inline void TransformVertexSSE(const ColumnsSSE& m, const char* src, const char* copy, const char* tangent,
+                               char* dst)
 {
     // Only a 12-byte attribute that is the very last thing written needs the exact store.
     const bool positionEnds = LastVertex && G == kGroupP && N == 0;
@@ -120,9 +121,9 @@ inline void TransformVertexSSE(const ColumnsSSE& m, const char* src, const char*
     }
 }
 
-template<int G, int N>
-void TransformVerticesSSE(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out,
-                          int32_t inStride, const void* tangentSrc)
+template <int G, int N>
+void TransformVerticesSSE(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix,
+                          void* out, int32_t inStride, const void* tangentSrc)
 {
     const size_t count = StreamVertexCount(in, inEnd, inStride);
     if (count == 0)
@@ -156,8 +157,9 @@ enum SpriteOutput
     kSpriteNormalsTangents,
 };
 
-template<int Output>
-void TransformSpriteSSE(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+template <int Output>
+void TransformSpriteSSE(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out,
+                        uint32_t color)
 {
     const size_t count = StreamVertexCount(in, inEnd, 20);
     const ColumnsSSE m = LoadColumns(matrix);
@@ -188,31 +190,35 @@ void TransformSpriteSSE(const void* in, const void* inEnd, const Matrix4x4f* mat
 }
 } // namespace
 
-#define VELTO_TRANSFORM_VERTICES_KERNELS(X)                                                                      \
-    X(TransformVerticesP0, kGroupP, 0) X(TransformVerticesP4, kGroupP, 4) X(TransformVerticesP8, kGroupP, 8)       \
-    X(TransformVerticesP12, kGroupP, 12) X(TransformVerticesP16, kGroupP, 16) X(TransformVerticesP20, kGroupP, 20) \
-    X(TransformVerticesPN0, kGroupPN, 0) X(TransformVerticesPN4, kGroupPN, 4) X(TransformVerticesPN8, kGroupPN, 8) \
-    X(TransformVerticesPN12, kGroupPN, 12) X(TransformVerticesPN16, kGroupPN, 16)                                  \
-    X(TransformVerticesPN20, kGroupPN, 20) X(TransformVerticesPNT0, kGroupPNT, 0)                                  \
-    X(TransformVerticesPNT4, kGroupPNT, 4) X(TransformVerticesPNT8, kGroupPNT, 8)                                  \
-    X(TransformVerticesPNT12, kGroupPNT, 12) X(TransformVerticesPNT16, kGroupPNT, 16)                              \
-    X(TransformVerticesPNT20, kGroupPNT, 20)
+#define VELTO_TRANSFORM_VERTICES_KERNELS(X)                                                                  \
+    X(TransformVerticesP0, kGroupP, 0)                                                                       \
+    X(TransformVerticesP4, kGroupP, 4) X(TransformVerticesP8, kGroupP, 8)                                    \
+        X(TransformVerticesP12, kGroupP, 12) X(TransformVerticesP16, kGroupP, 16)                            \
+            X(TransformVerticesP20, kGroupP, 20) X(TransformVerticesPN0, kGroupPN, 0)                        \
+                X(TransformVerticesPN4, kGroupPN, 4) X(TransformVerticesPN8, kGroupPN, 8)                    \
+                    X(TransformVerticesPN12, kGroupPN, 12) X(TransformVerticesPN16, kGroupPN, 16)            \
+                        X(TransformVerticesPN20, kGroupPN, 20) X(TransformVerticesPNT0, kGroupPNT, 0)        \
+                            X(TransformVerticesPNT4, kGroupPNT, 4) X(TransformVerticesPNT8, kGroupPNT, 8)    \
+                                X(TransformVerticesPNT12, kGroupPNT, 12)                                     \
+                                    X(TransformVerticesPNT16, kGroupPNT, 16)                                 \
+                                        X(TransformVerticesPNT20, kGroupPNT, 20)
 
-#define VELTO_DEFINE_VECTOR(name, group, bytes)                                                                             \
-    void name##NEON(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out, int32_t inStride, \
-                    const void* tangentSrc)                                                                                 \
-    {                                                                                                                       \
-        TransformVerticesSSE<group, bytes>(in, inEnd, copySrc, matrix, out, inStride, tangentSrc);                          \
+#define VELTO_DEFINE_VECTOR(name, group, bytes)                                                              \
+    void name##NEON(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix,        \
+                    void* out, int32_t inStride, const void* tangentSrc)                                     \
+    {                                                                                                        \
+        TransformVerticesSSE<group, bytes>(in, inEnd, copySrc, matrix, out, inStride, tangentSrc);           \
     }
 VELTO_TRANSFORM_VERTICES_KERNELS(VELTO_DEFINE_VECTOR)
 #undef VELTO_DEFINE_VECTOR
 
 const TransformVerticesFunction TransformVerticesNEONTable[18] = {
-    TransformVerticesP0NEON,    TransformVerticesP4NEON,    TransformVerticesP8NEON,    TransformVerticesP12NEON,
-    TransformVerticesP16NEON,   TransformVerticesP20NEON,   TransformVerticesPN0NEON,   TransformVerticesPN4NEON,
-    TransformVerticesPN8NEON,   TransformVerticesPN12NEON,  TransformVerticesPN16NEON,  TransformVerticesPN20NEON,
-    TransformVerticesPNT0NEON,  TransformVerticesPNT4NEON,  TransformVerticesPNT8NEON,  TransformVerticesPNT12NEON,
-    TransformVerticesPNT16NEON, TransformVerticesPNT20NEON,
+    TransformVerticesP0NEON,    TransformVerticesP4NEON,    TransformVerticesP8NEON,
+    TransformVerticesP12NEON,   TransformVerticesP16NEON,   TransformVerticesP20NEON,
+    TransformVerticesPN0NEON,   TransformVerticesPN4NEON,   TransformVerticesPN8NEON,
+    TransformVerticesPN12NEON,  TransformVerticesPN16NEON,  TransformVerticesPN20NEON,
+    TransformVerticesPNT0NEON,  TransformVerticesPNT4NEON,  TransformVerticesPNT8NEON,
+    TransformVerticesPNT12NEON, TransformVerticesPNT16NEON, TransformVerticesPNT20NEON,
 };
 
 int GetTransformVerticesTableEntry(const TransformVerticesChannels& wanted)
@@ -228,17 +234,20 @@ int GetTransformVerticesTableEntry(const TransformVerticesChannels& wanted)
     return 6 * group + words;
 }
 
-void TransformSpriteVerticesNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+void TransformSpriteVerticesNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out,
+                                 uint32_t color)
 {
     TransformSpriteSSE<kSpritePlain>(in, inEnd, matrix, out, color);
 }
 
-void TransformSpriteVerticesNormalsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+void TransformSpriteVerticesNormalsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix,
+                                        void* out, uint32_t color)
 {
     TransformSpriteSSE<kSpriteNormals>(in, inEnd, matrix, out, color);
 }
 
-void TransformSpriteVerticesNormalsTangentsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color)
+void TransformSpriteVerticesNormalsTangentsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix,
+                                                void* out, uint32_t color)
 {
     TransformSpriteSSE<kSpriteNormalsTangents>(in, inEnd, matrix, out, color);
 }
@@ -289,9 +298,9 @@ inline void CopyWords(char* dst, const char* src, int bytes)
     }
 }
 
-template<int G, int N>
-void TransformVerticesScalar(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out,
-                             int32_t inStride, const void* tangentSrc)
+template <int G, int N>
+void TransformVerticesScalar(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix,
+                             void* out, int32_t inStride, const void* tangentSrc)
 {
     const size_t count = StreamVertexCount(in, inEnd, inStride);
     const float* m = reinterpret_cast<const float*>(matrix);
@@ -332,17 +341,17 @@ void TransformVerticesScalar(const void* in, const void* inEnd, const void* copy
 
 } // namespace
 
-#define VELTO_DEFINE_SCALAR(name, group, bytes)                                                                            \
-    void name##VFP(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out, int32_t inStride, \
-                   const void* tangentSrc)                                                                                 \
-    {                                                                                                                      \
-        TransformVerticesScalar<group, bytes>(in, inEnd, copySrc, matrix, out, inStride, tangentSrc);                      \
+#define VELTO_DEFINE_SCALAR(name, group, bytes)                                                              \
+    void name##VFP(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix,         \
+                   void* out, int32_t inStride, const void* tangentSrc)                                      \
+    {                                                                                                        \
+        TransformVerticesScalar<group, bytes>(in, inEnd, copySrc, matrix, out, inStride, tangentSrc);        \
     }
 VELTO_TRANSFORM_VERTICES_KERNELS(VELTO_DEFINE_SCALAR)
 #undef VELTO_DEFINE_SCALAR
 
-void TransformSpriteVerticesVFP(const void* in, const void* inEnd, const void* texCoordSrc, const Matrix4x4f* matrix, void* out,
-                                int32_t inStride, uint32_t color)
+void TransformSpriteVerticesVFP(const void* in, const void* inEnd, const void* texCoordSrc,
+                                const Matrix4x4f* matrix, void* out, int32_t inStride, uint32_t color)
 {
     const size_t count = StreamVertexCount(in, inEnd, inStride);
     const float* m = reinterpret_cast<const float*>(matrix);

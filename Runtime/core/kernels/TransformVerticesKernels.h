@@ -14,14 +14,15 @@
 class Matrix4x4f;
 
 // P and PN members ignore tangentSrc; it is there so that all members fit one table.
-typedef void (*TransformVerticesFunction)(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix,
-                                          void* out, int32_t inStride, const void* tangentSrc);
+typedef void (*TransformVerticesFunction)(const void* in, const void* inEnd, const void* copySrc,
+                                          const Matrix4x4f* matrix, void* out, int32_t inStride,
+                                          const void* tangentSrc);
 
-#define VELTO_DECLARE_TRANSFORM_VERTICES(name)                                                                              \
-    void name##NEON(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out, int32_t inStride, \
-                    const void* tangentSrc = nullptr);                                                                      \
-    void name##VFP(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix, void* out, int32_t inStride,  \
-                   const void* tangentSrc = nullptr);
+#define VELTO_DECLARE_TRANSFORM_VERTICES(name)                                                               \
+    void name##NEON(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix,        \
+                    void* out, int32_t inStride, const void* tangentSrc = nullptr);                          \
+    void name##VFP(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix,         \
+                   void* out, int32_t inStride, const void* tangentSrc = nullptr);
 
 VELTO_DECLARE_TRANSFORM_VERTICES(TransformVerticesP0)
 VELTO_DECLARE_TRANSFORM_VERTICES(TransformVerticesP4)
@@ -65,15 +66,19 @@ int GetTransformVerticesTableEntry(const TransformVerticesChannels& wanted);
 // in + 20 * vertex count. Output per vertex: position 12, normal 12 (normal kernels), colour 4,
 // texture coordinate 8, tangent 16 (tangent kernel). The normal is the matrix's -z axis and the
 // tangent its +x axis with w = -1, the same for every vertex.
-void TransformSpriteVerticesNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color);
-void TransformSpriteVerticesNormalsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color);
-void TransformSpriteVerticesNormalsTangentsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color);
+void TransformSpriteVerticesNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out,
+                                 uint32_t color);
+void TransformSpriteVerticesNormalsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix,
+                                        void* out, uint32_t color);
+void TransformSpriteVerticesNormalsTangentsNEON(const void* in, const void* inEnd, const Matrix4x4f* matrix,
+                                                void* out, uint32_t color);
 
 // The scalar plain sprite kernel reads its input like a stream kernel: position records of
 // inStride bytes and the 8 texture-coordinate bytes at texCoordSrc.
-void TransformSpriteVerticesVFP(const void* in, const void* inEnd, const void* texCoordSrc, const Matrix4x4f* matrix, void* out,
-                                int32_t inStride, uint32_t color);
+void TransformSpriteVerticesVFP(const void* in, const void* inEnd, const void* texCoordSrc,
+                                const Matrix4x4f* matrix, void* out, int32_t inStride, uint32_t color);
 
-typedef void (*TransformSpriteVerticesFunction)(const void* in, const void* inEnd, const Matrix4x4f* matrix, void* out, uint32_t color);
+typedef void (*TransformSpriteVerticesFunction)(const void* in, const void* inEnd, const Matrix4x4f* matrix,
+                                                void* out, uint32_t color);
 // Sprite batching's choice from the wanted channel mask (bit 1 normal, bit 5 tangent).
 TransformSpriteVerticesFunction GetTransformSpriteVerticesFunction(uint32_t channelMask);

@@ -172,14 +172,16 @@ TEST_F(LinkListMessages, ReceiversThatUnlinkThemselvesAreNotSkippedOrRepeated)
         nodes.back()->SetTarget(&target);
     }
     // Each pattern says which receivers unlink themselves when they get the message.
-    const std::vector<std::vector<bool>> patterns = {
-        {true, true, true, true, true, true}, {false, true, false, true, false, true}, {true, false, false, false, false, true}};
+    const std::vector<std::vector<bool>> patterns = {{true, true, true, true, true, true},
+                                                     {false, true, false, true, false, true},
+                                                     {true, false, false, false, false, true}};
     for (const std::vector<bool>& unlinks : patterns)
     {
         g_Received.clear();
         for (auto& n : nodes)
             n->SetTarget(&target);
-        g_OnMessage = [&](Object* receiver) {
+        g_OnMessage = [&](Object* receiver)
+        {
             const int i = int(reinterpret_cast<char*>(receiver) - reinterpret_cast<char*>(OwnerId(1)));
             if (unlinks[i])
                 nodes[i]->Clear();

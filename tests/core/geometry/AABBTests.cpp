@@ -26,8 +26,7 @@ void ExpectBoxNear(const AABB& a, const AABB& b, float tolerance = 1e-5f)
 struct RecordingTransfer
 {
     std::vector<std::string> names;
-    template<class T>
-    void Transfer(T&, const char* name) { names.push_back(name); }
+    template <class T> void Transfer(T&, const char* name) { names.push_back(name); }
 };
 
 const float kInf = INFINITY;
@@ -60,7 +59,8 @@ TEST(AABB, CornerOrders)
         EXPECT_EQ(c[i], expected[i]) << "corner " << i;
 
     GetMinMaxAABBCorners(MinMaxAABB(Vector3f(0, 0, 0), Vector3f(1, 2, 3)), c);
-    const Vector3f faceOrder[8] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 3}, {1, 0, 3}, {1, 2, 3}, {0, 2, 3}};
+    const Vector3f faceOrder[8] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0},
+                                   {0, 0, 3}, {1, 0, 3}, {1, 2, 3}, {0, 2, 3}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(c[i], faceOrder[i]) << "corner " << i;
 }
@@ -73,7 +73,8 @@ TEST(AABB, ContainsPointCountsTheFaces)
         Vector3f p;
         bool inside;
     } cases[] = {
-        {{1, 1, 1}, true}, {{0, -1, -2}, true}, {{2, 3, 4}, true}, {{2.0001f, 1, 1}, false}, {{1, -1.0001f, 1}, false}, {{1, 1, 4.0001f}, false},
+        {{1, 1, 1}, true},        {{0, -1, -2}, true},       {{2, 3, 4}, true},
+        {{2.0001f, 1, 1}, false}, {{1, -1.0001f, 1}, false}, {{1, 1, 4.0001f}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AABBContainsPoint(box, c.p), c.inside) << c.p.x << " " << c.p.y << " " << c.p.z;

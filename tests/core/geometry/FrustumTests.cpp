@@ -142,18 +142,19 @@ TEST(PolygonClipping, LiangBarskyStep)
         bool accepted;
         float newNear, newFar;
     } cases[] = {
-        {0, 10, 2, 8, true, 0, 4},       // upper bound lowered
-        {5, 10, 2, 8, false, 5, 10},     // upper bound below tNear
-        {0, 10, -2, -8, true, 4, 10},    // lower bound raised
-        {0, 3, -2, -8, false, 0, 3},     // lower bound above tFar
-        {0, 10, 0, 1, true, 0, 10},      // parallel, inside
-        {0, 10, 0, 0, true, 0, 10},      // parallel, on the slab face
+        {0, 10, 2, 8, true, 0, 4},         // upper bound lowered
+        {5, 10, 2, 8, false, 5, 10},       // upper bound below tNear
+        {0, 10, -2, -8, true, 4, 10},      // lower bound raised
+        {0, 3, -2, -8, false, 0, 3},       // lower bound above tFar
+        {0, 10, 0, 1, true, 0, 10},        // parallel, inside
+        {0, 10, 0, 0, true, 0, 10},        // parallel, on the slab face
         {0, 10, 1e-11f, -1, false, 0, 10}, // parallel, outside
     };
     for (const auto& c : cases)
     {
         float tNear = c.tNear, tFar = c.tFar;
-        EXPECT_EQ(LiangBarskyStep(tNear, tFar, c.denominator, c.numerator), c.accepted) << c.denominator << " " << c.numerator;
+        EXPECT_EQ(LiangBarskyStep(tNear, tFar, c.denominator, c.numerator), c.accepted)
+            << c.denominator << " " << c.numerator;
         if (c.accepted)
         {
             EXPECT_EQ(tNear, c.newNear);
@@ -165,7 +166,8 @@ TEST(PolygonClipping, LiangBarskyStep)
 TEST(PolygonClipping, ProjectedBoundsStayInsideTheScreen)
 {
     // A large quad in front of the plane z >= 0 and a triangle behind it.
-    const Vector3f vertices[7] = {{-5, -5, 1}, {5, -5, 1}, {5, 5, 2}, {-5, 5, 2}, {0, 0, -1}, {1, 0, -1}, {0, 1, -1}};
+    const Vector3f vertices[7] = {{-5, -5, 1}, {5, -5, 1}, {5, 5, 2}, {-5, 5, 2},
+                                  {0, 0, -1},  {1, 0, -1}, {0, 1, -1}};
     const uint8_t counts[2] = {4, 3};
     MinMaxAABB bounds;
     ProjectClippedPolygonsBounds(vertices, counts, 2, Plane(Vector3f(0, 0, 1), 0.0f), Identity(), bounds);
@@ -174,7 +176,8 @@ TEST(PolygonClipping, ProjectedBoundsStayInsideTheScreen)
 
     // Bounds are grown, not reset; the triangle behind the plane adds nothing.
     MinMaxAABB seeded(Vector3f(0.5f, 0.5f, -3), Vector3f(0.5f, 0.5f, -3));
-    ProjectClippedPolygonsBounds(vertices + 4, counts + 1, 1, Plane(Vector3f(0, 0, 1), 0.0f), Identity(), seeded);
+    ProjectClippedPolygonsBounds(vertices + 4, counts + 1, 1, Plane(Vector3f(0, 0, 1), 0.0f), Identity(),
+                                 seeded);
     EXPECT_EQ(seeded.m_Min, Vector3f(0.5f, 0.5f, -3));
     EXPECT_EQ(seeded.m_Max, Vector3f(0.5f, 0.5f, -3));
 

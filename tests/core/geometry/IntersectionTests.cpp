@@ -60,7 +60,8 @@ TEST(Intersection, BoxAgainstPlanes)
 
 TEST(Intersection, DistanceOutsidePlanes)
 {
-    const Plane planes[3] = {Plane(Vector3f(1, 0, 0), 0.0f), Plane(Vector3f(0, 1, 0), 0.0f), Plane(Vector3f(0, 0, 1), 0.0f)};
+    const Plane planes[3] = {Plane(Vector3f(1, 0, 0), 0.0f), Plane(Vector3f(0, 1, 0), 0.0f),
+                             Plane(Vector3f(0, 0, 1), 0.0f)};
     EXPECT_EQ(DistanceOutsidePlanes(Vector3f(1, 2, 3), planes, 3), 0.0f);
     EXPECT_EQ(DistanceOutsidePlanes(Vector3f(-2, 2, 3), planes, 3), 2.0f);
     // Behind two planes, by 1 and by 3: the largest of the two signed distances (-1), negated.
@@ -84,9 +85,9 @@ TEST(Intersection, RayAndSegmentAgainstPlane)
     Vector3f p;
     EXPECT_TRUE(IntersectSegmentPlane(Vector3f(1, 1, 0), Vector3f(1, -3, 0), floor, p));
     EXPECT_EQ(p, Vector3f(1, -1, 0));
-    EXPECT_FALSE(IntersectSegmentPlane(Vector3f(1, 1, 0), Vector3f(1, 0, 0), floor, p)); // t > 1
+    EXPECT_FALSE(IntersectSegmentPlane(Vector3f(1, 1, 0), Vector3f(1, 0, 0), floor, p));   // t > 1
     EXPECT_FALSE(IntersectSegmentPlane(Vector3f(1, -2, 0), Vector3f(1, -3, 0), floor, p)); // t < 0
-    EXPECT_FALSE(IntersectSegmentPlane(Vector3f(0, 0, 0), Vector3f(5, 0, 0), floor, p));  // parallel
+    EXPECT_FALSE(IntersectSegmentPlane(Vector3f(0, 0, 0), Vector3f(5, 0, 0), floor, p));   // parallel
 }
 
 TEST(Intersection, RayAgainstBox)
@@ -152,7 +153,8 @@ TEST(Intersection, RayAgainstTriangleIsTwoSided)
 
 TEST(Intersection, SegmentBoxOverlapsAnyTouchingCounts)
 {
-    const AABB boxes[2] = {AABB(Vector3f(10, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 5, 0), Vector3f(1, 1, 1))};
+    const AABB boxes[2] = {AABB(Vector3f(10, 0, 0), Vector3f(1, 1, 1)),
+                           AABB(Vector3f(0, 5, 0), Vector3f(1, 1, 1))};
     const RaycastSegment touching = {0, {0, 3, 0}, {0, 4, 0}};
     const RaycastSegment missing = {0, {3, 0, 0}, {5, 2, 0}};
     const RaycastSegment reversed = {0, {12, 0, 0}, {8, 0, 0}};

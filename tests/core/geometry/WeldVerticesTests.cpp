@@ -18,7 +18,8 @@ TEST(WeldVertices, MergesIdenticalPositionsAndRewritesIndices)
 TEST(WeldVertices, NothingChangesWithoutDuplicates)
 {
     // Near misses, and NaN, which never equals itself.
-    const std::vector<Vector3f> original = {{1, 2, 3}, {1, 2, 3.0000002f}, {2, 1, 3}, {NAN, 0, 0}, {NAN, 0, 0}};
+    const std::vector<Vector3f> original = {
+        {1, 2, 3}, {1, 2, 3.0000002f}, {2, 1, 3}, {NAN, 0, 0}, {NAN, 0, 0}};
     const std::vector<uint16_t> originalIndices = {4, 3, 2, 1, 0};
     std::vector<Vector3f> positions = original;
     std::vector<uint16_t> indices = originalIndices;
@@ -55,7 +56,8 @@ TEST(WeldVertices, ManyVerticesKeepFirstSeenOrder)
 TEST(WeldVertices, SignedZerosShareAHashAndCompareEqual)
 {
     // The sign bit is masked out of the hash and -0 == +0, so the two positions merge.
-    std::vector<Vector3f> positions = {{0.0f, 1, 2}, {-0.0f, 1, 2}, {0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}};
+    std::vector<Vector3f> positions = {
+        {0.0f, 1, 2}, {-0.0f, 1, 2}, {0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}};
     std::vector<uint16_t> indices = {1, 3};
     std::vector<uint16_t> remap;
     EXPECT_TRUE(WeldVertices(positions, indices, remap));

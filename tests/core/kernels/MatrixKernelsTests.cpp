@@ -9,17 +9,35 @@ namespace
 {
 typedef std::array<float, 16> M16;
 
-Matrix4x4f* AsMatrix(float* f) { return reinterpret_cast<Matrix4x4f*>(f); }
-const Matrix4x4f* AsMatrix(const float* f) { return reinterpret_cast<const Matrix4x4f*>(f); }
+Matrix4x4f* AsMatrix(float* f)
+{
+    return reinterpret_cast<Matrix4x4f*>(f);
+}
+const Matrix4x4f* AsMatrix(const float* f)
+{
+    return reinterpret_cast<const Matrix4x4f*>(f);
+}
 
 const M16 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Every way of forming one product a * b, so each product case runs through all of them.
 typedef void (*Product)(const float* a, const float* b, float* out);
-void Single(const float* a, const float* b, float* out) { MultiplyMatrices4x4NEON(AsMatrix(a), AsMatrix(b), AsMatrix(out)); }
-void SingleScalar(const float* a, const float* b, float* out) { MultiplyMatrices4x4VFP(AsMatrix(a), AsMatrix(b), AsMatrix(out)); }
-void Array(const float* a, const float* b, float* out) { MultiplyMatrixArray4x4NEON(AsMatrix(a), AsMatrix(b), AsMatrix(out), 1); }
-void ArrayScalar(const float* a, const float* b, float* out) { MultiplyMatrixArray4x4VFP(AsMatrix(a), AsMatrix(b), AsMatrix(out), 1); }
+void Single(const float* a, const float* b, float* out)
+{
+    MultiplyMatrices4x4NEON(AsMatrix(a), AsMatrix(b), AsMatrix(out));
+}
+void SingleScalar(const float* a, const float* b, float* out)
+{
+    MultiplyMatrices4x4VFP(AsMatrix(a), AsMatrix(b), AsMatrix(out));
+}
+void Array(const float* a, const float* b, float* out)
+{
+    MultiplyMatrixArray4x4NEON(AsMatrix(a), AsMatrix(b), AsMatrix(out), 1);
+}
+void ArrayScalar(const float* a, const float* b, float* out)
+{
+    MultiplyMatrixArray4x4VFP(AsMatrix(a), AsMatrix(b), AsMatrix(out), 1);
+}
 void WithIdentityBase(const float* a, const float* b, float* out)
 {
     MultiplyMatrixArrayWithBaseNEON(AsMatrix(kIdentity.data()), AsMatrix(a), AsMatrix(b), AsMatrix(out), 1);
@@ -29,8 +47,10 @@ const struct
 {
     const char* name;
     Product product;
-} kProducts[] = {{"MultiplyMatrices4x4NEON", Single},          {"MultiplyMatrices4x4VFP", SingleScalar},
-                 {"MultiplyMatrixArray4x4NEON", Array},        {"MultiplyMatrixArray4x4VFP", ArrayScalar},
+} kProducts[] = {{"MultiplyMatrices4x4NEON", Single},
+                 {"MultiplyMatrices4x4VFP", SingleScalar},
+                 {"MultiplyMatrixArray4x4NEON", Array},
+                 {"MultiplyMatrixArray4x4VFP", ArrayScalar},
                  {"MultiplyMatrixArrayWithBaseNEON", WithIdentityBase}};
 
 M16 Reference(const M16& a, const M16& b)
@@ -94,7 +114,8 @@ TEST(MatrixKernels, VectorAndScalarFormsAgreeOnRandomMatrices)
         for (int p = 0; p < 5; ++p)
             for (int i = 0; i < 16; ++i)
             {
-                EXPECT_LE(UlpDistance(results[p][i], results[0][i]), 1) << kProducts[p].name << " element " << i;
+                EXPECT_LE(UlpDistance(results[p][i], results[0][i]), 1)
+                    << kProducts[p].name << " element " << i;
                 EXPECT_NEAR(results[p][i], expected[i], 1e-5f) << kProducts[p].name << " element " << i;
             }
     }
@@ -159,8 +180,10 @@ TEST(MatrixKernels, WithBaseWrittenOverItsFirstArrayMatchesASeparateOutput)
     std::vector<float> a = RandomFloats(16 * count, 32);
     const std::vector<float> b = RandomFloats(16 * count, 33);
     std::vector<float> separate(16 * count);
-    MultiplyMatrixArrayWithBaseNEON(AsMatrix(base.data()), AsMatrix(a.data()), AsMatrix(b.data()), AsMatrix(separate.data()), count);
-    MultiplyMatrixArrayWithBaseNEON(AsMatrix(base.data()), AsMatrix(a.data()), AsMatrix(b.data()), AsMatrix(a.data()), count);
+    MultiplyMatrixArrayWithBaseNEON(AsMatrix(base.data()), AsMatrix(a.data()), AsMatrix(b.data()),
+                                    AsMatrix(separate.data()), count);
+    MultiplyMatrixArrayWithBaseNEON(AsMatrix(base.data()), AsMatrix(a.data()), AsMatrix(b.data()),
+                                    AsMatrix(a.data()), count);
     EXPECT_EQ(a, separate);
 }
 
@@ -192,10 +215,14 @@ TEST(MatrixKernels, SingleMatrixKernelsWriteOnlyTheirSixtyFourBytes)
         const char* name;
         void (*run)(const M16& a, const M16& b, void* out);
     } kernels[] = {
-        {"MultiplyMatrices4x4NEON", [](const M16& x, const M16& y, void* out) { MultiplyMatrices4x4NEON(AsMatrix(x.data()), AsMatrix(y.data()), static_cast<Matrix4x4f*>(out)); }},
-        {"MultiplyMatrices4x4VFP", [](const M16& x, const M16& y, void* out) { MultiplyMatrices4x4VFP(AsMatrix(x.data()), AsMatrix(y.data()), static_cast<Matrix4x4f*>(out)); }},
-        {"CopyMatrixNEON", [](const M16& x, const M16&, void* out) { CopyMatrixNEON(AsMatrix(x.data()), static_cast<Matrix4x4f*>(out)); }},
-        {"TransposeMatrix4x4NEON", [](const M16& x, const M16&, void* out) { TransposeMatrix4x4NEON(AsMatrix(x.data()), static_cast<Matrix4x4f*>(out)); }},
+        {"MultiplyMatrices4x4NEON", [](const M16& x, const M16& y, void* out)
+         { MultiplyMatrices4x4NEON(AsMatrix(x.data()), AsMatrix(y.data()), static_cast<Matrix4x4f*>(out)); }},
+        {"MultiplyMatrices4x4VFP", [](const M16& x, const M16& y, void* out)
+         { MultiplyMatrices4x4VFP(AsMatrix(x.data()), AsMatrix(y.data()), static_cast<Matrix4x4f*>(out)); }},
+        {"CopyMatrixNEON", [](const M16& x, const M16&, void* out)
+         { CopyMatrixNEON(AsMatrix(x.data()), static_cast<Matrix4x4f*>(out)); }},
+        {"TransposeMatrix4x4NEON", [](const M16& x, const M16&, void* out)
+         { TransposeMatrix4x4NEON(AsMatrix(x.data()), static_cast<Matrix4x4f*>(out)); }},
     };
     for (const auto& k : kernels)
     {

@@ -8,7 +8,8 @@ namespace
 {
 typedef void (*AnySkinKernel)(const Matrix4x4f*, const void*, const void*, const void*, void*);
 
-template<class Influence, void (*Kernel)(const Matrix4x4f*, const void*, const void*, const Influence*, void*)>
+template <class Influence,
+          void (*Kernel)(const Matrix4x4f*, const void*, const void*, const Influence*, void*)>
 void Adapt(const Matrix4x4f* bones, const void* in, const void* inEnd, const void* influences, void* out)
 {
     Kernel(bones, in, inEnd, static_cast<const Influence*>(influences), out);
@@ -23,7 +24,10 @@ struct SkinRow
     AnySkinKernel scalar;
 };
 
-#define SKIN_ROW(name, bones, floats, Influence) {#name, bones, floats, Adapt<Influence, name##NEON>, Adapt<Influence, name##VFP>}
+#define SKIN_ROW(name, bones, floats, Influence)                                                             \
+    {                                                                                                        \
+#name, bones, floats, Adapt < Influence, name##NEON>, Adapt < Influence, name##VFP>                  \
+    }
 const SkinRow kRows[] = {
     SKIN_ROW(SkinPositions1Bone, 1, 3, int32_t),
     SKIN_ROW(SkinPositionsNormals1Bone, 1, 6, int32_t),
@@ -48,8 +52,9 @@ struct Influences
 
     const void* For(int bones) const
     {
-        return bones == 1 ? static_cast<const void*>(one.data())
-                          : bones == 2 ? static_cast<const void*>(two.data()) : static_cast<const void*>(four.data());
+        return bones == 1   ? static_cast<const void*>(one.data())
+               : bones == 2 ? static_cast<const void*>(two.data())
+                            : static_cast<const void*>(four.data());
     }
 };
 
@@ -76,7 +81,8 @@ Influences RandomInfluences(size_t count, int boneCount, uint32_t seed)
 }
 
 // Plain per-vertex skinning, written from the definition: blend, then transform.
-std::vector<float> ReferenceSkin(const SkinRow& row, const float* bones, const std::vector<float>& in, const Influences& inf)
+std::vector<float> ReferenceSkin(const SkinRow& row, const float* bones, const std::vector<float>& in,
+                                 const Influences& inf)
 {
     const size_t count = in.size() / row.floats;
     std::vector<float> out(in.size());
@@ -165,8 +171,10 @@ TEST(SkinningKernels, BothSetsMatchTheDefinitionAndWriteOnlyTheirOutput)
             const std::vector<float> expected = ReferenceSkin(row, bones.data(), in, inf);
 
             GuardedBuffer vec(in.size() * sizeof(float)), sca(in.size() * sizeof(float));
-            row.vector(AsMatrices(bones.data()), in.data(), in.data() + in.size(), inf.For(row.bones), vec.data());
-            row.scalar(AsMatrices(bones.data()), in.data(), in.data() + in.size(), inf.For(row.bones), sca.data());
+            row.vector(AsMatrices(bones.data()), in.data(), in.data() + in.size(), inf.For(row.bones),
+                       vec.data());
+            row.scalar(AsMatrices(bones.data()), in.data(), in.data() + in.size(), inf.For(row.bones),
+                       sca.data());
             EXPECT_TRUE(vec.GuardsIntact());
             EXPECT_TRUE(sca.GuardsIntact());
             for (size_t i = 0; i < in.size(); ++i)

@@ -7,21 +7,28 @@
 namespace
 {
 const TransformVerticesFunction kScalarTable[18] = {
-    TransformVerticesP0VFP,    TransformVerticesP4VFP,    TransformVerticesP8VFP,    TransformVerticesP12VFP,
-    TransformVerticesP16VFP,   TransformVerticesP20VFP,   TransformVerticesPN0VFP,   TransformVerticesPN4VFP,
-    TransformVerticesPN8VFP,   TransformVerticesPN12VFP,  TransformVerticesPN16VFP,  TransformVerticesPN20VFP,
-    TransformVerticesPNT0VFP,  TransformVerticesPNT4VFP,  TransformVerticesPNT8VFP,  TransformVerticesPNT12VFP,
+    TransformVerticesP0VFP,    TransformVerticesP4VFP,    TransformVerticesP8VFP,   TransformVerticesP12VFP,
+    TransformVerticesP16VFP,   TransformVerticesP20VFP,   TransformVerticesPN0VFP,  TransformVerticesPN4VFP,
+    TransformVerticesPN8VFP,   TransformVerticesPN12VFP,  TransformVerticesPN16VFP, TransformVerticesPN20VFP,
+    TransformVerticesPNT0VFP,  TransformVerticesPNT4VFP,  TransformVerticesPNT8VFP, TransformVerticesPNT12VFP,
     TransformVerticesPNT16VFP, TransformVerticesPNT20VFP,
 };
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-const Matrix4x4f* AsMatrix(const float* f) { return reinterpret_cast<const Matrix4x4f*>(f); }
+const Matrix4x4f* AsMatrix(const float* f)
+{
+    return reinterpret_cast<const Matrix4x4f*>(f);
+}
 
 struct EntryLayout
 {
     int group, copied, outSize;
-    explicit EntryLayout(int entry) : group(entry / 6), copied(4 * (entry % 6)), outSize(12 + (group ? 12 : 0) + copied + (group == 2 ? 16 : 0)) {}
+    explicit EntryLayout(int entry)
+        : group(entry / 6), copied(4 * (entry % 6)),
+          outSize(12 + (group ? 12 : 0) + copied + (group == 2 ? 16 : 0))
+    {
+    }
 };
 
 void Point(const float* m, const float* v, float* out)
@@ -37,7 +44,8 @@ void Direction(const float* m, const float* v, float* out)
 
 // The packed output that the definition gives for input records laid out as
 // position, normal, copied block, tangent (each present as the entry needs), then padding.
-std::vector<unsigned char> Reference(const EntryLayout& e, const float* m, const std::vector<unsigned char>& in, int stride)
+std::vector<unsigned char> Reference(const EntryLayout& e, const float* m,
+                                     const std::vector<unsigned char>& in, int stride)
 {
     const size_t count = in.size() / stride;
     std::vector<unsigned char> out(count * e.outSize);
@@ -91,14 +99,18 @@ TEST(TransformVerticesKernels, EveryTableEntryMatchesItsScalarTwinAndTheDefiniti
         for (int stride : {e.outSize, e.outSize + 8})
             for (size_t count : {1u, 2u, 5u})
             {
-                SCOPED_TRACE("entry " + std::to_string(entry) + " stride " + std::to_string(stride) + " x" + std::to_string(count));
-                const std::vector<unsigned char> in = RandomRecords(count, stride, uint32_t(entry * 97 + stride + count));
+                SCOPED_TRACE("entry " + std::to_string(entry) + " stride " + std::to_string(stride) + " x" +
+                             std::to_string(count));
+                const std::vector<unsigned char> in =
+                    RandomRecords(count, stride, uint32_t(entry * 97 + stride + count));
                 const std::vector<unsigned char> expected = Reference(e, m.data(), in, stride);
                 const void* copySrc = e.copied ? &in[copyOffset] : nullptr;
                 const void* tangentSrc = e.group == 2 ? &in[copyOffset + e.copied] : nullptr;
                 GuardedBuffer vec(expected.size()), sca(expected.size());
-                TransformVerticesNEONTable[entry](in.data(), in.data() + in.size(), copySrc, AsMatrix(m.data()), vec.data(), stride, tangentSrc);
-                kScalarTable[entry](in.data(), in.data() + in.size(), copySrc, AsMatrix(m.data()), sca.data(), stride, tangentSrc);
+                TransformVerticesNEONTable[entry](in.data(), in.data() + in.size(), copySrc,
+                                                  AsMatrix(m.data()), vec.data(), stride, tangentSrc);
+                kScalarTable[entry](in.data(), in.data() + in.size(), copySrc, AsMatrix(m.data()), sca.data(),
+                                    stride, tangentSrc);
                 EXPECT_TRUE(vec.GuardsIntact());
                 EXPECT_TRUE(sca.GuardsIntact());
                 for (size_t v = 0; v < count; ++v)
@@ -110,8 +122,10 @@ TEST(TransformVerticesKernels, EveryTableEntryMatchesItsScalarTwinAndTheDefiniti
                         if (copied)
                         {
                             // Colours and texture coordinates are moved, never interpreted.
-                            EXPECT_EQ(0, memcmp(vec.bytes() + base + k, &expected[base + k], 4)) << "byte " << base + k;
-                            EXPECT_EQ(0, memcmp(sca.bytes() + base + k, &expected[base + k], 4)) << "byte " << base + k;
+                            EXPECT_EQ(0, memcmp(vec.bytes() + base + k, &expected[base + k], 4))
+                                << "byte " << base + k;
+                            EXPECT_EQ(0, memcmp(sca.bytes() + base + k, &expected[base + k], 4))
+                                << "byte " << base + k;
                             continue;
                         }
                         float want, gotVec, gotSca;
@@ -145,12 +159,9 @@ TEST(TransformVerticesKernels, TableEntryFollowsTheWantedChannels)
         TransformVerticesChannels wanted; // first stream, normal, colour, uv0, uv1, tangent
         int entry;
     } cases[] = {
-        {{true, false, false, false, false, false}, 0},
-        {{true, false, true, true, true, false}, 5},
-        {{true, true, false, true, false, false}, 8},
-        {{true, true, true, true, false, false}, 9},
-        {{true, true, false, false, false, true}, 12},
-        {{true, true, true, true, true, true}, 17},
+        {{true, false, false, false, false, false}, 0},   {{true, false, true, true, true, false}, 5},
+        {{true, true, false, true, false, false}, 8},     {{true, true, true, true, false, false}, 9},
+        {{true, true, false, false, false, true}, 12},    {{true, true, true, true, true, true}, 17},
         {{false, false, false, false, false, false}, -1}, // a channel in another stream
         {{true, false, false, false, false, true}, -1},   // tangents without normals
         {{true, false, true, false, false, false}, -1},   // colour without the first uv
@@ -158,8 +169,8 @@ TEST(TransformVerticesKernels, TableEntryFollowsTheWantedChannels)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetTransformVerticesTableEntry(c.wanted), c.entry)
-            << c.wanted.allInFirstStream << c.wanted.normal << c.wanted.color << c.wanted.texCoord0 << c.wanted.texCoord1
-            << c.wanted.tangent;
+            << c.wanted.allInFirstStream << c.wanted.normal << c.wanted.color << c.wanted.texCoord0
+            << c.wanted.texCoord1 << c.wanted.tangent;
 }
 
 namespace
@@ -227,8 +238,10 @@ TEST(TransformSpriteVertices, ScalarPlainKernelMatchesTheVectorOne)
     const std::vector<float> m = RandomFloats(16, 13);
     const std::vector<unsigned char> in = RandomRecords(4, 20, 14);
     GuardedBuffer vec(4 * 24), sca(4 * 24);
-    TransformSpriteVerticesNEON(in.data(), in.data() + in.size(), AsMatrix(m.data()), vec.data(), 0xDEADBEEFu);
-    TransformSpriteVerticesVFP(in.data(), in.data() + in.size(), in.data() + 12, AsMatrix(m.data()), sca.data(), 20, 0xDEADBEEFu);
+    TransformSpriteVerticesNEON(in.data(), in.data() + in.size(), AsMatrix(m.data()), vec.data(),
+                                0xDEADBEEFu);
+    TransformSpriteVerticesVFP(in.data(), in.data() + in.size(), in.data() + 12, AsMatrix(m.data()),
+                               sca.data(), 20, 0xDEADBEEFu);
     EXPECT_TRUE(sca.GuardsIntact());
     for (int i = 0; i < 4 * 24; i += 4)
     {
@@ -248,5 +261,6 @@ TEST(TransformSpriteVertices, ChannelMaskPicksTheKernel)
     EXPECT_EQ(GetTransformSpriteVerticesFunction(0), TransformSpriteVerticesNEON);
     EXPECT_EQ(GetTransformSpriteVerticesFunction(tangent), TransformSpriteVerticesNEON);
     EXPECT_EQ(GetTransformSpriteVerticesFunction(normal | 1u), TransformSpriteVerticesNormalsNEON);
-    EXPECT_EQ(GetTransformSpriteVerticesFunction(normal | tangent), TransformSpriteVerticesNormalsTangentsNEON);
+    EXPECT_EQ(GetTransformSpriteVerticesFunction(normal | tangent),
+              TransformSpriteVerticesNormalsTangentsNEON);
 }
