@@ -126,11 +126,14 @@ int ConsoleLevelFromMode(int mode)
     return 0;
 }
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+const char* OrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
 }
+} // namespace
 
-void LogMessage(const char* message, int errorNum, const char* file, int line, int mode, int contextInstanceID,
-                int identifier)
+void LogMessage(const char* message, int errorNum, const char* file, int line, int mode,
+                int contextInstanceID, int identifier)
 {
     const char* scriptStack = "";
     const char* consoleStack = "";
@@ -188,8 +191,8 @@ void LogOutput(const char* message, const char* scriptStack, const char* console
     if (strchr(consoleText, '\n') != nullptr)
     {
         if (errorNum != 0)
-            ConsolePrintfLevel(level, "%s \n(Error: %li Filename: %s Line: %li)\n\n", consoleText, error, file,
-                               lineNumber);
+            ConsolePrintfLevel(level, "%s \n(Error: %li Filename: %s Line: %li)\n\n", consoleText, error,
+                               file, lineNumber);
         else
             ConsolePrintfLevel(level, "%s \n(Filename: %s Line: %li)\n\n", consoleText, file, lineNumber);
     }
@@ -215,21 +218,42 @@ void ConsolePrintf(const char* format, ...)
     va_end(args);
 }
 
-#define VELTO_CONSOLE_PRINTF_AT(name, level) \
-    void name(const char* format, ...)       \
-    {                                        \
-        va_list args;                        \
-        va_start(args, format);              \
-        ConsoleVPrintf(level, format, args); \
-        va_end(args);                        \
-    }
+void ConsolePrintfLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ConsoleVPrintf(3, format, args);
+    va_end(args);
+}
 
-VELTO_CONSOLE_PRINTF_AT(ConsolePrintfLog, 3)
-VELTO_CONSOLE_PRINTF_AT(ConsolePrintfWarning, 2)
-VELTO_CONSOLE_PRINTF_AT(ConsolePrintfAssert, 1)
-VELTO_CONSOLE_PRINTF_AT(ConsolePrintfError, 0)
+void ConsolePrintfWarning(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ConsoleVPrintf(2, format, args);
+    va_end(args);
+}
 
-void SetConsolePrintCallback(ConsolePrintCallback callback) { s_ConsoleCallback.store(callback); }
+void ConsolePrintfAssert(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ConsoleVPrintf(1, format, args);
+    va_end(args);
+}
+
+void ConsolePrintfError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ConsoleVPrintf(0, format, args);
+    va_end(args);
+}
+
+void SetConsolePrintCallback(ConsolePrintCallback callback)
+{
+    s_ConsoleCallback.store(callback);
+}
 
 void SetManagedLogCallback(ManagedLogCallback callback, bool threaded)
 {
@@ -254,7 +278,10 @@ void ClearLogListeners()
         s_Listeners[i].store(nullptr);
 }
 
-void SetLogPreHook(LogPreHook hook) { s_PreHook.store(hook); }
+void SetLogPreHook(LogPreHook hook)
+{
+    s_PreHook.store(hook);
+}
 
 void PrintLongText(const char* text, int lineLimit)
 {

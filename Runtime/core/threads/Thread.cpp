@@ -14,7 +14,10 @@
 // Written at static initialisation and again by the runtime start-up; read by every thread.
 static std::atomic<ThreadID> s_MainThreadID;
 
-void RecordMainThreadID() { s_MainThreadID.store(pthread_self()); }
+void RecordMainThreadID()
+{
+    s_MainThreadID.store(pthread_self());
+}
 
 ThreadID GetMainThreadID()
 {
@@ -30,7 +33,10 @@ ThreadID GetMainThreadID()
     return id;
 }
 
-bool CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), GetMainThreadID()) != 0; }
+bool CurrentThreadIsMainThread()
+{
+    return pthread_equal(pthread_self(), GetMainThreadID()) != 0;
+}
 
 namespace
 {
@@ -39,19 +45,11 @@ struct MainThreadRecorder
 {
     MainThreadRecorder() { RecordMainThreadID(); }
 } s_MainThreadRecorder;
-}
+} // namespace
 
 Thread::Thread()
-    : m_Thread()
-    , m_HasThread(false)
-    , m_DefaultPriority(0)
-    , m_Processor(-1)
-    , m_UserData(nullptr)
-    , m_Entry(nullptr)
-    , m_Running(false)
-    , m_QuitRequested(false)
-    , m_Priority(kNormalPriority)
-    , m_Name(nullptr)
+    : m_Thread(), m_HasThread(false), m_DefaultPriority(0), m_Processor(-1), m_UserData(nullptr),
+      m_Entry(nullptr), m_Running(false), m_QuitRequested(false), m_Priority(kNormalPriority), m_Name(nullptr)
 {
 }
 
@@ -80,8 +78,8 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
         if (sizeResult != 0)
         {
             char message[128];
-            snprintf(message, sizeof(message), "Could not set a thread stack size of %zu bytes: %d", stackSize,
-                     sizeResult);
+            snprintf(message, sizeof(message), "Could not set a thread stack size of %zu bytes: %d",
+                     stackSize, sizeResult);
             LogMessage(message, 0, "", __LINE__, 1);
         }
     }
@@ -133,7 +131,8 @@ void Thread::WaitForExit(bool signalQuit)
         if (joiningItself)
         {
             char message[192];
-            snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***", m_Name ? m_Name : "");
+            snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
+                     m_Name ? m_Name : "");
             LogMessage(message, 0, "", 103, 1);
         }
         int result = pthread_join(m_Thread, nullptr);
@@ -231,4 +230,7 @@ void Thread::Sleep(double seconds)
         request = remaining;
 }
 
-ThreadID Thread::GetCurrentThreadID() { return pthread_self(); }
+ThreadID Thread::GetCurrentThreadID()
+{
+    return pthread_self();
+}

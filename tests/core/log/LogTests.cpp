@@ -48,7 +48,8 @@ TEST(LogEntryTest, FormatLevelAndTypeFollowTheMode)
     const EntryCase cases[] = {
         {"Boom", 0, "", 12, 1, "Boom\n \n(Filename:  Line: 12)\n\n", 0, kLogTypeError},
         {"Boom", 5, "", 12, 1, "Boom\n \n(Error: 5 Filename:  Line: 12)\n\n", 0, kLogTypeError},
-        {"Boom", -2, "Foo.cpp", -7, 1, "Boom\n \n(Error: -2 Filename: Foo.cpp Line: -7)\n\n", 0, kLogTypeError},
+        {"Boom", -2, "Foo.cpp", -7, 1, "Boom\n \n(Error: -2 Filename: Foo.cpp Line: -7)\n\n", 0,
+         kLogTypeError},
         {"Ex", 0, "", 1, 0x20104, "Ex\n \n(Filename:  Line: 1)\n\n", 3, kLogTypeException},
         {"W", 0, "", 1, 0x1000, "W\n \n(Filename:  Line: 1)\n\n", 0, kLogTypeWarning},
         {"W", 0, "", 1, 0x80, "W\n \n(Filename:  Line: 1)\n\n", 2, kLogTypeWarning},
@@ -127,7 +128,10 @@ TEST_F(LogTest, EntryLoggedFromInsideTheScriptCallbackIsDropped)
 }
 
 std::atomic<int> g_ThreadedCalls(0);
-void CountManaged(const char*, const char*, int) { ++g_ThreadedCalls; }
+void CountManaged(const char*, const char*, int)
+{
+    ++g_ThreadedCalls;
+}
 
 TEST(LogEntryTest, ScriptCallbackSeesWorkerEntriesOnlyWhenThreaded)
 {
@@ -148,7 +152,8 @@ TEST_F(LogTest, ThreadsLoggingAtOnceDoNotDropEachOther)
 {
     const int kPerThread = 500;
     std::atomic<bool> go(false);
-    auto body = [&] {
+    auto body = [&]
+    {
         while (!go.load())
             std::this_thread::yield();
         for (int i = 0; i < kPerThread; ++i)

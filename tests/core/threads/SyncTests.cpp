@@ -25,11 +25,13 @@ bool IsLockedFromAnotherThread(Mutex& mutex)
 bool TryLockFromAnotherThread(Mutex& mutex)
 {
     bool taken = false;
-    std::thread other([&] {
-        taken = mutex.TryLock();
-        if (taken)
-            mutex.Unlock();
-    });
+    std::thread other(
+        [&]
+        {
+            taken = mutex.TryLock();
+            if (taken)
+                mutex.Unlock();
+        });
     other.join();
     return taken;
 }
@@ -54,17 +56,18 @@ TEST(MutexTest, OwnerMayRelockAndSeesItAsFree)
 }
 
 // Runs body on count threads at once.
-template <typename Body>
-void RunConcurrently(int count, Body body)
+template <typename Body> void RunConcurrently(int count, Body body)
 {
     std::atomic<bool> go(false);
     std::vector<std::thread> threads;
     for (int i = 0; i < count; ++i)
-        threads.emplace_back([&] {
-            while (!go.load())
-                std::this_thread::yield();
-            body();
-        });
+        threads.emplace_back(
+            [&]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                body();
+            });
     go = true;
     for (std::thread& thread : threads)
         thread.join();
@@ -74,13 +77,15 @@ TEST(MutexTest, AutoLockExcludesOtherThreads)
 {
     Mutex mutex;
     int64_t counter = 0;
-    RunConcurrently(4, [&] {
-        for (int i = 0; i < 20000; ++i)
-        {
-            Mutex::AutoLock lock(mutex);
-            counter = counter + 1;
-        }
-    });
+    RunConcurrently(4,
+                    [&]
+                    {
+                        for (int i = 0; i < 20000; ++i)
+                        {
+                            Mutex::AutoLock lock(mutex);
+                            counter = counter + 1;
+                        }
+                    });
     EXPECT_EQ(counter, 80000);
 }
 
@@ -96,13 +101,15 @@ TEST(SemaphoreTest, SignalsAreCountedAcrossThreads)
 
     const int kItems = 1000;
     std::atomic<int> consumed(0);
-    std::thread consumer([&] {
-        for (int i = 0; i < kItems; ++i)
+    std::thread consumer(
+        [&]
         {
-            semaphore.WaitForSignal();
-            ++consumed;
-        }
-    });
+            for (int i = 0; i < kItems; ++i)
+            {
+                semaphore.WaitForSignal();
+                ++consumed;
+            }
+        });
     for (int i = 0; i < kItems; ++i)
         semaphore.Signal();
     consumer.join();
@@ -115,12 +122,14 @@ TEST(LightweightLockTest, SecondLockerWaitsForTheUnlock)
     LightweightLock lock;
     std::atomic<bool> trying(false), acquired(false);
     lock.Lock();
-    std::thread second([&] {
-        trying = true;
-        lock.Lock();
-        acquired = true;
-        lock.Unlock();
-    });
+    std::thread second(
+        [&]
+        {
+            trying = true;
+            lock.Lock();
+            acquired = true;
+            lock.Unlock();
+        });
     while (!trying.load())
         std::this_thread::yield();
     // Give the second thread time to reach the semaphore; whatever the timing, it cannot own the lock.
@@ -139,14 +148,16 @@ TEST(LightweightLockTest, ExcludesOtherThreads)
 {
     LightweightLock lock;
     int64_t counter = 0;
-    RunConcurrently(4, [&] {
-        for (int i = 0; i < 20000; ++i)
-        {
-            lock.Lock();
-            counter = counter + 1;
-            lock.Unlock();
-        }
-    });
+    RunConcurrently(4,
+                    [&]
+                    {
+                        for (int i = 0; i < 20000; ++i)
+                        {
+                            lock.Lock();
+                            counter = counter + 1;
+                            lock.Unlock();
+                        }
+                    });
     EXPECT_EQ(counter, 80000);
 }
 
@@ -171,16 +182,18 @@ TEST(AtomicOpsTest, ConcurrentUpdatesAreNotLost)
 {
     volatile int32_t added = 0;
     volatile int32_t swapped = 0;
-    RunConcurrently(4, [&] {
-        for (int i = 0; i < 50000; ++i)
-        {
-            AtomicIncrement(&added);
-            int32_t seen;
-            do
-                seen = AtomicLoad(&swapped);
-            while (!AtomicCompareExchange(&swapped, seen, seen + 1));
-        }
-    });
+    RunConcurrently(4,
+                    [&]
+                    {
+                        for (int i = 0; i < 50000; ++i)
+                        {
+                            AtomicIncrement(&added);
+                            int32_t seen;
+                            do
+                                seen = AtomicLoad(&swapped);
+                            while (!AtomicCompareExchange(&swapped, seen, seen + 1));
+                        }
+                    });
     EXPECT_EQ(AtomicLoad(&added), 200000);
     EXPECT_EQ(AtomicLoad(&swapped), 200000);
 }

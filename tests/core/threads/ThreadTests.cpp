@@ -20,7 +20,7 @@ TEST(ThreadSleepTest, DurationIsWholeSecondsAndWholeMicroseconds)
         long nsec;
     };
     const Case cases[] = {
-        {1.5, 1, 500000000}, {0.0000004, 0, 0}, {0.0, 0, 0},         {0.02, 0, 20000000},
+        {1.5, 1, 500000000},  {0.0000004, 0, 0}, {0.0, 0, 0},          {0.02, 0, 20000000},
         {2.25, 2, 250000000}, {-1.0, 0, 0},      {0.0000015, 0, 1000}, {3.0, 3, 0},
     };
     for (const Case& c : cases)
@@ -39,14 +39,20 @@ TEST(ThreadPriorityTest, EnginePriorityMapsIntoPolicyBounds)
         int priority, minPriority, maxPriority, defaultPriority, expected;
     };
     const Case cases[] = {
-        {kBelowNormalPriority, 15, 47, 31, 23}, {kHighPriority, 15, 47, 31, 47}, {kNormalPriority, 15, 47, 31, 31},
-        {kLowPriority, 15, 47, 31, 15},         {3, 15, 47, 31, 15},             {-1, 15, 47, 31, 15},
-        {kBelowNormalPriority, 15, 47, 16, 15}, {kBelowNormalPriority, 0, 0, 0, 0},
+        {kBelowNormalPriority, 15, 47, 31, 23},
+        {kHighPriority, 15, 47, 31, 47},
+        {kNormalPriority, 15, 47, 31, 31},
+        {kLowPriority, 15, 47, 31, 15},
+        {3, 15, 47, 31, 15},
+        {-1, 15, 47, 31, 15},
+        {kBelowNormalPriority, 15, 47, 16, 15},
+        {kBelowNormalPriority, 0, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.priority);
-        EXPECT_EQ(Thread::PlatformPriority(c.priority, c.minPriority, c.maxPriority, c.defaultPriority), c.expected);
+        EXPECT_EQ(Thread::PlatformPriority(c.priority, c.minPriority, c.maxPriority, c.defaultPriority),
+                  c.expected);
     }
 }
 
@@ -179,11 +185,13 @@ TEST(MainThreadTest, RecordedAtStartAndOnRequest)
     EXPECT_TRUE(pthread_equal(GetMainThreadID(), Thread::GetCurrentThreadID()));
 
     bool workerIsMain = true, workerAfterRecord = false;
-    std::thread worker([&] {
-        workerIsMain = CurrentThreadIsMainThread();
-        RecordMainThreadID();
-        workerAfterRecord = CurrentThreadIsMainThread();
-    });
+    std::thread worker(
+        [&]
+        {
+            workerIsMain = CurrentThreadIsMainThread();
+            RecordMainThreadID();
+            workerAfterRecord = CurrentThreadIsMainThread();
+        });
     worker.join();
     EXPECT_FALSE(workerIsMain);
     EXPECT_TRUE(workerAfterRecord);
