@@ -4,6 +4,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/threads/AtomicOps.h"
 #include "Runtime/core/threads/Thread.h"

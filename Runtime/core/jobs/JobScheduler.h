@@ -3,7 +3,6 @@
 // a job group; the thread that created the group waits for it and runs what is left meanwhile.
 #include <cstdint>
 
-#include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/threads/LightweightLock.h"
 #include "Runtime/core/threads/Semaphore.h"
 
