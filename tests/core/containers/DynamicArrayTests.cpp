@@ -6,14 +6,6 @@
 #include "Runtime/core/containers/IndexFreeList.h"
 #include "tests/core/log/LogCapture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTO_TEST_ASAN 1
-#endif
-#endif
-
 TEST(DynamicArray, EmplaceBackDoublesCapacityFromOne)
 {
     DynamicArray<int> array;
@@ -153,9 +145,6 @@ TEST(DynamicArray, FailedGrowthKeepsOldStorageAndReports)
 
 TEST(DynamicArray, FailedAllocationKeepsOldStorage)
 {
-#ifdef VELTO_TEST_ASAN
-    GTEST_SKIP() << "the address sanitizer stops the process on impossible sizes";
-#else
     // Too big for any heap: 2^31 - 1 megabytes.
     DynamicArray<Megabyte> array;
     array.EmplaceBack().bytes[0] = 'a';
@@ -171,7 +160,6 @@ TEST(DynamicArray, FailedAllocationKeepsOldStorage)
     EXPECT_FALSE(wrapped.Reserve(0x7fffffffu));
     EXPECT_FALSE(wrapped.OwnsStorage());
     EXPECT_TRUE(capture.Contains("could not grow"));
-#endif
 }
 
 TEST(IndexFreeList, HandsOutIdsFromOneAndReusesLastReleased)

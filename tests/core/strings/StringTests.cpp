@@ -4,15 +4,9 @@
 #include <new>
 #include <string>
 
+#include "Runtime/core/memory/BaseAllocator.h"
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/String.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTO_TEST_ASAN 1
-#endif
-#endif
 
 TEST(FormatString, FormatsLikePrintf)
 {
@@ -198,11 +192,23 @@ TEST(EngineString, LabelledStringsBehaveAsStrings)
     EXPECT_EQ(503u, temp.size());
 }
 
+TEST(EngineString, EachKindAllocatesUnderItsLabel)
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (!manager.IsActive())
+        GTEST_SKIP() << "the memory manager has not been set up";
+    // Long enough to leave the in-place buffer.
+    const core::string text(100, 's');
+    const core::static_string staticText(100, 'p');
+    const core::temp_string tempText(100, 't');
+    EXPECT_EQ(manager.GetAllocator(kMemString), manager.GetAllocatorContainingPtr(text.data()));
+    EXPECT_EQ(manager.GetAllocator(kMemStaticString), manager.GetAllocatorContainingPtr(staticText.data()));
+    EXPECT_EQ(manager.GetAllocator(kMemTempAlloc), manager.GetAllocatorContainingPtr(tempText.data()));
+    EXPECT_NE(manager.GetAllocatorContainingPtr(text.data()), manager.GetAllocatorContainingPtr(staticText.data()));
+}
+
 TEST(EngineString, FailedAllocationThrowsInsteadOfWritingThroughNull)
 {
-#ifdef VELTO_TEST_ASAN
-    GTEST_SKIP() << "the address sanitizer stops the process on impossible sizes";
-#endif
     core::string s;
     EXPECT_THROW(s.reserve(size_t(1) << 50), std::bad_alloc);
     EXPECT_TRUE(s.empty());
