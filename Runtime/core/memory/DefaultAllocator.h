@@ -11,7 +11,7 @@ class VeltoDefaultAllocator : public BaseAllocator
 {
 public:
     // Flat per-block overhead counted as bookkeeping (and, with the size, as reserved bytes).
-    static const size_t kBookKeepingPerBlock = 19;
+    static constexpr size_t kBookKeepingPerBlock = 19;
 
     explicit VeltoDefaultAllocator(const char* name);
 

@@ -11,7 +11,7 @@ template <class LLAllocator>
 class DynamicHeapAllocator : public BaseAllocator
 {
 public:
-    static const size_t kBookKeepingPerBlock = 19;
+    static constexpr size_t kBookKeepingPerBlock = 19;
 
     // splitSize 0 puts every request on the large-pool list. With locking on, every operation
     // holds the mutex throughout; with it off only list changes do, and the owner serialises.

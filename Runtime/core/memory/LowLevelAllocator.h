@@ -5,7 +5,7 @@
 
 struct LowLevelAllocator
 {
-    static const size_t kPrefixSize = 16;
+    static constexpr size_t kPrefixSize = 16;
 
     // Null on failure, also when the size plus the prefix would not fit in a size_t.
     static void* Malloc(size_t size);

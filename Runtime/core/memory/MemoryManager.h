@@ -23,10 +23,10 @@ enum
 class MemoryManager
 {
 public:
-    static const int kMaxAllocators = 16;
-    static const size_t kMainThreadTempAllocatorSize = 131072;
-    static const size_t kThreadTempAllocatorSize = 65536;
-    static const size_t kFallbackPoolSize = 1048576;
+    static constexpr int kMaxAllocators = 16;
+    static constexpr size_t kMainThreadTempAllocatorSize = 131072;
+    static constexpr size_t kThreadTempAllocatorSize = 65536;
+    static constexpr size_t kFallbackPoolSize = 1048576;
 
     MemoryManager();
 

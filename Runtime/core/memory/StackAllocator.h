@@ -10,7 +10,7 @@ class StackAllocator : public BaseAllocator
 {
 public:
     // The two words in front of every stacked allocation, counted as bookkeeping.
-    static const size_t kHeaderSize = 2 * sizeof(size_t);
+    static constexpr size_t kHeaderSize = 2 * sizeof(size_t);
 
     StackAllocator(size_t blockSize, const char* name);
     ~StackAllocator() override;

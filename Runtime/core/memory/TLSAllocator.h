@@ -9,7 +9,7 @@ template <class UnderlyingAllocator>
 class TLSAllocator : public BaseAllocator
 {
 public:
-    static const int kMaxThreadTempAllocators = 128;
+    static constexpr int kMaxThreadTempAllocators = 128;
 
     explicit TLSAllocator(const char* name);
     ~TLSAllocator() override;
