@@ -6,11 +6,13 @@
 #include <new>
 #include <type_traits>
 
+#include "Runtime/core/memory/MemoryLabels.h"
+
 namespace dynamic_array_detail
 {
 enum
 {
-    kDynamicArrayLabel = 57, // "DynamicArray"
+    kDynamicArrayLabel = kMemDynamicArray,
 };
 // Out of line so that this header does not pull in the memory manager.
 // Each returns null on failure, after the failure has been reported.

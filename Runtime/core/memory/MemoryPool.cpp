@@ -9,7 +9,7 @@
 
 namespace
 {
-const int kLabelPoolAlloc = 61;
+const int kLabelPoolAlloc = kMemPoolAlloc;
 const int kMinBlockSize = 4;
 
 int RoundUpToPointer(int size)

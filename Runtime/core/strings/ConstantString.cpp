@@ -9,9 +9,10 @@
 
 namespace
 {
-const int kLabelString = 55;       // "String": the pool object
-const int kLabelStaticString = 56; // "StaticString": the pooled texts
-const int kLabelDynamicArray = 57; // "DynamicArray": the pool's array
+// The pool object is a "String", its texts "StaticString", its array a "DynamicArray".
+const int kLabelString = kMemString;
+const int kLabelStaticString = kMemStaticString;
+const int kLabelDynamicArray = kMemDynamicArray;
 
 // Heap copies start with this header. The count has its own word: sharing 16 bits with the
 // label would let the 65536th copy carry into the label and free under the wrong one.

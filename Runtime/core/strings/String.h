@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/core/memory/MemoryLabels.h"
+
 namespace core
 {
 // Memory labels of the three string kinds ("String", "StaticString", "TempAlloc").
 enum StringLabel
 {
-    kStringLabelString = 55,
-    kStringLabelStaticString = 56,
-    kStringLabelTempAlloc = 78,
+    kStringLabelString = kMemString,
+    kStringLabelStaticString = kMemStaticString,
+    kStringLabelTempAlloc = kMemTempAlloc,
 };
 
 // Out of line so that this header does not pull in the memory manager.
