@@ -4,13 +4,22 @@
 #include <vector>
 
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/memory/MemoryManager.h"
 
 namespace
 {
 typedef std::chrono::steady_clock Clock;
 
+// Measure against the allocators the player runs with, not the start-up fallback heap.
+void SetUpMemory()
+{
+    if (!GetMemoryManager().IsInitialized())
+        GetMemoryManager().ThreadInitialize(0);
+}
+
 void BM_DynamicArrayPush(benchmark::State& state)
 {
+    SetUpMemory();
     const int count = int(state.range(0));
     for (auto _ : state)
     {
@@ -25,6 +34,7 @@ BENCHMARK(BM_DynamicArrayPush)->Arg(16)->Arg(1024)->Arg(65536);
 
 void BM_VectorPush(benchmark::State& state)
 {
+    SetUpMemory();
     const int count = int(state.range(0));
     for (auto _ : state)
     {
@@ -40,6 +50,7 @@ BENCHMARK(BM_VectorPush)->Arg(16)->Arg(1024)->Arg(65536);
 // Both in one run, so the ratio compares like with like on a shared machine.
 void BM_DynamicArrayOverVectorPush(benchmark::State& state)
 {
+    SetUpMemory();
     const int count = int(state.range(0));
     double arraySeconds = 0.0;
     double vectorSeconds = 0.0;

@@ -5,13 +5,22 @@
 #include <string>
 
 #include "Runtime/core/strings/String.h"
+#include "Runtime/core/memory/MemoryManager.h"
 
 namespace
 {
 typedef std::chrono::steady_clock Clock;
 
+// Measure against the allocators the player runs with, not the start-up fallback heap.
+void SetUpMemory()
+{
+    if (!GetMemoryManager().IsInitialized())
+        GetMemoryManager().ThreadInitialize(0);
+}
+
 void BM_FormatString(benchmark::State& state)
 {
+    SetUpMemory();
     int i = 0;
     for (auto _ : state)
     {
@@ -23,6 +32,7 @@ BENCHMARK(BM_FormatString);
 
 void BM_Snprintf(benchmark::State& state)
 {
+    SetUpMemory();
     int i = 0;
     char buf[256];
     for (auto _ : state)
@@ -36,6 +46,7 @@ BENCHMARK(BM_Snprintf);
 // Both in one run, so the ratio compares like with like on a shared machine.
 void BM_FormatStringOverSnprintf(benchmark::State& state)
 {
+    SetUpMemory();
     const int kBatch = 256;
     char buf[256];
     double formatSeconds = 0.0;
