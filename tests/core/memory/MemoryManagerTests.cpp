@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,14 +258,10 @@ TEST(MemoryManagerTest, FailedAllocationPrintsTheOutOfMemoryReport)
                              "Allocation happend at: Line:321 in SomeFile.cpp\n"
                              "Memory overview\n\n";
     EXPECT_EQ(report.substr(0, head.size()), head);
-    const std::string overview = report.substr(head.size());
-    const std::regex lineFormat("\n\\[ ([A-Za-z_ ]+) \\] used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n");
-    std::vector<std::string> names;
-    for (std::sregex_iterator it(overview.begin(), overview.end(), lineFormat), end; it != end; ++it)
-        names.push_back((*it)[1]);
-    EXPECT_EQ(names, (std::vector<std::string>{"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
-                                               "ALLOC_PROFILER"}));
-    EXPECT_EQ(std::regex_replace(overview, lineFormat, ""), "");
+    // The overview as it stands now: nothing has allocated under a listed allocator since.
+    char overview[4096];
+    AppendMemoryOverview(overview, sizeof(overview), 0);
+    EXPECT_EQ(report.substr(head.size() - std::strlen("Memory overview\n\n")), overview);
 
     EXPECT_EQ(lines[1].level, 0);
     EXPECT_EQ(lines[1].text, report + "\n \n(Filename:  Line: 917)\n\n");
@@ -332,14 +327,33 @@ TEST(MemoryManagerTest, FailedReallocationReportsAndKeepsTheBlock)
 
 TEST(MemoryManagerTest, OverviewListsTheManagersAllocators)
 {
+    MemoryManager& manager = Manager();
+    std::string expected = "before\nMemory overview\n\n";
+    const char* names[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
+    ASSERT_EQ(manager.GetAllocatorCount(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        BaseAllocator* allocator = manager.GetAllocatorAtIndex(i);
+        ASSERT_STREQ(allocator->GetName(), names[i]);
+        expected += "\n[ " + std::string(names[i]) + " ] used: " + std::to_string(allocator->GetAllocatedMemorySize()) +
+                    "B | peak: " + std::to_string(allocator->GetPeakAllocatedMemorySize()) +
+                    "B | reserved: " + std::to_string(allocator->GetReservedSizeTotal()) + "B \n";
+    }
+    // The string's own storage is temporary memory: it touches none of the listed allocators.
     core::temp_string text("before\n");
+    text.reserve(1024);
     PrintMemoryOverview(text);
-    EXPECT_EQ(text.find("before\nMemory overview\n\n\n[ ALLOC_DEFAULT ] used: "), 0u);
-    const size_t gfx = text.find("\n[ ALLOC_GFX ] used: ");
-    EXPECT_NE(gfx, std::string::npos);
-    EXPECT_GT(gfx, text.find("[ ALLOC_GAMEOBJECT ]"));
-    EXPECT_EQ(text.find("ALLOC_FALLBACK"), std::string::npos);
-    EXPECT_EQ(text.find("ALLOC_TEMP_THREAD"), std::string::npos);
+    EXPECT_EQ(std::string(text.c_str()), expected);
+
+    char buffer[4096];
+    std::strcpy(buffer, "before\n");
+    const size_t length = AppendMemoryOverview(buffer, sizeof(buffer), std::strlen(buffer));
+    EXPECT_EQ(std::string(buffer), expected);
+    EXPECT_EQ(length, expected.size());
+    // A short buffer is cut, never overrun.
+    char tiny[24];
+    EXPECT_EQ(AppendMemoryOverview(tiny, sizeof(tiny), 0), sizeof(tiny) - 1);
+    EXPECT_EQ(std::string(tiny), expected.substr(7, sizeof(tiny) - 1));
 }
 
 TEST(MemoryManagerTest, NewWithLabelIgnoresItsFlagWord)
@@ -369,6 +383,13 @@ TEST(MemoryManagerTest, GlobalNewFollowsTheNewDeleteLabelWhenReplaced)
         delete[] array;
         EXPECT_FALSE(newDelete->Contains(array));
         EXPECT_EQ(::operator new(kImpossibleSize, std::nothrow), nullptr);
+        // Callers of the throwing form never test for null.
+        EXPECT_THROW(
+            {
+                void* never = ::operator new(kImpossibleSize);
+                ::operator delete(never);
+            },
+            std::bad_alloc);
     }
     ::operator delete(first);
     ::operator delete(second);
@@ -385,12 +406,6 @@ TEST(MemoryManagerTest, GlobalNewFollowsTheNewDeleteLabelWhenReplaced)
     ASSERT_NE(wides, nullptr);
     EXPECT_TRUE(IsAligned(wides, 128));
     delete[] wides;
-    EXPECT_THROW(
-        {
-            void* never = ::operator new(kImpossibleSize);
-            ::operator delete(never);
-        },
-        std::bad_alloc);
 }
 
 TEST(MemoryManagerTest, ManyThreadsAllocateAcrossLabelsAtOnce)
