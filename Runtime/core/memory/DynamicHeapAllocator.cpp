@@ -203,8 +203,13 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolElement& list, si
         if (void* raw = TlsfAllocate(pool->heap, needed))
         {
             // The pool that hit goes to the front, so a run of requests stays in one pool.
-            Unlink(pool);
-            LinkFront(list, pool);
+            Mutex::AutoLock listLock(m_Mutex);
+            pool->prev->next = pool->next;
+            pool->next->prev = pool->prev;
+            pool->prev = &list;
+            pool->next = list.next;
+            list.next->prev = pool;
+            list.next = pool;
             chosen = pool;
             return raw;
         }

@@ -201,7 +201,9 @@ BlockHeader* Split(BlockHeader* block, size_t size)
 {
     BlockHeader* remaining = OffsetToBlock(ToPointer(block), ptrdiff_t(size) - ptrdiff_t(kHeaderOverhead));
     const size_t remainingSize = BlockSize(block) - (size + kHeaderOverhead);
-    SetBlockSize(remaining, remainingSize);
+    // Written whole, not merged with old flags: the word is stale memory, and reading it would
+    // stall on a cold cache line. Callers set the previous-free flag themselves.
+    remaining->size = remainingSize;
     SetBlockSize(block, size);
     MarkAsFree(remaining);
     return remaining;

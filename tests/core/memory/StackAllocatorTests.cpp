@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/memory/StackAllocator.h"
+#include "Runtime/core/memory/TLSAllocator.h"
 #include "tests/core/log/LogCapture.h"
 
 namespace
@@ -180,4 +182,49 @@ TEST(StackAllocatorTest, ResizingTheBlockIsRefusedWhileAllocationsAreOnIt)
     EXPECT_EQ(stack.GetBlockSize(), 262144u);
     EXPECT_TRUE(stack.InBlock(held));
     stack.Deallocate(held);
+}
+
+TEST(TLSAllocatorTest, ASecondInstanceIsAnErrorButStillBuilt)
+{
+    // The manager's own instance exists already.
+    LogCapture capture;
+    {
+        TLSAllocator<StackAllocator> second("SECOND");
+        EXPECT_STREQ(second.GetName(), "SECOND");
+        EXPECT_EQ(second.GetRealPointer(&capture), nullptr);
+    }
+    EXPECT_TRUE(capture.Contains("Only one instance of the TLS allocator is allowed because of TLS implementation"));
+    EXPECT_TRUE(capture.Contains("Line: 18)"));
+}
+
+TEST(TLSAllocatorTest, OwnershipIsTheCallingThreadsStack)
+{
+    TLSAllocator<StackAllocator>* threads = GetMemoryManager().GetThreadAllocator();
+    StackAllocator* own = threads->GetCurrentAllocator();
+    ASSERT_NE(own, nullptr);
+    void* block = threads->Allocate(100, 16);
+    ASSERT_TRUE(own->InBlock(block));
+    EXPECT_EQ(threads->GetPtrSize(block), 100u);
+    EXPECT_TRUE(threads->Contains(block));
+
+    // Another thread's view: no stack of its own, so neither this block nor anything else.
+    bool otherContains = true, otherFreed = true;
+    void* otherAllocation = &otherContains;
+    std::thread other([&] {
+        otherContains = threads->Contains(block);
+        otherFreed = threads->TryDeallocate(block);
+        otherAllocation = threads->Allocate(16, 16);
+    });
+    other.join();
+    EXPECT_FALSE(otherContains);
+    EXPECT_FALSE(otherFreed);
+    EXPECT_EQ(otherAllocation, nullptr);
+
+    int local = 0;
+    EXPECT_FALSE(threads->TryDeallocate(&local));
+    EXPECT_EQ(threads->Reallocate(&local, 10, 16), nullptr);
+    void* grown = threads->Reallocate(block, 400, 16);
+    EXPECT_EQ(grown, block);
+    EXPECT_TRUE(threads->TryDeallocate(grown));
+    EXPECT_TRUE(own->IsEmpty());
 }
