@@ -27,7 +27,8 @@ struct Pattern
 
 const Pattern& MixedPattern()
 {
-    static const Pattern pattern = [] {
+    static const Pattern pattern = []
+    {
         Pattern p;
         std::mt19937 rng(20240611);
         std::uniform_int_distribution<size_t> size(16, 4096);
@@ -56,8 +57,7 @@ struct EngineHeap
 };
 
 // A working set of live blocks; each operation frees one slot's block and takes a new size.
-template <typename Heap>
-double TimeRandomReplace(Heap& heap, std::vector<void*>& live)
+template <typename Heap> double TimeRandomReplace(Heap& heap, std::vector<void*>& live)
 {
     const Pattern& pattern = MixedPattern();
     const Clock::time_point start = Clock::now();
@@ -72,16 +72,14 @@ double TimeRandomReplace(Heap& heap, std::vector<void*>& live)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-template <typename Heap>
-void Fill(Heap& heap, std::vector<void*>& live)
+template <typename Heap> void Fill(Heap& heap, std::vector<void*>& live)
 {
     live.assign(kLiveBlocks, nullptr);
     for (size_t i = 0; i < kLiveBlocks; ++i)
         live[i] = heap.Allocate(MixedPattern().sizes[i]);
 }
 
-template <typename Heap>
-void Drain(Heap& heap, std::vector<void*>& live)
+template <typename Heap> void Drain(Heap& heap, std::vector<void*>& live)
 {
     for (void* block : live)
         heap.Free(block);
@@ -108,17 +106,23 @@ void RunHeapAgainstMalloc(benchmark::State& state, bool locking)
     Drain(system, systemLive);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kOperationsPerBatch));
     state.counters["ratio_to_malloc"] = engineSeconds / systemSeconds;
-    state.counters["malloc_ns_per_op"] = 1e9 * systemSeconds / double(state.iterations() * kOperationsPerBatch);
+    state.counters["malloc_ns_per_op"] =
+        1e9 * systemSeconds / double(state.iterations() * kOperationsPerBatch);
 }
 
-void BM_DynamicHeapAllocatorLockedVsMalloc(benchmark::State& state) { RunHeapAgainstMalloc(state, true); }
-void BM_DynamicHeapAllocatorUnlockedVsMalloc(benchmark::State& state) { RunHeapAgainstMalloc(state, false); }
+void BM_DynamicHeapAllocatorLockedVsMalloc(benchmark::State& state)
+{
+    RunHeapAgainstMalloc(state, true);
+}
+void BM_DynamicHeapAllocatorUnlockedVsMalloc(benchmark::State& state)
+{
+    RunHeapAgainstMalloc(state, false);
+}
 
 // Temporary memory as it is used: a burst of blocks taken and dropped in reverse order.
 const size_t kBurst = 8;
 
-template <typename Heap>
-double TimeBursts(Heap& heap)
+template <typename Heap> double TimeBursts(Heap& heap)
 {
     const Pattern& pattern = MixedPattern();
     void* burst[kBurst];
@@ -153,7 +157,8 @@ void BM_StackAllocatorVsMalloc(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kOperationsPerBatch));
     state.counters["ratio_to_malloc"] = engineSeconds / systemSeconds;
-    state.counters["malloc_ns_per_op"] = 1e9 * systemSeconds / double(state.iterations() * kOperationsPerBatch);
+    state.counters["malloc_ns_per_op"] =
+        1e9 * systemSeconds / double(state.iterations() * kOperationsPerBatch);
 }
 } // namespace
 

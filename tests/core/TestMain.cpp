@@ -5,7 +5,10 @@
 
 // Tests force failed allocations with sizes no system can serve; under the address sanitizer
 // those must come back as null, as they do from the C library.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 
 int main(int argc, char** argv)
 {

@@ -18,7 +18,10 @@ const size_t kSlack = kHeaderSize - 1;
 // Keeps size << 1 and the slack sums far from overflow.
 const size_t kMaxBlockSize = SIZE_MAX >> 4;
 
-inline size_t GetNeededSize(size_t size, size_t alignment) { return size + alignment + kSlack; }
+inline size_t GetNeededSize(size_t size, size_t alignment)
+{
+    return size + alignment + kSlack;
+}
 
 inline size_t GetPad(const void* raw, size_t alignment)
 {
@@ -30,8 +33,14 @@ inline size_t* HeaderOf(const void* block)
     return reinterpret_cast<size_t*>(const_cast<char*>(static_cast<const char*>(block)) - kHeaderSize);
 }
 
-inline size_t GetSize(const void* block) { return *HeaderOf(block) >> 1; }
-inline bool HasPad(const void* block) { return (*HeaderOf(block) & 1) != 0; }
+inline size_t GetSize(const void* block)
+{
+    return *HeaderOf(block) >> 1;
+}
+inline bool HasPad(const void* block)
+{
+    return (*HeaderOf(block) & 1) != 0;
+}
 
 inline size_t GetPadOf(const void* block)
 {

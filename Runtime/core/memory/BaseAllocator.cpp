@@ -8,17 +8,15 @@ std::atomic<int> s_NextAllocatorIdentifier(1);
 }
 
 BaseAllocator::BaseAllocator(const char* name)
-    : m_Name(name)
-    , m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1))
-    , m_TotalRequestedBytes(0)
-    , m_TotalReservedBytes(0)
-    , m_BookKeepingMemoryUsage(0)
-    , m_PeakRequestedBytes(0)
-    , m_NumAllocations(0)
+    : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1)), m_TotalRequestedBytes(0),
+      m_TotalReservedBytes(0), m_BookKeepingMemoryUsage(0), m_PeakRequestedBytes(0), m_NumAllocations(0)
 {
 }
 
-void* BaseAllocator::Reallocate(void*, size_t, size_t) { return nullptr; }
+void* BaseAllocator::Reallocate(void*, size_t, size_t)
+{
+    return nullptr;
+}
 
 void BaseAllocator::RegisterAllocationData(size_t requestedSize, size_t overhead)
 {

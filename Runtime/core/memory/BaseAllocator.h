@@ -22,7 +22,10 @@ public:
     virtual bool ValidatePointer(void*) { return true; }
 
     virtual size_t GetAllocatedMemorySize() const { return m_TotalRequestedBytes; }
-    virtual size_t GetAllocatorSizeTotalUsed() const { return m_TotalRequestedBytes + m_BookKeepingMemoryUsage; }
+    virtual size_t GetAllocatorSizeTotalUsed() const
+    {
+        return m_TotalRequestedBytes + m_BookKeepingMemoryUsage;
+    }
     virtual size_t GetReservedSizeTotal() const { return m_TotalReservedBytes; }
     virtual size_t GetPeakAllocatedMemorySize() const { return m_PeakRequestedBytes; }
 

@@ -11,8 +11,7 @@ VeltoDefaultAllocator<LLAllocator>::VeltoDefaultAllocator(const char* name)
 {
 }
 
-template <class LLAllocator>
-void VeltoDefaultAllocator<LLAllocator>::SyncTableBookKeeping()
+template <class LLAllocator> void VeltoDefaultAllocator<LLAllocator>::SyncTableBookKeeping()
 {
     const size_t now = m_Table.GetBookKeepingBytes();
     m_BookKeepingMemoryUsage = m_BookKeepingMemoryUsage - m_TableBookKeeping + now;
@@ -40,8 +39,7 @@ void VeltoDefaultAllocator<LLAllocator>::UnregisterBlock(const void* block, size
     SyncTableBookKeeping();
 }
 
-template <class LLAllocator>
-void* VeltoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
+template <class LLAllocator> void* VeltoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     if (size > AllocationHeader::kMaxBlockSize || alignment > AllocationHeader::kMaxBlockSize)
         return nullptr;
@@ -90,8 +88,7 @@ void* VeltoDefaultAllocator<LLAllocator>::Reallocate(void* block, size_t size, s
     return moved;
 }
 
-template <class LLAllocator>
-void VeltoDefaultAllocator<LLAllocator>::Deallocate(void* block)
+template <class LLAllocator> void VeltoDefaultAllocator<LLAllocator>::Deallocate(void* block)
 {
     if (block == nullptr)
         return;
@@ -104,15 +101,13 @@ void VeltoDefaultAllocator<LLAllocator>::Deallocate(void* block)
     LLAllocator::Free(raw);
 }
 
-template <class LLAllocator>
-bool VeltoDefaultAllocator<LLAllocator>::Contains(const void* pointer)
+template <class LLAllocator> bool VeltoDefaultAllocator<LLAllocator>::Contains(const void* pointer)
 {
     Mutex::AutoLock lock(m_Mutex);
     return m_Table.Test(pointer);
 }
 
-template <class LLAllocator>
-size_t VeltoDefaultAllocator<LLAllocator>::GetPtrSize(const void* block) const
+template <class LLAllocator> size_t VeltoDefaultAllocator<LLAllocator>::GetPtrSize(const void* block) const
 {
     return AllocationHeader::GetSize(block);
 }

@@ -6,8 +6,7 @@
 #include "Runtime/core/memory/PointerOwnerTable.h"
 #include "Runtime/core/threads/Mutex.h"
 
-template <class LLAllocator>
-class VeltoDefaultAllocator : public BaseAllocator
+template <class LLAllocator> class VeltoDefaultAllocator : public BaseAllocator
 {
 public:
     // Flat per-block overhead counted as bookkeeping (and, with the size, as reserved bytes).

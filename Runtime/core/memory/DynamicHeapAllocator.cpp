@@ -32,7 +32,10 @@ private:
     bool m_Locked;
 };
 
-int FloorLog2(size_t value) { return 63 - __builtin_clzll(uint64_t(value)); }
+int FloorLog2(size_t value)
+{
+    return 63 - __builtin_clzll(uint64_t(value));
+}
 
 struct HistogramWalk
 {
@@ -54,11 +57,8 @@ void VisitBlock(void*, size_t, bool, void*) {}
 template <class LLAllocator>
 DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(size_t poolSize, size_t splitSize, bool useLocking,
                                                         const char* name)
-    : BaseAllocator(name)
-    , m_SplitSize(splitSize)
-    , m_UseLocking(useLocking)
-    , m_PoolSize(poolSize)
-    , m_FirstLargeAllocation(nullptr)
+    : BaseAllocator(name), m_SplitSize(splitSize), m_UseLocking(useLocking), m_PoolSize(poolSize),
+      m_FirstLargeAllocation(nullptr)
 {
     std::memset(&m_SmallPools, 0, sizeof(m_SmallPools));
     std::memset(&m_LargePools, 0, sizeof(m_LargePools));
@@ -66,8 +66,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(size_t poolSize, size_t 
     m_LargePools.prev = m_LargePools.next = &m_LargePools;
 }
 
-template <class LLAllocator>
-DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
+template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
 {
     Mutex::AutoLock lock(m_Mutex);
     PoolElement* lists[2] = {&m_SmallPools, &m_LargePools};
@@ -114,8 +113,7 @@ void DynamicHeapAllocator<LLAllocator>::LinkFront(PoolElement& list, PoolElement
     list.next = pool;
 }
 
-template <class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::Unlink(PoolElement* pool)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::Unlink(PoolElement* pool)
 {
     Mutex::AutoLock lock(m_Mutex);
     pool->prev->next = pool->next;
@@ -124,7 +122,8 @@ void DynamicHeapAllocator<LLAllocator>::Unlink(PoolElement* pool)
 }
 
 template <class LLAllocator>
-typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::FindPool(const void* raw)
+typename DynamicHeapAllocator<LLAllocator>::PoolElement*
+DynamicHeapAllocator<LLAllocator>::FindPool(const void* raw)
 {
     const char* address = static_cast<const char*>(raw);
     PoolElement* lists[2] = {&m_SmallPools, &m_LargePools};
@@ -141,8 +140,8 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
 }
 
 template <class LLAllocator>
-typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LLAllocator>::CreatePool(PoolElement& list,
-                                                                                                       size_t size)
+typename DynamicHeapAllocator<LLAllocator>::PoolElement*
+DynamicHeapAllocator<LLAllocator>::CreatePool(PoolElement& list, size_t size)
 {
     size_t poolSize = m_PoolSize;
     void* memory = nullptr;
@@ -156,7 +155,8 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
             return nullptr;
     }
     TlsfHeap* heap = TlsfCreate(memory, poolSize);
-    PoolElement* pool = heap != nullptr ? static_cast<PoolElement*>(LLAllocator::Malloc(sizeof(PoolElement))) : nullptr;
+    PoolElement* pool =
+        heap != nullptr ? static_cast<PoolElement*>(LLAllocator::Malloc(sizeof(PoolElement))) : nullptr;
     if (pool == nullptr)
     {
         LLAllocator::Free(memory);
@@ -171,8 +171,7 @@ typename DynamicHeapAllocator<LLAllocator>::PoolElement* DynamicHeapAllocator<LL
     return pool;
 }
 
-template <class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolElement* pool)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolElement* pool)
 {
     Unlink(pool);
     TlsfDestroy(pool->heap);
@@ -228,8 +227,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolElement& list, si
     return nullptr;
 }
 
-template <class LLAllocator>
-void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
+template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     if (size > AllocationHeader::kMaxBlockSize || alignment > AllocationHeader::kMaxBlockSize)
         return nullptr;
@@ -270,8 +268,7 @@ void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
     return block;
 }
 
-template <class LLAllocator>
-void DynamicHeapAllocator<LLAllocator>::Deallocate(void* block)
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::Deallocate(void* block)
 {
     if (block == nullptr)
         return;
@@ -346,8 +343,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* block, size_t size, si
     return moved;
 }
 
-template <class LLAllocator>
-bool DynamicHeapAllocator<LLAllocator>::Contains(const void* pointer)
+template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::Contains(const void* pointer)
 {
     // List changes are made under the mutex even without locking; other threads must see them whole.
     OptionalLock lock(m_Mutex, m_UseLocking || !CurrentThreadIsMainThread());
@@ -379,8 +375,7 @@ void DynamicHeapAllocator<LLAllocator>::WalkPools(void (*walker)(void*, size_t, 
             TlsfWalk(pool->heap, walker, userData);
 }
 
-template <class LLAllocator>
-bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
+template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::CheckIntegrity()
 {
     Mutex::AutoLock lock(m_Mutex);
     int errors = 0;
@@ -410,14 +405,12 @@ void DynamicHeapAllocator<LLAllocator>::GetUsedBlockHistogram(int32_t* counters,
     WalkPools(CountBlock, &walk);
 }
 
-template <class LLAllocator>
-size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* block) const
+template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::GetPtrSize(const void* block) const
 {
     return AllocationHeader::GetSize(block);
 }
 
-template <class LLAllocator>
-int DynamicHeapAllocator<LLAllocator>::GetPoolCount()
+template <class LLAllocator> int DynamicHeapAllocator<LLAllocator>::GetPoolCount()
 {
     Mutex::AutoLock lock(m_Mutex);
     int count = 0;
@@ -428,8 +421,7 @@ int DynamicHeapAllocator<LLAllocator>::GetPoolCount()
     return count;
 }
 
-template <class LLAllocator>
-int DynamicHeapAllocator<LLAllocator>::GetLargeAllocationCount()
+template <class LLAllocator> int DynamicHeapAllocator<LLAllocator>::GetLargeAllocationCount()
 {
     Mutex::AutoLock lock(m_Mutex);
     int count = 0;

@@ -7,8 +7,7 @@
 
 struct TlsfHeap;
 
-template <class LLAllocator>
-class DynamicHeapAllocator : public BaseAllocator
+template <class LLAllocator> class DynamicHeapAllocator : public BaseAllocator
 {
 public:
     static constexpr size_t kBookKeepingPerBlock = 19;

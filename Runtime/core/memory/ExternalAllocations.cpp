@@ -22,14 +22,12 @@ struct ExternalAllocationRecord
 };
 
 // Map nodes under "MemoryProfiler".
-template <typename T>
-class ProfilerAllocator
+template <typename T> class ProfilerAllocator
 {
 public:
     typedef T value_type;
     ProfilerAllocator() noexcept {}
-    template <typename U>
-    ProfilerAllocator(const ProfilerAllocator<U>&) noexcept {}
+    template <typename U> ProfilerAllocator(const ProfilerAllocator<U>&) noexcept {}
     T* allocate(size_t count)
     {
         void* memory = MallocWithLabel(count * sizeof(T), alignof(T), kMemMemoryProfiler, 0, "", __LINE__);
@@ -38,10 +36,8 @@ public:
         return static_cast<T*>(memory);
     }
     void deallocate(T* pointer, size_t) noexcept { FreeWithLabel(pointer, kMemMemoryProfiler); }
-    template <typename U>
-    bool operator==(const ProfilerAllocator<U>&) const noexcept { return true; }
-    template <typename U>
-    bool operator!=(const ProfilerAllocator<U>&) const noexcept { return false; }
+    template <typename U> bool operator==(const ProfilerAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const ProfilerAllocator<U>&) const noexcept { return false; }
 };
 
 typedef std::map<const void*, ExternalAllocationRecord, std::less<const void*>,
@@ -55,7 +51,10 @@ pthread_once_t s_MutexOnce = PTHREAD_ONCE_INIT;
 RecordMap* s_Records = nullptr;
 size_t s_TotalBytes = 0;
 
-void CreateMutex() { s_Mutex = new (s_MutexStorage) Mutex(); }
+void CreateMutex()
+{
+    s_Mutex = new (s_MutexStorage) Mutex();
+}
 
 Mutex& RegistryMutex()
 {
@@ -63,7 +62,10 @@ Mutex& RegistryMutex()
     return *s_Mutex;
 }
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+const char* OrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
 } // namespace
 
 void RegisterExternalAllocation(const void* key, size_t size, const void* owner, const char* file, int line)

@@ -24,7 +24,10 @@ void* NewOrThrow(size_t size, size_t alignment, const char* file)
     return block;
 }
 
-void DeleteBlock(void* block) { GetMemoryManager().Deallocate(block, kMemNewDelete); }
+void DeleteBlock(void* block)
+{
+    GetMemoryManager().Deallocate(block, kMemNewDelete);
+}
 
 size_t AlignmentOf(std::align_val_t alignment)
 {
@@ -33,9 +36,18 @@ size_t AlignmentOf(std::align_val_t alignment)
 }
 } // namespace
 
-void* operator new(size_t size) { return NewOrThrow(size, kNewAlignment, "Overloaded New"); }
-void* operator new[](size_t size) { return NewOrThrow(size, kNewAlignment, "Overloaded New[]"); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return NewBlock(size, kNewAlignment, "Overloaded New"); }
+void* operator new(size_t size)
+{
+    return NewOrThrow(size, kNewAlignment, "Overloaded New");
+}
+void* operator new[](size_t size)
+{
+    return NewOrThrow(size, kNewAlignment, "Overloaded New[]");
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return NewBlock(size, kNewAlignment, "Overloaded New");
+}
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
     return NewBlock(size, kNewAlignment, "Overloaded New[]");
@@ -57,15 +69,51 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
     return NewBlock(size, AlignmentOf(alignment), "Overloaded New[]");
 }
 
-void operator delete(void* block) noexcept { DeleteBlock(block); }
-void operator delete[](void* block) noexcept { DeleteBlock(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { DeleteBlock(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { DeleteBlock(block); }
-void operator delete(void* block, size_t) noexcept { DeleteBlock(block); }
-void operator delete[](void* block, size_t) noexcept { DeleteBlock(block); }
-void operator delete(void* block, std::align_val_t) noexcept { DeleteBlock(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { DeleteBlock(block); }
-void operator delete(void* block, size_t, std::align_val_t) noexcept { DeleteBlock(block); }
-void operator delete[](void* block, size_t, std::align_val_t) noexcept { DeleteBlock(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { DeleteBlock(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { DeleteBlock(block); }
+void operator delete(void* block) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete[](void* block) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete(void* block, size_t, std::align_val_t) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete[](void* block, size_t, std::align_val_t) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    DeleteBlock(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    DeleteBlock(block);
+}

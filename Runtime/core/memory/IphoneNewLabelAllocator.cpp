@@ -83,7 +83,10 @@ bool IphoneNewLabelAllocator::Contains(const void* pointer)
     return m_Table.Test(pointer);
 }
 
-size_t IphoneNewLabelAllocator::GetPtrSize(const void* block) const { return GetMallocSize(block); }
+size_t IphoneNewLabelAllocator::GetPtrSize(const void* block) const
+{
+    return GetMallocSize(block);
+}
 
 size_t IphoneNewLabelAllocator::GetMallocSize(const void* block) const
 {

@@ -15,7 +15,10 @@ void* ToBlock(void* area, size_t size)
     return static_cast<char*>(area) + LowLevelAllocator::kPrefixSize;
 }
 
-void* ToArea(const void* block) { return const_cast<char*>(static_cast<const char*>(block)) - LowLevelAllocator::kPrefixSize; }
+void* ToArea(const void* block)
+{
+    return const_cast<char*>(static_cast<const char*>(block)) - LowLevelAllocator::kPrefixSize;
+}
 } // namespace
 
 void* LowLevelAllocator::Malloc(size_t size)
@@ -51,4 +54,7 @@ void LowLevelAllocator::Free(void* block)
         std::free(ToArea(block));
 }
 
-size_t LowLevelAllocator::GetSize(const void* block) { return *static_cast<const size_t*>(ToArea(block)); }
+size_t LowLevelAllocator::GetSize(const void* block)
+{
+    return *static_cast<const size_t*>(ToArea(block));
+}

@@ -24,7 +24,10 @@ typedef VeltoDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
 typedef TLSAllocator<StackAllocator> ThreadAllocator;
 
-constexpr size_t ArenaSlot(size_t bytes) { return (bytes + 15) & ~size_t(15); }
+constexpr size_t ArenaSlot(size_t bytes)
+{
+    return (bytes + 15) & ~size_t(15);
+}
 
 // The manager and every allocator it creates; nothing else is placed here.
 constexpr size_t kArenaSize = ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(FallbackAllocator)) +
@@ -97,16 +100,13 @@ MemoryManager& GetMemoryManager()
 }
 
 MemoryManager::MemoryManager()
-    : m_NumAllocators(0)
-    , m_IsInitialized(false)
-    , m_IsActive(false)
-    , m_ThreadTempAllocator(nullptr)
-    , m_FallbackAllocator(nullptr)
+    : m_NumAllocators(0), m_IsInitialized(false), m_IsActive(false), m_ThreadTempAllocator(nullptr),
+      m_FallbackAllocator(nullptr)
 {
     for (BaseAllocator*& allocator : m_Allocators)
         allocator = nullptr;
-    m_FallbackAllocator =
-        new (ArenaAllocate(sizeof(FallbackAllocator))) FallbackAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
+    m_FallbackAllocator = new (ArenaAllocate(sizeof(FallbackAllocator)))
+        FallbackAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
     for (int label = 0; label < kMemLabelCount; ++label)
         m_AllocatorMap[label] = m_FallbackAllocator;
 }
@@ -143,7 +143,8 @@ void MemoryManager::InitializeAllocators()
 {
     m_ThreadTempAllocator = new (ArenaAllocate(sizeof(ThreadAllocator))) ThreadAllocator("ALLOC_TEMP_THREAD");
 
-    DefaultAllocator* defaultAllocator = new (ArenaAllocate(sizeof(DefaultAllocator))) DefaultAllocator("ALLOC_DEFAULT");
+    DefaultAllocator* defaultAllocator =
+        new (ArenaAllocate(sizeof(DefaultAllocator))) DefaultAllocator("ALLOC_DEFAULT");
     AddAllocator(defaultAllocator);
     for (int label = 0; label < kMemLabelCount; ++label)
         SetAllocatorForLabel(label, defaultAllocator);
@@ -155,14 +156,16 @@ void MemoryManager::InitializeAllocators()
     AddAllocator(newDelete);
     SetAllocatorForLabel(kMemNewDelete, newDelete);
 
-    DefaultAllocator* gameObject = new (ArenaAllocate(sizeof(DefaultAllocator))) DefaultAllocator("ALLOC_GAMEOBJECT");
+    DefaultAllocator* gameObject =
+        new (ArenaAllocate(sizeof(DefaultAllocator))) DefaultAllocator("ALLOC_GAMEOBJECT");
     DefaultAllocator* gfx = new (ArenaAllocate(sizeof(DefaultAllocator))) DefaultAllocator("ALLOC_GFX");
-    DefaultAllocator* profiler = new (ArenaAllocate(sizeof(DefaultAllocator))) DefaultAllocator("ALLOC_PROFILER");
+    DefaultAllocator* profiler =
+        new (ArenaAllocate(sizeof(DefaultAllocator))) DefaultAllocator("ALLOC_PROFILER");
     AddAllocator(gameObject);
     AddAllocator(gfx);
     AddAllocator(profiler);
 
-    const int gfxLabels[] = {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry,
+    const int gfxLabels[] = {kMemDynamicGeometry, kMemVertexData,      kMemImmediateGeometry,
                              kMemGeometry,        kMemBatchedGeometry, kMemTexture};
     for (int label : gfxLabels)
         SetAllocatorForLabel(label, gfx);
@@ -175,7 +178,8 @@ void MemoryManager::InitializeAllocators()
     __atomic_store_n(&m_IsActive, true, __ATOMIC_RELEASE);
 }
 
-void* MemoryManager::Allocate(size_t size, size_t alignment, int label, int options, const char* file, int line)
+void* MemoryManager::Allocate(size_t size, size_t alignment, int label, int options, const char* file,
+                              int line)
 {
     alignment = RoundAlignment(alignment);
     if (!IsActive())
@@ -240,8 +244,8 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
     return nullptr;
 }
 
-void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, int label, int options, const char* file,
-                                int line)
+void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, int label, int options,
+                                const char* file, int line)
 {
     if (ptr == nullptr)
         return Allocate(size, alignment, label, options, file, line);
@@ -291,7 +295,8 @@ void MemoryManager::OutOfMemoryReport(size_t size, size_t alignment, int label, 
     length = ReportAppend(length, "Could not allocate memory: System out of memory!\n");
     length = ReportAppend(length, "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
                           int(alignment), GetMemoryLabelName(label));
-    length = ReportAppend(length, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
+    length =
+        ReportAppend(length, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
     AppendMemoryOverview(s_ReportBuffer, kReportCapacity, length);
     ConsolePrintf("%s", s_ReportBuffer);
     LogMessage(s_ReportBuffer, 0, "", 917, 0x8011);
@@ -313,7 +318,8 @@ void MemoryManager::ThreadInitialize(size_t stackSize)
     void* memory = Allocate(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
     if (memory == nullptr)
         return;
-    StackAllocator* stack = new (memory) StackAllocator(stackSize != 0 ? stackSize : defaultSize, "ALLOC_TEMP_THREAD");
+    StackAllocator* stack =
+        new (memory) StackAllocator(stackSize != 0 ? stackSize : defaultSize, "ALLOC_TEMP_THREAD");
     m_ThreadTempAllocator->ThreadInitialize(stack);
 }
 
@@ -388,9 +394,13 @@ void* MallocWithLabel(size_t size, size_t alignment, int label, int options, con
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-void* ReallocWithLabel(void* ptr, size_t size, size_t alignment, int label, int options, const char* file, int line)
+void* ReallocWithLabel(void* ptr, size_t size, size_t alignment, int label, int options, const char* file,
+                       int line)
 {
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, int label) { GetMemoryManager().Deallocate(ptr, label); }
+void FreeWithLabel(void* ptr, int label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}

@@ -8,10 +8,8 @@
 
 class BaseAllocator;
 class StackAllocator;
-template <class UnderlyingAllocator>
-class TLSAllocator;
-template <class LLAllocator>
-class DynamicHeapAllocator;
+template <class UnderlyingAllocator> class TLSAllocator;
+template <class LLAllocator> class DynamicHeapAllocator;
 struct LowLevelAllocator;
 
 // Options bit 0: return null silently on failure (no out-of-memory report).
@@ -31,9 +29,10 @@ public:
     MemoryManager();
 
     // Alignment is rounded up to a multiple of 16. Labels outside 0 to 85 are served as "Default".
-    void* Allocate(size_t size, size_t alignment, int label, int options = 0, const char* file = "", int line = 0);
-    void* Reallocate(void* ptr, size_t size, size_t alignment, int label, int options = 0, const char* file = "",
-                     int line = 0);
+    void* Allocate(size_t size, size_t alignment, int label, int options = 0, const char* file = "",
+                   int line = 0);
+    void* Reallocate(void* ptr, size_t size, size_t alignment, int label, int options = 0,
+                     const char* file = "", int line = 0);
     // A label whose allocator does not own the block is no error: the owner is searched for.
     void Deallocate(void* ptr, int label);
 

@@ -48,8 +48,7 @@ Index Split(const void* pointer)
     return index;
 }
 
-template <typename T>
-T* TakeTable(size_t& bookKeeping)
+template <typename T> T* TakeTable(size_t& bookKeeping)
 {
     T* table = static_cast<T*>(LowLevelAllocator::Calloc(1, sizeof(T)));
     if (table != nullptr)

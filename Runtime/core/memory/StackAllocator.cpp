@@ -12,36 +12,55 @@ namespace
 const size_t kFreedBit = 1;
 const size_t kGrowthStep = 1048576;
 
-size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+size_t AlignUp(size_t value, size_t alignment)
+{
+    return (value + alignment - 1) & ~(alignment - 1);
+}
 uintptr_t AlignUp(const char* pointer, size_t alignment)
 {
     return AlignUp(reinterpret_cast<uintptr_t>(pointer), alignment);
 }
-size_t OverflowAlignment(size_t alignment) { return ((alignment - 1) | 15) + 1; }
+size_t OverflowAlignment(size_t alignment)
+{
+    return ((alignment - 1) | 15) + 1;
+}
 
-size_t& HeaderOf(const void* block) { return *AllocationHeader::HeaderOf(block); }
+size_t& HeaderOf(const void* block)
+{
+    return *AllocationHeader::HeaderOf(block);
+}
 char*& PreviousOf(const void* block)
 {
-    return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(block)) - StackAllocator::kHeaderSize);
+    return *reinterpret_cast<char**>(const_cast<char*>(static_cast<const char*>(block)) -
+                                     StackAllocator::kHeaderSize);
 }
-size_t SizeOf(const void* block) { return HeaderOf(block) >> 1; }
-bool IsFreed(const void* block) { return (HeaderOf(block) & kFreedBit) != 0; }
+size_t SizeOf(const void* block)
+{
+    return HeaderOf(block) >> 1;
+}
+bool IsFreed(const void* block)
+{
+    return (HeaderOf(block) & kFreedBit) != 0;
+}
 } // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
-    : BaseAllocator(name)
-    , m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize)))
-    , m_BlockSize(m_Block != nullptr ? blockSize : 0)
-    , m_LastAlloc(nullptr)
-    , m_OverflowBytes(0)
-    , m_OverflowPeak(0)
+    : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
+      m_BlockSize(m_Block != nullptr ? blockSize : 0), m_LastAlloc(nullptr), m_OverflowBytes(0),
+      m_OverflowPeak(0)
 {
     m_TotalReservedBytes = m_BlockSize;
 }
 
-StackAllocator::~StackAllocator() { LowLevelAllocator::Free(m_Block); }
+StackAllocator::~StackAllocator()
+{
+    LowLevelAllocator::Free(m_Block);
+}
 
-BaseAllocator* StackAllocator::GetOverflowAllocator() const { return GetMemoryManager().GetAllocator(kMemTempOverflow); }
+BaseAllocator* StackAllocator::GetOverflowAllocator() const
+{
+    return GetMemoryManager().GetAllocator(kMemTempOverflow);
+}
 
 void StackAllocator::AddOverflow(uint64_t bytes)
 {
@@ -129,7 +148,8 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
     const uintptr_t alignedEnd = AlignUp(stackEnd, alignment);
     const size_t room = alignedEnd < blockEnd ? blockEnd - alignedEnd : 0;
     const bool aligned = (reinterpret_cast<uintptr_t>(block) & (alignment - 1)) == 0;
-    if ((isTop || size <= oldSize) && aligned && size <= AllocationHeader::kMaxBlockSize && size < oldSize + room)
+    if ((isTop || size <= oldSize) && aligned && size <= AllocationHeader::kMaxBlockSize &&
+        size < oldSize + room)
     {
         HeaderOf(block) = (size << 1) | (HeaderOf(block) & kFreedBit);
         m_TotalRequestedBytes = m_TotalRequestedBytes - oldSize + size;
@@ -155,7 +175,10 @@ bool StackAllocator::Contains(const void* pointer)
     return GetOverflowAllocator()->Contains(pointer);
 }
 
-size_t StackAllocator::GetPtrSize(const void* block) const { return SizeOf(block); }
+size_t StackAllocator::GetPtrSize(const void* block) const
+{
+    return SizeOf(block);
+}
 
 void StackAllocator::FrameMaintenance(bool)
 {
@@ -180,7 +203,8 @@ bool StackAllocator::SetBlockSize(size_t size)
 {
     if (m_LastAlloc != nullptr)
     {
-        LogMessage("The temporary allocator cannot be resized while it holds allocations", 0, "", __LINE__, 1);
+        LogMessage("The temporary allocator cannot be resized while it holds allocations", 0, "", __LINE__,
+                   1);
         return false;
     }
     char* block = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, size));

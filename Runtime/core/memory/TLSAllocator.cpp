@@ -18,14 +18,14 @@ template <class UnderlyingAllocator>
 TLSAllocator<UnderlyingAllocator>::TLSAllocator(const char* name) : BaseAllocator(name)
 {
     if (s_InstanceCount != 0)
-        LogMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", 18, 1);
+        LogMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "",
+                   18, 1);
     ++s_InstanceCount;
     for (UnderlyingAllocator*& slot : m_ThreadTempAllocators)
         slot = nullptr;
 }
 
-template <class UnderlyingAllocator>
-TLSAllocator<UnderlyingAllocator>::~TLSAllocator()
+template <class UnderlyingAllocator> TLSAllocator<UnderlyingAllocator>::~TLSAllocator()
 {
     --s_InstanceCount;
 }
@@ -52,15 +52,13 @@ void* TLSAllocator<UnderlyingAllocator>::Reallocate(void* block, size_t size, si
     return own->Reallocate(block, size, alignment);
 }
 
-template <class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::Deallocate(void* block)
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::Deallocate(void* block)
 {
     if (UnderlyingAllocator* own = GetCurrentAllocator())
         own->Deallocate(block);
 }
 
-template <class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::TryDeallocate(void* block)
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::TryDeallocate(void* block)
 {
     UnderlyingAllocator* own = GetCurrentAllocator();
     if (own == nullptr || block == nullptr || !own->Contains(block))
@@ -69,8 +67,7 @@ bool TLSAllocator<UnderlyingAllocator>::TryDeallocate(void* block)
     return true;
 }
 
-template <class UnderlyingAllocator>
-bool TLSAllocator<UnderlyingAllocator>::Contains(const void* pointer)
+template <class UnderlyingAllocator> bool TLSAllocator<UnderlyingAllocator>::Contains(const void* pointer)
 {
     UnderlyingAllocator* own = GetCurrentAllocator();
     return own != nullptr && own->Contains(pointer);
@@ -90,8 +87,7 @@ size_t TLSAllocator<UnderlyingAllocator>::SumOverThreads(Getter getter) const
     return total;
 }
 
-template <class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetAllocatedMemorySize() const
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetAllocatedMemorySize() const
 {
     return SumOverThreads([](UnderlyingAllocator* a) { return a->GetAllocatedMemorySize(); });
 }
@@ -102,8 +98,7 @@ size_t TLSAllocator<UnderlyingAllocator>::GetAllocatorSizeTotalUsed() const
     return SumOverThreads([](UnderlyingAllocator* a) { return a->GetAllocatorSizeTotalUsed(); });
 }
 
-template <class UnderlyingAllocator>
-size_t TLSAllocator<UnderlyingAllocator>::GetReservedSizeTotal() const
+template <class UnderlyingAllocator> size_t TLSAllocator<UnderlyingAllocator>::GetReservedSizeTotal() const
 {
     return SumOverThreads([](UnderlyingAllocator* a) { return a->GetReservedSizeTotal(); });
 }
@@ -130,8 +125,7 @@ void TLSAllocator<UnderlyingAllocator>::ThreadInitialize(BaseAllocator* allocato
     // All slots taken: the thread is served all the same, only left out of the statistics.
 }
 
-template <class UnderlyingAllocator>
-void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
+template <class UnderlyingAllocator> void TLSAllocator<UnderlyingAllocator>::ThreadCleanup()
 {
     UnderlyingAllocator* own = GetCurrentAllocator();
     if (own == nullptr)

@@ -5,8 +5,7 @@
 #include "Runtime/core/memory/BaseAllocator.h"
 #include "Runtime/core/threads/Mutex.h"
 
-template <class UnderlyingAllocator>
-class TLSAllocator : public BaseAllocator
+template <class UnderlyingAllocator> class TLSAllocator : public BaseAllocator
 {
 public:
     static constexpr int kMaxThreadTempAllocators = 128;
@@ -38,8 +37,7 @@ public:
     UnderlyingAllocator* GetCurrentAllocator() const;
 
 private:
-    template <typename Getter>
-    size_t SumOverThreads(Getter getter) const;
+    template <typename Getter> size_t SumOverThreads(Getter getter) const;
 
     UnderlyingAllocator* m_ThreadTempAllocators[kMaxThreadTempAllocators];
     // Guards the list: a thread may end (and its allocator go) while another reads statistics.

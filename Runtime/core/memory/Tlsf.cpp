@@ -50,25 +50,65 @@ namespace
 {
 const size_t kControlSize = (sizeof(TlsfHeap) + 15) & ~size_t(15);
 
-int Fls(size_t value) { return value == 0 ? -1 : 63 - __builtin_clzll(uint64_t(value)); }
-int Ffs(uint32_t value) { return value == 0 ? -1 : __builtin_ctz(value); }
+int Fls(size_t value)
+{
+    return value == 0 ? -1 : 63 - __builtin_clzll(uint64_t(value));
+}
+int Ffs(uint32_t value)
+{
+    return value == 0 ? -1 : __builtin_ctz(value);
+}
 
-size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
-size_t AlignDown(size_t value, size_t alignment) { return value & ~(alignment - 1); }
+size_t AlignUp(size_t value, size_t alignment)
+{
+    return (value + alignment - 1) & ~(alignment - 1);
+}
+size_t AlignDown(size_t value, size_t alignment)
+{
+    return value & ~(alignment - 1);
+}
 
-size_t BlockSize(const BlockHeader* block) { return block->size & ~(kFreeBit | kPrevFreeBit); }
-void SetBlockSize(BlockHeader* block, size_t size) { block->size = size | (block->size & (kFreeBit | kPrevFreeBit)); }
-bool IsLast(const BlockHeader* block) { return BlockSize(block) == 0; }
-bool IsFree(const BlockHeader* block) { return (block->size & kFreeBit) != 0; }
-void SetFree(BlockHeader* block) { block->size |= kFreeBit; }
-void SetUsed(BlockHeader* block) { block->size &= ~kFreeBit; }
-bool IsPrevFree(const BlockHeader* block) { return (block->size & kPrevFreeBit) != 0; }
-void SetPrevFree(BlockHeader* block) { block->size |= kPrevFreeBit; }
-void SetPrevUsed(BlockHeader* block) { block->size &= ~kPrevFreeBit; }
+size_t BlockSize(const BlockHeader* block)
+{
+    return block->size & ~(kFreeBit | kPrevFreeBit);
+}
+void SetBlockSize(BlockHeader* block, size_t size)
+{
+    block->size = size | (block->size & (kFreeBit | kPrevFreeBit));
+}
+bool IsLast(const BlockHeader* block)
+{
+    return BlockSize(block) == 0;
+}
+bool IsFree(const BlockHeader* block)
+{
+    return (block->size & kFreeBit) != 0;
+}
+void SetFree(BlockHeader* block)
+{
+    block->size |= kFreeBit;
+}
+void SetUsed(BlockHeader* block)
+{
+    block->size &= ~kFreeBit;
+}
+bool IsPrevFree(const BlockHeader* block)
+{
+    return (block->size & kPrevFreeBit) != 0;
+}
+void SetPrevFree(BlockHeader* block)
+{
+    block->size |= kPrevFreeBit;
+}
+void SetPrevUsed(BlockHeader* block)
+{
+    block->size &= ~kPrevFreeBit;
+}
 
 BlockHeader* FromPointer(const void* pointer)
 {
-    return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(pointer)) - kStartOffset);
+    return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(pointer)) -
+                                          kStartOffset);
 }
 void* ToPointer(const BlockHeader* block)
 {
@@ -195,7 +235,10 @@ void InsertBlock(TlsfHeap* heap, BlockHeader* block)
     InsertFreeBlock(heap, block, fl, sl);
 }
 
-bool CanSplit(const BlockHeader* block, size_t size) { return BlockSize(block) >= sizeof(BlockHeader) + size; }
+bool CanSplit(const BlockHeader* block, size_t size)
+{
+    return BlockSize(block) >= sizeof(BlockHeader) + size;
+}
 
 BlockHeader* Split(BlockHeader* block, size_t size)
 {
@@ -273,7 +316,10 @@ BlockHeader* LocateFree(TlsfHeap* heap, size_t size)
     return block;
 }
 
-BlockHeader* FirstBlock(const TlsfHeap* heap) { return OffsetToBlock(heap->pool, -ptrdiff_t(kHeaderOverhead)); }
+BlockHeader* FirstBlock(const TlsfHeap* heap)
+{
+    return OffsetToBlock(heap->pool, -ptrdiff_t(kHeaderOverhead));
+}
 } // namespace
 
 TlsfHeap* TlsfCreate(void* memory, size_t bytes)
@@ -374,7 +420,10 @@ void* TlsfReallocate(TlsfHeap* heap, void* pointer, size_t size)
     return pointer;
 }
 
-size_t TlsfBlockSize(const void* pointer) { return pointer != nullptr ? BlockSize(FromPointer(pointer)) : 0; }
+size_t TlsfBlockSize(const void* pointer)
+{
+    return pointer != nullptr ? BlockSize(FromPointer(pointer)) : 0;
+}
 
 int TlsfCheck(const TlsfHeap* heap)
 {
@@ -451,6 +500,12 @@ void TlsfWalk(const TlsfHeap* heap, TlsfWalker walker, void* userData)
     }
 }
 
-size_t TlsfOverhead() { return kControlSize + 2 * kHeaderOverhead; }
+size_t TlsfOverhead()
+{
+    return kControlSize + 2 * kHeaderOverhead;
+}
 
-size_t TlsfMaxPoolSize() { return kBlockSizeMax - kAlign; }
+size_t TlsfMaxPoolSize()
+{
+    return kBlockSizeMax - kAlign;
+}

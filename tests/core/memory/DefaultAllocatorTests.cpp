@@ -16,9 +16,15 @@ namespace
 {
 typedef VeltoDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 
-bool IsAligned(const void* pointer, size_t alignment) { return reinterpret_cast<uintptr_t>(pointer) % alignment == 0; }
+bool IsAligned(const void* pointer, size_t alignment)
+{
+    return reinterpret_cast<uintptr_t>(pointer) % alignment == 0;
+}
 
-const void* Address(uint64_t value) { return reinterpret_cast<const void*>(uintptr_t(value)); }
+const void* Address(uint64_t value)
+{
+    return reinterpret_cast<const void*>(uintptr_t(value));
+}
 } // namespace
 
 TEST(LowLevelAllocatorTest, PrefixHoldsTheSizeAndKeepsSixteenByteAlignment)
@@ -159,25 +165,27 @@ TEST(DefaultAllocatorTest, ThreadsSharingOneAllocatorBalanceOut)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&allocator, t] {
-            std::vector<void*> blocks;
-            for (int i = 0; i < 2000; ++i)
+        threads.emplace_back(
+            [&allocator, t]
             {
-                blocks.push_back(allocator.Allocate(size_t(16 + (i * 37 + t) % 500), 16));
-                if (i % 3 == 0)
+                std::vector<void*> blocks;
+                for (int i = 0; i < 2000; ++i)
                 {
-                    blocks.back() = allocator.Reallocate(blocks.back(), 700, 32);
+                    blocks.push_back(allocator.Allocate(size_t(16 + (i * 37 + t) % 500), 16));
+                    if (i % 3 == 0)
+                    {
+                        blocks.back() = allocator.Reallocate(blocks.back(), 700, 32);
+                    }
+                    if (blocks.size() > 50)
+                    {
+                        EXPECT_TRUE(allocator.Contains(blocks.front()));
+                        allocator.Deallocate(blocks.front());
+                        blocks.erase(blocks.begin());
+                    }
                 }
-                if (blocks.size() > 50)
-                {
-                    EXPECT_TRUE(allocator.Contains(blocks.front()));
-                    allocator.Deallocate(blocks.front());
-                    blocks.erase(blocks.begin());
-                }
-            }
-            for (void* block : blocks)
-                allocator.Deallocate(block);
-        });
+                for (void* block : blocks)
+                    allocator.Deallocate(block);
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -190,7 +198,8 @@ TEST(PointerOwnerTableTest, CoversTheWholeSixtyFourBitAddress)
 {
     PointerOwnerTable table;
     // Same low 32 bits in different 4 GiB regions, and the extremes of the address.
-    const uint64_t addresses[] = {0x10, 0x100000010ull, 0x7f0000000010ull, 0x7ffffffffff0ull, 0xfffffffffffffff0ull};
+    const uint64_t addresses[] = {0x10, 0x100000010ull, 0x7f0000000010ull, 0x7ffffffffff0ull,
+                                  0xfffffffffffffff0ull};
     for (uint64_t address : addresses)
         ASSERT_TRUE(table.Set(Address(address)));
     for (uint64_t address : addresses)

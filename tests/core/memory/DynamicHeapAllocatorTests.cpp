@@ -15,7 +15,10 @@ namespace
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 const size_t kPoolSize = 1048576;
 
-bool IsAligned(const void* pointer, size_t alignment) { return reinterpret_cast<uintptr_t>(pointer) % alignment == 0; }
+bool IsAligned(const void* pointer, size_t alignment)
+{
+    return reinterpret_cast<uintptr_t>(pointer) % alignment == 0;
+}
 } // namespace
 
 TEST(DynamicHeapAllocatorTest, PoolRequestsAreRoundedToTheSecondLevelGranule)
@@ -29,7 +32,8 @@ TEST(DynamicHeapAllocatorTest, PoolRequestsAreRoundedToTheSecondLevelGranule)
         {1, 16, 24}, {40, 16, 63}, {981, 16, 1008}, {1000, 16, 1024}, {5000, 16, 5120}, {100, 64, 172},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HeapAllocator::GetPoolRequestSize(c.size, c.alignment), c.expected) << c.size << "/" << c.alignment;
+        EXPECT_EQ(HeapAllocator::GetPoolRequestSize(c.size, c.alignment), c.expected)
+            << c.size << "/" << c.alignment;
 }
 
 TEST(DynamicHeapAllocatorTest, PoolsComeWithTheFirstBlockAndGoWithTheLast)
@@ -189,7 +193,8 @@ TEST(DynamicHeapAllocatorTest, NoSystemMemoryForALargeBlockIsReported)
     HeapAllocator allocator(kPoolSize, 0, true, "TEST");
     LogCapture capture;
     EXPECT_EQ(allocator.Allocate(size_t(1) << 50, 16), nullptr);
-    EXPECT_EQ(capture.Text(), "DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+    EXPECT_EQ(capture.Text(),
+              "DynamicHeapAllocator out of memory - Could not get memory for large allocation");
     EXPECT_EQ(allocator.GetReservedSizeTotal(), 0u);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
 }
@@ -259,28 +264,30 @@ TEST(DynamicHeapAllocatorTest, LockedAllocatorServesManyThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&allocator, t] {
-            std::vector<char*> blocks;
-            for (int i = 0; i < 3000; ++i)
+        threads.emplace_back(
+            [&allocator, t]
             {
-                const size_t size = size_t(16 + (i * 131 + t * 17) % 4000);
-                char* block = static_cast<char*>(allocator.Allocate(size, 16));
-                ASSERT_NE(block, nullptr);
-                block[0] = char(t);
-                block[size - 1] = char(t);
-                blocks.push_back(block);
-                if (i % 4 == 1)
-                    blocks.back() = static_cast<char*>(allocator.Reallocate(block, size + 100, 16));
-                if (blocks.size() > 40)
+                std::vector<char*> blocks;
+                for (int i = 0; i < 3000; ++i)
                 {
-                    ASSERT_EQ(blocks.front()[0], char(t));
-                    allocator.Deallocate(blocks.front());
-                    blocks.erase(blocks.begin());
+                    const size_t size = size_t(16 + (i * 131 + t * 17) % 4000);
+                    char* block = static_cast<char*>(allocator.Allocate(size, 16));
+                    ASSERT_NE(block, nullptr);
+                    block[0] = char(t);
+                    block[size - 1] = char(t);
+                    blocks.push_back(block);
+                    if (i % 4 == 1)
+                        blocks.back() = static_cast<char*>(allocator.Reallocate(block, size + 100, 16));
+                    if (blocks.size() > 40)
+                    {
+                        ASSERT_EQ(blocks.front()[0], char(t));
+                        allocator.Deallocate(blocks.front());
+                        blocks.erase(blocks.begin());
+                    }
                 }
-            }
-            for (char* block : blocks)
-                allocator.Deallocate(block);
-        });
+                for (char* block : blocks)
+                    allocator.Deallocate(block);
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -9,7 +9,10 @@
 namespace
 {
 // Graphics code tags buffer names this way.
-const void* BufferKey(uintptr_t name) { return reinterpret_cast<const void*>(uintptr_t(0xb0000000u) | name); }
+const void* BufferKey(uintptr_t name)
+{
+    return reinterpret_cast<const void*>(uintptr_t(0xb0000000u) | name);
+}
 } // namespace
 
 TEST(ExternalAllocationsTest, RegisteredSizesAreTotalledUntilUnregistered)
@@ -38,9 +41,10 @@ TEST(ExternalAllocationsTest, SecondRegistrationOfAKeyIsAnErrorButCounted)
     const std::vector<ConsoleLine> lines = capture.Lines();
     ASSERT_EQ(lines.size(), 1u);
     char expected[256];
-    snprintf(expected, sizeof(expected),
-             "allocation 0x%p already registered @ first.cpp:l5 size 64; now calling from second.cpp:l6 size 32?",
-             BufferKey(7));
+    snprintf(
+        expected, sizeof(expected),
+        "allocation 0x%p already registered @ first.cpp:l5 size 64; now calling from second.cpp:l6 size 32?",
+        BufferKey(7));
     EXPECT_EQ(lines[0].text.find(expected), 0u) << lines[0].text;
     EXPECT_NE(lines[0].text.find("Line: 1148"), std::string::npos);
     EXPECT_EQ(GetRegisteredExternalMemory(), before + 96);

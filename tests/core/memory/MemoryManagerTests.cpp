@@ -24,9 +24,15 @@ namespace
 // No system hands out a petabyte: a sure way to make an allocation fail.
 const size_t kImpossibleSize = size_t(1) << 50;
 
-bool IsAligned(const void* pointer, size_t alignment) { return reinterpret_cast<uintptr_t>(pointer) % alignment == 0; }
+bool IsAligned(const void* pointer, size_t alignment)
+{
+    return reinterpret_cast<uintptr_t>(pointer) % alignment == 0;
+}
 
-MemoryManager& Manager() { return GetMemoryManager(); }
+MemoryManager& Manager()
+{
+    return GetMemoryManager();
+}
 
 const char* AllocatorName(int label)
 {
@@ -34,11 +40,13 @@ const char* AllocatorName(int label)
     return allocator != nullptr ? allocator->GetName() : "none";
 }
 
-BaseAllocator* OwnerName(const void* pointer) { return Manager().GetAllocatorContainingPtr(pointer); }
+BaseAllocator* OwnerName(const void* pointer)
+{
+    return Manager().GetAllocatorContainingPtr(pointer);
+}
 
 // Runs a function on an engine thread, which gets and loses its stack allocator as any other.
-template <typename Function>
-void RunOnEngineThread(Function function)
+template <typename Function> void RunOnEngineThread(Function function)
 {
     struct Context
     {
@@ -62,10 +70,16 @@ TEST(MemoryLabelTest, NamesByNumberAndCustomBeyond)
         int label;
         const char* name;
     };
-    const Case cases[] = {{kMemDefault, "Default"},        {kMemNewDelete, "NewDelete"}, {kMemTexture, "Texture"},
-                          {kMemTempOverflow, "TempOverflow"}, {kMemStaticString, "StaticString"},
-                          {kMemTempAlloc, "TempAlloc"},    {kMemWinRTTLS, "WinRTTLS"}, {86, "Custom"},
-                          {1000, "Custom"},                {-1, "Custom"}};
+    const Case cases[] = {{kMemDefault, "Default"},
+                          {kMemNewDelete, "NewDelete"},
+                          {kMemTexture, "Texture"},
+                          {kMemTempOverflow, "TempOverflow"},
+                          {kMemStaticString, "StaticString"},
+                          {kMemTempAlloc, "TempAlloc"},
+                          {kMemWinRTTLS, "WinRTTLS"},
+                          {86, "Custom"},
+                          {1000, "Custom"},
+                          {-1, "Custom"}};
     for (const Case& c : cases)
         EXPECT_STREQ(GetMemoryLabelName(c.label), c.name) << c.label;
     EXPECT_EQ(kMemLabelCount, 86);
@@ -80,21 +94,31 @@ TEST(MemoryManagerTest, LabelsAreServedByTheirAllocators)
         const char* allocator;
     };
     const Case cases[] = {
-        {kMemDefault, "ALLOC_DEFAULT"},         {kMemNewDelete, "IOS new_delete"},
-        {kMemDynamicGeometry, "ALLOC_GFX"},     {kMemVertexData, "ALLOC_GFX"},
-        {kMemImmediateGeometry, "ALLOC_GFX"},   {kMemGeometry, "ALLOC_GFX"},
-        {kMemBatchedGeometry, "ALLOC_GFX"},     {kMemTexture, "ALLOC_GFX"},
-        {kMemParticles, "ALLOC_DEFAULT"},       {kMemBaseObject, "ALLOC_GAMEOBJECT"},
-        {kMemProfiler, "ALLOC_PROFILER"},       {kMemMemoryProfiler, "ALLOC_PROFILER"},
-        {kMemMemoryProfilerString, "ALLOC_PROFILER"}, {kMemStaticString, "ALLOC_FALLBACK"},
-        {kMemTempOverflow, "ALLOC_DEFAULT"},    {kMemTempAlloc, "ALLOC_TEMP_THREAD"},
-        {kMemWinRTTLS, "ALLOC_DEFAULT"},        {86, "none"},
+        {kMemDefault, "ALLOC_DEFAULT"},
+        {kMemNewDelete, "IOS new_delete"},
+        {kMemDynamicGeometry, "ALLOC_GFX"},
+        {kMemVertexData, "ALLOC_GFX"},
+        {kMemImmediateGeometry, "ALLOC_GFX"},
+        {kMemGeometry, "ALLOC_GFX"},
+        {kMemBatchedGeometry, "ALLOC_GFX"},
+        {kMemTexture, "ALLOC_GFX"},
+        {kMemParticles, "ALLOC_DEFAULT"},
+        {kMemBaseObject, "ALLOC_GAMEOBJECT"},
+        {kMemProfiler, "ALLOC_PROFILER"},
+        {kMemMemoryProfiler, "ALLOC_PROFILER"},
+        {kMemMemoryProfilerString, "ALLOC_PROFILER"},
+        {kMemStaticString, "ALLOC_FALLBACK"},
+        {kMemTempOverflow, "ALLOC_DEFAULT"},
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD"},
+        {kMemWinRTTLS, "ALLOC_DEFAULT"},
+        {86, "none"},
         {-1, "none"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(AllocatorName(c.label), c.allocator) << c.label;
 
-    const char* listed[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
+    const char* listed[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
+                            "ALLOC_PROFILER"};
     ASSERT_EQ(Manager().GetAllocatorCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(Manager().GetAllocatorAtIndex(i)->GetName(), listed[i]);
@@ -184,16 +208,18 @@ TEST(MemoryManagerTest, TempAllocUsesTheThreadsStackOrElseTheDefaultLabel)
     EXPECT_TRUE(mainStack->IsEmpty());
 
     // A thread not started through the engine's wrapper has no stack.
-    std::thread plain([] {
-        BaseAllocator* defaultAllocator = GetMemoryManager().GetAllocator(kMemDefault);
-        EXPECT_FALSE(GetMemoryManager().GetThreadAllocator()->IsActive());
-        void* block = MallocWithLabel(64, 16, kMemTempAlloc, 0, "", __LINE__);
-        EXPECT_TRUE(defaultAllocator->Contains(block));
-        block = ReallocWithLabel(block, 256, 16, kMemTempAlloc, 0, "", __LINE__);
-        EXPECT_TRUE(defaultAllocator->Contains(block));
-        FreeWithLabel(block, kMemTempAlloc);
-        EXPECT_FALSE(defaultAllocator->Contains(block));
-    });
+    std::thread plain(
+        []
+        {
+            BaseAllocator* defaultAllocator = GetMemoryManager().GetAllocator(kMemDefault);
+            EXPECT_FALSE(GetMemoryManager().GetThreadAllocator()->IsActive());
+            void* block = MallocWithLabel(64, 16, kMemTempAlloc, 0, "", __LINE__);
+            EXPECT_TRUE(defaultAllocator->Contains(block));
+            block = ReallocWithLabel(block, 256, 16, kMemTempAlloc, 0, "", __LINE__);
+            EXPECT_TRUE(defaultAllocator->Contains(block));
+            FreeWithLabel(block, kMemTempAlloc);
+            EXPECT_FALSE(defaultAllocator->Contains(block));
+        });
     plain.join();
 }
 
@@ -204,20 +230,22 @@ TEST(MemoryManagerTest, EngineThreadsGetAStackForTheirLifetime)
     size_t ownSize = 0, resized = 0, reservedDuring = 0;
     bool servedOnStack = false;
     StackAllocator* seen = nullptr;
-    RunOnEngineThread([&] {
-        StackAllocator* own = threads->GetCurrentAllocator();
-        seen = own;
-        ownSize = own != nullptr ? own->GetBlockSize() : 0;
-        reservedDuring = threads->GetReservedSizeTotal();
-        // A second call keeps the stack it has.
-        GetMemoryManager().ThreadInitialize(0);
-        EXPECT_EQ(threads->GetCurrentAllocator(), own);
-        void* block = MallocWithLabel(1000, 16, kMemTempAlloc, 0, "", __LINE__);
-        servedOnStack = own != nullptr && own->InBlock(block);
-        FreeWithLabel(block, kMemTempAlloc);
-        GetMemoryManager().SetTempAllocatorSize(262144);
-        resized = own != nullptr ? own->GetBlockSize() : 0;
-    });
+    RunOnEngineThread(
+        [&]
+        {
+            StackAllocator* own = threads->GetCurrentAllocator();
+            seen = own;
+            ownSize = own != nullptr ? own->GetBlockSize() : 0;
+            reservedDuring = threads->GetReservedSizeTotal();
+            // A second call keeps the stack it has.
+            GetMemoryManager().ThreadInitialize(0);
+            EXPECT_EQ(threads->GetCurrentAllocator(), own);
+            void* block = MallocWithLabel(1000, 16, kMemTempAlloc, 0, "", __LINE__);
+            servedOnStack = own != nullptr && own->InBlock(block);
+            FreeWithLabel(block, kMemTempAlloc);
+            GetMemoryManager().SetTempAllocatorSize(262144);
+            resized = own != nullptr ? own->GetBlockSize() : 0;
+        });
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(ownSize, MemoryManager::kThreadTempAllocatorSize);
     EXPECT_EQ(reservedDuring, reservedBefore + MemoryManager::kThreadTempAllocatorSize);
@@ -276,8 +304,10 @@ TEST(MemoryManagerTest, OutOfMemoryReportsNameTheLabelServed)
     };
     // A "TempAlloc" request that the stack cannot serve is retried as "Default"; a label
     // beyond 85 is served as the default label and named "Custom".
-    const Case cases[] = {{kMemTempAlloc, "MemoryLabel: Default\n"}, {200, "MemoryLabel: Custom\n"},
-                          {kMemNewDelete, "MemoryLabel: NewDelete\n"}, {kMemStaticString, "MemoryLabel: StaticString\n"}};
+    const Case cases[] = {{kMemTempAlloc, "MemoryLabel: Default\n"},
+                          {200, "MemoryLabel: Custom\n"},
+                          {kMemNewDelete, "MemoryLabel: NewDelete\n"},
+                          {kMemStaticString, "MemoryLabel: StaticString\n"}};
     for (const Case& c : cases)
     {
         LogCapture capture;
@@ -294,18 +324,23 @@ TEST(MemoryManagerTest, OptionBitZeroFailsSilently)
     {
         // The heap allocator says why it failed, but no report follows.
         LogCapture capture;
-        EXPECT_EQ(MallocWithLabel(kImpossibleSize, 16, kMemStaticString, kAllocateOptionReturnNullIfOutOfMemory, "", 1),
+        EXPECT_EQ(MallocWithLabel(kImpossibleSize, 16, kMemStaticString,
+                                  kAllocateOptionReturnNullIfOutOfMemory, "", 1),
                   nullptr);
-        EXPECT_EQ(capture.Text(), "DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+        EXPECT_EQ(capture.Text(),
+                  "DynamicHeapAllocator out of memory - Could not get memory for large allocation");
     }
     LogCapture capture;
     for (int label : {kMemDefault, kMemTexture, kMemTempAlloc, kMemNewDelete})
-        EXPECT_EQ(MallocWithLabel(kImpossibleSize, 16, label, kAllocateOptionReturnNullIfOutOfMemory, "", 1), nullptr);
+        EXPECT_EQ(MallocWithLabel(kImpossibleSize, 16, label, kAllocateOptionReturnNullIfOutOfMemory, "", 1),
+                  nullptr);
     void* block = MallocWithLabel(64, 16, kMemDefault, 0, "", 1);
     std::memset(block, 8, 64);
-    EXPECT_EQ(ReallocWithLabel(block, kImpossibleSize, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, "", 1),
+    EXPECT_EQ(ReallocWithLabel(block, kImpossibleSize, 16, kMemDefault,
+                               kAllocateOptionReturnNullIfOutOfMemory, "", 1),
               nullptr);
-    EXPECT_EQ(ReallocWithLabel(block, kImpossibleSize, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, "", 1),
+    EXPECT_EQ(ReallocWithLabel(block, kImpossibleSize, 16, kMemTexture,
+                               kAllocateOptionReturnNullIfOutOfMemory, "", 1),
               nullptr);
     EXPECT_EQ(capture.Text(), "");
     // The old block survives a failed reallocation.
@@ -319,8 +354,9 @@ TEST(MemoryManagerTest, FailedReallocationReportsAndKeepsTheBlock)
     void* block = MallocWithLabel(64, 16, kMemDefault, 0, "", 1);
     LogCapture capture;
     EXPECT_EQ(ReallocWithLabel(block, kImpossibleSize, 16, kMemDefault, 0, "Caller", 77), nullptr);
-    EXPECT_TRUE(capture.Contains("Trying to allocate: 1125899906842624B with 16 alignment. MemoryLabel: Default\n"
-                                 "Allocation happend at: Line:77 in Caller\n"));
+    EXPECT_TRUE(
+        capture.Contains("Trying to allocate: 1125899906842624B with 16 alignment. MemoryLabel: Default\n"
+                         "Allocation happend at: Line:77 in Caller\n"));
     EXPECT_TRUE(Manager().GetAllocator(kMemDefault)->Contains(block));
     FreeWithLabel(block, kMemDefault);
 }
@@ -329,13 +365,15 @@ TEST(MemoryManagerTest, OverviewListsTheManagersAllocators)
 {
     MemoryManager& manager = Manager();
     std::string expected = "before\nMemory overview\n\n";
-    const char* names[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
+    const char* names[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
+                           "ALLOC_PROFILER"};
     ASSERT_EQ(manager.GetAllocatorCount(), 5);
     for (int i = 0; i < 5; ++i)
     {
         BaseAllocator* allocator = manager.GetAllocatorAtIndex(i);
         ASSERT_STREQ(allocator->GetName(), names[i]);
-        expected += "\n[ " + std::string(names[i]) + " ] used: " + std::to_string(allocator->GetAllocatedMemorySize()) +
+        expected += "\n[ " + std::string(names[i]) +
+                    " ] used: " + std::to_string(allocator->GetAllocatedMemorySize()) +
                     "B | peak: " + std::to_string(allocator->GetPeakAllocatedMemorySize()) +
                     "B | reserved: " + std::to_string(allocator->GetReservedSizeTotal()) + "B \n";
     }
@@ -410,7 +448,8 @@ TEST(MemoryManagerTest, GlobalNewFollowsTheNewDeleteLabelWhenReplaced)
 
 TEST(MemoryManagerTest, ManyThreadsAllocateAcrossLabelsAtOnce)
 {
-    const int labels[] = {kMemDefault, kMemTexture, kMemTempAlloc, kMemNewDelete, kMemStaticString, kMemBaseObject};
+    const int labels[] = {kMemDefault,   kMemTexture,      kMemTempAlloc,
+                          kMemNewDelete, kMemStaticString, kMemBaseObject};
     const size_t before = Manager().GetTotalAllocatedMemory();
     std::vector<Thread*> threads;
     struct Work

@@ -11,9 +11,15 @@
 
 namespace
 {
-bool IsAligned(const void* pointer, size_t alignment) { return reinterpret_cast<uintptr_t>(pointer) % alignment == 0; }
+bool IsAligned(const void* pointer, size_t alignment)
+{
+    return reinterpret_cast<uintptr_t>(pointer) % alignment == 0;
+}
 
-BaseAllocator* Overflow() { return GetMemoryManager().GetAllocator(kMemTempOverflow); }
+BaseAllocator* Overflow()
+{
+    return GetMemoryManager().GetAllocator(kMemTempOverflow);
+}
 } // namespace
 
 TEST(StackAllocatorTest, FreesInAnyOrderAndReclaimsWhenTheTopGoes)
@@ -193,7 +199,8 @@ TEST(TLSAllocatorTest, ASecondInstanceIsAnErrorButStillBuilt)
         EXPECT_STREQ(second.GetName(), "SECOND");
         EXPECT_EQ(second.GetRealPointer(&capture), nullptr);
     }
-    EXPECT_TRUE(capture.Contains("Only one instance of the TLS allocator is allowed because of TLS implementation"));
+    EXPECT_TRUE(
+        capture.Contains("Only one instance of the TLS allocator is allowed because of TLS implementation"));
     EXPECT_TRUE(capture.Contains("Line: 18)"));
 }
 
@@ -210,11 +217,13 @@ TEST(TLSAllocatorTest, OwnershipIsTheCallingThreadsStack)
     // Another thread's view: no stack of its own, so neither this block nor anything else.
     bool otherContains = true, otherFreed = true;
     void* otherAllocation = &otherContains;
-    std::thread other([&] {
-        otherContains = threads->Contains(block);
-        otherFreed = threads->TryDeallocate(block);
-        otherAllocation = threads->Allocate(16, 16);
-    });
+    std::thread other(
+        [&]
+        {
+            otherContains = threads->Contains(block);
+            otherFreed = threads->TryDeallocate(block);
+            otherAllocation = threads->Allocate(16, 16);
+        });
     other.join();
     EXPECT_FALSE(otherContains);
     EXPECT_FALSE(otherFreed);
