@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -87,36 +86,33 @@ TEST(DefaultAllocatorTest, PaddedBlockRecordsItsDistanceFromTheRawArea)
 TEST(DefaultAllocatorTest, ReallocateKeepsContentsWhenThePadChanges)
 {
     DefaultAllocator allocator("TEST");
-    const size_t alignment = 64;
-    size_t size = 24;
-    unsigned char* block = static_cast<unsigned char*>(allocator.Allocate(size, alignment));
-    for (size_t i = 0; i < size; ++i)
-        block[i] = static_cast<unsigned char>(i * 7);
-    std::vector<void*> fences;
+    // With a page alignment the pad follows the raw address's place in its page, so a block
+    // that moves almost surely changes its pad; a few tries make it certain.
+    const size_t alignment = 4096;
+    std::vector<void*> kept;
     int padChanges = 0;
-    for (int round = 0; round < 64; ++round)
+    for (int attempt = 0; attempt < 8; ++attempt)
     {
-        // A fence behind the block makes the next growth move it to a fresh address.
-        fences.push_back(std::malloc(16 * size_t(1 + round % 5)));
+        unsigned char* block = static_cast<unsigned char*>(allocator.Allocate(100, alignment));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < 100; ++i)
+            block[i] = static_cast<unsigned char>(i * 7 + size_t(attempt));
         const size_t oldPad = AllocationHeader::GetPadOf(block);
-        const size_t newSize = size + 40;
-        block = static_cast<unsigned char*>(allocator.Reallocate(block, newSize, alignment));
+        block = static_cast<unsigned char*>(allocator.Reallocate(block, 300000, alignment));
         ASSERT_NE(block, nullptr);
         ASSERT_TRUE(IsAligned(block, alignment));
+        ASSERT_EQ(allocator.GetPtrSize(block), 300000u);
+        for (size_t i = 0; i < 100; ++i)
+            ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7 + size_t(attempt))) << "attempt " << attempt;
         if (AllocationHeader::GetPadOf(block) != oldPad)
             ++padChanges;
-        for (size_t i = 0; i < size; ++i)
-            ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << "round " << round;
-        for (size_t i = size; i < newSize; ++i)
-            block[i] = static_cast<unsigned char>(i * 7);
-        size = newSize;
-        ASSERT_EQ(allocator.GetPtrSize(block), size);
-        ASSERT_EQ(allocator.GetAllocatedMemorySize(), size);
+        // Kept alive so the next attempt starts elsewhere.
+        kept.push_back(block);
     }
     EXPECT_GT(padChanges, 0);
-    allocator.Deallocate(block);
-    for (void* fence : fences)
-        std::free(fence);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 8 * 300000u);
+    for (void* block : kept)
+        allocator.Deallocate(block);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
 }
 
