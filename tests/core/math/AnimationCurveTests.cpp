@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include "tests/core/math/RecordingTransfer.h"
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -10,55 +11,6 @@
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
-
-// Walks a Transfer routine: records each node (dotted path, meta flags) and each type version,
-// and writes leaves to or reads them (and array sizes) from a value list.
-struct RecordingTransfer
-{
-    struct Node
-    {
-        std::string path;
-        int flags;
-    };
-    std::vector<Node> nodes;
-    std::vector<std::pair<std::string, int>> versions;
-    std::vector<double> values;
-    size_t readPos = 0;
-    bool reading = false;
-    std::string prefix;
-
-    bool IsReading() const { return reading; }
-    void SetVersion(int version) { versions.push_back({prefix, version}); }
-
-    template <class T> void Transfer(T& value, const char* name, int flags = 0)
-    {
-        nodes.push_back({prefix + name, flags});
-        std::string saved = prefix;
-        prefix += std::string(name) + ".";
-        Visit(value);
-        prefix = saved;
-    }
-
-    template <class T> typename std::enable_if<std::is_arithmetic<T>::value>::type Visit(T& v)
-    {
-        if (reading)
-            v = T(values.at(readPos++));
-        else
-            values.push_back(double(v));
-    }
-    template <class T> typename std::enable_if<std::is_class<T>::value>::type Visit(T& v)
-    {
-        v.Transfer(*this);
-    }
-    template <class T> void Visit(std::vector<T>& array)
-    {
-        size_t size = array.size();
-        Visit(size);
-        array.resize(size);
-        for (T& element : array)
-            Transfer(element, "data");
-    }
-};
 
 Keyframe Key(float time, float value, float inSlope = 0.0F, float outSlope = 0.0F)
 {

@@ -2,56 +2,13 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include "tests/core/math/RecordingTransfer.h"
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace
 {
-// Walks a Transfer routine: records each node (dotted path, meta flags), the leaf bytes, the
-// alignment points, and writes leaves to or reads them from a value list.
-struct RecordingTransfer
-{
-    struct Node
-    {
-        std::string path;
-        int flags;
-    };
-    std::vector<Node> nodes;
-    std::vector<double> values;
-    std::vector<size_t> alignAfter; // node count at each Align
-    size_t leafBytes = 0;
-    size_t readPos = 0;
-    bool reading = false;
-    std::string prefix;
-
-    bool IsReading() const { return reading; }
-    void SetVersion(int) {}
-    void Align() { alignAfter.push_back(nodes.size()); }
-
-    template <class T> void Transfer(T& value, const char* name, int flags = 0)
-    {
-        nodes.push_back({prefix + name, flags});
-        std::string saved = prefix;
-        prefix += std::string(name) + ".";
-        Visit(value);
-        prefix = saved;
-    }
-
-    template <class T> typename std::enable_if<std::is_arithmetic<T>::value>::type Visit(T& v)
-    {
-        leafBytes += sizeof(T);
-        if (reading)
-            v = T(values.at(readPos++));
-        else
-            values.push_back(double(v));
-    }
-    template <class T> typename std::enable_if<std::is_class<T>::value>::type Visit(T& v)
-    {
-        v.Transfer(*this);
-    }
-};
-
 GradientNEW::ColorKey Grey(float level, float time)
 {
     return {ColorRGBAf(level, level, level, 1.0F), time};
