@@ -74,20 +74,6 @@ pthread_mutex_t s_ReportMutex = PTHREAD_MUTEX_INITIALIZER;
 // A report whose own logging runs out of memory must not report again on the same thread.
 thread_local bool t_InReport = false;
 
-size_t ReportAppend(size_t length, const char* format, ...) __attribute__((format(printf, 2, 3)));
-size_t ReportAppend(size_t length, const char* format, ...)
-{
-    if (length + 1 >= kReportCapacity)
-        return length;
-    va_list args;
-    va_start(args, format);
-    const int written = vsnprintf(s_ReportBuffer + length, kReportCapacity - length, format, args);
-    va_end(args);
-    if (written < 0)
-        return length;
-    const size_t end = length + size_t(written);
-    return end < kReportCapacity ? end : kReportCapacity - 1;
-}
 } // namespace
 
 MemoryManager& GetMemoryManager()
@@ -292,11 +278,14 @@ void MemoryManager::OutOfMemoryReport(size_t size, size_t alignment, int label, 
     pthread_mutex_lock(&s_ReportMutex);
     size_t length = 0;
     s_ReportBuffer[0] = '\0';
-    length = ReportAppend(length, "Could not allocate memory: System out of memory!\n");
-    length = ReportAppend(length, "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
-                          int(alignment), GetMemoryLabelName(label));
+    length = AppendFormatToBuffer(s_ReportBuffer, kReportCapacity, length,
+                                  "Could not allocate memory: System out of memory!\n");
+    length = AppendFormatToBuffer(s_ReportBuffer, kReportCapacity, length,
+                                  "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
+                                  int(alignment), GetMemoryLabelName(label));
     length =
-        ReportAppend(length, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
+        AppendFormatToBuffer(s_ReportBuffer, kReportCapacity, length,
+                             "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
     AppendMemoryOverview(s_ReportBuffer, kReportCapacity, length);
     ConsolePrintf("%s", s_ReportBuffer);
     LogMessage(s_ReportBuffer, 0, "", 917, 0x8011);

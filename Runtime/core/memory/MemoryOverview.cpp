@@ -1,5 +1,6 @@
 #include "Runtime/core/memory/MemoryOverview.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "Runtime/core/memory/BaseAllocator.h"
@@ -7,10 +8,11 @@
 
 namespace
 {
-size_t Append(char* buffer, size_t capacity, size_t length, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+const char kOverviewTitle[] = "Memory overview\n\n";
+const char kOverviewLine[] = "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n";
+} // namespace
 
-size_t Append(char* buffer, size_t capacity, size_t length, const char* format, ...)
+size_t AppendFormatToBuffer(char* buffer, size_t capacity, size_t length, const char* format, ...)
 {
     if (length + 1 >= capacity)
         return length;
@@ -24,20 +26,17 @@ size_t Append(char* buffer, size_t capacity, size_t length, const char* format, 
     return end < capacity ? end : capacity - 1;
 }
 
-const char kOverviewTitle[] = "Memory overview\n\n";
-const char kOverviewLine[] = "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n";
-} // namespace
-
 size_t AppendMemoryOverview(char* buffer, size_t capacity, size_t length)
 {
     MemoryManager& manager = GetMemoryManager();
-    length = Append(buffer, capacity, length, "%s", kOverviewTitle);
+    length = AppendFormatToBuffer(buffer, capacity, length, "%s", kOverviewTitle);
     for (int i = 0; i < manager.GetAllocatorCount(); ++i)
     {
         BaseAllocator* allocator = manager.GetAllocatorAtIndex(i);
-        length = Append(buffer, capacity, length, kOverviewLine, allocator->GetName(),
-                        allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(),
-                        allocator->GetReservedSizeTotal());
+        length =
+            AppendFormatToBuffer(buffer, capacity, length, kOverviewLine, allocator->GetName(),
+                                 allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(),
+                                 allocator->GetReservedSizeTotal());
     }
     return length;
 }
