@@ -4,7 +4,7 @@
 # global operator new/delete so the tests run both ways.
 function(velto_add_test_binary name)
     cmake_parse_arguments(T "NEWDELETE" "LABEL" "SOURCES;LIBS" ${ARGN})
-    add_library(${name}_obj OBJECT ${T_SOURCES})
+    add_library(${name}_obj OBJECT ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_link_libraries(${name}_obj PUBLIC ${T_LIBS} GTest::gtest GTest::gmock)
 
     add_executable(${name} $<TARGET_OBJECTS:${name}_obj>)
@@ -25,6 +25,24 @@ function(velto_add_bench_binary name)
     if(NOT B_SOURCES)
         return()
     endif()
-    add_executable(${name} ${B_SOURCES})
+    add_executable(${name} ${B_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/BenchMain.cpp)
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# velto_add_fuzz_target(<name> SOURCES <files...> LIBS <libs...> CORPUS <dir> LABEL <label>)
+# The target defines LLVMFuzzerTestOneInput. Every build links it with a replay main and
+# registers a CTest case that feeds it the seed corpus; with VELTO_FUZZ on (clang) a real
+# libFuzzer binary <name> is built beside it.
+function(velto_add_fuzz_target name)
+    cmake_parse_arguments(F "" "CORPUS;LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+    add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${F_LABEL}")
+    if(VELTO_FUZZ)
+        add_executable(${name} ${F_SOURCES})
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(${name} PRIVATE ${F_LIBS})
+    endif()
 endfunction()

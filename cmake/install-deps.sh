@@ -9,6 +9,12 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # core services: dense hash maps, SHA-1
   libsparsehash-dev libssl-dev
+  # graphics: OpenGL ES through EGL on Mesa, an optional SDL2 window, PNG images
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev zlib1g-dev
+  # the shader-language scanner and grammar
+  flex bison
+  # fuzz targets (clang's libFuzzer)
+  clang libclang-rt-14-dev
 )
 
 missing=()
