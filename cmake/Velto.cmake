@@ -46,3 +46,35 @@ function(velto_add_fuzz_target name)
         target_link_libraries(${name} PRIVATE ${F_LIBS})
     endif()
 endfunction()
+
+# velto_add_subsystem_library(<name> [LIBS <libs...>]): one static library from every .cpp/.c
+# under the current source folder. An empty folder gives an interface library so that
+# dependents can link it before its first source lands.
+function(velto_add_subsystem_library name)
+    cmake_parse_arguments(L "" "" "LIBS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    foreach(_re ${L_EXCLUDE})
+        list(FILTER _sources EXCLUDE REGEX "${_re}")
+    endforeach()
+    if(_sources)
+        add_library(${name} STATIC ${_sources})
+        target_link_libraries(${name} PUBLIC ${L_LIBS})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${L_LIBS})
+    endif()
+endfunction()
+
+# velto_add_subsystem_tests(<name> LABEL <label> LIBS <libs...>): the subsystem's test binary from
+# every .cpp under the current folder except fuzz/ (fuzz targets register themselves).
+function(velto_add_subsystem_tests name)
+    cmake_parse_arguments(T "" "LABEL" "LIBS" ${ARGN})
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER _sources EXCLUDE REGEX "/fuzz/")
+    if(_sources)
+        velto_add_test_binary(${name} LABEL ${T_LABEL} SOURCES ${_sources} LIBS ${T_LIBS} NEWDELETE)
+    endif()
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/CMakeLists.txt)
+        add_subdirectory(fuzz)
+    endif()
+endfunction()
