@@ -1,0 +1,75 @@
+#include "Runtime/shaders/shaderlab/ParseTreeTags.h"
+
+#include <map>
+
+#include "Runtime/core/registries/StartupCleanup.h"
+#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/shaders/shaderlab/ShaderKeywords.h"
+
+namespace
+{
+struct NoCaseLess
+{
+    bool operator()(const core::string& a, const core::string& b) const
+    {
+        return CompareStringNoCase(a.c_str(), b.c_str()) < 0;
+    }
+};
+
+typedef std::map<core::string, int, NoCaseLess,
+                 ShaderLab::ParserAllocator<std::pair<const core::string, int>>>
+    ShaderTagMap;
+
+ShaderTagMap* s_Tags = nullptr;
+
+ShaderTagMap& Tags()
+{
+    if (s_Tags == nullptr)
+        s_Tags = ShaderLab::NewParserRecord<ShaderTagMap>();
+    return *s_Tags;
+}
+
+void InitShaderParserRegistries() {}
+
+StartupCleanupRegistration s_ShaderParserRegistration(InitShaderParserRegistries,
+                                                      CleanupShaderParserRegistries, 0);
+} // namespace
+
+int GetShaderTagID(const char* name)
+{
+    ShaderTagMap& tags = Tags();
+    core::string key(name != nullptr ? name : "");
+    ShaderTagMap::const_iterator it = tags.find(key);
+    if (it != tags.end())
+        return it->second;
+    int id = int(tags.size());
+    tags.insert(std::make_pair(key, id));
+    return id;
+}
+
+core::string GetShaderTagName(int id)
+{
+    if (s_Tags != nullptr)
+    {
+        for (ShaderTagMap::const_iterator it = s_Tags->begin(); it != s_Tags->end(); ++it)
+        {
+            if (it->second == id)
+                return it->first;
+        }
+    }
+    return core::string("<unknown tag>");
+}
+
+void CleanupShaderTagRegistry()
+{
+    ShaderLab::DeleteParserRecord(s_Tags);
+    s_Tags = nullptr;
+}
+
+void CleanupShaderParserRegistries()
+{
+    ShaderLab::CleanupFastPropertyNames();
+    CleanupShaderTagRegistry();
+    CleanupShaderKeywordTable();
+}
