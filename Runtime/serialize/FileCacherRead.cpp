@@ -1,0 +1,104 @@
+#include "Runtime/serialize/FileCacherRead.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/memory/MemoryManager.h"
+
+FileCacherRead::FileCacherRead(const core::string& path, size_t cacheBlockSize, size_t maximumCachedBlocks)
+    : m_Path(MakeAbsolutePath(path)), m_FileSize(0), m_CacheBlockSize(cacheBlockSize),
+      m_MaximumCachedBlocks(maximumCachedBlocks), m_UseCounter(0)
+{
+    const int64_t length = ::GetFileLength(m_Path);
+    m_FileSize = length > 0 ? size_t(length) : 0;
+    if (!m_File.Open(m_Path, kFileReadPermission, kFileOpenSilent))
+    {
+        const std::string message = FormatString("Could not open file %s for read", m_Path.c_str());
+        LogMessage(message.c_str(), 0, "", __LINE__, 1);
+    }
+}
+
+FileCacherRead::~FileCacherRead()
+{
+    for (auto& entry : m_Blocks)
+        FreeWithLabel(entry.second.data, kMemFile);
+    m_Blocks.clear();
+    m_File.Close();
+}
+
+size_t FileCacherRead::BlockBytes(size_t index) const
+{
+    const size_t start = index * m_CacheBlockSize;
+    if (start >= m_FileSize)
+        return 0;
+    return std::min(m_CacheBlockSize, m_FileSize - start);
+}
+
+void FileCacherRead::EvictOneUnlockedBlock()
+{
+    auto oldest = m_Blocks.end();
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+    {
+        if (it->second.lockCount == 0 && (oldest == m_Blocks.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    }
+    if (oldest == m_Blocks.end())
+        return;
+    FreeWithLabel(oldest->second.data, kMemFile);
+    m_Blocks.erase(oldest);
+}
+
+void FileCacherRead::LockCacheBlock(size_t index, uint8_t** begin, uint8_t** end)
+{
+    auto found = m_Blocks.find(index);
+    if (found == m_Blocks.end())
+    {
+        if (m_Blocks.size() >= m_MaximumCachedBlocks)
+            EvictOneUnlockedBlock();
+        CacheBlock block;
+        block.data = static_cast<uint8_t*>(MallocWithLabel(m_CacheBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
+        block.index = index;
+        block.lockCount = 0;
+        block.lastUse = 0;
+        const size_t bytes = BlockBytes(index);
+        if (block.data != nullptr && bytes != 0)
+        {
+            const size_t read = m_File.Read(int64_t(index * m_CacheBlockSize), block.data, bytes);
+            // A short read leaves zeros, never stale memory.
+            if (read < bytes)
+                std::memset(block.data + read, 0, bytes - read);
+        }
+        found = m_Blocks.emplace(index, block).first;
+    }
+    CacheBlock& block = found->second;
+    block.lastUse = ++m_UseCounter;
+    ++block.lockCount;
+    *begin = block.data;
+    *end = block.data != nullptr ? block.data + BlockBytes(index) : nullptr;
+}
+
+void FileCacherRead::UnlockCacheBlock(size_t index)
+{
+    auto found = m_Blocks.find(index);
+    if (found == m_Blocks.end())
+        return;
+    if (found->second.lockCount > 0)
+        --found->second.lockCount;
+    if (found->second.lockCount == 0 && m_Blocks.size() > m_MaximumCachedBlocks)
+        EvictOneUnlockedBlock();
+}
+
+void FileCacherRead::DirectRead(void* destination, size_t position, size_t byteCount)
+{
+    if (position > m_FileSize || m_FileSize - position < byteCount)
+        LogMessage("m_FileSize - position < size", 0, "", __LINE__, 0x8011);
+    m_File.Read(int64_t(position), destination, byteCount);
+}
+
+const uint8_t* FileCacherRead::GetAddressOfMemory()
+{
+    LogMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", 0, "", __LINE__, 1);
+    return nullptr;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Block-cached reader of one file: at most a given number of blocks stay in memory, the least
+// recently used unlocked block goes first. Serialized files use 7168-byte blocks, 2 cached.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "Runtime/core/files/File.h"
+#include "Runtime/serialize/CacheReaderBase.h"
+
+class FileCacherRead : public CacheReaderBase
+{
+public:
+    FileCacherRead(const core::string& path, size_t cacheBlockSize, size_t maximumCachedBlocks);
+    ~FileCacherRead() override;
+
+    void DirectRead(void* destination, size_t position, size_t byteCount) override;
+    void LockCacheBlock(size_t index, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t index) override;
+    size_t GetCacheSize() const override { return m_CacheBlockSize; }
+    core::string GetPathName() const override { return m_Path; }
+    size_t GetFileLength() const override { return m_FileSize; }
+    const uint8_t* GetAddressOfMemory() override;
+
+    size_t GetCachedBlockCount() const { return m_Blocks.size(); }
+    bool IsBlockCached(size_t index) const { return m_Blocks.count(index) != 0; }
+
+private:
+    struct CacheBlock
+    {
+        uint8_t* data;
+        size_t index;
+        int lockCount;
+        uint64_t lastUse;
+    };
+
+    size_t BlockBytes(size_t index) const;
+    // The unlocked block used longest ago, if any.
+    void EvictOneUnlockedBlock();
+
+    core::string m_Path;
+    size_t m_FileSize;
+    size_t m_CacheBlockSize;
+    size_t m_MaximumCachedBlocks;
+    uint64_t m_UseCounter;
+    File m_File;
+    std::map<size_t, CacheBlock> m_Blocks;
+};
