@@ -1,0 +1,148 @@
+#pragma once
+// Instance id -> object. An open-addressing table with empty key -1 and deleted key -2 (neither is
+// a valid id: ids are even), keyed through Robert Jenkins' 32-bit integer mix. The table lives
+// under "STL"; the global map object under "BaseObject".
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#if __has_include(<sparsehash/dense_hash_map>)
+#include <sparsehash/dense_hash_map>
+#else
+#include <google/dense_hash_map>
+#endif
+
+#include "Runtime/core/memory/MemoryLabels.h"
+
+class Object;
+
+namespace object_id_map_detail
+{
+void* Allocate(size_t bytes, int label);
+void Free(void* pointer, int label);
+} // namespace object_id_map_detail
+
+// Standard allocator over the memory manager with a fixed label.
+template <class T, int Label>
+class LabelledStlAllocator
+{
+public:
+    typedef T value_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    template <class U>
+    struct rebind
+    {
+        typedef LabelledStlAllocator<U, Label> other;
+    };
+
+    LabelledStlAllocator() noexcept {}
+    template <class U>
+    LabelledStlAllocator(const LabelledStlAllocator<U, Label>&) noexcept
+    {
+    }
+
+    pointer allocate(size_type count) { return static_cast<pointer>(object_id_map_detail::Allocate(count * sizeof(T), Label)); }
+    void deallocate(pointer p, size_type) noexcept { object_id_map_detail::Free(p, Label); }
+    size_type max_size() const noexcept { return size_type(-1) / sizeof(T); }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    void destroy(U* p)
+    {
+        p->~U();
+    }
+
+    template <class U>
+    bool operator==(const LabelledStlAllocator<U, Label>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const LabelledStlAllocator<U, Label>&) const noexcept
+    {
+        return false;
+    }
+};
+
+// Robert Jenkins' 32-bit integer hash (six add/shift/xor steps).
+struct InstanceIDHash
+{
+    size_t operator()(int instanceID) const
+    {
+        uint32_t a = static_cast<uint32_t>(instanceID);
+        a = (a + 0x7ed55d16u) + (a << 12);
+        a = (a ^ 0xc761c23cu) ^ (a >> 19);
+        a = (a + 0x165667b1u) + (a << 5);
+        a = (a + 0xd3a2646cu) ^ (a << 9);
+        a = (a + 0xfd7046c5u) + (a << 3);
+        a = (a ^ 0xb55a4f09u) ^ (a >> 16);
+        return a;
+    }
+};
+
+class ObjectIdMap
+{
+public:
+    typedef google::dense_hash_map<int, Object*, InstanceIDHash, std::equal_to<int>,
+                                   LabelledStlAllocator<std::pair<const int, Object*>, kMemSTL>>
+        Map;
+    typedef Map::const_iterator const_iterator;
+
+    enum
+    {
+        kEmptyKey = -1,
+        kDeletedKey = -2,
+        // 131072 buckets, so that a typical run never rehashes.
+        kDefaultBucketHint = 0x20000,
+    };
+
+    explicit ObjectIdMap(size_t bucketHint = kDefaultBucketHint) : m_Map(bucketHint)
+    {
+        m_Map.set_empty_key(kEmptyKey);
+        m_Map.set_deleted_key(kDeletedKey);
+    }
+
+    // Ids -1 and -2 are the table's markers and never stored.
+    void Insert(int instanceID, Object* object)
+    {
+        if (instanceID == kEmptyKey || instanceID == kDeletedKey)
+            return;
+        m_Map[instanceID] = object;
+    }
+    void Erase(int instanceID)
+    {
+        if (instanceID == kEmptyKey || instanceID == kDeletedKey)
+            return;
+        m_Map.erase(instanceID);
+    }
+    Object* Find(int instanceID) const
+    {
+        if (instanceID == kEmptyKey || instanceID == kDeletedKey)
+            return nullptr;
+        const_iterator it = m_Map.find(instanceID);
+        return it != m_Map.end() ? it->second : nullptr;
+    }
+    bool Contains(int instanceID) const
+    {
+        return instanceID != kEmptyKey && instanceID != kDeletedKey && m_Map.find(instanceID) != m_Map.end();
+    }
+    size_t Size() const { return m_Map.size(); }
+    size_t BucketCount() const { return m_Map.bucket_count(); }
+    const_iterator begin() const { return m_Map.begin(); }
+    const_iterator end() const { return m_Map.end(); }
+
+private:
+    Map m_Map;
+};
+
+// The process-wide map; guarded by the object-table lock except for main-thread lookups.
+ObjectIdMap& GetObjectIdMap();
