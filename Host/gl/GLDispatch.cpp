@@ -32,6 +32,21 @@ struct UnavailableEntry<Entry, Result(GL_APIENTRY*)(Args...)>
 const GLProc kStubs[kGLEntryCount] = {VELTO_GL_ENTRIES(VELTO_GL_STUB)};
 #undef VELTO_GL_STUB
 
+// One forwarder per entry: calls the entry of whatever table is current at the time of the call.
+template <class Function, Function GLDispatch::*Member>
+struct ForwardingEntry;
+
+template <class Result, class... Args, Result (GL_APIENTRY* GLDispatch::*Member)(Args...)>
+struct ForwardingEntry<Result(GL_APIENTRY*)(Args...), Member>
+{
+    static Result GL_APIENTRY Call(Args... args) { return (GetGLDispatch().*Member)(args...); }
+};
+
+#define VELTO_GL_FORWARDER(result, name, params, args)                                                           \
+    reinterpret_cast<GLProc>(&ForwardingEntry<decltype(GLDispatch::name), &GLDispatch::name>::Call),
+const GLProc kForwarders[kGLEntryCount] = {VELTO_GL_ENTRIES(VELTO_GL_FORWARDER)};
+#undef VELTO_GL_FORWARDER
+
 #define VELTO_GL_NAME(result, name, params, args) "gl" #name,
 const char* const kNames[kGLEntryCount] = {VELTO_GL_ENTRIES(VELTO_GL_NAME)};
 #undef VELTO_GL_NAME

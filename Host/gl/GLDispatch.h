@@ -70,9 +70,10 @@ const char* GetGLDispatchEntryName(int entry); // "glClear"; null outside the ta
 int FindGLDispatchEntry(const char* glName);   // -1 when the name is not in the table
 GLProc GetGLDispatchEntry(const GLDispatch& table, int entry);
 void SetGLDispatchEntry(GLDispatch& table, int entry, GLProc proc);
-// The entry of that name in the table the engine calls through, or null when the name is not in
-// the table or the entry is unavailable (a stub). Optional entry points are looked up this way,
-// so that a recording table installed before the lookup sees their calls too.
+// An entry point for that GL name that calls the entry of whatever table is current at the time
+// of the call, so that a recording table installed later still sees the calls. Null when the
+// name is not in the table or the loaded table has no entry for it (unknown to the driver, or
+// beyond the context's API level). Optional entry points are looked up this way.
 GLProc LookupGLEntryPoint(const char* glName);
 // True when the entry of the table is a stub (unknown to the driver or beyond the API level).
 bool IsGLDispatchEntryUnavailable(const GLDispatch& table, int entry);
