@@ -63,8 +63,8 @@ template <class TransferFunction> void FastPropertyName::Transfer(TransferFuncti
     core::string name;
     if (transfer.IsWriting())
         name = GetName();
+    // The string transfer aligns to 4 bytes after the text.
     transfer.Transfer(name, "name");
-    transfer.Align();
     if (transfer.IsReading())
         Init(name.c_str());
 }
