@@ -252,6 +252,8 @@ ParserProgram::~ParserProgram()
         DeleteParserRecord(subProgram);
 }
 
+ParserBasePass::~ParserBasePass() {}
+
 ParserPass::ParserPass() : ParserBasePass(kParserPassNormal), programs() {}
 
 ParserPass::ParserPass(const ParserShaderState& topState)

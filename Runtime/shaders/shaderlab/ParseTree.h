@@ -409,7 +409,8 @@ struct ParserBasePass
     int type;
 
     explicit ParserBasePass(int passType) : type(passType) {}
-    virtual ~ParserBasePass() {}
+    // Abstract: only the three pass kinds are made.
+    virtual ~ParserBasePass() = 0;
     ParserBasePass(const ParserBasePass&) = delete;
     ParserBasePass& operator=(const ParserBasePass&) = delete;
 };

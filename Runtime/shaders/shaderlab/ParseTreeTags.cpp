@@ -11,9 +11,18 @@ namespace
 {
 struct NoCaseLess
 {
+    typedef void is_transparent;
     bool operator()(const core::string& a, const core::string& b) const
     {
         return CompareStringNoCase(a.c_str(), b.c_str()) < 0;
+    }
+    bool operator()(const core::string& a, const char* b) const
+    {
+        return CompareStringNoCase(a.c_str(), b) < 0;
+    }
+    bool operator()(const char* a, const core::string& b) const
+    {
+        return CompareStringNoCase(a, b.c_str()) < 0;
     }
 };
 
@@ -38,13 +47,14 @@ StartupCleanupRegistration s_ShaderParserRegistration(InitShaderParserRegistries
 
 int GetShaderTagID(const char* name)
 {
+    if (name == nullptr)
+        return -1;
     ShaderTagMap& tags = Tags();
-    core::string key(name != nullptr ? name : "");
-    ShaderTagMap::const_iterator it = tags.find(key);
+    ShaderTagMap::const_iterator it = tags.find(name);
     if (it != tags.end())
         return it->second;
     int id = int(tags.size());
-    tags.insert(std::make_pair(key, id));
+    tags.insert(std::make_pair(core::string(name), id));
     return id;
 }
 

@@ -4,7 +4,8 @@
 // and unlocked; used on the main thread (parses, materials, cameras, runtime shaders).
 #include "Runtime/core/strings/String.h"
 
-// The id of the name, registering it (id = number of names registered before) when new.
+// The id of the name, registering it (id = number of names registered before) when new; -1 for
+// a null name.
 int GetShaderTagID(const char* name);
 inline int GetShaderTagID(const core::string& name)
 {

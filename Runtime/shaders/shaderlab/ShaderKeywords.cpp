@@ -17,7 +17,8 @@ const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
     "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "HDR_LIGHT_PREPASS_ON",
 };
 
-typedef std::map<core::string, int, std::less<core::string>,
+// Transparent order: a lookup by C string needs no string of its own.
+typedef std::map<core::string, int, std::less<>,
                  ShaderLab::ParserAllocator<std::pair<const core::string, int>>>
     ShaderKeywordTable;
 
@@ -25,14 +26,13 @@ ShaderKeywordTable* s_KeywordTable = nullptr;
 
 int LookUpOrAdd(ShaderKeywordTable& table, const char* keyword)
 {
-    core::string key(keyword);
-    ShaderKeywordTable::const_iterator it = table.find(key);
+    ShaderKeywordTable::const_iterator it = table.find(keyword);
     if (it != table.end())
         return it->second;
     if (table.size() >= kMaxShaderKeywords)
         return kMaxShaderKeywords;
     int index = int(table.size());
-    table.insert(std::make_pair(key, index));
+    table.insert(std::make_pair(core::string(keyword), index));
     return index;
 }
 } // namespace

@@ -251,6 +251,7 @@ TEST(ShaderTagRegistryTest, NamesIgnoreCaseAndKeepTheFirstSpelling)
     EXPECT_EQ("ShaderTagRegistryTest_Queue", GetShaderTagName(queue));
     int next = GetShaderTagID("ShaderTagRegistryTest_Other");
     EXPECT_EQ(queue + 1, next);
+    EXPECT_EQ(-1, GetShaderTagID(static_cast<const char*>(nullptr)));
     EXPECT_EQ("<unknown tag>", GetShaderTagName(-1));
     EXPECT_EQ("<unknown tag>", GetShaderTagName(next + 1000));
 }

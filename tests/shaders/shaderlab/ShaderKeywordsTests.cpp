@@ -30,6 +30,7 @@ TEST_F(ShaderKeywordsTest, BuiltinsTakeTheFirstNineteenIndices)
     EXPECT_EQ(19, GetShaderKeywordIndex("FOG_LINEAR"));
     EXPECT_EQ(19, GetShaderKeywordIndex(core::string("FOG_LINEAR")));
     EXPECT_EQ(20, GetShaderKeywordIndex("fog_linear")); // byte-wise names
+    EXPECT_EQ(64, GetShaderKeywordIndex(static_cast<const char*>(nullptr)));
 }
 
 TEST_F(ShaderKeywordsTest, FullTableReturns64AndAddsNothing)
