@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <numeric>
+
+#include "Runtime/core/files/File.h"
+#include "Runtime/serialize/BlockStreamReader.h"
+#include "Runtime/serialize/BlockStreamWriter.h"
+#include "Runtime/serialize/FileCacherRead.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/serialize/MemoryCacherReadBlocks.h"
+#include "tests/serialize/TransferTestUtility.h"
+
+namespace
+{
+DynamicArray<uint8_t> CountingBytes(size_t count)
+{
+    DynamicArray<uint8_t> bytes;
+    bytes.ResizeFill(uint32_t(count), 0);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = uint8_t(i);
+    return bytes;
+}
+
+const char* kCorruptPrefix = "The file 'MemoryStream' is corrupted! Remove it and launch velto again!\n"
+                             "[Position out of bounds! ";
+} // namespace
+
+TEST(BlockStreamReader, ReadAcrossBlockEndTakesBytesOfBothBlocks)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(600);
+    MemoryCacheReader cacher(bytes);
+    BlockStreamReader reader;
+    reader.Init(&cacher, 0, bytes.Size());
+    reader.SetPosition(254);
+    uint8_t value[4];
+    reader.Read(value, 4);
+    EXPECT_EQ(value[0], 254);
+    EXPECT_EQ(value[1], 255);
+    EXPECT_EQ(value[2], 0); // byte 256
+    EXPECT_EQ(value[3], 1);
+    EXPECT_EQ(reader.GetPosition(), 258u);
+    EXPECT_EQ(reader.EndReading(), 258u);
+    EXPECT_EQ(cacher.GetLockCount(), 0);
+}
+
+TEST(BlockStreamReader, LargeReadsAndReadsFromAnOffsetRange)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(2000);
+    MemoryCacheReader cacher(bytes);
+    BlockStreamReader reader;
+    // Range [100, 1900): whole blocks go through the direct read.
+    reader.Init(&cacher, 100, 1800);
+    std::vector<uint8_t> out(1800);
+    LogCapture log;
+    reader.Read(out.data(), out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], uint8_t(100 + i)) << i;
+    EXPECT_EQ(reader.EndReading(), 1900u);
+    EXPECT_TRUE(log.messages().empty());
+}
+
+TEST(BlockStreamReader, ZeroByteReadAtRangeEndIsInBounds)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(8);
+    MemoryCacheReader cacher(bytes);
+    BlockStreamReader reader;
+    reader.Init(&cacher, 0, 8);
+    uint8_t value[8];
+    LogCapture log;
+    reader.Read(value, 8);
+    reader.Read(value, 0);
+    EXPECT_EQ(reader.EndReading(), 8u);
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_FALSE(reader.IsOutOfBounds());
+}
+
+TEST(BlockStreamReader, ReadPastRangeLogsOnceAndZeroFillsFromThenOn)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(64);
+    for (size_t i = 0; i < bytes.Size(); ++i)
+        bytes[i] = 0xAB;
+    MemoryCacheReader cacher(bytes);
+    BlockStreamReader reader;
+    reader.Init(&cacher, 0, 5);
+    LogCapture log;
+    uint8_t value[8];
+    std::memset(value, 0xCC, sizeof(value));
+    reader.Read(value, 8);
+    for (uint8_t byte : value)
+        EXPECT_EQ(byte, 0);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], std::string(kCorruptPrefix) + "8 > 5]");
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    // Further slow-path reads give zeros and log nothing more.
+    int32_t word = -1;
+    reader.Read(&word, 4);
+    reader.Read(&word, 4);
+    EXPECT_EQ(word, 0);
+    EXPECT_EQ(log.messages().size(), 1u);
+}
+
+TEST(BlockStreamReader, ReadPastFileAndRangeLogsBothLimits)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(6);
+    MemoryCacheReader cacher(bytes);
+    BlockStreamReader reader;
+    reader.Init(&cacher, 0, 5);
+    LogCapture log;
+    uint8_t value[8];
+    reader.Read(value, 8);
+    ASSERT_EQ(log.messages().size(), 2u);
+    EXPECT_EQ(log.messages()[0], std::string(kCorruptPrefix) + "8 > 6]");
+    EXPECT_EQ(log.messages()[1], std::string(kCorruptPrefix) + "8 > 5]");
+}
+
+TEST(BlockStreamReader, SetPositionBeforeRangeStartIsRefused)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(64);
+    MemoryCacheReader cacher(bytes);
+    BlockStreamReader reader;
+    reader.Init(&cacher, 16, 16);
+    LogCapture log;
+    reader.SetPosition(8);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], std::string(kCorruptPrefix) + "8 < 16]");
+    EXPECT_EQ(reader.GetPosition(), 16u);
+}
+
+TEST(BlockStreamReader, AlignAndSkip)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(300);
+    MemoryCacheReader cacher(bytes);
+    BlockStreamReader reader;
+    reader.Init(&cacher, 0, 300);
+    uint8_t byte = 0;
+    reader.ReadUInt8(byte);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), 4u);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), 4u);
+    reader.Skip(250); // crosses into the second block
+    reader.ReadUInt8(byte);
+    EXPECT_EQ(byte, uint8_t(254));
+    reader.Skip(45); // exactly to the end
+    EXPECT_EQ(reader.EndReading(), 300u);
+}
+
+TEST(BlockStreamReader, ResourceImageFetchStaysInsideTheImage)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(8);
+    MemoryCacheReader cacher(bytes);
+    BlockStreamReader reader;
+    reader.Init(&cacher, 0, 8);
+    std::vector<uint8_t> image(64, 7);
+    ResourceImage resource(image.data(), image.size(), "data.resS");
+    ResourceImageGroup group;
+    group.resourceImages[kResourceImage] = &resource;
+    reader.SetResourceImageGroup(group);
+
+    LogCapture log;
+    EXPECT_EQ(reader.FetchResourceImageData(0, 4), nullptr); // none active
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], "Resource image for 'MemoryStream' couldn't be loaded!");
+
+    reader.SetActiveResourceImage(kResourceImage);
+    EXPECT_EQ(reader.FetchResourceImageData(32, 32), image.data() + 32);
+    EXPECT_EQ(reader.FetchResourceImageData(33, 32), nullptr);
+    EXPECT_EQ(reader.FetchResourceImageData(~size_t(0), 2), nullptr);
+    EXPECT_EQ(log.messages().size(), 3u);
+
+    StreamedResource info;
+    reader.GetStreamedResourceInfo(16, 8, info);
+    EXPECT_EQ(info.offset, 16u);
+    EXPECT_EQ(info.size, 8u);
+    EXPECT_EQ(info.path, "data.resS");
+}
+
+TEST(MemoryCacherReadBlocks, ReadsAcrossCallerBlocks)
+{
+    std::vector<uint8_t> first(16), second(16), third(4);
+    std::iota(first.begin(), first.end(), 0);
+    std::iota(second.begin(), second.end(), 16);
+    std::iota(third.begin(), third.end(), 32);
+    uint8_t* blocks[3] = {first.data(), second.data(), third.data()};
+    MemoryCacherReadBlocks cacher(blocks, 36, 16);
+    EXPECT_EQ(cacher.GetPathName(), "none");
+    EXPECT_EQ(cacher.GetAddressOfMemory(), first.data());
+    BlockStreamReader reader;
+    reader.Init(&cacher, 0, 36);
+    uint8_t out[36];
+    reader.Read(out, 36);
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(out[i], i);
+    EXPECT_EQ(reader.EndReading(), 36u);
+}
+
+TEST(BlockStreamWriter, WriteEndingOnBlockBoundaryHoldsNextBlockUntilComplete)
+{
+    DynamicArray<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    BlockStreamWriter writer;
+    writer.Init(&cacher);
+    std::vector<uint8_t> data(256, 0x5A);
+    writer.Write(data.data(), data.size());
+    EXPECT_EQ(bytes.Size(), 512u);
+    EXPECT_EQ(writer.GetPosition(), 256u);
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(bytes.Size(), 256u);
+    EXPECT_EQ(bytes.Capacity(), 256u);
+    EXPECT_EQ(bytes[255], 0x5A);
+}
+
+TEST(BlockStreamWriter, AlignPadsWithZerosToMultipleOfFour)
+{
+    DynamicArray<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    BlockStreamWriter writer;
+    writer.Init(&cacher);
+    const uint8_t six[6] = {1, 2, 3, 4, 5, 6};
+    writer.Write(six, 6);
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 8u);
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 8u);
+    writer.CompleteWriting();
+    ASSERT_EQ(bytes.Size(), 8u);
+    EXPECT_EQ(bytes[6], 0);
+    EXPECT_EQ(bytes[7], 0);
+}
+
+TEST(BlockStreamWriter, LargeWritesReadBackEqual)
+{
+    DynamicArray<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    BlockStreamWriter writer;
+    writer.Init(&cacher);
+    writer.WriteUInt8(9);
+    std::vector<uint8_t> data(1000);
+    std::iota(data.begin(), data.end(), 0);
+    writer.Write(data.data(), data.size());
+    for (int i = 0; i < 100; ++i)
+        writer.WriteSInt32(i);
+    writer.CompleteWriting();
+    ASSERT_EQ(bytes.Size(), 1401u);
+
+    MemoryCacheReader reader(bytes);
+    BlockStreamReader stream;
+    stream.Init(&reader, 0, bytes.Size());
+    uint8_t first = 0;
+    stream.ReadUInt8(first);
+    EXPECT_EQ(first, 9);
+    std::vector<uint8_t> back(1000);
+    stream.Read(back.data(), back.size());
+    EXPECT_EQ(back, data);
+    for (int i = 0; i < 100; ++i)
+    {
+        int32_t value = -1;
+        stream.ReadSInt32(value);
+        ASSERT_EQ(value, i);
+    }
+    EXPECT_EQ(stream.EndReading(), 1401u);
+}
+
+TEST(MemoryCacheWriter, AddressOfMemoryIsRefused)
+{
+    DynamicArray<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    LogCapture log;
+    EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], "GetAddressOfMemory called on CacheWriterBase which does not support it");
+}
+
+class FileCacherReadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/velto_cacher_XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        m_Path = name;
+        std::vector<uint8_t> data(100);
+        std::iota(data.begin(), data.end(), 0);
+        ASSERT_TRUE(WriteBytesToFile(data.data(), data.size(), m_Path));
+    }
+    void TearDown() override { std::remove(m_Path.c_str()); }
+    core::string m_Path;
+};
+
+TEST_F(FileCacherReadTest, EvictsLeastRecentlyUsedUnlockedBlock)
+{
+    FileCacherRead cacher(m_Path, 16, 2);
+    EXPECT_EQ(cacher.GetFileLength(), 100u);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    cacher.LockCacheBlock(0, &begin, &end);
+    cacher.LockCacheBlock(1, &begin, &end);
+    cacher.LockCacheBlock(2, &begin, &end);
+    EXPECT_EQ(begin[0], 32);
+    EXPECT_EQ(cacher.GetCachedBlockCount(), 3u);
+    cacher.UnlockCacheBlock(1);
+    // Block 1 was the only unlocked one; unlocking 0 next leaves 0 and 2 within the limit.
+    EXPECT_EQ(cacher.GetCachedBlockCount(), 2u);
+    EXPECT_FALSE(cacher.IsBlockCached(1));
+    cacher.UnlockCacheBlock(0);
+    cacher.UnlockCacheBlock(2);
+    // A new block evicts the least recently stamped unlocked one (block 0).
+    cacher.LockCacheBlock(6, &begin, &end);
+    EXPECT_EQ(end - begin, 4); // the short last block
+    EXPECT_FALSE(cacher.IsBlockCached(0));
+    EXPECT_TRUE(cacher.IsBlockCached(2));
+    cacher.UnlockCacheBlock(6);
+}
+
+TEST_F(FileCacherReadTest, StreamsAFileThroughSmallBlocks)
+{
+    FileCacherRead cacher(m_Path, 16, 2);
+    BlockStreamReader reader;
+    reader.Init(&cacher, 10, 90);
+    std::vector<uint8_t> out(90);
+    reader.Read(out.data(), 5);
+    reader.Read(out.data() + 5, 85);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], uint8_t(10 + i));
+    EXPECT_EQ(reader.EndReading(), 100u);
+}
+
+TEST(FileCacherRead, MissingFileIsReportedAndReadsNothing)
+{
+    LogCapture log;
+    FileCacherRead cacher("/tmp/velto_no_such_file_for_cacher", 16, 2);
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_EQ(log.messages()[0], "Could not open file /tmp/velto_no_such_file_for_cacher for read");
+    EXPECT_EQ(cacher.GetFileLength(), 0u);
+    EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
+}
