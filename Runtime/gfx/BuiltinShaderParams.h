@@ -7,47 +7,17 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/gfx/TexEnv.h"
+#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+
+using ShaderLab::kShaderVecCount;
+using ShaderLab::kShaderMatCount;
+using ShaderLab::kShaderTexEnvCount;
+using ShaderLab::kShaderInstanceMatCount;
+using ShaderLab::kShaderScalarCount;
 
 enum
 {
-    kShaderVecCount = 118,
-    kShaderMatCount = 15,
-    kShaderTexEnvCount = 14,
-    kShaderInstanceMatCount = 15, // per-draw matrices a program may bind
-    kShaderInstanceVecCount = 1,  // "velto_Scale"
     kMaxSupportedVertexLights = 8,
-};
-
-// Indices into the built-in vectors that the device itself reads or writes.
-enum BuiltinShaderVectorParam
-{
-    kShaderVecLight0Diffuse = 0,
-    kShaderVecLight0Position = 8,
-    kShaderVecLight0SpotDirection = 16,
-    kShaderVecLight0Atten = 24,
-    kShaderVecLightModelAmbient = 32,
-    kShaderVecProjectionParams = 36,
-    kShaderVecFogStart = 73,
-    kShaderVecFogEnd = 74,
-    kShaderVecFogDensity = 75,
-    kShaderVecFogColor = 76,
-    kShaderVecFFColor = 101,
-    kShaderVecFFTextureEnvColor0 = 102,
-    kShaderVecFFMatEmission = 110,
-    kShaderVecFFMatAmbient = 111,
-    kShaderVecFFMatDiffuse = 112,
-    kShaderVecFFMatSpecular = 113,
-    kShaderVecFFMatShininess = 114,
-    kShaderVecFFAlphaTestRef = 115,
-    kShaderVecFFFogColor = 116,
-    kShaderVecFFFogParams = 117,
-};
-
-enum BuiltinShaderMatrixParam
-{
-    kShaderMatView = 0,
-    kShaderMatProj = 1,
-    kShaderMatViewProj = 2,
 };
 
 class BuiltinShaderParamValues
@@ -92,7 +62,7 @@ struct BuiltinShaderParamIndices
     };
 
     MatrixParamData mat[kShaderInstanceMatCount];
-    VectorParamData vec[kShaderInstanceVecCount];
+    VectorParamData vec[kShaderScalarCount];
 
     // Every slot empty.
     BuiltinShaderParamIndices();
