@@ -9,11 +9,11 @@
 #include "Runtime/gfx/TexEnv.h"
 #include "Runtime/shaders/shaderlab/FastPropertyName.h"
 
-using ShaderLab::kShaderVecCount;
-using ShaderLab::kShaderMatCount;
-using ShaderLab::kShaderTexEnvCount;
 using ShaderLab::kShaderInstanceMatCount;
+using ShaderLab::kShaderMatCount;
 using ShaderLab::kShaderScalarCount;
+using ShaderLab::kShaderTexEnvCount;
+using ShaderLab::kShaderVecCount;
 
 enum
 {

@@ -52,14 +52,14 @@ GfxDevice::GfxDevice()
     : m_ObjectScale(), m_FogParams(), m_InsideFrame(false), m_IsRecording(false), m_IsThreadable(false),
       m_ActiveRenderTexture(nullptr), m_MaterialPropertyNames(kMemDynamicArray),
       m_MaterialPropertyValues(kMemDynamicArray), m_InvertProjection(false), m_Renderer(0),
-      m_UsesOpenGLTextureCoords(false), m_MaxQueuedFrames(0), m_BackBufferSamples(0), m_BackBufferColor(nullptr),
-      m_BackBufferDepth(nullptr), m_VBOList(nullptr)
+      m_UsesOpenGLTextureCoords(false), m_MaxQueuedFrames(0), m_BackBufferSamples(0),
+      m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr), m_VBOList(nullptr)
 {
     for (int i = 0; i < kShaderTypeCount; ++i)
         m_BuiltinParamIndices[i] = &m_DefaultParamIndices;
 
-    void* listMemory = MallocWithLabel(sizeof(ListElement), alignof(ListElement), kMemGfxDevice, 0, __FILE__,
-                                       __LINE__);
+    void* listMemory =
+        MallocWithLabel(sizeof(ListElement), alignof(ListElement), kMemGfxDevice, 0, __FILE__, __LINE__);
     if (listMemory != nullptr)
         m_VBOList = new (listMemory) ListElement();
 
@@ -103,29 +103,27 @@ void GfxDevice::SetInvertProjection(bool invert)
     if (invert == m_InvertProjection)
         return;
     m_InvertProjection = invert;
-    m_BuiltinParamValues.GetWritableVectorParam(ShaderLab::kShaderVecProjectionParams).x = invert ? -1.0f : 1.0f;
+    m_BuiltinParamValues.GetWritableVectorParam(ShaderLab::kShaderVecProjectionParams).x =
+        invert ? -1.0f : 1.0f;
     Matrix4x4f& projection = m_BuiltinParamValues.GetWritableMatrixParam(ShaderLab::kShaderMatProj);
     projection.m_Data[5] = -projection.m_Data[5];
     projection.m_Data[13] = -projection.m_Data[13];
 }
 
-void GfxDevice::RecordBlendState(const DeviceBlendState*, const ShaderStateValue&, const ShaderLab::PropertySheet*)
+void GfxDevice::RecordBlendState(const DeviceBlendState*, const ShaderStateValue&,
+                                 const ShaderLab::PropertySheet*)
 {
     LogError(kRecordingNotSupported, __LINE__);
 }
 
-void GfxDevice::SetSRGBWrite(bool)
-{
-}
+void GfxDevice::SetSRGBWrite(bool) {}
 
 bool GfxDevice::GetSRGBWrite()
 {
     return false;
 }
 
-void GfxDevice::SetWireframe(bool)
-{
-}
+void GfxDevice::SetWireframe(bool) {}
 
 bool GfxDevice::GetWireframe() const
 {
@@ -135,7 +133,8 @@ bool GfxDevice::GetWireframe() const
 void GfxDevice::SetWorldMatrixAndType(const float matrix[16], int transformType)
 {
     SetWorldMatrix(matrix);
-    SetWindingFromType(transformType & kTransformScaleMask, (transformType & kOddNegativeScaleTransform) != 0);
+    SetWindingFromType(transformType & kTransformScaleMask,
+                       (transformType & kOddNegativeScaleTransform) != 0);
 }
 
 void GfxDevice::SetObjectScale(float scale)
@@ -144,7 +143,8 @@ void GfxDevice::SetObjectScale(float scale)
 }
 
 void GfxDevice::RecordMaterial(const ShaderStateColor&, const ShaderStateColor&, const ShaderStateColor&,
-                               const ShaderStateColor&, const ShaderStateValue&, const ShaderLab::PropertySheet*)
+                               const ShaderStateColor&, const ShaderStateValue&,
+                               const ShaderLab::PropertySheet*)
 {
     LogError(kRecordingNotSupported, __LINE__);
 }
@@ -154,9 +154,7 @@ void GfxDevice::RecordColor(const ShaderStateColor&, const ShaderLab::PropertySh
     LogError(kRecordingNotSupported, __LINE__);
 }
 
-void GfxDevice::ReservedJ(int)
-{
-}
+void GfxDevice::ReservedJ(int) {}
 
 void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock&)
 {
@@ -174,9 +172,7 @@ void GfxDevice::DestroyGpuProgram(GpuProgram* program)
     delete program;
 }
 
-void GfxDevice::CreateConstantBuffer(int, int)
-{
-}
+void GfxDevice::CreateConstantBuffer(int, int) {}
 
 void GfxDevice::RecordFog(int, const ShaderStateValue&, const ShaderStateValue&, const ShaderStateValue&,
                           const ShaderStateColor&, const ShaderLab::PropertySheet*)
@@ -189,23 +185,17 @@ void GfxDevice::AddBatchingStats(int batchedTriangles, int batchedVertices, int 
     m_Stats.AddBatch(batchedTriangles, batchedVertices, batchedDrawCalls, 0);
 }
 
-void GfxDevice::SetRenderTarget(int count, RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface,
-                                int mipLevel, int face, uint32_t)
+void GfxDevice::SetRenderTarget(int count, RenderSurfaceHandle* colorSurfaces,
+                                RenderSurfaceHandle depthSurface, int mipLevel, int face, uint32_t)
 {
     SetRenderTargets(count, colorSurfaces, depthSurface, mipLevel, face);
 }
 
-void GfxDevice::SkipRestoreOfCurrentTarget()
-{
-}
+void GfxDevice::SkipRestoreOfCurrentTarget() {}
 
-void GfxDevice::MarkSurfaceRestoreExpected(RenderSurfaceHandle)
-{
-}
+void GfxDevice::MarkSurfaceRestoreExpected(RenderSurfaceHandle) {}
 
-void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle)
-{
-}
+void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) {}
 
 RenderSurfaceHandle GfxDevice::GetBackBufferColorSurface()
 {
@@ -232,18 +222,14 @@ bool GfxDevice::IsRenderTextureSizeSupported(int width, int height, int, int)
     return width <= gGraphicsCaps.maxRenderTextureSize && height <= gGraphicsCaps.maxRenderTextureSize;
 }
 
-void GfxDevice::SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t)
-{
-}
+void GfxDevice::SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) {}
 
 int GfxDevice::AllocateTextureId()
 {
     return AtomicIncrement(&s_TextureIdCounter);
 }
 
-void GfxDevice::ReleaseTextureId(int)
-{
-}
+void GfxDevice::ReleaseTextureId(int) {}
 
 NativeTexturePtr GfxDevice::AdoptNativeTexture(NativeTexturePtr nativeTex)
 {
@@ -261,9 +247,7 @@ SparseTextureInfo GfxDevice::CreateSparseTexture(int, int, int, int, int)
     return info;
 }
 
-void GfxDevice::UploadSparseTextureTile(int, int, int, int, const uint8_t*, int, int)
-{
-}
+void GfxDevice::UploadSparseTextureTile(int, int, int, int, const uint8_t*, int, int) {}
 
 bool GfxDevice::UsesEndOfFramePresent() const
 {
@@ -280,9 +264,7 @@ bool GfxDevice::HandleInvalidState()
     return true;
 }
 
-void GfxDevice::ReservedA()
-{
-}
+void GfxDevice::ReservedA() {}
 
 int GfxDevice::CreateSyncPoint()
 {
@@ -294,25 +276,15 @@ int GfxDevice::PeekSyncPoint()
     return 0;
 }
 
-void GfxDevice::WaitForSyncPoint(int)
-{
-}
+void GfxDevice::WaitForSyncPoint(int) {}
 
-void GfxDevice::BeginShellEvent(int)
-{
-}
+void GfxDevice::BeginShellEvent(int) {}
 
-void GfxDevice::EndShellEvent(int)
-{
-}
+void GfxDevice::EndShellEvent(int) {}
 
-void GfxDevice::ReservedB()
-{
-}
+void GfxDevice::ReservedB() {}
 
-void GfxDevice::ReservedC()
-{
-}
+void GfxDevice::ReservedC() {}
 
 void GfxDevice::ResetFrameStats()
 {
@@ -339,9 +311,7 @@ void GfxDevice::RestoreStats()
     m_Stats.CopyCountersFrom(m_SavedStats);
 }
 
-void GfxDevice::ReservedD()
-{
-}
+void GfxDevice::ReservedD() {}
 
 int GfxDevice::GetDefaultRenderTextureFormat()
 {
@@ -378,83 +348,49 @@ int GfxDevice::AllocateComputeBufferId()
     return AtomicIncrement(&s_ComputeBufferIdCounter);
 }
 
-void GfxDevice::ReleaseComputeBufferId(int)
-{
-}
+void GfxDevice::ReleaseComputeBufferId(int) {}
 
-void GfxDevice::SetComputeBufferData(int, const void*, int)
-{
-}
+void GfxDevice::SetComputeBufferData(int, const void*, int) {}
 
-void GfxDevice::GetComputeBufferData(int, void*, int)
-{
-}
+void GfxDevice::GetComputeBufferData(int, void*, int) {}
 
-void GfxDevice::CopyComputeBufferCount(int, int, int)
-{
-}
+void GfxDevice::CopyComputeBufferCount(int, int, int) {}
 
-void GfxDevice::SetRandomWriteTargetTexture(int, int)
-{
-}
+void GfxDevice::SetRandomWriteTargetTexture(int, int) {}
 
-void GfxDevice::SetRandomWriteTargetBuffer(int, int)
-{
-}
+void GfxDevice::SetRandomWriteTargetBuffer(int, int) {}
 
-void GfxDevice::ClearRandomWriteTargets()
-{
-}
+void GfxDevice::ClearRandomWriteTargets() {}
 
 ComputeProgram* GfxDevice::CreateComputeProgram(const uint8_t*, int)
 {
     return nullptr;
 }
 
-void GfxDevice::DestroyComputeProgram(ComputeProgram*&)
-{
-}
+void GfxDevice::DestroyComputeProgram(ComputeProgram*&) {}
 
-void GfxDevice::CreateComputeConstantBuffers(int, const int32_t*, int32_t*)
-{
-}
+void GfxDevice::CreateComputeConstantBuffers(int, const int32_t*, int32_t*) {}
 
-void GfxDevice::DestroyComputeConstantBuffers(int, const int32_t*)
-{
-}
+void GfxDevice::DestroyComputeConstantBuffers(int, const int32_t*) {}
 
-void GfxDevice::CreateComputeBuffer(int, int, int, uint32_t)
-{
-}
+void GfxDevice::CreateComputeBuffer(int, int, int, uint32_t) {}
 
-void GfxDevice::DestroyComputeBuffer(int)
-{
-}
+void GfxDevice::DestroyComputeBuffer(int) {}
 
 void GfxDevice::UpdateComputeConstantBuffers(int, const int32_t*, uint32_t, const int32_t*, const uint8_t*,
                                              const int32_t*)
 {
 }
 
-void GfxDevice::UpdateComputeResources(const ComputeResourceBindings&)
-{
-}
+void GfxDevice::UpdateComputeResources(const ComputeResourceBindings&) {}
 
-void GfxDevice::DispatchComputeProgram(ComputeProgram*, int, int, int)
-{
-}
+void GfxDevice::DispatchComputeProgram(ComputeProgram*, int, int, int) {}
 
-void GfxDevice::DrawProcedural(int, int, int)
-{
-}
+void GfxDevice::DrawProcedural(int, int, int) {}
 
-void GfxDevice::DrawProceduralIndirect(int, int, int)
-{
-}
+void GfxDevice::DrawProceduralIndirect(int, int, int) {}
 
-void GfxDevice::SetStereoEye(int)
-{
-}
+void GfxDevice::SetStereoEye(int) {}
 
 int GfxDevice::ReservedF()
 {
@@ -543,8 +479,9 @@ void SetupVertexLightParams(GfxDevice& device, int light, const GfxVertexLight& 
         position = Vector4f(-(v[0] * px + v[4] * py + v[8] * pz), -(v[1] * px + v[5] * py + v[9] * pz),
                             -(v[2] * px + v[6] * py + v[10] * pz), 0.0f);
     else
-        position = Vector4f(v[0] * px + v[4] * py + v[8] * pz + v[12], v[1] * px + v[5] * py + v[9] * pz + v[13],
-                            v[2] * px + v[6] * py + v[10] * pz + v[14], 1.0f);
+        position =
+            Vector4f(v[0] * px + v[4] * py + v[8] * pz + v[12], v[1] * px + v[5] * py + v[9] * pz + v[13],
+                     v[2] * px + v[6] * py + v[10] * pz + v[14], 1.0f);
     values.SetVectorParam(ShaderLab::kShaderVecLight0Position + light, position);
 
     const float rangeSq = data.range * data.range;
@@ -552,18 +489,21 @@ void SetupVertexLightParams(GfxDevice& device, int light, const GfxVertexLight& 
     {
         const float dx = data.spotDirection[0], dy = data.spotDirection[1], dz = data.spotDirection[2];
         values.SetVectorParam(ShaderLab::kShaderVecLight0SpotDirection + light,
-                              Vector4f(-(v[0] * dx + v[4] * dy + v[8] * dz), -(v[1] * dx + v[5] * dy + v[9] * dz),
+                              Vector4f(-(v[0] * dx + v[4] * dy + v[8] * dz),
+                                       -(v[1] * dx + v[5] * dy + v[9] * dz),
                                        -(v[2] * dx + v[6] * dy + v[10] * dz), 0.0f));
         const float angle = (data.spotAngle / 360.0f) * 2.0f * 3.14159265358979323846f;
         const float cosHalf = std::cos(angle * 0.5f);
         const float cosQuarter = std::cos(angle * 0.25f);
         const float spread = cosQuarter - cosHalf;
-        values.SetVectorParam(ShaderLab::kShaderVecLight0Atten + light,
-                              Vector4f(cosHalf, spread == 0.0f ? 1.0f : 1.0f / spread, data.quadAtten, rangeSq));
+        values.SetVectorParam(
+            ShaderLab::kShaderVecLight0Atten + light,
+            Vector4f(cosHalf, spread == 0.0f ? 1.0f : 1.0f / spread, data.quadAtten, rangeSq));
     }
     else
     {
-        values.SetVectorParam(ShaderLab::kShaderVecLight0SpotDirection + light, Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
+        values.SetVectorParam(ShaderLab::kShaderVecLight0SpotDirection + light,
+                              Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
         values.SetVectorParam(ShaderLab::kShaderVecLight0Atten + light,
                               Vector4f(-1.0f, 1.0f, data.quadAtten, rangeSq));
     }
@@ -571,11 +511,14 @@ void SetupVertexLightParams(GfxDevice& device, int light, const GfxVertexLight& 
 
 void ApplyTextureBinding(int unit, int samplerUnit, const TextureBinding& binding)
 {
+    if (!GfxDeviceExists())
+        return;
     GfxDevice& device = GetRealGfxDevice();
-    device.SetTexture(kShaderFragment, unit, samplerUnit, binding.textureID, binding.GetDimension(), binding.mipBias);
+    device.SetTexture(kShaderFragment, unit, samplerUnit, binding.textureID, binding.GetDimension(),
+                      binding.mipBias);
     if (unit < 8)
-        device.SetTextureTransform(unit, binding.GetDimension(), binding.GetTexGenMode(), binding.IsIdentityMatrix(),
-                                   binding.matrix);
+        device.SetTextureTransform(unit, binding.GetDimension(), binding.GetTexGenMode(),
+                                   binding.IsIdentityMatrix(), binding.matrix);
 }
 
 void SetGfxResourceReloaders(GfxResourceReloader textures, GfxResourceReloader shaders,

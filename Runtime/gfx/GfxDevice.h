@@ -78,7 +78,8 @@ public:
     // Null makes the shader code report an invalid texture combiner.
     virtual TextureCombiners* CreateTextureCombiners(int count, const ShaderLab::TextureStage* stages,
                                                      const ShaderLab::PropertySheet* props,
-                                                     bool hasVertexColorOrLighting, bool separateSpecular) = 0;
+                                                     bool hasVertexColorOrLighting,
+                                                     bool separateSpecular) = 0;
     // Frees the combiners and nulls the pointer.
     virtual void DeleteTextureCombiners(TextureCombiners*& combiners) = 0;
     virtual void SetTextureCombiners(TextureCombiners* combiners, const ShaderLab::PropertySheet* props) = 0;
@@ -130,9 +131,9 @@ public:
                                    uint32_t sourceChannels);
     virtual bool BeginDynamicBatching(const VertexChannelBindings& channels, uint32_t availableChannels,
                                       uint32_t maxVertices, uint32_t maxIndices, int topology);
-    virtual int DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, uint32_t firstVertex,
-                                 uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
-                                 uint32_t indexCount);
+    virtual int DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices,
+                                 uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
+                                 uint32_t firstIndexByte, uint32_t indexCount);
     virtual void EndDynamicBatching(int transformType);
     virtual int DynamicBatchSprite(const float matrix[16], const SpriteRenderData* sprite, int vertexCount,
                                    const uint16_t* indices, int indexCount, uint32_t color);
@@ -154,11 +155,11 @@ public:
                                                          int dimension, int depthFormat,
                                                          uint32_t createFlags) = 0;
     virtual void DestroyRenderSurface(RenderSurfaceHandle& surface) = 0;
-    virtual void SetRenderTargets(int count, RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface,
-                                  int mipLevel, int face) = 0;
+    virtual void SetRenderTargets(int count, RenderSurfaceHandle* colorSurfaces,
+                                  RenderSurfaceHandle depthSurface, int mipLevel, int face) = 0;
     // The flags are not used by these back-ends.
-    virtual void SetRenderTarget(int count, RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface,
-                                 int mipLevel, int face, uint32_t flags);
+    virtual void SetRenderTarget(int count, RenderSurfaceHandle* colorSurfaces,
+                                 RenderSurfaceHandle depthSurface, int mipLevel, int face, uint32_t flags);
     virtual void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) = 0;
     virtual void DiscardContents(RenderSurfaceHandle& surface) = 0;
     virtual void SkipRestoreOfCurrentTarget();
@@ -179,12 +180,12 @@ public:
     virtual NativeTexturePtr AdoptNativeTexture(NativeTexturePtr nativeTex);
     virtual void RegisterNativeTexture(int textureID, NativeTexturePtr nativeTex);
     virtual void UploadTexture2D(int textureID, int dimension, const uint8_t* srcData, int srcSize, int width,
-                                 int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
-                                 int usageMode, int colorSpace) = 0;
-    virtual void UploadTextureSubData2D(int textureID, const uint8_t* srcData, int srcSize, int mipLevel, int x,
-                                        int y, int width, int height, int format, int colorSpace) = 0;
-    virtual void UploadTextureCube(int textureID, const uint8_t* srcData, int faceDataSize, int size, int format,
-                                   int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
+                                 int height, int format, int mipCount, uint32_t uploadFlags,
+                                 int skipMipLevels, int usageMode, int colorSpace) = 0;
+    virtual void UploadTextureSubData2D(int textureID, const uint8_t* srcData, int srcSize, int mipLevel,
+                                        int x, int y, int width, int height, int format, int colorSpace) = 0;
+    virtual void UploadTextureCube(int textureID, const uint8_t* srcData, int faceDataSize, int size,
+                                   int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
     virtual void UploadTexture3D(int textureID, const uint8_t* srcData, int srcSize, int width, int height,
                                  int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(int textureID) = 0;
@@ -223,8 +224,8 @@ public:
     virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
     virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                int destY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface, int x,
-                                       int y, int width, int height) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface,
+                                       int x, int y, int width, int height) = 0;
 
     // Every draw calls it first.
     virtual void PrepareDraw(bool immediateMode) = 0;
@@ -268,7 +269,8 @@ public:
     virtual void CreateComputeBuffer(int bufferID, int count, int stride, uint32_t flags);
     virtual void DestroyComputeBuffer(int bufferID);
     virtual void UpdateComputeConstantBuffers(int count, const int32_t* bufferIDs, uint32_t dirtyMask,
-                                              const int32_t* sizes, const uint8_t* data, const int32_t* bindPoints);
+                                              const int32_t* sizes, const uint8_t* data,
+                                              const int32_t* bindPoints);
     virtual void UpdateComputeResources(const ComputeResourceBindings& resources);
     virtual void DispatchComputeProgram(ComputeProgram* program, int threadsX, int threadsY, int threadsZ);
     virtual void DrawProcedural(int topology, int vertexCount, int instanceCount);
@@ -397,9 +399,9 @@ namespace GraphicsHelper
 void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil);
 void SetBlendState(const DeviceBlendState* state, const ShaderStateValue& alphaRef,
                    const ShaderLab::PropertySheet* props);
-void SetMaterial(const ShaderStateColor& ambient, const ShaderStateColor& diffuse, const ShaderStateColor& specular,
-                 const ShaderStateColor& emissive, const ShaderStateValue& shininess,
-                 const ShaderLab::PropertySheet* props);
+void SetMaterial(const ShaderStateColor& ambient, const ShaderStateColor& diffuse,
+                 const ShaderStateColor& specular, const ShaderStateColor& emissive,
+                 const ShaderStateValue& shininess, const ShaderLab::PropertySheet* props);
 void SetColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* props);
 void SetFog(int fogMode, const ShaderStateValue& fogStart, const ShaderStateValue& fogEnd,
             const ShaderStateValue& fogDensity, const ShaderStateColor& fogColor,

@@ -45,7 +45,8 @@ void GfxDeviceStats::AddDrawCall(int topology, int count, int vertexCount, uint6
     counters.drawTicks += ticks;
 }
 
-void GfxDeviceStats::AddBatch(int batchedPrimitives, int batchedVertices, int batchedDrawCalls, uint64_t ticks)
+void GfxDeviceStats::AddBatch(int batchedPrimitives, int batchedVertices, int batchedDrawCalls,
+                              uint64_t ticks)
 {
     counters.batches += 1;
     counters.batchedDrawCalls += batchedDrawCalls;

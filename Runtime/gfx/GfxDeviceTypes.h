@@ -103,9 +103,9 @@ struct GfxVertexLight
     float spotDirection[4]; // w is not read
     float color[4];         // already multiplied by the intensity
     float range;
-    float quadAtten;        // 25 / range^2 for spot and point lights, 0 for directional ones
-    float spotAngle;        // degrees; -1 for lights that are not spots
-    int32_t type;           // LightType
+    float quadAtten; // 25 / range^2 for spot and point lights, 0 for directional ones
+    float spotAngle; // degrees; -1 for lights that are not spots
+    int32_t type;    // LightType
 };
 
 // The blend, depth, stencil and raster descriptions are cache keys compared byte for byte,
@@ -129,7 +129,7 @@ struct GfxDepthState
     uint8_t depthWrite;
     uint8_t padding[3];
     int32_t depthFunc; // compare function; 0 = depth test off
-}; // 8 bytes
+};                     // 8 bytes
 
 struct GfxStencilState
 {

@@ -17,7 +17,8 @@ Vector4f LookupSheetVector(const ShaderLab::PropertySheet*, int)
     return Vector4f();
 }
 
-float ResolveFloat(const GfxDevice& device, const ShaderStateValue& value, const ShaderLab::PropertySheet* props)
+float ResolveFloat(const GfxDevice& device, const ShaderStateValue& value,
+                   const ShaderLab::PropertySheet* props)
 {
     if (value.propertyID == -1)
         return value.value;
@@ -41,12 +42,14 @@ Vector4f ResolveVector(const GfxDevice& device, int propertyID, const ShaderLab:
     return LookupSheetVector(props, propertyID);
 }
 
-Vector4f ResolveColor(const GfxDevice& device, const ShaderStateColor& color, const ShaderLab::PropertySheet* props)
+Vector4f ResolveColor(const GfxDevice& device, const ShaderStateColor& color,
+                      const ShaderLab::PropertySheet* props)
 {
     if (color.colorPropertyID != -1)
         return ResolveVector(device, color.colorPropertyID, props);
-    return Vector4f(ResolveFloat(device, color.components[0], props), ResolveFloat(device, color.components[1], props),
-                    ResolveFloat(device, color.components[2], props), ResolveFloat(device, color.components[3], props));
+    return Vector4f(
+        ResolveFloat(device, color.components[0], props), ResolveFloat(device, color.components[1], props),
+        ResolveFloat(device, color.components[2], props), ResolveFloat(device, color.components[3], props));
 }
 } // namespace
 
@@ -73,9 +76,9 @@ void SetBlendState(const DeviceBlendState* state, const ShaderStateValue& alphaR
     device.SetBlendState(state, ResolveFloat(device, alphaRef, props));
 }
 
-void SetMaterial(const ShaderStateColor& ambient, const ShaderStateColor& diffuse, const ShaderStateColor& specular,
-                 const ShaderStateColor& emissive, const ShaderStateValue& shininess,
-                 const ShaderLab::PropertySheet* props)
+void SetMaterial(const ShaderStateColor& ambient, const ShaderStateColor& diffuse,
+                 const ShaderStateColor& specular, const ShaderStateColor& emissive,
+                 const ShaderStateValue& shininess, const ShaderLab::PropertySheet* props)
 {
     if (!GfxDeviceExists())
         return;
@@ -89,7 +92,8 @@ void SetMaterial(const ShaderStateColor& ambient, const ShaderStateColor& diffus
     const Vector4f d = ResolveColor(device, diffuse, props);
     const Vector4f s = ResolveColor(device, specular, props);
     const Vector4f e = ResolveColor(device, emissive, props);
-    device.SetMaterial(a.GetPtr(), d.GetPtr(), s.GetPtr(), e.GetPtr(), ResolveFloat(device, shininess, props));
+    device.SetMaterial(a.GetPtr(), d.GetPtr(), s.GetPtr(), e.GetPtr(),
+                       ResolveFloat(device, shininess, props));
 }
 
 void SetColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* props)
@@ -149,8 +153,8 @@ void SetShaders(ShaderLab::SubProgram* programs[kShaderTypeCount], const ShaderL
     {
         if (programs[type] != nullptr)
         {
-            LogMessage("GraphicsHelper::SetShaders: GPU program variants cannot be resolved yet", 0, "", __LINE__,
-                       1);
+            LogMessage("GraphicsHelper::SetShaders: GPU program variants cannot be resolved yet", 0, "",
+                       __LINE__, 1);
             return;
         }
     }

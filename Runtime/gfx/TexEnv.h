@@ -38,7 +38,8 @@ struct TexEnv
 inline TexEnv::TexEnv()
     : dimension(0), declaredDimension(5), textureID(0), effectiveTextureID(0), texture(nullptr),
       registration(-1), ownerSheet(nullptr), stValue(nullptr), uvScale{1.0f, 1.0f}, mipBias(0.0f),
-      matrixProperty(-1), placement{1.0f, 1.0f, 0.0f, 0.0f}, identityMatrix(1), texGenMode(0), defaultTexture(-1)
+      matrixProperty(-1), placement{1.0f, 1.0f, 0.0f, 0.0f}, identityMatrix(1), texGenMode(0),
+      defaultTexture(-1)
 {
     matrix.SetIdentity();
 }

@@ -49,8 +49,7 @@ public:
     size_t DeletedCount() const { return m_Deleted; }
 
     // Calls f(id, value) for every live entry.
-    template <class F>
-    void ForEach(F&& f) const
+    template <class F> void ForEach(F&& f) const
     {
         for (uint32_t i = 0; i < m_BucketCount; ++i)
             if (m_Buckets[i].key != kEmptyKey && m_Buckets[i].key != kDeletedKey)

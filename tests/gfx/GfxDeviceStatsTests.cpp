@@ -169,13 +169,15 @@ TEST(ThreadSharedObject, CountsStayExactAcrossThreads)
     SharedThing* thing = new SharedThing(deleted);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([thing] {
-            for (int i = 0; i < 20000; ++i)
+        threads.emplace_back(
+            [thing]
             {
-                thing->AddRef();
-                thing->Release();
-            }
-        });
+                for (int i = 0; i < 20000; ++i)
+                {
+                    thing->AddRef();
+                    thing->Release();
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_FALSE(deleted);

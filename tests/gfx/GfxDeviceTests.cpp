@@ -101,7 +101,8 @@ TEST(GfxDeviceBase, InvertProjectionFlipsOnlyOnChange)
     projection.m_Data[5] = 2.0f;
     projection.m_Data[13] = 0.5f;
     projection.m_Data[0] = 3.0f;
-    const Vector4f& params = device.GetBuiltinParamValues().GetVectorParam(ShaderLab::kShaderVecProjectionParams);
+    const Vector4f& params =
+        device.GetBuiltinParamValues().GetVectorParam(ShaderLab::kShaderVecProjectionParams);
 
     device.SetInvertProjection(true);
     device.SetInvertProjection(true);
@@ -461,8 +462,8 @@ TEST(DeviceProjection, OtherDevicesFlipYAndMapDepthToZeroOne)
         source[i] = float(i + 1);
 
     ToDeviceProjectionMatrix(out, source, true);
-    const float expected[16] = {1, -2, 0.5f * 3 + 0.5f * 4, 4, 5, -6, 0.5f * 7 + 0.5f * 8, 8, 9, -10,
-                                0.5f * 11 + 0.5f * 12, 12, 13, -14, 0.5f * 15 + 0.5f * 16, 16};
+    const float expected[16] = {1, -2,  0.5f * 3 + 0.5f * 4,   4,  5,  -6,  0.5f * 7 + 0.5f * 8,   8,
+                                9, -10, 0.5f * 11 + 0.5f * 12, 12, 13, -14, 0.5f * 15 + 0.5f * 16, 16};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(expected[i], out[i]) << i;
 

@@ -46,7 +46,10 @@ public:
     TextureBinding lastTextureSet = {};
 
     void InvalidateState() override { calls.push_back("InvalidateState"); }
-    void Clear(uint32_t flags, const float*, float, int) override { calls.push_back("Clear " + std::to_string(flags)); }
+    void Clear(uint32_t flags, const float*, float, int) override
+    {
+        calls.push_back("Clear " + std::to_string(flags));
+    }
     const DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return nullptr; }
     const DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return nullptr; }
     const DeviceStencilState* CreateStencilState(const GfxStencilState&) override { return nullptr; }
@@ -81,8 +84,8 @@ public:
         windingOddNegative = oddNegativeScale;
     }
     void SetLightingMode(bool, bool, int) override {}
-    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
-                     float shininess) override
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess) override
     {
         calls.push_back("SetMaterial");
         const float* sources[4] = {ambient, diffuse, specular, emissive};
@@ -103,14 +106,15 @@ public:
     void DisableScissor() override {}
     bool IsScissorEnabled() const override { return false; }
     void GetScissorRect(int*) const override {}
-    TextureCombiners* CreateTextureCombiners(int, const ShaderLab::TextureStage*, const ShaderLab::PropertySheet*, bool,
-                                             bool) override
+    TextureCombiners* CreateTextureCombiners(int, const ShaderLab::TextureStage*,
+                                             const ShaderLab::PropertySheet*, bool, bool) override
     {
         return nullptr;
     }
     void DeleteTextureCombiners(TextureCombiners*& combiners) override { combiners = nullptr; }
     void SetTextureCombiners(TextureCombiners*, const ShaderLab::PropertySheet*) override {}
-    void SetTexture(int shaderStage, int unit, int samplerUnit, int textureID, int dimension, float mipBias) override
+    void SetTexture(int shaderStage, int unit, int samplerUnit, int textureID, int dimension,
+                    float mipBias) override
     {
         ++textureCalls;
         calls.push_back("SetTexture " + std::to_string(shaderStage) + " " + std::to_string(unit) + " " +
@@ -122,13 +126,16 @@ public:
     void SetTextureTransform(int unit, int dimension, int texGenMode, bool identity, const float*) override
     {
         ++textureTransformCalls;
-        calls.push_back("SetTextureTransform " + std::to_string(unit) + " " + std::to_string(dimension) + " " +
-                        std::to_string(texGenMode) + " " + std::to_string(identity ? 1 : 0));
+        calls.push_back("SetTextureTransform " + std::to_string(unit) + " " + std::to_string(dimension) +
+                        " " + std::to_string(texGenMode) + " " + std::to_string(identity ? 1 : 0));
     }
     bool IsShaderActive(int) const override { return false; }
     void DestroySubProgram(ShaderLab::SubProgram*) override {}
     void DisableLights(int) override {}
-    void SetLight(int light, const GfxVertexLight& data) override { SetupVertexLightParams(*this, light, data); }
+    void SetLight(int light, const GfxVertexLight& data) override
+    {
+        SetupVertexLightParams(*this, light, data);
+    }
     void SetAmbient(const float*) override {}
     void SetFog(const GfxFogParams& fog) override
     {
@@ -149,8 +156,14 @@ public:
     void SkinOnGPU(GPUSkinningInfo*, bool) override {}
     void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
     void UpdateSkinBonePoses(GPUSkinningInfo*, int, const float (*)[16]) override {}
-    RenderSurfaceHandle CreateRenderColorSurface(int, int, int, int, int, int, int, uint32_t) override { return nullptr; }
-    RenderSurfaceHandle CreateRenderDepthSurface(int, int, int, int, int, int, uint32_t) override { return nullptr; }
+    RenderSurfaceHandle CreateRenderColorSurface(int, int, int, int, int, int, int, uint32_t) override
+    {
+        return nullptr;
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(int, int, int, int, int, int, uint32_t) override
+    {
+        return nullptr;
+    }
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override { surface = nullptr; }
     void SetRenderTargets(int count, RenderSurfaceHandle*, RenderSurfaceHandle, int, int) override
     {
@@ -161,7 +174,9 @@ public:
     void DiscardContents(RenderSurfaceHandle&) override {}
     RenderSurfaceHandle GetActiveRenderColorSurface(int) override { return nullptr; }
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return nullptr; }
-    void UploadTexture2D(int, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
+    void UploadTexture2D(int, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override
+    {
+    }
     void UploadTextureSubData2D(int, const uint8_t*, int, int, int, int, int, int, int, int) override {}
     void UploadTextureCube(int, const uint8_t*, int, int, int, int, uint32_t, int) override {}
     void UploadTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
@@ -195,8 +210,9 @@ public:
     void ReservedG() override {}
     bool ReservedH() override { return true; }
     void ApplyTextureCombiners(TextureCombiners*, const TextureBinding*, const Vector4f*) override {}
-    void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters*[kShaderTypeCount],
-                              const uint8_t*[kShaderTypeCount]) override
+    void SetShadersThreadable(GpuProgram* programs[kShaderTypeCount],
+                              const GpuProgramParameters* [kShaderTypeCount],
+                              const uint8_t* [kShaderTypeCount]) override
     {
         int present = 0;
         for (int i = 0; i < kShaderTypeCount; ++i)
@@ -254,7 +270,10 @@ private:
 class ScopedGfxDevice
 {
 public:
-    explicit ScopedGfxDevice(GfxDevice& device) : m_Previous(GetGfxDeviceUnchecked()) { SetGfxDevice(&device); }
+    explicit ScopedGfxDevice(GfxDevice& device) : m_Previous(GetGfxDeviceUnchecked())
+    {
+        SetGfxDevice(&device);
+    }
     ~ScopedGfxDevice() { SetGfxDevice(m_Previous); }
 
 private:

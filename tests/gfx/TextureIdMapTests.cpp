@@ -99,11 +99,13 @@ TEST(TextureIdMap, AgreesWithAReferenceMap)
         ASSERT_LE(map.Size() + map.DeletedCount(), map.BucketCount() / 2 + 1);
     }
     size_t visited = 0;
-    map.ForEach([&](int32_t id, uint32_t value) {
-        ++visited;
-        ASSERT_TRUE(reference.count(id));
-        EXPECT_EQ(reference[id], value);
-    });
+    map.ForEach(
+        [&](int32_t id, uint32_t value)
+        {
+            ++visited;
+            ASSERT_TRUE(reference.count(id));
+            EXPECT_EQ(reference[id], value);
+        });
     EXPECT_EQ(reference.size(), visited);
     for (int32_t id = 0; id <= 400; ++id)
     {
