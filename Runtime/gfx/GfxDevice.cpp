@@ -53,30 +53,19 @@ GfxDevice::GfxDevice()
       m_ActiveRenderTexture(nullptr), m_MaterialPropertyNames(kMemDynamicArray),
       m_MaterialPropertyValues(kMemDynamicArray), m_InvertProjection(false), m_Renderer(0),
       m_UsesOpenGLTextureCoords(false), m_MaxQueuedFrames(0), m_BackBufferSamples(0),
-      m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr), m_VBOList(nullptr)
+      m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr)
 {
     for (int i = 0; i < kShaderTypeCount; ++i)
         m_BuiltinParamIndices[i] = &m_DefaultParamIndices;
-
-    void* listMemory =
-        MallocWithLabel(sizeof(ListElement), alignof(ListElement), kMemGfxDevice, 0, __FILE__, __LINE__);
-    if (listMemory != nullptr)
-        m_VBOList = new (listMemory) ListElement();
 
     TextureIdMap::GetGlobal().Initialize();
 }
 
 GfxDevice::~GfxDevice()
 {
-    if (m_VBOList != nullptr)
-    {
-        // The buffers belong to their meshes; only unlink them.
-        while (m_VBOList->IsInList())
-            m_VBOList->GetNext()->RemoveFromList();
-        m_VBOList->~ListElement();
-        FreeWithLabel(m_VBOList, kMemGfxDevice);
-        m_VBOList = nullptr;
-    }
+    // The buffers belong to their meshes; only unlink them.
+    while (m_VBOList.IsInList())
+        m_VBOList.GetNext()->RemoveFromList();
     m_MaterialPropertyNames.FreeAndReset();
     m_MaterialPropertyValues.FreeAndReset();
     if (s_GfxDevice == this)

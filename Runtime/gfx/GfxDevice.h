@@ -312,7 +312,7 @@ public:
     const DynamicArray<Vector4f>& GetMaterialPropertyValues() const { return m_MaterialPropertyValues; }
 
     // Head of the list of every vertex buffer the device made.
-    ListElement& GetVBOList() { return *m_VBOList; }
+    ListElement& GetVBOList() { return m_VBOList; }
 
 protected:
     BuiltinShaderParamValues m_BuiltinParamValues;
@@ -335,7 +335,7 @@ protected:
     int m_BackBufferSamples;
     RenderSurfaceHandle m_BackBufferColor;
     RenderSurfaceHandle m_BackBufferDepth;
-    ListElement* m_VBOList;
+    ListElement m_VBOList; // list header, linked to itself when empty
 };
 
 // The middle class of both back-ends: shaders and texture combiners arrive already resolved.
