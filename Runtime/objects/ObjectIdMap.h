@@ -109,6 +109,8 @@ public:
     {
         m_Map.set_empty_key(kEmptyKey);
         m_Map.set_deleted_key(kDeletedKey);
+        // Never shrink: deleting many objects would otherwise rehash the table down and back up.
+        m_Map.min_load_factor(0.0f);
     }
 
     // Ids -1 and -2 are the table's markers and never stored.

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/ObjectHooks.h"
+#include "Runtime/objects/ObjectIdMap.h"
+#include "tests/objects/ObjectTestSupport.h"
+
+namespace
+{
+std::vector<std::string>* s_Events = nullptr;
+
+// Keeps EditorExtension's class id; records its destruction.
+class ProbeObject : public EditorExtension
+{
+public:
+    ProbeObject(int memLabel, int creationMode) : EditorExtension(memLabel, creationMode) {}
+    ~ProbeObject() override
+    {
+        if (s_Events != nullptr)
+            s_Events->push_back("destructor");
+    }
+};
+
+ProbeObject* NewProbe()
+{
+    Object* object = ProduceObject<ProbeObject>(kMemBaseObject, kCreateObjectDefault);
+    Object::AssignNewInstanceID(object);
+    return static_cast<ProbeObject*>(object);
+}
+
+class ObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureObjectClassesRegistered();
+        s_Events = &m_Events;
+    }
+    void TearDown() override
+    {
+        s_Events = nullptr;
+        SetPersistentManagerHooks(nullptr);
+        SetScriptingObjectHooks(nullptr);
+    }
+    std::vector<std::string> m_Events;
+};
+
+TEST_F(ObjectTest, FlagsWordHoldsLabelOwnershipHideFlagsPersistenceAndClassID)
+{
+    Object* object = Object::CreateByClassID(kClassIDEditorExtension, 0, kMemBaseObject);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(kMemBaseObject, object->GetAllocationLabel());
+    EXPECT_TRUE(object->IsStorageOwnedByLabelAllocator());
+    EXPECT_EQ(kClassIDEditorExtension, object->GetClassID());
+    EXPECT_STREQ("EditorExtension", object->GetClassName());
+    EXPECT_EQ(0, object->GetHideFlags());
+    EXPECT_FALSE(object->IsPersistent());
+
+    object->SetHideFlags(13);
+    object->SetIsPersistent(true);
+    EXPECT_EQ(13, object->GetHideFlags());
+    EXPECT_TRUE(object->IsPersistent());
+    object->SetHideFlags(0x1F); // only four bits exist
+    EXPECT_EQ(0xF, object->GetHideFlags());
+    EXPECT_EQ(kMemBaseObject, object->GetAllocationLabel());
+    EXPECT_EQ(kClassIDEditorExtension, object->GetClassID());
+    object->SetIsPersistent(false);
+    EXPECT_FALSE(object->IsPersistent());
+    EXPECT_EQ(0xF, object->GetHideFlags());
+
+    EXPECT_TRUE(object->IsDerivedFrom(kClassIDObject));
+    EXPECT_FALSE(object->IsDerivedFrom(kClassIDGameObject));
+    DeleteObject(object);
+}
+
+TEST_F(ObjectTest, BaseVirtualsAreInert)
+{
+    Object* object = Object::CreateByClassID(kClassIDEditorExtension);
+    ASSERT_NE(nullptr, object);
+    EXPECT_STREQ("", object->GetName());
+    object->SetName("ignored");
+    EXPECT_STREQ("", object->GetName());
+    EXPECT_FALSE(object->ReleaseMainThreadResources());
+    EXPECT_EQ(0, object->GetRuntimeMemorySize());
+    EXPECT_EQ(kClassIDEditorExtension, object->GetClassIdSlot());
+    EXPECT_FALSE(object->HasPerObjectLayout());
+    EXPECT_FALSE(object->IgnoredByGarbageWalk());
+    DeleteObject(object);
+}
+
+TEST_F(ObjectTest, RunTimeIdsAreEvenNegativeAndNeverReused)
+{
+    Object* a = Object::CreateByClassID(kClassIDEditorExtension);
+    Object* b = Object::CreateByClassID(kClassIDEditorExtension);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_LT(a->GetInstanceID(), 0);
+    EXPECT_EQ(0, a->GetInstanceID() % 2);
+    EXPECT_EQ(a->GetInstanceID() - 2, b->GetInstanceID());
+    EXPECT_EQ(a, Object::IDToPointer(a->GetInstanceID()));
+    EXPECT_EQ(b, Object::IDToPointerThreadSafe(b->GetInstanceID()));
+    const int oldID = b->GetInstanceID();
+    DeleteObject(b);
+    EXPECT_EQ(nullptr, Object::IDToPointer(oldID));
+    Object* c = Object::CreateByClassID(kClassIDEditorExtension);
+    EXPECT_EQ(oldID - 2, c->GetInstanceID());
+    DeleteObject(a);
+    DeleteObject(c);
+}
+
+TEST_F(ObjectTest, CreationModesDecideWhetherTheObjectEntersTheMap)
+{
+    struct Case
+    {
+        int mode;
+        bool lockHeld;
+        bool inMap;
+    };
+    const Case cases[] = {
+        {kCreateObjectDefault, false, true},
+        {kCreateObjectFromNonMainThread, false, false},
+        {kCreateObjectDefaultNoLock, true, true},
+    };
+    int fileID = 40002;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        // A given id is kept as it is.
+        if (c.lockHeld)
+            LockObjectTable();
+        Object* given = Object::CreateByClassID(kClassIDEditorExtension, fileID, kMemBaseObject, c.mode);
+        Object* fresh = Object::CreateByClassID(kClassIDEditorExtension, 0, kMemBaseObject, c.mode);
+        if (c.lockHeld)
+            UnlockObjectTable();
+        ASSERT_NE(nullptr, given);
+        ASSERT_NE(nullptr, fresh);
+        EXPECT_EQ(fileID, given->GetInstanceID());
+        EXPECT_EQ(kClassIDEditorExtension, given->GetClassID());
+        EXPECT_EQ(c.inMap ? given : nullptr, Object::IDToPointer(fileID));
+        // Without an id every mode takes a run-time id, and that one is always registered.
+        EXPECT_LT(fresh->GetInstanceID(), 0);
+        EXPECT_EQ(fresh, Object::IDToPointer(fresh->GetInstanceID()));
+
+        if (!c.inMap)
+        {
+            Object::RegisterInstanceID(given);
+            EXPECT_EQ(given, Object::IDToPointer(fileID));
+        }
+        DeleteObject(given);
+        DeleteObject(fresh);
+        EXPECT_EQ(nullptr, Object::IDToPointer(fileID));
+        fileID += 2;
+    }
+}
+
+TEST_F(ObjectTest, MarkerKeysNeverReachTheMap)
+{
+    ObjectIdMap map(16);
+    Object* fake = reinterpret_cast<Object*>(uintptr_t(0x1000));
+    map.Insert(-1, fake);
+    map.Insert(-2, fake);
+    map.Erase(-1);
+    EXPECT_EQ(0u, map.Size());
+    EXPECT_EQ(nullptr, map.Find(-1));
+    EXPECT_FALSE(map.Contains(-2));
+    for (int id = 2; id <= 20000; id += 2)
+        map.Insert(-id, fake);
+    for (int id = 2; id <= 20000; id += 4)
+        map.Erase(-id);
+    EXPECT_EQ(5000u, map.Size());
+    EXPECT_EQ(fake, map.Find(-4));
+    EXPECT_EQ(nullptr, map.Find(-2));
+    EXPECT_GE(GetObjectIdMap().BucketCount(), size_t(ObjectIdMap::kDefaultBucketHint));
+}
+
+TEST_F(ObjectTest, FindAllDerivedObjectsCountsAndSorts)
+{
+    std::vector<Object*> made;
+    for (int i = 0; i < 5; ++i)
+        made.push_back(Object::CreateByClassID(kClassIDEditorExtension));
+    // One from the loading thread: not in the map, so not found.
+    Object* loading = Object::CreateByClassID(kClassIDEditorExtension, 50002, kMemBaseObject,
+                                              kCreateObjectFromNonMainThread);
+
+    DynamicArray<int> ids;
+    ids.PushBack(12345); // kept in front; the sort covers only what is appended
+    const int count = Object::FindAllDerivedObjects(kClassIDEditorExtension, &ids, true);
+    EXPECT_EQ(count, Object::FindAllDerivedObjects(kClassIDEditorExtension, nullptr, false));
+    EXPECT_EQ(size_t(count) + 1, ids.Size());
+    EXPECT_EQ(12345, ids[0]);
+    EXPECT_TRUE(std::is_sorted(ids.begin() + 1, ids.end()));
+    for (Object* object : made)
+        EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), object->GetInstanceID()));
+    EXPECT_EQ(ids.end(), std::find(ids.begin(), ids.end(), 50002));
+    EXPECT_EQ(0, Object::FindAllDerivedObjects(kClassIDGameManager, nullptr, false));
+
+    DynamicArray<Object*> pointers;
+    EXPECT_GE(Object::FindAllDerivedObjectPointers(kClassIDObject, pointers, false), count);
+    pointers.Clear();
+    Object::FindAllDerivedObjectPointers(kClassIDEditorExtension, pointers, true);
+    EXPECT_TRUE(std::is_sorted(pointers.begin(), pointers.end(), [](const Object* a, const Object* b)
+                               { return a->GetInstanceID() < b->GetInstanceID(); }));
+    EXPECT_EQ(size_t(count), pointers.Size());
+
+    for (Object* object : made)
+        DeleteObject(object);
+    DeleteObject(loading);
+}
+
+std::vector<std::string>* s_CallbackLog = nullptr;
+void RecordDestroy(void* userData, Object* sender, int kind)
+{
+    // Still registered while its listeners hear about it.
+    const bool registered = Object::IDToPointer(sender->GetInstanceID()) == sender;
+    s_CallbackLog->push_back(std::string(static_cast<const char*>(userData)) + ":" + std::to_string(kind) +
+                             (registered ? ":registered" : ":gone"));
+}
+
+TEST_F(ObjectTest, DeletionTellsListenersFirstThenDestroys)
+{
+    s_CallbackLog = &m_Events;
+    ProbeObject* probe = NewProbe();
+    const int id = probe->GetInstanceID();
+    probe->AddEventCallback(&RecordDestroy, const_cast<char*>("old"));
+    probe->AddEventCallback(&RecordDestroy, const_cast<char*>("new"));
+    DeleteObject(probe);
+    const std::vector<std::string> expected = {"new:2:registered", "old:2:registered", "destructor"};
+    EXPECT_EQ(expected, m_Events);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    s_CallbackLog = nullptr;
+}
+
+struct DetachCall
+{
+    int instanceID;
+    int mode;
+};
+std::vector<DetachCall> s_Detaches;
+void RecordDetach(int instanceID, int mode) { s_Detaches.push_back({instanceID, mode}); }
+
+TEST_F(ObjectTest, PersistentObjectsLeaveTheirFileBeforeDeletion)
+{
+    PersistentManagerHooks hooks = {};
+    hooks.detachObjectFromFile = &RecordDetach;
+    SetPersistentManagerHooks(&hooks);
+    s_Detaches.clear();
+
+    ProbeObject* transient = NewProbe();
+    DeleteObject(transient);
+    EXPECT_TRUE(s_Detaches.empty());
+
+    ProbeObject* persistent = NewProbe();
+    persistent->SetIsPersistent(true);
+    const int persistentID = persistent->GetInstanceID();
+    DeleteObject(persistent);
+    ASSERT_EQ(1u, s_Detaches.size());
+    EXPECT_EQ(persistentID, s_Detaches[0].instanceID);
+    EXPECT_EQ(1, s_Detaches[0].mode);
+
+    // By id: the id is detached (mode 0) even when no object is loaded for it.
+    ProbeObject* byID = NewProbe();
+    const int byIDValue = byID->GetInstanceID();
+    DestroyObjectByInstanceID(byIDValue);
+    DestroyObjectByInstanceID(60002);
+    ASSERT_EQ(3u, s_Detaches.size());
+    EXPECT_EQ(byIDValue, s_Detaches[1].instanceID);
+    EXPECT_EQ(0, s_Detaches[1].mode);
+    EXPECT_EQ(60002, s_Detaches[2].instanceID);
+    EXPECT_EQ(nullptr, Object::IDToPointer(byIDValue));
+    EXPECT_EQ(3, int(std::count(m_Events.begin(), m_Events.end(), "destructor")));
+}
+
+TEST_F(ObjectTest, BatchAndLockedDeletionSkipNulls)
+{
+    Object* batch[] = {NewProbe(), nullptr, NewProbe()};
+    const int firstID = batch[0]->GetInstanceID();
+    DeleteObjectsBatch(batch, 3);
+    EXPECT_EQ(2, int(m_Events.size()));
+    EXPECT_EQ(nullptr, Object::IDToPointer(firstID));
+    DeleteObjectsBatch(nullptr, 4);
+    DeleteObject(nullptr);
+    DeleteObjectUnderLock(nullptr);
+    DeleteObjectInternal(nullptr);
+    DeleteObjectUnderLock(NewProbe());
+    EXPECT_EQ(3, int(m_Events.size()));
+}
+
+TEST_F(ObjectTest, ObjectOutsideTheHeapIsDestroyedButNotFreed)
+{
+    alignas(16) unsigned char storage[sizeof(ProbeObject)];
+    ProbeObject* probe = new (storage) ProbeObject(kMemBaseObject, kCreateObjectDefault);
+    EXPECT_FALSE(probe->IsStorageOwnedByLabelAllocator());
+    Object::AssignNewInstanceID(probe);
+    const int id = probe->GetInstanceID();
+    DeleteObject(probe);
+    EXPECT_EQ(std::vector<std::string>{"destructor"}, m_Events);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+}
+
+struct FakeWrapper
+{
+    Object* native;
+};
+int s_HandlesAlive = 0;
+uint32_t NewHandle(ScriptingObjectPtr)
+{
+    ++s_HandlesAlive;
+    return 77;
+}
+void FreeHandle(uint32_t handle)
+{
+    EXPECT_EQ(77u, handle);
+    --s_HandlesAlive;
+}
+void ClearNative(ScriptingObjectPtr wrapper) { reinterpret_cast<FakeWrapper*>(wrapper)->native = nullptr; }
+
+TEST_F(ObjectTest, DestroyedObjectLeavesNoWrapperPointingAtIt)
+{
+    ScriptingObjectHooks hooks = {&NewHandle, &FreeHandle, &ClearNative};
+    SetScriptingObjectHooks(&hooks);
+    s_HandlesAlive = 0;
+
+    Object* object = Object::CreateByClassID(kClassIDEditorExtension);
+    FakeWrapper first = {object};
+    FakeWrapper second = {object};
+    object->SetCachedScriptingObject(reinterpret_cast<ScriptingObjectPtr>(&first));
+    EXPECT_EQ(77u, object->GetGCHandle());
+    EXPECT_EQ(1, s_HandlesAlive);
+    // A new wrapper releases the old one.
+    object->SetCachedScriptingObject(reinterpret_cast<ScriptingObjectPtr>(&second));
+    EXPECT_EQ(nullptr, first.native);
+    EXPECT_EQ(1, s_HandlesAlive);
+
+    DeleteObject(object);
+    EXPECT_EQ(nullptr, second.native);
+    EXPECT_EQ(0, s_HandlesAlive);
+
+    Object* other = Object::CreateByClassID(kClassIDEditorExtension);
+    other->SetCachedScriptingObject(nullptr); // nothing to release
+    EXPECT_EQ(0u, other->GetGCHandle());
+    DeleteObject(other);
+    EXPECT_EQ(0, s_HandlesAlive);
+}
+
+TEST(ObjectHelpers, ToLowerCopyLowersOnlyAsciiLetters)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""},
+        {"Assets/Textures/Hero.PNG", "assets/textures/hero.png"},
+        {"@[`{AZaz09", "@[`{azaz09"},
+        {"\xC3\x84Z", "\xC3\x84z"}, // bytes above 127 stay
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::string(c.out), ToLowerCopy(core::string(c.in)));
+}
+
+TEST(ObjectHelpers, ImmediateDestroyFlagRoundTrips)
+{
+    EXPECT_EQ(0, IsImmediateDestroyForbidden());
+    SetImmediateDestroyForbidden(1);
+    EXPECT_EQ(1, IsImmediateDestroyForbidden());
+    SetImmediateDestroyForbidden(0);
+    EXPECT_EQ(0, IsImmediateDestroyForbidden());
+}
+
+// Exit status 0 when the counter starts at -12 and the reset moves it once.
+void CheckRunTimeCounterInFreshProcess()
+{
+    EnsureObjectClassesRegistered();
+    Object* first = Object::CreateByClassID(kClassIDEditorExtension);
+    Object* second = Object::CreateByClassID(kClassIDEditorExtension);
+    ResetRuntimeInstanceIDCounter();
+    Object* third = Object::CreateByClassID(kClassIDEditorExtension);
+    ResetRuntimeInstanceIDCounter(); // below -9999 already: no change
+    Object* fourth = Object::CreateByClassID(kClassIDEditorExtension);
+    const bool ok = first->GetInstanceID() == -12 && second->GetInstanceID() == -14 &&
+                    third->GetInstanceID() == -10002 && fourth->GetInstanceID() == -10004;
+    std::exit(ok ? 0 : 1);
+}
+
+// Counter values need a process where no object was made yet.
+TEST(RunTimeInstanceIDs, FirstIsMinusTwelveAndResetMovesToMinusTenThousand)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckRunTimeCounterInFreshProcess(), ::testing::ExitedWithCode(0), "");
+}
+} // namespace
