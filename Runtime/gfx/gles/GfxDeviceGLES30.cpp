@@ -1,0 +1,99 @@
+#include "Runtime/gfx/gles/GfxDeviceGLES30.h"
+
+#include "Runtime/core/log/Log.h"
+#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
+#include "Runtime/gfx/gles/GraphicsCaps.h"
+
+GfxDeviceGLES30::GfxDeviceGLES30()
+    : GfxDeviceGLES(kGfxRendererOpenGLES30), m_FramebufferCache(nullptr), m_CurrentFramebuffer(nullptr)
+{
+    ConsolePrintf("Creating OpenGL ES 3.0 graphics device\n");
+    ResetFrameStats();
+    InvalidateState();
+    m_State.blendState = nullptr;
+    m_State.stencilState = nullptr;
+    m_State.rasterState = nullptr;
+    InitRenderTargetsGLES30();
+}
+
+GfxDeviceGLES30::~GfxDeviceGLES30()
+{
+    ReleaseRenderTargetsGLES30();
+    DeleteFixedFunctionPrograms();
+    ReleaseDynamicVertexBuffer();
+}
+
+void GfxDeviceGLES30::InvalidateState()
+{
+    InvalidateCachedState();
+    ResetDepthStateAndBuiltins();
+}
+
+void GfxDeviceGLES30::BeforePluginEvent() {}
+
+void GfxDeviceGLES30::Clear(uint32_t flags, const float color[4], float depth, int stencil)
+{
+    if (HasActiveRenderTargetsGLES30() && !ActiveRenderTargetsHaveColorGLES30())
+        flags &= ~static_cast<uint32_t>(kGfxClearColor);
+    ClearBuffers(flags, color, depth, stencil);
+}
+
+void GfxDeviceGLES30::BeginFrame()
+{
+    m_InsideFrame = true;
+    if (!gGraphicsCaps.clearRenderTargetsOnBind)
+        return;
+
+    // A whole clear at the start of the frame tells the driver that nothing from the last frame
+    // is needed.
+    BindPendingRenderTargetsGLES30();
+    GLDispatch& gl = GetGLDispatch();
+    const bool scissor = m_State.scissorEnabled == 1;
+    if (scissor)
+        gl.Disable(GL_SCISSOR_TEST);
+    gl.Viewport(0, 0, 4096, 4096);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.ClearStencil(0);
+    gl.ClearDepthf(1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl.Viewport(m_State.viewport[0], m_State.viewport[1], m_State.viewport[2], m_State.viewport[3]);
+    if (scissor)
+        gl.Enable(GL_SCISSOR_TEST);
+}
+
+void GfxDeviceGLES30::EndFrame()
+{
+    if (!HasActiveRenderTargetsGLES30())
+    {
+        // The back buffer's depth is not needed after the frame.
+        const GLenum attachment = GL_DEPTH_ATTACHMENT;
+        GetGLDispatch().InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &attachment);
+    }
+    EndFrameDataBuffersGLES30();
+    m_InsideFrame = false;
+}
+
+void GfxDeviceGLES30::BeginShellEvent(int value)
+{
+    BeginShellEventHook(value);
+}
+
+void GfxDeviceGLES30::EndShellEvent(int value)
+{
+    EndShellEventHook(value);
+}
+
+void GfxDeviceGLES30::ReloadGraphicsResources()
+{
+    ReleaseDataBuffersGLES30();
+    ForgetVertexBufferNames(true);
+    ReleaseDynamicVertexBuffer();
+    ReloadResourcesOfKinds(kReloadAll);
+    DeleteFixedFunctionPrograms();
+    // The cached framebuffers died with the old context: binding their names again would draw
+    // into nothing.
+    ForgetFramebuffersGLES30();
+    m_AuxFramebuffers[0] = 0;
+    m_AuxFramebuffers[1] = 0;
+    InvalidateState();
+}
