@@ -9,7 +9,11 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/objects/Component.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/Transform.h"
 
 namespace
 {
@@ -26,10 +30,10 @@ enum
 
 const RegisteredClassRow kRegisteredClasses[] = {
     BUILT(Object, 0, Object, -1, true, kNone),
-    PLACEHOLDER(1, GameObject, 18, false, kIC),
-    PLACEHOLDER(2, Component, 18, false, kNone),
+    BUILT(Velto::GameObject, 1, GameObject, 18, false, kIC),
+    BUILT(Velto::Component, 2, Component, 18, false, kNone),
     PLACEHOLDER(3, LevelGameManager, 9, true, kNone),
-    PLACEHOLDER(4, Transform, 2, false, kNone),
+    BUILT(Transform, 4, Transform, 2, false, kNone),
     PLACEHOLDER(5, TimeManager, 6, false, kNone),
     PLACEHOLDER(6, GlobalGameManager, 9, true, kNone),
     PLACEHOLDER(8, Behaviour, 2, true, kIC),
@@ -112,7 +116,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(127, HaloManager, 3, false, kNone),
     PLACEHOLDER(128, Font, 130, false, kIC),
     PLACEHOLDER(129, PlayerSettings, 6, false, kIPC),
-    PLACEHOLDER(130, NamedObject, 18, true, kNone),
+    BUILT(NamedObject, 130, NamedObject, 18, true, kNone),
     PLACEHOLDER(131, GUITexture, 133, false, kIC),
     PLACEHOLDER(132, GUIText, 133, false, kNone),
     PLACEHOLDER(133, GUIElement, 8, true, kNone),
