@@ -30,13 +30,15 @@ struct ClassDerivationTable
     bool IsDerivedFrom(int classID, int baseClassID) const
     {
         if (static_cast<unsigned>(classID) >= static_cast<unsigned>(kClassCount) ||
-            static_cast<unsigned>(baseClassID) >= static_cast<unsigned>(kClassCount) || derivesFrom.words == nullptr)
+            static_cast<unsigned>(baseClassID) >= static_cast<unsigned>(kClassCount) ||
+            derivesFrom.words == nullptr)
             return false;
         return derivesFrom.GetBit(static_cast<uint32_t>(classID * kClassCount + baseClassID));
     }
     bool IsRegistered(int classID) const
     {
-        if (static_cast<unsigned>(classID) >= static_cast<unsigned>(kClassCount) || registered.words == nullptr)
+        if (static_cast<unsigned>(classID) >= static_cast<unsigned>(kClassCount) ||
+            registered.words == nullptr)
             return false;
         return registered.GetBit(static_cast<uint32_t>(classID));
     }

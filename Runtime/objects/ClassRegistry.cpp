@@ -59,8 +59,8 @@ void BitVector::Resize(uint32_t count, bool value)
         return;
     }
     const uint32_t newWordCount = (count + 31) / 32;
-    uint32_t* newWords = static_cast<uint32_t*>(
-        MallocWithLabel(newWordCount * sizeof(uint32_t), alignof(uint32_t), kMemBaseObject, 0, __FILE__, __LINE__));
+    uint32_t* newWords = static_cast<uint32_t*>(MallocWithLabel(
+        newWordCount * sizeof(uint32_t), alignof(uint32_t), kMemBaseObject, 0, __FILE__, __LINE__));
     if (newWords == nullptr)
         return;
     const uint32_t keptWords = wordCount < newWordCount ? wordCount : newWordCount;
@@ -168,15 +168,17 @@ void Object::CollectDerivedClassIDs(int baseClassID, DynamicArray<int>& classIDs
     }
 }
 
-void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass, ClassCallbackFunction initialize,
-                            ClassCallbackFunction postInitialize, ClassCallbackFunction cleanup)
+void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass,
+                            ClassCallbackFunction initialize, ClassCallbackFunction postInitialize,
+                            ClassCallbackFunction cleanup)
 {
     if (classID < 0)
         return;
     if (s_ClassCallbacks == nullptr)
     {
-        void* storage = MallocWithLabel(sizeof(DynamicArray<ClassCallbacksRow>), alignof(DynamicArray<ClassCallbacksRow>),
-                                        kMemBaseObject, 0, __FILE__, __LINE__);
+        void* storage =
+            MallocWithLabel(sizeof(DynamicArray<ClassCallbacksRow>), alignof(DynamicArray<ClassCallbacksRow>),
+                            kMemBaseObject, 0, __FILE__, __LINE__);
         if (storage == nullptr)
             return;
         s_ClassCallbacks = new (storage) DynamicArray<ClassCallbacksRow>(kMemBaseObject);
@@ -218,8 +220,8 @@ void RunClassPhase(ClassPhase phase)
     for (size_t i = 0; s_ClassCallbacks != nullptr && i < s_ClassCallbacks->Size(); ++i)
     {
         const ClassCallbacksRow& row = (*s_ClassCallbacks)[i];
-        ClassCallbackFunction function = phase == kPhaseRegister       ? row.registerClass
-                                         : phase == kPhaseInitialize   ? row.initialize
+        ClassCallbackFunction function = phase == kPhaseRegister         ? row.registerClass
+                                         : phase == kPhaseInitialize     ? row.initialize
                                          : phase == kPhasePostInitialize ? row.postInitialize
                                                                          : row.cleanup;
         if (function != nullptr)

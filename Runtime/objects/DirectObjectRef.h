@@ -6,8 +6,7 @@
 
 #include "Runtime/objects/PPtr.h"
 
-template <class T>
-class DirectObjectRef
+template <class T> class DirectObjectRef
 {
 public:
     DirectObjectRef() : m_Word(0) {}
@@ -55,8 +54,7 @@ public:
 
     // Same file form as a PPtr. Reading always leaves the unresolved id; a remap that returns a
     // different id stores it unresolved too.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         int instanceID = GetInstanceID();
         PPtr<T> reference = PPtr<T>::FromInstanceID(instanceID);

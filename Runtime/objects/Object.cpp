@@ -14,7 +14,8 @@ struct ObjectInternals
     static void CacheClassID(Object* object)
     {
         const uint32_t classID = static_cast<uint32_t>(object->GetClassIdSlot()) & 0xFFFu;
-        object->m_Flags = (object->m_Flags & ~(0xFFFu << Object::kClassIDShift)) | (classID << Object::kClassIDShift);
+        object->m_Flags =
+            (object->m_Flags & ~(0xFFFu << Object::kClassIDShift)) | (classID << Object::kClassIDShift);
     }
     static EventCallbackNode*& EventList(Object* object) { return object->m_EventCallbacks; }
 };
@@ -81,11 +82,8 @@ ObjectIdMap& GetObjectIdMap()
 [[maybe_unused]] static ObjectIdMap& s_ObjectIdMapAtStartup = GetObjectIdMap();
 
 Object::Object(int memLabel, int /*creationMode*/)
-    : m_InstanceID(0),
-      m_Flags(static_cast<uint32_t>(memLabel) & kMemLabelMask),
-      m_EventCallbacks(nullptr),
-      m_GCHandle(0),
-      m_ScriptingObject(nullptr)
+    : m_InstanceID(0), m_Flags(static_cast<uint32_t>(memLabel) & kMemLabelMask), m_EventCallbacks(nullptr),
+      m_GCHandle(0), m_ScriptingObject(nullptr)
 {
     BaseAllocator* allocator = GetMemoryManager().GetAllocator(memLabel);
     if (allocator != nullptr && allocator->Contains(this))
@@ -106,34 +104,22 @@ bool Object::ReleaseMainThreadResources()
     return false;
 }
 
-void Object::OnLoaded(int)
-{
-}
+void Object::OnLoaded(int) {}
 
-void Object::OnLoadedOnLoaderThread()
-{
-}
+void Object::OnLoadedOnLoaderThread() {}
 
-void Object::CheckConsistency()
-{
-}
+void Object::CheckConsistency() {}
 
-void Object::Reset()
-{
-}
+void Object::Reset() {}
 
-void Object::ResetFromContext()
-{
-}
+void Object::ResetFromContext() {}
 
 const char* Object::GetName() const
 {
     return "";
 }
 
-void Object::SetName(const char*)
-{
-}
+void Object::SetName(const char*) {}
 
 bool Object::IgnoredByGarbageWalk() const
 {
@@ -161,21 +147,13 @@ bool Object::HasPerObjectLayout() const
     return false;
 }
 
-void Object::TransferEntry(BinaryWriteTransfer&)
-{
-}
+void Object::TransferEntry(BinaryWriteTransfer&) {}
 
-void Object::TransferEntry(BinaryReadTransfer&)
-{
-}
+void Object::TransferEntry(BinaryReadTransfer&) {}
 
-void Object::TransferEntry(ReferenceRemapTransfer&)
-{
-}
+void Object::TransferEntry(ReferenceRemapTransfer&) {}
 
-void Object::TransferEntry(TypeTreeTransfer&)
-{
-}
+void Object::TransferEntry(TypeTreeTransfer&) {}
 
 void Object::SetIsPersistent(bool persistent)
 {
@@ -209,13 +187,9 @@ void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
     m_ScriptingObject = nullptr;
 }
 
-EditorExtension::EditorExtension(int memLabel, int creationMode) : Object(memLabel, creationMode)
-{
-}
+EditorExtension::EditorExtension(int memLabel, int creationMode) : Object(memLabel, creationMode) {}
 
-EditorExtension::~EditorExtension()
-{
-}
+EditorExtension::~EditorExtension() {}
 
 // Instance ids and the id map.
 

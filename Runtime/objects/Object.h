@@ -136,10 +136,7 @@ public:
     virtual void TransferEntry(TypeTreeTransfer& transfer);
 
     // Object has no serialized fields of its own; derived routines start by calling this.
-    template <class TransferFunction>
-    void Transfer(TransferFunction&)
-    {
-    }
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
 
     int GetInstanceID() const { return m_InstanceID; }
     // Sets the id only (no map insertion); the persistent manager assigns file ids this way.
@@ -148,7 +145,10 @@ public:
     // The class id cached when the object got its instance id (no virtual call).
     int GetClassID() const { return static_cast<int>(m_Flags >> kClassIDShift); }
     const char* GetClassName() const;
-    bool IsDerivedFrom(int baseClassID) const { return g_ClassDerivationTable.IsDerivedFrom(GetClassID(), baseClassID); }
+    bool IsDerivedFrom(int baseClassID) const
+    {
+        return g_ClassDerivationTable.IsDerivedFrom(GetClassID(), baseClassID);
+    }
 
     int GetHideFlags() const { return static_cast<int>((m_Flags & kHideFlagsMask) >> kHideFlagsShift); }
     bool IsPersistent() const { return (m_Flags & kIsPersistentBit) != 0; }
@@ -218,8 +218,9 @@ private:
 };
 
 // Free-standing registration and deletion entry points.
-void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass, ClassCallbackFunction initialize,
-                            ClassCallbackFunction postInitialize, ClassCallbackFunction cleanup);
+void RegisterClassCallbacks(int classID, ClassCallbackFunction registerClass,
+                            ClassCallbackFunction initialize, ClassCallbackFunction postInitialize,
+                            ClassCallbackFunction cleanup);
 
 void LockObjectTable();
 void UnlockObjectTable();
@@ -245,40 +246,48 @@ core::string ToLowerCopy(const core::string& text);
 Object* AllocateAndConstructObject(size_t size, int memLabel, Object* (*construct)(void*, int, int),
                                    int creationMode);
 
-template <class T>
-Object* ProduceObject(int memLabel, int creationMode)
+template <class T> Object* ProduceObject(int memLabel, int creationMode)
 {
     return AllocateAndConstructObject(
         sizeof(T), memLabel,
-        [](void* storage, int label, int mode) -> Object* { return new (storage) T(label, mode); }, creationMode);
+        [](void* storage, int label, int mode) -> Object* { return new (storage) T(label, mode); },
+        creationMode);
 }
 
 // Checked cast through the derivation table (no RTTI, no virtual call).
-template <class T>
-T* DynamicObjectCast(Object* object)
+template <class T> T* DynamicObjectCast(Object* object)
 {
-    return (object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic())) ? static_cast<T*>(object) : nullptr;
+    return (object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic())) ? static_cast<T*>(object)
+                                                                               : nullptr;
 }
 
-#define DECLARE_OBJECT_CLASS_COMMON(Name, BaseType, Abstract)                                                         \
-public:                                                                                                                \
-    typedef BaseType Super;                                                                                            \
-    static constexpr bool kIsAbstractClass = Abstract;                                                                 \
-    static int GetClassIDStatic() { return CLASS_ID(Name); }                                                          \
-    static const char* GetClassStringStatic() { return #Name; }                                                        \
-    int GetClassIdSlot() const override { return CLASS_ID(Name); }
+#define DECLARE_OBJECT_CLASS_COMMON(Name, BaseType, Abstract)                                                \
+public:                                                                                                      \
+    typedef BaseType Super;                                                                                  \
+    static constexpr bool kIsAbstractClass = Abstract;                                                       \
+    static int GetClassIDStatic()                                                                            \
+    {                                                                                                        \
+        return CLASS_ID(Name);                                                                               \
+    }                                                                                                        \
+    static const char* GetClassStringStatic()                                                                \
+    {                                                                                                        \
+        return #Name;                                                                                        \
+    }                                                                                                        \
+    int GetClassIdSlot() const override                                                                      \
+    {                                                                                                        \
+        return CLASS_ID(Name);                                                                               \
+    }
 
 #define DECLARE_OBJECT_CLASS(Name, BaseType) DECLARE_OBJECT_CLASS_COMMON(Name, BaseType, false)
 #define DECLARE_ABSTRACT_OBJECT_CLASS(Name, BaseType) DECLARE_OBJECT_CLASS_COMMON(Name, BaseType, true)
 
 // Inside a class body: the one transfer routine and the four entry points that run it.
-#define DECLARE_OBJECT_SERIALIZE()                                                                                     \
-public:                                                                                                                \
-    template <class TransferFunction>                                                                                  \
-    void Transfer(TransferFunction& transfer);                                                                         \
-    void TransferEntry(BinaryWriteTransfer& transfer) override;                                                       \
-    void TransferEntry(BinaryReadTransfer& transfer) override;                                                        \
-    void TransferEntry(ReferenceRemapTransfer& transfer) override;                                                    \
+#define DECLARE_OBJECT_SERIALIZE()                                                                           \
+public:                                                                                                      \
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);                             \
+    void TransferEntry(BinaryWriteTransfer& transfer) override;                                              \
+    void TransferEntry(BinaryReadTransfer& transfer) override;                                               \
+    void TransferEntry(ReferenceRemapTransfer& transfer) override;                                           \
     void TransferEntry(TypeTreeTransfer& transfer) override;
 
 // EditorExtension (18): the concrete base of game objects, components and named objects. It adds

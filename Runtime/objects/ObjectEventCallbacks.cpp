@@ -16,9 +16,11 @@ void CreateEventManager()
 {
     if (s_EventManager != nullptr)
         return;
-    void* storage = MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kMemManager, 0, __FILE__, __LINE__);
+    void* storage =
+        MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kMemManager, 0, __FILE__, __LINE__);
     if (storage != nullptr)
-        s_EventManager = new (storage) MemoryPool(false, "EventManager", sizeof(EventCallbackNode), 4096, kMemPoolAlloc);
+        s_EventManager =
+            new (storage) MemoryPool(false, "EventManager", sizeof(EventCallbackNode), 4096, kMemPoolAlloc);
 }
 
 void DestroyEventManager()

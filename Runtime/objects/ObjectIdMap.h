@@ -24,8 +24,7 @@ void Free(void* pointer, int label);
 } // namespace object_id_map_detail
 
 // Standard allocator over the memory manager with a fixed label.
-template <class T, int Label>
-class LabelledStlAllocator
+template <class T, int Label> class LabelledStlAllocator
 {
 public:
     typedef T value_type;
@@ -35,42 +34,28 @@ public:
     typedef const T& const_reference;
     typedef size_t size_type;
     typedef ptrdiff_t difference_type;
-    template <class U>
-    struct rebind
+    template <class U> struct rebind
     {
         typedef LabelledStlAllocator<U, Label> other;
     };
 
     LabelledStlAllocator() noexcept {}
-    template <class U>
-    LabelledStlAllocator(const LabelledStlAllocator<U, Label>&) noexcept
-    {
-    }
+    template <class U> LabelledStlAllocator(const LabelledStlAllocator<U, Label>&) noexcept {}
 
-    pointer allocate(size_type count) { return static_cast<pointer>(object_id_map_detail::Allocate(count * sizeof(T), Label)); }
+    pointer allocate(size_type count)
+    {
+        return static_cast<pointer>(object_id_map_detail::Allocate(count * sizeof(T), Label));
+    }
     void deallocate(pointer p, size_type) noexcept { object_id_map_detail::Free(p, Label); }
     size_type max_size() const noexcept { return size_type(-1) / sizeof(T); }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
+    template <class U, class... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
-    template <class U>
-    void destroy(U* p)
-    {
-        p->~U();
-    }
+    template <class U> void destroy(U* p) { p->~U(); }
 
-    template <class U>
-    bool operator==(const LabelledStlAllocator<U, Label>&) const noexcept
-    {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const LabelledStlAllocator<U, Label>&) const noexcept
-    {
-        return false;
-    }
+    template <class U> bool operator==(const LabelledStlAllocator<U, Label>&) const noexcept { return true; }
+    template <class U> bool operator!=(const LabelledStlAllocator<U, Label>&) const noexcept { return false; }
 };
 
 // Robert Jenkins' 32-bit integer hash (six add/shift/xor steps).

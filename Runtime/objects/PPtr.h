@@ -24,8 +24,7 @@ Object* ResolveInstanceIDOfClass(int instanceID, int classID);
 // "PPtr<" + name + ">", built once per name and kept for the program's life.
 const char* MakePPtrTypeString(const char* className);
 
-template <class T>
-class PPtr
+template <class T> class PPtr
 {
 public:
     PPtr() : m_InstanceID(0) {}
@@ -65,8 +64,7 @@ public:
     }
 
     // Defined in Runtime/serialize/PPtrTransfer.h.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
     int m_InstanceID;

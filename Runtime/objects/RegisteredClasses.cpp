@@ -25,8 +25,14 @@ enum
     kIPC = kRowHasInitialize | kRowHasPostInitialize | kRowHasCleanup,
 };
 
-#define PLACEHOLDER(id, Name, baseID, isAbstract, flags) {id, #Name, baseID, isAbstract, flags, nullptr}
-#define BUILT(Type, id, Name, baseID, isAbstract, flags) {id, #Name, baseID, isAbstract, flags, &DescribeBuiltClass<Type>}
+#define PLACEHOLDER(id, Name, baseID, isAbstract, flags)                                                     \
+    {                                                                                                        \
+        id, #Name, baseID, isAbstract, flags, nullptr                                                        \
+    }
+#define BUILT(Type, id, Name, baseID, isAbstract, flags)                                                     \
+    {                                                                                                        \
+        id, #Name, baseID, isAbstract, flags, &DescribeBuiltClass<Type>                                      \
+    }
 
 const RegisteredClassRow kRegisteredClasses[] = {
     BUILT(Object, 0, Object, -1, true, kNone),
@@ -215,14 +221,14 @@ const RowIndex& GetRowIndex()
 }
 
 // One register callback per class id: the callbacks table takes plain functions.
-template <int ID>
-void RegisterRow()
+template <int ID> void RegisterRow()
 {
     RegisterClassFromTable(ID);
 }
 
 template <int... IDs>
-constexpr std::array<ClassCallbackFunction, sizeof...(IDs)> MakeRowRegistrars(std::integer_sequence<int, IDs...>)
+constexpr std::array<ClassCallbackFunction, sizeof...(IDs)>
+MakeRowRegistrars(std::integer_sequence<int, IDs...>)
 {
     return {{&RegisterRow<IDs>...}};
 }
@@ -240,8 +246,8 @@ bool DescribeRow(const RegisteredClassRow& row, BuiltClassInfo& info)
     if (info.classID != row.classID || info.typeName == nullptr || core::string(info.typeName) != row.name ||
         info.typeIsAbstract != row.isAbstract)
     {
-        const std::string message = FormatString("Class %s (%d) does not match its registered class row", row.name,
-                                                 row.classID);
+        const std::string message =
+            FormatString("Class %s (%d) does not match its registered class row", row.name, row.classID);
         VELTO_LOG_ERROR(message.c_str());
         info = BuiltClassInfo();
         return false;

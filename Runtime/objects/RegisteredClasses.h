@@ -56,24 +56,21 @@ void RegisterClassFromTable(int classID);
 namespace registered_classes_detail
 {
 // A hook counts only when the class declares it itself, not when it inherits its base's.
-#define VELTO_OWN_CLASS_HOOK(Hook)                                                                                     \
-    template <class T, class = void>                                                                                   \
-    struct Has##Hook : std::false_type                                                                                 \
-    {                                                                                                                  \
-    };                                                                                                                 \
-    template <class T>                                                                                                 \
-    struct Has##Hook<T, std::void_t<decltype(&T::Hook)>> : std::true_type                                             \
-    {                                                                                                                  \
-    };                                                                                                                 \
-    template <class T>                                                                                                 \
-    ClassCallbackFunction Own##Hook()                                                                                  \
-    {                                                                                                                  \
-        if constexpr (!Has##Hook<T>::value)                                                                            \
-            return nullptr;                                                                                            \
-        else if constexpr (Has##Hook<typename T::Super>::value)                                                        \
-            return (&T::Hook == &T::Super::Hook) ? nullptr : &T::Hook;                                                 \
-        else                                                                                                           \
-            return &T::Hook;                                                                                           \
+#define VELTO_OWN_CLASS_HOOK(Hook)                                                                           \
+    template <class T, class = void> struct Has##Hook : std::false_type                                      \
+    {                                                                                                        \
+    };                                                                                                       \
+    template <class T> struct Has##Hook<T, std::void_t<decltype(&T::Hook)>> : std::true_type                 \
+    {                                                                                                        \
+    };                                                                                                       \
+    template <class T> ClassCallbackFunction Own##Hook()                                                     \
+    {                                                                                                        \
+        if constexpr (!Has##Hook<T>::value)                                                                  \
+            return nullptr;                                                                                  \
+        else if constexpr (Has##Hook<typename T::Super>::value)                                              \
+            return (&T::Hook == &T::Super::Hook) ? nullptr : &T::Hook;                                       \
+        else                                                                                                 \
+            return &T::Hook;                                                                                 \
     }
 VELTO_OWN_CLASS_HOOK(InitializeClass)
 VELTO_OWN_CLASS_HOOK(PostInitializeClass)
@@ -82,8 +79,7 @@ VELTO_OWN_CLASS_HOOK(CleanupClass)
 } // namespace registered_classes_detail
 
 // The built-row function of a class declared with DECLARE_OBJECT_CLASS.
-template <class T>
-void DescribeBuiltClass(BuiltClassInfo& info)
+template <class T> void DescribeBuiltClass(BuiltClassInfo& info)
 {
     using namespace registered_classes_detail;
     if constexpr (T::kIsAbstractClass)

@@ -73,8 +73,10 @@ void BM_ObjectIdMapLookupVsUnorderedMap(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLookupsPerBatch));
     state.counters["ratio_to_unordered_map"] = idMapSeconds / stdSeconds;
-    state.counters["unordered_map_ns_per_lookup"] = 1e9 * stdSeconds / double(state.iterations() * kLookupsPerBatch);
-    state.counters["id_map_ns_per_lookup"] = 1e9 * idMapSeconds / double(state.iterations() * kLookupsPerBatch);
+    state.counters["unordered_map_ns_per_lookup"] =
+        1e9 * stdSeconds / double(state.iterations() * kLookupsPerBatch);
+    state.counters["id_map_ns_per_lookup"] =
+        1e9 * idMapSeconds / double(state.iterations() * kLookupsPerBatch);
 }
 BENCHMARK(BM_ObjectIdMapLookupVsUnorderedMap)->UseManualTime();
 } // namespace

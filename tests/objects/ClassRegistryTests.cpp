@@ -189,11 +189,11 @@ TEST_F(ClassRegistryTest, CollectDerivedClassIDsOfComponent)
 
 TEST_F(ClassRegistryTest, UnregisteredIdsProduceNothing)
 {
-    const int unregistered[] = {7,   10,  14,  16,  22,  24,  31,  32,  34,  35,  36,  37,  38,  39,  40,  42,
-                                44,  46,  51,  52,  63,  66,  67,  70,  71,  73,  77,  79,  80,  85,  86,  97,
-                                99,  100, 101, 103, 105, 106, 107, 110, 112, 113, 118, 139, 151, 152, 159, 162,
-                                172, 173, 174, 175, 176, 177, 178, 179, 187, 188, 189, 190, 200, 201, 202, 203,
-                                204, 206, 209, 210, 211, 214, 215, 216, 217, 218, 219, 226, 227, 228};
+    const int unregistered[] = {
+        7,   10,  14,  16,  22,  24,  31,  32,  34,  35,  36,  37,  38,  39,  40,  42,  44,  46,  51,  52,
+        63,  66,  67,  70,  71,  73,  77,  79,  80,  85,  86,  97,  99,  100, 101, 103, 105, 106, 107, 110,
+        112, 113, 118, 139, 151, 152, 159, 162, 172, 173, 174, 175, 176, 177, 178, 179, 187, 188, 189, 190,
+        200, 201, 202, 203, 204, 206, 209, 210, 211, 214, 215, 216, 217, 218, 219, 226, 227, 228};
     EXPECT_EQ(236u - 158u, sizeof(unregistered) / sizeof(unregistered[0]));
     for (int id : unregistered)
     {
@@ -223,9 +223,18 @@ TEST_F(ClassRegistryTest, RegisteringAClassAgainChangesNothing)
 int s_FirstRegisterCalls = 0;
 int s_SecondRegisterCalls = 0;
 int s_SecondInitializeCalls = 0;
-void FirstRegister() { ++s_FirstRegisterCalls; }
-void SecondRegister() { ++s_SecondRegisterCalls; }
-void SecondInitialize() { ++s_SecondInitializeCalls; }
+void FirstRegister()
+{
+    ++s_FirstRegisterCalls;
+}
+void SecondRegister()
+{
+    ++s_SecondRegisterCalls;
+}
+void SecondInitialize()
+{
+    ++s_SecondInitializeCalls;
+}
 
 TEST_F(ClassRegistryTest, SecondCallbacksForAnIdAreReportedAndWin)
 {
@@ -266,7 +275,8 @@ protected:
 // Exit status 0 when the registrar of GlobalGameManager brought in its bases first.
 void RegisterGlobalGameManagerIntoEmptyRegistry()
 {
-    bool ok = Object::FindClassInfo(kClassIDGameManager) == nullptr && Object::FindClassInfo(kClassIDObject) == nullptr;
+    bool ok = Object::FindClassInfo(kClassIDGameManager) == nullptr &&
+              Object::FindClassInfo(kClassIDObject) == nullptr;
     RegisterClassFromTable(kClassIDGlobalGameManager);
     const ClassRegistryEntry* global = Object::FindClassInfo(kClassIDGlobalGameManager);
     ok = ok && global != nullptr && global->base == Object::FindClassInfo(kClassIDGameManager);
@@ -283,11 +293,26 @@ TEST_F(FreshProcessTest, RegisteringAClassRegistersItsBasesFirst)
 
 int s_PhaseLog[8];
 int s_PhaseCount = 0;
-void PhaseInitA() { s_PhaseLog[s_PhaseCount++] = 1; }
-void PhaseInitB() { s_PhaseLog[s_PhaseCount++] = 2; }
-void PhasePost() { s_PhaseLog[s_PhaseCount++] = 3; }
-void PhaseCleanupA() { s_PhaseLog[s_PhaseCount++] = 4; }
-void PhaseCleanupB() { s_PhaseLog[s_PhaseCount++] = 5; }
+void PhaseInitA()
+{
+    s_PhaseLog[s_PhaseCount++] = 1;
+}
+void PhaseInitB()
+{
+    s_PhaseLog[s_PhaseCount++] = 2;
+}
+void PhasePost()
+{
+    s_PhaseLog[s_PhaseCount++] = 3;
+}
+void PhaseCleanupA()
+{
+    s_PhaseLog[s_PhaseCount++] = 4;
+}
+void PhaseCleanupB()
+{
+    s_PhaseLog[s_PhaseCount++] = 5;
+}
 
 void RunPhasesOnTwoRows()
 {

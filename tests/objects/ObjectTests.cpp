@@ -204,7 +204,8 @@ TEST_F(ObjectTest, FindAllDerivedObjectsCountsAndSorts)
     EXPECT_GE(Object::FindAllDerivedObjectPointers(kClassIDObject, pointers, false), count);
     pointers.Clear();
     Object::FindAllDerivedObjectPointers(kClassIDEditorExtension, pointers, true);
-    EXPECT_TRUE(std::is_sorted(pointers.begin(), pointers.end(), [](const Object* a, const Object* b)
+    EXPECT_TRUE(std::is_sorted(pointers.begin(), pointers.end(),
+                               [](const Object* a, const Object* b)
                                { return a->GetInstanceID() < b->GetInstanceID(); }));
     EXPECT_EQ(size_t(count), pointers.Size());
 
@@ -242,7 +243,10 @@ struct DetachCall
     int mode;
 };
 std::vector<DetachCall> s_Detaches;
-void RecordDetach(int instanceID, int mode) { s_Detaches.push_back({instanceID, mode}); }
+void RecordDetach(int instanceID, int mode)
+{
+    s_Detaches.push_back({instanceID, mode});
+}
 
 TEST_F(ObjectTest, PersistentObjectsLeaveTheirFileBeforeDeletion)
 {
@@ -318,7 +322,10 @@ void FreeHandle(uint32_t handle)
     EXPECT_EQ(77u, handle);
     --s_HandlesAlive;
 }
-void ClearNative(ScriptingObjectPtr wrapper) { reinterpret_cast<FakeWrapper*>(wrapper)->native = nullptr; }
+void ClearNative(ScriptingObjectPtr wrapper)
+{
+    reinterpret_cast<FakeWrapper*>(wrapper)->native = nullptr;
+}
 
 TEST_F(ObjectTest, DestroyedObjectLeavesNoWrapperPointingAtIt)
 {

@@ -28,8 +28,7 @@ public:
     FakeRectTransform(int memLabel, int creationMode) : FakeTransform(memLabel, creationMode) {}
 };
 
-template <class T>
-T* MakeObject()
+template <class T> T* MakeObject()
 {
     Object* object = ProduceObject<T>(kMemBaseObject, kCreateObjectDefault);
     Object::AssignNewInstanceID(object);
@@ -57,7 +56,10 @@ Object* FakeLoadThreaded(int)
     ++s_ThreadedLoadCalls;
     return nullptr;
 }
-bool FakeAvailable(int instanceID) { return instanceID == s_FileObjectID; }
+bool FakeAvailable(int instanceID)
+{
+    return instanceID == s_FileObjectID;
+}
 
 class PPtrTest : public ::testing::Test
 {
@@ -113,8 +115,10 @@ TEST_F(PPtrTest, ReferenceToAnotherClassResolvesToNull)
     FakeRectTransform* rect = MakeObject<FakeRectTransform>();
     Object* plain = Object::CreateByClassID(kClassIDEditorExtension);
 
-    EXPECT_EQ(nullptr, static_cast<FakeRectTransform*>(PPtr<FakeRectTransform>::FromInstanceID(transform->GetInstanceID())));
-    EXPECT_EQ(nullptr, static_cast<FakeTransform*>(PPtr<FakeTransform>::FromInstanceID(plain->GetInstanceID())));
+    EXPECT_EQ(nullptr, static_cast<FakeRectTransform*>(
+                           PPtr<FakeRectTransform>::FromInstanceID(transform->GetInstanceID())));
+    EXPECT_EQ(nullptr,
+              static_cast<FakeTransform*>(PPtr<FakeTransform>::FromInstanceID(plain->GetInstanceID())));
     // A derived class is a valid target.
     EXPECT_EQ(rect, static_cast<FakeTransform*>(PPtr<FakeTransform>::FromInstanceID(rect->GetInstanceID())));
     EXPECT_EQ(plain, static_cast<Object*>(PPtr<Object>::FromInstanceID(plain->GetInstanceID())));
