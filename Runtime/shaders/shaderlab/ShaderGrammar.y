@@ -293,7 +293,9 @@ shader
         {
             g_ParsedShader->name = $2;
             CurrentShaderName = $2;
+            // Released here, so a later syntax error must not release it again.
             FreeShaderTokenText($2);
+            $2 = nullptr;
         }
       '{' opt_properties
         {
@@ -301,6 +303,7 @@ shader
             {
                 g_ParsedShader->properties.swap(*$5);
                 DeleteParserRecord($5);
+                $5 = nullptr;
             }
         }
       shader_body '}'
@@ -867,6 +870,7 @@ subprogram_list
         {
             s_SkipSubProgram = ShouldSkipSubProgram(g_ShaderTargetRenderer, $3);
             FreeShaderTokenText($3);
+            $3 = nullptr;
         }
       '{' subprogram_body '}'
         {

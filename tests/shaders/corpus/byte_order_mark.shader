@@ -1,0 +1,1 @@
+﻿Shader "Test/ByteOrderMark" { SubShader { Pass { } } }

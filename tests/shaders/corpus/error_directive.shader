@@ -1,0 +1,4 @@
+Shader "Test/ErrorDirective" {
+#error this shader is broken
+SubShader { Pass { } }
+}

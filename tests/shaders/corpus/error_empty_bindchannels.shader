@@ -1,0 +1,3 @@
+Shader "Test/EmptyBindChannels" {
+SubShader { Pass { BindChannels { } } }
+}

@@ -1,0 +1,4 @@
+Shader "Test/EmptySubShader" {
+SubShader {
+}
+}

@@ -1,0 +1,6 @@
+Shader "Test/StateAfterPass" {
+SubShader {
+    Pass { }
+    ZWrite Off
+}
+}

@@ -1,0 +1,2 @@
+Shader "Test/UnclosedComment" { }
+/* never closed
