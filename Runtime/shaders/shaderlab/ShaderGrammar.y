@@ -1041,7 +1041,10 @@ int ShaderLabParselex()
 
 void ShaderLabParseerror(const char* message)
 {
-    ReportShaderParseError(message);
+    // A scanner fault ended the tokens early and has been reported; the grammar's complaint
+    // about the missing rest would only repeat it.
+    if (!ShaderScannerFailed())
+        ReportShaderParseError(message);
 }
 } // namespace
 

@@ -77,7 +77,7 @@ ShaderLab::ParserShader* ParseShaderText(const char* text, int length, int rende
     g_ShaderTempStringAllocator = CreateTempStringAllocator();
 
     ShaderScannerBegin(text != nullptr ? text : "", length);
-    const int result = ParseShaderTokens();
+    const int result = ShaderScannerFailed() ? 1 : ParseShaderTokens();
     const bool scannerFailed = ShaderScannerFailed();
     ShaderScannerEnd();
     ResetShaderGrammarState();
