@@ -5,6 +5,7 @@
 #include "Runtime/core/memory/BaseAllocator.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Mutex.h"
+#include "Runtime/objects/ObjectEventCallbacks.h"
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/ObjectIdMap.h"
 
@@ -19,9 +20,6 @@ struct ObjectInternals
     }
     static EventCallbackNode*& EventList(Object* object) { return object->m_EventCallbacks; }
 };
-
-// Frees the event-callback list without invoking it; defined with the event pool.
-void FreeEventCallbackList(EventCallbackNode*& head);
 
 namespace
 {

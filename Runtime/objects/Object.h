@@ -20,6 +20,7 @@
 //     register id, name, base and abstract flag with no factory.
 // Nothing registers from a static initialiser (a static library would drop it): the class list
 // (RegisterAllClassCallbacks) and Object::RegisterAllClasses are called explicitly at start-up.
+// Is-a tests, and so PPtr resolution to any class but Object, answer only after the latter ran.
 #include <cstddef>
 #include <cstdint>
 #include <new>

@@ -38,16 +38,18 @@ MemoryPool& GetEventManager()
     return *s_EventManager;
 }
 
-// Gives every node back to the pool; the pool may already be gone at exit.
+// Gives every node back to the pool. Once the pool is gone (shut-down) its chunks went with it,
+// so the nodes are not walked at all.
 void FreeEventCallbackList(EventCallbackNode*& head)
 {
     EventCallbackNode* node = head;
     head = nullptr;
+    if (s_EventManager == nullptr)
+        return;
     while (node != nullptr)
     {
         EventCallbackNode* next = node->next;
-        if (s_EventManager != nullptr)
-            s_EventManager->Deallocate(node);
+        s_EventManager->Deallocate(node);
         node = next;
     }
 }

@@ -10,3 +10,5 @@ MemoryPool& GetEventManager();
 // Start-up and clean-up of the pool (registered with the engine's start-up table).
 void CreateEventManager();
 void DestroyEventManager();
+// Returns every node of a list to the pool and empties it, without invoking the callbacks.
+void FreeEventCallbackList(EventCallbackNode*& head);
