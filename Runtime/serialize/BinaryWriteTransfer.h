@@ -13,7 +13,7 @@ class BinaryWriteTransfer : public TransferBase
 {
 public:
     // Target platform -2: the running device's own layout (writes into memory).
-    static const int kNativeTargetPlatform = -2;
+    static constexpr int kNativeTargetPlatform = -2;
 
     BinaryWriteTransfer() : m_TargetPlatform(kNativeTargetPlatform), m_Reserved(0) {}
 

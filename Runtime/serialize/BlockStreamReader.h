@@ -134,5 +134,5 @@ private:
     ResourceImage* m_ActiveResourceImage;
     ResourceImageGroup m_ResourceImageGroup;
 
-    static const size_t kNoBlock = ~size_t(0);
+    static constexpr size_t kNoBlock = ~size_t(0);
 };

@@ -56,9 +56,8 @@ void BlockStreamWriter::WriteSlow(const void* source, size_t byteCount)
     }
 }
 
-void BlockStreamWriter::Align()
+void BlockStreamWriter::AlignSlow(size_t padding)
 {
-    const size_t padding = (4 - GetPosition() % 4) % 4;
-    for (size_t i = 0; i < padding; ++i)
-        WriteUInt8(0);
+    static const uint8_t kZeros[4] = {0, 0, 0, 0};
+    WriteAcrossBlocks(kZeros, padding);
 }

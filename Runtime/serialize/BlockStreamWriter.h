@@ -50,14 +50,29 @@ public:
     void WriteUInt32(uint32_t value) { WriteValue(value); }
     void WriteFloat(float value) { WriteValue(value); }
 
-    // Zero bytes up to the next multiple of 4 of the position.
-    void Align();
+    // Zero bytes up to the next multiple of 4 of the position. Blocks start on multiples of the
+    // block size, so the offset inside the block decides.
+    void Align()
+    {
+        const size_t padding = (0 - size_t(m_Current - m_Begin)) & 3;
+        if (padding == 0)
+            return;
+        if (m_Current + padding < m_End)
+        {
+            for (size_t i = 0; i < padding; ++i)
+                m_Current[i] = 0;
+            m_Current += padding;
+        }
+        else
+            AlignSlow(padding);
+    }
 
     // Up to one block across the current block's end.
     void WriteAcrossBlocks(const void* source, size_t byteCount);
 
 private:
     void WriteSlow(const void* source, size_t byteCount);
+    void AlignSlow(size_t padding);
     template <size_t N> void WriteBytes(const void* value)
     {
         if (m_Current + N < m_End)

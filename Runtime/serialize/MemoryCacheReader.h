@@ -6,7 +6,7 @@
 class MemoryCacheReader : public CacheReaderBase
 {
 public:
-    static const size_t kBlockSize = 256;
+    static constexpr size_t kBlockSize = 256;
 
     explicit MemoryCacheReader(const DynamicArray<uint8_t>& data) : m_Data(data), m_LockCount(0) {}
 

@@ -7,7 +7,7 @@
 class MemoryCacheWriter : public CacheWriterBase
 {
 public:
-    static const size_t kBlockSize = 256;
+    static constexpr size_t kBlockSize = 256;
 
     explicit MemoryCacheWriter(DynamicArray<uint8_t>& data) : m_Data(data), m_Failed(false) {}
 

@@ -15,7 +15,7 @@
 // Where one offset pointer and its target landed; all 0xfffff for a null pointer.
 struct OffsetPtrRecord
 {
-    static const uint32_t kNull = 0xfffff;
+    static constexpr uint32_t kNull = 0xfffff;
     uint32_t pointerPosition = kNull;
     uint32_t targetPosition = kNull;
     uint32_t outputSizeBeforeTarget = kNull;
@@ -27,7 +27,7 @@ class OffsetPtrBlobWriter : public TransferBase
 {
 public:
     // The running device's own memory layout.
-    static const int kNativeTargetPlatform = -2;
+    static constexpr int kNativeTargetPlatform = -2;
 
     OffsetPtrBlobWriter(DynamicArray<uint8_t>& output, uint32_t options, int targetPlatform);
 
