@@ -149,18 +149,30 @@ TEST_F(ClassRegistryTest, DerivationTableMatchesTheBaseChains)
     {
         for (int b = 0; b < kClassIDRangeCount; ++b)
         {
-            const bool expected = FindRegisteredClassRow(c) != nullptr && RowDerivesFrom(c, b);
-            ASSERT_EQ(expected, Object::IsDerivedFromClassID(c, b)) << c << " from " << b;
+            if (FindRegisteredClassRow(c) == nullptr)
+                continue; // test classes of other suites may use free ids
+            ASSERT_EQ(RowDerivesFrom(c, b), Object::IsDerivedFromClassID(c, b)) << c << " from " << b;
         }
     }
 }
 
 TEST_F(ClassRegistryTest, CollectDerivedClassIDsOfComponent)
 {
-    DynamicArray<int> concrete;
-    Object::CollectDerivedClassIDs(kClassIDComponent, concrete, true);
-    DynamicArray<int> all;
-    Object::CollectDerivedClassIDs(kClassIDComponent, all, false);
+    // Only ids of the table count: other suites register test classes on free ids.
+    auto collect = [](bool onlyNonAbstract)
+    {
+        DynamicArray<int> ids;
+        Object::CollectDerivedClassIDs(kClassIDComponent, ids, onlyNonAbstract);
+        std::vector<int> tableIDs;
+        for (int id : ids)
+        {
+            if (FindRegisteredClassRow(id) != nullptr)
+                tableIDs.push_back(id);
+        }
+        return tableIDs;
+    };
+    const std::vector<int> concrete = collect(true);
+    const std::vector<int> all = collect(false);
 
     std::vector<int> expectedConcrete, expectedAll;
     for (const RegisteredClassRow& row : AllRows())
@@ -171,8 +183,8 @@ TEST_F(ClassRegistryTest, CollectDerivedClassIDsOfComponent)
         if (!row.isAbstract)
             expectedConcrete.push_back(row.classID);
     }
-    EXPECT_EQ(expectedConcrete, std::vector<int>(concrete.begin(), concrete.end()));
-    EXPECT_EQ(expectedAll, std::vector<int>(all.begin(), all.end()));
+    EXPECT_EQ(expectedConcrete, concrete);
+    EXPECT_EQ(expectedAll, all);
     for (int abstractID : {8, 25, 56})
         EXPECT_EQ(concrete.end(), std::find(concrete.begin(), concrete.end(), abstractID));
     for (int concreteID : {2, 4, 224, 114, 58})
@@ -187,25 +199,37 @@ TEST_F(ClassRegistryTest, CollectDerivedClassIDsOfComponent)
     EXPECT_EQ(224, appended[1]);
 }
 
-TEST_F(ClassRegistryTest, UnregisteredIdsProduceNothing)
+const int kUnregisteredIDs[] = {
+    7,   10,  14,  16,  22,  24,  31,  32,  34,  35,  36,  37,  38,  39,  40,  42,  44,  46,  51,  52,
+    63,  66,  67,  70,  71,  73,  77,  79,  80,  85,  86,  97,  99,  100, 101, 103, 105, 106, 107, 110,
+    112, 113, 118, 139, 151, 152, 159, 162, 172, 173, 174, 175, 176, 177, 178, 179, 187, 188, 189, 190,
+    200, 201, 202, 203, 204, 206, 209, 210, 211, 214, 215, 216, 217, 218, 219, 226, 227, 228};
+
+TEST(ClassTable, HasNoRowForTheFreeIds)
 {
-    const int unregistered[] = {
-        7,   10,  14,  16,  22,  24,  31,  32,  34,  35,  36,  37,  38,  39,  40,  42,  44,  46,  51,  52,
-        63,  66,  67,  70,  71,  73,  77,  79,  80,  85,  86,  97,  99,  100, 101, 103, 105, 106, 107, 110,
-        112, 113, 118, 139, 151, 152, 159, 162, 172, 173, 174, 175, 176, 177, 178, 179, 187, 188, 189, 190,
-        200, 201, 202, 203, 204, 206, 209, 210, 211, 214, 215, 216, 217, 218, 219, 226, 227, 228};
-    EXPECT_EQ(236u - 158u, sizeof(unregistered) / sizeof(unregistered[0]));
-    for (int id : unregistered)
+    EXPECT_EQ(236u - 158u, sizeof(kUnregisteredIDs) / sizeof(kUnregisteredIDs[0]));
+    for (int id : kUnregisteredIDs)
+        EXPECT_EQ(nullptr, FindRegisteredClassRow(id)) << id;
+}
+
+// Exit status 0 when, with only the table registered, no free id names or makes anything.
+void CheckFreeIdsInFreshRegistry()
+{
+    EnsureObjectClassesRegistered();
+    bool ok = true;
+    for (int id : kUnregisteredIDs)
     {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(nullptr, FindRegisteredClassRow(id));
-        EXPECT_EQ(nullptr, Object::CreateByClassID(id));
-        EXPECT_STREQ("", Object::GetClassNameByID(id));
-        EXPECT_FALSE(g_ClassDerivationTable.IsRegistered(id));
+        ok = ok && Object::CreateByClassID(id) == nullptr &&
+             std::strcmp("", Object::GetClassNameByID(id)) == 0 && !g_ClassDerivationTable.IsRegistered(id) &&
+             Object::FindClassInfo(id) == nullptr;
     }
-    // Abstract classes and placeholders have no factory either.
-    for (int id : {0, 8, 9, 25, 56, 130})
-        EXPECT_EQ(nullptr, Object::CreateByClassID(id));
+    std::exit(ok ? 0 : 1);
+}
+
+TEST_F(ClassRegistryTest, AbstractAndPlaceholderClassesProduceNothing)
+{
+    for (int id : {0, 8, 9, 25, 56, 130, 224})
+        EXPECT_EQ(nullptr, Object::CreateByClassID(id)) << id;
 }
 
 TEST_F(ClassRegistryTest, RegisteringAClassAgainChangesNothing)
@@ -289,6 +313,11 @@ void RegisterGlobalGameManagerIntoEmptyRegistry()
 TEST_F(FreshProcessTest, RegisteringAClassRegistersItsBasesFirst)
 {
     EXPECT_EXIT(RegisterGlobalGameManagerIntoEmptyRegistry(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FreshProcessTest, FreeIdsNameAndMakeNothing)
+{
+    EXPECT_EXIT(CheckFreeIdsInFreshRegistry(), ::testing::ExitedWithCode(0), "");
 }
 
 int s_PhaseLog[8];
