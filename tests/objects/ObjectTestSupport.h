@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the object-model tests: the class list and the registration phases run once per
-// process, as engine start-up does. Tests never run the clean-up phase in the shared process.
+// Shared by the object-model tests: the class list and the registration phase run once per
+// process, as engine start-up does. The initialize phase is left to the suites that need it (it
+// belongs after the message numbering); no test runs the clean-up phase in the shared process.
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 
@@ -10,7 +11,6 @@ inline void EnsureObjectClassesRegistered()
     {
         RegisterAllClassCallbacks();
         Object::RegisterAllClasses();
-        Object::InitializeAllClasses();
         return true;
     }();
     (void)s_Registered;
