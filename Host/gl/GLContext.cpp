@@ -394,7 +394,8 @@ void GLContext::Present()
         return;
     }
 #endif
-    gl.Flush();
+    // Through the table the engine calls: a recording test sees the frame end.
+    GetGLDispatch().Flush();
 }
 
 bool GLContext::ReadBackBuffer(void* pixels) const

@@ -33,8 +33,7 @@ const GLProc kStubs[kGLEntryCount] = {VELTO_GL_ENTRIES(VELTO_GL_STUB)};
 #undef VELTO_GL_STUB
 
 // One forwarder per entry: calls the entry of whatever table is current at the time of the call.
-template <class Function, Function GLDispatch::*Member>
-struct ForwardingEntry;
+template <class Function, Function GLDispatch::*Member> struct ForwardingEntry;
 
 template <class Result, class... Args, Result (GL_APIENTRY* GLDispatch::*Member)(Args...)>
 struct ForwardingEntry<Result(GL_APIENTRY*)(Args...), Member>
@@ -42,7 +41,7 @@ struct ForwardingEntry<Result(GL_APIENTRY*)(Args...), Member>
     static Result GL_APIENTRY Call(Args... args) { return (GetGLDispatch().*Member)(args...); }
 };
 
-#define VELTO_GL_FORWARDER(result, name, params, args)                                                           \
+#define VELTO_GL_FORWARDER(result, name, params, args)                                                       \
     reinterpret_cast<GLProc>(&ForwardingEntry<decltype(GLDispatch::name), &GLDispatch::name>::Call),
 const GLProc kForwarders[kGLEntryCount] = {VELTO_GL_ENTRIES(VELTO_GL_FORWARDER)};
 #undef VELTO_GL_FORWARDER
@@ -176,13 +175,11 @@ GLProc LookupGLEntryPoint(const char* glName)
     const int entry = FindGLDispatchEntry(glName);
     if (entry < 0)
         return nullptr;
-    const GLDispatch& table = GetGLDispatch();
-    // A recording table wraps every entry, stubs included: ask the loaded table whether the
+    // A recording table wraps every entry, stubs included: the loaded table says whether the
     // driver has the entry at this level.
-    if (IsGLDispatchEntryUnavailable(table, entry) ||
-        IsGLDispatchEntryUnavailable(GetLoadedGLDispatch(), entry))
+    if (IsGLDispatchEntryUnavailable(GetLoadedGLDispatch(), entry))
         return nullptr;
-    return GetGLDispatchEntry(table, entry);
+    return kForwarders[entry];
 }
 
 int GetGLUnavailableCallCount()
