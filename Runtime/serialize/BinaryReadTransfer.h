@@ -3,6 +3,8 @@
 // the stream are checked against the bytes left before any array grows.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "Runtime/serialize/BlockStreamReader.h"
 #include "Runtime/serialize/PersistentReferenceResolver.h"
@@ -21,13 +23,27 @@ public:
 
     void Align() { m_Cache.Align(); }
 
-    template <class T> void Transfer(T& data, const char*, int = 0) { SerializeTraits<T>::Transfer(data, *this); }
+    template <class T> void Transfer(T& data, const char*, int = 0)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
     template <class T> void TransferWithTypeString(T& data, const char*, const char*, int = 0)
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
 
-    template <class T> void TransferBasicData(T& data) { m_Cache.ReadValue(data); }
+    template <class T> void TransferBasicData(T& data)
+    {
+        if constexpr (std::is_same<T, bool>::value)
+        {
+            // Any byte but 0 is true: a corrupt byte never becomes an invalid bool.
+            uint8_t byte = 0;
+            m_Cache.ReadValue(byte);
+            data = byte != 0;
+        }
+        else
+            m_Cache.ReadValue(data);
+    }
 
     // Raw bytes through the reader.
     void ReadDirect(void* destination, size_t byteCount) { m_Cache.Read(destination, byteCount); }
@@ -99,7 +115,8 @@ public:
         m_Cache.ReadSInt32(fileID);
         m_Cache.ReadSInt32(pathID);
         if (NeedsInstanceIDRemapping())
-            instanceID = pathID == 0 ? 0 : GetPersistentReferenceResolver().FileAndPathIDToInstanceID(fileID, pathID);
+            instanceID =
+                pathID == 0 ? 0 : GetPersistentReferenceResolver().FileAndPathIDToInstanceID(fileID, pathID);
         else
             instanceID = fileID;
     }

@@ -30,7 +30,10 @@ public:
 
     void Align() { m_Cache.Align(); }
 
-    template <class T> void Transfer(T& data, const char*, int = 0) { SerializeTraits<T>::Transfer(data, *this); }
+    template <class T> void Transfer(T& data, const char*, int = 0)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
     template <class T> void TransferWithTypeString(T& data, const char*, const char*, int = 0)
     {
         SerializeTraits<T>::Transfer(data, *this);
@@ -39,7 +42,10 @@ public:
     template <class T> void TransferBasicData(T& data) { m_Cache.WriteValue(data); }
 
     // int32 byte count; the bytes follow with TransferTypelessData.
-    void TransferTypeless(unsigned* byteSize, const char*, int = 0) { m_Cache.WriteSInt32(int32_t(*byteSize)); }
+    void TransferTypeless(unsigned* byteSize, const char*, int = 0)
+    {
+        m_Cache.WriteSInt32(int32_t(*byteSize));
+    }
     void TransferTypelessData(unsigned byteSize, const void* data, int = 0)
     {
         m_Cache.Write(data, byteSize);

@@ -213,9 +213,9 @@ const uint8_t* BlockStreamReader::FetchResourceImageData(size_t offset, size_t s
     const size_t imageSize = m_ActiveResourceImage->GetSize();
     if (offset > imageSize || size > imageSize - offset)
     {
-        const std::string message = FormatString(
-            "Resource image data of '%s' out of range (offset %zu, size %zu, image size %zu)",
-            m_ActiveResourceImage->GetPathName().c_str(), offset, size, imageSize);
+        const std::string message =
+            FormatString("Resource image data of '%s' out of range (offset %zu, size %zu, image size %zu)",
+                         m_ActiveResourceImage->GetPathName().c_str(), offset, size, imageSize);
         LogMessage(message.c_str(), 0, "", __LINE__, 1);
         return nullptr;
     }

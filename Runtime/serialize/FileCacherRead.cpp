@@ -41,7 +41,8 @@ void FileCacherRead::EvictOneUnlockedBlock()
     auto oldest = m_Blocks.end();
     for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
     {
-        if (it->second.lockCount == 0 && (oldest == m_Blocks.end() || it->second.lastUse < oldest->second.lastUse))
+        if (it->second.lockCount == 0 &&
+            (oldest == m_Blocks.end() || it->second.lastUse < oldest->second.lastUse))
             oldest = it;
     }
     if (oldest == m_Blocks.end())
@@ -58,7 +59,8 @@ void FileCacherRead::LockCacheBlock(size_t index, uint8_t** begin, uint8_t** end
         if (m_Blocks.size() >= m_MaximumCachedBlocks)
             EvictOneUnlockedBlock();
         CacheBlock block;
-        block.data = static_cast<uint8_t*>(MallocWithLabel(m_CacheBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
+        block.data =
+            static_cast<uint8_t*>(MallocWithLabel(m_CacheBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
         block.index = index;
         block.lockCount = 0;
         block.lastUse = 0;

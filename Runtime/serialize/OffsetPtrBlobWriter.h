@@ -88,7 +88,10 @@ private:
         size_t size;
     };
 
-    static size_t RoundUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+    static size_t RoundUp(size_t value, size_t alignment)
+    {
+        return (value + alignment - 1) & ~(alignment - 1);
+    }
     static void SwapBytes(uint8_t* bytes, size_t count);
     void WriteAtCursor(const uint8_t* bytes, size_t count);
     void WriteWord(size_t position, uint32_t word);

@@ -57,7 +57,8 @@ public:
     template <class Container> void TransferSTLStyleArray(Container& data)
     {
         typedef typename Container::value_type Element;
-        if constexpr (!IsRawSerializedElement<Element>::value && !IsStdString<Element>::value)
+        if constexpr (!std::is_arithmetic<Element>::value && !IsRawSerializedElement<Element>::value &&
+                      !IsStdString<Element>::value)
         {
             for (Element& element : data)
                 Transfer(element, "data");

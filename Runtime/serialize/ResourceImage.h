@@ -35,8 +35,8 @@ private:
 // The three images beside one serialized file, null where the file has none.
 enum ResourceImageKind
 {
-    kGPUResourceImage = 0, // extension "resG"
-    kResourceImage = 1,    // extension "res"
+    kGPUResourceImage = 0,       // extension "resG"
+    kResourceImage = 1,          // extension "res"
     kStreamingResourceImage = 2, // extension "resS"; only its path is held
     kResourceImageCount = 3,
 };

@@ -8,22 +8,22 @@
 #include "Runtime/serialize/ReferenceRemapTransfer.h"
 #include "Runtime/serialize/TypeTreeTransfer.h"
 
-#define IMPLEMENT_OBJECT_SERIALIZE(Class)                                                                  \
-    void Class::TransferEntry(BinaryWriteTransfer& transfer)                                               \
-    {                                                                                                      \
-        Transfer(transfer);                                                                                \
-    }                                                                                                      \
-    void Class::TransferEntry(BinaryReadTransfer& transfer)                                                \
-    {                                                                                                      \
-        Transfer(transfer);                                                                                \
-    }                                                                                                      \
-    void Class::TransferEntry(ReferenceRemapTransfer& transfer)                                            \
-    {                                                                                                      \
-        Transfer(transfer);                                                                                \
-    }                                                                                                      \
-    void Class::TransferEntry(TypeTreeTransfer& transfer)                                                  \
-    {                                                                                                      \
-        transfer.BeginTransfer("Base", Class::GetClassStringStatic(), this, 0);                            \
-        Transfer(transfer);                                                                                \
-        transfer.EndTransfer();                                                                            \
+#define IMPLEMENT_OBJECT_SERIALIZE(Class)                                                                    \
+    void Class::TransferEntry(BinaryWriteTransfer& transfer)                                                 \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::TransferEntry(BinaryReadTransfer& transfer)                                                  \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::TransferEntry(ReferenceRemapTransfer& transfer)                                              \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::TransferEntry(TypeTreeTransfer& transfer)                                                    \
+    {                                                                                                        \
+        transfer.BeginTransfer("Base", Class::GetClassStringStatic(), this, 0);                              \
+        Transfer(transfer);                                                                                  \
+        transfer.EndTransfer();                                                                              \
     }

@@ -23,10 +23,10 @@ template <class StringType> const char* TypeStringCStr(const StringType& typeStr
 
 // Names of the basic types as they appear in type trees.
 template <class T> struct BasicTypeName;
-#define VELTO_BASIC_TYPE_NAME(Type, Name)                                                                   \
-    template <> struct BasicTypeName<Type>                                                                 \
-    {                                                                                                      \
-        static const char* Get() { return Name; }                                                          \
+#define VELTO_BASIC_TYPE_NAME(Type, Name)                                                                    \
+    template <> struct BasicTypeName<Type>                                                                   \
+    {                                                                                                        \
+        static const char* Get() { return Name; }                                                            \
     }
 VELTO_BASIC_TYPE_NAME(bool, "bool");
 VELTO_BASIC_TYPE_NAME(char, "char");
@@ -45,8 +45,12 @@ VELTO_BASIC_TYPE_NAME(double, "double");
 #undef VELTO_BASIC_TYPE_NAME
 
 // Element types whose serialized bytes equal their memory bytes, so arrays of them move in one
-// block copy: the basic types and keyframes (four float32, 16 bytes).
+// block copy: the basic types but bool, and keyframes (four float32, 16 bytes).
 template <class T> struct IsRawSerializedElement : std::is_arithmetic<T>
+{
+};
+// Bools are read one by one so that every stored byte becomes a valid bool.
+template <> struct IsRawSerializedElement<bool> : std::false_type
 {
 };
 template <> struct IsRawSerializedElement<Keyframe> : std::true_type

@@ -25,17 +25,17 @@ public:
     // Appends a fresh child whose father is this node.
     TypeTreeNode& AddChild();
 
-    Children m_Children;       // in declaration order
-    TypeTreeNode* m_Father;    // null for the root
-    core::string m_Type;       // e.g. "int", "string", "PPtr<Texture2D>"
-    core::string m_Name;       // e.g. "m_Name"
-    int32_t m_ByteSize;        // -1: variable size
-    int32_t m_Index;           // running number in declaration order; -1 when none
-    int32_t m_IsArray;         // 1 for array nodes
-    int32_t m_Version;         // set by SetVersion
-    int32_t m_MetaFlag;        // FieldMetaFlags
-    int32_t m_ByteOffset;      // offset of the field inside the native object; -1 when unknown
-    void* m_DirectPointer;     // address of the field's data when declared
+    Children m_Children;    // in declaration order
+    TypeTreeNode* m_Father; // null for the root
+    core::string m_Type;    // e.g. "int", "string", "PPtr<Texture2D>"
+    core::string m_Name;    // e.g. "m_Name"
+    int32_t m_ByteSize;     // -1: variable size
+    int32_t m_Index;        // running number in declaration order; -1 when none
+    int32_t m_IsArray;      // 1 for array nodes
+    int32_t m_Version;      // set by SetVersion
+    int32_t m_MetaFlag;     // FieldMetaFlags
+    int32_t m_ByteOffset;   // offset of the field inside the native object; -1 when unknown
+    void* m_DirectPointer;  // address of the field's data when declared
 
 private:
     void AdoptChildren();

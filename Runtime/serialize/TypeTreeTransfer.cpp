@@ -2,9 +2,10 @@
 
 #include "Runtime/objects/Object.h"
 
-TypeTreeTransfer::TypeTreeTransfer(TypeTreeNode& root, uint32_t options, const void* object, size_t objectSize)
-    : m_Root(root), m_Current(nullptr), m_Object(static_cast<const uint8_t*>(object)), m_ObjectSize(objectSize),
-      m_NodeCounter(0), m_TypelessDataPending(false)
+TypeTreeTransfer::TypeTreeTransfer(TypeTreeNode& root, uint32_t options, const void* object,
+                                   size_t objectSize)
+    : m_Root(root), m_Current(nullptr), m_Object(static_cast<const uint8_t*>(object)),
+      m_ObjectSize(objectSize), m_NodeCounter(0), m_TypelessDataPending(false)
 {
     m_Flags = options;
 }
@@ -23,7 +24,8 @@ void TypeTreeTransfer::Align()
     m_Current->m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
 }
 
-void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, const void* dataPointer, int metaFlags)
+void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, const void* dataPointer,
+                                     int metaFlags)
 {
     TypeTreeNode* node;
     if (m_Current == nullptr)

@@ -14,7 +14,8 @@ class TypeTreeTransfer : public TransferBase
 {
 public:
     // Fills `root`; `object` and `objectSize` bound the byte offsets recorded for fields.
-    TypeTreeTransfer(TypeTreeNode& root, uint32_t options, const void* object = nullptr, size_t objectSize = 0);
+    TypeTreeTransfer(TypeTreeNode& root, uint32_t options, const void* object = nullptr,
+                     size_t objectSize = 0);
 
     bool IsTypeTreeTransfer() const { return true; }
 
@@ -27,7 +28,8 @@ public:
         SerializeTraits<T>::Transfer(data, *this);
         EndTransfer();
     }
-    template <class T> void TransferWithTypeString(T& data, const char* name, const char* typeName, int metaFlags = 0)
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName, int metaFlags = 0)
     {
         BeginTransfer(name, typeName, &data, metaFlags);
         SerializeTraits<T>::Transfer(data, *this);

@@ -250,8 +250,9 @@ TEST(BinaryTransfer, CorruptCountsAreRejected)
             ReadFromBytes(floats, bytes);
             EXPECT_TRUE(floats.empty());
             ASSERT_EQ(log.messages().size(), 1u);
-            EXPECT_TRUE(log.Contains("The file 'MemoryStream' is corrupted! Remove it and launch velto again!\n"
-                                     "[Position out of bounds! "));
+            EXPECT_TRUE(
+                log.Contains("The file 'MemoryStream' is corrupted! Remove it and launch velto again!\n"
+                             "[Position out of bounds! "));
         }
         if (!c.badForBytes)
             continue;
@@ -420,4 +421,16 @@ TEST(BinaryTransfer, ResourceImageStringKeepsContents)
     EXPECT_EQ(value.text, "before");
     EXPECT_EQ(value.after, 99);
     EXPECT_EQ(transfer.GetCachedReader().EndReading(), 12u);
+}
+
+TEST(BinaryTransfer, StoredBoolBytesBecomeValidBools)
+{
+    bool single = false;
+    ReadFromBytes(single, BytesOf({0x80}));
+    EXPECT_TRUE(single);
+    DynamicArray<bool> flags;
+    EXPECT_EQ(ReadFromBytes(flags, BytesOf({2, 0, 0, 0, 0, 7})), 6u);
+    ASSERT_EQ(flags.Size(), 2u);
+    EXPECT_FALSE(flags[0]);
+    EXPECT_TRUE(flags[1]);
 }

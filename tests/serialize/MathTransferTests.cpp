@@ -99,9 +99,9 @@ TEST(MathTransfer, MatrixIsWrittenRowByRow)
     DynamicArray<uint8_t> bytes = WriteToBytes(matrix);
     float written[16];
     std::memcpy(written, bytes.Data(), sizeof(written));
-    EXPECT_EQ(written[0], 0.0F);  // e00
-    EXPECT_EQ(written[1], 4.0F);  // e01 = row 0, column 1
-    EXPECT_EQ(written[4], 1.0F);  // e10
+    EXPECT_EQ(written[0], 0.0F); // e00
+    EXPECT_EQ(written[1], 4.0F); // e01 = row 0, column 1
+    EXPECT_EQ(written[4], 1.0F); // e10
     TypeTree tree = TreeOf(matrix);
     EXPECT_EQ(Child(tree, 1).m_Name, "e01");
     EXPECT_EQ(Child(tree, 15).m_Name, "e33");

@@ -48,24 +48,24 @@ void BufferTestObject<kClassID>::Transfer(TransferFunction& transfer)
         transfer.Transfer(number, "extra");
 }
 
-#define IMPLEMENT_TEST_OBJECT(ID)                                                                          \
-    template <> void BufferTestObject<ID>::TransferEntry(BinaryWriteTransfer& transfer)                    \
-    {                                                                                                      \
-        Transfer(transfer);                                                                                \
-    }                                                                                                      \
-    template <> void BufferTestObject<ID>::TransferEntry(BinaryReadTransfer& transfer)                     \
-    {                                                                                                      \
-        Transfer(transfer);                                                                                \
-    }                                                                                                      \
-    template <> void BufferTestObject<ID>::TransferEntry(ReferenceRemapTransfer& transfer)                 \
-    {                                                                                                      \
-        Transfer(transfer);                                                                                \
-    }                                                                                                      \
-    template <> void BufferTestObject<ID>::TransferEntry(TypeTreeTransfer& transfer)                       \
-    {                                                                                                      \
-        transfer.BeginTransfer("Base", GetClassStringStatic(), this, 0);                                   \
-        Transfer(transfer);                                                                                \
-        transfer.EndTransfer();                                                                            \
+#define IMPLEMENT_TEST_OBJECT(ID)                                                                            \
+    template <> void BufferTestObject<ID>::TransferEntry(BinaryWriteTransfer& transfer)                      \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    template <> void BufferTestObject<ID>::TransferEntry(BinaryReadTransfer& transfer)                       \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    template <> void BufferTestObject<ID>::TransferEntry(ReferenceRemapTransfer& transfer)                   \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    template <> void BufferTestObject<ID>::TransferEntry(TypeTreeTransfer& transfer)                         \
+    {                                                                                                        \
+        transfer.BeginTransfer("Base", GetClassStringStatic(), this, 0);                                     \
+        Transfer(transfer);                                                                                  \
+        transfer.EndTransfer();                                                                              \
     }
 IMPLEMENT_TEST_OBJECT(1)
 IMPLEMENT_TEST_OBJECT(4)

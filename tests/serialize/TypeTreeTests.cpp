@@ -214,8 +214,8 @@ TEST(TypeTree, EqualityComparesLayoutOnly)
     Child(b, 1).m_MetaFlag |= 0x40;
     EXPECT_TRUE(TypeTreesEqual(a, b));
 
-    EXPECT_FALSE(TypeTreesEqual(a, MakeTree(asBool)));   // type
-    EXPECT_FALSE(TypeTreesEqual(a, MakeTree(aligned)));  // alignment bit
+    EXPECT_FALSE(TypeTreesEqual(a, MakeTree(asBool)));  // type
+    EXPECT_FALSE(TypeTreesEqual(a, MakeTree(aligned))); // alignment bit
     TypeTree versioned = MakeTree(plain);
     versioned.m_Version = 2;
     EXPECT_FALSE(TypeTreesEqual(a, versioned));
