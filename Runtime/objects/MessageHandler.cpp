@@ -190,6 +190,7 @@ void MessageDispatchTable::NumberMessages(EngineMessageId* const* records, int c
 
     m_Messages.Clear();
     m_Names.clear();
+    std::map<const char*, int, CStringLess> ids;
     int messageID = 0;
     for (const std::pair<const char* const, EngineMessageId*>& entry : byName)
     {
@@ -197,19 +198,21 @@ void MessageDispatchTable::NumberMessages(EngineMessageId* const* records, int c
         copy.messageID = messageID;
         m_Messages.PushBack(copy);
         m_Names[core::string(entry.first)] = messageID;
+        ids[entry.first] = messageID;
         ++messageID;
     }
     m_MessageCount = int(m_Messages.Size());
 
+    // Duplicates share the id of their name.
     for (int i = 0; i < count; ++i)
     {
         EngineMessageId* record = records[i];
         record->messageID = -1;
         if (record->HasOption(EngineMessageId::kDontNumber))
             continue;
-        std::map<const char*, EngineMessageId*, CStringLess>::const_iterator it = byName.find(record->name);
-        if (it != byName.end())
-            record->messageID = it->second->messageID;
+        std::map<const char*, int, CStringLess>::const_iterator it = ids.find(record->name);
+        if (it != ids.end())
+            record->messageID = it->second;
     }
 }
 
