@@ -1,0 +1,46 @@
+#pragma once
+// A headless context and the OpenGL ES device of its API level, made the way the player makes it
+// (InitializeGfxDevice through the platform factory) and published as the current device.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Runtime/gfx/gles/GfxDeviceGLES.h"
+#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
+#include "Runtime/gfx/gles/GraphicsCaps.h"
+#include "tests/core/log/LogCapture.h"
+#include "tests/gfx/host_gl/GLTestContext.h"
+
+class GLESDeviceTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        m_Context = CreateTestGLContext(GetParam());
+        ASSERT_TRUE(m_Context);
+        InstallGLESPlatformDeviceFactory();
+        {
+            LogCapture quiet;
+            ASSERT_TRUE(InitializeGfxDevice());
+            m_CreationLog = quiet.Text();
+        }
+        m_Device = static_cast<GfxDeviceGLES*>(GetGfxDeviceUnchecked());
+        ASSERT_NE(nullptr, m_Device);
+    }
+
+    void TearDown() override
+    {
+        delete m_Device;
+        SetGfxDevice(nullptr);
+        SetPlatformGfxDeviceFactory(nullptr);
+        SetGfxDisplayShell(nullptr);
+        gGraphicsCaps = GraphicsCaps();
+        m_Context.reset();
+    }
+
+    bool IsES3() const { return GetParam() == 3; }
+
+    std::unique_ptr<GLContext> m_Context;
+    GfxDeviceGLES* m_Device = nullptr;
+    std::string m_CreationLog;
+};

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Host/gl/GLRecording.h"
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/gfx/gles/GfxDeviceGLES20.h"
+#include "Runtime/gfx/gles/GfxDeviceGLES30.h"
+#include "tests/gfx/gles/GLESDeviceFixture.h"
+
+namespace
+{
+const float kClearColor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+
+// Captures the arguments of the calls a test asks about and forwards them.
+struct ArgumentCapture
+{
+    static std::vector<GLbitfield> clearMasks;
+    static std::vector<GLenum> invalidated;
+    static const GLDispatch* forward;
+
+    explicit ArgumentCapture(GLCallRecorder& recorder)
+    {
+        clearMasks.clear();
+        invalidated.clear();
+        forward = &recorder.Forward();
+        recorder.Table().Clear = [](GLbitfield mask)
+        {
+            clearMasks.push_back(mask);
+            forward->Clear(mask);
+        };
+        recorder.Table().InvalidateFramebuffer = [](GLenum target, GLsizei count, const GLenum* attachments)
+        {
+            invalidated.assign(attachments, attachments + count);
+            forward->InvalidateFramebuffer(target, count, attachments);
+        };
+    }
+};
+std::vector<GLbitfield> ArgumentCapture::clearMasks;
+std::vector<GLenum> ArgumentCapture::invalidated;
+const GLDispatch* ArgumentCapture::forward = nullptr;
+
+class CountingShell : public GfxDisplayShell
+{
+public:
+    bool GetMainDisplay(GfxMainDisplayInfo& info) override
+    {
+        info = display;
+        return hasDisplay;
+    }
+    void Present(const GfxDeviceStats& stats) override
+    {
+        ++presents;
+        lastStats = &stats;
+    }
+    void BeginShellEvent(int value) override { events.push_back(value); }
+    void EndShellEvent(int value) override { events.push_back(-value); }
+
+    bool hasDisplay = true;
+    GfxMainDisplayInfo display = {3, 64, 64, 0};
+    int presents = 0;
+    const GfxDeviceStats* lastStats = nullptr;
+    std::vector<int> events;
+};
+} // namespace
+
+TEST_P(GLESDeviceTest, CreationPicksTheDeviceOfTheContextLevelAndPrintsItsLine)
+{
+    if (IsES3())
+    {
+        EXPECT_NE(nullptr, dynamic_cast<GfxDeviceGLES30*>(m_Device));
+        EXPECT_EQ(kGfxRendererOpenGLES30, m_Device->GetRenderer());
+        EXPECT_NE(std::string::npos, m_CreationLog.find("Creating OpenGL ES 3.0 graphics device\n"));
+    }
+    else
+    {
+        EXPECT_NE(nullptr, dynamic_cast<GfxDeviceGLES20*>(m_Device));
+        EXPECT_EQ(kGfxRendererOpenGLES20, m_Device->GetRenderer());
+        EXPECT_NE(std::string::npos, m_CreationLog.find("Creating OpenGLES2.0 graphics device\n"));
+    }
+    // The capability report comes first, the device line last.
+    EXPECT_EQ(0u, m_CreationLog.find("Renderer: "));
+    EXPECT_NE(std::string::npos, m_CreationLog.find("\nVendor:   "));
+    EXPECT_NE(std::string::npos, m_CreationLog.find("\nVersion:  "));
+    const std::string deviceLine =
+        IsES3() ? "Creating OpenGL ES 3.0 graphics device\n" : "Creating OpenGLES2.0 graphics device\n";
+    EXPECT_EQ(m_CreationLog.size() - deviceLine.size(), m_CreationLog.rfind(deviceLine));
+
+    EXPECT_TRUE(m_Device->IsThreadable());
+    EXPECT_TRUE(m_Device->UsesOpenGLTextureCoords());
+    EXPECT_EQ(&m_Device->GetDeviceState(), GetCurrentDeviceStateGLES());
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(m_Device) % 16);
+    EXPECT_EQ(GetMemoryManager().GetAllocator(kMemGfxDevice),
+              GetMemoryManager().GetAllocatorContainingPtr(m_Device));
+    EXPECT_EQ(30, gGraphicsCaps.shaderLevel);
+}
+
+TEST_P(GLESDeviceTest, ClearThenEndFrameLeavesTheColourInEveryPixel)
+{
+    m_Device->BeginFrame();
+    m_Device->Clear(kGfxClearAll, kClearColor, 1.0f, 0);
+    m_Device->EndFrame();
+    std::vector<uint8_t> pixels(kTestBackBufferSize * kTestBackBufferSize * 4);
+    ASSERT_TRUE(m_Context->ReadBackBuffer(pixels.data()));
+    const uint8_t expected[4] = {64, 128, 191, 255};
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        for (int c = 0; c < 4; ++c)
+            ASSERT_NEAR(expected[c], pixels[i + c], 1) << "pixel " << i / 4 << " channel " << c;
+    }
+}
+
+TEST_P(GLESDeviceTest, ClearIssuesExactlyTheBitsAskedForAndClearsEvenWithNone)
+{
+    GLCallRecorder recorder;
+    ArgumentCapture capture(recorder);
+    struct Case
+    {
+        uint32_t flags;
+        GLbitfield bits;
+    };
+    const Case cases[] = {{0, 0},
+                          {kGfxClearColor, GL_COLOR_BUFFER_BIT},
+                          {kGfxClearDepth, GL_DEPTH_BUFFER_BIT},
+                          {kGfxClearStencil, GL_STENCIL_BUFFER_BIT},
+                          {kGfxClearAll, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT}};
+    for (const Case& c : cases)
+    {
+        ArgumentCapture::clearMasks.clear();
+        recorder.Reset();
+        m_Device->Clear(c.flags, kClearColor, 1.0f, 0);
+        ASSERT_EQ(1u, ArgumentCapture::clearMasks.size()) << c.flags;
+        EXPECT_EQ(c.bits, ArgumentCapture::clearMasks[0]) << c.flags;
+        EXPECT_EQ((c.flags & kGfxClearColor) ? 1 : 0, recorder.Count("glClearColor")) << c.flags;
+        EXPECT_EQ((c.flags & kGfxClearDepth) ? 1 : 0, recorder.Count("glClearDepthf")) << c.flags;
+        EXPECT_EQ((c.flags & kGfxClearStencil) ? 1 : 0, recorder.Count("glClearStencil")) << c.flags;
+    }
+}
+
+TEST_P(GLESDeviceTest, ColourClearRestoresTheColourMaskOnceAndForgetsTheBlendState)
+{
+    DeviceStateGLES& state = m_Device->GetDeviceState();
+    state.colorMask = 0;
+    state.blendState = reinterpret_cast<const DeviceBlendState*>(&state);
+    GLCallRecorder recorder;
+    m_Device->Clear(kGfxClearColor, kClearColor, 1.0f, 0);
+    EXPECT_EQ(1, recorder.Count("glColorMask"));
+    EXPECT_EQ(15, state.colorMask);
+    EXPECT_EQ(nullptr, state.blendState);
+    m_Device->Clear(kGfxClearColor, kClearColor, 1.0f, 0);
+    EXPECT_EQ(1, recorder.Count("glColorMask"));
+}
+
+TEST_P(GLESDeviceTest, DepthAndStencilClearsResetTheirCachedState)
+{
+    DeviceStateGLES& state = m_Device->GetDeviceState();
+    state.stencilState = reinterpret_cast<const DeviceStencilState*>(&state);
+    state.stencilRef = 3;
+    GLCallRecorder recorder;
+    m_Device->Clear(kGfxClearDepth | kGfxClearStencil, kClearColor, 0.5f, 7);
+    EXPECT_EQ(nullptr, state.stencilState);
+    EXPECT_EQ(-1, state.stencilRef);
+    EXPECT_EQ(1, recorder.Count("glDepthMask"));
+    EXPECT_EQ(1, recorder.Count("glStencilMask"));
+    EXPECT_EQ(0, recorder.Count("glColorMask"));
+    GLDispatch& gl = GetGLDispatch();
+    GLboolean depthWrite = GL_FALSE;
+    gl.GetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_EQ(GL_TRUE, depthWrite);
+    EXPECT_EQ(GL_FALSE, gl.IsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(GL_FALSE, gl.IsEnabled(GL_STENCIL_TEST));
+    GLint stencilClear = 0;
+    gl.GetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClear);
+    EXPECT_EQ(7, stencilClear);
+}
+
+TEST_P(GLESDeviceTest, InvalidateStateForgetsEveryCachedValue)
+{
+    DeviceStateGLES& state = m_Device->GetDeviceState();
+    state.colorMask = 15;
+    state.blendEnabled = 1;
+    state.activeTextureUnit = 2;
+    state.textures[5].glName = 12;
+    state.textures[5].dimension = kTexDim2D;
+    state.textureUnitsInUse = 6;
+    state.lightKinds[3] = 7;
+    state.boundProgramName = 4;
+    state.viewport[2] = 64;
+    state.userBackface = true;
+    state.enabledAttribMask = 3;
+
+    GLCallRecorder recorder;
+    m_Device->InvalidateState();
+
+    EXPECT_EQ(-1, state.colorMask);
+    EXPECT_EQ(-1, state.blendEnabled);
+    EXPECT_EQ(-1, state.activeTextureUnit);
+    EXPECT_EQ(255, state.alphaFunc);
+    EXPECT_EQ(-1.0f, state.alphaTestRef);
+    EXPECT_EQ(-1000.0f, state.polygonOffsetFactor);
+    EXPECT_EQ(-1.0f, state.matShininess);
+    EXPECT_EQ(255, state.colorMaterialMode);
+    EXPECT_TRUE(state.vertexColorsPresent);
+    EXPECT_EQ(0xFFFFFFFFu, state.textures[5].glName);
+    EXPECT_EQ(kTexDimNone, state.textures[5].dimension);
+    EXPECT_EQ(-1, state.textures[5].texGen);
+    EXPECT_EQ(1000000.0f, state.textures[5].mipBias);
+    EXPECT_EQ(0, state.textureUnitsInUse);
+    EXPECT_EQ(1, state.lightKinds[3]);
+    EXPECT_EQ(-1, state.boundProgramName);
+    EXPECT_EQ(0, state.viewport[2]);
+    EXPECT_FALSE(state.userBackface);
+    EXPECT_EQ(0u, state.enabledAttribMask);
+
+    // Both front-face flags false: clockwise, issued again.
+    EXPECT_EQ(1, recorder.Count("glFrontFace"));
+    GLint frontFace = 0;
+    GetGLDispatch().GetIntegerv(GL_FRONT_FACE, &frontFace);
+    EXPECT_EQ(GL_CW, frontFace);
+    EXPECT_EQ(gGraphicsCaps.maxAttributes, recorder.Count("glDisableVertexAttribArray"));
+    EXPECT_EQ(1, recorder.Count("glDepthFunc"));
+    EXPECT_EQ(1, recorder.Count("glDepthMask"));
+    EXPECT_EQ(GL_FALSE, GetGLDispatch().IsEnabled(GL_DEPTH_TEST));
+
+    const GfxFogParams& fog = m_Device->GetFogParams();
+    EXPECT_EQ(-1, fog.mode);
+    EXPECT_EQ(-1.0f, fog.density);
+    EXPECT_EQ(-1.0f, fog.color[3]);
+
+    const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+    EXPECT_EQ(1.0f, values.GetVectorParam(ShaderLab::kShaderVecFFMatShininess).w);
+    EXPECT_EQ(1.0f, values.GetVectorParam(ShaderLab::kShaderVecFFColor).x);
+    EXPECT_EQ(0.0f, values.GetVectorParam(ShaderLab::kShaderVecFFFogParams).x);
+    EXPECT_EQ(0.0f, values.GetVectorParam(ShaderLab::kShaderVecFFTextureEnvColor0 + 7).w);
+
+    // After a plug-in event every cached value is forgotten again.
+    state.colorMask = 15;
+    m_Device->AfterPluginEvent();
+    EXPECT_EQ(-1, state.colorMask);
+}
+
+TEST_P(GLESDeviceTest, FrameBracketSetsTheInsideFrameFlag)
+{
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+    m_Device->BeginFrame();
+    EXPECT_TRUE(m_Device->IsInsideFrame());
+    m_Device->EndFrame();
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+}
+
+// Tests of one API level only.
+class GLESDeviceES2Test : public GLESDeviceTest
+{
+};
+class GLESDeviceES3Test : public GLESDeviceTest
+{
+};
+
+TEST_P(GLESDeviceES3Test, FrameClearsWholeTargetsAndInvalidatesBackBufferDepth)
+{
+    GLCallRecorder recorder;
+    ArgumentCapture capture(recorder);
+    m_Device->BeginFrame();
+    ASSERT_EQ(1u, ArgumentCapture::clearMasks.size());
+    EXPECT_EQ(static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
+              ArgumentCapture::clearMasks[0]);
+    EXPECT_EQ(2, recorder.Count("glViewport"));
+    m_Device->EndFrame();
+    ASSERT_EQ(1u, ArgumentCapture::invalidated.size());
+    EXPECT_EQ(static_cast<GLenum>(GL_DEPTH_ATTACHMENT), ArgumentCapture::invalidated[0]);
+
+    // Without clearing on bind, BeginFrame only sets the flag.
+    gGraphicsCaps.clearRenderTargetsOnBind = false;
+    recorder.Reset();
+    m_Device->BeginFrame();
+    EXPECT_TRUE(m_Device->IsInsideFrame());
+    EXPECT_EQ(0, recorder.Total());
+}
+
+TEST_P(GLESDeviceES3Test, FrameStartClearRestoresViewportAndScissor)
+{
+    DeviceStateGLES& state = m_Device->GetDeviceState();
+    GLDispatch& gl = GetGLDispatch();
+    state.viewport[0] = 1;
+    state.viewport[1] = 2;
+    state.viewport[2] = 30;
+    state.viewport[3] = 40;
+    state.scissorEnabled = 1;
+    gl.Enable(GL_SCISSOR_TEST);
+    m_Device->BeginFrame();
+    GLint viewport[4] = {};
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(1, viewport[0]);
+    EXPECT_EQ(2, viewport[1]);
+    EXPECT_EQ(30, viewport[2]);
+    EXPECT_EQ(40, viewport[3]);
+    EXPECT_EQ(GL_TRUE, gl.IsEnabled(GL_SCISSOR_TEST));
+    m_Device->EndFrame();
+}
+
+TEST_P(GLESDeviceES2Test, NeverReachesBeyondES2)
+{
+    GLCallRecorder recorder;
+    ResetGLUnavailableCallCount();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        m_Device->BeginFrame();
+        m_Device->Clear(kGfxClearAll, kClearColor, 1.0f, 0);
+        m_Device->EndFrame();
+        m_Device->PresentFrame();
+    }
+    m_Device->InvalidateState();
+    m_Device->ReloadGraphicsResources();
+    m_Device->FinishRendering();
+    EXPECT_EQ(0, GetGLUnavailableCallCount());
+    for (int entry : recorder.Calls())
+        EXPECT_FALSE(IsGLDispatchEntryUnavailable(GetLoadedGLDispatch(), entry))
+            << GetGLDispatchEntryName(entry);
+    EXPECT_EQ(0, recorder.Count("glInvalidateFramebuffer"));
+}
+
+TEST_P(GLESDeviceTest, PresentGoesThroughTheShellWithTheFrameStatistics)
+{
+    CountingShell shell;
+    SetGfxDisplayShell(&shell);
+    m_Device->BeginFrame();
+    m_Device->EndFrame();
+    m_Device->PresentFrame();
+    m_Device->PresentFrameWithFlags(0);
+    EXPECT_EQ(2, shell.presents);
+    EXPECT_EQ(&m_Device->GetFrameStats(), shell.lastStats);
+
+    // The headless shell finishes the frame by flushing the context.
+    SetGfxDisplayShell(nullptr);
+    GLCallRecorder recorder;
+    m_Device->PresentFrame();
+    EXPECT_EQ(1, recorder.Count("glFlush"));
+}
+
+TEST_P(GLESDeviceTest, ShellEventsReachTheShellOnlyFromTheES3Device)
+{
+    CountingShell shell;
+    SetGfxDisplayShell(&shell);
+    m_Device->BeginShellEvent(5);
+    m_Device->EndShellEvent(5);
+    if (IsES3())
+        EXPECT_EQ((std::vector<int>{5, -5}), shell.events);
+    else
+        EXPECT_TRUE(shell.events.empty());
+}
+
+TEST_P(GLESDeviceTest, ConstantAnswersOfTheGLESDevices)
+{
+    EXPECT_TRUE(m_Device->IsValidState());
+    EXPECT_TRUE(m_Device->HandleInvalidState());
+    EXPECT_TRUE(m_Device->UsesEndOfFramePresent());
+    m_Device->SetSRGBWrite(true);
+    EXPECT_FALSE(m_Device->GetSRGBWrite());
+    m_Device->SetWireframe(true);
+    EXPECT_FALSE(m_Device->GetWireframe());
+    m_Device->SetInvertProjection(true);
+    EXPECT_FALSE(m_Device->GetInvertProjection());
+    EXPECT_TRUE(m_Device->ReservedH());
+    EXPECT_FALSE(m_Device->ReservedI());
+    if (IsES3())
+    {
+        EXPECT_EQ(0, m_Device->GetDefaultRenderTextureFormat());
+        EXPECT_EQ(2, m_Device->GetDefaultHDRRenderTextureFormat());
+    }
+    GLCallRecorder recorder;
+    m_Device->FinishRendering();
+    EXPECT_EQ(1, recorder.Count("glFinish"));
+}
+
+TEST_P(GLESDeviceTest, ReloadAfterAContextChangeForgetsStateAndAuxiliaryFramebuffers)
+{
+    m_Device->SetAuxFramebuffer(0, 7);
+    m_Device->SetAuxFramebuffer(1, 8);
+    m_Device->GetDeviceState().colorMask = 15;
+    m_Device->ReloadGraphicsResources();
+    EXPECT_EQ(0u, m_Device->GetAuxFramebuffer(0));
+    EXPECT_EQ(0u, m_Device->GetAuxFramebuffer(1));
+    EXPECT_EQ(-1, m_Device->GetDeviceState().colorMask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GLESDeviceTest, ::testing::Values(2, 3), APILevelName());
+INSTANTIATE_TEST_SUITE_P(Level, GLESDeviceES2Test, ::testing::Values(2), APILevelName());
+INSTANTIATE_TEST_SUITE_P(Level, GLESDeviceES3Test, ::testing::Values(3), APILevelName());
+
+TEST(GLESPlatformDevice, NoDeviceWithoutAContextOrForAnotherLevel)
+{
+    CountingShell shell;
+    SetGfxDisplayShell(&shell);
+    shell.hasDisplay = false;
+    EXPECT_EQ(nullptr, CreatePlatformGfxDevice());
+    shell.hasDisplay = true;
+    for (int level : {0, 1, 4})
+    {
+        shell.display.apiLevel = level;
+        EXPECT_EQ(nullptr, CreatePlatformGfxDevice()) << level;
+    }
+    InstallGLESPlatformDeviceFactory();
+    EXPECT_FALSE(InitializeGfxDevice());
+    EXPECT_FALSE(GfxDeviceExists());
+    SetPlatformGfxDeviceFactory(nullptr);
+    SetGfxDisplayShell(nullptr);
+
+    // The headless shell has no display while no context is current.
+    GfxMainDisplayInfo info = {};
+    EXPECT_FALSE(GetGfxDisplayShell().GetMainDisplay(info));
+}
