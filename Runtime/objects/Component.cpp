@@ -8,13 +8,9 @@
 
 namespace Velto
 {
-Component::Component(int memLabel, int creationMode) : Super(memLabel, creationMode)
-{
-}
+Component::Component(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
 
-Component::~Component()
-{
-}
+Component::~Component() {}
 
 void Component::OnLoaded(int loadMode)
 {
@@ -52,17 +48,11 @@ uint32_t Component::ComputeMessageMask()
     return 0;
 }
 
-void Component::MessageMaskChanged(uint32_t)
-{
-}
+void Component::MessageMaskChanged(uint32_t) {}
 
-void Component::BeforeComponentDestroy()
-{
-}
+void Component::BeforeComponentDestroy() {}
 
-void Component::Deactivate(int)
-{
-}
+void Component::Deactivate(int) {}
 
 GameObject* Component::GetGameObject() const
 {

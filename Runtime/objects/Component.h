@@ -55,8 +55,7 @@ private:
 // Sends to one component when its class handles the message.
 void DispatchMessageToComponent(Component* component, const EngineMessageId& message, MessageData& data);
 
-template <class TransferFunction>
-void Component::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     // A copy in memory keeps its own owner; cloning rebuilds the structure.

@@ -112,9 +112,7 @@ GameObject::~GameObject()
     m_Name.Clear();
 }
 
-void GameObject::InitializeClass()
-{
-}
+void GameObject::InitializeClass() {}
 
 void GameObject::CleanupClass()
 {
@@ -398,7 +396,8 @@ Transform* AddTransformForRepair(GameObject& gameObject)
     Transform* transform = DynamicObjectCast<Transform>(Object::CreateByClassID(kClassIDTransform));
     if (transform == nullptr)
     {
-        LogObjectError("Can't add component because the component 'Transform' can't be produced.", &gameObject);
+        LogObjectError("Can't add component because the component 'Transform' can't be produced.",
+                       &gameObject);
         return nullptr;
     }
     transform->Reset();
@@ -544,8 +543,8 @@ void GameObject::CheckConsistency()
             ++i;
             continue;
         }
-        LogObjectError(std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!",
-                       this);
+        LogObjectError(
+            std::string("Failed to load component (") + component->GetClassName() + ")! Removing it!", this);
         component->SetHideFlags(kForeignComponentHideFlags);
         EraseEntry(int(i));
     }
@@ -555,8 +554,7 @@ void GameObject::CheckConsistency()
 
 // Serialized form
 
-template <class TransferFunction>
-void GameObject::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);

@@ -33,8 +33,7 @@ public:
         DirectObjectRef<Component> component;
 
         static const char* GetTypeString() { return "pair"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& transfer)
+        template <class TransferFunction> void Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(classID, "first");
             transfer.Transfer(component, "second");
@@ -120,9 +119,10 @@ public:
 
     // Message registry start-up, in call order (see MessageHandler.h).
     static void InitializeMessageIdentifiers();
-    static void RegisterMessageCallback(int classID, const EngineMessageId& message, MessageHandlerFunction handler,
-                                        int parameterClassID);
-    static void RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler, MessageQueryFunction query);
+    static void RegisterMessageCallback(int classID, const EngineMessageId& message,
+                                        MessageHandlerFunction handler, int parameterClassID);
+    static void RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
+                                           MessageQueryFunction query);
     static void InitializeMessageHandlers();
 
     // Keeps exactly one transform (a Transform or RectTransform) and moves it to entry 0.

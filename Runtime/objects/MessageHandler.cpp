@@ -40,8 +40,8 @@ void LogRegistryError(const std::string& text)
 
 ClassMessageHandlers* NewClassEntry()
 {
-    void* memory = MallocWithLabel(sizeof(ClassMessageHandlers), alignof(ClassMessageHandlers), kMessageTableLabel,
-                                   0, __FILE__, __LINE__);
+    void* memory = MallocWithLabel(sizeof(ClassMessageHandlers), alignof(ClassMessageHandlers),
+                                   kMessageTableLabel, 0, __FILE__, __LINE__);
     return memory != nullptr ? new (memory) ClassMessageHandlers() : nullptr;
 }
 
@@ -176,10 +176,10 @@ void MessageDispatchTable::NumberMessages(EngineMessageId* const* records, int c
             continue;
         // The first definition stays.
         const EngineMessageId* first = inserted.first->second;
-        const std::string conflict = std::string("There are conflicting definitions of the message: ") +
-                                     record->name +
-                                     ". The parameter of one message has to be the same across all definitions "
-                                     "of that message.";
+        const std::string conflict =
+            std::string("There are conflicting definitions of the message: ") + record->name +
+            ". The parameter of one message has to be the same across all definitions "
+            "of that message.";
         if (first->parameterClassID != record->parameterClassID)
             LogRegistryError(conflict);
         if (first->scriptParameterTypeName != record->scriptParameterTypeName)
@@ -235,18 +235,18 @@ void MessageDispatchTable::Freeze(DynamicArray<ClassMessageHandlers*>& classes)
         {
             const EngineMessageId& message = m_Messages[messageID];
             const MessageHandlerFunction handler = entry->GetHandler(messageID);
-            bool handles =
-                handler != nullptr ||
-                (entry->scriptHandler != nullptr && message.HasOption(EngineMessageId::kSendToScripts));
+            bool handles = handler != nullptr || (entry->scriptHandler != nullptr &&
+                                                  message.HasOption(EngineMessageId::kSendToScripts));
             if (handles && handler != nullptr)
             {
                 const int registered = entry->parameterClassIDs[messageID];
                 if (registered != 0 && registered != message.parameterClassID)
                 {
-                    LogRegistryError(FormatString("The message: %s in the class with classID: %d uses a parameter "
-                                                  "type that is different from the message's parameter type: "
-                                                  "%d != %d.",
-                                                  message.name, classID, registered, message.parameterClassID));
+                    LogRegistryError(
+                        FormatString("The message: %s in the class with classID: %d uses a parameter "
+                                     "type that is different from the message's parameter type: "
+                                     "%d != %d.",
+                                     message.name, classID, registered, message.parameterClassID));
                     handles = false;
                 }
             }
@@ -293,8 +293,8 @@ namespace Velto
 void GameObject::InitializeMessageIdentifiers()
 {
     CleanupMessageDispatchTable();
-    void* memory = MallocWithLabel(sizeof(MessageDispatchTable), alignof(MessageDispatchTable), kMessageTableLabel,
-                                   0, __FILE__, __LINE__);
+    void* memory = MallocWithLabel(sizeof(MessageDispatchTable), alignof(MessageDispatchTable),
+                                   kMessageTableLabel, 0, __FILE__, __LINE__);
     if (memory == nullptr)
         return;
     s_Table = new (memory) MessageDispatchTable();
@@ -308,8 +308,8 @@ void GameObject::InitializeMessageIdentifiers()
     s_State = kRegistryCollecting;
 }
 
-void GameObject::RegisterMessageCallback(int classID, const EngineMessageId& message, MessageHandlerFunction handler,
-                                         int parameterClassID)
+void GameObject::RegisterMessageCallback(int classID, const EngineMessageId& message,
+                                         MessageHandlerFunction handler, int parameterClassID)
 {
     if (s_State != kRegistryCollecting || classID < 0 || message.messageID < 0)
         return;
@@ -324,7 +324,8 @@ void GameObject::RegisterMessageCallback(int classID, const EngineMessageId& mes
     entry->parameterClassIDs[message.messageID] = parameterClassID;
 }
 
-void GameObject::RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler, MessageQueryFunction query)
+void GameObject::RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
+                                            MessageQueryFunction query)
 {
     if (s_State != kRegistryCollecting || classID < 0)
         return;

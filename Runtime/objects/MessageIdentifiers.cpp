@@ -24,8 +24,8 @@ RegistrationNode* GetRegistrationHead()
 {
     if (s_RegistrationHead == nullptr)
     {
-        void* memory = MallocWithLabel(sizeof(RegistrationNode), alignof(RegistrationNode), kRegistrationListLabel,
-                                       0, __FILE__, __LINE__);
+        void* memory = MallocWithLabel(sizeof(RegistrationNode), alignof(RegistrationNode),
+                                       kRegistrationListLabel, 0, __FILE__, __LINE__);
         if (memory == nullptr)
             return nullptr;
         RegistrationNode* head = new (memory) RegistrationNode{nullptr, nullptr, nullptr};
@@ -41,8 +41,8 @@ void AppendToRegistrationList(EngineMessageId* record)
     RegistrationNode* head = GetRegistrationHead();
     if (head == nullptr)
         return;
-    void* memory = MallocWithLabel(sizeof(RegistrationNode), alignof(RegistrationNode), kRegistrationListLabel, 0,
-                                   __FILE__, __LINE__);
+    void* memory = MallocWithLabel(sizeof(RegistrationNode), alignof(RegistrationNode),
+                                   kRegistrationListLabel, 0, __FILE__, __LINE__);
     if (memory == nullptr)
         return;
     RegistrationNode* node = new (memory) RegistrationNode{head->previous, head, record};

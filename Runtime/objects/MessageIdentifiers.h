@@ -57,8 +57,8 @@ public:
 // Payload of a message, passed by pointer. All zero means "no parameter".
 struct MessageData
 {
-    int type = 0;          // parameter class id of the value carried
-    intptr_t data = 0;     // an int32, a bool as 0 or 1, a float's bits, or a pointer
+    int type = 0;                    // parameter class id of the value carried
+    intptr_t data = 0;               // an int32, a bool as 0 or 1, a float's bits, or a pointer
     void* scriptParameter = nullptr; // managed object reference (type 100003)
 
     MessageData() = default;
@@ -104,11 +104,7 @@ struct MessageData
         std::memcpy(&value, &bits, sizeof(value));
         return value;
     }
-    template <class T>
-    T* GetPointer() const
-    {
-        return reinterpret_cast<T*>(data);
-    }
+    template <class T> T* GetPointer() const { return reinterpret_cast<T*>(data); }
 };
 
 // Walk of the registration list in definition order.

@@ -22,8 +22,7 @@ private:
     ConstantString m_Name;
 };
 
-template <class TransferFunction>
-void NamedObject::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     core::string name(m_Name.c_str());

@@ -70,16 +70,15 @@ int ClassifyTransformScale(const Vector3f& scale)
 }
 
 Transform::Transform(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(Vector3f::zero),
-      m_LocalScale(Vector3f::zero), m_WorldScaleKind(0), m_WorldMatrixCacheValid(false), m_HasChanged(false),
+    : Super(memLabel, creationMode), m_LocalRotation(Quaternionf::identity()),
+      m_LocalPosition(Vector3f::zero), m_LocalScale(Vector3f::zero), m_WorldScaleKind(0),
+      m_WorldMatrixCacheValid(false), m_HasChanged(false),
       m_PendingChangeMask(CHANGED_POSITION | CHANGED_ROTATION | CHANGED_SCALE), m_LocalScaleKind(0),
       m_SendsChangeMessage(false), m_Children(kMemDynamicArray), m_Father()
 {
 }
 
-Transform::~Transform()
-{
-}
+Transform::~Transform() {}
 
 void Transform::Reset()
 {
@@ -159,7 +158,8 @@ Vector3f Transform::GetLocalEulerAngles() const
     return QuaternionToEuler(NormalizeSafe(m_LocalRotation)) * 57.295776F;
 }
 
-void Transform::SetLocalValuesInternal(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+void Transform::SetLocalValuesInternal(const Vector3f& position, const Quaternionf& rotation,
+                                       const Vector3f& scale)
 {
     m_LocalPosition = position;
     m_LocalRotation = rotation;
@@ -465,7 +465,8 @@ Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
     return m;
 }
 
-int Transform::ComputeWorldMatrixAndScale(Matrix4x4f& world, Matrix4x4f& scaleMatrix, float& uniformScale) const
+int Transform::ComputeWorldMatrixAndScale(Matrix4x4f& world, Matrix4x4f& scaleMatrix,
+                                          float& uniformScale) const
 {
     int kind = GetLocalTRS(world);
     uniformScale = m_LocalScale.x;
@@ -541,7 +542,8 @@ void Transform::SetRotationUnnormalized(const Quaternionf& rotation)
 void Transform::SetRotation(const Quaternionf& rotation)
 {
     const Transform* parent = GetParent();
-    m_LocalRotation = NormalizeSafe(parent != nullptr ? Conjugate(parent->GetRotation()) * rotation : rotation);
+    m_LocalRotation =
+        NormalizeSafe(parent != nullptr ? Conjugate(parent->GetRotation()) * rotation : rotation);
     NotifyTransformChanged(CHANGED_ROTATION);
 }
 
@@ -579,7 +581,8 @@ void Transform::SetPositionAndRotationUnnormalized(const Vector3f& position, con
 
 // The "without notification" setters send nothing, but the world matrices of the subtree are no
 // longer current: the caches still go stale (and hasChanged is raised, as for every change).
-void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position,
+                                                          const Quaternionf& rotation)
 {
     const Transform* parent = GetParent();
     if (parent != nullptr)

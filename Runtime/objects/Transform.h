@@ -175,8 +175,7 @@ private:
     mutable TransformRef m_Father;
 };
 
-template <class TransferFunction>
-void Transform::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     // 0x800 and the float children's 0x200000 on each of the three value nodes.

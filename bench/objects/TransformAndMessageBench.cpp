@@ -33,8 +33,7 @@ void CountMessage(Object* receiver, int, MessageData* data)
     static_cast<BenchReceiver*>(receiver)->received += data->GetInt();
 }
 
-template <class T>
-T* Make()
+template <class T> T* Make()
 {
     // Straight from the constructor: the bench needs no factory from the class table.
     T* object = static_cast<T*>(ProduceObject<T>(kMemBaseObject, kCreateObjectDefault));
@@ -138,7 +137,8 @@ static void BM_WorldPosition10DeepPlainLoop(benchmark::State& state)
     };
     std::vector<Local> locals;
     for (Transform* transform : GetChain().transforms)
-        locals.push_back({transform->GetLocalPosition(), transform->GetLocalRotation(), transform->GetLocalScale()});
+        locals.push_back(
+            {transform->GetLocalPosition(), transform->GetLocalRotation(), transform->GetLocalScale()});
     for (auto _ : state)
     {
         Matrix4x4f world;

@@ -89,25 +89,13 @@ inline void EnsureGameObjectClassesRegistered()
 {
     static const bool s_Registered = []
     {
-        // The class table may still list these as placeholders; registering them first gives
-        // them their factories (the table's own registration then leaves them as they are).
-        Object::RegisterClassInfo(kClassIDObject, -1, "Object", int(sizeof(Object)), nullptr, true);
-        Object::RegisterClassInfo(kClassIDEditorExtension, kClassIDObject, "EditorExtension",
-                                  int(sizeof(EditorExtension)), &ProduceObject<EditorExtension>, false);
-        Object::RegisterClassInfo(kClassIDComponent, kClassIDEditorExtension, "Component",
-                                  int(sizeof(Velto::Component)), &ProduceObject<Velto::Component>, false);
-        Object::RegisterClassInfo(kClassIDGameObject, kClassIDEditorExtension, "GameObject",
-                                  int(sizeof(Velto::GameObject)), &ProduceObject<Velto::GameObject>, false);
-        Object::RegisterClassInfo(kClassIDTransform, kClassIDComponent, "Transform", int(sizeof(Transform)),
-                                  &ProduceObject<Transform>, false);
-        Object::RegisterClassInfo(kClassIDNamedObject, kClassIDEditorExtension, "NamedObject",
-                                  int(sizeof(NamedObject)), nullptr, true);
         EnsureObjectClassesRegistered();
 
-        Object::RegisterClassInfo(kClassIDTestReceiver, kClassIDComponent, "TestReceiver", int(sizeof(TestReceiver)),
-                                  &ProduceObject<TestReceiver>, false);
+        Object::RegisterClassInfo(kClassIDTestReceiver, kClassIDComponent, "TestReceiver",
+                                  int(sizeof(TestReceiver)), &ProduceObject<TestReceiver>, false);
         Object::RegisterClassInfo(kClassIDTestDerivedReceiver, kClassIDTestReceiver, "TestDerivedReceiver",
-                                  int(sizeof(TestDerivedReceiver)), &ProduceObject<TestDerivedReceiver>, false);
+                                  int(sizeof(TestDerivedReceiver)), &ProduceObject<TestDerivedReceiver>,
+                                  false);
         Object::RegisterClassInfo(kClassIDTestDeepReceiver, kClassIDTestDerivedReceiver, "TestDeepReceiver",
                                   int(sizeof(TestDeepReceiver)), &ProduceObject<TestDeepReceiver>, false);
         Object::RegisterClassInfo(kClassIDTestOther, kClassIDComponent, "TestOther", int(sizeof(TestOther)),
@@ -207,8 +195,7 @@ protected:
         return gameObject;
     }
 
-    template <class T>
-    T* NewComponent(int classID)
+    template <class T> T* NewComponent(int classID)
     {
         T* component = static_cast<T*>(Object::CreateByClassID(classID));
         EXPECT_NE(nullptr, component);
@@ -217,22 +204,23 @@ protected:
     }
 
     // Kept alive until the end of the test, then deleted when it still exists.
-    template <class T>
-    T* Loose(T* object)
+    template <class T> T* Loose(T* object)
     {
         m_Loose.push_back(object->GetInstanceID());
         return object;
     }
 
-    template <class T>
-    T* Add(Velto::GameObject* gameObject, int classID)
+    template <class T> T* Add(Velto::GameObject* gameObject, int classID)
     {
         T* component = NewComponent<T>(classID);
         gameObject->AddComponentInternal(component);
         return component;
     }
 
-    Transform* AddTransform(Velto::GameObject* gameObject) { return Add<Transform>(gameObject, kClassIDTransform); }
+    Transform* AddTransform(Velto::GameObject* gameObject)
+    {
+        return Add<Transform>(gameObject, kClassIDTransform);
+    }
 
     RectTransform* NewRectTransform()
     {
@@ -267,7 +255,8 @@ protected:
         {
             const int componentID = entries[i].component.GetInstanceID();
             Object* component = Object::IDToPointer(componentID);
-            if (component != nullptr && static_cast<Velto::Component*>(component)->GetGameObject() == gameObject)
+            if (component != nullptr &&
+                static_cast<Velto::Component*>(component)->GetGameObject() == gameObject)
                 DeleteObject(component);
         }
         entries.Clear();

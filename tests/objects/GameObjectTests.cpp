@@ -109,13 +109,15 @@ TEST_F(GameObjectComponentsTest, LayerTagNameAndHideFlags)
     {
         LogCapture log;
         go->SetLayer(32);
-        EXPECT_EQ(1, CountLines(log, "A game object can only be in one layer. The layer needs to be in the range "
-                                     "[0...31]"));
+        EXPECT_EQ(1, CountLines(log,
+                                "A game object can only be in one layer. The layer needs to be in the range "
+                                "[0...31]"));
     }
     EXPECT_EQ(31u, go->GetLayer());
     go->SetTag(5);
     EXPECT_EQ(5, go->GetTag());
-    EXPECT_EQ((std::vector<int>{kOnLayersChanged.messageID, kOnLayersChanged.messageID}), MessagesOf(receiver));
+    EXPECT_EQ((std::vector<int>{kOnLayersChanged.messageID, kOnLayersChanged.messageID}),
+              MessagesOf(receiver));
 
     // A component is named after its game object; a detached one after its class.
     EXPECT_STREQ("Hero", receiver->GetName());
@@ -195,8 +197,9 @@ TEST_F(GameObjectComponentsTest, BinaryLayoutAndRoundTrip)
 
     DynamicArray<uint8_t> buffer;
     WriteObjectToBuffer(*go, buffer);
-    const int32_t expected[] = {2, kClassIDTransform, transform->GetInstanceID(), 0, kClassIDTestOther,
-                                other->GetInstanceID(), 0, 5, 4};
+    const int32_t expected[] = {
+        2, kClassIDTransform, transform->GetInstanceID(), 0, kClassIDTestOther, other->GetInstanceID(), 0, 5,
+        4};
     ASSERT_EQ(sizeof(expected) + 4 + 2 + 1, size_t(buffer.Size()));
     EXPECT_EQ(0, std::memcmp(buffer.Data(), expected, sizeof(expected)));
     EXPECT_EQ(0, std::memcmp(buffer.Data() + sizeof(expected), "Cube", 4));
@@ -352,9 +355,11 @@ TEST_F(GameObjectComponentsTest, ConsistencyRepairsEntriesAndOwnerLinks)
                       {kClassIDTestReceiver, foreign->GetInstanceID()}});
     LogCapture log;
     go->CheckConsistency();
-    EXPECT_EQ(1, CountLines(log, "Component TestOther could not be loaded when loading game object. Cleaning up!"));
-    EXPECT_EQ(1, CountLines(log, "Component (TestDerivedReceiver) is listed with the wrong class (Transform)! "
-                                 "Removing it!"));
+    EXPECT_EQ(
+        1, CountLines(log, "Component TestOther could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_EQ(1,
+              CountLines(log, "Component (TestDerivedReceiver) is listed with the wrong class (Transform)! "
+                              "Removing it!"));
     EXPECT_EQ(1, CountLines(log, "Component (TestOther) has a broken GameObject reference. Fixing!"));
     EXPECT_EQ(1, CountLines(log, "Failed to load component (TestReceiver)! Removing it!"));
     EXPECT_EQ(4u, log.Lines().size());

@@ -130,14 +130,16 @@ TEST_F(MessageRegistryTest, DuplicateDefinitionsKeepTheFirstAndReportEachConflic
     EngineMessageId otherOptions("Ping", 5, 100000, kTypeA, EngineMessageId::Unlisted());
     EngineMessageId unnumbered("Aaa", 2, 0, nullptr, EngineMessageId::Unlisted());
     EngineMessageId later("Abc", 0, 0, nullptr, EngineMessageId::Unlisted());
-    EngineMessageId* records[] = {&first, &sameAgain, &otherParameter, &otherTypeName, &otherOptions, &unnumbered, &later};
+    EngineMessageId* records[] = {&first,        &sameAgain,  &otherParameter, &otherTypeName,
+                                  &otherOptions, &unnumbered, &later};
 
     MessageDispatchTable table;
     LogCapture log;
     table.NumberMessages(records, 7);
 
-    const std::string definitions = "There are conflicting definitions of the message: Ping. The parameter of one "
-                                    "message has to be the same across all definitions of that message.";
+    const std::string definitions =
+        "There are conflicting definitions of the message: Ping. The parameter of one "
+        "message has to be the same across all definitions of that message.";
     EXPECT_EQ(2, CountLines(log, definitions));
     EXPECT_EQ(1, CountLines(log, "There are conflicting options of the message: Ping"));
     EXPECT_EQ(3u, log.Lines().size());
@@ -157,7 +159,8 @@ TEST_F(MessageRegistryTest, HandlersAreInheritedNearestBaseFirstAndOwnOnesWin)
 {
     GameObject::RegisterMessageCallback(kClassIDTestReceiver, kOnLayersChanged, &RecordMessage, 0);
     GameObject::RegisterMessageCallback(kClassIDTestReceiver, kOnBecameVisible, &RecordMessage, 0);
-    GameObject::RegisterMessageCallback(kClassIDTestDerivedReceiver, kOnBecameVisible, &RecordMessageAgain, 0);
+    GameObject::RegisterMessageCallback(kClassIDTestDerivedReceiver, kOnBecameVisible, &RecordMessageAgain,
+                                        0);
     FreezeMessages();
 
     GameObject* go = NewGameObject();
@@ -189,8 +192,9 @@ TEST_F(MessageRegistryTest, AParameterTypeThatDiffersFromTheMessageIsRefused)
     GameObject::RegisterMessageCallback(kClassIDTestReceiver, kOnTriggerStay2D, &RecordMessage, 0);
     LogCapture log;
     FreezeMessages();
-    const std::string expected = "The message: OnTriggerEnter2D in the class with classID: 214 uses a parameter type "
-                                 "that is different from the message's parameter type: 56 != 53.";
+    const std::string expected =
+        "The message: OnTriggerEnter2D in the class with classID: 214 uses a parameter type "
+        "that is different from the message's parameter type: 56 != 53.";
     // The derived classes inherit the handler and with it the mismatch.
     EXPECT_EQ(1, CountLines(log, expected));
     EXPECT_EQ(3, CountLines(log, "OnTriggerEnter2D in the class with classID"));

@@ -14,7 +14,10 @@ namespace
 class NamedObjectTest : public GameObjectTest
 {
 protected:
-    TestAsset* NewAsset() { return Loose(static_cast<TestAsset*>(Object::CreateByClassID(kClassIDTestAsset))); }
+    TestAsset* NewAsset()
+    {
+        return Loose(static_cast<TestAsset*>(Object::CreateByClassID(kClassIDTestAsset)));
+    }
 };
 
 TEST_F(NamedObjectTest, NamesAreSharedWhenCommonAndCopiedOtherwise)

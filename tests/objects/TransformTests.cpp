@@ -34,7 +34,8 @@ Quaternionf AxisAngle(const Vector3f& axis, float degrees)
 {
     const float half = degrees * 0.5F * 3.14159265F / 180.0F;
     const Vector3f unit = Normalize(axis);
-    return Quaternionf(unit.x * std::sin(half), unit.y * std::sin(half), unit.z * std::sin(half), std::cos(half));
+    return Quaternionf(unit.x * std::sin(half), unit.y * std::sin(half), unit.z * std::sin(half),
+                       std::cos(half));
 }
 
 Matrix4x4f TRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
@@ -64,13 +65,18 @@ TEST(TransformScaleKind, ClassificationAndChains)
         int kind;
     };
     const Case cases[] = {
-        {Vector3f(1, 1, 1), SCALE_NONE},          {Vector3f(1, 1, 1.00009F), SCALE_NONE},
-        {Vector3f(1, 1, 1.001F), SCALE_NONUNIFORM}, {Vector3f(2, 2, 2), SCALE_UNIFORM},
-        {Vector3f(-1, -1, -1), 6},                  {Vector3f(-1, 1, 1), 6},
-        {Vector3f(-1, -1, 1), SCALE_NONUNIFORM},    {Vector3f(0, 0, 0), SCALE_UNIFORM},
+        {Vector3f(1, 1, 1), SCALE_NONE},
+        {Vector3f(1, 1, 1.00009F), SCALE_NONE},
+        {Vector3f(1, 1, 1.001F), SCALE_NONUNIFORM},
+        {Vector3f(2, 2, 2), SCALE_UNIFORM},
+        {Vector3f(-1, -1, -1), 6},
+        {Vector3f(-1, 1, 1), 6},
+        {Vector3f(-1, -1, 1), SCALE_NONUNIFORM},
+        {Vector3f(0, 0, 0), SCALE_UNIFORM},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.kind, ClassifyTransformScale(c.scale)) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+        EXPECT_EQ(c.kind, ClassifyTransformScale(c.scale))
+            << c.scale.x << " " << c.scale.y << " " << c.scale.z;
 
     // Two mirrorings cancel; uniform gives way to non-uniform.
     EXPECT_EQ(SCALE_NONUNIFORM, FinishScaleKind(CombineScaleKinds(CombineScaleKinds(0, 6), 6)));
@@ -113,7 +119,8 @@ TEST_F(TransformTest, WorldQueriesUnderARotatedScaledParent)
     FreezeMessages();
     const Quaternionf quarterY = AxisAngle(Vector3f(0, 1, 0), 90);
     Transform* parent = NewTransformChild(nullptr, Vector3f(10, 0, 0), quarterY, Vector3f(2, 2, 2));
-    Transform* child = NewTransformChild(parent, Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(1, 3, 1));
+    Transform* child =
+        NewTransformChild(parent, Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(1, 3, 1));
 
     // +x of the child is -z of the world, twice as long.
     ExpectNear(Vector3f(10, 0, -2), child->GetPosition());
@@ -165,7 +172,8 @@ TEST_F(TransformTest, WorldQueriesUnderARotatedScaledParent)
 TEST_F(TransformTest, ReciprocalScalesGuardAgainstZero)
 {
     FreezeMessages();
-    Transform* parent = NewTransformChild(nullptr, Vector3f::zero, Quaternionf::identity(), Vector3f(0, 1, 1));
+    Transform* parent =
+        NewTransformChild(nullptr, Vector3f::zero, Quaternionf::identity(), Vector3f(0, 1, 1));
     Transform* child = NewTransformChild(parent, Vector3f::zero, Quaternionf::identity(), Vector3f::one);
     const Vector3f local = child->InverseTransformPoint(Vector3f(5, 2, 3));
     EXPECT_EQ(0.0F, local.x);
@@ -185,11 +193,12 @@ TEST_F(TransformTest, MatrixCacheOfADeepChainFillsThirtyOneAndOneMore)
     for (int i = 0; i < 40; ++i)
     {
         const Vector3f scale = (i % 7 == 3) ? Vector3f(1.5F, 1, 1) : Vector3f::one;
-        parent = NewTransformChild(parent, Vector3f(0.5F, float(i % 3), 0), AxisAngle(Vector3f(0, 0, 1), 3), scale);
+        parent = NewTransformChild(parent, Vector3f(0.5F, float(i % 3), 0), AxisAngle(Vector3f(0, 0, 1), 3),
+                                   scale);
         chain.push_back(parent);
         Matrix4x4f product;
-        MultiplyMatrices3x4(expected, TRS(Vector3f(0.5F, float(i % 3), 0), AxisAngle(Vector3f(0, 0, 1), 3), scale),
-                            product);
+        MultiplyMatrices3x4(
+            expected, TRS(Vector3f(0.5F, float(i % 3), 0), AxisAngle(Vector3f(0, 0, 1), 3), scale), product);
         expected = product;
     }
     for (Transform* t : chain)
@@ -216,7 +225,8 @@ TEST_F(TransformTest, WorldMatrixAndScaleSplitsNonUniformScale)
     FreezeMessages();
     const Quaternionf turn = AxisAngle(Vector3f(0, 0, 1), 90);
     Transform* parent = NewTransformChild(nullptr, Vector3f(1, 2, 3), turn, Vector3f(2, 2, 2));
-    Transform* child = NewTransformChild(parent, Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(3, 3, 3));
+    Transform* child =
+        NewTransformChild(parent, Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(3, 3, 3));
 
     Matrix4x4f world;
     Matrix4x4f scale;
@@ -464,10 +474,14 @@ TEST_F(TransformTest, BinaryLayoutTypeTreeAndCopies)
         int flags;
     };
     const Expected nodes[] = {
-        {"m_GameObject", "PPtr<GameObject>", 0x10041},     {"m_LocalRotation", "Quaternionf", 0x200800},
-        {"m_LocalRotation.w", "float", -1},                {"m_LocalPosition", "Vector3f", 0x200800},
-        {"m_LocalScale", "Vector3f", 0x200800},             {"m_Children", "vector", 0x10041},
-        {"m_Children.Array.data", "PPtr<Transform>", -1},  {"m_Father", "PPtr<Transform>", 0x10001},
+        {"m_GameObject", "PPtr<GameObject>", 0x10041},
+        {"m_LocalRotation", "Quaternionf", 0x200800},
+        {"m_LocalRotation.w", "float", -1},
+        {"m_LocalPosition", "Vector3f", 0x200800},
+        {"m_LocalScale", "Vector3f", 0x200800},
+        {"m_Children", "vector", 0x10041},
+        {"m_Children.Array.data", "PPtr<Transform>", -1},
+        {"m_Father", "PPtr<Transform>", 0x10001},
         {"m_Father.m_PathID", "int", -1},
     };
     for (const Expected& node : nodes)
