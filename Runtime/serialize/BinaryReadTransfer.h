@@ -48,22 +48,25 @@ public:
     // Raw bytes through the reader.
     void ReadDirect(void* destination, size_t byteCount) { m_Cache.Read(destination, byteCount); }
 
+    // A count that cannot fit in the bytes left is reported as corruption and read as 0, so
+    // that no caller sizes a buffer from it.
     void TransferTypeless(unsigned* byteSize, const char*, int = 0)
     {
         int32_t count = 0;
         m_Cache.ReadSInt32(count);
-        *byteSize = unsigned(count);
+        *byteSize = m_Cache.CheckArrayCount(count, 1) ? unsigned(count) : 0;
     }
-    // A null buffer skips the bytes. The count comes from the stream: callers check it against
-    // their buffer before reading into it.
+    // A null buffer skips the bytes. The writer aligns after empty data too, so the reader
+    // does as well: an empty blob after an unaligned field stays in step.
     void TransferTypelessData(unsigned byteSize, void* data, int = 0)
     {
-        if (byteSize == 0)
-            return;
-        if (data != nullptr)
-            m_Cache.Read(data, byteSize);
-        else
-            m_Cache.Skip(byteSize);
+        if (byteSize != 0)
+        {
+            if (data != nullptr)
+                m_Cache.Read(data, byteSize);
+            else
+                m_Cache.Skip(byteSize);
+        }
         m_Cache.Align();
     }
 

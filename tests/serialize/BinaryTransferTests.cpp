@@ -321,6 +321,14 @@ TEST(BinaryTransfer, TypelessDataWritesCountBytesAndPadding)
     Blob out;
     EXPECT_EQ(ReadFromBytes(out, bytes), 12u);
     EXPECT_EQ(out.data, in.data);
+
+    // A count past the data is refused before the routine sizes its buffer.
+    bytes[0] = 200;
+    LogCapture log;
+    Blob corrupt;
+    ReadFromBytes(corrupt, bytes);
+    EXPECT_TRUE(corrupt.data.empty());
+    EXPECT_TRUE(log.Contains("Position out of bounds!"));
 }
 
 namespace
@@ -421,6 +429,36 @@ TEST(BinaryTransfer, ResourceImageStringKeepsContents)
     EXPECT_EQ(value.text, "before");
     EXPECT_EQ(value.after, 99);
     EXPECT_EQ(transfer.GetCachedReader().EndReading(), 12u);
+}
+
+namespace
+{
+struct FlagThenEmptyBlob
+{
+    uint8_t flag = 0;
+    int32_t after = 0;
+    static const char* GetTypeString() { return "FlagThenEmptyBlob"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(flag, "flag");
+        unsigned size = 0;
+        transfer.TransferTypeless(&size, "m_Blob");
+        transfer.TransferTypelessData(size, nullptr);
+        transfer.Transfer(after, "after");
+    }
+};
+} // namespace
+
+TEST(BinaryTransfer, EmptyTypelessDataAfterAnUnalignedFieldStaysInStep)
+{
+    FlagThenEmptyBlob in;
+    in.flag = 1;
+    in.after = 1234;
+    DynamicArray<uint8_t> bytes = WriteToBytes(in);
+    ASSERT_EQ(bytes.Size(), 1u + 4 + 3 + 4);
+    FlagThenEmptyBlob out;
+    EXPECT_EQ(ReadFromBytes(out, bytes), bytes.Size());
+    EXPECT_EQ(out.after, 1234);
 }
 
 TEST(BinaryTransfer, StoredBoolBytesBecomeValidBools)
