@@ -48,7 +48,8 @@ public:
     }
     void TransferTypelessData(unsigned byteSize, const void* data, int = 0)
     {
-        m_Cache.Write(data, byteSize);
+        if (byteSize != 0)
+            m_Cache.Write(data, byteSize);
         m_Cache.Align();
     }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The transfer routine of object references: each kind carries the instance id in its own form
 // (file reference, instance id, type-tree nodes, remap functor call).
-#if __has_include("Runtime/objects/PPtr.h")
 #include "Runtime/objects/PPtr.h"
 
 template <class T> template <class TransferFunction> void PPtr<T>::Transfer(TransferFunction& transfer)
@@ -11,4 +10,3 @@ template <class T> template <class TransferFunction> void PPtr<T>::Transfer(Tran
     if (transfer.IsReadingPPtr())
         SetInstanceID(instanceID);
 }
-#endif
