@@ -119,12 +119,12 @@ void PrintState(const ParserShaderState& s, int depth)
         std::printf("%s%s %s", i == 0 ? "" : ", ", fields[i].name, Value(*fields[i].value).c_str());
     std::printf("\n");
     Indent(depth);
-    std::printf("lighting %d, separateSpecular %d, colorMaterial %d, fogMode %d, gpuProgramID %d\n", s.lighting,
-                s.separateSpecular, s.colorMaterial, s.fogMode, s.gpuProgramID);
+    std::printf("lighting %d, separateSpecular %d, colorMaterial %d, fogMode %d, gpuProgramID %d\n",
+                s.lighting, s.separateSpecular, s.colorMaterial, s.fogMode, s.gpuProgramID);
     Indent(depth);
-    std::printf("color %s, diffuse %s, ambient %s, specular %s, emission %s, fogColor %s\n", Color(s.color).c_str(),
-                Color(s.diffuse).c_str(), Color(s.ambient).c_str(), Color(s.specular).c_str(),
-                Color(s.emission).c_str(), Color(s.fogColor).c_str());
+    std::printf("color %s, diffuse %s, ambient %s, specular %s, emission %s, fogColor %s\n",
+                Color(s.color).c_str(), Color(s.diffuse).c_str(), Color(s.ambient).c_str(),
+                Color(s.specular).c_str(), Color(s.emission).c_str(), Color(s.fogColor).c_str());
     Indent(depth);
     std::printf("channels %s\n", Channels(s.channels).c_str());
 }
@@ -181,8 +181,8 @@ void PrintPass(const ParserBasePass& base, int depth)
     if (base.type == kParserPassGrab)
     {
         const ParserGrabPass& grab = static_cast<const ParserGrabPass&>(base);
-        std::printf("GrabPass name \"%s\" texture \"%s\" tags %s\n", grab.name.c_str(), grab.textureName.c_str(),
-                    Tags(grab.tags).c_str());
+        std::printf("GrabPass name \"%s\" texture \"%s\" tags %s\n", grab.name.c_str(),
+                    grab.textureName.c_str(), Tags(grab.tags).c_str());
         return;
     }
     const ParserPass& pass = static_cast<const ParserPass&>(base);
@@ -219,8 +219,8 @@ void PrintShader(const ParserShader& shader)
     {
         Indent(1);
         std::printf("Property %s \"%s\" type %d flags %d default (%g, %g, %g, %g)", p.name.c_str(),
-                    p.description.c_str(), p.type, p.flags, p.defaultValue[0], p.defaultValue[1], p.defaultValue[2],
-                    p.defaultValue[3]);
+                    p.description.c_str(), p.type, p.flags, p.defaultValue[0], p.defaultValue[1],
+                    p.defaultValue[2], p.defaultValue[3]);
         if (p.type == kParserPropTexture)
             std::printf(" texture \"%s\" dimension %d texgen %d matrix \"%s\"", p.defaultTextureName.c_str(),
                         p.textureDimension, p.texGenMode, p.textureMatrixName.c_str());
@@ -294,8 +294,8 @@ int main(int argc, char** argv)
         if (argc - firstFile > 1)
             std::printf("== %s\n", argv[i]);
         ShaderErrors errors;
-        ParserShader* shader = ParseShaderText(text.data(), text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(text.size()),
-                                               renderer, errors);
+        ParserShader* shader = ParseShaderText(
+            text.data(), text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(text.size()), renderer, errors);
         if (shader != nullptr)
             PrintShader(*shader);
         else

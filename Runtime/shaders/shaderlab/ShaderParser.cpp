@@ -26,8 +26,8 @@ StackAllocator* CreateTempStringAllocator()
 {
     if (s_FailTempAllocatorForTests)
         return nullptr;
-    void* memory = MallocWithLabel(sizeof(StackAllocator), 16, kMemShader, kAllocateOptionReturnNullIfOutOfMemory,
-                                   __FILE__, __LINE__);
+    void* memory = MallocWithLabel(sizeof(StackAllocator), 16, kMemShader,
+                                   kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     if (memory == nullptr)
         return nullptr;
     return new (memory) StackAllocator(kTempStringAllocatorSize, "ALLOC_TEMP_STRINGS");
@@ -105,8 +105,8 @@ bool ShouldSkipSubProgram(int renderer, const char* platform)
         return false;
     // The trailing blanks keep "gles" from matching inside "glesdesktop".
     static const char* const kRendererNames[] = {
-        "opengl", "d3d9",  "d3d11",        "ps3",  nullptr, nullptr, "xbox360", nullptr,
-        "gles ",  "flash", "glesdesktop ", nullptr, "psp2", "ps4",   "xboxone",
+        "opengl", "d3d9",  "d3d11",        "ps3",   nullptr, nullptr, "xbox360", nullptr,
+        "gles ",  "flash", "glesdesktop ", nullptr, "psp2",  "ps4",   "xboxone",
     };
     const int count = int(sizeof(kRendererNames) / sizeof(kRendererNames[0]));
     if (renderer < 0 || renderer >= count || kRendererNames[renderer] == nullptr)
@@ -117,7 +117,8 @@ bool ShouldSkipSubProgram(int renderer, const char* platform)
 int ReportShaderParseError(const char* message)
 {
     if (g_ShaderParseErrors != nullptr)
-        g_ShaderParseErrors->AddShaderError(FormatString("Parse error: %s", message).c_str(), ShaderScanLine, false);
+        g_ShaderParseErrors->AddShaderError(FormatString("Parse error: %s", message).c_str(), ShaderScanLine,
+                                            false);
     return 0;
 }
 

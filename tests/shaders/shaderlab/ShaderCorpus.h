@@ -37,15 +37,18 @@ protected:
         return ParsedShader(ParseShaderText(text.data(), int(text.size()), renderer, errors));
     }
 
-    ParsedShader ParseCorpus(const char* name, int renderer = 11) { return Parse(ReadShaderCorpus(name), renderer); }
+    ParsedShader ParseCorpus(const char* name, int renderer = 11)
+    {
+        return Parse(ReadShaderCorpus(name), renderer);
+    }
 
     // "message @line", with " (warning)" for warnings, in list order.
     std::vector<std::string> Messages() const
     {
         std::vector<std::string> messages;
         for (const ShaderError& error : errors)
-            messages.push_back(std::string(error.message.c_str()) + (error.warning ? " (warning)" : "") + " @" +
-                               std::to_string(error.line));
+            messages.push_back(std::string(error.message.c_str()) + (error.warning ? " (warning)" : "") +
+                               " @" + std::to_string(error.line));
         return messages;
     }
 

@@ -83,7 +83,11 @@ TEST_F(ShaderGrammar, SyntaxErrorsRejectTheParseAtTheirLine)
         EXPECT_FALSE(ParseCorpus(c.file)) << c.file;
         EXPECT_EQ(std::vector<std::string>{c.message}, Messages()) << c.file;
     }
-    const char* const texts[] = {"", "Shader", "Shader \"X\" {", "Shader \"X\" { } }", "Shader X { }",
+    const char* const texts[] = {"",
+                                 "Shader",
+                                 "Shader \"X\" {",
+                                 "Shader \"X\" { } }",
+                                 "Shader X { }",
                                  "Shader \"X\" { Properties { } Properties { } }"};
     for (const char* text : texts)
     {
@@ -352,7 +356,8 @@ TEST_F(ShaderGrammar, ProgramsAndSubProgramTables)
     EXPECT_TRUE(v.keywordMask.IsEnabled(GetShaderKeywordIndex("DIRLIGHTMAP_OFF")));
     EXPECT_FALSE(v.keywordMask.IsEnabled(GetShaderKeywordIndex("LIGHTMAP_OFF")));
     EXPECT_EQ(0, v.channels.source[ParserChannelBindings::kTargetVertex]);
-    EXPECT_EQ(ParserChannelBindings::kSourceTexCoord0, v.channels.source[ParserChannelBindings::kTargetTexCoord0]);
+    EXPECT_EQ(ParserChannelBindings::kSourceTexCoord0,
+              v.channels.source[ParserChannelBindings::kTargetTexCoord0]);
     struct VectorCase
     {
         const char* name;
@@ -424,8 +429,12 @@ TEST_F(ShaderGrammar, ProgramKindErrorsDoNotStopTheParse)
 
 TEST_F(ShaderGrammar, SkippedSubProgramMustStillParse)
 {
-    EXPECT_TRUE(Parse("Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram \"d3d9 \" { Vector 0 [_A] } } } } }", 8));
-    EXPECT_FALSE(Parse("Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram \"d3d9 \" { Vector [_A] } } } } }", 8));
+    EXPECT_TRUE(Parse(
+        "Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram \"d3d9 \" { Vector 0 [_A] } } } } }",
+        8));
+    EXPECT_FALSE(Parse(
+        "Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram \"d3d9 \" { Vector [_A] } } } } }",
+        8));
     // After a dimension keyword the body is in the texture stage, where a bind line cannot parse.
     EXPECT_FALSE(Parse("Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram { SetTexture 0 [_T] 2D "
                        "Bind \"vertex\" vertex } } } } }"));
@@ -492,8 +501,9 @@ TEST_F(ShaderGrammar, ParseStackIsBounded)
 
 TEST_F(ShaderGrammar, NumbersUsedAsIntegersTruncateAndSaturate)
 {
-    ParsedShader shader = Parse("Shader \"N\" { SubShader { LOD 250.9 Pass { GpuProgramID -3.7 } } SubShader { LOD "
-                                "99999999999999999999 Pass { GpuProgramID -99999999999999999999 } } }");
+    ParsedShader shader =
+        Parse("Shader \"N\" { SubShader { LOD 250.9 Pass { GpuProgramID -3.7 } } SubShader { LOD "
+              "99999999999999999999 Pass { GpuProgramID -99999999999999999999 } } }");
     ASSERT_TRUE(shader);
     EXPECT_EQ(250, shader->subShaders[0]->lod);
     EXPECT_EQ(-3, PassAt(*shader, 0, 0).state.gpuProgramID);

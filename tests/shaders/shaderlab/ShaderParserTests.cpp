@@ -46,7 +46,8 @@ TEST_F(ShaderParser, ByteOrderMarkIsSkipped)
 
 TEST_F(ShaderParser, VariablesAreEmptyAfterEveryParse)
 {
-    const char* const files[] = {"programs.shader", "error_empty_subshader.shader", "error_unclosed_comment.shader"};
+    const char* const files[] = {"programs.shader", "error_empty_subshader.shader",
+                                 "error_unclosed_comment.shader"};
     for (const char* file : files)
     {
         ParseCorpus(file);
@@ -67,7 +68,8 @@ TEST_F(ShaderParser, ScannerMessagesKeepTheTree)
     // The open comment ends the tokens after the shader's "}": the tree comes back with the error.
     ParsedShader shader = ParseCorpus("error_unclosed_comment.shader");
     ASSERT_TRUE(shader);
-    EXPECT_EQ((std::vector<std::string>{"Parse error: Block comment not closed (EOF in comment) @3"}), Messages());
+    EXPECT_EQ((std::vector<std::string>{"Parse error: Block comment not closed (EOF in comment) @3"}),
+              Messages());
     EXPECT_TRUE(errors.HasErrors());
 
     errors.Clear();
@@ -141,23 +143,12 @@ TEST(ShouldSkipSubProgram, MatchesTheRendererName)
         bool skip;
     };
     const Case cases[] = {
-        {8, "d3d9 opengl ", true},
-        {8, "gles ", false},
-        {8, "d3d9 gles opengl", false},
-        {8, "glesdesktop ", true},
-        {8, "gles", true},
-        {10, "glesdesktop ", false},
-        {10, "gles ", true},
-        {0, "opengl", false},
-        {1, "d3d11 ", true}, // "d3d9" is not in "d3d11"
-        {2, "d3d9 ", true},
-        {14, "xboxone", false},
-        {11, "d3d9", false},
-        {4, "anything", false},
-        {5, "", false},
-        {7, "", false},
-        {15, "", false},
-        {-1, "", false},
+        {8, "d3d9 opengl ", true}, {8, "gles ", false},    {8, "d3d9 gles opengl", false},
+        {8, "glesdesktop ", true}, {8, "gles", true},      {10, "glesdesktop ", false},
+        {10, "gles ", true},       {0, "opengl", false},   {1, "d3d11 ", true}, // "d3d9" is not in "d3d11"
+        {2, "d3d9 ", true},        {14, "xboxone", false}, {11, "d3d9", false},
+        {4, "anything", false},    {5, "", false},         {7, "", false},
+        {15, "", false},           {-1, "", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.skip, ShouldSkipSubProgram(c.renderer, c.platform)) << c.renderer << " " << c.platform;

@@ -67,8 +67,8 @@ protected:
     {
         std::vector<std::string> messages;
         for (const ShaderError& error : errors)
-            messages.push_back(std::string(error.message.c_str()) + (error.warning ? " (warning)" : "") + " @" +
-                               std::to_string(error.line));
+            messages.push_back(std::string(error.message.c_str()) + (error.warning ? " (warning)" : "") +
+                               " @" + std::to_string(error.line));
         return messages;
     }
 
@@ -157,7 +157,10 @@ TEST_F(ShaderScanner, ColorMaskTakesMaskLettersAndDigitZero)
         const char* text;
         int mask;
     };
-    const Case cases[] = {{"ColorMask RGB", 14}, {"ColorMask 0", 0}, {"colormask A", 1}, {"ColorMask rgba", 15},
+    const Case cases[] = {{"ColorMask RGB", 14},
+                          {"ColorMask 0", 0},
+                          {"colormask A", 1},
+                          {"ColorMask rgba", 15},
                           {"ColorMask GA", 5}};
     for (const Case& c : cases)
     {
@@ -176,7 +179,8 @@ TEST_F(ShaderScanner, ColorMaskTakesMaskLettersAndDigitZero)
 TEST_F(ShaderScanner, StatesGiveWordsTheirBlockMeaning)
 {
     // "pass" is a stencil slot inside Stencil and the block keyword after its "}".
-    EXPECT_EQ((std::vector<int>{TOK_STENCIL, '{', TOK_SPASS, TOK_STENCILOP, TOK_SZFAIL, TOK_CMPFUNC, '}', TOK_PASS}),
+    EXPECT_EQ((std::vector<int>{TOK_STENCIL, '{', TOK_SPASS, TOK_STENCILOP, TOK_SZFAIL, TOK_CMPFUNC, '}',
+                                TOK_PASS}),
               Codes("Stencil { Pass Replace ZFail Greater } Pass"));
     // "color" after bind and its source is a channel; in Fog the fog colour; after "2D" an identifier.
     std::vector<Token> tokens = Scan("Bind \"Color\", color");
@@ -201,8 +205,9 @@ TEST_F(ShaderScanner, StatesGiveWordsTheirBlockMeaning)
     // Two blanks between the words are no combined source.
     EXPECT_EQ((std::vector<int>{TOK_SETTEXTURE, TOK_COMBSRC, TOK_ID}), Codes("SetTexture texture  alpha"));
     // Inside a texture stage "bind" does not enter the channel state.
-    EXPECT_EQ((std::vector<int>{TOK_SETTEXTURE, TOK_NUMBER, TOK_BRACKET, TOK_TEXDIM, TOK_BIND, TOK_STRING, TOK_ID}),
-              Codes("SetTexture 0 [_MainTex] 2D Bind \"vertex\" vertex"));
+    EXPECT_EQ(
+        (std::vector<int>{TOK_SETTEXTURE, TOK_NUMBER, TOK_BRACKET, TOK_TEXDIM, TOK_BIND, TOK_STRING, TOK_ID}),
+        Codes("SetTexture 0 [_MainTex] 2D Bind \"vertex\" vertex"));
 }
 
 TEST_F(ShaderScanner, ChannelNames)
@@ -212,8 +217,8 @@ TEST_F(ShaderScanner, ChannelNames)
         const char* name;
         int channel;
     };
-    const Case cases[] = {{"vertex", 1}, {"color0", 2}, {"normal", 3}, {"texcoord", 4},    {"TexCoord0", 5},
-                          {"texcoord7", 12}, {"attr0", 13}, {"attr9", 22}, {"ATTR10", 23}, {"attr15", 28}};
+    const Case cases[] = {{"vertex", 1},     {"color0", 2}, {"normal", 3}, {"texcoord", 4}, {"TexCoord0", 5},
+                          {"texcoord7", 12}, {"attr0", 13}, {"attr9", 22}, {"ATTR10", 23},  {"attr15", 28}};
     for (const Case& c : cases)
     {
         std::vector<Token> tokens = Scan(std::string("bind ") + c.name);
@@ -242,10 +247,9 @@ TEST_F(ShaderScanner, LineBreaksStringsAndComments)
         int lastLine;
     };
     const Case cases[] = {
-        {"a\r\nb", 2},       {"a\n\rb", 2},          {"a\r\rb", 3},
-        {"a\n\nb", 3},       {"\"x\ny\" b", 2},      {"\"x\r\ny\" b", 2},
-        {"a // c\nb", 2},    {"/* a\n /* b\r\n */ */ b", 3}, {"/* \r */ b", 2},
-        {"a /**/ /***/ b", 1},
+        {"a\r\nb", 2},     {"a\n\rb", 2},         {"a\r\rb", 3},    {"a\n\nb", 3},
+        {"\"x\ny\" b", 2}, {"\"x\r\ny\" b", 2},   {"a // c\nb", 2}, {"/* a\n /* b\r\n */ */ b", 3},
+        {"/* \r */ b", 2}, {"a /**/ /***/ b", 1},
     };
     for (const Case& c : cases)
     {
@@ -262,7 +266,8 @@ TEST_F(ShaderScanner, LineBreaksStringsAndComments)
 TEST_F(ShaderScanner, UnclosedCommentEndsTheTokens)
 {
     EXPECT_EQ((std::vector<int>{TOK_SHADER}), Codes("Shader\n/* open /* nested */"));
-    EXPECT_EQ((std::vector<std::string>{"Parse error: Block comment not closed (EOF in comment) @2"}), Messages());
+    EXPECT_EQ((std::vector<std::string>{"Parse error: Block comment not closed (EOF in comment) @2"}),
+              Messages());
     EXPECT_FALSE(failed);
 }
 
@@ -274,8 +279,8 @@ TEST_F(ShaderScanner, LineDirective)
         int line;
     };
     const Case cases[] = {
-        {"#line 40\nx", 40},  {"#line 4 2\nx", 42}, {"#LINE\t7\r\nx", 8},
-        {"#line\nx", 0},      {"a\n#line 9x\ny", 10},
+        {"#line 40\nx", 40}, {"#line 4 2\nx", 42},   {"#LINE\t7\r\nx", 8},
+        {"#line\nx", 0},     {"a\n#line 9x\ny", 10},
     };
     for (const Case& c : cases)
     {
