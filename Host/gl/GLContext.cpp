@@ -327,6 +327,8 @@ void GLContext::DestroyBackBuffer()
 
 GLContext::~GLContext()
 {
+    // Another context that was current stays current afterwards.
+    GLContext* previous = gCurrentContext != this ? gCurrentContext : nullptr;
     if (m_EGLContext || m_WindowContext)
     {
         MakeCurrent();
@@ -353,6 +355,8 @@ GLContext::~GLContext()
         gCurrentContext = nullptr;
         SetLoadedGLDispatch(nullptr);
     }
+    if (previous)
+        previous->MakeCurrent();
 }
 
 bool GLContext::MakeCurrent()

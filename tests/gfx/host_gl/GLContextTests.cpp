@@ -130,6 +130,16 @@ TEST_P(GLContextOnLevel, ContextsSwitchTheirTablesAndDestructionLeavesNoContext)
     EXPECT_EQ(nullptr, GetGLDispatch().GetString(GL_VERSION));
     ASSERT_TRUE(second->MakeCurrent());
     EXPECT_NE(nullptr, GetGLDispatch().GetString(GL_VERSION));
+
+    // Destroying a context that is not current leaves the current one current.
+    std::unique_ptr<GLContext> third = CreateTestGLContext(GetParam());
+    ASSERT_TRUE(third && second->MakeCurrent());
+    third.reset();
+    EXPECT_EQ(second.get(), GLContext::GetCurrent());
+    EXPECT_EQ(&second->GetDispatch(), &GetGLDispatch());
+    GLint bound = 0;
+    GetGLDispatch().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLint>(second->GetBackBufferFramebuffer()), bound);
 }
 
 TEST_P(GLContextOnLevel, AskingForAWindowWithoutADisplayGivesAHeadlessContext)
