@@ -66,19 +66,36 @@ struct RenderSurfaceBase
     int32_t textureID; // engine texture id of the contents; 0 for renderbuffers and placeholders
     int32_t width;
     int32_t height;
-    int32_t samples;   // at least 1, never above gGraphicsCaps.maxSamples
-    uint32_t flags;    // SurfaceCreateFlags (ES 2.0 keeps them; ES 3.0 stores 0)
-    bool colorSurface; // colour (true) or depth (false)
-    bool backBuffer;   // wraps the display's own buffer
+    int32_t samples;    // at least 1, never above gGraphicsCaps.maxSamples
+    uint32_t flags;     // SurfaceCreateFlags (ES 2.0 keeps them; ES 3.0 stores 0)
+    bool colorSurface;  // colour (true) or depth (false)
+    bool backBuffer;    // wraps the display's own buffer
     bool shouldDiscard; // ES 2.0: contents may be dropped when this target is left
     bool shouldClear;   // ES 2.0: contents are cleared when this target is next bound
 };
 
-// Zero size and texture, one sample, no flags.
+// Zero size and texture, one sample, no flags, every flag false.
 void InitRenderSurfaceBase(RenderSurfaceBase& surface);
 
 // The GL texture name of an engine texture id through the texture-id map; 0 without an entry.
 GLuint GetGLTextureNameForID(int textureID);
+// The GL texture name of the id, made with glGenTextures and entered in the map when the id has
+// none (or name 0).
+GLuint GetOrCreateSurfaceGLTexture(int textureID);
+
+class GfxDeviceGLES;
+// Binds the texture of the id on unit 0 through the device, so that its GL mirror stays right,
+// and makes sure the name really is bound there before storage is defined for it.
+void BindSurfaceTextureGLES(GfxDeviceGLES& device, int textureID, int dimension);
+
+// Faces below 0 give positive X, above 5 negative Z.
+inline int ClampCubeFace(int face)
+{
+    return face < 0 ? 0 : face > 5 ? 5 : face;
+}
+
+// Requested samples limited to 1..gGraphicsCaps.maxSamples.
+int ClampSurfaceSamples(int samples);
 
 // The red, green, blue and alpha bit depths of the bound framebuffer.
 struct FramebufferColorBits
@@ -86,3 +103,15 @@ struct FramebufferColorBits
     int red, green, blue, alpha;
 };
 FramebufferColorBits QueryFramebufferColorBits();
+
+// Shell entry points for the display's own buffers. The API level picks the back-end: 1 or 2 the
+// ES 2.0 functions, anything else the ES 3.0 ones. texture is the GL texture name of the buffer or
+// 0 when the display renders into the renderbuffer.
+RenderSurfaceBase* CreateBackBufferColorSurface(int apiLevel, RenderSurfaceBase* existing, GLuint texture,
+                                                GLuint renderbuffer, int width, int height, bool is32Bit,
+                                                int samples, bool isBackBuffer);
+RenderSurfaceBase* CreateBackBufferDepthSurface(int apiLevel, RenderSurfaceBase* existing, GLuint texture,
+                                                GLuint renderbuffer, int width, int height, bool is24Bit,
+                                                int samples, bool isBackBuffer);
+// Frees a surface made by the two functions above.
+void DeleteBackBufferSurface(int apiLevel, RenderSurfaceBase* surface);
