@@ -1,5 +1,6 @@
 #pragma once
 // Growable array of trivially copyable elements, on labelled storage that it may not own.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -189,8 +190,15 @@ public:
             if (!Reserve(target))
                 return false;
         }
-        for (uint32_t i = m_Size; i < count; ++i)
-            m_Data[i] = copy;
+        if (count > m_Size)
+        {
+            // A local pointer lets the compiler vectorise; byte arrays (stream writers) take memset.
+            T* const first = m_Data + m_Size;
+            if constexpr (sizeof(T) == 1 && std::is_trivially_copyable<T>::value)
+                std::memset(first, *reinterpret_cast<const unsigned char*>(&copy), count - m_Size);
+            else
+                std::fill(first, m_Data + count, copy);
+        }
         m_Size = count;
         return true;
     }
