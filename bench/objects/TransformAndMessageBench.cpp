@@ -2,6 +2,7 @@
 // 10 000 game objects, each beside a plain loop doing the same work.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "Runtime/core/math/Matrix4x4.h"
@@ -102,32 +103,9 @@ Chain& GetChain()
     static Chain s_Chain;
     return s_Chain;
 }
-} // namespace
-
-static void BM_WorldPosition10DeepCacheWarm(benchmark::State& state)
-{
-    Transform* leaf = GetChain().transforms.back();
-    leaf->GetLocalToWorldMatrix();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(leaf->GetLocalToWorldMatrix().GetPosition());
-}
-BENCHMARK(BM_WorldPosition10DeepCacheWarm);
-
-static void BM_WorldPosition10DeepCacheCold(benchmark::State& state)
-{
-    Chain& chain = GetChain();
-    Transform* root = chain.transforms.front();
-    Transform* leaf = chain.transforms.back();
-    for (auto _ : state)
-    {
-        root->InvalidateCache();
-        benchmark::DoNotOptimize(leaf->GetLocalToWorldMatrix().GetPosition());
-    }
-}
-BENCHMARK(BM_WorldPosition10DeepCacheCold);
 
 // The same product from local values held in a plain array.
-static void BM_WorldPosition10DeepPlainLoop(benchmark::State& state)
+struct PlainChain
 {
     struct Local
     {
@@ -136,10 +114,14 @@ static void BM_WorldPosition10DeepPlainLoop(benchmark::State& state)
         Vector3f scale;
     };
     std::vector<Local> locals;
-    for (Transform* transform : GetChain().transforms)
-        locals.push_back(
-            {transform->GetLocalPosition(), transform->GetLocalRotation(), transform->GetLocalScale()});
-    for (auto _ : state)
+
+    explicit PlainChain(const Chain& chain)
+    {
+        for (Transform* transform : chain.transforms)
+            locals.push_back(
+                {transform->GetLocalPosition(), transform->GetLocalRotation(), transform->GetLocalScale()});
+    }
+    Vector3f WorldPosition() const
     {
         Matrix4x4f world;
         world.SetTRS(locals[0].position, locals[0].rotation, locals[0].scale);
@@ -151,10 +133,53 @@ static void BM_WorldPosition10DeepPlainLoop(benchmark::State& state)
             MultiplyMatrices3x4(world, local, product);
             world = product;
         }
-        benchmark::DoNotOptimize(world.GetPosition());
+        return world.GetPosition();
     }
+};
+
+double ElapsedNanoseconds(std::chrono::steady_clock::time_point start)
+{
+    return double(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
-BENCHMARK(BM_WorldPosition10DeepPlainLoop);
+
+// Runs the plain version as many times as the measured one ran and reports both and their ratio.
+template <class PlainFunction>
+void ReportAgainstPlainLoop(benchmark::State& state, double engineNanoseconds, PlainFunction plain)
+{
+    const int64_t iterations = state.iterations() > 0 ? state.iterations() : 1;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < iterations; ++i)
+        plain();
+    const double plainNanoseconds = ElapsedNanoseconds(start) / double(iterations);
+    const double engine = engineNanoseconds / double(iterations);
+    state.counters["engine_ns"] = engine;
+    state.counters["plain_loop_ns"] = plainNanoseconds;
+    state.counters["ratio_to_plain_loop"] = plainNanoseconds > 0.0 ? engine / plainNanoseconds : 0.0;
+}
+} // namespace
+
+// Argument 1: cache warm (the leaf's matrix is current); 0: cold (the chain is made stale first).
+static void BM_WorldPosition10Deep(benchmark::State& state)
+{
+    const bool warm = state.range(0) != 0;
+    Chain& chain = GetChain();
+    Transform* root = chain.transforms.front();
+    Transform* leaf = chain.transforms.back();
+    const PlainChain plain(chain);
+    leaf->GetLocalToWorldMatrix();
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        if (!warm)
+            root->InvalidateCache();
+        benchmark::DoNotOptimize(leaf->GetLocalToWorldMatrix().GetPosition());
+    }
+    const double engine = ElapsedNanoseconds(start);
+    ReportAgainstPlainLoop(state, engine, [&plain] { benchmark::DoNotOptimize(plain.WorldPosition()); });
+}
+BENCHMARK(BM_WorldPosition10Deep)->ArgName("warm")->Arg(1)->Arg(0);
 
 namespace
 {
@@ -185,33 +210,29 @@ Crowd& GetCrowd()
 }
 } // namespace
 
+// Against a plain loop that calls the handler straight on every receiver: no bit tests, no list walk.
 static void BM_DispatchMessageTo10000GameObjects(benchmark::State& state)
 {
     Crowd& crowd = GetCrowd();
     MessageData data = MessageData::FromInt(1);
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         for (Velto::GameObject* gameObject : crowd.gameObjects)
             gameObject->DispatchMessage(kOnLevelWasLoaded, data);
         benchmark::ClobberMemory();
     }
+    const double engine = ElapsedNanoseconds(start);
     state.SetItemsProcessed(state.iterations() * kGameObjectCount);
-}
-BENCHMARK(BM_DispatchMessageTo10000GameObjects);
 
-// The handler called straight on every receiver: no bit tests, no list walk.
-static void BM_DispatchMessagePlainLoop(benchmark::State& state)
-{
-    Crowd& crowd = GetCrowd();
-    MessageData data = MessageData::FromInt(1);
     MessageHandlerFunction handler = &CountMessage;
     benchmark::DoNotOptimize(handler);
-    for (auto _ : state)
-    {
-        for (BenchReceiver* receiver : crowd.receivers)
-            handler(receiver, kOnLevelWasLoaded.messageID, &data);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kGameObjectCount);
+    ReportAgainstPlainLoop(state, engine,
+                           [&]
+                           {
+                               for (BenchReceiver* receiver : crowd.receivers)
+                                   handler(receiver, kOnLevelWasLoaded.messageID, &data);
+                               benchmark::ClobberMemory();
+                           });
 }
-BENCHMARK(BM_DispatchMessagePlainLoop);
+BENCHMARK(BM_DispatchMessageTo10000GameObjects);
