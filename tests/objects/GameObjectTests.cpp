@@ -504,3 +504,28 @@ TEST_F(EnsureUniqueTransformTest, TwoTransformsMergeIntoTheFirstUnlessTheObjectI
     EXPECT_EQ(Vector3f::zero, first->GetLocalPosition());
 }
 } // namespace
+
+namespace
+{
+// The replaced transform is the parent of the one that replaces it: the survivor must not end up
+// as its own parent.
+TEST_F(EnsureUniqueTransformTest, MergingIntoAChildOfTheReplacedTransformLeavesNoCycle)
+{
+    GameObject* go = NewChild(nullptr, "Go");
+    Transform* transform = go->GetTransform();
+    Transform* sibling = NewChild(transform, "Sibling")->GetTransform();
+    RectTransform* rect = NewRectTransform();
+    go->AddComponentInternal(rect);
+    rect->SetFatherInternal(transform);
+    transform->GetChildrenInternal().PushBack(Transform::TransformRef(rect));
+
+    go->EnsureUniqueTransform(false, true);
+    ASSERT_EQ(1, go->GetComponentCount());
+    EXPECT_EQ(rect, go->GetTransform());
+    EXPECT_EQ(nullptr, rect->GetParent());
+    ASSERT_EQ(1, rect->GetChildCount());
+    EXPECT_EQ(sibling, rect->GetChild(0));
+    EXPECT_EQ(rect, sibling->GetParent());
+    EXPECT_EQ(Vector3f::zero, sibling->GetPosition());
+}
+} // namespace
