@@ -290,6 +290,8 @@ TEST_F(ShaderScanner, LineDirective)
     }
     // 255 digits do not fit: the line saturates instead of overflowing.
     EXPECT_EQ(INT_MAX, Scan("#line " + std::string(255, '9') + "\nx").back().line);
+    // Nor do line breaks after the largest line.
+    EXPECT_EQ(INT_MAX, Scan("#line 2147483647\n\n\"a\nb\" /* \n */ x").back().line);
     // The character after the 255th digit is consumed and ends the number.
     std::vector<Token> tokens = Scan("#line " + std::string(255, '0') + "12 x");
     ASSERT_EQ(2u, tokens.size());
