@@ -1,0 +1,7 @@
+Shader "Test/LineLimit" {
+#line 2147483647
+
+/* 
+ */ Fallback "a
+b"
+}
