@@ -78,7 +78,7 @@ void LinkList::Clear()
     std::vector<Entry>().swap(m_Entries);
 }
 
-void LinkList::SendMessage(const MessageIdentifier& message)
+void LinkList::SendMessage(const EngineMessageId& message)
 {
     if (s_Dispatch == nullptr)
         return;

@@ -10,11 +10,11 @@
 #include <vector>
 
 class Object;
-class MessageIdentifier;
+class EngineMessageId;
 class LinkList;
 
 // Delivers an engine message with no data to one object; the object model installs it.
-typedef void (*LinkListDispatchFunction)(Object* receiver, const MessageIdentifier& message);
+typedef void (*LinkListDispatchFunction)(Object* receiver, const EngineMessageId& message);
 void SetLinkListDispatchFunction(LinkListDispatchFunction dispatch);
 
 class LinkNode
@@ -60,7 +60,7 @@ public:
     // Unlinks every referrer and frees the storage.
     void Clear();
     // From the last entry to the first; receivers may unlink themselves meanwhile.
-    void SendMessage(const MessageIdentifier& message);
+    void SendMessage(const EngineMessageId& message);
     void Reserve(size_t count) { m_Entries.reserve(count); }
 
     size_t Size() const { return m_Entries.size(); }

@@ -39,7 +39,7 @@ void ExpectConsistent(const LinkList& list)
 std::function<void(Object*)> g_OnMessage;
 std::vector<Object*> g_Received;
 
-void RecordingDispatch(Object* receiver, const MessageIdentifier&)
+void RecordingDispatch(Object* receiver, const EngineMessageId&)
 {
     g_Received.push_back(receiver);
     if (g_OnMessage)
@@ -61,7 +61,7 @@ protected:
         g_OnMessage = nullptr;
     }
     // The lists never look inside the message; any address stands for one.
-    const MessageIdentifier& Message() { return *reinterpret_cast<const MessageIdentifier*>(&m_Message); }
+    const EngineMessageId& Message() { return *reinterpret_cast<const EngineMessageId*>(&m_Message); }
     int m_Message = 0;
 };
 } // namespace
