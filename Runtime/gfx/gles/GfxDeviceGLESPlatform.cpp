@@ -2,6 +2,7 @@
 
 #include "Host/gl/GLContext.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/gfx/gles/FramebufferGLES.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
@@ -21,6 +22,8 @@ public:
         info.width = context->GetWidth();
         info.height = context->GetHeight();
         info.framebuffer = context->GetBackBufferFramebuffer();
+        info.colorRenderbuffer = context->GetBackBufferColorRenderbuffer();
+        info.depthRenderbuffer = context->GetBackBufferDepthRenderbuffer();
         return true;
     }
 
@@ -33,6 +36,15 @@ public:
 
 HeadlessDisplayShell gHeadlessShell;
 GfxDisplayShell* gShell = &gHeadlessShell;
+
+// The main display's back-buffer surfaces while it is attached.
+struct AttachedDisplay
+{
+    int apiLevel = 0;
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+};
+AttachedDisplay gAttached;
 } // namespace
 
 void SetGfxDisplayShell(GfxDisplayShell* shell)
@@ -74,6 +86,55 @@ GfxDevice* CreatePlatformGfxDevice()
 void InstallGLESPlatformDeviceFactory()
 {
     SetPlatformGfxDeviceFactory(&CreatePlatformGfxDevice);
+}
+
+bool AttachMainDisplayToGfxDevice()
+{
+    GfxMainDisplayInfo info = {};
+    if (!GfxDeviceExists() || !GetGfxDisplayShell().GetMainDisplay(info))
+        return false;
+    DetachMainDisplayFromGfxDevice();
+
+    // Our back buffer: RGBA8 colour and 24-bit depth with stencil, renderbuffers, one sample.
+    const int level = info.apiLevel;
+    gAttached.apiLevel = level;
+    gAttached.color = CreateBackBufferColorSurface(level, nullptr, 0, info.colorRenderbuffer, info.width,
+                                                   info.height, true, 1, true);
+    gAttached.depth = CreateBackBufferDepthSurface(level, nullptr, 0, info.depthRenderbuffer, info.width,
+                                                   info.height, true, 1, true);
+    if (!gAttached.color || !gAttached.depth)
+    {
+        DetachMainDisplayFromGfxDevice();
+        return false;
+    }
+    RegisterFramebuffer(level, gAttached.color, gAttached.depth, info.framebuffer);
+    SetBackBufferTargets(level, gAttached.color, gAttached.depth);
+    // The ES 2.0 device copies the surfaces into its own back-buffer records; the ES 3.0 device
+    // takes them as they are.
+    if (level == 3)
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetBackBufferColorSurface(gAttached.color);
+        device.SetBackBufferDepthSurface(gAttached.depth);
+    }
+    return true;
+}
+
+void DetachMainDisplayFromGfxDevice()
+{
+    if (gAttached.apiLevel == 3 && GfxDeviceExists())
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (device.GetBackBufferColorSurface() == gAttached.color)
+            device.SetBackBufferColorSurface(nullptr);
+        if (device.GetBackBufferDepthSurface() == gAttached.depth)
+            device.SetBackBufferDepthSurface(nullptr);
+    }
+    if (gAttached.color)
+        DeleteBackBufferSurface(gAttached.apiLevel, gAttached.color);
+    if (gAttached.depth)
+        DeleteBackBufferSurface(gAttached.apiLevel, gAttached.depth);
+    gAttached = AttachedDisplay();
 }
 
 void PresentFrameThroughShell()

@@ -11,6 +11,8 @@ struct GfxMainDisplayInfo
     int width;
     int height;
     unsigned int framebuffer; // the GL framebuffer of the back buffer
+    unsigned int colorRenderbuffer;
+    unsigned int depthRenderbuffer; // 24-bit depth with 8-bit stencil
 };
 
 class GfxDisplayShell
@@ -39,6 +41,13 @@ GfxDevice* CreateGfxDeviceGLES30();
 GfxDevice* CreatePlatformGfxDevice();
 // Makes InitializeGfxDevice use CreatePlatformGfxDevice.
 void InstallGLESPlatformDeviceFactory();
+
+// The shell's part once the device is published: the main display's colour and depth buffers
+// become the device's back-buffer surfaces and its framebuffer the back buffer's. False when there
+// is no device or no display. Detaching frees the surfaces; the display's buffers go with them, so
+// it belongs to tearing the display down.
+bool AttachMainDisplayToGfxDevice();
+void DetachMainDisplayFromGfxDevice();
 
 // Called by PresentFrame of both devices: hands this frame's statistics to the shell's present.
 void PresentFrameThroughShell();

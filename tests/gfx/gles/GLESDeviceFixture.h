@@ -1,11 +1,14 @@
 #pragma once
 // A headless context and the OpenGL ES device of its API level, made the way the player makes it
-// (InitializeGfxDevice through the platform factory) and published as the current device.
+// (InitializeGfxDevice through the platform factory) and published as the current device. The
+// context's framebuffer is bound when the device is made, so it is the default framebuffer; a
+// test may also attach it as the shell does (AttachMainDisplayToGfxDevice).
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
+#include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "tests/core/log/LogCapture.h"
@@ -31,6 +34,7 @@ protected:
     void TearDown() override
     {
         delete m_Device;
+        DetachMainDisplayFromGfxDevice();
         SetGfxDevice(nullptr);
         SetPlatformGfxDeviceFactory(nullptr);
         SetGfxDisplayShell(nullptr);
@@ -39,6 +43,14 @@ protected:
     }
 
     bool IsES3() const { return GetParam() == 3; }
+
+    // The ES 2.0 device binds lazily and clears a newly bound back buffer first; tests that count
+    // the calls of one operation let that happen before they start counting.
+    void CommitPendingTargets()
+    {
+        if (!IsES3())
+            static_cast<GfxDeviceGLES20*>(m_Device)->CommitRenderTargetsGLES20();
+    }
 
     std::unique_ptr<GLContext> m_Context;
     GfxDeviceGLES* m_Device = nullptr;

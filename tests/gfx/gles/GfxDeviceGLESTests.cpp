@@ -7,6 +7,7 @@
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
+#include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 
 namespace
@@ -58,7 +59,7 @@ public:
     void EndShellEvent(int value) override { events.push_back(-value); }
 
     bool hasDisplay = true;
-    GfxMainDisplayInfo display = {3, 64, 64, 0};
+    GfxMainDisplayInfo display = {3, 64, 64, 0, 0, 0};
     int presents = 0;
     const GfxDeviceStats* lastStats = nullptr;
     std::vector<int> events;
@@ -96,23 +97,69 @@ TEST_P(GLESDeviceTest, CreationPicksTheDeviceOfTheContextLevelAndPrintsItsLine)
     EXPECT_EQ(30, gGraphicsCaps.shaderLevel);
 }
 
-TEST_P(GLESDeviceTest, ClearThenEndFrameLeavesTheColourInEveryPixel)
+TEST_P(GLESDeviceTest, AttachingTheDisplayMakesTheContextsBuffersTheDevicesBackBuffer)
 {
-    m_Device->BeginFrame();
-    m_Device->Clear(kGfxClearAll, kClearColor, 1.0f, 0);
-    m_Device->EndFrame();
-    std::vector<uint8_t> pixels(kTestBackBufferSize * kTestBackBufferSize * 4);
-    ASSERT_TRUE(m_Context->ReadBackBuffer(pixels.data()));
-    const uint8_t expected[4] = {64, 128, 191, 255};
-    for (size_t i = 0; i < pixels.size(); i += 4)
+    ASSERT_TRUE(AttachMainDisplayToGfxDevice());
+    for (RenderSurfaceHandle surface :
+         {m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()})
     {
-        for (int c = 0; c < 4; ++c)
-            ASSERT_NEAR(expected[c], pixels[i + c], 1) << "pixel " << i / 4 << " channel " << c;
+        ASSERT_NE(nullptr, surface);
+        EXPECT_TRUE(surface->backBuffer);
+        EXPECT_EQ(kTestBackBufferSize, surface->width);
+        EXPECT_EQ(kTestBackBufferSize, surface->height);
+        EXPECT_EQ(1, surface->samples);
+    }
+    // Only the ES 2.0 records say which one is colour.
+    if (!IsES3())
+    {
+        EXPECT_TRUE(m_Device->GetBackBufferColorSurface()->colorSurface);
+    }
+    // Drawing goes to the context's framebuffer.
+    const float color[4] = {1, 1, 1, 1};
+    m_Device->Clear(kGfxClearColor, color, 1.0f, 0);
+    GLint bound = 0;
+    GetGLDispatch().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLint>(m_Context->GetBackBufferFramebuffer()), bound);
+
+    // Attaching again replaces the surfaces; detaching leaves no back-buffer surface of ours.
+    ASSERT_TRUE(AttachMainDisplayToGfxDevice());
+    EXPECT_TRUE(m_Device->GetBackBufferColorSurface()->backBuffer);
+    DetachMainDisplayFromGfxDevice();
+    if (IsES3())
+    {
+        EXPECT_EQ(nullptr, m_Device->GetBackBufferColorSurface());
+        EXPECT_EQ(nullptr, m_Device->GetBackBufferDepthSurface());
+    }
+}
+
+TEST_P(GLESDeviceTest, ClearThenEndFrameLeavesTheColourInEveryPixelWithOrWithoutTheShellsSurfaces)
+{
+    for (bool attached : {false, true})
+    {
+        if (attached)
+        {
+            ASSERT_TRUE(AttachMainDisplayToGfxDevice());
+        }
+        const float black[4] = {0, 0, 0, 1};
+        m_Device->Clear(kGfxClearColor, black, 1.0f, 0);
+        m_Device->BeginFrame();
+        m_Device->Clear(kGfxClearAll, kClearColor, 1.0f, 0);
+        m_Device->EndFrame();
+        std::vector<uint8_t> pixels(kTestBackBufferSize * kTestBackBufferSize * 4);
+        ASSERT_TRUE(m_Context->ReadBackBuffer(pixels.data()));
+        const uint8_t expected[4] = {64, 128, 191, 255};
+        for (size_t i = 0; i < pixels.size(); i += 4)
+        {
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(expected[c], pixels[i + c], 1)
+                    << "pixel " << i / 4 << " channel " << c << (attached ? " attached" : "");
+        }
     }
 }
 
 TEST_P(GLESDeviceTest, ClearIssuesExactlyTheBitsAskedForAndClearsEvenWithNone)
 {
+    CommitPendingTargets();
     GLCallRecorder recorder;
     ArgumentCapture capture(recorder);
     struct Case
@@ -140,6 +187,7 @@ TEST_P(GLESDeviceTest, ClearIssuesExactlyTheBitsAskedForAndClearsEvenWithNone)
 
 TEST_P(GLESDeviceTest, ColourClearRestoresTheColourMaskOnceAndForgetsTheBlendState)
 {
+    CommitPendingTargets();
     DeviceStateGLES& state = m_Device->GetDeviceState();
     state.colorMask = 0;
     state.blendState = reinterpret_cast<const DeviceBlendState*>(&state);
@@ -154,6 +202,7 @@ TEST_P(GLESDeviceTest, ColourClearRestoresTheColourMaskOnceAndForgetsTheBlendSta
 
 TEST_P(GLESDeviceTest, DepthAndStencilClearsResetTheirCachedState)
 {
+    CommitPendingTargets();
     DeviceStateGLES& state = m_Device->GetDeviceState();
     state.stencilState = reinterpret_cast<const DeviceStencilState*>(&state);
     state.stencilRef = 3;
@@ -177,6 +226,7 @@ TEST_P(GLESDeviceTest, DepthAndStencilClearsResetTheirCachedState)
 
 TEST_P(GLESDeviceTest, InvalidateStateForgetsEveryCachedValue)
 {
+    CommitPendingTargets();
     DeviceStateGLES& state = m_Device->GetDeviceState();
     state.colorMask = 15;
     state.blendEnabled = 1;
@@ -299,6 +349,16 @@ TEST_P(GLESDeviceES3Test, FrameStartClearRestoresViewportAndScissor)
     m_Device->EndFrame();
 }
 
+TEST_P(GLESDeviceES2Test, EndFrameDiscardsDepthAndStencilOfTheBackBuffer)
+{
+    m_Device->BeginFrame();
+    m_Device->Clear(kGfxClearAll, kClearColor, 1.0f, 0);
+    GLCallRecorder recorder;
+    m_Device->EndFrame();
+    EXPECT_EQ(1, recorder.Count("glDiscardFramebufferEXT"));
+    EXPECT_EQ(0, recorder.Count("glInvalidateFramebuffer"));
+}
+
 TEST_P(GLESDeviceES2Test, NeverReachesBeyondES2)
 {
     GLCallRecorder recorder;
@@ -375,6 +435,7 @@ TEST_P(GLESDeviceTest, ConstantAnswersOfTheGLESDevices)
 
 TEST_P(GLESDeviceTest, ReloadAfterAContextChangeForgetsStateAndAuxiliaryFramebuffers)
 {
+    CommitPendingTargets();
     m_Device->SetAuxFramebuffer(0, 7);
     m_Device->SetAuxFramebuffer(1, 8);
     m_Device->GetDeviceState().colorMask = 15;
