@@ -28,8 +28,8 @@ void RegisterFramebuffer(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBa
 {
     if (UsesGLES20Targets(apiLevel))
     {
-        RegisterFramebufferGLES20(static_cast<RenderSurfaceGLES20*>(color), static_cast<RenderSurfaceGLES20*>(depth),
-                                  framebuffer);
+        RegisterFramebufferGLES20(static_cast<RenderSurfaceGLES20*>(color),
+                                  static_cast<RenderSurfaceGLES20*>(depth), framebuffer);
         return;
     }
     if (GfxDeviceGLES30* device = GetCurrentDeviceGLES30())
@@ -40,7 +40,8 @@ void SetBackBufferTargets(int apiLevel, RenderSurfaceBase* color, RenderSurfaceB
 {
     if (UsesGLES20Targets(apiLevel))
     {
-        SetBackBufferTargetsGLES20(static_cast<RenderSurfaceGLES20*>(color), static_cast<RenderSurfaceGLES20*>(depth));
+        SetBackBufferTargetsGLES20(static_cast<RenderSurfaceGLES20*>(color),
+                                   static_cast<RenderSurfaceGLES20*>(depth));
         return;
     }
     if (GfxDeviceGLES30* device = GetCurrentDeviceGLES30())
@@ -60,8 +61,9 @@ void CountRenderTargetChangeGLES()
 const char* GetFramebufferStatusName(GLenum status)
 {
     static const char* const kNames[] = {
-        "COMPLETE", "INCOMPLETE_ATTACHMENT", "INCOMPLETE_MISSING_ATTACHMENT", "unknown error",
-        "INCOMPLETE_DIMENSIONS", "unknown error", "unknown error", "unknown error", "UNSUPPORTED",
+        "COMPLETE",      "INCOMPLETE_ATTACHMENT", "INCOMPLETE_MISSING_ATTACHMENT",
+        "unknown error", "INCOMPLETE_DIMENSIONS", "unknown error",
+        "unknown error", "unknown error",         "UNSUPPORTED",
     };
     // Unsigned, so that a status below GL_FRAMEBUFFER_COMPLETE falls outside the table too.
     const GLenum offset = status - GL_FRAMEBUFFER_COMPLETE;

@@ -8,7 +8,8 @@
 //
 // Enters the display's own framebuffer for a pair of its surfaces, so that binding that pair binds
 // that name. The framebuffer stays the shell's: the device never deletes it.
-void RegisterFramebuffer(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth, GLuint framebuffer);
+void RegisterFramebuffer(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                         GLuint framebuffer);
 // Makes the pair the back buffer.
 void SetBackBufferTargets(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 

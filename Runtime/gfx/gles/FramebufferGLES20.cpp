@@ -59,8 +59,8 @@ void InitRecord(RenderSurfaceGLES20& record, bool color)
     record.stencil = false;
 }
 
-RenderTargetSetupGLES20 MakeSetup(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
-                                  int face)
+RenderTargetSetupGLES20 MakeSetup(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                  int mipLevel, int face)
 {
     RenderTargetSetupGLES20 setup;
     std::memset(&setup, 0, sizeof(setup));
@@ -105,8 +105,9 @@ void CaptureDefaultFramebuffer()
     gTargets.cache[gTargets.backBuffer] = entry;
     GLint depthBits = 0;
     GetGLDispatch().GetIntegerv(GL_DEPTH_BITS, &depthBits);
-    gTargets.backBufferDepthFormat = depthBits == 0 ? kDepthFormatNone : depthBits == 16 ? kDepthFormat16
-                                                                                         : kDepthFormat24;
+    gTargets.backBufferDepthFormat = depthBits == 0    ? kDepthFormatNone
+                                     : depthBits == 16 ? kDepthFormat16
+                                                       : kDepthFormat24;
 }
 
 GLuint CachedNameOf(const RenderTargetSetupGLES20& setup)
@@ -201,8 +202,9 @@ GLuint GetFramebufferGLES20(const RenderTargetSetupGLES20& setup)
                 drawBuffers[i] = 0;
         }
         else if (color->dimension == kTexDimCUBE)
-            gl.FramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampCubeFace(setup.cubeFace),
-                                    texture, setup.mipLevel);
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, attachment,
+                                    GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampCubeFace(setup.cubeFace), texture,
+                                    setup.mipLevel);
         else if (color->samples > 1 && gGraphicsCaps.hasMultiSampleRenderToTexture && gGlesExtFuncs &&
                  gGlesExtFuncs->FramebufferTexture2DMultisample)
             gGlesExtFuncs->FramebufferTexture2DMultisample(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture,
@@ -227,7 +229,8 @@ GLuint GetFramebufferGLES20(const RenderTargetSetupGLES20& setup)
         }
         else
         {
-            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
+            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                       depth->renderbuffer);
             if (stencil)
                 gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                            depth->renderbuffer);
@@ -262,8 +265,8 @@ void ReleaseRenderTargetsOfSurfaceGLES20(const RenderSurfaceGLES20* surface)
         return;
     if (usedByCurrent)
     {
-        LogMessage("RenderTexture warning: Destroying active render texture. Switching to main context.", 0, "",
-                   __LINE__, 1);
+        LogMessage("RenderTexture warning: Destroying active render texture. Switching to main context.", 0,
+                   "", __LINE__, 1);
         gTargets.current = gTargets.backBuffer;
         gTargets.currentBound = true;
     }
@@ -280,7 +283,8 @@ void ReleaseRenderTargetsOfSurfaceGLES20(const RenderSurfaceGLES20* surface)
 
 void ResolveIntoSurfaceGLES20(RenderSurfaceGLES20* destination)
 {
-    if (!gGraphicsCaps.hasMultiSampleAPPLE || !gGlesExtFuncs || !gGlesExtFuncs->ResolveMultisampleFramebufferAPPLE)
+    if (!gGraphicsCaps.hasMultiSampleAPPLE || !gGlesExtFuncs ||
+        !gGlesExtFuncs->ResolveMultisampleFramebufferAPPLE)
         return;
     RenderSurfaceGLES20* boundDepth = gTargets.bound.depth;
     if (boundDepth && boundDepth->shouldDiscard)
@@ -290,7 +294,8 @@ void ResolveIntoSurfaceGLES20(RenderSurfaceGLES20* destination)
     }
     GLDispatch& gl = GetGLDispatch();
     const GLint saved = QueryFramebufferBinding();
-    const GLuint target = GetFramebufferGLES20(MakeRenderTargetSetupGLES20(destination, &gTargets.placeholderDepth));
+    const GLuint target =
+        GetFramebufferGLES20(MakeRenderTargetSetupGLES20(destination, &gTargets.placeholderDepth));
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, target);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, saved);
     gGlesExtFuncs->ResolveMultisampleFramebufferAPPLE();
@@ -312,18 +317,25 @@ bool IsCurrentRenderTargetBoundGLES20()
 
 void RegisterFramebufferGLES20(RenderSurfaceGLES20* color, RenderSurfaceGLES20* depth, GLuint framebuffer)
 {
-    const RenderTargetSetupGLES20 setup = MakeRenderTargetSetupGLES20(color ? color : &gTargets.placeholderColor,
-                                                                      depth ? depth : &gTargets.placeholderDepth);
+    const RenderTargetSetupGLES20 setup = MakeRenderTargetSetupGLES20(
+        color ? color : &gTargets.placeholderColor, depth ? depth : &gTargets.placeholderDepth);
     CachedFramebufferGLES20 entry = {framebuffer, false};
     gTargets.cache[setup] = entry;
 }
 
 void SetBackBufferTargetsGLES20(RenderSurfaceGLES20* color, RenderSurfaceGLES20* depth)
 {
+    // The shell's records say what the back buffer is made of; GL is not asked.
     if (color)
+    {
         gTargets.backBufferColor = *color;
+        gTargets.backBufferColorFormat = color->format;
+    }
     if (depth)
+    {
         gTargets.backBufferDepth = *depth;
+        gTargets.backBufferDepthFormat = depth->format;
+    }
     const GLuint name = GetFramebufferGLES20(MakeRenderTargetSetupGLES20(color, depth));
     CachedFramebufferGLES20 entry = {name, false};
     gTargets.cache[gTargets.backBuffer] = entry;
@@ -400,8 +412,8 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorSurf
     if (boundDepth)
         boundDepth->shouldDiscard = false;
     if (discardColor || discardDepth)
-        DiscardAttachments(discardColor, discardDepth, (boundColor && boundColor->backBuffer) ||
-                                                           (boundDepth && boundDepth->backBuffer));
+        DiscardAttachments(discardColor, discardDepth,
+                           (boundColor && boundColor->backBuffer) || (boundDepth && boundDepth->backBuffer));
 
     gTargets.current = setup;
     gTargets.currentBound = false;
@@ -455,13 +467,14 @@ void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& handle)
     if (!handle)
         return;
     RenderSurfaceGLES20* surface = static_cast<RenderSurfaceGLES20*>(handle);
-    const bool current = surface == gTargets.current.color[0] ||
-                         (!surface->colorSurface && surface == gTargets.current.depth);
+    const bool current =
+        surface == gTargets.current.color[0] || (!surface->colorSurface && surface == gTargets.current.depth);
     surface->shouldDiscard = current && gGraphicsCaps.hasDiscardFramebuffer;
     surface->shouldClear = gGraphicsCaps.clearRenderTargetsOnBind;
 }
 
-void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle)
+void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle sourceHandle,
+                                          RenderSurfaceHandle destinationHandle)
 {
     RenderSurfaceGLES20* source = static_cast<RenderSurfaceGLES20*>(sourceHandle);
     RenderSurfaceGLES20* destination = static_cast<RenderSurfaceGLES20*>(destinationHandle);

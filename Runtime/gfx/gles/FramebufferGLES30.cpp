@@ -52,7 +52,8 @@ FramebufferKeyGLES30 MakePairKey(RenderSurfaceBase* color, RenderSurfaceBase* de
 
 GLuint CurrentOrBackBufferName(const GfxDeviceGLES30& device)
 {
-    return device.m_CurrentFramebuffer ? device.m_CurrentFramebuffer->name : GetBackBufferFramebufferNameGLES30();
+    return device.m_CurrentFramebuffer ? device.m_CurrentFramebuffer->name
+                                       : GetBackBufferFramebufferNameGLES30();
 }
 } // namespace
 
@@ -138,7 +139,8 @@ void FramebufferCacheGLES30::DeleteFramebuffer(FramebufferGLES30* framebuffer)
     delete framebuffer;
 }
 
-FramebufferGLES30* FramebufferCacheGLES30::GetFramebuffer(const FramebufferKeyGLES30& key, GLuint existingName)
+FramebufferGLES30* FramebufferCacheGLES30::GetFramebuffer(const FramebufferKeyGLES30& key,
+                                                          GLuint existingName)
 {
     FramebufferMap::iterator it = m_Framebuffers.find(key);
     if (it != m_Framebuffers.end())
@@ -190,8 +192,8 @@ RenderBufferGLES30* FramebufferCacheGLES30::GetResolveBuffer(GLenum format, int 
     return buffer;
 }
 
-FramebufferGLES30* FramebufferCacheGLES30::GetResolveFramebuffer(GLenum colorFormat, GLenum depthFormat, int width,
-                                                                 int height)
+FramebufferGLES30* FramebufferCacheGLES30::GetResolveFramebuffer(GLenum colorFormat, GLenum depthFormat,
+                                                                 int width, int height)
 {
     FramebufferKeyGLES30 key;
     if (colorFormat != 0)
@@ -295,7 +297,8 @@ void RegisterFramebufferGLES30(GfxDeviceGLES30& device, RenderSurfaceBase* color
 
 void SetBackBufferTargetsGLES30(GfxDeviceGLES30& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    FramebufferGLES30* framebuffer = GetFramebufferCacheGLES30(device).GetFramebuffer(MakePairKey(color, depth));
+    FramebufferGLES30* framebuffer =
+        GetFramebufferCacheGLES30(device).GetFramebuffer(MakePairKey(color, depth));
     if (!framebuffer)
         return;
     gBackBufferFramebuffer = framebuffer;
@@ -312,10 +315,12 @@ void ReleaseFramebuffersOfSurfaceGLES30(GfxDeviceGLES30& device, const RenderSur
     }
     if (!device.m_FramebufferCache)
         return;
-    device.m_FramebufferCache->PurgeSurface(surface, [&device](FramebufferGLES30* framebuffer) {
-        if (framebuffer == device.m_CurrentFramebuffer)
-            device.m_CurrentFramebuffer = nullptr;
-    });
+    device.m_FramebufferCache->PurgeSurface(surface,
+                                            [&device](FramebufferGLES30* framebuffer)
+                                            {
+                                                if (framebuffer == device.m_CurrentFramebuffer)
+                                                    device.m_CurrentFramebuffer = nullptr;
+                                            });
 }
 
 void GfxDeviceGLES30::InitRenderTargetsGLES30()
@@ -457,7 +462,8 @@ void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle source, RenderSurf
     gl.BindFramebuffer(GL_FRAMEBUFFER, CurrentOrBackBufferName(*this));
 }
 
-void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface)
+void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceHandle colorSurface,
+                                              RenderSurfaceHandle depthSurface)
 {
     if (!colorSurface || !depthSurface)
         return;

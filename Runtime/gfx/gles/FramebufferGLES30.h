@@ -62,8 +62,7 @@ public:
 
     // Erases and deletes every cached framebuffer that uses the surface; calls back for each
     // before it goes, so that the device can drop pointers to it.
-    template <class F>
-    void PurgeSurface(const RenderSurfaceGLES30* surface, F&& beforeDelete)
+    template <class F> void PurgeSurface(const RenderSurfaceGLES30* surface, F&& beforeDelete)
     {
         for (FramebufferMap::iterator it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
         {

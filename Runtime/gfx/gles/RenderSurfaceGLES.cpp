@@ -99,9 +99,10 @@ RenderSurfaceBase* CreateBackBufferColorSurface(int apiLevel, RenderSurfaceBase*
 {
     if (UsesGLES20Surfaces(apiLevel))
         return CreateBackBufferColorSurfaceGLES20(static_cast<RenderSurfaceGLES20*>(existing), texture,
-                                                  renderbuffer, width, height, is32Bit, samples, isBackBuffer);
-    return CreateBackBufferColorSurfaceGLES30(existing, texture, renderbuffer, width, height, is32Bit, samples,
-                                              isBackBuffer);
+                                                  renderbuffer, width, height, is32Bit, samples,
+                                                  isBackBuffer);
+    return CreateBackBufferColorSurfaceGLES30(existing, texture, renderbuffer, width, height, is32Bit,
+                                              samples, isBackBuffer);
 }
 
 RenderSurfaceBase* CreateBackBufferDepthSurface(int apiLevel, RenderSurfaceBase* existing, GLuint texture,
@@ -110,9 +111,10 @@ RenderSurfaceBase* CreateBackBufferDepthSurface(int apiLevel, RenderSurfaceBase*
 {
     if (UsesGLES20Surfaces(apiLevel))
         return CreateBackBufferDepthSurfaceGLES20(static_cast<RenderSurfaceGLES20*>(existing), texture,
-                                                  renderbuffer, width, height, is24Bit, samples, isBackBuffer);
-    return CreateBackBufferDepthSurfaceGLES30(existing, texture, renderbuffer, width, height, is24Bit, samples,
-                                              isBackBuffer);
+                                                  renderbuffer, width, height, is24Bit, samples,
+                                                  isBackBuffer);
+    return CreateBackBufferDepthSurfaceGLES30(existing, texture, renderbuffer, width, height, is24Bit,
+                                              samples, isBackBuffer);
 }
 
 void DeleteBackBufferSurface(int apiLevel, RenderSurfaceBase* surface)

@@ -15,23 +15,23 @@ namespace
 // stands for the capability record's half-float type.
 const GLenum kHalfFloatPlaceholder = 1;
 const GLenum kColorFormatsGLES20[][2] = {
-    {GL_RGBA, GL_UNSIGNED_BYTE},            // 0
-    {0, 0},                                 // 1 depth
-    {GL_RGBA, kHalfFloatPlaceholder},       // 2
-    {0, 0},                                 // 3 shadow map
-    {GL_RGB, GL_UNSIGNED_SHORT_5_6_5},      // 4
-    {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},   // 5
-    {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},   // 6
-    {0, 0},                                 // 7
-    {0, 0},                                 // 8
-    {0, 0},                                 // 9
-    {0, 0},                                 // 10
-    {GL_RGBA, GL_FLOAT},                    // 11
-    {GL_RG_EXT, GL_FLOAT},                  // 12
-    {GL_RG_EXT, kHalfFloatPlaceholder},     // 13
-    {GL_RED_EXT, GL_FLOAT},                 // 14
-    {GL_RED_EXT, kHalfFloatPlaceholder},    // 15
-    {GL_RED_EXT, GL_UNSIGNED_BYTE},         // 16
+    {GL_RGBA, GL_UNSIGNED_BYTE},          // 0
+    {0, 0},                               // 1 depth
+    {GL_RGBA, kHalfFloatPlaceholder},     // 2
+    {0, 0},                               // 3 shadow map
+    {GL_RGB, GL_UNSIGNED_SHORT_5_6_5},    // 4
+    {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}, // 5
+    {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}, // 6
+    {0, 0},                               // 7
+    {0, 0},                               // 8
+    {0, 0},                               // 9
+    {0, 0},                               // 10
+    {GL_RGBA, GL_FLOAT},                  // 11
+    {GL_RG_EXT, GL_FLOAT},                // 12
+    {GL_RG_EXT, kHalfFloatPlaceholder},   // 13
+    {GL_RED_EXT, GL_FLOAT},               // 14
+    {GL_RED_EXT, kHalfFloatPlaceholder},  // 15
+    {GL_RED_EXT, GL_UNSIGNED_BYTE},       // 16
 };
 const int kColorFormatCountGLES20 = sizeof(kColorFormatsGLES20) / sizeof(kColorFormatsGLES20[0]);
 
@@ -184,9 +184,9 @@ int GetDefaultFramebufferColorFormatGLES20()
     return kRTFormatRGBA32;
 }
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(int textureID, int width, int height, int samples,
-                                                              int /*depth*/, int dimension, int format,
-                                                              uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(int textureID, int width, int height,
+                                                              int samples, int /*depth*/, int dimension,
+                                                              int format, uint32_t createFlags)
 {
     if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kGraphicsCapsRenderTextureFormatCount ||
         !gGraphicsCaps.supportsRenderTextureFormat[format])
@@ -223,8 +223,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(int textureID, int
         if (textureID != 0)
         {
             for (int face = 0; face < 6; ++face)
-                gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, pixelFormat, width, height, 0, pixelFormat,
-                              type, nullptr);
+                gl.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, pixelFormat, width, height, 0,
+                              pixelFormat, type, nullptr);
         }
     }
     else if (dimension == kTexDim2D)
@@ -254,8 +254,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(int textureID, int
     return surface;
 }
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(int textureID, int width, int height, int samples,
-                                                              int /*dimension*/, int depthFormat,
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(int textureID, int width, int height,
+                                                              int samples, int /*dimension*/, int depthFormat,
                                                               uint32_t createFlags)
 {
     if (!gGraphicsCaps.hasRenderToTexture)
@@ -327,8 +327,8 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& handle)
 }
 
 RenderSurfaceGLES20* CreateBackBufferColorSurfaceGLES20(RenderSurfaceGLES20* existing, GLuint texture,
-                                                        GLuint renderbuffer, int width, int height, bool is32Bit,
-                                                        int samples, bool isBackBuffer)
+                                                        GLuint renderbuffer, int width, int height,
+                                                        bool is32Bit, int samples, bool isBackBuffer)
 {
     const int textureID = EnterBackBufferTexture(existing, texture);
     RenderSurfaceGLES20* surface =
@@ -341,8 +341,8 @@ RenderSurfaceGLES20* CreateBackBufferColorSurfaceGLES20(RenderSurfaceGLES20* exi
 }
 
 RenderSurfaceGLES20* CreateBackBufferDepthSurfaceGLES20(RenderSurfaceGLES20* existing, GLuint texture,
-                                                        GLuint renderbuffer, int width, int height, bool is24Bit,
-                                                        int samples, bool isBackBuffer)
+                                                        GLuint renderbuffer, int width, int height,
+                                                        bool is24Bit, int samples, bool isBackBuffer)
 {
     const int textureID = EnterBackBufferTexture(existing, texture);
     RenderSurfaceGLES20* surface =

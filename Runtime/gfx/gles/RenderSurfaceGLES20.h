@@ -24,9 +24,9 @@ int GetDefaultFramebufferColorFormatGLES20();
 
 // Shell entry points (see RenderSurfaceGLES.h); the existing record is re-initialised when given.
 RenderSurfaceGLES20* CreateBackBufferColorSurfaceGLES20(RenderSurfaceGLES20* existing, GLuint texture,
-                                                        GLuint renderbuffer, int width, int height, bool is32Bit,
-                                                        int samples, bool isBackBuffer);
+                                                        GLuint renderbuffer, int width, int height,
+                                                        bool is32Bit, int samples, bool isBackBuffer);
 RenderSurfaceGLES20* CreateBackBufferDepthSurfaceGLES20(RenderSurfaceGLES20* existing, GLuint texture,
-                                                        GLuint renderbuffer, int width, int height, bool is24Bit,
-                                                        int samples, bool isBackBuffer);
+                                                        GLuint renderbuffer, int width, int height,
+                                                        bool is24Bit, int samples, bool isBackBuffer);
 void DeleteBackBufferSurfaceGLES20(RenderSurfaceGLES20* surface);

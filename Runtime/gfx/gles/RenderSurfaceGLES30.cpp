@@ -110,7 +110,8 @@ void AttachRenderbuffer(GLenum attachment, GLuint name)
 
 void AttachTexture(GLenum attachment, GLenum target, int textureID)
 {
-    GetGLDispatch().FramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, GetGLTextureNameForID(textureID), 0);
+    GetGLDispatch().FramebufferTexture2D(GL_FRAMEBUFFER, attachment, target, GetGLTextureNameForID(textureID),
+                                         0);
 }
 
 // A texture surface of the dimension, or null for any other dimension.
@@ -151,8 +152,8 @@ int EnterBackBufferTextureGLES30(RenderSurfaceBase* existing, GLuint texture)
     return textureID;
 }
 
-RenderSurfaceBase* WrapBackBuffer(RenderSurfaceBase* existing, GLuint texture, GLuint renderbuffer, GLenum format,
-                                  int width, int height, int samples, bool isBackBuffer)
+RenderSurfaceBase* WrapBackBuffer(RenderSurfaceBase* existing, GLuint texture, GLuint renderbuffer,
+                                  GLenum format, int width, int height, int samples, bool isBackBuffer)
 {
     const int textureID = EnterBackBufferTextureGLES30(existing, texture);
     RenderSurfaceGLES30* surface = nullptr;
@@ -238,7 +239,8 @@ RenderTextureCubeGLES30::RenderTextureCubeGLES30(GfxDeviceGLES& device, int text
 
 void RenderTextureCubeGLES30::AttachColor(int index, int face)
 {
-    AttachTexture(GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampCubeFace(face), textureID);
+    AttachTexture(GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_CUBE_MAP_POSITIVE_X + ClampCubeFace(face),
+                  textureID);
 }
 
 void RenderTextureCubeGLES30::AttachDepth(int face)
@@ -373,20 +375,22 @@ GLenum GetDefaultFramebufferColorFormatGLES30()
     return 0;
 }
 
-RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(int textureID, int width, int height, int samples,
-                                                              int /*depth*/, int dimension, int format,
-                                                              uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(int textureID, int width, int height,
+                                                              int samples, int /*depth*/, int dimension,
+                                                              int format, uint32_t createFlags)
 {
     if (createFlags & kSurfaceNoColorStorage)
         return new DummyRenderSurfaceGLES30(width, height);
-    const GLenum internalFormat = (createFlags & kSurfaceSRGB) ? GL_SRGB8_ALPHA8 : ColorSurfaceFormatGLES30(format);
+    const GLenum internalFormat =
+        (createFlags & kSurfaceSRGB) ? GL_SRGB8_ALPHA8 : ColorSurfaceFormatGLES30(format);
     if (textureID != 0 && samples < 2)
         return NewTextureSurface(*this, textureID, dimension, internalFormat, width, height);
     return NewRenderbufferSurface(dimension, internalFormat, width, height, samples);
 }
 
-RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(int textureID, int width, int height, int samples,
-                                                              int dimension, int depthFormat, uint32_t createFlags)
+RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(int textureID, int width, int height,
+                                                              int samples, int dimension, int depthFormat,
+                                                              uint32_t createFlags)
 {
     if (depthFormat == kDepthFormatNone || (createFlags & kSurfaceNoColorStorage))
         return new DummyRenderSurfaceGLES30(width, height);
@@ -396,7 +400,8 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(int textureID, int
     if (textureID == 0 || samples >= 2)
         return NewRenderbufferSurface(dimension, internalFormat, width, height, samples);
 
-    RenderSurfaceGLES30* surface = NewTextureSurface(*this, textureID, dimension, internalFormat, width, height);
+    RenderSurfaceGLES30* surface =
+        NewTextureSurface(*this, textureID, dimension, internalFormat, width, height);
     if (surface && shadowCompare)
     {
         // The texture is still bound on unit 0 from its construction.
@@ -419,16 +424,16 @@ void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
 }
 
 RenderSurfaceBase* CreateBackBufferColorSurfaceGLES30(RenderSurfaceBase* existing, GLuint texture,
-                                                      GLuint renderbuffer, int width, int height, bool is32Bit,
-                                                      int samples, bool isBackBuffer)
+                                                      GLuint renderbuffer, int width, int height,
+                                                      bool is32Bit, int samples, bool isBackBuffer)
 {
-    return WrapBackBuffer(existing, texture, renderbuffer, is32Bit ? GL_RGBA8 : GL_RGB565, width, height, samples,
-                          isBackBuffer);
+    return WrapBackBuffer(existing, texture, renderbuffer, is32Bit ? GL_RGBA8 : GL_RGB565, width, height,
+                          samples, isBackBuffer);
 }
 
 RenderSurfaceBase* CreateBackBufferDepthSurfaceGLES30(RenderSurfaceBase* existing, GLuint texture,
-                                                      GLuint renderbuffer, int width, int height, bool /*is24Bit*/,
-                                                      int samples, bool isBackBuffer)
+                                                      GLuint renderbuffer, int width, int height,
+                                                      bool /*is24Bit*/, int samples, bool isBackBuffer)
 {
     return WrapBackBuffer(existing, texture, renderbuffer, GL_DEPTH24_STENCIL8, width, height, samples,
                           isBackBuffer);

@@ -30,8 +30,8 @@ public:
 
     bool IsDummy() const { return kind == kRenderSurfaceDummy; }
 
-    int32_t kind;          // RenderSurfaceKind
-    GLenum glFormat;       // sized internal format of the storage
+    int32_t kind;               // RenderSurfaceKind
+    GLenum glFormat;            // sized internal format of the storage
     uint32_t pendingInvalidate; // bit 0: invalidate at the next bind of a framebuffer holding it
 
 protected:
@@ -130,9 +130,9 @@ GLenum GetDefaultFramebufferColorFormatGLES30();
 // Shell entry points (see RenderSurfaceGLES.h). A new object is made every time; only the texture
 // id of the existing surface is kept.
 RenderSurfaceBase* CreateBackBufferColorSurfaceGLES30(RenderSurfaceBase* existing, GLuint texture,
-                                                      GLuint renderbuffer, int width, int height, bool is32Bit,
-                                                      int samples, bool isBackBuffer);
+                                                      GLuint renderbuffer, int width, int height,
+                                                      bool is32Bit, int samples, bool isBackBuffer);
 RenderSurfaceBase* CreateBackBufferDepthSurfaceGLES30(RenderSurfaceBase* existing, GLuint texture,
-                                                      GLuint renderbuffer, int width, int height, bool is24Bit,
-                                                      int samples, bool isBackBuffer);
+                                                      GLuint renderbuffer, int width, int height,
+                                                      bool is24Bit, int samples, bool isBackBuffer);
 void DeleteBackBufferSurfaceGLES30(RenderSurfaceBase* surface);

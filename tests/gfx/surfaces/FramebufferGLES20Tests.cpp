@@ -38,7 +38,10 @@ protected:
         RenderSurfaceHandle colors[1] = {color};
         m_Device->SetRenderTargets(1, colors, depth, 0, face);
     }
-    void SetBackBuffer() { Set(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()); }
+    void SetBackBuffer()
+    {
+        Set(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
+    }
     void Destroy(RenderSurfaceGLES20* surface)
     {
         RenderSurfaceHandle handle = surface;
@@ -98,7 +101,8 @@ TEST_P(FramebufferGLES20Test, CubeFacesOutsideTheRangeAreClamped)
     {
         int face;
         GLenum target;
-    } cases[] = {{7, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}, {-4, GL_TEXTURE_CUBE_MAP_POSITIVE_X},
+    } cases[] = {{7, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z},
+                 {-4, GL_TEXTURE_CUBE_MAP_POSITIVE_X},
                  {2, GL_TEXTURE_CUBE_MAP_POSITIVE_Y}};
     for (const auto& c : cases)
     {
@@ -162,7 +166,8 @@ TEST_P(FramebufferGLES20Test, DestroyingTheCurrentTargetSwitchesToTheBackBuffer)
     {
         LogCapture log;
         Destroy(color);
-        EXPECT_TRUE(log.Contains("RenderTexture warning: Destroying active render texture. Switching to main context."))
+        EXPECT_TRUE(log.Contains(
+            "RenderTexture warning: Destroying active render texture. Switching to main context."))
             << log.Text();
     }
     EXPECT_EQ(m_Device->GetBackBufferColorSurface(), m_Device->GetActiveRenderColorSurface(0));
@@ -276,8 +281,8 @@ TEST_P(FramebufferGLES20Test, FrameStartClearsTheBackBufferAndFrameEndDropsItsDe
 
 TEST_P(FramebufferGLES20Test, AutoResolvedMipsAreRebuiltWhenRenderingEnds)
 {
-    RenderSurfaceGLES20* color =
-        Color(m_Device->AllocateTextureId(), kRTFormatRGBA32, kSurfaceCreateMipmaps | kSurfaceAutoResolveMips);
+    RenderSurfaceGLES20* color = Color(m_Device->AllocateTextureId(), kRTFormatRGBA32,
+                                       kSurfaceCreateMipmaps | kSurfaceAutoResolveMips);
     Set(color, nullptr);
     m_Device20->CommitRenderTargetsGLES20();
     GLCallRecorder recorder;
@@ -300,10 +305,12 @@ TEST_P(FramebufferGLES20Test, CurrentColourTargetGivesTheDefaultFormat)
 TEST_P(FramebufferGLES20Test, ShellBackBufferTakesTheDisplaysFramebuffer)
 {
     const GLuint display = m_Context->GetBackBufferFramebuffer();
-    RenderSurfaceGLES20* color = CreateBackBufferColorSurfaceGLES20(
-        nullptr, 0, m_Context->GetBackBufferColorRenderbuffer(), kSurfaceTestSize, kSurfaceTestSize, false, 1, true);
-    RenderSurfaceGLES20* depth = CreateBackBufferDepthSurfaceGLES20(
-        nullptr, 0, m_Context->GetBackBufferDepthRenderbuffer(), kSurfaceTestSize, kSurfaceTestSize, true, 1, true);
+    RenderSurfaceGLES20* color =
+        CreateBackBufferColorSurfaceGLES20(nullptr, 0, m_Context->GetBackBufferColorRenderbuffer(),
+                                           kSurfaceTestSize, kSurfaceTestSize, false, 1, true);
+    RenderSurfaceGLES20* depth =
+        CreateBackBufferDepthSurfaceGLES20(nullptr, 0, m_Context->GetBackBufferDepthRenderbuffer(),
+                                           kSurfaceTestSize, kSurfaceTestSize, true, 1, true);
     EXPECT_EQ(kRTFormatRGB565, color->format);
     EXPECT_EQ(kDepthFormat24, depth->format);
 

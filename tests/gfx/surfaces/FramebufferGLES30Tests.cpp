@@ -24,11 +24,11 @@ protected:
         m_Device30 = static_cast<GfxDeviceGLES30*>(m_Device);
     }
 
-    RenderSurfaceGLES30* Color(int textureID, int samples = 1, uint32_t flags = 0, int format = kRTFormatRGBA32)
+    RenderSurfaceGLES30* Color(int textureID, int samples = 1, uint32_t flags = 0,
+                               int format = kRTFormatRGBA32)
     {
-        return ToRenderSurfaceGLES30(m_Device->CreateRenderColorSurface(textureID, kSurfaceTestSize,
-                                                                        kSurfaceTestSize, samples, 0, kTexDim2D,
-                                                                        format, flags));
+        return ToRenderSurfaceGLES30(m_Device->CreateRenderColorSurface(
+            textureID, kSurfaceTestSize, kSurfaceTestSize, samples, 0, kTexDim2D, format, flags));
     }
     RenderSurfaceGLES30* Depth(int textureID, int depthFormat = kDepthFormat24, uint32_t flags = 0)
     {
@@ -40,7 +40,10 @@ protected:
         RenderSurfaceHandle colors[1] = {color};
         m_Device->SetRenderTargets(1, colors, depth, 0, -1);
     }
-    void SetBackBuffer() { Set(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()); }
+    void SetBackBuffer()
+    {
+        Set(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface());
+    }
     void Destroy(RenderSurfaceGLES30* surface)
     {
         RenderSurfaceHandle handle = surface;
@@ -102,9 +105,11 @@ TEST_P(FramebufferGLES30Test, SurfaceKindsFollowTheRequest)
     RenderSurfaceGLES30* multisampled = Color(m_Device->AllocateTextureId(), 4);
     RenderSurfaceGLES30* placeholder = Color(m_Device->AllocateTextureId(), 1, kSurfaceNoColorStorage);
     RenderSurfaceGLES30* srgb = Color(m_Device->AllocateTextureId(), 1, kSurfaceSRGB, kRTFormatRGB565);
-    RenderSurfaceGLES30* noDepth = Depth(m_Device->AllocateTextureId(), kDepthFormatNone, kSurfaceShadowCompare);
+    RenderSurfaceGLES30* noDepth =
+        Depth(m_Device->AllocateTextureId(), kDepthFormatNone, kSurfaceShadowCompare);
     RenderSurfaceGLES30* depthBuffer = Depth(0, kDepthFormat16);
-    RenderSurfaceGLES30* shadowMap = Depth(m_Device->AllocateTextureId(), kDepthFormat16, kSurfaceShadowCompare);
+    RenderSurfaceGLES30* shadowMap =
+        Depth(m_Device->AllocateTextureId(), kDepthFormat16, kSurfaceShadowCompare);
 
     EXPECT_EQ(kRenderSurfaceTexture2D, texture->kind);
     EXPECT_EQ(static_cast<GLenum>(GL_RGBA8), texture->glFormat);
@@ -125,7 +130,8 @@ TEST_P(FramebufferGLES30Test, SurfaceKindsFollowTheRequest)
     GetGLDispatch().GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compareMode);
     EXPECT_EQ(GL_COMPARE_REF_TO_TEXTURE, compareMode);
 
-    for (RenderSurfaceGLES30* surface : {texture, multisampled, placeholder, srgb, noDepth, depthBuffer, shadowMap})
+    for (RenderSurfaceGLES30* surface :
+         {texture, multisampled, placeholder, srgb, noDepth, depthBuffer, shadowMap})
         Destroy(surface);
 }
 
@@ -270,6 +276,7 @@ TEST_P(FramebufferGLES30Test, BackBufferHasNoActiveSurfaces)
 TEST_P(FramebufferGLES30Test, DestroyingTheBoundSurfaceRebindsTheBackBufferFirst)
 {
     RenderSurfaceGLES30* color = Color(m_Device->AllocateTextureId());
+    const size_t cached = GetFramebufferCacheGLES30(*m_Device30).GetFramebufferCount();
     Set(color, nullptr);
     const GLuint name = m_Device30->m_CurrentFramebuffer->name;
     GLCallRecorder recorder;
@@ -277,7 +284,7 @@ TEST_P(FramebufferGLES30Test, DestroyingTheBoundSurfaceRebindsTheBackBufferFirst
     EXPECT_EQ(nullptr, m_Device30->m_CurrentFramebuffer);
     EXPECT_EQ(static_cast<GLint>(m_Context->GetBackBufferFramebuffer()), GetBoundFramebuffer());
     EXPECT_FALSE(GetGLDispatch().IsFramebuffer(name));
-    EXPECT_EQ(0u, GetFramebufferCacheGLES30(*m_Device30).GetFramebufferCount());
+    EXPECT_EQ(cached, GetFramebufferCacheGLES30(*m_Device30).GetFramebufferCount());
 
     const std::vector<const char*> calls = recorder.CallNames();
     int bind = -1, remove = -1;

@@ -21,8 +21,8 @@ protected:
     // A colour surface and a 24-bit depth renderbuffer of the test size.
     void CreateTarget(int textureID, int dimension, RenderSurfaceHandle& color, RenderSurfaceHandle& depth)
     {
-        color = m_Device->CreateRenderColorSurface(textureID, kSurfaceTestSize, kSurfaceTestSize, 1, 0, dimension,
-                                                   kRTFormatRGBA32, 0);
+        color = m_Device->CreateRenderColorSurface(textureID, kSurfaceTestSize, kSurfaceTestSize, 1, 0,
+                                                   dimension, kRTFormatRGBA32, 0);
         depth = m_Device->CreateRenderDepthSurface(0, kSurfaceTestSize, kSurfaceTestSize, 1, kTexDim2D,
                                                    kDepthFormat24, 0);
     }
@@ -170,7 +170,8 @@ TEST_P(RenderTargetTest, FormatCodesOutsideTheTables)
     ASSERT_NE(nullptr, color);
     EXPECT_EQ(static_cast<GLenum>(GL_RGBA8), static_cast<RenderSurfaceGLES30*>(color)->glFormat);
     m_Device->DestroyRenderSurface(color);
-    EXPECT_EQ(nullptr, m_Device->CreateRenderColorSurface(m_Device->AllocateTextureId(), 8, 8, 1, 0, kTexDim3D, 0, 0));
+    EXPECT_EQ(nullptr,
+              m_Device->CreateRenderColorSurface(m_Device->AllocateTextureId(), 8, 8, 1, 0, kTexDim3D, 0, 0));
     EXPECT_EQ(nullptr, m_Device->CreateRenderDepthSurface(m_Device->AllocateTextureId(), 8, 8, 1, kTexDim3D,
                                                           kDepthFormat24, 0));
 }

@@ -74,13 +74,14 @@ struct FramebufferCallCapture
             active->drawBuffers.push_back(std::vector<GLenum>(buffers, buffers + count));
             active->forward->DrawBuffers(count, buffers);
         };
-        table.FramebufferTexture2D = [](GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
-                                        GLint level)
+        table.FramebufferTexture2D =
+            [](GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)
         {
             active->attached.push_back({attachment, textarget, texture});
             active->forward->FramebufferTexture2D(target, attachment, textarget, texture, level);
         };
-        table.FramebufferRenderbuffer = [](GLenum target, GLenum attachment, GLenum rbTarget, GLuint renderbuffer)
+        table.FramebufferRenderbuffer =
+            [](GLenum target, GLenum attachment, GLenum rbTarget, GLuint renderbuffer)
         {
             active->attached.push_back({attachment, rbTarget, renderbuffer});
             active->forward->FramebufferRenderbuffer(target, attachment, rbTarget, renderbuffer);
