@@ -247,6 +247,7 @@ TEST_P(GraphicsCapsOnLevel, MesaTakesThePathsOfADeviceWithoutItsMissingFeatures)
         EXPECT_TRUE(caps.supportsRenderTextureFormat[17]);
         EXPECT_FALSE(caps.supportsRenderTextureFormat[10]);
         EXPECT_TRUE(caps.supportsTextureFormat[48]); // ASTC on Mesa
+        EXPECT_EQ(4, caps.maxMRTs);
     }
     else
     {
@@ -265,6 +266,9 @@ TEST_P(GraphicsCapsOnLevel, MesaTakesThePathsOfADeviceWithoutItsMissingFeatures)
         EXPECT_TRUE(caps.hasDiscardFramebuffer);
         EXPECT_TRUE(caps.hasPackedDepthStencil);
         EXPECT_TRUE(caps.hasDepth24);
+        EXPECT_TRUE(caps.hasNVDrawBuffers);
+        EXPECT_EQ(4, caps.maxMRTs); // Mesa reports 8 draw buffers
+        EXPECT_FALSE(caps.needsBlendWorkaroundIPad2);
         // The probes found the 16-bit colour formats renderable.
         EXPECT_TRUE(caps.supportsRenderTextureFormat[4]);
         EXPECT_TRUE(caps.supportsRenderTextureFormat[5]);
@@ -540,6 +544,41 @@ TEST_P(GraphicsCapsOnES2, InitialisationCallsNothingBeyondES2)
         EXPECT_FALSE(IsGLDispatchEntryUnavailable(GetLoadedGLDispatch(), entry))
             << GetGLDispatchEntryName(entry);
     EXPECT_GT(recorder.Count("glCheckFramebufferStatus"), 3);
+}
+
+TEST_P(GraphicsCapsOnES2, BlendQuirkOnlyOnTheIPadGenerationBetweenSystemVersions4Point3And5)
+{
+    ASSERT_TRUE(m_Context);
+    static int s_Generation;
+    struct Case
+    {
+        int generation;
+        bool defaultVersion; // the default "8.1", else a version inside the range
+        bool quirk;
+    };
+    for (const Case& c : {Case{10, false, true}, Case{10, true, false}, Case{9, false, false}})
+    {
+        s_Generation = c.generation;
+        GraphicsCapsDeviceQueries queries = {};
+        queries.getDeviceGeneration = [] { return s_Generation; };
+        if (!c.defaultVersion)
+        {
+            queries.isSystemVersionInRange = [](const char* low, const char* high)
+            { return std::string(low) == "4.3" && std::string(high) == "5.0"; };
+        }
+        SetGraphicsCapsDeviceQueries(queries);
+        GraphicsCaps caps;
+        InitCaps(caps, 2);
+        EXPECT_EQ(c.quirk, caps.needsBlendWorkaroundIPad2) << c.generation << " " << c.defaultVersion;
+    }
+    // The default version compares numerically, part by part.
+    SetGraphicsCapsDeviceQueries(GraphicsCapsDeviceQueries{});
+    const GraphicsCapsDeviceQueries defaults = GetGraphicsCapsDeviceQueries();
+    EXPECT_TRUE(defaults.isSystemVersionInRange("8.1", "8.2"));
+    EXPECT_TRUE(defaults.isSystemVersionInRange("7", "10.0"));
+    EXPECT_FALSE(defaults.isSystemVersionInRange("8.1.1", "9"));
+    EXPECT_FALSE(defaults.isSystemVersionInRange("4.3", "8.1"));
+    EXPECT_TRUE(defaults.isSystemVersionInRange("8.0.9", "8.10"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GraphicsCapsOnLevel, ::testing::Values(2, 3), APILevelName());
