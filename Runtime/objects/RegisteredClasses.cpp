@@ -10,6 +10,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Component.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/Object.h"
@@ -38,12 +39,12 @@ const RegisteredClassRow kRegisteredClasses[] = {
     BUILT(Object, 0, Object, -1, true, kNone),
     BUILT(Velto::GameObject, 1, GameObject, 18, false, kIC),
     BUILT(Velto::Component, 2, Component, 18, false, kNone),
-    PLACEHOLDER(3, LevelGameManager, 9, true, kNone),
+    BUILT(LevelGameManager, 3, LevelGameManager, 9, true, kNone),
     BUILT(Transform, 4, Transform, 2, false, kNone),
     PLACEHOLDER(5, TimeManager, 6, false, kNone),
-    PLACEHOLDER(6, GlobalGameManager, 9, true, kNone),
+    BUILT(GlobalGameManager, 6, GlobalGameManager, 9, true, kNone),
     PLACEHOLDER(8, Behaviour, 2, true, kIC),
-    PLACEHOLDER(9, GameManager, 0, true, kNone),
+    BUILT(GameManager, 9, GameManager, 0, true, kNone),
     PLACEHOLDER(11, AudioManager, 6, false, kIC),
     PLACEHOLDER(12, ParticleAnimator, 2, false, kIC),
     PLACEHOLDER(13, InputManager, 6, false, kIC),
