@@ -30,7 +30,7 @@ struct RegisterProgramBinaryCache
 core::string FolderWithoutSlash(const core::string& folder)
 {
     core::string result = folder;
-    while (result.size() > 1 && result.back() == '/')
+    while (!result.empty() && result.back() == '/')
         result.pop_back();
     return result;
 }
@@ -62,7 +62,8 @@ bool InitProgramBinaryCache()
         SetShaderCacheFolder(core::string());
         return false;
     }
-    const core::string folder = caches + kShaderCacheFolderName;
+    // Absolute, so that the C library's file calls and the folder helpers agree on the place.
+    const core::string folder = FolderWithoutSlash(MakeAbsolutePath(caches)) + kShaderCacheFolderName;
     SetShaderCacheFolder(folder);
     if (!DirectoryExists(folder))
         CreateDirectory(FolderWithoutSlash(folder));
