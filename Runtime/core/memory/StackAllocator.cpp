@@ -20,6 +20,10 @@ uintptr_t AlignUp(const char* pointer, size_t alignment)
 {
     return AlignUp(reinterpret_cast<uintptr_t>(pointer), alignment);
 }
+size_t MinimumAlignment(size_t alignment)
+{
+    return alignment < alignof(size_t) ? alignof(size_t) : alignment;
+}
 size_t OverflowAlignment(size_t alignment)
 {
     return ((alignment - 1) | 15) + 1;
@@ -77,6 +81,8 @@ void StackAllocator::RemoveOverflow(uint64_t bytes)
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
+    // The size and link words sit right before each block, so blocks are at least word aligned.
+    alignment = MinimumAlignment(alignment);
     const size_t headerArea = AlignUp(kHeaderSize, alignment);
     char* freePosition = m_LastAlloc != nullptr ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block;
     if (m_Block != nullptr && size <= AllocationHeader::kMaxBlockSize)
@@ -126,6 +132,7 @@ void StackAllocator::Deallocate(void* block)
 
 void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
 {
+    alignment = MinimumAlignment(alignment);
     if (block == nullptr)
         return Allocate(size, alignment);
 

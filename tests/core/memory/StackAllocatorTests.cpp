@@ -75,6 +75,27 @@ TEST(StackAllocatorTest, HonoursAlignmentsAndSaysWhatItContains)
     EXPECT_FALSE(stack.Contains(small));
 }
 
+TEST(StackAllocatorTest, ByteAlignedBlocksKeepTheirHeadersWordAligned)
+{
+    // Callers that ask for alignment 1 (token texts) still get blocks whose headers can be read.
+    StackAllocator stack(4096, "TEST");
+    char* a = static_cast<char*>(stack.Allocate(3, 1));
+    char* b = static_cast<char*>(stack.Allocate(5, 1));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(IsAligned(a, alignof(size_t)));
+    EXPECT_TRUE(IsAligned(b, alignof(size_t)));
+    EXPECT_EQ(stack.GetPtrSize(a), 3u);
+    EXPECT_EQ(stack.GetPtrSize(b), 5u);
+    std::memset(a, 'x', 3);
+    b = static_cast<char*>(stack.Reallocate(b, 9, 1));
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(IsAligned(b, alignof(size_t)));
+    EXPECT_EQ(stack.GetPtrSize(a), 3u);
+    stack.Deallocate(b);
+    stack.Deallocate(a);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+}
+
 TEST(StackAllocatorTest, WhatDoesNotFitGoesToTheOverflowAllocator)
 {
     StackAllocator stack(1024, "TEST");
