@@ -9,7 +9,9 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/Component.h"
+#include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
@@ -43,7 +45,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     BUILT(Transform, 4, Transform, 2, false, kNone),
     PLACEHOLDER(5, TimeManager, 6, false, kNone),
     BUILT(GlobalGameManager, 6, GlobalGameManager, 9, true, kNone),
-    PLACEHOLDER(8, Behaviour, 2, true, kIC),
+    BUILT(Behaviour, 8, Behaviour, 2, true, kIC),
     BUILT(GameManager, 9, GameManager, 0, true, kNone),
     PLACEHOLDER(11, AudioManager, 6, false, kIC),
     PLACEHOLDER(12, ParticleAnimator, 2, false, kIC),
@@ -102,7 +104,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(94, ScriptMapper, 6, false, kNone),
     PLACEHOLDER(95, Animator, 8, false, kIC),
     PLACEHOLDER(96, TrailRenderer, 25, false, kI),
-    PLACEHOLDER(98, DelayedCallManager, 6, false, kNone),
+    BUILT(DelayedCallManager, 98, DelayedCallManager, 6, false, kNone),
     PLACEHOLDER(102, TextMesh, 2, false, kIC),
     PLACEHOLDER(104, RenderSettings, 3, false, kIPC),
     PLACEHOLDER(108, Light, 8, false, kIC),
