@@ -10,6 +10,8 @@
 #include "Host/gl/GLDispatch.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/DeviceStateGLES.h"
+#include "Runtime/gfx/gles/RenderStateGLES.h"
+#include "Runtime/gfx/gles/TransformStateGLES.h"
 
 class GfxDeviceGLES : public GfxThreadableDevice
 {
@@ -42,6 +44,15 @@ public:
     // The two framebuffers that resolve and read-back make when they first need them; 0 until then.
     GLuint GetAuxFramebuffer(int index) const { return m_AuxFramebuffers[index]; }
     void SetAuxFramebuffer(int index, GLuint name) { m_AuxFramebuffers[index] = name; }
+    // 2 for the OpenGL ES 2.0 device, 3 for the OpenGL ES 3.0 device.
+    int GetAPILevelGLES() const { return m_Renderer == kGfxRendererOpenGLES30 ? 3 : 2; }
+    const RenderStateCachesGLES& GetRenderStateCaches() const { return m_StateCaches; }
+    const TransformStateGLES& GetTransformState() const { return m_Transforms; }
+    // Draw preparation, before any uniform is sent: the world-view matrix, and the material, fog
+    // and alpha-test built-ins from the recorded fixed-function state.
+    void PrepareFixedFunctionValuesGLES();
+    // glActiveTexture only when the unit differs from the cached one.
+    void SetActiveTextureUnitGLES(int unit);
 
     // ---- Operations of render state, transforms, lighting, texture units, programs, draws,
     // ---- vertex buffers, texture upload, GPU skinning and read-back. They are defined for now in
@@ -140,6 +151,7 @@ public:
     bool TexGenUsesNormal(int unit) const override;
     bool AnyTexGenUsesPosition() const override;
     bool AnyTexGenUsesNormal() const override;
+    NativeTexturePtr GetNativeTexturePointer(int textureID) override;
 
     void ApplyTextureCombiners(TextureCombiners* combiners, const TextureBinding* bindings,
                                const Vector4f* colors) override;
@@ -167,6 +179,13 @@ protected:
     void DeleteFixedFunctionPrograms();
     void ResetImmediateMode();
 
+    // glFrontFace from the user-backface and odd-negative-scale flags.
+    void ApplyFrontFaceGLES();
+    // The colour mask a blend state's mask becomes on the current colour target.
+    int GetBlendColorMaskGLES(int mask, bool identity) const;
+
     DeviceStateGLES m_State;
     GLuint m_AuxFramebuffers[2];
+    RenderStateCachesGLES m_StateCaches;
+    TransformStateGLES m_Transforms;
 };
