@@ -16,6 +16,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
 
 namespace
@@ -89,7 +90,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(74, AnimationClip, 207, false, kIC),
     PLACEHOLDER(75, ConstantForce, 8, false, kNone),
     PLACEHOLDER(76, WorldParticleCollider, 2, false, kNone),
-    PLACEHOLDER(78, TagManager, 6, false, kNone),
+    BUILT(TagManager, 78, TagManager, 6, false, kNone),
     PLACEHOLDER(81, AudioListener, 180, false, kIC),
     PLACEHOLDER(82, AudioSource, 180, false, kIC),
     PLACEHOLDER(83, AudioClip, 130, false, kIC),
