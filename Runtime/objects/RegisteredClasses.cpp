@@ -18,6 +18,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/TimeManager.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     BUILT(Velto::Component, 2, Component, 18, false, kNone),
     BUILT(LevelGameManager, 3, LevelGameManager, 9, true, kNone),
     BUILT(Transform, 4, Transform, 2, false, kNone),
-    PLACEHOLDER(5, TimeManager, 6, false, kNone),
+    BUILT(TimeManager, 5, TimeManager, 6, false, kNone),
     BUILT(GlobalGameManager, 6, GlobalGameManager, 9, true, kNone),
     BUILT(Behaviour, 8, Behaviour, 2, true, kIC),
     BUILT(GameManager, 9, GameManager, 0, true, kNone),

@@ -1,0 +1,128 @@
+#pragma once
+// Game time. Three clocks: the frame clock, advanced once per frame from the monotonic clock,
+// scaled by the time scale and bounded by the maximum allowed timestep; the fixed clock, advanced
+// in exact fixed timesteps behind the frame clock; and the active clock, a copy of the fixed clock
+// while a fixed step runs and of the frame clock otherwise. Everything that asks for the current
+// time reads the active clock. Main thread only.
+//
+// Per frame the player loop calls Update once, then NextFixedStep until it answers false, running
+// one fixed step for every true answer.
+#include <cstdint>
+
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/RegisteredClasses.h"
+
+// One clock. The fixed clock's deltaTime is the fixed timestep.
+struct TimeTrack
+{
+    double time;
+    double previousTime;
+    float deltaTime; // time - previousTime
+    float smoothDeltaTime;
+    float smoothingWeight; // bias correction of the smoothing; 0 restarts it
+    float inverseDeltaTime; // 1 when deltaTime is 0.00001 or less
+};
+
+// Seconds on a monotonic clock, as a double. The user data is the one given with the clock.
+// A normal frame reads the clock once, and once more when its advance was clamped or scaled;
+// a scripted clock should therefore answer the same time until the test moves it.
+typedef double (*TimeManagerClockFunction)(void* userData);
+
+class TimeManager : public GlobalGameManager
+{
+    DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    TimeManager(int memLabel, int creationMode);
+    ~TimeManager() override;
+
+    void OnLoaded(int loadMode) override;
+    // Fixed timestep into 0.0001..10, the maximum allowed timestep at least the fixed timestep,
+    // the time scale into 0..100.
+    void CheckConsistency() override;
+
+    // Once per frame, early in the player loop.
+    virtual void Update();
+    // True when one more fixed step must run now (the active clock is then the fixed clock);
+    // false once the fixed clock has caught up (the active clock is the frame clock again).
+    bool NextFixedStep();
+    // Game time, real time since start-up, the counters and the level offset start from 0.
+    void RestartClocks();
+    // The next frame keeps the time, the one after advances by the nominal step.
+    void OnLevelLoaded();
+    // The next frame advances by the nominal 0.02 s (scaled) instead of the real time that passed.
+    void RequestNominalStep();
+
+    // Script setters. Fixed timesteps are clamped into 0.0001..10 and raise the maximum allowed
+    // timestep; a maximum below the fixed timestep becomes the fixed timestep; a time scale
+    // outside 0..100 is refused with an error.
+    void SetFixedTimestep(float timestep);
+    void SetMaximumAllowedTimestep(float timestep);
+    void SetTimeScale(float scale);
+    // Stored as given; 0 or less means off.
+    void SetCaptureFramerate(int rate) { m_CaptureFrameRate = rate; }
+
+    double GetRealtimeSinceStartup() const;
+
+    // Null restores the monotonic clock. The clock is read from the next call on; RestartClocks
+    // takes a new origin from it.
+    void SetClock(TimeManagerClockFunction clock, void* userData);
+
+    // The active clock.
+    double GetCurTime() const { return m_ActiveTrack.time; }
+    double GetTimeSinceLevelLoad() const { return m_ActiveTrack.time + m_LevelStartOffset; }
+    float GetDeltaTime() const { return m_ActiveTrack.deltaTime; }
+    float GetSmoothDeltaTime() const { return m_ActiveTrack.smoothDeltaTime; }
+    float GetInvDeltaTime() const { return m_ActiveTrack.inverseDeltaTime; }
+    // True while a fixed step runs.
+    bool IsUsingFixedTimeStep() const { return m_ActiveIsFixed; }
+
+    double GetFixedTime() const { return m_FixedTrack.time; }
+    float GetFixedDeltaTime() const { return m_FixedTrack.deltaTime; }
+    float GetMaximumDeltaTime() const { return m_MaximumAllowedTimestep; }
+    float GetTimeScale() const { return m_TimeScale; }
+    double GetUnscaledTime() const { return m_UnscaledTime; }
+    double GetUnscaledDeltaTime() const { return m_UnscaledDeltaTime; }
+    int GetFrameCount() const { return m_FrameCounter; }
+    int GetRenderedFrameCount() const { return m_RenderedFrameCounter; }
+    int GetCaptureFramerate() const { return m_CaptureFrameRate; }
+
+    const TimeTrack& GetFixedTrack() const { return m_FixedTrack; }
+    const TimeTrack& GetFrameTrack() const { return m_FrameTrack; }
+    const TimeTrack& GetActiveTrack() const { return m_ActiveTrack; }
+
+private:
+    // The common advance of the frame clock to t (seconds of game time).
+    void AdvanceFrameTo(double t);
+    // Steps 2 to 4 of an advance: inverse, smoothing, active copy.
+    void FinishFrameAdvance();
+    double ReadClock() const;
+
+    TimeTrack m_FixedTrack;
+    TimeTrack m_FrameTrack;
+    TimeTrack m_ActiveTrack;
+    bool m_HoldNextFrame;
+    bool m_NominalNextFrame;
+    bool m_FirstFixedStep;
+    int32_t m_FrameCounter;
+    int32_t m_RenderedFrameCounter;
+    int32_t m_CaptureFrameRate;
+    double m_ClockOrigin;      // clock reading at which the frame clock would read 0
+    double m_RealtimeOrigin;   // clock reading at the last restart
+    double m_LevelStartOffset; // minus the frame time when the current level was loaded
+    double m_UnscaledTime;
+    double m_UnscaledDeltaTime;
+    bool m_ActiveIsFixed;
+    float m_TimeScale;
+    float m_MaximumAllowedTimestep;
+
+    TimeManagerClockFunction m_Clock;
+    void* m_ClockUserData;
+};
+
+// The manager in global manager slot 7; callers assume it is present.
+TimeManager& GetTimeManager();
+
+// The class table of the object model names this describer. It is weak so that binaries built
+// without the player library still link; there the TimeManager row stays a placeholder.
+template <> void DescribeBuiltClass<TimeManager>(BuiltClassInfo& info) __attribute__((weak));
