@@ -2,6 +2,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/gfx/gles/FramebufferGLES.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
@@ -172,6 +173,13 @@ int GfxDeviceGLES::GetBlendColorMaskGLES(int mask, bool identity) const
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
+    // ES 2.0 forgets the blend state when the targets change; ES 3.0 binds at once, so the same
+    // check is made here.
+    if (GetAPILevelGLES() >= 3 && m_BlendStateTargetChanges != GetRenderTargetChangeCountGLES())
+    {
+        m_BlendStateTargetChanges = GetRenderTargetChangeCountGLES();
+        m_State.blendState = nullptr;
+    }
     if (state == m_State.blendState && alphaRef == m_State.alphaTestRef)
         return;
     m_State.blendState = state;
