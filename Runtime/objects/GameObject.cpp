@@ -4,6 +4,9 @@
 #include <string>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/objects/GameObjectAwakeQueue.h"
+#include "Runtime/objects/GameObjectManager.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/SerializeMacros.h"
@@ -112,10 +115,14 @@ GameObject::~GameObject()
     m_Name.Clear();
 }
 
-void GameObject::InitializeClass() {}
+void GameObject::InitializeClass()
+{
+    CreateGameObjectManager();
+}
 
 void GameObject::CleanupClass()
 {
+    DestroyGameObjectManager();
     CleanupMessageDispatchTable();
 }
 
@@ -123,6 +130,7 @@ void GameObject::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
     UpdateMessageMask();
+    UpdateActiveListNode();
 }
 
 void GameObject::Reset()
@@ -284,7 +292,7 @@ void GameObject::SetLayer(uint32_t layer)
 void GameObject::SetTag(uint16_t tag)
 {
     m_Tag = tag;
-    // Relinking into the tagged or untagged active list comes with the active lists.
+    UpdateActiveListNode();
     DispatchMessage(kOnLayersChanged);
 }
 
@@ -310,12 +318,157 @@ bool GameObject::IsActiveInHierarchy()
     return active;
 }
 
+void GameObject::SetActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(kNormalDeactivate);
+}
+
+void GameObject::Activate()
+{
+    if (IsActiveInHierarchy())
+        return;
+    m_IsActive = true;
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::Deactivate(int operation)
+{
+    if (!IsActiveInHierarchy())
+    {
+        m_IsActive = false;
+        return;
+    }
+    m_IsActive = false;
+    ActivateAwakeRecursively(operation);
+}
+
+namespace
+{
+void SetSelfActiveInSubtree(GameObject& gameObject, bool active)
+{
+    Transform* transform = gameObject.GetTransform();
+    if (transform != nullptr)
+    {
+        for (int i = 0; i < transform->GetChildCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
+            if (childObject != nullptr)
+                SetSelfActiveInSubtree(*childObject, active);
+        }
+    }
+    gameObject.SetSelfActiveInternal(active);
+}
+} // namespace
+
+void GameObject::SetActiveRecursively(bool active)
+{
+    SetSelfActiveInSubtree(*this, active);
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::ActivateAwakeRecursively(int operation)
+{
+    GameObjectAwakeQueue queue(kMemTempAlloc);
+    ActivateAwakeRecursivelyInternal(operation, queue);
+    queue.AwakeInScriptOrder(kLoadModeActivated);
+}
+
+void GameObject::ActivateAwakeRecursivelyInternal(int operation, GameObjectAwakeQueue& queue)
+{
+    if (m_IsActivating)
+    {
+        LogObjectError("GameObject is already being activated or deactivated.", this);
+        return;
+    }
+    m_IsActivating = 1;
+
+    bool changed = true;
+    bool active;
+    if (m_IsActiveCached == kActiveNotComputed)
+    {
+        active = IsActiveInHierarchy();
+    }
+    else
+    {
+        const bool wasActive = m_IsActiveCached != 0;
+        m_IsActiveCached = kActiveNotComputed;
+        active = IsActiveInHierarchy();
+        changed = active != wasActive;
+    }
+
+    // Children first: their components are told before this object's own.
+    Transform* transform = GetTransform();
+    if (transform != nullptr)
+    {
+        for (int i = 0; i < transform->GetChildCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
+            if (childObject != nullptr)
+                childObject->ActivateAwakeRecursivelyInternal(operation, queue);
+        }
+    }
+
+    if (changed)
+    {
+        // The list length is re-read each step: callbacks may add or remove components.
+        if (active)
+        {
+            for (uint32_t i = 0; i < m_Component.Size(); ++i)
+            {
+                Component* component = m_Component[i].component.Get();
+                if (component == nullptr)
+                    continue;
+                component->SetGameObjectInternal(this);
+                queue.Add(component);
+            }
+            UpdateActiveListNode();
+        }
+        else
+        {
+            for (uint32_t i = 0; i < m_Component.Size(); ++i)
+            {
+                Component* component = m_Component[i].component.Get();
+                if (component != nullptr)
+                    component->Deactivate(operation);
+            }
+            m_ActiveListNode.Unlink();
+        }
+    }
+
+    m_IsActivating = 0;
+}
+
 void GameObject::TransformParentHasChanged()
 {
-    // Recomputed on the next query. Waking or deactivating the components of a subtree that moved
-    // belongs to the activation walk.
+    // A subtree that moved under an inactive parent deactivates, one moved under an active parent
+    // activates. Nothing was computed yet: nothing can have changed.
     if (m_IsActiveCached != kActiveNotComputed)
-        m_IsActiveCached = kActiveNotComputed;
+        ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::UpdateActiveListNode()
+{
+    m_ActiveListNode.Unlink();
+    if (!IsActiveInHierarchy())
+        return;
+    GameObjectManager& manager = GetGameObjectManager();
+    GameObjectManager::Append(m_Tag != 0 ? manager.GetTaggedList() : manager.GetUntaggedList(), m_ActiveListNode);
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = 1;
+    for (uint32_t i = 0; i < m_Component.Size(); ++i)
+    {
+        Component* component = m_Component[i].component.Get();
+        if (component != nullptr)
+            component->BeforeComponentDestroy();
+    }
 }
 
 void GameObject::UpdateMessageMask()

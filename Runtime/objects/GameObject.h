@@ -12,6 +12,7 @@
 #include "Runtime/objects/Object.h"
 
 class Transform;
+class GameObjectAwakeQueue;
 
 namespace Velto
 {
@@ -19,6 +20,16 @@ namespace Velto
 enum GameObjectMessageMask : uint32_t
 {
     kSupportsTransformChanged = 8,
+};
+
+// The operation handed to Component::Deactivate.
+enum DeactivateOperation
+{
+    kNormalDeactivate = 0,
+    // Component::Deactivate when one component is destroyed on an active game object.
+    kDeactivateComponentDestroyed = 2,
+    // The whole game object is being destroyed.
+    kDeactivateDestroyingGameObject = 3,
 };
 
 class GameObject : public EditorExtension
@@ -100,13 +111,29 @@ public:
 
     // Activation state.
     bool IsSelfActive() const { return m_IsActive; }
+    // The own flag only: no walk, no component is told.
     void SetSelfActiveInternal(bool active) { m_IsActive = active; }
     // Own flag set, not an asset, and every ancestor active too; cached until the hierarchy changes.
     bool IsActiveInHierarchy();
     bool IsDestroying() const { return m_IsDestroying != 0; }
     bool IsActivating() const { return m_IsActivating != 0; }
-    // Called by the transform when its parent changed.
+    void SetActive(bool active);
+    // Sets the own flag; a subtree that becomes active wakes its components (load mode 8) after
+    // the walk.
+    void Activate();
+    // Clears the own flag; a subtree that leaves the active hierarchy tells its components
+    // (Component::Deactivate with the operation) during the walk, deepest objects first.
+    void Deactivate(int operation = kNormalDeactivate);
+    // The own flag of every descendant and of the object itself, then one walk.
+    void SetActiveRecursively(bool active);
+    // Recomputes the cached state of the subtree and wakes or deactivates what changed.
+    void ActivateAwakeRecursively(int operation);
+    // Called by the transform when its parent changed: reruns the walk when the state was computed.
     void TransformParentHasChanged();
+    // Links the object at the end of the active list for its tag, or in none while inactive.
+    void UpdateActiveListNode();
+    // Marks the object as being destroyed (for good) and tells every component, in order.
+    void WillDestroyGameObject();
 
     // Message mask: the OR of the components' masks; 0 while being destroyed.
     uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
@@ -132,6 +159,7 @@ public:
 
 private:
     void EraseEntry(int index);
+    void ActivateAwakeRecursivelyInternal(int operation, GameObjectAwakeQueue& queue);
 
     Container m_Component;
     uint32_t m_Layer;

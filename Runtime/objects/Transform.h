@@ -10,6 +10,7 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/DirectObjectRef.h"
 
@@ -48,6 +49,33 @@ inline int FinishScaleKind(int kind)
     return (kind & SCALE_NONUNIFORM) ? (kind & ~SCALE_UNIFORM) : kind;
 }
 
+// SetParent options: 1 keeps the world pose; any other value keeps the local values.
+enum SetParentOption
+{
+    kSetParentKeepWorldPose = 1,
+    kSetParentKeepLocalValues = 2,
+};
+
+// RemoveFromParent: the transform is about to be destroyed (its parent link is left as it is).
+const int kRemoveFromParentDestroying = 1;
+
+// Limit of nested FindByPath calls.
+const int kFindByPathRecursionLimit = 2000;
+
+class Transform;
+
+// The rect transform's part of a world-pose-keeping reparent; it belongs to the GUI. Both may be
+// null: the rectangle is then not kept.
+struct RectTransformReparentHooks
+{
+    // Stores the rectangle (16 bytes) and may refine the recorded world position.
+    void (*recordBeforeReparent)(Transform& rect, Vector3f& worldPosition, uint8_t (&rectangle)[16]);
+    // Keeps the rectangle's size and its recorded world position under the new parent.
+    void (*restoreAfterReparent)(Transform& rect, const Vector3f& worldPosition, const uint8_t (&rectangle)[16]);
+};
+// Null removes them. The structure is copied.
+void SetRectTransformReparentHooks(const RectTransformReparentHooks* hooks);
+
 class Transform : public Velto::Component
 {
     DECLARE_OBJECT_CLASS(Transform, Velto::Component)
@@ -60,6 +88,8 @@ public:
     ~Transform() override;
 
     void OnLoaded(int loadMode) override;
+    // Zeroes non-finite values, normalises the rotation and repairs the child list.
+    void CheckConsistency() override;
     void Reset() override;
     uint32_t ComputeMessageMask() override;
     void MessageMaskChanged(uint32_t mask) override;
@@ -147,6 +177,38 @@ public:
     Transform* GetParent() const { return m_Father.Get(); }
     int GetChildCount() const { return int(m_Children.Size()); }
     Transform* GetChild(int index) const { return m_Children[index].Get(); }
+    Transform* GetRoot();
+    // True for the transform itself and for its ancestors.
+    bool IsChildOf(const Transform* other) const;
+    // The number of ancestors.
+    int GetDepth() const;
+
+    // False, changing nothing, when either game object is being destroyed, while either parent is
+    // being activated or deactivated (logged), or when newParent is this transform or below it.
+    bool SetParent(Transform* newParent, int option = kSetParentKeepWorldPose);
+    // Only the destroy path uses it (mode 1): the parent link itself is left as it is.
+    void RemoveFromParent(int mode);
+    // Drops one entry from the child list, with no message.
+    void RemoveChildEntry(Transform* child);
+
+    // Sibling order; nothing for a root. No "OnTransformChildrenChanged" is sent.
+    void SetAsFirstSibling();
+    void SetAsLastSibling();
+    void SetSiblingIndex(int index);
+    int GetSiblingIndex() const;
+
+    // A relative path of names separated by "/"; ".." is the parent, a leading "/" starts at the
+    // roots. Null beyond kFindByPathRecursionLimit nested calls.
+    Transform* FindByPath(const char* path);
+    Transform* FindByPath(const char* path, size_t length);
+    // The transform itself or the first descendant (depth first) whose game object has the name.
+    Transform* FindDescendantByName(const char* name);
+    // Names from the top down to this transform, below ancestor (up to the root for null).
+    core::string BuildRelativePath(Transform* ancestor);
+
+    // Sets the local scale so that the world rotation-and-scale matrix comes as close to the given
+    // one as the local rotation allows (its diagonal); no notification.
+    void SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);
     // The raw links, with no message and no cache upkeep: for the hierarchy operations and the
     // repairs that keep the parent and child lists consistent.
     TransformList& GetChildrenInternal() { return m_Children; }
@@ -174,6 +236,11 @@ private:
     mutable TransformList m_Children;
     mutable TransformRef m_Father;
 };
+
+// Searches the active game objects (tagged first) for the path's first name; "/x" only among roots.
+Transform* FindTransformByRootPath(const char* path);
+// Appends "/" and name, or assigns name to an empty path.
+void AppendPathSegment(core::string& path, const char* name);
 
 template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
 {

@@ -1,0 +1,42 @@
+#pragma once
+// The objects an activation walk woke, kept until the walk is over and then woken in a fixed order
+// of kinds: managers, assets, rigid bodies, canvases, game objects and components, animators,
+// terrain data, script behaviours (these by execution order). Records hold the instance id as well,
+// so an object destroyed by an earlier wake-up is skipped.
+// The loader's awake queue follows the same order; activation moves onto it when that lands.
+#include <cstdint>
+
+#include "Runtime/core/containers/DynamicArray.h"
+
+class Object;
+
+class GameObjectAwakeQueue
+{
+public:
+    enum
+    {
+        kBucketCount = 8,
+        kScriptBucket = 7,
+    };
+
+    explicit GameObjectAwakeQueue(int memLabel);
+
+    void Add(Object* object);
+    // Object::OnLoaded (mode) on every record that still resolves; only the script bucket is
+    // sorted (execution order ascending, then instance id descending).
+    void AwakeInScriptOrder(int loadMode);
+    void Clear();
+
+    static int BucketOf(int classID);
+    uint32_t GetBucketSize(int bucket) const { return m_Buckets[bucket].Size(); }
+
+private:
+    struct Record
+    {
+        Object* object;
+        int instanceID;
+        int classID;
+    };
+
+    DynamicArray<Record> m_Buckets[kBucketCount];
+};
