@@ -1,0 +1,219 @@
+// serializedfile: writes a serialized file from objects built in memory, and prints one.
+//   serializedfile write FILE [--gameobjects N] [--external PATH]
+//     N game objects (default 3), each with a Transform; the first is the root of the others.
+//     --external adds an external reference to PATH (a file the scene would share assets with).
+//   serializedfile dump FILE
+//     Prints the header, the metadata, the object table and the external references.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/core/files/File.h"
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/strings/ConstantString.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/serialize/SerializedFile.h"
+#include "Runtime/serialize/SerializedFileWriter.h"
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: serializedfile write FILE [--gameobjects N] [--external PATH]\n"
+                         "       serializedfile dump FILE\n");
+    return 2;
+}
+
+void RegisterClasses()
+{
+    RegisterAllClassCallbacks();
+    Object::RegisterAllClasses();
+    InitializeConstantStringPool();
+}
+
+template <class T> T* Create(int classID, std::vector<Object*>& created)
+{
+    T* object = static_cast<T*>(Object::CreateByClassID(classID));
+    if (object == nullptr)
+        return nullptr;
+    object->Reset();
+    created.push_back(object);
+    return object;
+}
+
+int Write(const char* path, int gameObjectCount, const char* externalPath)
+{
+    RegisterClasses();
+    std::vector<Object*> created;
+    SerializedFileWriter writer;
+    if (externalPath != nullptr)
+    {
+        ExternalReference reference;
+        reference.pathName = externalPath;
+        writer.AddExternalReference(reference);
+    }
+
+    // Local ids: game object k is 2k + 1, its transform 2k + 2.
+    Transform* root = nullptr;
+    bool ok = true;
+    for (int i = 0; i < gameObjectCount && ok; ++i)
+    {
+        Velto::GameObject* gameObject = Create<Velto::GameObject>(kClassIDGameObject, created);
+        Transform* transform = Create<Transform>(kClassIDTransform, created);
+        if (gameObject == nullptr || transform == nullptr)
+        {
+            std::fprintf(stderr, "serializedfile: the game object classes can not be produced\n");
+            ok = false;
+            break;
+        }
+        const std::string name = i == 0 ? std::string("Root") : "GameObject " + std::to_string(i);
+        gameObject->SetName(name.c_str());
+        gameObject->SetSelfActiveInternal(true);
+        transform->SetLocalValuesInternal(Vector3f(float(i), 0.0F, 0.0F), Quaternionf::identity(),
+                                          Vector3f::one);
+        gameObject->AddComponentQuiet(transform);
+        if (root == nullptr)
+            root = transform;
+        else
+        {
+            transform->SetFatherInternal(root);
+            root->GetChildrenInternal().PushBack(Transform::TransformRef(transform));
+        }
+        ok = writer.AddObject(*gameObject, 2 * i + 1) && writer.AddObject(*transform, 2 * i + 2);
+    }
+    ok = ok && writer.WriteToFile(path);
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        DeleteObject(*it);
+    if (!ok)
+        return 1;
+    std::printf("wrote %s: %d objects\n", path, 2 * gameObjectCount);
+    return 0;
+}
+
+std::string GuidText(const uint32_t guid[4])
+{
+    char text[33];
+    std::snprintf(text, sizeof(text), "%08x%08x%08x%08x", guid[0], guid[1], guid[2], guid[3]);
+    return text;
+}
+
+// Control characters of names shown escaped, so a hostile name cannot drive the terminal.
+std::string Printable(const core::string& text)
+{
+    std::string out;
+    for (unsigned char c : text)
+    {
+        if (c == '\\' || c == '"')
+        {
+            out += '\\';
+            out += char(c);
+        }
+        else if (c < 0x20 || c == 0x7F)
+        {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+            out += escaped;
+        }
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+int Dump(const char* path)
+{
+    RegisterClasses();
+    SerializedFile file;
+    // Messages of a failed open go through the engine log.
+    const bool opened = file.InitializeRead(path, ResourceImageGroup(), 7168, 2, 0, 0);
+    if (uint64_t(GetFileLength(path)) < kSerializedFileHeaderSize)
+    {
+        std::fprintf(stderr, "serializedfile: %s is missing or shorter than a header\n", path);
+        return 1;
+    }
+    const SerializedFileHeader& header = file.GetHeader();
+    std::printf("header\n");
+    std::printf("  metadata size: %u\n", header.metadataSize);
+    std::printf("  file size: %u\n", header.fileSize);
+    std::printf("  format version: %u\n", header.version);
+    std::printf("  data offset: %u\n", header.dataOffset);
+    std::printf("  endianness: %s\n", header.endianness == 0   ? "little"
+                                      : header.endianness == 1 ? "big"
+                                                               : "invalid");
+    if (!opened)
+    {
+        std::fprintf(stderr, "serializedfile: %s could not be opened\n", path);
+        return 1;
+    }
+
+    std::printf("metadata\n");
+    std::printf("  engine version: \"%s\"\n", Printable(file.GetEngineVersion()).c_str());
+    std::printf("  target platform: %d\n", file.GetTargetPlatform());
+    std::printf("  type trees: %s\n", file.GetTypeTreeFlag() != 0 ? "yes (ignored)" : "no");
+    std::printf("  long local ids: %s\n", file.HasLongLocalIDs() ? "yes" : "no");
+
+    const DynamicArray<ObjectTableEntry>& table = file.GetObjectTable();
+    std::printf("objects: %u\n", table.Size());
+    std::printf("  %10s %10s %10s %8s %8s  %s\n", "local id", "start", "size", "type", "class", "class name");
+    for (const ObjectTableEntry& entry : table)
+    {
+        const char* className = Object::GetClassNameByID(entry.classID);
+        std::printf("  %10d %10d %10d %8d %8d  %s%s\n", entry.localID, entry.byteStart, entry.byteSize,
+                    entry.typeID, entry.classID, className[0] != 0 ? className : "(unknown)",
+                    entry.isDestroyed != 0 ? " (destroyed)" : "");
+    }
+
+    const ExternalReferenceList& externals = file.GetExternalReferences();
+    std::printf("externals: %zu\n", externals.size());
+    for (size_t i = 0; i < externals.size(); ++i)
+    {
+        const ExternalReference& reference = externals[i];
+        std::printf("  %zu: \"%s\" type %d guid %s\n", i + 1, Printable(reference.pathName).c_str(),
+                    reference.type, GuidText(reference.guid).c_str());
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RecordMainThreadID();
+    GetMemoryManager().ThreadInitialize(0);
+    if (argc < 3)
+        return Usage();
+    const std::string command = argv[1];
+    const char* path = argv[2];
+    if (command == "dump" && argc == 3)
+        return Dump(path);
+    if (command != "write")
+        return Usage();
+
+    int gameObjects = 3;
+    const char* external = nullptr;
+    for (int i = 3; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--gameobjects" && i + 1 < argc)
+        {
+            char* end = nullptr;
+            const long count = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != 0 || count < 0 || count > 1000000)
+            {
+                std::fprintf(stderr, "serializedfile: --gameobjects takes a count from 0 to 1000000\n");
+                return 2;
+            }
+            gameObjects = int(count);
+        }
+        else if (option == "--external" && i + 1 < argc)
+            external = argv[++i];
+        else
+            return Usage();
+    }
+    return Write(path, gameObjects, external);
+}
