@@ -1,0 +1,3 @@
+#include "Runtime/audio/IAudio.h"
+
+IAudio::~IAudio() {}

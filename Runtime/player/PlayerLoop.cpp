@@ -1,0 +1,347 @@
+#include "Runtime/player/PlayerLoop.h"
+
+#include <cmath>
+
+#include "Runtime/audio/IAudio.h"
+#include "Runtime/camera/FrameRendering.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/utility/Clock.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gui/FrameGUI.h"
+#include "Runtime/gui/FrameInput.h"
+#include "Runtime/network/FrameNetwork.h"
+#include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/objects/DelayedCallManager.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/player/ModuleInterfaces.h"
+#include "Runtime/player/PlayerLoopServices.h"
+#include "Runtime/player/TimeManager.h"
+
+namespace
+{
+// Stand-ins until the native message and event queues land.
+void ProcessNativeEvents() {}
+void DispatchQueuedMessages() {}
+
+PlayerLoopState s_State = {};
+PlayerLoopTimings s_Timings = {};
+
+// Temporary render textures unused for longer than this many frames are destroyed.
+const int kTempBufferMaxAge = 15;
+// A device that keeps answering "restored" but never becomes valid must not hang the frame.
+const int kMaxRenderStateRestores = 4;
+
+inline void Call(PlayerLoopCallback callback)
+{
+    if (callback != nullptr)
+        callback();
+}
+
+// Adds the ticks since construction to one timing field.
+class TimedScope
+{
+public:
+    explicit TimedScope(uint64_t& field) : m_Field(field), m_Start(GetAbsoluteTime()) {}
+    ~TimedScope() { m_Field += GetAbsoluteTime() - m_Start; }
+    TimedScope(const TimedScope&) = delete;
+    TimedScope& operator=(const TimedScope&) = delete;
+
+private:
+    uint64_t& m_Field;
+    uint64_t m_Start;
+};
+
+// Manager slots hold their class by contract; an empty slot means the manager is not there.
+TimeManager* FindTimeManager()
+{
+    return static_cast<TimeManager*>(GetGameManagerIfExists(kTimeManagerSlot));
+}
+
+void UpdateDelayedCalls(int mask)
+{
+    if (Object* manager = GetGameManagerIfExists(kDelayedCallManagerSlot))
+        static_cast<DelayedCallManager*>(manager)->Update(mask);
+}
+
+void RunFrameUpdateHook(int slot)
+{
+    if (Object* manager = GetGameManagerIfExists(slot))
+        static_cast<GameManager*>(manager)->FrameUpdateHook();
+}
+
+// No device (before graphics start-up) counts as a valid one that presents at frame end; the
+// device's own calls are then left out.
+bool IsDeviceValid(GfxDevice* device)
+{
+    return device == nullptr || device->IsValidState();
+}
+
+// One fixed step, when playing.
+void RunFixedStep(const PlayerLoopCallbacks& callbacks, bool firstStep)
+{
+    if (firstStep)
+        Call(callbacks.physicsSyncTransforms);
+    if (IAudio* audio = GetIAudio())
+        audio->FixedUpdate();
+    if (BehaviourManagersExist())
+    {
+        TimedScope timed(s_Timings.fixedUpdateTicks);
+        GetFixedBehaviourManager().Update();
+    }
+    {
+        TimedScope timed(s_Timings.animationTicks);
+        Call(callbacks.animatorFixedFirstPass);
+        Call(callbacks.animationUpdate);
+    }
+    {
+        TimedScope timed(s_Timings.physicsTicks);
+        Call(callbacks.physicsFixedSimulate);
+        Call(callbacks.physics2DFixedStep);
+    }
+    Call(callbacks.animatorFixedSecondPass);
+    {
+        TimedScope timed(s_Timings.delayedCallTicks);
+        UpdateDelayedCalls(kRunFixedFrameRate);
+    }
+}
+} // namespace
+
+PlayerLoopTimings& GetPlayerFrameTimings()
+{
+    return s_Timings;
+}
+
+PlayerLoopState& GetPlayerLoopState()
+{
+    return s_State;
+}
+
+void PlayerPresentFrame()
+{
+    if (GfxDevice* device = GetGfxDeviceUnchecked())
+        device->PresentFrame();
+    s_State.framePendingPresent = false;
+    s_Timings = PlayerLoopTimings();
+}
+
+void PlayerPresentIfNeeded(bool presentsAtFrameEnd)
+{
+    if (presentsAtFrameEnd || !s_State.framePresented)
+        PlayerPresentFrame();
+    s_State.framePresented = true;
+}
+
+void PlayerUpdateCursorInside()
+{
+    float x = 0.0F;
+    float y = 0.0F;
+    GetFrameInput().GetMousePosition(x, y);
+    int width = 0;
+    int height = 0;
+    IPlayerLoopServices& services = GetPlayerLoopServices();
+    services.GetScreenSize(width, height);
+    // Both limits inclusive; a NaN coordinate counts as off the screen.
+    const bool inside = x >= 0.0F && x <= float(width) && y >= 0.0F && y <= float(height);
+    services.SetMouseOnScreen(inside);
+}
+
+void PlayerRender()
+{
+    if (GfxDevice* device = GetGfxDeviceUnchecked())
+    {
+        for (int restores = 0;; ++restores)
+        {
+            if (!device->IsInsideFrame())
+                device->BeginFrame();
+            if (device->IsValidState())
+                break;
+            if (restores == kMaxRenderStateRestores || !device->HandleInvalidState())
+            {
+                LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
+                           __FILE__, __LINE__, 4);
+                return;
+            }
+        }
+    }
+    IFrameRendering& rendering = GetFrameRendering();
+    rendering.RenderOffscreenCameras();
+    rendering.RenderCameras();
+    Call(GetPlayerLoopCallbacks().spare16);
+    GetFrameGUI().Repaint();
+    s_State.framePendingPresent = true;
+}
+
+bool PlayerLoop()
+{
+    if (s_State.inPlayerLoop)
+    {
+        LogMessage("PlayerLoop called recursively!", 0, __FILE__, __LINE__, 1);
+        return true;
+    }
+    s_State.inPlayerLoop = true;
+
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (!IsDeviceValid(device))
+    {
+        s_State.framePendingPresent = false;
+        if (!device->HandleInvalidState())
+        {
+            LogMessage("Skipped frame because GfxDevice is in invalid state (device lost)", 0, __FILE__,
+                       __LINE__, 4);
+            s_State.inPlayerLoop = false;
+            return false;
+        }
+    }
+
+    const PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    IPlayerLoopServices& services = GetPlayerLoopServices();
+    IFrameRendering& rendering = GetFrameRendering();
+    IFrameInput& input = GetFrameInput();
+    IFrameGUI& gui = GetFrameGUI();
+
+    rendering.SubstanceUpdateMainThread();
+    PlayerUpdateCursorInside();
+
+    // Both hold for the whole frame.
+    const bool presentsAtFrameEnd = device == nullptr || device->UsesEndOfFramePresent();
+    const bool playing = services.IsApplicationPlaying();
+    if (!presentsAtFrameEnd)
+    {
+        if (s_State.framePendingPresent)
+            PlayerPresentFrame();
+        device->ResetFrameStats();
+    }
+
+    TimeManager* timeManager = FindTimeManager();
+    if (timeManager != nullptr)
+    {
+        IFrameGate* gate = GetFrameGate();
+        if (gate == nullptr || gate->ShouldUpdateTime() == 1)
+            timeManager->Update();
+    }
+    Call(callbacks.spare20);
+
+    GetFrameNetwork().PumpWebStreams();
+    services.PreloadManagerStepFromMainThread();
+    rendering.RendererSceneBeginFrame();
+    rendering.TempBufferPoolFrameTick(kTempBufferMaxAge);
+    gui.TrimTextCache();
+    Call(callbacks.spare17);
+    if (playing)
+        input.GatherJoystickAxes();
+    {
+        TimedScope timed(s_Timings.delayedCallTicks);
+        UpdateDelayedCalls(kRunStartupFrame);
+    }
+    if (timeManager != nullptr && std::fabs(timeManager->GetTimeScale()) < 0.000001F)
+        Call(callbacks.physicsStoppedStep);
+    ProcessNativeEvents();
+
+    // Not playing, the fixed clock still catches up, but no step runs.
+    int fixedSteps = 0;
+    while (timeManager != nullptr && timeManager->NextFixedStep())
+    {
+        ++fixedSteps;
+        if (playing)
+            RunFixedStep(callbacks, fixedSteps == 1);
+    }
+    s_Timings.fixedStepCount = fixedSteps;
+
+    if (playing)
+    {
+        Call(callbacks.physicsInterpolate);
+        Call(callbacks.physics2DInterpolate);
+    }
+
+    const bool resetRequestedAtStart = input.IsResetRequested();
+    gui.ProcessInputEvents();
+    if (playing && services.UsesOnMouseEvents())
+        services.SendMouseEvents(gui.IsEventUsed() ? 1 : 0, 1);
+    Call(callbacks.navMeshUpdate);
+
+    const bool behaviourManagers = BehaviourManagersExist();
+    if (behaviourManagers)
+    {
+        TimedScope timed(s_Timings.updateTicks);
+        GetBehaviourManager().Update();
+    }
+    {
+        TimedScope timed(s_Timings.delayedCallTicks);
+        UpdateDelayedCalls(kRunDynamicFrameRate);
+    }
+    if (playing)
+    {
+        {
+            TimedScope timed(s_Timings.animationTicks);
+            Call(callbacks.animatorFrameFirstPass);
+            Call(callbacks.animationUpdate);
+            Call(callbacks.animatorFrameSecondPass);
+        }
+        RunFrameUpdateHook(kNetworkManagerSlot);
+        RunFrameUpdateHook(kMasterServerInterfaceSlot);
+    }
+    rendering.ParticleSystemUpdateAll();
+    if (behaviourManagers)
+    {
+        TimedScope timed(s_Timings.updateTicks);
+        GetLateBehaviourManager().Update();
+    }
+    {
+        TimedScope timed(s_Timings.delayedCallTicks);
+        UpdateDelayedCalls(kRunDynamicFrameRate);
+    }
+
+    IAudio* audio = GetIAudio();
+    if (audio != nullptr)
+        audio->Update();
+    rendering.LegacyParticlesUpdateAll();
+    if (playing && IsDeviceValid(device))
+        Call(callbacks.physicsClothUpdate);
+    rendering.ParticleSystemEndUpdateAll();
+    rendering.RenderManagerPreRender();
+    {
+        // Timed even when the device check fails.
+        TimedScope timed(s_Timings.skinningTicks);
+        if (IsDeviceValid(device))
+            rendering.SkinnedMeshSkinAll(1);
+    }
+    DispatchQueuedMessages();
+    if (behaviourManagers)
+        GetUpdateManager().Update();
+    if (IsDeviceValid(device) && audio != nullptr)
+        audio->UpdateVideoTextures();
+    Call(callbacks.spare18);
+    Call(callbacks.spare19);
+    Call(callbacks.spare14);
+    Call(callbacks.spare15);
+
+    {
+        TimedScope timed(s_Timings.renderTicks);
+        PlayerRender();
+        UpdateDelayedCalls(kEndOfFrame);
+        if (device != nullptr)
+            device->EndFrame();
+        PlayerPresentIfNeeded(presentsAtFrameEnd);
+    }
+
+    rendering.RendererSceneEndFrame();
+    if (services.ApplyRequestedResolution())
+    {
+        s_State.framePendingPresent = false;
+        s_State.framePresented = false;
+    }
+    input.NextFrame();
+    input.DropProcessedEvents();
+    ++globalFrameCounter;
+    rendering.ShaderProcessPendingResets();
+    if (!resetRequestedAtStart && input.IsResetRequested())
+        input.ResetAllInput();
+    GetMemoryManager().FrameMaintenance(false);
+    services.FlushGameCenterCallbacks();
+    if (presentsAtFrameEnd && device != nullptr)
+        device->ResetFrameStats();
+
+    s_State.inPlayerLoop = false;
+    return true;
+}
