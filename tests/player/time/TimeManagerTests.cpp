@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/ObjectBuffers.h"
+#include "Runtime/serialize/ReferenceRemapTransfer.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "tests/core/log/LogCapture.h"
+#include "tests/objects/ObjectTestSupport.h"
+
+namespace
+{
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const char kTimeScaleError[] = "Time.timeScale is out of range. Needs to be between 0 and 100.";
+
+// Answers the same time until the test moves it.
+struct ScriptedClock
+{
+    double now = 1000.0;
+    static double Read(void* clock) { return static_cast<ScriptedClock*>(clock)->now; }
+};
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+class TimeManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureObjectClassesRegistered();
+        m_Manager = NewManager();
+        ASSERT_NE(nullptr, m_Manager);
+    }
+
+    void TearDown() override
+    {
+        for (int instanceID : m_Managers)
+            DeleteObject(Object::IDToPointer(instanceID));
+        SetGameManagerByIndex(kTimeManagerSlot, nullptr);
+    }
+
+    // Created through the class table, on the scripted clock, clocks restarted from it.
+    TimeManager* NewManager()
+    {
+        TimeManager* manager = DynamicObjectCast<TimeManager>(Object::CreateByClassID(kClassIDTimeManager));
+        if (manager == nullptr)
+            return nullptr;
+        m_Managers.push_back(manager->GetInstanceID());
+        manager->SetClock(&ScriptedClock::Read, &m_Clock);
+        manager->RestartClocks();
+        return manager;
+    }
+
+    // One player-loop frame that took `seconds` of real time; the game times of its fixed steps.
+    std::vector<double> Frame(double seconds)
+    {
+        m_Clock.now += seconds;
+        m_Manager->Update();
+        std::vector<double> steps;
+        while (m_Manager->NextFixedStep())
+        {
+            EXPECT_TRUE(m_Manager->IsUsingFixedTimeStep());
+            EXPECT_EQ(m_Manager->GetFixedTime(), m_Manager->GetCurTime());
+            EXPECT_EQ(m_Manager->GetFixedDeltaTime(), m_Manager->GetDeltaTime());
+            steps.push_back(m_Manager->GetCurTime());
+            if (steps.size() > 100000)
+                break;
+        }
+        EXPECT_FALSE(m_Manager->IsUsingFixedTimeStep());
+        EXPECT_EQ(m_Manager->GetFrameTrack().time, m_Manager->GetCurTime());
+        return steps;
+    }
+
+    // The hold frame and the nominal frame that follow a restart.
+    void PassStartFrames()
+    {
+        Frame(0.5);
+        Frame(0.5);
+    }
+
+    ScriptedClock m_Clock;
+    TimeManager* m_Manager = nullptr;
+    std::vector<int> m_Managers;
+};
+
+TEST_F(TimeManagerTest, RegisteredWithItsDefaults)
+{
+    EXPECT_EQ(kClassIDTimeManager, m_Manager->GetClassID());
+    EXPECT_STREQ("TimeManager", m_Manager->GetClassName());
+    EXPECT_STREQ("TimeManager", m_Manager->GetName());
+    EXPECT_TRUE(m_Manager->IsDerivedFrom(kClassIDGlobalGameManager));
+
+    EXPECT_EQ(0.02f, m_Manager->GetFixedDeltaTime());
+    EXPECT_EQ(0x3EAAAAABu, FloatBits(m_Manager->GetMaximumDeltaTime()));
+    EXPECT_EQ(1.0f, m_Manager->GetTimeScale());
+    EXPECT_EQ(0, m_Manager->GetCaptureFramerate());
+    EXPECT_EQ(0.0, m_Manager->GetCurTime());
+    EXPECT_EQ(0.02f, m_Manager->GetDeltaTime());
+    EXPECT_EQ(50.0f, m_Manager->GetInvDeltaTime());
+    EXPECT_EQ(50.0f, m_Manager->GetFixedTrack().inverseDeltaTime);
+
+    SetGameManagerByIndex(kTimeManagerSlot, m_Manager);
+    EXPECT_EQ(m_Manager, &GetTimeManager());
+}
+
+TEST_F(TimeManagerTest, FirstFramesAfterRestartHoldThenTakeTheNominalStep)
+{
+    m_Manager->SetTimeScale(2.0f);
+    // Frame 1 keeps time 0 and runs the first fixed step at fixed time 0 without advancing it.
+    EXPECT_EQ(std::vector<double>{0.0}, Frame(3.0));
+    EXPECT_EQ(0.0, m_Manager->GetCurTime());
+    EXPECT_EQ(0.02f, m_Manager->GetDeltaTime());
+    EXPECT_EQ(1, m_Manager->GetFrameCount());
+
+    // Frame 2 advances by exactly 0.02 x scale, whatever real time passed.
+    // Fixed steps then catch up: 0.02, and 0.04 which equals the frame time exactly.
+    EXPECT_EQ((std::vector<double>{double(0.02f), double(0.04f)}), Frame(3.0));
+    EXPECT_EQ(double(0.02f * 2.0f), m_Manager->GetCurTime());
+    EXPECT_EQ(0.04f, m_Manager->GetDeltaTime());
+    EXPECT_EQ(0.04f, m_Manager->GetSmoothDeltaTime());
+    EXPECT_EQ(0.0f, m_Manager->GetFrameTrack().smoothingWeight);
+    EXPECT_EQ(2, m_Manager->GetFrameCount());
+    EXPECT_EQ(2, m_Manager->GetRenderedFrameCount());
+    // Neither frame sampled real time.
+    EXPECT_EQ(0.0, m_Manager->GetUnscaledTime());
+}
+
+TEST_F(TimeManagerTest, LongFrameIsClampedToTheMaximumStepAndTheNextMeasuresFromThere)
+{
+    PassStartFrames();
+    const double before = m_Manager->GetCurTime();
+    Frame(1.0);
+    EXPECT_EQ(0.33333334f, m_Manager->GetDeltaTime());
+    EXPECT_EQ(before + double(0.33333334f), m_Manager->GetCurTime());
+
+    // Real time lost in the clamp stays lost.
+    Frame(0.05);
+    EXPECT_FLOAT_EQ(0.05f, m_Manager->GetDeltaTime());
+    EXPECT_FLOAT_EQ(20.0f, m_Manager->GetInvDeltaTime());
+    EXPECT_NEAR(0.05, m_Manager->GetUnscaledDeltaTime(), 1e-9);
+
+    // The clamp is scaled after the comparison.
+    m_Manager->SetTimeScale(3.0f);
+    Frame(1.0);
+    EXPECT_EQ(0.33333334f * 3.0f, m_Manager->GetDeltaTime());
+}
+
+TEST_F(TimeManagerTest, ScaledFramesFollowRealTimeTimesTheScale)
+{
+    PassStartFrames();
+    m_Manager->SetTimeScale(0.5f);
+    const double before = m_Manager->GetCurTime();
+    Frame(0.1);
+    EXPECT_FLOAT_EQ(0.05f, m_Manager->GetDeltaTime());
+    EXPECT_NEAR(before + 0.05, m_Manager->GetCurTime(), 1e-7);
+    // Unscaled time is sampled by normal frames only: this one also covers the two start frames.
+    EXPECT_NEAR(1.1, m_Manager->GetUnscaledDeltaTime(), 1e-9);
+    Frame(0.1);
+    EXPECT_FLOAT_EQ(0.05f, m_Manager->GetDeltaTime());
+    EXPECT_NEAR(0.1, m_Manager->GetUnscaledDeltaTime(), 1e-9);
+}
+
+TEST_F(TimeManagerTest, SmoothedDeltaStartsAtTheRawValueAndThenWeighsInOneFifth)
+{
+    PassStartFrames();
+    Frame(0.1);
+    const float first = m_Manager->GetDeltaTime();
+    EXPECT_EQ(first, m_Manager->GetSmoothDeltaTime());
+    EXPECT_FLOAT_EQ(0.2f, m_Manager->GetFrameTrack().smoothingWeight);
+
+    Frame(0.2);
+    const float second = m_Manager->GetDeltaTime();
+    const float weight = 0.2f * 0.8f + 0.2f;
+    const float k = 0.2f / weight;
+    EXPECT_FLOAT_EQ(weight, m_Manager->GetFrameTrack().smoothingWeight);
+    EXPECT_FLOAT_EQ(second * k + first * (1.0f - k), m_Manager->GetSmoothDeltaTime());
+}
+
+TEST_F(TimeManagerTest, TimeScaleZeroStopsGameTimeButNotRealTime)
+{
+    m_Manager->SetTimeScale(0.0f);
+    Frame(0.1);
+    Frame(0.1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_TRUE(Frame(0.1).empty());
+        EXPECT_EQ(0.0, m_Manager->GetCurTime());
+        EXPECT_EQ(0.0f, m_Manager->GetDeltaTime());
+        EXPECT_EQ(1.0f, m_Manager->GetInvDeltaTime());
+    }
+    EXPECT_NEAR(0.5, m_Manager->GetUnscaledTime(), 1e-9);
+    EXPECT_NEAR(0.1, m_Manager->GetUnscaledDeltaTime(), 1e-9);
+    EXPECT_NEAR(0.5, m_Manager->GetRealtimeSinceStartup(), 1e-9);
+}
+
+TEST_F(TimeManagerTest, TimeScaleOutsideZeroToHundredIsRefused)
+{
+    struct Case
+    {
+        float scale;
+        bool accepted;
+    };
+    const Case cases[] = {{100.0f, true}, {0.0f, true}, {100.5f, false}, {-0.1f, false}, {kNaN, false},
+                          {2.5f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        m_Manager->SetTimeScale(7.0f);
+        LogCapture log;
+        m_Manager->SetTimeScale(c.scale);
+        if (c.accepted)
+        {
+            EXPECT_EQ(c.scale, m_Manager->GetTimeScale());
+            EXPECT_TRUE(log.Lines().empty());
+        }
+        else
+        {
+            EXPECT_EQ(7.0f, m_Manager->GetTimeScale());
+            EXPECT_TRUE(log.Contains(kTimeScaleError)) << log.Text();
+        }
+    }
+}
+
+TEST_F(TimeManagerTest, FixedAndMaximumTimestepSettersKeepTheirBounds)
+{
+    struct Case
+    {
+        float fixed;
+        float expectedFixed;
+        float expectedMaximum;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0001f, 0.33333334f}, {20.0f, 10.0f, 10.0f},         {0.5f, 0.5f, 0.5f},
+        {0.01f, 0.01f, 0.33333334f},  {kNaN, 0.02f, 0.33333334f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fixed);
+        TimeManager* manager = NewManager();
+        ASSERT_NE(nullptr, manager);
+        // As when a missing manager is created from code.
+        manager->OnLoaded(kLoadModeDefault);
+        manager->SetFixedTimestep(c.fixed);
+        EXPECT_EQ(c.expectedFixed, manager->GetFixedDeltaTime());
+        EXPECT_EQ(c.expectedFixed, manager->GetFixedTrack().smoothDeltaTime);
+        EXPECT_EQ(1.0f / c.expectedFixed, manager->GetFixedTrack().inverseDeltaTime);
+        EXPECT_EQ(c.expectedMaximum, manager->GetMaximumDeltaTime());
+    }
+
+    m_Manager->SetFixedTimestep(0.05f);
+    m_Manager->SetMaximumAllowedTimestep(0.01f);
+    EXPECT_EQ(0.05f, m_Manager->GetMaximumDeltaTime());
+    m_Manager->SetMaximumAllowedTimestep(kNaN);
+    EXPECT_EQ(0.05f, m_Manager->GetMaximumDeltaTime());
+    m_Manager->SetMaximumAllowedTimestep(1.5f);
+    EXPECT_EQ(1.5f, m_Manager->GetMaximumDeltaTime());
+}
+
+TEST_F(TimeManagerTest, FixedStepsFollowTheFrameClockInExactSteps)
+{
+    // Capture mode gives exact frame advances: 1/20 s per frame.
+    m_Manager->SetCaptureFramerate(20);
+    const std::vector<double> first = Frame(5.0);
+    // The first step runs at fixed time 0; then 0.02 and 0.04; 0.06 would pass the frame time 0.05.
+    ASSERT_EQ(3u, first.size());
+    EXPECT_EQ(0.0, first[0]);
+    EXPECT_EQ(double(0.02f), first[1]);
+    EXPECT_EQ(double(0.02f) + double(0.02f), first[2]);
+    EXPECT_EQ(double(0.05f), m_Manager->GetCurTime());
+    EXPECT_EQ(0.05f, m_Manager->GetDeltaTime());
+
+    const std::vector<double> second = Frame(0.0);
+    ASSERT_EQ(3u, second.size());
+    EXPECT_EQ(first[2] + double(0.02f), second[0]);
+    EXPECT_EQ(first[2] + double(0.02f) * 3, second[2]);
+}
+
+TEST_F(TimeManagerTest, CaptureModeIgnoresRealTimeTheMaximumAndTheHoldFlags)
+{
+    m_Manager->SetTimeScale(2.0f);
+    m_Manager->SetCaptureFramerate(25);
+    const float step = (1.0f / 25.0f) * 2.0f;
+    double expected = 0.0;
+    for (double seconds : {0.0, 5.0, 0.001})
+    {
+        Frame(seconds);
+        expected += double(step);
+        EXPECT_EQ(step, m_Manager->GetDeltaTime());
+        EXPECT_EQ(expected, m_Manager->GetCurTime());
+    }
+    // The hold and nominal frames of the restart still wait once capture ends.
+    m_Manager->SetCaptureFramerate(0);
+    Frame(1.0);
+    EXPECT_EQ(expected, m_Manager->GetCurTime());
+    Frame(1.0);
+    EXPECT_EQ(expected + double(0.02f * 2.0f), m_Manager->GetCurTime());
+}
+
+TEST_F(TimeManagerTest, LevelLoadHoldsOneFrameThenTakesTheNominalStep)
+{
+    PassStartFrames();
+    Frame(0.1);
+    const double levelStart = m_Manager->GetCurTime();
+    m_Manager->OnLevelLoaded();
+    Frame(4.0);
+    EXPECT_EQ(levelStart, m_Manager->GetCurTime());
+    EXPECT_EQ(0.0, m_Manager->GetTimeSinceLevelLoad());
+    Frame(4.0);
+    EXPECT_NEAR(0.02, m_Manager->GetTimeSinceLevelLoad(), 1e-7);
+    Frame(0.1);
+    EXPECT_NEAR(0.12, m_Manager->GetTimeSinceLevelLoad(), 1e-6);
+    EXPECT_EQ(6, m_Manager->GetFrameCount());
+}
+
+TEST_F(TimeManagerTest, NominalStepKeepsPausedTimeOutOfGameTime)
+{
+    PassStartFrames();
+    Frame(0.1);
+    const double before = m_Manager->GetCurTime();
+    m_Manager->RequestNominalStep();
+    Frame(30.0);
+    EXPECT_NEAR(before + 0.02, m_Manager->GetCurTime(), 1e-9);
+    EXPECT_EQ(0.0f, m_Manager->GetFrameTrack().smoothingWeight);
+    EXPECT_EQ(0.0f, m_Manager->GetActiveTrack().smoothingWeight);
+    // The next normal frame measures from the nominal advance.
+    Frame(0.1);
+    EXPECT_FLOAT_EQ(0.1f, m_Manager->GetDeltaTime());
+    EXPECT_EQ(m_Manager->GetDeltaTime(), m_Manager->GetSmoothDeltaTime());
+}
+
+TEST_F(TimeManagerTest, RestartStartsEverythingFromZero)
+{
+    PassStartFrames();
+    Frame(0.2);
+    m_Manager->OnLevelLoaded();
+    m_Manager->SetCaptureFramerate(30);
+    m_Manager->RestartClocks();
+    EXPECT_EQ(0.0, m_Manager->GetCurTime());
+    EXPECT_EQ(0.0, m_Manager->GetFixedTime());
+    EXPECT_EQ(0, m_Manager->GetFrameCount());
+    EXPECT_EQ(0, m_Manager->GetCaptureFramerate());
+    EXPECT_EQ(0.0, m_Manager->GetTimeSinceLevelLoad());
+    EXPECT_EQ(0.0, m_Manager->GetRealtimeSinceStartup());
+    EXPECT_EQ(0.0, m_Manager->GetUnscaledTime());
+    m_Clock.now += 2.5;
+    EXPECT_EQ(2.5, m_Manager->GetRealtimeSinceStartup());
+}
+
+// The record is three 4-byte floats after the manager base, which has no fields.
+TEST_F(TimeManagerTest, RecordIsThreeFloatsInEveryTransfer)
+{
+    m_Manager->SetFixedTimestep(0.01f);
+    m_Manager->SetMaximumAllowedTimestep(0.25f);
+    m_Manager->SetTimeScale(1.5f);
+    DynamicArray<uint8_t> bytes;
+    WriteObjectToBuffer(*m_Manager, bytes);
+    ASSERT_EQ(12u, bytes.Size());
+    const float expected[3] = {0.01f, 0.25f, 1.5f};
+    EXPECT_EQ(0, std::memcmp(expected, bytes.Data(), 12));
+
+    TimeManager* loaded = NewManager();
+    ASSERT_NE(nullptr, loaded);
+    ReadObjectFromBuffer(*loaded, bytes);
+    loaded->CheckConsistency();
+    loaded->OnLoaded(kLoadModeFromFile);
+    EXPECT_EQ(0.01f, loaded->GetFixedDeltaTime());
+    EXPECT_EQ(0.01f, loaded->GetFixedTrack().smoothDeltaTime);
+    EXPECT_EQ(100.0f, loaded->GetFixedTrack().inverseDeltaTime);
+    EXPECT_EQ(0.25f, loaded->GetMaximumDeltaTime());
+    EXPECT_EQ(1.5f, loaded->GetTimeScale());
+
+    TypeTree tree;
+    GenerateTypeTree(*m_Manager, tree);
+    EXPECT_EQ("Base", tree.m_Name);
+    EXPECT_EQ("TimeManager", tree.m_Type);
+    const char* const names[] = {"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale"};
+    ASSERT_EQ(3u, tree.m_Children.size());
+    int index = 0;
+    for (const TypeTreeNode& child : tree.m_Children)
+    {
+        EXPECT_EQ(names[index++], child.m_Name);
+        EXPECT_EQ("float", child.m_Type);
+        EXPECT_EQ(4, child.m_ByteSize);
+    }
+
+    struct CountingFunctor : GenerateIDFunctor
+    {
+        int calls = 0;
+        int32_t GenerateInstanceID(int32_t instanceID, int) override
+        {
+            ++calls;
+            return instanceID;
+        }
+    } functor;
+    ReferenceRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&functor);
+    m_Manager->TransferEntry(remap);
+    EXPECT_EQ(0, functor.calls);
+    EXPECT_EQ(0.01f, m_Manager->GetFixedDeltaTime());
+}
+
+TEST_F(TimeManagerTest, LoadedValuesAreRepairedSilently)
+{
+    struct Case
+    {
+        float fixed, maximum, scale;
+        float expectedFixed, expectedMaximum, expectedScale;
+    };
+    const Case cases[] = {
+        {0.0f, 0.3f, 1.0f, 0.0001f, 0.3f, 1.0f},  {20.0f, 0.3f, 1.0f, 10.0f, 10.0f, 1.0f},
+        {0.05f, 0.01f, 1.0f, 0.05f, 0.05f, 1.0f}, {kNaN, kNaN, kNaN, 0.02f, 0.02f, 1.0f},
+        {0.02f, 0.3f, 250.0f, 0.02f, 0.3f, 100.0f}, {0.02f, 0.3f, -3.0f, 0.02f, 0.3f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fixed);
+        const float record[3] = {c.fixed, c.maximum, c.scale};
+        DynamicArray<uint8_t> bytes;
+        bytes.Assign(reinterpret_cast<const uint8_t*>(record), reinterpret_cast<const uint8_t*>(record) + 12);
+        TimeManager* manager = NewManager();
+        ASSERT_NE(nullptr, manager);
+        LogCapture log;
+        ReadObjectFromBuffer(*manager, bytes);
+        manager->CheckConsistency();
+        manager->OnLoaded(kLoadModeFromFile);
+        EXPECT_EQ(c.expectedFixed, manager->GetFixedDeltaTime());
+        EXPECT_EQ(c.expectedMaximum, manager->GetMaximumDeltaTime());
+        EXPECT_EQ(c.expectedScale, manager->GetTimeScale());
+        EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    }
+}
+
+// A NaN anywhere in the loaded record must not leave the fixed-step loop running forever.
+TEST_F(TimeManagerTest, CorruptRecordStillEndsTheFixedStepLoop)
+{
+    const float record[3] = {kNaN, kNaN, kNaN};
+    DynamicArray<uint8_t> bytes;
+    bytes.Assign(reinterpret_cast<const uint8_t*>(record), reinterpret_cast<const uint8_t*>(record) + 12);
+    ReadObjectFromBuffer(*m_Manager, bytes);
+    m_Manager->CheckConsistency();
+    m_Manager->OnLoaded(kLoadModeFromFile);
+    PassStartFrames();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_LT(Frame(0.1).size(), 100u);
+    EXPECT_FALSE(std::isnan(m_Manager->GetCurTime()));
+}
+} // namespace
