@@ -1,0 +1,129 @@
+// Frames per second of PlayerLoop with every callback slot, module and service empty, and with
+// 10 000 behaviours in the Update manager; the empty frame is also set against a plain loop of 50
+// empty function calls, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Runtime/objects/Behaviour.h"
+#include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/objects/DelayedCallManager.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/TimeManager.h"
+#include "tests/gfx/TestGfxDevice.h"
+
+namespace
+{
+class CountingBehaviour : public Behaviour
+{
+public:
+    CountingBehaviour() : Behaviour(kMemDefault, kCreateObjectDefault), m_Node(this) {}
+    void Join() { GetBehaviourManager().QueueBehaviour(m_Node, 0); }
+    void Update() override { ++updates; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+    int updates = 0;
+
+private:
+    BehaviourListNode m_Node;
+};
+
+// The managers a running player has, a device that does nothing, no module and no slot.
+class LoopSetUp
+{
+public:
+    LoopSetUp()
+        : m_TimeManager(new TimeManager(kMemDefault, kCreateObjectDefault)),
+          m_DelayedCalls(new DelayedCallManager(kMemDefault, kCreateObjectDefault))
+    {
+        SetGameManagerByIndex(kTimeManagerSlot, m_TimeManager.get());
+        SetGameManagerByIndex(kDelayedCallManagerSlot, m_DelayedCalls.get());
+        SetGfxDevice(&m_Device);
+        CreateBehaviourManagers();
+    }
+    ~LoopSetUp()
+    {
+        m_Behaviours.clear();
+        DestroyBehaviourManagers();
+        SetGfxDevice(nullptr);
+    }
+    void AddBehaviours(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_Behaviours.emplace_back(new CountingBehaviour());
+            m_Behaviours.back()->Join();
+        }
+    }
+    int UpdatesOfFirst() const { return m_Behaviours.empty() ? 0 : m_Behaviours.front()->updates; }
+
+private:
+    std::unique_ptr<TimeManager> m_TimeManager;
+    std::unique_ptr<DelayedCallManager> m_DelayedCalls;
+    TestGfxDevice m_Device;
+    std::vector<std::unique_ptr<CountingBehaviour>> m_Behaviours;
+};
+
+__attribute__((noinline)) void EmptyFunction()
+{
+    asm volatile("");
+}
+
+void FiftyEmptyCalls()
+{
+    void (*function)() = &EmptyFunction;
+    benchmark::DoNotOptimize(function);
+    for (int i = 0; i < 50; ++i)
+        function();
+}
+
+double NanosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return double(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+}
+
+void ReportFramesPerSecond(benchmark::State& state)
+{
+    state.counters["frames_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+} // namespace
+
+static void BM_PlayerLoopEmptyFrame(benchmark::State& state)
+{
+    LoopSetUp setUp;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlayerLoop());
+    const double frameNanoseconds = NanosecondsSince(start);
+
+    const int64_t iterations = state.iterations() > 0 ? state.iterations() : 1;
+    const std::chrono::steady_clock::time_point callsStart = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < iterations; ++i)
+        FiftyEmptyCalls();
+    const double callsNanoseconds = NanosecondsSince(callsStart) / double(iterations);
+    const double frame = frameNanoseconds / double(iterations);
+
+    ReportFramesPerSecond(state);
+    state.counters["frame_ns"] = frame;
+    state.counters["fifty_calls_ns"] = callsNanoseconds;
+    state.counters["ratio_to_fifty_calls"] = callsNanoseconds > 0.0 ? frame / callsNanoseconds : 0.0;
+}
+BENCHMARK(BM_PlayerLoopEmptyFrame);
+
+static void BM_PlayerLoop10000BehaviourUpdates(benchmark::State& state)
+{
+    LoopSetUp setUp;
+    setUp.AddBehaviours(10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlayerLoop());
+    ReportFramesPerSecond(state);
+    if (setUp.UpdatesOfFirst() != int(state.iterations()))
+        state.SkipWithError("a behaviour missed an Update");
+}
+BENCHMARK(BM_PlayerLoop10000BehaviourUpdates);
