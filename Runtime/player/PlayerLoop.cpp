@@ -14,16 +14,14 @@
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/platform/NativeEvents.h"
+#include "Runtime/platform/NativeMessageQueue.h"
 #include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/PlayerLoopServices.h"
 #include "Runtime/player/TimeManager.h"
 
 namespace
 {
-// Stand-ins until the native message and event queues land.
-void ProcessNativeEvents() {}
-void DispatchQueuedMessages() {}
-
 PlayerLoopState s_State = {};
 PlayerLoopTimings s_Timings = {};
 

@@ -19,6 +19,8 @@
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/platform/NativeEvents.h"
+#include "Runtime/platform/NativeMessageQueue.h"
 #include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerLoopServices.h"
@@ -331,6 +333,18 @@ private:
     BehaviourListNode m_UpdateManagerNode;
 };
 
+inline void RecordNativeEvent(const char* className, const char* methodName)
+{
+    Record(std::string("nativeEvent ") + className + "." + methodName);
+}
+
+// Records the delivery of each queued message by its target lookup; no target is ever found.
+inline Transform* RecordMessageTarget(const char* nameOrPath)
+{
+    Record(std::string("message ") + nameOrPath);
+    return nullptr;
+}
+
 // Installs every fake; TearDown puts the process-wide state back as a fresh player has it.
 class PlayerLoopTest : public ::testing::Test
 {
@@ -349,6 +363,8 @@ protected:
         SetFrameNetwork(&network);
         SetPlayerLoopServices(&services);
         SetGfxDevice(&device);
+        SetNativeEventScriptInvoker(&RecordNativeEvent);
+        SetNativeMessageTargetFinder(&RecordMessageTarget);
 
         timeManager.reset(new ScriptedTimeManager());
         delayedCalls.reset(new RecordingDelayedCallManager());
@@ -388,6 +404,8 @@ protected:
         SetFrameNetwork(nullptr);
         SetPlayerLoopServices(nullptr);
         SetGfxDevice(nullptr);
+        SetNativeEventScriptInvoker(nullptr);
+        SetNativeMessageTargetFinder(nullptr);
         GetPlayerLoopState() = PlayerLoopState();
         GetPlayerFrameTimings() = PlayerLoopTimings();
         Trace().clear();

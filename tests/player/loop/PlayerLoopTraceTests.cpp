@@ -3,6 +3,7 @@
 // to it must be a deliberate change of this list.
 #include <algorithm>
 
+#include "tests/core/log/LogCapture.h"
 #include "tests/player/loop/PlayerLoopTestSupport.h"
 
 namespace loop_test
@@ -32,6 +33,7 @@ std::vector<std::string> ExpectedFrame(int fixedSteps)
         "slot 17",
         "input.GatherJoystickAxes",
         "DelayedCalls 4",
+        "nativeEvent ADBannerView.FireBannerWasLoaded",
     };
     for (int step = 0; step < fixedSteps; ++step)
     {
@@ -68,6 +70,7 @@ std::vector<std::string> ExpectedFrame(int fixedSteps)
              "rendering.RenderManagerPreRender",
              "device.IsValidState",
              "rendering.SkinnedMeshSkinAll 1",
+             "message Target",
              "updateManager.Update",
              "device.IsValidState",
              "audio.UpdateVideoTextures",
@@ -97,6 +100,13 @@ std::vector<std::string> ExpectedFrame(int fixedSteps)
     return frame;
 }
 
+// A native event and a native message for the next frame to deliver.
+void QueueNativeWork()
+{
+    RaiseNativeEvent(kNativeEventBannerLoaded);
+    ShellSendMessage("Target", "OnResult", "ok");
+}
+
 // Names the first step where the frame left the expected order; gtest cuts long lists short.
 void ExpectSameOrder(const std::vector<std::string>& actual, const std::vector<std::string>& expected,
                      int frame)
@@ -123,9 +133,13 @@ TEST_F(PlayerLoopTest, ThreeFramesRunEveryStepInOrder)
     // Right after a restart the first frame keeps the time and runs the one non-advancing fixed
     // step; the second advances by the nominal 0.02 s (one step); the third measures 0.07 s of
     // real time, which holds three fixed steps of 0.02 s.
+    LogCapture log; // the undelivered messages' console lines
+    QueueNativeWork();
     ExpectSameOrder(RunFrame(), ExpectedFrame(1), 1);
+    QueueNativeWork();
     ExpectSameOrder(RunFrame(), ExpectedFrame(1), 2);
     timeManager->now += 0.07;
+    QueueNativeWork();
     ExpectSameOrder(RunFrame(), ExpectedFrame(3), 3);
 
     // Each present saw the fixed-step count of its own frame only.
