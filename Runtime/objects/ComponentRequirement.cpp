@@ -248,6 +248,24 @@ void AddComponentsByNameV(Velto::GameObject& gameObject, const char* firstName, 
             LogMessage(error.c_str(), 0, "", __LINE__, 1, gameObjectID);
     }
 }
+Velto::GameObject* CreateGameObjectWithComponentsV(const char* name, bool activate, int hideFlags,
+                                                   bool setHideFlags, const char* firstComponentName,
+                                                   va_list componentNames)
+{
+    Velto::GameObject* gameObject =
+        DynamicObjectCast<Velto::GameObject>(Object::CreateByClassID(kClassIDGameObject));
+    if (gameObject == nullptr)
+        return nullptr;
+    if (setHideFlags)
+        gameObject->SetHideFlags(hideFlags);
+    gameObject->Reset();
+    gameObject->SetName(name != nullptr ? name : "");
+    gameObject->OnLoaded(kLoadModeCreatedFromCode);
+    if (activate)
+        gameObject->Activate();
+    AddComponentsByNameV(*gameObject, firstComponentName, componentNames);
+    return gameObject;
+}
 } // namespace
 
 void InitializeComponentRequirements()
@@ -554,4 +572,25 @@ void AddComponentsByName(Velto::GameObject& gameObject, const char* firstName, .
     va_start(names, firstName);
     AddComponentsByNameV(gameObject, firstName, names);
     va_end(names);
+}
+
+Velto::GameObject* CreateGameObjectWithComponents(const char* name, const char* firstComponentName, ...)
+{
+    va_list names;
+    va_start(names, firstComponentName);
+    Velto::GameObject* gameObject =
+        CreateGameObjectWithComponentsV(name, true, 0, false, firstComponentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+Velto::GameObject* CreateGameObjectWithComponentsEx(const char* name, int activate, int hideFlags,
+                                                    const char* firstComponentName, ...)
+{
+    va_list names;
+    va_start(names, firstComponentName);
+    Velto::GameObject* gameObject =
+        CreateGameObjectWithComponentsV(name, activate == 1, hideFlags, true, firstComponentName, names);
+    va_end(names);
+    return gameObject;
 }

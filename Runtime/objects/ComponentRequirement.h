@@ -64,6 +64,13 @@ Velto::Component* AddComponentByName(Velto::GameObject& gameObject, const char* 
 // Each name in order, up to a null; every failure is logged as an error.
 void AddComponentsByName(Velto::GameObject& gameObject, const char* firstName, ...);
 
+// A new game object (new instance id, reset, named, woken as created from code), activated, with
+// the named components added in order; the name list ends with a null.
+Velto::GameObject* CreateGameObjectWithComponents(const char* name, const char* firstComponentName, ...);
+// The same with hide flags (set first) and activation only when activate is 1.
+Velto::GameObject* CreateGameObjectWithComponentsEx(const char* name, int activate, int hideFlags,
+                                                    const char* firstComponentName, ...);
+
 // Script behaviours add rules through attributes of their classes; the scripting module answers
 // for them. Without it, behaviours get no script checks, no binding and no lookup by name.
 struct ScriptComponentRules

@@ -9,6 +9,7 @@
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -29,6 +30,11 @@ enum StandInAction
     kDestroyItself,
 };
 StandInAction s_NextAction = kNothing;
+
+// Set by a stand-in that tries to add a component while its game object is destroyed.
+bool s_AddWhenDestroyed = false;
+Velto::Component* s_AddedWhileDestroyed = nullptr;
+core::string s_AddWhileDestroyedError;
 
 void RemoveAndDelete(Velto::Component& component)
 {
@@ -56,6 +62,15 @@ public:
             RemoveAndDelete(*this);
         }
     }
+    void BeforeComponentDestroy() override
+    {
+        Velto::GameObject* gameObject = GetGameObject();
+        if (!s_AddWhenDestroyed || gameObject == nullptr)
+            return;
+        s_AddWhenDestroyed = false;
+        s_AddedWhileDestroyed =
+            AddComponent(*gameObject, kClassIDBoxCollider, nullptr, &s_AddWhileDestroyedError);
+    }
 };
 
 class StandInRectTransform : public Transform
@@ -80,6 +95,9 @@ protected:
         InitializeConstantStringPool();
         Wakeups().clear();
         s_NextAction = kNothing;
+        s_AddWhenDestroyed = false;
+        s_AddedWhileDestroyed = nullptr;
+        s_AddWhileDestroyedError.clear();
         Install(kClassIDMeshRenderer, &ProduceStandIn<kClassIDMeshRenderer>);
         Install(kClassIDMeshFilter, &ProduceStandIn<kClassIDMeshFilter>);
         Install(kClassIDSpriteRenderer, &ProduceStandIn<kClassIDSpriteRenderer>);
@@ -470,5 +488,53 @@ TEST_F(ComponentRequirementTest, ComponentDestroyedWhileBeingAddedGivesNull)
     EXPECT_EQ("Can't add component 'MeshRenderer' to Text because it was destroyed while it was being added.",
               error);
     EXPECT_EQ((std::vector<int>{kClassIDTransform, kClassIDTextMesh}), ClassesOf(*text));
+}
+TEST_F(ComponentRequirementTest, NothingIsAddedToAGameObjectBeingDestroyed)
+{
+    Velto::GameObject* gameObject = NewGameObject("Doomed");
+    Add(*gameObject, kClassIDRigidbody);
+    const int rigidbodyID = gameObject->GetComponentAtIndex(1)->GetInstanceID();
+    s_AddWhenDestroyed = true;
+    LogCapture log;
+    DestroyObjectChecked(gameObject);
+    EXPECT_EQ(nullptr, s_AddedWhileDestroyed);
+    EXPECT_EQ("Can't add component 'BoxCollider' to Doomed because the game object is being destroyed.",
+              s_AddWhileDestroyedError);
+    // The whole object went, and no component was left behind.
+    EXPECT_EQ(nullptr, Object::IDToPointer(rigidbodyID));
+    EXPECT_EQ(0, Object::FindAllDerivedObjects(kClassIDBoxCollider, nullptr, false));
+}
+
+TEST_F(ComponentRequirementTest, CreateGameObjectWithComponents)
+{
+    LogCapture log;
+    Velto::GameObject* hero = CreateGameObjectWithComponents("Hero", "Transform", "TextMesh", "Nope",
+                                                             static_cast<const char*>(nullptr));
+    ASSERT_NE(nullptr, hero);
+    m_GameObjects.push_back(hero->GetInstanceID());
+    EXPECT_STREQ("Hero", hero->GetName());
+    EXPECT_TRUE(log.Contains("Can't add component because class 'Nope' doesn't exist!"));
+    EXPECT_TRUE(hero->IsActiveInHierarchy());
+    EXPECT_EQ((std::vector<int>{kClassIDTransform, kClassIDMeshRenderer, kClassIDTextMesh}),
+              ClassesOf(*hero));
+    // Active: each is woken as activated when attached, then as created from code.
+    EXPECT_EQ((std::pair<int, int>(kClassIDMeshRenderer, kLoadModeActivated)), Wakeups().front());
+
+    Velto::GameObject* hidden =
+        CreateGameObjectWithComponentsEx("Hidden", 0, 5, "Camera", static_cast<const char*>(nullptr));
+    ASSERT_NE(nullptr, hidden);
+    m_GameObjects.push_back(hidden->GetInstanceID());
+    EXPECT_FALSE(hidden->IsSelfActive());
+    EXPECT_EQ(5, hidden->GetHideFlags());
+    ASSERT_EQ((std::vector<int>{kClassIDTransform, kClassIDCamera}), ClassesOf(*hidden));
+    EXPECT_EQ(5, hidden->GetComponentAtIndex(1)->GetHideFlags());
+
+    Velto::GameObject* empty =
+        CreateGameObjectWithComponentsEx(nullptr, 1, 0, static_cast<const char*>(nullptr));
+    ASSERT_NE(nullptr, empty);
+    m_GameObjects.push_back(empty->GetInstanceID());
+    EXPECT_STREQ("", empty->GetName());
+    EXPECT_TRUE(empty->IsSelfActive());
+    EXPECT_EQ(0, empty->GetComponentCount());
 }
 } // namespace
