@@ -140,12 +140,6 @@ public:
     void ImmediateBegin(int primitive) override;
     void ImmediateEnd() override;
 
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                       int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface, int x,
-                               int y, int width, int height) override;
-
     void PrepareDraw(bool immediateMode) override;
     bool TexGenUsesPosition(int unit) const override;
     bool TexGenUsesNormal(int unit) const override;

@@ -60,6 +60,13 @@ public:
     // The format code of the current colour target, else of the default framebuffer.
     int GetCurrentColorTargetFormat();
 
+    // ---- Screenshots, read-back and grabs (ReadbackGLES.cpp). Pending targets are bound first.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface, int x,
+                               int y, int width, int height) override;
+
 private:
     bool m_TextureUploadFinishedThisFrame;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // The OpenGL ES 3.0 device.
+#include "Runtime/gfx/gles/DataBuffersGLES30.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
 
 class FramebufferCacheGLES30;
@@ -56,9 +57,22 @@ public:
     FramebufferCacheGLES30* m_FramebufferCache; // created on first use
     FramebufferGLES30* m_CurrentFramebuffer;    // null while the back buffer is bound
 
+    // ---- Screenshots, read-back and grabs (ReadbackGLES.cpp).
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface, int x,
+                               int y, int width, int height) override;
+
+    // ---- Uniform buffers of the programs' uniform blocks (DataBuffersGLES30.cpp).
+    void CreateConstantBuffer(int nameID, int size) override;
+    ConstantBufferCacheGLES30& GetConstantBufferCache() { return m_DataBuffers.constantBuffers; }
+
 private:
     // End-of-frame step of the data-buffer pool; defined with the pool.
     void EndFrameDataBuffersGLES30();
     // Release of the pooled data buffers after a context change; defined with the pool.
     void ReleaseDataBuffersGLES30();
+
+    DataBufferStateGLES30 m_DataBuffers;
 };

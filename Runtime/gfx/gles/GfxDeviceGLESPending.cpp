@@ -63,17 +63,3 @@ void GfxDeviceGLES::UploadTextureCube(int, const uint8_t*, int, int, int, int, u
 void GfxDeviceGLES::UploadTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) {}
 void GfxDeviceGLES::DeleteTexture(int) {}
 
-// Screenshots, read-back and grabs.
-bool GfxDeviceGLES::CaptureScreenshot(int, int, int, int, uint8_t*)
-{
-    return false;
-}
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, int, int, int, int, int, int)
-{
-    return false;
-}
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
-
-// Data buffers of the ES 3.0 device.
-void GfxDeviceGLES30::EndFrameDataBuffersGLES30() {}
-void GfxDeviceGLES30::ReleaseDataBuffersGLES30() {}
