@@ -50,8 +50,8 @@ StateSet MakeStates(GfxDevice& device, int variant)
     GfxRasterState raster = {};
     raster.cullMode = variant ? 2 : 1;
     raster.depthBias = variant;
-    return {device.CreateBlendState(blend), device.CreateDepthState(depth), device.CreateStencilState(stencil),
-            device.CreateRasterState(raster)};
+    return {device.CreateBlendState(blend), device.CreateDepthState(depth),
+            device.CreateStencilState(stencil), device.CreateRasterState(raster)};
 }
 
 // One state set is one setter call; four kinds in turn.

@@ -71,7 +71,8 @@ void GfxDeviceGLES::DisableLights(int startLight)
     m_State.lightCount = count;
     for (int i = count; i < kSettableLights; ++i)
     {
-        m_BuiltinParamValues.SetVectorParam(ShaderLab::kShaderVecLight0Diffuse + i, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        m_BuiltinParamValues.SetVectorParam(ShaderLab::kShaderVecLight0Diffuse + i,
+                                            Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
         m_BuiltinParamValues.SetVectorParam(ShaderLab::kShaderVecLight0Position + i,
                                             Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
     }

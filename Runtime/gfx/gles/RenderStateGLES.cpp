@@ -9,7 +9,7 @@
 
 namespace
 {
-const GLenum kCompareFuncES20[kCompareFuncCount] = {GL_ALWAYS, GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+const GLenum kCompareFuncES20[kCompareFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kCompareFuncES30[kCompareFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -41,8 +41,9 @@ GLenum LookUp(const GLenum* table, int count, int value, GLenum fallback, const 
     if (!reported)
     {
         reported = true;
-        LogMessage(FormatString("%s %d has no OpenGL ES value; using 0x%04X instead", what, value, fallback).c_str(),
-                   0, __FILE__, __LINE__, 0x200);
+        LogMessage(
+            FormatString("%s %d has no OpenGL ES value; using 0x%04X instead", what, value, fallback).c_str(),
+            0, __FILE__, __LINE__, 0x200);
     }
     return fallback;
 }
@@ -199,8 +200,8 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     // max still combine with the destination, so those keep blending on.
     const bool passThroughOps = (opColor == GL_FUNC_ADD || opColor == GL_FUNC_SUBTRACT) &&
                                 (opAlpha == GL_FUNC_ADD || opAlpha == GL_FUNC_SUBTRACT);
-    const bool identity =
-        srcColor == GL_ONE && dstColor == GL_ZERO && srcAlpha == GL_ONE && dstAlpha == GL_ZERO && passThroughOps;
+    const bool identity = srcColor == GL_ONE && dstColor == GL_ZERO && srcAlpha == GL_ONE &&
+                          dstAlpha == GL_ZERO && passThroughOps;
 
     const int mask = GetBlendColorMaskGLES(desc.renderTargetWriteMask, identity);
     if (mask != m_State.colorMask)
@@ -230,7 +231,8 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
         }
         if ((int32_t)opColor != m_State.blendOp || (int32_t)opAlpha != m_State.blendOpAlpha)
         {
-            const bool minMax = opColor == GL_MIN || opColor == GL_MAX || opAlpha == GL_MIN || opAlpha == GL_MAX;
+            const bool minMax =
+                opColor == GL_MIN || opColor == GL_MAX || opAlpha == GL_MIN || opAlpha == GL_MAX;
             if (es3 || !minMax || gGraphicsCaps.hasBlendMinMax)
             {
                 gl.BlendEquationSeparate(opColor, opAlpha);
@@ -249,7 +251,8 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     // These drivers drop fragments of a Greater test against a reference near zero.
     if (!es3 && gGraphicsCaps.disableAlphaTestNearZero && alphaFunc == 5 && (double)alphaRef <= 0.01)
         alphaFunc = 0;
-    if (gGraphicsCaps.hasAlphaTestQCOM && (alphaFunc != m_State.alphaFunc || alphaRef != m_State.alphaTestRef))
+    if (gGraphicsCaps.hasAlphaTestQCOM &&
+        (alphaFunc != m_State.alphaFunc || alphaRef != m_State.alphaTestRef))
     {
         if (alphaFunc != 0)
         {

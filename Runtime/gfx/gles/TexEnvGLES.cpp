@@ -136,7 +136,8 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombiners* combiners, const Shade
     if (!combiners)
         return;
     const int count = combiners->count;
-    const int units = std::max(0, std::min(count, std::min<int>(gGraphicsCaps.maxTexImageUnits, kMaxTextureUnitsGLES)));
+    const int units =
+        std::max(0, std::min(count, std::min<int>(gGraphicsCaps.maxTexImageUnits, kMaxTextureUnitsGLES)));
     StageBuffer<TextureBinding> bindings(units);
     StageBuffer<Vector4f> colors(count);
     if (!bindings.Get() || !colors.Get())
@@ -162,8 +163,8 @@ void GfxDeviceGLES::ApplyTextureCombiners(TextureCombiners* combiners, const Tex
         const TextureBinding& binding = bindings[j];
         SetTexture(kShaderFragment, j, j, binding.textureID, binding.GetDimension(), binding.mipBias);
         if (j < 8)
-            SetTextureTransform(j, binding.GetDimension(), binding.GetTexGenMode(), binding.IsIdentityMatrix(),
-                                binding.matrix);
+            SetTextureTransform(j, binding.GetDimension(), binding.GetTexGenMode(),
+                                binding.IsIdentityMatrix(), binding.matrix);
         TextureUnitStateGLES& record = m_State.textures[j];
         record.constantColor[0] = colors[j].x;
         record.constantColor[1] = colors[j].y;

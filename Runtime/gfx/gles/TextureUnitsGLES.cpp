@@ -16,16 +16,17 @@ namespace
 {
 const float kMipBiasUnchanged = std::numeric_limits<float>::infinity();
 
-const GLenum kMipmapMinFilter[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+const GLenum kMipmapMinFilter[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                    GL_LINEAR_MIPMAP_LINEAR};
 
 bool IsValidUnit(int unit, const char* operation)
 {
     if (unit >= 0 && unit < kMaxTextureUnitsGLES)
         return true;
-    LogMessage(FormatString("%s: texture unit %d is out of range (0..%d)", operation, unit,
-                            kMaxTextureUnitsGLES - 1)
-                   .c_str(),
-               0, __FILE__, __LINE__, 1);
+    LogMessage(
+        FormatString("%s: texture unit %d is out of range (0..%d)", operation, unit, kMaxTextureUnitsGLES - 1)
+            .c_str(),
+        0, __FILE__, __LINE__, 1);
     return false;
 }
 
@@ -176,8 +177,9 @@ void GfxDeviceGLES::SetTextureParams(int textureID, int dimension, int filter, i
     if (target == 0)
     {
         // The texture could not be bound; parameters would land on whatever unit 0 holds.
-        LogMessage(FormatString("SetTextureParams: texture dimension %d cannot be sampled here", dimension).c_str(),
-                   0, __FILE__, __LINE__, 1);
+        LogMessage(
+            FormatString("SetTextureParams: texture dimension %d cannot be sampled here", dimension).c_str(),
+            0, __FILE__, __LINE__, 1);
     }
     else
     {
@@ -229,10 +231,10 @@ void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGenMode,
     record.identity = identity ? 1 : 0;
     const float* m = record.textureMatrix;
     // A bottom row other than (0, 0, 0, 1) makes the lookup divide by q.
-    record.projected =
-        (dimension == kTexDim2D && !identity && (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f))
-            ? 1
-            : 0;
+    record.projected = (dimension == kTexDim2D && !identity &&
+                        (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f))
+                           ? 1
+                           : 0;
     UpdateUnitMasks(m_State, unit);
 }
 

@@ -13,7 +13,8 @@ void SetIdentity(float m[16])
 }
 } // namespace
 
-TransformStateGLES::TransformStateGLES() : dirtyFlags(kWorldMatrixChanged | kViewMatrixChanged), worldScaleKind(0)
+TransformStateGLES::TransformStateGLES()
+    : dirtyFlags(kWorldMatrixChanged | kViewMatrixChanged), worldScaleKind(0)
 {
     SetIdentity(worldMatrix);
     SetIdentity(projectionMatrix);

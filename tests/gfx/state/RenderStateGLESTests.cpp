@@ -89,8 +89,8 @@ protected:
         {
             if (!gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
                 return false;
-            m_Color = m_Device->CreateRenderColorSurface(m_Device->AllocateTextureId(), 16, 16, 1, 0, kTexDim2D,
-                                                         kRTFormatDepth, 0);
+            m_Color = m_Device->CreateRenderColorSurface(m_Device->AllocateTextureId(), 16, 16, 1, 0,
+                                                         kTexDim2D, kRTFormatDepth, 0);
         }
         m_Device->SetRenderTargets(1, &m_Color, m_Depth, 0, -1);
         CommitPendingTargets();
@@ -168,7 +168,8 @@ TEST_P(RenderStateTest, BlendAppliesFactorsEquationsAndEnableOnceAndSkipsTheSame
     EXPECT_EQ((Calls{"glColorMask(1, 1, 1, 0)",
                      "glBlendFuncSeparate(" + Hex(GL_SRC_ALPHA) + ", " + Hex(GL_ONE_MINUS_SRC_ALPHA) + ", " +
                          Hex(GL_ONE) + ", " + Hex(GL_ONE_MINUS_SRC_ALPHA) + ")",
-                     "glBlendEquationSeparate(" + Hex(GL_FUNC_REVERSE_SUBTRACT) + ", " + Hex(GL_FUNC_SUBTRACT) + ")",
+                     "glBlendEquationSeparate(" + Hex(GL_FUNC_REVERSE_SUBTRACT) + ", " +
+                         Hex(GL_FUNC_SUBTRACT) + ")",
                      "glEnable(" + Hex(GL_BLEND) + ")"}),
               log.Calls());
 
@@ -288,7 +289,8 @@ TEST_P(RenderStateTest, TargetWithoutColourTakesMaskZero)
 
 TEST(RenderStateTables, EngineValuesMapToGLValues)
 {
-    const GLenum compare[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    const GLenum compare[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                              GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     for (int i = 1; i <= 8; ++i)
     {
         EXPECT_EQ(compare[i - 1], GetGLCompareFunc(2, i)) << i;
@@ -298,16 +300,24 @@ TEST(RenderStateTables, EngineValuesMapToGLValues)
     EXPECT_EQ(static_cast<GLenum>(GL_ALWAYS), GetGLCompareFunc(2, 0));
     EXPECT_EQ(static_cast<GLenum>(GL_NEVER), GetGLCompareFunc(3, 0));
 
-    const GLenum factors[] = {GL_ZERO,      GL_ONE,       GL_DST_COLOR,           GL_SRC_COLOR,
-                              GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
-                              GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
+    const GLenum factors[] = {GL_ZERO,
+                              GL_ONE,
+                              GL_DST_COLOR,
+                              GL_SRC_COLOR,
+                              GL_ONE_MINUS_DST_COLOR,
+                              GL_SRC_ALPHA,
+                              GL_ONE_MINUS_SRC_COLOR,
+                              GL_DST_ALPHA,
+                              GL_ONE_MINUS_DST_ALPHA,
+                              GL_SRC_ALPHA_SATURATE,
+                              GL_ONE_MINUS_SRC_ALPHA};
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(factors[i], GetGLBlendFactor(i)) << i;
     const GLenum ops[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(ops[i], GetGLBlendOp(i)) << i;
-    const GLenum stencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP,
-                                 GL_DECR_WRAP};
+    const GLenum stencilOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                 GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(stencilOps[i], GetGLStencilOp(i)) << i;
 
@@ -344,7 +354,8 @@ TEST_P(RenderStateTest, PolygonOffsetIsSwitchedOffWhenBothBiasesAreZero)
               log.Calls());
     log.Clear();
     m_Device->SetRasterState(m_Device->CreateRasterState(Raster(0, -2, 1.5f)));
-    EXPECT_EQ((Calls{"glPolygonOffset(1.5, -2)", "glEnable(" + Hex(GL_POLYGON_OFFSET_FILL) + ")"}), log.Calls());
+    EXPECT_EQ((Calls{"glPolygonOffset(1.5, -2)", "glEnable(" + Hex(GL_POLYGON_OFFSET_FILL) + ")"}),
+              log.Calls());
 
     // None only forgets the current object.
     log.Clear();

@@ -22,8 +22,16 @@ public:
         s_Active = this;
         m_Forward = &recorder.Forward();
         GLDispatch& t = recorder.Table();
-        t.Enable = [](GLenum cap) { Log("glEnable(%s)", Hex(cap)); s_Active->m_Forward->Enable(cap); };
-        t.Disable = [](GLenum cap) { Log("glDisable(%s)", Hex(cap)); s_Active->m_Forward->Disable(cap); };
+        t.Enable = [](GLenum cap)
+        {
+            Log("glEnable(%s)", Hex(cap));
+            s_Active->m_Forward->Enable(cap);
+        };
+        t.Disable = [](GLenum cap)
+        {
+            Log("glDisable(%s)", Hex(cap));
+            s_Active->m_Forward->Disable(cap);
+        };
         t.ColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a)
         {
             Log("glColorMask(%d, %d, %d, %d)", r, g, b, a);
@@ -44,14 +52,26 @@ public:
             Log("glAlphaFuncQCOM(%s, %s)", Hex(func), Float(ref));
             s_Active->m_Forward->AlphaFuncQCOM(func, ref);
         };
-        t.CullFace = [](GLenum mode) { Log("glCullFace(%s)", Hex(mode)); s_Active->m_Forward->CullFace(mode); };
+        t.CullFace = [](GLenum mode)
+        {
+            Log("glCullFace(%s)", Hex(mode));
+            s_Active->m_Forward->CullFace(mode);
+        };
         t.PolygonOffset = [](GLfloat factor, GLfloat units)
         {
             Log("glPolygonOffset(%s, %s)", Float(factor), Float(units));
             s_Active->m_Forward->PolygonOffset(factor, units);
         };
-        t.DepthFunc = [](GLenum f) { Log("glDepthFunc(%s)", Hex(f)); s_Active->m_Forward->DepthFunc(f); };
-        t.DepthMask = [](GLboolean m) { Log("glDepthMask(%d)", m); s_Active->m_Forward->DepthMask(m); };
+        t.DepthFunc = [](GLenum f)
+        {
+            Log("glDepthFunc(%s)", Hex(f));
+            s_Active->m_Forward->DepthFunc(f);
+        };
+        t.DepthMask = [](GLboolean m)
+        {
+            Log("glDepthMask(%d)", m);
+            s_Active->m_Forward->DepthMask(m);
+        };
         t.StencilFunc = [](GLenum f, GLint ref, GLuint mask)
         {
             Log("glStencilFunc(%s, %d, %u)", Hex(f), ref, mask);
@@ -72,8 +92,16 @@ public:
             Log("glStencilOpSeparate(%s, %s, %s, %s)", Hex(face), Hex(fail), Hex(zfail), Hex(pass));
             s_Active->m_Forward->StencilOpSeparate(face, fail, zfail, pass);
         };
-        t.StencilMask = [](GLuint mask) { Log("glStencilMask(%u)", mask); s_Active->m_Forward->StencilMask(mask); };
-        t.FrontFace = [](GLenum mode) { Log("glFrontFace(%s)", Hex(mode)); s_Active->m_Forward->FrontFace(mode); };
+        t.StencilMask = [](GLuint mask)
+        {
+            Log("glStencilMask(%u)", mask);
+            s_Active->m_Forward->StencilMask(mask);
+        };
+        t.FrontFace = [](GLenum mode)
+        {
+            Log("glFrontFace(%s)", Hex(mode));
+            s_Active->m_Forward->FrontFace(mode);
+        };
         t.ActiveTexture = [](GLenum unit)
         {
             Log("glActiveTexture(%s)", Hex(unit));

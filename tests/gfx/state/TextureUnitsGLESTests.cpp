@@ -80,7 +80,8 @@ TEST_P(TextureUnitsTest, MissingTextureBindsNameZeroOnES2AndNothingOnES3)
     }
     else
     {
-        EXPECT_EQ((Calls{"glActiveTexture(" + Hex(GL_TEXTURE1) + ")", "glBindTexture(" + Hex(GL_TEXTURE_2D) + ", 0)"}),
+        EXPECT_EQ((Calls{"glActiveTexture(" + Hex(GL_TEXTURE1) + ")",
+                         "glBindTexture(" + Hex(GL_TEXTURE_2D) + ", 0)"}),
                   log.Calls());
         EXPECT_EQ(2, State().textureUnitsInUse);
         EXPECT_EQ(0u, State().textures[1].glName);
@@ -96,7 +97,8 @@ TEST_P(TextureUnitsTest, TheSameTextureOnTheSameUnitIsBoundOnce)
     m_Device->SetTexture(kShaderFragment, 3, 3, b, kTexDimCUBE, kKeepBias);
     m_Device->SetTexture(kShaderFragment, 2, 2, a, kTexDim2D, kKeepBias);
     const std::string bindA = "glBindTexture(" + Hex(GL_TEXTURE_2D) + ", " + std::to_string(NameOf(a)) + ")";
-    const std::string bindB = "glBindTexture(" + Hex(GL_TEXTURE_CUBE_MAP) + ", " + std::to_string(NameOf(b)) + ")";
+    const std::string bindB =
+        "glBindTexture(" + Hex(GL_TEXTURE_CUBE_MAP) + ", " + std::to_string(NameOf(b)) + ")";
     const std::string unit2 = "glActiveTexture(" + Hex(GL_TEXTURE2) + ")";
     const std::string unit3 = "glActiveTexture(" + Hex(GL_TEXTURE3) + ")";
     // ES 2.0 selects the unit before it looks at the record; ES 3.0 only when it binds.
@@ -150,7 +152,8 @@ TEST_P(TextureUnitsTest, FilterAndWrapModesBecomeGLParameters)
         GLCallRecorder recorder;
         StateCallLog log(recorder);
         m_Device->SetTextureParams(id, kTexDim2D, c.filter, 1, 1, c.mips);
-        EXPECT_EQ((Calls{TexParam(GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE), TexParam(GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE),
+        EXPECT_EQ((Calls{TexParam(GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE),
+                         TexParam(GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE),
                          TexParam(GL_TEXTURE_MAG_FILTER, c.mag), TexParam(GL_TEXTURE_MIN_FILTER, c.min)}),
                   log.Matching("glTexParameteri("));
     }
@@ -171,7 +174,8 @@ TEST_P(TextureUnitsTest, AnisotropyIsLimitedToTheDeviceMaximum)
         m_Device->SetTextureParams(id, kTexDim2D, kTexFilterBilinear, 0, level, false);
     const std::vector<std::string> aniso = log.Matching(
         ("glTexParameteri(" + Hex(GL_TEXTURE_2D) + ", " + Hex(GL_TEXTURE_MAX_ANISOTROPY_EXT)).c_str());
-    const std::string prefix = "glTexParameteri(" + Hex(GL_TEXTURE_2D) + ", " + Hex(GL_TEXTURE_MAX_ANISOTROPY_EXT);
+    const std::string prefix =
+        "glTexParameteri(" + Hex(GL_TEXTURE_2D) + ", " + Hex(GL_TEXTURE_MAX_ANISOTROPY_EXT);
     EXPECT_EQ((Calls{prefix + ", 0x0004)", prefix + ", 0x0002)", prefix + ", 0x0001)"}), aniso);
 }
 
@@ -205,7 +209,8 @@ TEST_P(TextureUnitsTest, GLTexturesAreMadeOnceAndNamedByTheMap)
     const GLuint name = GetOrCreateGLTexture(id);
     EXPECT_NE(0u, name);
     EXPECT_EQ(name, GetOrCreateGLTexture(id));
-    EXPECT_EQ(reinterpret_cast<NativeTexturePtr>(static_cast<uintptr_t>(name)), m_Device->GetNativeTexturePointer(id));
+    EXPECT_EQ(reinterpret_cast<NativeTexturePtr>(static_cast<uintptr_t>(name)),
+              m_Device->GetNativeTexturePointer(id));
 
     // An entry holding name 0 is given a real name.
     const int empty = m_Device->AllocateTextureId();
@@ -358,8 +363,8 @@ TEST_P(TextureUnitsTest, ViewportAndScissorReachGLAtOnceOnlyWhenTheTargetsAreBou
     m_Device->SetViewport(1, 2, 30, 40);
     m_Device->SetScissorRect(3, 4, 10, 20);
     m_Device->SetScissorRect(5, 6, 10, 20);
-    EXPECT_EQ((Calls{"glViewport(1, 2, 30, 40)", "glEnable(" + Hex(GL_SCISSOR_TEST) + ")", "glScissor(3, 4, 10, 20)",
-                     "glScissor(5, 6, 10, 20)"}),
+    EXPECT_EQ((Calls{"glViewport(1, 2, 30, 40)", "glEnable(" + Hex(GL_SCISSOR_TEST) + ")",
+                     "glScissor(3, 4, 10, 20)", "glScissor(5, 6, 10, 20)"}),
               log.Calls());
     int rect[4];
     m_Device->GetViewport(rect);
@@ -371,8 +376,8 @@ TEST_P(TextureUnitsTest, ViewportAndScissorReachGLAtOnceOnlyWhenTheTargetsAreBou
     if (!IsES3())
     {
         // Targets set but not bound yet: the rectangles wait for the binding.
-        RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(m_Device->AllocateTextureId(), 16, 16, 1, 0,
-                                                                       kTexDim2D, kRTFormatRGBA32, 0);
+        RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(m_Device->AllocateTextureId(), 16, 16,
+                                                                       1, 0, kTexDim2D, kRTFormatRGBA32, 0);
         m_Device->SetRenderTargets(1, &color, nullptr, 0, -1);
         ASSERT_FALSE(IsCurrentRenderTargetBoundGLES20());
         log.Clear();
