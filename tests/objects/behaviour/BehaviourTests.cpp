@@ -60,13 +60,20 @@ TEST_F(BehaviourStateTest, InactiveGameObjectOnlyStoresTheFlag)
     EXPECT_EQ(0, behaviour->addCount);
     EXPECT_EQ(0, behaviour->removeCount);
 
-    // Waking it on an active game object adds it.
-    inactive->SetSelfActiveInternal(true);
-    inactive->TransformParentHasChanged();
-    if (!behaviour->IsAddedToManager())
-        behaviour->OnLoaded(kLoadModeActivated);
+    // Activation wakes it, which adds it.
+    AddTransform(inactive);
+    inactive->SetActive(true);
     EXPECT_TRUE(behaviour->IsAddedToManager());
     EXPECT_EQ(1, behaviour->addCount);
+
+    // Deactivation takes it out and keeps it enabled; activating again brings it back.
+    inactive->SetActive(false);
+    EXPECT_FALSE(behaviour->IsAddedToManager());
+    EXPECT_TRUE(behaviour->GetEnabled());
+    EXPECT_FALSE(behaviour->updateNode.IsInList());
+    inactive->SetActive(true);
+    EXPECT_EQ(2, behaviour->addCount);
+    EXPECT_EQ(1, behaviour->removeCount);
 
     // Without a game object it counts as inactive.
     TestBehaviour* detached = Loose(NewComponent<TestBehaviour>(kClassIDTestBehaviour));
