@@ -37,12 +37,7 @@ NativeMessageQueue& GetNativeMessageQueue()
 
 NativeMessageScriptingHooks s_Hooks = {};
 
-Transform* FindNoTarget(const char*)
-{
-    return nullptr;
-}
-
-NativeMessageTargetFinder s_FindTarget = &FindNoTarget;
+NativeMessageTargetFinder s_FindTarget = &FindTransformByRootPath;
 
 // Nesting depth of the argument conversion (main thread only).
 int s_ConversionDepth = 0;
@@ -170,7 +165,7 @@ void SetNativeMessageScriptingHooks(const NativeMessageScriptingHooks* hooks)
 
 void SetNativeMessageTargetFinder(NativeMessageTargetFinder finder)
 {
-    s_FindTarget = finder != nullptr ? finder : &FindNoTarget;
+    s_FindTarget = finder != nullptr ? finder : &FindTransformByRootPath;
 }
 
 ScriptingObjectPtr MessageArgumentToScriptingObject(const MessageArgument& argument)

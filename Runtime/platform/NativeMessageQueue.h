@@ -77,7 +77,7 @@ void SetNativeMessageScriptingHooks(const NativeMessageScriptingHooks* hooks);
 // The transform of the first active game object whose name or path equals the text; null when
 // none does or the text is empty.
 typedef Transform* (*NativeMessageTargetFinder)(const char* nameOrPath);
-// Null restores the default, which finds nothing until the hierarchy's path lookup is installed.
+// Null restores the default, the hierarchy's root path lookup (FindTransformByRootPath).
 void SetNativeMessageTargetFinder(NativeMessageTargetFinder finder);
 
 // The argument as a script value: a boxed int or float, a string, or an array of "System" "Object"

@@ -12,6 +12,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/platform/NativeMessageQueue.h"
 #include "tests/core/log/LogCapture.h"
+#include "tests/objects/GameObjectTestSupport.h"
 #include "tests/objects/ObjectTestSupport.h"
 
 namespace
@@ -248,12 +249,56 @@ TEST_F(NativeMessageQueueTest, WithoutTheScriptingSideNothingIsReceived)
     DispatchQueuedMessages();
     EXPECT_EQ("SendMessage: object Player does not have receiver for function OnResult!\n", log.Text());
 
-    // And without a target lookup every object is missing.
-    SetNativeMessageTargetFinder(nullptr);
-    ShellSendMessage("Player", "OnResult", "x");
-    LogCapture missing;
+}
+
+// The default lookup: active game objects of the scene, by name or path.
+class NativeMessageSceneTest : public objects_test::GameObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        FakeScripting::Get().deliveries.clear();
+        SetNativeMessageTargetFinder(nullptr);
+        SetNativeMessageScriptingHooks(nullptr);
+        {
+            LogCapture quiet;
+            DispatchQueuedMessages();
+        }
+        SetNativeMessageScriptingHooks(&FakeScripting::Hooks());
+    }
+    void TearDown() override
+    {
+        SetNativeMessageScriptingHooks(nullptr);
+        GameObjectTest::TearDown();
+    }
+
+    Velto::GameObject* Node(Transform* parent, const char* name, bool active)
+    {
+        Velto::GameObject* gameObject = NewChild(parent, name, active);
+        gameObject->UpdateActiveListNode();
+        return gameObject;
+    }
+};
+
+TEST_F(NativeMessageSceneTest, TargetsAreActiveGameObjectsFoundByNameOrPath)
+{
+    Velto::GameObject* root = Node(nullptr, "Root", true);
+    Node(root->GetTransform(), "Child", true);
+    Node(nullptr, "Sleeper", false);
+    ShellSendMessage("Root/Child", "OnResult", "by path");
+    ShellSendMessage("Child", "OnResult", "by name");
+    ShellSendMessage("/Child", "OnResult", "not a root");
+    ShellSendMessage("Sleeper", "OnResult", "inactive");
+
+    LogCapture log;
     DispatchQueuedMessages();
-    EXPECT_EQ("SendMessage: object Player not found!\n", missing.Text());
+    const std::vector<Delivery>& deliveries = FakeScripting::Get().deliveries;
+    ASSERT_EQ(2u, deliveries.size());
+    EXPECT_EQ("Child", deliveries[0].gameObject);
+    EXPECT_EQ("by path", deliveries[0].argument->text);
+    EXPECT_EQ("by name", deliveries[1].argument->text);
+    EXPECT_EQ("SendMessage: object /Child not found!\nSendMessage: object Sleeper not found!\n", log.Text());
 }
 
 // Builds an argument tree by hand; the test owns it through DestroyMessageArgument.
