@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectAwakeQueue.h"
 #include "Runtime/objects/GameObjectManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -543,22 +544,14 @@ bool GameObject::WillHandleMessage(const EngineMessageId& message)
 
 namespace
 {
-// The repair's own add: create, reset, attach, wake as code-created.
+// Through the checked add, which also moves the new transform to entry 0.
 Transform* AddTransformForRepair(GameObject& gameObject)
 {
-    Transform* transform = DynamicObjectCast<Transform>(Object::CreateByClassID(kClassIDTransform));
-    if (transform == nullptr)
-    {
-        LogObjectError("Can't add component because the component 'Transform' can't be produced.",
-                       &gameObject);
-        return nullptr;
-    }
-    transform->Reset();
-    gameObject.AddComponentInternal(transform);
-    transform->Reset();
-    transform->ResetFromContext();
-    transform->OnLoaded(kLoadModeCreatedFromCode);
-    return transform;
+    core::string error;
+    Component* added = AddComponent(gameObject, kClassIDTransform, nullptr, &error);
+    if (added == nullptr && !error.empty())
+        LogObjectError(std::string(error.c_str()), &gameObject);
+    return DynamicObjectCast<Transform>(added);
 }
 } // namespace
 
@@ -624,9 +617,10 @@ void GameObject::EnsureUniqueTransform(bool addingTransform, bool forceRepair)
     if (keptIndex < 0)
     {
         LogObjectError("Transform component could not be found on game object. Adding one!", this);
-        if (AddTransformForRepair(*this) == nullptr)
+        Transform* added = AddTransformForRepair(*this);
+        if (added == nullptr)
             return;
-        keptIndex = int(m_Component.Size()) - 1;
+        keptIndex = GetComponentIndex(added);
     }
 
     if (keptIndex > 0 && uint32_t(keptIndex) < m_Component.Size())
