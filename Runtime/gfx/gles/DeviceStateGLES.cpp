@@ -87,6 +87,10 @@ void DeviceStateGLES::Invalidate()
         viewport[i] = 0;
         scissor[i] = 0;
     }
+    // After outside GL calls neither the scissor switch nor the stencil object is known.
+    scissorEnabled = -1;
+    stencilState = nullptr;
+    stencilRef = -1;
 }
 
 DeviceStateGLES* GetCurrentDeviceStateGLES()

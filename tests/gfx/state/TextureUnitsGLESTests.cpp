@@ -404,5 +404,16 @@ TEST_P(TextureUnitsTest, DisableScissorBeforeAnyScissorStillReachesGL)
     EXPECT_FALSE(m_Device->IsScissorEnabled());
 }
 
+TEST_P(TextureUnitsTest, DisableScissorAfterInvalidationReachesGLAgain)
+{
+    m_Device->DisableScissor();
+    m_Device->InvalidateState();
+    ASSERT_EQ(-1, State().scissorEnabled);
+    GLCallRecorder recorder;
+    StateCallLog log(recorder);
+    m_Device->DisableScissor();
+    EXPECT_EQ((Calls{"glDisable(" + Hex(GL_SCISSOR_TEST) + ")"}), log.Calls());
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, TextureUnitsTest, ::testing::Values(2, 3), APILevelName());
 } // namespace
