@@ -28,8 +28,8 @@ NativeMessageQueue& GetNativeMessageQueue()
 {
     static NativeMessageQueue* const s_Queue = []
     {
-        void* storage = MallocWithLabel(sizeof(NativeMessageQueue), alignof(NativeMessageQueue), kMemNewDelete, 0,
-                                        __FILE__, __LINE__);
+        void* storage = MallocWithLabel(sizeof(NativeMessageQueue), alignof(NativeMessageQueue),
+                                        kMemNewDelete, 0, __FILE__, __LINE__);
         return new (storage) NativeMessageQueue();
     }();
     return *s_Queue;
@@ -71,7 +71,8 @@ ScriptingObjectPtr ConvertArgument(const MessageArgument& argument)
         return s_Hooks.boxFloat != nullptr ? s_Hooks.boxFloat(argument.floatValue) : nullptr;
     case kMessageArgumentString:
         return s_Hooks.newString != nullptr
-                   ? s_Hooks.newString(argument.stringValue.chars != nullptr ? argument.stringValue.chars : "",
+                   ? s_Hooks.newString(argument.stringValue.chars != nullptr ? argument.stringValue.chars
+                                                                             : "",
                                        argument.stringValue.length)
                    : nullptr;
     case kMessageArgumentArray:
@@ -99,7 +100,8 @@ CountedString MakeCountedString(const char* text)
 
 CountedString CopyCountedString(const CountedString& source)
 {
-    return MakeCountedString(source.chars, source.chars != nullptr && source.length > 0 ? size_t(source.length) : 0);
+    return MakeCountedString(source.chars,
+                             source.chars != nullptr && source.length > 0 ? size_t(source.length) : 0);
 }
 
 void DestroyCountedString(CountedString& text)
@@ -118,8 +120,8 @@ MessageArgument CopyMessageArgument(const MessageArgument& source)
     result.arrayElements = nullptr;
     if (source.arrayElements == nullptr || source.arrayCount <= 0)
         return result;
-    void* storage = MallocWithLabel(sizeof(MessageArgument) * size_t(source.arrayCount), alignof(MessageArgument),
-                                    kMemNewDelete, 0, __FILE__, __LINE__);
+    void* storage = MallocWithLabel(sizeof(MessageArgument) * size_t(source.arrayCount),
+                                    alignof(MessageArgument), kMemNewDelete, 0, __FILE__, __LINE__);
     if (storage == nullptr)
         return result;
     result.arrayElements = static_cast<MessageArgument*>(storage);

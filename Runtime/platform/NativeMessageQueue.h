@@ -68,7 +68,8 @@ struct NativeMessageScriptingHooks
     ScriptingObjectPtr (*newArray)(const char* nameSpace, const char* className, int32_t length);
     void (*setArrayElement)(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value);
     // True when at least one enabled script behaviour of the game object received the call.
-    bool (*sendToBehaviours)(Velto::GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);
+    bool (*sendToBehaviours)(Velto::GameObject& gameObject, const char* methodName,
+                             ScriptingObjectPtr argument);
 };
 
 // Null removes the hooks.

@@ -19,7 +19,7 @@ struct TimeTrack
     double previousTime;
     float deltaTime; // time - previousTime
     float smoothDeltaTime;
-    float smoothingWeight; // bias correction of the smoothing; 0 restarts it
+    float smoothingWeight;  // bias correction of the smoothing; 0 restarts it
     float inverseDeltaTime; // 1 when deltaTime is 0.00001 or less
 };
 

@@ -50,8 +50,8 @@ TEST_F(NativeEventTest, RaisedFlagsCallTheirMethodsOnceInKindOrder)
     RaiseNativeEvent(kNativeEventKindCount);
     ProcessNativeEvents();
     const std::vector<std::string> expected = {
-        "Display.FireDisplaysUpdated", "ADBannerView.FireBannerWasClicked", "ADBannerView.FireBannerWasLoaded",
-        "ADInterstitialAd.FireInterstitialWasLoaded"};
+        "Display.FireDisplaysUpdated", "ADBannerView.FireBannerWasClicked",
+        "ADBannerView.FireBannerWasLoaded", "ADInterstitialAd.FireInterstitialWasLoaded"};
     EXPECT_EQ(expected, Calls());
 
     ProcessNativeEvents();
@@ -66,8 +66,9 @@ TEST_F(NativeEventTest, EventRaisedByItsOwnHandlerWaitsForTheNextFrame)
     EXPECT_EQ(1u, Calls().size());
     SetNativeEventScriptInvoker(&RecordCall);
     ProcessNativeEvents();
-    EXPECT_EQ((std::vector<std::string>{"ADBannerView.FireBannerWasLoaded", "ADBannerView.FireBannerWasLoaded"}),
-              Calls());
+    EXPECT_EQ(
+        (std::vector<std::string>{"ADBannerView.FireBannerWasLoaded", "ADBannerView.FireBannerWasLoaded"}),
+        Calls());
 }
 
 TEST_F(NativeEventTest, WithoutAnInvokerRaisedFlagsAreStillCleared)

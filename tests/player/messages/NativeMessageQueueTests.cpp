@@ -106,8 +106,8 @@ struct FakeScripting
 
     static const NativeMessageScriptingHooks& Hooks()
     {
-        static const NativeMessageScriptingHooks s_Hooks = {&BoxInt, &BoxFloat, &NewString, &NewArray, &SetElement,
-                                                            &Send};
+        static const NativeMessageScriptingHooks s_Hooks = {&BoxInt,   &BoxFloat,   &NewString,
+                                                            &NewArray, &SetElement, &Send};
         return s_Hooks;
     }
 };
@@ -248,7 +248,6 @@ TEST_F(NativeMessageQueueTest, WithoutTheScriptingSideNothingIsReceived)
     LogCapture log;
     DispatchQueuedMessages();
     EXPECT_EQ("SendMessage: object Player does not have receiver for function OnResult!\n", log.Text());
-
 }
 
 // The default lookup: active game objects of the scene, by name or path.
@@ -315,7 +314,8 @@ MessageArgument ArrayArgument(std::vector<MessageArgument> elements)
     MessageArgument argument = {};
     argument.type = kMessageArgumentArray;
     argument.arrayCount = int32_t(elements.size());
-    argument.arrayElements = static_cast<MessageArgument*>(std::malloc(sizeof(MessageArgument) * elements.size()));
+    argument.arrayElements =
+        static_cast<MessageArgument*>(std::malloc(sizeof(MessageArgument) * elements.size()));
     for (size_t i = 0; i < elements.size(); ++i)
         argument.arrayElements[i] = elements[i];
     // The array takes the elements over: the deep copy holds their buffers from here on.
@@ -444,7 +444,8 @@ bool SendFromThreadsAndDeliver()
     std::map<std::string, int> next;
     for (const Delivery& delivery : fake.deliveries)
     {
-        if (delivery.argument == nullptr || delivery.argument->text != std::to_string(next[delivery.gameObject]++))
+        if (delivery.argument == nullptr ||
+            delivery.argument->text != std::to_string(next[delivery.gameObject]++))
             return false;
     }
     return true;

@@ -212,8 +212,8 @@ TEST_F(TimeManagerTest, TimeScaleOutsideZeroToHundredIsRefused)
         float scale;
         bool accepted;
     };
-    const Case cases[] = {{100.0f, true}, {0.0f, true}, {100.5f, false}, {-0.1f, false}, {kNaN, false},
-                          {2.5f, true}};
+    const Case cases[] = {{100.0f, true}, {0.0f, true},  {100.5f, false},
+                          {-0.1f, false}, {kNaN, false}, {2.5f, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.scale);
@@ -242,7 +242,7 @@ TEST_F(TimeManagerTest, FixedAndMaximumTimestepSettersKeepTheirBounds)
         float expectedMaximum;
     };
     const Case cases[] = {
-        {0.0f, 0.0001f, 0.33333334f}, {20.0f, 10.0f, 10.0f},         {0.5f, 0.5f, 0.5f},
+        {0.0f, 0.0001f, 0.33333334f}, {20.0f, 10.0f, 10.0f},      {0.5f, 0.5f, 0.5f},
         {0.01f, 0.01f, 0.33333334f},  {kNaN, 0.02f, 0.33333334f},
     };
     for (const Case& c : cases)
@@ -419,8 +419,8 @@ TEST_F(TimeManagerTest, LoadedValuesAreRepairedSilently)
         float expectedFixed, expectedMaximum, expectedScale;
     };
     const Case cases[] = {
-        {0.0f, 0.3f, 1.0f, 0.0001f, 0.3f, 1.0f},  {20.0f, 0.3f, 1.0f, 10.0f, 10.0f, 1.0f},
-        {0.05f, 0.01f, 1.0f, 0.05f, 0.05f, 1.0f}, {kNaN, kNaN, kNaN, 0.02f, 0.02f, 1.0f},
+        {0.0f, 0.3f, 1.0f, 0.0001f, 0.3f, 1.0f},    {20.0f, 0.3f, 1.0f, 10.0f, 10.0f, 1.0f},
+        {0.05f, 0.01f, 1.0f, 0.05f, 0.05f, 1.0f},   {kNaN, kNaN, kNaN, 0.02f, 0.02f, 1.0f},
         {0.02f, 0.3f, 250.0f, 0.02f, 0.3f, 100.0f}, {0.02f, 0.3f, -3.0f, 0.02f, 0.3f, 0.0f},
     };
     for (const Case& c : cases)
