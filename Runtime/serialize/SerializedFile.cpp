@@ -160,7 +160,7 @@ SerializedFileHeader DecodeSerializedFileHeader(const uint8_t* bytes)
 SerializedFile::SerializedFile()
     : m_StartOffset(0), m_Objects(kMemSerialization), m_SwapEndianess(false), m_HasDestroyedObjects(false),
       m_ReadFromMemory(false), m_OpenedAsStream(false), m_ReadOptions(0), m_TargetPlatform(-2),
-      m_Cacher(nullptr), m_TypeTreeFlag(0), m_LongLocalIDs(false)
+      m_Cacher(nullptr), m_TypeTreeFlag(0), m_LongLocalIDs(false), m_LastFoundIndex(~0u)
 {
 }
 
@@ -419,10 +419,20 @@ int SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dat
 
 const ObjectTableEntry* SerializedFile::FindEntry(int32_t localID) const
 {
+    // Loads mostly walk the table in order: the entry after the last one found comes first.
+    const uint32_t next = m_LastFoundIndex + 1;
+    if (next < m_Objects.Size() && m_Objects[next].localID == localID)
+    {
+        m_LastFoundIndex = next;
+        return &m_Objects[next];
+    }
     const ObjectTableEntry* found =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), localID,
                          [](const ObjectTableEntry& entry, int32_t id) { return entry.localID < id; });
-    return (found != m_Objects.end() && found->localID == localID) ? found : nullptr;
+    if (found == m_Objects.end() || found->localID != localID)
+        return nullptr;
+    m_LastFoundIndex = uint32_t(found - m_Objects.begin());
+    return found;
 }
 
 bool SerializedFile::IsAvailable(int32_t localID) const

@@ -140,6 +140,8 @@ private:
     core::string m_EngineVersion;
     int m_TypeTreeFlag;
     bool m_LongLocalIDs;
+    // Index of the entry found last (a lookup hint); ~0 when none.
+    mutable uint32_t m_LastFoundIndex;
 };
 
 // Where the file named by an external reference lives on disk. Names of registered streams

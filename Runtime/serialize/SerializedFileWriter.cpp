@@ -70,11 +70,9 @@ struct WrittenEntry
 class WriterReferenceResolver : public PersistentReferenceResolver
 {
 public:
-    template <class Locations> explicit WriterReferenceResolver(const Locations& locations)
+    explicit WriterReferenceResolver(const SerializedFileWriter::LocationMap& locations)
+        : m_Locations(locations)
     {
-        for (const auto& location : locations)
-            m_Locations.emplace(location.first,
-                                std::make_pair(location.second.fileID, location.second.localID));
     }
 
     void InstanceIDToFileAndPathID(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
@@ -82,8 +80,8 @@ public:
         const auto found = m_Locations.find(instanceID);
         if (found != m_Locations.end())
         {
-            fileID = found->second.first;
-            pathID = found->second.second;
+            fileID = found->second.fileID;
+            pathID = found->second.localID;
             return;
         }
         fileID = 0;
@@ -98,7 +96,7 @@ public:
     int32_t FileAndPathIDToInstanceID(int32_t, int32_t) override { return 0; }
 
 private:
-    std::map<int32_t, std::pair<int32_t, int32_t>> m_Locations;
+    const SerializedFileWriter::LocationMap& m_Locations;
     std::set<int32_t> m_Reported;
 };
 
@@ -130,14 +128,11 @@ bool SerializedFileWriter::AddObject(Object& object, int32_t localID)
         LogError("A serialized file can not hold an object with local id 0.");
         return false;
     }
-    for (const PendingObject& pending : m_Objects)
+    if (m_LocalIDs.count(localID) != 0 || m_AddedObjects.count(&object) != 0)
     {
-        if (pending.localID == localID || pending.object == &object)
-        {
-            LogError(
-                FormatString("The object with local id %d is already in the serialized file.", int(localID)));
-            return false;
-        }
+        LogError(
+            FormatString("The object with local id %d is already in the serialized file.", int(localID)));
+        return false;
     }
     const int32_t instanceID = object.GetInstanceID();
     if (instanceID != 0 && m_Locations.count(instanceID) != 0)
@@ -147,6 +142,8 @@ bool SerializedFileWriter::AddObject(Object& object, int32_t localID)
         return false;
     }
     m_Objects.push_back({&object, localID});
+    m_LocalIDs.insert(localID);
+    m_AddedObjects.insert(&object);
     if (instanceID != 0)
         m_Locations[instanceID] = {0, localID};
     return true;
@@ -265,6 +262,7 @@ bool SerializedFileWriter::Build(DynamicArray<uint8_t>& head, DynamicArray<uint8
     }
 
     DynamicArray<uint8_t> metadata(kMemSerialization);
+    metadata.Reserve(uint32_t(64 + 20 * entries.size()));
     AppendString(metadata, m_EngineVersion);
     AppendInt32(metadata, m_TargetPlatform);
     AppendInt32(metadata, 0); // no type trees

@@ -5,7 +5,8 @@
 // become (0, local id), references to objects mapped into external files (m_FileID, local id).
 // The player never writes these files; tools and tests do.
 #include <cstdint>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/core/containers/DynamicArray.h"
@@ -36,6 +37,14 @@ public:
     // Through a temporary file renamed into place.
     bool WriteToFile(const core::string& path);
 
+    // Where references to an instance id go: (m_FileID, local id); absent ids are written as null.
+    struct FileLocation
+    {
+        int32_t fileID;
+        int32_t localID;
+    };
+    typedef std::unordered_map<int32_t, FileLocation> LocationMap;
+
 private:
     // Header with metadata and padding up to the data offset, then the object data.
     bool Build(DynamicArray<uint8_t>& head, DynamicArray<uint8_t>& data);
@@ -45,16 +54,12 @@ private:
         Object* object;
         int32_t localID;
     };
-    struct FileLocation
-    {
-        int32_t fileID;
-        int32_t localID;
-    };
-
     core::string m_EngineVersion;
     int m_TargetPlatform;
     std::vector<PendingObject> m_Objects;
+    std::unordered_set<int32_t> m_LocalIDs;
+    std::unordered_set<const Object*> m_AddedObjects;
     ExternalReferenceList m_Externals;
     // Every reference target: the file's own objects and the mapped external ones.
-    std::map<int32_t, FileLocation> m_Locations;
+    LocationMap m_Locations;
 };
