@@ -458,7 +458,8 @@ void GameObject::UpdateActiveListNode()
     if (!IsActiveInHierarchy())
         return;
     GameObjectManager& manager = GetGameObjectManager();
-    GameObjectManager::Append(m_Tag != 0 ? manager.GetTaggedList() : manager.GetUntaggedList(), m_ActiveListNode);
+    GameObjectManager::Append(m_Tag != 0 ? manager.GetTaggedList() : manager.GetUntaggedList(),
+                              m_ActiveListNode);
 }
 
 void GameObject::WillDestroyGameObject()

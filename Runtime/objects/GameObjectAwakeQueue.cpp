@@ -8,8 +8,9 @@
 #include "Runtime/objects/Object.h"
 
 GameObjectAwakeQueue::GameObjectAwakeQueue(int memLabel)
-    : m_Buckets{DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
-                DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
+    : m_Buckets{DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
+                DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
+                DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
                 DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel)}
 {
 }
@@ -54,15 +55,18 @@ void GameObjectAwakeQueue::AwakeInScriptOrder(int loadMode)
         keyed.reserve(scripts.Size());
         for (const Record& record : scripts)
         {
-            const int order =
-                queries.getScriptExecutionOrder != nullptr ? queries.getScriptExecutionOrder(record.instanceID) : 0;
+            const int order = queries.getScriptExecutionOrder != nullptr
+                                  ? queries.getScriptExecutionOrder(record.instanceID)
+                                  : 0;
             keyed.emplace_back(order, record);
         }
-        std::sort(keyed.begin(), keyed.end(), [](const std::pair<int, Record>& a, const std::pair<int, Record>& b) {
-            if (a.first != b.first)
-                return a.first < b.first;
-            return a.second.instanceID > b.second.instanceID;
-        });
+        std::sort(keyed.begin(), keyed.end(),
+                  [](const std::pair<int, Record>& a, const std::pair<int, Record>& b)
+                  {
+                      if (a.first != b.first)
+                          return a.first < b.first;
+                      return a.second.instanceID > b.second.instanceID;
+                  });
         for (uint32_t i = 0; i < scripts.Size(); ++i)
             scripts[i] = keyed[i].second;
     }

@@ -21,9 +21,10 @@ namespace
 {
 ScriptObjectQueries s_ScriptQueries = {};
 
-const char* const kMultipleDestroyText =
-    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
-const char* const kGameObjectActivatingText = "Cannot destroy GameObject while it is being activated or deactivated.";
+const char* const kMultipleDestroyText = "Destroying object multiple times. Don't use DestroyImmediate on "
+                                         "the same object in OnDisable or OnDestroy.";
+const char* const kGameObjectActivatingText =
+    "Cannot destroy GameObject while it is being activated or deactivated.";
 
 void LogObjectError(const char* text, const Object* context)
 {
@@ -245,7 +246,8 @@ void DestroyComponentChecked(Component& component, bool skipDependencyCheck)
     }
     if (gameObject->IsActivating())
     {
-        LogObjectError("Cannot destroy Component while GameObject is being activated or deactivated.", gameObject);
+        LogObjectError("Cannot destroy Component while GameObject is being activated or deactivated.",
+                       gameObject);
         return;
     }
     if (!skipDependencyCheck)
@@ -259,9 +261,10 @@ void DestroyComponentChecked(Component& component, bool skipDependencyCheck)
     }
     if (component.GetClassID() == kClassIDRectTransform)
     {
-        const std::string text = std::string("Can't destroy RectTransform component of '") + gameObject->GetName() +
-                                 "'. If you want to destroy the game object, please call 'Destroy' on the game "
-                                 "object instead. Destroying the RectTransform component is not allowed.";
+        const std::string text =
+            std::string("Can't destroy RectTransform component of '") + gameObject->GetName() +
+            "'. If you want to destroy the game object, please call 'Destroy' on the game "
+            "object instead. Destroying the RectTransform component is not allowed.";
         LogObjectError(text.c_str(), &component);
         return;
     }
@@ -310,7 +313,8 @@ void CollectInChildren(GameObject& gameObject, bool includeInactive, int classID
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         const int entryClass = gameObject.GetComponentClassIDAtIndex(i);
-        const bool matches = exact ? entryClass == classID : Object::IsDerivedFromClassID(entryClass, classID);
+        const bool matches =
+            exact ? entryClass == classID : Object::IsDerivedFromClassID(entryClass, classID);
         if (!matches)
             continue;
         Component* component = gameObject.GetComponentAtIndex(i);
@@ -352,9 +356,10 @@ void DestroyObjectChecked(Object* object, bool skipDependencyCheck)
     {
         if (IsImmediateDestroyForbidden())
         {
-            LogObjectError("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
-                           "animation event callbacks or OnValidate. You must use Destroy instead.",
-                           gameObject);
+            LogObjectError(
+                "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+                "animation event callbacks or OnValidate. You must use Destroy instead.",
+                gameObject);
             return;
         }
         if (gameObject->IsDestroying())
@@ -380,9 +385,10 @@ void DestroyObjectChecked(Object* object, bool skipDependencyCheck)
 
     if (object->IsDerivedFrom(kClassIDAssetBundle))
     {
-        LogObjectError("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
-                       "asset bundle.",
-                       object);
+        LogObjectError(
+            "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+            "asset bundle.",
+            object);
         return;
     }
     DeleteObject(object);
@@ -398,9 +404,10 @@ bool CanRemoveComponent(Component& component, core::string& error)
     const int classID = component.GetClassID();
     if (classID == kClassIDTransform)
     {
-        error = core::string("Can't destroy Transform component of '") + gameObject->GetName() +
-                "'. If you want to destroy the game object, please call 'Destroy' on the game object instead. "
-                "Destroying the transform component is not allowed.";
+        error =
+            core::string("Can't destroy Transform component of '") + gameObject->GetName() +
+            "'. If you want to destroy the game object, please call 'Destroy' on the game object instead. "
+            "Destroying the transform component is not allowed.";
         return false;
     }
 
@@ -527,7 +534,8 @@ Behaviour* FindMainCamera()
     {
         if (node->owner->GetTag() != kMainCameraTag)
             continue;
-        Behaviour* camera = DynamicObjectCast<Behaviour>(node->owner->FindComponentOfExactClass(kClassIDCamera));
+        Behaviour* camera =
+            DynamicObjectCast<Behaviour>(node->owner->FindComponentOfExactClass(kClassIDCamera));
         if (camera != nullptr && camera->GetEnabled())
             return camera;
     }
@@ -599,7 +607,8 @@ void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, i
     CollectInChildren(gameObject, includeInactive, classID, false, result);
 }
 
-void CollectComponentsOfExactClassInChildren(GameObject& gameObject, int classID, DynamicArray<Component*>& result)
+void CollectComponentsOfExactClassInChildren(GameObject& gameObject, int classID,
+                                             DynamicArray<Component*>& result)
 {
     CollectInChildren(gameObject, true, classID, true, result);
 }

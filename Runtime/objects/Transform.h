@@ -71,7 +71,8 @@ struct RectTransformReparentHooks
     // Stores the rectangle (16 bytes) and may refine the recorded world position.
     void (*recordBeforeReparent)(Transform& rect, Vector3f& worldPosition, uint8_t (&rectangle)[16]);
     // Keeps the rectangle's size and its recorded world position under the new parent.
-    void (*restoreAfterReparent)(Transform& rect, const Vector3f& worldPosition, const uint8_t (&rectangle)[16]);
+    void (*restoreAfterReparent)(Transform& rect, const Vector3f& worldPosition,
+                                 const uint8_t (&rectangle)[16]);
 };
 // Null removes them. The structure is copied.
 void SetRectTransformReparentHooks(const RectTransformReparentHooks* hooks);

@@ -176,7 +176,8 @@ bool Transform::SetParent(Transform* newParent, int option)
     GameObject* oldParentObject = oldParent != nullptr ? oldParent->GetGameObject() : nullptr;
     if (IsActivating(oldParentObject) || IsActivating(newParentObject))
     {
-        LogTransformError("Cannot change GameObject hierarchy while activating or deactivating the parent.", this);
+        LogTransformError("Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                          this);
         return false;
     }
     if (WouldMakeCycle(this, newParent))
@@ -535,8 +536,8 @@ void Transform::CheckConsistency()
     // A loop of parents would never end a walk to the root.
     if (father != nullptr && FatherChainLoopsBack(this))
     {
-        LogTransformError("CheckConsistency: Transform parent chain loops back to itself; the parent is removed",
-                          this);
+        LogTransformError(
+            "CheckConsistency: Transform parent chain loops back to itself; the parent is removed", this);
         m_Father = nullptr;
         father = nullptr;
     }

@@ -35,8 +35,8 @@ void EnsureClasses()
             RegisterAllClassCallbacks();
             Object::RegisterAllClasses();
         }
-        Object::RegisterClassInfo(kClassIDBenchPayload, kClassIDComponent, "BenchPayload", int(sizeof(BenchPayload)),
-                                  &ProduceObject<BenchPayload>, false);
+        Object::RegisterClassInfo(kClassIDBenchPayload, kClassIDComponent, "BenchPayload",
+                                  int(sizeof(BenchPayload)), &ProduceObject<BenchPayload>, false);
         Object::RegisterAllClasses();
         return true;
     }();
@@ -65,7 +65,8 @@ Velto::GameObject* CreateHierarchy()
 double Since(std::chrono::steady_clock::time_point start)
 {
     return double(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 } // namespace
 
@@ -88,7 +89,8 @@ static void BM_DestroyHierarchyOf1000(benchmark::State& state)
     const double iterations = double(state.iterations() > 0 ? state.iterations() : 1);
     state.counters["create_us"] = createNanoseconds / iterations / 1000.0;
     state.counters["destroy_us"] = destroyNanoseconds / iterations / 1000.0;
-    state.counters["destroy_to_create"] = createNanoseconds > 0.0 ? destroyNanoseconds / createNanoseconds : 0.0;
+    state.counters["destroy_to_create"] =
+        createNanoseconds > 0.0 ? destroyNanoseconds / createNanoseconds : 0.0;
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 BENCHMARK(BM_DestroyHierarchyOf1000)->Unit(benchmark::kMicrosecond);

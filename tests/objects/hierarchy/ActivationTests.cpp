@@ -49,13 +49,15 @@ TEST_F(ActivationTest, ActivatingAParentWakesTheSubtreeAfterTheWalk)
     EXPECT_TRUE(grandchild->IsActiveInHierarchy());
     EXPECT_TRUE(grandchildActiveAtFirstWake);
     // One queue for the whole subtree, in the order the walk found them (children first).
-    EXPECT_EQ((std::vector<std::string>{"grandchild.Awake(8)", "child.Awake(8)", "parent.Awake(8)"}), Calls());
+    EXPECT_EQ((std::vector<std::string>{"grandchild.Awake(8)", "child.Awake(8)", "parent.Awake(8)"}),
+              Calls());
 
     // Deactivation tells components during the walk, deepest first.
     Calls().clear();
     parent->Deactivate();
-    EXPECT_EQ((std::vector<std::string>{"grandchild.Deactivate(0)", "child.Deactivate(0)", "parent.Deactivate(0)"}),
-              Calls());
+    EXPECT_EQ(
+        (std::vector<std::string>{"grandchild.Deactivate(0)", "child.Deactivate(0)", "parent.Deactivate(0)"}),
+        Calls());
     EXPECT_FALSE(child->IsActiveInHierarchy());
     EXPECT_TRUE(child->IsSelfActive());
 
@@ -135,7 +137,8 @@ TEST_F(ActivationTest, ActiveListsFollowActivityAndTags)
     GameObject* second = Node(nullptr, "Second", false);
     GameObject* tagged = Node(nullptr, "Tagged", false);
     tagged->SetTag(6);
-    auto inList = [](GameObjectManager::Node& list, GameObject* gameObject) {
+    auto inList = [](GameObjectManager::Node& list, GameObject* gameObject)
+    {
         std::vector<GameObject*> objects = ListOf(list);
         return std::find(objects.begin(), objects.end(), gameObject) != objects.end();
     };
@@ -212,10 +215,10 @@ TEST_F(ActivationTest, TheAwakeQueueWakesKindsInTheirOrder)
         int bucket;
     };
     const Case cases[] = {
-        {kClassIDAnimator, 5},      {kClassIDMonoBehaviour, 7}, {kClassIDTerrainData, 6},
-        {kClassIDRigidbody2D, 2},   {kClassIDRigidbody, 2},     {kClassIDGameObject, 4},
-        {kClassIDCanvas, 3},        {kClassIDTransform, 4},     {kClassIDTestReceiver, 4},
-        {kClassIDTagManager, 0},    {kClassIDTestAsset, 1},     {kClassIDTexture2D, 1},
+        {kClassIDAnimator, 5},    {kClassIDMonoBehaviour, 7}, {kClassIDTerrainData, 6},
+        {kClassIDRigidbody2D, 2}, {kClassIDRigidbody, 2},     {kClassIDGameObject, 4},
+        {kClassIDCanvas, 3},      {kClassIDTransform, 4},     {kClassIDTestReceiver, 4},
+        {kClassIDTagManager, 0},  {kClassIDTestAsset, 1},     {kClassIDTexture2D, 1},
     };
     for (const Case& test : cases)
         EXPECT_EQ(test.bucket, GameObjectAwakeQueue::BucketOf(test.classID)) << test.classID;
@@ -247,8 +250,9 @@ TEST_F(ActivationTest, TheAwakeQueueWakesKindsInTheirOrder)
     DeleteObject(gone);
     Calls().clear();
     queue.AwakeInScriptOrder(kLoadModeActivated);
-    EXPECT_EQ((std::vector<std::string>{"probe.Awake(8)", "early.Awake(8)", "older.Awake(8)", "newer.Awake(8)"}),
-              Calls());
+    EXPECT_EQ(
+        (std::vector<std::string>{"probe.Awake(8)", "early.Awake(8)", "older.Awake(8)", "newer.Awake(8)"}),
+        Calls());
     EXPECT_EQ(0u, queue.GetBucketSize(GameObjectAwakeQueue::kScriptBucket));
 }
 } // namespace

@@ -14,9 +14,10 @@ using Velto::GameObject;
 
 namespace
 {
-const char* const kMultipleDestroy =
-    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
-const char* const kActivatingGameObject = "Cannot destroy GameObject while it is being activated or deactivated.";
+const char* const kMultipleDestroy = "Destroying object multiple times. Don't use DestroyImmediate on the "
+                                     "same object in OnDisable or OnDestroy.";
+const char* const kActivatingGameObject =
+    "Cannot destroy GameObject while it is being activated or deactivated.";
 
 class DestructionTest : public HierarchyTest
 {
@@ -24,7 +25,8 @@ protected:
     void SetUp() override
     {
         HierarchyTest::SetUp();
-        GameObject::RegisterMessageCallback(kClassIDTestReceiver, kOnTransformChildrenChanged, &RecordMessage, 0);
+        GameObject::RegisterMessageCallback(kClassIDTestReceiver, kOnTransformChildrenChanged, &RecordMessage,
+                                            0);
         GameObject::RegisterMessageCallback(kClassIDTestReceiver, kOnLevelWasLoaded, &DestroyOnBroadcast, 0);
         FreezeMessages();
     }
@@ -82,8 +84,8 @@ TEST_F(DestructionTest, HierarchyDestructionRunsItsPassesInOrder)
     Calls().clear();
 
     DestroyObjectChecked(g);
-    EXPECT_EQ((std::vector<std::string>{"x.Deactivate(3)", "c.Deactivate(3)", "g.Deactivate(3)", "g.BeforeDestroy",
-                                        "c.BeforeDestroy", "x.BeforeDestroy"}),
+    EXPECT_EQ((std::vector<std::string>{"x.Deactivate(3)", "c.Deactivate(3)", "g.Deactivate(3)",
+                                        "g.BeforeDestroy", "c.BeforeDestroy", "x.BeforeDestroy"}),
               Calls());
     EXPECT_EQ(0, CountAlive(ids));
     EXPECT_EQ(0, parent->GetTransform()->GetChildCount());
@@ -104,7 +106,8 @@ TEST_F(DestructionTest, ComponentsAddedWhilePreparingAreDestroyedToo)
     LifecycleProbe* probe = Probe(g, "g");
     std::vector<int> added;
     // Destroy callbacks that add far more components than the game objects had.
-    probe->onBeforeDestroy = [&] {
+    probe->onBeforeDestroy = [&]
+    {
         for (int i = 0; i < 40; ++i)
         {
             GameObject* target = i % 2 == 0 ? g : child;
@@ -135,24 +138,31 @@ TEST_F(DestructionTest, RefusalsLeaveTheObjectAlive)
     DestroyObjectChecked(g);
     DestroyObjectChecked(probe);
     SetImmediateDestroyForbidden(0);
-    EXPECT_EQ(1, CountLines(log, "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
-                                 "animation event callbacks or OnValidate. You must use Destroy instead."));
-    EXPECT_EQ(1, CountLines(log, "Destroying components immediately is not permitted during physics trigger/contact, "
-                                 "animation event callbacks or OnValidate. You must use Destroy instead."));
+    EXPECT_EQ(
+        1,
+        CountLines(log, "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+                        "animation event callbacks or OnValidate. You must use Destroy instead."));
+    EXPECT_EQ(1,
+              CountLines(log,
+                         "Destroying components immediately is not permitted during physics trigger/contact, "
+                         "animation event callbacks or OnValidate. You must use Destroy instead."));
 
     // From inside a deactivation walk, of the object itself and of its component.
-    probe->onDeactivate = [&] {
+    probe->onDeactivate = [&]
+    {
         DestroyObjectChecked(g);
         DestroyObjectChecked(probe);
     };
     g->Deactivate();
     EXPECT_EQ(1, CountLines(log, kActivatingGameObject));
-    EXPECT_EQ(1, CountLines(log, "Cannot destroy Component while GameObject is being activated or deactivated."));
+    EXPECT_EQ(
+        1, CountLines(log, "Cannot destroy Component while GameObject is being activated or deactivated."));
 
     // A second destruction from the object's own destroy callback.
     GameObject* twice = Node(nullptr, "Twice");
     LifecycleProbe* twiceProbe = Probe(twice, "twice");
-    twiceProbe->onBeforeDestroy = [&] {
+    twiceProbe->onBeforeDestroy = [&]
+    {
         DestroyObjectChecked(twice);
         DestroyObjectChecked(twiceProbe);
     };
@@ -161,12 +171,15 @@ TEST_F(DestructionTest, RefusalsLeaveTheObjectAlive)
     EXPECT_EQ(2, CountLines(log, kMultipleDestroy));
     EXPECT_EQ(0, CountAlive(ids));
 
-    AssetBundle* bundle = static_cast<AssetBundle*>(ProduceObject<AssetBundle>(kMemBaseObject, kCreateObjectDefault));
+    AssetBundle* bundle =
+        static_cast<AssetBundle*>(ProduceObject<AssetBundle>(kMemBaseObject, kCreateObjectDefault));
     Object::AssignNewInstanceID(bundle);
     Loose(bundle);
     DestroyObjectChecked(bundle);
-    EXPECT_EQ(1, CountLines(log, "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
-                                 "destroy an asset bundle."));
+    EXPECT_EQ(1,
+              CountLines(log,
+                         "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to "
+                         "destroy an asset bundle."));
     EXPECT_TRUE(Alive(bundle->GetInstanceID()));
 
     // Anything else that is neither a component nor a game object goes at once.
@@ -187,9 +200,11 @@ TEST_F(DestructionTest, TransformsAndRectTransformsAreNotRemovedAlone)
     LogCapture log;
 
     DestroyObjectChecked(transform);
-    EXPECT_EQ(1, CountLines(log, "Can't destroy Transform component of 'Box'. If you want to destroy the game object, "
-                                 "please call 'Destroy' on the game object instead. Destroying the transform "
-                                 "component is not allowed."));
+    EXPECT_EQ(
+        1,
+        CountLines(log, "Can't destroy Transform component of 'Box'. If you want to destroy the game object, "
+                        "please call 'Destroy' on the game object instead. Destroying the transform "
+                        "component is not allowed."));
     EXPECT_EQ(transform, g->GetTransform());
 
     // The owner's own removal skips the check; the tree keeps no link to the freed transform.
@@ -205,9 +220,11 @@ TEST_F(DestructionTest, TransformsAndRectTransformsAreNotRemovedAlone)
     RectTransform* rect = NewRectTransform();
     canvas->AddComponentInternal(rect);
     DestroyObjectChecked(rect, true);
-    EXPECT_EQ(1, CountLines(log, "Can't destroy RectTransform component of 'Canvas'. If you want to destroy the game "
-                                 "object, please call 'Destroy' on the game object instead. Destroying the "
-                                 "RectTransform component is not allowed."));
+    EXPECT_EQ(1,
+              CountLines(log,
+                         "Can't destroy RectTransform component of 'Canvas'. If you want to destroy the game "
+                         "object, please call 'Destroy' on the game object instead. Destroying the "
+                         "RectTransform component is not allowed."));
     EXPECT_EQ(rect, canvas->GetTransform());
 }
 
@@ -255,7 +272,8 @@ TEST_F(DestructionTest, ComponentDestructionTellsTheComponentAndRemovesItsEntry)
     EXPECT_EQ(second, g->GetComponentAtIndex(1));
 
     // A component that destroys itself from its callback is left to that destruction.
-    second->onDeactivate = [&] {
+    second->onDeactivate = [&]
+    {
         g->RemoveComponentAtIndex(g->GetComponentIndex(second));
         DeleteObject(second);
     };
@@ -377,18 +395,18 @@ TEST_F(DestructionTest, NamesForMessagesAndScripts)
     EXPECT_EQ("Camera", std::string(GetComponentTypeName(camera).c_str()));
 
     ScriptObjectQueries queries = {};
-    queries.getScriptClassName = [](Object& behaviour) {
-        return core::string(static_cast<MonoBehaviour&>(behaviour).scriptClass.c_str());
-    };
-    queries.getScriptFullClassName = [](Object& behaviour) {
+    queries.getScriptClassName = [](Object& behaviour)
+    { return core::string(static_cast<MonoBehaviour&>(behaviour).scriptClass.c_str()); };
+    queries.getScriptFullClassName = [](Object& behaviour)
+    {
         MonoBehaviour& script = static_cast<MonoBehaviour&>(behaviour);
-        return core::string((script.scriptNamespace.empty() ? script.scriptClass
-                                                            : script.scriptNamespace + "." + script.scriptClass)
+        return core::string((script.scriptNamespace.empty()
+                                 ? script.scriptClass
+                                 : script.scriptNamespace + "." + script.scriptClass)
                                 .c_str());
     };
-    queries.isInstanceOfScript = [](Object& behaviour, Object& script) {
-        return static_cast<MonoBehaviour&>(behaviour).scriptClass == script.GetName();
-    };
+    queries.isInstanceOfScript = [](Object& behaviour, Object& script)
+    { return static_cast<MonoBehaviour&>(behaviour).scriptClass == script.GetName(); };
     static std::string s_Raised;
     queries.raiseScriptException = [](const char* message) { s_Raised = message; };
     SetScriptObjectQueries(&queries);

@@ -21,7 +21,8 @@ Quaternionf AxisAngle(const Vector3f& axis, float degrees)
 {
     const float half = degrees * 0.5F * 3.14159265F / 180.0F;
     const Vector3f unit = Normalize(axis);
-    return Quaternionf(unit.x * std::sin(half), unit.y * std::sin(half), unit.z * std::sin(half), std::cos(half));
+    return Quaternionf(unit.x * std::sin(half), unit.y * std::sin(half), unit.z * std::sin(half),
+                       std::cos(half));
 }
 
 void ExpectNear(const Vector3f& expected, const Vector3f& actual)
@@ -34,7 +35,8 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual)
 // q and -q are the same rotation.
 void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual)
 {
-    const float dot = expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w;
+    const float dot =
+        expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w;
     EXPECT_NEAR(1.0F, std::fabs(dot), kTolerance);
 }
 
@@ -59,7 +61,10 @@ protected:
         FreezeMessages();
     }
 
-    TestReceiver* Receiver(GameObject* gameObject) { return Add<TestReceiver>(gameObject, kClassIDTestReceiver); }
+    TestReceiver* Receiver(GameObject* gameObject)
+    {
+        return Add<TestReceiver>(gameObject, kClassIDTestReceiver);
+    }
 
     static std::vector<std::pair<Object*, int>> Sequence()
     {
@@ -99,8 +104,8 @@ TEST_F(TransformHierarchyTest, ReparentSendsItsMessagesInOrderAndRefusesCycles)
     const int parentChanged = kOnTransformParentChanged.messageID;
     const int childrenChanged = kOnTransformChildrenChanged.messageID;
     const std::vector<std::pair<Object*, int>> expected = {
-        {rt, before},        {rd, before},       {rt, changed},        {rt, parentChanged},
-        {rd, changed},       {rd, parentChanged}, {ra, childrenChanged}, {rb, childrenChanged},
+        {rt, before},  {rd, before},        {rt, changed},         {rt, parentChanged},
+        {rd, changed}, {rd, parentChanged}, {ra, childrenChanged}, {rb, childrenChanged},
     };
     EXPECT_EQ(expected, Sequence());
     EXPECT_EQ((std::vector<int>{CHANGED_PARENT}), ChangeMasks(rt));
@@ -153,7 +158,8 @@ TEST_F(TransformHierarchyTest, KeepingTheWorldPoseUnderARotatedScaledParent)
         Received().clear();
         ASSERT_TRUE(local->GetTransform()->SetParent(parent->GetTransform(), kSetParentKeepLocalValues));
         ExpectNear(Vector3f(3, 4, 5), local->GetTransform()->GetLocalPosition());
-        ExpectNear(parent->GetTransform()->TransformPoint(Vector3f(3, 4, 5)), local->GetTransform()->GetPosition());
+        ExpectNear(parent->GetTransform()->TransformPoint(Vector3f(3, 4, 5)),
+                   local->GetTransform()->GetPosition());
         EXPECT_EQ((std::vector<int>{0x2B}), ChangeMasks(localReceiver));
     }
 }
@@ -178,7 +184,8 @@ TEST_F(TransformHierarchyTest, RefusedWhileDestroyingOrWhileAParentIsActivating)
     probe->onDeactivate = [&] { moved = child->GetTransform()->SetParent(other->GetTransform()); };
     parent->Deactivate();
     EXPECT_FALSE(moved);
-    EXPECT_EQ(1, CountLines(log, "Cannot change GameObject hierarchy while activating or deactivating the parent."));
+    EXPECT_EQ(1, CountLines(
+                     log, "Cannot change GameObject hierarchy while activating or deactivating the parent."));
     EXPECT_EQ(parent->GetTransform(), child->GetTransform()->GetParent());
 }
 
@@ -217,8 +224,10 @@ TEST_F(TransformHierarchyTest, SiblingOrderChangesNotifyOnlyTheMovedSubtree)
         Received().clear();
         step.change();
         EXPECT_EQ(step.order, ChildrenOf(p));
-        EXPECT_EQ(step.notifiesA ? std::vector<int>{CHANGED_SIBLING_ORDER} : std::vector<int>{}, ChangeMasks(aReceiver));
-        EXPECT_EQ(step.notifiesC ? std::vector<int>{CHANGED_SIBLING_ORDER} : std::vector<int>{}, ChangeMasks(cReceiver));
+        EXPECT_EQ(step.notifiesA ? std::vector<int>{CHANGED_SIBLING_ORDER} : std::vector<int>{},
+                  ChangeMasks(aReceiver));
+        EXPECT_EQ(step.notifiesC ? std::vector<int>{CHANGED_SIBLING_ORDER} : std::vector<int>{},
+                  ChangeMasks(cReceiver));
         EXPECT_TRUE(MessagesOf(parentReceiver).empty());
     }
     EXPECT_EQ(1, c->GetSiblingIndex());
@@ -395,8 +404,9 @@ TEST_F(TransformHierarchyTest, ConsistencyRepairsValuesAndTheChildList)
     EXPECT_EQ((std::vector<Transform*>{a}), ChildrenOf(p));
     EXPECT_EQ(1, CountLines(log, "CheckConsistency: Transform child can't be loaded"));
     EXPECT_EQ(1, CountLines(log, "CheckConsistency: Transform child has another parent"));
-    EXPECT_EQ(1, CountLines(log, "CheckConsistency: Transform child is linked multiple times to parent; removed "
-                                 "extraneous links from parent"));
+    EXPECT_EQ(1,
+              CountLines(log, "CheckConsistency: Transform child is linked multiple times to parent; removed "
+                              "extraneous links from parent"));
 
     // Non-finite values read back as 0; a rotation of zeros becomes the identity.
     const float nan = std::numeric_limits<float>::quiet_NaN();
