@@ -18,7 +18,6 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/player/TimeManager.h"
 
 namespace
 {
@@ -45,7 +44,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     BUILT(Velto::Component, 2, Component, 18, false, kNone),
     BUILT(LevelGameManager, 3, LevelGameManager, 9, true, kNone),
     BUILT(Transform, 4, Transform, 2, false, kNone),
-    BUILT(TimeManager, 5, TimeManager, 6, false, kNone),
+    PLACEHOLDER(5, TimeManager, 6, false, kNone),
     BUILT(GlobalGameManager, 6, GlobalGameManager, 9, true, kNone),
     BUILT(Behaviour, 8, Behaviour, 2, true, kIC),
     BUILT(GameManager, 9, GameManager, 0, true, kNone),
@@ -241,13 +240,21 @@ MakeRowRegistrars(std::integer_sequence<int, IDs...>)
 constexpr std::array<ClassCallbackFunction, kClassIDRangeCount> kRowRegistrars =
     MakeRowRegistrars(std::make_integer_sequence<int, kClassIDRangeCount>());
 
+// Describers attached by libraries above the object model, by class id.
+BuiltClassInfoFunction& AttachedDescriber(int classID)
+{
+    static BuiltClassInfoFunction s_Attached[kClassIDRangeCount] = {};
+    return s_Attached[classID];
+}
+
 // A built row's type must agree with its row; otherwise the row stays a placeholder.
 bool DescribeRow(const RegisteredClassRow& row, BuiltClassInfo& info)
 {
     info = BuiltClassInfo();
-    if (row.built == nullptr)
+    const BuiltClassInfoFunction describe = row.built != nullptr ? row.built : AttachedDescriber(row.classID);
+    if (describe == nullptr)
         return false;
-    row.built(info);
+    describe(info);
     if (info.classID != row.classID || info.typeName == nullptr || core::string(info.typeName) != row.name ||
         info.typeIsAbstract != row.isAbstract)
     {
@@ -273,6 +280,18 @@ const RegisteredClassRow* FindRegisteredClassRow(int classID)
         return nullptr;
     const int index = GetRowIndex().index[classID];
     return index >= 0 ? &kRegisteredClasses[index] : nullptr;
+}
+
+void AttachBuiltClass(int classID, BuiltClassInfoFunction describe)
+{
+    const RegisteredClassRow* row = FindRegisteredClassRow(classID);
+    if (row == nullptr || row->built != nullptr)
+    {
+        const std::string message = FormatString("Class id %d has no placeholder row to attach to", classID);
+        VELTO_LOG_ERROR(message.c_str());
+        return;
+    }
+    AttachedDescriber(classID) = describe;
 }
 
 void RegisterClassFromTable(int classID)

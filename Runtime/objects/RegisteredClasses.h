@@ -50,6 +50,11 @@ const RegisteredClassRow* FindRegisteredClassRow(int classID);
 // Object::RegisterAllClasses.
 void RegisterAllClassCallbacks();
 
+// Classes of libraries above the object model keep their row in this table as a placeholder and
+// attach their describer at start-up, before RegisterAllClassCallbacks (each such library has one
+// Register...Classes call that does this for its classes). A later attach replaces an earlier one.
+void AttachBuiltClass(int classID, BuiltClassInfoFunction describe);
+
 // Registers one row's class (its base first when needed); what a row's register callback runs.
 void RegisterClassFromTable(int classID);
 

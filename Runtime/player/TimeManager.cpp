@@ -288,16 +288,3 @@ TimeManager& GetTimeManager()
 {
     return static_cast<TimeManager&>(GetGameManagerByIndex(kTimeManagerSlot));
 }
-
-template <> void DescribeBuiltClass<TimeManager>(BuiltClassInfo& info)
-{
-    using namespace registered_classes_detail;
-    info.factory = &ProduceObject<TimeManager>;
-    info.nativeSize = static_cast<int>(sizeof(TimeManager));
-    info.initialize = OwnInitializeClass<TimeManager>();
-    info.postInitialize = OwnPostInitializeClass<TimeManager>();
-    info.cleanup = OwnCleanupClass<TimeManager>();
-    info.classID = TimeManager::GetClassIDStatic();
-    info.typeName = TimeManager::GetClassStringStatic();
-    info.typeIsAbstract = TimeManager::kIsAbstractClass;
-}

@@ -122,7 +122,3 @@ private:
 
 // The manager in global manager slot 7; callers assume it is present.
 TimeManager& GetTimeManager();
-
-// The class table of the object model names this describer. It is weak so that binaries built
-// without the player library still link; there the TimeManager row stays a placeholder.
-template <> void DescribeBuiltClass<TimeManager>(BuiltClassInfo& info) __attribute__((weak));

@@ -1,0 +1,35 @@
+#include "Runtime/player/PlayerClasses.h"
+
+#include "Runtime/objects/DelayedCallManager.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/player/TimeManager.h"
+
+namespace
+{
+TimeManager* FindTimeManager()
+{
+    Object* manager = GetGameManagerIfExists(kTimeManagerSlot);
+    return manager != nullptr ? static_cast<TimeManager*>(manager) : nullptr;
+}
+
+double DelayedCallTime()
+{
+    const TimeManager* time = FindTimeManager();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+int DelayedCallFrameCount()
+{
+    const TimeManager* time = FindTimeManager();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+} // namespace
+
+void RegisterPlayerClasses()
+{
+    AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
+    // Delayed calls run on the time manager's clock.
+    static const DelayedCallClock s_Clock = {&DelayedCallTime, &DelayedCallFrameCount};
+    SetDelayedCallClock(&s_Clock);
+}
