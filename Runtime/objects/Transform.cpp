@@ -649,28 +649,56 @@ void Transform::RotateAround(const Vector3f& axis, float angle)
 
 // Change notification
 
+namespace
+{
+// An object without an id (built in place, not in the id map) cannot be looked up: it counts as
+// still there.
+bool StillExists(int instanceID, const Object* object)
+{
+    return instanceID == 0 || Object::IDToPointer(instanceID) == object;
+}
+} // namespace
+
 void Transform::NotifyTransformChanged(int mask)
+{
+    NotifyTransformChangedInternal(mask);
+}
+
+bool Transform::NotifyTransformChangedInternal(int mask)
 {
     const int changed = mask | m_PendingChangeMask;
     m_PendingChangeMask = 0;
     m_WorldMatrixCacheValid = false;
     m_HasChanged = true;
 
+    const int selfID = GetInstanceID();
+    bool dispatched = false;
     if (m_SendsChangeMessage || (changed & CHANGED_PARENT))
     {
         Velto::GameObject* gameObject = GetGameObject();
         if (gameObject != nullptr)
         {
+            dispatched = true;
+            // Each step may reach a receiver (or a component woken by the activation walk) that
+            // destroys this transform.
             if (m_SendsChangeMessage)
             {
                 MessageData data = MessageData::FromInt(changed);
                 gameObject->DispatchMessage(kOnTransformChanged, data);
+                if (!StillExists(selfID, this))
+                    return true;
             }
             if (changed & (CHANGED_PARENT | CHANGED_SIBLING_ORDER))
             {
                 gameObject->TransformParentHasChanged();
-                gameObject->DispatchMessage(kOnTransformParentChanged);
+                if (!StillExists(selfID, this))
+                    return true;
+                gameObject = GetGameObject();
+                if (gameObject != nullptr)
+                    gameObject->DispatchMessage(kOnTransformParentChanged);
             }
+            if (!StillExists(selfID, this))
+                return true;
         }
     }
 
@@ -678,9 +706,13 @@ void Transform::NotifyTransformChanged(int mask)
     for (uint32_t i = 0; i < m_Children.Size(); ++i)
     {
         Transform* child = m_Children[i].Get();
-        if (child != nullptr)
-            child->NotifyTransformChanged(changed | CHANGED_POSITION);
+        if (child == nullptr || !child->NotifyTransformChangedInternal(changed | CHANGED_POSITION))
+            continue;
+        dispatched = true;
+        if (!StillExists(selfID, this))
+            return true;
     }
+    return dispatched;
 }
 
 void Transform::InvalidateCache()
@@ -697,14 +729,23 @@ void Transform::InvalidateCache()
 
 void Transform::DispatchMessageToHierarchy(const EngineMessageId& message, MessageData& data)
 {
+    const int selfID = GetInstanceID();
     Velto::GameObject* gameObject = GetGameObject();
     if (gameObject != nullptr)
+    {
         gameObject->DispatchMessage(message, data);
+        // Receivers may destroy what the walk still has to visit.
+        if (!StillExists(selfID, this))
+            return;
+    }
     for (uint32_t i = 0; i < m_Children.Size(); ++i)
     {
         Transform* child = m_Children[i].Get();
-        if (child != nullptr)
-            child->DispatchMessageToHierarchy(message, data);
+        if (child == nullptr)
+            continue;
+        child->DispatchMessageToHierarchy(message, data);
+        if (!StillExists(selfID, this))
+            return;
     }
 }
 

@@ -220,6 +220,8 @@ public:
     void AddPendingChanges(int mask) { m_PendingChangeMask = uint8_t(m_PendingChangeMask | mask); }
 
 private:
+    // True when messages went out: their receivers may have destroyed this transform.
+    bool NotifyTransformChangedInternal(int mask);
     // Walks up from `from` computing the world matrix of `from`; caches it in `from` only.
     int ComputeLocalToWorldChain(Transform* from, Matrix4x4f& matrix);
     Vector3f InverseTransformPointLocal(const Vector3f& point) const;

@@ -21,10 +21,11 @@ void LogTransformError(const char* text, const Object* context)
     LogMessage(text, 0, "", __LINE__, 1, context != nullptr ? context->GetInstanceID() : 0);
 }
 
-// Receivers of a message may destroy what the caller still holds.
+// Receivers of a message may destroy what the caller still holds. An object without an id (built
+// in place, not in the id map) cannot be looked up: it counts as still there.
 bool StillExists(int instanceID, const Object* object)
 {
-    return instanceID != 0 && Object::IDToPointer(instanceID) == object;
+    return instanceID == 0 || Object::IDToPointer(instanceID) == object;
 }
 
 Transform* ResolveTransform(int instanceID)

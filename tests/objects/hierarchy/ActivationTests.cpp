@@ -189,6 +189,24 @@ TEST_F(ActivationTest, ReparentingMovesASubtreeInOrOutOfTheActiveHierarchy)
     EXPECT_TRUE(below->GetActiveListNode().IsLinked());
 }
 
+TEST_F(ActivationTest, AComponentWokenByAReparentMayDestroyItsObject)
+{
+    GameObject* active = Node(nullptr, "Active", true);
+    GameObject* inactive = Node(nullptr, "Inactive", false);
+    GameObject* mover = Node(inactive->GetTransform(), "Mover", true);
+    GameObject* below = Node(mover->GetTransform(), "Below", true);
+    const int moverID = mover->GetInstanceID();
+    const int belowID = below->GetInstanceID();
+    // As a script would from its wake-up, while the transform is still being notified.
+    Probe(mover, "mover")->onAwake = [&] { DestroyObjectChecked(mover); };
+
+    EXPECT_TRUE(mover->GetTransform()->SetParent(active->GetTransform()));
+    EXPECT_FALSE(Alive(moverID));
+    EXPECT_FALSE(Alive(belowID));
+    EXPECT_EQ(0, active->GetTransform()->GetChildCount());
+    EXPECT_EQ(0, inactive->GetTransform()->GetChildCount());
+}
+
 TEST_F(ActivationTest, TheMaskStaysZeroWhileBeingDestroyed)
 {
     // A table with one handler, in place of the fixture's empty one.
