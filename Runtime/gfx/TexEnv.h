@@ -1,16 +1,19 @@
 #pragma once
 // The texture environment: the per-property texture state that a property sheet owns and that
-// the device keeps for each built-in texture. Only the record lives here; the property sheets
-// give it its behaviour.
+// the device keeps for each built-in texture. The record lives here; the property sheets give it
+// its behaviour (Runtime/shaders/shaderlab/PropertySheetTexEnv.cpp). Copying the record copies
+// the fields only: it does not register the copy with the texture.
 #include <cstdint>
 
 #include "Runtime/core/math/Matrix4x4.h"
 
 class Texture;
+struct TextureBinding;
 
 namespace ShaderLab
 {
 class PropertySheet;
+struct ParserProperty;
 
 struct TexEnv
 {
@@ -33,6 +36,30 @@ struct TexEnv
 
     // The empty environment: no texture, any dimension accepted, identity placement.
     TexEnv();
+
+    // Binds a texture by device id (0 none; then the default texture stands in). st is the
+    // property's "_ST" vector, refreshed when the texture's UV scale changes; it may be null.
+    void SetTexture(int textureID, int dimension, Texture* texture, float* st);
+    // Binds a texture object without an "_ST" vector; its texel size goes to outTexelSize (4
+    // floats, may be null) and to the device's built-in vector builtinTexelSizeIndex (-1 none).
+    void SetTextureObject(Texture* texture, float* outTexelSize, int builtinTexelSizeIndex);
+    // A device texture without an object (render targets): the texture id field stays as it was.
+    void SetTextureIdAndScale(int textureID, float uvScaleX, float uvScaleY);
+    void SetScale(float x, float y);
+    void SetOffset(float x, float y);
+    // component: 0 tiling x, 1 tiling y, 2 offset x, 3 offset y.
+    void SetPlacementComponent(int component, float value);
+    void SetMatrix(const Matrix4x4f& textureMatrix);
+    void SetUVScale(float x, float y);
+    void SetMipBias(float bias) { mipBias = bias; }
+    void SetTexGenMode(int mode) { texGenMode = mode; }
+    // The device binding of the environment; matrixPropertyOverride -1 uses the environment's own
+    // matrix (or matrix property), read through sheet.
+    void PrepareBinding(int unitValue, int matrixPropertyOverride, const PropertySheet* sheet,
+                        TextureBinding& out);
+    // The defaults of a parsed texture property: default texture, texture matrix name,
+    // dimension and texture-coordinate generation.
+    void InitFromProperty(const ParserProperty& property);
 };
 
 inline TexEnv::TexEnv()
