@@ -72,7 +72,7 @@ public:
     SerializedFile& operator=(const SerializedFile&) = delete;
 
     // Opens the file at `path` through a block cache. The file takes ownership of the images
-    // in `resourceImages` (deleted with it) whether or not the open succeeds.
+    // in `resourceImages` (made with new, deleted with the file) whether or not the open succeeds.
     bool InitializeRead(const core::string& path, const ResourceImageGroup& resourceImages,
                         size_t cacheBlockSize, size_t maximumCachedBlocks, uint32_t options,
                         size_t startOffset);
