@@ -13,6 +13,8 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev zlib1g-dev
   # the shader-language scanner and grammar
   flex bison
+  # property lists: Info.plist and the player preferences file
+  libplist-dev
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )
