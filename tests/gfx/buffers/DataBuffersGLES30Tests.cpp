@@ -39,7 +39,9 @@ TEST_P(DataBufferTest, AcquireReusesOnlyBuffersLessThanTwiceTheRequest)
         EXPECT_EQ(fits, pool.AcquireBuffer(1000, kDataBufferDynamicVertex));
         EXPECT_EQ(0u, pool.GetFreeCount(kDataBufferDynamicVertex));
         fits->Release();
-        EXPECT_NE(fits, pool.AcquireBuffer(1000, kDataBufferStaticIndex)) << "kinds keep separate maps";
+        DataBufferGLES30* index = pool.AcquireBuffer(1000, kDataBufferStaticIndex);
+        EXPECT_NE(fits, index) << "kinds keep separate maps";
+        delete index;
         pool.DeleteAll();
     }
     {
