@@ -15,7 +15,7 @@ public:
     // Target platform -2: the running device's own layout (writes into memory).
     static constexpr int kNativeTargetPlatform = -2;
 
-    BinaryWriteTransfer() : m_TargetPlatform(kNativeTargetPlatform), m_Reserved(0) {}
+    BinaryWriteTransfer() : m_TargetPlatform(kNativeTargetPlatform) {}
 
     void SetFlagsAndTargetPlatform(uint32_t flags, int targetPlatform)
     {
@@ -104,5 +104,4 @@ private:
 
     BlockStreamWriter m_Cache;
     int m_TargetPlatform;
-    int m_Reserved;
 };
