@@ -1,5 +1,8 @@
 #include "Runtime/objects/GameManager.h"
 
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/serialize/SerializeMacros.h"
 
 namespace
@@ -14,6 +17,9 @@ const char* const kManagerSlotClassNames[kManagerCount] = {
 
 // Null pointers at static initialisation; class ids come from InitializeClassIDs.
 ManagerTable s_ManagerTable = {};
+
+// Never written: the player is always playing.
+const bool s_IsApplicationPlaying = true;
 
 bool IsValidSlot(int slot)
 {
@@ -63,6 +69,70 @@ void SetGameManagerByIndex(int slot, Object* manager)
 {
     if (IsValidSlot(slot))
         s_ManagerTable.managers[slot] = manager;
+}
+
+bool IsApplicationPlaying()
+{
+    return s_IsApplicationPlaying;
+}
+
+Object* CreateGameManagerFromCode(int classID)
+{
+    Object* manager = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (manager == nullptr)
+        return nullptr;
+    manager->Reset();
+    manager->OnLoaded(kLoadModeDefault);
+    manager->SetName(Object::GetClassNameByID(classID));
+    return manager;
+}
+
+core::string ValidateGlobalManagers()
+{
+    DynamicArray<Object*> managers(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(kClassIDGameManager, managers, false);
+    core::string text;
+    for (int slot = 0; slot < kManagerCount; ++slot)
+    {
+        s_ManagerTable.managers[slot] = nullptr;
+        const int classID = s_ManagerTable.classIDs[slot];
+        if (classID == -1)
+            continue;
+        Object* found = nullptr;
+        int count = 0;
+        for (Object* manager : managers)
+        {
+            if (manager->IsDerivedFrom(classID))
+            {
+                found = manager;
+                ++count;
+            }
+        }
+        if (count == 1)
+            s_ManagerTable.managers[slot] = found;
+        else if (slot < kGlobalManagerCount)
+        {
+            text += count > 1 ? " Too many instances of " : " Missing ";
+            text += kManagerSlotClassNames[slot];
+        }
+    }
+    return text;
+}
+
+void DestroyLevelGameManagers()
+{
+    DynamicArray<int> instanceIDs(kMemDynamicArray);
+    for (Object* manager : s_ManagerTable.managers)
+    {
+        if (manager != nullptr && manager->IsDerivedFrom(kClassIDLevelGameManager))
+            instanceIDs.PushBack(manager->GetInstanceID());
+    }
+    // Destroying one manager may take another with it: each id is looked up again.
+    for (int instanceID : instanceIDs)
+    {
+        if (Object* manager = Object::IDToPointer(instanceID))
+            DestroyObjectChecked(manager, false);
+    }
 }
 
 GameManager::GameManager(int memLabel, int creationMode) : Super(memLabel, creationMode) {}

@@ -1,7 +1,8 @@
 #pragma once
 // Game managers: project-wide singleton objects. Global managers live for the whole run, level
 // managers come with each scene; all of them sit in the 22-slot manager table, fetched by index.
-// The loaders that fill the table from "mainData" and after a scene load come with the player.
+// The loaders that read managers from "mainData" sit with the serializer (GameManagerLoading.h).
+#include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Object.h"
 
 class GameManager : public Object
@@ -99,3 +100,18 @@ Object* GetGameManagerByIndexOrNull(int slot);
 Object* GetGameManagerIfExists(int slot);
 bool HasGameManagerAtIndex(int slot);
 void SetGameManagerByIndex(int slot, Object* manager);
+
+// Always true in the player: engine code that behaves differently outside play reads it.
+bool IsApplicationPlaying();
+
+// A manager made with its defaults: new instance id, "BaseObject" memory, reset, woken with mode
+// 0 and named after its class. Null when the class cannot be instantiated.
+Object* CreateGameManagerFromCode(int classID);
+
+// Re-fills every slot from the live managers. A global slot (0..16) with no manager adds
+// " Missing <class>", one with several adds " Too many instances of <class>"; both leave the slot
+// null. Level slots never add text. Empty text: every global manager is there exactly once.
+core::string ValidateGlobalManagers();
+
+// Destroys the level managers held in the table (checked immediate destruction).
+void DestroyLevelGameManagers();

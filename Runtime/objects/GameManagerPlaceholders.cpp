@@ -1,0 +1,28 @@
+#include "Runtime/objects/GameManagerPlaceholders.h"
+
+#include "Runtime/serialize/SerializeMacros.h"
+
+// No fields of their own yet: each transfers only what its base does.
+#define VELTO_PLACEHOLDER_MANAGER_SERIALIZE(Name)                                                            \
+    template <class TransferFunction> void Name::Transfer(TransferFunction& transfer)                        \
+    {                                                                                                        \
+        Super::Transfer(transfer);                                                                           \
+    }                                                                                                        \
+    IMPLEMENT_OBJECT_SERIALIZE(Name)
+
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(InputManager)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(AudioManager)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(ScriptMapper)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(MonoManager)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(GraphicsSettings)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(PhysicsManager)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(ResourceManager)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NetworkManager)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(MasterServerInterface)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NavMeshLayers)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(Physics2DSettings)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(SceneSettings)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(RenderSettings)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(HaloManager)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(LightmapSettings)
+VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NavMeshSettings)

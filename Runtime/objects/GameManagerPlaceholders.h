@@ -1,0 +1,63 @@
+#pragma once
+// Managers whose subsystems are not built yet: each has its class id, its base and an empty
+// transfer, so that the manager table can hold it, a file can name it and the loaders can create
+// it from code. Each one's own subsystem replaces it (and turns its class-table row back into a
+// placeholder it attaches to). Where the class table expects class hooks, they do nothing yet.
+#include "Runtime/objects/GameManager.h"
+
+#define VELTO_PLACEHOLDER_MANAGER_BODY(Name, BaseType)                                                       \
+    DECLARE_OBJECT_CLASS(Name, BaseType)                                                                     \
+    DECLARE_OBJECT_SERIALIZE()                                                                               \
+public:                                                                                                      \
+    Name(int memLabel, int creationMode) : Super(memLabel, creationMode) {}                                  \
+    ~Name() override {}
+
+#define VELTO_PLACEHOLDER_MANAGER(Name, BaseType)                                                            \
+    class Name : public BaseType                                                                             \
+    {                                                                                                        \
+        VELTO_PLACEHOLDER_MANAGER_BODY(Name, BaseType)                                                       \
+    };
+
+// With the initialise and clean-up hooks the class table expects of the real class.
+#define VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(Name, BaseType)                                                 \
+    class Name : public BaseType                                                                             \
+    {                                                                                                        \
+        VELTO_PLACEHOLDER_MANAGER_BODY(Name, BaseType)                                                       \
+        static void InitializeClass() {}                                                                     \
+        static void CleanupClass() {}                                                                        \
+    };
+
+// And the post-initialise hook as well.
+#define VELTO_PLACEHOLDER_MANAGER_WITH_ALL_HOOKS(Name, BaseType)                                             \
+    class Name : public BaseType                                                                             \
+    {                                                                                                        \
+        VELTO_PLACEHOLDER_MANAGER_BODY(Name, BaseType)                                                       \
+        static void InitializeClass() {}                                                                     \
+        static void PostInitializeClass() {}                                                                 \
+        static void CleanupClass() {}                                                                        \
+    };
+
+// Global managers.
+VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(InputManager, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(AudioManager, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER(ScriptMapper, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER(MonoManager, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(GraphicsSettings, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER(ResourceManager, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NetworkManager, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER(NavMeshLayers, GlobalGameManager)
+VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(Physics2DSettings, GlobalGameManager)
+
+// Level managers.
+VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(SceneSettings, LevelGameManager)
+VELTO_PLACEHOLDER_MANAGER_WITH_ALL_HOOKS(RenderSettings, LevelGameManager)
+VELTO_PLACEHOLDER_MANAGER(HaloManager, LevelGameManager)
+VELTO_PLACEHOLDER_MANAGER(LightmapSettings, LevelGameManager)
+VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NavMeshSettings, LevelGameManager)
+
+#undef VELTO_PLACEHOLDER_MANAGER_WITH_ALL_HOOKS
+#undef VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS
+#undef VELTO_PLACEHOLDER_MANAGER
+#undef VELTO_PLACEHOLDER_MANAGER_BODY
