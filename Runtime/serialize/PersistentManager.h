@@ -1,0 +1,243 @@
+#pragma once
+// The one process-wide owner of serialized files. Every file the engine has heard of has a file
+// index for the life of the process; files open on first need; each object of a file, named by
+// (file index, local id), maps to an instance id and back (the Remapper); the m_FileID numbers of
+// a file's references map to file indices; and objects are read into memory when something
+// dereferences their instance id. Files come from disk by path, from disk at an offset inside a
+// larger file, or from memory blocks.
+//
+// The loading thread reads objects through the same manager but keeps them out of sight in the
+// thread-loaded list until the main thread integrates them (registers the id and wakes them).
+//
+// Locks, always taken in this order: the manager lock (everything about files, names, the
+// Remapper and the active-file stack), the integration lock (the thread-loaded list), the
+// object-table lock. The stream-names lock guards only the set of loaded stream names.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/strings/String.h"
+#include "Runtime/core/threads/Mutex.h"
+#include "Runtime/serialize/Remapper.h"
+#include "Runtime/serialize/SerializedFile.h"
+
+class Object;
+class ObjectAwakeQueue;
+class PersistentReferenceResolver;
+
+// Block size and block count of the readers of files opened from disk.
+const size_t kPersistentFileCacheBlockSize = 7168;
+const int kPersistentMaxCachedBlocks = 2;
+// Instance ids of file objects start above this once the global managers are loaded.
+const int kFirstFileInstanceIDCounter = 10000;
+
+// A load's progress: the loading thread advances it by one per object. The published value is
+// current x weight / total (1 when the total is 0); no output pointer publishes nothing.
+struct LoadProgress
+{
+    float* output = nullptr;
+    float weight = 1.0F;
+    int total = 0;
+    int current = 0;
+
+    LoadProgress() {}
+    LoadProgress(float* output_, float weight_, int total_) : output(output_), weight(weight_), total(total_) {}
+    // Null is ignored.
+    static void Advance(LoadProgress* progress, int count);
+};
+
+// One of the built-in resource files (compared ignoring case).
+bool IsBuiltinResourceFile(const core::string& path);
+
+class PersistentManager
+{
+public:
+    PersistentManager();
+    virtual ~PersistentManager();
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    // File indices. -1 when the name is unknown and create is false.
+    virtual int RegisterPathName(const ExternalReference& identifier, bool create);
+    virtual int RegisterPathNameLocked(const core::string& pathName, bool create) = 0;
+    // Empty for an unknown index.
+    virtual core::string FileIndexToPathName(int fileIndex) = 0;
+    // The path name with type 0.
+    virtual ExternalReference FileIndexToIdentifier(int fileIndex) = 0;
+
+    // For callers that chain several operations (asset bundles, the loading thread).
+    void Lock() { m_Mutex.Lock(); }
+    void Unlock() { m_Mutex.Unlock(); }
+
+    // Raises the file-object id counter to 10000 and moves run-time ids to -10000 or below.
+    void InitInstanceIDCounters();
+
+    // Files. The first two expect the caller to hold the lock; both open the file on demand and
+    // give null when it cannot be opened.
+    SerializedFile* GetSerializedFile(int fileIndex);
+    SerializedFile* GetSerializedFileByPath(const core::string& path);
+    bool IsFileOpen(const core::string& path);
+    // A remapped path, or the path made absolute.
+    core::string ResolvePathName(const core::string& path);
+    // An empty absolute path removes the remap; an existing remap is kept.
+    void SetPathRemap(const core::string& path, const core::string& absolutePath);
+
+    // Open a file under a stream name; true when it is open afterwards. A stream that is already
+    // open is kept as it is (the call reports it and returns true).
+    bool LoadExternalStream(const core::string& streamName, const core::string& diskPath);
+    bool LoadStreamFromFile(const core::string& streamName, const core::string& diskPath, uint32_t options,
+                            size_t startOffset);
+    // The blocks (kSerializedFileMemoryBlockSize bytes each) must outlive the stream.
+    bool LoadStreamFromMemory(const core::string& streamName, uint8_t** blocks, size_t startOffset,
+                              size_t length);
+    // Closes the stream's file; the Remapper keeps its ids, so references load again on demand.
+    void UnloadStream(const core::string& streamName);
+    bool IsStreamLoaded(const core::string& streamName);
+    // Closes every file that was opened on demand (neither a stream nor held in memory).
+    void UnloadUnusedStreams();
+
+    // Objects.
+    int GetInstanceIDFromPathAndLocalID(const core::string& path, int32_t localID);
+    // -1 when the object is not available.
+    int GetClassIDFromPathAndLocalID(const core::string& path, int32_t localID);
+    bool IsObjectAvailable(int instanceID);
+    // Main thread: the object, read and woken (load mode 1) when it was not in memory.
+    Object* LoadObject(int instanceID);
+    bool ReloadFromDisk(Object* object);
+    // Mode 1: the object is being deleted and its entry in the file is marked destroyed.
+    void DetachObjectFromFile(int instanceID, int mode);
+    bool ForgetFileObjects(const core::string& path);
+    void CollectLoadedInstanceIDs(const core::string& path, std::set<int>& instanceIDs);
+
+    // References while a transfer runs, relative to the file on top of the active-file stack;
+    // the caller holds the lock.
+    int FileIDToInstanceID(int32_t fileID, int32_t pathID);
+    void InstanceIDToFileID(int instanceID, int32_t& fileID, int32_t& pathID);
+    void PushActiveFile(int fileIndex);
+    void PopActiveFile();
+
+    // Loading thread. Each holds the manager lock for its whole run.
+    Object* LoadObjectThreaded(int instanceID);
+    void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress);
+    // With count -1 every loadable object of the file (localIDs is filled); instanceIDs receives
+    // the ids. With preallocate the objects get a fresh run of ids and are not persistent.
+    // 0 on success, 1 when the file cannot be opened.
+    int LoadFileCompletelyThreaded(const core::string& path, DynamicArray<int32_t>& localIDs,
+                                   DynamicArray<int32_t>& instanceIDs, int count, bool preallocate,
+                                   LoadProgress* progress);
+    // Lets the main thread integrate and returns once it has integrated everything.
+    void WaitForIntegration();
+
+    // Main thread.
+    void IntegrateThreadedObjects(double timeLimitSeconds);
+    Object* IntegrateThreadedObject(int instanceID);
+    void IntegrateAllThreadedObjects();
+    void AwakeObjects(ObjectAwakeQueue& queue);
+    // Moves the thread-loaded objects into the queue without integrating them.
+    void ExtractThreadLoadedObjects(ObjectAwakeQueue& queue);
+
+    // Either thread.
+    Object* FindThreadLoadedObject(int instanceID);
+    bool IsThreadLoadingObject(int instanceID);
+    bool HasThreadLoadedObjects();
+    bool IsIntegrationAllowed() const { return __atomic_load_n(&m_AllowIntegration, __ATOMIC_SEQ_CST); }
+
+    Remapper& GetRemapper() { return *m_Remapper; }
+    // The highest local id seen in the file; 0 for an unknown index.
+    int32_t GetHighestLocalID(int fileIndex);
+
+protected:
+    // For the path index of a derived manager: every per-file table grows by one empty entry.
+    void AddFileEntry();
+
+    Mutex m_Mutex;
+
+private:
+    struct StreamEntry
+    {
+        SerializedFile* stream = nullptr;
+        int32_t highestLocalID = 0;
+        // Bytes of the "resG" and "res" images, freed with the file.
+        uint8_t* imageBytes[2] = {nullptr, nullptr};
+    };
+    // Sorted by key; searched by binary search.
+    typedef std::vector<std::pair<int32_t, int32_t>> IndexMap;
+
+    struct ThreadLoadedObject
+    {
+        int instanceID;
+        Object* object;
+        bool completed;
+    };
+    typedef std::list<ThreadLoadedObject, PoolNodeAllocator<ThreadLoadedObject>> ThreadLoadedList;
+    typedef std::map<int, ThreadLoadedList::iterator, std::less<int>,
+                     PoolNodeAllocator<std::pair<const int, ThreadLoadedList::iterator>>>
+        ThreadLoadedIndex;
+
+    bool IsValidFileIndex(int fileIndex) const { return fileIndex >= 0 && size_t(fileIndex) < m_Streams.size(); }
+    void AddFileNameSpace(int fileIndex);
+    void DestroyStream(int fileIndex);
+    bool FinishStreamOpen(int fileIndex, SerializedFile* file, const core::string& streamName, bool fromMemory);
+    SerializedFile* OpenThreadedFile(int instanceID, ObjectFileLocation& location);
+
+    // Thread-loaded list, under the integration lock.
+    ThreadLoadedList::iterator AddThreadLoadedEntry(int instanceID);
+    void SetThreadLoadedObject(ThreadLoadedList::iterator entry, Object* object);
+    void ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count);
+    void ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID, int instanceID,
+                            bool isPersistent, LoadProgress* progress);
+    // Registers the object and wakes it with the integration lock released.
+    void IntegrateEntryAndUnlock(Object* object);
+
+    std::vector<StreamEntry> m_Streams;
+    std::vector<IndexMap> m_GlobalToLocal;
+    std::vector<IndexMap> m_LocalToGlobal;
+    Remapper* m_Remapper;
+    std::vector<std::pair<core::string, core::string>> m_PathRemaps; // by name ignoring case
+    int m_MaxCachedBlocks;
+    int m_Reserved;
+    std::deque<int> m_ActiveFiles;
+    std::set<core::string> m_LoadedStreamNames;
+    Mutex m_IntegrationMutex;
+    Mutex m_StreamNamesMutex;
+
+    volatile bool m_AllowIntegration;
+    MemoryPool* m_ThreadLoadedPool;    // "Remapper pool"
+    MemoryPool* m_ThreadLoadedMapPool; // "RemapperMap pool"
+    ThreadLoadedList* m_ThreadLoaded;
+    ThreadLoadedIndex* m_ThreadLoadedIndex;
+    std::set<int> m_LoadingSet;
+
+    PersistentReferenceResolver* m_Resolver;
+};
+
+// Path names in a map from the lower-cased name to the file index; the original spellings by index.
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    PathNamePersistentManager();
+    ~PathNamePersistentManager() override;
+
+    int RegisterPathNameLocked(const core::string& pathName, bool create) override;
+    core::string FileIndexToPathName(int fileIndex) override;
+    ExternalReference FileIndexToIdentifier(int fileIndex) override;
+
+private:
+    std::map<core::string, int> m_IndexByLowerName;
+    std::vector<core::string> m_PathNames;
+};
+
+// The global instance: set by the constructor, cleared by the destructor. Null before start-up.
+PersistentManager* GetPersistentManagerPtr();
+// The caller knows the manager exists.
+PersistentManager& GetPersistentManager();
+// Start-up and clean-up of the global instance (a PathNamePersistentManager). Clean-up closes
+// every open file.
+PersistentManager& InitPersistentManager();
+void CleanupPersistentManager();

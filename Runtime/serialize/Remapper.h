@@ -1,0 +1,130 @@
+#pragma once
+// Maps every object of a serialized file, named by (file index, local id), to an instance id and
+// back. File objects get positive even ids (counter + 2); a whole scene can instead take a
+// preallocated run of ids, first + 2 x local id, that needs no map entries at all.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <new>
+#include <set>
+
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/memory/MemoryPool.h"
+
+struct ObjectFileLocation
+{
+    int32_t serializedFileIndex;
+    int32_t localID;
+
+    bool operator<(const ObjectFileLocation& other) const
+    {
+        if (serializedFileIndex != other.serializedFileIndex)
+            return serializedFileIndex < other.serializedFileIndex;
+        return localID < other.localID;
+    }
+    bool operator==(const ObjectFileLocation& other) const
+    {
+        return serializedFileIndex == other.serializedFileIndex && localID == other.localID;
+    }
+};
+
+// Single nodes from a fixed-size pool; anything larger or more than one at a time from the heap.
+// The pool has no lock: the owner of the container serialises access.
+namespace pool_allocator_detail
+{
+void* AllocateFromHeap(size_t bytes);
+void FreeToHeap(void* pointer);
+} // namespace pool_allocator_detail
+
+template <class T> class PoolNodeAllocator
+{
+public:
+    typedef T value_type;
+    template <class U> struct rebind
+    {
+        typedef PoolNodeAllocator<U> other;
+    };
+
+    explicit PoolNodeAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
+    template <class U> PoolNodeAllocator(const PoolNodeAllocator<U>& other) noexcept : m_Pool(other.GetPool()) {}
+
+    T* allocate(size_t count)
+    {
+        void* storage = UsesPool(count) ? m_Pool->Allocate(sizeof(T))
+                                        : pool_allocator_detail::AllocateFromHeap(count * sizeof(T));
+        if (storage == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(storage);
+    }
+    void deallocate(T* pointer, size_t count) noexcept
+    {
+        if (UsesPool(count))
+            m_Pool->Deallocate(pointer);
+        else
+            pool_allocator_detail::FreeToHeap(pointer);
+    }
+
+    MemoryPool* GetPool() const { return m_Pool; }
+    template <class U> bool operator==(const PoolNodeAllocator<U>& other) const { return m_Pool == other.GetPool(); }
+    template <class U> bool operator!=(const PoolNodeAllocator<U>& other) const { return m_Pool != other.GetPool(); }
+
+private:
+    bool UsesPool(size_t count) const
+    {
+        return m_Pool != nullptr && count == 1 && sizeof(T) <= size_t(m_Pool->GetBlockSize());
+    }
+    MemoryPool* m_Pool;
+};
+
+// Bytes of one pooled map or list node: room for the tree links and a small key and value.
+const int kPersistentPoolNodeBytes = 64;
+const int kPersistentPoolChunkBytes = 0x4000;
+
+class Remapper
+{
+public:
+    Remapper();
+    ~Remapper();
+    Remapper(const Remapper&) = delete;
+    Remapper& operator=(const Remapper&) = delete;
+
+    // (-1, 0) and false for an id no file object has.
+    bool InstanceIDToLocation(int instanceID, ObjectFileLocation& location) const;
+    // File index -1 gives 0; otherwise the id the location has, or a new one.
+    int LocationToInstanceID(const ObjectFileLocation& location);
+    // Removes every entry of the file and appends the ids they had.
+    void RemoveFile(int serializedFileIndex, DynamicArray<int>& removedInstanceIDs);
+    void Remove(int instanceID);
+    // Ids of the file whose object is in the instance-id map.
+    void CollectLoadedInstanceIDs(int serializedFileIndex, std::set<int>& instanceIDs) const;
+
+    int GetInstanceIDCounter() const { return m_InstanceIDCounter; }
+    void SetInstanceIDCounter(int counter) { m_InstanceIDCounter = counter; }
+
+    // Ids first .. last of the file are first + 2 x local id. False (and nothing set) when the run
+    // would not fit below the largest instance id.
+    bool PreallocateIDs(int serializedFileIndex, int32_t largestLocalID, int& firstInstanceID);
+    void ClearPreallocatedIDs() { m_PreallocatedFileIndex = -1; }
+    bool IsPreallocatedID(int instanceID) const
+    {
+        return m_PreallocatedFileIndex != -1 && instanceID >= m_PreallocatedFirst &&
+               instanceID <= m_PreallocatedLast;
+    }
+    int GetPreallocatedFileIndex() const { return m_PreallocatedFileIndex; }
+
+    size_t Size() const { return m_LocationToID->size(); }
+
+private:
+    typedef PoolNodeAllocator<std::pair<const ObjectFileLocation, int>> LocationAllocator;
+    typedef PoolNodeAllocator<std::pair<const int, ObjectFileLocation>> IDAllocator;
+    typedef std::map<ObjectFileLocation, int, std::less<ObjectFileLocation>, LocationAllocator> LocationToIDMap;
+    typedef std::map<int, ObjectFileLocation, std::less<int>, IDAllocator> IDToLocationMap;
+
+    MemoryPool* m_Pool; // "Remapper pool"
+    LocationToIDMap* m_LocationToID;
+    IDToLocationMap* m_IDToLocation;
+    int m_InstanceIDCounter;
+    int m_PreallocatedFirst;
+    int m_PreallocatedLast;
+    int m_PreallocatedFileIndex;
+};
