@@ -1,0 +1,479 @@
+#include "Host/app/UserDefaults.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <plist/plist.h>
+
+namespace
+{
+// Small enough that a test hook sees several chunks of a modest file.
+const size_t kWriteChunkSize = 4096;
+// libplist takes lengths as 32-bit values.
+const size_t kMaxFileSize = std::numeric_limits<uint32_t>::max();
+
+UserDefaultsWriteHook s_WriteHook = nullptr;
+
+std::string ErrnoText(const char* what, const std::string& path)
+{
+    return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
+}
+
+void AppendError(std::string& errors, const std::string& error)
+{
+    if (!errors.empty())
+        errors += "; ";
+    errors += error;
+}
+
+std::string ParentFolder(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool CreateFolders(const std::string& folder, std::string* error)
+{
+    struct stat info;
+    if (stat(folder.c_str(), &info) == 0)
+    {
+        if (S_ISDIR(info.st_mode))
+            return true;
+        errno = ENOTDIR;
+        *error = ErrnoText("Cannot create folder", folder);
+        return false;
+    }
+    const std::string parent = ParentFolder(folder);
+    if (parent != folder && !CreateFolders(parent, error))
+        return false;
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+    {
+        *error = ErrnoText("Cannot create folder", folder);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<void> OwnNode(plist_t node)
+{
+    return std::shared_ptr<void>(node, [](void* p) { plist_free(static_cast<plist_t>(p)); });
+}
+
+UserDefaultsValue ValueFromNode(plist_t node)
+{
+    UserDefaultsValue value;
+    switch (plist_get_node_type(node))
+    {
+    case PLIST_BOOLEAN:
+    {
+        uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        value.kind = UserDefaultsValue::kNumber;
+        value.typeCode = "c";
+        value.integer = flag ? 1 : 0;
+        break;
+    }
+    case PLIST_UINT:
+    {
+        // libplist keeps every integer as 64 bits; negative ones in two's complement.
+        uint64_t bits = 0;
+        plist_get_uint_val(node, &bits);
+        value.kind = UserDefaultsValue::kNumber;
+        value.typeCode = "q";
+        value.integer = static_cast<int64_t>(bits);
+        break;
+    }
+    case PLIST_REAL:
+        value.kind = UserDefaultsValue::kNumber;
+        value.typeCode = "d";
+        plist_get_real_val(node, &value.real);
+        break;
+    case PLIST_STRING:
+    {
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        value.kind = UserDefaultsValue::kString;
+        if (text)
+            value.text = text;
+        free(text);
+        break;
+    }
+    default:
+        value.kind = UserDefaultsValue::kOther;
+        value.object = OwnNode(plist_copy(node));
+        break;
+    }
+    return value;
+}
+
+plist_t NodeFromValue(const UserDefaultsValue& value)
+{
+    switch (value.kind)
+    {
+    case UserDefaultsValue::kNumber:
+        if (value.typeCode[0] == 'c')
+            return plist_new_bool(value.integer != 0);
+        if (value.typeCode[0] == 'f' || value.typeCode[0] == 'd')
+            return plist_new_real(value.real);
+        return plist_new_uint(static_cast<uint64_t>(value.integer));
+    case UserDefaultsValue::kString:
+        return plist_new_string(value.text.c_str());
+    case UserDefaultsValue::kOther:
+        break;
+    }
+    return value.object ? plist_copy(static_cast<plist_t>(value.object.get())) : plist_new_dict();
+}
+
+enum LoadResult
+{
+    kLoadMissing,
+    kLoadRead,
+    kLoadUnreadable,
+};
+
+LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return kLoadMissing;
+        error = ErrnoText("Cannot open preferences file", path);
+        return kLoadUnreadable;
+    }
+    std::string bytes;
+    char buffer[16384];
+    for (;;)
+    {
+        const ssize_t count = read(fd, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+        {
+            error = ErrnoText("Cannot read preferences file", path);
+            close(fd);
+            return kLoadUnreadable;
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(count));
+        if (bytes.size() > kMaxFileSize)
+        {
+            error = "Preferences file \"" + path + "\" is too large";
+            close(fd);
+            return kLoadUnreadable;
+        }
+    }
+    close(fd);
+
+    plist_t root = nullptr;
+    if (!bytes.empty())
+        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root || plist_get_node_type(root) != PLIST_DICT)
+    {
+        if (root)
+            plist_free(root);
+        error = "Preferences file \"" + path + "\" is not a property-list dictionary";
+        return kLoadUnreadable;
+    }
+
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(root, &iter);
+    for (;;)
+    {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(root, iter, &key, &item);
+        if (!item)
+        {
+            free(key);
+            break;
+        }
+        if (key)
+            domain[key] = ValueFromNode(item);
+        free(key);
+    }
+    free(iter);
+    plist_free(root);
+    return kLoadRead;
+}
+
+bool WriteAll(int fd, const std::string& temporaryPath, const char* data, size_t size, std::string* error)
+{
+    size_t written = 0;
+    while (written < size)
+    {
+        const size_t chunk = std::min(kWriteChunkSize, size - written);
+        const ssize_t count = write(fd, data + written, chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            *error = ErrnoText("Cannot write preferences file", temporaryPath);
+            return false;
+        }
+        written += static_cast<size_t>(count);
+        if (s_WriteHook)
+            s_WriteHook(temporaryPath, written, size);
+    }
+    return true;
+}
+
+// The file is either the old one or the new one at every moment: the bytes go to a fresh
+// temporary file in the same folder, reach the disk, and only then replace the old file.
+bool WriteFileAtomically(const std::string& path, const char* data, size_t size, bool keepOldFile,
+                         std::string* error)
+{
+    const std::string folder = ParentFolder(path);
+    if (!CreateFolders(folder, error))
+        return false;
+
+    std::string temporaryPath = GetUserDefaultsTemporaryPrefix(path) + "XXXXXX";
+    const int fd = mkostemp(&temporaryPath[0], O_CLOEXEC);
+    if (fd < 0)
+    {
+        *error = ErrnoText("Cannot create temporary preferences file", temporaryPath);
+        return false;
+    }
+    bool ok = WriteAll(fd, temporaryPath, data, size, error);
+    if (ok && fsync(fd) != 0)
+    {
+        *error = ErrnoText("Cannot flush preferences file", temporaryPath);
+        ok = false;
+    }
+    if (close(fd) != 0 && ok)
+    {
+        *error = ErrnoText("Cannot close preferences file", temporaryPath);
+        ok = false;
+    }
+    if (ok && keepOldFile && rename(path.c_str(), (path + ".unreadable").c_str()) != 0 && errno != ENOENT)
+    {
+        *error = ErrnoText("Cannot move aside unreadable preferences file", path);
+        ok = false;
+    }
+    if (ok && rename(temporaryPath.c_str(), path.c_str()) != 0)
+    {
+        *error = ErrnoText("Cannot replace preferences file", path);
+        ok = false;
+    }
+    if (!ok)
+    {
+        unlink(temporaryPath.c_str());
+        return false;
+    }
+    // Makes the rename itself durable; a failure here leaves a whole file either way.
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
+    {
+        fsync(folderFd);
+        close(folderFd);
+    }
+    return true;
+}
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+UserDefaults*& StandardUserDefaultsSlot()
+{
+    // Never destroyed: the last sync runs in the player's clean-up, and callers during static
+    // destruction must still find a store.
+    static UserDefaults* s_Standard = nullptr;
+    return s_Standard;
+}
+} // namespace
+
+int32_t UserDefaultsValue::IntValue() const
+{
+    if (kind != kNumber)
+        return 0;
+    if (typeCode[0] == 'f' || typeCode[0] == 'd')
+    {
+        if (std::isnan(real))
+            return 0;
+        if (real >= 2147483647.0)
+            return std::numeric_limits<int32_t>::max();
+        if (real <= -2147483648.0)
+            return std::numeric_limits<int32_t>::min();
+        return static_cast<int32_t>(real);
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(integer)));
+}
+
+float UserDefaultsValue::FloatValue() const
+{
+    if (kind != kNumber)
+        return 0.0f;
+    if (typeCode[0] == 'f' || typeCode[0] == 'd')
+        return static_cast<float>(real);
+    return static_cast<float>(integer);
+}
+
+UserDefaults::UserDefaults(std::string domainFile, std::vector<std::string> readOnlyFiles)
+    : m_DomainFile(std::move(domainFile))
+{
+    std::string error;
+    if (!m_DomainFile.empty() && LoadDomain(m_DomainFile, m_Domain, error) == kLoadUnreadable)
+    {
+        m_DomainFileUnreadable = true;
+        AppendError(m_LoadError, error);
+    }
+    for (const std::string& path : readOnlyFiles)
+    {
+        m_ReadOnlyDomains.emplace_back();
+        error.clear();
+        if (LoadDomain(path, m_ReadOnlyDomains.back(), error) == kLoadUnreadable)
+            AppendError(m_LoadError, error);
+    }
+}
+
+void UserDefaults::SetInteger(const std::string& key, int32_t value)
+{
+    UserDefaultsValue& stored = m_Domain[key] = UserDefaultsValue();
+    stored.kind = UserDefaultsValue::kNumber;
+    stored.typeCode = "i";
+    stored.integer = value;
+    m_PendingChanges = true;
+}
+
+void UserDefaults::SetFloat(const std::string& key, float value)
+{
+    UserDefaultsValue& stored = m_Domain[key] = UserDefaultsValue();
+    stored.kind = UserDefaultsValue::kNumber;
+    stored.typeCode = "f";
+    stored.real = value;
+    m_PendingChanges = true;
+}
+
+void UserDefaults::SetString(const std::string& key, const std::string& value)
+{
+    UserDefaultsValue& stored = m_Domain[key] = UserDefaultsValue();
+    stored.kind = UserDefaultsValue::kString;
+    stored.text = value;
+    m_PendingChanges = true;
+}
+
+std::optional<UserDefaultsValue> UserDefaults::ValueForKey(const std::string& key) const
+{
+    Domain::const_iterator found = m_Domain.find(key);
+    if (found != m_Domain.end())
+        return found->second;
+    for (const Domain& domain : m_ReadOnlyDomains)
+    {
+        found = domain.find(key);
+        if (found != domain.end())
+            return found->second;
+    }
+    return std::nullopt;
+}
+
+void UserDefaults::RemoveObjectForKey(const std::string& key)
+{
+    if (m_Domain.erase(key) != 0)
+        m_PendingChanges = true;
+}
+
+std::vector<std::string> UserDefaults::DictionaryRepresentationKeys() const
+{
+    std::vector<std::string> keys;
+    for (const Domain::value_type& entry : m_Domain)
+        keys.push_back(entry.first);
+    for (size_t i = 0; i < m_ReadOnlyDomains.size(); ++i)
+    {
+        for (const Domain::value_type& entry : m_ReadOnlyDomains[i])
+        {
+            bool shadowed = m_Domain.count(entry.first) != 0;
+            for (size_t j = 0; j < i && !shadowed; ++j)
+                shadowed = m_ReadOnlyDomains[j].count(entry.first) != 0;
+            if (!shadowed)
+                keys.push_back(entry.first);
+        }
+    }
+    return keys;
+}
+
+bool UserDefaults::Synchronize(std::string* error)
+{
+    std::string localError;
+    if (!error)
+        error = &localError;
+    if (!m_PendingChanges || m_DomainFile.empty())
+        return true;
+
+    plist_t root = plist_new_dict();
+    for (const Domain::value_type& entry : m_Domain)
+        plist_dict_set_item(root, entry.first.c_str(), NodeFromValue(entry.second));
+    char* bytes = nullptr;
+    uint32_t size = 0;
+    plist_to_bin(root, &bytes, &size);
+    plist_free(root);
+    if (!bytes)
+    {
+        *error = "Cannot encode preferences for \"" + m_DomainFile + "\"";
+        return false;
+    }
+    const bool written = WriteFileAtomically(m_DomainFile, bytes, size, m_DomainFileUnreadable, error);
+    plist_to_bin_free(bytes);
+    if (!written)
+        return false;
+    m_PendingChanges = false;
+    m_DomainFileUnreadable = false;
+    return true;
+}
+
+std::string UserDefaults::TakeLoadError()
+{
+    std::string error;
+    error.swap(m_LoadError);
+    return error;
+}
+
+UserDefaults& GetStandardUserDefaults()
+{
+    UserDefaults*& standard = StandardUserDefaultsSlot();
+    if (!standard)
+        standard = new UserDefaults();
+    return *standard;
+}
+
+bool SetStandardUserDefaultsLocation(const std::string& homeFolder, const std::string& domainName,
+                                     std::string* error)
+{
+    UserDefaults*& standard = StandardUserDefaultsSlot();
+    delete standard;
+    standard = nullptr;
+    if (homeFolder.empty() || !IsPlainFileName(domainName))
+    {
+        if (error)
+            *error =
+                "Preferences domain \"" + domainName + "\" in \"" + homeFolder + "\" is not a valid location";
+        standard = new UserDefaults();
+        return false;
+    }
+    const std::string folder = homeFolder + "/Library/Preferences/";
+    standard = new UserDefaults(folder + domainName + ".plist",
+                                std::vector<std::string>(1, folder + ".GlobalPreferences.plist"));
+    return true;
+}
+
+std::string GetUserDefaultsTemporaryPrefix(const std::string& domainFile)
+{
+    return domainFile + ".tmp.";
+}
+
+void SetUserDefaultsWriteHook(UserDefaultsWriteHook hook)
+{
+    s_WriteHook = hook;
+}
