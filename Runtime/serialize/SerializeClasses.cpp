@@ -1,0 +1,9 @@
+#include "Runtime/serialize/SerializeClasses.h"
+
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/serialize/PreloadData.h"
+
+void RegisterSerializeClasses()
+{
+    AttachBuiltClass(PreloadData::GetClassIDStatic(), &DescribeBuiltClass<PreloadData>);
+}
