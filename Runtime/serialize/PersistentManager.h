@@ -188,6 +188,7 @@ private:
 
     // Thread-loaded list, under the integration lock.
     ThreadLoadedList::iterator AddThreadLoadedEntry(int instanceID);
+    bool HasThreadLoadedEntry(int instanceID);
     void SetThreadLoadedObject(ThreadLoadedList::iterator entry, Object* object);
     void ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count);
     void ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID, int instanceID,
