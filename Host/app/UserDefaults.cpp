@@ -145,7 +145,7 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {
-        if (errno == ENOENT)
+        if (errno == ENOENT || errno == ENOTDIR)
             return kLoadMissing;
         error = ErrnoText("Cannot open preferences file", path);
         return kLoadUnreadable;
@@ -454,7 +454,12 @@ bool SetStandardUserDefaultsLocation(const std::string& homeFolder, const std::s
     UserDefaults*& standard = StandardUserDefaultsSlot();
     delete standard;
     standard = nullptr;
-    if (homeFolder.empty() || !IsPlainFileName(domainName))
+    if (homeFolder.empty())
+    {
+        standard = new UserDefaults();
+        return true;
+    }
+    if (!IsPlainFileName(domainName))
     {
         if (error)
             *error =

@@ -84,8 +84,9 @@ UserDefaults& GetStandardUserDefaults();
 
 // Makes the standard domain "<homeFolder>/Library/Preferences/<domainName>.plist", searched
 // before the platform's "<homeFolder>/Library/Preferences/.GlobalPreferences.plist", replacing
-// the previous standard domain (pending changes of that one are dropped). The domain name must be
-// a plain file name; otherwise gives false and keeps the standard domain in memory only.
+// the previous standard domain (pending changes of that one are dropped). An empty home keeps the
+// standard domain in memory only. The domain name must be a plain file name; otherwise gives false
+// and keeps the standard domain in memory only.
 bool SetStandardUserDefaultsLocation(const std::string& homeFolder, const std::string& domainName,
                                      std::string* error = nullptr);
 

@@ -1,0 +1,164 @@
+// The preferences file on disk: a sync replaces it whole or not at all, also when the writing
+// process is killed part-way through.
+#include "tests/player/prefs/PrefsTestSupport.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <plist/plist.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+const size_t kPayloadSize = 40000; // about ten write chunks
+
+size_t s_KillAfterBytes = 0;
+
+// SIZE_MAX: once the last byte is written, before the file is flushed and renamed.
+void KillWhenReached(const std::string&, size_t bytesWritten, size_t totalBytes)
+{
+    if (bytesWritten >= std::min(s_KillAfterBytes, totalBytes))
+        kill(getpid(), SIGKILL);
+}
+
+std::string ItemAsXml(plist_t dict, const char* key)
+{
+    plist_t item = plist_dict_get_item(dict, key);
+    if (!item)
+        return std::string();
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(item, &xml, &length);
+    const std::string text(xml ? xml : "", length);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+class UserDefaultsFileTest : public PrefsSandboxTest
+{
+protected:
+    void WriteGeneration(char fill, int version)
+    {
+        UserDefaults store(DomainFile());
+        store.SetString("payload", std::string(kPayloadSize, fill));
+        store.SetInteger("version", version);
+        std::string error;
+        ASSERT_TRUE(store.Synchronize(&error)) << error;
+    }
+
+    // Runs the next generation's sync in a child process, killed once killAfterBytes of the new
+    // file are written (0: not killed); gives the child's wait status.
+    int SyncInChild(size_t killAfterBytes)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            UserDefaults store(DomainFile());
+            store.SetString("payload", std::string(kPayloadSize, 'n'));
+            store.SetInteger("version", 2);
+            s_KillAfterBytes = killAfterBytes;
+            if (killAfterBytes != 0)
+                SetUserDefaultsWriteHook(&KillWhenReached);
+            _exit(store.Synchronize() ? 0 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        return status;
+    }
+
+    void ExpectGeneration(char fill, int version)
+    {
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        const std::optional<UserDefaultsValue> payload = store.ValueForKey("payload");
+        ASSERT_TRUE(payload.has_value());
+        EXPECT_EQ(payload->text, std::string(kPayloadSize, fill));
+        const std::optional<UserDefaultsValue> stored = store.ValueForKey("version");
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->IntValue(), version);
+    }
+
+    std::vector<std::string> TemporaryFiles() const
+    {
+        const std::string prefix =
+            std::filesystem::path(GetUserDefaultsTemporaryPrefix(DomainFile())).filename();
+        std::vector<std::string> found;
+        for (const std::string& name : FolderEntries())
+        {
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(name);
+        }
+        return found;
+    }
+};
+
+// Killed after the first chunk, half-way, and with every byte written but before the rename:
+// the file is the old one, byte for byte, and a later sync still succeeds.
+TEST_F(UserDefaultsFileTest, WriterKilledMidSyncLeavesTheOldFileWhole)
+{
+    for (size_t killAfter : {size_t(1), kPayloadSize / 2, SIZE_MAX})
+    {
+        SCOPED_TRACE(killAfter);
+        WriteGeneration('o', 1);
+        const std::string before = ReadWholeFile(DomainFile());
+
+        const int status = SyncInChild(killAfter);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+        EXPECT_EQ(ReadWholeFile(DomainFile()), before);
+        ExpectGeneration('o', 1);
+        EXPECT_EQ(TemporaryFiles().size(), 1u); // the dead writer's partial file, never read
+
+        const int finished = SyncInChild(0);
+        ASSERT_TRUE(WIFEXITED(finished));
+        EXPECT_EQ(WEXITSTATUS(finished), 0);
+        ExpectGeneration('n', 2);
+
+        for (const std::string& name : TemporaryFiles())
+            std::filesystem::remove(PreferencesFolder() + "/" + name);
+    }
+}
+
+TEST_F(UserDefaultsFileTest, SyncWritesABinaryPropertyListAndLeavesNoTemporaryFile)
+{
+    WriteGeneration('o', 1);
+    EXPECT_EQ(ReadWholeFile(DomainFile()).compare(0, 8, "bplist00"), 0);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{std::string(kDomain) + ".plist"});
+}
+
+// Objects the store does not read as any kind (dates, data, arrays, dictionaries) are written
+// back unchanged when other keys change.
+TEST_F(UserDefaultsFileTest, SyncKeepsObjectsOfOtherKinds)
+{
+    const std::string original =
+        XmlPlist("<key>date</key><date>2014-03-01T12:00:00Z</date>\n"
+                 "<key>data</key><data>AAECAw==</data>\n"
+                 "<key>list</key><array><string>a</string><integer>2</integer></array>\n"
+                 "<key>nested</key><dict><key>k</key><real>1.5</real><key>b</key><true/></dict>\n");
+    WriteWholeFile(DomainFile(), original);
+    {
+        UserDefaults store(DomainFile());
+        ASSERT_EQ(store.ValueForKey("date")->kind, UserDefaultsValue::kOther);
+        store.SetInteger("added", 1);
+        ASSERT_TRUE(store.Synchronize());
+    }
+
+    const std::string synced = ReadWholeFile(DomainFile());
+    plist_t before = nullptr;
+    plist_t after = nullptr;
+    plist_from_memory(original.data(), static_cast<uint32_t>(original.size()), &before);
+    plist_from_memory(synced.data(), static_cast<uint32_t>(synced.size()), &after);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(plist_dict_get_size(after), 5u);
+    for (const char* key : {"date", "data", "list", "nested"})
+    {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(ItemAsXml(before, key), ItemAsXml(after, key));
+    }
+    plist_free(before);
+    plist_free(after);
+}
+} // namespace
