@@ -6,7 +6,6 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/objects/GameObjectAwakeQueue.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtr.h"
@@ -15,6 +14,7 @@
 #include "Runtime/serialize/BinaryWriteTransfer.h"
 #include "Runtime/serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "Runtime/serialize/ReferenceRemapTransfer.h"
 #include "Runtime/serialize/TransferBase.h"
 
@@ -331,7 +331,8 @@ Object* CloneObject(Object& object)
 
 void AwakeClonedObjects(TempRemapTable& table)
 {
-    GameObjectAwakeQueue queue(kMemTempAlloc);
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    queue.Reserve(table.Size());
     for (const TempRemapPair& pair : table)
     {
         Object* clone = ResolveInstanceID(pair.cloneID);

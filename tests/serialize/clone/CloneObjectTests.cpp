@@ -241,6 +241,53 @@ TEST_F(CloneObjectTest, AShellThatCannotBeMadeAbandonsTheClone)
     Own(clone);
 }
 
+namespace
+{
+struct BindingCopy
+{
+    int shellID;
+    int originalID;
+    int shellValueThen;
+};
+std::vector<BindingCopy> s_BindingCopies;
+
+void CopyBinding(Object& shell, Object& original)
+{
+    CloneScript& script = static_cast<CloneScript&>(shell);
+    s_BindingCopies.push_back({shell.GetInstanceID(), original.GetInstanceID(), script.value});
+    script.script = static_cast<CloneScript&>(original).script;
+}
+} // namespace
+
+// A script behaviour's shell has its original's script before any data reaches it.
+TEST_F(CloneObjectTest, ScriptBehavioursGetTheirScriptBeforeTheirData)
+{
+    GameObject* root = Node(nullptr, "Root");
+    CloneScript* script = static_cast<CloneScript*>(Object::CreateByClassID(kClassIDCloneScript));
+    ASSERT_NE(nullptr, script);
+    script->Reset();
+    script->value = 17;
+    script->script = 42;
+    root->AddComponentInternal(script);
+
+    s_BindingCopies.clear();
+    SetCloneScriptBindingCopier(&CopyBinding);
+    GameObject* clone = DynamicObjectCast<GameObject>(CloneObject(*root));
+    SetCloneScriptBindingCopier(nullptr);
+    ASSERT_NE(nullptr, clone);
+    Own(clone);
+
+    CloneScript* scriptClone =
+        static_cast<CloneScript*>(clone->FindComponentOfExactClass(kClassIDCloneScript));
+    ASSERT_NE(nullptr, scriptClone);
+    ASSERT_EQ(1U, s_BindingCopies.size());
+    EXPECT_EQ(scriptClone->GetInstanceID(), s_BindingCopies[0].shellID);
+    EXPECT_EQ(script->GetInstanceID(), s_BindingCopies[0].originalID);
+    EXPECT_EQ(0, s_BindingCopies[0].shellValueThen);
+    EXPECT_EQ(17, scriptClone->value);
+    EXPECT_EQ(42, scriptClone->script);
+}
+
 TEST(TempRemapTableTest, KeepsOriginalsSortedAndUnique)
 {
     TempRemapTable table;

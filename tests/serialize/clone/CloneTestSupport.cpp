@@ -29,6 +29,8 @@ void EnsureCloneTestClassesRegistered()
                                   int(sizeof(CloneAsset)), &ProduceObject<CloneAsset>, false);
         Object::RegisterClassInfo(kClassIDCloneUnproducible, kClassIDComponent, "CloneUnproducible",
                                   int(sizeof(CloneUnproducible)), &ProduceNothing, false);
+        Object::RegisterClassInfo(kClassIDCloneScript, kClassIDMonoBehaviour, "CloneScript",
+                                  int(sizeof(CloneScript)), &ProduceObject<CloneScript>, false);
         Object::RegisterAllClasses();
         InitializeConstantStringPool();
         return true;

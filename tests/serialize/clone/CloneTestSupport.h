@@ -25,6 +25,8 @@ enum CloneTestClassIDs
     kClassIDCloneProbe = 226,
     kClassIDCloneAsset = 227,
     kClassIDCloneUnproducible = 228,
+    // Registered under MonoBehaviour (114), as a script behaviour class is.
+    kClassIDCloneScript = 210,
 };
 
 // A component with one value and one reference; records how it was woken.
@@ -82,6 +84,16 @@ class CloneUnproducible : public Velto::Component
 public:
     CloneUnproducible(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
     ~CloneUnproducible() override {}
+};
+
+// A script behaviour stand-in: its value is serialized, its script binding is not.
+class CloneScript : public CloneProbe
+{
+    DECLARE_OBJECT_CLASS(CloneScript, CloneProbe)
+public:
+    CloneScript(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+    ~CloneScript() override {}
+    int script = 0;
 };
 
 void EnsureCloneTestClassesRegistered();
