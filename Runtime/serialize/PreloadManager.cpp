@@ -24,7 +24,8 @@ void LogSignalError(const char* verb, int code)
 }
 
 IPreloadServices s_DefaultPreloadServices;
-IPreloadServices* s_PreloadServices = nullptr;
+// Read by the loading thread as well.
+std::atomic<IPreloadServices*> s_PreloadServices{nullptr};
 PreloadManager* s_PreloadManager = nullptr;
 
 // Default activation: what a scene load needs without the player's level handling.
@@ -57,12 +58,13 @@ void IPreloadServices::ActivateMainDataLevel(ObjectAwakeQueue& queue)
 
 IPreloadServices& GetPreloadServices()
 {
-    return s_PreloadServices != nullptr ? *s_PreloadServices : s_DefaultPreloadServices;
+    IPreloadServices* services = s_PreloadServices.load();
+    return services != nullptr ? *services : s_DefaultPreloadServices;
 }
 
 void SetPreloadServices(IPreloadServices* services)
 {
-    s_PreloadServices = services;
+    s_PreloadServices.store(services);
 }
 
 PreloadSignal::PreloadSignal() : m_Signaled(false)
@@ -179,8 +181,7 @@ int PreloadManager::LoadingThreadEntry(void* userData)
 int PreloadManager::LoadingThreadLoop()
 {
     GetMemoryManager().SetTempAllocatorSize(kLoadingThreadTempAllocatorSize);
-    IPreloadServices& services = GetPreloadServices();
-    services.AttachThreadToScriptDomain(m_ScriptDomain);
+    GetPreloadServices().AttachThreadToScriptDomain(m_ScriptDomain);
     m_ScriptDomain = nullptr;
 
     while (!m_QuitRequested.load() && !m_Thread.IsQuitSignaled())
@@ -234,7 +235,8 @@ int PreloadManager::LoadingThreadLoop()
         m_IntegrationMutex.Unlock();
     }
 
-    services.DetachThreadFromScriptDomain();
+    // Looked up again: the services may have been replaced while the thread ran.
+    GetPreloadServices().DetachThreadFromScriptDomain();
     return 0;
 }
 

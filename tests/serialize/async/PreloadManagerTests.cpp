@@ -1,0 +1,349 @@
+// The loading thread and the main-thread step, over operations whose halves the tests script.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Runtime/core/threads/Thread.h"
+#include "tests/serialize/async/AsyncTestSupport.h"
+
+using namespace async_test;
+
+namespace
+{
+class PreloadManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureAsyncTestEnvironment();
+        m_Manager.reset(new PreloadManager());
+    }
+    void TearDown() override
+    {
+        // Nothing may stay closed on the loading thread when the manager goes.
+        for (Gate* gate : m_Gates)
+            gate->Open();
+        m_Manager.reset();
+        for (ScriptedOperation* operation : m_Operations)
+            operation->Release();
+        for (Gate* gate : m_Gates)
+            delete gate;
+    }
+
+    // The test keeps the creator's reference until the end.
+    ScriptedOperation* Queue(int tag, int priority = 0)
+    {
+        ScriptedOperation* operation = Make(tag);
+        operation->SetPriority(priority);
+        m_Manager->AddToQueue(operation);
+        return operation;
+    }
+    ScriptedOperation* Make(int tag)
+    {
+        ScriptedOperation* operation = new ScriptedOperation(tag, &m_Log);
+        m_Operations.push_back(operation);
+        return operation;
+    }
+    Gate* NewGate()
+    {
+        m_Gates.push_back(new Gate());
+        return m_Gates.back();
+    }
+    // Queues an operation that holds the loading thread inside its heavy half until the gate opens.
+    ScriptedOperation* QueueBlocker(int tag, Gate*& gate)
+    {
+        gate = NewGate();
+        ScriptedOperation* blocker = Make(tag);
+        blocker->gate = gate;
+        m_Manager->AddToQueue(blocker);
+        EXPECT_TRUE(StepUntil(*m_Manager, [blocker] { return blocker->started.load(); }));
+        return blocker;
+    }
+    bool AllDone()
+    {
+        for (ScriptedOperation* operation : m_Operations)
+        {
+            if (!operation->IsDone())
+                return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<PreloadManager> m_Manager;
+    std::vector<ScriptedOperation*> m_Operations;
+    std::vector<Gate*> m_Gates;
+    OperationLog m_Log;
+};
+
+TEST_F(PreloadManagerTest, HighestPriorityFirstThenQueueOrderAndTheRunningOneIsNotInterrupted)
+{
+    Gate* gate = nullptr;
+    QueueBlocker(1, gate);
+    Queue(2);
+    ScriptedOperation* raisedLater = Queue(3);
+    Queue(4, 5);
+    Queue(5, 5);
+    Queue(6);
+    // Priorities count when the thread selects, not when the operation was queued.
+    raisedLater->SetPriority(9);
+    gate->Open();
+
+    ASSERT_TRUE(StepUntil(*m_Manager, [this] { return AllDone(); }));
+    EXPECT_EQ((std::vector<int>{1, 3, 4, 5, 2, 6}), m_Log.Get());
+}
+
+TEST_F(PreloadManagerTest, LoadingOrQueuedWhileTheThreadIsInsideAnOperation)
+{
+    EXPECT_FALSE(m_Manager->IsLoadingOrQueued());
+    ScriptedOperation* queued = Queue(1);
+    // Queued but the thread has not started yet.
+    EXPECT_TRUE(m_Manager->IsLoadingOrQueued());
+    ASSERT_TRUE(StepUntil(*m_Manager, [queued] { return queued->IsDone(); }));
+
+    Gate* gate = nullptr;
+    QueueBlocker(2, gate);
+    EXPECT_EQ(0, m_Manager->GetQueuedCount());
+    EXPECT_TRUE(m_Manager->IsLoadingOrQueued());
+    gate->Open();
+    ASSERT_TRUE(StepUntil(*m_Manager, [this] { return !m_Manager->IsLoadingOrQueued(); }));
+}
+
+TEST_F(PreloadManagerTest, DisallowedActivationHoldsTheThreadUntilAllowed)
+{
+    ScriptedOperation* scene = Make(1);
+    scene->hasLightHalf = true;
+    scene->allowActivation = false;
+    m_Manager->AddToQueue(scene);
+    ScriptedOperation* later = Queue(2);
+
+    ASSERT_TRUE(
+        StepUntil(*m_Manager, [this, scene] { return m_Manager->GetAwaitingIntegration() == scene; }));
+    for (int i = 0; i < 20; ++i)
+        m_Manager->UpdatePreloading(false);
+    EXPECT_FLOAT_EQ(0.9F, scene->GetProgress());
+    EXPECT_FALSE(scene->IsDone());
+    EXPECT_EQ(0, scene->integrateCalls);
+    EXPECT_FALSE(later->started);
+    EXPECT_EQ(1, m_Manager->GetQueuedCount());
+
+    scene->SetAllowSceneActivation(true);
+    m_Manager->UpdatePreloading(false);
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_FLOAT_EQ(1.0F, scene->GetProgress());
+    EXPECT_EQ(1, scene->integrateCalls);
+    ASSERT_TRUE(StepUntil(*m_Manager, [later] { return later->IsDone(); }));
+}
+
+TEST_F(PreloadManagerTest, ForcedStepIntegratesDespiteDisallowedActivation)
+{
+    ScriptedOperation* scene = Make(1);
+    scene->hasLightHalf = true;
+    scene->allowActivation = false;
+    m_Manager->AddToQueue(scene);
+    ASSERT_TRUE(
+        StepUntil(*m_Manager, [this, scene] { return m_Manager->GetAwaitingIntegration() == scene; }));
+    m_Manager->UpdatePreloading(true);
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_EQ(1, scene->integrateCalls);
+}
+
+TEST_F(PreloadManagerTest, MustCompleteNextFrameFinishesTheQueueInOneStep)
+{
+    std::vector<CoroutineRecord> records(3);
+    Object* behaviour = Object::CreateByClassID(kClassIDGameObject);
+    ScriptedOperation* first = Queue(1);
+    ScriptedOperation* scene = Make(2);
+    scene->hasLightHalf = true;
+    m_Manager->AddToQueue(scene);
+    ScriptedOperation* urgent = Make(3);
+    urgent->mustCompleteNextFrame = true;
+    m_Manager->AddToQueue(urgent);
+    ScriptedOperation* operations[] = {first, scene, urgent};
+    for (int i = 0; i < 3; ++i)
+        operations[i]->SetCoroutineCallback(&RecordCompletion, behaviour, &records[i], &RecordCleanup);
+
+    m_Manager->StepFromMainThread();
+    EXPECT_FALSE(m_Manager->IsLoadingOrQueued());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(operations[i]->IsDone()) << i;
+        EXPECT_EQ(1, records[i].completions) << i;
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), m_Log.Get());
+    DeleteObject(behaviour);
+}
+
+// The wait would step forever while the operation it waits for keeps activation disallowed.
+TEST_F(PreloadManagerTest, WaitForAllEndsWhileActivationIsDisallowed)
+{
+    ScriptedOperation* scene = Make(1);
+    scene->hasLightHalf = true;
+    scene->allowActivation = false;
+    m_Manager->AddToQueue(scene);
+    ScriptedOperation* later = Queue(2);
+    ScriptedOperation* plain = Queue(3);
+
+    m_Manager->WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_EQ(1, scene->integrateCalls);
+    EXPECT_TRUE(later->IsDone());
+    EXPECT_TRUE(plain->IsDone());
+    EXPECT_FALSE(m_Manager->IsLoadingOrQueued());
+}
+
+TEST_F(PreloadManagerTest, WaitForAllReturnsAtOnceWithNothingQueued)
+{
+    m_Manager->WaitForAllAsyncOperationsToComplete();
+    EXPECT_FALSE(m_Manager->IsThreadRunning());
+}
+
+TEST_F(PreloadManagerTest, StopCleansUpQueuedOperationsWithoutCompletingThem)
+{
+    Object* behaviour = Object::CreateByClassID(kClassIDGameObject);
+    Gate* gate = nullptr;
+    ScriptedOperation* running = QueueBlocker(1, gate);
+    CoroutineRecord runningRecord;
+    running->SetCoroutineCallback(&RecordCompletion, behaviour, &runningRecord, &RecordCleanup);
+
+    std::vector<CoroutineRecord> records(2);
+    const int destroyedBefore = ScriptedOperation::DestroyedCount();
+    for (int i = 0; i < 2; ++i)
+    {
+        ScriptedOperation* queued = new ScriptedOperation(10 + i, &m_Log);
+        queued->SetCoroutineCallback(&RecordCompletion, behaviour, &records[i], &RecordCleanup);
+        m_Manager->AddToQueue(queued);
+        // Only the queue's reference remains.
+        queued->Release();
+    }
+
+    // The running operation is let go only once Stop has asked the thread to quit.
+    RecordingServices services;
+    services.onStep = [gate] { gate->Open(); };
+    m_Manager->Stop();
+
+    EXPECT_FALSE(m_Manager->IsThreadRunning());
+    EXPECT_EQ(1, runningRecord.completions);
+    for (const CoroutineRecord& record : records)
+    {
+        EXPECT_EQ(0, record.completions);
+        EXPECT_EQ(1, record.cleanups);
+    }
+    EXPECT_EQ(destroyedBefore + 2, ScriptedOperation::DestroyedCount());
+    EXPECT_EQ((std::vector<int>{1}), m_Log.Get());
+    EXPECT_FALSE(m_Manager->IsLoadingOrQueued());
+    DeleteObject(behaviour);
+}
+
+TEST_F(PreloadManagerTest, NextQueuedOperationStartsTheThreadAgainAfterStop)
+{
+    ScriptedOperation* first = Queue(1);
+    ASSERT_TRUE(StepUntil(*m_Manager, [first] { return first->IsDone(); }));
+    m_Manager->Stop();
+    EXPECT_FALSE(m_Manager->IsThreadRunning());
+
+    ScriptedOperation* second = Queue(2);
+    ASSERT_TRUE(StepUntil(*m_Manager, [second] { return second->IsDone(); }));
+    EXPECT_TRUE(m_Manager->IsThreadRunning());
+}
+
+TEST_F(PreloadManagerTest, StopWhileALightHalfWaitsIntegratesIt)
+{
+    ScriptedOperation* scene = Make(1);
+    scene->hasLightHalf = true;
+    scene->allowActivation = false;
+    m_Manager->AddToQueue(scene);
+    ASSERT_TRUE(
+        StepUntil(*m_Manager, [this, scene] { return m_Manager->GetAwaitingIntegration() == scene; }));
+    m_Manager->Stop();
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_FALSE(m_Manager->IsThreadRunning());
+}
+
+TEST_F(PreloadManagerTest, LockPreloadingHoldsTheThreadBetweenOperations)
+{
+    Gate* gate = nullptr;
+    ScriptedOperation* running = QueueBlocker(1, gate);
+    RecordingServices services;
+    // The lock waits for the running operation, stepping meanwhile.
+    services.onStep = [gate] { gate->Open(); };
+    m_Manager->LockPreloading();
+    EXPECT_TRUE(running->IsDone());
+    services.onStep = nullptr;
+
+    ScriptedOperation* held = Queue(2);
+    for (int i = 0; i < 30; ++i)
+        m_Manager->UpdatePreloading(false);
+    EXPECT_FALSE(held->started);
+    EXPECT_TRUE(m_Manager->IsLoadingOrQueued());
+
+    m_Manager->UnlockPreloading();
+    ASSERT_TRUE(StepUntil(*m_Manager, [held] { return held->IsDone(); }));
+}
+
+TEST_F(PreloadManagerTest, CompletionsAreDeliveredOnTheMainThreadStep)
+{
+    Object* behaviour = Object::CreateByClassID(kClassIDGameObject);
+    CoroutineRecord record;
+    ScriptedOperation* operation = Queue(1);
+    operation->SetCoroutineCallback(&RecordCompletion, behaviour, &record, &RecordCleanup);
+    ASSERT_TRUE(StepUntil(*m_Manager, [&record] { return record.completions == 1; }));
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1, record.cleanups);
+    // The queue's reference went with the delivery; the test's own remains.
+    EXPECT_EQ(1, operation->GetRetainCount());
+    DeleteObject(behaviour);
+}
+
+TEST_F(PreloadManagerTest, IntegrationBudgetFollowsTheThreadPriority)
+{
+    const struct
+    {
+        int priority;
+        double seconds;
+    } cases[] = {{kLowPriority, 0.002},
+                 {kBelowNormalPriority, 0.004},
+                 {kNormalPriority, 0.010},
+                 {kHighPriority, 0.050},
+                 {3, 0.004},
+                 {-1, 0.004}};
+    for (const auto& entry : cases)
+        EXPECT_DOUBLE_EQ(entry.seconds, PreloadManager::IntegrationBudgetForPriority(entry.priority))
+            << entry.priority;
+
+    EXPECT_EQ(kNormalPriority, m_Manager->GetThreadPriority());
+    m_Manager->SetThreadPriority(kLowPriority);
+    EXPECT_EQ(kLowPriority, m_Manager->GetThreadPriority());
+}
+
+TEST(PreloadSignalTest, PostBeforeWaitIsKeptAndResetDropsIt)
+{
+    PreloadSignal signal;
+    signal.Post();
+    signal.Post();
+    // Surplus posts collapse into one.
+    signal.Wait();
+    signal.Post();
+    signal.Reset();
+    std::atomic<bool> woke{false};
+    Thread waiter;
+    struct Context
+    {
+        PreloadSignal* signal;
+        std::atomic<bool>* woke;
+    } context{&signal, &woke};
+    waiter.Run(
+        [](void* data) -> int
+        {
+            Context* self = static_cast<Context*>(data);
+            self->signal->Wait();
+            *self->woke = true;
+            return 0;
+        },
+        &context);
+    Thread::Sleep(0.02);
+    EXPECT_FALSE(woke);
+    signal.Post();
+    waiter.WaitForExit(false);
+    EXPECT_TRUE(woke);
+}
+} // namespace
