@@ -3,6 +3,9 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
 
 namespace
@@ -29,6 +32,9 @@ int DelayedCallFrameCount()
 void RegisterPlayerClasses()
 {
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
+    AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
+    AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);
+    AttachBuiltClass(QualitySettings::GetClassIDStatic(), &DescribeBuiltClass<QualitySettings>);
     // Delayed calls run on the time manager's clock.
     static const DelayedCallClock s_Clock = {&DelayedCallTime, &DelayedCallFrameCount};
     SetDelayedCallClock(&s_Clock);
