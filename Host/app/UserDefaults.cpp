@@ -63,6 +63,69 @@ bool CreateFolders(const std::string& folder, std::string* error)
     return true;
 }
 
+// Length of the well-formed UTF-8 sequence at text[i], 0 when it is not one (overlong forms,
+// surrogates and values above U+10FFFF included).
+size_t Utf8SequenceLength(const std::string& text, size_t i)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    }
+    else
+        return 0;
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i + k]);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+// Text as a property list can hold it: up to the first NUL, as a C string would be read, with
+// every byte that is not part of well-formed UTF-8 replaced by U+FFFD. libplist writes malformed
+// text into files that it cannot read back, which would lose the whole domain.
+std::string ToPropertyListText(const std::string& text)
+{
+    const size_t end = std::min(text.find('\0'), text.size());
+    std::string result;
+    result.reserve(end);
+    for (size_t i = 0; i < end;)
+    {
+        const size_t length = Utf8SequenceLength(text, i);
+        if (length == 0 || i + length > end)
+        {
+            result += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        result.append(text, i, length);
+        i += length;
+    }
+    return result;
+}
+
 std::shared_ptr<void> OwnNode(plist_t node)
 {
     return std::shared_ptr<void>(node, [](void* p) { plist_free(static_cast<plist_t>(p)); });
@@ -341,7 +404,7 @@ UserDefaults::UserDefaults(std::string domainFile, std::vector<std::string> read
 
 void UserDefaults::SetInteger(const std::string& key, int32_t value)
 {
-    UserDefaultsValue& stored = m_Domain[key] = UserDefaultsValue();
+    UserDefaultsValue& stored = m_Domain[ToPropertyListText(key)] = UserDefaultsValue();
     stored.kind = UserDefaultsValue::kNumber;
     stored.typeCode = "i";
     stored.integer = value;
@@ -350,7 +413,7 @@ void UserDefaults::SetInteger(const std::string& key, int32_t value)
 
 void UserDefaults::SetFloat(const std::string& key, float value)
 {
-    UserDefaultsValue& stored = m_Domain[key] = UserDefaultsValue();
+    UserDefaultsValue& stored = m_Domain[ToPropertyListText(key)] = UserDefaultsValue();
     stored.kind = UserDefaultsValue::kNumber;
     stored.typeCode = "f";
     stored.real = value;
@@ -359,14 +422,15 @@ void UserDefaults::SetFloat(const std::string& key, float value)
 
 void UserDefaults::SetString(const std::string& key, const std::string& value)
 {
-    UserDefaultsValue& stored = m_Domain[key] = UserDefaultsValue();
+    UserDefaultsValue& stored = m_Domain[ToPropertyListText(key)] = UserDefaultsValue();
     stored.kind = UserDefaultsValue::kString;
-    stored.text = value;
+    stored.text = ToPropertyListText(value);
     m_PendingChanges = true;
 }
 
-std::optional<UserDefaultsValue> UserDefaults::ValueForKey(const std::string& key) const
+std::optional<UserDefaultsValue> UserDefaults::ValueForKey(const std::string& rawKey) const
 {
+    const std::string key = ToPropertyListText(rawKey);
     Domain::const_iterator found = m_Domain.find(key);
     if (found != m_Domain.end())
         return found->second;
@@ -381,7 +445,7 @@ std::optional<UserDefaultsValue> UserDefaults::ValueForKey(const std::string& ke
 
 void UserDefaults::RemoveObjectForKey(const std::string& key)
 {
-    if (m_Domain.erase(key) != 0)
+    if (m_Domain.erase(ToPropertyListText(key)) != 0)
         m_PendingChanges = true;
 }
 
@@ -419,11 +483,17 @@ bool UserDefaults::Synchronize(std::string* error)
     uint32_t size = 0;
     plist_to_bin(root, &bytes, &size);
     plist_free(root);
-    if (!bytes)
+    // Never replace a readable file by one that would not read back.
+    plist_t check = nullptr;
+    if (bytes)
+        plist_from_memory(bytes, size, &check);
+    if (!check)
     {
+        plist_to_bin_free(bytes);
         *error = "Cannot encode preferences for \"" + m_DomainFile + "\"";
         return false;
     }
+    plist_free(check);
     const bool written = WriteFileAtomically(m_DomainFile, bytes, size, m_DomainFileUnreadable, error);
     plist_to_bin_free(bytes);
     if (!written)

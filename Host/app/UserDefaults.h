@@ -47,6 +47,8 @@ public:
     explicit UserDefaults(std::string domainFile = std::string(),
                           std::vector<std::string> readOnlyFiles = std::vector<std::string>());
 
+    // Keys and strings are kept as a property list can hold them: up to the first NUL, with every
+    // byte that is not well-formed UTF-8 replaced by U+FFFD.
     void SetInteger(const std::string& key, int32_t value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);

@@ -103,6 +103,42 @@ TEST_F(PlayerPrefsTest, StringsKeepTheirBytes)
     EXPECT_EQ(PlayerPrefs::GetString("empty", "default"), "");
 }
 
+// Text that a property list cannot hold reads the same in this run and after a restart, and
+// never makes the file unreadable for the other keys.
+TEST_F(PlayerPrefsTest, MalformedTextIsStoredAsAPropertyListCanHoldIt)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct
+    {
+        const char* stored;
+        std::string expected;
+    } cases[] = {
+        {"cut \xC3", "cut " + replacement},
+        {"\xFF\xFE" "ab", replacement + replacement + "ab"},
+        {"surrogate \xED\xA0\x80", "surrogate " + replacement + replacement + replacement},
+        {"overlong \xC0\xAF", "overlong " + replacement + replacement},
+        {"emoji \xF0\x9F\x98\x80", "emoji \xF0\x9F\x98\x80"},
+    };
+    PlayerPrefs::SetInt("other", 5);
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        PlayerPrefs::SetString(core::string("text") + char('0' + i), cases[i].stored);
+    PlayerPrefs::SetString("bad key \xC3", "value");
+    PlayerPrefs::SetString("nul", core::string("before\0after", 12));
+
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "same run" : "after restart");
+        for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+            EXPECT_EQ(PlayerPrefs::GetString(core::string("text") + char('0' + i), ""),
+                      cases[i].expected.c_str());
+        EXPECT_EQ(PlayerPrefs::GetString("bad key \xC3", ""), "value");
+        EXPECT_EQ(PlayerPrefs::GetString("nul", ""), "before");
+        EXPECT_EQ(PlayerPrefs::GetInt("other", 0), 5);
+        PlayerPrefs::Sync();
+        OpenStandardDomain();
+    }
+}
+
 // Numbers that other code put into the domain file: 64-bit and boolean integers read through
 // GetInt (truncated to 32 bits), doubles through GetFloat (single precision); other objects read
 // as no kind at all yet count as present.
