@@ -40,8 +40,8 @@ template <class TransferFunction> void BuildSettings::Transfer(TransferFunction&
     // flags 4 to 11.
     transfer.Transfer(reservedFlags1To3[0], "m_ReservedFlag1");
     transfer.Transfer(reservedFlags1To3[1], "m_ReservedFlag2");
-    static const char* const kFlag4To11Names[8] = {"m_ReservedFlag4", "m_ReservedFlag5",  "m_ReservedFlag6",
-                                                   "m_ReservedFlag7", "m_ReservedFlag8",  "m_ReservedFlag9",
+    static const char* const kFlag4To11Names[8] = {"m_ReservedFlag4",  "m_ReservedFlag5", "m_ReservedFlag6",
+                                                   "m_ReservedFlag7",  "m_ReservedFlag8", "m_ReservedFlag9",
                                                    "m_ReservedFlag10", "m_ReservedFlag11"};
     for (int i = 0; i < 8; ++i)
         transfer.Transfer(reservedFlags4To11[i], kFlag4To11Names[i]);
@@ -56,7 +56,8 @@ template <class TransferFunction> void BuildSettings::Transfer(TransferFunction&
     // Lookups search the table by class id; a table stored out of order would answer wrong hashes.
     if (transfer.IsReading())
         std::stable_sort(runtimeClassHashes.begin(), runtimeClassHashes.end(),
-                         [](const RuntimeClassHash& a, const RuntimeClassHash& b) { return a.classID < b.classID; });
+                         [](const RuntimeClassHash& a, const RuntimeClassHash& b)
+                         { return a.classID < b.classID; });
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)

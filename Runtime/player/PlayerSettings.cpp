@@ -37,22 +37,23 @@ template <class T> T Clamped(T value, T low, T high)
 PlayerSettings::PlayerSettings(int memLabel, int creationMode)
     : Super(memLabel, creationMode), cursorHotspot(0.0f, 0.0f), AndroidProfiler(false),
       defaultScreenOrientation(4), targetDevice(2), targetGlesGraphics(1), targetResolution(0),
-      accelerometerFrequency(60), defaultScreenWidth(1024), defaultScreenHeight(768), defaultScreenWidthWeb(960),
-      defaultScreenHeightWeb(600), displayResolutionDialog(1), m_RenderingPath(1), m_MobileRenderingPath(1),
-      m_ActiveColorSpace(kGammaColorSpace), m_MTRendering(true), m_MobileMTRendering(false), m_UseDX11(true),
-      m_Stereoscopic3D(false), androidShowActivityIndicatorOnLoading(-1), iosShowActivityIndicatorOnLoading(-1),
+      accelerometerFrequency(60), defaultScreenWidth(1024), defaultScreenHeight(768),
+      defaultScreenWidthWeb(960), defaultScreenHeightWeb(600), displayResolutionDialog(1), m_RenderingPath(1),
+      m_MobileRenderingPath(1), m_ActiveColorSpace(kGammaColorSpace), m_MTRendering(true),
+      m_MobileMTRendering(false), m_UseDX11(true), m_Stereoscopic3D(false),
+      androidShowActivityIndicatorOnLoading(-1), iosShowActivityIndicatorOnLoading(-1),
       allowedAutorotateToPortrait(true), allowedAutorotateToPortraitUpsideDown(true),
-      allowedAutorotateToLandscapeRight(true), allowedAutorotateToLandscapeLeft(true), useOSAutorotation(true),
-      use32BitDisplayBuffer(true), use24BitDepthBuffer(true), defaultIsFullScreen(true),
-      defaultIsNativeResolution(true), runInBackground(false), captureSingleScreen(false), overrideIPodMusic(false),
-      prepareIOSForRecording(false), enableHWStatistics(true), usePlayerLog(true), stripPhysics(false),
-      useMacAppStoreValidation(false), visibleInBackground(false), macFullscreenMode(2), d3d9FullscreenMode(1),
-      d3d11ForceExclusiveMode(false), forceSingleInstance(false), resizableWindow(false), gpuSkinning(false),
-      xboxPIXTextureCapture(false), xboxEnableAvatar(false), xboxEnableKinect(false),
-      xboxEnableKinectAutoTracking(false), xboxSpeechDB(0), xboxEnableFitness(false),
-      xboxEnableHeadOrientation(false), xboxEnableGuest(false), videoMemoryForVertexBuffers(0),
-      iPhoneBundleIdentifier("com.Company.ProductName"), metroEnableIndependentInputSource(false),
-      metroEnableLowLatencyPresentationAPI(false)
+      allowedAutorotateToLandscapeRight(true), allowedAutorotateToLandscapeLeft(true),
+      useOSAutorotation(true), use32BitDisplayBuffer(true), use24BitDepthBuffer(true),
+      defaultIsFullScreen(true), defaultIsNativeResolution(true), runInBackground(false),
+      captureSingleScreen(false), overrideIPodMusic(false), prepareIOSForRecording(false),
+      enableHWStatistics(true), usePlayerLog(true), stripPhysics(false), useMacAppStoreValidation(false),
+      visibleInBackground(false), macFullscreenMode(2), d3d9FullscreenMode(1), d3d11ForceExclusiveMode(false),
+      forceSingleInstance(false), resizableWindow(false), gpuSkinning(false), xboxPIXTextureCapture(false),
+      xboxEnableAvatar(false), xboxEnableKinect(false), xboxEnableKinectAutoTracking(false), xboxSpeechDB(0),
+      xboxEnableFitness(false), xboxEnableHeadOrientation(false), xboxEnableGuest(false),
+      videoMemoryForVertexBuffers(0), iPhoneBundleIdentifier("com.Company.ProductName"),
+      metroEnableIndependentInputSource(false), metroEnableLowLatencyPresentationAPI(false)
 {
 }
 
