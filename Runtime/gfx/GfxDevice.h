@@ -393,6 +393,12 @@ void SetGfxResourceReloaders(GfxResourceReloader textures, GfxResourceReloader s
                              GfxResourceReloader renderTextures);
 void ReloadResourcesOfKinds(uint32_t kinds);
 
+// A pass's state value: its literal, or the float of its property looked up in the sheet, then the
+// global sheet, then the device's built-in values (0 when none has it).
+float ResolveShaderStateValue(const ShaderStateValue& value, const ShaderLab::PropertySheet* props);
+// A pass's colour: the whole vector property when it names one, else each component resolved.
+Vector4f ResolveCombinerColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* props);
+
 // Resolves pass state against property sheets and hands the values to the current device.
 namespace GraphicsHelper
 {
@@ -406,6 +412,8 @@ void SetColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* pro
 void SetFog(int fogMode, const ShaderStateValue& fogStart, const ShaderStateValue& fogEnd,
             const ShaderStateValue& fogDensity, const ShaderStateColor& fogColor,
             const ShaderLab::PropertySheet* props);
-// programs is indexed by ShaderType; each entry points at the program's variants.
+// programs is indexed by ShaderType. A threadable device gets each program's variant for the fog
+// mode in force, its parameters (prepared through the device when they are not yet) and their
+// values packed from the sheet.
 void SetShaders(ShaderLab::SubProgram* programs[kShaderTypeCount], const ShaderLab::PropertySheet* props);
 } // namespace GraphicsHelper

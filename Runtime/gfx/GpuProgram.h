@@ -32,6 +32,8 @@ class GpuProgram
 public:
     GpuProgram() {}
     virtual ~GpuProgram() {}
+    // Whether this device can draw with the program; only the GL kinds can say no.
+    virtual bool IsSupported() const { return true; }
     GpuProgram(const GpuProgram&) = delete;
     GpuProgram& operator=(const GpuProgram&) = delete;
 };
@@ -44,7 +46,7 @@ public:
 
     // The GLSL programs are applied by the device itself; their override does nothing.
     virtual void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) = 0;
-    virtual bool IsSupported() const { return !m_NotSupported; }
+    bool IsSupported() const override { return !m_NotSupported; }
 
     int GetProgramType() const { return m_ProgramType; }
     uint32_t GetGLProgram(int variant) const { return m_GLPrograms[variant]; }

@@ -81,7 +81,7 @@ int DefaultGetArray(const ShaderLab::PropertySheet*, int nameID, int wantedCount
     return result;
 }
 
-int DefaultGetTexture(const ShaderLab::PropertySheet*, int nameID, int dimension, int unit,
+int DefaultGetTexture(const ShaderLab::PropertySheet*, int nameID, int dimension, int unit, int,
                       TextureBinding& binding, const void*& location)
 {
     std::memset(&binding, 0, sizeof(binding));
@@ -421,7 +421,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const ShaderLab::PropertySheet* pro
         TextureBinding binding;
         const void* location = nullptr;
         const int source =
-            lookups.getTexture(props, param.nameID, param.dimension, param.unit, binding, location);
+            lookups.getTexture(props, param.nameID, param.dimension, param.unit, -1, binding, location);
         if (sources != nullptr && (source == kPropertySourceGlobal || source == kPropertySourceBuiltin))
             Record(sources->textures, param.nameID, source, location, out, bufferStart);
         else if (source == kPropertySourceDefault && missingTexture != nullptr)

@@ -45,8 +45,10 @@ struct GpuProgramValueLookups
     int (*getArray)(const ShaderLab::PropertySheet* props, int nameID, int wantedCount, float* values,
                     int maxCount, int& count, const void*& location);
     // The texture of the property resolved into a device binding for the unit; dimension 5 takes any.
+    // matrixProperty -1 keeps the environment's own texture matrix, else names the array property
+    // the matrix is read from.
     int (*getTexture)(const ShaderLab::PropertySheet* props, int nameID, int dimension, int unit,
-                      TextureBinding& binding, const void*& location);
+                      int matrixProperty, TextureBinding& binding, const void*& location);
     int (*getBuffer)(const ShaderLab::PropertySheet* props, int nameID, uint32_t& handle,
                      const void*& location);
 };

@@ -1,57 +1,64 @@
 #include "Runtime/gfx/GfxDevice.h"
 
-#include "Runtime/core/log/Log.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include <algorithm>
+
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/gfx/GpuProgram.h"
+#include "Runtime/gfx/GpuProgramParameters.h"
+#include "Runtime/shaders/shaderlab/ShaderProgram.h"
 
 namespace
 {
-// Values of ordinary (non built-in) properties live in the property sheets, which answer them by
-// id; until a sheet is consulted such a property reads as not found: 0 and (0, 0, 0, 0).
-float LookupSheetFloat(const ShaderLab::PropertySheet*, int)
+// Renderer types whose programs keep one variant per fog mode; other renderers use variant 0.
+bool HasFogVariants(int renderer)
 {
-    return 0.0f;
+    return renderer == 0 || renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Desktop ||
+           renderer == kGfxRendererOpenGLES30;
 }
 
-Vector4f LookupSheetVector(const ShaderLab::PropertySheet*, int)
+// The parameters of the sub-program to draw with under the fog mode, prepared by the device when
+// they are not yet. A fog variant the device could not make leaves its parameters empty; the
+// program then draws with variant 0, so the values of variant 0 go with it.
+GpuProgramParameters* PrepareVariantParams(GfxThreadableDevice& device, ShaderLab::SubProgram& program,
+                                           int fogMode)
 {
-    return Vector4f();
+    GpuProgramParameters* params = program.GetParams(fogMode);
+    if (params != nullptr && !params->IsReady())
+        device.PrepareProgramParameters(&program, fogMode);
+    if (fogMode != 0 && (params == nullptr || params->GetStatus() == GpuProgramParameters::kStatusEmpty))
+    {
+        params = program.GetParams(0);
+        if (params != nullptr && !params->IsReady())
+            device.PrepareProgramParameters(&program, 0);
+    }
+    return params;
 }
+} // namespace
 
-float ResolveFloat(const GfxDevice& device, const ShaderStateValue& value,
-                   const ShaderLab::PropertySheet* props)
+float ResolveShaderStateValue(const ShaderStateValue& value, const ShaderLab::PropertySheet* props)
 {
     if (value.propertyID == -1)
         return value.value;
-    ShaderLab::FastPropertyName name;
-    name.index = value.propertyID;
-    if (name.IsBuiltinVector())
-        return device.GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex()).x;
-    if (name.IsBuiltin())
-        return 0.0f; // matrices and textures have no float value
-    return LookupSheetFloat(props, value.propertyID);
+    float result = 0.0f;
+    const void* location = nullptr;
+    GetGpuProgramValueLookups().getFloat(props, value.propertyID, result, location);
+    return result;
 }
 
-Vector4f ResolveVector(const GfxDevice& device, int propertyID, const ShaderLab::PropertySheet* props)
-{
-    ShaderLab::FastPropertyName name;
-    name.index = propertyID;
-    if (name.IsBuiltinVector())
-        return device.GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex());
-    if (name.IsBuiltin())
-        return Vector4f();
-    return LookupSheetVector(props, propertyID);
-}
-
-Vector4f ResolveColor(const GfxDevice& device, const ShaderStateColor& color,
-                      const ShaderLab::PropertySheet* props)
+Vector4f ResolveCombinerColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* props)
 {
     if (color.colorPropertyID != -1)
-        return ResolveVector(device, color.colorPropertyID, props);
-    return Vector4f(
-        ResolveFloat(device, color.components[0], props), ResolveFloat(device, color.components[1], props),
-        ResolveFloat(device, color.components[2], props), ResolveFloat(device, color.components[3], props));
+    {
+        Vector4f result;
+        const void* location = nullptr;
+        GetGpuProgramValueLookups().getVector(props, color.colorPropertyID, result.GetPtr(), location);
+        return result;
+    }
+    return Vector4f(ResolveShaderStateValue(color.components[0], props),
+                    ResolveShaderStateValue(color.components[1], props),
+                    ResolveShaderStateValue(color.components[2], props),
+                    ResolveShaderStateValue(color.components[3], props));
 }
-} // namespace
 
 namespace GraphicsHelper
 {
@@ -73,7 +80,7 @@ void SetBlendState(const DeviceBlendState* state, const ShaderStateValue& alphaR
         device.RecordBlendState(state, alphaRef, props);
         return;
     }
-    device.SetBlendState(state, ResolveFloat(device, alphaRef, props));
+    device.SetBlendState(state, ResolveShaderStateValue(alphaRef, props));
 }
 
 void SetMaterial(const ShaderStateColor& ambient, const ShaderStateColor& diffuse,
@@ -88,12 +95,12 @@ void SetMaterial(const ShaderStateColor& ambient, const ShaderStateColor& diffus
         device.RecordMaterial(ambient, diffuse, specular, emissive, shininess, props);
         return;
     }
-    const Vector4f a = ResolveColor(device, ambient, props);
-    const Vector4f d = ResolveColor(device, diffuse, props);
-    const Vector4f s = ResolveColor(device, specular, props);
-    const Vector4f e = ResolveColor(device, emissive, props);
+    const Vector4f a = ResolveCombinerColor(ambient, props);
+    const Vector4f d = ResolveCombinerColor(diffuse, props);
+    const Vector4f s = ResolveCombinerColor(specular, props);
+    const Vector4f e = ResolveCombinerColor(emissive, props);
     device.SetMaterial(a.GetPtr(), d.GetPtr(), s.GetPtr(), e.GetPtr(),
-                       ResolveFloat(device, shininess, props));
+                       ResolveShaderStateValue(shininess, props));
 }
 
 void SetColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* props)
@@ -106,7 +113,7 @@ void SetColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* pro
         device.RecordColor(color, props);
         return;
     }
-    const Vector4f c = ResolveColor(device, color, props);
+    const Vector4f c = ResolveCombinerColor(color, props);
     device.SetColor(c.GetPtr());
 }
 
@@ -124,12 +131,12 @@ void SetFog(int fogMode, const ShaderStateValue& fogStart, const ShaderStateValu
     }
     GfxFogParams fog;
     fog.mode = fogMode;
-    const Vector4f color = ResolveColor(device, fogColor, props);
+    const Vector4f color = ResolveCombinerColor(fogColor, props);
     for (int i = 0; i < 4; ++i)
         fog.color[i] = color[i];
-    fog.start = ResolveFloat(device, fogStart, props);
-    fog.end = ResolveFloat(device, fogEnd, props);
-    fog.density = ResolveFloat(device, fogDensity, props);
+    fog.start = ResolveShaderStateValue(fogStart, props);
+    fog.end = ResolveShaderStateValue(fogEnd, props);
+    fog.density = ResolveShaderStateValue(fogDensity, props);
     device.SetFog(fog);
 }
 
@@ -144,22 +151,39 @@ void SetShaders(ShaderLab::SubProgram* programs[kShaderTypeCount], const ShaderL
         return;
     }
 
-    // A threadable device takes the programs already resolved. Program variants come with the
-    // shader programs; until they exist only the fixed-function case (no programs) can arise.
+    GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device);
+    if (threadable == nullptr)
+        return;
+
+    // The variant of a program is its parameters for the fog mode in force; a negative (not set)
+    // mode counts as no fog.
+    const int fogMode = HasFogVariants(device.GetRenderer()) ? std::max(0, device.GetFogParams().mode) : 0;
     GpuProgram* gpuPrograms[kShaderTypeCount] = {};
     const GpuProgramParameters* params[kShaderTypeCount] = {};
-    const uint8_t* buffers[kShaderTypeCount] = {};
+    uint8_t* buffers[kShaderTypeCount] = {};
     for (int type = 0; type < kShaderTypeCount; ++type)
     {
-        if (programs[type] != nullptr)
-        {
-            LogMessage("GraphicsHelper::SetShaders: GPU program variants cannot be resolved yet", 0, "",
-                       __LINE__, 1);
-            return;
-        }
+        ShaderLab::SubProgram* program = programs[type];
+        if (program == nullptr)
+            continue;
+        gpuPrograms[type] = program->GetGpuProgram();
+        GpuProgramParameters* variantParams = PrepareVariantParams(*threadable, *program, fogMode);
+        params[type] = variantParams;
+        if (variantParams == nullptr || variantParams->GetValuesSize() <= 0)
+            continue;
+        buffers[type] = static_cast<uint8_t*>(MallocWithLabel(size_t(variantParams->GetValuesSize()), 16,
+                                                              kMemTempAlloc, 0, __FILE__, __LINE__));
+        if (buffers[type] != nullptr)
+            variantParams->PrepareValues(props, buffers[type], buffers[type], nullptr, nullptr);
     }
-    GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device);
-    if (threadable != nullptr)
-        threadable->SetShadersThreadable(gpuPrograms, params, buffers);
+    const uint8_t* constBuffers[kShaderTypeCount];
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        constBuffers[type] = buffers[type];
+    threadable->SetShadersThreadable(gpuPrograms, params, constBuffers);
+    for (uint8_t* buffer : buffers)
+    {
+        if (buffer != nullptr)
+            FreeWithLabel(buffer, kMemTempAlloc);
+    }
 }
 } // namespace GraphicsHelper

@@ -79,8 +79,7 @@ bool CreateAll(GfxDevice& device, const std::vector<std::string>& texts)
     {
         CreateGpuProgramOutput output;
         GpuProgram* program = device.CreateGpuProgram(text.c_str(), output);
-        GpuProgramGL* gl = dynamic_cast<GpuProgramGL*>(program);
-        allSupported = allSupported && gl != nullptr && gl->IsSupported();
+        allSupported = allSupported && program != nullptr && program->IsSupported();
         device.DestroyGpuProgram(program);
     }
     return allSupported;

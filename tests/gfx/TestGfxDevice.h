@@ -7,6 +7,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/shaders/shaderlab/ShaderProgram.h"
 
 class TestGfxDevice : public GfxThreadableDevice
 {
@@ -130,7 +131,7 @@ public:
                         " " + std::to_string(texGenMode) + " " + std::to_string(identity ? 1 : 0));
     }
     bool IsShaderActive(int) const override { return false; }
-    void DestroySubProgram(ShaderLab::SubProgram*) override {}
+    void DestroySubProgram(ShaderLab::SubProgram* subProgram) override { delete subProgram; }
     void DisableLights(int) override {}
     void SetLight(int light, const GfxVertexLight& data) override
     {

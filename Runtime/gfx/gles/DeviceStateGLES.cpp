@@ -81,6 +81,7 @@ void DeviceStateGLES::Invalidate()
         kind = 1;
 
     activeProgram = nullptr;
+    activeProgramParams = nullptr;
     boundProgramName = -1;
     for (int i = 0; i < 4; ++i)
     {

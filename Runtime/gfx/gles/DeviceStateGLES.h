@@ -83,8 +83,10 @@ struct DeviceStateGLES
     int32_t lightCount;
     int32_t lightKinds[kMaxLightsGLES];
 
-    // Programs.
+    // Programs: the GLSL program set by SetShadersThreadable (null in fixed-function mode), its
+    // parameters and a copy of the values resolved for it.
     GlslGpuProgramGLES* activeProgram;
+    const GpuProgramParameters* activeProgramParams;
     int32_t boundProgramName;
     DynamicArray<uint8_t> programParamBuffer;
 

@@ -10,20 +10,6 @@
 
 namespace
 {
-// The engine's fixed attribute locations, as every GLSL program of the device binds them; the
-// generated texts use no other attributes.
-struct FixedAttribute
-{
-    const char* name;
-    GLuint location;
-};
-const FixedAttribute kFixedAttributes[] = {
-    {"_glesVertex", 0},         {"_glesColor", 1},           {"_glesNormal", 2},
-    {"_glesMultiTexCoord0", 3}, {"_glesMultiTexCoord1", 4},  {"_glesMultiTexCoord2", 5},
-    {"_glesMultiTexCoord3", 6}, {"_glesMultiTexCoord4", 7},  {"_glesMultiTexCoord5", 8},
-    {"_glesMultiTexCoord6", 9}, {"_glesMultiTexCoord7", 10},
-};
-
 const int kSamplerCount = 8;
 } // namespace
 
@@ -32,10 +18,15 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(GLuint vertexShader, GLuint f
 {
     GLDispatch& gl = GetGLDispatch();
     m_Program = gl.CreateProgram();
-    for (const FixedAttribute& attribute : kFixedAttributes)
+    // The generated texts use only the engine's fixed attributes, at the locations every GLSL
+    // program of the device gives them.
+    int attributeCount = 0;
+    const GlslVertexAttribute* attributes = GetGlslVertexAttributes(attributeCount);
+    for (int i = 0; i < attributeCount; ++i)
     {
-        if (int(attribute.location) < gGraphicsCaps.maxAttributes)
-            gl.BindAttribLocation(m_Program, attribute.location, attribute.name);
+        const int location = attributes[i].location;
+        if (location >= 0 && location < gGraphicsCaps.maxAttributes)
+            gl.BindAttribLocation(m_Program, GLuint(location), attributes[i].glslName);
     }
     gl.AttachShader(m_Program, vertexShader);
     gl.AttachShader(m_Program, fragmentShader);

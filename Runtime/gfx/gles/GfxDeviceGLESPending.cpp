@@ -6,15 +6,7 @@
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 
-// Programs and draw preparation.
-bool GfxDeviceGLES::IsShaderActive(int) const
-{
-    return false;
-}
-void GfxDeviceGLES::DestroySubProgram(ShaderLab::SubProgram*) {}
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram**, const GpuProgramParameters**, const uint8_t**) {}
-void GfxDeviceGLES::PrepareProgramParameters(ShaderLab::SubProgram*, int) {}
-void GfxDeviceGLES::PrepareDraw(bool) {}
+// Fixed-function programs (their caches come with draw preparation).
 void GfxDeviceGLES::DeleteFixedFunctionPrograms() {}
 
 // Vertex buffers.
@@ -62,4 +54,3 @@ void GfxDeviceGLES::UploadTextureSubData2D(int, const uint8_t*, int, int, int, i
 void GfxDeviceGLES::UploadTextureCube(int, const uint8_t*, int, int, int, int, uint32_t, int) {}
 void GfxDeviceGLES::UploadTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) {}
 void GfxDeviceGLES::DeleteTexture(int) {}
-

@@ -27,15 +27,7 @@ const int kMaxAttributeNameLength = 256;
 const int kInfoLogSize = 4096;
 const int kMaxArraySize = 99;
 
-struct VertexAttributeRow
-{
-    const char* glslName;
-    int location;            // -1: never bound
-    int inputSlot;           // VertexComponent
-    const char* channelName; // null: no mesh channel
-};
-
-const VertexAttributeRow kVertexAttributes[] = {
+const GlslVertexAttribute kVertexAttributes[] = {
     {"_glesVertex", 0, kVertexCompVertex, "Vertex"},
     {"_glesColor", 1, kVertexCompColor, "Color"},
     {"_glesNormal", 2, kVertexCompNormal, "Normal"},
@@ -149,6 +141,12 @@ const uint8_t* SkipValue(const GpuProgramParameters::ValueParameter& param, cons
 }
 } // namespace
 
+const GlslVertexAttribute* GetGlslVertexAttributes(int& count)
+{
+    count = int(sizeof(kVertexAttributes) / sizeof(kVertexAttributes[0]));
+    return kVertexAttributes;
+}
+
 void GlslUniformCache::Free()
 {
     if (slots != nullptr)
@@ -200,8 +198,23 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const core::string& body, CreateGpuProgra
     }
 }
 
+GlslGpuProgramGLES* AsGlslGpuProgramGLES(GpuProgram* program)
+{
+    return dynamic_cast<GlslGpuProgramGLES*>(program);
+}
+
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
+    // A draw after this must not reach the program through the device's record of it.
+    if (DeviceStateGLES* state = GetCurrentDeviceStateGLES())
+    {
+        if (state->activeProgram == this)
+        {
+            state->activeProgram = nullptr;
+            state->activeProgramParams = nullptr;
+            state->programParamBuffer.Clear();
+        }
+    }
     for (int i = 0; i < kGpuProgramFogVariantCount; ++i)
     {
         DeleteVariant(i);
@@ -232,7 +245,7 @@ bool GlslGpuProgramGLES::BindVertexAttributes(GLuint program, const core::string
                                               VertexChannelBindings& channels)
 {
     GLDispatch& gl = GetGLDispatch();
-    for (const VertexAttributeRow& row : kVertexAttributes)
+    for (const GlslVertexAttribute& row : kVertexAttributes)
     {
         if (vertexText.find(row.glslName) == npos)
             continue;

@@ -24,6 +24,18 @@ struct GlslUniformCache
     void Free();
 };
 
+// One of the engine's vertex attributes: the GL location every program of the devices binds it
+// to, the vertex input slot and the mesh channel name it feeds.
+struct GlslVertexAttribute
+{
+    const char* glslName;
+    int location;            // -1: never bound
+    int inputSlot;           // VertexComponent
+    const char* channelName; // null: no mesh channel
+};
+// The fixed attribute table in binding order; count receives its length.
+const GlslVertexAttribute* GetGlslVertexAttributes(int& count);
+
 // Which kind of GL object an info log belongs to.
 enum GLSLErrorKind
 {
@@ -104,3 +116,6 @@ private:
     int32_t m_FogParamsLocations[kGpuProgramFogVariantCount];
     bool m_FogPatchFailed[kGpuProgramFogVariantCount];
 };
+
+// The program as a GLSL program of these devices, or null for any other kind (or null).
+GlslGpuProgramGLES* AsGlslGpuProgramGLES(GpuProgram* program);

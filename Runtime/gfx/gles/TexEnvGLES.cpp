@@ -6,9 +6,9 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/gfx/GpuProgramParameters.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
 
 namespace ShaderLab
 {
@@ -29,42 +29,15 @@ const int kFirstTexCoordAttribute = 3;
 // Buffers of up to this many 16-byte blocks stay on the stack.
 const int kStackBlocks = 124;
 
-bool IsBuiltinVector(const ShaderLab::FastPropertyName& name)
-{
-    return name.IsBuiltinVector() && name.BuiltinIndex() < ShaderLab::kShaderVecCount && GfxDeviceExists();
-}
-
-// Ordinary properties are answered by the property sheets; until a sheet is consulted by id such
-// a property reads as not found, 0 and (0, 0, 0, 0), as in the graphics helpers. Built-in
-// vectors come from the device.
-float LookupFloat(const ShaderLab::PropertySheet*, int propertyID)
-{
-    ShaderLab::FastPropertyName name;
-    name.index = propertyID;
-    if (IsBuiltinVector(name))
-        return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex()).x;
-    return 0.0f;
-}
-
-Vector4f LookupVector(const ShaderLab::PropertySheet*, int propertyID)
-{
-    ShaderLab::FastPropertyName name;
-    name.index = propertyID;
-    if (IsBuiltinVector(name))
-        return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex());
-    return Vector4f();
-}
-
-// The sheet's texture environment of the stage fills the binding; without one the stage binds no
-// texture through an identity 2D binding.
-void PrepareStageBinding(const ShaderLab::PropertySheet*, const ShaderLab::TextureStage&, int unit,
-                         TextureBinding& binding)
+// The stage's texture environment (from the sheet, the global sheet or the device's built-ins)
+// fills the binding with the stage's texture matrix property.
+void PrepareStageBinding(const ShaderLab::PropertySheet* props, const ShaderLab::TextureStage& stage,
+                         int unit, TextureBinding& binding)
 {
     std::memset(&binding, 0, sizeof(binding));
-    binding.unitValue = unit;
-    binding.flags = static_cast<uint16_t>(kTexDim2D | TextureBinding::kIdentityMatrixBit);
-    for (int i = 0; i < 16; ++i)
-        binding.matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    const void* location = nullptr;
+    GetGpuProgramValueLookups().getTexture(props, stage.textureProperty, kTexDimAny, unit,
+                                           stage.matrixProperty, binding, location);
 }
 
 // A buffer of count records on the stack when it fits, else on the temporary label.
@@ -96,19 +69,6 @@ private:
     bool m_Heap;
 };
 } // namespace
-
-Vector4f ResolveCombinerColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* props)
-{
-    if (color.colorPropertyID != -1)
-        return LookupVector(props, color.colorPropertyID);
-    float v[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const ShaderStateValue& c = color.components[i];
-        v[i] = c.propertyID == -1 ? c.value : LookupFloat(props, c.propertyID);
-    }
-    return Vector4f(v[0], v[1], v[2], v[3]);
-}
 
 TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderLab::TextureStage* stages,
                                                         const ShaderLab::PropertySheet*, bool, bool)
@@ -180,5 +140,6 @@ void GfxDeviceGLES::ApplyTextureCombiners(TextureCombiners* combiners, const Tex
     }
     // Fixed-function drawing from here on.
     m_State.activeProgram = nullptr;
+    m_State.activeProgramParams = nullptr;
     SetActiveTextureUnitGLES(0);
 }

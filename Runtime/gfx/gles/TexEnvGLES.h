@@ -29,7 +29,3 @@ struct TextureCombiners
     int32_t count;
     const ShaderLab::TextureStage* stages;
 };
-
-// The colour of a constant-colour reference: the whole vector property when it names one, else
-// each component's literal or its property's float.
-Vector4f ResolveCombinerColor(const ShaderStateColor& color, const ShaderLab::PropertySheet* props);

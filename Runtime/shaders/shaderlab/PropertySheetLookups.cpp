@@ -186,12 +186,12 @@ int ProgramGetArray(const PropertySheet* props, int nameID, int wantedCount, flo
     return source;
 }
 
-int ProgramGetTexture(const PropertySheet* props, int nameID, int dimension, int unit,
+int ProgramGetTexture(const PropertySheet* props, int nameID, int dimension, int unit, int matrixProperty,
                       TextureBinding& binding, const void*& location)
 {
     int source = kPropertySourceDefault;
     TexEnv* texEnv = GetTexEnvValue(props, NameOf(nameID), dimension, &source);
-    texEnv->PrepareBinding(unit, -1, props, binding);
+    texEnv->PrepareBinding(unit, matrixProperty, props, binding);
     location = source == kPropertySourceDefault ? nullptr : texEnv;
     return source;
 }

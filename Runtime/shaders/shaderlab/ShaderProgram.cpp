@@ -19,15 +19,6 @@ void* AllocateShaderObject(size_t size)
     return MallocWithLabel(size, 16, kMemShader, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
 }
 
-bool IsGpuProgramSupported(GpuProgram* program)
-{
-    if (program == nullptr)
-        return false;
-    // Only the GL kinds can say they are unsupported; the root has no such notion.
-    const GpuProgramGL* glProgram = dynamic_cast<const GpuProgramGL*>(program);
-    return glProgram == nullptr || glProgram->IsSupported();
-}
-
 void DestroySubProgram(SubProgram* subProgram)
 {
     if (GfxDeviceExists())
@@ -237,7 +228,8 @@ void Program::AddSubProgram(SubProgram* subProgram, const ShaderKeywordSet& keyw
 
     const bool acceptsEverything =
         GfxDeviceExists() && GetGfxDevice().GetRenderer() == kRendererAcceptingEveryProgram;
-    if (acceptsEverything || IsGpuProgramSupported(subProgram->GetGpuProgram()))
+    const GpuProgram* gpuProgram = subProgram->GetGpuProgram();
+    if (acceptsEverything || (gpuProgram != nullptr && gpuProgram->IsSupported()))
     {
         if (m_SubPrograms.PushBack(subProgram) && m_KeywordSets.PushBack(keywords.GetMask()))
             return;
@@ -311,7 +303,7 @@ void Program::AddTextureChannels(VertexChannelBindings& bindings, const Property
             std::memset(&binding, 0, sizeof(binding));
             const void* location = nullptr;
             // Dimension 5 matches a texture of any dimension: only its coordinate generation counts.
-            lookups.getTexture(sheet, textures[i].nameID, 5, int(i), binding, location);
+            lookups.getTexture(sheet, textures[i].nameID, 5, int(i), -1, binding, location);
             switch (binding.GetTexGenMode())
             {
             case 1:

@@ -49,6 +49,8 @@ public:
     }
     bool HasPerFogModeParams() const { return m_Params[1] != m_Params[0]; }
     const VertexChannelBindings& GetChannels() const { return m_Channels; }
+    // The device binds the channels of the variants it makes.
+    VertexChannelBindings& GetChannels() { return m_Channels; }
 
 private:
     GpuProgramParameters* m_Params[kSubProgramFogModeCount]; // all four the same block unless per fog mode

@@ -10,6 +10,7 @@
 #include "Runtime/gfx/gles/DataBuffersGLES30.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
+#include "tests/gfx/host_gl/GLCallHook.h"
 
 namespace
 {
@@ -199,30 +200,17 @@ TEST_P(DataBufferTest, DestroyAllForgetsNamesOfTheLostContext)
 // Arguments of the uniform-buffer calls of a commit.
 struct UniformBufferCapture
 {
-    static std::vector<GLsizeiptr> uploads;
-    static std::vector<GLuint> bases;
-    static const GLDispatch* forward;
-
     explicit UniformBufferCapture(GLCallRecorder& recorder)
+        : data(recorder, [this](GLenum, GLsizeiptr size, const void*, GLenum) { uploads.push_back(size); }),
+          base(recorder, [this](GLenum, GLuint index, GLuint) { bases.push_back(index); })
     {
-        uploads.clear();
-        bases.clear();
-        forward = &recorder.Forward();
-        recorder.Table().BufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage)
-        {
-            uploads.push_back(size);
-            forward->BufferData(target, size, data, usage);
-        };
-        recorder.Table().BindBufferBase = [](GLenum target, GLuint index, GLuint buffer)
-        {
-            bases.push_back(index);
-            forward->BindBufferBase(target, index, buffer);
-        };
     }
+
+    std::vector<GLsizeiptr> uploads;
+    std::vector<GLuint> bases;
+    GLCallHook<&GLDispatch::BufferData> data;
+    GLCallHook<&GLDispatch::BindBufferBase> base;
 };
-std::vector<GLsizeiptr> UniformBufferCapture::uploads;
-std::vector<GLuint> UniformBufferCapture::bases;
-const GLDispatch* UniformBufferCapture::forward = nullptr;
 
 TEST_P(DataBufferTest, ConstantBuffersUploadOnlyChangedContents)
 {
@@ -242,8 +230,8 @@ TEST_P(DataBufferTest, ConstantBuffersUploadOnlyChangedContents)
         GLCallRecorder recorder;
         UniformBufferCapture capture(recorder);
         cache.Commit(); // new buffers start dirty
-        EXPECT_EQ((std::vector<GLsizeiptr>{48, 64}), UniformBufferCapture::uploads);
-        EXPECT_EQ(std::vector<GLuint>{3}, UniformBufferCapture::bases) << "only the bound entry";
+        EXPECT_EQ((std::vector<GLsizeiptr>{48, 64}), capture.uploads);
+        EXPECT_EQ(std::vector<GLuint>{3}, capture.bases) << "only the bound entry";
     }
     EXPECT_EQ(cache.GetEntry(position).glBuffer, cache.GetBoundBuffer(3));
 
@@ -256,7 +244,7 @@ TEST_P(DataBufferTest, ConstantBuffersUploadOnlyChangedContents)
         GLCallRecorder recorder;
         UniformBufferCapture capture(recorder);
         cache.Commit();
-        EXPECT_TRUE(UniformBufferCapture::uploads.empty());
+        EXPECT_TRUE(capture.uploads.empty());
     }
 
     const float value[4] = {1.0f, 2.0f, 3.0f, 4.0f};
@@ -272,8 +260,8 @@ TEST_P(DataBufferTest, ConstantBuffersUploadOnlyChangedContents)
         GLCallRecorder recorder;
         UniformBufferCapture capture(recorder);
         cache.Commit();
-        EXPECT_EQ(std::vector<GLsizeiptr>{48}, UniformBufferCapture::uploads);
-        EXPECT_TRUE(UniformBufferCapture::bases.empty()) << "no program uses it after the reset";
+        EXPECT_EQ(std::vector<GLsizeiptr>{48}, capture.uploads);
+        EXPECT_TRUE(capture.bases.empty()) << "no program uses it after the reset";
     }
     GLint mapped[12] = {};
     GetGLDispatch().BindBuffer(GL_UNIFORM_BUFFER, cache.GetEntry(position).glBuffer);

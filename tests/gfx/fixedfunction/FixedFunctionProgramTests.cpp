@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Host/gl/GLRecording.h"
@@ -221,6 +222,32 @@ TEST_P(FixedFunctionProgramTest, DrawsTheDeviceColorAndAlphaTestsAgainstTheDevic
     values.SetVectorParam(ShaderLab::kShaderVecFFAlphaTestRef, Vector4f(1.0f, 0, 0, 0));
     DrawFullScreen(*never, pixel);
     EXPECT_EQ(0, pixel[0] + pixel[1] + pixel[2] + pixel[3]);
+}
+
+TEST_P(FixedFunctionProgramTest, AttributesSitWhereEveryGLSLProgramBindsThem)
+{
+    FixedFunctionStateGLES key = MakeFixedFunctionKey();
+    key.flags = kFFLighting;
+    SetLights(key, {1});
+    AddTextureUnit(key, ModulateTextureByVertexColor(), ModulateTextureByVertexColor());
+    AddTextureUnit(key, ModulateTextureByVertexColor(), ModulateTextureByVertexColor());
+    std::unique_ptr<FixedFunctionProgramGLES> program = MakeProgram(key, key);
+    ASSERT_NE(0u, program->GetGLProgram());
+
+    int count = 0;
+    const GlslVertexAttribute* attributes = GetGlslVertexAttributes(count);
+    std::string active;
+    for (int i = 0; i < count; ++i)
+    {
+        const GLint location =
+            GetGLDispatch().GetAttribLocation(program->GetGLProgram(), attributes[i].glslName);
+        if (location == -1)
+            continue;
+        active += std::string(attributes[i].glslName) + " ";
+        EXPECT_EQ(attributes[i].location, location) << attributes[i].glslName;
+    }
+    for (const char* name : {"_glesVertex ", "_glesNormal ", "_glesMultiTexCoord1 "})
+        EXPECT_NE(std::string::npos, active.find(name)) << name << "is read: " << active;
 }
 
 TEST_P(FixedFunctionProgramTest, FailedLinkLeavesNoProgram)

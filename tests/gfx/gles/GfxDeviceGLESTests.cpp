@@ -9,38 +9,11 @@
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
+#include "tests/gfx/host_gl/GLCallHook.h"
 
 namespace
 {
 const float kClearColor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-
-// Captures the arguments of the calls a test asks about and forwards them.
-struct ArgumentCapture
-{
-    static std::vector<GLbitfield> clearMasks;
-    static std::vector<GLenum> invalidated;
-    static const GLDispatch* forward;
-
-    explicit ArgumentCapture(GLCallRecorder& recorder)
-    {
-        clearMasks.clear();
-        invalidated.clear();
-        forward = &recorder.Forward();
-        recorder.Table().Clear = [](GLbitfield mask)
-        {
-            clearMasks.push_back(mask);
-            forward->Clear(mask);
-        };
-        recorder.Table().InvalidateFramebuffer = [](GLenum target, GLsizei count, const GLenum* attachments)
-        {
-            invalidated.assign(attachments, attachments + count);
-            forward->InvalidateFramebuffer(target, count, attachments);
-        };
-    }
-};
-std::vector<GLbitfield> ArgumentCapture::clearMasks;
-std::vector<GLenum> ArgumentCapture::invalidated;
-const GLDispatch* ArgumentCapture::forward = nullptr;
 
 class CountingShell : public GfxDisplayShell
 {
@@ -161,7 +134,8 @@ TEST_P(GLESDeviceTest, ClearIssuesExactlyTheBitsAskedForAndClearsEvenWithNone)
 {
     CommitPendingTargets();
     GLCallRecorder recorder;
-    ArgumentCapture capture(recorder);
+    std::vector<GLbitfield> clearMasks;
+    GLCallHook<&GLDispatch::Clear> clears(recorder, [&](GLbitfield mask) { clearMasks.push_back(mask); });
     struct Case
     {
         uint32_t flags;
@@ -174,11 +148,12 @@ TEST_P(GLESDeviceTest, ClearIssuesExactlyTheBitsAskedForAndClearsEvenWithNone)
                           {kGfxClearAll, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT}};
     for (const Case& c : cases)
     {
-        ArgumentCapture::clearMasks.clear();
+        clearMasks.clear();
         recorder.Reset();
         m_Device->Clear(c.flags, kClearColor, 1.0f, 0);
-        ASSERT_EQ(1u, ArgumentCapture::clearMasks.size()) << c.flags;
-        EXPECT_EQ(c.bits, ArgumentCapture::clearMasks[0]) << c.flags;
+        ASSERT_EQ(1u, clearMasks.size()) << c.flags;
+        EXPECT_EQ(c.bits, clearMasks[0]) << c.flags;
+        EXPECT_EQ(1, recorder.Count("glClear")) << c.flags;
         EXPECT_EQ((c.flags & kGfxClearColor) ? 1 : 0, recorder.Count("glClearColor")) << c.flags;
         EXPECT_EQ((c.flags & kGfxClearDepth) ? 1 : 0, recorder.Count("glClearDepthf")) << c.flags;
         EXPECT_EQ((c.flags & kGfxClearStencil) ? 1 : 0, recorder.Count("glClearStencil")) << c.flags;
@@ -310,15 +285,20 @@ class GLESDeviceES3Test : public GLESDeviceTest
 TEST_P(GLESDeviceES3Test, FrameClearsWholeTargetsAndInvalidatesBackBufferDepth)
 {
     GLCallRecorder recorder;
-    ArgumentCapture capture(recorder);
+    std::vector<GLbitfield> clearMasks;
+    GLCallHook<&GLDispatch::Clear> clears(recorder, [&](GLbitfield mask) { clearMasks.push_back(mask); });
+    std::vector<GLenum> invalidated;
+    GLCallHook<&GLDispatch::InvalidateFramebuffer> invalidations(
+        recorder, [&](GLenum, GLsizei count, const GLenum* attachments)
+        { invalidated.assign(attachments, attachments + count); });
     m_Device->BeginFrame();
-    ASSERT_EQ(1u, ArgumentCapture::clearMasks.size());
+    ASSERT_EQ(1u, clearMasks.size());
     EXPECT_EQ(static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
-              ArgumentCapture::clearMasks[0]);
+              clearMasks[0]);
     EXPECT_EQ(2, recorder.Count("glViewport"));
     m_Device->EndFrame();
-    ASSERT_EQ(1u, ArgumentCapture::invalidated.size());
-    EXPECT_EQ(static_cast<GLenum>(GL_DEPTH_ATTACHMENT), ArgumentCapture::invalidated[0]);
+    ASSERT_EQ(1u, invalidated.size());
+    EXPECT_EQ(static_cast<GLenum>(GL_DEPTH_ATTACHMENT), invalidated[0]);
 
     // Without clearing on bind, BeginFrame only sets the flag.
     gGraphicsCaps.clearRenderTargetsOnBind = false;

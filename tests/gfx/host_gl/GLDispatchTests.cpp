@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Host/gl/GLDispatch.h"
 #include "Host/gl/GLRecording.h"
+#include "tests/gfx/host_gl/GLCallHook.h"
 #include "tests/gfx/host_gl/GLTestContext.h"
 
 TEST(GLDispatch, EntryNamesRoundTripAndUnknownNamesAreNotInTheTable)
@@ -163,6 +165,20 @@ TEST_P(GLDispatchOnContext, ATestCanReplaceOneEntryAndForwardItself)
     };
     GetGLDispatch().Clear(0);
     EXPECT_EQ(0u, s_LastMask);
+}
+
+TEST_P(GLDispatchOnContext, AHookSeesTheArgumentsAndTheCallIsStillCounted)
+{
+    ASSERT_TRUE(m_Context);
+    GLCallRecorder recorder;
+    std::vector<GLbitfield> masks;
+    {
+        GLCallHook<&GLDispatch::Clear> hook(recorder, [&](GLbitfield mask) { masks.push_back(mask); });
+        GetGLDispatch().Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    GetGLDispatch().Clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(std::vector<GLbitfield>{GL_DEPTH_BUFFER_BIT}, masks) << "the hook is gone with its scope";
+    EXPECT_EQ(2, recorder.Count("glClear"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GLDispatchOnContext, ::testing::Values(2, 3), APILevelName());

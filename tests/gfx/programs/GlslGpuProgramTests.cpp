@@ -8,6 +8,7 @@
 #include "Host/gl/GLRecording.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/gfx/gles/DeviceStateGLES.h"
+#include "tests/gfx/host_gl/GLCallHook.h"
 #include "tests/gfx/programs/ProgramTestFixture.h"
 
 namespace
@@ -21,40 +22,34 @@ struct UniformCapture
         std::vector<float> floats;
         std::vector<int> ints;
     };
-    static std::vector<Call> vec4Calls;
-    static std::vector<Call> int1Calls;
-    static const GLDispatch* forward;
 
     explicit UniformCapture(GLCallRecorder& recorder)
+        : vec4(recorder,
+               [this](GLint location, GLsizei, const GLfloat* value) {
+                   vec4Calls.push_back({location, std::vector<float>(value, value + 4), {}});
+               }),
+          int1(recorder,
+               [this](GLint location, GLsizei, const GLint* value) {
+                   int1Calls.push_back({location, {}, std::vector<int>(value, value + 1)});
+               })
     {
-        vec4Calls.clear();
-        int1Calls.clear();
-        forward = &recorder.Forward();
-        recorder.Table().Uniform4fv = [](GLint location, GLsizei count, const GLfloat* value)
-        {
-            vec4Calls.push_back({location, std::vector<float>(value, value + 4), {}});
-            forward->Uniform4fv(location, count, value);
-        };
-        recorder.Table().Uniform1iv = [](GLint location, GLsizei count, const GLint* value)
-        {
-            int1Calls.push_back({location, {}, std::vector<int>(value, value + 1)});
-            forward->Uniform1iv(location, count, value);
-        };
     }
 
-    static const Call* LastAt(const std::vector<Call>& calls, int location)
+    const Call* LastVec4At(int location) const
     {
-        for (size_t i = calls.size(); i-- > 0;)
+        for (size_t i = vec4Calls.size(); i-- > 0;)
         {
-            if (calls[i].location == location)
-                return &calls[i];
+            if (vec4Calls[i].location == location)
+                return &vec4Calls[i];
         }
         return nullptr;
     }
+
+    std::vector<Call> vec4Calls;
+    std::vector<Call> int1Calls;
+    GLCallHook<&GLDispatch::Uniform4fv> vec4;
+    GLCallHook<&GLDispatch::Uniform1iv> int1;
 };
-std::vector<UniformCapture::Call> UniformCapture::vec4Calls;
-std::vector<UniformCapture::Call> UniformCapture::int1Calls;
-const GLDispatch* UniformCapture::forward = nullptr;
 
 int Id(const char* name)
 {
@@ -255,16 +250,16 @@ TEST_P(GlslGpuProgramTest, UniformCacheSkipsRepeatsAndTruncatesInts)
     const float color[4] = {0.5f, 0.25f, 0.125f, 1.0f};
     GlslGpuProgramGLES::SetUniform4(cache, false, tint, color);
     GlslGpuProgramGLES::SetUniform4(cache, false, tint, color);
-    EXPECT_EQ(1u, UniformCapture::vec4Calls.size());
+    EXPECT_EQ(1u, capture.vec4Calls.size());
 
     const float almostTwo[4] = {1.9f, 0, 0, 0};
     const float minusAlmostTwo[4] = {-1.9f, 0, 0, 0};
     GlslGpuProgramGLES::SetUniformVector(cache, steps, true, almostTwo, 1);
     GlslGpuProgramGLES::SetUniformVector(cache, steps, true, minusAlmostTwo, 1);
     GlslGpuProgramGLES::SetUniformVector(cache, steps, true, minusAlmostTwo, 5); // no such count
-    ASSERT_EQ(2u, UniformCapture::int1Calls.size());
-    EXPECT_EQ(1, UniformCapture::int1Calls[0].ints[0]);
-    EXPECT_EQ(-1, UniformCapture::int1Calls[1].ints[0]);
+    ASSERT_EQ(2u, capture.int1Calls.size());
+    EXPECT_EQ(1, capture.int1Calls[0].ints[0]);
+    EXPECT_EQ(-1, capture.int1Calls[1].ints[0]);
     GLint sent = 0;
     GetGLDispatch().GetUniformiv(program->GetGLProgram(0), steps, &sent);
     EXPECT_EQ(-1, sent);
@@ -417,10 +412,8 @@ TEST_P(GlslGpuProgramTest, FogVariantsOfEveryModeCompileAndGetTheirValues)
             std::vector<uint8_t> buffer(size_t(params.GetValuesSize()));
             params.PrepareValues(nullptr, buffer.data(), buffer.data(), nullptr, nullptr);
             EXPECT_EQ(mode, program->ApplyProgram(params, buffer.data()));
-            const UniformCapture::Call* fogParams =
-                UniformCapture::LastAt(UniformCapture::vec4Calls, program->GetFogParamsLocation(mode));
-            const UniformCapture::Call* fogColor =
-                UniformCapture::LastAt(UniformCapture::vec4Calls, program->GetFogColorLocation(mode));
+            const UniformCapture::Call* fogParams = capture.LastVec4At(program->GetFogParamsLocation(mode));
+            const UniformCapture::Call* fogColor = capture.LastVec4At(program->GetFogColorLocation(mode));
             ASSERT_NE(nullptr, fogParams);
             ASSERT_NE(nullptr, fogColor);
             EXPECT_FLOAT_EQ(0.5f * 1.2011224f, fogParams->floats[0]);
@@ -445,8 +438,7 @@ TEST_P(GlslGpuProgramTest, LinearFogWithoutRangeSendsZeroScaleAndOffset)
     GLCallRecorder recorder;
     UniformCapture capture(recorder);
     EXPECT_EQ(kFogLinear, program->ApplyProgram(params, nullptr));
-    const UniformCapture::Call* fogParams =
-        UniformCapture::LastAt(UniformCapture::vec4Calls, program->GetFogParamsLocation(kFogLinear));
+    const UniformCapture::Call* fogParams = capture.LastVec4At(program->GetFogParamsLocation(kFogLinear));
     ASSERT_NE(nullptr, fogParams);
     EXPECT_EQ(0.0f, fogParams->floats[2]);
     EXPECT_EQ(0.0f, fogParams->floats[3]);

@@ -52,7 +52,7 @@ const GpuProgramValueLookups kFakeLookups = {
     },
     [](const ShaderLab::PropertySheet*, int id, int, float* values, int maxCount, int& count,
        const void*& location) { return Lookup(id, values, maxCount, count, location); },
-    [](const ShaderLab::PropertySheet*, int id, int dimension, int unit, TextureBinding& binding,
+    [](const ShaderLab::PropertySheet*, int id, int dimension, int unit, int, TextureBinding& binding,
        const void*& location)
     {
         std::memset(&binding, 0, sizeof(binding));

@@ -423,8 +423,8 @@ TEST_P(PropertySheetTest, ProgramLookupsAreTheSheetsWhileInitialised)
     FakeTexture texture(31, kTexDim2D, 8, 8);
     m_Sheet->SetTexture(m_MainTex, texture.AsTexture());
     TextureBinding binding;
-    EXPECT_EQ(kPropertySourceSheet, GetGpuProgramValueLookups().getTexture(m_Sheet, m_MainTex.index,
-                                                                           kTexDim2D, 4, binding, location));
+    EXPECT_EQ(kPropertySourceSheet, GetGpuProgramValueLookups().getTexture(
+                                        m_Sheet, m_MainTex.index, kTexDim2D, 4, -1, binding, location));
     EXPECT_EQ(31, binding.textureID);
     EXPECT_EQ(4, binding.unitValue);
 

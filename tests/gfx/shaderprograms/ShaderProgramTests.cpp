@@ -28,8 +28,14 @@ public:
     void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
 };
 
+// A program of a kind without a notion of support.
+class OtherKindProgram : public GpuProgram
+{
+};
+
 // Program texts understood by the device below:
 //   "ok" or "bad": a supported or unsupported program;
+//   "other": a program that is not a GL one;
 //   "fog": supported, with parameters per fog mode;
 //   "null": no program at all;
 //   "tex:<name>,<name>...": supported, with one texture parameter per name and a position channel;
@@ -43,6 +49,8 @@ public:
         ++created;
         if (text == "null")
             return nullptr;
+        if (text == "other")
+            return new OtherKindProgram();
         GpuProgramParameters& params = output.CreateParams();
         params.AddVectorParam(0, GpuProgramParameters::kValueFloat, 4, "_Color", -1, nullptr);
         output.CreateChannelAssigns().Bind(kShaderChannelVertex, kVertexCompVertex);
@@ -265,6 +273,20 @@ TEST_F(ShaderProgramTest, SupportFollowsOfferedAndDroppedVariants)
     EXPECT_EQ(kept, program.GetMatchingSubProgram(Keywords({"LIGHTMAP_ON"})));
 }
 
+TEST_F(ShaderProgramTest, SupportIsAskedOfEveryKindOfProgram)
+{
+    Program program(2, 1);
+    Add(program, "other", {});
+    EXPECT_TRUE(program.IsSupported()) << "a program that cannot say no is supported";
+    Add(program, "bad", {"LIGHTMAP_ON"});
+    EXPECT_EQ(1, program.GetSubProgramCount());
+    const GpuProgram& kept = *program.GetSubProgram(0)->GetGpuProgram();
+    EXPECT_TRUE(kept.IsSupported());
+    const FakeGpuProgram unsupported(false);
+    const GpuProgram& root = unsupported;
+    EXPECT_FALSE(root.IsSupported()) << "the GL kinds answer through the root";
+}
+
 TEST_F(ShaderProgramTest, RendererThatAcceptsEveryProgramKeepsUnsupportedVariants)
 {
     m_Device.SetRenderer(4);
@@ -351,7 +373,7 @@ namespace
 {
 std::map<int, int> s_TexGenByName;
 
-int TexGenLookup(const ShaderLab::PropertySheet*, int nameID, int, int, TextureBinding& binding,
+int TexGenLookup(const ShaderLab::PropertySheet*, int nameID, int, int, int, TextureBinding& binding,
                  const void*& location)
 {
     location = nullptr;
@@ -408,7 +430,7 @@ TEST_P(SubProgramGLTest, TakesOverWhatTheGLSLProgramReports)
     const std::string text = (IsES3() ? "!!GLES3" : "!!GLES") + body;
     PropertyNamesSet names;
     SubProgram subProgram(text.c_str(), &names);
-    GpuProgramGL* program = dynamic_cast<GpuProgramGL*>(subProgram.GetGpuProgram());
+    GpuProgram* program = subProgram.GetGpuProgram();
     ASSERT_NE(nullptr, program);
     EXPECT_TRUE(program->IsSupported());
 

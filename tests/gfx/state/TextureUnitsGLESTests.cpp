@@ -11,6 +11,7 @@
 #include "Runtime/gfx/gles/TexEnvGLES.h"
 #include "Runtime/gfx/gles/TextureUnitsGLES.h"
 #include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "tests/gfx/state/StateTestSupport.h"
 
 namespace
@@ -354,6 +355,50 @@ TEST_P(TextureUnitsTest, CombinerColoursResolveLiteralsAndBuiltinVectors)
     ShaderStateColor literal = {{{0.5f, -1}, {0.25f, -1}, {1.0f, -1}, {0.0f, -1}}, -1};
     const Vector4f resolved = ResolveCombinerColor(literal, nullptr);
     EXPECT_EQ(0.25f, resolved.y);
+}
+
+TEST_P(TextureUnitsTest, CombinersTakeTexturesMatricesAndColoursFromTheSheets)
+{
+    gGraphicsCaps.maxAttributes = 16;
+    ShaderLab::InitializePropertySheets();
+    ShaderLab::PropertySheet* material = new ShaderLab::PropertySheet();
+    const ShaderLab::FastPropertyName mainTex("_MainTex"), detailTex("_DetailTex"), globalTex("_GlobalTex");
+    const ShaderLab::FastPropertyName matrix("_MainTexMatrix"), tint("_Tint"), alpha("_Alpha");
+    const int own = NewTexture(), global = NewTexture();
+    material->SetTextureId(mainTex, own, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+    float translated[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.25f, 0, 1};
+    material->SetArray(matrix, 16, translated);
+    material->SetVector(tint, Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
+    ShaderLab::GetGlobalProperties()->SetTextureId(globalTex, global, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+    ShaderLab::GetGlobalProperties()->SetFloat(alpha, 0.75f);
+
+    ShaderLab::TextureStage stages[3];
+    stages[0].textureProperty = mainTex.index;
+    stages[0].matrixProperty = matrix.index;
+    stages[0].constantColor.colorPropertyID = tint.index;
+    stages[1].textureProperty = globalTex.index;
+    stages[1].constantColor.components[3] = {0.0f, alpha.index};
+    stages[2].textureProperty = detailTex.index; // in no sheet
+    TextureCombiners* combiners = m_Device->CreateTextureCombiners(3, stages, material, false, false);
+    ASSERT_NE(nullptr, combiners);
+    m_Device->SetTextureCombiners(combiners, material);
+
+    const DeviceStateGLES& s = State();
+    EXPECT_EQ(NameOf(own), s.textures[0].glName);
+    EXPECT_EQ(0, s.textures[0].identity) << "the stage's matrix property";
+    EXPECT_EQ(0.5f, s.textures[0].textureMatrix[12]);
+    EXPECT_EQ(0.25f, s.textures[0].textureMatrix[13]);
+    EXPECT_EQ(0.3f, s.textures[0].constantColor[2]);
+    EXPECT_EQ(NameOf(global), s.textures[1].glName) << "the global sheet stands in";
+    EXPECT_EQ(1, s.textures[1].identity);
+    EXPECT_EQ(0.75f, s.textures[1].constantColor[3]);
+    // No texture anywhere: the unit still gets its combiner words.
+    EXPECT_EQ(3, s.textureUnitsInUse);
+    EXPECT_EQ(int32_t(stages[2].colorCombiner), s.textures[2].colorCombiner);
+
+    m_Device->DeleteTextureCombiners(combiners);
+    material->Release();
+    ShaderLab::CleanupPropertySheets();
 }
 
 TEST_P(TextureUnitsTest, ViewportAndScissorReachGLAtOnceOnlyWhenTheTargetsAreBound)
