@@ -276,10 +276,15 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
             images.resourceImages[kind] = new ResourceImage(nullptr, size_t(length), imagePath);
             continue;
         }
+        if (length == 0)
+        {
+            images.resourceImages[kind] = new ResourceImage(nullptr, 0, imagePath);
+            continue;
+        }
         uint8_t* bytes = length > 0 ? static_cast<uint8_t*>(MallocWithLabel(size_t(length), 16, kMemResource, 1,
                                                                              __FILE__, __LINE__))
                                     : nullptr;
-        if (length <= 0 || bytes == nullptr || !ReadFileBytes(imagePath, bytes, size_t(length)))
+        if (bytes == nullptr || !ReadFileBytes(imagePath, bytes, size_t(length)))
         {
             LogError("Resource image couldn't be loaded completely");
             FreeWithLabel(bytes, kMemResource);
