@@ -19,6 +19,28 @@
 namespace async_test
 {
 IMPLEMENT_OBJECT_SERIALIZE(ScenePiece)
+IMPLEMENT_OBJECT_SERIALIZE(SceneBehaviour)
+
+void SceneBehaviour::AddToManager()
+{
+    GetBehaviourManager().QueueBehaviour(m_UpdateNode, 0);
+    GetFixedBehaviourManager().QueueBehaviour(m_FixedNode, 0);
+    GetLateBehaviourManager().QueueBehaviour(m_LateNode, 0);
+}
+
+void SceneBehaviour::RemoveFromManager()
+{
+    GetBehaviourManager().RemoveBehaviour(m_UpdateNode);
+    GetFixedBehaviourManager().RemoveBehaviour(m_FixedNode);
+    GetLateBehaviourManager().RemoveBehaviour(m_LateNode);
+}
+
+void SceneBehaviour::Log(const char* kind)
+{
+    FrameHarness* harness = FrameHarness::Current();
+    Calls().push_back({harness != nullptr ? harness->GetFrameCount() : -1,
+                       harness != nullptr ? harness->GetPhase() : "", kind});
+}
 
 void ScenePiece::OnLoaded(int loadMode)
 {
@@ -38,6 +60,8 @@ void EnsureAsyncTestEnvironment()
         Object::RegisterAllClasses();
         Object::RegisterClassInfo(kClassIDScenePiece, kClassIDComponent, "ScenePiece",
                                   int(sizeof(ScenePiece)), &ProduceObject<ScenePiece>, false);
+        Object::RegisterClassInfo(kClassIDSceneBehaviour, kClassIDBehaviour, "SceneBehaviour",
+                                  int(sizeof(SceneBehaviour)), &ProduceObject<SceneBehaviour>, false);
         Object::RegisterAllClasses();
         InitializeConstantStringPool();
         return true;
@@ -175,7 +199,8 @@ bool StepUntil(PreloadManager& manager, const std::function<bool()>& done, int m
     return done();
 }
 
-TempSceneFile::TempSceneFile(int count, int piecesPerObject, const std::vector<Object*>& extraObjects)
+TempSceneFile::TempSceneFile(int count, int piecesPerObject, const std::vector<Object*>& extraObjects,
+                             bool withBehaviours)
 {
     char name[] = "/tmp/velto_async_scene_XXXXXX";
     const int fd = mkstemp(name);
@@ -209,6 +234,15 @@ TempSceneFile::TempSceneFile(int count, int piecesPerObject, const std::vector<O
             gameObject->AddComponentQuiet(piece);
             made.push_back(piece);
             writer.AddObject(*piece, localID++);
+        }
+        if (withBehaviours)
+        {
+            SceneBehaviour* behaviour =
+                static_cast<SceneBehaviour*>(Object::CreateByClassID(kClassIDSceneBehaviour));
+            behaviour->Reset();
+            gameObject->AddComponentQuiet(behaviour);
+            made.push_back(behaviour);
+            writer.AddObject(*behaviour, localID++);
         }
     }
     for (Object* extra : extraObjects)
@@ -260,6 +294,11 @@ int HarnessFrameCount()
     return s_Harness != nullptr ? s_Harness->GetFrameCount() : 0;
 }
 } // namespace
+
+FrameHarness* FrameHarness::Current()
+{
+    return s_Harness;
+}
 
 FrameHarness::FrameHarness(PreloadManager& manager, double frameSeconds)
     : m_Manager(manager), m_FrameSeconds(frameSeconds)

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Runtime/core/strings/String.h"
+#include "Runtime/objects/Behaviour.h"
+#include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/serialize/ObjectAwakeQueue.h"
@@ -24,6 +26,7 @@ namespace async_test
 enum AsyncTestClassIDs
 {
     kClassIDScenePiece = 172,
+    kClassIDSceneBehaviour = 174,
 };
 
 // A component of the test scenes: one value, and the load modes it was woken with.
@@ -51,6 +54,51 @@ template <class TransferFunction> void ScenePiece::Transfer(TransferFunction& tr
 {
     Super::Transfer(transfer);
     transfer.Transfer(value, "value");
+}
+
+// A behaviour of the test scenes in the fixed, update and late managers; every call is logged with
+// the harness frame and phase it ran in.
+class SceneBehaviour : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(SceneBehaviour, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    SceneBehaviour(int memLabel, int creationMode)
+        : Super(memLabel, creationMode), m_UpdateNode(this), m_FixedNode(this), m_LateNode(this)
+    {
+        m_Enabled = 1;
+    }
+    ~SceneBehaviour() override {}
+
+    void Update() override { Log("Update"); }
+    void FixedUpdate() override { Log("FixedUpdate"); }
+    void LateUpdate() override { Log("LateUpdate"); }
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    struct Call
+    {
+        int frame;
+        std::string phase;
+        std::string kind;
+    };
+    static std::vector<Call>& Calls()
+    {
+        static std::vector<Call> s_Calls;
+        return s_Calls;
+    }
+
+private:
+    void Log(const char* kind);
+
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedNode;
+    BehaviourListNode m_LateNode;
+};
+
+template <class TransferFunction> void SceneBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
 }
 
 // Class registration, once per process as at start-up.
@@ -170,12 +218,14 @@ void RecordCleanup(void* userData);
 // Steps the manager until the predicate holds; false after maxSteps.
 bool StepUntil(PreloadManager& manager, const std::function<bool()>& done, int maxSteps = 2000);
 
-// A scene file of `count` game objects, each with a transform and `piecesPerObject` pieces whose
-// values count up from 1, followed by the extra objects. Written to a temp file, removed with it.
+// A scene file of `count` game objects, each with a transform, `piecesPerObject` pieces whose
+// values count up from 1 and optionally a behaviour, followed by the extra objects. Written to a
+// temp file, removed with it.
 class TempSceneFile
 {
 public:
-    TempSceneFile(int count, int piecesPerObject, const std::vector<Object*>& extraObjects = {});
+    TempSceneFile(int count, int piecesPerObject, const std::vector<Object*>& extraObjects = {},
+                  bool withBehaviours = false);
     ~TempSceneFile();
     const core::string& Path() const { return m_Path; }
     size_t ByteSize() const { return m_ByteSize; }
@@ -199,6 +249,8 @@ class FrameHarness
 {
 public:
     explicit FrameHarness(PreloadManager& manager, double frameSeconds = 1.0 / 60.0);
+    // The harness running now, or null.
+    static FrameHarness* Current();
     ~FrameHarness();
     FrameHarness(const FrameHarness&) = delete;
     FrameHarness& operator=(const FrameHarness&) = delete;

@@ -143,6 +143,30 @@ TEST_F(PreloadOperationTest, SceneObjectsWakeInTheLoadingStepAndTheirDelayedCall
     EXPECT_EQ("update", s_Events[1].phase);
 }
 
+// The road of a scene load to the update managers: woken in the loading step, then fixed,
+// frame and late updates from the same frame on, once per frame.
+TEST_F(PreloadOperationTest, LoadedBehavioursRunInTheUpdatePhasesFromTheActivationFrame)
+{
+    TempSceneFile scene(2, 0, {}, true);
+    FrameHarness harness(GetPreloadManager());
+    SceneBehaviour::Calls().clear();
+    PreloadLevelOperation* operation = Keep(LoadLevelAsync(scene.Path(), "", 0, kLoadLevelAdditive, false));
+    const int frames = harness.RunFramesUntil([operation] { return operation->IsDone(); }, 2000);
+    ASSERT_NE(-1, frames);
+    const int activationFrame = harness.GetFrameCount();
+    harness.RunFrame();
+
+    std::vector<std::string> calls;
+    for (const SceneBehaviour::Call& call : SceneBehaviour::Calls())
+        calls.push_back(std::to_string(call.frame - activationFrame) + " " + call.phase + " " + call.kind);
+    EXPECT_EQ(
+        (std::vector<std::string>{"0 fixed FixedUpdate", "0 fixed FixedUpdate", "0 update Update",
+                                  "0 update Update", "0 lateUpdate LateUpdate", "0 lateUpdate LateUpdate",
+                                  "1 fixed FixedUpdate", "1 fixed FixedUpdate", "1 update Update",
+                                  "1 update Update", "1 lateUpdate LateUpdate", "1 lateUpdate LateUpdate"}),
+        calls);
+}
+
 TEST_F(PreloadOperationTest, WhichSceneObjectsLoadByMode)
 {
     const struct
