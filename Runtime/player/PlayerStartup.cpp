@@ -1,0 +1,332 @@
+#include "Runtime/player/PlayerStartup.h"
+
+#include <set>
+
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/registries/CallbackSlots.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/core/utility/PathNameUtility.h"
+#include "Runtime/audio/IAudio.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/EngineStartup.h"
+#include "Runtime/player/ModuleInterfaces.h"
+#include "Runtime/player/PlayerLoopServices.h"
+#include "Runtime/player/PlayerPrefs.h"
+#include "Runtime/player/PlayerStartupServices.h"
+#include "Runtime/player/PlayerState.h"
+#include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/DependencyCollection.h"
+#include "Runtime/serialize/GameManagerLoading.h"
+#include "Runtime/serialize/ObjectAwakeQueue.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/PreloadManager.h"
+#include "Runtime/serialize/PreloadOperations.h"
+
+namespace
+{
+const char kMainData[] = "mainData";
+// Hide-flags value of "do not save" (flags word bit 17).
+const int kHideDontSave = 4;
+const int kLevelLoadedCallbackGroup = 0;
+// The main thread's slice while it waits for the first scene.
+const double kFirstSceneWaitSlice = 0.02;
+
+// Scene activation of the loading thread's level operations.
+class PlayerPreloadServices : public IPreloadServices
+{
+public:
+    void ActivateLoadedLevel(int levelIndex, const core::string& levelPath, ObjectAwakeQueue& queue) override
+    {
+        PlayerLoadLevel(levelIndex, levelPath, queue);
+    }
+    void ActivateLoadedLevelAdditive(const core::string& levelPath, ObjectAwakeQueue& queue) override
+    {
+        LoadAdditiveLevelObjects(levelPath, queue);
+    }
+    void ActivateMainDataLevel(ObjectAwakeQueue& queue) override { LoadFirstSceneObjects(queue); }
+};
+
+PlayerPreloadServices s_PlayerPreloadServices;
+
+// What the player loop asks of the player once it has started.
+class PlayerLoopStartupServices : public IPlayerLoopServices
+{
+public:
+    bool IsApplicationPlaying() override { return ::IsApplicationPlaying(); }
+    void PreloadManagerStepFromMainThread() override
+    {
+        if (PreloadManager* manager = GetPreloadManagerIfExists())
+            manager->StepFromMainThread();
+    }
+    void SetMouseOnScreen(bool onScreen) override { GetPlayerStartupServices().SetMouseOnScreen(onScreen); }
+    bool UsesOnMouseEvents() override
+    {
+        const BuildSettings* settings = GetBuildSettingsOrNull();
+        return settings != nullptr && settings->usesOnMouseEvents;
+    }
+};
+
+PlayerLoopStartupServices s_PlayerLoopServices;
+
+TimeManager* GetTimeManagerOrNull()
+{
+    Object* manager = GetGameManagerIfExists(kTimeManagerSlot);
+    return manager != nullptr ? static_cast<TimeManager*>(manager) : nullptr;
+}
+
+// Drops the ids whose object is gone (the last id takes the freed place) and collects the
+// survivors with everything they reference.
+void CollectObjectsKeptAcrossLoad(InstanceIDSet& kept)
+{
+    DynamicArray<int32_t>& ids = GetPlayerLevelState().dontDestroyOnLoad;
+    for (uint32_t i = 0; i < ids.Size();)
+    {
+        if (Object::IDToPointer(ids[i]) == nullptr)
+        {
+            ids[i] = ids[ids.Size() - 1];
+            ids.PopBack();
+            continue;
+        }
+        ++i;
+    }
+    for (int32_t instanceID : ids)
+        CollectStrongReferences(Object::IDToPointer(instanceID), kept);
+}
+} // namespace
+
+void InstallPlayerPreloadServices()
+{
+    SetPreloadServices(&s_PlayerPreloadServices);
+    SetPlayerLoopServices(&s_PlayerLoopServices);
+}
+
+bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& bundlePath)
+{
+    if (!FileExists(JoinPath(dataFolder, kMainData)))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+
+    if (GetPersistentManagerPtr() == nullptr)
+        InitPersistentManager();
+    SetBaseFolder(dataFolder);
+    InstallPlayerPreloadServices();
+    PlayerSetupBuiltinResources(bundlePath);
+
+    if (!InitializeEngineNoGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    core::string error;
+    PreloadGlobalManagers(error, kMainData);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PlayerSetupBuiltinResources(const core::string& bundlePath)
+{
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager == nullptr)
+    {
+        VELTO_LOG_ERROR("The built-in resources were set up before the persistent manager exists");
+        return;
+    }
+    persistentManager->SetPathRemap("library/velto default resources",
+                                    JoinPath(bundlePath, "Data/velto default resources"));
+    const core::string extra = "Resources/velto_builtin_extra";
+    persistentManager->SetPathRemap(ToLowerCopy(extra), extra);
+}
+
+bool PlayerInitEngineGraphics()
+{
+    IPlayerStartupServices& services = GetPlayerStartupServices();
+    if (!services.InitializeGfxDevice() || !InitializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+
+    const core::string unsupported = services.GetGpuUnsupportedReason();
+    if (!unsupported.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+
+    services.StartHardwareSurvey();
+
+    core::string error;
+    PlayerLoadGlobalManagers(error, kMainData);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+
+    services.SetDefaultGUIFont();
+    return true;
+}
+
+void PlayerLoadFirstScene()
+{
+    PlayerResetLevelState(0);
+
+    ObjectAwakeQueue queue(kMemSerialization);
+    RebuildManagerTableAfterLevelLoad(queue);
+
+    PreloadLevelOperation* operation =
+        LoadLevelAsync(kMainData, "sharedassets0.assets", 0, kLoadMainDataLevel, true);
+
+    PreloadManager& preloadManager = GetPreloadManager();
+    while (preloadManager.IsLoadingOrQueued())
+    {
+        preloadManager.UpdatePreloading(false);
+        PersistentManager* persistentManager = GetPersistentManagerPtr();
+        if (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects())
+            Thread::Sleep(kFirstSceneWaitSlice);
+    }
+
+    operation->Release();
+    if (TimeManager* time = GetTimeManagerOrNull())
+        time->RestartClocks();
+}
+
+bool PlayerGetLevelFiles(const core::string& name, int index, core::string& levelPath,
+                         core::string& assetPath, int& levelIndex)
+{
+    levelPath.clear();
+    assetPath.clear();
+    levelIndex = -1;
+
+    if (index == -1 && PlayerHasStreamedLevel(name))
+    {
+        levelPath = FormatString("BuildPlayer-%s", name.c_str()).c_str();
+        assetPath = FormatString("BuildPlayer-%s.sharedAssets", name.c_str()).c_str();
+        GetPlayerLevelState().pendingLevelName = name;
+        return true;
+    }
+
+    const BuildSettings* settings = GetBuildSettingsOrNull();
+    if (index == -1 && settings != nullptr)
+        index = settings->FindLevelIndexByName(name);
+
+    if (settings != nullptr && index >= 0)
+    {
+        const core::string sceneFile = settings->GetSceneFileName(index);
+        if (!sceneFile.empty() && FileExists(sceneFile))
+        {
+            levelPath = sceneFile;
+            assetPath = FormatString("sharedassets%d.assets", index).c_str();
+            levelIndex = index;
+            return true;
+        }
+    }
+
+    const std::string error = FormatString(
+        "Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nTo add a "
+        "level to the build settings use the menu File->Build Settings...",
+        name.c_str(), index);
+    VELTO_LOG_ERROR(error.c_str());
+    return false;
+}
+
+bool PlayerHasStreamedLevel(const core::string& name)
+{
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager == nullptr)
+        return false;
+    const core::string path = FormatString("BuildPlayer-%s", name.c_str()).c_str();
+    persistentManager->Lock();
+    const bool known = persistentManager->RegisterPathNameLocked(path, false) != -1;
+    persistentManager->Unlock();
+    return known;
+}
+
+void PlayerLoadLevel(int levelIndex, const core::string& levelPath, ObjectAwakeQueue& queue)
+{
+    IPlayerStartupServices& services = GetPlayerStartupServices();
+    services.HideKeyboardIfShown();
+
+    // The kept objects and what they reference carry "do not save" while the level goes, so that
+    // the unload spares them; only the flags set here are taken off again.
+    InstanceIDSet kept;
+    CollectObjectsKeptAcrossLoad(kept);
+    DynamicArray<int32_t> flagged(kMemTempAlloc);
+    for (int32_t instanceID : kept)
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object == nullptr || (object->GetHideFlags() & kHideDontSave) != 0)
+            continue;
+        object->SetHideFlags(object->GetHideFlags() | kHideDontSave);
+        flagged.PushBack(instanceID);
+    }
+
+    if (IAudio* audio = GetIAudio())
+        audio->LevelLoadVideoTextures();
+    UnloadPreviousLevel();
+
+    for (int32_t instanceID : flagged)
+    {
+        if (Object* object = Object::IDToPointer(instanceID))
+            object->SetHideFlags(object->GetHideFlags() & ~kHideDontSave);
+    }
+
+    PlayerLevelState& state = GetPlayerLevelState();
+    state.loadedLevel = levelIndex;
+    state.loadedStreamedLevel = false;
+    if (levelIndex < 0)
+    {
+        state.loadedStreamedLevel = true;
+        state.loadedLevelName = state.pendingLevelName;
+        state.pendingLevelName.clear();
+    }
+
+    LoadLevelObjects(levelPath, queue);
+
+    MessageData data = MessageData::FromInt(levelIndex);
+    BroadcastMessageToAllGameObjects(kOnLevelWasLoaded, data);
+    GetCallbackTable().Invoke(kLevelLoadedCallbackGroup);
+    if (TimeManager* time = GetTimeManagerOrNull())
+        time->OnLevelLoaded();
+}
+
+bool PlayerCleanup(bool full, bool force)
+{
+    // Paused while quitting, so that the shell's frame and input steps do nothing.
+    PlayerSetPauseStateSilently(kPlayerPaused);
+    if (!PlayerRequestQuit(force))
+    {
+        PlayerSetPauseStateSilently(kPlayerRunning);
+        return false;
+    }
+
+    IPlayerStartupServices& services = GetPlayerStartupServices();
+    ReleasePreloadManager();
+    PlayerPrefs::Sync();
+    services.ResetTouches();
+
+    if (full)
+    {
+        CleanupEngine();
+        services.ShutdownScriptingRuntime();
+    }
+
+    CleanupPersistentManager();
+    SetPreloadServices(nullptr);
+    if (&GetPlayerLoopServices() == &s_PlayerLoopServices)
+        SetPlayerLoopServices(nullptr);
+    services.ReleaseHardwareSurvey();
+    return true;
+}

@@ -1,0 +1,19 @@
+#include "Runtime/player/PlayerStartupServices.h"
+
+namespace
+{
+IPlayerStartupServices s_DefaultStartupServices;
+IPlayerStartupServices* s_StartupServices = nullptr;
+} // namespace
+
+IPlayerStartupServices::~IPlayerStartupServices() {}
+
+IPlayerStartupServices& GetPlayerStartupServices()
+{
+    return s_StartupServices != nullptr ? *s_StartupServices : s_DefaultStartupServices;
+}
+
+void SetPlayerStartupServices(IPlayerStartupServices* services)
+{
+    s_StartupServices = services;
+}

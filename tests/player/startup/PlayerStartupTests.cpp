@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/audio/IAudio.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/player/ModuleInterfaces.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/player/PlayerStartupServices.h"
+#include "Runtime/player/PlayerState.h"
+#include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/PreloadOperations.h"
+#include "tests/core/log/LogCapture.h"
+#include "tests/player/startup/StartupTestSupport.h"
+
+using namespace startup_test;
+
+namespace
+{
+// Messages that reached the first scene's transforms: "name:message=value".
+std::vector<std::string>& Delivered()
+{
+    static std::vector<std::string> s_Delivered;
+    return s_Delivered;
+}
+
+void RecordDelivery(Object* receiver, int messageID, MessageData* data)
+{
+    Velto::GameObject* gameObject = static_cast<Velto::Component*>(receiver)->GetGameObject();
+    const char* name = gameObject != nullptr ? gameObject->GetName() : "?";
+    const char* message = messageID == kOnApplicationPause.messageID   ? "pause"
+                          : messageID == kOnApplicationFocus.messageID ? "focus"
+                          : messageID == kOnApplicationQuit.messageID  ? "quit"
+                                                                       : "level";
+    Delivered().push_back(std::string(name) + ":" + message + "=" + std::to_string(int(data->data)));
+}
+
+int CountDelivered(const std::string& text)
+{
+    int count = 0;
+    for (const std::string& entry : Delivered())
+        count += entry == text ? 1 : 0;
+    return count;
+}
+
+struct RecordingAudio : IAudio
+{
+    std::vector<bool> pauses;
+    int levelLoads = 0;
+    int videoStops = 0;
+    void SetPause(bool pause) override { pauses.push_back(pause); }
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override { ++videoStops; }
+    void UpdateVideoTextures() override {}
+    void LevelLoadVideoTextures() override { ++levelLoads; }
+};
+
+struct RecordingServices : IPlayerStartupServices
+{
+    std::vector<std::string> calls;
+    // Clears the quit flag during the next quit broadcast, as a script that cancels the quit does.
+    bool cancelNextQuit = false;
+    int gfxInits = 0;
+    std::string gpuProblem;
+
+    bool InitializeGfxDevice() override
+    {
+        ++gfxInits;
+        return true;
+    }
+    core::string GetGpuUnsupportedReason() override { return gpuProblem.c_str(); }
+    void SetMouseOnScreen(bool onScreen) override { calls.push_back(onScreen ? "mouse on" : "mouse off"); }
+    void PausePlatformInput() override { calls.push_back("input resume"); }
+    void ResetPlatformInput() override { calls.push_back("input reset"); }
+    bool GetQuitRequested() override
+    {
+        if (cancelNextQuit)
+        {
+            cancelNextQuit = false;
+            IPlayerStartupServices::SetQuitRequested(false);
+        }
+        return IPlayerStartupServices::GetQuitRequested();
+    }
+    void HideKeyboardIfShown() override { calls.push_back("keyboard"); }
+};
+
+class PlayerStartupTest : public StartupTest
+{
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        Delivered().clear();
+        SetPlayerStartupServices(&services);
+        SetIAudio(&audio);
+    }
+    void TearDown() override
+    {
+        StartupTest::TearDown();
+        SetIAudio(nullptr);
+        Delivered().clear();
+    }
+
+    // The two halves with the message recorder registered between them, while the handler table
+    // is still open; then the first scene.
+    bool StartRecordingPlayer()
+    {
+        if (!m_Bundle.Write(m_Spec) ||
+            !PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()))
+            return false;
+        const EngineMessageId* messages[] = {&kOnApplicationPause, &kOnApplicationFocus, &kOnApplicationQuit,
+                                             &kOnLevelWasLoaded};
+        for (const EngineMessageId* message : messages)
+            Velto::GameObject::RegisterMessageCallback(kClassIDTransform, *message, &RecordDelivery,
+                                                       message->parameterClassID);
+        if (!PlayerInitEngineGraphics())
+            return false;
+        PlayerLoadFirstScene();
+        return true;
+    }
+
+    bool LoadLevel(int index)
+    {
+        core::string levelPath, assetPath;
+        int levelIndex = -1;
+        if (!PlayerGetLevelFiles("", index, levelPath, assetPath, levelIndex))
+            return false;
+        PreloadLevelOperation* operation =
+            LoadLevelAsync(levelPath, assetPath, levelIndex, kLoadLevel, false);
+        RunFramesUntilLoaded();
+        const bool done = operation->IsDone();
+        operation->Release();
+        return done;
+    }
+
+    RecordingServices services;
+    RecordingAudio audio;
+};
+} // namespace
+
+TEST_F(PlayerStartupTest, ADataFolderWithoutMainDataFailsBeforeTheEngineStarts)
+{
+    LogCapture log;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
+    EXPECT_EQ("No mainData file was found, quitting player!\n", log.Text());
+    EXPECT_EQ(nullptr, GetPersistentManagerPtr());
+    EXPECT_EQ(nullptr, GetGameManagerIfExists(kPlayerSettingsSlot));
+}
+
+TEST_F(PlayerStartupTest, AMainDataWithoutBuildSettingsFailsTheEarlyManagers)
+{
+    m_Spec.levelFiles.clear();
+    ASSERT_TRUE(m_Bundle.Write(m_Spec));
+    // The same folder, its mainData replaced by one that holds only a scene.
+    DataSpec onlyScene = m_Spec;
+    onlyScene.writeMainData = false;
+    onlyScene.levelFiles = {{1, SceneSpec{"Main", 1, false}}};
+    ASSERT_TRUE(m_Bundle.Write(onlyScene));
+    ASSERT_EQ(0,
+              rename((m_Bundle.DataPath() + "/level0").c_str(), (m_Bundle.DataPath() + "/mainData").c_str()));
+
+    LogCapture log;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
+    EXPECT_TRUE(log.Contains(
+        "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #0   i=0\n"))
+        << log.Text();
+}
+
+TEST_F(PlayerStartupTest, StartUpLoadsTheManagersAndTheFirstSceneAndRunsFrames)
+{
+    LogCapture log;
+    ASSERT_TRUE(m_Bundle.Write(m_Spec));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
+    for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot,
+                     kQualitySettingsSlot})
+        EXPECT_NE(nullptr, GetGameManagerIfExists(slot)) << slot;
+    EXPECT_EQ(nullptr, GetGameManagerIfExists(kTimeManagerSlot));
+    EXPECT_EQ(0, PlayerGetPauseState());
+
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    EXPECT_EQ(1, services.gfxInits);
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+        EXPECT_NE(nullptr, GetGameManagerIfExists(slot)) << GetManagerSlotClassName(slot);
+    EXPECT_TRUE(log.Contains("Initialize engine version: 4.6.1f1 (")) << log.Text();
+    EXPECT_FALSE(log.Contains("Loading manager failed")) << log.Text();
+
+    EXPECT_EQ(-1, PlayerGetLoadedLevel());
+    PlayerLoadFirstScene();
+    EXPECT_EQ(0, PlayerGetLoadedLevel());
+    EXPECT_EQ("Main", PlayerGetLoadedLevelName());
+    EXPECT_EQ(2, PlayerGetLevelCount());
+    EXPECT_FALSE(PlayerIsLoadingLevel());
+    EXPECT_EQ((std::vector<std::string>{"Main0", "Main1", "Main2"}), GameObjectNames("Main"));
+    Velto::GameObject* root = static_cast<Velto::GameObject*>(FindGameObject("Main0"));
+    ASSERT_NE(nullptr, root);
+    EXPECT_TRUE(root->IsActiveInHierarchy());
+    EXPECT_EQ(1u, root->GetTransform()->GetChildrenInternal().Size());
+    // The level managers were made from code for a scene that has none.
+    EXPECT_NE(nullptr, GetGameManagerIfExists(kRenderSettingsSlot));
+
+    const int framesBefore = GetTimeManager().GetFrameCount();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(PlayerLoop());
+    EXPECT_EQ(framesBefore + 5, GetTimeManager().GetFrameCount());
+
+    // A second graphics start-up does nothing more.
+    EXPECT_FALSE(HasFatalFailure());
+}
+
+TEST_F(PlayerStartupTest, AnUnsupportedGpuFailsTheGraphicsStartUp)
+{
+    services.gpuProblem = "no shaders";
+    ASSERT_TRUE(m_Bundle.Write(m_Spec));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
+    LogCapture log;
+    EXPECT_FALSE(PlayerInitEngineGraphics());
+    EXPECT_TRUE(log.Contains("PlayerInitEngineGraphics: GPU not supported; no shaders\n")) << log.Text();
+}
+
+TEST_F(PlayerStartupTest, LevelFilesByIndexByNameAndForMissingLevels)
+{
+    m_Spec.levels = {"Assets/Main.unity", "Assets/Second.unity", "Assets/Third.unity", "Assets/Fourth.unity"};
+    m_Spec.levelFiles = {{1, SceneSpec{"Level", 1, false}}, {3, SceneSpec{"Fourth", 1, false}}};
+    ASSERT_TRUE(StartPlayer());
+
+    struct Case
+    {
+        const char* name;
+        int index;
+        bool found;
+        const char* levelPath;
+        const char* assetPath;
+        int levelIndex;
+    };
+    const Case cases[] = {
+        {"", 1, true, "level0", "sharedassets1.assets", 1},
+        {"", 3, true, "level2", "sharedassets3.assets", 3},
+        {"fourth", -1, true, "level2", "sharedassets3.assets", 3},
+        // In the build settings but its file was never written.
+        {"Third", -1, false, "", "", -1},
+        {"", 7, false, "", "", -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
+        core::string levelPath("stale"), assetPath("stale");
+        int levelIndex = 99;
+        EXPECT_EQ(c.found, PlayerGetLevelFiles(c.name, c.index, levelPath, assetPath, levelIndex));
+        EXPECT_EQ(c.levelPath, levelPath);
+        EXPECT_EQ(c.assetPath, assetPath);
+        EXPECT_EQ(c.levelIndex, levelIndex);
+    }
+
+    LogCapture log;
+    core::string levelPath, assetPath;
+    int levelIndex = 0;
+    EXPECT_FALSE(PlayerGetLevelFiles("Nowhere", -1, levelPath, assetPath, levelIndex));
+    EXPECT_TRUE(
+        log.Contains("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build "
+                     "settings.\nTo add a level to the build settings use the menu File->Build Settings..."))
+        << log.Text();
+    EXPECT_FALSE(PlayerHasStreamedLevel("Nowhere"));
+}
+
+TEST_F(PlayerStartupTest, ALevelLoadReplacesTheSceneButKeepsDontDestroyOnLoadObjectsAndWhatTheyReference)
+{
+    ASSERT_TRUE(StartRecordingPlayer());
+    // Main0 is kept; Main1 is its child and Main2 Main1's child: they go with it.
+    Object* kept = FindGameObject("Main0");
+    ASSERT_NE(nullptr, kept);
+    PlayerDontDestroyOnLoad(kept);
+    // An id whose object is gone by the time of the load.
+    PlayerDontDestroyOnLoad(nullptr);
+
+    LogCapture log;
+    ASSERT_TRUE(LoadLevel(1));
+    EXPECT_EQ((std::vector<std::string>{"Main0", "Main1", "Main2"}), GameObjectNames("Main"));
+    EXPECT_EQ((std::vector<std::string>{"Level0", "Level1"}), GameObjectNames("Level"));
+    for (const char* name : {"Main0", "Main1", "Main2"})
+        EXPECT_EQ(0, FindGameObject(name)->GetHideFlags()) << name;
+    EXPECT_EQ(1u, GetPlayerLevelState().dontDestroyOnLoad.Size());
+    EXPECT_EQ(1, PlayerGetLoadedLevel());
+    EXPECT_EQ("Second", PlayerGetLoadedLevelName());
+    EXPECT_EQ(1, audio.levelLoads);
+    EXPECT_EQ(1, CountDelivered("Level0:level=1"));
+    EXPECT_EQ(1, CountDelivered("Main0:level=1"));
+    EXPECT_TRUE(log.Contains("UnloadTime: ")) << log.Text();
+
+    // Without the keep mark the old scene goes entirely.
+    PlayerResetLevelState(1);
+    ASSERT_TRUE(LoadLevel(1));
+    EXPECT_TRUE(GameObjectNames("Main").empty());
+    EXPECT_EQ((std::vector<std::string>{"Level0", "Level1"}), GameObjectNames("Level"));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(PlayerLoop());
+}
+
+TEST_F(PlayerStartupTest, PauseTransitionsFollowTheTable)
+{
+    EXPECT_EQ(0, PlayerSetPaused(2)) << "before the build settings exist";
+    EXPECT_EQ(0, PlayerGetPauseState());
+    m_Spec.mainScene.count = 1;
+    ASSERT_TRUE(StartRecordingPlayer());
+
+    struct Step
+    {
+        int request;
+        int result;
+        const char* message; // delivered to Main0, or empty
+        bool audioCall;
+    };
+    const Step steps[] = {
+        {0, 0, "", false},
+        {1, 1, "", true},
+        {1, 1, "", false},
+        {2, 2, "Main0:pause=1", true},
+        {2, 2, "", false},
+        {1, 2, "", false},
+        {0, 0, "Main0:pause=0", true},
+        {2, 2, "Main0:pause=1", true},
+        {0, 0, "Main0:pause=0", true},
+        {1, 1, "", true},
+        {0, 0, "Main0:pause=0", true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(PlayerGetPauseState()) + " -> " + std::to_string(step.request));
+        Delivered().clear();
+        audio.pauses.clear();
+        EXPECT_EQ(step.result, PlayerSetPaused(step.request));
+        EXPECT_EQ(step.result, PlayerGetPauseState());
+        EXPECT_EQ(step.message[0] != '\0' ? std::vector<std::string>{step.message}
+                                          : std::vector<std::string>{},
+                  Delivered());
+        EXPECT_EQ(step.audioCall ? std::vector<bool>{step.result != 0} : std::vector<bool>{}, audio.pauses);
+    }
+}
+
+TEST_F(PlayerStartupTest, FocusMessagesOnlyForContentNewerThan261f3)
+{
+    for (const char* version : {"2.6.1f3", "2.6.1f4"})
+    {
+        SCOPED_TRACE(version);
+        m_Spec.contentVersion = version;
+        m_Spec.mainScene.count = 1;
+        ASSERT_TRUE(StartRecordingPlayer());
+        services.calls.clear();
+        Delivered().clear();
+        EXPECT_EQ(0, PlayerSetFocus(false));
+        EXPECT_EQ(0, PlayerSetFocus(true));
+        EXPECT_EQ(std::vector<std::string>{"input reset"}, services.calls);
+        const bool newer = std::string(version) == "2.6.1f4";
+        EXPECT_EQ(newer ? (std::vector<std::string>{"Main0:focus=0", "Main0:focus=1"})
+                        : std::vector<std::string>{},
+                  Delivered());
+        ASSERT_TRUE(PlayerCleanup(true, true));
+        ResetPlayerStateForTests();
+    }
+}
+
+TEST_F(PlayerStartupTest, AScriptThatCancelsTheQuitKeepsThePlayerRunning)
+{
+    m_Spec.mainScene.count = 1;
+    ASSERT_TRUE(StartRecordingPlayer());
+    services.cancelNextQuit = true;
+    EXPECT_FALSE(PlayerCleanup(true, false));
+    EXPECT_EQ(0, PlayerGetPauseState());
+    EXPECT_EQ(1, CountDelivered("Main0:quit=0"));
+    EXPECT_EQ(0, audio.videoStops);
+    EXPECT_NE(nullptr, GetPersistentManagerPtr());
+    EXPECT_TRUE(PlayerLoop());
+
+    // A forced quit goes through even when a script clears the flag.
+    services.cancelNextQuit = true;
+    EXPECT_TRUE(PlayerCleanup(true, true));
+    EXPECT_EQ(2, PlayerGetPauseState());
+    EXPECT_EQ(1, audio.videoStops);
+    EXPECT_EQ(nullptr, GetPersistentManagerPtr());
+    EXPECT_EQ(nullptr, GetGameManagerIfExists(kBuildSettingsSlot));
+}
+
+TEST_F(PlayerStartupTest, TargetFrameRateAndRunInBackground)
+{
+    EXPECT_EQ(-1, PlayerGetTargetFrameRate());
+    PlayerSetTargetFrameRate(60);
+    EXPECT_EQ(60, PlayerGetTargetFrameRate());
+    EXPECT_FALSE(PlayerGetRunInBackground());
+
+    m_Spec.mainScene.count = 1;
+    ASSERT_TRUE(StartPlayer());
+    ASSERT_EQ(2, PlayerSetPaused(2));
+    PlayerSetRunInBackground(true);
+    EXPECT_TRUE(PlayerGetRunInBackground());
+    // Turning it on resumes a paused player.
+    EXPECT_EQ(0, PlayerGetPauseState());
+}

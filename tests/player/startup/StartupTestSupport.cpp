@@ -1,0 +1,211 @@
+#include "tests/player/startup/StartupTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/core/utility/PathNameUtility.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerLoopServices.h"
+#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/player/PlayerStartupServices.h"
+#include "Runtime/player/PlayerState.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/PreloadManager.h"
+#include "Runtime/serialize/SerializedFileWriter.h"
+#include "tests/objects/ObjectTestSupport.h"
+
+namespace startup_test
+{
+namespace
+{
+void AddScene(const SceneSpec& scene, SerializedFileWriter& writer, int32_t& localID,
+              std::vector<Object*>& made)
+{
+    Transform* previous = nullptr;
+    for (int i = 0; i < scene.count; ++i)
+    {
+        Velto::GameObject* gameObject =
+            static_cast<Velto::GameObject*>(Object::CreateByClassID(kClassIDGameObject));
+        gameObject->Reset();
+        gameObject->SetName((scene.prefix + std::to_string(i)).c_str());
+        gameObject->SetSelfActiveInternal(true);
+        Transform* transform = static_cast<Transform*>(Object::CreateByClassID(kClassIDTransform));
+        transform->Reset();
+        gameObject->AddComponentInternal(transform);
+        if (scene.chained && previous != nullptr)
+        {
+            transform->SetFatherInternal(previous);
+            previous->GetChildrenInternal().PushBack(Transform::TransformRef(transform));
+        }
+        previous = transform;
+        made.push_back(gameObject);
+        made.push_back(transform);
+        writer.AddObject(*gameObject, localID++);
+        writer.AddObject(*transform, localID++);
+    }
+}
+
+void DeleteMade(std::vector<Object*>& made)
+{
+    for (Object* object : made)
+        DeleteObject(object);
+    made.clear();
+}
+
+bool WriteScene(const core::string& path, const SceneSpec& scene)
+{
+    SerializedFileWriter writer;
+    std::vector<Object*> made;
+    int32_t localID = 1;
+    AddScene(scene, writer, localID, made);
+    const bool written = writer.WriteToFile(path);
+    DeleteMade(made);
+    return written;
+}
+} // namespace
+
+BundleFolder::BundleFolder()
+{
+    char pattern[] = "/tmp/velto-startup-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    m_Bundle = made != nullptr ? made : "";
+    CreateDirectory(DataPath());
+}
+
+BundleFolder::~BundleFolder()
+{
+    if (!m_Bundle.empty())
+        RemovePath(m_Bundle);
+}
+
+core::string BundleFolder::DataPath() const
+{
+    return JoinPath(m_Bundle, "Data");
+}
+
+bool BundleFolder::Write(const DataSpec& spec)
+{
+    EnsureObjectClassesRegistered();
+    GetManagerTable().InitializeClassIDs();
+
+    if (spec.writeMainData)
+    {
+        SerializedFileWriter writer;
+        std::vector<Object*> made;
+        int32_t localID = 1;
+        for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+        {
+            const int classID = GetManagerTable().classIDs[slot];
+            Object* manager = classID >= 0 ? Object::CreateByClassID(classID) : nullptr;
+            if (manager == nullptr)
+                continue;
+            manager->Reset();
+            if (BuildSettings* build = DynamicObjectCast<BuildSettings>(manager))
+            {
+                build->levels.clear();
+                for (const std::string& level : spec.levels)
+                    build->levels.push_back(level.c_str());
+                build->m_Version = spec.contentVersion.c_str();
+            }
+            made.push_back(manager);
+            writer.AddObject(*manager, localID++);
+        }
+        AddScene(spec.mainScene, writer, localID, made);
+        const bool written = writer.WriteToFile(JoinPath(DataPath(), "mainData"));
+        // The table must not keep the deleted managers.
+        for (int slot = 0; slot < kManagerCount; ++slot)
+            SetGameManagerByIndex(slot, nullptr);
+        DeleteMade(made);
+        EXPECT_TRUE(written);
+        if (!written)
+            return false;
+    }
+    for (const std::pair<int, SceneSpec>& level : spec.levelFiles)
+    {
+        const core::string path = JoinPath(DataPath(), ("level" + std::to_string(level.first - 1)).c_str());
+        const bool written = WriteScene(path, level.second);
+        EXPECT_TRUE(written) << path;
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> GameObjectNames(const std::string& prefix)
+{
+    DynamicArray<Object*> objects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(kClassIDGameObject, objects, true);
+    std::vector<std::string> names;
+    for (Object* object : objects)
+    {
+        const std::string name = object->GetName();
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Object* FindGameObject(const std::string& name)
+{
+    DynamicArray<Object*> objects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(kClassIDGameObject, objects, true);
+    for (Object* object : objects)
+    {
+        if (name == object->GetName())
+            return object;
+    }
+    return nullptr;
+}
+
+void StartupTest::SetUp()
+{
+    ResetPlayerStateForTests();
+}
+
+void StartupTest::TearDown()
+{
+    // A start-up that got far enough is shut down the way the shell does it.
+    if (GetPersistentManagerPtr() != nullptr)
+        PlayerCleanup(true, true);
+    SetPlayerStartupServices(nullptr);
+    SetPlayerLoopServices(nullptr);
+    SetPreloadServices(nullptr);
+    ReleasePreloadManager();
+    if (GetPersistentManagerPtr() != nullptr)
+        CleanupPersistentManager();
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        SetGameManagerByIndex(slot, nullptr);
+    ClearBaseFolder();
+    ResetPlayerStateForTests();
+}
+
+bool StartupTest::StartPlayer()
+{
+    if (!m_Bundle.Write(m_Spec))
+        return false;
+    if (!PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()))
+        return false;
+    if (!PlayerInitEngineGraphics())
+        return false;
+    PlayerLoadFirstScene();
+    return true;
+}
+
+void StartupTest::RunFramesUntilLoaded(int frames)
+{
+    for (int i = 0; i < frames && PlayerIsLoadingLevel(); ++i)
+    {
+        PlayerLoop();
+        if (PlayerIsLoadingLevel())
+            Thread::Sleep(0.002);
+    }
+    EXPECT_FALSE(PlayerIsLoadingLevel());
+}
+} // namespace startup_test
