@@ -248,27 +248,8 @@ int InternName(const char* name, PropertyNamesSet* names, int size)
 }
 } // namespace
 
-void GpuProgramParameters::AddVectorParam(int location, int type, int componentCount, const char* name,
-                                          int constantBuffer, PropertyNamesSet* names)
-{
-    if (name == nullptr || AddBuiltinParam(name, location, 1, componentCount, constantBuffer))
-        return;
-    ValueParameterArray* list = ListFor(constantBuffer);
-    if (list == nullptr)
-        return;
-    ValueParameter param;
-    param.nameID = InternName(name, names, kVectorValueSize);
-    param.index = location;
-    param.arraySize = 1;
-    param.type = type;
-    param.rowCount = 1;
-    param.colCount = uint8_t(componentCount);
-    list->PushBack(param);
-    Changed(kVectorValueSize);
-}
-
-void GpuProgramParameters::AddMatrixParam(int location, const char* name, int rows, int cols,
-                                          int constantBuffer, PropertyNamesSet* names)
+void GpuProgramParameters::AddValueParam(int location, int type, int rows, int cols, const char* name,
+                                         int constantBuffer, PropertyNamesSet* names, int size)
 {
     if (name == nullptr || AddBuiltinParam(name, location, rows, cols, constantBuffer))
         return;
@@ -276,14 +257,26 @@ void GpuProgramParameters::AddMatrixParam(int location, const char* name, int ro
     if (list == nullptr)
         return;
     ValueParameter param;
-    param.nameID = InternName(name, names, kMatrixValueSize);
+    param.nameID = InternName(name, names, size);
     param.index = location;
     param.arraySize = 1;
-    param.type = kValueFloat;
+    param.type = type;
     param.rowCount = uint8_t(rows);
     param.colCount = uint8_t(cols);
     list->PushBack(param);
-    Changed(kMatrixValueSize);
+    Changed(size);
+}
+
+void GpuProgramParameters::AddVectorParam(int location, int type, int componentCount, const char* name,
+                                          int constantBuffer, PropertyNamesSet* names)
+{
+    AddValueParam(location, type, 1, componentCount, name, constantBuffer, names, kVectorValueSize);
+}
+
+void GpuProgramParameters::AddMatrixParam(int location, const char* name, int rows, int cols,
+                                          int constantBuffer, PropertyNamesSet* names)
+{
+    AddValueParam(location, kValueFloat, rows, cols, name, constantBuffer, names, kMatrixValueSize);
 }
 
 void GpuProgramParameters::AddTextureParam(int unit, int samplerIndex, const char* name, int dimension,

@@ -190,6 +190,9 @@ public:
 
 private:
     bool AddBuiltinParam(const char* name, int index, int rows, int cols, int constantBuffer);
+    // A vector (one row) or matrix entry of size bytes in the packed values.
+    void AddValueParam(int location, int type, int rows, int cols, const char* name, int constantBuffer,
+                       PropertyNamesSet* names, int size);
     int ConstantBufferNameID(int constantBuffer) const;
     ValueParameterArray* ListFor(int constantBuffer);
     void Changed(int size);
