@@ -66,6 +66,23 @@ void BindSurfaceTextureGLES(GfxDeviceGLES& device, int textureID, int dimension)
         state.textureUnitsInUse = 1;
 }
 
+int EnterBackBufferTextureGLES(const RenderSurfaceBase* existing, GLuint texture)
+{
+    int textureID = existing ? existing->textureID : 0;
+    if (textureID == 0)
+    {
+        if (GfxDevice* device = GetGfxDeviceUnchecked())
+            textureID = device->AllocateTextureId();
+    }
+    if (textureID != 0)
+    {
+        TextureIdMap& map = TextureIdMap::GetGlobal();
+        map.Initialize();
+        map.Insert(textureID, texture);
+    }
+    return textureID;
+}
+
 int ClampSurfaceSamples(int samples)
 {
     const int maxSamples = gGraphicsCaps.maxSamples > 1 ? gGraphicsCaps.maxSamples : 1;

@@ -94,6 +94,10 @@ inline int ClampCubeFace(int face)
     return face < 0 ? 0 : face > 5 ? 5 : face;
 }
 
+// The engine texture id of a display buffer's texture, entered in the texture-id map: the id of
+// the existing record when it has one, else a new id from the device (0 without a device).
+int EnterBackBufferTextureGLES(const RenderSurfaceBase* existing, GLuint texture);
+
 // Requested samples limited to 1..gGraphicsCaps.maxSamples.
 int ClampSurfaceSamples(int samples);
 

@@ -3,7 +3,6 @@
 #include <limits>
 #include <new>
 
-#include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/gfx/gles/FramebufferGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
@@ -69,22 +68,23 @@ GLenum TextureTargetOfDimension(int dimension)
     return dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
 }
 
-// Step shared by the two back-buffer records: the texture id and its map entry.
-int EnterBackBufferTexture(RenderSurfaceGLES20* existing, GLuint texture)
+// The record of a render-texture surface, with the texture's GL name made when it has a texture.
+RenderSurfaceGLES20* NewTargetSurfaceRecord(int textureID, int width, int height, int samples,
+                                            uint32_t createFlags, int format, bool colorSurface)
 {
-    int textureID = existing ? existing->textureID : 0;
-    if (textureID == 0)
-    {
-        if (GfxDevice* device = GetGfxDeviceUnchecked())
-            textureID = device->AllocateTextureId();
-    }
+    RenderSurfaceGLES20* surface = NewSurfaceRecord();
+    if (!surface)
+        return nullptr;
+    surface->textureID = textureID;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = ClampSurfaceSamples(samples);
+    surface->flags = createFlags;
+    surface->format = format;
+    surface->colorSurface = colorSurface;
     if (textureID != 0)
-    {
-        TextureIdMap& map = TextureIdMap::GetGlobal();
-        map.Initialize();
-        map.Insert(textureID, texture);
-    }
-    return textureID;
+        GetOrCreateSurfaceGLTexture(textureID);
+    return surface;
 }
 
 RenderSurfaceGLES20* InitBackBufferRecord(RenderSurfaceGLES20* existing, int textureID, GLuint renderbuffer,
@@ -198,19 +198,11 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(int textureID, int
     if (!IsDepthRTFormat(format) && textureID != 0 && !hasStorageFormat)
         return nullptr;
 
-    RenderSurfaceGLES20* surface = NewSurfaceRecord();
+    RenderSurfaceGLES20* surface =
+        NewTargetSurfaceRecord(textureID, width, height, samples, createFlags, format, true);
     if (!surface)
         return nullptr;
-    surface->textureID = textureID;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = ClampSurfaceSamples(samples);
-    surface->flags = createFlags;
-    surface->format = format;
     surface->dimension = dimension;
-    surface->colorSurface = true;
-    if (textureID != 0)
-        GetOrCreateSurfaceGLTexture(textureID);
 
     // The colour half of a depth render texture has no storage of its own.
     if (IsDepthRTFormat(format))
@@ -261,18 +253,10 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(int textureID, int
     if (!gGraphicsCaps.hasRenderToTexture)
         return nullptr;
 
-    RenderSurfaceGLES20* surface = NewSurfaceRecord();
+    RenderSurfaceGLES20* surface =
+        NewTargetSurfaceRecord(textureID, width, height, samples, createFlags, depthFormat, false);
     if (!surface)
         return nullptr;
-    surface->textureID = textureID;
-    surface->width = width;
-    surface->height = height;
-    surface->samples = ClampSurfaceSamples(samples);
-    surface->flags = createFlags;
-    surface->format = depthFormat;
-    surface->colorSurface = false;
-    if (textureID != 0)
-        GetOrCreateSurfaceGLTexture(textureID);
 
     // Code 0 asks for no depth at all: nothing to allocate, whatever else was asked.
     if (depthFormat == kDepthFormatNone)
@@ -330,7 +314,7 @@ RenderSurfaceGLES20* CreateBackBufferColorSurfaceGLES20(RenderSurfaceGLES20* exi
                                                         GLuint renderbuffer, int width, int height,
                                                         bool is32Bit, int samples, bool isBackBuffer)
 {
-    const int textureID = EnterBackBufferTexture(existing, texture);
+    const int textureID = EnterBackBufferTextureGLES(existing, texture);
     RenderSurfaceGLES20* surface =
         InitBackBufferRecord(existing, textureID, renderbuffer, width, height, samples, isBackBuffer);
     if (!surface)
@@ -344,7 +328,7 @@ RenderSurfaceGLES20* CreateBackBufferDepthSurfaceGLES20(RenderSurfaceGLES20* exi
                                                         GLuint renderbuffer, int width, int height,
                                                         bool is24Bit, int samples, bool isBackBuffer)
 {
-    const int textureID = EnterBackBufferTexture(existing, texture);
+    const int textureID = EnterBackBufferTextureGLES(existing, texture);
     RenderSurfaceGLES20* surface =
         InitBackBufferRecord(existing, textureID, renderbuffer, width, height, samples, isBackBuffer);
     if (!surface)

@@ -1,7 +1,6 @@
 #include "Runtime/gfx/gles/RenderSurfaceGLES30.h"
 
 #include "Runtime/core/memory/MemoryManager.h"
-#include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/gfx/gles/FramebufferGLES30.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
@@ -135,27 +134,10 @@ RenderSurfaceGLES30* NewRenderbufferSurface(int dimension, GLenum format, int wi
     return nullptr;
 }
 
-int EnterBackBufferTextureGLES30(RenderSurfaceBase* existing, GLuint texture)
-{
-    int textureID = existing ? existing->textureID : 0;
-    if (textureID == 0)
-    {
-        if (GfxDevice* device = GetGfxDeviceUnchecked())
-            textureID = device->AllocateTextureId();
-    }
-    if (textureID != 0)
-    {
-        TextureIdMap& map = TextureIdMap::GetGlobal();
-        map.Initialize();
-        map.Insert(textureID, texture);
-    }
-    return textureID;
-}
-
 RenderSurfaceBase* WrapBackBuffer(RenderSurfaceBase* existing, GLuint texture, GLuint renderbuffer,
                                   GLenum format, int width, int height, int samples, bool isBackBuffer)
 {
-    const int textureID = EnterBackBufferTextureGLES30(existing, texture);
+    const int textureID = EnterBackBufferTextureGLES(existing, texture);
     RenderSurfaceGLES30* surface = nullptr;
     if (texture != 0)
         surface = new RenderTexture2DGLES30(textureID, format, width, height);
