@@ -75,62 +75,55 @@ GLenum GetGLStencilOp(int op)
     return LookUp(kStencilOp, kStencilOpCount, op, GL_KEEP, "Stencil operation", gStencilOpReported);
 }
 
+namespace
+{
+// The cached object of a description, made by make(description) the first time it is asked for.
+template <class Map, class Make>
+const typename Map::mapped_type* FindOrAddState(Map& cache, const typename Map::key_type& desc, Make make)
+{
+    auto it = cache.find(desc);
+    if (it == cache.end())
+        it = cache.emplace(desc, make(desc)).first;
+    return &it->second;
+}
+} // namespace
+
 const DeviceBlendState* RenderStateCachesGLES::GetBlendState(const GfxBlendState& desc)
 {
-    auto it = m_Blend.find(desc);
-    if (it == m_Blend.end())
-    {
-        DeviceBlendState state;
-        state.sourceState = desc;
-        it = m_Blend.emplace(desc, state).first;
-    }
-    return &it->second;
+    return FindOrAddState(m_Blend, desc, [](const GfxBlendState& d) { return DeviceBlendState{d}; });
 }
 
 const DeviceDepthState* RenderStateCachesGLES::GetDepthState(const GfxDepthState& desc, int apiLevel)
 {
-    auto it = m_Depth.find(desc);
-    if (it == m_Depth.end())
-    {
-        DeviceDepthState state;
-        state.depthWrite = desc.depthWrite;
-        state.depthFunc = desc.depthFunc;
-        state.glDepthFunc = GetGLCompareFunc(apiLevel, desc.depthFunc);
-        it = m_Depth.emplace(desc, state).first;
-    }
-    return &it->second;
+    return FindOrAddState(
+        m_Depth, desc,
+        [apiLevel](const GfxDepthState& d) {
+            return DeviceDepthState{d.depthWrite, d.depthFunc, GetGLCompareFunc(apiLevel, d.depthFunc)};
+        });
 }
 
 const DeviceStencilState* RenderStateCachesGLES::GetStencilState(const GfxStencilState& desc, int apiLevel)
 {
-    auto it = m_Stencil.find(desc);
-    if (it == m_Stencil.end())
-    {
-        DeviceStencilState state;
-        state.sourceState = desc;
-        state.glFuncFront = GetGLCompareFunc(apiLevel, desc.stencilFuncFront);
-        state.glFailFront = GetGLStencilOp(desc.stencilFailOpFront);
-        state.glZFailFront = GetGLStencilOp(desc.stencilZFailOpFront);
-        state.glPassFront = GetGLStencilOp(desc.stencilPassOpFront);
-        state.glFuncBack = GetGLCompareFunc(apiLevel, desc.stencilFuncBack);
-        state.glFailBack = GetGLStencilOp(desc.stencilFailOpBack);
-        state.glZFailBack = GetGLStencilOp(desc.stencilZFailOpBack);
-        state.glPassBack = GetGLStencilOp(desc.stencilPassOpBack);
-        it = m_Stencil.emplace(desc, state).first;
-    }
-    return &it->second;
+    return FindOrAddState(m_Stencil, desc,
+                          [apiLevel](const GfxStencilState& d)
+                          {
+                              DeviceStencilState state;
+                              state.sourceState = d;
+                              state.glFuncFront = GetGLCompareFunc(apiLevel, d.stencilFuncFront);
+                              state.glFailFront = GetGLStencilOp(d.stencilFailOpFront);
+                              state.glZFailFront = GetGLStencilOp(d.stencilZFailOpFront);
+                              state.glPassFront = GetGLStencilOp(d.stencilPassOpFront);
+                              state.glFuncBack = GetGLCompareFunc(apiLevel, d.stencilFuncBack);
+                              state.glFailBack = GetGLStencilOp(d.stencilFailOpBack);
+                              state.glZFailBack = GetGLStencilOp(d.stencilZFailOpBack);
+                              state.glPassBack = GetGLStencilOp(d.stencilPassOpBack);
+                              return state;
+                          });
 }
 
 const DeviceRasterState* RenderStateCachesGLES::GetRasterState(const GfxRasterState& desc)
 {
-    auto it = m_Raster.find(desc);
-    if (it == m_Raster.end())
-    {
-        DeviceRasterState state;
-        state.sourceState = desc;
-        it = m_Raster.emplace(desc, state).first;
-    }
-    return &it->second;
+    return FindOrAddState(m_Raster, desc, [](const GfxRasterState& d) { return DeviceRasterState{d}; });
 }
 
 const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)

@@ -289,37 +289,50 @@ TEST_P(RenderStateTest, TargetWithoutColourTakesMaskZero)
 
 TEST(RenderStateTables, EngineValuesMapToGLValues)
 {
-    const GLenum compare[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
-                              GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    // Compare functions 1 to 8 are GL's eight, in GL's order; 0 is "disabled", whose GL value
+    // differs between the levels.
     for (int i = 1; i <= 8; ++i)
     {
-        EXPECT_EQ(compare[i - 1], GetGLCompareFunc(2, i)) << i;
-        EXPECT_EQ(compare[i - 1], GetGLCompareFunc(3, i)) << i;
+        EXPECT_EQ(static_cast<GLenum>(GL_NEVER + i - 1), GetGLCompareFunc(2, i)) << i;
+        EXPECT_EQ(static_cast<GLenum>(GL_NEVER + i - 1), GetGLCompareFunc(3, i)) << i;
     }
-    // Compare 0 is "disabled": its GL value differs between the levels.
     EXPECT_EQ(static_cast<GLenum>(GL_ALWAYS), GetGLCompareFunc(2, 0));
     EXPECT_EQ(static_cast<GLenum>(GL_NEVER), GetGLCompareFunc(3, 0));
 
-    const GLenum factors[] = {GL_ZERO,
-                              GL_ONE,
-                              GL_DST_COLOR,
-                              GL_SRC_COLOR,
-                              GL_ONE_MINUS_DST_COLOR,
-                              GL_SRC_ALPHA,
-                              GL_ONE_MINUS_SRC_COLOR,
-                              GL_DST_ALPHA,
-                              GL_ONE_MINUS_DST_ALPHA,
-                              GL_SRC_ALPHA_SATURATE,
-                              GL_ONE_MINUS_SRC_ALPHA};
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(factors[i], GetGLBlendFactor(i)) << i;
-    const GLenum ops[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(ops[i], GetGLBlendOp(i)) << i;
-    const GLenum stencilOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
-                                 GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(stencilOps[i], GetGLStencilOp(i)) << i;
+    // The other tables follow the engine's own order, not GL's.
+    const struct
+    {
+        GLenum (*lookUp)(int);
+        int value;
+        GLenum expected;
+    } cases[] = {
+        {GetGLBlendFactor, 0, GL_ZERO},
+        {GetGLBlendFactor, 1, GL_ONE},
+        {GetGLBlendFactor, 2, GL_DST_COLOR},
+        {GetGLBlendFactor, 3, GL_SRC_COLOR},
+        {GetGLBlendFactor, 4, GL_ONE_MINUS_DST_COLOR},
+        {GetGLBlendFactor, 5, GL_SRC_ALPHA},
+        {GetGLBlendFactor, 6, GL_ONE_MINUS_SRC_COLOR},
+        {GetGLBlendFactor, 7, GL_DST_ALPHA},
+        {GetGLBlendFactor, 8, GL_ONE_MINUS_DST_ALPHA},
+        {GetGLBlendFactor, 9, GL_SRC_ALPHA_SATURATE},
+        {GetGLBlendFactor, 10, GL_ONE_MINUS_SRC_ALPHA},
+        {GetGLBlendOp, 0, GL_FUNC_ADD},
+        {GetGLBlendOp, 1, GL_FUNC_SUBTRACT},
+        {GetGLBlendOp, 2, GL_FUNC_REVERSE_SUBTRACT},
+        {GetGLBlendOp, 3, GL_MIN},
+        {GetGLBlendOp, 4, GL_MAX},
+        {GetGLStencilOp, 0, GL_KEEP},
+        {GetGLStencilOp, 1, GL_ZERO},
+        {GetGLStencilOp, 2, GL_REPLACE},
+        {GetGLStencilOp, 3, GL_INCR},
+        {GetGLStencilOp, 4, GL_DECR},
+        {GetGLStencilOp, 5, GL_INVERT},
+        {GetGLStencilOp, 6, GL_INCR_WRAP},
+        {GetGLStencilOp, 7, GL_DECR_WRAP},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.lookUp(c.value)) << c.value;
 
     // Outside the tables: safe values, never a read past the end.
     LogCapture quiet;
