@@ -5,18 +5,16 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "Host/gl/GLContext.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/GpuProgram.h"
-#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/gfx/gles/ProgramBinaryCache.h"
+#include "bench/gfx/BenchGLESDevice.h"
 
 namespace
 {
@@ -90,27 +88,17 @@ void BM_Create50GlslPrograms(benchmark::State& state)
 {
     const int level = static_cast<int>(state.range(0));
     SetApplicationFolders("", "", (gBenchFolders.root + "/Caches").c_str());
-    GLContextSettings settings;
-    settings.apiLevel = level;
-    settings.width = 64;
-    settings.height = 64;
-    std::unique_ptr<GLContext> context(GLContext::Create(settings));
-    if (!context)
-    {
-        state.SkipWithError(GetLastGLContextError().c_str());
+    BenchGLESDevice bench(state, level, 64, 64);
+    GfxDevice* device = bench.Get();
+    if (device == nullptr)
         return;
-    }
-    SetConsolePrintCallback(&Quiet);
-    GfxDevice* device = level == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
-    SetGfxDevice(device);
-    if (device == nullptr || !gGraphicsCaps.hasBinaryShaders)
+    if (!gGraphicsCaps.hasBinaryShaders)
     {
         state.SkipWithError("no program binaries at this level");
-        delete device;
-        SetGfxDevice(nullptr);
-        SetConsolePrintCallback(nullptr);
         return;
     }
+    // A program that fails prints its log; the run reports it as an error instead.
+    SetConsolePrintCallback(&Quiet);
 
     static int serial = 0;
     double coldSeconds = 0.0, cachedSeconds = 0.0;
@@ -139,8 +127,6 @@ void BM_Create50GlslPrograms(benchmark::State& state)
     state.counters["cached_to_cold"] = coldSeconds > 0.0 ? cachedSeconds / coldSeconds : 0.0;
 
     ClearShaderCache();
-    delete device;
-    SetGfxDevice(nullptr);
     SetConsolePrintCallback(nullptr);
     SetApplicationFolders("", "", "");
 }

@@ -6,21 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 
-#include "Host/gl/GLContext.h"
-#include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
-#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
+#include "bench/gfx/BenchGLESDevice.h"
 
 namespace
 {
 const int kSets = 10000;
-
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
 
 struct StateSet
 {
@@ -99,25 +91,10 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 // Argument: API level.
 void BM_RenderStateSets(benchmark::State& state)
 {
-    GLContextSettings settings;
-    settings.apiLevel = static_cast<int>(state.range(0));
-    settings.width = settings.height = 16;
-    std::unique_ptr<GLContext> context(GLContext::Create(settings));
-    if (!context)
-    {
-        state.SkipWithError(GetLastGLContextError().c_str());
+    BenchGLESDevice bench(state, static_cast<int>(state.range(0)), 16, 16);
+    if (!bench.Get())
         return;
-    }
-    SetConsolePrintCallback(&Quiet);
-    InstallGLESPlatformDeviceFactory();
-    const bool created = InitializeGfxDevice();
-    SetConsolePrintCallback(nullptr);
-    if (!created)
-    {
-        state.SkipWithError("no device");
-        return;
-    }
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice& device = *bench.Get();
     const StateSet a = MakeStates(device, 0), b = MakeStates(device, 1);
     SetStates(device, b, 4);
 
@@ -145,10 +122,6 @@ void BM_RenderStateSets(benchmark::State& state)
     state.counters["direct_sets_per_s"] = direct > 0.0 ? calls / direct : 0.0;
     // Below 1: skipping a redundant set costs less than sending its GL calls.
     state.counters["redundant_to_direct"] = direct > 0.0 ? redundant / direct : 0.0;
-
-    delete &device;
-    SetGfxDevice(nullptr);
-    SetPlatformGfxDeviceFactory(nullptr);
 }
 } // namespace
 
