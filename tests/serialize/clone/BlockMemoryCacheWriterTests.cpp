@@ -8,7 +8,7 @@
 #include "Runtime/serialize/BlockStreamReader.h"
 #include "Runtime/serialize/BlockStreamWriter.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
-#include "tests/core/log/LogCapture.h"
+#include "tests/serialize/clone/ConsoleCapture.h"
 
 namespace
 {
@@ -24,7 +24,8 @@ size_t WriteAll(BlockMemoryCacheWriter& blocks, const std::vector<uint8_t>& byte
 {
     BlockStreamWriter writer;
     writer.Init(&blocks);
-    writer.Write(bytes.data(), bytes.size());
+    if (!bytes.empty())
+        writer.Write(bytes.data(), bytes.size());
     const size_t length = writer.GetPosition();
     completed = writer.CompleteWriting();
     return length;
@@ -78,7 +79,7 @@ TEST(BlockMemoryCacheWriterTest, DescribesItselfAsAMemoryStreamWithoutOneAddress
     EXPECT_EQ(256U, blocks.GetCacheSize());
     EXPECT_EQ(core::string("MemoryStream"), blocks.GetPathName());
     EXPECT_FALSE(blocks.IsAsyncWriting());
-    LogCapture log;
+    clone_test::ConsoleCapture log;
     EXPECT_EQ(nullptr, blocks.GetAddressOfMemory());
     EXPECT_TRUE(log.Contains("GetAddressOfMemory called on CacheWriterBase which does not support it"));
 }

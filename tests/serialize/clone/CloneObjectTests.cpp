@@ -9,7 +9,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/CloneObject.h"
-#include "tests/core/log/LogCapture.h"
+#include "tests/serialize/clone/ConsoleCapture.h"
 #include "tests/serialize/clone/CloneTestSupport.h"
 
 using namespace clone_test;
@@ -223,7 +223,7 @@ TEST_F(CloneObjectTest, AShellThatCannotBeMadeAbandonsTheClone)
     scene.b->AddComponentInternal(unproducible);
     const int objectsBefore = CountObjects(kClassIDEditorExtension);
 
-    LogCapture log;
+    clone_test::ConsoleCapture log;
     EXPECT_EQ(nullptr, CloneObject(*scene.root));
     EXPECT_TRUE(log.Contains("Cloning B failed: no object of class CloneUnproducible could be created"));
     EXPECT_EQ(objectsBefore, CountObjects(kClassIDEditorExtension));

@@ -6,21 +6,13 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/serialize/GameManagerLoading.h"
 #include "Runtime/serialize/ObjectAwakeQueue.h"
-#include "tests/core/log/LogCapture.h"
+#include "tests/serialize/clone/ConsoleCapture.h"
 #include "tests/serialize/managers/ManagerTestSupport.h"
 
 using namespace mgrs_test;
 
 namespace
 {
-int CountLines(const LogCapture& log, const std::string& text)
-{
-    int count = 0;
-    for (const ConsoleLine& line : log.Lines())
-        count += line.text.find(text) != std::string::npos ? 1 : 0;
-    return count;
-}
-
 int MarkerOf(Object* object)
 {
     RecordingManager* manager = RecordingManager::From(object);
@@ -92,12 +84,12 @@ TEST_F(GameManagerLoadingTest, PreloadStopsAtTheFirstManagerTheFileLacks)
 TEST_F(GameManagerLoadingTest, AMainDataWithoutTimeManagerCreatesOneFromCodeAndGoesOn)
 {
     WriteMainData(Without(AllGlobalManagerClasses(), kClassIDTimeManager));
-    LogCapture log;
+    clone_test::ConsoleCapture log;
     core::string error("stale");
     PlayerLoadGlobalManagers(error, MainDataPath());
     EXPECT_EQ("", error);
-    EXPECT_EQ(1, CountLines(log, "Loading manager failed, creating from code 5\n"));
-    EXPECT_EQ(1, CountLines(log, "Loading manager failed, creating from code"));
+    EXPECT_EQ(1, log.Count("Loading manager failed, creating from code 5\n"));
+    EXPECT_EQ(1, log.Count("Loading manager failed, creating from code"));
 
     RecordingManager* time = RecordingManager::From(GetGameManagerByIndexOrNull(kTimeManagerSlot));
     ASSERT_NE(nullptr, time);
@@ -186,15 +178,15 @@ TEST_F(GameManagerLoadingTest, ASceneLoadReplacesTheLevelManagers)
     ObjectAwakeQueue queue(kMemTempAlloc);
     queue.Add(sceneRender);
     queue.Add(loadedTime);
-    LogCapture log;
+    clone_test::ConsoleCapture log;
     RebuildManagerTableAfterLevelLoad(queue);
     EXPECT_EQ(0U, queue.GetBucketSize(ObjectAwakeQueue::kManagerBucket));
     EXPECT_EQ(std::vector<int>{kLoadModeWokenAfterSceneLoad}, RecordingManager::From(loadedTime)->loadModes);
     EXPECT_EQ(sceneRender, GetGameManagerByIndexOrNull(kRenderSettingsSlot));
     EXPECT_EQ(loadedTime, GetGameManagerByIndexOrNull(kTimeManagerSlot));
     EXPECT_NE(nullptr, GetGameManagerByIndexOrNull(kSceneSettingsSlot));
-    EXPECT_EQ(1, CountLines(log, "Multiple managers are loaded of type: SceneSettings"));
-    EXPECT_EQ(1, CountLines(log, "Multiple managers are loaded of type:"));
+    EXPECT_EQ(1, log.Count("Multiple managers are loaded of type: SceneSettings"));
+    EXPECT_EQ(1, log.Count("Multiple managers are loaded of type:"));
     // Made in code where the scene has none.
     EXPECT_NE(nullptr, GetGameManagerByIndexOrNull(kHaloManagerSlot));
 
