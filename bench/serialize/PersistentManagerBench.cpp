@@ -1,0 +1,231 @@
+// A scene file of 10 000 game objects with 3 components each (a transform and two small serialized
+// components), loaded synchronously on the main thread through the persistent manager, against
+// reading the file's bytes with fread. Two ways of loading:
+//  - on demand: LoadObject for every game object, its components following through their
+//    references (the path of every dereference of an unloaded object);
+//  - whole file: LoadFileCompletelyThreaded with a preallocated run of ids, then registering and
+//    waking the objects through an awake queue (what a scene load does, without the thread).
+// Each iteration times both the load and the raw read; "ratio_to_raw" = load time / raw time.
+// Destroying the scene is not timed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/core/strings/ConstantString.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/serialize/ObjectAwakeQueue.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/serialize/SerializedFileWriter.h"
+
+namespace
+{
+const int kGameObjectCount = 10000;
+const int kPiecesPerGameObject = 2;
+const int kObjectsPerGameObject = 2 + kPiecesPerGameObject;
+const int kClassIDBenchSyncPiece = 174; // no engine class uses it
+
+class BenchSyncPiece : public Velto::Component
+{
+    DECLARE_OBJECT_CLASS(BenchSyncPiece, Velto::Component)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    BenchSyncPiece(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+    ~BenchSyncPiece() override {}
+
+    int32_t value = 0;
+    float weight = 0.0F;
+};
+
+template <class TransferFunction> void BenchSyncPiece::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(value, "value");
+    transfer.Transfer(weight, "weight");
+}
+IMPLEMENT_OBJECT_SERIALIZE(BenchSyncPiece)
+
+typedef std::chrono::steady_clock Clock;
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct SyncSceneFixture
+{
+    core::string path;
+    size_t byteSize = 0;
+
+    SyncSceneFixture()
+    {
+        if (Object::FindClassInfo(kClassIDComponent) == nullptr)
+        {
+            RegisterAllClassCallbacks();
+            Object::RegisterAllClasses();
+        }
+        Object::RegisterClassInfo(kClassIDBenchSyncPiece, kClassIDComponent, "BenchSyncPiece",
+                                  int(sizeof(BenchSyncPiece)), &ProduceObject<BenchSyncPiece>, false);
+        Object::RegisterAllClasses();
+        InitializeConstantStringPool();
+        Velto::GameObject::InitializeMessageIdentifiers();
+        Velto::GameObject::InitializeMessageHandlers();
+        InitPersistentManager().InitInstanceIDCounters();
+
+        char name[] = "/tmp/velto_pm_bench_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        path = name;
+
+        std::vector<Object*> made;
+        SerializedFileWriter writer;
+        int32_t localID = 1;
+        for (int i = 0; i < kGameObjectCount; ++i)
+        {
+            Velto::GameObject* gameObject =
+                static_cast<Velto::GameObject*>(Object::CreateByClassID(kClassIDGameObject));
+            gameObject->Reset();
+            gameObject->SetName("Bench");
+            gameObject->SetSelfActiveInternal(true);
+            Transform* transform = static_cast<Transform*>(Object::CreateByClassID(kClassIDTransform));
+            transform->Reset();
+            gameObject->AddComponentQuiet(transform);
+            made.push_back(gameObject);
+            made.push_back(transform);
+            writer.AddObject(*gameObject, localID++);
+            writer.AddObject(*transform, localID++);
+            for (int p = 0; p < kPiecesPerGameObject; ++p)
+            {
+                BenchSyncPiece* piece = static_cast<BenchSyncPiece*>(Object::CreateByClassID(kClassIDBenchSyncPiece));
+                piece->Reset();
+                piece->value = i;
+                piece->weight = 0.5F * float(p);
+                gameObject->AddComponentQuiet(piece);
+                made.push_back(piece);
+                writer.AddObject(*piece, localID++);
+            }
+        }
+        writer.WriteToFile(path);
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            DeleteObject(*it);
+
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (file != nullptr)
+        {
+            std::fseek(file, 0, SEEK_END);
+            byteSize = size_t(std::ftell(file));
+            std::fclose(file);
+        }
+    }
+    ~SyncSceneFixture() { std::remove(path.c_str()); }
+};
+
+SyncSceneFixture& GetSyncSceneFixture()
+{
+    static SyncSceneFixture s_Fixture;
+    return s_Fixture;
+}
+
+double FreadWholeFile(const core::string& path, std::vector<uint8_t>& out)
+{
+    const Clock::time_point start = Clock::now();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    size_t read = 0;
+    if (file != nullptr)
+    {
+        read = std::fread(out.data(), 1, out.size(), file);
+        std::fclose(file);
+    }
+    benchmark::DoNotOptimize(read);
+    return Seconds(start);
+}
+
+// The file's ids are forgotten first, so that deleting the objects leaves the file's entries
+// loadable for the next iteration.
+void DestroyLoadedScene(const core::string& path)
+{
+    GetPersistentManager().ForgetFileObjects(path);
+    for (int classID : {kClassIDBenchSyncPiece, int(kClassIDTransform), int(kClassIDGameObject)})
+    {
+        DynamicArray<Object*> objects;
+        Object::FindAllDerivedObjectPointers(classID, objects, false);
+        for (Object* object : objects)
+            DeleteObject(object);
+    }
+}
+
+void Report(benchmark::State& state, double loadSeconds, double rawSeconds, size_t bytes)
+{
+    const double iterations = double(state.iterations() > 0 ? state.iterations() : 1);
+    state.counters["ratio_to_raw"] = rawSeconds > 0.0 ? loadSeconds / rawSeconds : 0.0;
+    state.counters["raw_ms"] = 1e3 * rawSeconds / iterations;
+    state.SetItemsProcessed(state.iterations() * kGameObjectCount * kObjectsPerGameObject);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+} // namespace
+
+static void BM_LoadSceneOnDemand(benchmark::State& state)
+{
+    SyncSceneFixture& fixture = GetSyncSceneFixture();
+    PersistentManager& manager = GetPersistentManager();
+    std::vector<uint8_t> raw(fixture.byteSize);
+    double loadSeconds = 0.0;
+    double rawSeconds = 0.0;
+    int64_t loaded = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kGameObjectCount; ++i)
+        {
+            const int id = manager.GetInstanceIDFromPathAndLocalID(fixture.path, 1 + i * kObjectsPerGameObject);
+            Velto::GameObject* gameObject = static_cast<Velto::GameObject*>(manager.LoadObject(id));
+            // Components load as their references are followed.
+            for (int c = 0; gameObject != nullptr && c < gameObject->GetComponentCount(); ++c)
+                loaded += gameObject->GetComponentAtIndex(c) != nullptr ? 1 : 0;
+        }
+        const double seconds = Seconds(start);
+        loadSeconds += seconds;
+        state.SetIterationTime(seconds);
+
+        rawSeconds += FreadWholeFile(fixture.path, raw);
+        DestroyLoadedScene(fixture.path);
+    }
+    Report(state, loadSeconds, rawSeconds, fixture.byteSize);
+    state.counters["components"] = double(loaded) / double(state.iterations() > 0 ? state.iterations() : 1);
+}
+BENCHMARK(BM_LoadSceneOnDemand)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+static void BM_LoadSceneWholeFile(benchmark::State& state)
+{
+    SyncSceneFixture& fixture = GetSyncSceneFixture();
+    PersistentManager& manager = GetPersistentManager();
+    std::vector<uint8_t> raw(fixture.byteSize);
+    double loadSeconds = 0.0;
+    double rawSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        DynamicArray<int32_t> localIDs;
+        DynamicArray<int32_t> instanceIDs;
+        manager.LoadFileCompletelyThreaded(fixture.path, localIDs, instanceIDs, -1, true, nullptr);
+        ObjectAwakeQueue queue(kMemTempAlloc);
+        manager.ExtractThreadLoadedObjects(queue);
+        queue.RegisterAllInObjectTable();
+        queue.AwakeInInstanceIDOrder(kLoadModeWokenAfterSceneLoad);
+        const double seconds = Seconds(start);
+        loadSeconds += seconds;
+        state.SetIterationTime(seconds);
+
+        rawSeconds += FreadWholeFile(fixture.path, raw);
+        DestroyLoadedScene(fixture.path);
+    }
+    Report(state, loadSeconds, rawSeconds, fixture.byteSize);
+}
+BENCHMARK(BM_LoadSceneWholeFile)->UseManualTime()->Unit(benchmark::kMillisecond);
