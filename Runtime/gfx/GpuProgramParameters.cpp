@@ -18,24 +18,6 @@ ShaderLab::FastPropertyName MakeName(int nameID)
 
 // Defaults until the property sheets install their lookups: built-in values from the device,
 // everything else its default value.
-int DefaultGetFloat(const ShaderLab::PropertySheet*, int nameID, float& value, const void*& location)
-{
-    value = 0.0f;
-    location = nullptr;
-    if (nameID == -1)
-        return kPropertySourceNoName;
-    const ShaderLab::FastPropertyName name = MakeName(nameID);
-    GfxDevice* device = GetGfxDeviceUnchecked();
-    if (name.IsBuiltinVector() && device != nullptr)
-    {
-        const Vector4f& v = device->GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex());
-        value = v.x;
-        location = &v;
-        return kPropertySourceBuiltin;
-    }
-    return kPropertySourceDefault;
-}
-
 int DefaultGetVector(const ShaderLab::PropertySheet*, int nameID, float value[4], const void*& location)
 {
     std::memset(value, 0, 4 * sizeof(float));
@@ -44,17 +26,23 @@ int DefaultGetVector(const ShaderLab::PropertySheet*, int nameID, float value[4]
         return kPropertySourceNoName;
     const ShaderLab::FastPropertyName name = MakeName(nameID);
     GfxDevice* device = GetGfxDeviceUnchecked();
-    if (name.IsBuiltinVector() && device != nullptr)
+    if (name.IsBuiltinVector() && name.BuiltinIndex() < kShaderVecCount && device != nullptr)
     {
         const Vector4f& v = device->GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex());
-        value[0] = v.x;
-        value[1] = v.y;
-        value[2] = v.z;
-        value[3] = v.w;
+        std::memcpy(value, v.GetPtr(), 4 * sizeof(float));
         location = &v;
         return kPropertySourceBuiltin;
     }
     return kPropertySourceDefault;
+}
+
+// A float is the x of the vector lookup.
+int DefaultGetFloat(const ShaderLab::PropertySheet* props, int nameID, float& value, const void*& location)
+{
+    float vector[4];
+    const int source = DefaultGetVector(props, nameID, vector, location);
+    value = vector[0];
+    return source;
 }
 
 int DefaultGetArray(const ShaderLab::PropertySheet*, int nameID, int wantedCount, float* values, int maxCount,
@@ -70,7 +58,7 @@ int DefaultGetArray(const ShaderLab::PropertySheet*, int nameID, int wantedCount
     identity.SetIdentity();
     const float* source = identity.m_Data;
     int result = nameID == -1 ? kPropertySourceNoName : kPropertySourceDefault;
-    if (name.IsBuiltinMatrix() && device != nullptr)
+    if (name.IsBuiltinMatrix() && name.BuiltinIndex() < kShaderMatCount && device != nullptr)
     {
         const Matrix4x4f& m = device->GetBuiltinParamValues().GetMatrixParam(name.BuiltinIndex());
         source = m.m_Data;

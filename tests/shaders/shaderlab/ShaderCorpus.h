@@ -28,6 +28,16 @@ inline std::string ReadShaderCorpus(const char* name)
     return text.str();
 }
 
+// "message @line", with " (warning)" for warnings, in list order.
+inline std::vector<std::string> ShaderErrorMessages(const ShaderErrors& errors)
+{
+    std::vector<std::string> messages;
+    for (const ShaderError& error : errors)
+        messages.push_back(std::string(error.message.c_str()) + (error.warning ? " (warning)" : "") + " @" +
+                           std::to_string(error.line));
+    return messages;
+}
+
 class ShaderParseFixture : public ::testing::Test
 {
 protected:
@@ -42,15 +52,7 @@ protected:
         return Parse(ReadShaderCorpus(name), renderer);
     }
 
-    // "message @line", with " (warning)" for warnings, in list order.
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> messages;
-        for (const ShaderError& error : errors)
-            messages.push_back(std::string(error.message.c_str()) + (error.warning ? " (warning)" : "") +
-                               " @" + std::to_string(error.line));
-        return messages;
-    }
+    std::vector<std::string> Messages() const { return ShaderErrorMessages(errors); }
 
     ShaderErrors errors;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/shaders/shaderlab/ShaderGrammar.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
 #include "Runtime/shaders/shaderlab/ShaderScanner.h"
+#include "tests/shaders/shaderlab/ShaderCorpus.h"
 
 namespace
 {
@@ -63,14 +64,7 @@ protected:
         return codes;
     }
 
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> messages;
-        for (const ShaderError& error : errors)
-            messages.push_back(std::string(error.message.c_str()) + (error.warning ? " (warning)" : "") +
-                               " @" + std::to_string(error.line));
-        return messages;
-    }
+    std::vector<std::string> Messages() const { return ShaderErrorMessages(errors); }
 
     ShaderErrors errors;
     bool failed = false;
