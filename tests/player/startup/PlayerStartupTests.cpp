@@ -9,6 +9,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/EngineStartup.h"
 #include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerStartup.h"
@@ -90,6 +91,9 @@ struct RecordingServices : IPlayerStartupServices
         return IPlayerStartupServices::GetQuitRequested();
     }
     void HideKeyboardIfShown() override { calls.push_back("keyboard"); }
+    void MergeLightmapSettings(Object& loaded) override { merged.push_back(loaded.GetInstanceID()); }
+
+    std::vector<int> merged;
 };
 
 class PlayerStartupTest : public StartupTest
@@ -127,14 +131,13 @@ protected:
         return true;
     }
 
-    bool LoadLevel(int index)
+    bool LoadLevel(int index, const char* name = "", int mode = kLoadLevel)
     {
         core::string levelPath, assetPath;
         int levelIndex = -1;
-        if (!PlayerGetLevelFiles("", index, levelPath, assetPath, levelIndex))
+        if (!PlayerGetLevelFiles(name, index, levelPath, assetPath, levelIndex))
             return false;
-        PreloadLevelOperation* operation =
-            LoadLevelAsync(levelPath, assetPath, levelIndex, kLoadLevel, false);
+        PreloadLevelOperation* operation = LoadLevelAsync(levelPath, assetPath, levelIndex, mode, false);
         RunFramesUntilLoaded();
         const bool done = operation->IsDone();
         operation->Release();
@@ -155,7 +158,7 @@ TEST_F(PlayerStartupTest, ADataFolderWithoutMainDataFailsBeforeTheEngineStarts)
     EXPECT_EQ(nullptr, GetGameManagerIfExists(kPlayerSettingsSlot));
 }
 
-TEST_F(PlayerStartupTest, AMainDataWithoutBuildSettingsFailsTheEarlyManagers)
+TEST_F(PlayerStartupTest, AMainDataWithoutManagersFailsTheEarlyManagers)
 {
     m_Spec.levelFiles.clear();
     ASSERT_TRUE(m_Bundle.Write(m_Spec));
@@ -211,8 +214,10 @@ TEST_F(PlayerStartupTest, StartUpLoadsTheManagersAndTheFirstSceneAndRunsFrames)
         EXPECT_TRUE(PlayerLoop());
     EXPECT_EQ(framesBefore + 5, GetTimeManager().GetFrameCount());
 
-    // A second graphics start-up does nothing more.
-    EXPECT_FALSE(HasFatalFailure());
+    // The engine's graphics half runs once.
+    LogCapture again;
+    EXPECT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ("", again.Text());
 }
 
 TEST_F(PlayerStartupTest, AnUnsupportedGpuFailsTheGraphicsStartUp)
@@ -402,4 +407,62 @@ TEST_F(PlayerStartupTest, TargetFrameRateAndRunInBackground)
     EXPECT_TRUE(PlayerGetRunInBackground());
     // Turning it on resumes a paused player.
     EXPECT_EQ(0, PlayerGetPauseState());
+}
+
+TEST_F(PlayerStartupTest, AStreamedLevelIsLoadedByNameAndReportsItsName)
+{
+    m_Spec.mainScene.count = 1;
+    ASSERT_TRUE(StartRecordingPlayer());
+    ASSERT_TRUE(m_Bundle.WriteSceneFile("BuildPlayer-Stream", SceneSpec{"Streamed", 2, false}));
+    EXPECT_FALSE(PlayerHasStreamedLevel("Stream"));
+    // A streamed level is known once its stream is.
+    ASSERT_TRUE(GetPersistentManager().LoadExternalStream("BuildPlayer-Stream",
+                                                          m_Bundle.DataPath() + "/BuildPlayer-Stream"));
+    EXPECT_TRUE(PlayerHasStreamedLevel("Stream"));
+
+    core::string levelPath, assetPath;
+    int levelIndex = 5;
+    ASSERT_TRUE(PlayerGetLevelFiles("Stream", -1, levelPath, assetPath, levelIndex));
+    EXPECT_EQ("BuildPlayer-Stream", levelPath);
+    EXPECT_EQ("BuildPlayer-Stream.sharedAssets", assetPath);
+    EXPECT_EQ(-1, levelIndex);
+    EXPECT_EQ("Stream", GetPlayerLevelState().pendingLevelName);
+    // By index the streamed level is never looked for.
+    EXPECT_FALSE(PlayerGetLevelFiles("Stream", 4, levelPath, assetPath, levelIndex));
+
+    ASSERT_TRUE(LoadLevel(-1, "Stream"));
+    EXPECT_EQ(-1, PlayerGetLoadedLevel());
+    EXPECT_EQ("Stream", PlayerGetLoadedLevelName());
+    EXPECT_EQ("", GetPlayerLevelState().pendingLevelName);
+    EXPECT_EQ((std::vector<std::string>{"Streamed0", "Streamed1"}), GameObjectNames("Streamed"));
+    EXPECT_TRUE(GameObjectNames("Main").empty());
+    EXPECT_EQ(1, CountDelivered("Streamed0:level=-1"));
+}
+
+TEST_F(PlayerStartupTest, AnAdditiveLevelJoinsTheSceneAndItsLightmapSettingsAreMergedThenDestroyed)
+{
+    m_Spec.levels = {"Assets/Main.unity", "Assets/Second.unity", "Assets/Third.unity"};
+    m_Spec.levelFiles = {{1, SceneSpec{"Level", 2, false, true}}, {2, SceneSpec{"Plain", 1, false}}};
+    ASSERT_TRUE(StartRecordingPlayer());
+    Object* current = GetGameManagerIfExists(kLightmapSettingsSlot);
+    ASSERT_NE(nullptr, current);
+    const int currentID = current->GetInstanceID();
+
+    ASSERT_TRUE(LoadLevel(1, "", kLoadLevelAdditive));
+    EXPECT_EQ((std::vector<std::string>{"Main0", "Main1", "Main2"}), GameObjectNames("Main"));
+    EXPECT_EQ((std::vector<std::string>{"Level0", "Level1"}), GameObjectNames("Level"));
+    ASSERT_EQ(1u, services.merged.size());
+    EXPECT_NE(currentID, services.merged[0]);
+    EXPECT_EQ(nullptr, Object::IDToPointer(services.merged[0]));
+    EXPECT_EQ(current, GetGameManagerIfExists(kLightmapSettingsSlot));
+    // An additive load neither unloads nor changes the loaded level.
+    EXPECT_EQ(0, audio.levelLoads);
+    EXPECT_EQ(0, PlayerGetLoadedLevel());
+    EXPECT_EQ(0, CountDelivered("Main0:level=1"));
+
+    // Without lightmap settings in the level nothing is merged.
+    ASSERT_TRUE(LoadLevel(2, "", kLoadLevelAdditive));
+    EXPECT_EQ(std::vector<std::string>{"Plain0"}, GameObjectNames("Plain"));
+    EXPECT_EQ(1u, services.merged.size());
+    EXPECT_EQ((std::vector<std::string>{"Level0", "Level1"}), GameObjectNames("Level"));
 }

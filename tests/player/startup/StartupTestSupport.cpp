@@ -49,6 +49,13 @@ void AddScene(const SceneSpec& scene, SerializedFileWriter& writer, int32_t& loc
         writer.AddObject(*gameObject, localID++);
         writer.AddObject(*transform, localID++);
     }
+    if (scene.withLightmapSettings)
+    {
+        Object* settings = Object::CreateByClassID(kClassIDLightmapSettings);
+        settings->Reset();
+        made.push_back(settings);
+        writer.AddObject(*settings, localID++);
+    }
 }
 
 void DeleteMade(std::vector<Object*>& made)
@@ -135,6 +142,14 @@ bool BundleFolder::Write(const DataSpec& spec)
             return false;
     }
     return true;
+}
+
+bool BundleFolder::WriteSceneFile(const std::string& name, const SceneSpec& scene)
+{
+    EnsureObjectClassesRegistered();
+    const bool written = WriteScene(JoinPath(DataPath(), name.c_str()), scene);
+    EXPECT_TRUE(written) << name;
+    return written;
 }
 
 std::vector<std::string> GameObjectNames(const std::string& prefix)

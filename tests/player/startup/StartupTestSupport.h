@@ -21,6 +21,8 @@ struct SceneSpec
     std::string prefix;
     int count = 0;
     bool chained = false;
+    // A LightmapSettings object beside the game objects.
+    bool withLightmapSettings = false;
 };
 
 struct DataSpec
@@ -47,6 +49,8 @@ public:
     core::string DataPath() const;
     // False (with a test failure) when a file could not be written.
     bool Write(const DataSpec& spec);
+    // One scene file under the Data folder.
+    bool WriteSceneFile(const std::string& name, const SceneSpec& scene);
 
 private:
     core::string m_Bundle;
