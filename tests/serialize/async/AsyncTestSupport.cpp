@@ -275,8 +275,8 @@ void DestroyObjectsOfClass(int classID)
 
 void DestroySceneObjects()
 {
-    for (int classID :
-         {int(kClassIDScenePiece), int(kClassIDTransform), int(kClassIDGameObject), int(kClassIDPreloadData)})
+    for (int classID : {int(kClassIDScenePiece), int(kClassIDSceneBehaviour), int(kClassIDTransform),
+                        int(kClassIDGameObject), int(kClassIDPreloadData)})
         DestroyObjectsOfClass(classID);
 }
 
