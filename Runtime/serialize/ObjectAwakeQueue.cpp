@@ -9,8 +9,9 @@
 #include "Runtime/objects/PPtr.h"
 
 ObjectAwakeQueue::ObjectAwakeQueue(int memLabel)
-    : m_Buckets{DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
-                DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
+    : m_Buckets{DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
+                DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
+                DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
                 DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel)}
 {
 }

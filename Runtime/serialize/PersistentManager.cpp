@@ -142,8 +142,9 @@ void LoadProgress::Advance(LoadProgress* progress, int count)
         return;
     progress->current = std::min(progress->current + count, progress->total);
     if (progress->output != nullptr)
-        *progress->output =
-            progress->total == 0 ? 1.0F : float(progress->current) * progress->weight / float(progress->total);
+        *progress->output = progress->total == 0
+                                ? 1.0F
+                                : float(progress->current) * progress->weight / float(progress->total);
 }
 
 bool IsBuiltinResourceFile(const core::string& path)
@@ -158,15 +159,16 @@ bool IsBuiltinResourceFile(const core::string& path)
 PersistentManager::PersistentManager()
     : m_Remapper(NewLabelled<Remapper>(kMemSerialization)), m_MaxCachedBlocks(kPersistentMaxCachedBlocks),
       m_Reserved(0), m_AllowIntegration(false),
-      m_ThreadLoadedPool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "Remapper pool", kPersistentPoolNodeBytes,
-                                                 kPersistentPoolChunkBytes, kMemPoolAlloc)),
+      m_ThreadLoadedPool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "Remapper pool",
+                                                 kPersistentPoolNodeBytes, kPersistentPoolChunkBytes,
+                                                 kMemPoolAlloc)),
       m_ThreadLoadedMapPool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "RemapperMap pool",
                                                     kPersistentPoolNodeBytes, kPersistentPoolChunkBytes,
                                                     kMemPoolAlloc)),
       m_ThreadLoaded(nullptr), m_ThreadLoadedIndex(nullptr), m_Resolver(nullptr)
 {
     m_ThreadLoaded = NewLabelled<ThreadLoadedList>(kMemSerialization,
-                                                    PoolNodeAllocator<ThreadLoadedObject>(m_ThreadLoadedPool));
+                                                   PoolNodeAllocator<ThreadLoadedObject>(m_ThreadLoadedPool));
     m_ThreadLoadedIndex = NewLabelled<ThreadLoadedIndex>(
         kMemSerialization, std::less<int>(),
         PoolNodeAllocator<std::pair<const int, ThreadLoadedList::iterator>>(m_ThreadLoadedMapPool));
@@ -281,8 +283,8 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
             images.resourceImages[kind] = new ResourceImage(nullptr, 0, imagePath);
             continue;
         }
-        uint8_t* bytes = length > 0 ? static_cast<uint8_t*>(MallocWithLabel(size_t(length), 16, kMemResource, 1,
-                                                                             __FILE__, __LINE__))
+        uint8_t* bytes = length > 0 ? static_cast<uint8_t*>(MallocWithLabel(size_t(length), 16, kMemResource,
+                                                                            1, __FILE__, __LINE__))
                                     : nullptr;
         if (bytes == nullptr || !ReadFileBytes(imagePath, bytes, size_t(length)))
         {
@@ -331,10 +333,10 @@ core::string PersistentManager::ResolvePathName(const core::string& path)
 {
     Mutex::AutoLock lock(m_Mutex);
     const std::pair<core::string, core::string> key(path, core::string());
-    const auto found = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), key,
-                                        [](const std::pair<core::string, core::string>& a,
-                                           const std::pair<core::string, core::string>& b)
-                                        { return LessNoCase(a.first, b.first); });
+    const auto found = std::lower_bound(
+        m_PathRemaps.begin(), m_PathRemaps.end(), key,
+        [](const std::pair<core::string, core::string>& a, const std::pair<core::string, core::string>& b)
+        { return LessNoCase(a.first, b.first); });
     if (found != m_PathRemaps.end() && CompareStringNoCase(found->first.c_str(), path.c_str()) == 0)
         return found->second;
     return MakeAbsolutePath(path);
@@ -344,10 +346,10 @@ void PersistentManager::SetPathRemap(const core::string& path, const core::strin
 {
     Mutex::AutoLock lock(m_Mutex);
     const std::pair<core::string, core::string> key(path, absolutePath);
-    const auto found = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), key,
-                                        [](const std::pair<core::string, core::string>& a,
-                                           const std::pair<core::string, core::string>& b)
-                                        { return LessNoCase(a.first, b.first); });
+    const auto found = std::lower_bound(
+        m_PathRemaps.begin(), m_PathRemaps.end(), key,
+        [](const std::pair<core::string, core::string>& a, const std::pair<core::string, core::string>& b)
+        { return LessNoCase(a.first, b.first); });
     const bool exists =
         found != m_PathRemaps.end() && CompareStringNoCase(found->first.c_str(), path.c_str()) == 0;
     if (absolutePath.empty())
@@ -428,8 +430,9 @@ bool PersistentManager::LoadExternalStream(const core::string& streamName, const
     if (!FileExists(diskPath))
         return false;
     SerializedFile* file = NewLabelled<SerializedFile>(kMemSerialization);
-    if (file == nullptr || !file->InitializeRead(diskPath, ResourceImageGroup(), kPersistentFileCacheBlockSize,
-                                                 size_t(m_MaxCachedBlocks), kExternalStreamOptions, 0))
+    if (file == nullptr ||
+        !file->InitializeRead(diskPath, ResourceImageGroup(), kPersistentFileCacheBlockSize,
+                              size_t(m_MaxCachedBlocks), kExternalStreamOptions, 0))
     {
         DeleteLabelled(file, kMemSerialization);
         return false;
@@ -442,11 +445,13 @@ bool PersistentManager::LoadStreamFromFile(const core::string& streamName, const
 {
     Mutex::AutoLock lock(m_Mutex);
     const int fileIndex = RegisterPathNameLocked(streamName, true);
-    if (!IsValidFileIndex(fileIndex) || m_Streams[size_t(fileIndex)].stream != nullptr || !FileExists(diskPath))
+    if (!IsValidFileIndex(fileIndex) || m_Streams[size_t(fileIndex)].stream != nullptr ||
+        !FileExists(diskPath))
         return false;
     SerializedFile* file = NewLabelled<SerializedFile>(kMemSerialization);
-    if (file == nullptr || !file->InitializeRead(diskPath, ResourceImageGroup(), kPersistentFileCacheBlockSize,
-                                                 size_t(m_MaxCachedBlocks), options, startOffset))
+    if (file == nullptr ||
+        !file->InitializeRead(diskPath, ResourceImageGroup(), kPersistentFileCacheBlockSize,
+                              size_t(m_MaxCachedBlocks), options, startOffset))
     {
         DeleteLabelled(file, kMemSerialization);
         return false;
@@ -454,8 +459,8 @@ bool PersistentManager::LoadStreamFromFile(const core::string& streamName, const
     return FinishStreamOpen(fileIndex, file, streamName, false);
 }
 
-bool PersistentManager::LoadStreamFromMemory(const core::string& streamName, uint8_t** blocks, size_t startOffset,
-                                             size_t length)
+bool PersistentManager::LoadStreamFromMemory(const core::string& streamName, uint8_t** blocks,
+                                             size_t startOffset, size_t length)
 {
     Mutex::AutoLock lock(m_Mutex);
     const int fileIndex = RegisterPathNameLocked(streamName, true);
@@ -515,9 +520,10 @@ void PersistentManager::UnloadUnusedStreams()
         DestroyStream(int(i));
         ++closed;
     }
-    ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: "
-                  "%d)\n",
-                  closed, open, 0);
+    ConsolePrintf(
+        "Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: "
+        "%d)\n",
+        closed, open, 0);
 }
 
 // Objects.
@@ -757,8 +763,8 @@ void PersistentManager::ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count
     UnlockObjectTable();
 }
 
-void PersistentManager::ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID, int instanceID,
-                                           bool isPersistent, LoadProgress* progress)
+void PersistentManager::ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID,
+                                           int instanceID, bool isPersistent, LoadProgress* progress)
 {
     ScopedActiveFile active(*this, fileIndex);
     const ThreadLoadedList::iterator entry = AddThreadLoadedEntry(instanceID);
@@ -831,8 +837,8 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
 }
 
 int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, DynamicArray<int32_t>& localIDs,
-                                                  DynamicArray<int32_t>& instanceIDs, int count, bool preallocate,
-                                                  LoadProgress* progress)
+                                                  DynamicArray<int32_t>& instanceIDs, int count,
+                                                  bool preallocate, LoadProgress* progress)
 {
     Mutex::AutoLock lock(m_Mutex);
     const int fileIndex = RegisterPathNameLocked(path, true);
@@ -877,7 +883,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
     if (!preallocated)
     {
         for (int i = 0; i < count; ++i)
-            instanceIDs[size_t(i)] = m_Remapper->LocationToInstanceID(ObjectFileLocation{fileIndex, localIDs[size_t(i)]});
+            instanceIDs[size_t(i)] =
+                m_Remapper->LocationToInstanceID(ObjectFileLocation{fileIndex, localIDs[size_t(i)]});
         ZeroThreadLoadedAndLoadedIDs(instanceIDs.Data(), count);
     }
 
@@ -972,7 +979,8 @@ Object* PersistentManager::IntegrateThreadedObject(int instanceID)
     if (!entry->completed)
     {
         m_IntegrationMutex.Unlock();
-        LogError("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        LogError(
+            "Internal thread activation error. Activating object that has not been fully thread loaded.");
         return nullptr;
     }
     Object* object = entry->object;
@@ -1064,7 +1072,7 @@ core::string PathNamePersistentManager::FileIndexToPathName(int fileIndex)
 {
     Mutex::AutoLock lock(m_Mutex);
     return fileIndex >= 0 && size_t(fileIndex) < m_PathNames.size() ? m_PathNames[size_t(fileIndex)]
-                                                                      : core::string();
+                                                                    : core::string();
 }
 
 ExternalReference PathNamePersistentManager::FileIndexToIdentifier(int fileIndex)

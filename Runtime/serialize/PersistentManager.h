@@ -47,7 +47,9 @@ struct LoadProgress
     int current = 0;
 
     LoadProgress() {}
-    LoadProgress(float* output_, float weight_, int total_) : output(output_), weight(weight_), total(total_) {}
+    LoadProgress(float* output_, float weight_, int total_) : output(output_), weight(weight_), total(total_)
+    {
+    }
     // Null is ignored.
     static void Advance(LoadProgress* progress, int count);
 };
@@ -180,10 +182,14 @@ private:
                      PoolNodeAllocator<std::pair<const int, ThreadLoadedList::iterator>>>
         ThreadLoadedIndex;
 
-    bool IsValidFileIndex(int fileIndex) const { return fileIndex >= 0 && size_t(fileIndex) < m_Streams.size(); }
+    bool IsValidFileIndex(int fileIndex) const
+    {
+        return fileIndex >= 0 && size_t(fileIndex) < m_Streams.size();
+    }
     void AddFileNameSpace(int fileIndex);
     void DestroyStream(int fileIndex);
-    bool FinishStreamOpen(int fileIndex, SerializedFile* file, const core::string& streamName, bool fromMemory);
+    bool FinishStreamOpen(int fileIndex, SerializedFile* file, const core::string& streamName,
+                          bool fromMemory);
     SerializedFile* OpenThreadedFile(int instanceID, ObjectFileLocation& location);
 
     // Thread-loaded list, under the integration lock.

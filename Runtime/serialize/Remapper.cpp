@@ -39,7 +39,8 @@ template <class T> void DeletePoolAllocated(T* object)
 Remapper::Remapper()
     : m_Pool(NewPoolAllocated<MemoryPool>(false, "Remapper pool", kPersistentPoolNodeBytes,
                                           kPersistentPoolChunkBytes, kMemPoolAlloc)),
-      m_LocationToID(NewPoolAllocated<LocationToIDMap>(std::less<ObjectFileLocation>(), LocationAllocator(m_Pool))),
+      m_LocationToID(
+          NewPoolAllocated<LocationToIDMap>(std::less<ObjectFileLocation>(), LocationAllocator(m_Pool))),
       m_IDToLocation(NewPoolAllocated<IDToLocationMap>(std::less<int>(), IDAllocator(m_Pool))),
       m_InstanceIDCounter(0), m_PreallocatedFirst(0), m_PreallocatedLast(0), m_PreallocatedFileIndex(-1)
 {

@@ -46,7 +46,9 @@ public:
     };
 
     explicit PoolNodeAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
-    template <class U> PoolNodeAllocator(const PoolNodeAllocator<U>& other) noexcept : m_Pool(other.GetPool()) {}
+    template <class U> PoolNodeAllocator(const PoolNodeAllocator<U>& other) noexcept : m_Pool(other.GetPool())
+    {
+    }
 
     T* allocate(size_t count)
     {
@@ -65,8 +67,14 @@ public:
     }
 
     MemoryPool* GetPool() const { return m_Pool; }
-    template <class U> bool operator==(const PoolNodeAllocator<U>& other) const { return m_Pool == other.GetPool(); }
-    template <class U> bool operator!=(const PoolNodeAllocator<U>& other) const { return m_Pool != other.GetPool(); }
+    template <class U> bool operator==(const PoolNodeAllocator<U>& other) const
+    {
+        return m_Pool == other.GetPool();
+    }
+    template <class U> bool operator!=(const PoolNodeAllocator<U>& other) const
+    {
+        return m_Pool != other.GetPool();
+    }
 
 private:
     bool UsesPool(size_t count) const
@@ -117,7 +125,8 @@ public:
 private:
     typedef PoolNodeAllocator<std::pair<const ObjectFileLocation, int>> LocationAllocator;
     typedef PoolNodeAllocator<std::pair<const int, ObjectFileLocation>> IDAllocator;
-    typedef std::map<ObjectFileLocation, int, std::less<ObjectFileLocation>, LocationAllocator> LocationToIDMap;
+    typedef std::map<ObjectFileLocation, int, std::less<ObjectFileLocation>, LocationAllocator>
+        LocationToIDMap;
     typedef std::map<int, ObjectFileLocation, std::less<int>, IDAllocator> IDToLocationMap;
 
     MemoryPool* m_Pool; // "Remapper pool"

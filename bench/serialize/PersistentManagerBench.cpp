@@ -103,7 +103,8 @@ struct SyncSceneFixture
             writer.AddObject(*transform, localID++);
             for (int p = 0; p < kPiecesPerGameObject; ++p)
             {
-                BenchSyncPiece* piece = static_cast<BenchSyncPiece*>(Object::CreateByClassID(kClassIDBenchSyncPiece));
+                BenchSyncPiece* piece =
+                    static_cast<BenchSyncPiece*>(Object::CreateByClassID(kClassIDBenchSyncPiece));
                 piece->Reset();
                 piece->value = i;
                 piece->weight = 0.5F * float(p);
@@ -184,7 +185,8 @@ static void BM_LoadSceneOnDemand(benchmark::State& state)
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < kGameObjectCount; ++i)
         {
-            const int id = manager.GetInstanceIDFromPathAndLocalID(fixture.path, 1 + i * kObjectsPerGameObject);
+            const int id =
+                manager.GetInstanceIDFromPathAndLocalID(fixture.path, 1 + i * kObjectsPerGameObject);
             Velto::GameObject* gameObject = static_cast<Velto::GameObject*>(manager.LoadObject(id));
             // Components load as their references are followed.
             for (int c = 0; gameObject != nullptr && c < gameObject->GetComponentCount(); ++c)

@@ -57,11 +57,11 @@ TEST(ObjectAwakeQueueBuckets, KindsGoToTheirBuckets)
         int classID;
         int bucket;
     } cases[] = {
-        {kClassIDAnimator, 5},      {kClassIDMonoBehaviour, 7},       {kClassIDTerrainData, 6},
-        {kClassIDRigidbody2D, 2},   {kClassIDRigidbody, 2},           {kClassIDGameObject, 4},
-        {kClassIDCanvas, 3},        {kClassIDTransform, 4},           {kClassIDCanvasRenderer, 4},
-        {kClassIDComponent, 4},     {kClassIDTimeManager, 0},         {kClassIDRenderSettings, 0},
-        {kClassIDTexture2D, 1},     {kClassIDPersistentProbe, 1},     {kClassIDPreloadData, 1},
+        {kClassIDAnimator, 5},    {kClassIDMonoBehaviour, 7},   {kClassIDTerrainData, 6},
+        {kClassIDRigidbody2D, 2}, {kClassIDRigidbody, 2},       {kClassIDGameObject, 4},
+        {kClassIDCanvas, 3},      {kClassIDTransform, 4},       {kClassIDCanvasRenderer, 4},
+        {kClassIDComponent, 4},   {kClassIDTimeManager, 0},     {kClassIDRenderSettings, 0},
+        {kClassIDTexture2D, 1},   {kClassIDPersistentProbe, 1}, {kClassIDPreloadData, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ObjectAwakeQueue::BucketOf(c.classID), c.bucket) << "class " << c.classID;
@@ -77,7 +77,8 @@ TEST_F(ObjectAwakeQueueTest, ManagersThenAssetsThenComponentsThenScripts)
     queue.Add(nullptr);
     EXPECT_EQ(queue.Size(), 4u);
     queue.AwakeInInstanceIDOrder(kLoadModeDefault);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"TimeManager(0)", "Texture2D(0)", "Transform(0)", "MonoBehaviour(0)"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"TimeManager(0)", "Texture2D(0)", "Transform(0)",
+                                                  "MonoBehaviour(0)"}));
 
     // From a file, everything is repaired before the first object wakes.
     Events().clear();
@@ -140,7 +141,8 @@ TEST_F(ObjectAwakeQueueTest, AnObjectDestroyedByAnEarlierWakeUpIsSkipped)
 TEST_F(ObjectAwakeQueueTest, RegisterClearAndReserve)
 {
     // Made as the loading thread makes objects: an id, but not in the id map.
-    Texture2D* texture = static_cast<Texture2D*>(ProduceObject<Texture2D>(kMemBaseObject, kCreateObjectFromNonMainThread));
+    Texture2D* texture =
+        static_cast<Texture2D*>(ProduceObject<Texture2D>(kMemBaseObject, kCreateObjectFromNonMainThread));
     texture->SetInstanceID(-2000000);
     ObjectAwakeQueue queue(kMemTempAlloc);
     queue.Reserve(16);

@@ -104,8 +104,8 @@ TEST_F(PersistentLoadTest, ClosedFilesOpenAgainForTheNextDereference)
     {
         ConsoleCapture console;
         Manager().UnloadUnusedStreams();
-        EXPECT_EQ(console.text(),
-                  "Unloading 1 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)\n");
+        EXPECT_EQ(console.text(), "Unloading 1 Unused Serialized files (Serialized files now loaded: 0 / "
+                                  "Dirty serialized files: 0)\n");
     }
     EXPECT_FALSE(Manager().IsFileOpen("a.assets"));
     // Ids outlive the file: the reference read before the close still finds its object.
@@ -196,7 +196,8 @@ TEST_F(PersistentLoadTest, ReloadFromDiskRestoresTheObjectOrSaysWhy)
     {
         LogCapture log;
         EXPECT_FALSE(Manager().ReloadFromDisk(fake));
-        EXPECT_EQ(log.messages(), (std::vector<std::string>{"Trying to reload asset but can't find object on disk"}));
+        EXPECT_EQ(log.messages(),
+                  (std::vector<std::string>{"Trying to reload asset but can't find object on disk"}));
     }
     DeleteObject(fake);
 }
@@ -278,7 +279,8 @@ TEST_F(PersistentLoadTest, ExternalStreamsStayOpenAndAreNotOpenedTwice)
         // The open file and the objects reading from it stay as they are.
         LogCapture log;
         EXPECT_TRUE(Manager().LoadExternalStream("ARCHIVE:/a", disk));
-        EXPECT_EQ(log.messages(), (std::vector<std::string>{"Tryng to load a stream which is already loaded."}));
+        EXPECT_EQ(log.messages(),
+                  (std::vector<std::string>{"Tryng to load a stream which is already loaded."}));
     }
     EXPECT_EQ(Manager().GetSerializedFileByPath("archive:/a"), open);
 
@@ -320,10 +322,12 @@ TEST_F(PersistentLoadTest, StreamsAtAnOffsetAndFromMemory)
     {
         LogCapture log;
         EXPECT_TRUE(Manager().LoadStreamFromMemory("memory/a", memory.blocks.data(), 0, memory.bytes.size()));
-        EXPECT_EQ(log.messages(), (std::vector<std::string>{"Tryng to load a stream which is already loaded."}));
+        EXPECT_EQ(log.messages(),
+                  (std::vector<std::string>{"Tryng to load a stream which is already loaded."}));
         EXPECT_EQ(Manager().GetSerializedFileByPath("memory/a"), held);
     }
-    PersistentProbe* fromMemory = DynamicObjectCast<PersistentProbe>(Manager().LoadObject(IDOf("memory/a", 1)));
+    PersistentProbe* fromMemory =
+        DynamicObjectCast<PersistentProbe>(Manager().LoadObject(IDOf("memory/a", 1)));
     ASSERT_NE(fromMemory, nullptr);
     EXPECT_EQ(fromMemory->number, 1);
     Manager().UnloadStream("memory/a");

@@ -57,8 +57,8 @@ void EnsurePersistentTestClassesRegistered()
         sfile_test::EnsureSerializeTestClassesRegistered();
         Object::RegisterClassInfo(kClassIDPersistentProbe, kClassIDEditorExtension, "PersistentProbe",
                                   int(sizeof(PersistentProbe)), &ProduceObject<PersistentProbe>, false);
-        Object::RegisterClassInfo(kClassIDImageProbe, kClassIDEditorExtension, "ImageProbe", int(sizeof(ImageProbe)),
-                                  &ProduceObject<ImageProbe>, false);
+        Object::RegisterClassInfo(kClassIDImageProbe, kClassIDEditorExtension, "ImageProbe",
+                                  int(sizeof(ImageProbe)), &ProduceObject<ImageProbe>, false);
         Object::RegisterAllClasses();
         return true;
     }();
@@ -127,7 +127,8 @@ void PersistentManagerTest::WriteFile(const std::string& name, const std::vector
         writer.AddExternalReference(reference);
     }
     for (const ExternalObject& external : externalObjects)
-        ASSERT_TRUE(writer.MapExternalObject(external.object->GetInstanceID(), external.fileID, external.localID));
+        ASSERT_TRUE(
+            writer.MapExternalObject(external.object->GetInstanceID(), external.fileID, external.localID));
     ASSERT_TRUE(writer.WriteToFile(DataPath(name)));
 }
 

@@ -97,7 +97,7 @@ public:
             if (onAwake)                                                                                     \
                 onAwake();                                                                                   \
         }                                                                                                    \
-        void CheckConsistency() override { Events().push_back(label + ".Check"); }                          \
+        void CheckConsistency() override { Events().push_back(label + ".Check"); }                           \
         std::string label = #Name;                                                                           \
         std::function<void()> onAwake;                                                                       \
     };

@@ -146,7 +146,11 @@ TEST_F(PersistentThreadedTest, WholeFileWithAPreallocatedRun)
     LoadProgress progress(&published, 0.9F, 0);
     int result = -1;
     OnLoadingThread(
-        [&] { result = Manager().LoadFileCompletelyThreaded("scene.assets", localIDs, instanceIDs, -1, true, &progress); });
+        [&]
+        {
+            result = Manager().LoadFileCompletelyThreaded("scene.assets", localIDs, instanceIDs, -1, true,
+                                                          &progress);
+        });
     ASSERT_EQ(result, 0);
     ASSERT_EQ(localIDs.Size(), 5u);
     ASSERT_EQ(instanceIDs.Size(), 5u);
@@ -182,7 +186,8 @@ TEST_F(PersistentThreadedTest, WholeFileWithAPreallocatedRun)
     EXPECT_EQ(DynamicObjectCast<PersistentProbe>(p3->first)->number, 5);
 
     DynamicArray<int32_t> none;
-    EXPECT_EQ(Manager().LoadFileCompletelyThreaded("missing.assets", none, instanceIDs, -1, true, nullptr), 1);
+    EXPECT_EQ(Manager().LoadFileCompletelyThreaded("missing.assets", none, instanceIDs, -1, true, nullptr),
+              1);
 }
 
 TEST_F(PersistentThreadedTest, ARunThatWouldPassTheLargestIdFallsBackToFileIds)
@@ -193,7 +198,10 @@ TEST_F(PersistentThreadedTest, ARunThatWouldPassTheLargestIdFallsBackToFileIds)
     DynamicArray<int32_t> instanceIDs;
     int result = -1;
     OnLoadingThread(
-        [&] { result = Manager().LoadFileCompletelyThreaded("scene.assets", localIDs, instanceIDs, -1, true, nullptr); });
+        [&] {
+            result = Manager().LoadFileCompletelyThreaded("scene.assets", localIDs, instanceIDs, -1, true,
+                                                          nullptr);
+        });
     ASSERT_EQ(result, 0);
     ASSERT_EQ(instanceIDs.Size(), 5u);
     for (uint32_t i = 0; i < instanceIDs.Size(); ++i)
@@ -216,8 +224,9 @@ TEST_F(PersistentThreadedTest, WholeFileWithoutPreallocationLeavesLoadedObjectsA
     localIDs.PushBack(2);
     localIDs.PushBack(5);
     DynamicArray<int32_t> instanceIDs;
-    OnLoadingThread([&]
-                    { Manager().LoadFileCompletelyThreaded("scene.assets", localIDs, instanceIDs, 2, false, nullptr); });
+    OnLoadingThread(
+        [&]
+        { Manager().LoadFileCompletelyThreaded("scene.assets", localIDs, instanceIDs, 2, false, nullptr); });
     ASSERT_EQ(instanceIDs.Size(), 2u);
     EXPECT_EQ(instanceIDs[0], 0);
     EXPECT_EQ(instanceIDs[1], IDOf("scene.assets", 2));
@@ -243,8 +252,9 @@ TEST_F(PersistentThreadedTest, AnEntryStillBeingReadIsNeitherIntegratedNorExtrac
     {
         LogCapture log;
         EXPECT_EQ(Manager().IntegrateThreadedObject(id), nullptr);
-        EXPECT_EQ(log.messages(), (std::vector<std::string>{"Internal thread activation error. Activating object "
-                                                            "that has not been fully thread loaded."}));
+        EXPECT_EQ(log.messages(),
+                  (std::vector<std::string>{"Internal thread activation error. Activating object "
+                                            "that has not been fully thread loaded."}));
         ObjectAwakeQueue queue(kMemTempAlloc);
         Manager().ExtractThreadLoadedObjects(queue);
         EXPECT_EQ(queue.Size(), 0u);
@@ -257,7 +267,8 @@ TEST_F(PersistentThreadedTest, AnEntryStillBeingReadIsNeitherIntegratedNorExtrac
         LogCapture log;
         Manager().IntegrateThreadedObjects(1.0);
         EXPECT_EQ(log.messages(),
-                  (std::vector<std::string>{"Stalling Integration because ThreadAwake for object is not completed"}));
+                  (std::vector<std::string>{
+                      "Stalling Integration because ThreadAwake for object is not completed"}));
     }
     EXPECT_EQ(Object::IDToPointer(id), nullptr);
 
