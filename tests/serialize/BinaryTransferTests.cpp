@@ -245,7 +245,7 @@ TEST(BinaryTransfer, CorruptCountsAreRejected)
         SCOPED_TRACE(c.what);
         DynamicArray<uint8_t> bytes = BytesOf(c.bytes);
         {
-            LogCapture log;
+            TransferLogCapture log;
             std::vector<float> floats = {1.0F};
             ReadFromBytes(floats, bytes);
             EXPECT_TRUE(floats.empty());
@@ -256,7 +256,7 @@ TEST(BinaryTransfer, CorruptCountsAreRejected)
         }
         if (!c.badForBytes)
             continue;
-        LogCapture log;
+        TransferLogCapture log;
         core::string text = "kept?";
         ReadFromBytes(text, bytes);
         EXPECT_TRUE(text.empty());
@@ -273,7 +273,7 @@ TEST(BinaryTransfer, CorruptCountsAreRejected)
 TEST(BinaryTransfer, CountThatFitsExactlyIsAccepted)
 {
     DynamicArray<uint8_t> bytes = BytesOf({2, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40});
-    LogCapture log;
+    TransferLogCapture log;
     std::vector<float> floats;
     EXPECT_EQ(ReadFromBytes(floats, bytes), 12u);
     EXPECT_TRUE(log.messages().empty());
@@ -324,7 +324,7 @@ TEST(BinaryTransfer, TypelessDataWritesCountBytesAndPadding)
 
     // A count past the data is refused before the routine sizes its buffer.
     bytes[0] = 200;
-    LogCapture log;
+    TransferLogCapture log;
     Blob corrupt;
     ReadFromBytes(corrupt, bytes);
     EXPECT_TRUE(corrupt.data.empty());
@@ -405,7 +405,7 @@ TEST(BinaryTransfer, ResourceImageRangeOutsideTheImageReadsNothing)
     DynamicArray<uint8_t> bytes = Words({0, 16, 32, 1, -4, 0});
     ImageBacked value;
     value.pixels = {5};
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_EQ(ReadWithImage(value, bytes, image), bytes.Size());
     EXPECT_TRUE(value.pixels.empty());
     EXPECT_TRUE(value.keys.empty());

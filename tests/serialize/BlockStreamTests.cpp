@@ -53,7 +53,7 @@ TEST(BlockStreamReader, LargeReadsAndReadsFromAnOffsetRange)
     // Range [100, 1900): whole blocks go through the direct read.
     reader.Init(&cacher, 100, 1800);
     std::vector<uint8_t> out(1800);
-    LogCapture log;
+    TransferLogCapture log;
     reader.Read(out.data(), out.size());
     for (size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], uint8_t(100 + i)) << i;
@@ -68,7 +68,7 @@ TEST(BlockStreamReader, ZeroByteReadAtRangeEndIsInBounds)
     BlockStreamReader reader;
     reader.Init(&cacher, 0, 8);
     uint8_t value[8];
-    LogCapture log;
+    TransferLogCapture log;
     reader.Read(value, 8);
     reader.Read(value, 0);
     EXPECT_EQ(reader.EndReading(), 8u);
@@ -84,7 +84,7 @@ TEST(BlockStreamReader, ReadPastRangeLogsOnceAndZeroFillsFromThenOn)
     MemoryCacheReader cacher(bytes);
     BlockStreamReader reader;
     reader.Init(&cacher, 0, 5);
-    LogCapture log;
+    TransferLogCapture log;
     uint8_t value[8];
     std::memset(value, 0xCC, sizeof(value));
     reader.Read(value, 8);
@@ -107,7 +107,7 @@ TEST(BlockStreamReader, ReadPastFileAndRangeLogsBothLimits)
     MemoryCacheReader cacher(bytes);
     BlockStreamReader reader;
     reader.Init(&cacher, 0, 5);
-    LogCapture log;
+    TransferLogCapture log;
     uint8_t value[8];
     reader.Read(value, 8);
     ASSERT_EQ(log.messages().size(), 2u);
@@ -121,7 +121,7 @@ TEST(BlockStreamReader, SetPositionBeforeRangeStartIsRefused)
     MemoryCacheReader cacher(bytes);
     BlockStreamReader reader;
     reader.Init(&cacher, 16, 16);
-    LogCapture log;
+    TransferLogCapture log;
     reader.SetPosition(8);
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0], std::string(kCorruptPrefix) + "8 < 16]");
@@ -159,7 +159,7 @@ TEST(BlockStreamReader, ResourceImageFetchStaysInsideTheImage)
     group.resourceImages[kResourceImage] = &resource;
     reader.SetResourceImageGroup(group);
 
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_EQ(reader.FetchResourceImageData(0, 4), nullptr); // none active
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0], "Resource image for 'MemoryStream' couldn't be loaded!");
@@ -267,7 +267,7 @@ TEST(MemoryCacheWriter, AddressOfMemoryIsRefused)
 {
     DynamicArray<uint8_t> bytes;
     MemoryCacheWriter cacher(bytes);
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0], "GetAddressOfMemory called on CacheWriterBase which does not support it");
@@ -331,7 +331,7 @@ TEST_F(FileCacherReadTest, StreamsAFileThroughSmallBlocks)
 
 TEST(FileCacherRead, MissingFileIsReportedAndReadsNothing)
 {
-    LogCapture log;
+    TransferLogCapture log;
     FileCacherRead cacher("/tmp/velto_no_such_file_for_cacher", 16, 2);
     ASSERT_FALSE(log.messages().empty());
     EXPECT_EQ(log.messages()[0], "Could not open file /tmp/velto_no_such_file_for_cacher for read");

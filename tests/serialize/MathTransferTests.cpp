@@ -200,7 +200,7 @@ TEST(MathTransfer, TruncatedCurveKeysAreRejected)
     curve.AddKey(Keyframe(1.0F, 2.0F));
     DynamicArray<uint8_t> bytes = WriteToBytes(curve);
     bytes.ResizeFill(20, 0); // count 2, one key and a piece
-    LogCapture log;
+    TransferLogCapture log;
     AnimationCurve back;
     back.AddKey(Keyframe(5.0F, 5.0F));
     ReadFromBytes(back, bytes);

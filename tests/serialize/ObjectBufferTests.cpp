@@ -83,7 +83,7 @@ TEST(ObjectBuffers, WriteThenReadRestoresTheFields)
     source.reference.SetInstanceID(-20);
     DynamicArray<uint8_t> buffer;
     buffer.PushBack(99); // replaced
-    LogCapture log;
+    TransferLogCapture log;
     WriteObjectToBuffer(source, buffer);
     EXPECT_EQ(buffer.Size(), 4u + 12 + 16 + 8);
     EXPECT_EQ(buffer.Capacity(), buffer.Size());
@@ -105,7 +105,7 @@ TEST(ObjectBuffers, TruncatedBufferIsReported)
     DynamicArray<uint8_t> buffer;
     WriteObjectToBuffer(source, buffer);
     buffer.ResizeFill(buffer.Size() - 6, 0);
-    LogCapture log;
+    TransferLogCapture log;
     TestObject destination;
     ReadObjectFromBuffer(destination, buffer);
     EXPECT_TRUE(log.Contains("Error while reading serialized data."));
@@ -133,7 +133,7 @@ TEST(ObjectBuffers, CopySerializedRefusesOtherClasses)
     Object::AssignNewInstanceID(&destination);
     source.number = 5;
     destination.number = 1;
-    LogCapture log;
+    TransferLogCapture log;
     CopySerialized(source, destination);
     EXPECT_EQ(destination.number, 1);
     EXPECT_TRUE(destination.loadModes.empty());
@@ -148,7 +148,7 @@ TEST(ObjectBuffers, CopySerializedComparesPerObjectLayouts)
     source.perObjectLayout = destination.perObjectLayout = true;
     source.number = 3;
     destination.extraField = true;
-    LogCapture log;
+    TransferLogCapture log;
     CopySerialized(source, destination);
     EXPECT_EQ(destination.number, 0);
     EXPECT_TRUE(log.Contains("Source and Destination Types do not match"));

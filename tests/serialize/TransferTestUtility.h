@@ -13,15 +13,15 @@
 #include "Runtime/serialize/PersistentReferenceResolver.h"
 
 // Collects every log entry's text while alive.
-class LogCapture
+class TransferLogCapture
 {
 public:
-    LogCapture()
+    TransferLogCapture()
     {
         Messages().clear();
-        AddLogListener(&LogCapture::Listen);
+        AddLogListener(&TransferLogCapture::Listen);
     }
-    ~LogCapture() { ClearLogListeners(); }
+    ~TransferLogCapture() { ClearLogListeners(); }
     const std::vector<std::string>& messages() const { return Messages(); }
     bool Contains(const std::string& part) const
     {

@@ -77,7 +77,7 @@ TEST_F(SerializedFileReadTest, FilesShorterThanTheHeaderFailSilently)
 {
     const std::vector<uint8_t> bytes = OneObjectFile().Build();
     TempFile shortFile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 19));
-    LogCapture log;
+    TransferLogCapture log;
     SerializedFile file;
     EXPECT_FALSE(file.InitializeRead(shortFile.Path(), ResourceImageGroup(), 7168, 2, 0, 0));
     EXPECT_TRUE(log.messages().empty());
@@ -112,7 +112,7 @@ TEST_F(SerializedFileReadTest, HeaderProblemsFailWithoutMessage)
     {
         RawFile raw = OneObjectFile();
         c.change(raw);
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_FALSE(Open(raw)) << c.what;
         EXPECT_TRUE(log.messages().empty())
             << c.what << ": " << (log.messages().empty() ? "" : log.messages()[0]);
@@ -125,7 +125,7 @@ TEST_F(SerializedFileReadTest, BigEndianFilesAreRefusedWithAnError)
     {
         RawFile raw = OneObjectFile(version);
         raw.endianness = 1;
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_FALSE(Open(raw)) << version;
         ASSERT_EQ(log.messages().size(), 1u) << version;
         EXPECT_EQ(log.messages()[0],
@@ -148,7 +148,7 @@ TEST_F(SerializedFileReadTest, EngineVersionCheck)
     {
         RawFile raw = OneObjectFile();
         raw.engineVersion = c.version;
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_EQ(Open(raw), c.accepted) << c.version;
         if (c.accepted)
             EXPECT_TRUE(log.messages().empty()) << c.version;
@@ -179,7 +179,7 @@ TEST_F(SerializedFileReadTest, OtherBuildTargetsAreRefused)
 {
     RawFile raw = OneObjectFile();
     raw.targetPlatform = 5;
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_FALSE(Open(raw));
     ASSERT_EQ(log.messages().size(), 1u);
     // The log drops the text's trailing line break.
@@ -195,7 +195,7 @@ TEST_F(SerializedFileReadTest, TypeTreeFlagIsReportedAndIgnored)
     RawFile raw = OneObjectFile();
     raw.typeTreeFlag = 1;
     raw.engineVersion = "not checked with type trees";
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_TRUE(Open(raw));
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0],
@@ -245,7 +245,7 @@ TEST_F(SerializedFileReadTest, CorruptMetadataFailsWithTheCorruptionMessage)
     {
         RawFile raw = OneObjectFile();
         c.change(raw);
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_FALSE(Open(raw)) << c.what;
         ASSERT_EQ(log.messages().size(), 1u) << c.what;
         EXPECT_EQ(log.messages()[0], kCorrupt) << c.what;
@@ -257,7 +257,7 @@ TEST_F(SerializedFileReadTest, CorruptionMessageNamesTheFilePath)
     RawFile raw = OneObjectFile();
     raw.entries[0].byteSize += 1;
     TempFile disk(raw.Build());
-    LogCapture log;
+    TransferLogCapture log;
     SerializedFile file;
     EXPECT_FALSE(file.InitializeRead(disk.Path(), ResourceImageGroup(), 7168, 2, 0, 0));
     ASSERT_EQ(log.messages().size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(SerializedFileReadTest, ReadObjectCreatesAndReads)
 {
     ASSERT_TRUE(Open(OneObjectFile()));
     Object* object = nullptr;
-    LogCapture log;
+    TransferLogCapture log;
     m_File->ReadObject(5, 10002, kReadObjectOnMainThread, true, object);
     Track(object);
     EXPECT_TRUE(log.messages().empty());
@@ -361,7 +361,7 @@ TEST_F(SerializedFileReadTest, MissingDestroyedAndUnproducibleEntries)
     raw.entries[0].isDestroyed = 1;
     raw.entries.push_back({6, 0, 0, 7, 7, 0});
     ASSERT_TRUE(Open(raw));
-    LogCapture log;
+    TransferLogCapture log;
     SerializeTestAsset* untouched = Track(NewTestAsset());
     Object* object = untouched;
     m_File->ReadObject(5, 10006, kReadObjectOnMainThread, true, object);
@@ -395,7 +395,7 @@ TEST_F(SerializedFileReadTest, SizeMismatchIsReportedAndTheObjectKept)
     raw.entries.push_back({2, 0, int32_t(buffer.Size()), 114, 114, 0});
     ASSERT_TRUE(Open(raw));
 
-    LogCapture log;
+    TransferLogCapture log;
     Object* object = nullptr;
     m_File->ReadObject(1, 10010, kReadObjectOnMainThread, true, object);
     Track(object);
@@ -423,7 +423,7 @@ TEST_F(SerializedFileReadTest, TruncatedObjectDataReadsZerosAndIsReported)
     RawFile raw = OneObjectFile();
     raw.entries[0].byteSize = 6;
     ASSERT_TRUE(Open(raw));
-    LogCapture log;
+    TransferLogCapture log;
     Object* object = nullptr;
     m_File->ReadObject(5, 10014, kReadObjectOnMainThread, true, object);
     Track(object);
@@ -509,7 +509,7 @@ TEST_F(SerializedFileReadTest, ExternalReferencesOutsideTheDataFolderAreRefused)
     for (const char* name : names)
         raw.externals.push_back({"", {0, 0, 0, 0}, 0, name});
     SetRegisteredStreamQuery([](const core::string& name) { return name == "/streams/bundle"; });
-    LogCapture log;
+    TransferLogCapture log;
     const bool opened = Open(raw);
     SetRegisteredStreamQuery(nullptr);
     ASSERT_TRUE(opened);
@@ -541,7 +541,7 @@ TEST(SerializedFileExternalPaths, ResolveInsideTheDataFolder)
     EXPECT_TRUE(ResolveExternalReferencePath("sub/level1", "/bundle/Data/", disk));
     EXPECT_EQ(disk, "/bundle/Data/sub/level1");
 
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_FALSE(ResolveExternalReferencePath("../level1", "/bundle/Data", disk));
     EXPECT_TRUE(disk.empty());
     EXPECT_FALSE(ResolveExternalReferencePath("/level1", "/bundle/Data", disk));

@@ -103,7 +103,7 @@ TEST_F(SerializedFileWriteTest, WrittenFileReadsBackToEqualObjects)
     ASSERT_EQ(writer.AddExternalReference(shared), 1);
     ASSERT_TRUE(writer.MapExternalObject(elsewhere->GetInstanceID(), 1, 77));
     TempFile disk;
-    LogCapture log;
+    TransferLogCapture log;
     ASSERT_TRUE(writer.WriteToFile(disk.Path()));
     EXPECT_TRUE(log.messages().empty());
 
@@ -232,7 +232,7 @@ TEST_F(SerializedFileWriteTest, EngineVersionAndTargetAreTheReadersOnes)
     ASSERT_TRUE(writer.WriteToMemory(bytes));
     MemorySource source(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     SerializedFile file;
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_FALSE(source.Open(file));
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0],
@@ -256,7 +256,7 @@ TEST_F(SerializedFileWriteTest, RefusalsAndUnplacedReferences)
     asset->weak = loose;
     asset->strong = loose;
     SerializedFileWriter writer;
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_FALSE(writer.AddObject(*asset, 0));
     ASSERT_TRUE(writer.AddObject(*asset, 3));
     EXPECT_FALSE(writer.AddObject(*asset, 4));
@@ -298,7 +298,7 @@ TEST_F(SerializedFileWriteTest, EmptyFileAndUnwritablePath)
     EXPECT_EQ(file.GetObjectTable().Size(), 0u);
     EXPECT_EQ(file.GetHighestLocalID(), 0);
 
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_FALSE(writer.WriteToFile("/nonexistent-folder/out.assets"));
     EXPECT_FALSE(log.messages().empty());
     EXPECT_EQ(log.messages().back(), "Could not write the serialized file '/nonexistent-folder/out.assets'.");

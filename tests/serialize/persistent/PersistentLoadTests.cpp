@@ -139,7 +139,7 @@ TEST_F(PersistentLoadTest, AvailabilityClassIdsAndLoadedIds)
 
 TEST_F(PersistentLoadTest, MissingFilesAndObjectsGiveNullQuietly)
 {
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_EQ(Manager().LoadObject(IDOf("missing.assets", 1)), nullptr);
     EXPECT_EQ(Manager().LoadObject(IDOf("a.assets", 3)), nullptr);
     EXPECT_EQ(Manager().LoadObject(99999998), nullptr);
@@ -181,7 +181,7 @@ TEST_F(PersistentLoadTest, ReloadFromDiskRestoresTheObjectOrSaysWhy)
 
     PersistentProbe* made = NewProbe("made");
     {
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_FALSE(Manager().ReloadFromDisk(made));
         EXPECT_EQ(log.messages(),
                   (std::vector<std::string>{"Trying to reload asset from disk that is not stored on disk"}));
@@ -194,7 +194,7 @@ TEST_F(PersistentLoadTest, ReloadFromDiskRestoresTheObjectOrSaysWhy)
     fake->SetInstanceID(IDOf("gone.assets", 1));
     Object::RegisterInstanceID(fake);
     {
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_FALSE(Manager().ReloadFromDisk(fake));
         EXPECT_EQ(log.messages(),
                   (std::vector<std::string>{"Trying to reload asset but can't find object on disk"}));
@@ -247,7 +247,7 @@ TEST_F(PersistentLoadTest, WritingAReferenceWithoutAnOpenActiveFileGivesNull)
     int32_t fileID = -1;
     int32_t pathID = -1;
     {
-        LogCapture log;
+        TransferLogCapture log;
         Manager().InstanceIDToFileID(idA, fileID, pathID);
         EXPECT_EQ(fileID, 0);
         EXPECT_EQ(pathID, 0);
@@ -255,7 +255,7 @@ TEST_F(PersistentLoadTest, WritingAReferenceWithoutAnOpenActiveFileGivesNull)
     }
     Manager().PushActiveFile(Manager().RegisterPathNameLocked("closed.assets", true));
     {
-        LogCapture log;
+        TransferLogCapture log;
         Manager().InstanceIDToFileID(idA, fileID, pathID);
         EXPECT_EQ(pathID, 0);
         EXPECT_EQ(log.messages().size(), 1u);
@@ -277,7 +277,7 @@ TEST_F(PersistentLoadTest, ExternalStreamsStayOpenAndAreNotOpenedTwice)
 
     {
         // The open file and the objects reading from it stay as they are.
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_TRUE(Manager().LoadExternalStream("ARCHIVE:/a", disk));
         EXPECT_EQ(log.messages(),
                   (std::vector<std::string>{"Tryng to load a stream which is already loaded."}));
@@ -320,7 +320,7 @@ TEST_F(PersistentLoadTest, StreamsAtAnOffsetAndFromMemory)
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->IsReadFromMemory());
     {
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_TRUE(Manager().LoadStreamFromMemory("memory/a", memory.blocks.data(), 0, memory.bytes.size()));
         EXPECT_EQ(log.messages(),
                   (std::vector<std::string>{"Tryng to load a stream which is already loaded."}));
@@ -373,7 +373,7 @@ TEST_F(PersistentManagerTest, ResourceImagesBesideTheFile)
     EXPECT_EQ(withImages->streamedPath, std::string(DataPath("images.assets.resS").c_str()));
     EXPECT_EQ(withImages->imageBytes, (std::vector<uint8_t>{12, 13, 14}));
 
-    LogCapture log;
+    TransferLogCapture log;
     ImageProbe* plain = Load<ImageProbe>("plain.assets", 1);
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->hadImage[kGPUResourceImage]);

@@ -250,7 +250,7 @@ TEST_F(PersistentThreadedTest, AnEntryStillBeingReadIsNeitherIntegratedNorExtrac
     // Asked while the read runs: available, without waiting for the reader's lock.
     EXPECT_TRUE(Manager().IsObjectAvailable(id));
     {
-        LogCapture log;
+        TransferLogCapture log;
         EXPECT_EQ(Manager().IntegrateThreadedObject(id), nullptr);
         EXPECT_EQ(log.messages(),
                   (std::vector<std::string>{"Internal thread activation error. Activating object "
@@ -264,7 +264,7 @@ TEST_F(PersistentThreadedTest, AnEntryStillBeingReadIsNeitherIntegratedNorExtrac
     while (!Manager().IsIntegrationAllowed())
         Thread::Sleep(0.001);
     {
-        LogCapture log;
+        TransferLogCapture log;
         Manager().IntegrateThreadedObjects(1.0);
         EXPECT_EQ(log.messages(),
                   (std::vector<std::string>{

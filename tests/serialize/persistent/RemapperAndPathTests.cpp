@@ -103,7 +103,7 @@ TEST_F(RemapperTest, RunsAndIdsThatWouldPassTheLargestIdAreRefused)
     EXPECT_FALSE(remapper.PreallocateIDs(0, INT_MAX / 2 + 10, first));
 
     remapper.SetInstanceIDCounter(INT_MAX - 1);
-    LogCapture log;
+    TransferLogCapture log;
     EXPECT_EQ(remapper.LocationToInstanceID(At(0, 1)), 0);
     EXPECT_TRUE(log.Contains("Out of instance ids"));
 }
