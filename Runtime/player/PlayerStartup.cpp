@@ -5,7 +5,6 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/registries/CallbackSlots.h"
-#include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/audio/IAudio.h"
 #include "Runtime/objects/GameManager.h"
@@ -33,8 +32,6 @@ const char kMainData[] = "mainData";
 // Hide-flags value of "do not save" (flags word bit 17).
 const int kHideDontSave = 4;
 const int kLevelLoadedCallbackGroup = 0;
-// The main thread's slice while it waits for the first scene.
-const double kFirstSceneWaitSlice = 0.02;
 
 // Scene activation of the loading thread's level operations.
 class PlayerPreloadServices : public IPreloadServices
@@ -189,14 +186,9 @@ void PlayerLoadFirstScene()
     PreloadLevelOperation* operation =
         LoadLevelAsync(kMainData, "sharedassets0.assets", 0, kLoadMainDataLevel, true);
 
-    PreloadManager& preloadManager = GetPreloadManager();
-    while (preloadManager.IsLoadingOrQueued())
-    {
-        preloadManager.UpdatePreloading(false);
-        PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects())
-            Thread::Sleep(kFirstSceneWaitSlice);
-    }
+    // Steps the loading thread's main-thread half, sleeping in slices of 0.02 s while it has
+    // nothing to integrate.
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
 
     operation->Release();
     if (TimeManager* time = GetTimeManagerOrNull())
@@ -324,6 +316,7 @@ bool PlayerCleanup(bool full, bool force)
     }
 
     CleanupPersistentManager();
+    ClearBaseFolder();
     SetPreloadServices(nullptr);
     if (&GetPlayerLoopServices() == &s_PlayerLoopServices)
         SetPlayerLoopServices(nullptr);

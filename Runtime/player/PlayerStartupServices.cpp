@@ -1,5 +1,7 @@
 #include "Runtime/player/PlayerStartupServices.h"
 
+#include "Runtime/gfx/gles/GraphicsCaps.h"
+
 namespace
 {
 IPlayerStartupServices s_DefaultStartupServices;
@@ -7,6 +9,11 @@ IPlayerStartupServices* s_StartupServices = nullptr;
 } // namespace
 
 IPlayerStartupServices::~IPlayerStartupServices() {}
+
+core::string IPlayerStartupServices::GetGpuUnsupportedReason()
+{
+    return ::GetGpuUnsupportedReason();
+}
 
 IPlayerStartupServices& GetPlayerStartupServices()
 {

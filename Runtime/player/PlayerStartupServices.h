@@ -17,8 +17,9 @@ public:
     // The shell's graphics half: brings the graphics device up before the engine's graphics
     // start-up. False fails that start-up.
     virtual bool InitializeGfxDevice() { return true; }
-    // Why the GPU cannot run the content; empty when it can (always empty on OpenGL ES).
-    virtual core::string GetGpuUnsupportedReason() { return core::string(); }
+    // Why the GPU cannot run the content; empty when it can. The default asks the graphics
+    // capabilities (always empty on OpenGL ES).
+    virtual core::string GetGpuUnsupportedReason();
 
     // The temporary render-texture pool, the screen manager and the immediate-mode GUI state.
     virtual void CreateEngineServices() {}
