@@ -1,0 +1,1087 @@
+#include "Tools/contentbuilder/ContentBuilder.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/core/files/File.h"
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/serialize/BinaryReadTransfer.h"
+#include "Runtime/serialize/BinaryWriteTransfer.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/serialize/SerializedFile.h"
+#include "Runtime/serialize/SerializedFileWriter.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeTransfer.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "values are encoded in the device's byte order");
+
+const char* const kContentFileExtension = ".records";
+
+struct ContentBuilder::File
+{
+    std::string name;
+    ContentDocument document;
+    // Parallel to the records; null where the record's class could not be made.
+    std::vector<Object*> objects;
+    std::vector<int> classIDs;
+    std::unordered_map<int32_t, size_t> recordByLocalID;
+    std::unordered_map<int32_t, int32_t> localIDByInstanceID;
+    // Objects of external files have no object here: a stand-in instance id carries each
+    // (file id, local id) through the read and the writer.
+    std::map<std::pair<int32_t, int32_t>, int32_t> standInIDs;
+    std::unordered_map<int32_t, std::pair<int32_t, int32_t>> standInLocations;
+};
+
+namespace
+{
+// Stand-in ids are even like real ones and far from both the run-time ids (negative) and the
+// ids the persistent manager gives (from 10002 up); one that is taken is skipped.
+int32_t TakeStandInInstanceID()
+{
+    static int32_t s_Next = 0x40000000;
+    while (Object::IDToPointer(s_Next) != nullptr)
+        s_Next += 2;
+    const int32_t id = s_Next;
+    s_Next += 2;
+    return id;
+}
+
+// References of one file's objects in file form, both ways.
+class RecordReferenceResolver : public PersistentReferenceResolver
+{
+public:
+    explicit RecordReferenceResolver(ContentBuilder::File& file) : m_File(file) {}
+
+    void InstanceIDToFileAndPathID(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
+    {
+        fileID = 0;
+        pathID = 0;
+        const auto own = m_File.localIDByInstanceID.find(instanceID);
+        if (own != m_File.localIDByInstanceID.end())
+        {
+            pathID = own->second;
+            return;
+        }
+        const auto external = m_File.standInLocations.find(instanceID);
+        if (external != m_File.standInLocations.end())
+        {
+            fileID = external->second.first;
+            pathID = external->second.second;
+        }
+    }
+
+    int32_t FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override
+    {
+        if (fileID == 0)
+        {
+            const auto record = m_File.recordByLocalID.find(pathID);
+            if (record == m_File.recordByLocalID.end() || m_File.objects[record->second] == nullptr)
+                return 0;
+            return m_File.objects[record->second]->GetInstanceID();
+        }
+        const std::pair<int32_t, int32_t> location(fileID, pathID);
+        const auto found = m_File.standInIDs.find(location);
+        if (found != m_File.standInIDs.end())
+            return found->second;
+        const int32_t id = TakeStandInInstanceID();
+        m_File.standInIDs[location] = id;
+        m_File.standInLocations[id] = location;
+        return id;
+    }
+
+private:
+    ContentBuilder::File& m_File;
+};
+
+class ScopedResolver
+{
+public:
+    explicit ScopedResolver(PersistentReferenceResolver& resolver)
+        : m_Previous(&GetPersistentReferenceResolver())
+    {
+        SetPersistentReferenceResolver(&resolver);
+    }
+    ~ScopedResolver() { SetPersistentReferenceResolver(m_Previous); }
+
+private:
+    PersistentReferenceResolver* m_Previous;
+};
+
+enum BasicKind
+{
+    kBasicBool,
+    kBasicSigned,
+    kBasicUnsigned,
+    kBasicChar,
+    kBasicFloat,
+};
+
+struct BasicType
+{
+    const char* name;
+    BasicKind kind;
+    int size;
+};
+
+// The basic type names of the transfers.
+const BasicType kBasicTypes[] = {
+    {"bool", kBasicBool, 1},     {"char", kBasicChar, 1},
+    {"SInt8", kBasicSigned, 1},  {"UInt8", kBasicUnsigned, 1},
+    {"SInt16", kBasicSigned, 2}, {"UInt16", kBasicUnsigned, 2},
+    {"int", kBasicSigned, 4},    {"unsigned int", kBasicUnsigned, 4},
+    {"SInt64", kBasicSigned, 8}, {"UInt64", kBasicUnsigned, 8},
+    {"float", kBasicFloat, 4},   {"double", kBasicFloat, 8},
+};
+
+const BasicType* FindBasicType(const core::string& name)
+{
+    for (const BasicType& type : kBasicTypes)
+    {
+        if (name == type.name)
+            return &type;
+    }
+    return nullptr;
+}
+
+bool IsReferenceNode(const TypeTreeNode& node)
+{
+    const core::string& type = node.m_Type;
+    if (type.size() < 6 || type.compare(0, 5, "PPtr<") != 0 || type.back() != '>' ||
+        node.m_Children.size() != 2)
+        return false;
+    return node.m_Children.front().m_Name == "m_FileID" && node.m_Children.back().m_Name == "m_PathID";
+}
+
+// The class name inside "PPtr<...>"; empty for script classes ("PPtr<$...>").
+std::string ReferencedClassName(const TypeTreeNode& node)
+{
+    const std::string name(node.m_Type.begin() + 5, node.m_Type.end() - 1);
+    return !name.empty() && name[0] == '$' ? std::string() : name;
+}
+
+bool IsStringNode(const TypeTreeNode& node)
+{
+    return node.m_Type == "string" && node.m_Children.size() == 1 && node.m_Children.front().m_IsArray != 0;
+}
+
+bool IsArrayNode(const TypeTreeNode& node)
+{
+    return node.m_IsArray != 0 && node.m_Children.size() == 2;
+}
+
+// Containers ("vector", "map") hold their items in one array child.
+bool IsArrayWrapper(const TypeTreeNode& node)
+{
+    return node.m_IsArray == 0 && node.m_Children.size() == 1 && IsArrayNode(node.m_Children.front());
+}
+
+bool AlignsAfter(const TypeTreeNode& node)
+{
+    return (node.m_MetaFlag & kAlignBytesFlag) != 0;
+}
+
+// Whole numbers: an optional sign, then decimal digits or 0x and hexadecimal digits.
+bool ParseWholeNumber(const std::string& text, bool& negative, uint64_t& magnitude)
+{
+    size_t i = 0;
+    negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+    {
+        negative = text[i] == '-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+    {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size())
+        return false;
+    magnitude = 0;
+    for (; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else
+            return false;
+        if (magnitude > (UINT64_MAX - digit) / base)
+            return false;
+        magnitude = magnitude * base + digit;
+    }
+    return true;
+}
+
+// A reference's value in file form from "@..." or { m_FileID = .., m_PathID = .. }.
+struct ReferenceValue
+{
+    int64_t fileID = 0;
+    int64_t localID = 0;
+};
+
+// Bytes of one object's defaults, walked by its type tree.
+class DefaultReader
+{
+public:
+    DefaultReader(const uint8_t* data, size_t size)
+        : m_Data(data), m_Size(size), m_Position(0), m_Failed(false)
+    {
+    }
+
+    const uint8_t* Take(size_t count)
+    {
+        if (m_Failed || count > m_Size - m_Position)
+        {
+            m_Failed = true;
+            return nullptr;
+        }
+        const uint8_t* bytes = m_Data + m_Position;
+        m_Position += count;
+        return bytes;
+    }
+    int32_t TakeInt32()
+    {
+        const uint8_t* bytes = Take(4);
+        int32_t value = 0;
+        if (bytes != nullptr)
+            std::memcpy(&value, bytes, 4);
+        return value;
+    }
+    void Align()
+    {
+        const size_t aligned = (m_Position + 3) & ~size_t(3);
+        Take(aligned - m_Position);
+    }
+    size_t Remaining() const { return m_Size - m_Position; }
+    bool Failed() const { return m_Failed; }
+    bool AtEnd() const { return !m_Failed && m_Position == m_Size; }
+    void Fail() { m_Failed = true; }
+
+private:
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_Position;
+    bool m_Failed;
+};
+
+class ByteWriter
+{
+public:
+    void Bytes(const void* data, size_t count)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        m_Bytes.insert(m_Bytes.end(), bytes, bytes + count);
+    }
+    void Int32(int32_t value) { Bytes(&value, 4); }
+    void Align()
+    {
+        while (m_Bytes.size() % 4 != 0)
+            m_Bytes.push_back(0);
+    }
+    const std::vector<uint8_t>& Get() const { return m_Bytes; }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+};
+
+// Re-lays a node's default bytes into `out` (or skips them when `out` is null); alignment is
+// taken again on each side, since the two streams need not be at the same position.
+void CopyNode(const TypeTreeNode& node, DefaultReader& in, ByteWriter* out)
+{
+    if (IsArrayNode(node))
+    {
+        const int32_t count = in.TakeInt32();
+        if (count < 0 || size_t(count) > in.Remaining())
+            in.Fail();
+        if (in.Failed())
+            return;
+        if (out != nullptr)
+            out->Int32(count);
+        const TypeTreeNode& element = node.m_Children.back();
+        for (int32_t i = 0; i < count && !in.Failed(); ++i)
+            CopyNode(element, in, out);
+    }
+    else if (node.m_Children.empty())
+    {
+        if (node.m_ByteSize > 0)
+        {
+            const uint8_t* bytes = in.Take(size_t(node.m_ByteSize));
+            if (bytes != nullptr && out != nullptr)
+                out->Bytes(bytes, size_t(node.m_ByteSize));
+        }
+        else if (node.m_ByteSize < 0)
+            in.Fail();
+    }
+    else
+    {
+        for (const TypeTreeNode& child : node.m_Children)
+            CopyNode(child, in, out);
+    }
+    if (AlignsAfter(node))
+    {
+        in.Align();
+        if (out != nullptr)
+            out->Align();
+    }
+}
+
+// Looks a referenced record up in the build: another content file named by this file's
+// externals is checked like this file; files outside the build are taken on trust.
+struct ReferenceTarget
+{
+    bool checkable = false;
+    bool found = false;
+    int classID = -1;
+    std::string description; // "GameObject 1"
+};
+
+// Nested value types are named by their type; the root by the class it describes.
+std::string TypeDisplayName(const TypeTreeNode& node, const std::string& className)
+{
+    return node.m_Father == nullptr || node.m_Type.empty() ? className : std::string(node.m_Type.c_str());
+}
+
+std::string JoinFieldNames(const TypeTreeNode& node)
+{
+    std::string names;
+    for (const TypeTreeNode& child : node.m_Children)
+    {
+        if (!names.empty())
+            names += ", ";
+        names += child.m_Name.c_str();
+    }
+    return names.empty() ? std::string("none") : names;
+}
+
+// Encodes one record against its class's type tree.
+class RecordEncoder
+{
+public:
+    typedef ReferenceTarget (*TargetLookup)(void* context, int64_t fileID, int64_t localID);
+
+    RecordEncoder(const ContentDocument& document, const ContentRecord& record,
+                  std::vector<std::string>& errors, TargetLookup lookup, void* lookupContext)
+        : m_Document(document), m_Record(record), m_Errors(errors), m_Lookup(lookup),
+          m_LookupContext(lookupContext), m_Failed(false)
+    {
+    }
+
+    // False, with messages, when a value does not fit.
+    bool Encode(const TypeTreeNode& root, DefaultReader& defaults)
+    {
+        ContentValue fields;
+        fields.kind = ContentValue::kFields;
+        fields.line = m_Record.line;
+        fields.fields = m_Record.fields;
+        EncodeNode(root, &fields, &defaults, std::string(), m_Record.line);
+        if (!m_Failed && !defaults.AtEnd())
+            Error(
+                m_Record.line, std::string(),
+                FormatString("the type tree of %s does not describe the bytes the class writes; its transfer "
+                             "routine can not be built from records",
+                             m_Record.className.c_str()));
+        return !m_Failed;
+    }
+
+    const std::vector<uint8_t>& GetBytes() const { return m_Out.Get(); }
+
+private:
+    void Error(int line, const std::string& path, const std::string& message)
+    {
+        std::string text = m_Document.displayPath + ":" + std::to_string(line) + ": record " +
+                           m_Record.className + " " + std::to_string(m_Record.localID) + ": ";
+        if (!path.empty())
+            text += "field " + path + ": ";
+        m_Errors.push_back(text + message);
+        m_Failed = true;
+    }
+
+    void WrongKind(const TypeTreeNode& node, const ContentValue& value, const std::string& path)
+    {
+        Error(value.line, path,
+              "expected " + Expected(node) + ", found " + DescribeContentValueKind(value.kind));
+    }
+
+    static std::string Expected(const TypeTreeNode& node)
+    {
+        if (IsReferenceNode(node))
+            return "a reference (@localID, @fileID:localID or null)";
+        if (IsStringNode(node))
+            return "a string";
+        if (IsArrayNode(node) || IsArrayWrapper(node))
+            return "a list";
+        if (node.m_Children.empty())
+        {
+            const BasicType* basic = FindBasicType(node.m_Type);
+            if (basic != nullptr && basic->kind == kBasicBool)
+                return "true or false";
+            if (basic != nullptr && basic->kind == kBasicFloat)
+                return std::string("a number (") + basic->name + ")";
+            if (basic != nullptr)
+                return std::string("a whole number (") + basic->name + ")";
+        }
+        return std::string("a group of fields (") + node.m_Type.c_str() + ")";
+    }
+
+    static std::string ChildPath(const std::string& path, const TypeTreeNode& child)
+    {
+        return path.empty() ? std::string(child.m_Name.c_str()) : path + "." + child.m_Name.c_str();
+    }
+
+    void AlignAfter(const TypeTreeNode& node, DefaultReader* defaults)
+    {
+        if (!AlignsAfter(node))
+            return;
+        m_Out.Align();
+        if (defaults != nullptr)
+            defaults->Align();
+    }
+
+    // `defaults` walks the default bytes of the same node when there are any (the object's own
+    // fields); items of a list have none, so each of their fields must be given.
+    void EncodeNode(const TypeTreeNode& node, const ContentValue* value, DefaultReader* defaults,
+                    const std::string& path, int line)
+    {
+        if (value == nullptr)
+        {
+            if (defaults != nullptr)
+                CopyNode(node, *defaults, &m_Out);
+            else
+                Error(line, path, "missing: the items of a list give every field");
+            return;
+        }
+
+        if (IsReferenceNode(node))
+            EncodeReference(node, *value, path);
+        else if (IsStringNode(node))
+            EncodeString(node, *value, path);
+        else if (IsArrayNode(node))
+            EncodeItems(node, *value, path);
+        else if (IsArrayWrapper(node))
+            EncodeNode(node.m_Children.front(), value, nullptr, path, value->line);
+        else if (node.m_Children.empty() && FindBasicType(node.m_Type) != nullptr)
+            EncodeBasic(node, *value, path);
+        else if (value->kind != ContentValue::kFields)
+            WrongKind(node, *value, path);
+        else
+        {
+            // A group of fields: the ones given replace their defaults, the others keep them.
+            for (const ContentField& field : value->fields)
+            {
+                bool known = false;
+                for (const TypeTreeNode& child : node.m_Children)
+                    known = known || child.m_Name == field.name.c_str();
+                if (!known)
+                    Error(field.line, path.empty() ? field.name : path + "." + field.name,
+                          TypeDisplayName(node, m_Record.className) +
+                              " has no such field (its fields: " + JoinFieldNames(node) + ")");
+            }
+            for (const TypeTreeNode& child : node.m_Children)
+            {
+                const ContentValue* given = nullptr;
+                for (const ContentField& field : value->fields)
+                {
+                    if (child.m_Name == field.name.c_str())
+                        given = &field.value;
+                }
+                EncodeNode(child, given, defaults, ChildPath(path, child), value->line);
+            }
+            AlignAfter(node, defaults);
+            return;
+        }
+        // A whole value replaces the default one.
+        if (defaults != nullptr)
+            CopyNode(node, *defaults, nullptr);
+        if (AlignsAfter(node))
+            m_Out.Align();
+    }
+
+    void EncodeItems(const TypeTreeNode& arrayNode, const ContentValue& value, const std::string& path)
+    {
+        if (value.kind != ContentValue::kList)
+        {
+            WrongKind(arrayNode, value, path);
+            return;
+        }
+        if (value.items.size() > size_t(INT32_MAX))
+        {
+            Error(value.line, path, "the list is too long");
+            return;
+        }
+        m_Out.Int32(int32_t(value.items.size()));
+        const TypeTreeNode& element = arrayNode.m_Children.back();
+        for (size_t i = 0; i < value.items.size(); ++i)
+            EncodeNode(element, &value.items[i], nullptr, path + "[" + std::to_string(i) + "]",
+                       value.items[i].line);
+    }
+
+    void EncodeString(const TypeTreeNode& node, const ContentValue& value, const std::string& path)
+    {
+        if (value.kind != ContentValue::kString)
+        {
+            WrongKind(node, value, path);
+            return;
+        }
+        if (value.text.size() > size_t(INT32_MAX))
+        {
+            Error(value.line, path, "the string is too long");
+            return;
+        }
+        m_Out.Int32(int32_t(value.text.size()));
+        m_Out.Bytes(value.text.data(), value.text.size());
+        if (AlignsAfter(node.m_Children.front()))
+            m_Out.Align();
+    }
+
+    void EncodeBasic(const TypeTreeNode& node, const ContentValue& value, const std::string& path)
+    {
+        const BasicType& type = *FindBasicType(node.m_Type);
+        if (node.m_ByteSize != type.size)
+        {
+            Error(value.line, path,
+                  FormatString("the type %s of %d bytes is not supported", type.name, int(node.m_ByteSize)));
+            return;
+        }
+        if (type.kind == kBasicBool)
+        {
+            if (value.kind != ContentValue::kBool)
+            {
+                WrongKind(node, value, path);
+                return;
+            }
+            const uint8_t byte = value.boolean ? 1 : 0;
+            m_Out.Bytes(&byte, 1);
+            return;
+        }
+        if (value.kind != ContentValue::kNumber)
+        {
+            WrongKind(node, value, path);
+            return;
+        }
+        if (type.kind == kBasicFloat)
+        {
+            char* end = nullptr;
+            const double number = std::strtod(value.text.c_str(), &end);
+            if (value.text.empty() || end == value.text.c_str() || *end != 0)
+            {
+                Error(value.line, path, "'" + value.text + "' is not a number");
+                return;
+            }
+            if (type.size == 4)
+            {
+                const float single = float(number);
+                if (!std::isfinite(single))
+                {
+                    Error(value.line, path, value.text + " is out of range for float");
+                    return;
+                }
+                m_Out.Bytes(&single, 4);
+            }
+            else
+            {
+                if (!std::isfinite(number))
+                {
+                    Error(value.line, path, value.text + " is out of range for double");
+                    return;
+                }
+                m_Out.Bytes(&number, 8);
+            }
+            return;
+        }
+
+        bool negative = false;
+        uint64_t magnitude = 0;
+        if (!ParseWholeNumber(value.text, negative, magnitude))
+        {
+            Error(value.line, path, "expected " + Expected(node) + ", found " + value.text);
+            return;
+        }
+        const int bits = type.size * 8;
+        uint64_t largest;
+        uint64_t largestNegative; // magnitude
+        if (type.kind == kBasicUnsigned)
+        {
+            largest = bits == 64 ? UINT64_MAX : (uint64_t(1) << bits) - 1;
+            largestNegative = 0;
+        }
+        else if (type.kind == kBasicChar)
+        {
+            // Either reading of a byte.
+            largest = 255;
+            largestNegative = 128;
+        }
+        else
+        {
+            largest = (uint64_t(1) << (bits - 1)) - 1;
+            largestNegative = uint64_t(1) << (bits - 1);
+        }
+        if ((negative && magnitude > largestNegative) || (!negative && magnitude > largest))
+        {
+            std::string range;
+            if (type.kind == kBasicUnsigned)
+                range = "0 to " + std::to_string(largest);
+            else
+                range = "-" + std::to_string(largestNegative) + " to " + std::to_string(largest);
+            Error(value.line, path, value.text + " is out of range for " + type.name + " (" + range + ")");
+            return;
+        }
+        const uint64_t bitsValue = negative ? ~magnitude + 1 : magnitude;
+        m_Out.Bytes(&bitsValue, size_t(type.size));
+    }
+
+    bool TakeReferencePart(const ContentValue& value, int64_t& out, const std::string& path)
+    {
+        bool negative = false;
+        uint64_t magnitude = 0;
+        if (value.kind != ContentValue::kNumber || !ParseWholeNumber(value.text, negative, magnitude) ||
+            magnitude > uint64_t(INT32_MAX))
+        {
+            Error(value.line, path, "expected a whole number (int)");
+            return false;
+        }
+        out = negative ? -int64_t(magnitude) : int64_t(magnitude);
+        return true;
+    }
+
+    void EncodeReference(const TypeTreeNode& node, const ContentValue& value, const std::string& path)
+    {
+        ReferenceValue reference;
+        if (value.kind == ContentValue::kNull)
+        {
+            m_Out.Int32(0);
+            m_Out.Int32(0);
+            return;
+        }
+        if (value.kind == ContentValue::kReference)
+        {
+            reference.fileID = value.fileID;
+            reference.localID = value.localID;
+        }
+        else if (value.kind == ContentValue::kFields)
+        {
+            // The reference's own two fields, in file form.
+            for (const ContentField& field : value.fields)
+            {
+                const std::string fieldPath = path + "." + field.name;
+                if (field.name == "m_FileID")
+                {
+                    if (!TakeReferencePart(field.value, reference.fileID, fieldPath))
+                        return;
+                }
+                else if (field.name == "m_PathID")
+                {
+                    if (!TakeReferencePart(field.value, reference.localID, fieldPath))
+                        return;
+                }
+                else
+                {
+                    Error(field.line, fieldPath,
+                          std::string(node.m_Type.c_str()) +
+                              " has no such field (its fields: m_FileID, m_PathID)");
+                    return;
+                }
+            }
+            if (reference.localID == 0)
+            {
+                m_Out.Int32(0);
+                m_Out.Int32(0);
+                return;
+            }
+        }
+        else
+        {
+            WrongKind(node, value, path);
+            return;
+        }
+
+        if (reference.localID <= 0 || reference.localID > INT32_MAX)
+        {
+            Error(value.line, path,
+                  FormatString(
+                      "local id %lld names no object; a reference names a local id from 1 up, or is null",
+                      static_cast<long long>(reference.localID)));
+            return;
+        }
+        if (reference.fileID < 0 || reference.fileID > int64_t(m_Document.externals.size()))
+        {
+            Error(value.line, path,
+                  FormatString("file id %lld names no file: 0 is this file and it names %d external files",
+                               static_cast<long long>(reference.fileID), int(m_Document.externals.size())));
+            return;
+        }
+        const ReferenceTarget target = m_Lookup(m_LookupContext, reference.fileID, reference.localID);
+        const std::string where =
+            reference.fileID == 0
+                ? std::string("this file")
+                : FormatString("\"%s\" (file %d)",
+                               m_Document.externals[size_t(reference.fileID - 1)].pathName.c_str(),
+                               int(reference.fileID));
+        if (target.checkable && !target.found)
+        {
+            Error(value.line, path,
+                  FormatString("%s has no record with local id %d", where.c_str(), int(reference.localID)));
+            return;
+        }
+        const std::string className = ReferencedClassName(node);
+        // Every class is an Object; other classes are checked against the derivation table.
+        const int expectedClassID = className.empty() ? -1 : Object::FindClassIDByName(className.c_str());
+        if (target.found && target.classID >= 0 && expectedClassID > kClassIDObject &&
+            !Object::IsDerivedFromClassID(target.classID, expectedClassID))
+        {
+            Error(value.line, path,
+                  FormatString("%s of %s is no %s", target.description.c_str(), where.c_str(),
+                               className.c_str()));
+            return;
+        }
+        m_Out.Int32(int32_t(reference.fileID));
+        m_Out.Int32(int32_t(reference.localID));
+    }
+
+    const ContentDocument& m_Document;
+    const ContentRecord& m_Record;
+    std::vector<std::string>& m_Errors;
+    TargetLookup m_Lookup;
+    void* m_LookupContext;
+    ByteWriter m_Out;
+    bool m_Failed;
+};
+
+struct LookupContext
+{
+    const ContentBuilder::File* file;
+    std::vector<const ContentBuilder::File*> externals; // null for files outside the build
+};
+
+ReferenceTarget LookUpRecord(void* context, int64_t fileID, int64_t localID)
+{
+    const LookupContext& lookup = *static_cast<const LookupContext*>(context);
+    ReferenceTarget target;
+    const ContentBuilder::File* file =
+        fileID == 0
+            ? lookup.file
+            : (size_t(fileID) <= lookup.externals.size() ? lookup.externals[size_t(fileID - 1)] : nullptr);
+    if (file == nullptr)
+        return target;
+    target.checkable = true;
+    const auto record = file->recordByLocalID.find(int32_t(localID));
+    if (record == file->recordByLocalID.end())
+        return target;
+    target.found = true;
+    target.classID = file->classIDs[record->second];
+    const ContentRecord& found = file->document.records[record->second];
+    target.description = found.className + " " + std::to_string(found.localID);
+    return target;
+}
+
+// The object's current values as the file writer would write them.
+bool WriteDefaults(Object& object, DynamicArray<uint8_t>& bytes)
+{
+    bytes.FreeAndReset();
+    MemoryCacheWriter cacheWriter(bytes);
+    BinaryWriteTransfer transfer;
+    transfer.SetFlagsAndTargetPlatform(kNeedsInstanceIDRemapping, kSerializedFileTargetPlatform);
+    transfer.SetUserData(nullptr);
+    transfer.GetCachedWriter().Init(&cacheWriter);
+    object.TransferEntry(transfer);
+    const size_t written = transfer.GetCachedWriter().GetPosition();
+    return transfer.GetCachedWriter().CompleteWriting() && bytes.Size() == written;
+}
+
+// Reads the object from the whole buffer; the number of bytes it took.
+size_t ReadRecordBytes(Object& object, const DynamicArray<uint8_t>& bytes, bool& outOfBounds)
+{
+    MemoryCacheReader cacheReader(bytes);
+    BinaryReadTransfer transfer;
+    transfer.SetFlags(kNeedsInstanceIDRemapping);
+    transfer.SetUserData(nullptr);
+    transfer.GetCachedReader().Init(&cacheReader, 0, bytes.Size());
+    object.TransferEntry(transfer);
+    const size_t end = transfer.GetCachedReader().EndReading();
+    outOfBounds = transfer.GetCachedReader().IsOutOfBounds();
+    return end;
+}
+
+std::string RecordPrefix(const ContentDocument& document, const ContentRecord& record)
+{
+    return document.displayPath + ":" + std::to_string(record.line) + ": record " + record.className + " " +
+           std::to_string(record.localID) + ": ";
+}
+} // namespace
+
+ContentBuilder::ContentBuilder() : m_Built(false), m_Succeeded(false) {}
+
+ContentBuilder::~ContentBuilder()
+{
+    for (auto file = m_Files.rbegin(); file != m_Files.rend(); ++file)
+    {
+        for (auto object = (*file)->objects.rbegin(); object != (*file)->objects.rend(); ++object)
+        {
+            if (*object != nullptr)
+                DeleteObject(*object);
+        }
+    }
+}
+
+void ContentBuilder::AddText(const std::string& fileName, const std::string& text,
+                             const std::string& displayPath)
+{
+    std::unique_ptr<File> file(new File());
+    file->name = fileName;
+    ParseContentText(text, displayPath, file->document, m_Errors);
+    if (FindFile(fileName) != nullptr)
+        m_Errors.push_back(displayPath + ":1: the serialized file \"" + fileName +
+                           "\" is built from two content files");
+    m_Files.push_back(std::move(file));
+}
+
+bool ContentBuilder::AddFile(const core::string& path)
+{
+    core::string text;
+    if (!ReadStringFromFile(text, path))
+    {
+        m_Errors.push_back(std::string(path.c_str()) + ": the content file can not be read");
+        return false;
+    }
+    std::string name(path.c_str());
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const size_t extensionLength = std::strlen(kContentFileExtension);
+    if (name.size() > extensionLength &&
+        name.compare(name.size() - extensionLength, extensionLength, kContentFileExtension) == 0)
+        name.erase(name.size() - extensionLength);
+    AddText(name, std::string(text.c_str(), text.size()), std::string(path.c_str()));
+    return true;
+}
+
+ContentBuilder::File* ContentBuilder::FindFile(const std::string& fileName) const
+{
+    for (const std::unique_ptr<File>& file : m_Files)
+    {
+        if (file->name == fileName)
+            return file.get();
+    }
+    return nullptr;
+}
+
+bool ContentBuilder::Build()
+{
+    if (m_Built)
+        return m_Succeeded;
+    m_Built = true;
+    for (const std::unique_ptr<File>& file : m_Files)
+        MakeObjects(*file);
+    for (const std::unique_ptr<File>& file : m_Files)
+    {
+        for (size_t i = 0; i < file->document.records.size(); ++i)
+        {
+            if (file->objects[i] != nullptr)
+                FillObject(*file, i);
+        }
+        if (file->name == "mainData")
+            CheckGlobalManagers(*file);
+    }
+    m_Succeeded = m_Errors.empty();
+    return m_Succeeded;
+}
+
+void ContentBuilder::MakeObjects(File& file)
+{
+    const ContentDocument& document = file.document;
+    for (const ContentExternal& external : document.externals)
+    {
+        if (!IsSafeRelativeSerializedFileName(external.pathName.c_str()))
+            m_Errors.push_back(document.displayPath + ":" + std::to_string(external.line) +
+                               ": the external file \"" + external.pathName +
+                               "\" is no relative name inside the Data folder; the player would not open it");
+    }
+    file.objects.assign(document.records.size(), nullptr);
+    file.classIDs.assign(document.records.size(), -1);
+    for (size_t i = 0; i < document.records.size(); ++i)
+    {
+        const ContentRecord& record = document.records[i];
+        file.recordByLocalID.emplace(record.localID, i);
+        const int classID = Object::FindClassIDByName(record.className.c_str());
+        const ClassRegistryEntry* info = classID >= 0 ? Object::FindClassInfo(classID) : nullptr;
+        if (info == nullptr)
+        {
+            m_Errors.push_back(RecordPrefix(document, record) + "no class is registered under the name " +
+                               record.className);
+            continue;
+        }
+        file.classIDs[i] = classID;
+        if (info->isAbstract || info->factory == nullptr)
+        {
+            m_Errors.push_back(RecordPrefix(document, record) + "the class " + record.className +
+                               (info->isAbstract ? " is abstract" : " has no code in this build yet") +
+                               ", so no object of it can be made");
+            continue;
+        }
+        Object* object = Object::CreateByClassID(classID);
+        if (object == nullptr)
+        {
+            m_Errors.push_back(RecordPrefix(document, record) + "no object of the class " + record.className +
+                               " could be made");
+            continue;
+        }
+        object->Reset();
+        file.objects[i] = object;
+        file.localIDByInstanceID[object->GetInstanceID()] = record.localID;
+    }
+}
+
+void ContentBuilder::FillObject(File& file, size_t recordIndex)
+{
+    const ContentRecord& record = file.document.records[recordIndex];
+    Object& object = *file.objects[recordIndex];
+    RecordReferenceResolver resolver(file);
+    ScopedResolver scope(resolver);
+
+    TypeTree tree;
+    GenerateTypeTree(object, tree, 0);
+    DynamicArray<uint8_t> defaults(kMemSerialization);
+    if (!WriteDefaults(object, defaults))
+    {
+        m_Errors.push_back(RecordPrefix(file.document, record) + "the defaults of " + record.className +
+                           " could not be written");
+        return;
+    }
+
+    LookupContext lookup;
+    lookup.file = &file;
+    for (const ContentExternal& external : file.document.externals)
+        lookup.externals.push_back(FindFile(external.pathName));
+    RecordEncoder encoder(file.document, record, m_Errors, &LookUpRecord, &lookup);
+    DefaultReader defaultReader(defaults.Data(), defaults.Size());
+    if (!encoder.Encode(tree, defaultReader))
+        return;
+
+    const std::vector<uint8_t>& encoded = encoder.GetBytes();
+    DynamicArray<uint8_t> bytes(kMemSerialization);
+    if (!bytes.ResizeFill(uint32_t(encoded.size()), 0))
+    {
+        m_Errors.push_back(RecordPrefix(file.document, record) + "out of memory");
+        return;
+    }
+    if (!encoded.empty())
+        std::memcpy(bytes.Data(), encoded.data(), encoded.size());
+    bool outOfBounds = false;
+    const size_t read = ReadRecordBytes(object, bytes, outOfBounds);
+    if (outOfBounds || read != bytes.Size())
+        m_Errors.push_back(
+            RecordPrefix(file.document, record) +
+            FormatString("%s read %d of the %d bytes its type tree lays out; its transfer routine "
+                         "reads another layout than it describes",
+                         record.className.c_str(), int(read), int(bytes.Size())));
+}
+
+void ContentBuilder::CheckGlobalManagers(const File& file)
+{
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+    {
+        const char* className = GetManagerSlotClassName(slot);
+        const int classID = className != nullptr ? Object::FindClassIDByName(className) : -1;
+        const ClassRegistryEntry* info = classID >= 0 ? Object::FindClassInfo(classID) : nullptr;
+        if (info == nullptr || info->factory == nullptr || info->isAbstract)
+            continue;
+        bool present = false;
+        for (int recordClassID : file.classIDs)
+            present = present || (recordClassID >= 0 && Object::IsDerivedFromClassID(recordClassID, classID));
+        if (!present)
+            m_Warnings.push_back(file.document.displayPath + ": no record of the global manager " +
+                                 className + "; the player will make one with its defaults");
+    }
+}
+
+bool ContentBuilder::WriteToMemory(const std::string& fileName, DynamicArray<uint8_t>& bytes)
+{
+    File* file = FindFile(fileName);
+    if (!m_Built || !m_Succeeded || file == nullptr)
+        return false;
+    SerializedFileWriter writer;
+    for (const ContentExternal& external : file->document.externals)
+    {
+        ExternalReference reference;
+        reference.pathName = external.pathName.c_str();
+        writer.AddExternalReference(reference);
+    }
+    bool ok = true;
+    for (size_t i = 0; i < file->objects.size(); ++i)
+        ok = writer.AddObject(*file->objects[i], file->document.records[i].localID) && ok;
+    for (const auto& standIn : file->standInLocations)
+        ok = writer.MapExternalObject(standIn.first, standIn.second.first, standIn.second.second) && ok;
+    return ok && writer.WriteToMemory(bytes);
+}
+
+bool ContentBuilder::WriteFolder(const core::string& folder)
+{
+    if (!m_Built || !m_Succeeded)
+        return false;
+    if (!CreateDirectoryRecursive(folder))
+    {
+        m_Errors.push_back(std::string(folder.c_str()) + ": the folder can not be made");
+        return false;
+    }
+    bool ok = true;
+    for (const std::unique_ptr<File>& file : m_Files)
+    {
+        DynamicArray<uint8_t> bytes(kMemSerialization);
+        const core::string path = folder + "/" + file->name.c_str();
+        const core::string temporaryPath = path + ".tmp";
+        // A reader never sees a half-written file under the real name.
+        if (!WriteToMemory(file->name, bytes) ||
+            !WriteBytesToFile(bytes.Data(), bytes.Size(), temporaryPath) ||
+            !MoveFileOrDirectory(temporaryPath, path))
+        {
+            RemovePath(temporaryPath);
+            m_Errors.push_back(std::string(path.c_str()) + ": the serialized file could not be written");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+Object* ContentBuilder::FindObject(const std::string& fileName, int32_t localID) const
+{
+    const File* file = FindFile(fileName);
+    if (file == nullptr)
+        return nullptr;
+    const auto record = file->recordByLocalID.find(localID);
+    return record != file->recordByLocalID.end() ? file->objects[record->second] : nullptr;
+}
+
+bool BuildContentFolder(const core::string& contentFolder, const core::string& dataFolder,
+                        std::vector<std::string>& errors, std::vector<std::string>& warnings)
+{
+    FolderContents contents;
+    if (!DirectoryExists(contentFolder) || !ListFolderContents(contentFolder, contents))
+    {
+        errors.push_back(std::string(contentFolder.c_str()) + ": the content folder can not be read");
+        return false;
+    }
+    ContentBuilder builder;
+    const size_t extensionLength = std::strlen(kContentFileExtension);
+    for (const core::string& path : contents)
+    {
+        if (path.size() > extensionLength &&
+            path.compare(path.size() - extensionLength, extensionLength, kContentFileExtension) == 0 &&
+            FileExists(path))
+            builder.AddFile(path);
+    }
+    const bool built = builder.Build() && builder.WriteFolder(dataFolder);
+    errors.insert(errors.end(), builder.GetErrors().begin(), builder.GetErrors().end());
+    warnings.insert(warnings.end(), builder.GetWarnings().begin(), builder.GetWarnings().end());
+    return built;
+}

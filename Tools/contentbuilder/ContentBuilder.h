@@ -1,0 +1,78 @@
+#pragma once
+// Turns content records (ContentText.h) into serialized files, the same way for every class: the
+// object is made by class name, its type tree tells the binary layout, the record's values are
+// encoded in that layout over the bytes of the object's defaults (fields a record leaves out keep
+// them), the binary read transfer takes the bytes into the object, and the serialized-file writer
+// writes the objects. No class has code of its own here.
+//
+// References are written in file form: @n is local id n of the same file, @k:n local id n of the
+// file's k-th external file. A reference to a record that does not exist, or whose class is not
+// the one the field holds, is bad content. So are unknown classes and fields and values of the
+// wrong type; every message names the content file and line, the record and the field.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/strings/String.h"
+#include "Tools/contentbuilder/ContentText.h"
+
+class Object;
+
+// Content files are "<serialized file name>.records", e.g. "level0.records" becomes "level0".
+extern const char* const kContentFileExtension;
+
+class ContentBuilder
+{
+public:
+    ContentBuilder();
+    // Deletes the objects the build made.
+    ~ContentBuilder();
+    ContentBuilder(const ContentBuilder&) = delete;
+    ContentBuilder& operator=(const ContentBuilder&) = delete;
+
+    // One content text that becomes the serialized file `fileName`; `displayPath` names it in
+    // messages. Syntax errors are kept for GetErrors.
+    void AddText(const std::string& fileName, const std::string& text, const std::string& displayPath);
+    // A content file; the serialized file is its name without the extension.
+    bool AddFile(const core::string& path);
+
+    // Makes and fills every record's object. False when any content is bad; then nothing can be
+    // written. Runs once.
+    bool Build();
+
+    // The serialized file `fileName` after a successful build.
+    bool WriteToMemory(const std::string& fileName, DynamicArray<uint8_t>& bytes);
+    // Every file into `folder` (made when missing), each through a temporary name.
+    bool WriteFolder(const core::string& folder);
+
+    // The object of a record after the build; null when there is none.
+    Object* FindObject(const std::string& fileName, int32_t localID) const;
+
+    const std::vector<std::string>& GetErrors() const { return m_Errors; }
+    // Content that builds but that the player will have to make up for.
+    const std::vector<std::string>& GetWarnings() const { return m_Warnings; }
+
+    struct File;
+
+private:
+    File* FindFile(const std::string& fileName) const;
+    void MakeObjects(File& file);
+    void FillObject(File& file, size_t recordIndex);
+    void CheckGlobalManagers(const File& file);
+
+    std::vector<std::unique_ptr<File>> m_Files;
+    std::vector<std::string> m_Errors;
+    std::vector<std::string> m_Warnings;
+    bool m_Built;
+    bool m_Succeeded;
+};
+
+// Builds every content file of `contentFolder` into `dataFolder`. When any content is bad nothing
+// is written. Messages are appended to the two lists.
+bool BuildContentFolder(const core::string& contentFolder, const core::string& dataFolder,
+                        std::vector<std::string>& errors, std::vector<std::string>& warnings);

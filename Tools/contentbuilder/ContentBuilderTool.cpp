@@ -1,0 +1,64 @@
+// contentbuilder: builds the player's Data folder from the game's content records.
+//   contentbuilder CONTENT_FOLDER DATA_FOLDER
+// Every "NAME.records" of the content folder becomes the serialized file DATA_FOLDER/NAME. Bad
+// content is reported with its file, line, record and field; then nothing is written and the
+// exit status is 1.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/strings/ConstantString.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/player/PlayerClasses.h"
+#include "Tools/contentbuilder/ContentBuilder.h"
+#if __has_include("Runtime/serialize/SerializeClasses.h")
+#include "Runtime/serialize/SerializeClasses.h"
+#define VELTO_HAS_SERIALIZE_CLASSES 1
+#endif
+
+namespace
+{
+// Every library linked here attaches its classes before the class table registers, as the
+// player's start-up does, so that records can name them.
+void RegisterClasses()
+{
+    RegisterPlayerClasses();
+#ifdef VELTO_HAS_SERIALIZE_CLASSES
+    RegisterSerializeClasses();
+#endif
+    RegisterAllClassCallbacks();
+    Object::RegisterAllClasses();
+    InitializeConstantStringPool();
+    Object::InitializeAllClasses();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RecordMainThreadID();
+    GetMemoryManager().ThreadInitialize(0);
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: contentbuilder CONTENT_FOLDER DATA_FOLDER\n");
+        return 2;
+    }
+    RegisterClasses();
+
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    const bool built = BuildContentFolder(argv[1], argv[2], errors, warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    for (const std::string& error : errors)
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+    if (!built)
+    {
+        std::fprintf(stderr, "contentbuilder: %zu error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+        return 1;
+    }
+    Object::CleanupAllClasses();
+    return 0;
+}
