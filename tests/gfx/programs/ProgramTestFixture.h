@@ -1,29 +1,19 @@
 #pragma once
-// A headless context, the OpenGL ES device of its level (with a fog setter for the tests) and a
-// caches folder of its own, so that program binaries of one test never reach another.
+// The OpenGL ES device of each level (tests/gfx/gles/GLESDeviceFixture.h) with a caches folder of
+// its own, so that program binaries of one test never reach another.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/gfx/GpuProgram.h"
-#include "Runtime/gfx/gles/GfxDeviceGLES20.h"
-#include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/gfx/gles/ProgramBinaryCache.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
-#include "tests/core/log/LogCapture.h"
-#include "tests/gfx/host_gl/GLTestContext.h"
-
-template <class Base> class FogTestDevice : public Base
-{
-public:
-    void SetFogForTests(const GfxFogParams& fog) { this->m_FogParams = fog; }
-};
+#include "tests/gfx/gles/GLESDeviceFixture.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TemporaryFolder
@@ -46,44 +36,23 @@ private:
     std::string m_Path;
 };
 
-class GlslProgramTest : public ::testing::TestWithParam<int>
+class GlslProgramTest : public GLESDeviceTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_Caches.Path().empty());
         SetApplicationFolders("", "", (m_Caches.Path() + "/Library/Caches").c_str());
-        m_Context = CreateTestGLContext(GetParam());
-        ASSERT_TRUE(m_Context);
-        {
-            LogCapture quiet;
-            if (IsES3())
-            {
-                gGraphicsCaps.InitGraphicsCapsGLES30();
-                m_Device = new FogTestDevice<GfxDeviceGLES30>();
-            }
-            else
-            {
-                gGraphicsCaps.InitGraphicsCapsGLES20();
-                m_Device = new FogTestDevice<GfxDeviceGLES20>();
-            }
-        }
-        ASSERT_NE(nullptr, m_Device);
-        SetGfxDevice(m_Device);
+        GLESDeviceTest::SetUp();
         CurrentShaderName = "Test/Program";
     }
 
     void TearDown() override
     {
-        delete m_Device;
-        SetGfxDevice(nullptr);
-        gGraphicsCaps = GraphicsCaps();
-        m_Context.reset();
+        GLESDeviceTest::TearDown();
         SetApplicationFolders("", "", "");
         CurrentShaderName.clear();
     }
-
-    bool IsES3() const { return GetParam() == 3; }
 
     void SetFog(int mode, float start = 0.0f, float end = 0.0f, float density = 0.0f)
     {
@@ -96,10 +65,7 @@ protected:
         fog.start = start;
         fog.end = end;
         fog.density = density;
-        if (IsES3())
-            static_cast<FogTestDevice<GfxDeviceGLES30>*>(m_Device)->SetFogForTests(fog);
-        else
-            static_cast<FogTestDevice<GfxDeviceGLES20>*>(m_Device)->SetFogForTests(fog);
+        m_Device->SetFog(fog);
     }
 
     // The GLSL program of a text's body for this level ("!!GLES3" or "!!GLES" is put in front).
@@ -138,6 +104,4 @@ protected:
     std::string CacheFolder() const { return GetShaderCacheFolder().c_str(); }
 
     TemporaryFolder m_Caches;
-    std::unique_ptr<GLContext> m_Context;
-    GfxDeviceGLES* m_Device = nullptr;
 };
