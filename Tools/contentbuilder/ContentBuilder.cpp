@@ -365,16 +365,39 @@ std::string JoinFieldNames(const TypeTreeNode& node)
     return names.empty() ? std::string("none") : names;
 }
 
+struct LookupContext
+{
+    const ContentBuilder::File* file;
+    std::vector<const ContentBuilder::File*> externals; // null for files outside the build
+};
+
+ReferenceTarget LookUpRecord(const LookupContext& lookup, int64_t fileID, int64_t localID)
+{
+    ReferenceTarget target;
+    const ContentBuilder::File* file =
+        fileID == 0
+            ? lookup.file
+            : (size_t(fileID) <= lookup.externals.size() ? lookup.externals[size_t(fileID - 1)] : nullptr);
+    if (file == nullptr)
+        return target;
+    target.checkable = true;
+    const auto record = file->recordByLocalID.find(int32_t(localID));
+    if (record == file->recordByLocalID.end())
+        return target;
+    target.found = true;
+    target.classID = file->classIDs[record->second];
+    const ContentRecord& found = file->document.records[record->second];
+    target.description = found.className + " " + std::to_string(found.localID);
+    return target;
+}
+
 // Encodes one record against its class's type tree.
 class RecordEncoder
 {
 public:
-    typedef ReferenceTarget (*TargetLookup)(void* context, int64_t fileID, int64_t localID);
-
     RecordEncoder(const ContentDocument& document, const ContentRecord& record,
-                  std::vector<std::string>& errors, TargetLookup lookup, void* lookupContext)
-        : m_Document(document), m_Record(record), m_Errors(errors), m_Lookup(lookup),
-          m_LookupContext(lookupContext), m_Failed(false)
+                  std::vector<std::string>& errors, const LookupContext& lookup)
+        : m_Document(document), m_Record(record), m_Errors(errors), m_Lookup(lookup), m_Failed(false)
     {
     }
 
@@ -721,7 +744,7 @@ private:
                                static_cast<long long>(reference.fileID), int(m_Document.externals.size())));
             return;
         }
-        const ReferenceTarget target = m_Lookup(m_LookupContext, reference.fileID, reference.localID);
+        const ReferenceTarget target = LookUpRecord(m_Lookup, reference.fileID, reference.localID);
         const std::string where =
             reference.fileID == 0
                 ? std::string("this file")
@@ -752,38 +775,10 @@ private:
     const ContentDocument& m_Document;
     const ContentRecord& m_Record;
     std::vector<std::string>& m_Errors;
-    TargetLookup m_Lookup;
-    void* m_LookupContext;
+    const LookupContext& m_Lookup;
     ByteWriter m_Out;
     bool m_Failed;
 };
-
-struct LookupContext
-{
-    const ContentBuilder::File* file;
-    std::vector<const ContentBuilder::File*> externals; // null for files outside the build
-};
-
-ReferenceTarget LookUpRecord(void* context, int64_t fileID, int64_t localID)
-{
-    const LookupContext& lookup = *static_cast<const LookupContext*>(context);
-    ReferenceTarget target;
-    const ContentBuilder::File* file =
-        fileID == 0
-            ? lookup.file
-            : (size_t(fileID) <= lookup.externals.size() ? lookup.externals[size_t(fileID - 1)] : nullptr);
-    if (file == nullptr)
-        return target;
-    target.checkable = true;
-    const auto record = file->recordByLocalID.find(int32_t(localID));
-    if (record == file->recordByLocalID.end())
-        return target;
-    target.found = true;
-    target.classID = file->classIDs[record->second];
-    const ContentRecord& found = file->document.records[record->second];
-    target.description = found.className + " " + std::to_string(found.localID);
-    return target;
-}
 
 // The object's current values as the file writer would write them.
 bool WriteDefaults(Object& object, DynamicArray<uint8_t>& bytes)
@@ -963,7 +958,7 @@ void ContentBuilder::FillObject(File& file, size_t recordIndex)
     lookup.file = &file;
     for (const ContentExternal& external : file.document.externals)
         lookup.externals.push_back(FindFile(external.pathName));
-    RecordEncoder encoder(file.document, record, m_Errors, &LookUpRecord, &lookup);
+    RecordEncoder encoder(file.document, record, m_Errors, lookup);
     DefaultReader defaultReader(defaults.Data(), defaults.Size());
     if (!encoder.Encode(tree, defaultReader))
         return;
