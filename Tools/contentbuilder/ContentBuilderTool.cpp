@@ -13,22 +13,17 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/player/PlayerClasses.h"
-#include "Tools/contentbuilder/ContentBuilder.h"
-#if __has_include("Runtime/serialize/SerializeClasses.h")
 #include "Runtime/serialize/SerializeClasses.h"
-#define VELTO_HAS_SERIALIZE_CLASSES 1
-#endif
+#include "Tools/contentbuilder/ContentBuilder.h"
 
 namespace
 {
-// Every library linked here attaches its classes before the class table registers, as the
-// player's start-up does, so that records can name them.
+// Every library linked here attaches its classes before the class table registers, so that
+// records can name them.
 void RegisterClasses()
 {
     RegisterPlayerClasses();
-#ifdef VELTO_HAS_SERIALIZE_CLASSES
     RegisterSerializeClasses();
-#endif
     RegisterAllClassCallbacks();
     Object::RegisterAllClasses();
     InitializeConstantStringPool();
