@@ -14,6 +14,8 @@ void EnsureSerializeTestClassesRegistered()
     {
         if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
             RegisterAllClassCallbacks();
+        // The base chain first, so the test class derives from Object whichever test runs first.
+        RegisterClassFromTable(kClassIDEditorExtension);
         Object::RegisterClassInfo(kClassIDSerializeTestAsset, kClassIDEditorExtension, "SerializeTestAsset",
                                   int(sizeof(SerializeTestAsset)), &ProduceObject<SerializeTestAsset>, false);
         // Registers the engine's rows and rebuilds the derivation table with the test class.
