@@ -7,6 +7,7 @@
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/SerializeClasses.h"
 
 namespace
 {
@@ -31,6 +32,8 @@ int DelayedCallFrameCount()
 
 void RegisterPlayerClasses()
 {
+    // The libraries the player links attach their classes too.
+    RegisterSerializeClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);
