@@ -232,7 +232,7 @@ TEST_F(PlayerStartupTest, AnUnsupportedGpuFailsTheGraphicsStartUp)
 
 TEST_F(PlayerStartupTest, LevelFilesByIndexByNameAndForMissingLevels)
 {
-    m_Spec.levels = {"Assets/Main.unity", "Assets/Second.unity", "Assets/Third.unity", "Assets/Fourth.unity"};
+    m_Spec.levels = {"Assets/Main.lvl", "Assets/Second.lvl", "Assets/Third.lvl", "Assets/Fourth.lvl"};
     m_Spec.levelFiles = {{1, SceneSpec{"Level", 1, false}}, {3, SceneSpec{"Fourth", 1, false}}};
     ASSERT_TRUE(StartPlayer());
 
@@ -441,7 +441,7 @@ TEST_F(PlayerStartupTest, AStreamedLevelIsLoadedByNameAndReportsItsName)
 
 TEST_F(PlayerStartupTest, AnAdditiveLevelJoinsTheSceneAndItsLightmapSettingsAreMergedThenDestroyed)
 {
-    m_Spec.levels = {"Assets/Main.unity", "Assets/Second.unity", "Assets/Third.unity"};
+    m_Spec.levels = {"Assets/Main.lvl", "Assets/Second.lvl", "Assets/Third.lvl"};
     m_Spec.levelFiles = {{1, SceneSpec{"Level", 2, false, true}}, {2, SceneSpec{"Plain", 1, false}}};
     ASSERT_TRUE(StartRecordingPlayer());
     Object* current = GetGameManagerIfExists(kLightmapSettingsSlot);

@@ -28,7 +28,7 @@ struct SceneSpec
 struct DataSpec
 {
     // Build-settings scene paths; level i + 1 of the build is the file "level<i>".
-    std::vector<std::string> levels = {"Assets/Main.unity", "Assets/Second.unity"};
+    std::vector<std::string> levels = {"Assets/Main.lvl", "Assets/Second.lvl"};
     std::string contentVersion = "4.6.1f1";
     SceneSpec mainScene{"Main", 3, true};
     // Level files to write, by build index (1 is "level0"); each with its scene.
