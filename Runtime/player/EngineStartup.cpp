@@ -8,6 +8,7 @@
 #include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/objects/CursorSettings.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -325,5 +326,6 @@ void CleanupEngine()
     services.ReleaseGraphicsServices();
     services.DestroyEngineServices();
     DestroyJobScheduler();
+    CursorManager::Cleanup();
     s_EngineGraphicsInitialized = false;
 }
