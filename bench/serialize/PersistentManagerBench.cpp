@@ -9,21 +9,16 @@
 // Destroying the scene is not timed.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <unistd.h>
 #include <vector>
 
-#include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializeMacros.h"
-#include "Runtime/serialize/SerializedFileWriter.h"
+#include "bench/serialize/BenchSceneFile.h"
 
 namespace
 {
@@ -52,100 +47,25 @@ template <class TransferFunction> void BenchSyncPiece::Transfer(TransferFunction
 }
 IMPLEMENT_OBJECT_SERIALIZE(BenchSyncPiece)
 
-typedef std::chrono::steady_clock Clock;
-double Seconds(Clock::time_point start)
+using bench_scene::Clock;
+using bench_scene::FreadWholeFile;
+using bench_scene::Seconds;
+typedef bench_scene::SceneFile<BenchSyncPiece> SyncSceneFixture;
+
+bool RegisterBenchSyncPiece()
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    bench_scene::RegisterSceneClasses<BenchSyncPiece>(kClassIDBenchSyncPiece, "BenchSyncPiece");
+    InitPersistentManager().InitInstanceIDCounters();
+    return true;
 }
-
-struct SyncSceneFixture
-{
-    core::string path;
-    size_t byteSize = 0;
-
-    SyncSceneFixture()
-    {
-        if (Object::FindClassInfo(kClassIDComponent) == nullptr)
-        {
-            RegisterAllClassCallbacks();
-            Object::RegisterAllClasses();
-        }
-        Object::RegisterClassInfo(kClassIDBenchSyncPiece, kClassIDComponent, "BenchSyncPiece",
-                                  int(sizeof(BenchSyncPiece)), &ProduceObject<BenchSyncPiece>, false);
-        Object::RegisterAllClasses();
-        InitializeConstantStringPool();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Velto::GameObject::InitializeMessageHandlers();
-        InitPersistentManager().InitInstanceIDCounters();
-
-        char name[] = "/tmp/velto_pm_bench_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = name;
-
-        std::vector<Object*> made;
-        SerializedFileWriter writer;
-        int32_t localID = 1;
-        for (int i = 0; i < kGameObjectCount; ++i)
-        {
-            Velto::GameObject* gameObject =
-                static_cast<Velto::GameObject*>(Object::CreateByClassID(kClassIDGameObject));
-            gameObject->Reset();
-            gameObject->SetName("Bench");
-            gameObject->SetSelfActiveInternal(true);
-            Transform* transform = static_cast<Transform*>(Object::CreateByClassID(kClassIDTransform));
-            transform->Reset();
-            gameObject->AddComponentQuiet(transform);
-            made.push_back(gameObject);
-            made.push_back(transform);
-            writer.AddObject(*gameObject, localID++);
-            writer.AddObject(*transform, localID++);
-            for (int p = 0; p < kPiecesPerGameObject; ++p)
-            {
-                BenchSyncPiece* piece =
-                    static_cast<BenchSyncPiece*>(Object::CreateByClassID(kClassIDBenchSyncPiece));
-                piece->Reset();
-                piece->value = i;
-                piece->weight = 0.5F * float(p);
-                gameObject->AddComponentQuiet(piece);
-                made.push_back(piece);
-                writer.AddObject(*piece, localID++);
-            }
-        }
-        writer.WriteToFile(path);
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            DeleteObject(*it);
-
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (file != nullptr)
-        {
-            std::fseek(file, 0, SEEK_END);
-            byteSize = size_t(std::ftell(file));
-            std::fclose(file);
-        }
-    }
-    ~SyncSceneFixture() { std::remove(path.c_str()); }
-};
 
 SyncSceneFixture& GetSyncSceneFixture()
 {
-    static SyncSceneFixture s_Fixture;
+    static const bool s_Registered = RegisterBenchSyncPiece();
+    (void)s_Registered;
+    static SyncSceneFixture s_Fixture("/tmp/velto_pm_bench_XXXXXX", kClassIDBenchSyncPiece, kGameObjectCount,
+                                      kPiecesPerGameObject);
     return s_Fixture;
-}
-
-double FreadWholeFile(const core::string& path, std::vector<uint8_t>& out)
-{
-    const Clock::time_point start = Clock::now();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    size_t read = 0;
-    if (file != nullptr)
-    {
-        read = std::fread(out.data(), 1, out.size(), file);
-        std::fclose(file);
-    }
-    benchmark::DoNotOptimize(read);
-    return Seconds(start);
 }
 
 // The file's ids are forgotten first, so that deleting the objects leaves the file's entries

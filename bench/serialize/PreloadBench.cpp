@@ -4,21 +4,16 @@
 // in each iteration; "ratio_to_raw" = load time / raw read time. Destroying the scene is not timed.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <unistd.h>
 #include <vector>
 
-#include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "Runtime/serialize/SerializeMacros.h"
-#include "Runtime/serialize/SerializedFileWriter.h"
+#include "bench/serialize/BenchSceneFile.h"
 
 namespace
 {
@@ -46,101 +41,26 @@ template <class TransferFunction> void BenchScenePiece::Transfer(TransferFunctio
 }
 IMPLEMENT_OBJECT_SERIALIZE(BenchScenePiece)
 
-typedef std::chrono::steady_clock Clock;
-double Seconds(Clock::time_point start)
+using bench_scene::Clock;
+using bench_scene::FreadWholeFile;
+using bench_scene::Seconds;
+typedef bench_scene::SceneFile<BenchScenePiece> SceneFixture;
+
+bool RegisterBenchScenePiece()
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    bench_scene::RegisterSceneClasses<BenchScenePiece>(kClassIDBenchScenePiece, "BenchScenePiece");
+    if (GetPersistentManagerPtr() == nullptr)
+        InitPersistentManager();
+    return true;
 }
-
-struct SceneFixture
-{
-    core::string path;
-    size_t byteSize = 0;
-
-    SceneFixture()
-    {
-        if (Object::FindClassInfo(kClassIDComponent) == nullptr)
-        {
-            RegisterAllClassCallbacks();
-            Object::RegisterAllClasses();
-        }
-        Object::RegisterClassInfo(kClassIDBenchScenePiece, kClassIDComponent, "BenchScenePiece",
-                                  int(sizeof(BenchScenePiece)), &ProduceObject<BenchScenePiece>, false);
-        Object::RegisterAllClasses();
-        InitializeConstantStringPool();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Velto::GameObject::InitializeMessageHandlers();
-        if (GetPersistentManagerPtr() == nullptr)
-            InitPersistentManager();
-
-        char name[] = "/tmp/velto_preload_bench_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = name;
-
-        std::vector<Object*> made;
-        SerializedFileWriter writer;
-        int32_t localID = 1;
-        for (int i = 0; i < kGameObjectCount; ++i)
-        {
-            Velto::GameObject* gameObject =
-                static_cast<Velto::GameObject*>(Object::CreateByClassID(kClassIDGameObject));
-            gameObject->Reset();
-            gameObject->SetName("Bench");
-            gameObject->SetSelfActiveInternal(true);
-            Transform* transform = static_cast<Transform*>(Object::CreateByClassID(kClassIDTransform));
-            transform->Reset();
-            gameObject->AddComponentQuiet(transform);
-            made.push_back(gameObject);
-            made.push_back(transform);
-            writer.AddObject(*gameObject, localID++);
-            writer.AddObject(*transform, localID++);
-            for (int p = 0; p < kPiecesPerGameObject; ++p)
-            {
-                BenchScenePiece* piece =
-                    static_cast<BenchScenePiece*>(Object::CreateByClassID(kClassIDBenchScenePiece));
-                piece->Reset();
-                piece->value = i;
-                piece->weight = 0.5F * float(p);
-                gameObject->AddComponentQuiet(piece);
-                made.push_back(piece);
-                writer.AddObject(*piece, localID++);
-            }
-        }
-        writer.WriteToFile(path);
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            DeleteObject(*it);
-
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (file != nullptr)
-        {
-            std::fseek(file, 0, SEEK_END);
-            byteSize = size_t(std::ftell(file));
-            std::fclose(file);
-        }
-    }
-    ~SceneFixture() { std::remove(path.c_str()); }
-};
 
 SceneFixture& GetSceneFixture()
 {
-    static SceneFixture s_Fixture;
+    static const bool s_Registered = RegisterBenchScenePiece();
+    (void)s_Registered;
+    static SceneFixture s_Fixture("/tmp/velto_preload_bench_XXXXXX", kClassIDBenchScenePiece,
+                                  kGameObjectCount, kPiecesPerGameObject);
     return s_Fixture;
-}
-
-double FreadWholeFile(const core::string& path, std::vector<uint8_t>& out)
-{
-    const Clock::time_point start = Clock::now();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    size_t read = 0;
-    if (file != nullptr)
-    {
-        read = std::fread(out.data(), 1, out.size(), file);
-        std::fclose(file);
-    }
-    benchmark::DoNotOptimize(read);
-    return Seconds(start);
 }
 
 void DestroyLoadedScene()

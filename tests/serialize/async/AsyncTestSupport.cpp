@@ -1,7 +1,6 @@
 #include "tests/serialize/async/AsyncTestSupport.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/core/threads/Thread.h"
@@ -14,7 +13,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializeMacros.h"
-#include "Runtime/serialize/SerializedFileWriter.h"
+#include "tests/serialize/SceneFileWriter.h"
 
 namespace async_test
 {
@@ -202,62 +201,20 @@ bool StepUntil(PreloadManager& manager, const std::function<bool()>& done, int m
 TempSceneFile::TempSceneFile(int count, int piecesPerObject, const std::vector<Object*>& extraObjects,
                              bool withBehaviours)
 {
-    char name[] = "/tmp/velto_async_scene_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0)
-        close(fd);
-    m_Path = name;
-
-    std::vector<Object*> made;
-    SerializedFileWriter writer;
-    int32_t localID = 1;
+    scene_file_test::SceneFileWriter writer("/tmp/velto_async_scene_XXXXXX");
+    m_Path = writer.Path();
     int32_t pieceValue = 1;
     for (int i = 0; i < count; ++i)
     {
-        Velto::GameObject* gameObject =
-            static_cast<Velto::GameObject*>(Object::CreateByClassID(kClassIDGameObject));
-        gameObject->Reset();
-        gameObject->SetName("Piece");
-        gameObject->SetSelfActiveInternal(true);
-        Transform* transform = static_cast<Transform*>(Object::CreateByClassID(kClassIDTransform));
-        transform->Reset();
-        gameObject->AddComponentQuiet(transform);
-        made.push_back(gameObject);
-        made.push_back(transform);
-        writer.AddObject(*gameObject, localID++);
-        writer.AddObject(*transform, localID++);
+        Velto::GameObject& gameObject = writer.AddGameObject("Piece");
         for (int p = 0; p < piecesPerObject; ++p)
-        {
-            ScenePiece* piece = static_cast<ScenePiece*>(Object::CreateByClassID(kClassIDScenePiece));
-            piece->Reset();
-            piece->value = pieceValue++;
-            gameObject->AddComponentQuiet(piece);
-            made.push_back(piece);
-            writer.AddObject(*piece, localID++);
-        }
+            writer.NewComponent<ScenePiece>(gameObject, kClassIDScenePiece).value = pieceValue++;
         if (withBehaviours)
-        {
-            SceneBehaviour* behaviour =
-                static_cast<SceneBehaviour*>(Object::CreateByClassID(kClassIDSceneBehaviour));
-            behaviour->Reset();
-            gameObject->AddComponentQuiet(behaviour);
-            made.push_back(behaviour);
-            writer.AddObject(*behaviour, localID++);
-        }
+            writer.NewComponent<SceneBehaviour>(gameObject, kClassIDSceneBehaviour);
     }
     for (Object* extra : extraObjects)
-        writer.AddObject(*extra, localID++);
-    writer.WriteToFile(m_Path);
-    for (auto it = made.rbegin(); it != made.rend(); ++it)
-        DeleteObject(*it);
-
-    FILE* file = std::fopen(m_Path.c_str(), "rb");
-    if (file != nullptr)
-    {
-        std::fseek(file, 0, SEEK_END);
-        m_ByteSize = size_t(std::ftell(file));
-        std::fclose(file);
-    }
+        writer.AddObject(*extra);
+    m_ByteSize = writer.Finish();
 }
 
 TempSceneFile::~TempSceneFile()
