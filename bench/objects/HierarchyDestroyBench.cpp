@@ -4,12 +4,12 @@
 
 #include <chrono>
 
-#include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
+#include "bench/objects/BenchHierarchy.h"
 
 namespace
 {
@@ -43,30 +43,13 @@ void EnsureClasses()
     (void)s_Done;
 }
 
-const int kObjectCount = 1000;
-// Ten children per game object: a root, 10, 100 and 889 below those.
-const int kFanOut = 10;
+using bench_hierarchy::kObjectCount;
+using bench_hierarchy::Since;
 
-// Through the engine's own creation path: named components, then parenting that keeps the
-// local values.
 Velto::GameObject* CreateHierarchy()
 {
-    Velto::GameObject* objects[kObjectCount];
-    for (int i = 0; i < kObjectCount; ++i)
-    {
-        objects[i] = CreateGameObjectWithComponents("Node", "Transform", "BenchPayload", nullptr);
-        if (i > 0)
-            objects[i]->GetTransform()->SetParent(objects[(i - 1) / kFanOut]->GetTransform(),
-                                                  kSetParentKeepLocalValues);
-    }
-    return objects[0];
-}
-
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return double(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-            .count());
+    return bench_hierarchy::CreateHierarchy("BenchPayload",
+                                            [](int, Velto::GameObject&, Velto::GameObject*) {});
 }
 } // namespace
 

@@ -5,7 +5,6 @@
 
 #include <chrono>
 
-#include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -15,6 +14,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/CloneObject.h"
 #include "Runtime/serialize/SerializeMacros.h"
+#include "bench/objects/BenchHierarchy.h"
 
 namespace
 {
@@ -63,36 +63,22 @@ void EnsureClasses()
     (void)s_Done;
 }
 
-const int kObjectCount = 1000;
-// Ten children per game object: a root, 10, 100 and 889 below those.
-const int kFanOut = 10;
+using bench_hierarchy::kObjectCount;
+using bench_hierarchy::Since;
 
-// Through the engine's own creation path: named components, then parenting that keeps the
-// local values.
+// Each payload holds its index and references its parent's.
 Velto::GameObject* CreateHierarchy()
 {
-    Velto::GameObject* objects[kObjectCount];
-    for (int i = 0; i < kObjectCount; ++i)
-    {
-        objects[i] = CreateGameObjectWithComponents("Node", "Transform", "ClonePayload", nullptr);
-        ClonePayload* payload =
-            static_cast<ClonePayload*>(objects[i]->FindComponentOfExactClass(kClassIDClonePayload));
-        payload->value = i;
-        if (i > 0)
+    return bench_hierarchy::CreateHierarchy(
+        "ClonePayload",
+        [](int i, Velto::GameObject& node, Velto::GameObject* parent)
         {
-            Velto::GameObject* parent = objects[(i - 1) / kFanOut];
-            objects[i]->GetTransform()->SetParent(parent->GetTransform(), kSetParentKeepLocalValues);
-            payload->parentPayload = parent->FindComponentOfExactClass(kClassIDClonePayload);
-        }
-    }
-    return objects[0];
-}
-
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return double(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-            .count());
+            ClonePayload* payload =
+                static_cast<ClonePayload*>(node.FindComponentOfExactClass(kClassIDClonePayload));
+            payload->value = i;
+            if (parent != nullptr)
+                payload->parentPayload = parent->FindComponentOfExactClass(kClassIDClonePayload);
+        });
 }
 } // namespace
 
