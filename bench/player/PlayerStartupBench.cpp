@@ -20,6 +20,7 @@
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/player/PlayerState.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
+#include "tests/player/startup/GlobalManagerWriter.h"
 
 namespace
 {
@@ -59,16 +60,7 @@ public:
         SerializedFileWriter writer;
         std::vector<Object*> made;
         int32_t localID = 1;
-        for (int slot = 0; slot < kGlobalManagerCount; ++slot)
-        {
-            const int classID = GetManagerTable().classIDs[slot];
-            Object* manager = classID >= 0 ? Object::CreateByClassID(classID) : nullptr;
-            if (manager == nullptr)
-                continue;
-            manager->Reset();
-            made.push_back(manager);
-            writer.AddObject(*manager, localID++);
-        }
+        startup_test::AddGlobalManagers(writer, localID, made, [](Object&) {});
         for (int i = 0; i < kGameObjectCount; ++i)
         {
             Velto::GameObject* gameObject =

@@ -19,6 +19,7 @@
 #include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "tests/objects/ObjectTestSupport.h"
+#include "tests/player/startup/GlobalManagerWriter.h"
 
 namespace startup_test
 {
@@ -106,23 +107,17 @@ bool BundleFolder::Write(const DataSpec& spec)
         SerializedFileWriter writer;
         std::vector<Object*> made;
         int32_t localID = 1;
-        for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+        const auto fillBuildSettings = [&spec](Object& manager)
         {
-            const int classID = GetManagerTable().classIDs[slot];
-            Object* manager = classID >= 0 ? Object::CreateByClassID(classID) : nullptr;
-            if (manager == nullptr)
-                continue;
-            manager->Reset();
-            if (BuildSettings* build = DynamicObjectCast<BuildSettings>(manager))
+            if (BuildSettings* build = DynamicObjectCast<BuildSettings>(&manager))
             {
                 build->levels.clear();
                 for (const std::string& level : spec.levels)
                     build->levels.push_back(level.c_str());
                 build->m_Version = spec.contentVersion.c_str();
             }
-            made.push_back(manager);
-            writer.AddObject(*manager, localID++);
-        }
+        };
+        AddGlobalManagers(writer, localID, made, fillBuildSettings);
         AddScene(spec.mainScene, writer, localID, made);
         const bool written = writer.WriteToFile(JoinPath(DataPath(), "mainData"));
         // The table must not keep the deleted managers.
