@@ -32,8 +32,8 @@ int GameObjectAwakeQueue::BucketOf(int classID)
     if (Object::IsDerivedFromClassID(classID, kClassIDComponent))
         return 4;
     if (Object::IsDerivedFromClassID(classID, kClassIDGameManager))
-        return 0;
-    return 1;
+        return kManagerBucket;
+    return kAssetBucket;
 }
 
 void GameObjectAwakeQueue::Add(Object* object)

@@ -3,7 +3,7 @@
 // of kinds: managers, assets, rigid bodies, canvases, game objects and components, animators,
 // terrain data, script behaviours (these by execution order). Records hold the instance id as well,
 // so an object destroyed by an earlier wake-up is skipped.
-// The loader's awake queue follows the same order; activation moves onto it when that lands.
+// The loader's awake queue shares this order (BucketOf is the one table of kinds).
 #include <cstdint>
 
 #include "Runtime/core/containers/DynamicArray.h"
@@ -15,8 +15,10 @@ class GameObjectAwakeQueue
 public:
     enum
     {
-        kBucketCount = 8,
+        kManagerBucket = 0,
+        kAssetBucket = 1,
         kScriptBucket = 7,
+        kBucketCount = 8,
     };
 
     explicit GameObjectAwakeQueue(int memLabel);

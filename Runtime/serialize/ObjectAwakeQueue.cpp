@@ -16,27 +16,6 @@ ObjectAwakeQueue::ObjectAwakeQueue(int memLabel)
 {
 }
 
-int ObjectAwakeQueue::BucketOf(int classID)
-{
-    if (classID == kClassIDAnimator)
-        return 5;
-    if (classID == kClassIDMonoBehaviour)
-        return kScriptBucket;
-    if (classID == kClassIDTerrainData)
-        return 6;
-    if (classID == kClassIDRigidbody2D || classID == kClassIDRigidbody)
-        return 2;
-    if (classID == kClassIDGameObject)
-        return 4;
-    if (classID == kClassIDCanvas)
-        return 3;
-    if (Object::IsDerivedFromClassID(classID, kClassIDComponent))
-        return 4;
-    if (Object::IsDerivedFromClassID(classID, kClassIDGameManager))
-        return kManagerBucket;
-    return kAssetBucket;
-}
-
 void ObjectAwakeQueue::Reserve(uint32_t count)
 {
     for (int bucket = 1; bucket < kBucketCount; ++bucket)

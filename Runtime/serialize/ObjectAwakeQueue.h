@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/objects/GameObjectAwakeQueue.h"
 
 class Object;
 
@@ -15,10 +16,10 @@ class ObjectAwakeQueue
 public:
     enum
     {
-        kManagerBucket = 0,
-        kAssetBucket = 1,
-        kScriptBucket = 7,
-        kBucketCount = 8,
+        kManagerBucket = GameObjectAwakeQueue::kManagerBucket,
+        kAssetBucket = GameObjectAwakeQueue::kAssetBucket,
+        kScriptBucket = GameObjectAwakeQueue::kScriptBucket,
+        kBucketCount = GameObjectAwakeQueue::kBucketCount,
     };
 
     struct Record
@@ -51,7 +52,7 @@ public:
     void ClearBucket(int bucket);
     void Clear();
 
-    static int BucketOf(int classID);
+    static int BucketOf(int classID) { return GameObjectAwakeQueue::BucketOf(classID); }
     uint32_t GetBucketSize(int bucket) const { return m_Buckets[bucket].Size(); }
     const DynamicArray<Record>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
     uint32_t Size() const;
