@@ -11,45 +11,11 @@
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "tests/core/log/LogListenerCapture.h"
 
-// Collects every log entry's text while alive.
-class TransferLogCapture
+// Collects the text of every log entry while alive.
+class TransferLogCapture : public LogListenerCapture
 {
-public:
-    TransferLogCapture()
-    {
-        Messages().clear();
-        AddLogListener(&TransferLogCapture::Listen);
-    }
-    ~TransferLogCapture() { ClearLogListeners(); }
-    const std::vector<std::string>& messages() const { return Messages(); }
-    bool Contains(const std::string& part) const
-    {
-        for (const std::string& message : Messages())
-            if (message.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> s_Messages;
-        return s_Messages;
-    }
-    static void Listen(int, const char* format, va_list args)
-    {
-        char buffer[2048];
-        va_list copy;
-        va_copy(copy, args);
-        vsnprintf(buffer, sizeof(buffer), format, copy);
-        va_end(copy);
-        // Entries arrive as "text\n\n".
-        std::string text(buffer);
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        Messages().push_back(text);
-    }
 };
 
 template <class T> DynamicArray<uint8_t> WriteToBytes(T& value, uint32_t options = 0)

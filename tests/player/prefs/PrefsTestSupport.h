@@ -13,6 +13,7 @@
 
 #include "Host/app/UserDefaults.h"
 #include "Runtime/core/log/Log.h"
+#include "tests/core/log/LogListenerCapture.h"
 
 inline std::string ReadWholeFile(const std::string& path)
 {
@@ -75,40 +76,6 @@ protected:
 };
 
 // Collects the text of every log entry while alive.
-class PrefsLogCapture
+class PrefsLogCapture : public LogListenerCapture
 {
-public:
-    PrefsLogCapture()
-    {
-        Messages().clear();
-        AddLogListener(&Listen);
-    }
-    ~PrefsLogCapture() { ClearLogListeners(); }
-
-    bool Contains(const std::string& part) const
-    {
-        for (const std::string& message : Messages())
-        {
-            if (message.find(part) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    size_t Count() const { return Messages().size(); }
-
-private:
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> s_Messages;
-        return s_Messages;
-    }
-    static void Listen(int, const char* format, va_list args)
-    {
-        char buffer[2048];
-        va_list copy;
-        va_copy(copy, args);
-        vsnprintf(buffer, sizeof(buffer), format, copy);
-        va_end(copy);
-        Messages().push_back(buffer);
-    }
 };
