@@ -117,7 +117,7 @@ protected:
     // is still open; then the first scene.
     bool StartRecordingPlayer()
     {
-        if (!m_Bundle.Write(m_Spec) ||
+        if (!m_Bundle.Write(m_Layout) ||
             !PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()))
             return false;
         const EngineMessageId* messages[] = {&kOnApplicationPause, &kOnApplicationFocus, &kOnApplicationQuit,
@@ -160,12 +160,12 @@ TEST_F(PlayerStartupTest, ADataFolderWithoutMainDataFailsBeforeTheEngineStarts)
 
 TEST_F(PlayerStartupTest, AMainDataWithoutManagersFailsTheEarlyManagers)
 {
-    m_Spec.levelFiles.clear();
-    ASSERT_TRUE(m_Bundle.Write(m_Spec));
+    m_Layout.levelFiles.clear();
+    ASSERT_TRUE(m_Bundle.Write(m_Layout));
     // The same folder, its mainData replaced by one that holds only a scene.
-    DataSpec onlyScene = m_Spec;
+    DataLayout onlyScene = m_Layout;
     onlyScene.writeMainData = false;
-    onlyScene.levelFiles = {{1, SceneSpec{"Main", 1, false}}};
+    onlyScene.levelFiles = {{1, SceneLayout{"Main", 1, false}}};
     ASSERT_TRUE(m_Bundle.Write(onlyScene));
     ASSERT_EQ(0,
               rename((m_Bundle.DataPath() + "/level0").c_str(), (m_Bundle.DataPath() + "/mainData").c_str()));
@@ -180,7 +180,7 @@ TEST_F(PlayerStartupTest, AMainDataWithoutManagersFailsTheEarlyManagers)
 TEST_F(PlayerStartupTest, StartUpLoadsTheManagersAndTheFirstSceneAndRunsFrames)
 {
     LogCapture log;
-    ASSERT_TRUE(m_Bundle.Write(m_Spec));
+    ASSERT_TRUE(m_Bundle.Write(m_Layout));
     ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
     for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot,
                      kQualitySettingsSlot})
@@ -223,7 +223,7 @@ TEST_F(PlayerStartupTest, StartUpLoadsTheManagersAndTheFirstSceneAndRunsFrames)
 TEST_F(PlayerStartupTest, AnUnsupportedGpuFailsTheGraphicsStartUp)
 {
     services.gpuProblem = "no shaders";
-    ASSERT_TRUE(m_Bundle.Write(m_Spec));
+    ASSERT_TRUE(m_Bundle.Write(m_Layout));
     ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
     LogCapture log;
     EXPECT_FALSE(PlayerInitEngineGraphics());
@@ -232,8 +232,8 @@ TEST_F(PlayerStartupTest, AnUnsupportedGpuFailsTheGraphicsStartUp)
 
 TEST_F(PlayerStartupTest, LevelFilesByIndexByNameAndForMissingLevels)
 {
-    m_Spec.levels = {"Assets/Main.lvl", "Assets/Second.lvl", "Assets/Third.lvl", "Assets/Fourth.lvl"};
-    m_Spec.levelFiles = {{1, SceneSpec{"Level", 1, false}}, {3, SceneSpec{"Fourth", 1, false}}};
+    m_Layout.levels = {"Assets/Main.lvl", "Assets/Second.lvl", "Assets/Third.lvl", "Assets/Fourth.lvl"};
+    m_Layout.levelFiles = {{1, SceneLayout{"Level", 1, false}}, {3, SceneLayout{"Fourth", 1, false}}};
     ASSERT_TRUE(StartPlayer());
 
     struct Case
@@ -313,7 +313,7 @@ TEST_F(PlayerStartupTest, PauseTransitionsFollowTheTable)
 {
     EXPECT_EQ(0, PlayerSetPaused(2)) << "before the build settings exist";
     EXPECT_EQ(0, PlayerGetPauseState());
-    m_Spec.mainScene.count = 1;
+    m_Layout.mainScene.count = 1;
     ASSERT_TRUE(StartRecordingPlayer());
 
     struct Step
@@ -355,8 +355,8 @@ TEST_F(PlayerStartupTest, FocusMessagesOnlyForContentNewerThan261f3)
     for (const char* version : {"2.6.1f3", "2.6.1f4"})
     {
         SCOPED_TRACE(version);
-        m_Spec.contentVersion = version;
-        m_Spec.mainScene.count = 1;
+        m_Layout.contentVersion = version;
+        m_Layout.mainScene.count = 1;
         ASSERT_TRUE(StartRecordingPlayer());
         services.calls.clear();
         Delivered().clear();
@@ -374,7 +374,7 @@ TEST_F(PlayerStartupTest, FocusMessagesOnlyForContentNewerThan261f3)
 
 TEST_F(PlayerStartupTest, AScriptThatCancelsTheQuitKeepsThePlayerRunning)
 {
-    m_Spec.mainScene.count = 1;
+    m_Layout.mainScene.count = 1;
     ASSERT_TRUE(StartRecordingPlayer());
     services.cancelNextQuit = true;
     EXPECT_FALSE(PlayerCleanup(true, false));
@@ -400,7 +400,7 @@ TEST_F(PlayerStartupTest, TargetFrameRateAndRunInBackground)
     EXPECT_EQ(60, PlayerGetTargetFrameRate());
     EXPECT_FALSE(PlayerGetRunInBackground());
 
-    m_Spec.mainScene.count = 1;
+    m_Layout.mainScene.count = 1;
     ASSERT_TRUE(StartPlayer());
     ASSERT_EQ(2, PlayerSetPaused(2));
     PlayerSetRunInBackground(true);
@@ -411,9 +411,9 @@ TEST_F(PlayerStartupTest, TargetFrameRateAndRunInBackground)
 
 TEST_F(PlayerStartupTest, AStreamedLevelIsLoadedByNameAndReportsItsName)
 {
-    m_Spec.mainScene.count = 1;
+    m_Layout.mainScene.count = 1;
     ASSERT_TRUE(StartRecordingPlayer());
-    ASSERT_TRUE(m_Bundle.WriteSceneFile("BuildPlayer-Stream", SceneSpec{"Streamed", 2, false}));
+    ASSERT_TRUE(m_Bundle.WriteSceneFile("BuildPlayer-Stream", SceneLayout{"Streamed", 2, false}));
     EXPECT_FALSE(PlayerHasStreamedLevel("Stream"));
     // A streamed level is known once its stream is.
     ASSERT_TRUE(GetPersistentManager().LoadExternalStream("BuildPlayer-Stream",
@@ -441,8 +441,8 @@ TEST_F(PlayerStartupTest, AStreamedLevelIsLoadedByNameAndReportsItsName)
 
 TEST_F(PlayerStartupTest, AnAdditiveLevelJoinsTheSceneAndItsLightmapSettingsAreMergedThenDestroyed)
 {
-    m_Spec.levels = {"Assets/Main.lvl", "Assets/Second.lvl", "Assets/Third.lvl"};
-    m_Spec.levelFiles = {{1, SceneSpec{"Level", 2, false, true}}, {2, SceneSpec{"Plain", 1, false}}};
+    m_Layout.levels = {"Assets/Main.lvl", "Assets/Second.lvl", "Assets/Third.lvl"};
+    m_Layout.levelFiles = {{1, SceneLayout{"Level", 2, false, true}}, {2, SceneLayout{"Plain", 1, false}}};
     ASSERT_TRUE(StartRecordingPlayer());
     Object* current = GetGameManagerIfExists(kLightmapSettingsSlot);
     ASSERT_NE(nullptr, current);

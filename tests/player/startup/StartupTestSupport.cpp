@@ -25,7 +25,7 @@ namespace startup_test
 {
 namespace
 {
-void AddScene(const SceneSpec& scene, SerializedFileWriter& writer, int32_t& localID,
+void AddScene(const SceneLayout& scene, SerializedFileWriter& writer, int32_t& localID,
               std::vector<Object*>& made)
 {
     Transform* previous = nullptr;
@@ -66,7 +66,7 @@ void DeleteMade(std::vector<Object*>& made)
     made.clear();
 }
 
-bool WriteScene(const core::string& path, const SceneSpec& scene)
+bool WriteScene(const core::string& path, const SceneLayout& scene)
 {
     SerializedFileWriter writer;
     std::vector<Object*> made;
@@ -97,28 +97,28 @@ core::string BundleFolder::DataPath() const
     return JoinPath(m_Bundle, "Data");
 }
 
-bool BundleFolder::Write(const DataSpec& spec)
+bool BundleFolder::Write(const DataLayout& layout)
 {
     EnsureObjectClassesRegistered();
     GetManagerTable().InitializeClassIDs();
 
-    if (spec.writeMainData)
+    if (layout.writeMainData)
     {
         SerializedFileWriter writer;
         std::vector<Object*> made;
         int32_t localID = 1;
-        const auto fillBuildSettings = [&spec](Object& manager)
+        const auto fillBuildSettings = [&layout](Object& manager)
         {
             if (BuildSettings* build = DynamicObjectCast<BuildSettings>(&manager))
             {
                 build->levels.clear();
-                for (const std::string& level : spec.levels)
+                for (const std::string& level : layout.levels)
                     build->levels.push_back(level.c_str());
-                build->m_Version = spec.contentVersion.c_str();
+                build->m_Version = layout.contentVersion.c_str();
             }
         };
         AddGlobalManagers(writer, localID, made, fillBuildSettings);
-        AddScene(spec.mainScene, writer, localID, made);
+        AddScene(layout.mainScene, writer, localID, made);
         const bool written = writer.WriteToFile(JoinPath(DataPath(), "mainData"));
         // The table must not keep the deleted managers.
         for (int slot = 0; slot < kManagerCount; ++slot)
@@ -128,7 +128,7 @@ bool BundleFolder::Write(const DataSpec& spec)
         if (!written)
             return false;
     }
-    for (const std::pair<int, SceneSpec>& level : spec.levelFiles)
+    for (const std::pair<int, SceneLayout>& level : layout.levelFiles)
     {
         const core::string path = JoinPath(DataPath(), ("level" + std::to_string(level.first - 1)).c_str());
         const bool written = WriteScene(path, level.second);
@@ -139,7 +139,7 @@ bool BundleFolder::Write(const DataSpec& spec)
     return true;
 }
 
-bool BundleFolder::WriteSceneFile(const std::string& name, const SceneSpec& scene)
+bool BundleFolder::WriteSceneFile(const std::string& name, const SceneLayout& scene)
 {
     EnsureObjectClassesRegistered();
     const bool written = WriteScene(JoinPath(DataPath(), name.c_str()), scene);
@@ -198,7 +198,7 @@ void StartupTest::TearDown()
 
 bool StartupTest::StartPlayer()
 {
-    if (!m_Bundle.Write(m_Spec))
+    if (!m_Bundle.Write(m_Layout))
         return false;
     if (!PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()))
         return false;

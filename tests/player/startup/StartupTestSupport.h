@@ -14,7 +14,7 @@ class Object;
 
 namespace startup_test
 {
-struct SceneSpec
+struct SceneLayout
 {
     // Game objects "<prefix>0" ... each with a transform; with chained set, object i + 1 is a child
     // of object i.
@@ -25,14 +25,14 @@ struct SceneSpec
     bool withLightmapSettings = false;
 };
 
-struct DataSpec
+struct DataLayout
 {
     // Build-settings scene paths; level i + 1 of the build is the file "level<i>".
     std::vector<std::string> levels = {"Assets/Main.lvl", "Assets/Second.lvl"};
     std::string contentVersion = "4.6.1f1";
-    SceneSpec mainScene{"Main", 3, true};
+    SceneLayout mainScene{"Main", 3, true};
     // Level files to write, by build index (1 is "level0"); each with its scene.
-    std::vector<std::pair<int, SceneSpec>> levelFiles = {{1, SceneSpec{"Level", 2, false}}};
+    std::vector<std::pair<int, SceneLayout>> levelFiles = {{1, SceneLayout{"Level", 2, false}}};
     bool writeMainData = true;
 };
 
@@ -48,9 +48,9 @@ public:
     const core::string& BundlePath() const { return m_Bundle; }
     core::string DataPath() const;
     // False (with a test failure) when a file could not be written.
-    bool Write(const DataSpec& spec);
+    bool Write(const DataLayout& layout);
     // One scene file under the Data folder.
-    bool WriteSceneFile(const std::string& name, const SceneSpec& scene);
+    bool WriteSceneFile(const std::string& name, const SceneLayout& scene);
 
 private:
     core::string m_Bundle;
@@ -72,6 +72,6 @@ protected:
     void RunFramesUntilLoaded(int frames = 200);
 
     BundleFolder m_Bundle;
-    DataSpec m_Spec;
+    DataLayout m_Layout;
 };
 } // namespace startup_test
