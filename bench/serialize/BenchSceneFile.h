@@ -24,20 +24,23 @@ inline double Seconds(Clock::time_point start)
 }
 
 // The engine classes, the piece class and the game object's messages, registered once per process.
-template <class Piece> void RegisterSceneClasses(int pieceClassID, const char* pieceClassName)
+// The one scene-piece class of the serialize benchmarks: a component with an int and a float.
+const int kClassIDBenchScenePiece = 173; // no engine class uses it
+
+class BenchScenePiece : public Velto::Component
 {
-    if (Object::FindClassInfo(kClassIDComponent) == nullptr)
-    {
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-    }
-    Object::RegisterClassInfo(pieceClassID, kClassIDComponent, pieceClassName, int(sizeof(Piece)),
-                              &ProduceObject<Piece>, false);
-    Object::RegisterAllClasses();
-    InitializeConstantStringPool();
-    Velto::GameObject::InitializeMessageIdentifiers();
-    Velto::GameObject::InitializeMessageHandlers();
-}
+    DECLARE_OBJECT_CLASS(BenchScenePiece, Velto::Component)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    BenchScenePiece(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+    ~BenchScenePiece() override {}
+
+    int32_t value = 0;
+    float weight = 0.0F;
+};
+
+// Registers the engine classes and BenchScenePiece once per process.
+void RegisterSceneClasses();
 
 // A temp scene file; the pieces of game object i carry value i and weight 0.5 * their index.
 template <class Piece> struct SceneFile

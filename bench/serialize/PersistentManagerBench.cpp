@@ -17,7 +17,6 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "Runtime/serialize/SerializeMacros.h"
 #include "bench/serialize/BenchSceneFile.h"
 
 namespace
@@ -25,45 +24,26 @@ namespace
 const int kGameObjectCount = 10000;
 const int kPiecesPerGameObject = 2;
 const int kObjectsPerGameObject = 2 + kPiecesPerGameObject;
-const int kClassIDBenchSyncPiece = 174; // no engine class uses it
-
-class BenchSyncPiece : public Velto::Component
-{
-    DECLARE_OBJECT_CLASS(BenchSyncPiece, Velto::Component)
-    DECLARE_OBJECT_SERIALIZE()
-public:
-    BenchSyncPiece(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
-    ~BenchSyncPiece() override {}
-
-    int32_t value = 0;
-    float weight = 0.0F;
-};
-
-template <class TransferFunction> void BenchSyncPiece::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(value, "value");
-    transfer.Transfer(weight, "weight");
-}
-IMPLEMENT_OBJECT_SERIALIZE(BenchSyncPiece)
+using bench_scene::BenchScenePiece;
+using bench_scene::kClassIDBenchScenePiece;
 
 using bench_scene::Clock;
 using bench_scene::FreadWholeFile;
 using bench_scene::Seconds;
-typedef bench_scene::SceneFile<BenchSyncPiece> SyncSceneFixture;
+typedef bench_scene::SceneFile<BenchScenePiece> SyncSceneFixture;
 
-bool RegisterBenchSyncPiece()
+bool RegisterBenchScenePiece()
 {
-    bench_scene::RegisterSceneClasses<BenchSyncPiece>(kClassIDBenchSyncPiece, "BenchSyncPiece");
+    bench_scene::RegisterSceneClasses();
     InitPersistentManager().InitInstanceIDCounters();
     return true;
 }
 
 SyncSceneFixture& GetSyncSceneFixture()
 {
-    static const bool s_Registered = RegisterBenchSyncPiece();
+    static const bool s_Registered = RegisterBenchScenePiece();
     (void)s_Registered;
-    static SyncSceneFixture s_Fixture("/tmp/velto_pm_bench_XXXXXX", kClassIDBenchSyncPiece, kGameObjectCount,
+    static SyncSceneFixture s_Fixture("/tmp/velto_pm_bench_XXXXXX", kClassIDBenchScenePiece, kGameObjectCount,
                                       kPiecesPerGameObject);
     return s_Fixture;
 }
@@ -73,7 +53,7 @@ SyncSceneFixture& GetSyncSceneFixture()
 void DestroyLoadedScene(const core::string& path)
 {
     GetPersistentManager().ForgetFileObjects(path);
-    for (int classID : {kClassIDBenchSyncPiece, int(kClassIDTransform), int(kClassIDGameObject)})
+    for (int classID : {kClassIDBenchScenePiece, int(kClassIDTransform), int(kClassIDGameObject)})
     {
         DynamicArray<Object*> objects;
         Object::FindAllDerivedObjectPointers(classID, objects, false);

@@ -12,34 +12,14 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
-#include "Runtime/serialize/SerializeMacros.h"
 #include "bench/serialize/BenchSceneFile.h"
 
 namespace
 {
 const int kGameObjectCount = 10000;
 const int kPiecesPerGameObject = 2;
-const int kClassIDBenchScenePiece = 173; // no engine class uses it
-
-class BenchScenePiece : public Velto::Component
-{
-    DECLARE_OBJECT_CLASS(BenchScenePiece, Velto::Component)
-    DECLARE_OBJECT_SERIALIZE()
-public:
-    BenchScenePiece(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
-    ~BenchScenePiece() override {}
-
-    int32_t value = 0;
-    float weight = 0.0F;
-};
-
-template <class TransferFunction> void BenchScenePiece::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(value, "value");
-    transfer.Transfer(weight, "weight");
-}
-IMPLEMENT_OBJECT_SERIALIZE(BenchScenePiece)
+using bench_scene::BenchScenePiece;
+using bench_scene::kClassIDBenchScenePiece;
 
 using bench_scene::Clock;
 using bench_scene::FreadWholeFile;
@@ -48,7 +28,7 @@ typedef bench_scene::SceneFile<BenchScenePiece> SceneFixture;
 
 bool RegisterBenchScenePiece()
 {
-    bench_scene::RegisterSceneClasses<BenchScenePiece>(kClassIDBenchScenePiece, "BenchScenePiece");
+    bench_scene::RegisterSceneClasses();
     if (GetPersistentManagerPtr() == nullptr)
         InitPersistentManager();
     return true;
