@@ -78,3 +78,47 @@ function(velto_add_subsystem_tests name)
         add_subdirectory(fuzz)
     endif()
 endfunction()
+
+# The embedded scripting runtime: the compile flags of Mono's pkg-config file, linked against
+# its non-moving Boehm build (which ships no pkg-config file of its own).
+function(velto_find_mono)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(VELTO_MONO_PC REQUIRED mono-2)
+    find_library(VELTO_MONOBOEHM_LIBRARY NAMES monoboehm-2.0 REQUIRED)
+    find_program(VELTO_MCS mcs REQUIRED)
+    add_library(velto_mono INTERFACE)
+    target_include_directories(velto_mono SYSTEM INTERFACE ${VELTO_MONO_PC_INCLUDE_DIRS})
+    target_compile_options(velto_mono INTERFACE ${VELTO_MONO_PC_CFLAGS_OTHER})
+    target_link_libraries(velto_mono INTERFACE ${VELTO_MONOBOEHM_LIBRARY} Threads::Threads m)
+    set(VELTO_MCS ${VELTO_MCS} PARENT_SCOPE)
+endfunction()
+
+# velto_add_managed_assembly(<name> OUTPUT_DIR <dir> SOURCE_DIR <dir> [REFERENCES <name...>])
+# Compiles every .cs under SOURCE_DIR with one mcs call into OUTPUT_DIR/<name>.dll against the
+# 4.x profile (mscorlib, System, System.Core). REFERENCES name other managed assemblies built
+# here; the target managed_<name> builds with ALL.
+function(velto_add_managed_assembly name)
+    cmake_parse_arguments(A "" "OUTPUT_DIR;SOURCE_DIR" "REFERENCES" ${ARGN})
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${A_SOURCE_DIR}/*.cs)
+    list(SORT _sources)
+    set(_out ${A_OUTPUT_DIR}/${name}.dll)
+    set(_refs)
+    set(_deps)
+    foreach(_ref ${A_REFERENCES})
+        get_property(_ref_file GLOBAL PROPERTY VELTO_MANAGED_${_ref}_FILE)
+        if(NOT _ref_file)
+            message(FATAL_ERROR "managed assembly ${name}: reference ${_ref} is not defined yet")
+        endif()
+        list(APPEND _refs -r:${_ref_file})
+        list(APPEND _deps ${_ref_file} managed_${_ref})
+    endforeach()
+    add_custom_command(OUTPUT ${_out}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${A_OUTPUT_DIR}
+                       COMMAND ${VELTO_MCS} -nologo -target:library -optimize+ -debug- -warnaserror+
+                               -r:System.dll -r:System.Core.dll ${_refs} -out:${_out} ${_sources}
+                       DEPENDS ${_sources} ${_deps}
+                       COMMENT "Compiling managed assembly ${name}.dll"
+                       VERBATIM)
+    add_custom_target(managed_${name} ALL DEPENDS ${_out})
+    set_property(GLOBAL PROPERTY VELTO_MANAGED_${name}_FILE ${_out})
+endfunction()
