@@ -1,0 +1,89 @@
+#pragma once
+// The application object: owns the delegate's life the way the device's application does. Run
+// launches the delegate, activates it, and then turns the main run loop; host events (SIGINT and
+// SIGTERM, the SDL2 window's focus and close, and PostHostEvent from tests or other threads) move
+// it between active, inactive and background and finally terminate it. Main thread only, except
+// PostHostEvent.
+#include <string>
+
+// What a launch hands to the delegate; empty on this host unless a test fills it.
+struct LaunchOptions
+{
+    const void* localNotification = nullptr;
+    const void* remoteNotification = nullptr;
+};
+
+class ApplicationDelegate
+{
+public:
+    virtual ~ApplicationDelegate();
+    virtual bool DidFinishLaunching(const LaunchOptions& options) = 0;
+    virtual void DidBecomeActive() {}
+    virtual void WillResignActive() {}
+    virtual void DidEnterBackground() {}
+    virtual void WillEnterForeground() {}
+    virtual void WillTerminate() {}
+    virtual void DidReceiveMemoryWarning() {}
+};
+
+enum ApplicationState
+{
+    kApplicationNotRunning = 0,
+    kApplicationActive,
+    kApplicationInactive,
+    kApplicationBackground,
+};
+
+enum HostEvent
+{
+    kHostEventResignActive = 0,
+    kHostEventBecomeActive,
+    kHostEventEnterBackground,
+    kHostEventEnterForeground,
+    kHostEventTerminate,
+    kHostEventMemoryWarning,
+    kHostEventCount
+};
+
+class Application
+{
+public:
+    // The shared application; its delegate is null outside Run.
+    static Application& Shared();
+
+    // Launches the delegate, activates it and runs the main run loop until the application
+    // terminates or the loop is stopped. Returns the exit status: 1 when the launch returned false,
+    // else the status the loop was stopped with (0 after a terminate event).
+    int Run(ApplicationDelegate& delegate, const LaunchOptions& options = LaunchOptions());
+
+    ApplicationDelegate* GetDelegate() const { return m_Delegate; }
+    ApplicationState GetState() const { return m_State; }
+
+    // Applies one event now, as the run loop does for a posted one. Events that do not change the
+    // state (an activation while active) call nothing.
+    void HandleEvent(HostEvent event);
+    // Applies the events posted since the last call, in order.
+    void DispatchPostedEvents();
+
+    // Resets the state for a new Run (tests).
+    void ResetForTests();
+
+private:
+    ApplicationDelegate* m_Delegate = nullptr;
+    ApplicationState m_State = kApplicationNotRunning;
+};
+
+// From any thread and from signal handlers: queued for the main run loop, which is woken.
+void PostHostEvent(HostEvent event);
+// SIGINT and SIGTERM post a terminate event; SIGPIPE is left to the caller.
+void InstallHostSignalHandlers();
+
+// Ends the process with status: the exit hook when one is installed (an in-process test's; the
+// main run loop is then stopped with the status and the call returns), else the exit handlers run
+// and the process ends.
+typedef void (*HostExitHook)(int status);
+void SetHostExitHook(HostExitHook hook);
+void HostExit(int status);
+// Called before the process ends through HostExit (the screenshot writer); at most a few.
+typedef void (*HostExitObserver)();
+void AddHostExitObserver(HostExitObserver observer);

@@ -1,0 +1,18 @@
+#pragma once
+// The application's sandbox: a home folder holding Documents, Library/Caches, Library/Preferences
+// and tmp. Main thread only; set up once at start, before other threads run.
+#include <string>
+
+// Makes the home folder and its four folders (with parents). An empty home takes the default,
+// "<data home>/velto/Player", where the data home is $XDG_DATA_HOME or ~/.local/share. False with
+// the reason in error when a folder cannot be made; the previous sandbox then stays in place.
+bool SetupSandbox(const std::string& home, std::string* error = nullptr);
+
+// Empty until SetupSandbox succeeded.
+const std::string& GetSandboxHome();
+std::string GetSandboxDocumentsFolder();
+std::string GetSandboxCachesFolder();
+std::string GetSandboxPreferencesFolder();
+std::string GetSandboxTemporaryFolder();
+
+std::string GetDefaultSandboxHome();
