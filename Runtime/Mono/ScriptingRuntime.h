@@ -1,0 +1,28 @@
+#pragma once
+// Start-up and shutdown of the embedded scripting runtime's root domain. Once per process: the
+// runtime cannot be started again after CleanupScriptingRuntime.
+#include <vector>
+
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/core/strings/String.h"
+
+// The first directory holds the class libraries ("mono/4.5/mscorlib.dll" below it). False when
+// the root domain cannot be created.
+bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirectories,
+                                const core::string& configDirectory);
+// Shuts the runtime down; nothing when it never started.
+void CleanupScriptingRuntime();
+// Before every assembly load.
+void SetupScriptingSecurity();
+// The runtime's platform-assembly callback: the image's directory is one of the start-up
+// directories (back slashes read as '/').
+bool IsPlatformPath(const char* imagePath);
+
+// True between a successful InitializeScriptingRuntime and CleanupScriptingRuntime.
+bool IsScriptingRuntimeInitialized();
+// The root domain; null before start-up.
+ScriptingDomainPtr GetScriptingRootDomain();
+// The domain of the calling thread; null when it is not attached or the runtime is not running.
+ScriptingDomainPtr GetCurrentScriptingDomain();
+// True on a thread the runtime knows (the main thread after start-up, attached threads).
+bool IsCurrentThreadAttachedToScriptingRuntime();
