@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.Serialization;
 
 namespace VeltoEngine
 {
@@ -6,8 +7,23 @@ namespace VeltoEngine
     [Serializable]
     public class VeltoException : SystemException
     {
-        public VeltoException() : base("A Velto error has occurred.") {}
-        public VeltoException(string message) : base(message) {}
-        public VeltoException(string message, Exception innerException) : base(message, innerException) {}
+        private const int Result = unchecked((int)0x80004003);
+
+        public VeltoException() : base("A Velto error has occurred.")
+        {
+            HResult = Result;
+        }
+
+        public VeltoException(string message) : base(message)
+        {
+            HResult = Result;
+        }
+
+        public VeltoException(string message, Exception innerException) : base(message, innerException)
+        {
+            HResult = Result;
+        }
+
+        protected VeltoException(SerializationInfo info, StreamingContext context) : base(info, context) {}
     }
 }

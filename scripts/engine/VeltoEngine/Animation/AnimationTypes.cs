@@ -1,0 +1,114 @@
+using System;
+using System.Runtime.InteropServices;
+
+// Records filled by native code by layout.
+#pragma warning disable 0649
+
+namespace VeltoEngine
+{
+    public struct Keyframe
+    {
+        private float m_Time;
+        private float m_Value;
+        private float m_InTangent;
+        private float m_OutTangent;
+
+        public Keyframe(float time, float value)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = 0F;
+            m_OutTangent = 0F;
+        }
+
+        public float time { get { return m_Time; } set { m_Time = value; } }
+        public float value { get { return m_Value; } set { m_Value = value; } }
+        public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
+        public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
+    }
+
+    // Handle of one native curve; the native record is made by the animation module.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationCurve
+    {
+        internal IntPtr m_Ptr;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationEvent
+    {
+        internal IntPtr m_Ptr;
+        internal int m_Source;
+    }
+
+    public struct AnimatorStateInfo
+    {
+        private int m_Name;
+        private int m_Path;
+        private float m_NormalizedTime;
+        private float m_Length;
+        private int m_Tag;
+        private int m_Loop;
+
+        public int nameHash { get { return m_Name; } }
+        public int pathHash { get { return m_Path; } }
+        public float normalizedTime { get { return m_NormalizedTime; } }
+        public float length { get { return m_Length; } }
+        public int tagHash { get { return m_Tag; } }
+        public bool loop { get { return m_Loop != 0; } }
+    }
+
+    public struct AnimatorTransitionInfo
+    {
+        private int m_Name;
+        private int m_UserName;
+        private float m_NormalizedTime;
+
+        public int nameHash { get { return m_Name; } }
+        public int userNameHash { get { return m_UserName; } }
+        public float normalizedTime { get { return m_NormalizedTime; } }
+    }
+
+    public struct AnimationInfo
+    {
+        private int m_ClipInstanceID;
+        private float m_Weight;
+
+        public float weight { get { return m_Weight; } }
+        internal int clipInstanceID { get { return m_ClipInstanceID; } }
+    }
+
+    public struct SkeletonBone
+    {
+        public string name;
+        public Vector3 position;
+        public Quaternion rotation;
+        public Vector3 scale;
+        public int transformModified;
+    }
+
+    public struct HumanLimit
+    {
+        private Vector3 m_Min;
+        private Vector3 m_Max;
+        private Vector3 m_Center;
+        private float m_AxisLength;
+        private int m_UseDefaultValues;
+
+        public Vector3 min { get { return m_Min; } set { m_Min = value; } }
+        public Vector3 max { get { return m_Max; } set { m_Max = value; } }
+        public Vector3 center { get { return m_Center; } set { m_Center = value; } }
+        public float axisLength { get { return m_AxisLength; } set { m_AxisLength = value; } }
+        public bool useDefaultValues { get { return m_UseDefaultValues != 0; } set { m_UseDefaultValues = value ? 1 : 0; } }
+    }
+
+    public struct HumanBone
+    {
+        private string m_BoneName;
+        private string m_HumanName;
+        public HumanLimit limit;
+
+        public string boneName { get { return m_BoneName; } set { m_BoneName = value; } }
+        public string humanName { get { return m_HumanName; } set { m_HumanName = value; } }
+    }
+}

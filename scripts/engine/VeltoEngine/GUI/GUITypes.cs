@@ -1,0 +1,88 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace VeltoEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Event
+    {
+#pragma warning disable 0649
+        internal IntPtr m_Ptr;
+#pragma warning restore 0649
+
+        private static Event s_Current;
+        private static Event s_MasterEvent;
+
+        public static Event current
+        {
+            get { return s_Current; }
+            set { s_Current = value != null ? value : s_MasterEvent; }
+        }
+
+        private static void Internal_MakeMasterEventCurrent()
+        {
+            if (s_MasterEvent == null)
+                s_MasterEvent = new Event();
+            s_Current = s_MasterEvent;
+        }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class GUIStyle
+    {
+#pragma warning disable 0649
+        internal IntPtr m_Ptr;
+#pragma warning restore 0649
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class RectOffset
+    {
+#pragma warning disable 0649
+        internal IntPtr m_Ptr;
+        private GUIStyle m_SourceStyle;
+#pragma warning restore 0649
+    }
+
+    // The immediate-mode GUI's per-frame entry points; their passes come with the GUI module.
+    public class GUIUtility
+    {
+        internal static int s_SkinMode;
+        internal static int s_OriginalID;
+
+        internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
+        {
+            s_SkinMode = skinMode;
+            s_OriginalID = instanceID;
+        }
+
+        internal static void EndGUI(int layoutType)
+        {
+            s_SkinMode = 0;
+            s_OriginalID = 0;
+        }
+    }
+
+    public class GUI
+    {
+        public delegate void WindowFunction(int id);
+
+        internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin _skin, int forceRect, float width, float height, GUIStyle style)
+        {
+            if (func != null)
+                func(id);
+        }
+    }
+
+    public sealed class GUISkin : ScriptableObject
+    {
+    }
+
+    // Mouse events to the colliders under the pointer; the input module fills them in.
+    internal class SendMouseEvents
+    {
+        private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
+        {
+        }
+    }
+}

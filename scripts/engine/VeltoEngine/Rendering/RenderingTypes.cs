@@ -1,0 +1,137 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace VeltoEngine
+{
+    public struct Resolution
+    {
+        private int m_Width;
+        private int m_Height;
+        private int m_RefreshRate;
+
+        public int width { get { return m_Width; } set { m_Width = value; } }
+        public int height { get { return m_Height; } set { m_Height = value; } }
+        public int refreshRate { get { return m_RefreshRate; } set { m_RefreshRate = value; } }
+    }
+
+    // One particle of the legacy particle emitters.
+    public struct Particle
+    {
+        private Vector3 m_Position;
+        private Vector3 m_Velocity;
+        private float m_Size;
+        private float m_Rotation;
+        private float m_AngularVelocity;
+        private float m_Energy;
+        private float m_StartEnergy;
+        private Color m_Color;
+
+        public Vector3 position { get { return m_Position; } set { m_Position = value; } }
+        public Vector3 velocity { get { return m_Velocity; } set { m_Velocity = value; } }
+        public float energy { get { return m_Energy; } set { m_Energy = value; } }
+        public float startEnergy { get { return m_StartEnergy; } set { m_StartEnergy = value; } }
+        public float size { get { return m_Size; } set { m_Size = value; } }
+        public float rotation { get { return m_Rotation; } set { m_Rotation = value; } }
+        public float angularVelocity { get { return m_AngularVelocity; } set { m_AngularVelocity = value; } }
+        public Color color { get { return m_Color; } set { m_Color = value; } }
+    }
+
+    public struct BoneWeight
+    {
+        private float m_Weight0;
+        private float m_Weight1;
+        private float m_Weight2;
+        private float m_Weight3;
+        private int m_BoneIndex0;
+        private int m_BoneIndex1;
+        private int m_BoneIndex2;
+        private int m_BoneIndex3;
+
+        public float weight0 { get { return m_Weight0; } set { m_Weight0 = value; } }
+        public float weight1 { get { return m_Weight1; } set { m_Weight1 = value; } }
+        public float weight2 { get { return m_Weight2; } set { m_Weight2 = value; } }
+        public float weight3 { get { return m_Weight3; } set { m_Weight3 = value; } }
+        public int boneIndex0 { get { return m_BoneIndex0; } set { m_BoneIndex0 = value; } }
+        public int boneIndex1 { get { return m_BoneIndex1; } set { m_BoneIndex1 = value; } }
+        public int boneIndex2 { get { return m_BoneIndex2; } set { m_BoneIndex2 = value; } }
+        public int boneIndex3 { get { return m_BoneIndex3; } set { m_BoneIndex3 = value; } }
+    }
+
+    public class Camera : Behaviour
+    {
+    }
+
+    public class Texture : Object
+    {
+    }
+
+    public class RenderTexture : Texture
+    {
+    }
+
+    // The native display list: entry 0 is the main screen.
+    public sealed class Display
+    {
+        internal IntPtr nativeDisplay;
+
+        public static Display[] displays = new Display[1] { new Display() };
+
+        internal Display()
+        {
+            nativeDisplay = IntPtr.Zero;
+        }
+
+        internal Display(IntPtr nativeDisplay)
+        {
+            this.nativeDisplay = nativeDisplay;
+        }
+
+        public static event Action<Display[]> onDisplaysUpdated;
+
+        private static void RecreateDisplayList(IntPtr[] nativeDisplay)
+        {
+            Display[] list = new Display[nativeDisplay.Length];
+            for (int i = 0; i < nativeDisplay.Length; ++i)
+                list[i] = new Display(nativeDisplay[i]);
+            displays = list;
+        }
+
+        private static void FireDisplaysUpdated()
+        {
+            if (onDisplaysUpdated != null)
+                onDisplaysUpdated(displays);
+        }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Gradient
+    {
+#pragma warning disable 0649
+        internal IntPtr m_Ptr;
+#pragma warning restore 0649
+    }
+
+    public struct GradientColorKey
+    {
+        public Color color;
+        public float time;
+
+        public GradientColorKey(Color col, float time)
+        {
+            color = col;
+            this.time = time;
+        }
+    }
+
+    public struct GradientAlphaKey
+    {
+        public float alpha;
+        public float time;
+
+        public GradientAlphaKey(float alpha, float time)
+        {
+            this.alpha = alpha;
+            this.time = time;
+        }
+    }
+}
