@@ -17,6 +17,8 @@ struct GLContextSettings
     int height = 1334;
     // An SDL2 window; without a display (or without SDL2 in the build) the context is headless.
     bool window = false;
+    // A context whose objects the new one shares (same API level; never windowed). Null: none.
+    class GLContext* shareWith = nullptr;
 };
 
 // Reads "2" or "3" (the value of the player's "--gles" option); false for anything else.
@@ -49,10 +51,16 @@ public:
 
     // The entry points loaded for this context at its API level.
     GLDispatch& GetDispatch() { return m_Dispatch; }
+    // Entries for the host's own work, at the highest level the context has.
+    GLDispatch& GetHostDispatch() { return m_HostDispatch; }
 
     // Shows the back buffer: in a window, blits it to the window and swaps; headless, flushes.
     // The back buffer is bound again afterwards.
     void Present();
+    // Shows the colour of another framebuffer of this context (width x height pixels): in a window,
+    // blits it scaled to the window and swaps; headless, flushes. The framebuffer binding is left
+    // at that framebuffer.
+    void PresentFramebuffer(GLuint framebuffer, int width, int height);
     // Reads the whole back buffer as RGBA8, rows bottom first (width * height * 4 bytes). The
     // framebuffer binding is restored afterwards.
     bool ReadBackBuffer(void* pixels) const;
