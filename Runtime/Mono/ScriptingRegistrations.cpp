@@ -1,0 +1,9 @@
+#include "Runtime/Mono/ScriptingRegistrations.h"
+
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+
+void RegisterEngineInternalCalls()
+{
+    InstallScriptingObjectHooks();
+    RegisterInternalCalls();
+}
