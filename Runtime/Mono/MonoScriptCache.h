@@ -1,0 +1,153 @@
+#pragma once
+// The per-class method cache of a script class: the class's methods resolved once by name, the
+// engine callbacks in fixed slots and the registered messages' handlers after them, so that
+// behaviours dispatch by slot index. One cache per class, shared by every MonoScript and
+// MonoBehaviour of that class and kept in the process-wide table of script caches. Main thread
+// only, except the reference count.
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/strings/String.h"
+
+class Object;
+class EngineMessageId;
+
+// Script kinds; only the first two are usable.
+enum ScriptKind
+{
+    kScriptKindMonoBehaviour = 0,
+    kScriptKindScriptableObject = 1,
+    kScriptKindNotInitialized = -1,
+    kScriptKindNotDerived = -2,
+    kScriptKindClassNotFound = -3,
+    kScriptKindAbstract = -4,
+    kScriptKindInterface = -5,
+    kScriptKindGeneric = -6,
+    kScriptKindMissing = -7,
+};
+
+// The fixed method slots; slot kScriptSlotFirstMessage + id holds registered message id's handler.
+enum ScriptMethodSlot
+{
+    kScriptSlotUpdate = 0,
+    kScriptSlotLateUpdate = 1,
+    kScriptSlotFixedUpdate = 2,
+    kScriptSlotAwake = 3,
+    kScriptSlotStart = 4,      // left empty when Start is a coroutine
+    kScriptSlotMain = 5,       // left empty when Main is a coroutine
+    kScriptSlotRenderObject = 6,
+    kScriptSlotOnEnable = 7,
+    kScriptSlotOnDisable = 8,
+    kScriptSlotOnDisableInternal = 9,
+    kScriptSlotCoroutineStart = 10, // the form the engine calls
+    kScriptSlotCoroutineMain = 11,
+    kScriptSlotRenderImage = 12,
+    kScriptSlotDrawGizmos = 13,
+    kScriptSlotGUI = 14,
+    kScriptSlotValidate = 15,
+    kScriptSlotSerializeNetView = 16,
+    kScriptSlotNetworkInstantiate = 17,
+    kScriptSlotOnDestroy = 18,
+    kScriptSlotAudioFilterRead = 19,
+    kScriptSlotAnimatorProperties = 20,
+    kScriptSlotFirstMessage = 21,
+};
+
+struct CStringLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
+// Built on demand by script field serialization; the cache destroys it with the function given.
+typedef void (*ScriptSerializationInfoDestroy)(void* info);
+
+class MonoScriptCache
+{
+public:
+    // Owned copies of the names, ordered by strcmp.
+    typedef std::map<const char*, ScriptingMethodPtr, CStringLess> MethodsByName;
+    typedef DynamicArray<ScriptingMethodPtr> Methods;
+
+    // Count 1 (the table's reference), kind -1, empty tables.
+    MonoScriptCache(ScriptingClassPtr klass, const core::string& key, uint32_t keyHash);
+    MonoScriptCache(const MonoScriptCache&) = delete;
+    MonoScriptCache& operator=(const MonoScriptCache&) = delete;
+
+    // Count up; the table entry is added when missing.
+    void AddRef();
+    // Count down; the last reference (or only the table's left) destroys the cache.
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(); }
+
+    ScriptingClassPtr GetClass() const { return m_Class; }
+    int GetScriptKind() const { return m_ScriptKind; }
+    uint32_t GetKeyHash() const { return m_KeyHash; }
+    const core::string& GetKey() const { return m_Key; }
+    bool IsValid() const { return IsValidScriptKind(m_ScriptKind); }
+
+    // 21 fixed slots, then one per registered message; empty for an invalid kind.
+    const Methods& GetMethods() const { return m_Methods; }
+    ScriptingMethodPtr GetMethod(int slot) const
+    {
+        return uint32_t(slot) < m_Methods.Size() ? m_Methods[slot] : nullptr;
+    }
+    const MethodsByName& GetMethodsByName() const { return m_MethodsByName; }
+    // The method stored under exactly that name, or null.
+    ScriptingMethodPtr FindMethod(const char* name) const;
+
+    void* GetSerializationInfo() const { return m_SerializationInfo; }
+    // Takes ownership; an earlier info is destroyed.
+    void SetSerializationInfo(void* info, ScriptSerializationInfoDestroy destroy);
+
+    static bool IsValidScriptKind(int kind) { return kind == 0 || kind == 1; }
+    // The kind table's text ("Unknown" for an empty class name); empty for the valid kinds.
+    static core::string GetScriptKindMessage(int kind, const char* className);
+    // "ClassNotFound" for null, else "image:namespace:name".
+    static core::string MakeKey(ScriptingClassPtr klass);
+    static uint32_t HashKey(const core::string& key);
+    // The method's parameter count is n and each parameter accepts the expected class; the
+    // failures are logged as script errors against the owner.
+    static bool CheckMethodSignature(ScriptingMethodPtr method, const char* className, ScriptingClassPtr* expected,
+                                     int count, const Object* owner);
+    // A one-parameter handler fits the message; the expected type name is filled for the error.
+    static bool MessageParameterMatches(const EngineMessageId& message, ScriptingMethodPtr method,
+                                        core::string& expectedTypeName);
+
+    // Classification and the method tables; GetOrCreateScriptCache runs it once.
+    void Build(const Object* owner);
+
+private:
+    ~MonoScriptCache();
+    void Destroy();
+
+    std::atomic<int> m_RefCount;
+    ScriptingClassPtr m_Class;
+    Methods m_Methods;
+    MethodsByName m_MethodsByName;
+    int m_ScriptKind;
+    uint32_t m_KeyHash;
+    // Kept so that two classes whose keys hash alike never share a cache.
+    core::string m_Key;
+    void* m_SerializationInfo;
+    ScriptSerializationInfoDestroy m_DestroySerializationInfo;
+};
+
+// The shared cache of the class (created and built on first use); the owner is only the context
+// of the error messages. The caller then takes its own reference (AddRef).
+MonoScriptCache* GetOrCreateScriptCache(ScriptingClassPtr klass, const Object* owner);
+
+// The table of live caches, by key hash with the key text compared on a hit.
+MonoScriptCache* FindScriptCache(uint32_t keyHash, const core::string& key);
+// Inserts unless a cache of that key is present (the present one stays).
+void RegisterScriptCache(MonoScriptCache* cache);
+// Erases and releases the table's reference when only that reference is left.
+void UnregisterScriptCache(MonoScriptCache* cache);
+int GetScriptCacheCount();
+
+// The one process-wide hook told the name of every method carrying the "RPC" attribute.
+typedef void (*RPCRegistrationHook)(const char* methodName);
+void SetRPCRegistrationHook(RPCRegistrationHook hook);
