@@ -26,6 +26,16 @@ public:
     virtual void DidReceiveMemoryWarning() {}
 };
 
+// The system notifications the application posts, with itself as object, right after the
+// delegate's method of the same step has run.
+extern const char* const kAppDidFinishLaunchingNotificationName;      // "UIApplicationDidFinishLaunchingNotification"
+extern const char* const kAppDidBecomeActiveNotificationName;         // "UIApplicationDidBecomeActiveNotification"
+extern const char* const kAppWillResignActiveNotificationName;        // "UIApplicationWillResignActiveNotification"
+extern const char* const kAppDidEnterBackgroundNotificationName;      // "UIApplicationDidEnterBackgroundNotification"
+extern const char* const kAppWillEnterForegroundNotificationName;     // "UIApplicationWillEnterForegroundNotification"
+extern const char* const kAppWillTerminateNotificationName;           // "UIApplicationWillTerminateNotification"
+extern const char* const kAppDidReceiveMemoryWarningNotificationName; // "UIApplicationDidReceiveMemoryWarningNotification"
+
 enum ApplicationState
 {
     kApplicationNotRunning = 0,
@@ -57,6 +67,8 @@ public:
     int Run(ApplicationDelegate& delegate, const LaunchOptions& options = LaunchOptions());
 
     ApplicationDelegate* GetDelegate() const { return m_Delegate; }
+    // Outside Run: the delegate that in-process tests drive by hand.
+    void SetDelegate(ApplicationDelegate* delegate) { m_Delegate = delegate; }
     ApplicationState GetState() const { return m_State; }
 
     // Applies one event now, as the run loop does for a posted one. Events that do not change the
@@ -69,6 +81,8 @@ public:
     void ResetForTests();
 
 private:
+    void Notify(const char* name);
+
     ApplicationDelegate* m_Delegate = nullptr;
     ApplicationState m_State = kApplicationNotRunning;
 };

@@ -1,0 +1,120 @@
+#include "Host/app/Bundle.h"
+
+#include <plist/plist.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+plist_t Lookup(void* info, const std::string& key)
+{
+    return info != nullptr ? plist_dict_get_item(static_cast<plist_t>(info), key.c_str()) : nullptr;
+}
+} // namespace
+
+Bundle& Bundle::Main()
+{
+    static Bundle s_Main;
+    return s_Main;
+}
+
+Bundle::Bundle() = default;
+
+Bundle::~Bundle()
+{
+    if (m_Info != nullptr)
+        plist_free(static_cast<plist_t>(m_Info));
+}
+
+bool Bundle::Load(const std::string& folder, std::string* error)
+{
+    if (m_Info != nullptr)
+        plist_free(static_cast<plist_t>(m_Info));
+    m_Info = nullptr;
+    m_Path = folder;
+
+    const std::string path = folder + "/Info.plist";
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return true;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() > 0xFFFFFFFFu)
+    {
+        if (error)
+            *error = path + ": too large for a property list";
+        return false;
+    }
+    plist_t root = nullptr;
+    if (!bytes.empty())
+        plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
+    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT)
+    {
+        if (root != nullptr)
+            plist_free(root);
+        if (error)
+            *error = path + ": not a property-list dictionary";
+        return false;
+    }
+    m_Info = root;
+    return true;
+}
+
+std::optional<bool> Bundle::GetBool(const std::string& key) const
+{
+    plist_t node = Lookup(m_Info, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_BOOLEAN)
+        return std::nullopt;
+    uint8_t value = 0;
+    plist_get_bool_val(node, &value);
+    return value != 0;
+}
+
+std::optional<std::string> Bundle::GetString(const std::string& key) const
+{
+    plist_t node = Lookup(m_Info, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING)
+        return std::nullopt;
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    std::string value = text != nullptr ? text : "";
+    free(text);
+    return value;
+}
+
+std::optional<int64_t> Bundle::GetInteger(const std::string& key) const
+{
+    plist_t node = Lookup(m_Info, key);
+    if (node == nullptr)
+        return std::nullopt;
+    if (plist_get_node_type(node) == PLIST_BOOLEAN)
+    {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return value != 0 ? 1 : 0;
+    }
+    if (plist_get_node_type(node) != PLIST_UINT)
+        return std::nullopt;
+    // Negative integers are kept as their two's-complement bits.
+    uint64_t value = 0;
+    plist_get_uint_val(node, &value);
+    return int64_t(value);
+}
+
+bool Bundle::HasKey(const std::string& key) const
+{
+    return Lookup(m_Info, key) != nullptr;
+}
+
+std::string GetExecutableFolder()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return std::string();
+    std::string executable(path, size_t(length));
+    const size_t slash = executable.rfind('/');
+    return slash == std::string::npos ? std::string() : executable.substr(0, slash == 0 ? 1 : slash);
+}

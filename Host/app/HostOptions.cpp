@@ -1,0 +1,109 @@
+#include "Host/app/HostOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "Host/app/Device.h"
+
+HostOptions& GetHostOptions()
+{
+    static HostOptions s_Options;
+    return s_Options;
+}
+
+namespace
+{
+// "--name value" or "--name=value": true when argv[i] is the option, with its value (or null when
+// the value is missing); i moves past a separate value.
+bool MatchOption(int argc, const char* const* argv, int& i, const char* name, const char*& value)
+{
+    const char* arg = argv[i];
+    const size_t length = strlen(name);
+    if (strncmp(arg, name, length) != 0)
+        return false;
+    if (arg[length] == '=')
+    {
+        value = arg + length + 1;
+        return true;
+    }
+    if (arg[length] != '\0')
+        return false;
+    value = i + 1 < argc ? argv[++i] : nullptr;
+    return true;
+}
+} // namespace
+
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
+{
+    HostOptions parsed = options;
+    DeviceSettings device = GetDeviceSettings();
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* option = argv[i];
+        const char* value = nullptr;
+        if (option == nullptr)
+            continue;
+        if (strcmp(option, "--window") == 0)
+        {
+            parsed.window = true;
+            continue;
+        }
+        bool bad = false;
+        if (MatchOption(argc, argv, i, "--home", value))
+        {
+            bad = value == nullptr || value[0] == '\0';
+            if (!bad)
+                parsed.home = value;
+        }
+        else if (MatchOption(argc, argv, i, "--frames", value))
+        {
+            char* end = nullptr;
+            errno = 0;
+            const long frames = value != nullptr ? strtol(value, &end, 10) : 0;
+            bad = value == nullptr || *end != '\0' || errno != 0 || frames < 1 || frames > 1000000000L;
+            if (!bad)
+                parsed.frames = int(frames);
+        }
+        else if (MatchOption(argc, argv, i, "--gles", value))
+        {
+            bad = value == nullptr || (strcmp(value, "2") != 0 && strcmp(value, "3") != 0);
+            if (!bad)
+                parsed.glesLevel = value[0] - '0';
+        }
+        else if (MatchOption(argc, argv, i, "--screenshot", value))
+        {
+            bad = value == nullptr || value[0] == '\0';
+            if (!bad)
+                parsed.screenshot = value;
+        }
+        else if (MatchOption(argc, argv, i, "--system-version", value))
+        {
+            bad = value == nullptr || value[0] < '0' || value[0] > '9';
+            if (!bad)
+                device.systemVersion = value;
+        }
+        else if (MatchOption(argc, argv, i, "--device-model", value))
+        {
+            bad = value == nullptr || value[0] == '\0';
+            if (!bad)
+                device.model = value;
+        }
+        else if (MatchOption(argc, argv, i, "--screen", value))
+        {
+            bad = !ParseScreenSetting(value, device.screenWidth, device.screenHeight, device.screenScale);
+        }
+        else
+        {
+            continue;
+        }
+        if (bad)
+        {
+            error = std::string("bad value for ") + option + (value != nullptr ? std::string(": '") + value + "'" : ": missing");
+            return false;
+        }
+    }
+    options = parsed;
+    GetDeviceSettings() = device;
+    return true;
+}

@@ -1,0 +1,112 @@
+#include "Host/app/Sandbox.h"
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace
+{
+std::string s_Home;
+
+// mkdir -p; false with the reason when a part exists as something else or cannot be made.
+bool MakeFolders(const std::string& path, std::string* error)
+{
+    std::string partial;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        partial = path.substr(0, slash);
+        start = slash + 1;
+        if (partial.empty())
+            continue;
+        if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+        {
+            if (error)
+                *error = partial + ": " + strerror(errno);
+            return false;
+        }
+        struct stat info;
+        if (stat(partial.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        {
+            if (error)
+                *error = partial + ": not a folder";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Below(const char* folder)
+{
+    return s_Home.empty() ? std::string() : s_Home + "/" + folder;
+}
+} // namespace
+
+std::string GetDefaultSandboxHome()
+{
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::string(dataHome) + "/velto/Player";
+    const char* home = getenv("HOME");
+    return std::string(home != nullptr && home[0] != '\0' ? home : "/tmp") + "/.local/share/velto/Player";
+}
+
+bool SetupSandbox(const std::string& home, std::string* error)
+{
+    std::string folder = home.empty() ? GetDefaultSandboxHome() : home;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty())
+    {
+        if (error)
+            *error = "the sandbox folder is empty";
+        return false;
+    }
+    if (folder[0] != '/')
+    {
+        char* cwd = realpath(".", nullptr);
+        if (cwd != nullptr)
+        {
+            folder = std::string(cwd) + "/" + folder;
+            free(cwd);
+        }
+    }
+    const char* parts[] = {"Documents", "Library/Caches", "Library/Preferences", "tmp"};
+    for (const char* part : parts)
+    {
+        if (!MakeFolders(folder + "/" + part, error))
+            return false;
+    }
+    s_Home = folder;
+    return true;
+}
+
+const std::string& GetSandboxHome()
+{
+    return s_Home;
+}
+
+std::string GetSandboxDocumentsFolder()
+{
+    return Below("Documents");
+}
+
+std::string GetSandboxCachesFolder()
+{
+    return Below("Library/Caches");
+}
+
+std::string GetSandboxPreferencesFolder()
+{
+    return Below("Library/Preferences");
+}
+
+std::string GetSandboxTemporaryFolder()
+{
+    return Below("tmp");
+}
