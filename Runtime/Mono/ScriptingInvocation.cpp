@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -23,10 +24,9 @@ void LogInvocationError(const std::string& message, int context)
     LogMessage(message.c_str(), 0, "", __LINE__, 1, context);
 }
 
-// A thread the runtime does not know has no current domain.
 bool IsThreadAttachedToScripting()
 {
-    return mono_domain_get() != nullptr;
+    return IsCurrentThreadAttachedToScriptingRuntime();
 }
 } // namespace
 

@@ -1,0 +1,9 @@
+namespace InvocationBench
+{
+    public class Target
+    {
+        public static void Empty()
+        {
+        }
+    }
+}
