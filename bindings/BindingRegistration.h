@@ -6,5 +6,9 @@ struct InternalCallEntry
     const void* body;
 };
 
-// Every entry that RegisterInternalCalls binds, in registration order.
+// Every entry that RegisterInternalCalls binds, in registration order: the tables below, joined.
 const InternalCallEntry* GetInternalCallTable(int& count);
+
+// One table per binding file.
+const InternalCallEntry* GetCoreInternalCalls(int& count);
+const InternalCallEntry* GetObjectQueryInternalCalls(int& count);

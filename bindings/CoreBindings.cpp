@@ -4,8 +4,10 @@
 #include <mono/metadata/object.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ObjectQueries.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -36,11 +38,7 @@ template <class T> T* ToNativeOrThrow(MonoObject* self)
 // Null-aware: a handle whose object is gone equals null; live handles compare by instance id.
 mono_bool Object_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject* rhs)
 {
-    const bool lhsAlive = ScriptingObjectToObject(lhs) != nullptr;
-    const bool rhsAlive = ScriptingObjectToObject(rhs) != nullptr;
-    if (!lhsAlive || !rhsAlive)
-        return !lhsAlive && !rhsAlive;
-    return ScriptingObjectInstanceID(lhs) == ScriptingObjectInstanceID(rhs);
+    return CompareBaseObjects(lhs, rhs);
 }
 
 MonoString* Object_get_name(MonoObject* self)
@@ -153,10 +151,29 @@ const InternalCallEntry kInternalCalls[] = {
 };
 } // namespace
 
-const InternalCallEntry* GetInternalCallTable(int& count)
+const InternalCallEntry* GetCoreInternalCalls(int& count)
 {
     count = static_cast<int>(sizeof(kInternalCalls) / sizeof(kInternalCalls[0]));
     return kInternalCalls;
+}
+
+const InternalCallEntry* GetInternalCallTable(int& count)
+{
+    typedef const InternalCallEntry* (*TableFunction)(int&);
+    static const TableFunction kTables[] = {&GetCoreInternalCalls, &GetObjectQueryInternalCalls};
+    static const std::vector<InternalCallEntry> s_Joined = []
+    {
+        std::vector<InternalCallEntry> joined;
+        for (TableFunction table : kTables)
+        {
+            int tableCount = 0;
+            const InternalCallEntry* entries = table(tableCount);
+            joined.insert(joined.end(), entries, entries + tableCount);
+        }
+        return joined;
+    }();
+    count = static_cast<int>(s_Joined.size());
+    return s_Joined.data();
 }
 
 void RegisterInternalCalls()

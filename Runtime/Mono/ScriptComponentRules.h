@@ -9,5 +9,12 @@
 bool CheckScriptBehaviourAdd(Velto::GameObject& gameObject, ScriptingClassPtr scriptClass,
                              ComponentAddList& creation, ComponentAddList& pending, core::string* error);
 
+// The attribute answers of the engine module's AttributeHelperEngine for a script class: the
+// base-most class marked single-instance, and the component types it requires (null: none).
+ScriptingClassPtr GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr scriptClass);
+ScriptingArrayPtr GetRequiredComponentsOfClass(ScriptingClassPtr scriptClass);
+// A behaviour by its script class, any other component by the managed class of its class id.
+bool IsComponentInstanceOf(Velto::Component& component, ScriptingClassPtr klass);
+
 void InstallScriptComponentRules();
 void RemoveScriptComponentRules();

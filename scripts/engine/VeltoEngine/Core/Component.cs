@@ -1,7 +1,7 @@
 namespace VeltoEngine
 {
     // Base of every component class; adds no fields to the handle.
-    public class Component : Object
+    public partial class Component : Object
     {
         public Component() {}
     }

@@ -7,7 +7,7 @@ namespace VeltoEngine
     // The managed handle of an engine object. The scripting host binds the two fields; native
     // code takes their offsets from the runtime.
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
 #pragma warning disable 0649
         private int m_InstanceID;

@@ -1,0 +1,226 @@
+// Bodies of the object, component and game-object queries, destruction, scriptable-object creation
+// and the component adds. A body raises before it creates anything with a destructor, or as its
+// last statement.
+#include <mono/metadata/object.h>
+
+#include <string>
+
+#include "Runtime/Mono/ComponentQueries.h"
+#include "Runtime/Mono/CreationHelpers.h"
+#include "Runtime/Mono/ObjectQueries.h"
+#include "Runtime/Mono/ScriptableObject.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/objects/Component.h"
+#include "Runtime/objects/GameObject.h"
+#include "bindings/BindingRegistration.h"
+
+using Velto::Component;
+using Velto::GameObject;
+
+namespace
+{
+GameObject& GameObjectOrThrow(MonoObject* self)
+{
+    GameObject* gameObject = ScriptingObjectToObjectOf<GameObject>(self);
+    if (gameObject == nullptr)
+        RaiseNullReferenceExceptionNoMessage();
+    return *gameObject;
+}
+
+// The game object of a component; a detached component has none to search.
+GameObject& OwnerOrThrow(MonoObject* self)
+{
+    Component* component = ScriptingObjectToObjectOf<Component>(self);
+    if (component == nullptr)
+        RaiseNullReferenceExceptionNoMessage();
+    GameObject* gameObject = component->GetGameObject();
+    if (gameObject == nullptr)
+        RaiseVeltoException("The component is not attached to any game object!");
+    return *gameObject;
+}
+
+ComponentSearch MakeSearch(MonoBoolean recursive, MonoBoolean includeInactive, MonoBoolean searchParents)
+{
+    ComponentSearch search;
+    search.recursive = recursive != 0;
+    search.includeInactive = includeInactive != 0;
+    search.searchParents = searchParents != 0;
+    return search;
+}
+
+// Object
+
+void Object_Destroy(MonoObject* object, float delay)
+{
+    DestroyObjectDelayed(ScriptingObjectToObject(object), delay);
+}
+
+// The flag that would allow destroying assets is ignored: the checked destroy never does.
+void Object_DestroyImmediate(MonoObject* object, MonoBoolean)
+{
+    DestroyObjectImmediate(ScriptingObjectToObject(object));
+}
+
+MonoArray* Object_FindObjectsOfType(MonoObject* type)
+{
+    return FindAllObjectsOfType(type, kFindSceneObjects);
+}
+
+MonoArray* Object_FindObjectsOfTypeIncludingAssets(MonoObject* type)
+{
+    return FindAllObjectsOfType(type, kFindObjectsIncludingAssets);
+}
+
+MonoArray* Resources_FindObjectsOfTypeAll(MonoObject* type)
+{
+    return FindAllObjectsOfType(type, kFindObjectsAll);
+}
+
+void Resources_UnloadAsset(MonoObject* asset)
+{
+    UnloadAssetObject(ScriptingObjectToObject(asset));
+}
+
+// ScriptableObject
+
+void ScriptableObject_Internal_CreateScriptableObject(MonoObject* self)
+{
+    CreateScriptableObjectForManagedInstance(self);
+}
+
+MonoObject* ScriptableObject_CreateInstance(MonoString* className)
+{
+    return CreateScriptableObjectByName(ScriptingStringToEngineString(className));
+}
+
+MonoObject* ScriptableObject_CreateInstanceFromType(MonoObject* type)
+{
+    return CreateScriptableObjectFromType(type);
+}
+
+// Component
+
+MonoObject* Component_InternalGetGameObject(MonoObject* self)
+{
+    Component* component = ScriptingObjectToObjectOf<Component>(self);
+    if (component == nullptr)
+        RaiseNullReferenceExceptionNoMessage();
+    return GetOrCreateScriptingWrapper(component->GetGameObject());
+}
+
+MonoObject* Component_GetComponent(MonoObject* self, MonoObject* type)
+{
+    return GetComponentOfSystemType(OwnerOrThrow(self), type);
+}
+
+MonoArray* Component_GetComponents(MonoObject* self, MonoObject* type)
+{
+    return GetComponentsAsArray(OwnerOrThrow(self), type, false, ComponentSearch());
+}
+
+MonoArray* Component_GetComponentsWithCorrectReturnType(MonoObject* self, MonoObject* type)
+{
+    return GetComponentsAsArray(OwnerOrThrow(self), type, true, ComponentSearch());
+}
+
+void Component_GetComponentsForListInternal(MonoObject* self, MonoObject* searchType,
+                                            MonoObject* listElementType, MonoBoolean recursive,
+                                            MonoBoolean includeInactive, MonoObject* list)
+{
+    GetComponentsIntoList(OwnerOrThrow(self), searchType, listElementType,
+                          MakeSearch(recursive, includeInactive, 0), list);
+}
+
+// GameObject
+
+void GameObject_Internal_CreateGameObject(MonoObject* self, MonoString* name)
+{
+    GameObject* gameObject = nullptr;
+    if (name == nullptr)
+        gameObject = MonoCreateGameObject(nullptr);
+    else
+        gameObject = MonoCreateGameObject(ScriptingStringToStdString(name).c_str());
+    BindScriptingWrapper(self, gameObject);
+}
+
+MonoObject* GameObject_GetComponent(MonoObject* self, MonoObject* type)
+{
+    return GetComponentOfSystemType(GameObjectOrThrow(self), type);
+}
+
+MonoObject* GameObject_GetComponentByName(MonoObject* self, MonoString* typeName)
+{
+    GameObject& gameObject = GameObjectOrThrow(self);
+    return GetComponentByName(gameObject, ScriptingStringToEngineString(typeName));
+}
+
+MonoArray* GameObject_GetComponentsInternal(MonoObject* self, MonoObject* type, MonoBoolean useTypeForArray,
+                                            MonoBoolean recursive, MonoBoolean includeInactive,
+                                            MonoBoolean searchParents)
+{
+    return GetComponentsAsArray(GameObjectOrThrow(self), type, useTypeForArray != 0,
+                                MakeSearch(recursive, includeInactive, searchParents));
+}
+
+void GameObject_GetComponentsForListInternal(MonoObject* self, MonoObject* searchType,
+                                             MonoObject* listElementType, MonoBoolean recursive,
+                                             MonoBoolean includeInactive, MonoBoolean searchParents,
+                                             MonoObject* list)
+{
+    GetComponentsIntoList(GameObjectOrThrow(self), searchType, listElementType,
+                          MakeSearch(recursive, includeInactive, searchParents), list);
+}
+
+MonoObject* GameObject_AddComponent(MonoObject* self, MonoString* className)
+{
+    GameObject& gameObject = GameObjectOrThrow(self);
+    return MonoAddComponent(gameObject, ScriptingStringToStdString(className).c_str());
+}
+
+MonoObject* GameObject_Internal_AddComponentWithType(MonoObject* self, MonoObject* type)
+{
+    return MonoAddComponentWithType(GameObjectOrThrow(self), type);
+}
+
+template <class F> const void* Body(F* function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+const InternalCallEntry kObjectQueryInternalCalls[] = {
+    {"VeltoEngine.Object::Destroy", Body(&Object_Destroy)},
+    {"VeltoEngine.Object::DestroyImmediate", Body(&Object_DestroyImmediate)},
+    {"VeltoEngine.Object::DestroyObject", Body(&Object_Destroy)},
+    {"VeltoEngine.Object::FindObjectsOfType", Body(&Object_FindObjectsOfType)},
+    {"VeltoEngine.Object::FindSceneObjectsOfType", Body(&Object_FindObjectsOfType)},
+    {"VeltoEngine.Object::FindObjectsOfTypeIncludingAssets", Body(&Object_FindObjectsOfTypeIncludingAssets)},
+    {"VeltoEngine.Resources::FindObjectsOfTypeAll", Body(&Resources_FindObjectsOfTypeAll)},
+    {"VeltoEngine.Resources::UnloadAsset", Body(&Resources_UnloadAsset)},
+    {"VeltoEngine.ScriptableObject::Internal_CreateScriptableObject",
+     Body(&ScriptableObject_Internal_CreateScriptableObject)},
+    {"VeltoEngine.ScriptableObject::CreateInstance", Body(&ScriptableObject_CreateInstance)},
+    {"VeltoEngine.ScriptableObject::CreateInstanceFromType", Body(&ScriptableObject_CreateInstanceFromType)},
+    {"VeltoEngine.Component::InternalGetGameObject", Body(&Component_InternalGetGameObject)},
+    {"VeltoEngine.Component::GetComponent", Body(&Component_GetComponent)},
+    {"VeltoEngine.Component::GetComponents", Body(&Component_GetComponents)},
+    {"VeltoEngine.Component::GetComponentsWithCorrectReturnType",
+     Body(&Component_GetComponentsWithCorrectReturnType)},
+    {"VeltoEngine.Component::GetComponentsForListInternal", Body(&Component_GetComponentsForListInternal)},
+    {"VeltoEngine.GameObject::Internal_CreateGameObject", Body(&GameObject_Internal_CreateGameObject)},
+    {"VeltoEngine.GameObject::GetComponent", Body(&GameObject_GetComponent)},
+    {"VeltoEngine.GameObject::GetComponentByName", Body(&GameObject_GetComponentByName)},
+    {"VeltoEngine.GameObject::GetComponentsInternal", Body(&GameObject_GetComponentsInternal)},
+    {"VeltoEngine.GameObject::GetComponentsForListInternal", Body(&GameObject_GetComponentsForListInternal)},
+    {"VeltoEngine.GameObject::AddComponent", Body(&GameObject_AddComponent)},
+    {"VeltoEngine.GameObject::Internal_AddComponentWithType",
+     Body(&GameObject_Internal_AddComponentWithType)},
+};
+} // namespace
+
+const InternalCallEntry* GetObjectQueryInternalCalls(int& count)
+{
+    count = static_cast<int>(sizeof(kObjectQueryInternalCalls) / sizeof(kObjectQueryInternalCalls[0]));
+    return kObjectQueryInternalCalls;
+}
