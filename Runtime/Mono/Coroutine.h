@@ -8,41 +8,22 @@
 #include <cstdint>
 
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/objects/BehaviourManager.h"
 
 class MonoBehaviour;
 class AsyncOperation;
 class Object;
 struct Coroutine;
 
-// The running coroutines of one behaviour, in start order. MonoBehaviour holds one.
-class CoroutineList
-{
-public:
-    CoroutineList() : m_First(nullptr), m_Last(nullptr) {}
-    // Leaves every record unlinked (their owner is going away).
-    ~CoroutineList() { Clear(); }
-    CoroutineList(const CoroutineList&) = delete;
-    CoroutineList& operator=(const CoroutineList&) = delete;
-
-    bool IsEmpty() const { return m_First == nullptr; }
-    Coroutine* GetFirst() const { return m_First; }
-    void PushBack(Coroutine* coroutine);
-    // Unlinks every record without releasing any.
-    void Clear();
-
-private:
-    friend struct Coroutine;
-    Coroutine* m_First;
-    Coroutine* m_Last;
-};
+// A behaviour's coroutine list is a ring of these nodes around the behaviour's head node
+// (MonoBehaviour::GetCoroutineList), in start order.
+typedef BehaviourListNode CoroutineListNode;
 
 // The native record of one coroutine (allocated with the global new).
 struct Coroutine
 {
-    // List links.
-    Coroutine* m_Previous = nullptr;
-    Coroutine* m_Next = nullptr;
-    CoroutineList* m_List = nullptr;
+    // List links; first, so that a node's address is its record's.
+    CoroutineListNode m_ListNode;
 
     MonoObject* m_CoroutineEnumerator = nullptr;
     uint32_t m_CoroutineEnumeratorGCHandle = 0; // pinned strong handle, freed when it finishes
@@ -57,8 +38,9 @@ struct Coroutine
     Coroutine* m_WaitingFor = nullptr;
     AsyncOperation* m_AsyncOperation = nullptr; // one reference held
 
-    bool IsInList() const { return m_List != nullptr; }
-    void RemoveFromList();
+    bool IsInList() const { return m_ListNode.IsInList(); }
+    void RemoveFromList() { m_ListNode.Unlink(); }
+    static Coroutine* FromListNode(CoroutineListNode* node) { return reinterpret_cast<Coroutine*>(node); }
 
     // One step: MoveNext, then the current value decides the next resumption.
     static void Run(Coroutine* coroutine);
@@ -103,6 +85,8 @@ Coroutine* GetCoroutineRecord(MonoObject* managedCoroutine);
 // thread may still step the record. It only queues the record (under a mutex); the main thread
 // hands it back in ReleaseQueuedCoroutines, which runs once per frame while managed Coroutine
 // objects exist, and before every coroutine start.
+// The finalizer's read of the managed object's record; the field is cleared. Any thread.
+Coroutine* TakeCoroutineRecordFromFinalizer(MonoObject* managedCoroutine);
 void QueueCoroutineForRelease(Coroutine* coroutine);
 void ReleaseQueuedCoroutines();
 int GetQueuedCoroutineReleaseCount();

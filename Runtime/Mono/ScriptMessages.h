@@ -7,19 +7,20 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
-class GameObject;
 class MonoBehaviour;
 struct MessageData;
+namespace Velto
+{
+class GameObject;
+}
 
-// The script handler and query of class 114 (GameObject::RegisterAllMessagesHandler).
-void MonoBehaviourHandleNotifyMessage(Object* behaviour, int messageID, MessageData* data);
-bool MonoBehaviourWillHandleMessage(Object* behaviour, int messageID, MessageData* data);
-// MonoBehaviour's class initialisation: the script handler and query for class 114.
-void RegisterScriptMessageHandlers();
+// The script handler of class 114 (MonoBehaviour forwards the registry's calls here).
+void HandleNotifyMessage(MonoBehaviour& behaviour, int messageID, MessageData& data);
 
-// The instance method stored under exactly that name in the script cache (bases included); null
-// without an instance.
-ScriptingMethodPtr FindScriptMethod(MonoBehaviour& behaviour, const char* name);
+// Installs the coroutine and message entry points into MonoBehaviour's hooks; start-up runs it
+// before the classes initialise.
+void InstallMonoBehaviourScriptHooks();
+
 // Calls the method with the argument converted to its parameter (or through
 // SetupCoroutine.InvokeMember); returns its result and the exception through `exception`.
 MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethodPtr method, MonoObject* argument,
@@ -30,8 +31,14 @@ struct Coroutine;
 Coroutine* InvokeMethodOrCoroutineChecked(MonoBehaviour& behaviour, ScriptingMethodPtr method, MonoObject* argument);
 
 // True when some behaviour received the call.
-bool SendMessageToGameObject(GameObject& gameObject, const char* methodName, MonoObject* argument);
+bool SendMessageToGameObject(Velto::GameObject& gameObject, const char* methodName, MonoObject* argument);
 // The game object, then its children depth first in child order.
-bool BroadcastMessageToGameObject(GameObject& gameObject, const char* methodName, MonoObject* argument);
+bool BroadcastMessageToGameObject(Velto::GameObject& gameObject, const char* methodName, MonoObject* argument);
 // The game object, then each parent up to the root.
-bool SendMessageUpwardsFromGameObject(GameObject& gameObject, const char* methodName, MonoObject* argument);
+bool SendMessageUpwardsFromGameObject(Velto::GameObject& gameObject, const char* methodName, MonoObject* argument);
+
+// The managed collision objects of collision messages (kinds 100004 and 100007), made by the
+// physics modules from their native records; without them the handler receives null.
+typedef MonoObject* ScriptCollisionObjectFactory(void* nativeCollision);
+void SetScriptCollisionObjectFactories(ScriptCollisionObjectFactory* collision,
+                                       ScriptCollisionObjectFactory* collision2D);

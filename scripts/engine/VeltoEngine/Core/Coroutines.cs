@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace VeltoEngine
@@ -18,6 +19,15 @@ namespace VeltoEngine
 #pragma warning restore 0649
 
         private Coroutine() {}
+
+        // The engine frees the native coroutine on the main thread once this object is gone.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void ReleaseCoroutine();
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine();
+        }
     }
 
     [StructLayout(LayoutKind.Sequential)]

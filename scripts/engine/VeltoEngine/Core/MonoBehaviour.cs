@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace VeltoEngine
 {
     // Base class of every game-script component.
-    public class MonoBehaviour : Behaviour
+    public partial class MonoBehaviour : Behaviour
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern MonoBehaviour();
