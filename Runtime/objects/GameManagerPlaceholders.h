@@ -41,7 +41,6 @@ public:                                                                         
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(InputManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(AudioManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(ScriptMapper, GlobalGameManager)
-VELTO_PLACEHOLDER_MANAGER(MonoManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(GraphicsSettings, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(ResourceManager, GlobalGameManager)

@@ -114,7 +114,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(111, Animation, 8, false, kIC),
     PLACEHOLDER(114, MonoBehaviour, 8, false, kIC),
     PLACEHOLDER(115, MonoScript, 49, false, kNone),
-    BUILT(MonoManager, 116, MonoManager, 6, false, kNone),
+    PLACEHOLDER(116, MonoManager, 6, false, kNone),
     PLACEHOLDER(117, Texture3D, 27, false, kNone),
     PLACEHOLDER(119, Projector, 8, false, kIC),
     PLACEHOLDER(120, LineRenderer, 25, false, kI),

@@ -1,5 +1,6 @@
 #include "Runtime/player/PlayerClasses.h"
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -34,6 +35,7 @@ void RegisterPlayerClasses()
 {
     // The libraries the player links attach their classes too.
     RegisterSerializeClasses();
+    RegisterScriptingClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);

@@ -22,6 +22,7 @@ const char* GetTestManagedFolder();
 // "VeltoEngine.dll", "" (entry 1, never loaded), then each test assembly's file name.
 std::vector<core::string> GetTestAssemblyNames();
 
-// The text the start-up and the first reload printed on the console.
+// The text the start-up and the first reload printed on the console, and the reload's result.
 const core::string& GetStartupConsoleText();
+int GetStartupReloadResult();
 } // namespace mono_test

@@ -20,6 +20,7 @@ MGRS_TEST_MANAGER_SERIALIZE(PlayerSettings)
 MGRS_TEST_MANAGER_SERIALIZE(BuildSettings)
 MGRS_TEST_MANAGER_SERIALIZE(QualitySettings)
 MGRS_TEST_MANAGER_SERIALIZE(TimeManager)
+MGRS_TEST_MANAGER_SERIALIZE(MonoManager)
 #undef MGRS_TEST_MANAGER_SERIALIZE
 
 namespace
@@ -32,6 +33,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDBuildSettings, &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(kClassIDQualitySettings, &DescribeBuiltClass<QualitySettings>);
     AttachBuiltClass(kClassIDTimeManager, &DescribeBuiltClass<TimeManager>);
+    AttachBuiltClass(kClassIDMonoManager, &DescribeBuiltClass<MonoManager>);
     return true;
 }();
 

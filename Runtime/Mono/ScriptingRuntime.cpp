@@ -1,0 +1,174 @@
+#include "Runtime/Mono/ScriptingRuntime.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/threads.h>
+
+#include "Runtime/Mono/RuntimeExtensions.h"
+#include "Runtime/Mono/ScriptingRegistrations.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/utility/PathNameUtility.h"
+
+// Exported by the runtime but not declared in its public headers.
+extern "C" {
+void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+uint32_t mono_parse_default_optimizations(const char* options);
+}
+
+namespace
+{
+// What start-up keeps until clean-up: the root domain and a copy of the assembly directories.
+struct ScriptingRuntimeState
+{
+    MonoDomain* rootDomain = nullptr;
+    std::vector<core::string> platformDirectories;
+};
+
+ScriptingRuntimeState* s_RuntimeState = nullptr;
+// The runtime starts once per process; after clean-up it cannot start again.
+bool s_RuntimeWasShutDown = false;
+
+// Float arithmetic in script code keeps double precision: the JIT's float32 mode is off.
+void ApplyJitOptions()
+{
+    char option[] = "-O=-float32";
+    char* arguments[] = {option};
+    mono_jit_parse_options(1, arguments);
+}
+} // namespace
+
+bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirectories,
+                                const core::string& configDirectory)
+{
+    if (s_RuntimeState != nullptr)
+    {
+        VELTO_LOG_ERROR("The scripting runtime is already running");
+        return true;
+    }
+    if (s_RuntimeWasShutDown)
+    {
+        VELTO_LOG_ERROR("The scripting runtime cannot be started again after its shutdown");
+        return false;
+    }
+    if (assemblyDirectories.empty())
+    {
+        VELTO_LOG_ERROR("The scripting runtime needs at least one assembly directory");
+        return false;
+    }
+
+    s_RuntimeState = new ScriptingRuntimeState();
+
+    for (size_t i = 0; i < assemblyDirectories.size(); ++i)
+        ConsolePrintf("Mono path[%d] = '%s'\n", int(i), assemblyDirectories[i].c_str());
+    ConsolePrintf("Mono config path = '%s'\n", configDirectory.c_str());
+
+    mono_set_dirs(assemblyDirectories[0].c_str(), configDirectory.c_str());
+
+    core::string joined;
+    for (size_t i = 0; i < assemblyDirectories.size(); ++i)
+    {
+        if (i != 0)
+            joined += ':';
+        joined += assemblyDirectories[i];
+    }
+    mono_set_assemblies_path(joined.c_str());
+
+    s_RuntimeState->platformDirectories = assemblyDirectories;
+
+    mono_config_parse(nullptr);
+    mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
+    ApplyJitOptions();
+
+    // Only the 4.x profile is installed here.
+    MonoDomain* domain = mono_jit_init_version("Velto Root Domain", "v4.0.30319");
+    if (domain == nullptr)
+    {
+        delete s_RuntimeState;
+        s_RuntimeState = nullptr;
+        return false;
+    }
+    s_RuntimeState->rootDomain = domain;
+    mono_thread_set_main(mono_thread_current());
+
+    RegisterRuntimeExtensionCalls();
+    RegisterEngineInternalCalls();
+    return true;
+}
+
+void CleanupScriptingRuntime()
+{
+    if (s_RuntimeState == nullptr)
+        return;
+
+    SetLogPreHook(nullptr);
+    mono_runtime_set_shutting_down();
+    // The thread-pool clean-up and the suspension of the other managed threads have no public
+    // entry in this runtime build: mono_jit_cleanup stops the runtime's threads itself.
+    mono_jit_cleanup(mono_get_root_domain());
+
+    delete s_RuntimeState;
+    s_RuntimeState = nullptr;
+    s_RuntimeWasShutDown = true;
+}
+
+void SetupScriptingSecurity()
+{
+    mono_security_set_core_clr_platform_callback(
+        [](const char* imagePath) -> mono_bool { return IsPlatformPath(imagePath) ? 1 : 0; });
+    // No security manager and no verifier: this runtime build runs without either, and has no
+    // public calls to choose them.
+    SetSocketSecurityEnabled(false);
+}
+
+bool IsPlatformPath(const char* imagePath)
+{
+    if (imagePath == nullptr)
+        return false;
+    core::string directory(imagePath);
+    for (char& c : directory)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    directory = GetParentPath(directory);
+
+    bool isPlatform = false;
+    if (s_RuntimeState != nullptr)
+    {
+        for (const core::string& platformDirectory : s_RuntimeState->platformDirectories)
+        {
+            if (platformDirectory == directory)
+            {
+                isPlatform = true;
+                break;
+            }
+        }
+    }
+    if (isPlatform)
+        ConsolePrintf("Platform assembly: %s (this message is harmless)\n", imagePath);
+    else
+        ConsolePrintf("Non platform assembly: %s (this message is harmless)\n", imagePath);
+    return isPlatform;
+}
+
+bool IsScriptingRuntimeInitialized()
+{
+    return s_RuntimeState != nullptr;
+}
+
+ScriptingDomainPtr GetScriptingRootDomain()
+{
+    return s_RuntimeState != nullptr ? s_RuntimeState->rootDomain : nullptr;
+}
+
+ScriptingDomainPtr GetCurrentScriptingDomain()
+{
+    return s_RuntimeState != nullptr ? mono_domain_get() : nullptr;
+}
+
+bool IsCurrentThreadAttachedToScriptingRuntime()
+{
+    return GetCurrentScriptingDomain() != nullptr;
+}
