@@ -19,8 +19,8 @@ public:
     // Views that are engine views answer true (VeltoView).
     virtual bool IsVeltoView() const { return false; }
 
-    // The layer follows the view's bounds and content scale.
-    GLESLayer* GetLayer() { return &m_Layer; }
+    // The layer, with the view's bounds and content scale.
+    GLESLayer* GetLayer();
     void SetContentScaleFactor(float scale) override;
     void LayoutSubviews() override;
 
@@ -45,6 +45,8 @@ public:
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
 
+    // The connection owns the view: for the main screen the application delegate's engine view
+    // (InitVeltoView), else a GLView or, without rendering, a plain view.
     DisplayConnection* CreateView(bool useForRendering) { return CreateView(useForRendering, true); }
     DisplayConnection* CreateView(bool useForRendering, bool showRightAway);
     void ShouldShowWindow(bool show);

@@ -101,7 +101,7 @@ bool DefaultShouldAutorotateToInterfaceOrientation(int orientation);
 unsigned DefaultSupportedInterfaceOrientations();
 bool DefaultShouldAutorotate();
 
-void AttemptRotationToDeviceOrientation();
+// AttemptRotationToDeviceOrientation is the view system's (Host/app/Views.h).
 
 // Root controllers, given the engine view. Before iOS 8.0 or with auto-rotation requested, the free
 // controller; else the one locked to the requested orientation; any other request fails the

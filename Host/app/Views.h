@@ -325,6 +325,7 @@ protected:
     virtual int OwnPreferredStatusBarStyle() const { return 0; }
 
 private:
+    friend class View;
     friend class Window;
     const ControllerClassMethods* FindInstalledMethods() const;
 
@@ -386,6 +387,10 @@ struct ViewSystemState
 };
 ViewSystemState& GetViewSystemState();
 void ResetViewSystemStateForTests();
+
+// A string array of the running bundle's Info.plist ("UISupportedInterfaceOrientations"); empty
+// when the key is missing or holds something else. Non-string elements are skipped.
+std::vector<std::string> GetBundleStringArray(const std::string& key);
 
 void SetAnimationsEnabled(bool enabled);
 bool AreAnimationsEnabled();

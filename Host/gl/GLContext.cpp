@@ -99,7 +99,7 @@ struct HeadlessContext
     EGLSurface surface = EGL_NO_SURFACE;
 };
 
-bool CreateEGLContext(EGLDisplay display, int apiLevel, HeadlessContext& out)
+bool CreateEGLContext(EGLDisplay display, int apiLevel, EGLContext shareWith, HeadlessContext& out)
 {
     if (!eglBindAPI(EGL_OPENGL_ES_API))
     {
@@ -127,7 +127,7 @@ bool CreateEGLContext(EGLDisplay display, int apiLevel, HeadlessContext& out)
 
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, apiLevel, EGL_CONTEXT_MINOR_VERSION, 0,
                                         EGL_NONE};
-    out.context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    out.context = eglCreateContext(display, config, shareWith, contextAttributes);
     if (out.context == EGL_NO_CONTEXT)
     {
         SetError(EGLErrorText("eglCreateContext"));
@@ -194,14 +194,25 @@ GLContext* GLContext::Create(const GLContextSettings& settings)
     context->m_Width = settings.width;
     context->m_Height = settings.height;
 
-    // Level 3 falls back to 2; level 2 stays 2.
+    // Level 3 falls back to 2; level 2 stays 2. A shared context has its partner's level and is
+    // always headless.
     bool created = false;
-    for (int level = settings.apiLevel; level >= 2 && !created; --level)
+    if (settings.shareWith)
+    {
+        if (!settings.shareWith->m_EGLContext)
+        {
+            delete context;
+            SetError("only headless contexts can share objects");
+            return nullptr;
+        }
+        created = context->CreateHeadless(settings.shareWith->m_APILevel, settings.shareWith->m_EGLContext);
+    }
+    for (int level = settings.apiLevel; !settings.shareWith && level >= 2 && !created; --level)
     {
         if (settings.window)
             created = context->CreateWindowed(level);
         if (!created)
-            created = context->CreateHeadless(level);
+            created = context->CreateHeadless(level, nullptr);
     }
     if (!created || !context->CreateBackBuffer())
     {
@@ -218,13 +229,13 @@ GLContext* GLContext::GetCurrent()
     return gCurrentContext;
 }
 
-bool GLContext::CreateHeadless(int apiLevel)
+bool GLContext::CreateHeadless(int apiLevel, void* shareWith)
 {
     EGLDisplay display = GetHeadlessDisplay();
     if (display == EGL_NO_DISPLAY)
         return false;
     HeadlessContext created;
-    if (!CreateEGLContext(display, apiLevel, created))
+    if (!CreateEGLContext(display, apiLevel, static_cast<EGLContext>(shareWith), created))
         return false;
     if (!eglMakeCurrent(display, created.surface, created.surface, created.context))
     {
@@ -399,6 +410,28 @@ void GLContext::Present()
     }
 #endif
     // Through the table the engine calls: a recording test sees the frame end.
+    GetGLDispatch().Flush();
+}
+
+void GLContext::PresentFramebuffer(GLuint framebuffer, int width, int height)
+{
+    GLDispatch& gl = m_HostDispatch;
+#if VELTO_HAVE_SDL2
+    if (m_Window)
+    {
+        int windowWidth = m_Width, windowHeight = m_Height;
+        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_Window), &windowWidth, &windowHeight);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.BlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_Window));
+        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        return;
+    }
+#endif
+    (void)width;
+    (void)height;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GetGLDispatch().Flush();
 }
 

@@ -67,7 +67,7 @@ public:
 
 private:
     GLContext();
-    bool CreateHeadless(int apiLevel);
+    bool CreateHeadless(int apiLevel, void* shareWith);
     bool CreateWindowed(int apiLevel);
     bool CreateBackBuffer();
     void DestroyBackBuffer();
