@@ -115,8 +115,8 @@ public:
     ScriptingArrayPtr GetRequiredComponents() const;
 
     // Calls.
-    // The method with no arguments on the instance; an exception is logged with this behaviour
-    // as context. False when it threw (or nothing was called).
+    // The method with no arguments on the instance, whatever the game object's state; an
+    // exception is logged with this behaviour as context. False only when it threw.
     bool CallMethodInactive(ScriptingMethodPtr method);
     bool CallMethodInactive(int slot) { return CallMethodInactive(GetMethod(slot)); }
     // A parameterless method of that name (static or instance, base classes included).

@@ -57,7 +57,7 @@ enum ScriptMethodSlot
     kScriptSlotFirstMessage = 21,
 };
 
-struct CStringLess
+struct MethodNameLess
 {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
@@ -69,7 +69,7 @@ class MonoScriptCache
 {
 public:
     // Owned copies of the names, ordered by strcmp.
-    typedef std::map<const char*, ScriptingMethodPtr, CStringLess> MethodsByName;
+    typedef std::map<const char*, ScriptingMethodPtr, MethodNameLess> MethodsByName;
     typedef DynamicArray<ScriptingMethodPtr> Methods;
 
     // Count 1 (the table's reference), kind -1, empty tables.

@@ -1,0 +1,160 @@
+#include "Runtime/Mono/MonoScript.h"
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+
+#include <vector>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/objects/PPtr.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/serialize/SerializeMacros.h"
+
+MonoScript::MonoScript(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_ExecutionOrder(0), m_PropertiesHash(0), m_ScriptCache(nullptr),
+      m_IsEditorScript(false)
+{
+}
+
+MonoScript::~MonoScript()
+{
+    BindCache(nullptr);
+}
+
+void MonoScript::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    if ((loadMode & 2) == 0)
+        Rebuild();
+}
+
+void MonoScript::OnLoadedOnLoaderThread()
+{
+    Rebuild();
+}
+
+void MonoScript::BindCache(MonoScriptCache* cache)
+{
+    if (cache != nullptr)
+        cache->AddRef();
+    MonoScriptCache* old = m_ScriptCache;
+    m_ScriptCache = cache;
+    if (old != nullptr)
+        old->Release();
+}
+
+void MonoScript::Init(ScriptingClassPtr klass)
+{
+    m_ClassName = klass != nullptr ? mono_class_get_name(klass) : "";
+    m_Namespace = klass != nullptr ? mono_class_get_namespace(klass) : "";
+    m_AssemblyName.clear();
+    if (klass != nullptr)
+    {
+        m_AssemblyName = mono_image_get_name(mono_class_get_image(klass));
+        m_AssemblyName += ".dll";
+    }
+    SetScriptText(core::string());
+    m_PropertiesHash = 0;
+    m_IsEditorScript = false;
+    if (ScriptingManager* manager = GetScriptingManagerIfExists())
+        manager->RegisterScript(this);
+}
+
+void MonoScript::Rebuild()
+{
+    MonoManager* manager = GetMonoManagerIfExists();
+    ScriptingClassPtr klass = nullptr;
+    if (manager != nullptr && !m_ClassName.empty())
+        klass = manager->FindClassInAssembly(m_ClassName.c_str(), m_Namespace.c_str(), m_AssemblyName.c_str());
+    BindCache(GetOrCreateScriptCache(klass, this));
+}
+
+core::string MonoScript::GetScriptFullClassName() const
+{
+    if (m_Namespace.empty())
+        return m_ClassName;
+    return m_Namespace + "." + m_ClassName;
+}
+
+void MonoScript::SetScriptNames(const core::string& className, const core::string& nameSpace,
+                                const core::string& assemblyName)
+{
+    m_ClassName = className;
+    m_Namespace = nameSpace;
+    m_AssemblyName = assemblyName;
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
+
+MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::CreateByClassID(MonoScript::GetClassIDStatic()));
+    if (script == nullptr)
+        return nullptr;
+    script->Reset();
+    script->Init(klass);
+    script->OnLoaded(kLoadModeCreatedFromCode);
+    return script;
+}
+
+MonoScript* CastToMonoScript(Object* object)
+{
+    return DynamicObjectCast<MonoScript>(object);
+}
+
+MonoScript* DereferenceMonoScriptPPtr(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    return CastToMonoScript(ResolveInstanceIDOfClass(instanceID, kClassIDObject));
+}
+
+namespace
+{
+// Walks the known scripts in id order; the first the predicate accepts wins.
+template <class Predicate> MonoScript* FindKnownScript(Predicate accepts)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (manager == nullptr)
+        return nullptr;
+    // A copy: resolving may load, and loading may register more scripts.
+    const std::vector<int> ids(manager->GetScripts().begin(), manager->GetScripts().end());
+    for (int id : ids)
+    {
+        MonoScript* script = DereferenceMonoScriptPPtr(id);
+        if (script != nullptr && accepts(*script))
+            return script;
+    }
+    return nullptr;
+}
+} // namespace
+
+MonoScript* FindScriptByClassName(const char* className)
+{
+    if (className == nullptr)
+        return nullptr;
+    return FindKnownScript([&](const MonoScript& script) { return script.GetScriptClassName() == className; });
+}
+
+MonoScript* FindScriptByFullName(const char* className, const char* nameSpace, const char* assemblyName)
+{
+    if (className == nullptr || nameSpace == nullptr || assemblyName == nullptr)
+        return nullptr;
+    return FindKnownScript([&](const MonoScript& script) {
+        return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+               script.GetAssemblyName() == assemblyName;
+    });
+}
+
+MonoScript* FindScriptForClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return FindKnownScript([&](const MonoScript& script) { return script.GetClass() == klass; });
+}
+
+void RegisterMonoScriptClass()
+{
+    AttachBuiltClass(MonoScript::GetClassIDStatic(), &DescribeBuiltClass<MonoScript>);
+}

@@ -1,0 +1,536 @@
+#include "Runtime/Mono/MonoScriptCache.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/Object.h"
+
+namespace
+{
+const uint32_t kScriptKeySeed = 0xd00dd00d;
+const int kScriptErrorMode = 2052;
+const char* const kScriptCacheLogFile = "Runtime/Mono/MonoScriptCache";
+const int kAbstractClassFlag = 0x80;
+
+const char* const kFixedSlotNames[kScriptSlotFirstMessage] = {
+    "Update",       "LateUpdate",     "FixedUpdate", "Awake",       "Start",
+    "Main",         "OnRenderObject", "OnEnable",    "OnDisable",   "OnDisableINTERNAL",
+    "Start",        "Main",           "OnRenderImage", "OnDrawGizmos", "OnGUI",
+    "OnValidate",   "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead",
+    "OnDidApplyAnimationProperties",
+};
+
+// The live caches by key hash; several entries of one hash are told apart by their key text.
+typedef std::multimap<uint32_t, MonoScriptCache*> ScriptCacheTable;
+ScriptCacheTable& GetScriptCacheTable()
+{
+    static ScriptCacheTable* table = new ScriptCacheTable();
+    return *table;
+}
+
+RPCRegistrationHook s_RPCRegistrationHook = nullptr;
+
+core::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+core::string Fmt(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char buffer[1024];
+    const int length = vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (length < 0)
+        return core::string();
+    if (size_t(length) < sizeof(buffer))
+        return core::string(buffer, size_t(length));
+    core::string text(size_t(length), '\0');
+    va_start(args, format);
+    vsnprintf(&text[0], size_t(length) + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+void LogScriptError(const core::string& text, const Object* owner)
+{
+    MonoManager* manager = GetMonoManagerIfExists();
+    LogMessage(text.c_str(), 0, kScriptCacheLogFile, 0, kScriptErrorMode,
+               owner != nullptr ? owner->GetInstanceID() : 0, manager != nullptr ? manager->GetInstanceID() : 0);
+}
+
+MonoMethodSignature* SignatureOf(ScriptingMethodPtr method)
+{
+    return (method != nullptr && method->method != nullptr) ? mono_method_signature(method->method) : nullptr;
+}
+
+int ParameterCount(ScriptingMethodPtr method)
+{
+    MonoMethodSignature* signature = SignatureOf(method);
+    return signature != nullptr ? int(mono_signature_get_param_count(signature)) : 0;
+}
+
+std::vector<MonoType*> ParameterTypes(ScriptingMethodPtr method)
+{
+    std::vector<MonoType*> types;
+    MonoMethodSignature* signature = SignatureOf(method);
+    if (signature == nullptr)
+        return types;
+    void* iterator = nullptr;
+    while (MonoType* type = mono_signature_get_params(signature, &iterator))
+        types.push_back(type);
+    return types;
+}
+
+MonoClass* ReturnClass(ScriptingMethodPtr method)
+{
+    MonoMethodSignature* signature = SignatureOf(method);
+    MonoType* type = signature != nullptr ? mono_signature_get_return_type(signature) : nullptr;
+    return type != nullptr ? mono_class_from_mono_type(type) : nullptr;
+}
+
+const char* NameOf(MonoClass* klass)
+{
+    return klass != nullptr ? mono_class_get_name(klass) : "";
+}
+
+bool IsSubclass(MonoClass* klass, MonoClass* base)
+{
+    return klass != nullptr && base != nullptr && mono_class_is_subclass_of(klass, base, 1);
+}
+
+bool IsGenericClass(MonoClass* klass)
+{
+    // An instance of a generic type has its own type code; a definition keeps the arity in its name.
+    if (mono_type_get_type(mono_class_get_type(klass)) == MONO_TYPE_GENERICINST)
+        return true;
+    const char* name = mono_class_get_name(klass);
+    return name != nullptr && std::strchr(name, '`') != nullptr;
+}
+
+// The engine class a script class stands for: the class itself or its nearest base that is mapped.
+int NativeClassIDOfScriptingClass(ScriptingManager& manager, MonoClass* klass)
+{
+    for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current))
+    {
+        if (current == manager.commonHandles.monoBehaviour || current == manager.commonHandles.scriptableObject)
+            return kClassIDMonoBehaviour;
+        const int classID = manager.ScriptingClassToClassID(current);
+        if (classID >= 0)
+            return classID;
+    }
+    return -1;
+}
+
+bool HasRPCAttribute(MonoMethod* method, MonoClass* attribute)
+{
+    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_method(method);
+    if (attributes == nullptr)
+        return false;
+    const bool has = mono_custom_attrs_has_attr(attributes, attribute) != 0;
+    mono_custom_attrs_free(attributes);
+    return has;
+}
+} // namespace
+
+MonoScriptCache::MonoScriptCache(ScriptingClassPtr klass, const core::string& key, uint32_t keyHash)
+    : m_RefCount(1), m_Class(klass), m_Methods(kMemDynamicArray), m_ScriptKind(kScriptKindNotInitialized),
+      m_KeyHash(keyHash), m_Key(key), m_SerializationInfo(nullptr), m_DestroySerializationInfo(nullptr)
+{
+}
+
+MonoScriptCache::~MonoScriptCache()
+{
+    Destroy();
+}
+
+void MonoScriptCache::Destroy()
+{
+    for (auto& entry : m_MethodsByName)
+        delete[] entry.first;
+    m_MethodsByName.clear();
+    if (m_SerializationInfo != nullptr && m_DestroySerializationInfo != nullptr)
+        m_DestroySerializationInfo(m_SerializationInfo);
+    m_SerializationInfo = nullptr;
+    m_Methods.Clear();
+}
+
+void MonoScriptCache::AddRef()
+{
+    m_RefCount.fetch_add(1);
+    RegisterScriptCache(this);
+}
+
+void MonoScriptCache::Release()
+{
+    const int count = m_RefCount.fetch_sub(1) - 1;
+    if (count <= 0)
+    {
+        // A cache still listed must not be left in the table.
+        ScriptCacheTable& table = GetScriptCacheTable();
+        auto range = table.equal_range(m_KeyHash);
+        for (auto it = range.first; it != range.second; ++it)
+        {
+            if (it->second == this)
+            {
+                table.erase(it);
+                break;
+            }
+        }
+        delete this;
+        return;
+    }
+    UnregisterScriptCache(this);
+}
+
+ScriptingMethodPtr MonoScriptCache::FindMethod(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    auto it = m_MethodsByName.find(name);
+    return it != m_MethodsByName.end() ? it->second : nullptr;
+}
+
+void MonoScriptCache::SetSerializationInfo(void* info, ScriptSerializationInfoDestroy destroy)
+{
+    if (m_SerializationInfo != nullptr && m_DestroySerializationInfo != nullptr && m_SerializationInfo != info)
+        m_DestroySerializationInfo(m_SerializationInfo);
+    m_SerializationInfo = info;
+    m_DestroySerializationInfo = destroy;
+}
+
+core::string MonoScriptCache::GetScriptKindMessage(int kind, const char* className)
+{
+    const char* name = (className != nullptr && className[0] != '\0') ? className : "Unknown";
+    switch (kind)
+    {
+    case kScriptKindNotInitialized:
+        return Fmt("The class named '%s' is not yet initialized!", name);
+    case kScriptKindNotDerived:
+        return Fmt("The class named '%s' is not derived from MonoBehaviour or ScriptableObject!", name);
+    case kScriptKindClassNotFound:
+        return Fmt("The class named '%s' does not exist!", name);
+    case kScriptKindAbstract:
+        return Fmt("The class named '%s' is abstract. The script class can't be abstract!", name);
+    case kScriptKindInterface:
+        return Fmt("The class named '%s' is an interface. The script can't be an interface!", name);
+    case kScriptKindGeneric:
+        return Fmt("The class named '%s' is generic. Generic MonoBehaviours are not supported!", name);
+    case kScriptKindMissing:
+        return "The referenced script on this Behaviour is missing!";
+    default:
+        return core::string();
+    }
+}
+
+core::string MonoScriptCache::MakeKey(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return "ClassNotFound";
+    return Fmt("%s:%s:%s", mono_image_get_name(mono_class_get_image(klass)), mono_class_get_namespace(klass),
+                        mono_class_get_name(klass));
+}
+
+uint32_t MonoScriptCache::HashKey(const core::string& key)
+{
+    return MurmurHash2A(key.c_str(), key.size(), kScriptKeySeed);
+}
+
+bool MonoScriptCache::CheckMethodSignature(ScriptingMethodPtr method, const char* className,
+                                           ScriptingClassPtr* expected, int count, const Object* owner)
+{
+    const char* methodName = mono_method_get_name(method->method);
+    const std::vector<MonoType*> parameters = ParameterTypes(method);
+    if (int(parameters.size()) != count)
+    {
+        const core::string header = Fmt("Script error (%s): %s.\n", className, methodName);
+        LogScriptError(Fmt("%sThe function must have exactly %i parameters.\n%s", header.c_str(), count,
+                                    "The function will be ignored."),
+                       owner);
+        return false;
+    }
+    MonoClass* objectClass = mono_get_object_class();
+    for (int i = 0; i < count; ++i)
+    {
+        MonoClass* parameterClass = mono_class_from_mono_type(parameters[i]);
+        if (parameterClass == objectClass || IsSubclass(expected[i], parameterClass))
+            continue;
+        core::string text = Fmt("Script error(%s): %s.\n", className, methodName);
+        text += "The function parameters have to be of type: ";
+        for (int j = 0; j < count; ++j)
+        {
+            if (j > 0)
+                text += " and ";
+            text += NameOf(expected[j]);
+        }
+        text += ".\nThe function will be ignored.";
+        LogScriptError(text, owner);
+        return false;
+    }
+    return true;
+}
+
+bool MonoScriptCache::MessageParameterMatches(const EngineMessageId& message, ScriptingMethodPtr method,
+                                              core::string& expectedTypeName)
+{
+    ScriptingManager& manager = GetScriptingManager();
+    const std::vector<MonoType*> parameters = ParameterTypes(method);
+    if (parameters.empty())
+        return false;
+    MonoClass* parameterClass = mono_class_from_mono_type(parameters[0]);
+    const int typeCode = mono_type_get_type(parameters[0]);
+    const int kind = message.parameterClassID;
+
+    if (message.scriptParameterTypeName != nullptr)
+    {
+        MonoManager* monoManager = GetMonoManagerIfExists();
+        MonoClass* named =
+            monoManager != nullptr ? monoManager->GetEngineClass(message.scriptParameterTypeName, true) : nullptr;
+        if (named != nullptr && parameterClass == named)
+            return true;
+        expectedTypeName = message.scriptParameterTypeName;
+    }
+    if (parameterClass == mono_get_object_class())
+        return true;
+
+    bool checkNative = true;
+    if (kind == kMessageParameterCollision2D)
+    {
+        expectedTypeName = "Collision2D";
+        if (parameterClass == manager.commonHandles.collision2D && parameterClass != nullptr)
+            return true;
+        checkNative = false;
+    }
+    else if (kind == kMessageParameterCollision)
+    {
+        expectedTypeName = "Collision";
+        if (parameterClass == manager.commonHandles.collision && parameterClass != nullptr)
+            return true;
+        checkNative = false;
+    }
+    if (checkNative && kind >= 0 && kind < kClassIDRangeCount && Object::FindClassInfo(kind) != nullptr)
+    {
+        const int nativeID = NativeClassIDOfScriptingClass(manager, parameterClass);
+        if (nativeID >= 0 && Object::IsDerivedFromClassID(nativeID, kind))
+            return true;
+        expectedTypeName = Object::GetClassNameByID(kind);
+    }
+    if (checkNative)
+    {
+        if (kind == kMessageParameterScriptObject)
+            return true;
+        if (kind == kMessageParameterBool && typeCode == MONO_TYPE_BOOLEAN)
+            return true;
+    }
+    return (kind == kMessageParameterFloat && typeCode == MONO_TYPE_R4) ||
+           (kind == kMessageParameterInt && typeCode == MONO_TYPE_I4);
+}
+
+void MonoScriptCache::Build(const Object* owner)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (m_Class == nullptr)
+    {
+        m_ScriptKind = kScriptKindMissing;
+        return;
+    }
+    if (manager == nullptr)
+        return;
+    const CommonScriptingHandles& handles = manager->commonHandles;
+    if ((mono_class_get_flags(m_Class) & kAbstractClassFlag) != 0)
+        m_ScriptKind = kScriptKindAbstract;
+    else if (IsGenericClass(m_Class))
+        m_ScriptKind = kScriptKindGeneric;
+    else if (IsSubclass(m_Class, handles.monoBehaviour))
+        m_ScriptKind = kScriptKindMonoBehaviour;
+    else if (IsSubclass(m_Class, handles.scriptableObject))
+        m_ScriptKind = kScriptKindScriptableObject;
+    else
+        m_ScriptKind = kScriptKindNotDerived;
+    if (m_ScriptKind < 0)
+        return;
+
+    // Derived methods come first, so they hide base methods of the same name.
+    std::vector<ScriptingMethodPtr> methods;
+    manager->GetMethodRegistry().GetMethods(m_Class, kScriptingMethodInstanceOnly, methods);
+    for (ScriptingMethodPtr method : methods)
+    {
+        if (method == nullptr || method->method == nullptr)
+            continue;
+        const char* name = mono_method_get_name(method->method);
+        if (m_MethodsByName.find(name) != m_MethodsByName.end())
+            continue;
+        const size_t length = std::strlen(name);
+        char* copy = new char[length + 1];
+        std::memcpy(copy, name, length + 1);
+        m_MethodsByName.insert(std::make_pair(copy, method));
+    }
+
+    const MessageDispatchTable* messages = GetMessageDispatchTablePtr();
+    const int messageCount = messages != nullptr ? messages->GetMessageCount() : 0;
+    m_Methods.ResizeFill(kScriptSlotFirstMessage + messageCount, nullptr);
+
+    const char* className = mono_class_get_name(m_Class);
+    for (int slot = 0; slot < kScriptSlotFirstMessage; ++slot)
+    {
+        const char* slotName = kFixedSlotNames[slot];
+        ScriptingMethodPtr method = FindMethod(slotName);
+        if (method == nullptr)
+            continue;
+        if (slot == kScriptSlotRenderImage)
+        {
+            ScriptingClassPtr expected[2] = {handles.renderTexture, handles.renderTexture};
+            m_Methods[slot] = CheckMethodSignature(method, className, expected, 2, owner) ? method : nullptr;
+            continue;
+        }
+        if (slot == kScriptSlotSerializeNetView)
+        {
+            ScriptingClassPtr expected[2] = {handles.bitStream, handles.networkMessageInfo};
+            const int count = ParameterCount(method) == 1 ? 1 : 2;
+            m_Methods[slot] = CheckMethodSignature(method, className, expected, count, owner) ? method : nullptr;
+            continue;
+        }
+        if (slot == kScriptSlotNetworkInstantiate)
+        {
+            ScriptingClassPtr expected[1] = {handles.networkMessageInfo};
+            m_Methods[slot] = CheckMethodSignature(method, className, expected, 1, owner) ? method : nullptr;
+            continue;
+        }
+        if (slot == kScriptSlotAudioFilterRead)
+        {
+            ScriptingClassPtr expected[2] = {handles.floatArray, handles.int32};
+            m_Methods[slot] = CheckMethodSignature(method, className, expected, 2, owner) ? method : nullptr;
+            continue;
+        }
+        if (ParameterCount(method) != 0)
+        {
+            LogScriptError(core::string("Script error (") + className + "): " + slotName + "() can not take parameters.",
+                           owner);
+            continue;
+        }
+        MonoClass* returnClass = ReturnClass(method);
+        if (returnClass != nullptr && returnClass == handles.iEnumerator)
+        {
+            if (slot == kScriptSlotStart || slot == kScriptSlotMain)
+                continue;
+            if (slot != kScriptSlotCoroutineStart && slot != kScriptSlotCoroutineMain)
+            {
+                LogScriptError(core::string("Script error (") + className + "): " + slotName +
+                                   "() can not be a coroutine.",
+                               owner);
+                continue;
+            }
+        }
+        m_Methods[slot] = method;
+    }
+
+    for (int id = 0; id < messageCount; ++id)
+    {
+        const EngineMessageId message = messages->GetMessage(id);
+        if (message.name == nullptr || !message.HasOption(EngineMessageId::kSendToScripts))
+            continue;
+        ScriptingMethodPtr method = FindMethod(message.name);
+        if (method == nullptr)
+            continue;
+        const int count = ParameterCount(method);
+        core::string reason;
+        bool accepted = false;
+        if (count == 0)
+            accepted = true;
+        else if (count >= 2)
+            reason = "The message must have 0 or 1 parameters.\n";
+        else if (message.parameterClassID == kMessageParameterNone && message.scriptParameterTypeName == nullptr)
+            reason = "The message may not have any parameters.\n";
+        else
+        {
+            core::string expected;
+            accepted = MessageParameterMatches(message, method, expected);
+            if (!accepted)
+                reason = "This message parameter has to be of type: " + expected + "\n";
+        }
+        if (accepted)
+            m_Methods[kScriptSlotFirstMessage + id] = method;
+        else
+            LogScriptError(core::string("Script error: ") + message.name + "\n" + reason + "The message will be ignored.",
+                           owner);
+    }
+
+    if (s_RPCRegistrationHook != nullptr && handles.rpcAttribute != nullptr)
+    {
+        for (const auto& entry : m_MethodsByName)
+        {
+            if (HasRPCAttribute(entry.second->method, handles.rpcAttribute))
+                s_RPCRegistrationHook(entry.first);
+        }
+    }
+}
+
+MonoScriptCache* GetOrCreateScriptCache(ScriptingClassPtr klass, const Object* owner)
+{
+    const core::string key = MonoScriptCache::MakeKey(klass);
+    const uint32_t hash = MonoScriptCache::HashKey(key);
+    if (MonoScriptCache* existing = FindScriptCache(hash, key))
+        return existing;
+    MonoScriptCache* cache = new MonoScriptCache(klass, key, hash);
+    RegisterScriptCache(cache);
+    cache->Build(owner);
+    return cache;
+}
+
+MonoScriptCache* FindScriptCache(uint32_t keyHash, const core::string& key)
+{
+    ScriptCacheTable& table = GetScriptCacheTable();
+    auto range = table.equal_range(keyHash);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second->GetKey() == key)
+            return it->second;
+    }
+    return nullptr;
+}
+
+void RegisterScriptCache(MonoScriptCache* cache)
+{
+    if (cache == nullptr || FindScriptCache(cache->GetKeyHash(), cache->GetKey()) != nullptr)
+        return;
+    GetScriptCacheTable().insert(std::make_pair(cache->GetKeyHash(), cache));
+}
+
+void UnregisterScriptCache(MonoScriptCache* cache)
+{
+    ScriptCacheTable& table = GetScriptCacheTable();
+    auto range = table.equal_range(cache->GetKeyHash());
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second != cache)
+            continue;
+        if (cache->GetRefCount() > 1)
+            return;
+        table.erase(it);
+        cache->Release();
+        return;
+    }
+}
+
+int GetScriptCacheCount()
+{
+    return int(GetScriptCacheTable().size());
+}
+
+void SetRPCRegistrationHook(RPCRegistrationHook hook)
+{
+    s_RPCRegistrationHook = hook;
+}

@@ -1,0 +1,186 @@
+// The script method cache: classification, the fixed slots and their form checks, the shared
+// caches and their table, and MonoScript binding.
+#include <gtest/gtest.h>
+
+#include <mono/metadata/class.h>
+
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/core/log/LogCapture.h"
+
+namespace
+{
+MonoClass* ScriptClass(const char* name)
+{
+    return mono_test::GetLoadedMonoManager().FindClassInImages("LifecycleScripts", name);
+}
+
+// The shared cache of the class, held for one test.
+struct BuiltCache
+{
+    explicit BuiltCache(const char* className)
+    {
+        MonoClass* klass = ScriptClass(className);
+        cache = GetOrCreateScriptCache(klass, nullptr);
+        cache->AddRef();
+    }
+    ~BuiltCache() { cache->Release(); }
+    MonoScriptCache* cache;
+};
+
+// Console entries with their level: mode 2052 prints at level 3 and names the cache's file.
+struct ConsoleEntries
+{
+    LogCapture capture;
+    bool HasScriptError(const std::string& text) const
+    {
+        for (const ConsoleLine& line : capture.Lines())
+        {
+            if (line.level == 3 && line.text.find(text) != std::string::npos &&
+                line.text.find("Filename: Runtime/Mono/MonoScriptCache") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST(MonoScriptCache, ClassifiesScriptKinds)
+{
+    const struct
+    {
+        const char* className;
+        int kind;
+    } cases[] = {
+        {"LifecycleProbe", kScriptKindMonoBehaviour}, {"DataAsset", kScriptKindScriptableObject},
+        {"AbstractScript", kScriptKindAbstract},      {"GenericScript`1", kScriptKindGeneric},
+        {"NotAScript", kScriptKindNotDerived},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(ScriptClass(c.className), nullptr) << c.className;
+        BuiltCache built(c.className);
+        EXPECT_EQ(built.cache->GetScriptKind(), c.kind) << c.className;
+        EXPECT_EQ(built.cache->GetMethods().Empty(), c.kind < 0) << c.className;
+    }
+    BuiltCache missing("NoSuchClass");
+    EXPECT_EQ(missing.cache->GetScriptKind(), kScriptKindMissing);
+    EXPECT_EQ(missing.cache->GetKey(), "ClassNotFound");
+    EXPECT_EQ(MonoScriptCache::GetScriptKindMessage(kScriptKindAbstract, ""),
+              "The class named 'Unknown' is abstract. The script class can't be abstract!");
+    EXPECT_EQ(MonoScriptCache::GetScriptKindMessage(kScriptKindMonoBehaviour, "A"), "");
+}
+
+TEST(MonoScriptCache, FixedSlotsFollowTheMethodForms)
+{
+    ConsoleEntries log;
+    {
+        BuiltCache probe("LifecycleProbe");
+        const MonoScriptCache& cache = *probe.cache;
+        for (int slot : {kScriptSlotUpdate, kScriptSlotLateUpdate, kScriptSlotFixedUpdate, kScriptSlotAwake,
+                         kScriptSlotStart, kScriptSlotOnEnable, kScriptSlotOnDisable, kScriptSlotCoroutineStart,
+                         kScriptSlotOnDestroy})
+            EXPECT_NE(cache.GetMethod(slot), nullptr) << slot;
+        EXPECT_EQ(cache.GetMethod(kScriptSlotMain), nullptr);
+        EXPECT_EQ(cache.GetMethod(kScriptSlotGUI), nullptr);
+        EXPECT_EQ(cache.GetMethod(kScriptSlotStart), cache.GetMethod(kScriptSlotCoroutineStart));
+    }
+    {
+        BuiltCache coroutineStart("CoroutineStart");
+        EXPECT_EQ(coroutineStart.cache->GetMethod(kScriptSlotStart), nullptr);
+        EXPECT_NE(coroutineStart.cache->GetMethod(kScriptSlotCoroutineStart), nullptr);
+        BuiltCache plainStart("PlainStart");
+        EXPECT_NE(plainStart.cache->GetMethod(kScriptSlotStart), nullptr);
+        EXPECT_NE(plainStart.cache->GetMethod(kScriptSlotCoroutineStart), nullptr);
+    }
+    EXPECT_EQ(log.capture.Text().find("Script error"), std::string::npos) << log.capture.Text();
+}
+
+TEST(MonoScriptCache, WrongFormsAreLoggedAsScriptErrors)
+{
+    ConsoleEntries log;
+    BuiltCache update("UpdateCoroutine");
+    EXPECT_EQ(update.cache->GetMethod(kScriptSlotUpdate), nullptr);
+    EXPECT_TRUE(log.HasScriptError("Script error (UpdateCoroutine): Update() can not be a coroutine."))
+        << log.capture.Text();
+
+    BuiltCache awake("AwakeWithParameter");
+    EXPECT_EQ(awake.cache->GetMethod(kScriptSlotAwake), nullptr);
+    EXPECT_TRUE(log.HasScriptError("Script error (AwakeWithParameter): Awake() can not take parameters."));
+
+    // RenderTexture derives from Texture: a base-class parameter accepts it.
+    BuiltCache textures("ImageOfTextures");
+    EXPECT_NE(textures.cache->GetMethod(kScriptSlotRenderImage), nullptr);
+    BuiltCache one("ImageOfOne");
+    EXPECT_EQ(one.cache->GetMethod(kScriptSlotRenderImage), nullptr);
+    EXPECT_TRUE(log.HasScriptError("Script error (ImageOfOne): OnRenderImage.\nThe function must have exactly 2 "
+                                   "parameters.\nThe function will be ignored."));
+}
+
+TEST(MonoScriptCache, DerivedMethodsHideBaseMethods)
+{
+    BuiltCache derived("DerivedScript");
+    ScriptingMethodPtr update = derived.cache->GetMethod(kScriptSlotUpdate);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(mono_method_get_class(update->method), ScriptClass("DerivedScript"));
+    EXPECT_NE(derived.cache->FindMethod("Shared"), nullptr);
+    EXPECT_EQ(derived.cache->FindMethod("shared"), nullptr);
+}
+
+TEST(MonoScriptCache, OneCachePerClassReleasedWithItsLastHolder)
+{
+    MonoClass* klass = ScriptClass("PlainStart");
+    const int before = GetScriptCacheCount();
+    MonoScript* first = CreateMonoScriptForClass(klass);
+    MonoScript* second = CreateMonoScriptForClass(klass);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetScriptCache(), nullptr);
+    EXPECT_EQ(first->GetScriptCache(), second->GetScriptCache());
+    EXPECT_EQ(first->GetScriptCache()->GetRefCount(), 3); // the table and the two scripts
+    EXPECT_EQ(first->GetAssemblyName(), "LifecycleScripts.dll");
+    EXPECT_EQ(first->GetScriptFullClassName(), "LifecycleScripts.PlainStart");
+    MonoScript* found = FindScriptForClass(klass);
+    EXPECT_TRUE(found == first || found == second);
+    EXPECT_EQ(GetScriptCacheCount(), before + 1);
+    DestroyObjectByInstanceID(first->GetInstanceID());
+    EXPECT_EQ(GetScriptCacheCount(), before + 1);
+    DestroyObjectByInstanceID(second->GetInstanceID());
+    EXPECT_EQ(GetScriptCacheCount(), before);
+}
+
+TEST(MonoScriptCache, EqualHashesWithDifferentKeysKeepTheirOwnCaches)
+{
+    // Two classes whose keys hash alike must not share a table entry: the key text decides.
+    MonoScriptCache* a = new MonoScriptCache(nullptr, "Image:Space:First", 1234u);
+    MonoScriptCache* b = new MonoScriptCache(nullptr, "Image:Space:Second", 1234u);
+    RegisterScriptCache(a);
+    RegisterScriptCache(b);
+    EXPECT_EQ(FindScriptCache(1234u, "Image:Space:First"), a);
+    EXPECT_EQ(FindScriptCache(1234u, "Image:Space:Second"), b);
+    EXPECT_EQ(FindScriptCache(1234u, "Image:Space:Third"), nullptr);
+    a->Release();
+    EXPECT_EQ(FindScriptCache(1234u, "Image:Space:First"), nullptr);
+    EXPECT_EQ(FindScriptCache(1234u, "Image:Space:Second"), b);
+    b->Release();
+    EXPECT_EQ(FindScriptCache(1234u, "Image:Space:Second"), nullptr);
+}
+
+TEST(MonoScript, MissingClassBindsTheMissingKind)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::CreateByClassID(kClassIDMonoScript));
+    ASSERT_NE(script, nullptr);
+    script->SetScriptNames("Nowhere", "LifecycleScripts", "LifecycleScripts.dll");
+    script->OnLoaded(kLoadModeFromFile);
+    EXPECT_EQ(script->GetClass(), nullptr);
+    EXPECT_EQ(script->GetScriptKind(), kScriptKindMissing);
+    // Bit 2 of the load mode leaves the binding alone.
+    script->SetScriptNames("PlainStart", "LifecycleScripts", "LifecycleScripts.dll");
+    script->OnLoaded(2);
+    EXPECT_EQ(script->GetScriptKind(), kScriptKindMissing);
+    script->OnLoaded(kLoadModeFromFile);
+    EXPECT_EQ(script->GetClass(), ScriptClass("PlainStart"));
+    DestroyObjectByInstanceID(script->GetInstanceID());
+}
