@@ -18,8 +18,10 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The player on the built Data folder, headless unless ARGS asks for a window (make run ARGS=--window).
+ARGS ?=
 run: build
-	@echo "Everything is built. The player executable does not exist yet, so there is nothing to run."
+	@$(BUILD)/app/Player $(ARGS)
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -name 'bench_*' -type f -perm -u+x | sort); do echo "== $$b"; "$$b"; done

@@ -44,6 +44,12 @@ int GetTargetFrameRateClamped();
 
 void FinishRendering();
 
+// Screen forwards.
+void ShellReportDrawableSize(int width, int height, int orientation);
+void ShellReportRenderingSize(int width, int height);
+// Prints "Requesting Resolution: WxH" and asks the screen manager for it, full screen, any rate.
+void ShellRequestResolution(unsigned width, unsigned height);
+
 // Render surfaces of the shell's GLES helpers: API levels 1 and 2 go to the ES 2 back end, every
 // other level to the ES 3 back end.
 RenderSurfaceBase* CreateColorRenderSurface(int apiLevel, RenderSurfaceBase* existing, unsigned texture,
@@ -70,12 +76,19 @@ int ShellActivateDisplay(int display);
 void* ShellGetDisplaySurface(int display);
 
 // Forwards.
+void ShellStartActivityIndicator();
+void ShellStopActivityIndicator();
 void ShellOnBannerClicked();
 void ShellOnBannerLoaded();
 void ShellOnInterstitialLoaded();
 int ShellGetMainGyroIndex();
 
 } // extern "C"
+
+// What the shell gives the engine before it starts: the player's start-up services (screen manager,
+// scripting runtime shut-down, frame-rate changes), the graphics-device factory and the device's
+// present. ShellInitNoGraphics installs them; tests that drive the controller without it call this.
+void InstallShellEngineServices();
 
 // The frame interval of a new display link for a target rate of 1 to 60: the whole part of
 // 60 / rate (60 gives 1, 45 gives 1, 25 gives 2, 7 gives 8).

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/VeltoViewController.h"
 #include "Host/app/Application.h"
 
 class DisplayConnection;
@@ -17,7 +18,8 @@ class VeltoView;
 class View;
 class ViewController;
 class Window;
-struct GfxDeviceStats;
+class GfxDeviceStats;
+struct GfxMainDisplayInfo;
 
 class VeltoAppController : public ApplicationDelegate
 {
@@ -67,11 +69,13 @@ public:
     virtual void ShouldAttachRenderDelegate() {}
     virtual void PreStartVelto() {}
 
-    VeltoView* veltoView() const { return _veltoView; }
-    View* rootView() const { return _rootView; }
-    ViewController* rootViewController() const { return _rootController; }
+    VeltoView* veltoView() const { return m_Views.veltoView; }
+    View* rootView() const { return m_Views.rootView; }
+    ViewController* rootViewController() const { return m_Views.rootController; }
     DisplayConnection* mainDisplay() const { return _mainDisplay; }
-    Window* window() const { return _window; }
+    Window* window() const { return m_Views.window; }
+    // The engine view, window, root view and root controller, as the orientation steps use them.
+    VeltoViewHierarchy& viewHierarchy() { return m_Views; }
     // The window always comes from the main display.
     void setWindow(Window*) {}
     RenderPluginDelegate* renderDelegate() const { return _renderDelegate; }
@@ -82,14 +86,14 @@ public:
     int GetPresentedFrameCount() const { return m_PresentedFrames; }
 
 private:
-    VeltoView* _veltoView = nullptr;
+    VeltoViewHierarchy m_Views;
     std::unique_ptr<DisplayLink> _displayLink;
-    Window* _window = nullptr;
-    View* _rootView = nullptr;
-    ViewController* _rootController = nullptr;
     DisplayConnection* _mainDisplay = nullptr;
     RenderPluginDelegate* _renderDelegate = nullptr;
     int m_PresentedFrames = 0;
+    // StartVelto runs once even when activations come twice before it ran.
+    bool m_StartScheduled = false;
+    bool m_Started = false;
 };
 
 // Shell flags, all false at start.
@@ -97,6 +101,7 @@ extern bool veltoAppReady;   // set by ShowGameUI, never cleared
 extern bool didResignActive; // set by WillResignActive, cleared by DidBecomeActive
 extern bool gfxInited;       // set by CallbackGfxInited, never cleared
 extern bool skipPresent;     // set around frames rendered without presenting
+void ResetShellFlagsForTests();
 
 // The shared application's delegate, or null when it is not a VeltoAppController.
 VeltoAppController* GetAppController();
@@ -109,6 +114,10 @@ Window* GetMainDisplayWindow();
 // resolution, the main display's context (made current). Gives its window, rendering size and API
 // level; false when the display could not give a context.
 bool InitMainDisplayForGraphics(Window** window, int* width, int* height, int* apiLevel);
+// The main display's context level, rendering size and framebuffer, for the graphics device.
+bool GetMainDisplayInfo(GfxMainDisplayInfo& info);
+// Writes the last presented frame to the host's "--screenshot" file, once, at exit.
+void WriteExitScreenshot();
 
 extern "C" {
 void ShellNotifyGfxInited();

@@ -1,5 +1,82 @@
-// Process entry; filled in with the shell's start-up.
-int main()
+// Process entry: the host's device and sandbox first (they exist before the process on the
+// device), then the shell's early set-up, the command line and the runtime registration, and the
+// application object with the controller until the application ends.
+#include <signal.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "Classes/ShellStartup.h"
+#include "Classes/VeltoAppController.h"
+#include "Host/app/Application.h"
+#include "Host/app/Bundle.h"
+#include "Host/app/Device.h"
+#include "Host/app/DisplayLink.h"
+#include "Host/app/HostOptions.h"
+#include "Host/app/Sandbox.h"
+#include "Host/app/UserDefaults.h"
+#include "Host/gl/GLESContext.h"
+#include "Runtime/core/files/ApplicationFolders.h"
+
+namespace
 {
-    return 0;
+// Its address is printed once the modules are registered.
+const char kRegisteredModulesMarker[] = "modules";
+const char kDefaultBundleIdentifier[] = "com.velto.player";
+
+bool SetUpHost(int argc, const char* const* argv)
+{
+    HostOptions& options = GetHostOptions();
+    std::string error;
+    if (!ParseHostOptions(argc, argv, options, error))
+    {
+        fprintf(stderr, "Player: %s\n", error.c_str());
+        return false;
+    }
+    if (!SetupSandbox(options.home, &error))
+    {
+        fprintf(stderr, "Player: the sandbox could not be made: %s\n", error.c_str());
+        return false;
+    }
+    Bundle& bundle = Bundle::Main();
+    if (!bundle.Load(GetExecutableFolder(), &error))
+        fprintf(stderr, "Player: %s; the bundle's settings take their defaults\n", error.c_str());
+
+    const std::string identifier = bundle.GetString("CFBundleIdentifier").value_or(kDefaultBundleIdentifier);
+    if (!SetStandardUserDefaultsLocation(GetSandboxHome(), identifier, &error))
+        fprintf(stderr, "Player: preferences stay in memory: %s\n", error.c_str());
+    SetApplicationFolders(bundle.GetPath().c_str(), GetSandboxDocumentsFolder().c_str(),
+                          GetSandboxCachesFolder().c_str());
+
+    // "--frames" runs the frames back to back.
+    SetDisplayLinksPaced(options.frames == 0);
+    const DeviceSettings& device = GetDeviceSettings();
+    GLESWindowSettings window;
+    window.window = options.window;
+    window.width = device.screenWidth;
+    window.height = device.screenHeight;
+    SetGLESWindowSettings(window);
+
+    InstallHostSignalHandlers();
+    AddHostExitObserver(&WriteExitScreenshot);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!SetUpHost(argc, argv))
+        return -1;
+
+    ShellEarlyInit();
+    if (ShellParseCommandLine(argc, argv) != 1)
+        return -1;
+    RegisterAotModules();
+    ShellSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kRegisteredModulesMarker));
+    signal(SIGPIPE, SIG_IGN);
+
+    VeltoAppController controller;
+    const int status = Application::Shared().Run(controller);
+    WriteExitScreenshot();
+    return status;
 }

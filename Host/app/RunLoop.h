@@ -37,6 +37,8 @@ public:
     void RemoveTimer(TimerID timer);
     void SetTimerInterval(TimerID timer, double interval);
     bool HasTimer(TimerID timer) const;
+    // Timers and pending performs.
+    size_t GetTimerCount() const { return m_Timers.size(); }
     // Runs fire once, delay seconds from now, in the default mode.
     void PerformAfterDelay(double delay, Callback fire);
 

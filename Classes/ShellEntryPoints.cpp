@@ -1,0 +1,428 @@
+#include "Classes/ShellEntryPoints.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Classes/ActivityIndicator.h"
+#include "Classes/ScreenManager.h"
+#include "Classes/VeltoAppController.h"
+#include "Host/app/Application.h"
+#include "Host/app/HostOptions.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/utility/PathNameUtility.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/gles/FramebufferGLES.h"
+#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
+#include "Runtime/gfx/gles/GraphicsCapsGLES.h"
+#include "Runtime/gfx/gles/RenderSurfaceGLES.h"
+#include "Runtime/platform/NativeEvents.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerPrefs.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/player/PlayerStartupServices.h"
+#include "Runtime/player/PlayerState.h"
+#include "Runtime/player/QualitySettings.h"
+#include "Classes/ShellStartup.h"
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+#include "Runtime/Mono/ScriptingRuntime.h"
+#endif
+
+namespace
+{
+// The class libraries of the installed runtime (mono/4.5/mscorlib.dll below it) and its
+// configuration; the game's own modules load from Data/Managed.
+const char kRuntimeLibraryFolder[] = "/usr/lib";
+const char kRuntimeConfigFolder[] = "/etc";
+
+void FailStartup(const char* message)
+{
+    ConsolePrintf("   %s\n", message);
+    HostExit(1);
+}
+
+// The player's start-up services as the shell provides them.
+class ShellPlayerStartupServices : public IPlayerStartupServices
+{
+public:
+    // The device is made by ShellInitGraphics before the engine's graphics half.
+    bool InitializeGfxDevice() override { return GfxDeviceExists(); }
+    void CreateEngineServices() override
+    {
+        if (GetScreenManagerPtr() == nullptr)
+            InitScreenManager();
+    }
+    void DestroyEngineServices() override { ReleaseScreenManager(); }
+    void SetMouseOnScreen(bool onScreen) override
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetMouseOnScreen(onScreen);
+    }
+    void SetCursorLockAllowed(bool allowed) override
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetCursorLockAllowed(allowed);
+    }
+    void SetShowCursor(bool show) override
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetShowCursor(show);
+    }
+    void SetLockCursor(bool lock) override
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->SetLockCursor(lock);
+    }
+    void OnTargetFrameRateChanged(int rate) override { ShellNotifyFramerateChange(rate); }
+    void ShutdownScriptingRuntime() override
+    {
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+        CleanupScriptingRuntime();
+#endif
+    }
+};
+
+ShellPlayerStartupServices s_StartupServices;
+
+// The graphics device's view of the main display: its context, size and framebuffer, and the
+// present that goes through the application delegate.
+class ShellDisplayShell : public GfxDisplayShell
+{
+public:
+    bool GetMainDisplay(GfxMainDisplayInfo& info) override { return GetMainDisplayInfo(info); }
+    void Present(const GfxDeviceStats&) override { ShellPresentFrame(); }
+};
+
+ShellDisplayShell s_DisplayShell;
+
+GfxDevice* CreateShellGfxDevice()
+{
+    return static_cast<GfxDevice*>(CreateGfxDeviceForMainDisplay());
+}
+} // namespace
+
+void InstallShellEngineServices()
+{
+    SetPlayerStartupServices(&s_StartupServices);
+    SetGfxDisplayShell(&s_DisplayShell);
+    SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
+}
+
+extern "C" {
+
+void ShellInitNoGraphics(const char* bundlePath)
+{
+    InstallShellEngineServices();
+    const core::string bundle = bundlePath != nullptr ? bundlePath : "";
+    const core::string dataFolder = JoinPath(bundle, "Data");
+    const core::string managedFolder = JoinPath(dataFolder, "Managed");
+
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+    const std::vector<core::string> assemblyFolders = {kRuntimeLibraryFolder, managedFolder};
+    if (!InitializeScriptingRuntime(assemblyFolders, kRuntimeConfigFolder))
+        return FailStartup("mono intialization failed");
+#else
+    (void)kRuntimeLibraryFolder;
+    (void)kRuntimeConfigFolder;
+    (void)managedFolder;
+#endif
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
+        return FailStartup("engine intialization failed");
+
+    ScreenManager& screen = GetScreenManager();
+    screen.ApplyAutorotationSettings();
+    const int orientation = GetPlayerSettings().defaultScreenOrientation;
+    // Setting 4 is auto-rotation.
+    if (orientation == 4)
+        screen.RequestOrientation(AutoRotation);
+    else
+        screen.RequestDefaultOrientation(orientation);
+}
+
+void ShellInitGraphics()
+{
+    if (!InitializeGfxDevice())
+        return FailStartup("gfx device intialization failed");
+    ShellNotifyGfxInited();
+    if (!PlayerInitEngineGraphics())
+        return FailStartup("gfx intialization failed");
+    // The sensors and the touch slots have no host layer in this build.
+}
+
+void ShellLoadApplication()
+{
+    PlayerLoadFirstScene();
+    if (GfxDeviceExists())
+        GetGfxDevice().BeginFrameStats();
+}
+
+void ShellProcessInput()
+{
+    if (PlayerGetPauseState() != kPlayerRunning)
+        return;
+    // Gyroscope samples and per-frame touches have no host layer in this build.
+}
+
+int ShellPlayerLoop()
+{
+    const int pauseState = PlayerGetPauseState();
+    if (pauseState != kPlayerRunning)
+        return pauseState;
+    PlayerLoop();
+    if (GetPlayerStartupServices().GetQuitRequested())
+    {
+        PlayerCleanup(true, true);
+        EngineStaticDestroy();
+        HostExit(0);
+    }
+    return 0;
+}
+
+void ShellPlayerLoopUnchecked()
+{
+    PlayerLoop();
+}
+
+void ShellPause(bool paused)
+{
+    PlayerSetPaused(paused ? kPlayerPaused : kPlayerRunning);
+    PlayerPrefs::Sync();
+}
+
+void ShellSetFocus(bool focused)
+{
+    PlayerSetFocus(focused);
+}
+
+void ShellCleanup()
+{
+    PlayerCleanup(true, true);
+    EngineStaticDestroy();
+}
+
+bool IsGLESAPIWanted(int apiLevel)
+{
+    if (apiLevel == 2)
+        return true;
+    // The host's "--gles 2" is a device without OpenGL ES 3.
+    if (apiLevel != 3 || GetHostOptions().glesLevel < 3)
+        return false;
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    const int wanted = settings != nullptr ? settings->targetGlesGraphics : -1;
+    return wanted > 1 || wanted == -1;
+}
+
+bool HasGLExtension(const char* name)
+{
+    return name != nullptr && QueryGLExtension(name);
+}
+
+bool UseColor32Bit()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings != nullptr && settings->use32BitDisplayBuffer;
+}
+
+bool UseDepth24Bit()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings != nullptr && settings->use24BitDepthBuffer;
+}
+
+bool UseOSAutorotation()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings != nullptr && settings->useOSAutorotation;
+}
+
+int GetTargetResolutionSetting()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings != nullptr ? settings->targetResolution : 0;
+}
+
+int GetActivityIndicatorStyleSetting()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings != nullptr ? settings->iosShowActivityIndicatorOnLoading : -1;
+}
+
+int GetAccelerometerFrequencySetting()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings != nullptr ? settings->accelerometerFrequency : 0;
+}
+
+int GetAntiAliasingSamples(int defaultSamples)
+{
+    int samples = defaultSamples;
+    if (const QualitySettings* quality = GetQualitySettingsOrNull())
+        samples = quality->GetCurrent().antiAliasing;
+    return samples < 0 ? 0 : (samples > 4 ? 4 : samples);
+}
+
+int GetTargetFrameRateClamped()
+{
+    const int rate = PlayerGetTargetFrameRate();
+    if (rate <= 0)
+        return 30;
+    return rate > 60 ? 60 : rate;
+}
+
+void FinishRendering()
+{
+    if (GfxDeviceExists())
+        GetGfxDevice().FinishRendering();
+}
+
+void ShellReportDrawableSize(int width, int height, int orientation)
+{
+    ReportDrawableSize(width, height, orientation);
+}
+
+void ShellReportRenderingSize(int width, int height)
+{
+    ReportRenderingSize(width, height);
+}
+
+void ShellRequestResolution(unsigned width, unsigned height)
+{
+    ConsolePrintf("Requesting Resolution: %ux%u\n", width, height);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestResolution(int(width), int(height), true, -1);
+}
+
+RenderSurfaceBase* CreateColorRenderSurface(int apiLevel, RenderSurfaceBase* existing, unsigned texture,
+                                            unsigned renderbuffer, int width, int height, bool is32Bit,
+                                            int samples, bool isBackBuffer)
+{
+    return CreateBackBufferColorSurface(apiLevel, existing, texture, renderbuffer, width, height, is32Bit, samples,
+                                        isBackBuffer);
+}
+
+RenderSurfaceBase* CreateDepthRenderSurface(int apiLevel, RenderSurfaceBase* existing, unsigned texture,
+                                            unsigned renderbuffer, int width, int height, bool is24Bit,
+                                            int samples, bool isBackBuffer)
+{
+    return CreateBackBufferDepthSurface(apiLevel, existing, texture, renderbuffer, width, height, is24Bit, samples,
+                                        isBackBuffer);
+}
+
+void DestroyColorRenderSurface(int apiLevel, RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        DeleteBackBufferSurface(apiLevel, surface);
+}
+
+void DestroyDepthRenderSurface(int apiLevel, RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        DeleteBackBufferSurface(apiLevel, surface);
+}
+
+void RegisterRenderSurfacesWithFramebuffer(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                           unsigned framebuffer)
+{
+    RegisterFramebuffer(apiLevel, color, depth, framebuffer);
+}
+
+bool SetRenderTargetForAPI(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    (void)apiLevel; // both back ends take render targets through the current device
+    if (!GfxDeviceExists() || color == nullptr)
+        return false;
+    RenderSurfaceHandle colorHandle(color);
+    GetGfxDevice().SetRenderTargets(1, &colorHandle, RenderSurfaceHandle(depth), 0, 0);
+    return true;
+}
+
+void* CreateGfxDeviceForMainDisplay()
+{
+    Window* window = nullptr;
+    int width = 0, height = 0, apiLevel = 0;
+    if (!InitMainDisplayForGraphics(&window, &width, &height, &apiLevel))
+        return nullptr;
+    GfxMainDisplayInfo info = {};
+    if (GetMainDisplayInfo(info))
+        GetGLDispatch().BindFramebuffer(GL_FRAMEBUFFER, info.framebuffer);
+    if (apiLevel == 3)
+        return CreateGfxDeviceGLES30();
+    if (apiLevel == 2)
+        return CreateGfxDeviceGLES20();
+    return nullptr;
+}
+
+void ShellPresentFrame()
+{
+    // The shell does not read the record; the device's counters stand for it.
+    const GfxDeviceStats* stats = GfxDeviceExists() ? &GetGfxDevice().GetFrameStats() : nullptr;
+    ShellNotifyPresent(stats);
+}
+
+void* ShellRenderSurfaceFromDevice(void* surface)
+{
+    return surface;
+}
+
+void* ShellRenderSurfaceToDevice(void* surface)
+{
+    return surface;
+}
+
+int ShellActivateDisplay(int)
+{
+    return 0;
+}
+
+void* ShellGetDisplaySurface(int)
+{
+    return nullptr;
+}
+
+void ShellStartActivityIndicator()
+{
+    StartLoadingIndicator();
+}
+
+void ShellStopActivityIndicator()
+{
+    StopLoadingIndicator();
+}
+
+void ShellOnBannerClicked()
+{
+    RaiseNativeEvent(kNativeEventBannerClicked);
+}
+
+void ShellOnBannerLoaded()
+{
+    RaiseNativeEvent(kNativeEventBannerLoaded);
+}
+
+void ShellOnInterstitialLoaded()
+{
+    RaiseNativeEvent(kNativeEventInterstitialLoaded);
+}
+
+int ShellGetMainGyroIndex()
+{
+    return 0;
+}
+
+} // extern "C"
+
+int FrameIntervalForTargetRate(int clampedRate)
+{
+    const int interval = clampedRate > 0 ? int(std::floor(60.0 / double(clampedRate))) : 1;
+    return interval < 1 ? 1 : interval;
+}
+
+int FrameIntervalForFramerateChange(int rate)
+{
+    if (rate < 1)
+        return 1;
+    const int interval = int(std::floor(60.0 / double(rate)));
+    return interval < 1 ? 1 : interval;
+}
