@@ -12,3 +12,4 @@ const InternalCallEntry* GetInternalCallTable(int& count);
 // One table per binding file.
 const InternalCallEntry* GetCoreInternalCalls(int& count);
 const InternalCallEntry* GetObjectQueryInternalCalls(int& count);
+const InternalCallEntry* GetScriptMessageInternalCalls(int& count);

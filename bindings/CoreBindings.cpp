@@ -160,7 +160,8 @@ const InternalCallEntry* GetCoreInternalCalls(int& count)
 const InternalCallEntry* GetInternalCallTable(int& count)
 {
     typedef const InternalCallEntry* (*TableFunction)(int&);
-    static const TableFunction kTables[] = {&GetCoreInternalCalls, &GetObjectQueryInternalCalls};
+    static const TableFunction kTables[] = {&GetCoreInternalCalls, &GetObjectQueryInternalCalls,
+                                            &GetScriptMessageInternalCalls};
     static const std::vector<InternalCallEntry> s_Joined = []
     {
         std::vector<InternalCallEntry> joined;

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMethodFactory_Mono.h"
+#include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/core/files/File.h"
@@ -452,4 +453,6 @@ void RegisterScriptingClasses()
     RegisterTextAssetClass();
     RegisterMonoScriptClass();
     RegisterMonoBehaviourClass();
+    // Coroutines and script messages plug into MonoBehaviour before the classes initialise.
+    InstallMonoBehaviourScriptHooks();
 }
