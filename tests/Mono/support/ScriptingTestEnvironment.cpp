@@ -80,6 +80,14 @@ LoadedManager& Loaded()
     }();
     return s_Loaded;
 }
+// Before the first test, so that a test may create engine objects before it asks for the manager.
+class ScriptingTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { Loaded(); }
+};
+
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingTestEnvironment);
 } // namespace
 
 bool EnsureScriptingRuntime()

@@ -2,7 +2,8 @@
 // The scripting runtime of the Mono test binary: started once per process (the runtime cannot be
 // started twice), with the engine's classes registered and a MonoManager that loaded the test
 // Data folder's Managed/: VeltoEngine.dll, then every test assembly (tests/Mono/managed/<Name>/).
-// Nothing cleans the runtime up before the process exits.
+// A global test environment loads it before the first test runs. Nothing cleans the runtime up
+// before the process exits.
 #include <vector>
 
 #include "Runtime/Mono/MonoManager.h"
