@@ -1,0 +1,278 @@
+// Coroutines: when each yield kind resumes, waiting on other coroutines and on operations, the stop
+// operations, and the managed finalizer's hand-back of a record.
+#include <thread>
+
+#include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ThreadAttach.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/serialize/AsyncOperation.h"
+#include "tests/Mono/ScriptMessageTestSupport.h"
+#include "tests/core/log/LogListenerCapture.h"
+
+namespace
+{
+using message_test::ScriptSceneTest;
+
+class CoroutineTest : public ScriptSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptSceneTest::SetUp();
+        owner = NewGameObject("Owner");
+        stepper = AddScript(*owner, "Stepper");
+        ASSERT_NE(stepper, nullptr);
+    }
+
+    MonoObject* Start(const char* method) { return Call(*stepper, "StartEnumerator", Text(method)); }
+
+    int CoroutineCount()
+    {
+        int count = 0;
+        CoroutineListNode& head = stepper->GetCoroutineList();
+        for (CoroutineListNode* node = head.next; node != nullptr && node != &head; node = node->next)
+            ++count;
+        return count;
+    }
+
+    void RunFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            RunFrame();
+    }
+
+    Velto::GameObject* owner = nullptr;
+    MonoBehaviour* stepper = nullptr;
+};
+
+// A load the test finishes by hand.
+class ManualOperation : public AsyncOperation
+{
+public:
+    bool IsDone() const override { return done; }
+    float GetProgress() const override { return done ? 1.0F : 0.0F; }
+    void Finish()
+    {
+        done = true;
+        InvokeCoroutine();
+    }
+    bool done = false;
+};
+
+MonoObject* WrapOperation(AsyncOperation& operation)
+{
+    MonoClass* klass = GetCommonScriptingHandles().asyncOperation;
+    MonoObject* managed = ScriptingObjectNew(klass);
+    AsyncOperation* pointer = &operation;
+    mono_field_set_value(managed, mono_class_get_field_from_name(klass, "m_Ptr"), &pointer);
+    return managed;
+}
+} // namespace
+
+TEST_F(CoroutineTest, YieldNullInUpdateResumesAfterUpdateOfTheNextFrame)
+{
+    MonoObject* name = Text("YieldNull");
+    SetField(*stepper, "startInUpdate", name);
+    RunFrames(3);
+    EXPECT_EQ(Trace(), "Update@1 a@1 Update@2 b@2 Update@3 c@3");
+    EXPECT_EQ(CoroutineCount(), 0);
+}
+
+TEST_F(CoroutineTest, CoroutineEndingInItsFirstStepReturnsNullAndLeavesNoRecord)
+{
+    EXPECT_EQ(Start("Finishes"), nullptr);
+    EXPECT_EQ(Trace(), "once@0");
+    EXPECT_EQ(CoroutineCount(), 0);
+}
+
+TEST_F(CoroutineTest, EachWaitKindResumesInItsPass)
+{
+    struct Case
+    {
+        const char* method;
+        float seconds;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"WaitSeconds", 0.0F, "Update@1 waited@1 Update@2 Update@3"}, // due at once, still next frame
+        {"WaitSeconds", 0.6F, "Update@1 Update@2 Update@3 waited@3"},
+        {"WaitFixed", 0.0F, "fixed@1 Update@1 Update@2 Update@3"},
+        {"WaitEndOfFrame", 0.0F, "Update@1 eof@1 Update@2 Update@3"},
+    };
+    for (const Case& c : cases)
+    {
+        ResetTrace();
+        float seconds = c.seconds;
+        SetField(*stepper, "seconds", &seconds);
+        EXPECT_NE(Start(c.method), nullptr) << c.method;
+        RunFrames(3);
+        EXPECT_EQ(Trace(), c.trace) << c.method << " " << c.seconds;
+        EXPECT_EQ(CoroutineCount(), 0);
+    }
+}
+
+TEST_F(CoroutineTest, WaiterResumesWhenTheOtherEndsAndASecondWaiterEnds)
+{
+    LogListenerCapture log;
+    Start("Outer");
+    Start("SecondWaiter");
+    EXPECT_TRUE(log.Contains("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
+                             "can wait for another coroutine!"));
+    RunFrames(2);
+    EXPECT_EQ(Trace(), "inner0@0 Update@1 inner1@1 outer@1 Update@2");
+    EXPECT_EQ(CoroutineCount(), 0);
+}
+
+TEST_F(CoroutineTest, YieldingAFinishedCoroutineContinuesInTheSameStep)
+{
+    Start("WaitOnFinished");
+    RunFrames(3);
+    EXPECT_EQ(Trace(), "inner0@0 Update@1 inner1@1 Update@2 before@2 after@2 Update@3");
+    EXPECT_EQ(CoroutineCount(), 0);
+}
+
+TEST_F(CoroutineTest, StopByNameCancelsThePendingStepOfALaterCoroutine)
+{
+    LogListenerCapture log;
+    Start("Looping");
+    MonoObject* coroutine = StartCoroutineByName(*stepper, "Named", Box(mono_get_int32_class(), 5));
+    EXPECT_NE(coroutine, nullptr);
+    StopCoroutineByName(*stepper, "Named");
+    RunFrames(2);
+    EXPECT_EQ(Trace(), "loop@0 named0@0 Update@1 loop@1 Update@2 loop@2");
+    EXPECT_EQ(CoroutineCount(), 1);
+    EXPECT_FALSE(log.Contains("Coroutine continue failure"));
+
+    Call(*stepper, "StartKept");
+    Call(*stepper, "StopKept");
+    EXPECT_EQ(CoroutineCount(), 1);
+    StopAllCoroutines(*stepper);
+    EXPECT_EQ(CoroutineCount(), 0);
+    EXPECT_EQ(GetDelayedCallManager().HasDelayedCall(PPtr<Object>(stepper), &Coroutine::ContinueCoroutine), false);
+}
+
+TEST_F(CoroutineTest, StopByHandleLetsThePendingStepFindNoOwner)
+{
+    LogListenerCapture log;
+    MonoObject* name = Text("Looping");
+    SetField(*stepper, "startInUpdate", name);
+    RunFrame();
+    Call(*stepper, "StopHandle");
+    EXPECT_EQ(CoroutineCount(), 0);
+    RunFrames(2);
+    EXPECT_EQ(Trace(), "Update@1 loop@1 Update@2 Update@3");
+    EXPECT_TRUE(log.Contains("Coroutine continue failure"));
+}
+
+TEST_F(CoroutineTest, DeactivationStopsEveryCoroutineForGood)
+{
+    Start("Looping");
+    Start("Outer");
+    owner->SetActive(false);
+    EXPECT_EQ(CoroutineCount(), 0);
+    owner->SetActive(true);
+    RunFrames(2);
+    EXPECT_EQ(Trace(), "loop@0 inner0@0 Update@1 Update@2");
+
+    owner->SetActive(false);
+    LogListenerCapture log;
+    EXPECT_EQ(StartCoroutineManaged(*stepper, Call(*stepper, "Looping")), nullptr);
+    EXPECT_TRUE(log.Contains("Coroutine couldn't be started because the the game object 'Owner' is inactive!"));
+    EXPECT_EQ(StartCoroutineByName(*stepper, "Looping", nullptr), nullptr);
+    EXPECT_TRUE(log.Contains("Coroutine 'Looping' couldn't be started because the the game object 'Owner' is inactive!"));
+    owner->SetActive(true);
+    EXPECT_EQ(StartCoroutineByName(*stepper, "Missing", nullptr), nullptr);
+    EXPECT_TRUE(log.Contains("Coroutine 'Missing' couldn't be started!"));
+}
+
+TEST_F(CoroutineTest, ExceptionInAStepEndsTheCoroutineAndIsLogged)
+{
+    LogListenerCapture log;
+    Start("ThrowsLater");
+    EXPECT_EQ(CoroutineCount(), 1);
+    RunFrame();
+    EXPECT_TRUE(log.Contains("step failed"));
+    EXPECT_EQ(CoroutineCount(), 0);
+}
+
+TEST_F(CoroutineTest, AsyncOperationResumesOnCompletionAndOnlyOneCoroutineWaitsOnIt)
+{
+    LogListenerCapture log;
+    ManualOperation* operation = new ManualOperation();
+    MonoObject* managed = WrapOperation(*operation);
+    Call(*stepper, "StartEnumerator", Text("Looping")); // keeps the frame lines apart from the waits
+    ScriptingInvocation first(mono_object_get_class(stepper->GetInstance()), "YieldOperation");
+    first.object = stepper->GetInstance();
+    first.arguments.AddObject(managed);
+    StartCoroutineManaged(*stepper, first.Invoke());
+    EXPECT_TRUE(operation->HasCoroutineCallback());
+    EXPECT_EQ(operation->GetRetainCount(), 2);
+
+    // A second coroutine yielding the same operation is told so and resumes next frame.
+    StartCoroutineManaged(*stepper, first.Invoke());
+    EXPECT_TRUE(log.Contains("This asynchronous operation is already being yielded from another coroutine. An "
+                             "asynchronous operation can only be yielded once."));
+    RunFrame();
+    EXPECT_EQ(Trace(), "loop@0 Update@1 loop@1 operation@1");
+
+    CallStatic("Trace", "Clear"); // the clock keeps its frame
+    operation->Finish();
+    EXPECT_EQ(Trace(), "operation@0");
+    EXPECT_EQ(operation->GetRetainCount(), 1);
+
+    // Already done: next frame.
+    CallStatic("Trace", "Clear"); // the clock keeps its frame
+    StartCoroutineManaged(*stepper, first.Invoke());
+    EXPECT_EQ(Trace(), "");
+    RunFrame();
+    EXPECT_EQ(Trace(), "Update@2 loop@2 operation@2");
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, StoppingAnOperationWaitUnhooksTheOperation)
+{
+    ManualOperation* operation = new ManualOperation();
+    ScriptingInvocation yield(mono_object_get_class(stepper->GetInstance()), "YieldOperation");
+    yield.object = stepper->GetInstance();
+    yield.arguments.AddObject(WrapOperation(*operation));
+    StartCoroutineManaged(*stepper, yield.Invoke());
+    StopAllCoroutines(*stepper);
+    EXPECT_FALSE(operation->HasCoroutineCallback());
+    EXPECT_EQ(operation->GetRetainCount(), 1);
+    operation->Finish(); // nothing left to resume or release
+    EXPECT_EQ(Trace(), "");
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, FinalizerHandBackIsQueuedAndTheMainThreadReleasesNextFrame)
+{
+    MonoObject* running = Start("Looping");
+    MonoObject* finished = Start("Inner");
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(finished, nullptr);
+    Coroutine* runningRecord = GetCoroutineRecord(running);
+    RunFrame(); // Inner ends; its record stays for its managed object
+
+    // The managed finalizer's call, made on another attached thread as the runtime's finalizer does.
+    MonoMethod* release = mono_class_get_method_from_name(GetCommonScriptingHandles().coroutine, "ReleaseCoroutine", 0);
+    ASSERT_NE(release, nullptr);
+    std::thread finalizer([&] {
+        ScriptingThreadAttachScope attach(GetScriptingRootDomain());
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(release, running, nullptr, &exception);
+        mono_runtime_invoke(release, finished, nullptr, &exception);
+        mono_runtime_invoke(release, finished, nullptr, &exception); // once only
+    });
+    finalizer.join();
+    EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 2);
+    EXPECT_EQ(GetCoroutineRecord(running), nullptr);
+    EXPECT_TRUE(runningRecord->m_IsReferencedByMono != 0); // untouched off the main thread
+
+    RunFrame();
+    EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 0);
+    EXPECT_EQ(runningRecord->m_IsReferencedByMono, 0);
+    EXPECT_EQ(CoroutineCount(), 1);
+    StopAllCoroutines(*stepper);
+    EXPECT_EQ(CoroutineCount(), 0);
+}

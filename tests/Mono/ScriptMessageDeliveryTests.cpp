@@ -1,0 +1,48 @@
+// Registered engine messages delivered into script behaviours through the script handler.
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "tests/Mono/ScriptMessageTestSupport.h"
+
+namespace
+{
+using message_test::ScriptSceneTest;
+
+class ScriptMessageDeliveryTest : public ScriptSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptSceneTest::SetUp();
+        ASSERT_TRUE(IsMessageDispatchTableFrozen());
+        target = NewGameObject("Target");
+        receiver = AddScript(*target, "Receiver");
+        ASSERT_NE(receiver, nullptr);
+    }
+
+    Velto::GameObject* target = nullptr;
+    MonoBehaviour* receiver = nullptr;
+};
+} // namespace
+
+TEST_F(ScriptMessageDeliveryTest, PayloadKindsReachTheHandlerAndDisabledDropsOnlyFlaggedMessages)
+{
+    MessageData paused = MessageData::FromBool(true);
+    target->DispatchMessage(kOnApplicationPause, paused);
+    MessageData level = MessageData::FromInt(5);
+    target->DispatchMessage(kOnLevelWasLoaded, level);
+    target->DispatchMessage(kOnWillRenderObject);
+
+    receiver->SetEnabled(false);
+    MessageData resumed = MessageData::FromBool(false);
+    target->DispatchMessage(kOnApplicationPause, resumed); // still delivered
+    target->DispatchMessage(kOnWillRenderObject);          // dropped while disabled
+    EXPECT_EQ(Trace(), "pause true@0 level 5@0 render@0 pause false@0");
+    EXPECT_TRUE(target->WillHandleMessage(kOnApplicationPause));
+    EXPECT_FALSE(target->WillHandleMessage(kOnTransformChildrenChanged));
+}
+
+TEST_F(ScriptMessageDeliveryTest, HandlerReturningAnEnumeratorStartsACoroutine)
+{
+    target->DispatchMessage(kOnApplicationQuit);
+    RunFrame();
+    EXPECT_EQ(Trace(), "quit0@0 quit1@1");
+}
