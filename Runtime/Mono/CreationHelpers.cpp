@@ -62,6 +62,15 @@ ScriptingObjectPtr MonoAddComponentWithType(GameObject& gameObject, ScriptingObj
 
     const int gameObjectID = gameObject.GetInstanceID();
     core::string error;
+    if (classID < 0)
+    {
+        // Said the way the add by name says it, rather than naming an empty class.
+        error = FormatString("Can't add component because class '%s' doesn't exist!",
+                             ScriptingClassGetName(klass))
+                    .c_str();
+        LogAddFailure(error, gameObjectID);
+        return nullptr;
+    }
     Component* component = AddComponent(gameObject, classID, scriptClass, &error);
     if (component == nullptr)
     {
