@@ -7,6 +7,8 @@
 #include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/audio/IAudio.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -46,6 +48,15 @@ public:
         LoadAdditiveLevelObjects(levelPath, queue);
     }
     void ActivateMainDataLevel(ObjectAwakeQueue& queue) override { LoadFirstSceneObjects(queue); }
+
+    // The loading thread runs script code (field transfers) in the main thread's domain.
+    void* GetCurrentScriptDomain() override { return GetCurrentScriptingDomain(); }
+    void AttachThreadToScriptDomain(void* domain) override
+    {
+        if (domain != nullptr)
+            ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(domain));
+    }
+    void DetachThreadFromScriptDomain() override { ScriptingThreadDetach(); }
 };
 
 PlayerPreloadServices s_PlayerPreloadServices;

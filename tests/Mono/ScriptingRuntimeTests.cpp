@@ -6,6 +6,11 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Runtime/Mono/RuntimeExtensions.h"
@@ -120,5 +125,39 @@ TEST(ScriptingRuntimeTest, SocketSecurityIsOffAfterTheReload)
     EXPECT_TRUE(Environment_get_SocketSecurityEnabled());
     SetupScriptingSecurity();
     EXPECT_FALSE(Environment_get_SocketSecurityEnabled());
+}
+// A process starts the runtime once: the shutdown runs in a child process of this binary.
+TEST(ScriptingRuntimeTest, CleanupShutsTheRuntimeDownForGood)
+{
+    if (getenv("VELTO_MONO_CLEANUP_CHILD") != nullptr)
+    {
+        ASSERT_TRUE(IsScriptingRuntimeInitialized());
+        CleanupScriptingRuntime();
+        EXPECT_FALSE(IsScriptingRuntimeInitialized());
+        EXPECT_EQ(nullptr, GetScriptingRootDomain());
+        EXPECT_EQ(nullptr, GetCurrentScriptingDomain());
+        CleanupScriptingRuntime();
+        mono_test::MonoLogCapture log;
+        EXPECT_FALSE(InitializeScriptingRuntime({core::string("/usr/lib")}, core::string("/etc")));
+        EXPECT_EQ(1, log.CountLog(0, "The scripting runtime cannot be started again after its shutdown"));
+        return;
+    }
+
+    char executable[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    ASSERT_GT(length, 0);
+    const std::string command = std::string("VELTO_MONO_CLEANUP_CHILD=1 '") + executable +
+                                "' --gtest_filter=ScriptingRuntimeTest.CleanupShutsTheRuntimeDownForGood 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, child);
+    std::string output;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), child)) > 0)
+        output.append(buffer, read);
+    const int status = pclose(child);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << output;
+    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
 }
 } // namespace

@@ -14,6 +14,9 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/player/PlayerLoopServices.h"
+#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/serialize/PreloadManager.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
 namespace
@@ -180,5 +183,29 @@ TEST_F(ThreadAttachTest, TheGuardAttachesOffTheMainThreadOnly)
     EXPECT_TRUE(inside);
     EXPECT_FALSE(worker.IsAttached());
     EXPECT_FALSE(worker.Detach());
+}
+// The player's loading thread attaches to the domain the main thread hands it, and detaches at
+// its end.
+TEST_F(ThreadAttachTest, ThePlayersLoadingThreadAttachesToTheMainThreadsDomain)
+{
+    InstallPlayerPreloadServices();
+    IPreloadServices& services = GetPreloadServices();
+    void* domain = services.GetCurrentScriptDomain();
+    EXPECT_EQ(static_cast<void*>(GetScriptingRootDomain()), domain);
+
+    Worker loader;
+    loader.Run([&] { services.AttachThreadToScriptDomain(domain); });
+    EXPECT_TRUE(loader.IsAttached());
+    loader.Run([&] { services.DetachThreadFromScriptDomain(); });
+    EXPECT_FALSE(loader.IsAttached());
+    // Without a domain nothing is attached, and the detach at the end is harmless.
+    loader.Run([&] { services.AttachThreadToScriptDomain(nullptr); });
+    EXPECT_FALSE(loader.IsAttached());
+    loader.Run([&] { services.DetachThreadFromScriptDomain(); });
+    bool unattachedDomain = true;
+    loader.Run([&] { unattachedDomain = services.GetCurrentScriptDomain() == nullptr; });
+    EXPECT_TRUE(unattachedDomain);
+    SetPreloadServices(nullptr);
+    SetPlayerLoopServices(nullptr);
 }
 } // namespace
