@@ -41,6 +41,13 @@ inline int& ClockFrame()
     return s_Frame;
 }
 
+// The trace counts frames from here; the clock itself never goes back.
+inline int& TraceFrameBase()
+{
+    static int s_Base = 0;
+    return s_Base;
+}
+
 inline MonoClass* ScriptClass(const char* name)
 {
     return mono_test::GetLoadedMonoManager().FindClassInImages("MessageScripts", name);
@@ -120,7 +127,7 @@ protected:
     {
         ++ClockFrame();
         ClockTime() += 0.25;
-        SetTraceFrame(ClockFrame());
+        SetTraceFrame(ClockFrame() - TraceFrameBase());
         DelayedCallManager& calls = GetDelayedCallManager();
         calls.Update(kRunStartupFrame);
         GetFixedBehaviourManager().Update();
@@ -135,7 +142,7 @@ protected:
     // An empty trace, counting frames from 0 again.
     static void ResetTrace()
     {
-        ClockFrame() = 0;
+        TraceFrameBase() = ClockFrame();
         CallStatic("Trace", "Clear");
     }
 
