@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/ActivityIndicator.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/VeltoAppController.h"
 #include "Host/app/Application.h"
@@ -26,7 +27,13 @@
 #include "Runtime/player/QualitySettings.h"
 #include "Classes/ShellStartup.h"
 #if VELTO_HAVE_SCRIPTING_RUNTIME
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #endif
 
 namespace
@@ -109,8 +116,7 @@ void InstallShellEngineServices()
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
 }
 
-extern "C" {
-
+// C linkage comes from the declarations.
 void ShellInitNoGraphics(const char* bundlePath)
 {
     InstallShellEngineServices();
@@ -298,16 +304,16 @@ RenderSurfaceBase* CreateColorRenderSurface(int apiLevel, RenderSurfaceBase* exi
                                             unsigned renderbuffer, int width, int height, bool is32Bit,
                                             int samples, bool isBackBuffer)
 {
-    return CreateBackBufferColorSurface(apiLevel, existing, texture, renderbuffer, width, height, is32Bit, samples,
-                                        isBackBuffer);
+    return CreateBackBufferColorSurface(apiLevel, existing, texture, renderbuffer, width, height, is32Bit,
+                                        samples, isBackBuffer);
 }
 
 RenderSurfaceBase* CreateDepthRenderSurface(int apiLevel, RenderSurfaceBase* existing, unsigned texture,
                                             unsigned renderbuffer, int width, int height, bool is24Bit,
                                             int samples, bool isBackBuffer)
 {
-    return CreateBackBufferDepthSurface(apiLevel, existing, texture, renderbuffer, width, height, is24Bit, samples,
-                                        isBackBuffer);
+    return CreateBackBufferDepthSurface(apiLevel, existing, texture, renderbuffer, width, height, is24Bit,
+                                        samples, isBackBuffer);
 }
 
 void DestroyColorRenderSurface(int apiLevel, RenderSurfaceBase* surface)
@@ -381,6 +387,31 @@ void* ShellGetDisplaySurface(int)
     return nullptr;
 }
 
+void UpdateDisplayListInVelto()
+{
+    RaiseNativeEvent(kNativeEventDisplayListChanged);
+    std::vector<Screen*> connected;
+    for (Screen* screen : Screen::GetScreens())
+    {
+        if (DisplayAvailable(screen))
+            connected.push_back(screen);
+    }
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+    MonoManager* manager = GetMonoManagerIfExists();
+    // The script side of the display list is optional in the engine module.
+    MonoClass* display = manager != nullptr ? manager->GetEngineClass("Display", true) : nullptr;
+    if (display == nullptr)
+        return;
+    MonoArray* handles = NewScriptingArray(mono_get_intptr_class(), int(connected.size()));
+    if (handles == nullptr)
+        return;
+    for (size_t i = 0; i < connected.size(); ++i)
+        GetScriptingArrayElement<void*>(handles, int(i)) = connected[i];
+    void* arguments[] = {handles};
+    CallStaticMethod(display, "RecreateDisplayList", arguments);
+#endif
+}
+
 void ShellStartActivityIndicator()
 {
     StartLoadingIndicator();
@@ -410,8 +441,6 @@ int ShellGetMainGyroIndex()
 {
     return 0;
 }
-
-} // extern "C"
 
 int FrameIntervalForTargetRate(int clampedRate)
 {

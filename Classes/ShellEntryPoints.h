@@ -60,8 +60,8 @@ RenderSurfaceBase* CreateDepthRenderSurface(int apiLevel, RenderSurfaceBase* exi
                                             int samples, bool isBackBuffer);
 void DestroyColorRenderSurface(int apiLevel, RenderSurfaceBase* surface);
 void DestroyDepthRenderSurface(int apiLevel, RenderSurfaceBase* surface);
-void RegisterRenderSurfacesWithFramebuffer(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth,
-                                           unsigned framebuffer);
+void RegisterRenderSurfacesWithFramebuffer(int apiLevel, RenderSurfaceBase* color,
+                                           RenderSurfaceBase* depth, unsigned framebuffer);
 bool SetRenderTargetForAPI(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
 // The graphics device's services.

@@ -335,7 +335,8 @@ void VeltoAppController::CreateViewHierarchy()
     PresentSplash(m_Views.window);
 
     const std::optional<int64_t> style = Bundle::Main().GetInteger("Velto_LoadingActivityIndicatorStyle");
-    View* parent = SplashScreen::Instance() != nullptr ? static_cast<View*>(SplashScreen::Instance()) : m_Views.window;
+    View* parent =
+        SplashScreen::Instance() != nullptr ? static_cast<View*>(SplashScreen::Instance()) : m_Views.window;
     PresentActivityIndicator(parent, style ? int(*style) : -1);
 }
 
@@ -468,8 +469,7 @@ void WriteExitScreenshot()
         ConsolePrintf("The screenshot could not be written: %s\n", error.c_str());
 }
 
-extern "C" {
-
+// C linkage comes from the declarations.
 void ShellNotifyGfxInited()
 {
     if (VeltoAppController* controller = GetAppController())
@@ -487,5 +487,3 @@ void ShellNotifyFramerateChange(int targetFrameRate)
     if (VeltoAppController* controller = GetAppController())
         controller->CallbackFramerateChange(targetFrameRate);
 }
-
-} // extern "C"

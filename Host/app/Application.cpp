@@ -21,7 +21,8 @@ const char* const kAppWillResignActiveNotificationName = "UIApplicationWillResig
 const char* const kAppDidEnterBackgroundNotificationName = "UIApplicationDidEnterBackgroundNotification";
 const char* const kAppWillEnterForegroundNotificationName = "UIApplicationWillEnterForegroundNotification";
 const char* const kAppWillTerminateNotificationName = "UIApplicationWillTerminateNotification";
-const char* const kAppDidReceiveMemoryWarningNotificationName = "UIApplicationDidReceiveMemoryWarningNotification";
+const char* const kAppDidReceiveMemoryWarningNotificationName =
+    "UIApplicationDidReceiveMemoryWarningNotification";
 
 namespace
 {
@@ -86,10 +87,12 @@ int Application::Run(ApplicationDelegate& delegate, const LaunchOptions& options
     m_Delegate = &delegate;
     m_State = kApplicationInactive;
     RunLoop& runLoop = RunLoop::Main();
-    runLoop.AddSource([this] {
-        DispatchPostedEvents();
-        PollWindowEvents(*this);
-    });
+    runLoop.AddSource(
+        [this]
+        {
+            DispatchPostedEvents();
+            PollWindowEvents(*this);
+        });
 
     if (!delegate.DidFinishLaunching(options))
     {
@@ -161,12 +164,12 @@ void Application::HandleEvent(HostEvent event)
     case kHostEventTerminate:
         m_State = kApplicationNotRunning;
         delegate->WillTerminate();
-            Notify(kAppWillTerminateNotificationName);
+        Notify(kAppWillTerminateNotificationName);
         RunLoop::Main().Stop(0);
         break;
     case kHostEventMemoryWarning:
         delegate->DidReceiveMemoryWarning();
-            Notify(kAppDidReceiveMemoryWarningNotificationName);
+        Notify(kAppDidReceiveMemoryWarningNotificationName);
         break;
     default:
         break;

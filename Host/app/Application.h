@@ -28,13 +28,17 @@ public:
 
 // The system notifications the application posts, with itself as object, right after the
 // delegate's method of the same step has run.
-extern const char* const kAppDidFinishLaunchingNotificationName;      // "UIApplicationDidFinishLaunchingNotification"
-extern const char* const kAppDidBecomeActiveNotificationName;         // "UIApplicationDidBecomeActiveNotification"
-extern const char* const kAppWillResignActiveNotificationName;        // "UIApplicationWillResignActiveNotification"
-extern const char* const kAppDidEnterBackgroundNotificationName;      // "UIApplicationDidEnterBackgroundNotification"
-extern const char* const kAppWillEnterForegroundNotificationName;     // "UIApplicationWillEnterForegroundNotification"
-extern const char* const kAppWillTerminateNotificationName;           // "UIApplicationWillTerminateNotification"
-extern const char* const kAppDidReceiveMemoryWarningNotificationName; // "UIApplicationDidReceiveMemoryWarningNotification"
+extern const char* const
+    kAppDidFinishLaunchingNotificationName;                   // "UIApplicationDidFinishLaunchingNotification"
+extern const char* const kAppDidBecomeActiveNotificationName; // "UIApplicationDidBecomeActiveNotification"
+extern const char* const kAppWillResignActiveNotificationName; // "UIApplicationWillResignActiveNotification"
+extern const char* const
+    kAppDidEnterBackgroundNotificationName; // "UIApplicationDidEnterBackgroundNotification"
+extern const char* const
+    kAppWillEnterForegroundNotificationName;                // "UIApplicationWillEnterForegroundNotification"
+extern const char* const kAppWillTerminateNotificationName; // "UIApplicationWillTerminateNotification"
+extern const char* const
+    kAppDidReceiveMemoryWarningNotificationName; // "UIApplicationDidReceiveMemoryWarningNotification"
 
 enum ApplicationState
 {

@@ -17,9 +17,7 @@ bool GetDisplayLinksPaced()
     return s_DisplayLinksPaced.load();
 }
 
-DisplayLink::DisplayLink(RunLoop::Callback tick) : m_Tick(std::move(tick)), m_Paced(GetDisplayLinksPaced())
-{
-}
+DisplayLink::DisplayLink(RunLoop::Callback tick) : m_Tick(std::move(tick)), m_Paced(GetDisplayLinksPaced()) {}
 
 DisplayLink::~DisplayLink()
 {

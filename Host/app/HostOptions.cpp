@@ -99,7 +99,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         if (bad)
         {
-            error = std::string("bad value for ") + option + (value != nullptr ? std::string(": '") + value + "'" : ": missing");
+            error = std::string("bad value for ") + option +
+                    (value != nullptr ? std::string(": '") + value + "'" : ": missing");
             return false;
         }
     }

@@ -32,12 +32,14 @@ void NotificationCenter::Post(const Notification& notification)
     std::vector<ObserverID> targets;
     for (const Entry& entry : m_Entries)
     {
-        if (entry.name == notification.name && (entry.object == nullptr || entry.object == notification.object))
+        if (entry.name == notification.name &&
+            (entry.object == nullptr || entry.object == notification.object))
             targets.push_back(entry.id);
     }
     for (ObserverID id : targets)
     {
-        auto it = std::find_if(m_Entries.begin(), m_Entries.end(), [id](const Entry& entry) { return entry.id == id; });
+        auto it = std::find_if(m_Entries.begin(), m_Entries.end(),
+                               [id](const Entry& entry) { return entry.id == id; });
         if (it == m_Entries.end())
             continue;
         std::shared_ptr<Observer> observer = it->observer;

@@ -36,9 +36,9 @@ RunLoop::TimerID RunLoop::AddTimer(double interval, bool repeats, RunLoopMode mo
 
 void RunLoop::RemoveTimer(TimerID timer)
 {
-    m_Timers.erase(std::remove_if(m_Timers.begin(), m_Timers.end(),
-                                  [timer](const Timer& t) { return t.id == timer; }),
-                   m_Timers.end());
+    m_Timers.erase(
+        std::remove_if(m_Timers.begin(), m_Timers.end(), [timer](const Timer& t) { return t.id == timer; }),
+        m_Timers.end());
 }
 
 void RunLoop::SetTimerInterval(TimerID timer, double interval)

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Host/app/Application.h"
+#include "Host/app/Bundle.h"
+#include "Host/app/Device.h"
+#include "Host/app/DisplayLink.h"
+#include "Host/app/HostOptions.h"
+#include "Host/app/NotificationCenter.h"
+#include "Host/app/RunLoop.h"
+#include "Host/app/Sandbox.h"
+
+namespace
+{
+std::string MakeTempFolder()
+{
+    char pattern[] = "/tmp/velto-shell-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    return folder != nullptr ? folder : "";
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void RemoveTree(const std::string& path)
+{
+    if (!path.empty())
+        (void)system(("rm -rf '" + path + "'").c_str());
+}
+
+TEST(RunLoopTest, TimersFireOnlyInTheirModeExceptCommonOnes)
+{
+    RunLoop loop;
+    std::vector<std::string> fired;
+    loop.AddTimer(0.0, true, kRunLoopDefaultMode, [&] { fired.push_back("default"); });
+    loop.AddTimer(0.0, true, kRunLoopCommonModes, [&] { fired.push_back("common"); });
+    loop.AddTimer(0.0, true, kRunLoopTrackingMode, [&] { fired.push_back("tracking"); });
+
+    loop.RunOnce(kRunLoopTrackingMode, 0.0);
+    EXPECT_EQ((std::vector<std::string>{"common", "tracking"}), fired);
+    fired.clear();
+    loop.RunOnce(kRunLoopDefaultMode, 0.0);
+    EXPECT_EQ((std::vector<std::string>{"default", "common"}), fired);
+}
+
+TEST(RunLoopTest, APerformRunsOnTheNextTurnOnceAndTimersCanBeRemovedWhileFiring)
+{
+    RunLoop loop;
+    int performs = 0, ticks = 0;
+    RunLoop::TimerID tick = 0;
+    loop.PerformAfterDelay(0.0, [&] { ++performs; });
+    tick = loop.AddTimer(0.0, true, kRunLoopCommonModes,
+                         [&]
+                         {
+                             if (++ticks == 2)
+                                 loop.RemoveTimer(tick);
+                         });
+    EXPECT_EQ(0, performs);
+    for (int i = 0; i < 4; ++i)
+        loop.RunOnce(kRunLoopDefaultMode, 0.0);
+    EXPECT_EQ(1, performs);
+    EXPECT_EQ(2, ticks);
+    EXPECT_FALSE(loop.HasTimer(tick));
+}
+
+TEST(RunLoopTest, StopEndsRunWithItsStatusAndSourcesArePolledEachTurn)
+{
+    RunLoop loop;
+    int polls = 0;
+    loop.AddSource([&] { ++polls; });
+    loop.AddTimer(0.0, true, kRunLoopDefaultMode,
+                  [&]
+                  {
+                      if (polls == 3)
+                          loop.Stop(7);
+                  });
+    EXPECT_EQ(7, loop.Run());
+    EXPECT_EQ(3, polls);
+    EXPECT_FALSE(loop.RunOnce(kRunLoopDefaultMode, 0.0));
+    loop.Reset();
+    EXPECT_TRUE(loop.RunOnce(kRunLoopDefaultMode, 0.0));
+}
+
+TEST(DisplayLinkTest, UnpacedTicksEveryTurnAndTheIntervalIsAtLeastOne)
+{
+    RunLoop loop;
+    int ticks = 0;
+    DisplayLink link([&] { ++ticks; });
+    link.SetPaced(false);
+    link.SetFrameInterval(0);
+    EXPECT_EQ(1, link.GetFrameInterval());
+    link.SetFrameInterval(3);
+    EXPECT_EQ(3, link.GetFrameInterval());
+    link.AddToRunLoop(loop, kRunLoopCommonModes);
+    for (int i = 0; i < 5; ++i)
+        loop.RunOnce(i % 2 == 0 ? kRunLoopDefaultMode : kRunLoopTrackingMode, 0.0);
+    EXPECT_EQ(5, ticks);
+    EXPECT_EQ(5u, link.GetTickCount());
+
+    link.Invalidate();
+    loop.RunOnce(kRunLoopDefaultMode, 0.0);
+    EXPECT_EQ(5, ticks);
+}
+
+TEST(DisplayLinkTest, APacedLinkWaitsForTheRefresh)
+{
+    RunLoop loop;
+    int ticks = 0;
+    DisplayLink link([&] { ++ticks; });
+    link.SetPaced(true);
+    link.SetFrameInterval(60); // one tick a second
+    link.AddToRunLoop(loop, kRunLoopCommonModes);
+    loop.RunOnce(kRunLoopDefaultMode, 0.0);
+    EXPECT_EQ(0, ticks);
+}
+
+struct RecordingDelegate : ApplicationDelegate
+{
+    std::vector<std::string> calls;
+    bool launches = true;
+    std::vector<HostEvent> script; // posted one per activation turn
+
+    bool DidFinishLaunching(const LaunchOptions&) override
+    {
+        calls.push_back("launch");
+        return launches;
+    }
+    void DidBecomeActive() override { calls.push_back("active"); }
+    void WillResignActive() override { calls.push_back("resign"); }
+    void DidEnterBackground() override { calls.push_back("background"); }
+    void WillEnterForeground() override { calls.push_back("foreground"); }
+    void WillTerminate() override { calls.push_back("terminate"); }
+    void DidReceiveMemoryWarning() override { calls.push_back("memory"); }
+};
+
+class ApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RunLoop::Main().Reset();
+        Application::Shared().ResetForTests();
+    }
+    void TearDown() override
+    {
+        RunLoop::Main().Reset();
+        Application::Shared().ResetForTests();
+        NotificationCenter::Default().RemoveAllObservers();
+    }
+};
+
+TEST_F(ApplicationTest, HostEventsMoveTheDelegateThroughItsStatesAndTerminateEndsRun)
+{
+    RecordingDelegate delegate;
+    std::vector<std::string> notifications;
+    for (const char* name : {kAppDidBecomeActiveNotificationName, kAppWillResignActiveNotificationName,
+                             kAppWillTerminateNotificationName})
+        NotificationCenter::Default().AddObserver(
+            name, &Application::Shared(), [&](const Notification& n) { notifications.push_back(n.name); });
+    // Posted before Run: applied on the first turn, after the launch and the first activation.
+    const HostEvent events[] = {kHostEventResignActive,    kHostEventResignActive,    kHostEventBecomeActive,
+                                kHostEventEnterBackground, kHostEventEnterForeground, kHostEventBecomeActive,
+                                kHostEventMemoryWarning,   kHostEventTerminate,       kHostEventBecomeActive};
+    for (HostEvent event : events)
+        PostHostEvent(event);
+
+    EXPECT_EQ(0, Application::Shared().Run(delegate));
+    EXPECT_EQ((std::vector<std::string>{"launch", "active", "resign", "active", "resign", "background",
+                                        "foreground", "active", "memory", "terminate"}),
+              delegate.calls);
+    EXPECT_EQ(kApplicationNotRunning, Application::Shared().GetState());
+    EXPECT_EQ(6u, notifications.size());
+    EXPECT_EQ("UIApplicationWillTerminateNotification", notifications.back());
+}
+
+TEST_F(ApplicationTest, AFailedLaunchReturnsOneWithoutActivating)
+{
+    RecordingDelegate delegate;
+    delegate.launches = false;
+    EXPECT_EQ(1, Application::Shared().Run(delegate));
+    EXPECT_EQ((std::vector<std::string>{"launch"}), delegate.calls);
+}
+
+TEST_F(ApplicationTest, HostExitUnderAHookStopsTheLoopWithTheStatusAndTellsObservers)
+{
+    static int s_Status = -1;
+    static int s_Observed = 0;
+    SetHostExitHook([](int status) { s_Status = status; });
+    AddHostExitObserver([] { ++s_Observed; });
+    RecordingDelegate delegate;
+    RunLoop::Main().AddTimer(0.0, false, kRunLoopDefaultMode, [] { HostExit(3); });
+    EXPECT_EQ(3, Application::Shared().Run(delegate));
+    SetHostExitHook(nullptr);
+    EXPECT_EQ(3, s_Status);
+    EXPECT_EQ(1, s_Observed);
+}
+
+TEST(NotificationCenterTest, ObserversFilterBySenderAndMayRemoveThemselvesWhileDelivered)
+{
+    NotificationCenter center;
+    int a = 0, b = 0, any = 0;
+    int senderA = 0, senderB = 0;
+    NotificationCenter::ObserverID self = 0;
+    center.AddObserver("n", &senderA, [&](const Notification&) { ++a; });
+    self = center.AddObserver("n", nullptr,
+                              [&](const Notification&)
+                              {
+                                  ++any;
+                                  center.RemoveObserver(self);
+                              });
+    center.AddObserver("n", &senderB,
+                       [&](const Notification& n)
+                       {
+                           ++b;
+                           EXPECT_EQ("x", n.userInfo.at("url"));
+                       });
+    Notification notification;
+    notification.name = "n";
+    notification.object = &senderB;
+    notification.userInfo["url"] = "x";
+    center.Post(notification);
+    center.Post(notification);
+    center.Post("n", &senderA);
+    center.Post("other", &senderA);
+    EXPECT_EQ(1, a);
+    EXPECT_EQ(2, b);
+    EXPECT_EQ(1, any);
+}
+
+TEST(BundleTest, InfoPlistValuesByTypeAndMissingOrBrokenFiles)
+{
+    const std::string folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    Bundle bundle;
+    EXPECT_TRUE(bundle.Load(folder));
+    EXPECT_FALSE(bundle.HasKey("UIStatusBarHidden"));
+
+    std::ofstream(folder + "/Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>UIStatusBarHidden</key><false/><key>UIStatusBarStyle</"
+           "key><string>UIStatusBarStyleBlackOpaque</string>"
+           "<key>Velto_LoadingActivityIndicatorStyle</key><integer>-1</integer><key>Count</key><integer>2</"
+           "integer>"
+           "</dict></plist>\n";
+    std::string error;
+    ASSERT_TRUE(bundle.Load(folder, &error)) << error;
+    EXPECT_EQ(folder, bundle.GetPath());
+    EXPECT_EQ(false, bundle.GetBool("UIStatusBarHidden"));
+    EXPECT_EQ("UIStatusBarStyleBlackOpaque", bundle.GetString("UIStatusBarStyle"));
+    EXPECT_EQ(-1, bundle.GetInteger("Velto_LoadingActivityIndicatorStyle"));
+    EXPECT_EQ(2, bundle.GetInteger("Count"));
+    EXPECT_EQ(0, bundle.GetInteger("UIStatusBarHidden"));
+    EXPECT_FALSE(bundle.GetString("Count").has_value());
+    EXPECT_FALSE(bundle.GetBool("Missing").has_value());
+
+    std::ofstream(folder + "/Info.plist") << "not a property list";
+    EXPECT_FALSE(bundle.Load(folder, &error));
+    EXPECT_NE(std::string::npos, error.find("Info.plist")) << error;
+    EXPECT_FALSE(bundle.HasKey("UIStatusBarStyle"));
+    RemoveTree(folder);
+}
+
+TEST(SandboxTest, TheHomeGetsItsFourFoldersAndAFileInTheWayKeepsThePreviousSandbox)
+{
+    const std::string folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string error;
+    ASSERT_TRUE(SetupSandbox(folder + "/home/", &error)) << error;
+    EXPECT_EQ(folder + "/home", GetSandboxHome());
+    for (const std::string& part : {GetSandboxDocumentsFolder(), GetSandboxCachesFolder(),
+                                    GetSandboxPreferencesFolder(), GetSandboxTemporaryFolder()})
+        EXPECT_TRUE(IsFolder(part)) << part;
+    EXPECT_EQ(folder + "/home/Library/Preferences", GetSandboxPreferencesFolder());
+
+    std::ofstream(folder + "/blocked") << "file";
+    EXPECT_FALSE(SetupSandbox(folder + "/blocked", &error));
+    EXPECT_NE(std::string::npos, error.find("blocked")) << error;
+    EXPECT_EQ(folder + "/home", GetSandboxHome());
+    RemoveTree(folder);
+}
+
+TEST(HostOptionsTest, OptionsAndDeviceSettingsAreReadBesideTheEngineFlags)
+{
+    ResetDeviceSettings();
+    const char* argv[] = {"Player",
+                          "-batchmode",
+                          "--home",
+                          "/tmp/h",
+                          "--frames=10",
+                          "--gles",
+                          "2",
+                          "--window",
+                          "--screenshot",
+                          "shot.png",
+                          "--system-version",
+                          "7.1",
+                          "--device-model=iPad3,1",
+                          "--screen",
+                          "640x960@2",
+                          "-automated"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(int(sizeof(argv) / sizeof(argv[0])), argv, options, error)) << error;
+    EXPECT_EQ("/tmp/h", options.home);
+    EXPECT_EQ(10, options.frames);
+    EXPECT_EQ(2, options.glesLevel);
+    EXPECT_TRUE(options.window);
+    EXPECT_EQ("shot.png", options.screenshot);
+    const DeviceSettings& device = GetDeviceSettings();
+    EXPECT_EQ("7.1", device.systemVersion);
+    EXPECT_EQ("iPad3,1", device.model);
+    EXPECT_EQ(640, device.screenWidth);
+    EXPECT_EQ(960, device.screenHeight);
+    EXPECT_FLOAT_EQ(2.0f, device.screenScale);
+    EXPECT_FLOAT_EQ(320.0f, device.ScreenWidthPoints());
+    ResetDeviceSettings();
+}
+
+TEST(HostOptionsTest, BadValuesAreRefusedAndChangeNothing)
+{
+    ResetDeviceSettings();
+    const std::vector<std::vector<const char*>> cases = {
+        {"Player", "--frames", "0"},
+        {"Player", "--frames", "ten"},
+        {"Player", "--frames"},
+        {"Player", "--gles", "1"},
+        {"Player", "--home="},
+        {"Player", "--screen", "750x1334@9"},
+        {"Player", "--screen", "0x10@1"},
+        {"Player", "--screen", "750x"},
+        {"Player", "--system-version", "beta"},
+    };
+    for (const std::vector<const char*>& args : cases)
+    {
+        HostOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseHostOptions(int(args.size()), args.data(), options, error)) << args[1];
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(0, options.frames);
+        EXPECT_EQ(3, options.glesLevel);
+    }
+    EXPECT_EQ(750, GetDeviceSettings().screenWidth);
+    EXPECT_EQ("8.1", GetDeviceSettings().systemVersion);
+}
+
+TEST(DeviceTest, VersionStringsCompareNumerically)
+{
+    EXPECT_EQ(0, CompareVersionStrings("8.1", "8.1.0"));
+    EXPECT_GT(CompareVersionStrings("8.1.2", "8.1"), 0);
+    EXPECT_GT(CompareVersionStrings("10.0", "8.2"), 0);
+    EXPECT_LT(CompareVersionStrings("7.1", "8.0"), 0);
+    EXPECT_GT(CompareVersionStrings("4.10", "4.9"), 0);
+}
+
+TEST(DeviceTest, ScreenSettings)
+{
+    int w = 0, h = 0;
+    float s = 0.0f;
+    EXPECT_TRUE(ParseScreenSetting("1024x768", w, h, s));
+    EXPECT_EQ(1024, w);
+    EXPECT_EQ(768, h);
+    EXPECT_FLOAT_EQ(1.0f, s);
+    EXPECT_TRUE(ParseScreenSetting("750x1334@2", w, h, s));
+    EXPECT_FLOAT_EQ(2.0f, s);
+    for (const char* bad :
+         {"", "x", "750x1334@", "750x1334@0", "-1x5", "750*1334", "750x1334@2x", "99999x10"})
+        EXPECT_FALSE(ParseScreenSetting(bad, w, h, s)) << bad;
+}
+} // namespace

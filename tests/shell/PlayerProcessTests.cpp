@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The built Player on the built Data folder, run as a child process with its own sandbox.
+namespace
+{
+struct PlayerRun
+{
+    int status = -1000; // exit status, or -signal
+    std::string output; // standard output and standard error together
+};
+
+double Now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+class PlayerProcess
+{
+public:
+    PlayerProcess(const std::string& executable, const std::vector<std::string>& args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(executable.c_str()));
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(executable.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        m_Output = fds[0];
+    }
+    ~PlayerProcess()
+    {
+        if (m_Pid > 0 && !m_Done)
+        {
+            kill(m_Pid, SIGKILL);
+            Finish(10.0);
+        }
+        if (m_Output >= 0)
+            close(m_Output);
+    }
+
+    // Reads until the text appears, the output ends or the time is up.
+    bool WaitFor(const std::string& text, double seconds)
+    {
+        const double end = Now() + seconds;
+        while (m_Run.output.find(text) == std::string::npos)
+        {
+            if (!ReadSome(end - Now()))
+                return m_Run.output.find(text) != std::string::npos;
+        }
+        return true;
+    }
+
+    void Signal(int signal) { kill(m_Pid, signal); }
+
+    // Reads to the end of the output and reaps the child (killed when the time is up).
+    PlayerRun Finish(double seconds)
+    {
+        const double end = Now() + seconds;
+        while (ReadSome(end - Now()))
+        {
+        }
+        if (Now() >= end)
+            kill(m_Pid, SIGKILL);
+        int status = 0;
+        if (m_Pid > 0 && waitpid(m_Pid, &status, 0) == m_Pid)
+            m_Run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        m_Done = true;
+        return m_Run;
+    }
+
+private:
+    bool ReadSome(double seconds)
+    {
+        if (m_Output < 0 || seconds <= 0.0)
+            return false;
+        pollfd fd = {m_Output, POLLIN, 0};
+        if (poll(&fd, 1, int(seconds * 1000.0) + 1) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t count = read(m_Output, buffer, sizeof(buffer));
+        if (count <= 0)
+            return false;
+        m_Run.output.append(buffer, size_t(count));
+        return true;
+    }
+
+    pid_t m_Pid = -1;
+    int m_Output = -1;
+    bool m_Done = false;
+    PlayerRun m_Run;
+};
+
+std::string MakeTempFolder()
+{
+    char pattern[] = "/tmp/velto-player-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    return folder != nullptr ? folder : "";
+}
+
+void RemoveTree(const std::string& path)
+{
+    if (!path.empty())
+        (void)system(("rm -rf '" + path + "'").c_str());
+}
+
+class PlayerProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_Temp = MakeTempFolder(); }
+    void TearDown() override { RemoveTree(m_Temp); }
+
+    PlayerRun Run(const std::vector<std::string>& args, const std::string& executable = VELTO_PLAYER_PATH)
+    {
+        std::vector<std::string> all = {"--home", m_Temp + "/home"};
+        all.insert(all.end(), args.begin(), args.end());
+        PlayerProcess process(executable, all);
+        return process.Finish(120.0);
+    }
+
+    std::string m_Temp;
+};
+
+bool ReadPngSize(const std::string& path, uint32_t& width, uint32_t& height)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof(header)))
+        return false;
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (int i = 0; i < 8; ++i)
+    {
+        if (header[i] != signature[i])
+            return false;
+    }
+    width = uint32_t(header[16]) << 24 | uint32_t(header[17]) << 16 | uint32_t(header[18]) << 8 | header[19];
+    height = uint32_t(header[20]) << 24 | uint32_t(header[21]) << 16 | uint32_t(header[22]) << 8 | header[23];
+    return true;
+}
+
+TEST_F(PlayerProcessTest, TenFramesOnTheBuiltDataFolderLaunchActivateAndQuitWithStatusZero)
+{
+    const std::string shot = m_Temp + "/last.png";
+    const PlayerRun run = Run({"--frames", "10", "--screenshot", shot});
+    EXPECT_EQ(0, run.status) << run.output;
+    const size_t launched = run.output.find("-> applicationDidFinishLaunching()\n");
+    const size_t active = run.output.find("-> applicationDidBecomeActive()\n");
+    EXPECT_NE(std::string::npos, launched) << run.output;
+    EXPECT_NE(std::string::npos, active) << run.output;
+    EXPECT_LT(launched, active);
+    // The engine's own quit path, not a termination.
+    EXPECT_EQ(std::string::npos, run.output.find("applicationWillTerminate")) << run.output;
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(ReadPngSize(shot, width, height)) << run.output;
+    EXPECT_EQ(750u, width);
+    EXPECT_EQ(1334u, height);
+}
+
+TEST_F(PlayerProcessTest, TheScreenshotFollowsTheScreenSettingOnBothLevels)
+{
+    for (const char* level : {"2", "3"})
+    {
+        const std::string shot = m_Temp + "/level" + level + ".png";
+        const PlayerRun run =
+            Run({"--frames", "2", "--gles", level, "--screen", "64x96@1", "--screenshot", shot});
+        EXPECT_EQ(0, run.status) << run.output;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(ReadPngSize(shot, width, height)) << level << "\n" << run.output;
+        EXPECT_EQ(64u, width);
+        EXPECT_EQ(96u, height);
+    }
+}
+
+TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
+{
+    // A bundle of its own: the executable beside an empty Data folder.
+    const std::string bundle = m_Temp + "/bundle";
+    ASSERT_EQ(0, mkdir(bundle.c_str(), 0755));
+    ASSERT_EQ(0, mkdir((bundle + "/Data").c_str(), 0755));
+    ASSERT_EQ(0, system(("cp '" VELTO_PLAYER_PATH "' '" + bundle + "/Player'").c_str()));
+
+    const PlayerRun run = Run({"--frames", "1"}, bundle + "/Player");
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("No mainData file was found, quitting player!\n"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("   engine intialization failed\n")) << run.output;
+}
+
+TEST_F(PlayerProcessTest, ABadHostOptionFailsTheCommandLineSetUp)
+{
+    const PlayerRun run = Run({"--frames", "none"});
+    EXPECT_EQ(255, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("--frames")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
+}
+
+TEST_F(PlayerProcessTest, SigtermTerminatesARunningPlayerThroughTheDelegate)
+{
+    PlayerProcess process(VELTO_PLAYER_PATH, {"--home", m_Temp + "/home"});
+    ASSERT_TRUE(process.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    process.Signal(SIGTERM);
+    const PlayerRun run = process.Finish(60.0);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("-> applicationWillTerminate()\n")) << run.output;
+}
+} // namespace
