@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoScript.h"
 
 #include <algorithm>
+#include <new>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -63,6 +64,14 @@ struct MonoScriptReference
     }
 };
 
+// The manager frees its method factory under the "Manager" label.
+IScriptingMethodFactory* NewMethodFactory()
+{
+    void* storage = NewWithLabel(sizeof(ScriptingMethodFactory_Mono), kMemManager, 0,
+                                 alignof(ScriptingMethodFactory_Mono), __FILE__, __LINE__);
+    return storage != nullptr ? new (storage) ScriptingMethodFactory_Mono() : nullptr;
+}
+
 void LogError(const char* message, int mode = kLogModeError)
 {
     LogMessage(message, 0, "", 0, mode);
@@ -103,7 +112,7 @@ template <class TransferFunction> void MonoManager::Transfer(TransferFunction& t
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 MonoManager::MonoManager(int memLabel, int creationMode)
-    : ScriptingManager(memLabel, creationMode, this, new ScriptingMethodFactory_Mono())
+    : ScriptingManager(memLabel, creationMode, this, NewMethodFactory())
 {
     ClearClassIDVTables();
 }

@@ -14,6 +14,13 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/player/PlayerClasses.h"
 
+// The runtime is never cleaned up in a test process (it cannot start again): what it still holds
+// at exit is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm-2.0.so\n";
+}
+
 namespace mono_test
 {
 namespace
