@@ -4,6 +4,7 @@
 // behaviour classes that are not built yet, and a fixture that frees what a test made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,11 +82,13 @@ protected:
         if (!BehaviourManagersExist())
             CreateBehaviourManagers();
         if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+            SetGameManagerByIndex(kDelayedCallManagerSlot,
+                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
         RegisterCameraVariantOnce();
         Lend(kClassIDCamera, &ProduceStandIn<kClassIDCamera>);
         // The class tables take the test class in.
         mono_test::GetLoadedMonoManager().RebuildClassIDToScriptingClass();
+        m_ScriptsBefore = ScriptIDs();
     }
 
     void TearDown() override
@@ -98,6 +101,13 @@ protected:
                 DestroyObjectChecked(object, true);
         }
         m_Objects.clear();
+        // Script assets made during the test (by the test or by an add by type) go with it.
+        for (int instanceID : ScriptIDs())
+        {
+            if (std::find(m_ScriptsBefore.begin(), m_ScriptsBefore.end(), instanceID) ==
+                m_ScriptsBefore.end())
+                DestroyObjectByInstanceID(instanceID);
+        }
         for (auto it = m_Lent.rbegin(); it != m_Lent.rend(); ++it)
             it->first->factory = it->second;
         m_Lent.clear();
@@ -151,6 +161,13 @@ protected:
     }
 
 private:
+    static std::vector<int> ScriptIDs()
+    {
+        DynamicArray<int> ids(kMemTempAlloc);
+        Object::FindAllDerivedObjects(kClassIDMonoScript, &ids, true);
+        return std::vector<int>(ids.begin(), ids.end());
+    }
+
     static void RegisterCameraVariantOnce()
     {
         static const bool s_Registered = []
@@ -174,6 +191,7 @@ private:
     }
 
     std::vector<int> m_Objects;
+    std::vector<int> m_ScriptsBefore;
     std::vector<std::pair<ClassRegistryEntry*, ObjectFactoryFunction>> m_Lent;
 };
 } // namespace query_test
