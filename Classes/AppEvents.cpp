@@ -103,7 +103,13 @@ const Notification& AsNotification(const void* argument)
 }
 } // namespace
 
-PluginListener::~PluginListener() = default;
+PluginListener::~PluginListener()
+{
+    // A listener that goes away is called no more.
+    StopObserving(gLifeCycleObservers, this);
+    StopObserving(gMainViewObservers, this);
+    StopObserving(gAppEventObservers, this);
+}
 
 void SendPluginMessage(PluginListener* listener, PluginMessage message, const void* argument)
 {

@@ -181,6 +181,7 @@ void DisplayConnection::Present()
         GLESCHK(GetGLDispatch().BindRenderbuffer(GL_RENDERBUFFER, m_Surface.systemColorRB));
         m_Surface.context->PresentRenderbuffer(GL_RENDERBUFFER);
     }
+    FinishPresentRenderingSurface(&m_Surface);
     if (m_NeedRecreateSurface)
     {
         RenderingSurfaceParams params;

@@ -127,6 +127,12 @@ RenderSurfaceBase* UpdateDepthSurface(VeltoRenderingSurface* owner, int api, Ren
     return updated;
 }
 
+// The framebuffer the engine renders into.
+GLuint EngineFramebuffer(const VeltoRenderingSurface* surface)
+{
+    return surface->msaaFB ? surface->msaaFB : surface->targetFB ? surface->targetFB : surface->systemFB;
+}
+
 bool UseMultisampling(const VeltoRenderingSurface* surface)
 {
     return supportsMSAA && surface->msaaSamples > 1;
@@ -291,6 +297,9 @@ void BuildTargetSurface(VeltoRenderingSurface* surface)
             }
             GLESCHK(gl.GenTextures(1, &surface->targetColorRT));
         }
+        // The graphics device mirrors texture bindings: the one it bound comes back afterwards.
+        GLint previousTexture = 0;
+        gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
         GLESCHK(gl.BindTexture(GL_TEXTURE_2D, surface->targetColorRT));
         GLESCHK(gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
         GLESCHK(gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
@@ -308,7 +317,7 @@ void BuildTargetSurface(VeltoRenderingSurface* surface)
         GLESCHK(gl.GenFramebuffers(1, &surface->targetFB));
         GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, surface->targetFB));
         GLESCHK(gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorRT, 0));
-        GLESCHK(gl.BindTexture(GL_TEXTURE_2D, 0));
+        GLESCHK(gl.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture)));
     }
 
     if (UseMultisampling(surface))
@@ -517,7 +526,11 @@ void ApplyRenderingSurfaceParams(VeltoRenderingSurface* surface, const Rendering
     }
     const bool rebuilt = systemRebuilt || targetRebuilt || depthRebuilt;
     if (rebuilt)
+    {
         BuildEngineSurfaces(surface);
+        // The graphics device takes the bound framebuffer for its target's: leave the engine's bound.
+        GLESCHK(GetGLDispatch().BindFramebuffer(GL_FRAMEBUFFER, EngineFramebuffer(surface)));
+    }
 }
 
 void DestroyRenderingSurface(VeltoRenderingSurface* surface)
@@ -578,6 +591,9 @@ void PreparePresentRenderingSurface(VeltoRenderingSurface* surface, GLESContext*
         else
         {
             SetRenderTargetForAPI(api, surface->systemColorBuffer, surface->systemDepthBuffer);
+            // The device may bind its targets lazily; the blit draws into the drawable now.
+            if (surface->context == mainContext)
+                GLESCHK(GetGLDispatch().BindFramebuffer(GL_FRAMEBUFFER, surface->systemFB));
             BlitLowerResolutionTarget(surface->targetColorRT, surface->targetW, surface->targetH, surface->systemW,
                                       surface->systemH);
         }
@@ -598,6 +614,12 @@ void PreparePresentRenderingSurface(VeltoRenderingSurface* surface, GLESContext*
         GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, surface->systemFB));
         DiscardAttachments(api, GL_FRAMEBUFFER, 2, all + 1);
     }
+}
+
+void FinishPresentRenderingSurface(VeltoRenderingSurface* surface)
+{
+    ContextSwitchScope scope(surface->context);
+    GLESCHK(GetGLDispatch().BindFramebuffer(GL_FRAMEBUFFER, EngineFramebuffer(surface)));
 }
 
 // Texture cache.
@@ -646,6 +668,8 @@ CacheTexture* MakeCacheTexture(TextureCache* cache, PixelBuffer* image, int widt
     GLDispatch& gl = GetGLDispatch();
     CacheTexture* texture = new CacheTexture();
     texture->name = 0;
+    GLint previousTexture = 0;
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
     GLESCHK(gl.GenTextures(1, &texture->name));
     GLESCHK(gl.BindTexture(GL_TEXTURE_2D, texture->name));
     // The host's texture holds the buffer's pixels in RGBA order: BGRA sources are swizzled here,
@@ -656,7 +680,7 @@ CacheTexture* MakeCacheTexture(TextureCache* cache, PixelBuffer* image, int widt
             std::swap(pixels[i], pixels[i + 2]);
     (void)internalFormat;
     GLESCHK(gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, type, pixels.data()));
-    GLESCHK(gl.BindTexture(GL_TEXTURE_2D, 0));
+    GLESCHK(gl.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture)));
     return texture;
 }
 

@@ -120,6 +120,9 @@ void DestroyRenderingSurface(VeltoRenderingSurface* surface);
 // The step before the drawable is presented: multisample resolve, a pending screenshot, the render
 // delegate's onFrameResolved, the lower-resolution blit onto the system buffer, and the discards.
 void PreparePresentRenderingSurface(VeltoRenderingSurface* surface, GLESContext* mainContext);
+// After the drawable was presented: the framebuffer the engine renders into is bound again, as the
+// graphics device expects it to be.
+void FinishPresentRenderingSurface(VeltoRenderingSurface* surface);
 
 // Texture cache (all do nothing and return null or 0 before iOS 5.0).
 bool TextureCacheAvailable();

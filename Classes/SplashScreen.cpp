@@ -202,6 +202,8 @@ void DismissSplash()
 {
     SplashScreenController* controller = gSplashController;
     SplashScreen* splash = gSplash;
+    // The window that shows the splash forgets its controller when it goes.
+    Window* window = splash ? splash->GetWindow() : Window::GetKeyWindow();
     if (splash)
     {
         splash->RemoveFromSuperview();
@@ -210,10 +212,8 @@ void DismissSplash()
     }
     if (controller)
     {
-        // The window forgets a root controller that goes away.
-        if (Window* window = Window::GetKeyWindow())
-            if (window->GetRootViewController() == controller)
-                window->SetRootViewController(nullptr);
+        if (window && window->GetRootViewController() == controller)
+            window->SetRootViewController(nullptr);
         delete controller;
     }
 }

@@ -83,7 +83,9 @@ void VeltoView::DidRotate()
     if (_recreateView)
     {
         RecreateGLESSurface();
-        ShellPlayerLoop();
+        // Before graphics are ready there is nothing to render into the rebuilt surface.
+        if (gfxInited)
+            ShellPlayerLoop();
     }
     NotificationCenter::Default().Post(kVeltoViewDidRotate, this);
 }

@@ -341,7 +341,7 @@ const ControllerClassMethods* ViewController::FindInstalledMethods() const
 
 bool ViewController::OwnShouldAutorotateToInterfaceOrientation(int orientation) const
 {
-    return orientation >= 1 && orientation <= 4 && (OwnSupportedInterfaceOrientations() & (1u << orientation)) != 0;
+    return orientation >= 1 && orientation <= 4 && (SupportedInterfaceOrientations() & (1u << orientation)) != 0;
 }
 
 bool ViewController::ShouldAutorotateToInterfaceOrientation(int orientation) const
