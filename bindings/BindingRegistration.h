@@ -13,3 +13,4 @@ const InternalCallEntry* GetInternalCallTable(int& count);
 const InternalCallEntry* GetCoreInternalCalls(int& count);
 const InternalCallEntry* GetObjectQueryInternalCalls(int& count);
 const InternalCallEntry* GetScriptMessageInternalCalls(int& count);
+const InternalCallEntry* GetScriptValueInternalCalls(int& count);

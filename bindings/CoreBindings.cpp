@@ -161,7 +161,7 @@ const InternalCallEntry* GetInternalCallTable(int& count)
 {
     typedef const InternalCallEntry* (*TableFunction)(int&);
     static const TableFunction kTables[] = {&GetCoreInternalCalls, &GetObjectQueryInternalCalls,
-                                            &GetScriptMessageInternalCalls};
+                                            &GetScriptMessageInternalCalls, &GetScriptValueInternalCalls};
     static const std::vector<InternalCallEntry> s_Joined = []
     {
         std::vector<InternalCallEntry> joined;

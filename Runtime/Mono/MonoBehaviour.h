@@ -7,6 +7,7 @@
 
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Serialization/ScriptFieldSerialization.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/BehaviourManager.h"
@@ -173,6 +174,8 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
         m_Script = PPtr<MonoScript>();
         SetScript(script);
     }
+    // The managed instance's fields follow the native part.
+    TransferScriptInstanceFields(*this, transfer);
 }
 
 // Attaches MonoBehaviour's describer to its row of the class table.

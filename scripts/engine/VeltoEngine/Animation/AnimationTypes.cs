@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 // Records filled by native code by layout.
@@ -27,11 +28,46 @@ namespace VeltoEngine
         public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
     }
 
-    // Handle of one native curve; the native record is made by the animation module.
+    // Handle of one native curve, made by the constructor and freed by the finalizer.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AnimationCurve
     {
         internal IntPtr m_Ptr;
+
+        public AnimationCurve(params Keyframe[] keys)
+        {
+            Init(keys);
+        }
+
+        public AnimationCurve()
+        {
+            Init(null);
+        }
+
+        ~AnimationCurve()
+        {
+            Cleanup();
+        }
+
+        public extern Keyframe[] keys
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int length
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Init(Keyframe[] keys);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace VeltoEngine
@@ -27,14 +28,40 @@ namespace VeltoEngine
         }
     }
 
+    // Handle of one native style, made by the constructor and freed by the finalizer.
     [StructLayout(LayoutKind.Sequential)]
     public class GUIStyle
     {
 #pragma warning disable 0649
         internal IntPtr m_Ptr;
 #pragma warning restore 0649
+
+        public GUIStyle()
+        {
+            Init();
+        }
+
+        ~GUIStyle()
+        {
+            Cleanup();
+        }
+
+        public extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
     }
 
+    // Handle of four native ints; one owned by a style is freed with the style.
     [StructLayout(LayoutKind.Sequential)]
     public class RectOffset
     {
@@ -42,6 +69,64 @@ namespace VeltoEngine
         internal IntPtr m_Ptr;
         private GUIStyle m_SourceStyle;
 #pragma warning restore 0649
+
+        public RectOffset()
+        {
+            Init();
+        }
+
+        public RectOffset(int left, int right, int top, int bottom)
+        {
+            Init();
+            this.left = left;
+            this.right = right;
+            this.top = top;
+            this.bottom = bottom;
+        }
+
+        ~RectOffset()
+        {
+            if (m_SourceStyle == null)
+                Cleanup();
+        }
+
+        public extern int left
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int right
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int top
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int bottom
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
     }
 
     // The immediate-mode GUI's per-frame entry points; their passes come with the GUI module.

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace VeltoEngine
@@ -103,12 +104,29 @@ namespace VeltoEngine
         }
     }
 
+    // Handle of one native gradient, made by the constructor and freed by the finalizer.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Gradient
     {
 #pragma warning disable 0649
         internal IntPtr m_Ptr;
 #pragma warning restore 0649
+
+        public Gradient()
+        {
+            Init();
+        }
+
+        ~Gradient()
+        {
+            Cleanup();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Cleanup();
     }
 
     public struct GradientColorKey

@@ -1,0 +1,32 @@
+#include "Runtime/Mono/Serialization/ScriptFieldSerialization.h"
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+
+namespace
+{
+void TransferInstance(MonoBehaviour& behaviour, void* transfer, TransferPassKey key)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (instance == nullptr || behaviour.GetScriptCache() == nullptr)
+        return;
+    TransferScriptFields(transfer, instance, behaviour.GetClass(), behaviour.GetScriptCache(), key);
+}
+} // namespace
+
+void TransferScriptInstanceFields(MonoBehaviour& behaviour, BinaryWriteTransfer& transfer)
+{
+    TransferInstance(behaviour, &transfer, kScriptFieldWriteKey);
+}
+void TransferScriptInstanceFields(MonoBehaviour& behaviour, BinaryReadTransfer& transfer)
+{
+    TransferInstance(behaviour, &transfer, kScriptFieldReadKey);
+}
+void TransferScriptInstanceFields(MonoBehaviour& behaviour, ReferenceRemapTransfer& transfer)
+{
+    TransferInstance(behaviour, &transfer, kScriptFieldRemapKey);
+}
+void TransferScriptInstanceFields(MonoBehaviour& behaviour, TypeTreeTransfer& transfer)
+{
+    TransferInstance(behaviour, &transfer, kScriptFieldTypeTreeKey);
+}
