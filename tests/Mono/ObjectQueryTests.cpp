@@ -169,6 +169,7 @@ TEST_F(ObjectQueryTest, ManagedClassesMapToNativeClassIDs)
         {ScriptClass("QueryDerived"), kClassIDMonoBehaviour},
         // Named like an engine class, still a script behaviour.
         {ScriptClass("Camera"), kClassIDMonoBehaviour},
+        {ScriptClass("Texture"), kClassIDMonoBehaviour},
         {ScriptClass("QueryDriver"), -1},
     };
     for (const Case& item : cases)

@@ -26,6 +26,11 @@ namespace QueryScripts
     {
     }
 
+    // A scriptable object named like an engine asset class.
+    public class Texture : ScriptableObject
+    {
+    }
+
     // Counts its callbacks, so creation paths can be told apart.
     public class QueryAsset : ScriptableObject
     {
