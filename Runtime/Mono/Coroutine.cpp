@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <mono/metadata/class.h>
@@ -164,7 +165,12 @@ ReleaseQueue& GetReleaseQueue()
     return *s_Queue;
 }
 
-int s_WrappedCount = 0;      // managed Coroutine objects made and not yet handed back
+// Records that a managed Coroutine object holds, until its finalizer hands them back. Main thread.
+std::unordered_set<Coroutine*>& HeldRecords()
+{
+    static std::unordered_set<Coroutine*>* s_Held = new std::unordered_set<Coroutine*>();
+    return *s_Held;
+}
 intptr_t s_DrainGeneration = 0; // the generation of the drain call queued now, 0 when none
 
 void ScheduleReleaseDrain();
@@ -174,7 +180,7 @@ void ReleaseDrainCall(Object*, void* userData)
     if (reinterpret_cast<intptr_t>(userData) == s_DrainGeneration)
         s_DrainGeneration = 0;
     ReleaseQueuedCoroutines();
-    if (s_WrappedCount > 0)
+    if (!HeldRecords().empty())
         ScheduleReleaseDrain();
 }
 
@@ -249,7 +255,8 @@ void Coroutine::ProcessCurrent()
         getCurrent.logContext = m_Behaviour->GetInstanceID();
         current = getCurrent.Invoke(&exception);
     }
-    if (exception != nullptr)
+    // The getter may have thrown, or stopped or destroyed the owner: nothing to wait for then.
+    if (exception != nullptr || m_Behaviour == nullptr)
         return;
 
     if (current == nullptr)
@@ -504,7 +511,7 @@ MonoObject* WrapCoroutine(Coroutine* coroutine)
         return nullptr;
     coroutine->m_IsReferencedByMono = 1;
     WriteFirstField(managed, klass, coroutine);
-    ++s_WrappedCount;
+    HeldRecords().insert(coroutine);
     ScheduleReleaseDrain();
     return managed;
 }
@@ -622,9 +629,9 @@ void ReleaseQueuedCoroutines()
     }
     for (Coroutine* coroutine : records)
     {
-        if (s_WrappedCount > 0)
-            --s_WrappedCount;
-        Coroutine::CleanupCoroutine(coroutine);
+        // Only records handed out to a managed object, and each once.
+        if (HeldRecords().erase(coroutine) != 0)
+            Coroutine::CleanupCoroutine(coroutine);
     }
 }
 

@@ -91,6 +91,7 @@ protected:
         static const DelayedCallClock kClock = {[] { return ClockTime(); }, [] { return ClockFrame(); }};
         SetDelayedCallClock(&kClock);
         ResetTrace();
+        m_ScriptsBefore = GetScriptingManager().GetScripts();
     }
 
     void TearDown() override
@@ -99,6 +100,11 @@ protected:
             if (Velto::GameObject* gameObject = static_cast<Velto::GameObject*>(Object::IDToPointer(id)))
                 DestroyObjectChecked(gameObject);
         m_GameObjects.clear();
+        // The script assets the adds made for the classes.
+        const ScriptingManager::ScriptSet scripts = GetScriptingManager().GetScripts();
+        for (int id : scripts)
+            if (m_ScriptsBefore.count(id) == 0 && Object::IDToPointer(id) != nullptr)
+                DestroyObjectByInstanceID(id);
         SetDelayedCallClock(nullptr);
     }
 
@@ -197,5 +203,6 @@ protected:
 
 private:
     std::vector<int> m_GameObjects;
+    ScriptingManager::ScriptSet m_ScriptsBefore;
 };
 } // namespace message_test
