@@ -1,6 +1,7 @@
 // Registered engine messages delivered into script behaviours through the script handler.
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "tests/Mono/ScriptMessageTestSupport.h"
+#include "tests/core/log/LogListenerCapture.h"
 
 namespace
 {
@@ -45,4 +46,20 @@ TEST_F(ScriptMessageDeliveryTest, HandlerReturningAnEnumeratorStartsACoroutine)
     target->DispatchMessage(kOnApplicationQuit);
     RunFrame();
     EXPECT_EQ(Trace(), "quit0@0 quit1@1");
+}
+
+TEST_F(ScriptMessageDeliveryTest, ScriptObjectParameterMustDeriveFromTheParameterClass)
+{
+    LogListenerCapture log;
+    MessageData wrong;
+    wrong.type = kMessageParameterScriptObject;
+    wrong.scriptParameter = ScriptingStringNew("not a receiver");
+    target->DispatchMessage(kOnControllerColliderHit, wrong);
+    EXPECT_TRUE(log.Contains("OnControllerColliderHit couldn't be called because the expected parameter Receiver "
+                             "doesn't match String."));
+    MessageData right;
+    right.type = kMessageParameterScriptObject;
+    right.scriptParameter = receiver->GetInstance();
+    target->DispatchMessage(kOnControllerColliderHit, right);
+    EXPECT_EQ(Trace(), "hit Target@0");
 }

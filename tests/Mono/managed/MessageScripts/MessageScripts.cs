@@ -244,6 +244,12 @@ namespace MessageScripts
             Trace.Add("quit1");
         }
 
+        // A script object parameter: checked against the parameter class before the call.
+        void OnControllerColliderHit(Receiver other)
+        {
+            Trace.Add("hit " + other.name);
+        }
+
         // Option bit 2: dropped while disabled.
         void OnWillRenderObject()
         {
