@@ -276,3 +276,12 @@ TEST_F(CoroutineTest, FinalizerHandBackIsQueuedAndTheMainThreadReleasesNextFrame
     StopAllCoroutines(*stepper);
     EXPECT_EQ(CoroutineCount(), 0);
 }
+
+TEST_F(ScriptSceneTest, StartReturningAnEnumeratorRunsAsACoroutine)
+{
+    Velto::GameObject* gameObject = NewGameObject("Starter");
+    AddScript(*gameObject, "CoroutineStart");
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(Trace(), "start0@1 start1@2");
+}

@@ -257,6 +257,16 @@ namespace MessageScripts
         }
     }
 
+    public class CoroutineStart : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            Trace.Add("start0");
+            yield return null;
+            Trace.Add("start1");
+        }
+    }
+
     public class SecondReceiver : MonoBehaviour
     {
         public void NoArgs()
