@@ -9,7 +9,6 @@
 #include "Classes/ScreenManager.h"
 #include "Classes/VeltoAppController.h"
 #include "Host/app/Application.h"
-#include "Host/app/HostOptions.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -212,8 +211,7 @@ bool IsGLESAPIWanted(int apiLevel)
 {
     if (apiLevel == 2)
         return true;
-    // The host's "--gles 2" is a device without OpenGL ES 3.
-    if (apiLevel != 3 || GetHostOptions().glesLevel < 3)
+    if (apiLevel != 3)
         return false;
     const PlayerSettings* settings = GetPlayerSettingsOrNull();
     const int wanted = settings != nullptr ? settings->targetGlesGraphics : -1;

@@ -18,6 +18,13 @@
 #include "Host/gl/GLESContext.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 
+// Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
+// the runtime's, not a leak of the player's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm-2.0.so\n";
+}
+
 namespace
 {
 // Its address is printed once the modules are registered.

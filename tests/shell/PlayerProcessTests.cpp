@@ -44,6 +44,11 @@ public:
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
+            // Sanitizer builds: the engine's process-wide tables live until the process ends, as on
+            // the device; the in-process tests check the shell's own memory.
+            const char* sanitizer = getenv("ASAN_OPTIONS");
+            const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(executable.c_str()));
             for (const std::string& arg : args)
@@ -184,7 +189,7 @@ TEST_F(PlayerProcessTest, TenFramesOnTheBuiltDataFolderLaunchActivateAndQuitWith
     EXPECT_EQ(1334u, height);
 }
 
-TEST_F(PlayerProcessTest, TheScreenshotFollowsTheScreenSettingOnBothLevels)
+TEST_F(PlayerProcessTest, TheScreenshotFollowsTheScreenSettingWithEitherGlesOption)
 {
     for (const char* level : {"2", "3"})
     {
