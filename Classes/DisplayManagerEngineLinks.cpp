@@ -1,6 +1,7 @@
 // The engine-side operations the display code reaches through the entry points, as this host does
 // them when the entry points leave one out: each is a weak definition that a full definition
 // elsewhere in the shell replaces at link time.
+#include <cstdint>
 #include <cstdio>
 
 #include "Classes/GLESHelper.h"
@@ -40,13 +41,14 @@ GLuint CompileShader(GLDispatch& gl, GLenum type, const char* source)
 // One copy program per share group is enough; it is made on the first blit of the process and
 // kept with the context that made it.
 GLuint gBlitProgram = 0;
-GLESContext* gBlitProgramContext = nullptr;
+uint32_t gBlitProgramGroup = 0; // share groups are never reused
+
 
 GLuint BlitProgram(GLDispatch& gl)
 {
-    if (gBlitProgram && gBlitProgramContext && GLESContext::GetCurrent() &&
-        GLESContext::GetCurrent()->GetShareGroup() == gBlitProgramContext->GetShareGroup() &&
-        gl.IsProgram(gBlitProgram))
+    GLESContext* current = GLESContext::GetCurrent();
+    const uint32_t group = current ? current->GetShareGroup() : 0;
+    if (gBlitProgram && group != 0 && group == gBlitProgramGroup && gl.IsProgram(gBlitProgram))
         return gBlitProgram;
     const GLuint vs = CompileShader(gl, GL_VERTEX_SHADER, kBlitVertexShader);
     const GLuint fs = CompileShader(gl, GL_FRAGMENT_SHADER, kBlitFragmentShader);
@@ -71,7 +73,7 @@ GLuint BlitProgram(GLDispatch& gl)
     if (fs)
         gl.DeleteShader(fs);
     gBlitProgram = program;
-    gBlitProgramContext = GLESContext::GetCurrent();
+    gBlitProgramGroup = group;
     return program;
 }
 
