@@ -878,15 +878,26 @@ bool ContentBuilder::Build()
     m_Built = true;
     for (const std::unique_ptr<File>& file : m_Files)
         MakeObjects(*file);
+    // Objects whose layout depends on the object itself (script behaviours, whose fields come
+    // from the script their native part names) are filled once every other object is, so that
+    // the script they reference is already filled.
     for (const std::unique_ptr<File>& file : m_Files)
     {
         for (size_t i = 0; i < file->document.records.size(); ++i)
         {
-            if (file->objects[i] != nullptr)
+            if (file->objects[i] != nullptr && !file->objects[i]->HasPerObjectLayout())
                 FillObject(*file, i);
         }
         if (file->name == "mainData")
             CheckGlobalManagers(*file);
+    }
+    for (const std::unique_ptr<File>& file : m_Files)
+    {
+        for (size_t i = 0; i < file->document.records.size(); ++i)
+        {
+            if (file->objects[i] != nullptr && file->objects[i]->HasPerObjectLayout())
+                FillObject(*file, i);
+        }
     }
     m_Succeeded = m_Errors.empty();
     return m_Succeeded;
@@ -939,8 +950,36 @@ void ContentBuilder::MakeObjects(File& file)
 
 void ContentBuilder::FillObject(File& file, size_t recordIndex)
 {
-    const ContentRecord& record = file.document.records[recordIndex];
     Object& object = *file.objects[recordIndex];
+    if (object.HasPerObjectLayout())
+    {
+        // First the fields its present layout knows (the native part), which binds what the
+        // rest of its layout depends on; then the whole record against the new layout.
+        TypeTree tree;
+        GenerateTypeTree(object, tree, 0);
+        ContentRecord known = file.document.records[recordIndex];
+        known.fields.clear();
+        for (const ContentField& field : file.document.records[recordIndex].fields)
+        {
+            for (const TypeTreeNode& child : tree.m_Children)
+            {
+                if (child.m_Name == field.name.c_str())
+                {
+                    known.fields.push_back(field);
+                    break;
+                }
+            }
+        }
+        const size_t errors = m_Errors.size();
+        FillObjectFromRecord(file, known, object);
+        if (m_Errors.size() != errors)
+            return;
+    }
+    FillObjectFromRecord(file, file.document.records[recordIndex], object);
+}
+
+void ContentBuilder::FillObjectFromRecord(File& file, const ContentRecord& record, Object& object)
+{
     RecordReferenceResolver resolver(file);
     ScopedResolver scope(resolver);
 
@@ -974,6 +1013,9 @@ void ContentBuilder::FillObject(File& file, size_t recordIndex)
         std::memcpy(bytes.Data(), encoded.data(), encoded.size());
     bool outOfBounds = false;
     const size_t read = ReadRecordBytes(object, bytes, outOfBounds);
+    // What the loading thread runs after each object it reads: a script resolves its class here,
+    // which the layout of the behaviours that use it needs.
+    object.OnLoadedOnLoaderThread();
     if (outOfBounds || read != bytes.Size())
         m_Errors.push_back(
             RecordPrefix(file.document, record) +

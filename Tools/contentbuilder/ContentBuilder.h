@@ -63,6 +63,7 @@ private:
     File* FindFile(const std::string& fileName) const;
     void MakeObjects(File& file);
     void FillObject(File& file, size_t recordIndex);
+    void FillObjectFromRecord(File& file, const ContentRecord& record, Object& object);
     void CheckGlobalManagers(const File& file);
 
     std::vector<std::unique_ptr<File>> m_Files;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
+#include "Runtime/serialize/BinaryReadTransfer.h"
 
 namespace
 {
@@ -20,6 +21,11 @@ void TransferScriptInstanceFields(MonoBehaviour& behaviour, BinaryWriteTransfer&
 }
 void TransferScriptInstanceFields(MonoBehaviour& behaviour, BinaryReadTransfer& transfer)
 {
+    // Data that ends with the native part (stored before the script had fields, or only the
+    // native part of a record) leaves the instance's own defaults instead of reading zeros.
+    const BlockStreamReader& reader = transfer.GetCachedReader();
+    if (reader.GetPosition() >= reader.GetMaximumPosition())
+        return;
     TransferInstance(behaviour, &transfer, kScriptFieldReadKey);
 }
 void TransferScriptInstanceFields(MonoBehaviour& behaviour, ReferenceRemapTransfer& transfer)

@@ -1,0 +1,135 @@
+// A scene built by the content builder with a script behaviour whose fields the content sets:
+// the file reads back with those values, and Awake sees them.
+#include <gtest/gtest.h>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <map>
+#include <string>
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/core/files/File.h"
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/serialize/SerializedFile.h"
+#include "Tools/contentbuilder/ContentBuilder.h"
+#include "tests/Mono/support/ScriptingTestEnvironment.h"
+
+namespace
+{
+// Local ids of one file to the instance ids the test gave its objects.
+class SceneResolver : public PersistentReferenceResolver
+{
+public:
+    SceneResolver() : m_Previous(&GetPersistentReferenceResolver()) { SetPersistentReferenceResolver(this); }
+    ~SceneResolver() override { SetPersistentReferenceResolver(m_Previous); }
+    void InstanceIDToFileAndPathID(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
+    {
+        fileID = 0;
+        pathID = 0;
+        for (const auto& entry : ids)
+        {
+            if (entry.second == instanceID)
+                pathID = entry.first;
+        }
+    }
+    int32_t FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override
+    {
+        return fileID == 0 && ids.count(pathID) ? ids[pathID] : 0;
+    }
+    std::map<int32_t, int32_t> ids;
+
+private:
+    PersistentReferenceResolver* m_Previous;
+};
+
+const char* const kScene = "MonoScript 1 {\n"
+                           "    m_Name = \"Spawner\"\n"
+                           "    m_ClassName = \"Spawner\"\n"
+                           "    m_Namespace = \"FieldScripts\"\n"
+                           "    m_AssemblyName = \"FieldScripts.dll\"\n"
+                           "}\n"
+                           "GameObject 2 {\n"
+                           "    m_Component = [{ first = 4, second = @3 }, { first = 114, second = @4 }]\n"
+                           "    m_Name = \"Spawner\"\n"
+                           "    m_IsActive = false\n"
+                           "}\n"
+                           "Transform 3 { m_GameObject = @2, m_Father = null }\n"
+                           "MonoBehaviour 4 {\n"
+                           "    m_GameObject = @2\n"
+                           "    m_Enabled = 1\n"
+                           "    m_Script = @1\n"
+                           "    count = 5\n"
+                           "    speed = 2.5\n"
+                           "    label = \"wave\"\n"
+                           "    waves = [1, 2, 3]\n"
+                           "    partner = @4\n"
+                           "}\n";
+
+template <class T> T FieldValue(MonoObject* object, const char* name)
+{
+    T value{};
+    mono_field_get_value(object, mono_class_get_field_from_name(mono_object_get_class(object), name), &value);
+    return value;
+}
+} // namespace
+
+TEST(ScriptFieldScene, ContentBuilderSceneLoadsWithTheFieldValuesAndAwakeSeesThem)
+{
+    mono_test::GetLoadedMonoManager();
+    DynamicArray<uint8_t> bytes;
+    {
+        ContentBuilder builder;
+        builder.AddText("level", kScene, "level.records");
+        ASSERT_TRUE(builder.Build()) << (builder.GetErrors().empty() ? "" : builder.GetErrors().front());
+        ASSERT_TRUE(builder.WriteToMemory("level", bytes));
+    }
+    const core::string path = core::string(mono_test::GetTestDataFolder()) + "/scriptfieldscene";
+    ASSERT_TRUE(WriteBytesToFile(bytes.Data(), bytes.Size(), path));
+
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeRead(path, ResourceImageGroup(), 4096, 4, 0, 0));
+    SceneResolver resolver;
+    std::map<int32_t, Object*> objects;
+    for (const ObjectTableEntry& entry : file.GetObjectTable())
+    {
+        Object* object = Object::CreateByClassID(entry.classID);
+        ASSERT_NE(object, nullptr);
+        objects[entry.localID] = object;
+        resolver.ids[entry.localID] = object->GetInstanceID();
+    }
+    // In local-id order, as the loader reads them: the script first, woken before its users.
+    for (const auto& entry : objects)
+    {
+        Object* object = entry.second;
+        file.ReadObject(entry.first, object->GetInstanceID(), kReadObjectOnMainThread, false, object);
+        if (object->GetClassID() == kClassIDMonoScript)
+            object->OnLoaded(kLoadModeFromFile);
+    }
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(objects[4]);
+    Velto::GameObject* gameObject = static_cast<Velto::GameObject*>(objects[2]);
+    MonoObject* instance = behaviour->GetInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(FieldValue<int32_t>(instance, "count"), 5);
+    EXPECT_FLOAT_EQ(FieldValue<float>(instance, "speed"), 2.5F);
+    EXPECT_EQ(ScriptingStringToStdString(FieldValue<MonoString*>(instance, "label")), "wave");
+    MonoArray* waves = FieldValue<MonoArray*>(instance, "waves");
+    ASSERT_NE(waves, nullptr);
+    ASSERT_EQ(mono_array_length(waves), 3u);
+    EXPECT_EQ(mono_array_get(waves, int32_t, 2), 3);
+    EXPECT_EQ(FieldValue<MonoObject*>(instance, "partner"), instance);
+
+    // Woken by activation, as a scene load wakes its game objects.
+    gameObject->Activate();
+    EXPECT_EQ(FieldValue<int32_t>(instance, "countInAwake"), 5);
+    EXPECT_EQ(ScriptingStringToStdString(FieldValue<MonoString*>(instance, "labelInAwake")), "wave");
+
+    DestroyGameObjectHierarchy(*gameObject);
+    DestroyObjectByInstanceID(objects[1]->GetInstanceID());
+    RemovePath(path);
+}
