@@ -1,16 +1,31 @@
-// Wall time from process start to the end of the first presented frame: "Player --frames 1" on the
-// built Data folder against the minimal start (context and runtime only). Each iteration starts a
-// fresh process; the ratio counter is the player's time over the minimal one's.
+// Wall time from the start of a child process to its first presented frame. The player's child sets
+// the host up as the Player does (sandbox, bundle, unpaced frames), runs the application with the
+// controller and reports on the run-loop turn after the first present; the minimal child makes the same
+// headless EGL context (OpenGL ES 3 at the device's screen size, with its back buffer), starts the scripting
+// runtime's root domain and presents one cleared frame. The ratio counter is player over minimal.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
+#include <mono/jit/jit.h>
+#include <mono/metadata/assembly.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <string>
-#include <vector>
+
+#include "Classes/ShellStartup.h"
+#include "Classes/VeltoAppController.h"
+#include "Host/app/Application.h"
+#include "Host/app/Bundle.h"
+#include "Host/app/Device.h"
+#include "Host/app/DisplayLink.h"
+#include "Host/app/HostOptions.h"
+#include "Host/app/RunLoop.h"
+#include "Host/app/Sandbox.h"
+#include "Host/gl/GLContext.h"
+#include "Host/gl/GLESContext.h"
+#include "Runtime/core/files/ApplicationFolders.h"
 
 namespace
 {
@@ -21,30 +36,7 @@ double Now()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Seconds the process took; negative when it failed.
-double TimeProcess(const std::vector<std::string>& command)
-{
-    const double start = Now();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<char*> argv;
-        for (const std::string& arg : command)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1.0;
-    return Now() - start;
-}
-
-std::vector<std::string> PlayerCommand()
+const std::string& BenchHome()
 {
     static const std::string home = []
     {
@@ -52,17 +44,102 @@ std::vector<std::string> PlayerCommand()
         const char* folder = mkdtemp(pattern);
         return std::string(folder != nullptr ? folder : "/tmp");
     }();
-    return {VELTO_PLAYER_PATH, "--home", home, "--frames", "1"};
+    return home;
+}
+
+// The child writes one byte at its first presented frame; quiet otherwise.
+void Report(int fd)
+{
+    const char done = 1;
+    (void)!write(fd, &done, 1);
+    _exit(0);
+}
+
+void PlayerChild(int fd)
+{
+    const char* argv[] = {"Player"};
+    std::string error;
+    if (!ParseHostOptions(1, argv, GetHostOptions(), error) || !SetupSandbox(BenchHome(), &error))
+        _exit(2);
+    Bundle::Main().Load(VELTO_APP_DIR);
+    SetApplicationFolders(VELTO_APP_DIR, GetSandboxDocumentsFolder().c_str(),
+                          GetSandboxCachesFolder().c_str());
+    SetDisplayLinksPaced(false);
+    GLESWindowSettings window;
+    window.width = GetDeviceSettings().screenWidth;
+    window.height = GetDeviceSettings().screenHeight;
+    SetGLESWindowSettings(window);
+
+    ShellEarlyInit();
+    ShellParseCommandLine(1, argv);
+    RegisterAotModules();
+    VeltoAppController controller;
+    RunLoop::Main().AddSource(
+        [&controller, fd]
+        {
+            if (controller.GetPresentedFrameCount() >= 1)
+                Report(fd);
+        });
+    Application::Shared().Run(controller);
+    _exit(3);
+}
+
+void MinimalChild(int fd)
+{
+    GLContextSettings settings;
+    GLContext* context = GLContext::Create(settings);
+    if (context == nullptr)
+        _exit(2);
+    mono_set_dirs("/usr/lib", "/etc");
+    char option[] = "-O=-float32";
+    char* options[] = {option};
+    mono_jit_parse_options(1, options);
+    if (mono_jit_init_version("Velto Root Domain", "v4.0.30319") == nullptr)
+        _exit(2);
+    GLDispatch& gl = context->GetDispatch();
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    context->Present();
+    gl.Finish();
+    Report(fd);
+}
+
+// Seconds from the fork to the child's report; negative when it failed.
+double TimeChild(void (*child)(int))
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1.0;
+    const double start = Now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        if (getenv("VELTO_BENCH_VERBOSE") == nullptr &&
+            (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr))
+            _exit(2);
+        child(fds[1]);
+        _exit(4);
+    }
+    close(fds[1]);
+    char done = 0;
+    const bool reported = pid > 0 && read(fds[0], &done, 1) == 1;
+    const double seconds = Now() - start;
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
 void BM_PlayerStartToFirstFrame(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        const double seconds = TimeProcess(PlayerCommand());
+        const double seconds = TimeChild(&PlayerChild);
         if (seconds < 0.0)
         {
-            state.SkipWithError("the Player failed");
+            state.SkipWithError("the player's start failed");
             break;
         }
         state.SetIterationTime(seconds);
@@ -73,7 +150,7 @@ void BM_MinimalContextAndRuntimeStart(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        const double seconds = TimeProcess({VELTO_MINIMAL_START_PATH});
+        const double seconds = TimeChild(&MinimalChild);
         if (seconds < 0.0)
         {
             state.SkipWithError("the minimal start failed");
@@ -83,17 +160,17 @@ void BM_MinimalContextAndRuntimeStart(benchmark::State& state)
     }
 }
 
-// Both, alternately, so that both see the same machine state; ratio = player / minimal.
+// Both, alternately, so that both see the same machine state.
 void BM_PlayerOverMinimalStartRatio(benchmark::State& state)
 {
     double player = 0.0, minimal = 0.0;
     for (auto _ : state)
     {
-        const double a = TimeProcess(PlayerCommand());
-        const double b = TimeProcess({VELTO_MINIMAL_START_PATH});
+        const double a = TimeChild(&PlayerChild);
+        const double b = TimeChild(&MinimalChild);
         if (a < 0.0 || b < 0.0)
         {
-            state.SkipWithError("a process failed");
+            state.SkipWithError("a start failed");
             break;
         }
         player += a;
