@@ -201,6 +201,15 @@ TEST_P(RenderingSurfaceTest, UnchangedParametersRebuildNothing)
     EXPECT_EQ(before.veltoColorBuffer, s.veltoColorBuffer);
 }
 
+TEST_P(RenderingSurfaceTest, LastPresentedFrameOutlivesTheSurface)
+{
+    Build(MakeSurfaceParams(0, -1, -1));
+    Fill(Surface().systemFB, 0.0f, 1.0f, 1.0f);
+    m_Main->Present();
+    DestroyRenderingSurface(&Surface());
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 255, 255}), PresentedCentre());
+}
+
 TEST_P(RenderingSurfaceTest, TearingDownTwiceReleasesNothingTwice)
 {
     Build(MakeSurfaceParams(0, 32, 32));

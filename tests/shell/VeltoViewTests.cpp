@@ -1,6 +1,8 @@
 // The engine view: drawable sizes reported on layout, rotation notifications, and rebuilding the
 // main display's surface when it no longer matches the engine's settings.
 #include "Classes/AppEvents.h"
+#include "Classes/RenderPlugin.h"
+#include "Host/app/Application.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/VeltoAppController.h"
 #include "Classes/VeltoView.h"
@@ -119,6 +121,44 @@ TEST_P(VeltoViewSurfaceTest, RebuildsOnlyWhenTheSurfaceNoLongerMatches)
     EXPECT_NE(0u, s.targetFB);
     EXPECT_EQ(32, GetScreenManager().GetWidth());
     EXPECT_EQ(systemFB, s.systemFB);
+}
+
+// Records what the application delegate's render delegate hears.
+class RecordingRenderDelegate : public RenderPluginDelegate
+{
+public:
+    void Perform(PluginMessage message, const void* argument) override
+    {
+        received.push_back(message);
+        if (message == kPluginOnBeforeMainDisplaySurfaceRecreate)
+            renderW = static_cast<const RenderingSurfaceParams*>(argument)->renderW;
+        if (message == kPluginOnOrientationChange)
+            orientation = *static_cast<const int*>(argument);
+    }
+    std::vector<PluginMessage> received;
+    int renderW = 0;
+    int orientation = 0;
+};
+
+TEST_P(VeltoViewSurfaceTest, RenderDelegateHearsRebuildsRotationsAndFrames)
+{
+    VeltoAppController controller;
+    RecordingRenderDelegate delegate;
+    controller.setRenderDelegate(&delegate);
+    Application::Shared().SetDelegate(&controller);
+
+    GetScreenManager().RequestResolution(48, 48, true, -1);
+    View()->RecreateGLESSurface();
+    View()->WillRotateTo(LandscapeLeft);
+    m_Main->Present();
+    Application::Shared().SetDelegate(nullptr);
+
+    EXPECT_EQ((std::vector<PluginMessage>{kPluginOnBeforeMainDisplaySurfaceRecreate,
+                                          kPluginOnAfterMainDisplaySurfaceRecreate, kPluginOnOrientationChange,
+                                          kPluginOnFrameResolved}),
+              delegate.received);
+    EXPECT_EQ(48, delegate.renderW);
+    EXPECT_EQ(LandscapeLeft, delegate.orientation);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, VeltoViewSurfaceTest, ::testing::Values(2, 3), GLESLevelName());
