@@ -88,8 +88,9 @@ void Coroutine_ReleaseCoroutine(MonoObject* self)
 Velto::GameObject* ComponentGameObjectOrThrow(MonoObject* self)
 {
     Object* object = ToNativeOrThrow(self);
-    Velto::GameObject* gameObject =
-        object->IsDerivedFrom(kClassIDComponent) ? static_cast<Velto::Component*>(object)->GetGameObject() : nullptr;
+    Velto::GameObject* gameObject = object->IsDerivedFrom(kClassIDComponent)
+                                        ? static_cast<Velto::Component*>(object)->GetGameObject()
+                                        : nullptr;
     if (gameObject == nullptr)
         RaiseVeltoException("The component is not attached to any game object!");
     return gameObject;
@@ -106,14 +107,16 @@ Velto::GameObject* GameObjectOrThrow(MonoObject* self)
 typedef bool MessageWalk(Velto::GameObject&, const char*, MonoObject*);
 
 // The options are accepted and not acted on: a message nobody receives is dropped silently.
-template <MessageWalk* Walk> void SendFromComponent(MonoObject* self, MonoString* methodName, MonoObject* value, int)
+template <MessageWalk* Walk>
+void SendFromComponent(MonoObject* self, MonoString* methodName, MonoObject* value, int)
 {
     Velto::GameObject* gameObject = ComponentGameObjectOrThrow(self);
     const std::string name = ScriptingStringToStdString(methodName);
     Walk(*gameObject, name.c_str(), value);
 }
 
-template <MessageWalk* Walk> void SendFromGameObject(MonoObject* self, MonoString* methodName, MonoObject* value, int)
+template <MessageWalk* Walk>
+void SendFromGameObject(MonoObject* self, MonoString* methodName, MonoObject* value, int)
 {
     Velto::GameObject* gameObject = GameObjectOrThrow(self);
     const std::string name = ScriptingStringToStdString(methodName);
@@ -129,14 +132,17 @@ const InternalCallEntry kInternalCalls[] = {
     {"VeltoEngine.MonoBehaviour::StartCoroutine_Auto", Body(&MonoBehaviour_StartCoroutine_Auto)},
     {"VeltoEngine.MonoBehaviour::StartCoroutine", Body(&MonoBehaviour_StartCoroutine)},
     {"VeltoEngine.MonoBehaviour::StopCoroutine", Body(&MonoBehaviour_StopCoroutine)},
-    {"VeltoEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", Body(&MonoBehaviour_StopCoroutineViaEnumerator_Auto)},
+    {"VeltoEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
+     Body(&MonoBehaviour_StopCoroutineViaEnumerator_Auto)},
     {"VeltoEngine.MonoBehaviour::StopCoroutine_Auto", Body(&MonoBehaviour_StopCoroutine_Auto)},
     {"VeltoEngine.MonoBehaviour::StopAllCoroutines", Body(&MonoBehaviour_StopAllCoroutines)},
     {"VeltoEngine.Coroutine::ReleaseCoroutine", Body(&Coroutine_ReleaseCoroutine)},
-    {"VeltoEngine.Component::SendMessageUpwards", Body(&SendFromComponent<&SendMessageUpwardsFromGameObject>)},
+    {"VeltoEngine.Component::SendMessageUpwards",
+     Body(&SendFromComponent<&SendMessageUpwardsFromGameObject>)},
     {"VeltoEngine.Component::SendMessage", Body(&SendFromComponent<&SendMessageToGameObject>)},
     {"VeltoEngine.Component::BroadcastMessage", Body(&SendFromComponent<&BroadcastMessageToGameObject>)},
-    {"VeltoEngine.GameObject::SendMessageUpwards", Body(&SendFromGameObject<&SendMessageUpwardsFromGameObject>)},
+    {"VeltoEngine.GameObject::SendMessageUpwards",
+     Body(&SendFromGameObject<&SendMessageUpwardsFromGameObject>)},
     {"VeltoEngine.GameObject::SendMessage", Body(&SendFromGameObject<&SendMessageToGameObject>)},
     {"VeltoEngine.GameObject::BroadcastMessage", Body(&SendFromGameObject<&BroadcastMessageToGameObject>)},
 };

@@ -92,8 +92,8 @@ void WriteFirstField(MonoObject* object, MonoClass* declaringClass, void* value)
 void ScheduleResume(Coroutine* coroutine, float delay, int mode)
 {
     ++coroutine->m_RefCount;
-    ScheduleDelayedCall(&Coroutine::ContinueCoroutine, PPtr<Object>(coroutine->m_Behaviour), delay, coroutine, 0.0F,
-                        &Coroutine::Release, mode);
+    ScheduleDelayedCall(&Coroutine::ContinueCoroutine, PPtr<Object>(coroutine->m_Behaviour), delay, coroutine,
+                        0.0F, &Coroutine::Release, mode);
 }
 
 // Drops the record's hold on its operation, unhooking the operation's wait when it is still ours.
@@ -201,8 +201,9 @@ void ScheduleReleaseDrain()
         return;
     static intptr_t s_NextGeneration = 0;
     s_DrainGeneration = ++s_NextGeneration;
-    ScheduleDelayedCall(&ReleaseDrainCall, PPtr<Object>(manager), 0.0F, reinterpret_cast<void*>(s_DrainGeneration),
-                        0.0F, &ReleaseDrainCleanup, kCoroutineNextFrameMode);
+    ScheduleDelayedCall(&ReleaseDrainCall, PPtr<Object>(manager), 0.0F,
+                        reinterpret_cast<void*>(s_DrainGeneration), 0.0F, &ReleaseDrainCleanup,
+                        kCoroutineNextFrameMode);
 }
 } // namespace
 
@@ -267,11 +268,13 @@ void Coroutine::ProcessCurrent()
 
     const CommonScriptingHandles& handles = GetCommonScriptingHandles();
     MonoClass* klass = mono_object_get_class(current);
-    auto derives = [klass](MonoClass* base) { return base != nullptr && mono_class_is_subclass_of(klass, base, 1); };
+    auto derives = [klass](MonoClass* base)
+    { return base != nullptr && mono_class_is_subclass_of(klass, base, 1); };
 
     if (derives(handles.waitForSeconds))
     {
-        ScheduleResume(this, ReadFirstField<float>(current, handles.waitForSeconds, 0.0F), kCoroutineNextFrameMode);
+        ScheduleResume(this, ReadFirstField<float>(current, handles.waitForSeconds, 0.0F),
+                       kCoroutineNextFrameMode);
         return;
     }
     if (derives(handles.waitForFixedUpdate))
@@ -300,9 +303,10 @@ void Coroutine::ProcessCurrent()
         if (waitFor->m_ContinueWhenFinished != nullptr)
         {
             // Nothing holds this coroutine any more: it ends.
-            LogCoroutineMessage("Another coroutine is already waiting for this coroutine!\nCurrently only one "
-                                "coroutine can wait for another coroutine!",
-                                kLogModeLog, m_Behaviour);
+            LogCoroutineMessage(
+                "Another coroutine is already waiting for this coroutine!\nCurrently only one "
+                "coroutine can wait for another coroutine!",
+                kLogModeLog, m_Behaviour);
             return;
         }
         ++m_RefCount;
@@ -347,9 +351,10 @@ void Coroutine::ProcessCurrent()
                 operation->SetCoroutineCallback(&ContinueCoroutine, m_Behaviour, this, &Release);
                 return;
             }
-            LogCoroutineMessage("This asynchronous operation is already being yielded from another coroutine. An "
-                                "asynchronous operation can only be yielded once.",
-                                kLogModeError, m_Behaviour);
+            LogCoroutineMessage(
+                "This asynchronous operation is already being yielded from another coroutine. An "
+                "asynchronous operation can only be yielded once.",
+                kLogModeError, m_Behaviour);
             ScheduleResume(this, 0.0F, kCoroutineNextFrameMode);
             return;
         }
@@ -400,8 +405,9 @@ void Coroutine::Release(void* userData)
 bool Coroutine::MatchesMethodName(void* callUserData, void* methodName)
 {
     const Coroutine* coroutine = static_cast<const Coroutine*>(callUserData);
-    const char* name = coroutine->m_CoroutineMethod != nullptr ? ScriptingMethodGetName(coroutine->m_CoroutineMethod)
-                                                               : nullptr;
+    const char* name = coroutine->m_CoroutineMethod != nullptr
+                           ? ScriptingMethodGetName(coroutine->m_CoroutineMethod)
+                           : nullptr;
     return name != nullptr && std::strcmp(name, static_cast<const char*>(methodName)) == 0;
 }
 
@@ -437,8 +443,9 @@ Coroutine* CreateCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, Scr
     if (moveNext == nullptr || current == nullptr)
     {
         if (method != nullptr)
-            LogCoroutineMessage(FormatString("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(method)),
-                                kLogModeLog, &behaviour);
+            LogCoroutineMessage(
+                FormatString("Coroutine '%s' couldn't be started!", ScriptingMethodGetName(method)),
+                kLogModeLog, &behaviour);
         else
             LogCoroutineMessage("Coroutine couldn't be started!", kLogModeLog, &behaviour);
         return nullptr;
@@ -466,7 +473,8 @@ MonoObject* StartCoroutineManaged(MonoBehaviour& behaviour, MonoObject* enumerat
     if (!IsGameObjectActive(behaviour))
     {
         LogCoroutineMessage(
-            FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", behaviour.GetName()),
+            FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!",
+                         behaviour.GetName()),
             kLogModeError, &behaviour);
         return nullptr;
     }
@@ -477,15 +485,17 @@ MonoObject* StartCoroutineByName(MonoBehaviour& behaviour, const char* methodNam
 {
     if (!IsGameObjectActive(behaviour))
     {
-        LogCoroutineMessage(FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!",
-                                         methodName, behaviour.GetName()),
-                            kLogModeError, &behaviour);
+        LogCoroutineMessage(
+            FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!",
+                         methodName, behaviour.GetName()),
+            kLogModeError, &behaviour);
         return nullptr;
     }
     ScriptingMethodPtr method = behaviour.FindMethod(methodName);
     if (method == nullptr)
     {
-        LogCoroutineMessage(FormatString("Coroutine '%s' couldn't be started!", methodName), kLogModeError, &behaviour);
+        LogCoroutineMessage(FormatString("Coroutine '%s' couldn't be started!", methodName), kLogModeError,
+                            &behaviour);
         return nullptr;
     }
     return WrapCoroutine(InvokeMethodOrCoroutineChecked(behaviour, method, argument));
@@ -551,7 +561,8 @@ void StopCoroutineByName(MonoBehaviour& behaviour, const char* methodName)
         manager->CancelDelayedCalls(PPtr<Object>(&behaviour), &Coroutine::ContinueCoroutine,
                                     &Coroutine::MatchesMethodName, const_cast<char*>(methodName));
     CoroutineListNode& head = behaviour.GetCoroutineList();
-    for (Coroutine* coroutine = FirstInList(head); coroutine != nullptr; coroutine = NextInList(head, coroutine))
+    for (Coroutine* coroutine = FirstInList(head); coroutine != nullptr;
+         coroutine = NextInList(head, coroutine))
     {
         if (Coroutine::MatchesMethodName(coroutine, const_cast<char*>(methodName)))
         {
@@ -569,7 +580,8 @@ void StopCoroutineByEnumerator(MonoBehaviour& behaviour, MonoObject* enumerator)
         manager->CancelDelayedCalls(PPtr<Object>(&behaviour), &Coroutine::ContinueCoroutine,
                                     &Coroutine::MatchesEnumerator, enumerator);
     CoroutineListNode& head = behaviour.GetCoroutineList();
-    for (Coroutine* coroutine = FirstInList(head); coroutine != nullptr; coroutine = NextInList(head, coroutine))
+    for (Coroutine* coroutine = FirstInList(head); coroutine != nullptr;
+         coroutine = NextInList(head, coroutine))
     {
         if (coroutine->m_CoroutineEnumerator == enumerator)
         {
@@ -585,7 +597,8 @@ void StopAllCoroutines(MonoBehaviour& behaviour)
     {
         DelayedCallFunction* downloadWait =
             s_DownloadWaitCallback != nullptr ? s_DownloadWaitCallback : &Coroutine::ContinueCoroutine;
-        manager->CancelDelayedCallsOfEither(PPtr<Object>(&behaviour), &Coroutine::ContinueCoroutine, downloadWait);
+        manager->CancelDelayedCallsOfEither(PPtr<Object>(&behaviour), &Coroutine::ContinueCoroutine,
+                                            downloadWait);
     }
     CoroutineListNode& head = behaviour.GetCoroutineList();
     while (Coroutine* coroutine = FirstInList(head))

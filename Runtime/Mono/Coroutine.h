@@ -26,14 +26,14 @@ struct Coroutine
     CoroutineListNode m_ListNode;
 
     MonoObject* m_CoroutineEnumerator = nullptr;
-    uint32_t m_CoroutineEnumeratorGCHandle = 0; // pinned strong handle, freed when it finishes
+    uint32_t m_CoroutineEnumeratorGCHandle = 0;     // pinned strong handle, freed when it finishes
     ScriptingMethodPtr m_CoroutineMethod = nullptr; // null when started from an enumerator
     ScriptingMethodPtr m_MoveNext = nullptr;
     ScriptingMethodPtr m_Current = nullptr;
     MonoBehaviour* m_Behaviour = nullptr; // null once stopped
     int m_RefCount = 1;
-    intptr_t m_IsReferencedByMono = 0; // a managed Coroutine object holds this record
-    uint8_t m_DoneRunning = 0;          // set when the count first drops to 0
+    intptr_t m_IsReferencedByMono = 0;           // a managed Coroutine object holds this record
+    uint8_t m_DoneRunning = 0;                   // set when the count first drops to 0
     Coroutine* m_ContinueWhenFinished = nullptr; // the waiter (at most one)
     Coroutine* m_WaitingFor = nullptr;
     AsyncOperation* m_AsyncOperation = nullptr; // one reference held
@@ -67,7 +67,8 @@ Coroutine* CreateCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, Scr
 MonoObject* StartCoroutineManaged(MonoBehaviour& behaviour, MonoObject* enumerator);
 MonoObject* StartCoroutineByName(MonoBehaviour& behaviour, const char* methodName, MonoObject* argument);
 // Starts a coroutine from a script method's result when the method returns IEnumerator.
-Coroutine* StartCoroutineIfEnumerator(MonoBehaviour& behaviour, ScriptingMethodPtr method, MonoObject* result);
+Coroutine* StartCoroutineIfEnumerator(MonoBehaviour& behaviour, ScriptingMethodPtr method,
+                                      MonoObject* result);
 // A new managed Coroutine for the record; null for null.
 MonoObject* WrapCoroutine(Coroutine* coroutine);
 

@@ -161,8 +161,8 @@ bool StillExists(int instanceID)
 }
 } // namespace
 
-MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethodPtr method, MonoObject* argument,
-                                       MonoException** exception)
+MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethodPtr method,
+                                       MonoObject* argument, MonoException** exception)
 {
     *exception = nullptr;
     if (!IsCurrentThreadAttachedToScriptingRuntime())
@@ -179,7 +179,8 @@ MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethod
     {
         MonoMethodSignature* signature = mono_method_signature(method->method);
         void* iterator = nullptr;
-        MonoType* parameter = signature != nullptr ? mono_signature_get_params(signature, &iterator) : nullptr;
+        MonoType* parameter =
+            signature != nullptr ? mono_signature_get_params(signature, &iterator) : nullptr;
         void* passed = parameter != nullptr ? ArgumentForParameter(parameter, argument) : nullptr;
         MonoObject* raised = nullptr;
         MonoObject* result = nullptr;
@@ -204,7 +205,7 @@ MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethod
 
     const char* name = ScriptingMethodGetName(method);
     std::string message = FormatString("Failed to call function %s of class %s\n", name,
-                                        behaviour.GetScriptClassName().c_str());
+                                       behaviour.GetScriptClassName().c_str());
     if (argument != nullptr)
         message += FormatString("Calling function %s with 1 parameter but the function requires %d.", name,
                                 parameterCount);
@@ -215,7 +216,8 @@ MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethod
     return nullptr;
 }
 
-Coroutine* InvokeMethodOrCoroutineChecked(MonoBehaviour& behaviour, ScriptingMethodPtr method, MonoObject* argument)
+Coroutine* InvokeMethodOrCoroutineChecked(MonoBehaviour& behaviour, ScriptingMethodPtr method,
+                                          MonoObject* argument)
 {
     Coroutine* coroutine = nullptr;
     InvokeChecked(behaviour, method, argument, &coroutine);
@@ -263,11 +265,12 @@ void HandleNotifyMessage(MonoBehaviour& behaviour, int messageID, MessageData& d
             MonoClass* given = mono_object_get_class(parameter);
             if (expected != nullptr && !mono_class_is_subclass_of(given, expected, 1))
             {
-                LogMessage(FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
-                                        ScriptingMethodGetName(method), mono_class_get_name(expected),
-                                        mono_class_get_name(given))
-                               .c_str(),
-                           0, "", __LINE__, 1, behaviour.GetInstanceID());
+                LogMessage(
+                    FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                 ScriptingMethodGetName(method), mono_class_get_name(expected),
+                                 mono_class_get_name(given))
+                        .c_str(),
+                    0, "", __LINE__, 1, behaviour.GetInstanceID());
                 return;
             }
         }
@@ -279,7 +282,8 @@ void HandleNotifyMessage(MonoBehaviour& behaviour, int messageID, MessageData& d
     {
         ScriptCollisionObjectFactory* factory =
             data.type == kMessageParameterCollision ? s_CollisionFactory : s_Collision2DFactory;
-        invocation.arguments.AddObject(factory != nullptr ? factory(reinterpret_cast<void*>(data.data)) : nullptr);
+        invocation.arguments.AddObject(factory != nullptr ? factory(reinterpret_cast<void*>(data.data))
+                                                          : nullptr);
         break;
     }
     case kMessageParameterVelocity:

@@ -23,19 +23,22 @@ void InstallMonoBehaviourScriptHooks();
 
 // Calls the method with the argument converted to its parameter (or through
 // SetupCoroutine.InvokeMember); returns its result and the exception through `exception`.
-MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethodPtr method, MonoObject* argument,
-                                       MonoException** exception);
+MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethodPtr method,
+                                       MonoObject* argument, MonoException** exception);
 // Invokes, logs an exception with the instance as context, and starts a coroutine from an
 // enumerator result; the coroutine record or null.
 struct Coroutine;
-Coroutine* InvokeMethodOrCoroutineChecked(MonoBehaviour& behaviour, ScriptingMethodPtr method, MonoObject* argument);
+Coroutine* InvokeMethodOrCoroutineChecked(MonoBehaviour& behaviour, ScriptingMethodPtr method,
+                                          MonoObject* argument);
 
 // True when some behaviour received the call.
 bool SendMessageToGameObject(Velto::GameObject& gameObject, const char* methodName, MonoObject* argument);
 // The game object, then its children depth first in child order.
-bool BroadcastMessageToGameObject(Velto::GameObject& gameObject, const char* methodName, MonoObject* argument);
+bool BroadcastMessageToGameObject(Velto::GameObject& gameObject, const char* methodName,
+                                  MonoObject* argument);
 // The game object, then each parent up to the root.
-bool SendMessageUpwardsFromGameObject(Velto::GameObject& gameObject, const char* methodName, MonoObject* argument);
+bool SendMessageUpwardsFromGameObject(Velto::GameObject& gameObject, const char* methodName,
+                                      MonoObject* argument);
 
 // The managed collision objects of collision messages (kinds 100004 and 100007), made by the
 // physics modules from their native records; without them the handler receives null.

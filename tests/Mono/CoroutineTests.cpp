@@ -117,8 +117,9 @@ TEST_F(CoroutineTest, WaiterResumesWhenTheOtherEndsAndASecondWaiterEnds)
     LogListenerCapture log;
     Start("Outer");
     Start("SecondWaiter");
-    EXPECT_TRUE(log.Contains("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
-                             "can wait for another coroutine!"));
+    EXPECT_TRUE(
+        log.Contains("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine "
+                     "can wait for another coroutine!"));
     RunFrames(2);
     EXPECT_EQ(Trace(), "inner0@0 Update@1 inner1@1 outer@1 Update@2");
     EXPECT_EQ(CoroutineCount(), 0);
@@ -149,7 +150,8 @@ TEST_F(CoroutineTest, StopByNameCancelsThePendingStepOfALaterCoroutine)
     EXPECT_EQ(CoroutineCount(), 1);
     StopAllCoroutines(*stepper);
     EXPECT_EQ(CoroutineCount(), 0);
-    EXPECT_EQ(GetDelayedCallManager().HasDelayedCall(PPtr<Object>(stepper), &Coroutine::ContinueCoroutine), false);
+    EXPECT_EQ(GetDelayedCallManager().HasDelayedCall(PPtr<Object>(stepper), &Coroutine::ContinueCoroutine),
+              false);
 }
 
 TEST_F(CoroutineTest, StopByHandleLetsThePendingStepFindNoOwner)
@@ -178,9 +180,11 @@ TEST_F(CoroutineTest, DeactivationStopsEveryCoroutineForGood)
     owner->SetActive(false);
     LogListenerCapture log;
     EXPECT_EQ(StartCoroutineManaged(*stepper, Call(*stepper, "Looping")), nullptr);
-    EXPECT_TRUE(log.Contains("Coroutine couldn't be started because the the game object 'Owner' is inactive!"));
+    EXPECT_TRUE(
+        log.Contains("Coroutine couldn't be started because the the game object 'Owner' is inactive!"));
     EXPECT_EQ(StartCoroutineByName(*stepper, "Looping", nullptr), nullptr);
-    EXPECT_TRUE(log.Contains("Coroutine 'Looping' couldn't be started because the the game object 'Owner' is inactive!"));
+    EXPECT_TRUE(log.Contains(
+        "Coroutine 'Looping' couldn't be started because the the game object 'Owner' is inactive!"));
     owner->SetActive(true);
     EXPECT_EQ(StartCoroutineByName(*stepper, "Missing", nullptr), nullptr);
     EXPECT_TRUE(log.Contains("Coroutine 'Missing' couldn't be started!"));
@@ -211,8 +215,9 @@ TEST_F(CoroutineTest, AsyncOperationResumesOnCompletionAndOnlyOneCoroutineWaitsO
 
     // A second coroutine yielding the same operation is told so and resumes next frame.
     StartCoroutineManaged(*stepper, first.Invoke());
-    EXPECT_TRUE(log.Contains("This asynchronous operation is already being yielded from another coroutine. An "
-                             "asynchronous operation can only be yielded once."));
+    EXPECT_TRUE(
+        log.Contains("This asynchronous operation is already being yielded from another coroutine. An "
+                     "asynchronous operation can only be yielded once."));
     RunFrame();
     EXPECT_EQ(Trace(), "loop@0 Update@1 loop@1 operation@1");
 
@@ -255,15 +260,18 @@ TEST_F(CoroutineTest, FinalizerHandBackIsQueuedAndTheMainThreadReleasesNextFrame
     RunFrame(); // Inner ends; its record stays for its managed object
 
     // The managed finalizer's call, made on another attached thread as the runtime's finalizer does.
-    MonoMethod* release = mono_class_get_method_from_name(GetCommonScriptingHandles().coroutine, "ReleaseCoroutine", 0);
+    MonoMethod* release =
+        mono_class_get_method_from_name(GetCommonScriptingHandles().coroutine, "ReleaseCoroutine", 0);
     ASSERT_NE(release, nullptr);
-    std::thread finalizer([&] {
-        ScriptingThreadAttachScope attach(GetScriptingRootDomain());
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(release, running, nullptr, &exception);
-        mono_runtime_invoke(release, finished, nullptr, &exception);
-        mono_runtime_invoke(release, finished, nullptr, &exception); // once only
-    });
+    std::thread finalizer(
+        [&]
+        {
+            ScriptingThreadAttachScope attach(GetScriptingRootDomain());
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(release, running, nullptr, &exception);
+            mono_runtime_invoke(release, finished, nullptr, &exception);
+            mono_runtime_invoke(release, finished, nullptr, &exception); // once only
+        });
     finalizer.join();
     EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 2);
     EXPECT_EQ(GetCoroutineRecord(running), nullptr);

@@ -55,8 +55,9 @@ TEST_F(ScriptMessageDeliveryTest, ScriptObjectParameterMustDeriveFromTheParamete
     wrong.type = kMessageParameterScriptObject;
     wrong.scriptParameter = ScriptingStringNew("not a receiver");
     target->DispatchMessage(kOnControllerColliderHit, wrong);
-    EXPECT_TRUE(log.Contains("OnControllerColliderHit couldn't be called because the expected parameter Receiver "
-                             "doesn't match String."));
+    EXPECT_TRUE(
+        log.Contains("OnControllerColliderHit couldn't be called because the expected parameter Receiver "
+                     "doesn't match String."));
     MessageData right;
     right.type = kMessageParameterScriptObject;
     right.scriptParameter = receiver->GetInstance();

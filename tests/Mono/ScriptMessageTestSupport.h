@@ -87,7 +87,8 @@ protected:
         mono_test::GetLoadedMonoManager();
         EnsureEngineClassesInitialized();
         if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+            SetGameManagerByIndex(kDelayedCallManagerSlot,
+                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
         static const DelayedCallClock kClock = {[] { return ClockTime(); }, [] { return ClockFrame(); }};
         SetDelayedCallClock(&kClock);
         ResetTrace();
@@ -122,7 +123,8 @@ protected:
     {
         MonoClass* klass = ScriptClass(className);
         EXPECT_NE(klass, nullptr) << className;
-        MonoObject* type = reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+        MonoObject* type = reinterpret_cast<MonoObject*>(
+            mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
         MonoObject* instance = MonoAddComponentWithType(gameObject, type);
         EXPECT_NE(instance, nullptr) << className;
         return ScriptingObjectToObjectOf<MonoBehaviour>(instance);
@@ -180,19 +182,24 @@ protected:
         return invocation.Invoke();
     }
 
-    static MonoObject* Text(const char* text) { return reinterpret_cast<MonoObject*>(ScriptingStringNew(text)); }
+    static MonoObject* Text(const char* text)
+    {
+        return reinterpret_cast<MonoObject*>(ScriptingStringNew(text));
+    }
 
     static void SetField(MonoBehaviour& behaviour, const char* field, void* value)
     {
         MonoObject* instance = behaviour.GetInstance();
-        mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), field), value);
+        mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), field),
+                             value);
     }
 
     static MonoObject* GetObjectField(MonoBehaviour& behaviour, const char* field)
     {
         MonoObject* instance = behaviour.GetInstance();
         MonoObject* value = nullptr;
-        mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), field), &value);
+        mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), field),
+                             &value);
         return value;
     }
 

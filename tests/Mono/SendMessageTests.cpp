@@ -73,11 +73,13 @@ TEST_F(SendMessageTest, ParameterCountMismatchIsRefused)
 {
     LogListenerCapture log;
     EXPECT_TRUE(SendMessageToGameObject(*target, "TakeInt", nullptr));
-    EXPECT_TRUE(log.Contains("Failed to call function TakeInt of class Receiver\nCalling function TakeInt with no "
-                             "parameters but the function requires 1."));
+    EXPECT_TRUE(
+        log.Contains("Failed to call function TakeInt of class Receiver\nCalling function TakeInt with no "
+                     "parameters but the function requires 1."));
     EXPECT_TRUE(SendMessageToGameObject(*target, "NeedsTwo", Box(GetCommonScriptingHandles().int32, 1)));
-    EXPECT_TRUE(log.Contains("Failed to call function NeedsTwo of class Receiver\nCalling function NeedsTwo with 1 "
-                             "parameter but the function requires 2."));
+    EXPECT_TRUE(
+        log.Contains("Failed to call function NeedsTwo of class Receiver\nCalling function NeedsTwo with 1 "
+                     "parameter but the function requires 2."));
     EXPECT_EQ(Trace(), "");
 }
 
@@ -133,7 +135,8 @@ TEST_F(SendMessageTest, ScriptCallsReachTheWalksAndEnumeratorResultsRunAsCorouti
     Velto::GameObject* child = NewGameObject("Child", target);
     AddScript(*child, "Receiver");
     // Component.BroadcastMessage(name, value) from script, through its internal call.
-    MonoMethod* broadcast = mono_class_get_method_from_name(GetCommonScriptingHandles().component, "BroadcastMessage", 2);
+    MonoMethod* broadcast =
+        mono_class_get_method_from_name(GetCommonScriptingHandles().component, "BroadcastMessage", 2);
     ASSERT_NE(broadcast, nullptr);
     void* arguments[2] = {ScriptingStringNew("TakeInt"), Box(GetCommonScriptingHandles().single, 6.5F)};
     MonoObject* exception = nullptr;
