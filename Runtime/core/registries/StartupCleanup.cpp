@@ -5,7 +5,12 @@
 
 namespace
 {
-StartupCleanupTable g_StartupCleanupTable;
+// Made on first use: units register from their static initialisers, in any order.
+StartupCleanupTable& GetStartupCleanupTable()
+{
+    static StartupCleanupTable table;
+    return table;
+}
 }
 
 bool StartupCleanupTable::Add(const StartupCleanupRecord& record)
@@ -50,21 +55,21 @@ StartupCleanupRecord& RegisterStartupCleanupCallbacks(StartupCleanupRecord& reco
     record.order = order;
     record.init = init;
     record.cleanup = cleanup;
-    g_StartupCleanupTable.Add(record);
+    GetStartupCleanupTable().Add(record);
     return record;
 }
 
 void RunStartupCallbacks()
 {
-    g_StartupCleanupTable.RunStartup();
+    GetStartupCleanupTable().RunStartup();
 }
 
 void RunCleanupCallbacks()
 {
-    g_StartupCleanupTable.RunCleanup();
+    GetStartupCleanupTable().RunCleanup();
 }
 
 int GetStartupCleanupCount()
 {
-    return g_StartupCleanupTable.Count();
+    return GetStartupCleanupTable().Count();
 }

@@ -19,7 +19,6 @@ public:
         kMaxEntries = 40,
     };
 
-    // Constant-initialised, so static initialisers of any unit may register before main.
     constexpr StartupCleanupTable() : m_Count(0), m_Entries() {}
 
     // False when the table is full; the entry is then dropped.
