@@ -41,7 +41,7 @@ struct InvokerFixture
     InvokerFixture()
     {
         if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            CreateGameManagerFromCode(kClassIDDelayedCallManager);
+            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
         native = static_cast<TextAsset*>(Object::CreateByClassID(kClassIDTextAsset));
         instance = ScriptingObjectNew(FixtureClass("Invoker"));
         BindScriptingWrapper(instance, native);
