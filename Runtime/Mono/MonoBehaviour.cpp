@@ -73,6 +73,14 @@ core::string ToEngineString(const std::string& text)
     return core::string(text.c_str(), text.size());
 }
 
+// A script call may destroy its own behaviour. The wrapper outlives it (the caller's stack holds
+// it) and loses its native pointer with the behaviour, so it answers without touching the
+// behaviour itself.
+bool IsWrapperAlive(ScriptingObjectPtr instance)
+{
+    return instance != nullptr && ScriptingObjectCachedPtrOrNull(instance) != nullptr;
+}
+
 bool IsActive(Velto::GameObject* gameObject)
 {
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
@@ -106,9 +114,9 @@ const MonoBehaviourHooks& GetMonoBehaviourHooks()
 }
 
 MonoBehaviour::MonoBehaviour(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this),
-      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderNode(this), m_DidAwake(0),
-      m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0)
+    : Super(memLabel, creationMode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0),
+      m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_ScriptCache(nullptr),
+      m_GUINode(this), m_RenderNode(this)
 {
     m_Enabled = 1;
     InitListHead(m_CoroutineList);
@@ -393,11 +401,12 @@ bool MonoBehaviour::CallMethodInactive(ScriptingMethodPtr method)
     ScriptingObjectPtr instance = GetInstance();
     if (method == nullptr || instance == nullptr)
         return true;
+    const int instanceID = GetInstanceID();
     MonoObject* exception = nullptr;
     mono_runtime_invoke(method->method, instance, nullptr, &exception);
     if (exception == nullptr)
         return true;
-    LogScriptingException(exception, GetInstanceID());
+    LogScriptingException(exception, instanceID);
     return false;
 }
 
@@ -422,15 +431,23 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
         return;
+    // A bound instance is alive (its native pointer goes only with the binding), so only a Start
+    // that runs here can have destroyed it; then this behaviour may be gone too and only the
+    // wrapper can tell. Skipping the check otherwise keeps the managed object out of the cache.
     if (m_DidStart == 0)
+    {
         EnsureStarted();
+        if (!IsWrapperAlive(instance))
+            return;
+    }
     ScriptingMethodPtr method = GetMethod(slot);
-    if (method == nullptr || ScriptingObjectCachedPtrOrNull(instance) == nullptr || !IsActive(GetGameObject()))
+    if (method == nullptr || !IsActive(GetGameObject()))
         return;
+    const int instanceID = GetInstanceID();
     MonoObject* exception = nullptr;
     mono_runtime_invoke(method->method, instance, nullptr, &exception);
     if (exception != nullptr)
-        LogScriptingException(exception, GetInstanceID());
+        LogScriptingException(exception, instanceID);
 }
 
 void MonoBehaviour::CallOnRenderObject()
@@ -441,7 +458,8 @@ void MonoBehaviour::CallOnRenderObject()
 void MonoBehaviour::CallAwake()
 {
     m_DidAwake = 1;
-    if (!CallMethodInactive(kScriptSlotAwake))
+    ScriptingObjectPtr instance = GetInstance();
+    if (!CallMethodInactive(kScriptSlotAwake) && IsWrapperAlive(instance))
         SetEnabled(false);
 }
 
@@ -456,12 +474,16 @@ void MonoBehaviour::EnsureStarted()
     if (m_DidStart != 0)
         return;
     m_DidStart = 1;
-    const int slots[2] = {kScriptSlotCoroutineMain, kScriptSlotCoroutineStart};
-    for (int slot : slots)
+    // Main may destroy this behaviour: both methods and the wrapper are taken first, and the
+    // wrapper alone tells whether the behaviour still exists.
+    ScriptingObjectPtr instance = GetInstance();
+    const ScriptingMethodPtr methods[2] = {GetMethod(kScriptSlotCoroutineMain), GetMethod(kScriptSlotCoroutineStart)};
+    for (ScriptingMethodPtr method : methods)
     {
-        ScriptingMethodPtr method = GetMethod(slot);
-        if (method == nullptr || !IsInstanceAlive())
+        if (method == nullptr)
             continue;
+        if (!IsWrapperAlive(instance))
+            return;
         if (s_Hooks.invokeMethodOrCoroutineChecked != nullptr)
             s_Hooks.invokeMethodOrCoroutineChecked(*this, method, nullptr);
         else
@@ -476,9 +498,13 @@ void MonoBehaviour::DelayedStartCall(Object* behaviour, void*)
 
 bool MonoBehaviour::RunOnGUI(int, int)
 {
-    if (GetInstance() == nullptr || GetMethod(kScriptSlotGUI) == nullptr)
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || GetMethod(kScriptSlotGUI) == nullptr)
         return false;
     EnsureStarted();
+    // Start may have destroyed this behaviour.
+    if (!IsWrapperAlive(instance))
+        return false;
     // No immediate-mode GUI state exists yet: the call runs without one and no event is used.
     CallMethodInactive(kScriptSlotGUI);
     return false;
@@ -486,15 +512,16 @@ bool MonoBehaviour::RunOnGUI(int, int)
 
 bool MonoBehaviour::DisableScriptableObjectForUnload()
 {
-    if (GetInstance() == nullptr || GetScript() == nullptr)
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || GetScript() == nullptr)
         return true;
     if (GetScriptKind() == kScriptKindScriptableObject)
     {
         CallMethodInactive(kScriptSlotOnDisable);
-        if (IsInstanceAlive())
+        if (IsWrapperAlive(instance))
             CallMethodInactive(kScriptSlotOnDisableInternal);
     }
-    return IsInstanceAlive();
+    return IsWrapperAlive(instance);
 }
 
 // ---- Lifecycle ----
@@ -504,10 +531,14 @@ void MonoBehaviour::OnLoaded(int loadMode)
     Velto::GameObject* gameObject = GetGameObject();
     if (gameObject != nullptr)
         gameObject->UpdateMessageMask();
-    if (GetInstance() != nullptr)
+    if (ScriptingObjectPtr instance = GetInstance())
     {
         if ((loadMode & 16) != 0 && IsActive(gameObject) && GetMethod(kScriptSlotAnimatorProperties) != nullptr)
+        {
             CallMethodInactive(kScriptSlotAnimatorProperties);
+            if (!IsWrapperAlive(instance))
+                return;
+        }
         const bool active = IsActive(gameObject);
         if (!(m_Enabled != 0 && active))
         {
@@ -515,13 +546,13 @@ void MonoBehaviour::OnLoaded(int loadMode)
             if (m_DidAwake == 0 && (active || scriptable))
             {
                 CallAwake();
-                if (!IsInstanceAlive())
+                if (!IsWrapperAlive(instance))
                     return;
             }
             if (scriptable)
             {
                 CallMethodInactive(kScriptSlotOnEnable);
-                if (!IsInstanceAlive())
+                if (!IsWrapperAlive(instance))
                     return;
             }
         }
@@ -531,7 +562,8 @@ void MonoBehaviour::OnLoaded(int loadMode)
 
 void MonoBehaviour::AddToManager()
 {
-    if (GetInstance() == nullptr)
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
         return;
     if (GetMethod(kScriptSlotCoroutineStart) != nullptr || GetMethod(kScriptSlotCoroutineMain) != nullptr)
     {
@@ -554,13 +586,13 @@ void MonoBehaviour::AddToManager()
     if (m_DidAwake == 0)
     {
         CallAwake();
-        if (!IsInstanceAlive() || m_Enabled == 0)
+        if (!IsWrapperAlive(instance) || m_Enabled == 0)
             return;
     }
     if (GetMethod(kScriptSlotOnEnable) != nullptr && IsActive(GetGameObject()))
     {
         CallMethodInactive(kScriptSlotOnEnable);
-        if (!IsInstanceAlive() || m_Enabled == 0)
+        if (!IsWrapperAlive(instance) || m_Enabled == 0)
             return;
     }
     // Image filters need a camera and audio filters an audio module with custom filters: neither
@@ -574,15 +606,16 @@ void MonoBehaviour::RemoveFromManager()
     m_LateUpdateNode.Unlink();
     m_GUINode.Unlink();
     m_RenderNode.Unlink();
-    if (GetInstance() == nullptr)
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
         return;
-    if (m_DidAwake != 0 && IsInstanceAlive())
+    if (m_DidAwake != 0 && IsWrapperAlive(instance))
     {
         CallMethodInactive(kScriptSlotOnDisable);
-        if (IsInstanceAlive())
+        if (IsWrapperAlive(instance))
             CallMethodInactive(kScriptSlotOnDisableInternal);
     }
-    if (IsInstanceAlive() &&
+    if (IsWrapperAlive(instance) &&
         (GetMethod(kScriptSlotCoroutineStart) != nullptr || GetMethod(kScriptSlotCoroutineMain) != nullptr))
     {
         if (DelayedCallManager* manager = GetDelayedCallManagerIfExists())
@@ -606,15 +639,16 @@ void MonoBehaviour::BeforeComponentDestroy()
         return;
     }
     m_IsDestroying = 1;
-    if (GetInstance() == nullptr || m_DidAwake == 0)
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || m_DidAwake == 0)
         return;
     if (GetScriptKind() == kScriptKindScriptableObject)
     {
         CallMethodInactive(kScriptSlotOnDisable);
-        if (IsInstanceAlive())
+        if (IsWrapperAlive(instance))
             CallMethodInactive(kScriptSlotOnDisableInternal);
     }
-    if (IsInstanceAlive())
+    if (IsWrapperAlive(instance))
         CallMethodInactive(kScriptSlotOnDestroy);
 }
 

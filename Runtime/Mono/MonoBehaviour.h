@@ -144,20 +144,22 @@ public:
 private:
     void StopAllCoroutinesHook();
 
-    PPtr<MonoScript> m_Script;
-    core::string m_Name;
-    MonoScriptCache* m_ScriptCache; // one reference held
-    const MonoScriptCache::Methods* m_Methods;
-    ScriptListNode m_CoroutineList;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
-    ScriptListNode m_GUINode;
-    ScriptListNode m_RenderNode;
+    // What an update pass reads sits right after the base class's fields, so that a call touches
+    // the fewest cache lines of the behaviour: the flags, the method table and the three nodes.
     uint8_t m_DidAwake;
     uint8_t m_DidStart;
     uint8_t m_UseGUILayout;
     uint8_t m_IsDestroying;
+    const MonoScriptCache::Methods* m_Methods;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    PPtr<MonoScript> m_Script;
+    MonoScriptCache* m_ScriptCache; // one reference held
+    ScriptListNode m_CoroutineList;
+    ScriptListNode m_GUINode;
+    ScriptListNode m_RenderNode;
+    core::string m_Name;
 };
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)

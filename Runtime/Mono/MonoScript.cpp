@@ -107,7 +107,9 @@ MonoScript* DereferenceMonoScriptPPtr(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    return CastToMonoScript(ResolveInstanceIDOfClass(instanceID, kClassIDObject));
+    // A behaviour read on the loading thread sets its script there: the script must come through
+    // the threaded load, or the thread's batch would read a second copy of it.
+    return CastToMonoScript(FindOrLoadObjectThreadSafe(instanceID));
 }
 
 namespace

@@ -48,6 +48,23 @@ std::string TakeRecorded()
     return ScriptingStringToStdString(reinterpret_cast<MonoString*>(text));
 }
 
+// The recorded callbacks without their "@frame" parts.
+std::string WithoutFrames(const std::string& recorded)
+{
+    std::string text;
+    bool inFrame = false;
+    for (char c : recorded)
+    {
+        if (c == '@')
+            inFrame = true;
+        else if (c == ' ')
+            inFrame = false;
+        if (!inFrame)
+            text += c;
+    }
+    return text;
+}
+
 // The managers a frame needs, made once.
 void EnsureFrameManagers()
 {
@@ -91,21 +108,22 @@ struct ScriptedObject
         gameObject->AddComponentInternal(behaviour);
         behaviour->SetScript(script);
         behaviourID = behaviour->GetInstanceID();
+        gameObjectID = gameObject->GetInstanceID();
     }
     ~ScriptedObject()
     {
-        if (Object::IDToPointer(gameObjectID()) != nullptr)
+        if (Object::IDToPointer(gameObjectID) != nullptr)
             DestroyGameObjectHierarchy(*gameObject);
         DestroyObjectByInstanceID(script->GetInstanceID());
         TakeRecorded();
     }
-    int gameObjectID() const { return gameObject->GetInstanceID(); }
     bool BehaviourAlive() const { return Object::IDToPointer(behaviourID) != nullptr; }
 
     MonoScript* script;
     Velto::GameObject* gameObject;
     MonoBehaviour* behaviour;
     int behaviourID;
+    int gameObjectID;
 };
 } // namespace
 
@@ -160,6 +178,55 @@ TEST(MonoBehaviourLifecycle, StartPrecedesAnUpdateThatComesFirst)
     EXPECT_EQ(TakeRecorded(), "Start@1 Update@1");
     RunFrame(2);
     EXPECT_EQ(TakeRecorded(), "FixedUpdate@2 Update@2 LateUpdate@2");
+}
+
+// A behaviour destroyed by its own callback gets OnDestroy and nothing more, whichever call it
+// was in; ASan builds catch any later touch of the freed behaviour.
+TEST(MonoBehaviourLifecycle, BehaviourThatDestroysItselfInACallbackGetsNoFurtherCalls)
+{
+    enum Drive
+    {
+        kActivate,       // woken by the activation
+        kFrame,          // a frame in the player loop's order
+        kUpdateFirst,    // the update pass before any delayed call
+        kGUIFirst,       // the GUI pass before anything else
+    };
+    const struct
+    {
+        const char* className;
+        Drive drive;
+        const char* recorded;
+    } cases[] = {
+        {"AwakeDestroysItself", kActivate, "Awake OnDestroy"},
+        {"AwakeDestroysItselfAndThrows", kActivate, "Awake OnDestroy"},
+        {"MainDestroysItself", kFrame, "Main OnDestroy"},
+        {"MainDestroysItself", kUpdateFirst, "Main OnDestroy"},
+        {"StartDestroysItself", kUpdateFirst, "Start OnDestroy"},
+        {"StartDestroysItself", kGUIFirst, "Start OnDestroy"},
+        {"UpdateDestroysItselfAndThrows", kFrame, "Update OnDestroy"},
+    };
+    for (const auto& c : cases)
+    {
+        LogListenerCapture log;
+        ScriptedObject object(c.className);
+        object.gameObject->Activate();
+        if (c.drive == kUpdateFirst)
+        {
+            GetBehaviourManager().IntegrateLists();
+            GetBehaviourManager().Update();
+        }
+        else if (c.drive == kGUIFirst)
+        {
+            object.behaviour->RunOnGUI(0, 0);
+        }
+        else if (c.drive == kFrame)
+        {
+            RunFrame(1);
+        }
+        EXPECT_FALSE(object.BehaviourAlive()) << c.className;
+        RunFrame(2);
+        EXPECT_EQ(WithoutFrames(TakeRecorded()), c.recorded) << c.className << " drive " << c.drive;
+    }
 }
 
 TEST(MonoBehaviourLifecycle, AwakeThatThrowsDisablesTheBehaviour)

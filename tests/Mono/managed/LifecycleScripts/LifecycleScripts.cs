@@ -103,10 +103,43 @@ namespace LifecycleScripts
     {
     }
 
-    // The benchmark's behaviour and its direct-call twin.
-    public class Counter : MonoBehaviour
+    // Behaviours that destroy themselves from inside a callback; the engine must not touch them
+    // afterwards.
+    public class AwakeDestroysItself : MonoBehaviour
     {
-        public static int Count;
-        void Update() { Count++; }
+        void Awake() { Recorder.Add("Awake"); DestroyImmediate(this); }
+        void OnEnable() { Recorder.Add("OnEnable"); }
+        void Update() { Recorder.Add("Update"); }
+        void OnDestroy() { Recorder.Add("OnDestroy"); }
+    }
+
+    public class AwakeDestroysItselfAndThrows : MonoBehaviour
+    {
+        void Awake() { Recorder.Add("Awake"); DestroyImmediate(this); throw new InvalidOperationException("gone"); }
+        void OnEnable() { Recorder.Add("OnEnable"); }
+        void OnDestroy() { Recorder.Add("OnDestroy"); }
+    }
+
+    public class MainDestroysItself : MonoBehaviour
+    {
+        void Main() { Recorder.Add("Main"); DestroyImmediate(this); }
+        void Start() { Recorder.Add("Start"); }
+        void Update() { Recorder.Add("Update"); }
+        void OnDestroy() { Recorder.Add("OnDestroy"); }
+    }
+
+    public class StartDestroysItself : MonoBehaviour
+    {
+        void Start() { Recorder.Add("Start"); DestroyImmediate(this); }
+        void Update() { Recorder.Add("Update"); }
+        void OnGUI() { Recorder.Add("OnGUI"); }
+        void OnDestroy() { Recorder.Add("OnDestroy"); }
+    }
+
+    public class UpdateDestroysItselfAndThrows : MonoBehaviour
+    {
+        void Update() { Recorder.Add("Update"); DestroyImmediate(this); throw new InvalidOperationException("gone"); }
+        void LateUpdate() { Recorder.Add("LateUpdate"); }
+        void OnDestroy() { Recorder.Add("OnDestroy"); }
     }
 }
