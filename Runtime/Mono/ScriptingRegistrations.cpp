@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingRegistrations.h"
 
+#include "Runtime/Mono/ManagedHeapWalk.h"
 #include "Runtime/Mono/ScriptComponentRules.h"
 #include "Runtime/Mono/ScriptObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -11,6 +12,7 @@ void RegisterEngineInternalCalls()
     // The object model asks the scripting host about script behaviours from here on.
     InstallScriptComponentRules();
     InstallScriptObjectQueries();
+    InstallManagedHeapWalkHooks();
     RegisterInternalCalls();
     RunModuleSecondCallbacks();
 }

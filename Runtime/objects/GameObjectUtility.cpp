@@ -476,8 +476,17 @@ void DestroyGameObjectHierarchy(GameObject& root)
     // Grows as it fills: the callbacks above may have added components after any count was taken.
     DynamicArray<Object*> batch(kMemTempAlloc);
     CollectForDestroy(*gameObject, batch);
-    DeleteObjectsBatch(batch.Data(), batch.Size());
+    // By instance id: a destructor may delete other members of the batch.
+    DynamicArray<int> batchIDs(kMemTempAlloc);
+    batchIDs.Reserve(batch.Size());
+    for (Object* object : batch)
+    {
+        if (object != nullptr)
+            batchIDs.PushBack(object->GetInstanceID());
+    }
     batch.FreeAndReset();
+    DeleteObjectsBatch(batchIDs.Data(), batchIDs.Size());
+    batchIDs.FreeAndReset();
 }
 
 // Names

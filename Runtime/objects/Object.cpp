@@ -403,15 +403,17 @@ void DestroyObjectByInstanceID(int instanceID)
         DeleteObjectInternal(object);
 }
 
-void DeleteObjectsBatch(Object* const* objects, size_t count)
+void DeleteObjectsBatch(const int* instanceIDs, size_t count)
 {
-    if (objects == nullptr)
+    if (instanceIDs == nullptr)
         return;
     Mutex::AutoLock lock(GetObjectTableMutex());
     for (size_t i = 0; i < count; ++i)
     {
-        if (objects[i] != nullptr)
-            DestroyAndFree(objects[i]);
+        if (instanceIDs[i] == 0)
+            continue;
+        if (Object* object = GetObjectIdMap().Find(instanceIDs[i]))
+            DestroyAndFree(object);
     }
 }
 

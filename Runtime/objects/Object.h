@@ -234,8 +234,10 @@ void DeleteObject(Object* object);
 void DeleteObjectInternal(Object* object);
 void DeleteObjectUnderLock(Object* object);
 void DestroyObjectByInstanceID(int instanceID);
-// One hold of the object-table lock for the whole batch; nulls are skipped.
-void DeleteObjectsBatch(Object* const* objects, size_t count);
+// One hold of the object-table lock for the whole batch. Members are named by instance id and
+// looked up one by one, since a destructor may delete other members; ids no longer in the map
+// (and 0) are skipped. No messages are sent.
+void DeleteObjectsBatch(const int* instanceIDs, size_t count);
 
 void SetImmediateDestroyForbidden(int forbidden);
 int IsImmediateDestroyForbidden();

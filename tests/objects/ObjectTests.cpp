@@ -24,7 +24,11 @@ public:
     {
         if (s_Events != nullptr)
             s_Events->push_back("destructor");
+        // An owner that frees what it owns, as components and hierarchies do.
+        if (Object* owned = Object::IDToPointer(ownedID))
+            DeleteObjectInternal(owned);
     }
+    int ownedID = 0;
 };
 
 ProbeObject* NewProbe()
@@ -282,8 +286,8 @@ TEST_F(ObjectTest, PersistentObjectsLeaveTheirFileBeforeDeletion)
 
 TEST_F(ObjectTest, BatchAndLockedDeletionSkipNulls)
 {
-    Object* batch[] = {NewProbe(), nullptr, NewProbe()};
-    const int firstID = batch[0]->GetInstanceID();
+    const int batch[] = {NewProbe()->GetInstanceID(), 0, NewProbe()->GetInstanceID()};
+    const int firstID = batch[0];
     DeleteObjectsBatch(batch, 3);
     EXPECT_EQ(2, int(m_Events.size()));
     EXPECT_EQ(nullptr, Object::IDToPointer(firstID));
@@ -293,6 +297,19 @@ TEST_F(ObjectTest, BatchAndLockedDeletionSkipNulls)
     DeleteObjectInternal(nullptr);
     DeleteObjectUnderLock(NewProbe());
     EXPECT_EQ(3, int(m_Events.size()));
+}
+
+// A member whose destructor deletes a later member: the later one is skipped, not freed twice.
+TEST_F(ObjectTest, BatchMemberDeletedByAnotherIsSkipped)
+{
+    ProbeObject* owner = NewProbe();
+    ProbeObject* owned = NewProbe();
+    owner->ownedID = owned->GetInstanceID();
+    const int batch[] = {owner->GetInstanceID(), owned->GetInstanceID(), owned->GetInstanceID()};
+    DeleteObjectsBatch(batch, 3);
+    EXPECT_EQ(2, int(std::count(m_Events.begin(), m_Events.end(), "destructor")));
+    EXPECT_EQ(nullptr, Object::IDToPointer(batch[0]));
+    EXPECT_EQ(nullptr, Object::IDToPointer(batch[1]));
 }
 
 TEST_F(ObjectTest, ObjectOutsideTheHeapIsDestroyedButNotFreed)
