@@ -14,3 +14,4 @@ const InternalCallEntry* GetCoreInternalCalls(int& count);
 const InternalCallEntry* GetObjectQueryInternalCalls(int& count);
 const InternalCallEntry* GetScriptMessageInternalCalls(int& count);
 const InternalCallEntry* GetScriptValueInternalCalls(int& count);
+const InternalCallEntry* GetAssetBundleInternalCalls(int& count);

@@ -161,7 +161,8 @@ const InternalCallEntry* GetInternalCallTable(int& count)
 {
     typedef const InternalCallEntry* (*TableFunction)(int&);
     static const TableFunction kTables[] = {&GetCoreInternalCalls, &GetObjectQueryInternalCalls,
-                                            &GetScriptMessageInternalCalls, &GetScriptValueInternalCalls};
+                                            &GetScriptMessageInternalCalls, &GetScriptValueInternalCalls,
+                                            &GetAssetBundleInternalCalls};
     static const std::vector<InternalCallEntry> s_Joined = []
     {
         std::vector<InternalCallEntry> joined;

@@ -1,6 +1,7 @@
 #include "Runtime/player/PlayerClasses.h"
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -8,6 +9,7 @@
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/SerializeClasses.h"
 
 namespace
@@ -29,6 +31,23 @@ int DelayedCallFrameCount()
     const TimeManager* time = FindTimeManager();
     return time != nullptr ? time->GetFrameCount() : 0;
 }
+
+// What asset bundles are checked against: the game's scripts and the build's class hashes.
+bool FindBundleScriptHash(const core::string& className, const core::string& nameSpace,
+                          const core::string& assemblyName, uint32_t& hash)
+{
+    const MonoScript* script = FindScriptByFullName(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
+    if (script == nullptr)
+        return false;
+    hash = script->GetPropertiesHash();
+    return true;
+}
+
+uint32_t BundleRuntimeClassHash(int classID)
+{
+    const BuildSettings* settings = GetBuildSettingsOrNull();
+    return settings != nullptr ? settings->GetRuntimeClassHash(classID) : 0;
+}
 } // namespace
 
 void RegisterPlayerClasses()
@@ -43,4 +62,6 @@ void RegisterPlayerClasses()
     // Delayed calls run on the time manager's clock.
     static const DelayedCallClock s_Clock = {&DelayedCallTime, &DelayedCallFrameCount};
     SetDelayedCallClock(&s_Clock);
+    static const AssetBundleCompatibilityHooks s_BundleHooks = {&FindBundleScriptHash, &BundleRuntimeClassHash};
+    SetAssetBundleCompatibilityHooks(&s_BundleHooks);
 }

@@ -50,7 +50,7 @@ namespace VeltoEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation : YieldInstruction
+    public partial class AsyncOperation : YieldInstruction
     {
 #pragma warning disable 0649
         internal IntPtr m_Ptr;
@@ -58,12 +58,12 @@ namespace VeltoEngine
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AssetBundleCreateRequest : AsyncOperation
+    public sealed partial class AssetBundleCreateRequest : AsyncOperation
     {
     }
 
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AssetBundleRequest : AsyncOperation
+    public sealed partial class AssetBundleRequest : AsyncOperation
     {
 #pragma warning disable 0649
         internal Object m_AssetBundle;
