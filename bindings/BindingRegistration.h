@@ -15,3 +15,5 @@ const InternalCallEntry* GetObjectQueryInternalCalls(int& count);
 const InternalCallEntry* GetScriptMessageInternalCalls(int& count);
 const InternalCallEntry* GetScriptValueInternalCalls(int& count);
 const InternalCallEntry* GetAssetBundleInternalCalls(int& count);
+const InternalCallEntry* GetResourceInternalCalls(int& count);
+const InternalCallEntry* GetPrimitiveInternalCalls(int& count);

@@ -162,7 +162,8 @@ const InternalCallEntry* GetInternalCallTable(int& count)
     typedef const InternalCallEntry* (*TableFunction)(int&);
     static const TableFunction kTables[] = {&GetCoreInternalCalls, &GetObjectQueryInternalCalls,
                                             &GetScriptMessageInternalCalls, &GetScriptValueInternalCalls,
-                                            &GetAssetBundleInternalCalls};
+                                            &GetAssetBundleInternalCalls, &GetResourceInternalCalls,
+                                            &GetPrimitiveInternalCalls};
     static const std::vector<InternalCallEntry> s_Joined = []
     {
         std::vector<InternalCallEntry> joined;

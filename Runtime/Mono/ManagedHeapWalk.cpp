@@ -355,31 +355,32 @@ void ScanStaticsOfClass(LivenessState& state, MonoDomain* domain, MonoClass* kla
     MonoVTable* vtable = mono_class_vtable(domain, klass);
     if (vtable == nullptr)
         return;
-    char* data = static_cast<char*>(mono_vtable_get_static_field_data(vtable));
-    if (data == nullptr)
-        return;
+    std::vector<char> valueCopy;
     iterator = nullptr;
     while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
     {
         const uint32_t flags = mono_field_get_flags(field);
         if ((flags & kFieldStatic) == 0 || (flags & kFieldLiteral) != 0)
             continue;
-        const int offset = int(mono_field_get_offset(field));
         // Thread and context statics live elsewhere.
-        if (offset < 0)
+        if (int(mono_field_get_offset(field)) < 0)
             continue;
         MonoType* type = mono_field_get_type(field);
         MonoClass* fieldClass = nullptr;
         if (IsReferenceField(type))
         {
             MonoObject* value = nullptr;
-            std::memcpy(&value, data + offset, sizeof(value));
+            mono_field_static_get_value(vtable, field, &value);
             state.Add(value);
         }
         else if (IsValueTypeField(type, fieldClass) && state.Info(fieldClass).holdsReferences)
         {
-            // Static value data is stored without a header.
-            state.ScanFields(data + offset, fieldClass, true);
+            // A copy of the value: only its references are read, and their targets stay where
+            // they are.
+            uint32_t alignment = 0;
+            valueCopy.assign(size_t(mono_class_value_size(fieldClass, &alignment)), 0);
+            mono_field_static_get_value(vtable, field, valueCopy.data());
+            state.ScanFields(valueCopy.data(), fieldClass, true);
         }
         state.Drain();
     }

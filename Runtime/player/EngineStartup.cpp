@@ -18,6 +18,7 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/player/PlayerStartupServices.h"
 #include "Runtime/player/QualitySettings.h"
+#include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/GameManagerLoading.h"
 #include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -161,6 +162,7 @@ bool InitializeEngineGraphics()
     CreateJobScheduler();
     Object::PostInitializeAllClasses();
     Velto::GameObject::InitializeMessageHandlers();
+    RegisterBuiltinResources();
     GetPlayerStartupServices().InitializeGraphicsServices();
     s_EngineGraphicsInitialized = true;
     GetCallbackTable().Invoke(kGraphicsInitializedCallbackGroup);

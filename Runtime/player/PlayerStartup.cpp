@@ -27,6 +27,7 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
+#include "Runtime/serialize/UnusedAssets.h"
 
 namespace
 {
@@ -57,6 +58,7 @@ public:
             ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(domain));
     }
     void DetachThreadFromScriptDomain() override { ScriptingThreadDetach(); }
+    void UnloadUnusedAssets(bool includeManagedHeap) override { ::UnloadUnusedAssets(includeManagedHeap); }
 };
 
 PlayerPreloadServices s_PlayerPreloadServices;

@@ -1,6 +1,7 @@
 #include "Runtime/player/PlayerStartupServices.h"
 
 #include "Runtime/gfx/gles/GraphicsCaps.h"
+#include "Runtime/serialize/UnusedAssets.h"
 
 namespace
 {
@@ -13,6 +14,11 @@ IPlayerStartupServices::~IPlayerStartupServices() {}
 core::string IPlayerStartupServices::GetGpuUnsupportedReason()
 {
     return ::GetGpuUnsupportedReason();
+}
+
+void IPlayerStartupServices::CollectUnusedAssets()
+{
+    UnloadUnusedAssets(true);
 }
 
 IPlayerStartupServices& GetPlayerStartupServices()

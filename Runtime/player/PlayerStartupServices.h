@@ -34,7 +34,8 @@ public:
     virtual void FlushTextMeshes() {}
     // After a level's objects arrived: unused assets, the graphics device's cached state, the
     // scripting runtime's garbage, then particles, legacy particles and the render manager once.
-    virtual void CollectUnusedAssets() {}
+    // The default runs the unused-asset collection with the managed-heap walk.
+    virtual void CollectUnusedAssets();
     virtual void CollectScriptGarbage() {}
     virtual void UpdateRenderersAfterLoad() {}
     // Property sheets of all materials and the shared rendering state, at shut-down.

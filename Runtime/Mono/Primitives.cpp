@@ -1,0 +1,74 @@
+#include "Runtime/Mono/Primitives.h"
+
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/PrimitivesPlaceholders.h"
+#include "Runtime/serialize/BuiltinResources.h"
+
+namespace
+{
+enum ColliderSetUp
+{
+    kColliderAsCreated,
+    kColliderHeightTwo,
+    kColliderResetAndAwake,
+};
+
+struct PrimitiveRow
+{
+    const char* name;
+    const char* colliderClass;
+    const char* meshName;
+    ColliderSetUp colliderSetUp;
+};
+
+const PrimitiveRow kPrimitiveRows[] = {
+    {"Sphere", "SphereCollider", "New-Sphere.fbx", kColliderAsCreated},
+    {"Capsule", "CapsuleCollider", "New-Capsule.fbx", kColliderHeightTwo},
+    {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx", kColliderHeightTwo},
+    {"Cube", "BoxCollider", "Cube.fbx", kColliderResetAndAwake},
+    {"Plane", "MeshCollider", "New-Plane.fbx", kColliderResetAndAwake},
+    {"Quad", "MeshCollider", "Quad.fbx", kColliderResetAndAwake},
+};
+
+template <class T> T* FirstComponent(Velto::GameObject& gameObject)
+{
+    return static_cast<T*>(gameObject.FindComponentOfClass(T::GetClassIDStatic()));
+}
+} // namespace
+
+Velto::GameObject* CreatePrimitive(int type)
+{
+    if (type < kPrimitiveSphere || type > kPrimitiveQuad)
+        return nullptr;
+    const PrimitiveRow& row = kPrimitiveRows[type];
+    Velto::GameObject* gameObject =
+        CreateGameObjectWithComponents(row.name, "MeshFilter", row.colliderClass, "MeshRenderer", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+
+    if (MeshFilter* filter = FirstComponent<MeshFilter>(*gameObject))
+    {
+        Object* mesh = GetBuiltinResourceTable().GetResource(kClassIDMesh, row.meshName);
+        filter->SetSharedMesh(PPtr<Mesh>::FromInstanceID(mesh != nullptr ? mesh->GetInstanceID() : 0));
+    }
+
+    // The 3D physics module has no capsule call yet: the collider stand-in takes the height
+    // itself.
+    if (row.colliderSetUp == kColliderHeightTwo)
+    {
+        if (CapsuleCollider* capsule = FirstComponent<CapsuleCollider>(*gameObject))
+            capsule->SetHeight(2.0F);
+    }
+    else if (row.colliderSetUp == kColliderResetAndAwake)
+    {
+        if (Collider* collider = FirstComponent<Collider>(*gameObject))
+            ResetAndAwakeNewObject(*collider);
+    }
+
+    // No default material exists until the shader subsystem provides one: slot 0 stays null.
+    if (Renderer* renderer = FirstComponent<Renderer>(*gameObject))
+        renderer->SetMaterialSlot(PPtr<Object>(), 0);
+    return gameObject;
+}

@@ -1,0 +1,11 @@
+using System.Runtime.CompilerServices;
+
+namespace VeltoEngine
+{
+    public sealed partial class Shader : Object
+    {
+        // The id the material and shader calls take for a property name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PropertyToID(string name);
+    }
+}
