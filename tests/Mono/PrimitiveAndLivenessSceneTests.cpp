@@ -1,0 +1,212 @@
+// The player's start-up on a Data folder the content builder made, in a child process (its
+// clean-up destroys every object, the test runtime's manager among them): the unused-asset
+// collection that a script asks for keeps the text asset a script field holds, unloads the one
+// nothing holds and loads it again on demand; and primitives made from the built-in resources.
+#include <gtest/gtest.h>
+
+#include <mono/metadata/object.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/Mono/Primitives.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/core/files/File.h"
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/utility/PathNameUtility.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/ObjectIdMap.h"
+#include "Runtime/objects/PrimitivesPlaceholders.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/serialize/AsyncOperation.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/UnusedAssets.h"
+#include "Tools/contentbuilder/ContentBuilder.h"
+#include "tests/Mono/support/ScriptingTestEnvironment.h"
+
+namespace
+{
+const char kBundleVariable[] = "VELTO_MONO_LIVENESS_SCENE_BUNDLE";
+const char kTestName[] = "PrimitiveAndLivenessScene.ScriptFieldKeepsItsAssetAndPrimitivesComeFromBuiltinMeshes";
+
+bool CopyFileBytes(const core::string& from, const core::string& to)
+{
+    core::string bytes;
+    return ReadStringFromFile(bytes, from) && WriteBytesToFile(bytes.data(), bytes.size(), to);
+}
+
+// The scene's records, the game's built-in resources, the engine module and the test assembly.
+void BuildBundle(const core::string& bundle)
+{
+    const core::string data = JoinPath(bundle, "Data");
+    const core::string managed = JoinPath(data, "Managed");
+    ContentBuilder builder;
+    for (const char* file : {VELTO_MONO_TEST_CONTENT_DIR "/LivenessScene/mainData.records",
+                             VELTO_MONO_TEST_CONTENT_DIR "/LivenessScene/resources.assets.records",
+                             VELTO_MONO_TEST_CONTENT_DIR "/../../../content/velto default resources.records"})
+        ASSERT_TRUE(builder.AddFile(file)) << file;
+    const bool built = builder.Build() && builder.WriteFolder(data);
+    std::string errors;
+    for (const std::string& error : builder.GetErrors())
+        errors += error + "\n";
+    ASSERT_TRUE(built) << errors;
+    ASSERT_TRUE(CreateDirectoryRecursive(managed));
+    for (const char* assembly : {"VeltoEngine.dll", "LivenessScripts.dll"})
+        ASSERT_TRUE(CopyFileBytes(JoinPath(mono_test::GetTestManagedFolder(), assembly), JoinPath(managed, assembly)))
+            << assembly;
+}
+
+// The player's own manager loaded the assembly.
+MonoClass* HolderClass()
+{
+    return GetMonoManager().FindClassInImages("LivenessScripts", "Holder");
+}
+
+std::string CallHolder(const char* method, const char* path = nullptr)
+{
+    void* arguments[] = {path != nullptr ? ScriptingStringNew(path) : nullptr};
+    MonoObject* result = CallStaticMethod(HolderClass(), method, path != nullptr ? arguments : nullptr);
+    return result != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)) : "(null)";
+}
+
+std::string ComponentClasses(Velto::GameObject& gameObject)
+{
+    std::string names;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        names += std::string(i > 0 ? " " : "") + gameObject.GetComponentAtIndex(i)->GetClassName();
+    return names;
+}
+
+void CheckPrimitives()
+{
+    const size_t before = GetObjectIdMap().Size();
+    EXPECT_EQ(CreatePrimitive(6), nullptr);
+    EXPECT_EQ(CreatePrimitive(-1), nullptr);
+    EXPECT_EQ(GetObjectIdMap().Size(), before);
+
+    Velto::GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_STREQ(cube->GetName(), "Cube");
+    EXPECT_TRUE(cube->IsActiveInHierarchy());
+    EXPECT_EQ(ComponentClasses(*cube), "Transform MeshFilter BoxCollider MeshRenderer");
+    MeshFilter* filter = static_cast<MeshFilter*>(cube->FindComponentOfClass(kClassIDMeshFilter));
+    ASSERT_NE(filter->GetSharedMesh(), nullptr);
+    EXPECT_STREQ(filter->GetSharedMesh()->GetName(), "Cube.fbx");
+    BoxCollider* box = static_cast<BoxCollider*>(cube->FindComponentOfClass(kClassIDBoxCollider));
+    EXPECT_EQ(box->GetSize().x, 1.0F);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->FindComponentOfClass(kClassIDMeshRenderer));
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+
+    for (int type : {kPrimitiveCapsule, kPrimitiveCylinder})
+    {
+        Velto::GameObject* capsule = CreatePrimitive(type);
+        ASSERT_NE(capsule, nullptr);
+        CapsuleCollider* collider = static_cast<CapsuleCollider*>(capsule->FindComponentOfClass(kClassIDCapsuleCollider));
+        ASSERT_NE(collider, nullptr) << type;
+        EXPECT_EQ(collider->GetHeight(), 2.0F);
+    }
+    Velto::GameObject* quad = CreatePrimitive(kPrimitiveQuad);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(ComponentClasses(*quad), "Transform MeshFilter MeshCollider MeshRenderer");
+    MeshCollider* meshCollider = static_cast<MeshCollider*>(quad->FindComponentOfClass(kClassIDMeshCollider));
+    ASSERT_NE(meshCollider->GetSharedMesh(), nullptr);
+    EXPECT_STREQ(meshCollider->GetSharedMesh()->GetName(), "Quad.fbx");
+    EXPECT_EQ(CallHolder("CubeFromScript"), "Cube,null");
+}
+
+// The child's part.
+void RunPlayer(const core::string& bundle)
+{
+    BuildBundle(bundle);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    MonoManager& testManager = mono_test::GetLoadedMonoManager();
+    SetGameManagerByIndex(kMonoManagerSlot, nullptr);
+    DestroyObjectByInstanceID(testManager.GetInstanceID());
+
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(JoinPath(bundle, "Data"), bundle));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    PlayerLoadFirstScene();
+
+    PersistentManager& persistent = GetPersistentManager();
+    const int heldID = persistent.GetInstanceIDFromPathAndLocalID("resources.assets", 1);
+    const int looseID = persistent.GetInstanceIDFromPathAndLocalID("resources.assets", 2);
+    // The behaviour's Awake loaded both.
+    EXPECT_NE(Object::IDToPointer(heldID), nullptr);
+    EXPECT_NE(Object::IDToPointer(looseID), nullptr);
+
+    MonoObject* operation = CallStaticMethod(HolderClass(), "Unload", nullptr);
+    ASSERT_NE(operation, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        PlayerLoop();
+    std::fflush(stdout);
+    EXPECT_NE(Object::IDToPointer(heldID), nullptr);
+    EXPECT_EQ(Object::IDToPointer(looseID), nullptr);
+    // Asked for again, it loads from its file under the same id.
+    EXPECT_EQ(CallHolder("Describe", "texts/loose"), "loose:" + std::to_string(looseID));
+    EXPECT_EQ(CallHolder("Describe", "TEXTS/HELD"), "held:" + std::to_string(heldID));
+    EXPECT_EQ(CallHolder("Describe", "texts/none"), "null");
+    // Without the managed walk only the script field held it.
+    UnloadUnusedAssets(false);
+    EXPECT_EQ(Object::IDToPointer(heldID), nullptr);
+
+    CheckPrimitives();
+    EXPECT_TRUE(PlayerCleanup(true, true));
+    std::fflush(stdout);
+}
+
+struct ChildRun
+{
+    std::string output;
+    int status = -1;
+};
+
+ChildRun RunChild(const std::string& bundle)
+{
+    ChildRun run;
+    char executable[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    if (length <= 0)
+        return run;
+    const std::string command = std::string(kBundleVariable) + "='" + bundle + "' '" + executable +
+                                "' --gtest_filter=" + kTestName + " 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr)
+        return run;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), child)) > 0)
+        run.output.append(buffer, read);
+    run.status = pclose(child);
+    return run;
+}
+} // namespace
+
+TEST(PrimitiveAndLivenessScene, ScriptFieldKeepsItsAssetAndPrimitivesComeFromBuiltinMeshes)
+{
+    if (const char* bundle = std::getenv(kBundleVariable))
+    {
+        RunPlayer(bundle);
+        return;
+    }
+    char pattern[] = "/tmp/velto-liveness-scene-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string bundle = pattern;
+    const ChildRun run = RunChild(bundle);
+    RemovePath(bundle.c_str());
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 &&
+                run.output.find("[  PASSED  ] 1 test") != std::string::npos)
+        << run.output;
+    // The script's collection printed both lines.
+    EXPECT_NE(run.output.find("Unloading "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos);
+    EXPECT_NE(run.output.find("Total: "), std::string::npos);
+    EXPECT_NE(run.output.find(" ms (FindLiveObjects: "), std::string::npos);
+}

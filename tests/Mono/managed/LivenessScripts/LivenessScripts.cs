@@ -1,0 +1,117 @@
+using System;
+using VeltoEngine;
+
+namespace LivenessScripts
+{
+    // An engine reference kept in place inside an array of structs.
+    public struct Slot
+    {
+        public int number;
+        public VeltoEngine.Object held;
+    }
+
+    public class Node
+    {
+        public Node next;
+        public object payload;
+    }
+
+    // Stands for a native record: its first field holds the record's address.
+    public class NativeHolder
+    {
+        public IntPtr m_Ptr;
+        public Node extra;
+    }
+
+    // The in-process walk tests' static roots.
+    public static class Statics
+    {
+        public static Slot[] slots;
+        public static NativeHolder native;
+        const string kConstant = "literal fields have no storage";
+
+        public static void SetSlots(VeltoEngine.Object first, VeltoEngine.Object second)
+        {
+            slots = new Slot[3];
+            slots[0].held = first;
+            slots[1].number = kConstant.Length;
+            slots[2].held = second;
+        }
+
+        public static void SetNative(long record)
+        {
+            native = new NativeHolder();
+            native.m_Ptr = new IntPtr(record);
+        }
+
+        public static void Clear()
+        {
+            slots = null;
+            native = null;
+        }
+
+        // root -> a -> b -> root, with the engine object on a.
+        public static Node MakeRing(VeltoEngine.Object engineObject)
+        {
+            Node root = new Node();
+            Node a = new Node();
+            Node b = new Node();
+            root.next = a;
+            a.next = b;
+            b.next = root;
+            a.payload = engineObject;
+            return root;
+        }
+
+        // A chain of count nodes, the engine object at its far end.
+        public static Node MakeChain(int count, VeltoEngine.Object engineObject)
+        {
+            Node head = new Node();
+            head.payload = engineObject;
+            for (int i = 1; i < count; i++)
+            {
+                Node node = new Node();
+                node.next = head;
+                head = node;
+            }
+            return head;
+        }
+    }
+
+    // The scene's behaviour: keeps one text asset in a field only the managed walk sees, and loads
+    // another without keeping it.
+    public class Holder : MonoBehaviour
+    {
+        [NonSerialized]
+        TextAsset m_Held;
+
+        public bool HoldsText()
+        {
+            return m_Held != null;
+        }
+
+        void Awake()
+        {
+            m_Held = Resources.Load<TextAsset>("texts/held");
+            Resources.Load("Texts/Loose");
+        }
+
+        public static AsyncOperation Unload()
+        {
+            return Resources.UnloadUnusedAssets();
+        }
+
+        public static string Describe(string path)
+        {
+            TextAsset text = Resources.Load<TextAsset>(path);
+            return text != null ? text.name + ":" + text.GetInstanceID() : "null";
+        }
+
+        public static string CubeFromScript()
+        {
+            GameObject cube = GameObject.CreatePrimitive(PrimitiveType.Cube);
+            GameObject none = GameObject.CreatePrimitive((PrimitiveType)6);
+            return (cube != null ? cube.name : "null") + "," + (none == null ? "null" : "made");
+        }
+    }
+}
