@@ -203,7 +203,8 @@ MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self)
     AssetBundleCreateRequest* request = static_cast<AssetBundleCreateRequest*>(GetOperation(self));
     if (request == nullptr)
         RaiseNullReferenceExceptionNoMessage();
-    return GetOrCreateScriptingWrapper(ResolveInstanceIDOfClass(request->GetBundleInstanceID(), kClassIDAssetBundle));
+    return GetOrCreateScriptingWrapper(
+        ResolveInstanceIDOfClass(request->GetBundleInstanceID(), kClassIDAssetBundle));
 }
 
 void AssetBundleCreateRequest_DisableCompatibilityChecks(MonoObject* self)
@@ -258,7 +259,8 @@ const InternalCallEntry kInternalCalls[] = {
     {"VeltoEngine.AssetBundle::LoadAsync", Body(&AssetBundle_LoadAsync)},
     {"VeltoEngine.AssetBundle::LoadAll", Body(&AssetBundle_LoadAll)},
     {"VeltoEngine.AssetBundle::Unload", Body(&AssetBundle_Unload)},
-    {"VeltoEngine.AssetBundleCreateRequest::get_assetBundle", Body(&AssetBundleCreateRequest_get_assetBundle)},
+    {"VeltoEngine.AssetBundleCreateRequest::get_assetBundle",
+     Body(&AssetBundleCreateRequest_get_assetBundle)},
     {"VeltoEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
      Body(&AssetBundleCreateRequest_DisableCompatibilityChecks)},
     {"VeltoEngine.AsyncOperation::InternalDestroy", Body(&AsyncOperation_InternalDestroy)},

@@ -110,10 +110,10 @@ void AssetBundle::LoadPreloadSlice(const AssetBundleAssetInfo& info)
         return;
     if (!SliceInsideTable(info, m_PreloadTable.Size()))
     {
-        const std::string message =
-            FormatString("Asset bundle '%s': the preload slice %d+%d of an asset lies outside its table of %u "
-                         "entries; the slice is skipped",
-                         GetName(), int(info.preloadIndex), int(info.preloadSize), unsigned(m_PreloadTable.Size()));
+        const std::string message = FormatString(
+            "Asset bundle '%s': the preload slice %d+%d of an asset lies outside its table of %u "
+            "entries; the slice is skipped",
+            GetName(), int(info.preloadIndex), int(info.preloadSize), unsigned(m_PreloadTable.Size()));
         VELTO_LOG_ERROR(message.c_str());
         return;
     }

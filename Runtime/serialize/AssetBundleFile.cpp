@@ -49,8 +49,9 @@ public:
         if (m_Position > m_Size)
             return false;
         const void* end = std::memchr(m_Bytes + m_Position, 0, m_Size - m_Position);
-        const size_t length = end != nullptr ? size_t(static_cast<const uint8_t*>(end) - (m_Bytes + m_Position))
-                                             : m_Size - m_Position;
+        const size_t length = end != nullptr
+                                  ? size_t(static_cast<const uint8_t*>(end) - (m_Bytes + m_Position))
+                                  : m_Size - m_Position;
         text.assign(reinterpret_cast<const char*>(m_Bytes + m_Position), length);
         if (end == nullptr)
             return false;
@@ -136,7 +137,8 @@ bool AssetBundleHeaderSizeFits(const AssetBundleHeader& header, uint64_t fileLen
     if (header.levelCount > kAssetBundleMaximumLevelCount)
         return false;
     // The level table and the two words after it lie inside the header.
-    const uint64_t levelTableEnd = uint64_t(kAssetBundleFixedHeaderSize) + 8 * uint64_t(header.levelCount) + 8;
+    const uint64_t levelTableEnd =
+        uint64_t(kAssetBundleFixedHeaderSize) + 8 * uint64_t(header.levelCount) + 8;
     return levelTableEnd <= header.headerSize && header.headerSize <= fileLength;
 }
 
@@ -188,7 +190,8 @@ bool ParseAssetBundleDirectory(const uint8_t* bytes, size_t size, uint32_t heade
 
 bool IsValidAssetBundleEntryName(const core::string& name)
 {
-    if (!StartsWith(name, "BuildPlayer-") && !StartsWith(name, "CustomAssetBundle") && !StartsWith(name, "CAB"))
+    if (!StartsWith(name, "BuildPlayer-") && !StartsWith(name, "CustomAssetBundle") &&
+        !StartsWith(name, "CAB"))
         return false;
     if (name.find('/') != core::string::npos || name.find('\\') != core::string::npos ||
         name.find("..") != core::string::npos)

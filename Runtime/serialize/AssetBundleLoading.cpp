@@ -148,7 +148,8 @@ AssetBundleMemoryStream* AssetBundleMemoryStream::Create(const void* bytes, size
     AssetBundleMemoryStream* stream = new AssetBundleMemoryStream();
     stream->m_Length = length;
     const uint8_t* source = static_cast<const uint8_t*>(bytes);
-    for (size_t offset = 0; offset < length || stream->m_Blocks.empty(); offset += kSerializedFileMemoryBlockSize)
+    for (size_t offset = 0; offset < length || stream->m_Blocks.empty();
+         offset += kSerializedFileMemoryBlockSize)
     {
         uint8_t* block = static_cast<uint8_t*>(
             MallocWithLabel(kSerializedFileMemoryBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
@@ -177,17 +178,35 @@ void AssetBundleMemoryStream::Complete()
 {
     if (IsComplete())
         return;
-    // The header was parsed when the stream was made; its bytes are contiguous up to the
-    // directory's end only within a block, so copy what the parsers read.
-    std::vector<uint8_t> bytes(m_Length);
-    for (size_t offset = 0; offset < m_Length; offset += kSerializedFileMemoryBlockSize)
-        std::memcpy(&bytes[offset], m_Blocks[offset / kSerializedFileMemoryBlockSize],
-                    std::min(kSerializedFileMemoryBlockSize, m_Length - offset));
+    // The blocks are not contiguous: the header and the directory are copied out before parsing,
+    // each only once its size is known to lie inside the bytes.
     AssetBundleHeader header;
-    m_FilesValid = ParseAssetBundleMemoryHeader(bytes.data(), bytes.size(), header) == kAssetBundleHeaderParsed &&
-                   ParseAssetBundleDirectory(bytes.data() + header.headerSize, header.directorySize,
-                                             header.headerSize, m_Length, m_Files);
+    std::vector<uint8_t> bytes;
+    CopyOut(std::min(m_Length, kAssetBundleFixedHeaderSize), bytes);
+    bool valid = ParseAssetBundleFixedFields(bytes.data(), bytes.size(), header) &&
+                 AssetBundleHeaderSizeFits(header, m_Length);
+    if (valid)
+    {
+        CopyOut(header.headerSize, bytes);
+        valid = ParseAssetBundleLevelTable(bytes.data(), bytes.size(), header) &&
+                uint64_t(header.headerSize) + header.directorySize <= m_Length;
+    }
+    if (valid)
+    {
+        CopyOut(size_t(header.headerSize) + header.directorySize, bytes);
+        valid = ParseAssetBundleDirectory(bytes.data() + header.headerSize, header.directorySize,
+                                          header.headerSize, m_Length, m_Files);
+    }
+    m_FilesValid = valid;
     m_Complete.store(true, std::memory_order_release);
+}
+
+void AssetBundleMemoryStream::CopyOut(size_t count, std::vector<uint8_t>& bytes) const
+{
+    bytes.resize(count);
+    for (size_t offset = 0; offset < count; offset += kSerializedFileMemoryBlockSize)
+        std::memcpy(&bytes[offset], m_Blocks[offset / kSerializedFileMemoryBlockSize],
+                    std::min(kSerializedFileMemoryBlockSize, count - offset));
 }
 
 // Opening.
@@ -200,7 +219,8 @@ AssetBundle* CreateAssetBundleFromFile(const core::string& path)
     const int64_t fileLength = FileLength(file);
 
     uint8_t fixed[kAssetBundleFixedHeaderSize];
-    if (fileLength < int64_t(kAssetBundleFixedHeaderSize) || file.Read(0, fixed, sizeof(fixed)) != sizeof(fixed))
+    if (fileLength < int64_t(kAssetBundleFixedHeaderSize) ||
+        file.Read(0, fixed, sizeof(fixed)) != sizeof(fixed))
     {
         LogBundleError("Error while reading asset bundle header!");
         file.Close();
@@ -211,9 +231,10 @@ AssetBundle* CreateAssetBundleFromFile(const core::string& path)
     const bool fixedRead = ParseAssetBundleFixedFields(fixed, sizeof(fixed), header);
     if (header.signature != kAssetBundleRawSignature)
     {
-        LogBundleError(FormatString("This asset bundle was not created with UncompressedAssetBundle flag, expected id "
-                                    "'VeltoRaw', got '%s'",
-                                    header.signature.c_str()));
+        LogBundleError(
+            FormatString("This asset bundle was not created with UncompressedAssetBundle flag, expected id "
+                         "'VeltoRaw', got '%s'",
+                         header.signature.c_str()));
         file.Close();
         return nullptr;
     }
@@ -245,8 +266,8 @@ AssetBundle* CreateAssetBundleFromFile(const core::string& path)
     }
 
     std::vector<uint8_t> directory(header.directorySize);
-    const bool directoryRead =
-        directory.empty() || file.Read(header.headerSize, directory.data(), directory.size()) == directory.size();
+    const bool directoryRead = directory.empty() || file.Read(header.headerSize, directory.data(),
+                                                              directory.size()) == directory.size();
     file.Close();
     BundleFileEntryList* entries = new BundleFileEntryList();
     if (!directoryRead || !ParseAssetBundleDirectory(directory.data(), directory.size(), header.headerSize,
@@ -269,21 +290,24 @@ AssetBundle* CreateAssetBundleFromFile(const core::string& path)
     {
         manager.Unlock();
         delete entries;
-        LogBundleError(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the "
-                                    "same files are already loaded.",
-                                    path.c_str()));
+        LogBundleError(
+            FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the "
+                         "same files are already loaded.",
+                         path.c_str()));
         return nullptr;
     }
     for (size_t i = 0; i < entries->size(); ++i)
     {
-        if (!manager.LoadStreamFromFile((*entries)[i].name, path, kBundleFileReadOptions, (*entries)[i].offset))
+        if (!manager.LoadStreamFromFile((*entries)[i].name, path, kBundleFileReadOptions,
+                                        (*entries)[i].offset))
         {
             CloseRegisteredFiles(manager, *entries, i);
             manager.Unlock();
             delete entries;
-            LogBundleError(FormatString("The asset bundle '%s' can't be loaded because it was not built with the "
-                                        "right version or build target.",
-                                        path.c_str()));
+            LogBundleError(
+                FormatString("The asset bundle '%s' can't be loaded because it was not built with the "
+                             "right version or build target.",
+                             path.c_str()));
             return nullptr;
         }
     }
@@ -332,14 +356,15 @@ AssetBundle* ExtractAssetBundle(AssetBundleMemoryStream* stream, const core::str
     const BundleFileEntryList& files = *stream->GetFiles();
     if (!files.empty() && stream->GetBundleInstanceID() != 0)
     {
-        if (AssetBundle* bundle =
-                static_cast<AssetBundle*>(ResolveInstanceIDOfClass(stream->GetBundleInstanceID(), kClassIDAssetBundle)))
+        if (AssetBundle* bundle = static_cast<AssetBundle*>(
+                ResolveInstanceIDOfClass(stream->GetBundleInstanceID(), kClassIDAssetBundle)))
             return bundle;
     }
 
     const bool listValid =
         !files.empty() &&
-        (StartsWith(files[0].name, "BuildPlayer-") || (files.size() >= 2 && StartsWith(files[1].name, "BuildPlayer-")) ||
+        (StartsWith(files[0].name, "BuildPlayer-") ||
+         (files.size() >= 2 && StartsWith(files[1].name, "BuildPlayer-")) ||
          StartsWith(files[0].name, "CustomAssetBundle") || StartsWith(files[0].name, "CAB"));
     if (!listValid || !AllEntryNamesValid(files))
     {
@@ -352,20 +377,23 @@ AssetBundle* ExtractAssetBundle(AssetBundleMemoryStream* stream, const core::str
     if (FindOpenFile(manager, files) != nullptr)
     {
         manager.Unlock();
-        LogBundleError(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the "
-                                    "same files are already loaded",
-                                    name.c_str()));
+        LogBundleError(
+            FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the "
+                         "same files are already loaded",
+                         name.c_str()));
         return nullptr;
     }
     for (size_t i = 0; i < files.size(); ++i)
     {
-        if (!manager.LoadStreamFromMemory(files[i].name, stream->GetBlocks(), files[i].offset, stream->GetLength()))
+        if (!manager.LoadStreamFromMemory(files[i].name, stream->GetBlocks(), files[i].offset,
+                                          stream->GetLength()))
         {
             CloseRegisteredFiles(manager, files, i);
             manager.Unlock();
-            LogBundleError(FormatString("The asset bundle '%s' can't be loaded because it was not built with the "
-                                        "right version or build target.",
-                                        name.c_str()));
+            LogBundleError(
+                FormatString("The asset bundle '%s' can't be loaded because it was not built with the "
+                             "right version or build target.",
+                             name.c_str()));
             return nullptr;
         }
     }
@@ -450,46 +478,52 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const core::string& name
         {
             const core::string fullName =
                 script.nameSpace.empty() ? script.className : script.nameSpace + "." + script.className;
-            LogBundleWarning(FormatString("AssetBundle loading failed because the %s script serialization hash does "
-                                          "not match. Supported: %08x, loading: %08x\n",
-                                          fullName.c_str(), supported, script.hash));
+            LogBundleWarning(
+                FormatString("AssetBundle loading failed because the %s script serialization hash does "
+                             "not match. Supported: %08x, loading: %08x\n",
+                             fullName.c_str(), supported, script.hash));
             incompatible = true;
         }
     }
     if (incompatible)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it references scripts that are not "
-                             "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
-                             name.c_str())
+        error = FormatString(
+                    "The asset bundle '%s' could not be loaded because it references scripts that are not "
+                    "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
+                    name.c_str())
                     .c_str();
         return false;
     }
 
     for (const AssetBundleClassHash& pair : bundle.m_ClassCompatibility)
     {
-        const uint32_t supported = hooks.getRuntimeClassHash != nullptr ? hooks.getRuntimeClassHash(pair.classID) : 0;
+        const uint32_t supported =
+            hooks.getRuntimeClassHash != nullptr ? hooks.getRuntimeClassHash(pair.classID) : 0;
         if (supported != 0 && supported != pair.hash)
         {
-            LogBundleWarning(FormatString("AssetBundle loading failed because the %s class serialization hash does "
-                                          "not match. Supported: %08x, loading: %08x\n",
-                                          Object::GetClassNameByID(pair.classID), supported, pair.hash));
+            LogBundleWarning(
+                FormatString("AssetBundle loading failed because the %s class serialization hash does "
+                             "not match. Supported: %08x, loading: %08x\n",
+                             Object::GetClassNameByID(pair.classID), supported, pair.hash));
             incompatible = true;
         }
     }
     if (incompatible)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it contains run-time classes of "
-                             "incompatible version. Rebuild the AssetBundle to fix this error.",
-                             name.c_str())
-                    .c_str();
+        error =
+            FormatString("The asset bundle '%s' could not be loaded because it contains run-time classes of "
+                         "incompatible version. Rebuild the AssetBundle to fix this error.",
+                         name.c_str())
+                .c_str();
         return false;
     }
 
     if (bundle.m_RuntimeCompatibility == 0)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it is not compatible with this newer "
-                             "version of the Velto runtime. Rebuild the AssetBundle to fix this error.",
-                             name.c_str())
+        error = FormatString(
+                    "The asset bundle '%s' could not be loaded because it is not compatible with this newer "
+                    "version of the Velto runtime. Rebuild the AssetBundle to fix this error.",
+                    name.c_str())
                     .c_str();
         return false;
     }
@@ -503,6 +537,8 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllObjects)
     PreloadManager& preloadManager = GetPreloadManager();
     preloadManager.LockPreloading();
 
+    // The bundle object may be one of its files' objects: after those go, only its id is used.
+    const int bundleID = bundle->GetInstanceID();
     BundleFileEntryList* entries = nullptr;
     AssetBundleMemoryStream* stream = nullptr;
     std::vector<core::string>* cachedNames = nullptr;
@@ -517,6 +553,9 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllObjects)
         files = FileNamesOf(*entries);
     else
     {
+        // A stream whose files never opened has nothing to unregister.
+        if (stream != nullptr)
+            stream->Release();
         LogBundleError("Resource file has already been unloaded.");
         preloadManager.UnlockPreloading();
         return;
@@ -541,7 +580,6 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllObjects)
         }
     }
 
-    const int bundleID = bundle->GetInstanceID();
     if (Object* alive = Object::IDToPointer(bundleID))
         DeleteObject(alive);
     for (const core::string& file : files)
@@ -575,8 +613,9 @@ AssetBundleCreateRequest::AssetBundleCreateRequest(const void* bytes, size_t len
         if (result == kAssetBundleHeaderIncomplete)
             LogBundleError("Asset bundle is incomplete");
         else if (result == kAssetBundleHeaderCompressed)
-            LogBundleError("Compressed asset bundles ('VeltoWeb') cannot be loaded by this player yet: it has no "
-                           "web-stream decompression. Build the bundle uncompressed ('VeltoRaw').");
+            LogBundleError(
+                "Compressed asset bundles ('VeltoWeb') cannot be loaded by this player yet: it has no "
+                "web-stream decompression. Build the bundle uncompressed ('VeltoRaw').");
         else
             LogBundleError("Error parsing asset bundle");
         SetProgress(1.0F);

@@ -49,6 +49,8 @@ private:
     ~AssetBundleMemoryStream();
     AssetBundleMemoryStream(const AssetBundleMemoryStream&) = delete;
     AssetBundleMemoryStream& operator=(const AssetBundleMemoryStream&) = delete;
+    // The first `count` bytes (at most the length).
+    void CopyOut(size_t count, std::vector<uint8_t>& bytes) const;
 
     std::atomic<int> m_RefCount;
     std::atomic<bool> m_Complete;

@@ -24,7 +24,8 @@ core::string FileNameOf(const core::string& path)
 }
 
 // Content files of one input, in name order for a folder.
-bool CollectContentFiles(const core::string& input, std::vector<core::string>& paths, std::vector<std::string>& errors)
+bool CollectContentFiles(const core::string& input, std::vector<core::string>& paths,
+                         std::vector<std::string>& errors)
 {
     if (DirectoryExists(input))
     {

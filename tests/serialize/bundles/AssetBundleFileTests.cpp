@@ -41,7 +41,8 @@ TEST(AssetBundleBuilder, BuildSampleMatchesTheInProcessBuildAndReadsBack)
     EXPECT_EQ(std::vector<uint8_t>(built.begin(), built.end()), expected);
 
     AssetBundleHeader header;
-    ASSERT_EQ(kAssetBundleHeaderParsed, ParseAssetBundleMemoryHeader(expected.data(), expected.size(), header));
+    ASSERT_EQ(kAssetBundleHeaderParsed,
+              ParseAssetBundleMemoryHeader(expected.data(), expected.size(), header));
     EXPECT_EQ("VeltoRaw", std::string(header.signature.c_str()));
     EXPECT_EQ(1u, header.levelCount);
     EXPECT_EQ(expected.size(), header.completeFileSize);
@@ -62,8 +63,9 @@ TEST(AssetBundleFileFormat, EntryNamesNeedAPrefixAndMayNotPoseAsPlayerFiles)
 {
     for (const char* good : {"CAB-1a2b", "CustomAssetBundle-x", "BuildPlayer-Level.sharedAssets"})
         EXPECT_TRUE(IsValidAssetBundleEntryName(good)) << good;
-    for (const char* bad : {"mainData", "level0", "sharedassets1.assets", "resources.assets", "CAB/../mainData",
-                            "CAB..x", "CAB\\x", "Library/velto default resources", "cab-lowercase", ""})
+    for (const char* bad :
+         {"mainData", "level0", "sharedassets1.assets", "resources.assets", "CAB/../mainData", "CAB..x",
+          "CAB\\x", "Library/velto default resources", "cab-lowercase", ""})
         EXPECT_FALSE(IsValidAssetBundleEntryName(bad)) << bad;
 }
 
@@ -96,7 +98,8 @@ struct RefusedFileCase
 TEST_F(AssetBundleFileTest, RefusedFilesLogTheirReasonAndRegisterNothing)
 {
     const std::vector<RefusedFileCase> cases = {
-        {"shorter than the fixed header", [] { return std::vector<uint8_t>(SampleBundle().begin(), SampleBundle().begin() + 42); },
+        {"shorter than the fixed header",
+         [] { return std::vector<uint8_t>(SampleBundle().begin(), SampleBundle().begin() + 42); },
          "Error while reading asset bundle header!"},
         {"compressed signature",
          []
@@ -151,11 +154,20 @@ TEST_F(AssetBundleFileTest, RefusedFilesLogTheirReasonAndRegisterNothing)
          },
          kBadHeader},
         {"empty directory", [] { return BundleOf({}); }, kNotValid},
-        {"first name without a bundle prefix", [] { return BundleOf(RenamedSampleFiles({"Other", "CAB-sample-props"})); },
+        {"first name without a bundle prefix",
+         [] {
+             return BundleOf(RenamedSampleFiles({"Other", "CAB-sample-props"}));
+         },
          kNotValid},
-        {"a later entry posing as the main data", [] { return BundleOf(RenamedSampleFiles({"CAB-sample-main", "mainData"})); },
+        {"a later entry posing as the main data",
+         [] {
+             return BundleOf(RenamedSampleFiles({"CAB-sample-main", "mainData"}));
+         },
          kNotValid},
-        {"a later entry with a path", [] { return BundleOf(RenamedSampleFiles({"CAB-sample-main", "CAB/../level0"})); },
+        {"a later entry with a path",
+         [] {
+             return BundleOf(RenamedSampleFiles({"CAB-sample-main", "CAB/../level0"}));
+         },
          kNotValid},
         {"a later entry that is no serialized file",
          []
@@ -201,8 +213,9 @@ TEST_F(AssetBundleFileTest, OpeningTheSameFilesTwiceIsRefusedAndTheFirstStaysUsa
         ConsoleCapture console;
         EXPECT_EQ(nullptr,
                   CreateAssetBundleFromMemoryImmediate(SampleBundle().data(), SampleBundle().size(), true));
-        EXPECT_TRUE(console.Contains("The asset bundle '<unknown>' can't be loaded because another asset bundle "
-                                     "with the same files are already loaded"));
+        EXPECT_TRUE(
+            console.Contains("The asset bundle '<unknown>' can't be loaded because another asset bundle "
+                             "with the same files are already loaded"));
         EXPECT_FALSE(console.Contains("are already loaded."));
     }
     EXPECT_EQ(first, Object::IDToPointer(first->GetInstanceID()));
@@ -264,8 +277,10 @@ TEST_F(AssetBundleFileTest, MemoryBundlesOpenAtOnceAndBadBytesAreRefused)
     web[7] = 'b';
     const std::vector<BadBytes> cases = {
         {{0x12, 0x34, 0x56}, "Error parsing asset bundle"},
-        {std::vector<uint8_t>(SampleBundle().begin(), SampleBundle().begin() + 20), "Asset bundle is incomplete"},
-        {std::vector<uint8_t>(SampleBundle().begin(), SampleBundle().begin() + 70), "Asset bundle is incomplete"},
+        {std::vector<uint8_t>(SampleBundle().begin(), SampleBundle().begin() + 20),
+         "Asset bundle is incomplete"},
+        {std::vector<uint8_t>(SampleBundle().begin(), SampleBundle().begin() + 70),
+         "Asset bundle is incomplete"},
         {web, "Compressed asset bundles ('VeltoWeb') cannot be loaded"},
         // Streams accept a second "BuildPlayer-" file, but every name must carry a prefix.
         {BundleOf(RenamedSampleFiles({"Scene", "BuildPlayer-Scene"})), kNotValid},
@@ -280,7 +295,8 @@ TEST_F(AssetBundleFileTest, MemoryBundlesOpenAtOnceAndBadBytesAreRefused)
         EXPECT_FALSE(IsAnyFileOpen({"CAB-sample-main", "CAB-sample-props", "Scene", "level3"}));
     }
 
-    AssetBundle* bundle = CreateAssetBundleFromMemoryImmediate(SampleBundle().data(), SampleBundle().size(), true);
+    AssetBundle* bundle =
+        CreateAssetBundleFromMemoryImmediate(SampleBundle().data(), SampleBundle().size(), true);
     ASSERT_NE(nullptr, bundle);
     ASSERT_NE(nullptr, bundle->GetMemoryStream());
     EXPECT_EQ(bundle->GetInstanceID(), bundle->GetMemoryStream()->GetBundleInstanceID());
@@ -310,8 +326,9 @@ TEST_F(AssetBundleFileTest, ABundleWithoutItsObjectIsRefusedUnlessChecksAreOff)
     {
         ConsoleCapture console;
         EXPECT_EQ(nullptr, CreateAssetBundleFromFile(WriteBundle("plain.bundle", bytes)));
-        EXPECT_TRUE(console.Contains("could not be loaded because it is not compatible with this newer version of the "
-                                     "Velto runtime. Rebuild the AssetBundle to fix this error."));
+        EXPECT_TRUE(console.Contains(
+            "could not be loaded because it is not compatible with this newer version of the "
+            "Velto runtime. Rebuild the AssetBundle to fix this error."));
         EXPECT_FALSE(IsAnyFileOpen(kSampleNames));
     }
 
@@ -320,8 +337,8 @@ TEST_F(AssetBundleFileTest, ABundleWithoutItsObjectIsRefusedUnlessChecksAreOff)
     request->DisableCompatibilityChecks();
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     ASSERT_TRUE(request->IsDone());
-    AssetBundle* bundle =
-        static_cast<AssetBundle*>(ResolveInstanceIDOfClass(request->GetBundleInstanceID(), kClassIDAssetBundle));
+    AssetBundle* bundle = static_cast<AssetBundle*>(
+        ResolveInstanceIDOfClass(request->GetBundleInstanceID(), kClassIDAssetBundle));
     ASSERT_NE(nullptr, bundle);
     EXPECT_TRUE(bundle->m_Container.empty());
     EXPECT_EQ(0u, bundle->m_RuntimeCompatibility);
@@ -342,7 +359,8 @@ TEST_F(AssetBundleFileTest, CreationRequestsWithBadBytesAreDoneAtOnceAndNeverQue
     EXPECT_EQ(1, request->GetRetainCount());
     request->Release();
 
-    AssetBundleCreateRequest* good = new AssetBundleCreateRequest(SampleBundle().data(), SampleBundle().size());
+    AssetBundleCreateRequest* good =
+        new AssetBundleCreateRequest(SampleBundle().data(), SampleBundle().size());
     EXPECT_EQ(0, good->GetBundleInstanceID());
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     ASSERT_TRUE(good->IsDone());
@@ -362,7 +380,8 @@ struct HashAnswers
         static uint32_t s_Hash = 0;
         return s_Hash;
     }
-    static bool FindScript(const core::string& className, const core::string&, const core::string&, uint32_t& hash)
+    static bool FindScript(const core::string& className, const core::string&, const core::string&,
+                           uint32_t& hash)
     {
         if (className != "Known")
             return false;
@@ -397,11 +416,13 @@ TEST_F(AssetBundleFileTest, CompatibilityChecksCompareScriptAndClassHashes)
     {
         ConsoleCapture console;
         EXPECT_FALSE(CheckAssetBundleCompatibility(*bundle, "b", error));
-        EXPECT_TRUE(console.Contains("AssetBundle loading failed because the Game.Known script serialization hash "
-                                     "does not match. Supported: 0000beef, loading: 12345678"));
-        EXPECT_STREQ("The asset bundle 'b' could not be loaded because it references scripts that are not compatible "
-                     "with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
-                     error.c_str());
+        EXPECT_TRUE(
+            console.Contains("AssetBundle loading failed because the Game.Known script serialization hash "
+                             "does not match. Supported: 0000beef, loading: 12345678"));
+        EXPECT_STREQ(
+            "The asset bundle 'b' could not be loaded because it references scripts that are not compatible "
+            "with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
+            error.c_str());
     }
     bundle->m_ScriptCompatibility.clear();
 
@@ -413,9 +434,11 @@ TEST_F(AssetBundleFileTest, CompatibilityChecksCompareScriptAndClassHashes)
     {
         ConsoleCapture console;
         EXPECT_FALSE(CheckAssetBundleCompatibility(*bundle, "b", error));
-        EXPECT_TRUE(console.Contains("the Transform class serialization hash does not match. Supported: aaaa0001, "
-                                     "loading: 00000002"));
-        EXPECT_NE(std::string::npos, std::string(error.c_str()).find("contains run-time classes of incompatible"));
+        EXPECT_TRUE(
+            console.Contains("the Transform class serialization hash does not match. Supported: aaaa0001, "
+                             "loading: 00000002"));
+        EXPECT_NE(std::string::npos,
+                  std::string(error.c_str()).find("contains run-time classes of incompatible"));
     }
     bundle->m_ClassCompatibility.clear();
     bundle->m_RuntimeCompatibility = 0;

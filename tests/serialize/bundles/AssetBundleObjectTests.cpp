@@ -103,9 +103,9 @@ TEST_F(AssetBundleObjectTest, LoadAllYieldsAssetsAndComponentsInKeyOrder)
         ConsoleCapture console; // the broken entry's slice is reported
         m_Bundle->LoadAllAssets(ClassIDAssetFilter(kClassIDObject), everything);
     }
-    EXPECT_EQ((std::vector<std::string>{"PreloadData:notes", "GameObject:Crate", "Transform:Crate", "GameObject:Hero",
-                                        "Transform:Hero", "PreloadData:notes", "GameObject:Crate", "Transform:Crate",
-                                        "PreloadData:notes"}),
+    EXPECT_EQ((std::vector<std::string>{"PreloadData:notes", "GameObject:Crate", "Transform:Crate",
+                                        "GameObject:Hero", "Transform:Hero", "PreloadData:notes",
+                                        "GameObject:Crate", "Transform:Crate", "PreloadData:notes"}),
               Names(everything));
 }
 
@@ -202,10 +202,11 @@ TEST_F(AssetBundleObjectTest, TheSerializedFormReadsBackAndDescribesItself)
             describe(child);
     };
     describe(tree);
-    for (const char* line : {"AssetBundle Base", "vector m_PreloadTable", "PPtr<Object> data", "map m_Container",
-                             "pair data", "string first", "AssetInfo second", "int preloadIndex", "AssetInfo m_MainAsset",
-                             "vector m_ScriptCompatibility", "AssetBundleScriptInfo data", "string assemblyName",
-                             "vector m_ClassCompatibility", "unsigned int second", "unsigned int m_RuntimeCompatibility"})
+    for (const char* line :
+         {"AssetBundle Base", "vector m_PreloadTable", "PPtr<Object> data", "map m_Container", "pair data",
+          "string first", "AssetInfo second", "int preloadIndex", "AssetInfo m_MainAsset",
+          "vector m_ScriptCompatibility", "AssetBundleScriptInfo data", "string assemblyName",
+          "vector m_ClassCompatibility", "unsigned int second", "unsigned int m_RuntimeCompatibility"})
         EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
 }
 } // namespace

@@ -88,7 +88,8 @@ int main(int argc, char** argv)
     written = written && Write(folder, "second-prefix", variant);
 
     written = written && Write(folder, "cut-header", Bytes(sample.begin(), sample.begin() + 42));
-    written = written && Write(folder, "cut-directory", Bytes(sample.begin(), sample.begin() + header.headerSize + 6));
+    written = written &&
+              Write(folder, "cut-directory", Bytes(sample.begin(), sample.begin() + header.headerSize + 6));
     Bytes patched = sample;
     PatchWord(patched, 31, 0xFFFFFFF0u);
     written = written && Write(folder, "huge-header-size", patched);
