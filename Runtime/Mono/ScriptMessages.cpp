@@ -133,17 +133,24 @@ MonoObject* ToManagedException(MonoObject* raised, MonoException** exception)
 }
 
 // Invocation with the exception caught and logged against the behaviour; the managed result.
+bool StillExists(int instanceID)
+{
+    return Object::IDToPointer(instanceID) != nullptr;
+}
+
 MonoObject* InvokeChecked(MonoBehaviour& behaviour, ScriptingMethodPtr method, MonoObject* argument,
                           Coroutine** coroutine)
 {
+    // The called method may destroy its own behaviour: only its instance id is read afterwards.
+    const int instanceID = behaviour.GetInstanceID();
     MonoException* exception = nullptr;
     MonoObject* result = InvokeWithOptionalArgument(behaviour, method, argument, &exception);
     if (exception != nullptr)
     {
-        LogScriptingException(reinterpret_cast<MonoObject*>(exception), behaviour.GetInstanceID());
+        LogScriptingException(reinterpret_cast<MonoObject*>(exception), instanceID);
         return nullptr;
     }
-    if (result != nullptr)
+    if (result != nullptr && StillExists(instanceID))
         *coroutine = StartCoroutineIfEnumerator(behaviour, method, result);
     return result;
 }
@@ -155,10 +162,6 @@ ScriptingObjectPtr InvokeMethodOrCoroutineCheckedHook(MonoBehaviour& behaviour, 
     return InvokeChecked(behaviour, method, argument, &coroutine);
 }
 
-bool StillExists(int instanceID)
-{
-    return Object::IDToPointer(instanceID) != nullptr;
-}
 } // namespace
 
 MonoObject* InvokeWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethodPtr method,

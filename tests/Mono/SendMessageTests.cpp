@@ -110,6 +110,25 @@ TEST_F(SendMessageTest, ReceiverDestroyingItsGameObjectEndsTheWalk)
     EXPECT_EQ(Trace(), "destroying@0");
 }
 
+// The receiver is gone when its method returns: an exception names it by id, and an enumerator
+// it returned starts no coroutine on the freed behaviour.
+TEST_F(SendMessageTest, ReceiverDestroyingItselfThenThrowingOrYieldingIsSafe)
+{
+    for (const char* method : {"DestroyOwnerAndThrow", "DestroyOwnerAsCoroutine"})
+    {
+        SCOPED_TRACE(method);
+        Velto::GameObject* owner = NewGameObject("Owner");
+        AddScript(*owner, "Receiver");
+        const int id = owner->GetInstanceID();
+        LogListenerCapture log;
+        SendMessageToGameObject(*owner, method, nullptr);
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
+        RunFrame();
+        EXPECT_EQ(Trace(), "destroying@0");
+        ResetTrace();
+    }
+}
+
 TEST_F(SendMessageTest, BroadcastGoesDepthFirstAndUpwardsToTheRoot)
 {
     Velto::GameObject* childA = NewGameObject("A", target);

@@ -227,6 +227,21 @@ namespace MessageScripts
             VeltoEngine.Object.DestroyImmediate(gameObject);
         }
 
+        public IEnumerator DestroyOwnerAndThrow()
+        {
+            Trace.Add("destroying");
+            VeltoEngine.Object.DestroyImmediate(gameObject);
+            throw new InvalidOperationException("after destroy");
+        }
+
+        public IEnumerator DestroyOwnerAsCoroutine()
+        {
+            Trace.Add("destroying");
+            VeltoEngine.Object.DestroyImmediate(gameObject);
+            yield return null;
+            Trace.Add("resumed");
+        }
+
         void OnApplicationPause(bool paused)
         {
             Trace.Add("pause " + (paused ? "true" : "false"));
