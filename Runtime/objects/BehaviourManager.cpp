@@ -144,6 +144,9 @@ template <void (Behaviour::*Operation)()> void BaseBehaviourManager::CommonUpdat
             BehaviourListNode* node = toVisit.next;
             node->Unlink();
             PushBack(active, *node);
+            // Behaviours lie scattered on the heap: start loading the next one's state now.
+            if (toVisit.next != &toVisit)
+                __builtin_prefetch(toVisit.next->behaviour);
             (node->behaviour->*Operation)();
         }
         CutLoose(toVisit);
