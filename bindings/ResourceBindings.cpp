@@ -24,15 +24,17 @@ namespace
 MonoClass* ClassOfSystemType(MonoObject* systemType)
 {
     ScriptingManager* manager = GetScriptingManagerIfExists();
-    return manager != nullptr && systemType != nullptr ? manager->GetTypeRegistry().ClassFromSystemType(systemType)
-                                                       : nullptr;
+    return manager != nullptr && systemType != nullptr
+               ? manager->GetTypeRegistry().ClassFromSystemType(systemType)
+               : nullptr;
 }
 
 // The asset's wrapper when it is of the class (or derives from it); null otherwise.
 MonoObject* WrapperOfClass(Object* asset, MonoClass* klass)
 {
     MonoObject* wrapper = GetOrCreateScriptingWrapper(asset);
-    if (wrapper == nullptr || klass == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
+    if (wrapper == nullptr || klass == nullptr ||
+        !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
         return nullptr;
     return wrapper;
 }

@@ -31,8 +31,8 @@ const uint32_t kFieldLiteral = 0x0040; // FIELD_ATTRIBUTE_LITERAL
 struct ClassInfo
 {
     bool holdsReferences = false;
-    int filter = 0;         // 0 not reported, 1 reported, 2 reported as native-reference holder
-    int inlineHeader = 0;   // value types: the header that field offsets count
+    int filter = 0;       // 0 not reported, 1 reported, 2 reported as native-reference holder
+    int inlineHeader = 0; // value types: the header that field offsets count
     bool isArray = false;
     MonoClass* elementClass = nullptr;
     bool elementIsValueType = false;
@@ -97,8 +97,8 @@ bool LivenessState::ValueTypeHoldsReferences(MonoClass* klass)
                 continue;
             MonoType* type = mono_field_get_type(field);
             MonoClass* fieldClass = nullptr;
-            if (IsReferenceField(type) ||
-                (IsValueTypeField(type, fieldClass) && fieldClass != klass && ValueTypeHoldsReferences(fieldClass)))
+            if (IsReferenceField(type) || (IsValueTypeField(type, fieldClass) && fieldClass != klass &&
+                                           ValueTypeHoldsReferences(fieldClass)))
             {
                 holds = true;
                 break;
@@ -116,7 +116,8 @@ int LivenessState::Filter(MonoClass* klass)
         if (NativeReferenceClasses().count(klass) != 0)
             return 2;
     }
-    if (filterClass == nullptr || klass == filterClass || mono_class_is_subclass_of(klass, filterClass, false))
+    if (filterClass == nullptr || klass == filterClass ||
+        mono_class_is_subclass_of(klass, filterClass, false))
         return 1;
     return 0;
 }
@@ -156,7 +157,8 @@ const ClassInfo& LivenessState::Info(MonoClass* klass)
                     continue;
                 MonoType* type = mono_field_get_type(field);
                 MonoClass* fieldClass = nullptr;
-                if (IsReferenceField(type) || (IsValueTypeField(type, fieldClass) && ValueTypeHoldsReferences(fieldClass)))
+                if (IsReferenceField(type) ||
+                    (IsValueTypeField(type, fieldClass) && ValueTypeHoldsReferences(fieldClass)))
                 {
                     info.holdsReferences = true;
                     break;
@@ -278,8 +280,8 @@ void LivenessState::Flush()
     firstUnreported = visitedOrder.size();
 }
 
-LivenessState* LivenessCalculationBegin(MonoClass* filterClass, size_t expectedCount, LivenessCallback callback,
-                                        void* userData)
+LivenessState* LivenessCalculationBegin(MonoClass* filterClass, size_t expectedCount,
+                                        LivenessCallback callback, void* userData)
 {
     LivenessState* state = new LivenessState();
     state->filterClass = filterClass;
@@ -344,7 +346,8 @@ void ScanStaticsOfClass(LivenessState& state, MonoDomain* domain, MonoClass* kla
             continue;
         MonoType* type = mono_field_get_type(field);
         MonoClass* fieldClass = nullptr;
-        if (IsReferenceField(type) || (IsValueTypeField(type, fieldClass) && state.Info(fieldClass).holdsReferences))
+        if (IsReferenceField(type) ||
+            (IsValueTypeField(type, fieldClass) && state.Info(fieldClass).holdsReferences))
         {
             hasReferenceStatics = true;
             break;
@@ -436,7 +439,8 @@ void LivenessRegisterNativeReferenceClass(MonoClass* klass, NativeRecordMarker m
 NativeRecordMarker LivenessFindNativeReferenceMarker(MonoClass* klass)
 {
     Mutex::AutoLock lock(s_NativeClassesMutex);
-    std::unordered_map<MonoClass*, NativeRecordMarker>::const_iterator found = NativeReferenceClasses().find(klass);
+    std::unordered_map<MonoClass*, NativeRecordMarker>::const_iterator found =
+        NativeReferenceClasses().find(klass);
     return found != NativeReferenceClasses().end() ? found->second : nullptr;
 }
 

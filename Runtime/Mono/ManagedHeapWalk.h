@@ -23,8 +23,8 @@ struct LivenessState;
 
 // A null filter reports every reached object. The visited set starts at four times the expected
 // count (at least 4000 entries).
-LivenessState* LivenessCalculationBegin(MonoClass* filterClass, size_t expectedCount, LivenessCallback callback,
-                                        void* userData);
+LivenessState* LivenessCalculationBegin(MonoClass* filterClass, size_t expectedCount,
+                                        LivenessCallback callback, void* userData);
 // The root itself is scanned but not reported.
 void LivenessCalculationFromRoot(MonoObject* root, LivenessState* state);
 // The target of a GC handle as a root; nothing for a freed or empty handle.
@@ -37,7 +37,8 @@ size_t LivenessVisitedCount(const LivenessState* state);
 
 // A class whose instances stand for a native record (the record's address in the object's first
 // field). The marker is handed each reported record, to mark the engine objects the record holds.
-typedef void (*NativeRecordMarker)(void* record, void (*mark)(int instanceID, void* userData), void* userData);
+typedef void (*NativeRecordMarker)(void* record, void (*mark)(int instanceID, void* userData),
+                                   void* userData);
 void LivenessRegisterNativeReferenceClass(MonoClass* klass, NativeRecordMarker marker);
 NativeRecordMarker LivenessFindNativeReferenceMarker(MonoClass* klass);
 // The unused-asset collection's entry: the class of a script object.

@@ -100,8 +100,9 @@ void MeshCollider::Reset()
     Super::Reset();
     Velto::GameObject* gameObject = GetGameObject();
     MeshFilter* filter =
-        gameObject != nullptr ? DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter))
-                              : nullptr;
+        gameObject != nullptr
+            ? DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter))
+            : nullptr;
     m_Mesh = PPtr<Mesh>::FromInstanceID(filter != nullptr ? filter->GetSharedMeshInstanceID() : 0);
 }
 

@@ -17,8 +17,9 @@ BuiltinResourceTable* s_Table = nullptr;
 bool s_Registered = false;
 
 // What graphics start-up may ask for before the table is filled.
-const char* const kAlwaysAllowed[] = {"Internal-Halo.shader", "Internal-GUITexture.shader", "UI/UI-Default.shader",
-                                      "UI/UI-DefaultFont.shader", "Normal-Diffuse.shader"};
+const char* const kAlwaysAllowed[] = {"Internal-Halo.shader", "Internal-GUITexture.shader",
+                                      "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",
+                                      "Normal-Diffuse.shader"};
 
 struct BuiltinRowDefinition
 {
@@ -145,8 +146,9 @@ void BuiltinResourceTable::AddRow(const char* name, int classID, int32_t localID
     row.localID = localID;
     row.flags = flags;
     PersistentManager* persistentManager = GetPersistentManagerPtr();
-    row.instanceID =
-        persistentManager != nullptr ? persistentManager->GetInstanceIDFromPathAndLocalID(m_Path, localID) : 0;
+    row.instanceID = persistentManager != nullptr
+                         ? persistentManager->GetInstanceIDFromPathAndLocalID(m_Path, localID)
+                         : 0;
     m_Entries.push_back(row);
 }
 
@@ -160,7 +162,8 @@ const BuiltinResourceTable::Row* BuiltinResourceTable::FindRow(int classID, cons
     Row key = {};
     key.name = name;
     key.classID = classID;
-    std::vector<Row>::const_iterator found = std::lower_bound(m_Entries.begin(), m_Entries.end(), key, &RowLess);
+    std::vector<Row>::const_iterator found =
+        std::lower_bound(m_Entries.begin(), m_Entries.end(), key, &RowLess);
     if (found == m_Entries.end() || found->classID != classID || std::strcmp(found->name, name) != 0)
         return nullptr;
     return &*found;

@@ -160,7 +160,8 @@ PreloadLevelOperation* LoadResourcesAsync(const core::string& path)
     ResourceManager* manager = GetResourceManagerPtr();
     if (manager == nullptr)
         return CreateFinishedPreloadOperation();
-    const ResourceManager::Range range = path.empty() ? manager->AllResources() : manager->FindResources(path);
+    const ResourceManager::Range range =
+        path.empty() ? manager->AllResources() : manager->FindResources(path);
     if (range.first == range.second)
         return CreateFinishedPreloadOperation();
 
@@ -169,8 +170,8 @@ PreloadLevelOperation* LoadResourcesAsync(const core::string& path)
         manager->CollectDependencies(it->second.GetInstanceID(), instanceIDs);
     instanceIDs.erase(0);
 
-    PreloadLevelOperation* operation = new PreloadLevelOperation(core::string(), core::string(), -1,
-                                                                 kPreloadResources, false);
+    PreloadLevelOperation* operation =
+        new PreloadLevelOperation(core::string(), core::string(), -1, kPreloadResources, false);
     DynamicArray<int>& preload = operation->GetPreloadIDs();
     for (int instanceID : instanceIDs)
         preload.PushBack(instanceID);

@@ -70,7 +70,8 @@ class Collector
 {
 public:
     explicit Collector(bool walkManaged)
-        : m_WalkManaged(walkManaged), m_Walk(nullptr), m_IDMap(1024), m_Functor(*this), m_Remap(kRemapFlags, false)
+        : m_WalkManaged(walkManaged), m_Walk(nullptr), m_IDMap(1024), m_Functor(*this),
+          m_Remap(kRemapFlags, false)
     {
         m_Remap.SetGenerateIDFunctor(&m_Functor);
     }
@@ -313,8 +314,9 @@ UnusedAssetReport Collector::Run()
     m_Walk = nullptr;
     const uint64_t t6 = GetAbsoluteTime();
     if (int(idMap.Size()) != initialCount)
-        VELTO_LOG_ERROR("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks "
-                        "or crashes.");
+        VELTO_LOG_ERROR(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks "
+            "or crashes.");
 
     const uint64_t t7 = GetAbsoluteTime();
     std::vector<int> unmarked;
@@ -357,8 +359,9 @@ UnusedAssetReport Collector::Run()
                   report.unloadedCount, report.loadedCountNow);
     ConsolePrintf("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  "
                   "DeleteObjects: %f ms)\n\n",
-                  double(report.totalMs), double(report.findLiveObjectsMs), double(report.createObjectMappingMs),
-                  double(report.markObjectsMs), double(report.deleteObjectsMs));
+                  double(report.totalMs), double(report.findLiveObjectsMs),
+                  double(report.createObjectMappingMs), double(report.markObjectsMs),
+                  double(report.deleteObjectsMs));
     return report;
 }
 } // namespace

@@ -49,7 +49,8 @@ bool StartScripting()
     GetManagerTable().InitializeClassIDs();
     SetBaseFolder(VELTO_BEHAVIOUR_BENCH_DATA_DIR);
     if (!IsScriptingRuntimeInitialized() &&
-        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")), core::string("/etc")))
+        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
+                                    core::string("/etc")))
         return false;
     MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassIDMonoManager));
     if (manager == nullptr)
@@ -75,8 +76,10 @@ bool MakeScene()
         MonoScript* script = CreateMonoScriptForClass(klass);
         for (int i = 0; i < kBehaviourObjects; ++i)
         {
-            Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx("Scripted", 0, 0, "Transform", nullptr);
-            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
+            Velto::GameObject* gameObject =
+                CreateGameObjectWithComponentsEx("Scripted", 0, 0, "Transform", nullptr);
+            MonoBehaviour* behaviour =
+                static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
             behaviour->Reset();
             gameObject->AddComponentInternal(behaviour);
             behaviour->SetScript(script);
@@ -89,7 +92,8 @@ bool MakeScene()
         {
             Velto::GameObject* gameObject =
                 CreateGameObjectWithComponentsEx("Drawn", 0, 0, "MeshFilter", "MeshRenderer", nullptr);
-            MeshFilter* filter = static_cast<MeshFilter*>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
+            MeshFilter* filter =
+                static_cast<MeshFilter*>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
             filter->SetSharedMesh(PPtr<Mesh>::FromInstanceID(meshes[size_t(i) % meshes.size()]));
         }
         while (GetObjectIdMap().Size() < kLoadedObjectCount)

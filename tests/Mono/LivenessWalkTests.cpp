@@ -91,8 +91,8 @@ TEST_F(LivenessWalkTest, StaticArrayOfStructsReportsTheEngineObjectsItHolds)
     EXPECT_EQ(CountOf(reported, unheld), 0u);
     // Only engine objects pass the filter: the array itself is not reported.
     for (uintptr_t entry : reported)
-        EXPECT_TRUE(ScriptingClassIsSubclassOf(ScriptingObjectGetClass(reinterpret_cast<MonoObject*>(entry & ~uintptr_t(1))),
-                                               m_EngineObject));
+        EXPECT_TRUE(ScriptingClassIsSubclassOf(
+            ScriptingObjectGetClass(reinterpret_cast<MonoObject*>(entry & ~uintptr_t(1))), m_EngineObject));
 }
 
 TEST_F(LivenessWalkTest, CycleBackToTheRootReportsEveryObjectOnce)
@@ -164,11 +164,13 @@ TEST(ShaderPropertyNames, ScriptStringsInternLikeTheirText)
     mono_test::GetLoadedMonoManager();
     EXPECT_EQ(PropertyNameFromScriptString(nullptr), -1);
     const std::string longName(300, 'p');
-    const std::string nonASCII = "_Gr\xC3\xB6\xC3\x9F" "e";
+    const std::string nonASCII = "_Gr\xC3\xB6\xC3\x9F"
+                                 "e";
     for (const std::string& name : {std::string("_MainTex"), longName, nonASCII})
     {
         MonoString* text = ScriptingStringNewFromStdString(name);
-        EXPECT_EQ(PropertyNameFromScriptString(text), ShaderLab::FastPropertyName(name.c_str()).index) << name;
+        EXPECT_EQ(PropertyNameFromScriptString(text), ShaderLab::FastPropertyName(name.c_str()).index)
+            << name;
     }
     EXPECT_NE(PropertyNameFromScriptString(ScriptingStringNew("_MainTex")),
               PropertyNameFromScriptString(ScriptingStringNew("_Color")));

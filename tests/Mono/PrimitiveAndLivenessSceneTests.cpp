@@ -34,7 +34,8 @@
 namespace
 {
 const char kBundleVariable[] = "VELTO_MONO_LIVENESS_SCENE_BUNDLE";
-const char kTestName[] = "PrimitiveAndLivenessScene.ScriptFieldKeepsItsAssetAndPrimitivesComeFromBuiltinMeshes";
+const char kTestName[] =
+    "PrimitiveAndLivenessScene.ScriptFieldKeepsItsAssetAndPrimitivesComeFromBuiltinMeshes";
 
 bool CopyFileBytes(const core::string& from, const core::string& to)
 {
@@ -59,7 +60,8 @@ void BuildBundle(const core::string& bundle)
     ASSERT_TRUE(built) << errors;
     ASSERT_TRUE(CreateDirectoryRecursive(managed));
     for (const char* assembly : {"VeltoEngine.dll", "LivenessScripts.dll"})
-        ASSERT_TRUE(CopyFileBytes(JoinPath(mono_test::GetTestManagedFolder(), assembly), JoinPath(managed, assembly)))
+        ASSERT_TRUE(
+            CopyFileBytes(JoinPath(mono_test::GetTestManagedFolder(), assembly), JoinPath(managed, assembly)))
             << assembly;
 }
 
@@ -108,7 +110,8 @@ void CheckPrimitives()
     {
         Velto::GameObject* capsule = CreatePrimitive(type);
         ASSERT_NE(capsule, nullptr);
-        CapsuleCollider* collider = static_cast<CapsuleCollider*>(capsule->FindComponentOfClass(kClassIDCapsuleCollider));
+        CapsuleCollider* collider =
+            static_cast<CapsuleCollider*>(capsule->FindComponentOfClass(kClassIDCapsuleCollider));
         ASSERT_NE(collider, nullptr) << type;
         EXPECT_EQ(collider->GetHeight(), 2.0F);
     }
@@ -206,7 +209,8 @@ TEST(PrimitiveAndLivenessScene, ScriptFieldKeepsItsAssetAndPrimitivesComeFromBui
         << run.output;
     // The script's collection printed both lines.
     EXPECT_NE(run.output.find("Unloading "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(" unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos);
+    EXPECT_NE(run.output.find(" unused Assets to reduce memory usage. Loaded Objects now: "),
+              std::string::npos);
     EXPECT_NE(run.output.find("Total: "), std::string::npos);
     EXPECT_NE(run.output.find(" ms (FindLiveObjects: "), std::string::npos);
 }

@@ -34,7 +34,8 @@ protected:
     void SetUp() override
     {
         PersistentManagerTest::SetUp();
-        ResourceManager* manager = static_cast<ResourceManager*>(Object::CreateByClassID(kClassIDResourceManager));
+        ResourceManager* manager =
+            static_cast<ResourceManager*>(Object::CreateByClassID(kClassIDResourceManager));
         ASSERT_NE(manager, nullptr);
         PersistentProbe* a = NewProbe("A", 1);
         PersistentProbe* b = NewProbe("B", 2);
@@ -68,8 +69,8 @@ TEST_F(ResourceManagerTest, ReadKeepsEqualKeysInFileOrderAndLooksUpIgnoringCase)
     std::vector<std::pair<std::string, int>> all;
     for (auto it = manager->AllResources().first; it != manager->AllResources().second; ++it)
         all.emplace_back(it->first.c_str(), it->second.GetInstanceID());
-    const std::vector<std::pair<std::string, int>> expected = {{"sounds/a", ID(2)}, {"sounds/a", ID(4)},
-                                                               {"sounds/b", ID(3)}};
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"sounds/a", ID(2)}, {"sounds/a", ID(4)}, {"sounds/b", ID(3)}};
     EXPECT_EQ(all, expected);
 
     ResourceManager::Range found = manager->FindResources("SOUNDS/A");
@@ -126,7 +127,8 @@ TEST_F(ResourceManagerTest, AsyncLoadPreloadsTheMatchesWithTheirDependencies)
     // Every resource with its dependencies, in ascending id order.
     std::vector<int> expected = {ID(2), ID(3), ID(4)};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(std::vector<int>(everything->GetPreloadIDs().begin(), everything->GetPreloadIDs().end()), expected);
+    EXPECT_EQ(std::vector<int>(everything->GetPreloadIDs().begin(), everything->GetPreloadIDs().end()),
+              expected);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(everything->IsDone());
     EXPECT_TRUE(IsLoaded(ID(2)) && IsLoaded(ID(3)) && IsLoaded(ID(4)));
@@ -221,8 +223,9 @@ TEST_F(BuiltinResourceTest, LookupsNeedTheFilledTableAndTheRowsOwnClass)
     EXPECT_EQ(table.FindRow(materialClass, "Arial.ttf")->localID, 10100);
     EXPECT_EQ(table.FindRow(texture2DClass, "Arial.ttf")->localID, 10103);
     EXPECT_EQ(table.FindRow(shaderClass, "Arial.ttf"), nullptr);
-    EXPECT_EQ(table.FindRow(Object::FindClassIDByName("Texture2D"), "GameSkin/slidert humb hover.png")->localID,
-              11012);
+    EXPECT_EQ(
+        table.FindRow(Object::FindClassIDByName("Texture2D"), "GameSkin/slidert humb hover.png")->localID,
+        11012);
     // Registration loads nothing.
     EXPECT_FALSE(GetObjectIdMap().Contains(fontRow->instanceID));
 

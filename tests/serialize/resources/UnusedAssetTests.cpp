@@ -105,7 +105,8 @@ protected:
     // A scene game object with a transform, a mesh filter and a mesh renderer, made in code.
     Velto::GameObject& MakeSceneObject(MeshFilter*& filter, MeshRenderer*& renderer)
     {
-        Velto::GameObject* gameObject = static_cast<Velto::GameObject*>(Object::CreateByClassID(kClassIDGameObject));
+        Velto::GameObject* gameObject =
+            static_cast<Velto::GameObject*>(Object::CreateByClassID(kClassIDGameObject));
         gameObject->Reset();
         Transform* transform = static_cast<Transform*>(Object::CreateByClassID(kClassIDTransform));
         transform->Reset();
@@ -128,11 +129,13 @@ TEST_P(UnusedAssetTest, NothingToUnloadStillPrintsBothLines)
     const UnusedAssetReport report = UnloadUnusedAssets(true);
     EXPECT_EQ(report.unloadedCount, 0);
     EXPECT_EQ(report.loadedCountNow, int(GetObjectIdMap().Size()));
-    const std::string expectedFirst = "\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: " +
-                                      std::to_string(report.loadedCountNow) + ".\n";
+    const std::string expectedFirst =
+        "\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: " +
+        std::to_string(report.loadedCountNow) + ".\n";
     EXPECT_TRUE(ConsoleText::Contains(expectedFirst)) << ConsoleText::Text();
-    const std::regex second("Total: [0-9.]+ ms \\(FindLiveObjects: [0-9.]+ ms CreateObjectMapping: [0-9.]+ ms "
-                            "MarkObjects: [0-9.]+ ms  DeleteObjects: [0-9.]+ ms\\)\n\n$");
+    const std::regex second(
+        "Total: [0-9.]+ ms \\(FindLiveObjects: [0-9.]+ ms CreateObjectMapping: [0-9.]+ ms "
+        "MarkObjects: [0-9.]+ ms  DeleteObjects: [0-9.]+ ms\\)\n\n$");
     EXPECT_TRUE(std::regex_search(ConsoleText::Text(), second)) << ConsoleText::Text();
 }
 
@@ -175,7 +178,8 @@ TEST_P(UnusedAssetTest, HideFlagFourAndManagersAreRootsButLeafClassesKeepNothing
     const int droppedID = NewProbe("dropped")->GetInstanceID();
 
     // The resource manager is a manager, so it stays, but it keeps none of what it lists.
-    ResourceManager* manager = static_cast<ResourceManager*>(Object::CreateByClassID(kClassIDResourceManager));
+    ResourceManager* manager =
+        static_cast<ResourceManager*>(Object::CreateByClassID(kClassIDResourceManager));
     manager->AddResource("e", ID(5));
     SetGameManagerByIndex(kResourceManagerSlot, manager);
     m_Made = {manager->GetInstanceID(), keptID};
