@@ -145,6 +145,12 @@ void RunPlayer(const core::string& bundle)
     EXPECT_NE(Object::IDToPointer(heldID), nullptr);
     EXPECT_NE(Object::IDToPointer(looseID), nullptr);
 
+    int keptScriptable = 0;
+    int looseScriptable = 0;
+    ASSERT_EQ(std::sscanf(CallHolder("MakeScriptables").c_str(), "%d %d", &keptScriptable, &looseScriptable),
+              2);
+    ASSERT_NE(Object::IDToPointer(looseScriptable), nullptr);
+
     MonoObject* operation = CallStaticMethod(HolderClass(), "Unload", nullptr);
     ASSERT_NE(operation, nullptr);
     for (int frame = 0; frame < 3; ++frame)
@@ -152,10 +158,17 @@ void RunPlayer(const core::string& bundle)
     std::fflush(stdout);
     EXPECT_NE(Object::IDToPointer(heldID), nullptr);
     EXPECT_EQ(Object::IDToPointer(looseID), nullptr);
+    // A scriptable object is a candidate like any asset: a static field keeps one.
+    EXPECT_NE(Object::IDToPointer(keptScriptable), nullptr);
+    EXPECT_EQ(Object::IDToPointer(looseScriptable), nullptr);
     // Asked for again, it loads from its file under the same id.
     EXPECT_EQ(CallHolder("Describe", "texts/loose"), "loose:" + std::to_string(looseID));
     EXPECT_EQ(CallHolder("Describe", "TEXTS/HELD"), "held:" + std::to_string(heldID));
     EXPECT_EQ(CallHolder("Describe", "texts/none"), "null");
+    EXPECT_EQ(CallHolder("CountAll", "Texts"), "2");
+    EXPECT_EQ(CallHolder("CountAll", "texts/held"), "1");
+    EXPECT_EQ(CallHolder("CountAll", "tex"), "0");
+    EXPECT_EQ(CallHolder("BuiltinWithoutName"), "Invalid path");
     // Without the managed walk only the script field held it.
     UnloadUnusedAssets(false);
     EXPECT_EQ(Object::IDToPointer(heldID), nullptr);

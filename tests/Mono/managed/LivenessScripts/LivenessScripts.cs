@@ -78,6 +78,10 @@ namespace LivenessScripts
         }
     }
 
+    public class Keeper : ScriptableObject
+    {
+    }
+
     // The scene's behaviour: keeps one text asset in a field only the managed walk sees, and loads
     // another without keeping it.
     public class Holder : MonoBehaviour
@@ -94,6 +98,34 @@ namespace LivenessScripts
         {
             m_Held = Resources.Load<TextAsset>("texts/held");
             Resources.Load("Texts/Loose");
+        }
+
+        static Keeper s_Kept;
+
+        // One scriptable object a static field keeps, one nothing keeps; their instance ids.
+        public static string MakeScriptables()
+        {
+            s_Kept = ScriptableObject.CreateInstance<Keeper>();
+            Keeper loose = ScriptableObject.CreateInstance<Keeper>();
+            return s_Kept.GetInstanceID() + " " + loose.GetInstanceID();
+        }
+
+        public static string CountAll(string path)
+        {
+            return Resources.LoadAll<TextAsset>(path).Length.ToString();
+        }
+
+        public static string BuiltinWithoutName()
+        {
+            try
+            {
+                Resources.GetBuiltinResource(typeof(TextAsset), "");
+                return "no exception";
+            }
+            catch (ArgumentException exception)
+            {
+                return exception.Message;
+            }
         }
 
         public static AsyncOperation Unload()
