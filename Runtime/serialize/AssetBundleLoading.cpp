@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "Runtime/core/files/File.h"
@@ -88,9 +89,20 @@ void CloseRegisteredFiles(PersistentManager& manager, const BundleFileEntryList&
 
 // Destroys what is still alive of the given ids: game objects with their hierarchy first, then
 // components through the component rules, then everything else. Each id is looked up again before
-// it is touched: destroying one object may have destroyed others of the set.
+// it is touched: destroying one object may have destroyed others of the set. A component is
+// reached through its game object only when that game object is alive and lists it: in damaged
+// data a component can name a game object that does not hold it, and that game object's
+// destruction leaves the component's pointer to it dangling.
 void DestroyLoadedObjects(const std::set<int>& instanceIDs)
 {
+    std::map<int, int> ownerOfComponent;
+    for (int instanceID : instanceIDs)
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object != nullptr && object->IsDerivedFrom(kClassIDComponent))
+            ownerOfComponent[instanceID] =
+                static_cast<Velto::Component*>(object)->GetGameObjectRef().GetInstanceID();
+    }
     for (int instanceID : instanceIDs)
     {
         Object* object = Object::IDToPointer(instanceID);
@@ -102,11 +114,22 @@ void DestroyLoadedObjects(const std::set<int>& instanceIDs)
         Object* object = Object::IDToPointer(instanceID);
         if (object == nullptr)
             continue;
-        if (object->IsDerivedFrom(kClassIDComponent) &&
-            static_cast<Velto::Component*>(object)->GetGameObject() != nullptr)
-            DestroyObjectChecked(object, true);
-        else
+        const auto owner = ownerOfComponent.find(instanceID);
+        if (owner == ownerOfComponent.end())
+        {
             DeleteObject(object);
+            continue;
+        }
+        Velto::Component* component = static_cast<Velto::Component*>(object);
+        Velto::GameObject* gameObject =
+            DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(owner->second));
+        if (gameObject != nullptr && gameObject->GetComponentIndex(component) != -1)
+            DestroyObjectChecked(component, true);
+        else
+        {
+            component->SetGameObjectInternal(nullptr);
+            DeleteObject(component);
+        }
     }
 }
 

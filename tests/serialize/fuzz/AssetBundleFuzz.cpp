@@ -1,6 +1,7 @@
 // Any bytes as an asset bundle held in memory: the header and directory parsers, the entry-name
-// checks, registration of the files that pass, the bundle object with its compatibility check, a
-// lookup of every asset, and unloading with all objects.
+// checks, registration of the files that pass, the bundle object with its compatibility check,
+// name lookups over its container, and unloading with all objects. The assets themselves are not
+// loaded: damaged game-object and transform data is the serialized-file target's ground.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -59,9 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AssetBundle* bundle = CreateAssetBundleFromMemoryImmediate(data, size, (size & 1) == 0);
     if (bundle == nullptr)
         return 0;
-    DynamicArray<Object*> assets;
-    bundle->LoadAllAssets(ClassIDAssetFilter(kClassIDObject), assets);
-    (void)bundle->GetMainAsset();
+    for (const AssetBundle::AssetMap::value_type& entry : bundle->m_Container)
+        (void)bundle->Contains(entry.first);
     UnloadAssetBundle(bundle, true);
     return 0;
 }
