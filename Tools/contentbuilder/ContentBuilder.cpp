@@ -7,6 +7,7 @@
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/serialize/BinaryReadTransfer.h"
@@ -30,6 +31,10 @@ struct ContentBuilder::File
     // Parallel to the records; null where the record's class could not be made.
     std::vector<Object*> objects;
     std::vector<int> classIDs;
+    // Records whose object was made (or could not be).
+    std::vector<bool> made;
+    // Records already filled ahead of their pass (the MonoManager before a scripting start).
+    std::vector<bool> filled;
     std::unordered_map<int32_t, size_t> recordByLocalID;
     std::unordered_map<int32_t, int32_t> localIDByInstanceID;
     // Objects of external files have no object here: a stand-in instance id carries each
@@ -877,7 +882,16 @@ bool ContentBuilder::Build()
         return m_Succeeded;
     m_Built = true;
     for (const std::unique_ptr<File>& file : m_Files)
-        MakeObjects(*file);
+        IndexRecords(*file);
+    const bool scriptsReady = StartScripting();
+    for (const std::unique_ptr<File>& file : m_Files)
+    {
+        for (size_t i = 0; i < file->document.records.size(); ++i)
+        {
+            if (!file->made[i])
+                MakeObject(*file, i);
+        }
+    }
     // Objects whose layout depends on the object itself (script behaviours, whose fields come
     // from the script their native part names) are filled once every other object is, so that
     // the script they reference is already filled.
@@ -885,7 +899,7 @@ bool ContentBuilder::Build()
     {
         for (size_t i = 0; i < file->document.records.size(); ++i)
         {
-            if (file->objects[i] != nullptr && !file->objects[i]->HasPerObjectLayout())
+            if (file->objects[i] != nullptr && !file->filled[i] && !file->objects[i]->HasPerObjectLayout())
                 FillObject(*file, i);
         }
         if (file->name == "mainData")
@@ -893,7 +907,7 @@ bool ContentBuilder::Build()
     }
     for (const std::unique_ptr<File>& file : m_Files)
     {
-        for (size_t i = 0; i < file->document.records.size(); ++i)
+        for (size_t i = 0; i < file->document.records.size() && scriptsReady; ++i)
         {
             if (file->objects[i] != nullptr && file->objects[i]->HasPerObjectLayout())
                 FillObject(*file, i);
@@ -903,7 +917,7 @@ bool ContentBuilder::Build()
     return m_Succeeded;
 }
 
-void ContentBuilder::MakeObjects(File& file)
+void ContentBuilder::IndexRecords(File& file)
 {
     const ContentDocument& document = file.document;
     for (const ContentExternal& external : document.externals)
@@ -915,37 +929,130 @@ void ContentBuilder::MakeObjects(File& file)
     }
     file.objects.assign(document.records.size(), nullptr);
     file.classIDs.assign(document.records.size(), -1);
+    file.made.assign(document.records.size(), false);
+    file.filled.assign(document.records.size(), false);
     for (size_t i = 0; i < document.records.size(); ++i)
     {
-        const ContentRecord& record = document.records[i];
-        file.recordByLocalID.emplace(record.localID, i);
-        const int classID = Object::FindClassIDByName(record.className.c_str());
-        const ClassRegistryEntry* info = classID >= 0 ? Object::FindClassInfo(classID) : nullptr;
-        if (info == nullptr)
-        {
-            m_Errors.push_back(RecordPrefix(document, record) + "no class is registered under the name " +
-                               record.className);
-            continue;
-        }
-        file.classIDs[i] = classID;
-        if (info->isAbstract || info->factory == nullptr)
-        {
-            m_Errors.push_back(RecordPrefix(document, record) + "the class " + record.className +
-                               (info->isAbstract ? " is abstract" : " has no code in this build yet") +
-                               ", so no object of it can be made");
-            continue;
-        }
-        Object* object = Object::CreateByClassID(classID);
-        if (object == nullptr)
-        {
-            m_Errors.push_back(RecordPrefix(document, record) + "no object of the class " + record.className +
-                               " could be made");
-            continue;
-        }
-        object->Reset();
-        file.objects[i] = object;
-        file.localIDByInstanceID[object->GetInstanceID()] = record.localID;
+        file.recordByLocalID.emplace(document.records[i].localID, i);
+        file.classIDs[i] = Object::FindClassIDByName(document.records[i].className.c_str());
     }
+}
+
+void ContentBuilder::MakeObject(File& file, size_t recordIndex)
+{
+    const ContentDocument& document = file.document;
+    const ContentRecord& record = document.records[recordIndex];
+    file.made[recordIndex] = true;
+    const int classID = file.classIDs[recordIndex];
+    const ClassRegistryEntry* info = classID >= 0 ? Object::FindClassInfo(classID) : nullptr;
+    if (info == nullptr)
+    {
+        file.classIDs[recordIndex] = -1;
+        m_Errors.push_back(RecordPrefix(document, record) + "no class is registered under the name " +
+                           record.className);
+        return;
+    }
+    if (info->isAbstract || info->factory == nullptr)
+    {
+        m_Errors.push_back(RecordPrefix(document, record) + "the class " + record.className +
+                           (info->isAbstract ? " is abstract" : " has no code in this build yet") +
+                           ", so no object of it can be made");
+        return;
+    }
+    Object* object = Object::CreateByClassID(classID);
+    if (object == nullptr)
+    {
+        m_Errors.push_back(RecordPrefix(document, record) + "no object of the class " + record.className +
+                           " could be made");
+        return;
+    }
+    object->Reset();
+    file.objects[recordIndex] = object;
+    file.localIDByInstanceID[object->GetInstanceID()] = record.localID;
+}
+
+bool ContentBuilder::StartScripting()
+{
+    if (!m_ScriptingStarter)
+        return true;
+    // Whether a class lays its objects out by their script is asked of one object of it, made and
+    // deleted before the assemblies load (which expects no script objects yet).
+    std::map<int, bool> perObjectLayout;
+    const File* scriptedFile = nullptr;
+    size_t scriptedIndex = 0;
+    File* managerFile = nullptr;
+    size_t managerIndex = 0;
+    for (const std::unique_ptr<File>& file : m_Files)
+    {
+        for (size_t i = 0; i < file->classIDs.size(); ++i)
+        {
+            const int classID = file->classIDs[i];
+            const ClassRegistryEntry* info = classID >= 0 ? Object::FindClassInfo(classID) : nullptr;
+            if (info == nullptr || info->isAbstract || info->factory == nullptr)
+                continue;
+            // The first MonoManager record, mainData's when there are several files. A manager
+            // takes its manager slot when made, so none is made just to be asked.
+            if (Object::IsDerivedFromClassID(classID, kClassIDMonoManager))
+            {
+                if (managerFile == nullptr || (file->name == "mainData" && managerFile->name != "mainData"))
+                {
+                    managerFile = file.get();
+                    managerIndex = i;
+                }
+                continue;
+            }
+            if (perObjectLayout.count(classID) == 0)
+            {
+                Object* probe = Object::CreateByClassID(classID);
+                perObjectLayout[classID] = probe != nullptr && probe->HasPerObjectLayout();
+                if (probe != nullptr)
+                    DeleteObject(probe);
+            }
+            if (scriptedFile == nullptr && perObjectLayout[classID])
+            {
+                scriptedFile = file.get();
+                scriptedIndex = i;
+            }
+        }
+    }
+    // Content without script behaviours builds without the scripting runtime.
+    if (scriptedFile == nullptr)
+        return true;
+    const ContentRecord& scripted = scriptedFile->document.records[scriptedIndex];
+    if (managerFile == nullptr)
+    {
+        m_Errors.push_back(RecordPrefix(scriptedFile->document, scripted) +
+                           "the content has script behaviours but no MonoManager record that names the "
+                           "script assemblies");
+        return false;
+    }
+    // Every MonoManager record is made before the assemblies load: a new manager object takes the
+    // manager slot and drops the class tables of the loaded one. The starter puts its own there.
+    for (const std::unique_ptr<File>& file : m_Files)
+    {
+        for (size_t i = 0; i < file->classIDs.size(); ++i)
+        {
+            if (Object::IsDerivedFromClassID(file->classIDs[i], kClassIDMonoManager))
+                MakeObject(*file, i);
+        }
+    }
+    if (managerFile->objects[managerIndex] == nullptr)
+        return false;
+    const size_t errors = m_Errors.size();
+    FillObject(*managerFile, managerIndex);
+    managerFile->filled[managerIndex] = true;
+    if (m_Errors.size() != errors)
+        return false;
+    std::string error;
+    if (!m_ScriptingStarter(*managerFile->objects[managerIndex], error))
+    {
+        m_Errors.push_back(RecordPrefix(managerFile->document, managerFile->document.records[managerIndex]) +
+                           "the script assemblies could not be loaded, so no script behaviour can be "
+                           "built: " +
+                           error);
+        return false;
+    }
+    return true;
 }
 
 void ContentBuilder::FillObject(File& file, size_t recordIndex)
@@ -1100,7 +1207,8 @@ Object* ContentBuilder::FindObject(const std::string& fileName, int32_t localID)
 }
 
 bool BuildContentFolder(const core::string& contentFolder, const core::string& dataFolder,
-                        std::vector<std::string>& errors, std::vector<std::string>& warnings)
+                        std::vector<std::string>& errors, std::vector<std::string>& warnings,
+                        const ContentScriptingStarter& scriptingStarter)
 {
     FolderContents contents;
     if (!DirectoryExists(contentFolder) || !ListFolderContents(contentFolder, contents))
@@ -1109,6 +1217,7 @@ bool BuildContentFolder(const core::string& contentFolder, const core::string& d
         return false;
     }
     ContentBuilder builder;
+    builder.SetScriptingStarter(scriptingStarter);
     const size_t extensionLength = std::strlen(kContentFileExtension);
     for (const core::string& path : contents)
     {

@@ -10,6 +10,7 @@
 // the one the field holds, is bad content. So are unknown classes and fields and values of the
 // wrong type; every message names the content file and line, the record and the field.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ class Object;
 // Content files are "<serialized file name>.records", e.g. "level0.records" becomes "level0".
 extern const char* const kContentFileExtension;
 
+// Makes script classes known before script behaviours are filled: given the content's filled
+// MonoManager record, it loads the assemblies the record names, with a manager in the manager
+// slot (the record's object took the slot when it was made). False, with a message, when it can
+// not.
+typedef std::function<bool(Object& monoManager, std::string& error)> ContentScriptingStarter;
+
 class ContentBuilder
 {
 public:
@@ -40,6 +47,11 @@ public:
     void AddText(const std::string& fileName, const std::string& text, const std::string& displayPath);
     // A content file; the serialized file is its name without the extension.
     bool AddFile(const core::string& path);
+
+    // Without a starter the script classes must already be loaded when Build runs. With one, it
+    // runs only when the content has objects whose layout comes from their script; the MonoManager
+    // record is filled before it, scripts and behaviours after it.
+    void SetScriptingStarter(ContentScriptingStarter starter) { m_ScriptingStarter = std::move(starter); }
 
     // Makes and fills every record's object. False when any content is bad; then nothing can be
     // written. Runs once.
@@ -61,19 +73,25 @@ public:
 
 private:
     File* FindFile(const std::string& fileName) const;
-    void MakeObjects(File& file);
+    void IndexRecords(File& file);
+    void MakeObject(File& file, size_t recordIndex);
     void FillObject(File& file, size_t recordIndex);
     void FillObjectFromRecord(File& file, const ContentRecord& record, Object& object);
     void CheckGlobalManagers(const File& file);
+    // The starter's run; false when the script behaviours can not be filled.
+    bool StartScripting();
 
     std::vector<std::unique_ptr<File>> m_Files;
     std::vector<std::string> m_Errors;
     std::vector<std::string> m_Warnings;
+    ContentScriptingStarter m_ScriptingStarter;
     bool m_Built;
     bool m_Succeeded;
 };
 
 // Builds every content file of `contentFolder` into `dataFolder`. When any content is bad nothing
-// is written. Messages are appended to the two lists.
+// is written. Messages are appended to the two lists. The starter, when given, is the builder's
+// (SetScriptingStarter).
 bool BuildContentFolder(const core::string& contentFolder, const core::string& dataFolder,
-                        std::vector<std::string>& errors, std::vector<std::string>& warnings);
+                        std::vector<std::string>& errors, std::vector<std::string>& warnings,
+                        const ContentScriptingStarter& scriptingStarter = ContentScriptingStarter());

@@ -3,6 +3,8 @@
 // Every "NAME.records" of the content folder becomes the serialized file DATA_FOLDER/NAME. Bad
 // content is reported with its file, line, record and field; then nothing is written and the
 // exit status is 1.
+// Content with script behaviours starts the scripting runtime with DATA_FOLDER/Managed, which
+// must already hold the assemblies that the content's MonoManager record names.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +17,14 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/SerializeClasses.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
+#include "Tools/contentbuilder/ToolScripting.h"
+
+// Sanitizer builds: what the scripting runtime's own allocator still holds at exit is the
+// runtime's, not a leak of the builder's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm-2.0.so\n";
+}
 
 namespace
 {
@@ -44,7 +54,9 @@ int main(int argc, char** argv)
 
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
-    const bool built = BuildContentFolder(argv[1], argv[2], errors, warnings);
+    ToolScripting scripting;
+    const bool built =
+        BuildContentFolder(argv[1], argv[2], errors, warnings, scripting.MakeContentStarter(argv[2]));
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     for (const std::string& error : errors)
@@ -54,6 +66,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "contentbuilder: %zu error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
         return 1;
     }
+    scripting.ShutDown();
     Object::CleanupAllClasses();
     return 0;
 }

@@ -4,29 +4,51 @@
 //     --external adds an external reference to PATH (a file the scene would share assets with).
 //   serializedfile dump FILE
 //     Prints the header, the metadata, the object table and the external references.
+//   serializedfile records FILE [--data DATA_FOLDER]
+//     Prints every object in the content record form, walked by its class's layout. Script
+//     behaviours whose script is in FILE print their script fields too: the scripting runtime
+//     then starts with DATA_FOLDER/Managed (default: FILE's folder) and the assemblies that the
+//     MonoManager of DATA_FOLDER/mainData names.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/PlayerClasses.h"
+#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/serialize/SerializeClasses.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
+#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Tools/contentbuilder/ToolScripting.h"
+#include "Tools/serializedfile/RecordPrinter.h"
+
+// Sanitizer builds: what the scripting runtime's own allocator still holds at exit is the
+// runtime's, not a leak of the tool's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm-2.0.so\n";
+}
 
 namespace
 {
 int Usage()
 {
     std::fprintf(stderr, "usage: serializedfile write FILE [--gameobjects N] [--external PATH]\n"
-                         "       serializedfile dump FILE\n");
+                         "       serializedfile dump FILE\n"
+                         "       serializedfile records FILE [--data DATA_FOLDER]\n");
     return 2;
 }
 
@@ -179,6 +201,168 @@ int Dump(const char* path)
     }
     return 0;
 }
+// References of the printed file's own objects; those of other files read as null.
+class LocalResolver : public PersistentReferenceResolver
+{
+public:
+    LocalResolver() : m_Previous(&GetPersistentReferenceResolver()) { SetPersistentReferenceResolver(this); }
+    ~LocalResolver() override { SetPersistentReferenceResolver(m_Previous); }
+    LocalResolver(const LocalResolver&) = delete;
+    LocalResolver& operator=(const LocalResolver&) = delete;
+
+    void InstanceIDToFileAndPathID(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
+    {
+        fileID = 0;
+        pathID = 0;
+        for (const auto& entry : m_IDs)
+        {
+            if (entry.second == instanceID)
+                pathID = entry.first;
+        }
+    }
+    int32_t FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override
+    {
+        const auto found = m_IDs.find(pathID);
+        return fileID == 0 && found != m_IDs.end() ? found->second : 0;
+    }
+    void Add(int32_t localID, int32_t instanceID) { m_IDs[localID] = instanceID; }
+
+private:
+    PersistentReferenceResolver* m_Previous;
+    std::map<int32_t, int32_t> m_IDs;
+};
+
+// The assembly names of the MonoManager in DATA_FOLDER/mainData; false when there is none.
+bool ReadAssemblyNames(const core::string& dataFolder, std::vector<core::string>& names, std::string& error)
+{
+    const core::string path = JoinPath(dataFolder, "mainData");
+    SerializedFile file;
+    if (!file.InitializeRead(path, ResourceImageGroup(), 7168, 2, 0, 0))
+    {
+        error = std::string(path.c_str()) + " could not be opened";
+        return false;
+    }
+    for (const ObjectTableEntry& entry : file.GetObjectTable())
+    {
+        if (entry.isDestroyed != 0 || !Object::IsDerivedFromClassID(entry.classID, kClassIDMonoManager))
+            continue;
+        Object* object = Object::CreateByClassID(entry.classID);
+        if (object == nullptr)
+            break;
+        LocalResolver resolver;
+        file.ReadObject(entry.localID, object->GetInstanceID(), kReadObjectOnMainThread, false, object);
+        names = static_cast<MonoManager*>(object)->GetAssemblyNames();
+        DeleteObject(object);
+        return true;
+    }
+    error = std::string(path.c_str()) + " holds no MonoManager";
+    return false;
+}
+
+int PrintRecords(const char* path, const char* dataFolderOption)
+{
+    RegisterPlayerClasses();
+    RegisterSerializeClasses();
+    RegisterAllClassCallbacks();
+    Object::RegisterAllClasses();
+    InitializeConstantStringPool();
+    Object::InitializeAllClasses();
+
+    core::string bytes;
+    SerializedFile file;
+    if (!ReadStringFromFile(bytes, path) || !file.InitializeRead(path, ResourceImageGroup(), 7168, 2, 0, 0))
+    {
+        std::fprintf(stderr, "serializedfile: %s could not be opened\n", path);
+        return 1;
+    }
+    const DynamicArray<ObjectTableEntry>& table = file.GetObjectTable();
+    bool scripted = false;
+    for (const ObjectTableEntry& entry : table)
+        scripted = scripted || (entry.isDestroyed == 0 && entry.classID == kClassIDMonoScript);
+
+    // The file's MonoManagers are made before the runtime's manager loads (a new one would drop
+    // its class tables), every other object after it (the load expects no script objects yet).
+    LocalResolver resolver;
+    std::vector<Object*> objects(table.Size(), nullptr);
+    const auto makeObjects = [&](bool managers)
+    {
+        for (size_t i = 0; i < table.Size(); ++i)
+        {
+            const ObjectTableEntry& entry = table[i];
+            const ClassRegistryEntry* info = Object::FindClassInfo(entry.classID);
+            if (entry.isDestroyed != 0 || info == nullptr || info->factory == nullptr || info->isAbstract ||
+                Object::IsDerivedFromClassID(entry.classID, kClassIDMonoManager) != managers)
+                continue;
+            objects[i] = Object::CreateByClassID(entry.classID);
+            if (objects[i] != nullptr)
+                resolver.Add(entry.localID, objects[i]->GetInstanceID());
+        }
+    };
+    makeObjects(true);
+
+    ToolScripting scripting;
+    if (scripted)
+    {
+        const core::string dataFolder =
+            dataFolderOption != nullptr ? core::string(dataFolderOption) : GetParentPath(core::string(path));
+        std::vector<core::string> names;
+        std::string error;
+        if (!ReadAssemblyNames(dataFolder, names, error) || !scripting.Start(dataFolder, names, error))
+            std::fprintf(stderr, "serializedfile: script fields are left as bytes: %s\n", error.c_str());
+    }
+    makeObjects(false);
+
+    int status = 0;
+    {
+        // Scripts first, so that the behaviours that use them read their script fields.
+        for (int scripts = 1; scripts >= 0; --scripts)
+        {
+            for (size_t i = 0; i < table.Size(); ++i)
+            {
+                if (objects[i] == nullptr || (table[i].classID == kClassIDMonoScript) != (scripts == 1))
+                    continue;
+                file.ReadObject(table[i].localID, objects[i]->GetInstanceID(), kReadObjectOnMainThread, false,
+                                objects[i]);
+                if (scripts == 1)
+                    objects[i]->OnLoadedOnLoaderThread();
+            }
+        }
+        for (size_t i = 0; i < table.Size(); ++i)
+        {
+            const ObjectTableEntry& entry = table[i];
+            const char* className = Object::GetClassNameByID(entry.classID);
+            if (i != 0)
+                std::printf("\n");
+            if (entry.isDestroyed != 0)
+            {
+                std::printf("# %s %d is destroyed\n", className, entry.localID);
+                continue;
+            }
+            if (objects[i] == nullptr)
+            {
+                std::printf("# %s %d: class %d has no code in this build\n",
+                            className[0] != 0 ? className : "(unknown)", entry.localID, entry.classID);
+                continue;
+            }
+            TypeTree tree;
+            GenerateTypeTree(*objects[i], tree, 0);
+            const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data()) + entry.byteStart;
+            const PrintedRecord record =
+                PrintObjectRecord(className, entry.localID, tree, data, size_t(entry.byteSize));
+            std::fputs(record.text.c_str(), stdout);
+            if (!record.complete)
+                status = 1;
+        }
+        for (auto object = objects.rbegin(); object != objects.rend(); ++object)
+        {
+            if (*object != nullptr)
+                DeleteObject(*object);
+        }
+    }
+    if (scripting.IsStarted())
+        scripting.ShutDown();
+    return status;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,6 +375,8 @@ int main(int argc, char** argv)
     const char* path = argv[2];
     if (command == "dump" && argc == 3)
         return Dump(path);
+    if (command == "records" && (argc == 3 || (argc == 5 && std::strcmp(argv[3], "--data") == 0)))
+        return PrintRecords(path, argc == 5 ? argv[4] : nullptr);
     if (command != "write")
         return Usage();
 

@@ -1,14 +1,18 @@
 // A scene built by the content builder with a script behaviour whose fields the content sets:
-// the file reads back with those values, and Awake sees them.
+// the file reads back with those values, and Awake sees them. The builder's scripting starter runs
+// only for content with script behaviours, after the MonoManager record is filled.
 #include <gtest/gtest.h>
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/files/File.h"
@@ -132,4 +136,111 @@ TEST(ScriptFieldScene, ContentBuilderSceneLoadsWithTheFieldValuesAndAwakeSeesThe
     DestroyGameObjectHierarchy(*gameObject);
     DestroyObjectByInstanceID(objects[1]->GetInstanceID());
     RemovePath(path);
+}
+
+namespace
+{
+const char* const kManagerRecord =
+    "MonoManager 6 {\n"
+    "    m_AssemblyNames = [\"VeltoEngine.dll\", \"VeltoEditor.dll\", \"FieldScripts.dll\"]\n"
+    "}\n";
+
+struct StarterCall
+{
+    int classID = 0;
+    std::vector<core::string> assemblyNames;
+    // Whether the script behaviour's record was filled yet when the starter ran.
+    int scriptFieldCount = -1;
+};
+
+// Builds `text` as the file "level" with a starter that notes its calls and answers `succeed`.
+// The runtime of the test process is loaded already: the starter only puts its manager back into
+// the slot that the content's MonoManager took.
+class StarterBuild
+{
+public:
+    StarterBuild(const std::string& text, bool succeed) : m_Builder(new ContentBuilder())
+    {
+        m_Builder->AddText("level", text, "level.records");
+        m_Builder->SetScriptingStarter(
+            [this, succeed](Object& manager, std::string& error)
+            {
+                StarterCall call;
+                call.classID = manager.GetClassID();
+                call.assemblyNames = static_cast<MonoManager&>(manager).GetAssemblyNames();
+                calls.push_back(call);
+                mono_test::GetLoadedMonoManager();
+                if (!succeed)
+                    error = "no assemblies here";
+                return succeed;
+            });
+        built = m_Builder->Build();
+    }
+    ~StarterBuild()
+    {
+        m_Builder.reset();
+        mono_test::GetLoadedMonoManager();
+    }
+    Object* Find(int32_t localID) const { return m_Builder->FindObject("level", localID); }
+    const std::vector<std::string>& Errors() const { return m_Builder->GetErrors(); }
+
+    std::vector<StarterCall> calls;
+    bool built = false;
+
+private:
+    std::unique_ptr<ContentBuilder> m_Builder;
+};
+} // namespace
+
+TEST(ScriptFieldScene, TheScriptingStarterRunsOnceWithTheFilledManagerRecordForScriptBehaviours)
+{
+    mono_test::GetLoadedMonoManager();
+    StarterBuild build(std::string(kManagerRecord) + kScene, true);
+    ASSERT_TRUE(build.built) << (build.Errors().empty() ? "" : build.Errors().front());
+    ASSERT_EQ(build.calls.size(), 1u);
+    EXPECT_EQ(build.calls[0].classID, kClassIDMonoManager);
+    ASSERT_EQ(build.calls[0].assemblyNames.size(), 3u);
+    EXPECT_EQ(build.calls[0].assemblyNames[2], "FieldScripts.dll");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(build.Find(4));
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_NE(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(FieldValue<int32_t>(behaviour->GetInstance(), "count"), 5);
+}
+
+TEST(ScriptFieldScene, ContentWithoutScriptBehavioursNeverRunsTheStarter)
+{
+    mono_test::GetLoadedMonoManager();
+    StarterBuild build(std::string(kManagerRecord) +
+                           "GameObject 2 { m_Component = [{ first = 4, second = @3 }], m_Name = \"Plain\" }\n"
+                           "Transform 3 { m_GameObject = @2, m_Father = null }\n",
+                       false);
+    EXPECT_TRUE(build.built) << (build.Errors().empty() ? "" : build.Errors().front());
+    EXPECT_TRUE(build.calls.empty());
+}
+
+TEST(ScriptFieldScene, AFailedStarterStopsTheBuildWithOneMessageAndFillsNoScriptBehaviour)
+{
+    mono_test::GetLoadedMonoManager();
+    StarterBuild build(std::string(kManagerRecord) + kScene, false);
+    EXPECT_FALSE(build.built);
+    EXPECT_EQ(build.calls.size(), 1u);
+    ASSERT_EQ(build.Errors().size(), 1u);
+    EXPECT_EQ(build.Errors()[0],
+              "level.records:1: record MonoManager 6: the script assemblies could not be loaded, "
+              "so no script behaviour can be built: no assemblies here");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(build.Find(4));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+}
+
+TEST(ScriptFieldScene, ScriptBehavioursWithoutAManagerRecordAreBadContent)
+{
+    mono_test::GetLoadedMonoManager();
+    StarterBuild build(kScene, true);
+    EXPECT_FALSE(build.built);
+    EXPECT_TRUE(build.calls.empty());
+    ASSERT_EQ(build.Errors().size(), 1u);
+    EXPECT_EQ(build.Errors()[0],
+              "level.records:13: record MonoBehaviour 4: the content has script behaviours but "
+              "no MonoManager record that names the script assemblies");
 }
