@@ -1081,6 +1081,24 @@ void ContentBuilder::FillObject(File& file, size_t recordIndex)
         FillObjectFromRecord(file, known, object);
         if (m_Errors.size() != errors)
             return;
+        // Fields the native part's layout does not know, when the bound script adds none: one
+        // message for the lot rather than one "no such field" each.
+        const ContentRecord& record = file.document.records[recordIndex];
+        TypeTree bound;
+        GenerateTypeTree(object, bound, 0);
+        if (known.fields.size() != record.fields.size() && bound.m_Children.size() == tree.m_Children.size())
+        {
+            std::string names;
+            for (const ContentField& field : record.fields)
+            {
+                if (FindTypeTreeChild(tree, field.name.c_str()) == nullptr)
+                    names += (names.empty() ? "" : ", ") + field.name;
+            }
+            m_Errors.push_back(RecordPrefix(file.document, record) + "the fields " + names +
+                               " are not in its layout: what its native part names (its script) adds no "
+                               "fields; the script's class may be missing from the loaded assemblies");
+            return;
+        }
     }
     FillObjectFromRecord(file, file.document.records[recordIndex], object);
 }

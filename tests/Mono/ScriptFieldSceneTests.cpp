@@ -244,3 +244,20 @@ TEST(ScriptFieldScene, ScriptBehavioursWithoutAManagerRecordAreBadContent)
               "level.records:13: record MonoBehaviour 4: the content has script behaviours but "
               "no MonoManager record that names the script assemblies");
 }
+
+TEST(ScriptFieldScene, FieldsOfAScriptWhoseClassIsMissingAreOneMessage)
+{
+    mono_test::GetLoadedMonoManager();
+    std::string text = kScene;
+    const std::string className = "m_ClassName = \"Spawner\"";
+    text.replace(text.find(className), className.size(), "m_ClassName = \"NoSuchSpawner\"");
+    ContentBuilder builder;
+    builder.AddText("level", text, "level.records");
+    EXPECT_FALSE(builder.Build());
+    ASSERT_EQ(builder.GetErrors().size(), 1u);
+    EXPECT_EQ(builder.GetErrors()[0],
+              "level.records:13: record MonoBehaviour 4: the fields count, speed, label, "
+              "waves, partner are not in its layout: what its native part names (its "
+              "script) adds no fields; the script's class may be missing from the loaded "
+              "assemblies");
+}
