@@ -1,6 +1,5 @@
-// The engine-side operations the display code reaches through the entry points, as this host does
-// them when the entry points leave one out: each is a weak definition that a full definition
-// elsewhere in the shell replaces at link time.
+// The engine-side operations the display code reaches through the entry points that have no engine
+// subsystem behind them yet: the reduced-resolution blit, camera detachment, screenshots, touches.
 #include <cstdint>
 #include <cstdio>
 
@@ -42,7 +41,6 @@ GLuint CompileShader(GLDispatch& gl, GLenum type, const char* source)
 // kept with the context that made it.
 GLuint gBlitProgram = 0;
 uint32_t gBlitProgramGroup = 0; // share groups are never reused
-
 
 GLuint BlitProgram(GLDispatch& gl)
 {
@@ -127,7 +125,8 @@ void DrawTextureQuad(GLDispatch& gl, GLuint texture, GLsizei width, GLsizei heig
     gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
     gl.BindBuffer(GL_ARRAY_BUFFER, GLuint(attribBuffer));
-    gl.VertexAttribPointer(0, attribSize, GLenum(attribType), GLboolean(attribNormalized), attribStride, attribPointer);
+    gl.VertexAttribPointer(0, attribSize, GLenum(attribType), GLboolean(attribNormalized), attribStride,
+                           attribPointer);
     if (!attribEnabled)
         gl.DisableVertexAttribArray(0);
     gl.BindBuffer(GL_ARRAY_BUFFER, GLuint(previousBuffer));
@@ -150,9 +149,8 @@ void DrawTextureQuad(GLDispatch& gl, GLuint texture, GLsizei width, GLsizei heig
 } // namespace
 
 // The reduced-resolution target drawn over the whole bound system framebuffer, cleared first.
-__attribute__((weak)) void BlitLowerResolutionTarget(unsigned targetColorTexture, unsigned targetWidth,
-                                                     unsigned targetHeight, unsigned screenWidth,
-                                                     unsigned screenHeight)
+void BlitLowerResolutionTarget(unsigned targetColorTexture, unsigned targetWidth, unsigned targetHeight,
+                               unsigned screenWidth, unsigned screenHeight)
 {
     (void)targetWidth;
     (void)targetHeight;
@@ -169,27 +167,25 @@ __attribute__((weak)) void BlitLowerResolutionTarget(unsigned targetColorTexture
 }
 
 // All GL work finishes; no camera of this build renders into a display's own surfaces.
-__attribute__((weak)) void DetachCamerasFromSurfaces(RenderSurfaceBase*, RenderSurfaceBase*)
+void DetachCamerasFromSurfaces(RenderSurfaceBase*, RenderSurfaceBase*)
 {
     GLESCHK(GetGLDispatch().Finish());
 }
 
-extern "C" {
-
-// Scripts see no display list without the script-side update.
-__attribute__((weak)) void UpdateDisplayListInVelto() {}
-
-// No screenshot capture in this build.
-__attribute__((weak)) bool ShellIsScreenshotPending()
+extern "C"
 {
-    return false;
-}
-__attribute__((weak)) void ShellSavePendingScreenshot() {}
 
-// No touch processing in this build.
-__attribute__((weak)) void ShellTouchesBegan(const void*, const void*) {}
-__attribute__((weak)) void ShellTouchesMoved(const void*, const void*) {}
-__attribute__((weak)) void ShellTouchesEnded(const void*, const void*) {}
-__attribute__((weak)) void ShellTouchesCancelled(const void*, const void*) {}
+    // No screenshot capture in this build.
+    bool ShellIsScreenshotPending()
+    {
+        return false;
+    }
+    void ShellSavePendingScreenshot() {}
+
+    // No touch processing in this build.
+    void ShellTouchesBegan(const void*, const void*) {}
+    void ShellTouchesMoved(const void*, const void*) {}
+    void ShellTouchesEnded(const void*, const void*) {}
+    void ShellTouchesCancelled(const void*, const void*) {}
 
 } // extern "C"
