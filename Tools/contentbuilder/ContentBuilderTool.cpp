@@ -20,10 +20,12 @@
 #include "Tools/contentbuilder/ToolScripting.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds at exit is the
-// runtime's, not a leak of the builder's.
+// runtime's, not a leak of the builder's; so are the native values of script value classes,
+// which their managed objects' finalizers free.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonoboehm-2.0.so\n";
+    return "leak:libmonoboehm-2.0.so\n"
+           "leak:ScriptValueBindings.cpp\n";
 }
 
 namespace
