@@ -60,8 +60,10 @@ public:
     bool done = false;
 };
 
+// The managed operation owns one reference, which its finalizer releases.
 MonoObject* WrapOperation(AsyncOperation& operation)
 {
+    operation.Retain();
     MonoClass* klass = GetCommonScriptingHandles().asyncOperation;
     MonoObject* managed = ScriptingObjectNew(klass);
     AsyncOperation* pointer = &operation;
@@ -211,7 +213,7 @@ TEST_F(CoroutineTest, AsyncOperationResumesOnCompletionAndOnlyOneCoroutineWaitsO
     first.arguments.AddObject(managed);
     StartCoroutineManaged(*stepper, first.Invoke());
     EXPECT_TRUE(operation->HasCoroutineCallback());
-    EXPECT_EQ(operation->GetRetainCount(), 2);
+    EXPECT_EQ(operation->GetRetainCount(), 3);
 
     // A second coroutine yielding the same operation is told so and resumes next frame.
     StartCoroutineManaged(*stepper, first.Invoke());
@@ -224,7 +226,7 @@ TEST_F(CoroutineTest, AsyncOperationResumesOnCompletionAndOnlyOneCoroutineWaitsO
     CallStatic("Trace", "Clear"); // the clock keeps its frame
     operation->Finish();
     EXPECT_EQ(Trace(), "operation@0");
-    EXPECT_EQ(operation->GetRetainCount(), 1);
+    EXPECT_EQ(operation->GetRetainCount(), 2);
 
     // Already done: next frame.
     CallStatic("Trace", "Clear"); // the clock keeps its frame
@@ -244,7 +246,7 @@ TEST_F(CoroutineTest, StoppingAnOperationWaitUnhooksTheOperation)
     StartCoroutineManaged(*stepper, yield.Invoke());
     StopAllCoroutines(*stepper);
     EXPECT_FALSE(operation->HasCoroutineCallback());
-    EXPECT_EQ(operation->GetRetainCount(), 1);
+    EXPECT_EQ(operation->GetRetainCount(), 2);
     operation->Finish(); // nothing left to resume or release
     EXPECT_EQ(Trace(), "");
     operation->Release();
