@@ -70,6 +70,18 @@ MonoObject* WrapOperation(AsyncOperation& operation)
     mono_field_set_value(managed, mono_class_get_field_from_name(klass, "m_Ptr"), &pointer);
     return managed;
 }
+
+// What the managed operation's finalizer does, now: the test runtime's finalizers may never run.
+void DropManagedOperation(MonoObject* managed)
+{
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(managed), "m_Ptr");
+    AsyncOperation* pointer = nullptr;
+    mono_field_get_value(managed, field, &pointer);
+    AsyncOperation* none = nullptr;
+    mono_field_set_value(managed, field, &none);
+    if (pointer != nullptr)
+        pointer->Release();
+}
 } // namespace
 
 TEST_F(CoroutineTest, YieldNullInUpdateResumesAfterUpdateOfTheNextFrame)
@@ -235,6 +247,7 @@ TEST_F(CoroutineTest, AsyncOperationResumesOnCompletionAndOnlyOneCoroutineWaitsO
     RunFrame();
     EXPECT_EQ(Trace(), "Update@2 loop@2 operation@2");
     operation->Release();
+    DropManagedOperation(managed);
 }
 
 TEST_F(CoroutineTest, StoppingAnOperationWaitUnhooksTheOperation)
@@ -242,7 +255,8 @@ TEST_F(CoroutineTest, StoppingAnOperationWaitUnhooksTheOperation)
     ManualOperation* operation = new ManualOperation();
     ScriptingInvocation yield(mono_object_get_class(stepper->GetInstance()), "YieldOperation");
     yield.object = stepper->GetInstance();
-    yield.arguments.AddObject(WrapOperation(*operation));
+    MonoObject* managed = WrapOperation(*operation);
+    yield.arguments.AddObject(managed);
     StartCoroutineManaged(*stepper, yield.Invoke());
     StopAllCoroutines(*stepper);
     EXPECT_FALSE(operation->HasCoroutineCallback());
@@ -250,6 +264,7 @@ TEST_F(CoroutineTest, StoppingAnOperationWaitUnhooksTheOperation)
     operation->Finish(); // nothing left to resume or release
     EXPECT_EQ(Trace(), "");
     operation->Release();
+    DropManagedOperation(managed);
 }
 
 TEST_F(CoroutineTest, FinalizerHandBackIsQueuedAndTheMainThreadReleasesNextFrame)
