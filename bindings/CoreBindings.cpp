@@ -133,17 +133,21 @@ MonoArray* TextAsset_get_bytes(MonoObject* self)
 }
 
 const InternalCallEntry kInternalCalls[] = {
-    {"VeltoEngine.Object::CompareBaseObjectsInternal", reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal)},
+    {"VeltoEngine.Object::CompareBaseObjectsInternal",
+     reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal)},
     {"VeltoEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name)},
     {"VeltoEngine.Object::set_name", reinterpret_cast<const void*>(&Object_set_name)},
     {"VeltoEngine.Object::ToString", reinterpret_cast<const void*>(&Object_ToString)},
     {"VeltoEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_get_enabled)},
     {"VeltoEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
     {"VeltoEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_ctor)},
-    {"VeltoEngine.MonoBehaviour::Internal_CancelInvokeAll", reinterpret_cast<const void*>(&MonoBehaviour_Internal_CancelInvokeAll)},
-    {"VeltoEngine.MonoBehaviour::Internal_IsInvokingAll", reinterpret_cast<const void*>(&MonoBehaviour_Internal_IsInvokingAll)},
+    {"VeltoEngine.MonoBehaviour::Internal_CancelInvokeAll",
+     reinterpret_cast<const void*>(&MonoBehaviour_Internal_CancelInvokeAll)},
+    {"VeltoEngine.MonoBehaviour::Internal_IsInvokingAll",
+     reinterpret_cast<const void*>(&MonoBehaviour_Internal_IsInvokingAll)},
     {"VeltoEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&MonoBehaviour_Invoke)},
-    {"VeltoEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating)},
+    {"VeltoEngine.MonoBehaviour::InvokeRepeating",
+     reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating)},
     {"VeltoEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CancelInvoke)},
     {"VeltoEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&MonoBehaviour_IsInvoking)},
     {"VeltoEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_get_text)},
@@ -160,9 +164,9 @@ const InternalCallEntry* GetCoreInternalCalls(int& count)
 const InternalCallEntry* GetInternalCallTable(int& count)
 {
     typedef const InternalCallEntry* (*TableFunction)(int&);
-    static const TableFunction kTables[] = {&GetCoreInternalCalls, &GetObjectQueryInternalCalls,
+    static const TableFunction kTables[] = {&GetCoreInternalCalls,          &GetObjectQueryInternalCalls,
                                             &GetScriptMessageInternalCalls, &GetScriptValueInternalCalls,
-                                            &GetAssetBundleInternalCalls, &GetResourceInternalCalls,
+                                            &GetAssetBundleInternalCalls,   &GetResourceInternalCalls,
                                             &GetPrimitiveInternalCalls};
     static const std::vector<InternalCallEntry> s_Joined = []
     {

@@ -42,7 +42,8 @@ bool StartScripting()
     GetManagerTable().InitializeClassIDs();
     SetBaseFolder(VELTO_BEHAVIOUR_BENCH_DATA_DIR);
     if (!IsScriptingRuntimeInitialized() &&
-        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")), core::string("/etc")))
+        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
+                                    core::string("/etc")))
         return false;
     MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassIDMonoManager));
     if (manager == nullptr)
@@ -68,8 +69,10 @@ BehaviourScene& Scene()
         MonoScript* script = CreateMonoScriptForClass(klass);
         for (int i = 0; i < kBehaviourCount; ++i)
         {
-            Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx("Counter", 0, 0, "Transform", nullptr);
-            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
+            Velto::GameObject* gameObject =
+                CreateGameObjectWithComponentsEx("Counter", 0, 0, "Transform", nullptr);
+            MonoBehaviour* behaviour =
+                static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
             behaviour->Reset();
             gameObject->AddComponentInternal(behaviour);
             behaviour->SetScript(script);
@@ -156,4 +159,3 @@ void BM_ScriptUpdateRatio(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptUpdateRatio)->Unit(benchmark::kMicrosecond);
 } // namespace
-

@@ -74,7 +74,8 @@ void BuildBundle(const core::string& bundle)
     }
     ASSERT_TRUE(CreateDirectoryRecursive(managed));
     for (const char* assembly : {"VeltoEngine.dll", "LifecycleScripts.dll"})
-        ASSERT_TRUE(CopyFileBytes(JoinPath(mono_test::GetTestManagedFolder(), assembly), JoinPath(managed, assembly)))
+        ASSERT_TRUE(
+            CopyFileBytes(JoinPath(mono_test::GetTestManagedFolder(), assembly), JoinPath(managed, assembly)))
             << assembly;
 }
 
@@ -82,7 +83,8 @@ void BuildBundle(const core::string& bundle)
 void RunPlayer(const core::string& bundle)
 {
     // The test runtime started before this test, as the shell starts it before the engine.
-    mono_add_internal_call("LifecycleScripts.SceneFrame::GetFrameCount", reinterpret_cast<const void*>(&SceneFrameCount));
+    mono_add_internal_call("LifecycleScripts.SceneFrame::GetFrameCount",
+                           reinterpret_cast<const void*>(&SceneFrameCount));
     BuildBundle(bundle);
     if (::testing::Test::HasFatalFailure())
         return;
@@ -162,7 +164,8 @@ TEST(MonoBehaviourScene, BuiltSceneRunsTheCallbacksInOrderOverFivePlayerFrames)
     char pattern[] = "/tmp/velto-lifecycle-scene-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const std::string bundle = pattern;
-    const ChildRun run = RunChild(bundle, "MonoBehaviourScene.BuiltSceneRunsTheCallbacksInOrderOverFivePlayerFrames");
+    const ChildRun run =
+        RunChild(bundle, "MonoBehaviourScene.BuiltSceneRunsTheCallbacksInOrderOverFivePlayerFrames");
     RemovePath(bundle.c_str());
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 &&
                 run.output.find("[  PASSED  ] 1 test") != std::string::npos)

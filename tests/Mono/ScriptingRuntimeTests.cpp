@@ -47,8 +47,10 @@ TEST(ScriptingRuntimeTest, StartupAndFirstReloadPrintTheirReport)
     const std::vector<core::string> names = mono_test::GetTestAssemblyNames();
     EXPECT_EQ(int(names.size()) - 1, CountOf(console, " into Velto Child Domain\n"));
     const std::string managed = mono_test::GetTestManagedFolder();
-    EXPECT_NE(std::string::npos, console.find("Loading " + managed + "/VeltoEngine.dll into Velto Child Domain\n"));
-    EXPECT_NE(std::string::npos, console.find("Loading " + managed + "/RuntimeFixtures.dll into Velto Child Domain\n"));
+    EXPECT_NE(std::string::npos,
+              console.find("Loading " + managed + "/VeltoEngine.dll into Velto Child Domain\n"));
+    EXPECT_NE(std::string::npos,
+              console.find("Loading " + managed + "/RuntimeFixtures.dll into Velto Child Domain\n"));
     EXPECT_EQ(std::string::npos, console.find("VeltoEditor.dll"));
 
     // "%6.3f": at least one digit before the point and three after it.
@@ -111,8 +113,9 @@ TEST(ScriptingRuntimeTest, PlatformPathComparesTheWholeDirectoryWithForwardSlash
         SCOPED_TRACE(c.path);
         mono_test::MonoLogCapture log;
         EXPECT_EQ(c.platform, IsPlatformPath(c.path));
-        const std::string expected = std::string(c.platform ? "Platform assembly: " : "Non platform assembly: ") +
-                                     c.path + " (this message is harmless)\n";
+        const std::string expected =
+            std::string(c.platform ? "Platform assembly: " : "Non platform assembly: ") + c.path +
+            " (this message is harmless)\n";
         EXPECT_EQ(expected, log.console());
     }
 }
@@ -146,8 +149,9 @@ TEST(ScriptingRuntimeTest, CleanupShutsTheRuntimeDownForGood)
     char executable[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
     ASSERT_GT(length, 0);
-    const std::string command = std::string("VELTO_MONO_CLEANUP_CHILD=1 '") + executable +
-                                "' --gtest_filter=ScriptingRuntimeTest.CleanupShutsTheRuntimeDownForGood 2>&1";
+    const std::string command =
+        std::string("VELTO_MONO_CLEANUP_CHILD=1 '") + executable +
+        "' --gtest_filter=ScriptingRuntimeTest.CleanupShutsTheRuntimeDownForGood 2>&1";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, child);
     std::string output;

@@ -70,13 +70,15 @@ ScriptingClassPtr GetScriptArrayElementClassOf(ScriptingClassPtr klass)
     if (IsGenericListClass(klass))
     {
         MonoClassField* items = FindListField(klass, "_items");
-        MonoClass* itemsClass = items != nullptr ? mono_class_from_mono_type(mono_field_get_type(items)) : nullptr;
+        MonoClass* itemsClass =
+            items != nullptr ? mono_class_from_mono_type(mono_field_get_type(items)) : nullptr;
         return itemsClass != nullptr ? mono_class_get_element_class(itemsClass) : nullptr;
     }
     return nullptr;
 }
 
-ScriptArrayFieldInfo GetScriptArrayFieldInfo(const ScriptFieldContext& context, const ScriptFieldCommand& command)
+ScriptArrayFieldInfo GetScriptArrayFieldInfo(const ScriptFieldContext& context,
+                                             const ScriptFieldCommand& command)
 {
     ScriptArrayFieldInfo info;
     info.isArray = mono_type_get_type(mono_class_get_type(command.fieldClass)) == MONO_TYPE_SZARRAY;
@@ -216,7 +218,8 @@ void PlainVectorToScriptArray(const std::vector<uint8_t>& bytes, int32_t count, 
     if (holder.array == nullptr)
         return;
     // The runtime's element size may exceed the stream's (never for these kinds, checked anyway).
-    const int runtimeSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(holder.array)));
+    const int runtimeSize =
+        mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(holder.array)));
     const int copySize = runtimeSize < elementSize ? runtimeSize : elementSize;
     for (int32_t i = 0; i < count; ++i)
         std::memcpy(ElementAddress(holder.array, i, runtimeSize), &bytes[size_t(i) * size_t(elementSize)],
@@ -272,11 +275,13 @@ void PPtrVectorToScriptArray(const std::vector<ScriptPPtr>& ids, ScriptArrayHold
     }
 }
 
-ScriptArrayElementIterator::ScriptArrayElementIterator(ScriptArrayHolder& holder, ScriptingClassPtr elementClass)
-    : m_Holder(holder), m_ElementClass(elementClass), m_IsValueType(mono_class_is_valuetype(elementClass) != 0),
-      m_ElementSize(holder.array != nullptr
-                        ? mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(holder.array)))
-                        : 0),
+ScriptArrayElementIterator::ScriptArrayElementIterator(ScriptArrayHolder& holder,
+                                                       ScriptingClassPtr elementClass)
+    : m_Holder(holder), m_ElementClass(elementClass),
+      m_IsValueType(mono_class_is_valuetype(elementClass) != 0),
+      m_ElementSize(holder.array != nullptr ? mono_array_element_size(mono_object_get_class(
+                                                  reinterpret_cast<MonoObject*>(holder.array)))
+                                            : 0),
       m_Index(0)
 {
 }

@@ -88,14 +88,16 @@ void ReadField(const ScriptFieldCommand& command, ScriptFieldContext& context)
         std::string text;
         ReadString(transfer, text);
         if (address != nullptr)
-            StoreScriptReference(address, reinterpret_cast<MonoObject*>(ScriptingStringNewOrEmpty(text.c_str())));
+            StoreScriptReference(address,
+                                 reinterpret_cast<MonoObject*>(ScriptingStringNewOrEmpty(text.c_str())));
         return;
     }
     case kScriptFieldObjectReference:
     {
         const int32_t instanceID = ReadObjectReference(transfer);
         if (address != nullptr)
-            StoreScriptReference(address, InstanceIDToScriptingWrapper(instanceID, transfer.IsThreadedSerialization()));
+            StoreScriptReference(
+                address, InstanceIDToScriptingWrapper(instanceID, transfer.IsThreadedSerialization()));
         return;
     }
     case kScriptFieldAnimationCurve:
@@ -172,7 +174,8 @@ bool ReadArrayCount(BinaryReadTransfer& transfer, size_t elementBytes, int32_t& 
         int32_t offset = 0;
         reader.ReadSInt32(count);
         reader.ReadSInt32(offset);
-        reader.FetchResourceImageData(size_t(uint32_t(offset)), size_t(uint64_t(uint32_t(count)) * elementBytes));
+        reader.FetchResourceImageData(size_t(uint32_t(offset)),
+                                      size_t(uint64_t(uint32_t(count)) * elementBytes));
         reader.ClearActiveResourceImage();
         count = 0;
         return false;
@@ -237,8 +240,9 @@ void ReadReferenceElements(const ScriptFieldCommand& command, ScriptFieldContext
 }
 
 // Object kinds: a vector of native values, then each converted into its slot.
-template <class Native> void ReadValueClassElements(const ScriptFieldCommand& command, ScriptFieldContext& context,
-                                                    size_t minimumBytes)
+template <class Native>
+void ReadValueClassElements(const ScriptFieldCommand& command, ScriptFieldContext& context,
+                            size_t minimumBytes)
 {
     BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
     int32_t count = 0;

@@ -27,8 +27,8 @@ void Floats(TypeTreeTransfer& transfer, const char* const* names, int count)
         Leaf(transfer, names[i], "float", 4, nullptr);
 }
 
-void FloatGroup(TypeTreeTransfer& transfer, const char* name, const char* type, int metaFlags, const void* data,
-                const char* const* names, int count)
+void FloatGroup(TypeTreeTransfer& transfer, const char* name, const char* type, int metaFlags,
+                const void* data, const char* const* names, int count)
 {
     transfer.BeginTransfer(name, type, data, metaFlags);
     Floats(transfer, names, count);
@@ -171,7 +171,8 @@ void DeclareNestedField(const ScriptFieldCommand& command, ScriptFieldContext& c
     TypeTreeTransfer& transfer = context.GetTransfer<TypeTreeTransfer>();
     uint8_t isObject = 1;
     void* container = FindNestedContainer(command, context, isObject);
-    transfer.BeginTransfer(command.name, command.typeName, ScriptFieldAddress(command, context), command.metaFlags);
+    transfer.BeginTransfer(command.name, command.typeName, ScriptFieldAddress(command, context),
+                           command.metaFlags);
     RunScriptFieldSubCommands(command, context, container, isObject, command.fieldClass);
     transfer.EndTransfer();
     SkipScriptFieldSubCommands(command, context);
@@ -194,8 +195,8 @@ void DeclareArrayField(const ScriptFieldCommand& command, ScriptFieldContext& co
 
 void DeclareElement(const ScriptFieldCommand& command, ScriptFieldContext& context)
 {
-    DeclareKindNode(context.GetTransfer<TypeTreeTransfer>(), command.kind, "data", 0, nullptr, command.elementClass,
-                    true);
+    DeclareKindNode(context.GetTransfer<TypeTreeTransfer>(), command.kind, "data", 0, nullptr,
+                    command.elementClass, true);
 }
 
 // "data" of type "Generic Mono" holding the element class's fields, declared from no element.
@@ -203,15 +204,13 @@ void DeclareNestedElement(const ScriptFieldCommand& command, ScriptFieldContext&
 {
     TypeTreeTransfer& transfer = context.GetTransfer<TypeTreeTransfer>();
     transfer.BeginTransfer("data", "Generic Mono", nullptr, 0);
-    RunScriptFieldSubCommands(command, context, nullptr, mono_class_is_valuetype(command.elementClass) ? 0 : 1,
-                              command.elementClass);
+    RunScriptFieldSubCommands(command, context, nullptr,
+                              mono_class_is_valuetype(command.elementClass) ? 0 : 1, command.elementClass);
     transfer.EndTransfer();
     SkipScriptFieldSubCommands(command, context);
 }
 
-void IgnoreSerializationCallback(const ScriptFieldCommand&, ScriptFieldContext&)
-{
-}
+void IgnoreSerializationCallback(const ScriptFieldCommand&, ScriptFieldContext&) {}
 
 ScriptFieldPass MakeTypeTreePass()
 {
