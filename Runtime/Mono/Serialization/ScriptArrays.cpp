@@ -320,9 +320,13 @@ void RunScriptArrayElementSubCommands(const ScriptFieldCommand& command, ScriptF
     SkipScriptFieldSubCommands(command, context);
 }
 
-void RemapScriptArrayField(const ScriptFieldCommand& command, ScriptFieldContext& context)
+namespace
 {
-    ScriptArrayFieldInfo info = GetScriptArrayFieldInfo(context, command);
+// The field's array; a null field (or no instance) passes as a new empty array.
+ScriptArrayHolder GetScriptArrayHolderOrEmpty(const ScriptArrayFieldInfo& info,
+                                              const ScriptFieldCommand& command,
+                                              const ScriptFieldContext& context)
+{
     ScriptArrayHolder holder;
     if (context.data != nullptr)
         holder = GetScriptArrayHolder(info);
@@ -331,9 +335,24 @@ void RemapScriptArrayField(const ScriptFieldCommand& command, ScriptFieldContext
         holder.array = mono_array_new(mono_domain_get(), command.elementClass, 0);
         holder.count = 0;
     }
+    return holder;
+}
+
+// The command's element pass over `holder`.
+void RunScriptArrayElementCallback(const ScriptFieldCommand& command, const ScriptFieldContext& context,
+                                   ScriptArrayHolder& holder)
+{
     ScriptFieldContext element = context;
     element.holder = &holder;
     command.elementCallback(command, element);
+}
+} // namespace
+
+void RemapScriptArrayField(const ScriptFieldCommand& command, ScriptFieldContext& context)
+{
+    ScriptArrayFieldInfo info = GetScriptArrayFieldInfo(context, command);
+    ScriptArrayHolder holder = GetScriptArrayHolderOrEmpty(info, command, context);
+    RunScriptArrayElementCallback(command, context, holder);
     if (context.data != nullptr && context.GetTransfer<ReferenceRemapTransfer>().GetWriteBack())
         StoreScriptArrayHolder(info, holder);
 }
@@ -344,9 +363,7 @@ void ReadScriptArrayField(const ScriptFieldCommand& command, ScriptFieldContext&
     ScriptArrayHolder holder;
     if (context.data != nullptr)
         holder = GetScriptArrayHolder(info);
-    ScriptFieldContext element = context;
-    element.holder = &holder;
-    command.elementCallback(command, element);
+    RunScriptArrayElementCallback(command, context, holder);
     if (context.data != nullptr && holder.count != -1)
         StoreScriptArrayHolder(info, holder);
 }
@@ -354,15 +371,6 @@ void ReadScriptArrayField(const ScriptFieldCommand& command, ScriptFieldContext&
 void WriteScriptArrayField(const ScriptFieldCommand& command, ScriptFieldContext& context)
 {
     ScriptArrayFieldInfo info = GetScriptArrayFieldInfo(context, command);
-    ScriptArrayHolder holder;
-    if (context.data != nullptr)
-        holder = GetScriptArrayHolder(info);
-    if (holder.count == -1)
-    {
-        holder.array = mono_array_new(mono_domain_get(), command.elementClass, 0);
-        holder.count = 0;
-    }
-    ScriptFieldContext element = context;
-    element.holder = &holder;
-    command.elementCallback(command, element);
+    ScriptArrayHolder holder = GetScriptArrayHolderOrEmpty(info, command, context);
+    RunScriptArrayElementCallback(command, context, holder);
 }

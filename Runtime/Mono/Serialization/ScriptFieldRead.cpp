@@ -77,6 +77,20 @@ void ReadPlainValue(BinaryReadTransfer& transfer, int kind, void* address, int m
     }
 }
 
+// A value class is read whole, then copied into the script's object (made when the slot is empty).
+template <class Native>
+void ReadValueClass(BinaryReadTransfer& transfer, const ScriptFieldCommand& command, void* address)
+{
+    Native value;
+    transfer.Transfer(value, command.name);
+    MonoObject* slot = LoadScriptReference(address);
+    if (address != nullptr)
+    {
+        NativeToScriptValue(command.fieldClass, value, slot);
+        StoreScriptReference(address, slot);
+    }
+}
+
 void ReadField(const ScriptFieldCommand& command, ScriptFieldContext& context)
 {
     BinaryReadTransfer& transfer = context.GetTransfer<BinaryReadTransfer>();
@@ -101,53 +115,17 @@ void ReadField(const ScriptFieldCommand& command, ScriptFieldContext& context)
         return;
     }
     case kScriptFieldAnimationCurve:
-    {
-        AnimationCurve curve;
-        transfer.Transfer(curve, command.name);
-        MonoObject* slot = LoadScriptReference(address);
-        if (address != nullptr)
-        {
-            NativeToScriptValue(command.fieldClass, curve, slot);
-            StoreScriptReference(address, slot);
-        }
+        ReadValueClass<AnimationCurve>(transfer, command, address);
         return;
-    }
     case kScriptFieldGradient:
-    {
-        GradientNEW gradient;
-        transfer.Transfer(gradient, command.name);
-        MonoObject* slot = LoadScriptReference(address);
-        if (address != nullptr)
-        {
-            NativeToScriptValue(command.fieldClass, gradient, slot);
-            StoreScriptReference(address, slot);
-        }
+        ReadValueClass<GradientNEW>(transfer, command, address);
         return;
-    }
     case kScriptFieldRectOffset:
-    {
-        RectOffset offset;
-        transfer.Transfer(offset, command.name);
-        MonoObject* slot = LoadScriptReference(address);
-        if (address != nullptr)
-        {
-            NativeToScriptValue(command.fieldClass, offset, slot);
-            StoreScriptReference(address, slot);
-        }
+        ReadValueClass<RectOffset>(transfer, command, address);
         return;
-    }
     case kScriptFieldGUIStyle:
-    {
-        GUIStyle style;
-        transfer.Transfer(style, command.name);
-        MonoObject* slot = LoadScriptReference(address);
-        if (address != nullptr)
-        {
-            NativeToScriptValue(command.fieldClass, style, slot);
-            StoreScriptReference(address, slot);
-        }
+        ReadValueClass<GUIStyle>(transfer, command, address);
         return;
-    }
     default:
         ReadPlainValue(transfer, command.kind, address, command.metaFlags);
         return;

@@ -44,6 +44,13 @@ std::string ScriptReferenceTypeName(ScriptingClassPtr klass)
     return name;
 }
 
+// A value class declares its nodes through its own transfer, on a default value.
+template <class Native> void DeclareValueClass(TypeTreeTransfer& transfer, const char* name, int metaFlags)
+{
+    Native value;
+    transfer.Transfer(value, name, metaFlags);
+}
+
 // The node of one value of a kind; `element` is set inside an array, where UInt8 aligns after
 // the whole array instead.
 void DeclareKindNode(TypeTreeTransfer& transfer, int kind, const char* name, int metaFlags, const void* data,
@@ -132,29 +139,17 @@ void DeclareKindNode(TypeTreeTransfer& transfer, int kind, const char* name, int
         break;
     }
     case kScriptFieldAnimationCurve:
-    {
-        AnimationCurve curve;
-        transfer.Transfer(curve, name, metaFlags);
+        DeclareValueClass<AnimationCurve>(transfer, name, metaFlags);
         break;
-    }
     case kScriptFieldGradient:
-    {
-        GradientNEW gradient;
-        transfer.Transfer(gradient, name, metaFlags);
+        DeclareValueClass<GradientNEW>(transfer, name, metaFlags);
         break;
-    }
     case kScriptFieldRectOffset:
-    {
-        RectOffset offset;
-        transfer.Transfer(offset, name, metaFlags);
+        DeclareValueClass<RectOffset>(transfer, name, metaFlags);
         break;
-    }
     case kScriptFieldGUIStyle:
-    {
-        GUIStyle style;
-        transfer.Transfer(style, name, metaFlags);
+        DeclareValueClass<GUIStyle>(transfer, name, metaFlags);
         break;
-    }
     default:
         break;
     }
