@@ -18,6 +18,7 @@
 #include "Runtime/serialize/AssetBundle.h"
 #include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/PreloadOperations.h"
+#include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
 namespace
@@ -56,10 +57,7 @@ MonoClass* ClassOfSystemType(MonoObject* systemType)
 
 AssetBundle& BundleOrThrow(MonoObject* self)
 {
-    AssetBundle* bundle = ScriptingObjectToObjectOf<AssetBundle>(self);
-    if (bundle == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    return *bundle;
+    return *ToNativeOrThrow<AssetBundle>(self);
 }
 
 MonoClassField* Field(MonoClass* klass, const char* name)
@@ -83,6 +81,14 @@ void SetOperation(MonoObject* request, AsyncOperation* operation)
     void* pointer = operation;
     if (request != nullptr && field != nullptr)
         mono_field_set_value(request, field, &pointer);
+}
+
+AsyncOperation& OperationOrThrow(MonoObject* self)
+{
+    AsyncOperation* operation = GetOperation(self);
+    if (operation == nullptr)
+        RaiseNullReferenceExceptionNoMessage();
+    return *operation;
 }
 
 // A request object of the class holding the operation (its creation reference), or null (and the
@@ -200,19 +206,14 @@ void AssetBundle_Unload(MonoObject* self, mono_bool unloadAllLoadedObjects)
 
 MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self)
 {
-    AssetBundleCreateRequest* request = static_cast<AssetBundleCreateRequest*>(GetOperation(self));
-    if (request == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
+    AssetBundleCreateRequest& request = static_cast<AssetBundleCreateRequest&>(OperationOrThrow(self));
     return GetOrCreateScriptingWrapper(
-        ResolveInstanceIDOfClass(request->GetBundleInstanceID(), kClassIDAssetBundle));
+        ResolveInstanceIDOfClass(request.GetBundleInstanceID(), kClassIDAssetBundle));
 }
 
 void AssetBundleCreateRequest_DisableCompatibilityChecks(MonoObject* self)
 {
-    AssetBundleCreateRequest* request = static_cast<AssetBundleCreateRequest*>(GetOperation(self));
-    if (request == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    request->DisableCompatibilityChecks();
+    static_cast<AssetBundleCreateRequest&>(OperationOrThrow(self)).DisableCompatibilityChecks();
 }
 
 // AsyncOperation
@@ -224,14 +225,6 @@ void AsyncOperation_InternalDestroy(MonoObject* self)
         return;
     SetOperation(self, nullptr);
     operation->Release();
-}
-
-AsyncOperation& OperationOrThrow(MonoObject* self)
-{
-    AsyncOperation* operation = GetOperation(self);
-    if (operation == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    return *operation;
 }
 
 mono_bool AsyncOperation_get_isDone(MonoObject* self)

@@ -15,26 +15,11 @@
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/Mono/ScriptingRegistrations.h"
+#include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
 namespace
 {
-Object* ToNativeOrThrow(MonoObject* self)
-{
-    Object* object = ScriptingObjectToObject(self);
-    if (object == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    return object;
-}
-
-template <class T> T* ToNativeOrThrow(MonoObject* self)
-{
-    T* object = ScriptingObjectToObjectOf<T>(self);
-    if (object == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    return object;
-}
-
 // Null-aware: a handle whose object is gone equals null; live handles compare by instance id.
 mono_bool Object_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject* rhs)
 {

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/GameObject.h"
+#include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
 using Velto::Component;
@@ -23,19 +24,13 @@ namespace
 {
 GameObject& GameObjectOrThrow(MonoObject* self)
 {
-    GameObject* gameObject = ScriptingObjectToObjectOf<GameObject>(self);
-    if (gameObject == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    return *gameObject;
+    return *ToNativeOrThrow<GameObject>(self);
 }
 
 // The game object of a component; a detached component has none to search.
 GameObject& OwnerOrThrow(MonoObject* self)
 {
-    Component* component = ScriptingObjectToObjectOf<Component>(self);
-    if (component == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    GameObject* gameObject = component->GetGameObject();
+    GameObject* gameObject = ToNativeOrThrow<Component>(self)->GetGameObject();
     if (gameObject == nullptr)
         RaiseVeltoException("The component is not attached to any game object!");
     return *gameObject;
@@ -104,10 +99,7 @@ MonoObject* ScriptableObject_CreateInstanceFromType(MonoObject* type)
 
 MonoObject* Component_InternalGetGameObject(MonoObject* self)
 {
-    Component* component = ScriptingObjectToObjectOf<Component>(self);
-    if (component == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    return GetOrCreateScriptingWrapper(component->GetGameObject());
+    return GetOrCreateScriptingWrapper(ToNativeOrThrow<Component>(self)->GetGameObject());
 }
 
 MonoObject* Component_GetComponent(MonoObject* self, MonoObject* type)

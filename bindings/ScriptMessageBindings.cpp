@@ -13,18 +13,11 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/GameObject.h"
+#include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
 namespace
 {
-Object* ToNativeOrThrow(MonoObject* self)
-{
-    Object* object = ScriptingObjectToObject(self);
-    if (object == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
-    return object;
-}
-
 MonoBehaviour* ToBehaviourOrThrow(MonoObject* self, const char* refusal)
 {
     Object* object = ToNativeOrThrow(self);
@@ -98,10 +91,7 @@ Velto::GameObject* ComponentGameObjectOrThrow(MonoObject* self)
 
 Velto::GameObject* GameObjectOrThrow(MonoObject* self)
 {
-    Object* object = ToNativeOrThrow(self);
-    if (!object->IsDerivedFrom(kClassIDGameObject))
-        RaiseNullReferenceExceptionNoMessage();
-    return static_cast<Velto::GameObject*>(object);
+    return ToNativeOrThrow<Velto::GameObject>(self);
 }
 
 typedef bool MessageWalk(Velto::GameObject&, const char*, MonoObject*);

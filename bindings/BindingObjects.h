@@ -1,0 +1,21 @@
+#pragma once
+// The engine object behind a script handle, for the internal-call bodies: a null or destroyed
+// handle, or one of another class, raises NullReferenceException (the raise never returns).
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+
+inline Object* ToNativeOrThrow(MonoObject* self)
+{
+    Object* object = ScriptingObjectToObject(self);
+    if (object == nullptr)
+        RaiseNullReferenceExceptionNoMessage();
+    return object;
+}
+
+template <class T> T* ToNativeOrThrow(MonoObject* self)
+{
+    T* object = ScriptingObjectToObjectOf<T>(self);
+    if (object == nullptr)
+        RaiseNullReferenceExceptionNoMessage();
+    return object;
+}
