@@ -18,3 +18,20 @@ public:
 PersistentReferenceResolver& GetPersistentReferenceResolver();
 // Null restores the null resolver. Main-thread set-up only.
 void SetPersistentReferenceResolver(PersistentReferenceResolver* resolver);
+
+// Installs a resolver for one scope and puts the previous one back.
+class ScopedPersistentReferenceResolver
+{
+public:
+    explicit ScopedPersistentReferenceResolver(PersistentReferenceResolver& resolver)
+        : m_Previous(&GetPersistentReferenceResolver())
+    {
+        SetPersistentReferenceResolver(&resolver);
+    }
+    ~ScopedPersistentReferenceResolver() { SetPersistentReferenceResolver(m_Previous); }
+    ScopedPersistentReferenceResolver(const ScopedPersistentReferenceResolver&) = delete;
+    ScopedPersistentReferenceResolver& operator=(const ScopedPersistentReferenceResolver&) = delete;
+
+private:
+    PersistentReferenceResolver* m_Previous;
+};

@@ -100,20 +100,6 @@ private:
     std::set<int32_t> m_Reported;
 };
 
-// Installs a resolver for one scope and puts the previous one back.
-class ScopedResolver
-{
-public:
-    explicit ScopedResolver(PersistentReferenceResolver& resolver)
-        : m_Previous(&GetPersistentReferenceResolver())
-    {
-        SetPersistentReferenceResolver(&resolver);
-    }
-    ~ScopedResolver() { SetPersistentReferenceResolver(m_Previous); }
-
-private:
-    PersistentReferenceResolver* m_Previous;
-};
 } // namespace
 
 SerializedFileWriter::SerializedFileWriter()
@@ -230,7 +216,7 @@ bool SerializedFileWriter::Build(DynamicArray<uint8_t>& head, DynamicArray<uint8
     entries.reserve(objects.size());
     {
         WriterReferenceResolver resolver(m_Locations);
-        ScopedResolver scope(resolver);
+        ScopedPersistentReferenceResolver scope(resolver);
         MemoryCacheWriter cacher(data);
         BinaryWriteTransfer transfer;
         transfer.SetFlagsAndTargetPlatform(kNeedsInstanceIDRemapping, m_TargetPlatform);

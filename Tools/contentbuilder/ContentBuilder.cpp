@@ -104,20 +104,6 @@ private:
     ContentBuilder::File& m_File;
 };
 
-class ScopedResolver
-{
-public:
-    explicit ScopedResolver(PersistentReferenceResolver& resolver)
-        : m_Previous(&GetPersistentReferenceResolver())
-    {
-        SetPersistentReferenceResolver(&resolver);
-    }
-    ~ScopedResolver() { SetPersistentReferenceResolver(m_Previous); }
-
-private:
-    PersistentReferenceResolver* m_Previous;
-};
-
 enum BasicKind
 {
     kBasicBool,
@@ -1106,7 +1092,7 @@ void ContentBuilder::FillObject(File& file, size_t recordIndex)
 void ContentBuilder::FillObjectFromRecord(File& file, const ContentRecord& record, Object& object)
 {
     RecordReferenceResolver resolver(file);
-    ScopedResolver scope(resolver);
+    ScopedPersistentReferenceResolver scope(resolver);
 
     TypeTree tree;
     GenerateTypeTree(object, tree, 0);

@@ -12,14 +12,11 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/core/files/FileSystem.h"
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/player/PlayerClasses.h"
+#include "bench/Mono/BehaviourBenchScripting.h"
 
 namespace
 {
@@ -33,33 +30,12 @@ struct BehaviourScene
     bool ready = false;
 };
 
-bool StartScripting()
-{
-    RegisterPlayerClasses();
-    if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-        RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    GetManagerTable().InitializeClassIDs();
-    SetBaseFolder(VELTO_BEHAVIOUR_BENCH_DATA_DIR);
-    if (!IsScriptingRuntimeInitialized() &&
-        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
-                                    core::string("/etc")))
-        return false;
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassIDMonoManager));
-    if (manager == nullptr)
-        return false;
-    manager->Reset();
-    manager->GetAssemblyNames() = {"VeltoEngine.dll", "VeltoEditor.dll", "BehaviourBench.dll"};
-    SetGameManagerByIndex(kMonoManagerSlot, manager);
-    return manager->ReloadAssembly() == MonoManager::kReloadSucceeded;
-}
-
 BehaviourScene& Scene()
 {
     static BehaviourScene s_Scene = []
     {
         BehaviourScene scene;
-        if (!StartScripting())
+        if (LoadBehaviourBenchMonoManager() == nullptr)
             return scene;
         MonoClass* klass = GetMonoManager().FindClassInImages("BehaviourBench", "UpdateCounter");
         if (klass == nullptr)

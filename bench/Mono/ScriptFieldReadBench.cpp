@@ -16,16 +16,14 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/objects/GameManager.h"
-#include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PersistentReferenceResolver.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
+#include "bench/Mono/BehaviourBenchScripting.h"
 
 namespace
 {
@@ -53,32 +51,6 @@ public:
     }
     std::vector<int32_t> ids;
 };
-
-MonoManager* LoadedMonoManager()
-{
-    // The update benchmark of this binary may have loaded one already; a second manager would
-    // drop its class tables.
-    MonoManager* existing = GetMonoManagerIfExists();
-    if (existing != nullptr && existing->GetEngineImage() != nullptr)
-        return existing;
-    RegisterPlayerClasses();
-    if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-        RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    GetManagerTable().InitializeClassIDs();
-    SetBaseFolder(VELTO_BEHAVIOUR_BENCH_DATA_DIR);
-    if (!IsScriptingRuntimeInitialized() &&
-        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
-                                    core::string("/etc")))
-        return nullptr;
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassIDMonoManager));
-    if (manager == nullptr)
-        return nullptr;
-    manager->Reset();
-    manager->GetAssemblyNames() = {"VeltoEngine.dll", "VeltoEditor.dll", "BehaviourBench.dll"};
-    SetGameManagerByIndex(kMonoManagerSlot, manager);
-    return manager->ReloadAssembly() == MonoManager::kReloadSucceeded ? manager : nullptr;
-}
 
 struct ReadFile
 {
@@ -187,7 +159,7 @@ bool WriteTransformFile(FieldReadScene& scene)
 
 void MakeScene(FieldReadScene& scene)
 {
-    if (LoadedMonoManager() == nullptr)
+    if (LoadBehaviourBenchMonoManager() == nullptr)
     {
         scene.error = "the scripting runtime or its manager did not start";
         return;
@@ -266,20 +238,6 @@ void ReadRound(FieldReadScene& scene, ReadFile& read)
     benchmark::ClobberMemory();
 }
 
-class ScopedResolver
-{
-public:
-    explicit ScopedResolver(PersistentReferenceResolver& resolver)
-        : m_Previous(&GetPersistentReferenceResolver())
-    {
-        SetPersistentReferenceResolver(&resolver);
-    }
-    ~ScopedResolver() { SetPersistentReferenceResolver(m_Previous); }
-
-private:
-    PersistentReferenceResolver* m_Previous;
-};
-
 // The last behaviour read holds the values written: the timed reads do read the script fields.
 bool CheckLastBehaviour(const FieldReadScene& scene)
 {
@@ -302,7 +260,7 @@ void ReadBenchmark(benchmark::State& state, bool scripts)
         return;
     }
     ReadFile& read = scripts ? scene.scripts : scene.transforms;
-    ScopedResolver resolver(scene.resolver);
+    ScopedPersistentReferenceResolver resolver(scene.resolver);
     bool checked = !scripts;
     for (auto _ : state)
     {
@@ -347,7 +305,7 @@ void BM_ScriptFieldReadRatio(benchmark::State& state)
         state.SkipWithError(scene.error.c_str());
         return;
     }
-    ScopedResolver resolver(scene.resolver);
+    ScopedPersistentReferenceResolver resolver(scene.resolver);
     typedef std::chrono::steady_clock Clock;
     Clock::duration scriptTime{};
     Clock::duration nativeTime{};

@@ -14,8 +14,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/ComponentRequirement.h"
@@ -23,9 +21,8 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
-#include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/UnusedAssets.h"
+#include "bench/Mono/BehaviourBenchScripting.h"
 
 namespace
 {
@@ -38,35 +35,12 @@ int QuietConsole(int, const char*, va_list)
     return 0;
 }
 
-bool StartScripting()
-{
-    if (GetMonoManagerIfExists() != nullptr)
-        return true;
-    RegisterPlayerClasses();
-    if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-        RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    GetManagerTable().InitializeClassIDs();
-    SetBaseFolder(VELTO_BEHAVIOUR_BENCH_DATA_DIR);
-    if (!IsScriptingRuntimeInitialized() &&
-        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
-                                    core::string("/etc")))
-        return false;
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassIDMonoManager));
-    if (manager == nullptr)
-        return false;
-    manager->Reset();
-    manager->GetAssemblyNames() = {"VeltoEngine.dll", "VeltoEditor.dll", "BehaviourBench.dll"};
-    SetGameManagerByIndex(kMonoManagerSlot, manager);
-    return manager->ReloadAssembly() == MonoManager::kReloadSucceeded;
-}
-
 // Filled up to 100 000 objects in the id map, whatever other benchmarks of the binary made.
 bool MakeScene()
 {
     static const bool s_Made = []
     {
-        if (!StartScripting())
+        if (LoadBehaviourBenchMonoManager() == nullptr)
             return false;
         MonoClass* klass = GetMonoManager().FindClassInImages("BehaviourBench", "UpdateCounter");
         if (klass == nullptr)
