@@ -6,8 +6,6 @@
 
 #include <mono/metadata/loader.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,14 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/core/files/File.h"
-#include "Runtime/core/files/FileSystem.h"
-#include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/player/TimeManager.h"
-#include "Tools/contentbuilder/ContentBuilder.h"
+#include "tests/Mono/support/ChildPlayerRun.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
 namespace
@@ -51,32 +46,13 @@ double ReadScriptedClock(void*)
     return ScriptedClock();
 }
 
-bool CopyFileBytes(const core::string& from, const core::string& to)
-{
-    core::string bytes;
-    return ReadStringFromFile(bytes, from) && WriteBytesToFile(bytes.data(), bytes.size(), to);
-}
-
 // The bundle's Data folder from the fixture records, with the engine module and the test assembly.
 void BuildBundle(const core::string& bundle)
 {
-    const core::string data = JoinPath(bundle, "Data");
-    const core::string managed = JoinPath(data, "Managed");
-    {
-        ContentBuilder builder;
-        ASSERT_TRUE(builder.AddFile(VELTO_MONO_TEST_CONTENT_DIR "/LifecycleScene/mainData.records"));
-        const bool built = builder.Build() && builder.WriteFolder(data);
-        std::string errors;
-        for (const std::string& error : builder.GetErrors())
-            errors += error + "\n";
-        ASSERT_TRUE(built) << errors;
-        EXPECT_TRUE(builder.GetWarnings().empty()) << builder.GetWarnings().front();
-    }
-    ASSERT_TRUE(CreateDirectoryRecursive(managed));
-    for (const char* assembly : {"VeltoEngine.dll", "LifecycleScripts.dll"})
-        ASSERT_TRUE(
-            CopyFileBytes(JoinPath(mono_test::GetTestManagedFolder(), assembly), JoinPath(managed, assembly)))
-            << assembly;
+    std::vector<std::string> warnings;
+    mono_test::BuildPlayerBundle(bundle, {VELTO_MONO_TEST_CONTENT_DIR "/LifecycleScene/mainData.records"},
+                                 "LifecycleScripts.dll", &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 // The child's part: what the shell does from launch to quit, with frames from the scripted clock.
@@ -88,14 +64,9 @@ void RunPlayer(const core::string& bundle)
     BuildBundle(bundle);
     if (::testing::Test::HasFatalFailure())
         return;
-    // The player loads its own manager from mainData; there is only ever one.
-    MonoManager& testManager = mono_test::GetLoadedMonoManager();
-    SetGameManagerByIndex(kMonoManagerSlot, nullptr);
-    DestroyObjectByInstanceID(testManager.GetInstanceID());
-
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(JoinPath(bundle, "Data"), bundle));
-    ASSERT_TRUE(PlayerInitEngineGraphics());
-    PlayerLoadFirstScene();
+    mono_test::StartPlayerOnBundle(bundle);
+    if (::testing::Test::HasFatalFailure())
+        return;
     GetTimeManager().SetClock(&ReadScriptedClock, nullptr);
     for (int frame = 0; frame < kFrames; ++frame)
     {
@@ -105,33 +76,6 @@ void RunPlayer(const core::string& bundle)
     EXPECT_EQ(kFrames, GetTimeManager().GetFrameCount());
     EXPECT_TRUE(PlayerCleanup(true, true));
     std::fflush(stdout);
-}
-
-// The child's output and exit status.
-struct ChildRun
-{
-    std::string output;
-    int status = -1;
-};
-
-ChildRun RunChild(const std::string& bundle, const char* testName)
-{
-    ChildRun run;
-    char executable[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    if (length <= 0)
-        return run;
-    const std::string command = std::string(kBundleVariable) + "='" + bundle + "' '" + executable +
-                                "' --gtest_filter=" + testName + " 2>&1";
-    FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr)
-        return run;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), child)) > 0)
-        run.output.append(buffer, read);
-    run.status = pclose(child);
-    return run;
 }
 
 // The behaviours' prints by class, each in order.
@@ -161,15 +105,10 @@ TEST(MonoBehaviourScene, BuiltSceneRunsTheCallbacksInOrderOverFivePlayerFrames)
         return;
     }
 
-    char pattern[] = "/tmp/velto-lifecycle-scene-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string bundle = pattern;
-    const ChildRun run =
-        RunChild(bundle, "MonoBehaviourScene.BuiltSceneRunsTheCallbacksInOrderOverFivePlayerFrames");
-    RemovePath(bundle.c_str());
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 &&
-                run.output.find("[  PASSED  ] 1 test") != std::string::npos)
-        << run.output;
+    const mono_test::ChildRun run = mono_test::RunTestInChildWithFolder(
+        kBundleVariable, "velto-lifecycle-scene",
+        "MonoBehaviourScene.BuiltSceneRunsTheCallbacksInOrderOverFivePlayerFrames");
+    ASSERT_TRUE(run.Passed()) << run.output;
 
     // Enabled on an active game object: everything, Start before the first Update.
     std::vector<std::string> enabled = {"ctor@0", "Awake@0", "OnEnable@0", "Start@1"};

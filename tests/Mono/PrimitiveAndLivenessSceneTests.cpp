@@ -6,9 +6,6 @@
 
 #include <mono/metadata/object.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,9 +13,6 @@
 #include "Runtime/Mono/Primitives.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/core/files/File.h"
-#include "Runtime/core/files/FileSystem.h"
-#include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
@@ -28,7 +22,7 @@
 #include "Runtime/serialize/AsyncOperation.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/UnusedAssets.h"
-#include "Tools/contentbuilder/ContentBuilder.h"
+#include "tests/Mono/support/ChildPlayerRun.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
 namespace
@@ -37,32 +31,15 @@ const char kBundleVariable[] = "VELTO_MONO_LIVENESS_SCENE_BUNDLE";
 const char kTestName[] =
     "PrimitiveAndLivenessScene.ScriptFieldKeepsItsAssetAndPrimitivesComeFromBuiltinMeshes";
 
-bool CopyFileBytes(const core::string& from, const core::string& to)
-{
-    core::string bytes;
-    return ReadStringFromFile(bytes, from) && WriteBytesToFile(bytes.data(), bytes.size(), to);
-}
-
 // The scene's records, the game's built-in resources, the engine module and the test assembly.
 void BuildBundle(const core::string& bundle)
 {
-    const core::string data = JoinPath(bundle, "Data");
-    const core::string managed = JoinPath(data, "Managed");
-    ContentBuilder builder;
-    for (const char* file : {VELTO_MONO_TEST_CONTENT_DIR "/LivenessScene/mainData.records",
-                             VELTO_MONO_TEST_CONTENT_DIR "/LivenessScene/resources.assets.records",
-                             VELTO_MONO_TEST_CONTENT_DIR "/../../../content/velto default resources.records"})
-        ASSERT_TRUE(builder.AddFile(file)) << file;
-    const bool built = builder.Build() && builder.WriteFolder(data);
-    std::string errors;
-    for (const std::string& error : builder.GetErrors())
-        errors += error + "\n";
-    ASSERT_TRUE(built) << errors;
-    ASSERT_TRUE(CreateDirectoryRecursive(managed));
-    for (const char* assembly : {"VeltoEngine.dll", "LivenessScripts.dll"})
-        ASSERT_TRUE(
-            CopyFileBytes(JoinPath(mono_test::GetTestManagedFolder(), assembly), JoinPath(managed, assembly)))
-            << assembly;
+    mono_test::BuildPlayerBundle(bundle,
+                                 {VELTO_MONO_TEST_CONTENT_DIR "/LivenessScene/mainData.records",
+                                  VELTO_MONO_TEST_CONTENT_DIR "/LivenessScene/resources.assets.records",
+                                  VELTO_MONO_TEST_CONTENT_DIR
+                                  "/../../../content/velto default resources.records"},
+                                 "LivenessScripts.dll");
 }
 
 // The player's own manager loaded the assembly.
@@ -130,13 +107,9 @@ void RunPlayer(const core::string& bundle)
     BuildBundle(bundle);
     if (::testing::Test::HasFatalFailure())
         return;
-    MonoManager& testManager = mono_test::GetLoadedMonoManager();
-    SetGameManagerByIndex(kMonoManagerSlot, nullptr);
-    DestroyObjectByInstanceID(testManager.GetInstanceID());
-
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(JoinPath(bundle, "Data"), bundle));
-    ASSERT_TRUE(PlayerInitEngineGraphics());
-    PlayerLoadFirstScene();
+    mono_test::StartPlayerOnBundle(bundle);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     PersistentManager& persistent = GetPersistentManager();
     const int heldID = persistent.GetInstanceIDFromPathAndLocalID("resources.assets", 1);
@@ -178,31 +151,6 @@ void RunPlayer(const core::string& bundle)
     std::fflush(stdout);
 }
 
-struct ChildRun
-{
-    std::string output;
-    int status = -1;
-};
-
-ChildRun RunChild(const std::string& bundle)
-{
-    ChildRun run;
-    char executable[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    if (length <= 0)
-        return run;
-    const std::string command = std::string(kBundleVariable) + "='" + bundle + "' '" + executable +
-                                "' --gtest_filter=" + kTestName + " 2>&1";
-    FILE* child = popen(command.c_str(), "r");
-    if (child == nullptr)
-        return run;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), child)) > 0)
-        run.output.append(buffer, read);
-    run.status = pclose(child);
-    return run;
-}
 } // namespace
 
 TEST(PrimitiveAndLivenessScene, ScriptFieldKeepsItsAssetAndPrimitivesComeFromBuiltinMeshes)
@@ -212,14 +160,9 @@ TEST(PrimitiveAndLivenessScene, ScriptFieldKeepsItsAssetAndPrimitivesComeFromBui
         RunPlayer(bundle);
         return;
     }
-    char pattern[] = "/tmp/velto-liveness-scene-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string bundle = pattern;
-    const ChildRun run = RunChild(bundle);
-    RemovePath(bundle.c_str());
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 &&
-                run.output.find("[  PASSED  ] 1 test") != std::string::npos)
-        << run.output;
+    const mono_test::ChildRun run =
+        mono_test::RunTestInChildWithFolder(kBundleVariable, "velto-liveness-scene", kTestName);
+    ASSERT_TRUE(run.Passed()) << run.output;
     // The script's collection printed both lines.
     EXPECT_NE(run.output.find("Unloading "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" unused Assets to reduce memory usage. Loaded Objects now: "),

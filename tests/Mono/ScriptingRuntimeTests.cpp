@@ -7,7 +7,6 @@
 #include <mono/metadata/object.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 
 #include "Runtime/Mono/RuntimeExtensions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "tests/Mono/support/ChildPlayerRun.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
@@ -146,22 +146,10 @@ TEST(ScriptingRuntimeTest, CleanupShutsTheRuntimeDownForGood)
         return;
     }
 
-    char executable[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    ASSERT_GT(length, 0);
-    const std::string command =
-        std::string("VELTO_MONO_CLEANUP_CHILD=1 '") + executable +
-        "' --gtest_filter=ScriptingRuntimeTest.CleanupShutsTheRuntimeDownForGood 2>&1";
-    FILE* child = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, child);
-    std::string output;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof(buffer), child)) > 0)
-        output.append(buffer, read);
-    const int status = pclose(child);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(0, WEXITSTATUS(status)) << output;
-    EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+    const mono_test::ChildRun run = mono_test::RunTestInChild(
+        "VELTO_MONO_CLEANUP_CHILD", "1", "ScriptingRuntimeTest.CleanupShutsTheRuntimeDownForGood");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(0, WEXITSTATUS(run.status)) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("[  PASSED  ] 1 test")) << run.output;
 }
 } // namespace
