@@ -75,6 +75,7 @@ struct LivenessState
 
     const ClassInfo& Info(MonoClass* klass);
     bool ValueTypeHoldsReferences(MonoClass* klass);
+    bool InstanceFieldsHoldReferences(MonoClass* klass);
     int Filter(MonoClass* klass);
     void Add(MonoObject* object);
     void ScanFields(char* address, MonoClass* klass, bool isInline);
@@ -87,8 +88,15 @@ bool LivenessState::ValueTypeHoldsReferences(MonoClass* klass)
 {
     if (!computing.insert(klass).second)
         return false; // a struct cannot hold itself in place
-    bool holds = false;
-    for (MonoClass* current = klass; current != nullptr && !holds; current = mono_class_get_parent(current))
+    const bool holds = InstanceFieldsHoldReferences(klass);
+    computing.erase(klass);
+    return holds;
+}
+
+// An instance field of the class or its parents is a reference or a struct that holds one.
+bool LivenessState::InstanceFieldsHoldReferences(MonoClass* klass)
+{
+    for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current))
     {
         void* iterator = nullptr;
         while (MonoClassField* field = mono_class_get_fields(current, &iterator))
@@ -99,14 +107,10 @@ bool LivenessState::ValueTypeHoldsReferences(MonoClass* klass)
             MonoClass* fieldClass = nullptr;
             if (IsReferenceField(type) || (IsValueTypeField(type, fieldClass) && fieldClass != klass &&
                                            ValueTypeHoldsReferences(fieldClass)))
-            {
-                holds = true;
-                break;
-            }
+                return true;
         }
     }
-    computing.erase(klass);
-    return holds;
+    return false;
 }
 
 int LivenessState::Filter(MonoClass* klass)
@@ -146,26 +150,7 @@ const ClassInfo& LivenessState::Info(MonoClass* klass)
     else if (mono_class_is_valuetype(klass))
         info.holdsReferences = !mono_class_is_enum(klass) && ValueTypeHoldsReferences(klass);
     else
-    {
-        for (MonoClass* current = klass; current != nullptr && !info.holdsReferences;
-             current = mono_class_get_parent(current))
-        {
-            void* iterator = nullptr;
-            while (MonoClassField* field = mono_class_get_fields(current, &iterator))
-            {
-                if ((mono_field_get_flags(field) & kFieldStatic) != 0)
-                    continue;
-                MonoType* type = mono_field_get_type(field);
-                MonoClass* fieldClass = nullptr;
-                if (IsReferenceField(type) ||
-                    (IsValueTypeField(type, fieldClass) && ValueTypeHoldsReferences(fieldClass)))
-                {
-                    info.holdsReferences = true;
-                    break;
-                }
-            }
-        }
-    }
+        info.holdsReferences = InstanceFieldsHoldReferences(klass);
     if (mono_class_is_valuetype(klass))
     {
         uint32_t alignment = 0;

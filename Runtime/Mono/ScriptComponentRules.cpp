@@ -101,6 +101,18 @@ bool CheckSingleInstance(GameObject& gameObject, ScriptingClassPtr scriptClass, 
     return true;
 }
 
+// The helper's answer for the class's System.Type; null without a manager, a class or the helper.
+MonoObject* CallAttributeHelper(ScriptingMethodPtr CommonScriptingHandles::*helper,
+                                ScriptingClassPtr scriptClass)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (manager == nullptr || scriptClass == nullptr || manager->commonHandles.*helper == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(manager->commonHandles.*helper);
+    invocation.arguments.AddObject(reinterpret_cast<MonoObject*>(ScriptingClassGetSystemType(scriptClass)));
+    return invocation.Invoke();
+}
+
 bool PendingSatisfies(const ComponentAddList& pending, ScriptingClassPtr required)
 {
     for (const ComponentAddEntry& entry : pending)
@@ -186,25 +198,15 @@ void BindScript(Component& component, ScriptingClassPtr scriptClass, Object* scr
 
 ScriptingClassPtr GetParentTypeDisallowingMultipleInclusion(ScriptingClassPtr scriptClass)
 {
-    ScriptingManager* manager = GetScriptingManagerIfExists();
-    if (manager == nullptr || scriptClass == nullptr ||
-        manager->commonHandles.getParentTypeDisallowingMultipleInclusion == nullptr)
-        return nullptr;
-    ScriptingInvocation invocation(manager->commonHandles.getParentTypeDisallowingMultipleInclusion);
-    invocation.arguments.AddObject(reinterpret_cast<MonoObject*>(ScriptingClassGetSystemType(scriptClass)));
-    MonoObject* marked = invocation.Invoke();
+    MonoObject* marked =
+        CallAttributeHelper(&CommonScriptingHandles::getParentTypeDisallowingMultipleInclusion, scriptClass);
     return ScriptingTypeToClass(reinterpret_cast<MonoReflectionType*>(marked));
 }
 
 ScriptingArrayPtr GetRequiredComponentsOfClass(ScriptingClassPtr scriptClass)
 {
-    ScriptingManager* manager = GetScriptingManagerIfExists();
-    if (manager == nullptr || scriptClass == nullptr ||
-        manager->commonHandles.getRequiredComponents == nullptr)
-        return nullptr;
-    ScriptingInvocation invocation(manager->commonHandles.getRequiredComponents);
-    invocation.arguments.AddObject(reinterpret_cast<MonoObject*>(ScriptingClassGetSystemType(scriptClass)));
-    return reinterpret_cast<ScriptingArrayPtr>(invocation.Invoke());
+    return reinterpret_cast<ScriptingArrayPtr>(
+        CallAttributeHelper(&CommonScriptingHandles::getRequiredComponents, scriptClass));
 }
 
 bool IsComponentInstanceOf(Component& component, ScriptingClassPtr klass)

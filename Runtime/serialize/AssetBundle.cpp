@@ -19,6 +19,21 @@ bool SliceInsideTable(const AssetBundleAssetInfo& info, size_t count)
         return false;
     return uint64_t(uint32_t(info.preloadIndex)) + uint64_t(uint32_t(info.preloadSize)) <= uint64_t(count);
 }
+
+// The name's first entry, or the main asset for an empty name; false when the name has none.
+bool FindSliceEntry(const AssetBundle& bundle, const core::string& name, AssetBundleAssetInfo& info)
+{
+    if (name.empty())
+    {
+        info = bundle.m_MainAsset;
+        return true;
+    }
+    const AssetBundle::AssetRange range = bundle.FindAssets(name);
+    if (range.first == range.second)
+        return false;
+    info = range.first->second;
+    return true;
+}
 } // namespace
 
 bool ClassIDAssetFilter::IsOfType(Object& asset) const
@@ -176,15 +191,8 @@ void AssetBundle::LoadAllAssets(const AssetTypeFilter& filter, DynamicArray<Obje
 void AssetBundle::PreloadAssetSlice(const core::string& name)
 {
     AssetBundleAssetInfo info;
-    if (name.empty())
-        info = m_MainAsset;
-    else
-    {
-        const AssetRange range = FindAssets(name);
-        if (range.first == range.second)
-            return;
-        info = range.first->second;
-    }
+    if (!FindSliceEntry(*this, name, info))
+        return;
     if (Object::IDToPointer(info.asset.GetInstanceID()) != nullptr)
         return;
     LoadPreloadSlice(info);
@@ -199,15 +207,8 @@ Object* AssetBundle::GetMainAsset()
 PreloadLevelOperation* AssetBundle::LoadAssetAsync(const core::string& name)
 {
     AssetBundleAssetInfo info;
-    if (name.empty())
-        info = m_MainAsset;
-    else
-    {
-        const AssetRange range = FindAssets(name);
-        if (range.first == range.second)
-            return CreateFinishedPreloadOperation();
-        info = range.first->second;
-    }
+    if (!FindSliceEntry(*this, name, info))
+        return CreateFinishedPreloadOperation();
     if (Object::IDToPointer(info.asset.GetInstanceID()) != nullptr || info.preloadSize == 0)
         return CreateFinishedPreloadOperation();
     if (!SliceInsideTable(info, m_PreloadTable.Size()))
