@@ -10,12 +10,8 @@
 #include <vector>
 
 #include "Runtime/core/memory/MemoryManager.h"
-#include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/player/PlayerClasses.h"
-#include "Runtime/serialize/SerializeClasses.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "Tools/contentbuilder/ToolScripting.h"
 
@@ -28,21 +24,6 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:ScriptValueBindings.cpp\n";
 }
 
-namespace
-{
-// Every library linked here attaches its classes before the class table registers, so that
-// records can name them.
-void RegisterClasses()
-{
-    RegisterPlayerClasses();
-    RegisterSerializeClasses();
-    RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    InitializeConstantStringPool();
-    Object::InitializeAllClasses();
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
     RecordMainThreadID();
@@ -52,7 +33,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: contentbuilder CONTENT_FOLDER DATA_FOLDER\n");
         return 2;
     }
-    RegisterClasses();
+    RegisterToolClasses();
 
     std::vector<std::string> errors;
     std::vector<std::string> warnings;

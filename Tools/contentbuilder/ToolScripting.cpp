@@ -8,10 +8,14 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/player/PlayerClasses.h"
+#include "Runtime/serialize/SerializeClasses.h"
 
 namespace
 {
@@ -47,6 +51,16 @@ public:
     ~QuietConsoleScope() { SetConsolePrintCallback(nullptr); }
 };
 } // namespace
+
+void RegisterToolClasses()
+{
+    RegisterPlayerClasses();
+    RegisterSerializeClasses();
+    RegisterAllClassCallbacks();
+    Object::RegisterAllClasses();
+    InitializeConstantStringPool();
+    Object::InitializeAllClasses();
+}
 
 ToolScripting::~ToolScripting()
 {

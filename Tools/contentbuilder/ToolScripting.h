@@ -12,6 +12,11 @@
 
 class MonoManager;
 
+// The class table of a tool that reads or writes player content: every library linked here
+// attaches its classes (the player's and the serialize library's) before the table registers, so
+// that records can name them; then the constant strings and each class's initialiser.
+void RegisterToolClasses();
+
 class ToolScripting
 {
 public:

@@ -26,9 +26,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/PersistentReferenceResolver.h"
-#include "Runtime/serialize/SerializeClasses.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "Runtime/serialize/TypeTreeTransfer.h"
@@ -263,12 +261,7 @@ bool ReadAssemblyNames(const core::string& dataFolder, std::vector<core::string>
 
 int PrintRecords(const char* path, const char* dataFolderOption)
 {
-    RegisterPlayerClasses();
-    RegisterSerializeClasses();
-    RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    InitializeConstantStringPool();
-    Object::InitializeAllClasses();
+    RegisterToolClasses();
 
     core::string bytes;
     SerializedFile file;
