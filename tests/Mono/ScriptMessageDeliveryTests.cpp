@@ -5,22 +5,14 @@
 
 namespace
 {
-using message_test::ScriptSceneTest;
-
-class ScriptMessageDeliveryTest : public ScriptSceneTest
+class ScriptMessageDeliveryTest : public message_test::ReceiverSceneTest
 {
 protected:
     void SetUp() override
     {
-        ScriptSceneTest::SetUp();
+        message_test::ReceiverSceneTest::SetUp();
         ASSERT_TRUE(IsMessageDispatchTableFrozen());
-        target = NewGameObject("Target");
-        receiver = AddScript(*target, "Receiver");
-        ASSERT_NE(receiver, nullptr);
     }
-
-    Velto::GameObject* target = nullptr;
-    MonoBehaviour* receiver = nullptr;
 };
 } // namespace
 

@@ -212,4 +212,20 @@ private:
     std::vector<int> m_GameObjects;
     ScriptingManager::ScriptSet m_ScriptsBefore;
 };
+
+// A scene of one game object "Target" with a Receiver behaviour.
+class ReceiverSceneTest : public ScriptSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptSceneTest::SetUp();
+        target = NewGameObject("Target");
+        receiver = AddScript(*target, "Receiver");
+        ASSERT_NE(receiver, nullptr);
+    }
+
+    Velto::GameObject* target = nullptr;
+    MonoBehaviour* receiver = nullptr;
+};
 } // namespace message_test

@@ -10,21 +10,8 @@
 
 namespace
 {
-using message_test::ScriptSceneTest;
-
-class SendMessageTest : public ScriptSceneTest
+class SendMessageTest : public message_test::ReceiverSceneTest
 {
-protected:
-    void SetUp() override
-    {
-        ScriptSceneTest::SetUp();
-        target = NewGameObject("Target");
-        receiver = AddScript(*target, "Receiver");
-        ASSERT_NE(receiver, nullptr);
-    }
-
-    Velto::GameObject* target = nullptr;
-    MonoBehaviour* receiver = nullptr;
 };
 } // namespace
 

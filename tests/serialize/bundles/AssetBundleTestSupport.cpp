@@ -102,13 +102,7 @@ uint32_t ReadWord(const std::vector<uint8_t>& bytes, size_t offset)
 void AssetBundleTest::SetUp()
 {
     sfile_test::EnsureSerializeTestClassesRegistered();
-    char folder[] = "/tmp/velto_bundle_test_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    m_Folder = folder;
-    m_PreviousBaseFolder = GetBaseFolder();
-    SetBaseFolder(m_Folder.c_str());
-    m_Manager = new PathNamePersistentManager();
-    m_Manager->InitInstanceIDCounters();
+    pm_test::PersistentManagerTest::SetUp();
 }
 
 void AssetBundleTest::TearDown()
@@ -128,20 +122,7 @@ void AssetBundleTest::TearDown()
         else
             DeleteObject(bundle);
     }
-    DynamicArray<Object*> objects;
-    Object::FindAllDerivedObjectPointers(kClassIDObject, objects, false);
-    for (Object* object : objects)
-    {
-        if (object->GetInstanceID() > 0)
-            DeleteObject(object);
-    }
-    delete m_Manager;
-    m_Manager = nullptr;
-    if (m_PreviousBaseFolder.empty())
-        ClearBaseFolder();
-    else
-        SetBaseFolder(m_PreviousBaseFolder);
-    RemovePath(m_Folder.c_str());
+    pm_test::PersistentManagerTest::TearDown();
 }
 
 core::string AssetBundleTest::WriteBundle(const std::string& name, const std::vector<uint8_t>& bytes)

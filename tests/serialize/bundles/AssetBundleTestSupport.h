@@ -1,5 +1,5 @@
 #pragma once
-// Asset bundle tests: a fixture with its own persistent manager over a temporary folder, the sample
+// Asset bundle tests: the persistent manager fixture (its own manager over a temporary folder), the sample
 // bundle built from the content fixtures by the bundle builder, and helpers that write bundles with
 // chosen directories or patched header words.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "Runtime/serialize/AssetBundle.h"
 #include "Runtime/serialize/AssetBundleFile.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "tests/serialize/persistent/PersistentTestSupport.h"
 
 namespace bundle_test
 {
@@ -27,7 +28,7 @@ std::vector<AssetBundleFileSource> RenamedSampleFiles(const std::vector<std::str
 void PatchWord(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
 uint32_t ReadWord(const std::vector<uint8_t>& bytes, size_t offset);
 
-class AssetBundleTest : public ::testing::Test
+class AssetBundleTest : public pm_test::PersistentManagerTest
 {
 protected:
     void SetUp() override;
@@ -37,9 +38,5 @@ protected:
     core::string WriteBundle(const std::string& name, const std::vector<uint8_t>& bytes);
     AssetBundle* OpenSample(const std::string& name = "sample.bundle");
     bool IsAnyFileOpen(const std::vector<std::string>& names);
-
-    PathNamePersistentManager* m_Manager = nullptr;
-    std::string m_Folder;
-    core::string m_PreviousBaseFolder;
 };
 } // namespace bundle_test

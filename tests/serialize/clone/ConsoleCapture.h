@@ -21,6 +21,7 @@ public:
     ConsoleCapture(const ConsoleCapture&) = delete;
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
+    const std::string& text() const { return Text(); }
     bool Contains(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
     // Occurrences of the text, not overlapping.
     int Count(const std::string& needle) const

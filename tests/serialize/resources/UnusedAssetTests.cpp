@@ -16,6 +16,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/ResourceManager.h"
 #include "Runtime/serialize/UnusedAssets.h"
+#include "tests/serialize/clone/ConsoleCapture.h"
 #include "tests/serialize/persistent/PersistentTestSupport.h"
 
 namespace unused_assets_test
@@ -24,38 +25,6 @@ using pm_test::NewProbe;
 using pm_test::PersistentProbe;
 
 const int kHideDontSave = 4;
-
-// The console text while alive.
-class ConsoleText
-{
-public:
-    ConsoleText()
-    {
-        Text().clear();
-        SetConsolePrintCallback(&Capture);
-    }
-    ~ConsoleText() { SetConsolePrintCallback(nullptr); }
-    ConsoleText(const ConsoleText&) = delete;
-    ConsoleText& operator=(const ConsoleText&) = delete;
-    static std::string& Text()
-    {
-        static std::string s_Text;
-        return s_Text;
-    }
-    static bool Contains(const std::string& needle) { return Text().find(needle) != std::string::npos; }
-
-private:
-    static int Capture(int, const char* format, va_list args)
-    {
-        char buffer[512];
-        va_list copy;
-        va_copy(copy, args);
-        vsnprintf(buffer, sizeof(buffer), format, copy);
-        va_end(copy);
-        Text() += buffer;
-        return 0;
-    }
-};
 
 bool IsLoaded(int instanceID)
 {
@@ -87,7 +56,7 @@ protected:
         WriteFile("assets", {{a, 1}, {b, 2}, {c, 3}, {d, 4}, {e, 5}, {mesh, 6}});
         DeleteSources({a, b, c, d, e, mesh});
         // What earlier tests of the binary left behind goes first, so counts are this test's.
-        ConsoleText quiet;
+        clone_test::ConsoleCapture quiet;
         UnloadUnusedAssets(true);
     }
     void TearDown() override
@@ -125,18 +94,18 @@ protected:
 
 TEST_P(UnusedAssetTest, NothingToUnloadStillPrintsBothLines)
 {
-    ConsoleText console;
+    clone_test::ConsoleCapture console;
     const UnusedAssetReport report = UnloadUnusedAssets(true);
     EXPECT_EQ(report.unloadedCount, 0);
     EXPECT_EQ(report.loadedCountNow, int(GetObjectIdMap().Size()));
     const std::string expectedFirst =
         "\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: " +
         std::to_string(report.loadedCountNow) + ".\n";
-    EXPECT_TRUE(ConsoleText::Contains(expectedFirst)) << ConsoleText::Text();
+    EXPECT_TRUE(console.Contains(expectedFirst)) << console.text();
     const std::regex second(
         "Total: [0-9.]+ ms \\(FindLiveObjects: [0-9.]+ ms CreateObjectMapping: [0-9.]+ ms "
         "MarkObjects: [0-9.]+ ms  DeleteObjects: [0-9.]+ ms\\)\n\n$");
-    EXPECT_TRUE(std::regex_search(ConsoleText::Text(), second)) << ConsoleText::Text();
+    EXPECT_TRUE(std::regex_search(console.text(), second)) << console.text();
 }
 
 TEST_P(UnusedAssetTest, SceneReferencesKeepAssetsAndTheRestUnloadsAndReloads)
@@ -149,7 +118,7 @@ TEST_P(UnusedAssetTest, SceneReferencesKeepAssetsAndTheRestUnloadsAndReloads)
     for (int32_t local = 1; local <= 6; ++local)
         ASSERT_NE(LoadAsset(local), nullptr) << local;
 
-    ConsoleText console;
+    clone_test::ConsoleCapture console;
     const UnusedAssetReport report = UnloadUnusedAssets(true);
     // A through the renderer, B through A, the mesh through the filter; C, D and E go.
     EXPECT_EQ(report.unloadedCount, 3);
@@ -187,7 +156,7 @@ TEST_P(UnusedAssetTest, HideFlagFourAndManagersAreRootsButLeafClassesKeepNothing
     ASSERT_NE(LoadAsset(4), nullptr);
     ASSERT_NE(LoadAsset(5), nullptr);
 
-    ConsoleText console;
+    clone_test::ConsoleCapture console;
     UnloadUnusedAssets(false);
     EXPECT_TRUE(IsLoaded(keptID));
     EXPECT_FALSE(IsLoaded(droppedID));
