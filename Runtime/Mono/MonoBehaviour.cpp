@@ -317,9 +317,16 @@ ScriptingClassPtr MonoBehaviour::CheckMissingScript()
 void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     ReleaseMonoInstance();
+    // A script holds the shared cache of its class already: that is the cache the look-up by
+    // class key would find, without making and hashing the key for every behaviour.
+    MonoScriptCache* cache = nullptr;
     if (MonoScript* script = GetScript())
+    {
         klass = script->GetClass();
-    MonoScriptCache* cache = GetOrCreateScriptCache(klass, this);
+        cache = script->GetScriptCache();
+    }
+    if (cache == nullptr)
+        cache = GetOrCreateScriptCache(klass, this);
     cache->AddRef();
     m_ScriptCache = cache;
 
@@ -352,10 +359,13 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         return;
     }
     BindScriptingWrapper(created, this);
-    MonoException* exception = nullptr;
-    RunParameterlessConstructor(created, &exception);
-    if (exception != nullptr)
-        LogScriptingException(reinterpret_cast<MonoObject*>(exception), ScriptingObjectInstanceID(created));
+    if (MonoMethod* constructor = cache->GetParameterlessConstructor())
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(constructor, created, nullptr, &exception);
+        if (exception != nullptr)
+            LogScriptingException(exception, ScriptingObjectInstanceID(created));
+    }
 }
 
 void MonoBehaviour::ReleaseMonoInstance()

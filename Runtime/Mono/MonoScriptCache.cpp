@@ -135,6 +135,28 @@ int NativeClassIDOfScriptingClass(ScriptingManager& manager, MonoClass* klass)
     return -1;
 }
 
+// The class's own first ".ctor" without parameters, as a new instance runs it.
+MonoMethod* FindParameterlessConstructor(MonoClass* klass)
+{
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    {
+        if (std::strcmp(mono_method_get_name(method), ".ctor") != 0)
+            continue;
+        MonoMethodSignature* signature = mono_method_signature(method);
+        if (signature == nullptr)
+        {
+            const core::string message = Fmt("Error looking up signature for method %s.%s",
+                                             mono_class_get_name(klass), mono_method_get_name(method));
+            VELTO_LOG_ERROR(message.c_str());
+            continue;
+        }
+        if (mono_signature_get_param_count(signature) == 0)
+            return method;
+    }
+    return nullptr;
+}
+
 bool HasRPCAttribute(MonoMethod* method, MonoClass* attribute)
 {
     MonoCustomAttrInfo* attributes = mono_custom_attrs_from_method(method);
@@ -147,7 +169,8 @@ bool HasRPCAttribute(MonoMethod* method, MonoClass* attribute)
 } // namespace
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr klass, const core::string& key, uint32_t keyHash)
-    : m_RefCount(1), m_Class(klass), m_Methods(kMemDynamicArray), m_ScriptKind(kScriptKindNotInitialized),
+    : m_RefCount(1), m_Class(klass), m_Methods(kMemDynamicArray), m_Constructor(nullptr),
+      m_ScriptKind(kScriptKindNotInitialized),
       m_KeyHash(keyHash), m_Key(key), m_SerializationInfo(nullptr), m_DestroySerializationInfo(nullptr)
 {
 }
@@ -240,8 +263,22 @@ core::string MonoScriptCache::MakeKey(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
         return "ClassNotFound";
-    return Fmt("%s:%s:%s", mono_image_get_name(mono_class_get_image(klass)), mono_class_get_namespace(klass),
-                        mono_class_get_name(klass));
+    // "image:namespace:name", put together without a format pass: a class bound without its
+    // script makes its key at every binding.
+    const char* parts[3] = {mono_image_get_name(mono_class_get_image(klass)), mono_class_get_namespace(klass),
+                            mono_class_get_name(klass)};
+    size_t lengths[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        if (parts[i] == nullptr)
+            parts[i] = "";
+        lengths[i] = std::strlen(parts[i]);
+    }
+    core::string key;
+    key.reserve(lengths[0] + lengths[1] + lengths[2] + 2);
+    key.append(parts[0], lengths[0]).append(1, ':').append(parts[1], lengths[1]).append(1, ':');
+    key.append(parts[2], lengths[2]);
+    return key;
 }
 
 uint32_t MonoScriptCache::HashKey(const core::string& key)
@@ -362,6 +399,7 @@ void MonoScriptCache::Build(const Object* owner)
         m_ScriptKind = kScriptKindNotDerived;
     if (m_ScriptKind < 0)
         return;
+    m_Constructor = FindParameterlessConstructor(m_Class);
 
     // Derived methods come first, so they hide base methods of the same name.
     std::vector<ScriptingMethodPtr> methods;

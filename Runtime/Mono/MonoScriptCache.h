@@ -96,6 +96,9 @@ public:
         return uint32_t(slot) < m_Methods.Size() ? m_Methods[slot] : nullptr;
     }
     const MethodsByName& GetMethodsByName() const { return m_MethodsByName; }
+    // The class's own first ".ctor" without parameters, found when the cache is built so that
+    // every new instance runs it without a walk over the class's methods; null when it has none.
+    ScriptingRuntimeMethodPtr GetParameterlessConstructor() const { return m_Constructor; }
     // The method stored under exactly that name, or null.
     ScriptingMethodPtr FindMethod(const char* name) const;
 
@@ -128,6 +131,7 @@ private:
     ScriptingClassPtr m_Class;
     Methods m_Methods;
     MethodsByName m_MethodsByName;
+    ScriptingRuntimeMethodPtr m_Constructor;
     int m_ScriptKind;
     uint32_t m_KeyHash;
     // Kept so that two classes whose keys hash alike never share a cache.

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/ComponentRequirement.h"
@@ -239,6 +240,53 @@ TEST(MonoBehaviourLifecycle, AwakeThatThrowsDisablesTheBehaviour)
     EXPECT_TRUE(log.Contains("awake failed"));
     RunFrame(1);
     EXPECT_EQ(TakeRecorded(), "");
+}
+
+TEST(MonoBehaviourLifecycle, NewInstanceRunsItsParameterlessConstructor)
+{
+    const struct
+    {
+        const char* className;
+        const char* recorded;
+        bool throws;
+    } cases[] = {{"TwoConstructors", "ctor@0", false}, {"ThrowingConstructor", "ctor@0", true}};
+    for (const auto& c : cases)
+    {
+        LogListenerCapture log;
+        ScriptedObject object(c.className);
+        EXPECT_EQ(TakeRecorded(), c.recorded) << c.className;
+        EXPECT_EQ(log.Contains("ctor failed"), c.throws) << c.className;
+        // A constructor that throws leaves the instance bound with what it set before throwing.
+        ASSERT_NE(object.behaviour->GetInstance(), nullptr) << c.className;
+        EXPECT_EQ(ScriptingObjectCachedPtrOrNull(object.behaviour->GetInstance()), object.behaviour);
+    }
+    ScriptedObject throwing("ThrowingConstructor");
+    TakeRecorded();
+    MonoObject* instance = throwing.behaviour->GetInstance();
+    int32_t kept = 0;
+    mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "kept"), &kept);
+    EXPECT_EQ(kept, 7);
+}
+
+TEST(MonoBehaviourLifecycle, BehavioursShareTheirScriptsCache)
+{
+    ScriptedObject first("LifecycleProbe");
+    ScriptedObject second("LifecycleProbe");
+    MonoScriptCache* cache = first.script->GetScriptCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(first.behaviour->GetScriptCache(), cache);
+    EXPECT_EQ(second.behaviour->GetScriptCache(), cache);
+    // The table, the two scripts and the two behaviours.
+    EXPECT_EQ(cache->GetRefCount(), 5);
+    // Bound by class alone, a behaviour finds the same cache through the class key.
+    MonoBehaviour* byClass = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
+    byClass->Reset();
+    byClass->SetClassAndInstance(ScriptClass("LifecycleProbe"), nullptr);
+    EXPECT_EQ(byClass->GetScriptCache(), cache);
+    EXPECT_EQ(cache->GetRefCount(), 6);
+    DestroyObjectByInstanceID(byClass->GetInstanceID());
+    EXPECT_EQ(cache->GetRefCount(), 5);
+    TakeRecorded();
 }
 
 TEST(MonoBehaviourLifecycle, MissingScriptWarnsAndGetsNoInstance)

@@ -39,6 +39,19 @@ namespace LifecycleScripts
         void OnDestroy() { Recorder.Add("OnDestroy"); }
     }
 
+    // The constructor with a parameter comes first in metadata; a new instance runs the other.
+    public class TwoConstructors : MonoBehaviour
+    {
+        public TwoConstructors(int value) { Recorder.Add("ctor(int)"); }
+        public TwoConstructors() { Recorder.Add("ctor"); }
+    }
+
+    public class ThrowingConstructor : MonoBehaviour
+    {
+        public int kept = 7;
+        public ThrowingConstructor() { Recorder.Add("ctor"); throw new InvalidOperationException("ctor failed"); }
+    }
+
     public class ThrowingAwake : MonoBehaviour
     {
         void Awake() { Recorder.Add("Awake"); throw new InvalidOperationException("awake failed"); }
