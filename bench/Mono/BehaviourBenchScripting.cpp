@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/player/PlayerClasses.h"
 
@@ -31,4 +34,15 @@ MonoManager* LoadBehaviourBenchMonoManager()
     manager->GetAssemblyNames() = {"VeltoEngine.dll", "VeltoEditor.dll", "BehaviourBench.dll"};
     SetGameManagerByIndex(kMonoManagerSlot, manager);
     return manager->ReloadAssembly() == MonoManager::kReloadSucceeded ? manager : nullptr;
+}
+
+MonoBehaviour* NewScriptedGameObject(const char* name, MonoScript* script)
+{
+    Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx(name, 0, 0, "Transform", nullptr);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
+    behaviour->Reset();
+    gameObject->AddComponentInternal(behaviour);
+    behaviour->SetScript(script);
+    gameObject->Activate();
+    return behaviour;
 }

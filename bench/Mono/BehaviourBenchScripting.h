@@ -1,9 +1,14 @@
 #pragma once
 // The scripting runtime of the behaviour benchmarks, started as the player starts it.
+class MonoBehaviour;
 class MonoManager;
+class MonoScript;
 
 // The engine's classes registered, the runtime started and a MonoManager that loaded the
 // benchmark Data folder's Managed/ (the engine module and BehaviourBench.dll). A benchmark of
 // this binary that ran earlier may have loaded one already: that one is returned, since a second
 // manager would drop its class tables. Null when any step fails.
 MonoManager* LoadBehaviourBenchMonoManager();
+
+// An active game object `name` with a Transform and one behaviour of `script`, woken up.
+MonoBehaviour* NewScriptedGameObject(const char* name, MonoScript* script);

@@ -13,9 +13,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/BehaviourManager.h"
-#include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameManager.h"
-#include "Runtime/objects/GameObject.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
 
 namespace
@@ -41,18 +39,12 @@ BehaviourScene& Scene()
         if (klass == nullptr)
             return scene;
         scene.update = mono_class_get_method_from_name(klass, "Update", 0);
-        CreateBehaviourManagers();
+        if (!BehaviourManagersExist())
+            CreateBehaviourManagers();
         MonoScript* script = CreateMonoScriptForClass(klass);
         for (int i = 0; i < kBehaviourCount; ++i)
         {
-            Velto::GameObject* gameObject =
-                CreateGameObjectWithComponentsEx("Counter", 0, 0, "Transform", nullptr);
-            MonoBehaviour* behaviour =
-                static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
-            behaviour->Reset();
-            gameObject->AddComponentInternal(behaviour);
-            behaviour->SetScript(script);
-            gameObject->Activate();
+            MonoBehaviour* behaviour = NewScriptedGameObject("Counter", script);
             if (behaviour->GetInstance() == nullptr)
                 return scene;
             scene.instances.push_back(behaviour->GetInstance());

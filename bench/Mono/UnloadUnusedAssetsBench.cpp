@@ -49,16 +49,7 @@ bool MakeScene()
             CreateBehaviourManagers();
         MonoScript* script = CreateMonoScriptForClass(klass);
         for (int i = 0; i < kBehaviourObjects; ++i)
-        {
-            Velto::GameObject* gameObject =
-                CreateGameObjectWithComponentsEx("Scripted", 0, 0, "Transform", nullptr);
-            MonoBehaviour* behaviour =
-                static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
-            behaviour->Reset();
-            gameObject->AddComponentInternal(behaviour);
-            behaviour->SetScript(script);
-            gameObject->Activate();
-        }
+            NewScriptedGameObject("Scripted", script);
         std::vector<int> meshes;
         for (int i = 0; i < kMeshCount; ++i)
             meshes.push_back(Object::CreateByClassID(kClassIDMesh)->GetInstanceID());
