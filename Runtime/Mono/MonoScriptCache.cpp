@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -133,28 +134,6 @@ int NativeClassIDOfScriptingClass(ScriptingManager& manager, MonoClass* klass)
             return classID;
     }
     return -1;
-}
-
-// The class's own first ".ctor" without parameters, as a new instance runs it.
-MonoMethod* FindParameterlessConstructor(MonoClass* klass)
-{
-    void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
-    {
-        if (std::strcmp(mono_method_get_name(method), ".ctor") != 0)
-            continue;
-        MonoMethodSignature* signature = mono_method_signature(method);
-        if (signature == nullptr)
-        {
-            const core::string message = Fmt("Error looking up signature for method %s.%s",
-                                             mono_class_get_name(klass), mono_method_get_name(method));
-            VELTO_LOG_ERROR(message.c_str());
-            continue;
-        }
-        if (mono_signature_get_param_count(signature) == 0)
-            return method;
-    }
-    return nullptr;
 }
 
 bool HasRPCAttribute(MonoMethod* method, MonoClass* attribute)

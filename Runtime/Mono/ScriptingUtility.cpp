@@ -199,13 +199,8 @@ MonoClass* ScriptingObjectGetClass(MonoObject* object)
     return object != nullptr ? mono_object_get_class(object) : nullptr;
 }
 
-void RunParameterlessConstructor(MonoObject* object, MonoException** exception)
+MonoMethod* FindParameterlessConstructor(MonoClass* klass)
 {
-    if (exception != nullptr)
-        *exception = nullptr;
-    if (object == nullptr)
-        return;
-    MonoClass* klass = mono_object_get_class(object);
     void* iterator = nullptr;
     while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
     {
@@ -219,14 +214,25 @@ void RunParameterlessConstructor(MonoObject* object, MonoException** exception)
             VELTO_LOG_ERROR(message.c_str());
             continue;
         }
-        if (mono_signature_get_param_count(signature) != 0)
-            continue;
-        MonoObject* raised = nullptr;
-        mono_runtime_invoke(method, object, nullptr, &raised);
-        if (exception != nullptr)
-            *exception = reinterpret_cast<MonoException*>(raised);
-        return;
+        if (mono_signature_get_param_count(signature) == 0)
+            return method;
     }
+    return nullptr;
+}
+
+void RunParameterlessConstructor(MonoObject* object, MonoException** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (object == nullptr)
+        return;
+    MonoMethod* constructor = FindParameterlessConstructor(mono_object_get_class(object));
+    if (constructor == nullptr)
+        return;
+    MonoObject* raised = nullptr;
+    mono_runtime_invoke(constructor, object, nullptr, &raised);
+    if (exception != nullptr)
+        *exception = reinterpret_cast<MonoException*>(raised);
 }
 
 void RunParameterlessConstructorLogged(MonoObject* object, int logContext)

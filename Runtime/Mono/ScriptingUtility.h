@@ -63,7 +63,9 @@ inline MonoObject* ScriptingNullObject()
 // No constructor runs.
 MonoObject* ScriptingObjectNew(MonoClass* klass);
 MonoClass* ScriptingObjectGetClass(MonoObject* object);
-// The class's own first parameterless ".ctor"; nothing runs when it has none.
+// The class's own first ".ctor" without parameters, as a new instance runs it; null when none.
+MonoMethod* FindParameterlessConstructor(MonoClass* klass);
+// Runs that constructor; nothing runs when the class has none.
 void RunParameterlessConstructor(MonoObject* object, MonoException** exception);
 void RunParameterlessConstructorLogged(MonoObject* object, int logContext = 0);
 
