@@ -142,32 +142,6 @@ GpuProgramParameters::GpuProgramParameters()
 {
 }
 
-GpuProgramParameters::GpuProgramParameters(const GpuProgramParameters& other)
-    : m_ValueParams(other.m_ValueParams), m_NameIndex(other.m_NameIndex),
-      m_TextureParams(other.m_TextureParams), m_BufferParams(other.m_BufferParams),
-      m_ConstantBuffers(other.m_ConstantBuffers), m_BuiltinParams(other.m_BuiltinParams),
-      m_ValuesSize(other.m_ValuesSize), m_Status(other.m_Status)
-{
-}
-
-GpuProgramParameters& GpuProgramParameters::operator=(const GpuProgramParameters& other)
-{
-    if (this != &other)
-    {
-        m_ValueParams = other.m_ValueParams;
-        m_NameIndex = other.m_NameIndex;
-        m_TextureParams = other.m_TextureParams;
-        m_BufferParams = other.m_BufferParams;
-        m_ConstantBuffers = other.m_ConstantBuffers;
-        m_BuiltinParams = other.m_BuiltinParams;
-        m_ValuesSize = other.m_ValuesSize;
-        m_Status = other.m_Status;
-    }
-    return *this;
-}
-
-GpuProgramParameters::~GpuProgramParameters() {}
-
 void* GpuProgramParameters::operator new(size_t size) noexcept
 {
     return MallocWithLabel(size, alignof(GpuProgramParameters), kMemDefault, 0, __FILE__, __LINE__);

@@ -143,9 +143,9 @@ public:
     typedef std::vector<TextureParameter> TextureParameterList;
 
     GpuProgramParameters();
-    GpuProgramParameters(const GpuProgramParameters& other);
-    GpuProgramParameters& operator=(const GpuProgramParameters& other);
-    ~GpuProgramParameters();
+    GpuProgramParameters(const GpuProgramParameters& other) = default;
+    GpuProgramParameters& operator=(const GpuProgramParameters& other) = default;
+    ~GpuProgramParameters() = default;
 
     // One block of the default label; null when it cannot be had.
     static void* operator new(size_t size) noexcept;

@@ -737,21 +737,6 @@ void GlslGpuProgramGLES::SetUniformN(int n, GlslUniformCache& cache, bool isInt,
     }
 }
 
-void GlslGpuProgramGLES::SetUniform1(GlslUniformCache& cache, bool isInt, int location, const float values[4])
-{
-    SetUniformN(1, cache, isInt, location, values);
-}
-
-void GlslGpuProgramGLES::SetUniform2(GlslUniformCache& cache, bool isInt, int location, const float values[4])
-{
-    SetUniformN(2, cache, isInt, location, values);
-}
-
-void GlslGpuProgramGLES::SetUniform3(GlslUniformCache& cache, bool isInt, int location, const float values[4])
-{
-    SetUniformN(3, cache, isInt, location, values);
-}
-
 void GlslGpuProgramGLES::SetUniform4(GlslUniformCache& cache, bool isInt, int location, const float values[4])
 {
     SetUniformN(4, cache, isInt, location, values);
@@ -765,19 +750,6 @@ void GlslGpuProgramGLES::SetUniformVector(GlslUniformCache& cache, int location,
     float padded[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::memcpy(padded, values, size_t(count) * sizeof(float));
     SetUniformN(count, cache, isInt, location, padded);
-}
-
-void GlslGpuProgramGLES::SetUniformMatrix4(int location, const float values[16])
-{
-    GetGLDispatch().UniformMatrix4fv(location, 1, GL_FALSE, values);
-}
-
-void GlslGpuProgramGLES::SetProgramTexture(int unit, int textureID, int dimension, int sampler)
-{
-    GfxDevice* device = GetGfxDeviceUnchecked();
-    if (device != nullptr)
-        device->SetTexture(kShaderFragment, unit, sampler, textureID, dimension,
-                           std::numeric_limits<float>::infinity());
 }
 
 void GlslGpuProgramGLES::UploadParameters(GlslUniformCache& cache, const GpuProgramParameters& params,

@@ -81,16 +81,10 @@ public:
     // Sends the first N values unless the cache already holds them; int and bool uniforms get
     // them truncated toward zero.
     static void SetUniformN(int n, GlslUniformCache& cache, bool isInt, int location, const float values[4]);
-    static void SetUniform1(GlslUniformCache& cache, bool isInt, int location, const float values[4]);
-    static void SetUniform2(GlslUniformCache& cache, bool isInt, int location, const float values[4]);
-    static void SetUniform3(GlslUniformCache& cache, bool isInt, int location, const float values[4]);
     static void SetUniform4(GlslUniformCache& cache, bool isInt, int location, const float values[4]);
     // For the device's per-renderer values: count 1 to 4 (others do nothing).
     static void SetUniformVector(GlslUniformCache& cache, int location, bool isInt, const float* values,
                                  int count);
-    // Not transposed, not cached.
-    static void SetUniformMatrix4(int location, const float values[16]);
-    static void SetProgramTexture(int unit, int textureID, int dimension, int sampler);
 
     // Compiles one shader object; on failure reports it (with the source) and returns false.
     static bool CompileGLSLShader(GLuint shader, const core::string& text, GLSLErrorKind kind);
