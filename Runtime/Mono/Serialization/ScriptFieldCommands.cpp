@@ -64,14 +64,11 @@ void LogUnsupportedEnum(ScriptingClassPtr enumClass, ScriptingFieldPtr field)
     VELTO_LOG_ERROR(message.c_str());
 }
 
-int PlainKindOfTypeCode(int typeCode, int& extraMetaFlags)
+int PlainKindOfTypeCode(int typeCode)
 {
-    extraMetaFlags = 0;
     switch (typeCode)
     {
     case MONO_TYPE_BOOLEAN:
-        extraMetaFlags = kScriptFieldBooleanMetaFlag;
-        return kScriptFieldUInt8;
     case MONO_TYPE_U1:
         return kScriptFieldUInt8;
     case MONO_TYPE_I4:
@@ -96,7 +93,7 @@ struct ScriptFieldCommandCache
         ScriptFieldCommandList commands;
     };
     int count = 0;
-    Entry entries[7];
+    Entry entries[4];
 };
 
 void DestroyCommandCache(void* info)
@@ -158,13 +155,15 @@ int MinimumSubCommandBytes(const ScriptFieldCommand* begin, const ScriptFieldCom
             case kScriptFieldNone:
                 break;
             default:
-                bytes += GetScriptPlainElementSize(command->kind) > 0 ? GetScriptPlainElementSize(command->kind) : 4;
+            {
+                const int size = GetScriptPlainElementSize(command->kind);
+                bytes += size > 0 ? size : 4;
                 break;
             }
+            }
         }
-        if (command->childCount > 0 && !command->isArray)
-            continue; // the children are counted as they come
-        if (command->isArray && command->childCount > 0)
+        // A nested field's children are counted as they come; an array's are skipped.
+        if (command->isArray)
             command += command->childCount;
     }
     return bytes > 0 ? bytes : 1;
@@ -268,8 +267,7 @@ int SelectScriptFieldKind(ScriptingClassPtr klass, int typeCode, const CommonScr
 {
     if (klass == nullptr)
         return kScriptFieldNone;
-    int extraMetaFlags = 0;
-    const int plain = PlainKindOfTypeCode(typeCode, extraMetaFlags);
+    const int plain = PlainKindOfTypeCode(typeCode);
     if (plain != kScriptFieldNone)
         return plain;
 
@@ -376,9 +374,7 @@ void BuildScriptFieldCommands(const ScriptFieldWalkState& state, ScriptFieldComm
         info.typeCode = mono_type_get_type(info.fieldType);
         info.attributes = mono_field_get_flags(field);
         info.name = mono_field_get_name(field);
-        info.key = state.key;
         info.metaFlags = 0;
-        info.depth = state.depth;
         info.handles = state.handles;
         if (ShouldSerializeField(state.klass, state.depth, info))
             BuildFieldCommand(*pass, state, info, out);
@@ -480,6 +476,14 @@ void* FindNestedContainer(const ScriptFieldCommand& command, const ScriptFieldCo
         StoreScriptReference(address, object);
     }
     return object;
+}
+
+void RunNestedFieldSubCommands(const ScriptFieldCommand& command, ScriptFieldContext& context)
+{
+    uint8_t isObject = 1;
+    void* container = FindNestedContainer(command, context, isObject);
+    RunScriptFieldSubCommands(command, context, container, isObject, command.fieldClass);
+    SkipScriptFieldSubCommands(command, context);
 }
 
 void TransferScriptFields(void* transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,

@@ -148,16 +148,13 @@ struct ScriptFieldInfo
     int typeCode;
     uint32_t attributes;
     const char* name;
-    TransferPassKey key;
     int metaFlags;
-    int depth;
     const CommonScriptingHandles* handles;
 };
 
 // One pass's builders: its callbacks by kind, for single fields and for array elements.
 struct ScriptFieldPass
 {
-    TransferPassKey key;
     ScriptFieldCallback fieldCallbacks[kScriptFieldKindCount];
     ScriptFieldCallback arrayFieldCallback;
     ScriptFieldCallback elementCallbacks[kScriptFieldKindCount];
@@ -203,3 +200,5 @@ void RunScriptFieldSubCommands(const ScriptFieldCommand& nested, ScriptFieldCont
 void* FindNestedContainer(const ScriptFieldCommand& command, const ScriptFieldContext& context, uint8_t& isObject);
 // Skips a command's sub-commands on the context's cursor.
 void SkipScriptFieldSubCommands(const ScriptFieldCommand& command, ScriptFieldContext& context);
+// A nested field's sub-commands over its container (FindNestedContainer), then past them.
+void RunNestedFieldSubCommands(const ScriptFieldCommand& command, ScriptFieldContext& context);

@@ -132,14 +132,6 @@ void ReadField(const ScriptFieldCommand& command, ScriptFieldContext& context)
     }
 }
 
-void ReadNestedField(const ScriptFieldCommand& command, ScriptFieldContext& context)
-{
-    uint8_t isObject = 1;
-    void* container = FindNestedContainer(command, context, isObject);
-    RunScriptFieldSubCommands(command, context, container, isObject, command.fieldClass);
-    SkipScriptFieldSubCommands(command, context);
-}
-
 // The count of a stored array, checked against the bytes left: a negative count or one whose
 // elements cannot fit is reported as corruption and read as 0. With a resource image pending,
 // (count, offset) point into it; script arrays never live there, so they read as empty.
@@ -299,13 +291,12 @@ void ReadSerializationCallback(const ScriptFieldCommand& command, ScriptFieldCon
 ScriptFieldPass MakeReadPass()
 {
     ScriptFieldPass pass = {};
-    pass.key = kScriptFieldReadKey;
     for (int kind = kScriptFieldInt; kind < kScriptFieldNestedClass; ++kind)
     {
         pass.fieldCallbacks[kind] = &ReadField;
         pass.elementCallbacks[kind] = &ReadElements;
     }
-    pass.fieldCallbacks[kScriptFieldNestedClass] = &ReadNestedField;
+    pass.fieldCallbacks[kScriptFieldNestedClass] = &RunNestedFieldSubCommands;
     pass.elementCallbacks[kScriptFieldNestedClass] = &ReadNestedElements;
     pass.arrayFieldCallback = &ReadScriptArrayField;
     pass.serializationCallback = &ReadSerializationCallback;

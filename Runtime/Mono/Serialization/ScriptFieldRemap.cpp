@@ -71,14 +71,8 @@ void RemapField(const ScriptFieldCommand& command, ScriptFieldContext& context)
 
 void RemapNestedField(const ScriptFieldCommand& command, ScriptFieldContext& context)
 {
-    ReferenceRemapTransfer& transfer = context.GetTransfer<ReferenceRemapTransfer>();
-    uint8_t isObject = 1;
-    void* container = FindNestedContainer(command, context, isObject);
-    {
-        ScopedMetaFlags flags(transfer, command.metaFlags);
-        RunScriptFieldSubCommands(command, context, container, isObject, command.fieldClass);
-    }
-    SkipScriptFieldSubCommands(command, context);
+    ScopedMetaFlags flags(context.GetTransfer<ReferenceRemapTransfer>(), command.metaFlags);
+    RunNestedFieldSubCommands(command, context);
 }
 
 void RemapElements(const ScriptFieldCommand& command, ScriptFieldContext& context)
@@ -145,7 +139,6 @@ void RemapSerializationCallback(const ScriptFieldCommand& command, ScriptFieldCo
 ScriptFieldPass MakeRemapPass()
 {
     ScriptFieldPass pass = {};
-    pass.key = kScriptFieldRemapKey;
     pass.fieldCallbacks[kScriptFieldObjectReference] = &RemapField;
     pass.fieldCallbacks[kScriptFieldGUIStyle] = &RemapField;
     pass.fieldCallbacks[kScriptFieldNestedClass] = &RemapNestedField;

@@ -164,13 +164,10 @@ void DeclareField(const ScriptFieldCommand& command, ScriptFieldContext& context
 void DeclareNestedField(const ScriptFieldCommand& command, ScriptFieldContext& context)
 {
     TypeTreeTransfer& transfer = context.GetTransfer<TypeTreeTransfer>();
-    uint8_t isObject = 1;
-    void* container = FindNestedContainer(command, context, isObject);
     transfer.BeginTransfer(command.name, command.typeName, ScriptFieldAddress(command, context),
                            command.metaFlags);
-    RunScriptFieldSubCommands(command, context, container, isObject, command.fieldClass);
+    RunNestedFieldSubCommands(command, context);
     transfer.EndTransfer();
-    SkipScriptFieldSubCommands(command, context);
 }
 
 // The array wrapper: "vector" (the element class's name for nested classes) holding "Array".
@@ -210,7 +207,6 @@ void IgnoreSerializationCallback(const ScriptFieldCommand&, ScriptFieldContext&)
 ScriptFieldPass MakeTypeTreePass()
 {
     ScriptFieldPass pass = {};
-    pass.key = kScriptFieldTypeTreeKey;
     for (int kind = kScriptFieldInt; kind < kScriptFieldNestedClass; ++kind)
     {
         pass.fieldCallbacks[kind] = &DeclareField;

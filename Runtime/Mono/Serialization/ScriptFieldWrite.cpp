@@ -95,14 +95,6 @@ void WriteField(const ScriptFieldCommand& command, ScriptFieldContext& context)
     }
 }
 
-void WriteNestedField(const ScriptFieldCommand& command, ScriptFieldContext& context)
-{
-    uint8_t isObject = 1;
-    void* container = FindNestedContainer(command, context, isObject);
-    RunScriptFieldSubCommands(command, context, container, isObject, command.fieldClass);
-    SkipScriptFieldSubCommands(command, context);
-}
-
 template <class Native> void WriteValueClassElements(BinaryWriteTransfer& transfer, const ScriptFieldCommand& command,
                                                      const ScriptArrayHolder& holder)
 {
@@ -200,13 +192,12 @@ void WriteSerializationCallback(const ScriptFieldCommand& command, ScriptFieldCo
 ScriptFieldPass MakeWritePass()
 {
     ScriptFieldPass pass = {};
-    pass.key = kScriptFieldWriteKey;
     for (int kind = kScriptFieldInt; kind < kScriptFieldNestedClass; ++kind)
     {
         pass.fieldCallbacks[kind] = &WriteField;
         pass.elementCallbacks[kind] = &WriteElements;
     }
-    pass.fieldCallbacks[kScriptFieldNestedClass] = &WriteNestedField;
+    pass.fieldCallbacks[kScriptFieldNestedClass] = &RunNestedFieldSubCommands;
     pass.elementCallbacks[kScriptFieldNestedClass] = &WriteNestedElements;
     pass.arrayFieldCallback = &WriteScriptArrayField;
     pass.serializationCallback = &WriteSerializationCallback;

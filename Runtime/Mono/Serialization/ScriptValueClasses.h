@@ -124,12 +124,6 @@ template <class RemapTransfer> void GUIStyle::RemapReferences(RemapTransfer& tra
     transfer.TransferObjectReference(font.instanceID);
 }
 
-// A default curve has no keys and both wrap modes 2 (clamp).
-inline AnimationCurve MakeDefaultScriptCurve()
-{
-    return AnimationCurve();
-}
-
 // The native value behind a managed value-class object; null for null or an unset pointer.
 void* GetScriptValueNativePointer(ScriptingObjectPtr object);
 
