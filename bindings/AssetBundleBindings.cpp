@@ -49,12 +49,6 @@ private:
     MonoClass* m_Class;
 };
 
-MonoClass* ClassOfSystemType(MonoObject* systemType)
-{
-    ScriptingManager* manager = GetScriptingManagerIfExists();
-    return manager != nullptr ? manager->GetTypeRegistry().ClassFromSystemType(systemType) : nullptr;
-}
-
 AssetBundle& BundleOrThrow(MonoObject* self)
 {
     return *ToNativeOrThrow<AssetBundle>(self);
@@ -91,8 +85,19 @@ AsyncOperation& OperationOrThrow(MonoObject* self)
     return *operation;
 }
 
-// A request object of the class holding the operation (its creation reference), or null (and the
-// operation released) when the class is missing.
+MonoArray* BytesOf(MonoArray* bytes, const void*& data)
+{
+    data = ScriptingArrayLength(bytes) > 0 ? ScriptingArrayElementAddress(bytes, 0, 1) : nullptr;
+    return bytes;
+}
+} // namespace
+
+MonoClass* ClassOfSystemType(MonoObject* systemType)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    return manager != nullptr ? manager->GetTypeRegistry().ClassFromSystemType(systemType) : nullptr;
+}
+
 MonoObject* WrapOperation(MonoClass* klass, AsyncOperation* operation)
 {
     MonoObject* request = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
@@ -105,12 +110,8 @@ MonoObject* WrapOperation(MonoClass* klass, AsyncOperation* operation)
     return request;
 }
 
-MonoArray* BytesOf(MonoArray* bytes, const void*& data)
+namespace
 {
-    data = ScriptingArrayLength(bytes) > 0 ? ScriptingArrayElementAddress(bytes, 0, 1) : nullptr;
-    return bytes;
-}
-
 // AssetBundle
 
 MonoObject* AssetBundle_CreateFromMemory(MonoArray* binary)
@@ -235,11 +236,6 @@ mono_bool AsyncOperation_get_isDone(MonoObject* self)
 float AsyncOperation_get_progress(MonoObject* self)
 {
     return OperationOrThrow(self).GetProgress();
-}
-
-template <class Function> const void* Body(Function function)
-{
-    return reinterpret_cast<const void*>(function);
 }
 
 const InternalCallEntry kInternalCalls[] = {

@@ -19,3 +19,13 @@ template <class T> T* ToNativeOrThrow(MonoObject* self)
         RaiseNullReferenceExceptionNoMessage();
     return object;
 }
+
+class AsyncOperation;
+
+// The script class of a System.Type object; null for null or without a scripting manager.
+MonoClass* ClassOfSystemType(MonoObject* systemType);
+
+// A request object of the class (made without its constructor) holding the operation's creation
+// reference in AsyncOperation's native pointer field, or null (and the operation released) when
+// the class is missing.
+MonoObject* WrapOperation(MonoClass* klass, AsyncOperation* operation);

@@ -6,6 +6,12 @@ struct InternalCallEntry
     const void* body;
 };
 
+// A native body as a table entry's pointer.
+template <class F> const void* Body(F* function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+
 // Every entry that RegisterInternalCalls binds, in registration order: the tables below, joined.
 const InternalCallEntry* GetInternalCallTable(int& count);
 

@@ -176,11 +176,6 @@ MonoObject* GameObject_Internal_AddComponentWithType(MonoObject* self, MonoObjec
     return MonoAddComponentWithType(GameObjectOrThrow(self), type);
 }
 
-template <class F> const void* Body(F* function)
-{
-    return reinterpret_cast<const void*>(function);
-}
-
 const InternalCallEntry kObjectQueryInternalCalls[] = {
     {"VeltoEngine.Object::Destroy", Body(&Object_Destroy)},
     {"VeltoEngine.Object::DestroyImmediate", Body(&Object_DestroyImmediate)},

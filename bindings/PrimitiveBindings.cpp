@@ -24,11 +24,6 @@ int Shader_PropertyToID(MonoString* name)
     return PropertyNameFromScriptString(name);
 }
 
-template <class F> const void* Body(F* function)
-{
-    return reinterpret_cast<const void*>(function);
-}
-
 const InternalCallEntry kPrimitiveInternalCalls[] = {
     {"VeltoEngine.GameObject::CreatePrimitive", Body(&GameObject_CreatePrimitive)},
     {"VeltoEngine.Shader::PropertyToID", Body(&Shader_PropertyToID)},

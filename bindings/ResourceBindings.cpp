@@ -11,24 +11,16 @@
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/Mono/ObjectQueries.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "Runtime/serialize/ResourceManager.h"
+#include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
 namespace
 {
-MonoClass* ClassOfSystemType(MonoObject* systemType)
-{
-    ScriptingManager* manager = GetScriptingManagerIfExists();
-    return manager != nullptr && systemType != nullptr
-               ? manager->GetTypeRegistry().ClassFromSystemType(systemType)
-               : nullptr;
-}
-
 // The asset's wrapper when it is of the class (or derives from it); null otherwise.
 MonoObject* WrapperOfClass(Object* asset, MonoClass* klass)
 {
@@ -53,21 +45,6 @@ void SetFieldValue(MonoObject* object, MonoClass* klass, const char* name, void*
     MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, name) : nullptr;
     if (object != nullptr && field != nullptr)
         mono_field_set_value(object, field, value);
-}
-
-// A request of the class holding the operation's creation reference; null (and the operation
-// released) when the class is missing.
-MonoObject* WrapOperation(MonoClass* klass, AsyncOperation* operation)
-{
-    MonoObject* request = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
-    if (request == nullptr)
-    {
-        operation->Release();
-        return nullptr;
-    }
-    void* pointer = operation;
-    SetFieldValue(request, GetCommonScriptingHandles().asyncOperation, "m_Ptr", &pointer);
-    return request;
 }
 
 MonoObject* Resources_Load(MonoString* path, MonoObject* systemType)
@@ -150,11 +127,6 @@ MonoObject* Resources_GetBuiltinResource(MonoObject* systemType, MonoString* pat
 MonoObject* Resources_UnloadUnusedAssets()
 {
     return WrapOperation(GetCommonScriptingHandles().asyncOperation, UnloadUnusedAssetsAsync());
-}
-
-template <class F> const void* Body(F* function)
-{
-    return reinterpret_cast<const void*>(function);
 }
 
 const InternalCallEntry kResourceInternalCalls[] = {

@@ -113,11 +113,6 @@ void SendFromGameObject(MonoObject* self, MonoString* methodName, MonoObject* va
     Walk(*gameObject, name.c_str(), value);
 }
 
-template <class F> const void* Body(F* function)
-{
-    return reinterpret_cast<const void*>(function);
-}
-
 const InternalCallEntry kInternalCalls[] = {
     {"VeltoEngine.MonoBehaviour::StartCoroutine_Auto", Body(&MonoBehaviour_StartCoroutine_Auto)},
     {"VeltoEngine.MonoBehaviour::StartCoroutine", Body(&MonoBehaviour_StartCoroutine)},
