@@ -14,21 +14,15 @@
 
 namespace
 {
-TimeManager* FindTimeManager()
-{
-    Object* manager = GetGameManagerIfExists(kTimeManagerSlot);
-    return manager != nullptr ? static_cast<TimeManager*>(manager) : nullptr;
-}
-
 double DelayedCallTime()
 {
-    const TimeManager* time = FindTimeManager();
+    const TimeManager* time = GetTimeManagerOrNull();
     return time != nullptr ? time->GetCurTime() : 0.0;
 }
 
 int DelayedCallFrameCount()
 {
-    const TimeManager* time = FindTimeManager();
+    const TimeManager* time = GetTimeManagerOrNull();
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 

@@ -50,12 +50,6 @@ private:
     uint64_t m_Start;
 };
 
-// Manager slots hold their class by contract; an empty slot means the manager is not there.
-TimeManager* FindTimeManager()
-{
-    return static_cast<TimeManager*>(GetGameManagerIfExists(kTimeManagerSlot));
-}
-
 void UpdateDelayedCalls(int mask)
 {
     if (Object* manager = GetGameManagerIfExists(kDelayedCallManagerSlot))
@@ -211,7 +205,7 @@ bool PlayerLoop()
         device->ResetFrameStats();
     }
 
-    TimeManager* timeManager = FindTimeManager();
+    TimeManager* timeManager = GetTimeManagerOrNull();
     if (timeManager != nullptr)
     {
         IFrameGate* gate = GetFrameGate();

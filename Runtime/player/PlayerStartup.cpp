@@ -83,12 +83,6 @@ public:
 
 PlayerLoopStartupServices s_PlayerLoopServices;
 
-TimeManager* GetTimeManagerOrNull()
-{
-    Object* manager = GetGameManagerIfExists(kTimeManagerSlot);
-    return manager != nullptr ? static_cast<TimeManager*>(manager) : nullptr;
-}
-
 // Drops the ids whose object is gone (the last id takes the freed place) and collects the
 // survivors with everything they reference.
 void CollectObjectsKeptAcrossLoad(InstanceIDSet& kept)

@@ -51,12 +51,6 @@ bool ContentSendsFocusMessages()
     }
     return s_ContentSendsFocusMessages == 2;
 }
-
-TimeManager* GetTimeManagerOrNull()
-{
-    Object* manager = GetGameManagerIfExists(kTimeManagerSlot);
-    return manager != nullptr ? static_cast<TimeManager*>(manager) : nullptr;
-}
 } // namespace
 
 PlayerLevelState& GetPlayerLevelState()

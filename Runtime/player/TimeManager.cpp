@@ -288,3 +288,9 @@ TimeManager& GetTimeManager()
 {
     return static_cast<TimeManager&>(GetGameManagerByIndex(kTimeManagerSlot));
 }
+
+TimeManager* GetTimeManagerOrNull()
+{
+    // Manager slots hold their class by contract; an empty slot means the manager is not there.
+    return static_cast<TimeManager*>(GetGameManagerIfExists(kTimeManagerSlot));
+}

@@ -122,3 +122,5 @@ private:
 
 // The manager in global manager slot 7; callers assume it is present.
 TimeManager& GetTimeManager();
+// The same manager, or null while the slot is empty.
+TimeManager* GetTimeManagerOrNull();
