@@ -25,20 +25,6 @@ PersistentManager* s_StartupManager = nullptr;
 
 const uint32_t kExternalStreamOptions = 0x100;
 
-template <class T, class... Args> T* NewLabelled(int label, Args&&... args)
-{
-    void* storage = MallocWithLabel(sizeof(T), alignof(T), label, 0, __FILE__, __LINE__);
-    return storage != nullptr ? new (storage) T(std::forward<Args>(args)...) : nullptr;
-}
-
-template <class T> void DeleteLabelled(T* object, int label)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    FreeWithLabel(object, label);
-}
-
 void LogError(const char* text, int contextInstanceID = 0)
 {
     LogMessage(text, 0, "", __LINE__, 1, contextInstanceID);

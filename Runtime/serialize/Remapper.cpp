@@ -19,29 +19,12 @@ void FreeToHeap(void* pointer)
 }
 } // namespace pool_allocator_detail
 
-namespace
-{
-template <class T, class... Args> T* NewPoolAllocated(Args&&... args)
-{
-    void* storage = MallocWithLabel(sizeof(T), alignof(T), kMemPoolAlloc, 0, __FILE__, __LINE__);
-    return new (storage) T(std::forward<Args>(args)...);
-}
-
-template <class T> void DeletePoolAllocated(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    FreeWithLabel(object, kMemPoolAlloc);
-}
-} // namespace
-
 Remapper::Remapper()
-    : m_Pool(NewPoolAllocated<MemoryPool>(false, "Remapper pool", kPersistentPoolNodeBytes,
-                                          kPersistentPoolChunkBytes, kMemPoolAlloc)),
-      m_LocationToID(
-          NewPoolAllocated<LocationToIDMap>(std::less<ObjectFileLocation>(), LocationAllocator(m_Pool))),
-      m_IDToLocation(NewPoolAllocated<IDToLocationMap>(std::less<int>(), IDAllocator(m_Pool))),
+    : m_Pool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "Remapper pool", kPersistentPoolNodeBytes,
+                                     kPersistentPoolChunkBytes, kMemPoolAlloc)),
+      m_LocationToID(NewLabelled<LocationToIDMap>(kMemPoolAlloc, std::less<ObjectFileLocation>(),
+                                                  LocationAllocator(m_Pool))),
+      m_IDToLocation(NewLabelled<IDToLocationMap>(kMemPoolAlloc, std::less<int>(), IDAllocator(m_Pool))),
       m_InstanceIDCounter(0), m_PreallocatedFirst(0), m_PreallocatedLast(0), m_PreallocatedFileIndex(-1)
 {
 }
@@ -49,9 +32,9 @@ Remapper::Remapper()
 Remapper::~Remapper()
 {
     // The maps give their nodes back before the pool goes.
-    DeletePoolAllocated(m_LocationToID);
-    DeletePoolAllocated(m_IDToLocation);
-    DeletePoolAllocated(m_Pool);
+    DeleteLabelled(m_LocationToID, kMemPoolAlloc);
+    DeleteLabelled(m_IDToLocation, kMemPoolAlloc);
+    DeleteLabelled(m_Pool, kMemPoolAlloc);
 }
 
 bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location) const

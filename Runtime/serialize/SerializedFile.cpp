@@ -24,20 +24,6 @@ const uint32_t kInvalidMetadataSize = 0xFFFFFFFFu;
 
 RegisteredStreamQuery s_RegisteredStreamQuery = nullptr;
 
-template <class T, class... Args> T* NewLabelled(int label, Args&&... args)
-{
-    void* storage = MallocWithLabel(sizeof(T), alignof(T), label, 0, __FILE__, __LINE__);
-    return storage != nullptr ? new (storage) T(std::forward<Args>(args)...) : nullptr;
-}
-
-template <class T> void DeleteLabelled(T* object, int label)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    FreeWithLabel(object, label);
-}
-
 uint32_t BigEndianWord(const uint8_t* bytes)
 {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |

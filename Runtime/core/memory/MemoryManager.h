@@ -3,6 +3,8 @@
 // the allocation entry points of the whole program. It and its allocators live in a static arena,
 // so it can serve the very first allocation of the process.
 #include <cstddef>
+#include <new>
+#include <utility>
 
 #include "Runtime/core/memory/MemoryLabels.h"
 
@@ -88,3 +90,19 @@ void* MallocWithLabel(size_t size, size_t alignment, int label, int options, con
 void* ReallocWithLabel(void* ptr, size_t size, size_t alignment, int label, int options, const char* file,
                        int line);
 void FreeWithLabel(void* ptr, int label);
+
+// A T built in storage of the label; null when the storage cannot be had.
+template <class T, class... Args> T* NewLabelled(int label, Args&&... args)
+{
+    void* storage = MallocWithLabel(sizeof(T), alignof(T), label, 0, __FILE__, __LINE__);
+    return storage != nullptr ? new (storage) T(std::forward<Args>(args)...) : nullptr;
+}
+
+// Destroys an object NewLabelled made with the same label; null is ignored.
+template <class T> void DeleteLabelled(T* object, int label)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    FreeWithLabel(object, label);
+}
