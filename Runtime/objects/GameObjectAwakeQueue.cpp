@@ -44,32 +44,36 @@ void GameObjectAwakeQueue::Add(Object* object)
     m_Buckets[BucketOf(classID)].PushBack(Record{object, object->GetInstanceID(), classID});
 }
 
+void GameObjectAwakeQueue::SortScripts(DynamicArray<Record>& scripts, int (*executionOrder)(int instanceID))
+{
+    if (scripts.Size() < 2)
+        return;
+    // The order is looked up once per record, not once per comparison.
+    std::vector<std::pair<int, Record>> keyed;
+    keyed.reserve(scripts.Size());
+    for (const Record& record : scripts)
+        keyed.emplace_back(executionOrder(record.instanceID), record);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const std::pair<int, Record>& a, const std::pair<int, Record>& b)
+              {
+                  if (a.first != b.first)
+                      return a.first < b.first;
+                  return a.second.instanceID > b.second.instanceID;
+              });
+    for (uint32_t i = 0; i < scripts.Size(); ++i)
+        scripts[i] = keyed[i].second;
+}
+
 void GameObjectAwakeQueue::AwakeInScriptOrder(int loadMode)
 {
-    DynamicArray<Record>& scripts = m_Buckets[kScriptBucket];
-    const ScriptObjectQueries& queries = GetScriptObjectQueries();
-    if (scripts.Size() > 1)
-    {
-        // The order is looked up once per record, not once per comparison.
-        std::vector<std::pair<int, Record>> keyed;
-        keyed.reserve(scripts.Size());
-        for (const Record& record : scripts)
-        {
-            const int order = queries.getScriptExecutionOrder != nullptr
-                                  ? queries.getScriptExecutionOrder(record.instanceID)
-                                  : 0;
-            keyed.emplace_back(order, record);
-        }
-        std::sort(keyed.begin(), keyed.end(),
-                  [](const std::pair<int, Record>& a, const std::pair<int, Record>& b)
-                  {
-                      if (a.first != b.first)
-                          return a.first < b.first;
-                      return a.second.instanceID > b.second.instanceID;
-                  });
-        for (uint32_t i = 0; i < scripts.Size(); ++i)
-            scripts[i] = keyed[i].second;
-    }
+    SortScripts(m_Buckets[kScriptBucket],
+                [](int instanceID)
+                {
+                    const ScriptObjectQueries& queries = GetScriptObjectQueries();
+                    return queries.getScriptExecutionOrder != nullptr
+                               ? queries.getScriptExecutionOrder(instanceID)
+                               : 0;
+                });
 
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {

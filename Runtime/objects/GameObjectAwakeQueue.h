@@ -3,7 +3,8 @@
 // of kinds: managers, assets, rigid bodies, canvases, game objects and components, animators,
 // terrain data, script behaviours (these by execution order). Records hold the instance id as well,
 // so an object destroyed by an earlier wake-up is skipped.
-// The loader's awake queue shares this order (BucketOf is the one table of kinds).
+// The loader's awake queue shares this order (BucketOf is the one table of kinds, SortScripts the
+// one script order).
 #include <cstdint>
 
 #include "Runtime/core/containers/DynamicArray.h"
@@ -29,10 +30,6 @@ public:
     void AwakeInScriptOrder(int loadMode);
     void Clear();
 
-    static int BucketOf(int classID);
-    uint32_t GetBucketSize(int bucket) const { return m_Buckets[bucket].Size(); }
-
-private:
     struct Record
     {
         Object* object;
@@ -40,5 +37,12 @@ private:
         int classID;
     };
 
+    static int BucketOf(int classID);
+    // Execution order ascending (as executionOrder gives it for an instance id), then instance id
+    // descending; each record's order is asked once.
+    static void SortScripts(DynamicArray<Record>& scripts, int (*executionOrder)(int instanceID));
+    uint32_t GetBucketSize(int bucket) const { return m_Buckets[bucket].Size(); }
+
+private:
     DynamicArray<Record> m_Buckets[kBucketCount];
 };

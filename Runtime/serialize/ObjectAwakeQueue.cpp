@@ -1,8 +1,6 @@
 #include "Runtime/serialize/ObjectAwakeQueue.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
@@ -60,24 +58,7 @@ void ObjectAwakeQueue::AwakeInInstanceIDOrder(int loadMode)
 
 void ObjectAwakeQueue::AwakeInScriptOrder(int loadMode)
 {
-    DynamicArray<Record>& scripts = m_Buckets[kScriptBucket];
-    if (scripts.Size() > 1)
-    {
-        // The order is looked up once per record, not once per comparison.
-        std::vector<std::pair<int, Record>> keyed;
-        keyed.reserve(scripts.Size());
-        for (const Record& record : scripts)
-            keyed.emplace_back(GetScriptExecutionOrder(record.instanceID), record);
-        std::sort(keyed.begin(), keyed.end(),
-                  [](const std::pair<int, Record>& a, const std::pair<int, Record>& b)
-                  {
-                      if (a.first != b.first)
-                          return a.first < b.first;
-                      return a.second.instanceID > b.second.instanceID;
-                  });
-        for (uint32_t i = 0; i < scripts.Size(); ++i)
-            scripts[i] = keyed[i].second;
-    }
+    GameObjectAwakeQueue::SortScripts(m_Buckets[kScriptBucket], &GetScriptExecutionOrder);
     Awake(loadMode);
 }
 

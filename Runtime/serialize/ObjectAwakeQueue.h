@@ -22,12 +22,7 @@ public:
         kBucketCount = GameObjectAwakeQueue::kBucketCount,
     };
 
-    struct Record
-    {
-        Object* object;
-        int instanceID;
-        int classID;
-    };
+    typedef GameObjectAwakeQueue::Record Record;
 
     explicit ObjectAwakeQueue(int memLabel);
     ObjectAwakeQueue(const ObjectAwakeQueue&) = delete;
