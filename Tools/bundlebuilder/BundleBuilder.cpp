@@ -6,6 +6,7 @@
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/serialize/AssetBundleFile.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
 
@@ -15,12 +16,6 @@ bool EndsWith(const core::string& text, const char* suffix)
 {
     const size_t length = std::strlen(suffix);
     return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
-}
-
-core::string FileNameOf(const core::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == core::string::npos ? path : path.substr(slash + 1);
 }
 
 // Content files of one input, in name order for a folder.
@@ -127,7 +122,7 @@ bool BuildAssetBundleFile(const std::vector<core::string>& inputs, const core::s
             errors.push_back(std::string(path.c_str()) + ": can not be read");
             return false;
         }
-        const core::string name = FileNameOf(path);
+        const core::string name = GetLastPathComponent(path);
         BundleContentText file;
         file.fileName = std::string(name.c_str(), name.size() - std::strlen(kContentFileExtension));
         file.text.assign(text.c_str(), text.size());
