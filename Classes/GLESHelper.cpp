@@ -395,8 +395,7 @@ void BuildDepthBuffer(VeltoRenderingSurface* surface)
         GLESCHK(gl.RenderbufferStorage(GL_RENDERBUFFER, surface->depthFormat, GLsizei(surface->targetW),
                                        GLsizei(surface->targetH)));
 
-    const GLuint framebuffer = surface->msaaFB ? surface->msaaFB : surface->targetFB ? surface->targetFB : surface->systemFB;
-    GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer));
+    GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, EngineFramebuffer(surface)));
     GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
     if (supportsPackedDepthStencil && surface->use24bitDepth)
         GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));

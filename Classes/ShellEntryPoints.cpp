@@ -440,16 +440,8 @@ int ShellGetMainGyroIndex()
     return 0;
 }
 
-int FrameIntervalForTargetRate(int clampedRate)
+int FrameIntervalForTargetRate(int rate)
 {
-    const int interval = clampedRate > 0 ? int(std::floor(60.0 / double(clampedRate))) : 1;
-    return interval < 1 ? 1 : interval;
-}
-
-int FrameIntervalForFramerateChange(int rate)
-{
-    if (rate < 1)
-        return 1;
-    const int interval = int(std::floor(60.0 / double(rate)));
+    const int interval = rate > 0 ? int(std::floor(60.0 / double(rate))) : 1;
     return interval < 1 ? 1 : interval;
 }

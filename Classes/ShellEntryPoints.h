@@ -90,8 +90,7 @@ int ShellGetMainGyroIndex();
 // present. ShellInitNoGraphics installs them; tests that drive the controller without it call this.
 void InstallShellEngineServices();
 
-// The frame interval of a new display link for a target rate of 1 to 60: the whole part of
-// 60 / rate (60 gives 1, 45 gives 1, 25 gives 2, 7 gives 8).
-int FrameIntervalForTargetRate(int clampedRate);
-// The interval after a script changes the rate: 1 below 1, else 60 / rate raised to 1.
-int FrameIntervalForFramerateChange(int rate);
+// The display link's frame interval for a target rate, both for a new link and after a script
+// changes the rate: the whole part of 60 / rate raised to 1 (60 gives 1, 45 gives 1, 25 gives 2,
+// 7 gives 8, above 60 gives 1), and 1 for a rate below 1.
+int FrameIntervalForTargetRate(int rate);

@@ -287,7 +287,7 @@ void VeltoAppController::CallbackPresent(const GfxDeviceStats*)
 void VeltoAppController::CallbackFramerateChange(int targetFrameRate)
 {
     if (_displayLink)
-        _displayLink->SetFrameInterval(FrameIntervalForFramerateChange(targetFrameRate));
+        _displayLink->SetFrameInterval(FrameIntervalForTargetRate(targetFrameRate));
 }
 
 VeltoView* VeltoAppController::InitVeltoView()

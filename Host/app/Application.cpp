@@ -126,12 +126,8 @@ void Application::HandleEvent(HostEvent event)
         }
         break;
     case kHostEventBecomeActive:
-        if (m_State == kApplicationBackground)
-        {
-            m_State = kApplicationInactive;
-            delegate->WillEnterForeground();
-            Notify(kAppWillEnterForegroundNotificationName);
-        }
+        // From the background through the foreground first.
+        HandleEvent(kHostEventEnterForeground);
         if (m_State != kApplicationActive)
         {
             m_State = kApplicationActive;
@@ -140,12 +136,8 @@ void Application::HandleEvent(HostEvent event)
         }
         break;
     case kHostEventEnterBackground:
-        if (m_State == kApplicationActive)
-        {
-            m_State = kApplicationInactive;
-            delegate->WillResignActive();
-            Notify(kAppWillResignActiveNotificationName);
-        }
+        // An active application resigns first.
+        HandleEvent(kHostEventResignActive);
         if (m_State != kApplicationBackground)
         {
             m_State = kApplicationBackground;

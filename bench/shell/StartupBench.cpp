@@ -9,7 +9,6 @@
 #include <mono/metadata/assembly.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -29,13 +28,6 @@
 
 namespace
 {
-double Now()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 const std::string& BenchHome()
 {
     static const std::string home = []
@@ -110,7 +102,7 @@ double TimeChild(void (*child)(int))
     int fds[2];
     if (pipe(fds) != 0)
         return -1.0;
-    const double start = Now();
+    const double start = RunLoopNow();
     const pid_t pid = fork();
     if (pid == 0)
     {
@@ -124,7 +116,7 @@ double TimeChild(void (*child)(int))
     close(fds[1]);
     char done = 0;
     const bool reported = pid > 0 && read(fds[0], &done, 1) == 1;
-    const double seconds = Now() - start;
+    const double seconds = RunLoopNow() - start;
     close(fds[0]);
     int status = 0;
     if (pid > 0)
