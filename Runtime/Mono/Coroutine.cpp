@@ -146,7 +146,7 @@ bool IsGameObjectActive(MonoBehaviour& behaviour)
 
 DelayedCallManager* GetDelayedCallManagerIfExists()
 {
-    return static_cast<DelayedCallManager*>(GetGameManagerIfExists(8));
+    return static_cast<DelayedCallManager*>(GetGameManagerIfExists(kDelayedCallManagerSlot));
 }
 
 // Finalizer hand-back queue. Records reach it from the finalizer thread; only the main thread

@@ -27,7 +27,6 @@ const int kErrorMode = 1;
 // Script Start runs in any of the passes before the fixed steps, in them, or after Update.
 const int kDelayedStartMode = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
 const float kDelayedStartDelay = -10.0f;
-const int kDelayedCallManagerSlot = 8;
 
 MonoBehaviourHooks s_Hooks;
 

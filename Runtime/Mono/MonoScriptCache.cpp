@@ -78,12 +78,6 @@ MonoMethodSignature* SignatureOf(ScriptingMethodPtr method)
     return (method != nullptr && method->method != nullptr) ? mono_method_signature(method->method) : nullptr;
 }
 
-int ParameterCount(ScriptingMethodPtr method)
-{
-    MonoMethodSignature* signature = SignatureOf(method);
-    return signature != nullptr ? int(mono_signature_get_param_count(signature)) : 0;
-}
-
 std::vector<MonoType*> ParameterTypes(ScriptingMethodPtr method)
 {
     std::vector<MonoType*> types;
@@ -96,21 +90,9 @@ std::vector<MonoType*> ParameterTypes(ScriptingMethodPtr method)
     return types;
 }
 
-MonoClass* ReturnClass(ScriptingMethodPtr method)
-{
-    MonoMethodSignature* signature = SignatureOf(method);
-    MonoType* type = signature != nullptr ? mono_signature_get_return_type(signature) : nullptr;
-    return type != nullptr ? mono_class_from_mono_type(type) : nullptr;
-}
-
 const char* NameOf(MonoClass* klass)
 {
     return klass != nullptr ? mono_class_get_name(klass) : "";
-}
-
-bool IsSubclass(MonoClass* klass, MonoClass* base)
-{
-    return klass != nullptr && base != nullptr && mono_class_is_subclass_of(klass, base, 1);
 }
 
 bool IsGenericClass(MonoClass* klass)
@@ -134,16 +116,6 @@ int NativeClassIDOfScriptingClass(ScriptingManager& manager, MonoClass* klass)
             return classID;
     }
     return -1;
-}
-
-bool HasRPCAttribute(MonoMethod* method, MonoClass* attribute)
-{
-    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_method(method);
-    if (attributes == nullptr)
-        return false;
-    const bool has = mono_custom_attrs_has_attr(attributes, attribute) != 0;
-    mono_custom_attrs_free(attributes);
-    return has;
 }
 } // namespace
 
@@ -282,7 +254,7 @@ bool MonoScriptCache::CheckMethodSignature(ScriptingMethodPtr method, const char
     for (int i = 0; i < count; ++i)
     {
         MonoClass* parameterClass = mono_class_from_mono_type(parameters[i]);
-        if (parameterClass == objectClass || IsSubclass(expected[i], parameterClass))
+        if (parameterClass == objectClass || ScriptingClassIsSubclassOf(expected[i], parameterClass))
             continue;
         core::string text = Fmt("Script error(%s): %s.\n", className, methodName);
         text += "The function parameters have to be of type: ";
@@ -370,9 +342,9 @@ void MonoScriptCache::Build(const Object* owner)
         m_ScriptKind = kScriptKindAbstract;
     else if (IsGenericClass(m_Class))
         m_ScriptKind = kScriptKindGeneric;
-    else if (IsSubclass(m_Class, handles.monoBehaviour))
+    else if (ScriptingClassIsSubclassOf(m_Class, handles.monoBehaviour))
         m_ScriptKind = kScriptKindMonoBehaviour;
-    else if (IsSubclass(m_Class, handles.scriptableObject))
+    else if (ScriptingClassIsSubclassOf(m_Class, handles.scriptableObject))
         m_ScriptKind = kScriptKindScriptableObject;
     else
         m_ScriptKind = kScriptKindNotDerived;
@@ -416,7 +388,7 @@ void MonoScriptCache::Build(const Object* owner)
         if (slot == kScriptSlotSerializeNetView)
         {
             ScriptingClassPtr expected[2] = {handles.bitStream, handles.networkMessageInfo};
-            const int count = ParameterCount(method) == 1 ? 1 : 2;
+            const int count = ScriptingMethodGetParameterCount(method) == 1 ? 1 : 2;
             m_Methods[slot] = CheckMethodSignature(method, className, expected, count, owner) ? method : nullptr;
             continue;
         }
@@ -432,13 +404,13 @@ void MonoScriptCache::Build(const Object* owner)
             m_Methods[slot] = CheckMethodSignature(method, className, expected, 2, owner) ? method : nullptr;
             continue;
         }
-        if (ParameterCount(method) != 0)
+        if (ScriptingMethodGetParameterCount(method) != 0)
         {
             LogScriptError(core::string("Script error (") + className + "): " + slotName + "() can not take parameters.",
                            owner);
             continue;
         }
-        MonoClass* returnClass = ReturnClass(method);
+        MonoClass* returnClass = ScriptingMethodGetReturnClass(method);
         if (returnClass != nullptr && returnClass == handles.iEnumerator)
         {
             if (slot == kScriptSlotStart || slot == kScriptSlotMain)
@@ -462,7 +434,7 @@ void MonoScriptCache::Build(const Object* owner)
         ScriptingMethodPtr method = FindMethod(message.name);
         if (method == nullptr)
             continue;
-        const int count = ParameterCount(method);
+        const int count = ScriptingMethodGetParameterCount(method);
         core::string reason;
         bool accepted = false;
         if (count == 0)
@@ -489,7 +461,7 @@ void MonoScriptCache::Build(const Object* owner)
     {
         for (const auto& entry : m_MethodsByName)
         {
-            if (HasRPCAttribute(entry.second->method, handles.rpcAttribute))
+            if (MethodHasAttribute(entry.second->method, handles.rpcAttribute))
                 s_RPCRegistrationHook(entry.first);
         }
     }

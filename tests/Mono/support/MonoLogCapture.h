@@ -9,6 +9,20 @@
 
 namespace mono_test
 {
+// A printf-style message in full, however long.
+inline std::string FormatLogText(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return std::string();
+    std::string text(size_t(length), '\0');
+    vsnprintf(&text[0], text.size() + 1, format, args);
+    return text;
+}
+
 struct CapturedLogEntry
 {
     int logType;
@@ -62,25 +76,13 @@ private:
         static std::string s_Console;
         return s_Console;
     }
-    static std::string Format(const char* format, va_list args)
-    {
-        va_list copy;
-        va_copy(copy, args);
-        const int length = vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        if (length <= 0)
-            return std::string();
-        std::string text(size_t(length), '\0');
-        vsnprintf(&text[0], text.size() + 1, format, args);
-        return text;
-    }
     static void Listen(int logType, const char* format, va_list args)
     {
-        Entries().push_back({logType, Format(format, args)});
+        Entries().push_back({logType, FormatLogText(format, args)});
     }
     static int Print(int, const char* format, va_list args)
     {
-        Console() += Format(format, args);
+        Console() += FormatLogText(format, args);
         return 0;
     }
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/player/PlayerClasses.h"
+#include "tests/Mono/support/MonoLogCapture.h"
 
 // The runtime is never cleaned up in a test process (it cannot start again): what it still holds
 // at exit is not a leak of ours, nor are the native values of the script value classes, which
@@ -36,16 +36,7 @@ core::string& StartupConsole()
 
 int CaptureStartupConsole(int, const char* format, va_list args)
 {
-    va_list copy;
-    va_copy(copy, args);
-    const int length = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0)
-    {
-        std::string piece(size_t(length), '\0');
-        vsnprintf(&piece[0], piece.size() + 1, format, args);
-        StartupConsole() += piece.c_str();
-    }
+    StartupConsole() += FormatLogText(format, args).c_str();
     return 0;
 }
 
