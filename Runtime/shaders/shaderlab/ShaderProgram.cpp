@@ -1,11 +1,10 @@
 #include "Runtime/shaders/shaderlab/ShaderProgram.h"
 
-#include <cstring>
-
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/GpuProgram.h"
 #include "Runtime/gfx/GpuProgramParameters.h"
+#include "Runtime/shaders/shaderlab/PropertySheet.h"
 
 namespace ShaderLab
 {
@@ -290,7 +289,6 @@ uint32_t Program::ComputeChannels()
 
 void Program::AddTextureChannels(VertexChannelBindings& bindings, const PropertySheet* sheet) const
 {
-    const GpuProgramValueLookups& lookups = GetGpuProgramValueLookups();
     for (SubProgram* subProgram : m_SubPrograms)
     {
         const GpuProgramParameters* params = subProgram->GetParams(0);
@@ -299,12 +297,14 @@ void Program::AddTextureChannels(VertexChannelBindings& bindings, const Property
         const GpuProgramParameters::TextureParameterList& textures = params->GetTextureParams();
         for (size_t i = 0; i < textures.size(); ++i)
         {
-            TextureBinding binding;
-            std::memset(&binding, 0, sizeof(binding));
-            const void* location = nullptr;
-            // Dimension 5 matches a texture of any dimension: only its coordinate generation counts.
-            lookups.getTexture(sheet, textures[i].nameID, 5, int(i), -1, binding, location);
-            switch (binding.GetTexGenMode())
+            // The environment's own texgen mode, whether or not a texture is bound to it: a
+            // binding lookup would fall back to the default environment and lose the mode.
+            FastPropertyName name;
+            name.index = textures[i].nameID;
+            int dimension = -1;
+            int texGenMode = -1;
+            GetTextureInfoValue(sheet, name, dimension, texGenMode);
+            switch (texGenMode)
             {
             case 1:
             case 4:

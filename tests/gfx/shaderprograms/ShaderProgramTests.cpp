@@ -2,13 +2,13 @@
 // take-over of what the device reports when it creates a GPU program.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/gfx/GpuProgram.h"
 #include "Runtime/gfx/GpuProgramParameters.h"
 #include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "Runtime/shaders/shaderlab/ShaderProgram.h"
 #include "tests/gfx/TestGfxDevice.h"
@@ -369,41 +369,30 @@ TEST_F(ShaderProgramTest, SubProgramTakesOverParametersChannelsAndReadProperties
     EXPECT_EQ(0u, none.GetChannels().GetSourceMask());
 }
 
-namespace
+TEST_F(ShaderProgramTest, TextureParametersAddTheChannelsOfTheirEnvironmentsTexGen)
 {
-std::map<int, int> s_TexGenByName;
-
-int TexGenLookup(const ShaderLab::PropertySheet*, int nameID, int, int, int, TextureBinding& binding,
-                 const void*& location)
-{
-    location = nullptr;
-    std::map<int, int>::const_iterator it = s_TexGenByName.find(nameID);
-    if (it == s_TexGenByName.end())
-        return kPropertySourceDefault;
-    binding.flags = uint16_t(2 | (it->second << TextureBinding::kTexGenShift));
-    return kPropertySourceSheet;
-}
-} // namespace
-
-TEST_F(ShaderProgramTest, TextureParametersAddTheChannelsOfTheirCoordinateGeneration)
-{
-    const char* names[] = {"_Plain", "_Sphere", "_Object", "_Eye", "_CubeReflect", "_CubeNormal", "_Missing"};
-    const int modes[] = {0, 1, 2, 3, 4, 5, -1};
-    s_TexGenByName.clear();
-    for (int i = 0; i < 6; ++i)
-        s_TexGenByName[ShaderLab::FastPropertyName(names[i]).index] = modes[i];
-    GpuProgramValueLookups lookups = GetGpuProgramValueLookups();
-    lookups.getTexture = TexGenLookup;
-    SetGpuProgramValueLookups(&lookups);
+    // The drawing lookups over real sheets; no environment has a texture bound, so only the
+    // environments' own modes can tell the parameters apart.
+    ShaderLab::InitializePropertySheets();
+    ShaderLab::PropertySheet* sheet = new ShaderLab::PropertySheet();
+    const char* own[] = {"_Plain", "_Sphere", "_Object", "_Eye", "_CubeReflect"};
+    const int modes[] = {0, 1, 2, 3, 4};
+    for (int i = 0; i < 5; ++i)
+        sheet->GetOrCreateTexEnv(ShaderLab::FastPropertyName(own[i]))->texEnv->SetTexGenMode(modes[i]);
+    // A mode set only in the global sheet counts too.
+    ShaderLab::GetGlobalProperties()
+        ->GetOrCreateTexEnv(ShaderLab::FastPropertyName("_CubeNormal"))
+        ->texEnv->SetTexGenMode(5);
 
     Program program(1, 2);
     Add(program, "tex:_Plain,_Sphere,_Object,_Eye,_CubeReflect,_CubeNormal,_Missing", {});
     VertexChannelBindings bindings;
-    program.AddTextureChannels(bindings, nullptr);
-    SetGpuProgramValueLookups(nullptr);
+    program.AddTextureChannels(bindings, sheet);
+    sheet->Release();
+    ShaderLab::CleanupPropertySheets();
 
     // Parameter i without generation reads texture coordinates into set i; modes 1, 4 and 5 read
-    // the normal; mode 2 reads nothing of its own.
+    // the normal; mode 2 reads nothing of its own; a name found nowhere counts as no generation.
     EXPECT_EQ(kShaderChannelTexCoord0, bindings.GetSourceForTarget(kVertexCompTexCoord0 + 0));
     EXPECT_EQ(VertexChannelBindings::kNoSource, bindings.GetSourceForTarget(kVertexCompTexCoord0 + 1));
     EXPECT_EQ(VertexChannelBindings::kNoSource, bindings.GetSourceForTarget(kVertexCompTexCoord0 + 2));
