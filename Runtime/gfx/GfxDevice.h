@@ -116,7 +116,8 @@ public:
 
     virtual VBO* CreateVBO() = 0;
     virtual void DeleteVBO(VBO* vbo) = 0;
-    virtual DynamicVBO& GetDynamicVBO() = 0;
+    // The device's one dynamic vertex buffer; null while a device has none, so every caller checks.
+    virtual DynamicVBO* GetDynamicVBO() = 0;
 
     // CPU skinning through the job scheduler.
     virtual void BeginSkinning(int expectedCount);

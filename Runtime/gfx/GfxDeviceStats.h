@@ -21,8 +21,9 @@ public:
         int32_t batchedDrawCalls;
         int32_t batchedPrimitives;
         int32_t batchedVertices;
-        uint64_t drawTicks;     // machine-clock ticks spent inside GL draw calls
-        uint64_t batchingTicks; // ticks from a batch's start to the end of its draw
+        int32_t renderTargetChanges; // SetRenderTargets calls that changed the targets
+        uint64_t drawTicks;          // machine-clock ticks spent inside GL draw calls
+        uint64_t batchingTicks;      // ticks from a batch's start to the end of its draw
         // Render-loop counters: 8 bytes of their own, three counts (the first grows by the
         // entries a render loop sorts for drawing) and the ticks spent in camera clears.
         uint64_t renderLoopReserved;

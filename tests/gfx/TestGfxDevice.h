@@ -147,11 +147,7 @@ public:
     void DisableFog() override {}
     VBO* CreateVBO() override { return nullptr; }
     void DeleteVBO(VBO*) override {}
-    DynamicVBO& GetDynamicVBO() override
-    {
-        static unsigned char s_Unused[16];
-        return *reinterpret_cast<DynamicVBO*>(s_Unused);
-    }
+    DynamicVBO* GetDynamicVBO() override { return nullptr; }
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
     void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
     void SkinOnGPU(GPUSkinningInfo*, bool) override {}

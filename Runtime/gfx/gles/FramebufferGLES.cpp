@@ -7,8 +7,6 @@
 
 namespace
 {
-int gRenderTargetChanges = 0;
-
 bool UsesGLES20Targets(int apiLevel)
 {
     return apiLevel == 1 || apiLevel == 2;
@@ -46,16 +44,6 @@ void SetBackBufferTargets(int apiLevel, RenderSurfaceBase* color, RenderSurfaceB
     }
     if (GfxDeviceGLES30* device = GetCurrentDeviceGLES30())
         SetBackBufferTargetsGLES30(*device, color, depth);
-}
-
-int GetRenderTargetChangeCountGLES()
-{
-    return gRenderTargetChanges;
-}
-
-void CountRenderTargetChangeGLES()
-{
-    ++gRenderTargetChanges;
 }
 
 const char* GetFramebufferStatusName(GLenum status)

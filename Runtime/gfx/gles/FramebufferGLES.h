@@ -13,11 +13,6 @@ void RegisterFramebuffer(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBa
 // Makes the pair the back buffer.
 void SetBackBufferTargets(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
-// Render-target changes since the process started: one for every SetRenderTargets that changed
-// the target set.
-int GetRenderTargetChangeCountGLES();
-void CountRenderTargetChangeGLES();
-
 // The status name of glCheckFramebufferStatus: "COMPLETE", "INCOMPLETE_ATTACHMENT",
 // "INCOMPLETE_MISSING_ATTACHMENT", "INCOMPLETE_DIMENSIONS", "UNSUPPORTED" or "unknown error".
 const char* GetFramebufferStatusName(GLenum status);

@@ -399,7 +399,7 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorSurf
     const RenderTargetSetupGLES20 setup = MakeSetup(count, colorSurfaces, depthSurface, mipLevel, face);
     if (setup == gTargets.current)
         return;
-    CountRenderTargetChangeGLES();
+    m_Stats.counters.renderTargetChanges += 1;
     CaptureDefaultFramebuffer();
 
     // Store hints of the target being left.

@@ -407,7 +407,7 @@ void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colorSurf
         {
             BindBackBufferGLES30();
             m_CurrentFramebuffer = nullptr;
-            CountRenderTargetChangeGLES();
+            TargetsChanged();
         }
         return;
     }
@@ -418,7 +418,14 @@ void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colorSurf
         return;
     BindFramebufferGLES30(*framebuffer);
     m_CurrentFramebuffer = framebuffer;
-    CountRenderTargetChangeGLES();
+    TargetsChanged();
+}
+
+void GfxDeviceGLES30::TargetsChanged()
+{
+    m_Stats.counters.renderTargetChanges += 1;
+    // Whether the targets take colour decides the blend state's colour mask.
+    m_State.blendState = nullptr;
 }
 
 void GfxDeviceGLES30::DiscardContents(RenderSurfaceHandle& handle)

@@ -112,7 +112,7 @@ public:
 
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
-    DynamicVBO& GetDynamicVBO() override;
+    DynamicVBO* GetDynamicVBO() override;
 
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
@@ -182,7 +182,4 @@ protected:
     GLuint m_AuxFramebuffers[2];
     RenderStateCachesGLES m_StateCaches;
     TransformStateGLES m_Transforms;
-    // ES 3.0: the render-target change count when the blend state was last applied; its colour
-    // mask depends on whether the target takes colour.
-    int m_BlendStateTargetChanges = -1;
 };

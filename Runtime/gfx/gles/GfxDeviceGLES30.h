@@ -69,6 +69,8 @@ public:
     ConstantBufferCacheGLES30& GetConstantBufferCache() { return m_DataBuffers.constantBuffers; }
 
 private:
+    // Counts a change of targets in the frame statistics and forgets the blend state.
+    void TargetsChanged();
     // End-of-frame step of the data-buffer pool; defined with the pool.
     void EndFrameDataBuffersGLES30();
     // Release of the pooled data buffers after a context change; defined with the pool.

@@ -2,7 +2,6 @@
 // does nothing or gives the neutral answer (no state object, no program, no buffer), so that the
 // devices can be created, cleared and presented meanwhile. Code that builds one of them deletes
 // its definition here and defines it in its own file.
-#include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 
@@ -15,12 +14,9 @@ VBO* GfxDeviceGLES::CreateVBO()
     return nullptr;
 }
 void GfxDeviceGLES::DeleteVBO(VBO*) {}
-DynamicVBO& GfxDeviceGLES::GetDynamicVBO()
+DynamicVBO* GfxDeviceGLES::GetDynamicVBO()
 {
-    // No caller exists before the dynamic vertex buffer does; a call now is a build mistake.
-    LogMessage("GetDynamicVBO called before the dynamic vertex buffer exists", 0, __FILE__, __LINE__, 1);
-    alignas(16) static unsigned char placeholder[256];
-    return *reinterpret_cast<DynamicVBO*>(placeholder);
+    return nullptr;
 }
 void GfxDeviceGLES::ForgetVertexBufferNames(bool) {}
 void GfxDeviceGLES::ReleaseDynamicVertexBuffer() {}
@@ -53,4 +49,3 @@ void GfxDeviceGLES::UploadTexture2D(int, int, const uint8_t*, int, int, int, int
 void GfxDeviceGLES::UploadTextureSubData2D(int, const uint8_t*, int, int, int, int, int, int, int, int) {}
 void GfxDeviceGLES::UploadTextureCube(int, const uint8_t*, int, int, int, int, uint32_t, int) {}
 void GfxDeviceGLES::UploadTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) {}
-void GfxDeviceGLES::DeleteTexture(int) {}

@@ -752,6 +752,18 @@ void GlslGpuProgramGLES::SetUniformVector(GlslUniformCache& cache, int location,
     SetUniformN(count, cache, isInt, location, padded);
 }
 
+void GlslGpuProgramGLES::SetUniformMatrix4(int location, const float values[16])
+{
+    GetGLDispatch().UniformMatrix4fv(location, 1, GL_FALSE, values);
+}
+
+void GlslGpuProgramGLES::SetProgramTexture(int unit, int textureID, int dimension, int sampler)
+{
+    if (GfxDevice* device = GetGfxDeviceUnchecked())
+        device->SetTexture(kShaderFragment, unit, sampler, textureID, dimension,
+                           std::numeric_limits<float>::infinity());
+}
+
 void GlslGpuProgramGLES::UploadParameters(GlslUniformCache& cache, const GpuProgramParameters& params,
                                           const uint8_t*& buffer)
 {

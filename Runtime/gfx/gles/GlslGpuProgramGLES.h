@@ -85,6 +85,11 @@ public:
     // For the device's per-renderer values: count 1 to 4 (others do nothing).
     static void SetUniformVector(GlslUniformCache& cache, int location, bool isInt, const float* values,
                                  int count);
+    // For the device's per-renderer matrices: not transposed, not cached.
+    static void SetUniformMatrix4(int location, const float values[16]);
+    // For the device's per-renderer textures: binds through the device on the fragment stage,
+    // keeping the texture's own mip bias.
+    static void SetProgramTexture(int unit, int textureID, int dimension, int sampler);
 
     // Compiles one shader object; on failure reports it (with the source) and returns false.
     static bool CompileGLSLShader(GLuint shader, const core::string& text, GLSLErrorKind kind);

@@ -167,13 +167,6 @@ int GfxDeviceGLES::GetBlendColorMaskGLES(int mask, bool identity) const
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
-    // ES 2.0 forgets the blend state when the targets change; ES 3.0 binds at once, so the same
-    // check is made here.
-    if (GetAPILevelGLES() >= 3 && m_BlendStateTargetChanges != GetRenderTargetChangeCountGLES())
-    {
-        m_BlendStateTargetChanges = GetRenderTargetChangeCountGLES();
-        m_State.blendState = nullptr;
-    }
     if (state == m_State.blendState && alphaRef == m_State.alphaTestRef)
         return;
     m_State.blendState = state;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/memory/ExternalAllocations.h"
 #include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/gfx/gles/FramebufferGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
@@ -63,6 +64,31 @@ GLenum GetGLTextureTarget(int apiLevel, int dimension)
 GLuint GetOrCreateGLTexture(int textureID)
 {
     return GetOrCreateSurfaceGLTexture(textureID);
+}
+
+void GfxDeviceGLES::DeleteTexture(int textureID)
+{
+    TextureIdMap& map = TextureIdMap::GetGlobal();
+    const GLuint name = map.QueryNativeTexture(textureID);
+    if (name == 0)
+        return;
+    // Full uploads account for a texture under its id.
+    UnregisterExternalAllocation(reinterpret_cast<const void*>(static_cast<uintptr_t>(textureID)));
+    GLDispatch& gl = GetGLDispatch();
+    gl.DeleteTextures(1, &name);
+    if (GetAPILevelGLES() >= 3 && gGraphicsCaps.isEmulator)
+    {
+        // The emulator's driver wants one fresh name taken after each delete.
+        GLuint spare = 0;
+        gl.GenTextures(1, &spare);
+    }
+    // GL hands the name out again: a unit that still records it would skip the next bind.
+    for (TextureUnitStateGLES& unit : m_State.textures)
+    {
+        if (unit.glName == name)
+            unit.glName = 0xFFFFFFFFu;
+    }
+    map.Erase(textureID);
 }
 
 void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)

@@ -413,6 +413,14 @@ TEST_P(GLESDeviceTest, ConstantAnswersOfTheGLESDevices)
     EXPECT_EQ(1, recorder.Count("glFinish"));
 }
 
+TEST_P(GLESDeviceTest, BuffersThatDoNotExistYetAreNullNotStandIns)
+{
+    // Callers check for null; a stand-in object would be undefined to use.
+    EXPECT_EQ(nullptr, m_Device->GetDynamicVBO());
+    EXPECT_EQ(nullptr, m_Device->CreateVBO());
+    EXPECT_EQ(nullptr, m_Device->CreateGPUSkinningInfo());
+}
+
 TEST_P(GLESDeviceTest, ReloadAfterAContextChangeForgetsStateAndAuxiliaryFramebuffers)
 {
     CommitPendingTargets();

@@ -8,6 +8,7 @@
 #include "Host/gl/GLRecording.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/gfx/gles/DeviceStateGLES.h"
+#include "Runtime/gfx/gles/TextureUnitsGLES.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
 #include "tests/gfx/programs/ProgramTestFixture.h"
 
@@ -263,6 +264,48 @@ TEST_P(GlslGpuProgramTest, UniformCacheSkipsRepeatsAndTruncatesInts)
     GLint sent = 0;
     GetGLDispatch().GetUniformiv(program->GetGLProgram(0), steps, &sent);
     EXPECT_EQ(-1, sent);
+}
+
+TEST_P(GlslGpuProgramTest, MatricesOfPropertyBlocksGoStraightToGLUntransposed)
+{
+    const std::string body =
+        Body("uniform highp mat4 _Transform;\n", "  gl_Position = _Transform * gl_Position;\n", "", "");
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GlslGpuProgramGLES> program(Create(body, output));
+    ASSERT_NE(nullptr, program);
+    const int location = Find(*output.params, "_Transform")->index;
+    GlslGpuProgramGLES::SetProgram(GetCurrentDeviceStateGLES(), program->GetGLProgram(0));
+
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i) * 0.5f;
+    GLCallRecorder recorder;
+    GlslGpuProgramGLES::SetUniformMatrix4(location, matrix);
+    GlslGpuProgramGLES::SetUniformMatrix4(location, matrix);
+    EXPECT_EQ(2, recorder.Count("glUniformMatrix4fv")); // no cache in between
+    float sent[16] = {};
+    GetGLDispatch().GetUniformfv(program->GetGLProgram(0), location, sent);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(matrix[i], sent[i]) << i;
+}
+
+TEST_P(GlslGpuProgramTest, ProgramTexturesBindThroughTheDeviceKeepingTheMipBias)
+{
+    const int id = m_Device->AllocateTextureId();
+    const GLuint name = GetOrCreateGLTexture(id);
+    TextureUnitStateGLES& unit = m_Device->GetDeviceState().textures[3];
+    unit.mipBias = 0.5f;
+
+    GLCallRecorder recorder;
+    GlslGpuProgramGLES::SetProgramTexture(3, id, kTexDim2D, 7);
+    EXPECT_EQ(1, recorder.Count("glBindTexture"));
+    EXPECT_EQ(name, unit.glName);
+    EXPECT_EQ(kTexDim2D, unit.dimension);
+    EXPECT_EQ(0.5f, unit.mipBias);
+    GLint active = 0;
+    GetGLDispatch().GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(GLint(GL_TEXTURE3), active);
+    m_Device->DeleteTexture(id);
 }
 
 TEST_P(GlslGpuProgramTest, ApplyProgramUploadsPackedValuesAndBindsOnce)

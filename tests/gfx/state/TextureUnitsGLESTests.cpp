@@ -223,6 +223,33 @@ TEST_P(TextureUnitsTest, GLTexturesAreMadeOnceAndNamedByTheMap)
     EXPECT_FALSE(TextureIdMap::GetGlobal().Erase(empty));
 }
 
+TEST_P(TextureUnitsTest, DeletingATextureFreesItsNameEntryAndUnitRecords)
+{
+    const int id = NewTexture();
+    const GLuint name = NameOf(id);
+    ASSERT_NE(0u, name);
+    m_Device->SetTexture(kShaderFragment, 2, 2, id, kTexDim2D, kKeepBias);
+    ASSERT_EQ(name, State().textures[2].glName);
+
+    m_Device->DeleteTexture(id);
+    GLDispatch& gl = GetGLDispatch();
+    EXPECT_FALSE(gl.IsTexture(name));
+    EXPECT_EQ(nullptr, TextureIdMap::GetGlobal().Find(id));
+    EXPECT_NE(name, State().textures[2].glName);
+
+    // GL may hand the freed name to the next texture: binding that one on the unit must reach GL.
+    const int next = NewTexture();
+    GLCallRecorder recorder;
+    m_Device->SetTexture(kShaderFragment, 2, 2, next, kTexDim2D, kKeepBias);
+    EXPECT_EQ(1, recorder.Count("glBindTexture"));
+
+    // An id without a GL name (never made, or already deleted) costs nothing.
+    GLCallRecorder none;
+    m_Device->DeleteTexture(id);
+    m_Device->DeleteTexture(m_Device->AllocateTextureId());
+    EXPECT_EQ(0, none.Total());
+}
+
 TEST_P(TextureUnitsTest, TextureTransformFlagsAndTexGenMasks)
 {
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2};

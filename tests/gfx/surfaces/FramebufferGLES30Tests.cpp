@@ -266,11 +266,11 @@ TEST_P(FramebufferGLES30Test, BackBufferHasNoActiveSurfaces)
     EXPECT_TRUE(m_Device->GetBackBufferColorSurface()->backBuffer);
     EXPECT_TRUE(m_Device->GetBackBufferDepthSurface()->backBuffer);
     // Setting the back buffer while it is bound binds and counts nothing.
-    const int changes = GetRenderTargetChangeCountGLES();
+    const int changes = m_Device->GetFrameStats().counters.renderTargetChanges;
     GLCallRecorder recorder;
     SetBackBuffer();
     EXPECT_EQ(0, recorder.Total());
-    EXPECT_EQ(changes, GetRenderTargetChangeCountGLES());
+    EXPECT_EQ(changes, m_Device->GetFrameStats().counters.renderTargetChanges);
 }
 
 TEST_P(FramebufferGLES30Test, DestroyingTheBoundSurfaceRebindsTheBackBufferFirst)

@@ -2,6 +2,7 @@
 // between them and the back buffer, the cost of setting the same targets again, destruction.
 #include <gtest/gtest.h>
 
+#include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/gfx/gles/FramebufferGLES.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
@@ -105,7 +106,7 @@ TEST_P(RenderTargetTest, SettingTheSameTargetsAgainCostsNothing)
     CreateTarget(m_Device->AllocateTextureId(), kTexDim2D, color, depth);
     SetTarget(color, depth);
     ClearTo(kRed);
-    const int changes = GetRenderTargetChangeCountGLES();
+    const int changes = m_Device->GetFrameStats().counters.renderTargetChanges;
     {
         GLCallRecorder recorder;
         SetTarget(color, depth);
@@ -113,10 +114,41 @@ TEST_P(RenderTargetTest, SettingTheSameTargetsAgainCostsNothing)
             static_cast<GfxDeviceGLES20*>(m_Device)->CommitRenderTargetsGLES20();
         EXPECT_EQ(0, recorder.Total());
     }
-    EXPECT_EQ(changes, GetRenderTargetChangeCountGLES());
+    EXPECT_EQ(changes, m_Device->GetFrameStats().counters.renderTargetChanges);
 
     SetBackBuffer();
-    EXPECT_EQ(changes + 1, GetRenderTargetChangeCountGLES());
+    EXPECT_EQ(changes + 1, m_Device->GetFrameStats().counters.renderTargetChanges);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_P(RenderTargetTest, TargetChangesAreCountedInTheFrameStatistics)
+{
+    RenderSurfaceHandle color = nullptr, depth = nullptr;
+    CreateTarget(m_Device->AllocateTextureId(), kTexDim2D, color, depth);
+    m_Device->ResetFrameStats();
+    SetTarget(color, depth);
+    SetBackBuffer();
+    EXPECT_EQ(2, m_Device->GetFrameStats().counters.renderTargetChanges);
+
+    // A frame's counters start over, and saving and restoring them keeps the count.
+    m_Device->SaveStats();
+    m_Device->ResetFrameStats();
+    EXPECT_EQ(0, m_Device->GetFrameStats().counters.renderTargetChanges);
+    m_Device->RestoreStats();
+    EXPECT_EQ(2, m_Device->GetFrameStats().counters.renderTargetChanges);
+
+    // Counting starts again from zero, and the blend state is still forgotten on each change.
+    m_Device->ResetFrameStats();
+    GfxBlendState opaque = {};
+    opaque.srcBlend = 1; // one, zero: no blending
+    opaque.renderTargetWriteMask = 15;
+    const DeviceBlendState* blend = m_Device->CreateBlendState(opaque);
+    m_Device->SetBlendState(blend, 0.0f);
+    SetTarget(color, depth);
+    EXPECT_EQ(1, m_Device->GetFrameStats().counters.renderTargetChanges);
+    EXPECT_EQ(nullptr, m_Device->GetDeviceState().blendState);
+    SetBackBuffer();
     m_Device->DestroyRenderSurface(color);
     m_Device->DestroyRenderSurface(depth);
 }
@@ -183,6 +215,22 @@ TEST_P(RenderTargetTest, DestroyingNothingDoesNothing)
     m_Device->DestroyRenderSurface(none);
     m_Device->DiscardContents(none);
     EXPECT_EQ(0, recorder.Total());
+}
+
+TEST_P(RenderTargetTest, DestroyingATextureSurfaceDeletesItsGLTextureAndIdEntry)
+{
+    RenderSurfaceHandle color = nullptr, depth = nullptr;
+    const int id = m_Device->AllocateTextureId();
+    CreateTarget(id, kTexDim2D, color, depth);
+    ASSERT_NE(nullptr, color);
+    const GLuint name = TextureIdMap::GetGlobal().QueryNativeTexture(id);
+    ASSERT_NE(0u, name);
+    ASSERT_TRUE(GetGLDispatch().IsTexture(name));
+
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    EXPECT_FALSE(GetGLDispatch().IsTexture(name));
+    EXPECT_EQ(nullptr, TextureIdMap::GetGlobal().Find(id));
 }
 
 TEST_P(RenderTargetTest, RenderTextureSizeFollowsTheRenderbufferLimit)
