@@ -271,14 +271,22 @@ TEST(GraphicsHelperMainThread, DeviceThatIsNotThreadableSetsItsOwnShaders)
     EXPECT_EQ("SetShadersMainThread", device.calls[0]);
 }
 
-TEST(GraphicsHelperWithoutDevice, CallsAreIgnored)
+TEST(GraphicsHelperWithoutDevice, CallsReachNoDevice)
 {
-    SetGfxDevice(nullptr);
-    float color[4] = {};
-    GraphicsHelper::Clear(kGfxClearAll, color, 1.0f, 0);
-    GraphicsHelper::SetColor(LiteralColor(1, 1, 1, 1), nullptr);
-    ShaderLab::SubProgram* programs[kShaderTypeCount] = {};
-    GraphicsHelper::SetShaders(programs, nullptr);
-    SUCCEED();
+    // A device that was current once must not be reached after it is gone.
+    TestGfxDevice formerDevice;
+    {
+        ScopedGfxDevice scope(formerDevice);
+        SetGfxDevice(nullptr);
+        ASSERT_FALSE(GfxDeviceExists());
+        float color[4] = {};
+        GraphicsHelper::Clear(kGfxClearAll, color, 1.0f, 0);
+        GraphicsHelper::SetColor(LiteralColor(1, 1, 1, 1), nullptr);
+        GraphicsHelper::SetBlendState(nullptr, Literal(0.5f), nullptr);
+        GraphicsHelper::SetFog(1, Literal(0), Literal(1), Literal(0), LiteralColor(0, 0, 0, 1), nullptr);
+        ShaderLab::SubProgram* programs[kShaderTypeCount] = {};
+        GraphicsHelper::SetShaders(programs, nullptr);
+    }
+    EXPECT_TRUE(formerDevice.calls.empty());
 }
 } // namespace
