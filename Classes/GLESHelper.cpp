@@ -15,6 +15,7 @@
 #include "Runtime/gfx/gles/FramebufferGLES30.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES30.h"
+#include "Runtime/player/PlayerSettings.h"
 
 // The entry points' screenshot capture and lower-resolution blit.
 extern "C" {
@@ -170,14 +171,33 @@ GLESContext* MakeEAGLContext(GLESContext* shareWith)
         return GLESContext::Create(shareWith->GetAPILevel(), shareWith);
     // The host's "--gles 2" keeps the context at level 2.
     const bool hostAllows3 = GetHostOptions().glesLevel >= 3;
+    const bool contentAllows3 = IsGLESAPIWanted(3);
     int level = ios70OrNewer ? 3 : 2;
     GLESContext* context = nullptr;
     while (!context && level >= 2)
     {
-        const bool allowed = level == 2 || (level == 3 && hostAllows3 && IsGLESAPIWanted(3));
+        const bool allowed = level == 2 || (level == 3 && hostAllows3 && contentAllows3);
         if (allowed)
             context = GLESContext::Create(level, nullptr);
         --level;
+    }
+
+    // Say why a level-2 device is coming, so that "--gles 3" never silently gives ES 2.0.
+    if (context && context->GetAPILevel() == 2)
+    {
+        if (!hostAllows3)
+            ConsolePrintf("OpenGL ES 2.0 chosen by the --gles 2 option\n");
+        else if (!ios70OrNewer)
+            ConsolePrintf("OpenGL ES 2.0 chosen: the system version is below 7.0\n");
+        else if (!contentAllows3)
+        {
+            const PlayerSettings* settings = GetPlayerSettingsOrNull();
+            ConsolePrintf("OpenGL ES 2.0 chosen against --gles 3: the content's graphics setting "
+                          "(targetGlesGraphics %d) selects OpenGL ES 2.0\n",
+                          settings != nullptr ? int(settings->targetGlesGraphics) : -1);
+        }
+        else
+            ConsolePrintf("OpenGL ES 3.0 context could not be made; falling back to OpenGL ES 2.0\n");
     }
     return context;
 }

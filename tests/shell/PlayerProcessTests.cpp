@@ -204,6 +204,59 @@ TEST_F(PlayerProcessTest, TheScreenshotFollowsTheScreenSettingWithEitherGlesOpti
     }
 }
 
+const char* const kES3DeviceLine = "Creating OpenGL ES 3.0 graphics device\n";
+const char* const kES2DeviceLine = "Creating OpenGLES2.0 graphics device\n";
+
+TEST_F(PlayerProcessTest, TheDefaultAndGles3MakeTheES3DeviceAndGles2TheES2Device)
+{
+    const std::vector<std::string> es3Runs[] = {{}, {"--gles", "3"}};
+    for (const std::vector<std::string>& args : es3Runs)
+    {
+        std::vector<std::string> all = {"--frames", "3"};
+        all.insert(all.end(), args.begin(), args.end());
+        const PlayerRun run = Run(all);
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(kES3DeviceLine)) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find(kES2DeviceLine)) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("OpenGL ES 2.0 chosen")) << run.output;
+    }
+
+    const PlayerRun run = Run({"--frames", "3", "--gles", "2"});
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(kES2DeviceLine)) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("OpenGL ES 2.0 chosen by the --gles 2 option\n"))
+        << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(kES3DeviceLine)) << run.output;
+}
+
+TEST_F(PlayerProcessTest, ContentThatSelectsES2WinsOverGles3AndTheLogSaysSo)
+{
+    // The built bundle with its mainData rebuilt from content whose graphics setting is 1.
+    const std::string bundle = m_Temp + "/bundle";
+    const std::string content = m_Temp + "/content";
+    const std::string player = VELTO_PLAYER_PATH;
+    const std::string appFolder = player.substr(0, player.rfind('/'));
+    ASSERT_EQ(0, system(("cp -r '" + appFolder + "' '" + bundle + "' && cp -r '" VELTO_CONTENT_DIR "' '" +
+                         content + "'")
+                            .c_str()));
+    const std::string settings = content + "/mainData.records";
+    ASSERT_EQ(0, system(("sed -i 's/targetGlesGraphics = -1/targetGlesGraphics = 1/' '" + settings +
+                         "' && grep -q 'targetGlesGraphics = 1' '" + settings + "'")
+                            .c_str()));
+    ASSERT_EQ(
+        0,
+        system(
+            ("'" VELTO_CONTENTBUILDER_PATH "' '" + content + "' '" + bundle + "/Data' >/dev/null").c_str()));
+
+    const PlayerRun run = Run({"--frames", "3", "--gles", "3"}, bundle + "/Player");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(kES2DeviceLine)) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("OpenGL ES 2.0 chosen against --gles 3: the content's graphics setting "
+                              "(targetGlesGraphics 1) selects OpenGL ES 2.0\n"))
+        << run.output;
+}
+
 TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
 {
     // A bundle of its own: the executable beside an empty Data folder.
