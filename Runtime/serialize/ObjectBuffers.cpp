@@ -6,7 +6,7 @@
 #include "Runtime/serialize/BinaryWriteTransfer.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 
 void WriteObjectToBuffer(Object& object, DynamicArray<uint8_t>& buffer, uint32_t options)
 {

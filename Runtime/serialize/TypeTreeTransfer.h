@@ -8,8 +8,6 @@
 #include "Runtime/serialize/TransferBase.h"
 #include "Runtime/serialize/TypeTree.h"
 
-class Object;
-
 class TypeTreeTransfer : public TransferBase
 {
 public:
@@ -85,6 +83,3 @@ private:
     int32_t m_NodeCounter;
     bool m_TypelessDataPending;
 };
-
-// Resets `tree` and fills it with the layout of `object` through its type-tree entry point.
-void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t options = 0);

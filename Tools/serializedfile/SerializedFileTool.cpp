@@ -29,7 +29,7 @@
 #include "Runtime/serialize/PersistentReferenceResolver.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "Tools/contentbuilder/ToolScripting.h"
 #include "Tools/serializedfile/RecordPrinter.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 #include "tests/serialize/TransferTestUtility.h"

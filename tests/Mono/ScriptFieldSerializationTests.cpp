@@ -24,7 +24,7 @@
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/serialize/ReferenceRemapTransfer.h"
 #include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 #include "tests/core/log/LogListenerCapture.h"
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/serialize/ObjectBuffers.h"
 #include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/GameObjectTestSupport.h"
 
 using namespace objects_test;

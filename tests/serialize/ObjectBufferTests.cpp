@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/objects/Object.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "Runtime/serialize/ObjectBuffers.h"
 #include "Runtime/serialize/SerializeMacros.h"
 #include "tests/serialize/TransferTestUtility.h"

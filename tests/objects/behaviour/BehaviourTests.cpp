@@ -4,7 +4,7 @@
 
 #include "Runtime/serialize/ObjectBuffers.h"
 #include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/behaviour/BehaviourTestSupport.h"
 
 using namespace behaviour_test;

@@ -12,7 +12,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/serialize/ObjectBuffers.h"
 #include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/ObjectTestSupport.h"
 
 // A little-endian record as the binary write lays it out.

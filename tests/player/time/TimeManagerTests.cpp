@@ -11,7 +11,7 @@
 #include "Runtime/serialize/ObjectBuffers.h"
 #include "Runtime/serialize/ReferenceRemapTransfer.h"
 #include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/objects/ObjectTestSupport.h"
 

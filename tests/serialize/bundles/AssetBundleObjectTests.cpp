@@ -15,7 +15,7 @@
 #include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/serialize/bundles/AssetBundleTestSupport.h"
 #include "tests/serialize/clone/ConsoleCapture.h"
 
