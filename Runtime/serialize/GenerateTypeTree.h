@@ -2,7 +2,7 @@
 // The layout of an object as its type-tree entry point declares it.
 #include <cstdint>
 
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 
 class Object;
 

@@ -13,7 +13,7 @@
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/core/transfer/TypeTree.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/core/math/Rotation.h"
 #include "Runtime/serialize/ObjectBuffers.h"
-#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/core/transfer/TypeTree.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/GameObjectTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/Serialization/ScriptArrays.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/serialize/PPtrTransfer.h"
 
 namespace

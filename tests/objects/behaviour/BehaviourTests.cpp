@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/serialize/ObjectBuffers.h"
-#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/core/transfer/TypeTree.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/behaviour/BehaviourTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/serialize/ObjectBuffers.h"
-#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/core/transfer/TypeTree.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/ObjectTestSupport.h"
 

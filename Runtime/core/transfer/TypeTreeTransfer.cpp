@@ -1,4 +1,4 @@
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 
 TypeTreeTransfer::TypeTreeTransfer(TypeTreeNode& root, uint32_t options, const void* object,
                                    size_t objectSize)

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/serialize/SerializeTraits.h"
-#include "Runtime/serialize/TransferBase.h"
-#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/core/transfer/SerializeTraits.h"
+#include "Runtime/core/transfer/TransferBase.h"
+#include "Runtime/core/transfer/TypeTree.h"
 
 class TypeTreeTransfer : public TransferBase
 {
