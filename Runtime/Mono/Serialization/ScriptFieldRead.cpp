@@ -12,7 +12,7 @@
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
-#include "Runtime/serialize/PPtrTransfer.h"
+#include "Runtime/objects/PPtrTransfer.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "tests/serialize/file/SerializedFileTestSupport.h"
 
 namespace pm_test

@@ -4,7 +4,7 @@
 // type-tree entry wraps it in the root node "Base" typed with the class name.
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
-#include "Runtime/serialize/PPtrTransfer.h"
+#include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 #include "Runtime/core/transfer/TypeTreeTransfer.h"
 
