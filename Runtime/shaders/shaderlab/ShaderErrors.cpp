@@ -1,5 +1,7 @@
 #include "Runtime/shaders/shaderlab/ShaderErrors.h"
 
+core::string CurrentShaderName;
+
 bool ShaderError::operator<(const ShaderError& other) const
 {
     if (warning != other.warning)

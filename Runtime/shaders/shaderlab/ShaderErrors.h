@@ -47,3 +47,7 @@ public:
 private:
     ErrorSet m_Errors;
 };
+
+// Name of the shader being parsed, for the messages of the parse and of program compilation; keeps
+// the last parsed name until the next parse begins.
+extern core::string CurrentShaderName;

@@ -13,7 +13,6 @@
 ShaderLab::ParserShader* g_ParsedShader = nullptr;
 ShaderErrors* g_ShaderParseErrors = nullptr;
 int g_ShaderTargetRenderer = 0;
-core::string CurrentShaderName;
 
 namespace
 {
