@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/core/memory/MemoryManager.h"
-#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/gfx/ParseTreeMemory.h"
 
 namespace ShaderLab
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/core/registries/StartupCleanup.h"
 #include "Runtime/shaders/shaderlab/FastPropertyName.h"
-#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/gfx/ParseTreeMemory.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Runtime/core/strings/String.h"
-#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/gfx/ParseTreeMemory.h"
 
 struct ShaderError
 {
