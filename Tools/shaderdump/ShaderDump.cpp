@@ -14,7 +14,7 @@
 #include "Runtime/shaders/shaderlab/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
 

@@ -33,7 +33,7 @@ typedef ShaderLab::ParserVector<ShaderLab::ParserTexEnv> GrammarTexEnvList;
 #include "Runtime/shaders/shaderlab/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/ParseTreeStateStack.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
 #include "Runtime/shaders/shaderlab/ShaderScanner.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/core/memory/StackAllocator.h"
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 #include "Runtime/shaders/shaderlab/ParseTreeStateStack.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderScanner.h"
 
 ShaderLab::ParserShader* g_ParsedShader = nullptr;

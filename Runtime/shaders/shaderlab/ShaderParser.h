@@ -3,7 +3,7 @@
 // parse tree. The parser's variables below are process-wide and unlocked, so one parse runs at
 // a time, on the main thread; between parses they are empty.
 #include "Runtime/core/strings/String.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 
 class ShaderErrors;
 namespace ShaderLab

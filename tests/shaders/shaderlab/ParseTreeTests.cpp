@@ -9,7 +9,7 @@
 #include "Runtime/shaders/shaderlab/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/ParseTreeStateStack.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 
 using namespace ShaderLab;
 
