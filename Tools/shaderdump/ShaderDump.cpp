@@ -11,7 +11,7 @@
 
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
 #include "Runtime/gfx/ShaderErrors.h"

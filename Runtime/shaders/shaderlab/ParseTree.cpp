@@ -1,6 +1,6 @@
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/gfx/ShaderErrors.h"
 
 namespace ShaderLab

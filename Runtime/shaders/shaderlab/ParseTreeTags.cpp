@@ -3,7 +3,7 @@
 #include <map>
 
 #include "Runtime/core/registries/StartupCleanup.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/gfx/ParseTreeMemory.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 

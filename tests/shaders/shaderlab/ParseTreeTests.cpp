@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Runtime/core/memory/MemoryManager.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/ParseTreeStateStack.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
 #include "Runtime/gfx/ShaderErrors.h"

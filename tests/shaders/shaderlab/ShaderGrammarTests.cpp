@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
 #include "Runtime/gfx/ShaderErrors.h"
