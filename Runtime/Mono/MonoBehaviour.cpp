@@ -18,7 +18,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/serialize/PreloadManager.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 MonoScript::MonoScript(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_ExecutionOrder(0), m_PropertiesHash(0), m_ScriptCache(nullptr),

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/objects/GameManager.h"
-#include "Runtime/serialize/LabelAllocator.h"
+#include "Runtime/core/memory/LabelAllocator.h"
 
 class ScriptingManager : public GlobalGameManager
 {

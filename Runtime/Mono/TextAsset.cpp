@@ -4,7 +4,7 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 TextAsset::TextAsset(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
 

@@ -7,7 +7,7 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/gfx/TexEnv.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 
 using ShaderLab::kShaderInstanceMatCount;
 using ShaderLab::kShaderMatCount;

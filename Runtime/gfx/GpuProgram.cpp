@@ -6,7 +6,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/gfx/GfxDevice.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 
 namespace
 {

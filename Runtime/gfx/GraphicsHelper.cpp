@@ -5,7 +5,7 @@
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/gfx/GpuProgram.h"
 #include "Runtime/gfx/GpuProgramParameters.h"
-#include "Runtime/shaders/shaderlab/ShaderProgram.h"
+#include "Runtime/gfx/SubProgram.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace Velto
 {

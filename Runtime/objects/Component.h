@@ -6,7 +6,7 @@
 #include "Runtime/objects/DirectObjectRef.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 namespace Velto
 {

@@ -3,7 +3,7 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObjectUtility.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

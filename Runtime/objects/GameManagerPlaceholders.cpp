@@ -1,6 +1,6 @@
 #include "Runtime/objects/GameManagerPlaceholders.h"
 
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 // No fields of their own yet: each transfers only what its base does.
 #define VELTO_PLACEHOLDER_MANAGER_SERIALIZE(Name)                                                            \

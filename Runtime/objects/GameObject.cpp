@@ -10,7 +10,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

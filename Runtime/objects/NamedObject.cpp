@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 NamedObject::NamedObject(int memLabel, int creationMode) : Super(memLabel, creationMode)
 {

@@ -13,7 +13,7 @@
 //       static void InitializeClass(); static void PostInitializeClass(); static void CleanupClass();
 //  2. Serializable classes also put DECLARE_OBJECT_SERIALIZE() in the body; the .cpp defines the
 //     template Transfer (Super::Transfer(transfer) first, then its own fields) and then uses
-//     IMPLEMENT_OBJECT_SERIALIZE(Name) from Runtime/serialize/SerializeMacros.h.
+//     IMPLEMENT_OBJECT_SERIALIZE(Name) from Runtime/objects/SerializeMacros.h.
 //  3. Runtime/objects/RegisteredClasses.cpp holds the one table of all registered classes. Include
 //     the class's header there and turn its row from PLACEHOLDER(...) into BUILT(QualifiedType, ...):
 //     the row then gets the factory, the native size and the class's static hooks. Placeholder rows

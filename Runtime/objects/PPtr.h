@@ -63,7 +63,7 @@ public:
         return s_TypeString;
     }
 
-    // Defined in Runtime/serialize/PPtrTransfer.h.
+    // Defined in Runtime/objects/PPtrTransfer.h.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:

@@ -1,7 +1,7 @@
 #include "Runtime/objects/PrimitivesPlaceholders.h"
 
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer)
 {

@@ -7,7 +7,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/registries/StartupCleanup.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

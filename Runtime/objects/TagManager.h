@@ -10,7 +10,7 @@
 
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/GameManager.h"
-#include "Runtime/serialize/LabelAllocator.h"
+#include "Runtime/core/memory/LabelAllocator.h"
 
 enum TagManagerConstants
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/core/math/Rotation.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

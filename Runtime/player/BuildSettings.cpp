@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/core/utility/PathNameUtility.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/GameManager.h"
-#include "Runtime/serialize/LabelAllocator.h"
+#include "Runtime/core/memory/LabelAllocator.h"
 
 // One entry of the class-hash table; serialized as a map pair.
 struct RuntimeClassHash

@@ -5,7 +5,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

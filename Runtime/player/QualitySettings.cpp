@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/player/PlayerPrefs.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

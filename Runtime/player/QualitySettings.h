@@ -7,7 +7,7 @@
 
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/GameManager.h"
-#include "Runtime/serialize/LabelAllocator.h"
+#include "Runtime/core/memory/LabelAllocator.h"
 
 // One quality level. A new one has the values of "Fastest".
 struct QualitySetting

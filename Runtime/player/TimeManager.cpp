@@ -4,7 +4,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/Clock.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

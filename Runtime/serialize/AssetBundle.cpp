@@ -6,7 +6,7 @@
 #include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

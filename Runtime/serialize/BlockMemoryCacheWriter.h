@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/core/containers/DynamicArray.h"
-#include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/core/transfer/CacheReaderBase.h"
 
 class BlockMemoryCacheWriter : public CacheWriterBase
 {

@@ -10,13 +10,13 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
-#include "Runtime/serialize/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/serialize/ObjectAwakeQueue.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 namespace
 {

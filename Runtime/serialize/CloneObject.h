@@ -12,7 +12,7 @@
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/memory/MemoryLabels.h"
-#include "Runtime/serialize/GenerateIDFunctor.h"
+#include "Runtime/core/transfer/GenerateIDFunctor.h"
 
 class Object;
 class Transform;

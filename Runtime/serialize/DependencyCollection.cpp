@@ -2,8 +2,8 @@
 
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtr.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 int32_t IDCollectorFunctor::GenerateInstanceID(int32_t instanceID, int metaFlags)
 {

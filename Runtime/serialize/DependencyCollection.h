@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "Runtime/serialize/GenerateIDFunctor.h"
+#include "Runtime/core/transfer/GenerateIDFunctor.h"
 
 class Object;
 

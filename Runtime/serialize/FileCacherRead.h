@@ -6,7 +6,7 @@
 #include <map>
 
 #include "Runtime/core/files/File.h"
-#include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/core/transfer/CacheReaderBase.h"
 
 class FileCacherRead : public CacheReaderBase
 {

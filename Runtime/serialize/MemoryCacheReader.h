@@ -1,7 +1,7 @@
 #pragma once
 // Reader over one byte array in 256-byte slices. The array belongs to the caller.
 #include "Runtime/core/containers/DynamicArray.h"
-#include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/core/transfer/CacheReaderBase.h"
 
 class MemoryCacheReader : public CacheReaderBase
 {

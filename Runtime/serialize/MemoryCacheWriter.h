@@ -2,7 +2,7 @@
 // Writer into one byte array that grows on demand, in 256-byte slices. The array belongs to the
 // caller; CompleteWriting trims it to the written size.
 #include "Runtime/core/containers/DynamicArray.h"
-#include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/core/transfer/CacheReaderBase.h"
 
 class MemoryCacheWriter : public CacheWriterBase
 {

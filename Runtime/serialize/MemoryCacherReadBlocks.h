@@ -1,7 +1,7 @@
 #pragma once
 // Reader over blocks already in memory (a serialized file held in memory, 102400-byte blocks).
 // The block pointer array belongs to the caller and is never copied or freed.
-#include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/core/transfer/CacheReaderBase.h"
 
 class MemoryCacherReadBlocks : public CacheReaderBase
 {

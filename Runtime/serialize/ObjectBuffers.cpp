@@ -2,11 +2,11 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
-#include "Runtime/serialize/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 
 void WriteObjectToBuffer(Object& object, DynamicArray<uint8_t>& buffer, uint32_t options)
 {

@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "Runtime/core/containers/DynamicArray.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 // Where one offset pointer and its target landed; all 0xfffff for a null pointer.
 struct OffsetPtrRecord

@@ -15,7 +15,7 @@
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/serialize/ObjectAwakeQueue.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Runtime/serialize/PreloadData.h"
 
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 PreloadData::PreloadData(int memLabel, int creationMode) : Super(memLabel, creationMode), m_Assets(memLabel)
 {

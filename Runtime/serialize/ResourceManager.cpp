@@ -4,7 +4,7 @@
 
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/serialize/PreloadOperations.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/serialize/FileCacherRead.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
 

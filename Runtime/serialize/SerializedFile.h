@@ -10,8 +10,8 @@
 
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/strings/String.h"
-#include "Runtime/serialize/ResourceImage.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/ResourceImage.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 class CacheReaderBase;
 class Object;

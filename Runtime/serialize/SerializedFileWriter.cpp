@@ -8,9 +8,9 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/serialize/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "object data is written in the device's byte order");
 

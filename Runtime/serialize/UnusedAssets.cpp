@@ -12,9 +12,9 @@
 #include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/serialize/GenerateIDFunctor.h"
+#include "Runtime/core/transfer/GenerateIDFunctor.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 namespace
 {

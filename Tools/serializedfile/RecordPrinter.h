@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/core/transfer/TypeTree.h"
 
 struct PrintedRecord
 {

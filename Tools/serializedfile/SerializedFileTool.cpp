@@ -26,10 +26,10 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "Tools/contentbuilder/ToolScripting.h"
 #include "Tools/serializedfile/RecordPrinter.h"
 

@@ -20,7 +20,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "bench/Mono/BehaviourBenchScripting.h"

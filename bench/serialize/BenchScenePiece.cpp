@@ -1,6 +1,6 @@
 #include "bench/serialize/BenchSceneFile.h"
 
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace bench_scene
 {

@@ -13,7 +13,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/CloneObject.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "bench/objects/BenchHierarchy.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Runtime/serialize/BinaryReadTransfer.h"
-#include "Runtime/serialize/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/serialize/FileCacherRead.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"

@@ -7,7 +7,7 @@
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/shaders/shaderlab/ParseTree.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderGrammar.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
 #include "Runtime/shaders/shaderlab/ShaderScanner.h"

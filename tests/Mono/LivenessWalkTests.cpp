@@ -15,7 +15,7 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "bindings/PrimitiveBindings.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 

@@ -19,7 +19,7 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"

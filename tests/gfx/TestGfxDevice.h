@@ -7,7 +7,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/GfxDevice.h"
-#include "Runtime/shaders/shaderlab/ShaderProgram.h"
+#include "Runtime/gfx/SubProgram.h"
 
 class TestGfxDevice : public GfxThreadableDevice
 {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/serialize/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/serialize/ObjectBuffers.h"
-#include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/GameObjectTestSupport.h"
 
 using namespace objects_test;

@@ -8,7 +8,7 @@
 #include "Runtime/objects/DirectObjectRef.h"
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/PPtr.h"
-#include "Runtime/serialize/PPtrTransfer.h"
+#include "Runtime/objects/PPtrTransfer.h"
 #include "tests/objects/ObjectTestSupport.h"
 
 namespace

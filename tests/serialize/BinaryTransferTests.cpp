@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 #include "tests/serialize/TransferTestUtility.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <numeric>
 
 #include "Runtime/core/files/File.h"
-#include "Runtime/serialize/BlockStreamReader.h"
-#include "Runtime/serialize/BlockStreamWriter.h"
+#include "Runtime/core/transfer/BlockStreamReader.h"
+#include "Runtime/core/transfer/BlockStreamWriter.h"
 #include "Runtime/serialize/FileCacherRead.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"

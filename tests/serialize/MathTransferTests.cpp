@@ -11,8 +11,8 @@
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector4.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 #include "tests/serialize/TransferTestUtility.h"
 
 namespace

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "Runtime/objects/Object.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "Runtime/serialize/ObjectBuffers.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "tests/serialize/TransferTestUtility.h"
 
 namespace

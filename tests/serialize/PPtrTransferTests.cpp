@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/objects/PPtr.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "tests/serialize/TransferTestUtility.h"
 
 namespace

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
-#include "Runtime/serialize/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
 #include "tests/core/log/LogListenerCapture.h"
 
 // Collects the text of every log entry while alive.

@@ -4,7 +4,7 @@
 
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/PPtr.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
-#include "Runtime/serialize/BinaryWriteTransfer.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 
 namespace
 {

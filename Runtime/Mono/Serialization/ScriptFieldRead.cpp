@@ -11,8 +11,8 @@
 #include "Runtime/Mono/Serialization/ScriptArrays.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
-#include "Runtime/serialize/PPtrTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/objects/PPtrTransfer.h"
 
 namespace
 {

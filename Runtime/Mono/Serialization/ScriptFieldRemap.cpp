@@ -9,7 +9,7 @@
 #include "Runtime/Mono/Serialization/ScriptArrays.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 
 namespace
 {

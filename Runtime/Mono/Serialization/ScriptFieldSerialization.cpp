@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Mono/Serialization/ScriptArrays.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Mono/Serialization/ScriptArrays.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
-#include "Runtime/serialize/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/DeviceStateGLES.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/gfx/gles/GlslPatch.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/gfx/gles/ProgramBinaryCache.h"
-#include "Runtime/shaders/shaderlab/ShaderParser.h"
+#include "Runtime/gfx/ShaderErrors.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
 #include "Runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "Runtime/shaders/shaderlab/ShaderProgram.h"
+#include "Runtime/gfx/SubProgram.h"
 
 bool GfxDeviceGLES::IsShaderActive(int) const
 {

@@ -1,7 +1,7 @@
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/FastPropertyName.h"
+#include "Runtime/gfx/ShaderErrors.h"
 
 namespace ShaderLab
 {

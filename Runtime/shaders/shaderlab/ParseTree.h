@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/core/strings/String.h"
-#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/gfx/ParseTreeMemory.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 
 class ShaderErrors;

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "Runtime/core/registries/StartupCleanup.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
-#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/gfx/FastPropertyName.h"
+#include "Runtime/gfx/ParseTreeMemory.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 
 namespace

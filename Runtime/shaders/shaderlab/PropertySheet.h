@@ -14,7 +14,7 @@
 #include "Runtime/gfx/GpuProgramParameters.h"
 #include "Runtime/gfx/TexEnv.h"
 #include "Runtime/gfx/ThreadSharedObject.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 
 namespace Velto
 {

@@ -30,10 +30,10 @@ typedef ShaderLab::ParserVector<ShaderLab::ParserTexEnv> GrammarTexEnvList;
 #include <cstring>
 
 #include "Runtime/core/memory/MemoryManager.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/ParseTreeStateStack.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
 #include "Runtime/shaders/shaderlab/ShaderScanner.h"
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/gfx/ParseTreeMemory.h"
 
 ShaderKeywordSet GlobalShaderKeywords;
 

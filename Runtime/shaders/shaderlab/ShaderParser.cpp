@@ -7,13 +7,12 @@
 #include "Runtime/core/memory/StackAllocator.h"
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 #include "Runtime/shaders/shaderlab/ParseTreeStateStack.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderScanner.h"
 
 ShaderLab::ParserShader* g_ParsedShader = nullptr;
 ShaderErrors* g_ShaderParseErrors = nullptr;
 int g_ShaderTargetRenderer = 0;
-core::string CurrentShaderName;
 
 namespace
 {

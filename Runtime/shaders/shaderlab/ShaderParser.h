@@ -3,6 +3,7 @@
 // parse tree. The parser's variables below are process-wide and unlocked, so one parse runs at
 // a time, on the main thread; between parses they are empty.
 #include "Runtime/core/strings/String.h"
+#include "Runtime/gfx/ShaderErrors.h"
 
 class ShaderErrors;
 namespace ShaderLab
@@ -15,8 +16,6 @@ extern ShaderLab::ParserShader* g_ParsedShader;
 extern ShaderErrors* g_ShaderParseErrors;
 // Renderer kind that sub-programs are kept for (the device's renderer type).
 extern int g_ShaderTargetRenderer;
-// Name of the shader being parsed; keeps the last parsed name until the next parse begins.
-extern core::string CurrentShaderName;
 
 // Parses the text (not necessarily NUL-terminated; a leading UTF-8 byte-order mark is skipped).
 // Returns the tree, owned by the caller (free it with ShaderLab::DeleteParserRecord), or null

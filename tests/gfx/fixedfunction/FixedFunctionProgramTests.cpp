@@ -11,7 +11,7 @@
 #include "Runtime/gfx/gles/FixedFunctionGLSL.h"
 #include "Runtime/gfx/gles/FixedFunctionGLSLProgram.h"
 #include "Runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/gfx/fixedfunction/FixedFunctionTestKeys.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/gfx/GpuProgramParameters.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 
 namespace
 {

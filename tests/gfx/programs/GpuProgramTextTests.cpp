@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/gfx/VertexChannelBindings.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "tests/gfx/TestGfxDevice.h"
 #include "tests/gfx/programs/ProgramTestFixture.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/gfx/gles/ProgramBinaryCache.h"
-#include "Runtime/shaders/shaderlab/ShaderParser.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.

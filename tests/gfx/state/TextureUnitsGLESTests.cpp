@@ -10,7 +10,7 @@
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/TexEnvGLES.h"
 #include "Runtime/gfx/gles/TextureUnitsGLES.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "tests/gfx/state/StateTestSupport.h"
 

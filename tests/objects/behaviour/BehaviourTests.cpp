@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Runtime/serialize/ObjectBuffers.h"
-#include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/behaviour/BehaviourTestSupport.h"
 
 using namespace behaviour_test;

@@ -8,7 +8,7 @@
 #include "Runtime/objects/CursorSettings.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/gfx/TestGfxDevice.h"
 #include "tests/player/settings/SettingsTestSupport.h"

@@ -11,8 +11,8 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/serialize/ObjectBuffers.h"
-#include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/objects/ObjectTestSupport.h"
 
 // A little-endian record as the binary write lays it out.

@@ -9,9 +9,9 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/ObjectBuffers.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
-#include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/objects/ObjectTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "tests/serialize/SceneFileWriter.h"
 
 namespace async_test

@@ -9,7 +9,7 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadData.h"
 #include "Runtime/serialize/PreloadOperations.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/serialize/async/AsyncTestSupport.h"
 #include "tests/serialize/file/SerializedFileTestSupport.h"
 

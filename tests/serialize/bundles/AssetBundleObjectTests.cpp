@@ -14,8 +14,8 @@
 #include "Runtime/serialize/PreloadData.h"
 #include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
-#include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/serialize/bundles/AssetBundleTestSupport.h"
 #include "tests/serialize/clone/ConsoleCapture.h"
 

@@ -5,8 +5,8 @@
 
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/serialize/BlockMemoryCacheWriter.h"
-#include "Runtime/serialize/BlockStreamReader.h"
-#include "Runtime/serialize/BlockStreamWriter.h"
+#include "Runtime/core/transfer/BlockStreamReader.h"
+#include "Runtime/core/transfer/BlockStreamWriter.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
 #include "tests/serialize/clone/ConsoleCapture.h"
 

@@ -1,6 +1,6 @@
 #include "tests/serialize/clone/CloneTestSupport.h"
 
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace clone_test
 {

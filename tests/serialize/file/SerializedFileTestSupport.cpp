@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 namespace sfile_test
 {

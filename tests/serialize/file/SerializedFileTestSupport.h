@@ -16,9 +16,9 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
 #include "Runtime/serialize/SerializedFile.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 namespace sfile_test
 {

@@ -9,7 +9,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/serialize/TransferTestUtility.h"
 #include "tests/serialize/file/SerializedFileTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
 
 namespace mgrs_test

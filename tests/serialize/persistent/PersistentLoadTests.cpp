@@ -9,7 +9,7 @@
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/ObjectIdMap.h"
-#include "Runtime/serialize/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "tests/serialize/TransferTestUtility.h"
 #include "tests/serialize/file/SerializedFileTestSupport.h"

@@ -5,8 +5,8 @@
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
-#include "Runtime/serialize/BinaryReadTransfer.h"
-#include "Runtime/serialize/SerializeMacros.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "tests/serialize/file/SerializedFileTestSupport.h"
 
 namespace pm_test

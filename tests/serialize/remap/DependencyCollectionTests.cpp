@@ -8,7 +8,7 @@
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/DependencyCollection.h"
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 #include "tests/serialize/file/SerializedFileTestSupport.h"
 
 using namespace sfile_test;

@@ -11,7 +11,7 @@
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "Runtime/serialize/ResourceManager.h"
-#include "Runtime/serialize/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/core/log/LogListenerCapture.h"
 #include "tests/serialize/persistent/PersistentTestSupport.h"
 

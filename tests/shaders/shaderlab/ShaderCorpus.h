@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/shaders/shaderlab/ParseTree.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
 
 struct ParserShaderDeleter

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
 #include "tests/shaders/shaderlab/ShaderCorpus.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderGrammar.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
 #include "Runtime/shaders/shaderlab/ShaderScanner.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/serialize/CacheReaderBase.h"
+#include "Runtime/core/transfer/CacheReaderBase.h"
 
 class BlockStreamWriter
 {

@@ -1,6 +1,4 @@
-#include "Runtime/serialize/TypeTreeTransfer.h"
-
-#include "Runtime/objects/Object.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 
 TypeTreeTransfer::TypeTreeTransfer(TypeTreeNode& root, uint32_t options, const void* object,
                                    size_t objectSize)
@@ -112,13 +110,4 @@ void TypeTreeTransfer::TransferObjectReference(int32_t&)
     int32_t pathID = 0;
     Transfer(fileID, "m_FileID", 1);
     Transfer(pathID, "m_PathID", 1);
-}
-
-void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t options)
-{
-    tree.Reset();
-    const ClassRegistryEntry* info = Object::FindClassInfo(object.GetClassID());
-    const size_t nativeSize = info != nullptr && info->nativeSize > 0 ? size_t(info->nativeSize) : 0;
-    TypeTreeTransfer transfer(tree, options, &object, nativeSize);
-    object.TransferEntry(transfer);
 }

@@ -1,4 +1,4 @@
-#include "Runtime/serialize/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Runtime/serialize/BlockStreamWriter.h"
+#include "Runtime/core/transfer/BlockStreamWriter.h"
 
 #include <algorithm>
 

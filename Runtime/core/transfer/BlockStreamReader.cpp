@@ -1,4 +1,4 @@
-#include "Runtime/serialize/BlockStreamReader.h"
+#include "Runtime/core/transfer/BlockStreamReader.h"
 
 #include <algorithm>
 

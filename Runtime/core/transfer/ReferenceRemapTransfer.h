@@ -6,9 +6,9 @@
 #include <type_traits>
 
 #include "Runtime/core/containers/DynamicArray.h"
-#include "Runtime/serialize/GenerateIDFunctor.h"
-#include "Runtime/serialize/SerializeTraits.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/GenerateIDFunctor.h"
+#include "Runtime/core/transfer/SerializeTraits.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 class ReferenceRemapTransfer : public TransferBase
 {

@@ -1,4 +1,6 @@
-#include "Runtime/shaders/shaderlab/ShaderErrors.h"
+#include "Runtime/gfx/ShaderErrors.h"
+
+core::string CurrentShaderName;
 
 bool ShaderError::operator<(const ShaderError& other) const
 {

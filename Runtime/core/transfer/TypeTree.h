@@ -7,7 +7,7 @@
 
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/core/strings/String.h"
-#include "Runtime/serialize/LabelAllocator.h"
+#include "Runtime/core/memory/LabelAllocator.h"
 
 class TypeTreeNode
 {

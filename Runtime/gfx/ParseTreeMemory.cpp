@@ -1,4 +1,4 @@
-#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/gfx/ParseTreeMemory.h"
 
 #include "Runtime/core/memory/MemoryManager.h"
 

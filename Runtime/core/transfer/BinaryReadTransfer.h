@@ -6,10 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Runtime/serialize/BlockStreamReader.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
-#include "Runtime/serialize/SerializeTraits.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/BlockStreamReader.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/SerializeTraits.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 class BinaryReadTransfer : public TransferBase
 {

@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/serialize/SerializeTraits.h"
-#include "Runtime/serialize/TransferBase.h"
-#include "Runtime/serialize/TypeTree.h"
-
-class Object;
+#include "Runtime/core/transfer/SerializeTraits.h"
+#include "Runtime/core/transfer/TransferBase.h"
+#include "Runtime/core/transfer/TypeTree.h"
 
 class TypeTreeTransfer : public TransferBase
 {
@@ -85,6 +83,3 @@ private:
     int32_t m_NodeCounter;
     bool m_TypelessDataPending;
 };
-
-// Resets `tree` and fills it with the layout of `object` through its type-tree entry point.
-void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t options = 0);

@@ -7,7 +7,7 @@
 
 #include "Runtime/gfx/GpuProgram.h"
 #include "Runtime/gfx/GpuProgramParameters.h"
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "Runtime/shaders/shaderlab/ShaderProgram.h"

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/serialize/BlockStreamWriter.h"
-#include "Runtime/serialize/PersistentReferenceResolver.h"
-#include "Runtime/serialize/SerializeTraits.h"
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/BlockStreamWriter.h"
+#include "Runtime/core/transfer/PersistentReferenceResolver.h"
+#include "Runtime/core/transfer/SerializeTraits.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 class BinaryWriteTransfer : public TransferBase
 {

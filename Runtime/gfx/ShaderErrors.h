@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Runtime/core/strings/String.h"
-#include "Runtime/shaders/shaderlab/ParseTreeMemory.h"
+#include "Runtime/gfx/ParseTreeMemory.h"
 
 struct ShaderError
 {
@@ -47,3 +47,7 @@ public:
 private:
     ErrorSet m_Errors;
 };
+
+// Name of the shader being parsed, for the messages of the parse and of program compilation; keeps
+// the last parsed name until the next parse begins.
+extern core::string CurrentShaderName;

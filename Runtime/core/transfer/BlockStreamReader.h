@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/serialize/CacheReaderBase.h"
-#include "Runtime/serialize/ResourceImage.h"
+#include "Runtime/core/transfer/CacheReaderBase.h"
+#include "Runtime/core/transfer/ResourceImage.h"
 
 class BlockStreamReader
 {

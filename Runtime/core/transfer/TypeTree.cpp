@@ -1,8 +1,8 @@
-#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/core/transfer/TypeTree.h"
 
 #include <cstring>
 
-#include "Runtime/serialize/TransferBase.h"
+#include "Runtime/core/transfer/TransferBase.h"
 
 TypeTreeNode::TypeTreeNode()
     : m_Father(nullptr), m_ByteSize(-1), m_Index(-1), m_IsArray(0), m_Version(1), m_MetaFlag(0),

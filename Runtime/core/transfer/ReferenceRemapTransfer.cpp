@@ -1,4 +1,4 @@
-#include "Runtime/serialize/ReferenceRemapTransfer.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 
 ReferenceRemapTransfer::ReferenceRemapTransfer(uint32_t options, bool writeBack)
     : m_Functor(nullptr), m_MetaFlagStack(kMemSerialization), m_CurrentMetaFlags(0), m_WriteBack(writeBack)

@@ -1,4 +1,4 @@
-#include "Runtime/shaders/shaderlab/FastPropertyName.h"
+#include "Runtime/gfx/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 
