@@ -196,7 +196,12 @@ TEST_F(ApplicationTest, HostExitUnderAHookStopsTheLoopWithTheStatusAndTellsObser
     static int s_Status = -1;
     static int s_Observed = 0;
     SetHostExitHook([](int status) { s_Status = status; });
-    AddHostExitObserver([] { ++s_Observed; });
+    AddHostExitObserver(
+        []
+        {
+            ++s_Observed;
+            return true;
+        });
     RecordingDelegate delegate;
     RunLoop::Main().AddTimer(0.0, false, kRunLoopDefaultMode, [] { HostExit(3); });
     EXPECT_EQ(3, Application::Shared().Run(delegate));
