@@ -183,6 +183,8 @@ void Application::DispatchPostedEvents()
 {
     if (s_TerminateSignal != 0)
     {
+        // Quitting before the flag clears, so that a second signal never counts as a first.
+        SetHostQuitting();
         s_TerminateSignal = 0;
         PostHostEvent(kHostEventTerminate);
     }
