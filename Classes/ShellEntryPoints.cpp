@@ -48,6 +48,26 @@ void FailStartup(const char* message)
     HostExit(1);
 }
 
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+// A full collection through the managed GC.Collect(): the runtime's own collect entry expects the
+// caller in the runtime's managed-code state, which the invoke sets up.
+void CollectScriptingGarbage()
+{
+    if (!IsScriptingRuntimeInitialized())
+        return;
+    MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+    MonoMethod* collect = gc != nullptr ? mono_class_get_method_from_name(gc, "Collect", 0) : nullptr;
+    if (collect == nullptr)
+    {
+        VELTO_LOG_ERROR(
+            "System.GC.Collect was not found; the script garbage stays until the next collection");
+        return;
+    }
+    MonoException* exception = nullptr;
+    InvokeStaticRuntimeMethod(collect, nullptr, &exception);
+}
+#endif
+
 // The player's start-up services as the shell provides them.
 class ShellPlayerStartupServices : public IPlayerStartupServices
 {
@@ -60,6 +80,17 @@ public:
             InitScreenManager();
     }
     void DestroyEngineServices() override { ReleaseScreenManager(); }
+    void GetScreenSize(int& width, int& height) override
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        width = screen != nullptr ? screen->GetWidth() : 0;
+        height = screen != nullptr ? screen->GetHeight() : 0;
+    }
+    bool ApplyRequestedResolution() override
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        return screen != nullptr && screen->ApplyRequestedResolution();
+    }
     void SetMouseOnScreen(bool onScreen) override
     {
         if (ScreenManager* screen = GetScreenManagerPtr())
@@ -81,15 +112,45 @@ public:
             screen->SetLockCursor(lock);
     }
     void OnTargetFrameRateChanged(int rate) override { ShellNotifyFramerateChange(rate); }
+    void CollectScriptGarbage() override
+    {
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+        CollectScriptingGarbage();
+#endif
+    }
+    // Only the quit path gets here, and the process ends right after it.
     void ShutdownScriptingRuntime() override
     {
 #if VELTO_HAVE_SCRIPTING_RUNTIME
-        CleanupScriptingRuntime();
+        CleanupScriptingRuntimeAtProcessExit();
 #endif
     }
 };
 
 ShellPlayerStartupServices s_StartupServices;
+
+// The quality levels' screen half; the texture and level-of-detail systems are not part of this
+// build, so their operations keep the built-in answers.
+class ShellQualitySettingsServices : public IQualitySettingsServices
+{
+public:
+    // The pending request where there is one, else the screen's current state.
+    void RequestCurrentResolution() override
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        if (screen == nullptr)
+            return;
+        const int width = screen->requestedWidth != -1 ? screen->requestedWidth : screen->GetWidth();
+        const int height = screen->requestedHeight != -1 ? screen->requestedHeight : screen->GetHeight();
+        const bool fullscreen =
+            screen->requestedFullscreen != -1 ? screen->requestedFullscreen == 1 : screen->IsFullscreen();
+        const int rate = screen->requestedRefreshRate != -1 ? screen->requestedRefreshRate
+                                                            : screen->GetCurrentResolution().refreshRate;
+        screen->RequestResolution(width, height, fullscreen, rate);
+    }
+};
+
+ShellQualitySettingsServices s_QualitySettingsServices;
 
 // The graphics device's view of the main display: its context, size and framebuffer, and the
 // present that goes through the application delegate.
@@ -111,6 +172,7 @@ GfxDevice* CreateShellGfxDevice()
 void InstallShellEngineServices()
 {
     SetPlayerStartupServices(&s_StartupServices);
+    SetQualitySettingsServices(&s_QualitySettingsServices);
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
 }
@@ -178,6 +240,7 @@ int ShellPlayerLoop()
     PlayerLoop();
     if (GetPlayerStartupServices().GetQuitRequested())
     {
+        SetHostQuitting();
         PlayerCleanup(true, true);
         EngineStaticDestroy();
         HostExit(0);

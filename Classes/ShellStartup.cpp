@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -147,6 +148,15 @@ void OnTerminate()
     abort();
 }
 
+// Standard output and standard error are the same file (one terminal, one pipe): the system log
+// would then repeat every console line in the same place.
+bool StandardOutputIsStandardError()
+{
+    struct stat output, error;
+    return fstat(fileno(stdout), &output) == 0 && fstat(fileno(stderr), &error) == 0 &&
+           output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+}
+
 std::string DemangledName(const std::type_info& type)
 {
     int status = 0;
@@ -177,10 +187,10 @@ void ShellEarlyInit()
     SetSystemVersionFlags(GetDeviceSettings().systemVersion);
 
     // A pipe or a launch without a terminal cannot tell its position: the console then goes to the
-    // system log as well.
+    // system log as well, unless that is where standard output goes already.
     fputc('\n', stdout);
     fflush(stdout);
-    if (ftell(stdout) < 0)
+    if (ftell(stdout) < 0 && !StandardOutputIsStandardError())
         SetConsolePrintCallback(&ShellSystemLogPrinter);
 
     const std::string documents = GetSandboxHome() + "/Documents";

@@ -26,7 +26,9 @@ extern bool gyroscopeEnabled;
 void SetSystemVersionFlags(const std::string& systemVersion);
 
 // Uncaught-exception handler, console hook, version flags and XDG_CONFIG_HOME (the sandbox's
-// Documents folder, overwriting an earlier value).
+// Documents folder, overwriting an earlier value). The console hook is installed when standard
+// output cannot tell its position (a pipe, a terminal) and is not the same file as standard
+// error, where the system log goes.
 void ShellEarlyInit();
 // EngineStaticInitialize, then the engine's command line. Always 1.
 int ShellParseCommandLine(int argc, const char* const* argv);

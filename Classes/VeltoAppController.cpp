@@ -450,23 +450,29 @@ bool GetMainDisplayInfo(GfxMainDisplayInfo& info)
     return true;
 }
 
-void WriteExitScreenshot()
+bool WriteExitScreenshot()
 {
     static bool s_Written = false;
+    static bool s_Succeeded = true;
     const std::string& path = GetHostOptions().screenshot;
     if (path.empty() || s_Written)
-        return;
+        return s_Succeeded;
     s_Written = true;
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
     if (!GLESContext::ReadLastPresentedFrame(pixels, width, height))
     {
         ConsolePrintf("No frame was presented; no screenshot written to %s\n", path.c_str());
-        return;
+        s_Succeeded = false;
+        return false;
     }
     std::string error;
     if (!WritePngFile(path, pixels.data(), width, height, true, &error))
+    {
         ConsolePrintf("The screenshot could not be written: %s\n", error.c_str());
+        s_Succeeded = false;
+    }
+    return s_Succeeded;
 }
 
 // C linkage comes from the declarations.

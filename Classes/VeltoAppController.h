@@ -116,8 +116,9 @@ Window* GetMainDisplayWindow();
 bool InitMainDisplayForGraphics(Window** window, int* width, int* height, int* apiLevel);
 // The main display's context level, rendering size and framebuffer, for the graphics device.
 bool GetMainDisplayInfo(GfxMainDisplayInfo& info);
-// Writes the last presented frame to the host's "--screenshot" file, once, at exit.
-void WriteExitScreenshot();
+// Writes the last presented frame to the host's "--screenshot" file, once, at exit. False when a
+// screenshot was asked for and could not be written (every later call gives the same answer).
+bool WriteExitScreenshot();
 
 extern "C" {
 void ShellNotifyGfxInited();

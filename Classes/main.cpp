@@ -31,13 +31,21 @@ namespace
 const char kRegisteredModulesMarker[] = "modules";
 const char kDefaultBundleIdentifier[] = "com.velto.player";
 
-bool SetUpHost(int argc, const char* const* argv)
+// False when the process should end now, with exitStatus.
+bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
 {
     HostOptions& options = GetHostOptions();
     std::string error;
+    exitStatus = -1;
     if (!ParseHostOptions(argc, argv, options, error))
     {
-        fprintf(stderr, "Player: %s\n", error.c_str());
+        fprintf(stderr, "Player: %s\n%s", error.c_str(), GetHostOptionsUsage());
+        return false;
+    }
+    if (options.help)
+    {
+        fputs(GetHostOptionsUsage(), stdout);
+        exitStatus = 0;
         return false;
     }
     if (!SetupSandbox(options.home, &error))
@@ -72,8 +80,9 @@ bool SetUpHost(int argc, const char* const* argv)
 
 int main(int argc, char** argv)
 {
-    if (!SetUpHost(argc, argv))
-        return -1;
+    int setUpStatus = 0;
+    if (!SetUpHost(argc, argv, setUpStatus))
+        return setUpStatus;
 
     ShellEarlyInit();
     if (ShellParseCommandLine(argc, argv) != 1)
@@ -84,6 +93,6 @@ int main(int argc, char** argv)
 
     VeltoAppController controller;
     const int status = Application::Shared().Run(controller);
-    WriteExitScreenshot();
-    return status;
+    // A screenshot asked for and not written fails the run.
+    return !WriteExitScreenshot() && status == 0 ? 1 : status;
 }

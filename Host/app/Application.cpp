@@ -30,14 +30,24 @@ std::mutex s_PostedMutex;
 std::vector<HostEvent> s_Posted;
 // Signal handlers cannot take the lock: they only raise this.
 volatile sig_atomic_t s_TerminateSignal = 0;
+// Set once the quit has begun; a termination signal then ends the process at once.
+volatile sig_atomic_t s_Quitting = 0;
 
 HostExitHook s_ExitHook = nullptr;
 const int kMaxExitObservers = 8;
 HostExitObserver s_ExitObservers[kMaxExitObservers] = {};
 int s_ExitObserverCount = 0;
 
-void OnTerminateSignal(int)
+// The first request quits through the delegate; a second one, while that quit is pending or under
+// way, ends the process at once by the signal's own default action.
+void OnTerminateSignal(int signalNumber)
 {
+    if (s_TerminateSignal != 0 || s_Quitting != 0)
+    {
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
+        return;
+    }
     s_TerminateSignal = 1;
 }
 
@@ -154,6 +164,7 @@ void Application::HandleEvent(HostEvent event)
         }
         break;
     case kHostEventTerminate:
+        SetHostQuitting();
         m_State = kApplicationNotRunning;
         delegate->WillTerminate();
         Notify(kAppWillTerminateNotificationName);
@@ -172,6 +183,8 @@ void Application::DispatchPostedEvents()
 {
     if (s_TerminateSignal != 0)
     {
+        // Quitting before the flag clears, so that a second signal never counts as a first.
+        SetHostQuitting();
         s_TerminateSignal = 0;
         PostHostEvent(kHostEventTerminate);
     }
@@ -191,6 +204,7 @@ void Application::ResetForTests()
     std::lock_guard<std::mutex> lock(s_PostedMutex);
     s_Posted.clear();
     s_TerminateSignal = 0;
+    s_Quitting = 0;
 }
 
 void PostHostEvent(HostEvent event)
@@ -211,6 +225,12 @@ void InstallHostSignalHandlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void SetHostQuitting()
+{
+    s_Quitting = 1;
 }
 
 void SetHostExitHook(HostExitHook hook)
@@ -231,8 +251,12 @@ void AddHostExitObserver(HostExitObserver observer)
 
 void HostExit(int status)
 {
+    SetHostQuitting();
     for (int i = 0; i < s_ExitObserverCount; ++i)
-        s_ExitObservers[i]();
+    {
+        if (!s_ExitObservers[i]() && status == 0)
+            status = 1;
+    }
     if (s_ExitHook != nullptr)
     {
         s_ExitHook(status);

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: owns the delegate's life the way the device's application does. Run
-// launches the delegate, activates it, and then turns the main run loop; host events (SIGINT and
-// SIGTERM, the SDL2 window's focus and close, and PostHostEvent from tests or other threads) move
+// launches the delegate, activates it, and then turns the main run loop; host events (SIGINT,
+// SIGTERM and SIGHUP, the SDL2 window's focus and close, and PostHostEvent from tests or other threads) move
 // it between active, inactive and background and finally terminate it. Main thread only, except
 // PostHostEvent.
 #include <string>
@@ -93,8 +93,11 @@ private:
 
 // From any thread and from signal handlers: queued for the main run loop, which is woken.
 void PostHostEvent(HostEvent event);
-// SIGINT and SIGTERM post a terminate event; SIGPIPE is left to the caller.
+// SIGINT, SIGTERM and SIGHUP post a terminate event; a second one while the quit is pending or
+// under way ends the process at once, by that signal. SIGPIPE is left to the caller.
 void InstallHostSignalHandlers();
+// Marks the start of the quit (the terminate event, the engine's own quit, HostExit).
+void SetHostQuitting();
 
 // Ends the process with status: the exit hook when one is installed (an in-process test's; the
 // main run loop is then stopped with the status and the call returns), else the exit handlers run
@@ -102,6 +105,7 @@ void InstallHostSignalHandlers();
 typedef void (*HostExitHook)(int status);
 void SetHostExitHook(HostExitHook hook);
 void HostExit(int status);
-// Called before the process ends through HostExit (the screenshot writer); at most a few.
-typedef void (*HostExitObserver)();
+// Called before the process ends through HostExit (the screenshot writer); at most a few. An
+// observer that gives false turns an exit status of 0 into 1.
+typedef bool (*HostExitObserver)();
 void AddHostExitObserver(HostExitObserver observer);

@@ -49,6 +49,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             parsed.window = true;
             continue;
         }
+        if (strcmp(option, "--help") == 0)
+        {
+            parsed.help = true;
+            continue;
+        }
         bool bad = false;
         if (MatchOption(argc, argv, i, "--home", value))
         {
@@ -93,6 +98,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         {
             bad = !ParseScreenSetting(value, device.screenWidth, device.screenHeight, device.screenScale);
         }
+        else if (strncmp(option, "--", 2) == 0)
+        {
+            error = std::string("unknown option '") + option + "'";
+            return false;
+        }
         else
         {
             continue;
@@ -107,4 +117,18 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     options = parsed;
     GetDeviceSettings() = device;
     return true;
+}
+
+const char* GetHostOptionsUsage()
+{
+    return "Usage: Player [options] [engine flags such as -batchmode]\n"
+           "  --home DIR            the sandbox folder\n"
+           "  --frames N            quit after N frames, run back to back\n"
+           "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
+           "  --window              an SDL2 window when a display exists\n"
+           "  --screenshot FILE     the last presented frame as PNG at exit\n"
+           "  --system-version V    the device's system version (default 8.1)\n"
+           "  --device-model M      the device model (default iPhone7,2)\n"
+           "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"
+           "  --help                this text\n";
 }

@@ -8,7 +8,9 @@
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
-// Options take their value as the next argument or after "=".
+//   --help                the usage
+// Options take their value as the next argument or after "=". Any other argument that starts
+// with "--" is refused; single-dash arguments belong to the engine.
 #include <string>
 
 struct HostOptions
@@ -18,10 +20,15 @@ struct HostOptions
     int glesLevel = 3;
     bool window = false;
     std::string screenshot;
+    bool help = false;
 };
 
 HostOptions& GetHostOptions();
 
-// Fills options and the device settings from the arguments; other arguments are skipped. False
-// with the reason in error on a bad or missing value; nothing is changed then.
+// Fills options and the device settings from the arguments; arguments that do not start with
+// "--" are skipped. False with the reason in error on an unknown option or a bad or missing
+// value; nothing is changed then.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
+
+// The options above, as printed with --help or after a refused command line.
+const char* GetHostOptionsUsage();

@@ -2,7 +2,8 @@
 // The user-defaults store: the application's domain of named property-list values, kept as a
 // binary property-list file under the sandbox's Library/Preferences. A sync writes the whole
 // domain to a temporary file beside it and renames that into place, so a process that dies
-// mid-write leaves the previous file whole. Knows nothing of Runtime/. Main thread only.
+// mid-write leaves the previous file whole; the temporary files such a process leaves behind are
+// removed when the store next opens. Knows nothing of Runtime/. Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -43,7 +44,8 @@ class UserDefaults
 public:
     // A domain kept in domainFile (empty: in memory only), searched before the read-only domains
     // in readOnlyFiles, which the platform supplies. The files are read at once; missing files are
-    // empty domains, unreadable ones are reported through TakeLoadError.
+    // empty domains, unreadable ones are reported through TakeLoadError. Temporary files of
+    // domainFile's earlier syncs that never finished are removed first.
     explicit UserDefaults(std::string domainFile = std::string(),
                           std::vector<std::string> readOnlyFiles = std::vector<std::string>());
 

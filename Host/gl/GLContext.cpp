@@ -207,12 +207,25 @@ GLContext* GLContext::Create(const GLContextSettings& settings)
         }
         created = context->CreateHeadless(settings.shareWith->m_APILevel, settings.shareWith->m_EGLContext);
     }
+    std::string windowFailure;
     for (int level = settings.apiLevel; !settings.shareWith && level >= 2 && !created; --level)
     {
         if (settings.window)
+        {
             created = context->CreateWindowed(level);
+            if (!created && windowFailure.empty())
+                windowFailure = gLastError;
+        }
         if (!created)
             created = context->CreateHeadless(level, nullptr);
+    }
+    // A window was asked for and there is none: the user hears of it once per process.
+    static bool s_ToldHeadless = false;
+    if (created && settings.window && !context->HasWindow() && !s_ToldHeadless)
+    {
+        s_ToldHeadless = true;
+        fprintf(stderr, "Player: no window (%s); running headless\n",
+                windowFailure.empty() ? "no display" : windowFailure.c_str());
     }
     if (!created || !context->CreateBackBuffer())
     {
@@ -260,19 +273,29 @@ bool GLContext::CreateWindowed(int apiLevel)
 #if VELTO_HAVE_SDL2
     // Only when a display exists: SDL would otherwise fail slowly or pick a dummy driver.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    {
+        SetError("no display: DISPLAY and WAYLAND_DISPLAY are unset");
         return false;
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        SetError(std::string("SDL video: ") + SDL_GetError());
         return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, apiLevel);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_Window* window = SDL_CreateWindow("Player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_Width,
                                           m_Height, SDL_WINDOW_OPENGL);
     if (!window)
+    {
+        SetError(std::string("SDL window: ") + SDL_GetError());
         return false;
+    }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
     {
+        SetError(std::string("SDL OpenGL ES context: ") + SDL_GetError());
         SDL_DestroyWindow(window);
         return false;
     }
@@ -286,6 +309,7 @@ bool GLContext::CreateWindowed(int apiLevel)
     return true;
 #else
     (void)apiLevel;
+    SetError("this build has no SDL2");
     return false;
 #endif
 }

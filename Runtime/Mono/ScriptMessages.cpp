@@ -26,6 +26,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/serialize/CloneObject.h"
 
 using Velto::GameObject;
 
@@ -383,4 +384,8 @@ void InstallMonoBehaviourScriptHooks()
     hooks.invokeMethodOrCoroutineChecked = &InvokeMethodOrCoroutineCheckedHook;
     hooks.handleNotifyMessage = &HandleNotifyMessage;
     SetMonoBehaviourHooks(hooks);
+    // A cloned behaviour gets its original's script before the field data is copied.
+    SetCloneScriptBindingCopier(
+        [](Object& shell, Object& original)
+        { static_cast<MonoBehaviour&>(shell).CopyScriptBindingFrom(static_cast<MonoBehaviour&>(original)); });
 }

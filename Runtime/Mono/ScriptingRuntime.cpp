@@ -3,6 +3,7 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/threads.h>
 
@@ -107,6 +108,28 @@ void CleanupScriptingRuntime()
     // The thread-pool clean-up and the suspension of the other managed threads have no public
     // entry in this runtime build: mono_jit_cleanup stops the runtime's threads itself.
     mono_jit_cleanup(mono_get_root_domain());
+
+    delete s_RuntimeState;
+    s_RuntimeState = nullptr;
+    s_RuntimeWasShutDown = true;
+}
+
+void CleanupScriptingRuntimeAtProcessExit()
+{
+    if (s_RuntimeState == nullptr)
+        return;
+
+    SetLogPreHook(nullptr);
+    // Finalizers already queued run now, while the engine they call into still exists; nothing
+    // managed runs afterwards to queue more.
+    MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+    if (MonoMethod* wait =
+            gc != nullptr ? mono_class_get_method_from_name(gc, "WaitForPendingFinalizers", 0) : nullptr)
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(wait, nullptr, nullptr, &exception);
+    }
+    mono_runtime_set_shutting_down();
 
     delete s_RuntimeState;
     s_RuntimeState = nullptr;

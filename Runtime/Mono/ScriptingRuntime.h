@@ -12,6 +12,12 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
                                 const core::string& configDirectory);
 // Shuts the runtime down; nothing when it never started.
 void CleanupScriptingRuntime();
+// The same for a process that ends right after: the runtime is marked as shutting down and the
+// engine's state of it is released, but the runtime's own final clean-up is left out. That
+// clean-up waits about 2 s for runtime threads that never park in this runtime build, and the
+// process's end reclaims what it would free. Call it only once everything that uses scripts is
+// gone.
+void CleanupScriptingRuntimeAtProcessExit();
 // Before every assembly load.
 void SetupScriptingSecurity();
 // The runtime's platform-assembly callback: the image's directory is one of the start-up

@@ -7,6 +7,8 @@
 #include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/audio/IAudio.h"
+#include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/objects/GameManager.h"
@@ -73,11 +75,27 @@ public:
         if (PreloadManager* manager = GetPreloadManagerIfExists())
             manager->StepFromMainThread();
     }
+    void GetScreenSize(int& width, int& height) override
+    {
+        GetPlayerStartupServices().GetScreenSize(width, height);
+    }
     void SetMouseOnScreen(bool onScreen) override { GetPlayerStartupServices().SetMouseOnScreen(onScreen); }
+    bool ApplyRequestedResolution() override { return GetPlayerStartupServices().ApplyRequestedResolution(); }
     bool UsesOnMouseEvents() override
     {
         const BuildSettings* settings = GetBuildSettingsOrNull();
         return settings != nullptr && settings->usesOnMouseEvents;
+    }
+    // The handle is null until the engine module has loaded.
+    void SendMouseEvents(int eventUsed, int second) override
+    {
+        ScriptingMethodPtr method = GetCommonScriptingHandles().doSendMouseEvents;
+        if (method == nullptr)
+            return;
+        ScriptingInvocation invocation(method);
+        invocation.arguments.AddInt(eventUsed);
+        invocation.arguments.AddInt(second);
+        invocation.Invoke();
     }
 };
 

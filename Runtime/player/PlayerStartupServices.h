@@ -45,6 +45,14 @@ public:
     virtual void MergeLightmapSettings(Object& /*loadedSettings*/) {}
 
     // Screen manager.
+    // The screen size in pixels; 0 x 0 without a screen manager.
+    virtual void GetScreenSize(int& width, int& height)
+    {
+        width = 0;
+        height = 0;
+    }
+    // Applies a pending resolution request; true when there was one.
+    virtual bool ApplyRequestedResolution() { return false; }
     virtual void SetMouseOnScreen(bool /*onScreen*/) {}
     virtual void SetCursorLockAllowed(bool /*allowed*/) {}
     virtual void SetShowCursor(bool /*show*/) {}

@@ -3,6 +3,12 @@
 // controller and reports on the run-loop turn after the first present; the minimal child makes the same
 // headless EGL context (OpenGL ES 3 at the device's screen size, with its back buffer), starts the scripting
 // runtime's root domain and presents one cleared frame. The ratio counter is player over minimal.
+//
+// Quit time: from the child's report to the end of the process. The player's child runs two frames
+// ("--frames 2"), reports on the run-loop turn after the first and quits through the engine's quit
+// path right after the second, so its time is one frame and the quit (the quit runs inside the last
+// frame's tick, where no run-loop source sees it first); the minimal child presents its frame and
+// ends through the C library's exit with the runtime still up.
 #include <benchmark/benchmark.h>
 
 #include <mono/jit/jit.h>
@@ -39,19 +45,24 @@ const std::string& BenchHome()
     return home;
 }
 
-// The child writes one byte at its first presented frame; quiet otherwise.
-void Report(int fd)
+void WriteReport(int fd)
 {
     const char done = 1;
     (void)!write(fd, &done, 1);
+}
+
+// The child writes one byte at its first presented frame; quiet otherwise.
+void Report(int fd)
+{
+    WriteReport(fd);
     _exit(0);
 }
 
-void PlayerChild(int fd)
+// The host as the Player's entry sets it up, with the given arguments.
+void SetUpPlayerChild(int argc, const char* const* argv)
 {
-    const char* argv[] = {"Player"};
     std::string error;
-    if (!ParseHostOptions(1, argv, GetHostOptions(), error) || !SetupSandbox(BenchHome(), &error))
+    if (!ParseHostOptions(argc, argv, GetHostOptions(), error) || !SetupSandbox(BenchHome(), &error))
         _exit(2);
     Bundle::Main().Load(VELTO_APP_DIR);
     SetApplicationFolders(VELTO_APP_DIR, GetSandboxDocumentsFolder().c_str(),
@@ -63,8 +74,14 @@ void PlayerChild(int fd)
     SetGLESWindowSettings(window);
 
     ShellEarlyInit();
-    ShellParseCommandLine(1, argv);
+    ShellParseCommandLine(argc, argv);
     RegisterAotModules();
+}
+
+void PlayerChild(int fd)
+{
+    const char* argv[] = {"Player"};
+    SetUpPlayerChild(1, argv);
     VeltoAppController controller;
     RunLoop::Main().AddSource(
         [&controller, fd]
@@ -76,7 +93,29 @@ void PlayerChild(int fd)
     _exit(3);
 }
 
-void MinimalChild(int fd)
+// Reports after its first frame and then quits after the second, as "--frames 2" makes the
+// Player quit.
+void PlayerQuitChild(int fd)
+{
+    const char* argv[] = {"Player", "--frames", "2"};
+    SetUpPlayerChild(3, argv);
+    VeltoAppController controller;
+    bool reported = false;
+    RunLoop::Main().AddSource(
+        [&controller, &reported, fd]
+        {
+            if (!reported && controller.GetPresentedFrameCount() >= 1)
+            {
+                reported = true;
+                WriteReport(fd);
+            }
+        });
+    const int status = Application::Shared().Run(controller);
+    exit(status);
+}
+
+// Makes the context and the runtime and presents one frame.
+void MinimalFrame()
 {
     GLContextSettings settings;
     GLContext* context = GLContext::Create(settings);
@@ -93,7 +132,20 @@ void MinimalChild(int fd)
     gl.Clear(GL_COLOR_BUFFER_BIT);
     context->Present();
     gl.Finish();
+}
+
+void MinimalChild(int fd)
+{
+    MinimalFrame();
     Report(fd);
+}
+
+// The process ends through the C library's exit, runtime and context still up.
+void MinimalQuitChild(int fd)
+{
+    MinimalFrame();
+    WriteReport(fd);
+    exit(0);
 }
 
 // Seconds from the fork to the child's report; negative when it failed.
@@ -121,6 +173,34 @@ double TimeChild(void (*child)(int))
     int status = 0;
     if (pid > 0)
         waitpid(pid, &status, 0);
+    return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+// Seconds from the child's report to the end of its process; negative when it failed.
+double TimeChildQuit(void (*child)(int))
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1.0;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        if (getenv("VELTO_BENCH_VERBOSE") == nullptr &&
+            (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr))
+            _exit(2);
+        child(fds[1]);
+        _exit(4);
+    }
+    close(fds[1]);
+    char done = 0;
+    const bool reported = pid > 0 && read(fds[0], &done, 1) == 1;
+    const double start = RunLoopNow();
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    const double seconds = RunLoopNow() - start;
+    close(fds[0]);
     return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
@@ -172,8 +252,45 @@ void BM_PlayerOverMinimalStartRatio(benchmark::State& state)
     if (minimal > 0.0)
         state.counters["ratio"] = player / minimal;
 }
+
+void BM_PlayerLastFrameAndQuit(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const double seconds = TimeChildQuit(&PlayerQuitChild);
+        if (seconds < 0.0)
+        {
+            state.SkipWithError("the player's quit failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+// Both, alternately; the ratio counter is the player's quit over the minimal process's exit.
+void BM_PlayerOverMinimalQuitRatio(benchmark::State& state)
+{
+    double player = 0.0, minimal = 0.0;
+    for (auto _ : state)
+    {
+        const double a = TimeChildQuit(&PlayerQuitChild);
+        const double b = TimeChildQuit(&MinimalQuitChild);
+        if (a < 0.0 || b < 0.0)
+        {
+            state.SkipWithError("a quit failed");
+            break;
+        }
+        player += a;
+        minimal += b;
+        state.SetIterationTime(a + b);
+    }
+    if (minimal > 0.0)
+        state.counters["ratio"] = player / minimal;
+}
 } // namespace
 
 BENCHMARK(BM_PlayerStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MinimalContextAndRuntimeStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlayerOverMinimalStartRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlayerLastFrameAndQuit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlayerOverMinimalQuitRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -19,6 +19,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/serialize/CloneObject.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 #include "tests/core/log/LogListenerCapture.h"
 
@@ -286,6 +287,33 @@ TEST(MonoBehaviourLifecycle, BehavioursShareTheirScriptsCache)
     EXPECT_EQ(cache->GetRefCount(), 6);
     DestroyObjectByInstanceID(byClass->GetInstanceID());
     EXPECT_EQ(cache->GetRefCount(), 5);
+    TakeRecorded();
+}
+
+// The scripting host's class registration installs the clone's script binding: a cloned game
+// object's behaviour runs the same script, also when it was bound by class alone (the script
+// reference in its data then names no script).
+TEST(MonoBehaviourLifecycle, AClonedBehaviourKeepsItsScriptClass)
+{
+    ScriptedObject original("LifecycleProbe");
+    MonoBehaviour* byClass = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
+    byClass->Reset();
+    original.gameObject->AddComponentInternal(byClass);
+    byClass->SetClassAndInstance(ScriptClass("LifecycleProbe"), nullptr);
+
+    Velto::GameObject* copy = static_cast<Velto::GameObject*>(CloneObject(*original.gameObject));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetComponentCount(), original.gameObject->GetComponentCount());
+    for (int i = 0; i < copy->GetComponentCount(); ++i)
+    {
+        Velto::Component* source = original.gameObject->GetComponentAtIndex(i);
+        if (source->GetClassID() != kClassIDMonoBehaviour)
+            continue;
+        MonoBehaviour* copied = static_cast<MonoBehaviour*>(copy->GetComponentAtIndex(i));
+        EXPECT_EQ(copied->GetScript(), static_cast<MonoBehaviour*>(source)->GetScript()) << i;
+        EXPECT_EQ(copied->GetClass(), ScriptClass("LifecycleProbe")) << i;
+    }
+    DestroyGameObjectHierarchy(*copy);
     TakeRecorded();
 }
 

@@ -2,8 +2,10 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Host/app/DisplayLink.h"
 #include "Host/app/HostOptions.h"
 #include "Host/app/NotificationCenter.h"
+#include "Host/app/PngWriter.h"
 #include "Host/app/RunLoop.h"
 #include "Host/app/Sandbox.h"
 
@@ -196,7 +199,12 @@ TEST_F(ApplicationTest, HostExitUnderAHookStopsTheLoopWithTheStatusAndTellsObser
     static int s_Status = -1;
     static int s_Observed = 0;
     SetHostExitHook([](int status) { s_Status = status; });
-    AddHostExitObserver([] { ++s_Observed; });
+    AddHostExitObserver(
+        []
+        {
+            ++s_Observed;
+            return true;
+        });
     RecordingDelegate delegate;
     RunLoop::Main().AddTimer(0.0, false, kRunLoopDefaultMode, [] { HostExit(3); });
     EXPECT_EQ(3, Application::Shared().Run(delegate));
@@ -351,6 +359,57 @@ TEST(HostOptionsTest, BadValuesAreRefusedAndChangeNothing)
     }
     EXPECT_EQ(750, GetDeviceSettings().screenWidth);
     EXPECT_EQ("8.1", GetDeviceSettings().systemVersion);
+}
+
+TEST(HostOptionsTest, UnknownDoubleDashOptionsAreRefusedAndHelpIsNoted)
+{
+    for (const char* unknown : {"--frame", "--help-me", "--"})
+    {
+        const char* argv[] = {"Player", "-batchmode", unknown, "10"};
+        HostOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseHostOptions(4, argv, options, error)) << unknown;
+        EXPECT_EQ(std::string("unknown option '") + unknown + "'", error);
+    }
+    const char* argv[] = {"Player", "--help", "-automated"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+    EXPECT_TRUE(options.help);
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--screenshot FILE"));
+}
+
+// A writer killed before its rename leaves "<file>.tmp<pid>"; the next write of the file removes
+// the ones of dead writers only.
+TEST(PngWriterTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOfTheSameFile)
+{
+    char pattern[] = "/tmp/velto-png-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string shot = std::string(pattern) + "/shot.png";
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
+    const std::string deadTemporary = shot + ".tmp" + std::to_string(dead);
+    const std::string liveTemporary = shot + ".tmp" + std::to_string(getppid());
+    const std::string otherFile = std::string(pattern) + "/other.png.tmp" + std::to_string(dead);
+    for (const std::string& path : {deadTemporary, liveTemporary, otherFile})
+        std::ofstream(path) << "partial";
+
+    const uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
+    std::string error;
+    ASSERT_TRUE(WritePngFile(shot, pixels, 2, 2, false, &error)) << error;
+    struct stat info;
+    EXPECT_EQ(0, stat(shot.c_str(), &info));
+    EXPECT_NE(0, stat(deadTemporary.c_str(), &info));
+    EXPECT_EQ(0, stat(liveTemporary.c_str(), &info));
+    EXPECT_EQ(0, stat(otherFile.c_str(), &info));
+
+    // A failed write names the file asked for, not its temporary.
+    const std::string missing = std::string(pattern) + "/missing/shot.png";
+    EXPECT_FALSE(WritePngFile(missing, pixels, 2, 2, false, &error));
+    EXPECT_EQ(0u, error.find(missing + ": ")) << error;
+    (void)system((std::string("rm -rf ") + pattern).c_str());
 }
 
 TEST(DeviceTest, VersionStringsCompareNumerically)

@@ -29,14 +29,32 @@ double Now()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+enum OutputKind
+{
+    kOutputPipe,     // standard output and standard error on one pipe
+    kOutputTerminal, // both on one pseudo-terminal, as in a shell
+};
+
 class PlayerProcess
 {
 public:
-    PlayerProcess(const std::string& executable, const std::vector<std::string>& args)
+    PlayerProcess(const std::string& executable, const std::vector<std::string>& args,
+                  OutputKind outputKind = kOutputPipe)
     {
-        int fds[2];
-        if (pipe(fds) != 0)
+        int fds[2] = {-1, -1};
+        if (outputKind == kOutputTerminal)
+        {
+            fds[0] = posix_openpt(O_RDWR | O_NOCTTY);
+            const char* name =
+                fds[0] >= 0 && grantpt(fds[0]) == 0 && unlockpt(fds[0]) == 0 ? ptsname(fds[0]) : nullptr;
+            fds[1] = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+            if (fds[1] < 0)
+                return;
+        }
+        else if (pipe(fds) != 0)
+        {
             return;
+        }
         m_Pid = fork();
         if (m_Pid == 0)
         {
@@ -47,7 +65,8 @@ public:
             // Sanitizer builds: the engine's process-wide tables live until the process ends, as on
             // the device; the in-process tests check the shell's own memory.
             const char* sanitizer = getenv("ASAN_OPTIONS");
-            const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+            const std::string options =
+                std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
             setenv("ASAN_OPTIONS", options.c_str(), 1);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(executable.c_str()));
@@ -142,16 +161,25 @@ protected:
     void SetUp() override { m_Temp = MakeTempFolder(); }
     void TearDown() override { RemoveTree(m_Temp); }
 
-    PlayerRun Run(const std::vector<std::string>& args, const std::string& executable = VELTO_PLAYER_PATH)
+    PlayerRun Run(const std::vector<std::string>& args, const std::string& executable = VELTO_PLAYER_PATH,
+                  OutputKind outputKind = kOutputPipe)
     {
         std::vector<std::string> all = {"--home", m_Temp + "/home"};
         all.insert(all.end(), args.begin(), args.end());
-        PlayerProcess process(executable, all);
+        PlayerProcess process(executable, all, outputKind);
         return process.Finish(120.0);
     }
 
     std::string m_Temp;
 };
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 
 bool ReadPngSize(const std::string& path, uint32_t& width, uint32_t& height)
 {
@@ -288,5 +316,101 @@ TEST_F(PlayerProcessTest, SigtermTerminatesARunningPlayerThroughTheDelegate)
     const PlayerRun run = process.Finish(60.0);
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("-> applicationWillTerminate()\n")) << run.output;
+}
+// Standard output and standard error in one place: the console's lines are not repeated there by
+// the system log.
+TEST_F(PlayerProcessTest, EachConsoleLineIsPrintedOnceInATerminalAndOnASharedPipe)
+{
+    for (OutputKind kind : {kOutputTerminal, kOutputPipe})
+    {
+        SCOPED_TRACE(kind == kOutputTerminal ? "terminal" : "pipe");
+        const PlayerRun run = Run({"--frames", "3"}, VELTO_PLAYER_PATH, kind);
+        EXPECT_EQ(0, run.status) << run.output;
+        for (const char* line :
+             {"Mono config path = '/etc'", "Initialize engine version: ", "Begin MonoManager"})
+            EXPECT_EQ(1u, CountOf(run.output, line)) << line << "\n" << run.output;
+    }
+}
+
+TEST_F(PlayerProcessTest, AnUnknownOptionPrintsTheUsageAndFailsAndHelpPrintsItAndSucceeds)
+{
+    for (const char* option : {"--frame", "--no-such-option=1"})
+    {
+        const PlayerRun run = Run({option, "10"});
+        EXPECT_EQ(255, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string("unknown option '") + option + "'"))
+            << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("Usage: Player")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
+    }
+    const PlayerRun help = Run({"--help"});
+    EXPECT_EQ(0, help.status) << help.output;
+    EXPECT_NE(std::string::npos, help.output.find("Usage: Player")) << help.output;
+    EXPECT_NE(std::string::npos, help.output.find("--frames N")) << help.output;
+    EXPECT_EQ(std::string::npos, help.output.find("applicationDidFinishLaunching")) << help.output;
+}
+
+TEST_F(PlayerProcessTest, AWindowWithoutADisplaySaysItRunsHeadless)
+{
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::string saved[2];
+    bool had[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        const char* value = getenv(names[i]);
+        had[i] = value != nullptr;
+        saved[i] = value != nullptr ? value : "";
+        unsetenv(names[i]);
+    }
+    const PlayerRun run = Run({"--frames", "2", "--window"});
+    for (int i = 0; i < 2; ++i)
+    {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+    }
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "running headless")) << run.output;
+}
+
+TEST_F(PlayerProcessTest, AScreenshotThatCannotBeWrittenFailsTheRunAndNamesItsFile)
+{
+    const std::string shot = m_Temp + "/missing-folder/last.png";
+    const PlayerRun run = Run({"--frames", "2", "--screenshot", shot});
+    EXPECT_NE(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("The screenshot could not be written: " + shot + ": "))
+        << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(".tmp")) << run.output;
+}
+
+// The runtime's own final clean-up waits about 2 s for threads that never park and says so; the
+// Player's quit leaves it out (the time itself is measured by the start-up benchmark).
+TEST_F(PlayerProcessTest, QuittingSkipsTheRuntimesWaitForItsThreads)
+{
+    const PlayerRun run = Run({"--frames", "2"});
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Waiting on threads to park")) << run.output;
+}
+
+TEST_F(PlayerProcessTest, SighupQuitsThroughTheDelegateAsSigtermDoes)
+{
+    PlayerProcess process(VELTO_PLAYER_PATH, {"--home", m_Temp + "/home"});
+    ASSERT_TRUE(process.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    process.Signal(SIGHUP);
+    const PlayerRun run = process.Finish(60.0);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("-> applicationWillTerminate()\n")) << run.output;
+}
+
+// Two different signals, so that the second is not merged into the pending first one; the
+// delegate is still starting the engine, so the first one's quit has not run yet.
+TEST_F(PlayerProcessTest, ASecondTerminationSignalWhileQuittingEndsTheProcessAtOnce)
+{
+    PlayerProcess process(VELTO_PLAYER_PATH, {"--home", m_Temp + "/home"});
+    ASSERT_TRUE(process.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    process.Signal(SIGINT);
+    process.Signal(SIGTERM);
+    const PlayerRun run = process.Finish(60.0);
+    // Whichever of the two is delivered second ends it.
+    EXPECT_TRUE(run.status == -SIGTERM || run.status == -SIGINT) << run.status << "\n" << run.output;
 }
 } // namespace

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <plist/plist.h>
+#include <random>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,16 +111,14 @@ TEST_F(UserDefaultsFileTest, WriterKilledMidSyncLeavesTheOldFileWhole)
         EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
         EXPECT_EQ(ReadWholeFile(DomainFile()), before);
-        ExpectGeneration('o', 1);
         EXPECT_EQ(TemporaryFiles().size(), 1u); // the dead writer's partial file, never read
+        ExpectGeneration('o', 1);
+        EXPECT_EQ(TemporaryFiles().size(), 0u); // removed when the store opened again
 
         const int finished = SyncInChild(0);
         ASSERT_TRUE(WIFEXITED(finished));
         EXPECT_EQ(WEXITSTATUS(finished), 0);
         ExpectGeneration('n', 2);
-
-        for (const std::string& name : TemporaryFiles())
-            std::filesystem::remove(PreferencesFolder() + "/" + name);
     }
 }
 
@@ -160,5 +160,83 @@ TEST_F(UserDefaultsFileTest, SyncKeepsObjectsOfOtherKinds)
     }
     plist_free(before);
     plist_free(after);
+}
+// The payload of generation version: 'o' for the first, then a letter that changes every time.
+char FillForVersion(int version)
+{
+    return version == 1 ? 'o' : char('a' + version % 26);
+}
+
+// Fifty writers killed mid-save, every other one by its own write hook at a byte spread over the
+// sync (up to just before the rename) and the rest from outside after a random delay while they
+// save in a loop. After each kill, opening the store again leaves no temporary file beside the
+// preferences, and an independent reader (Python's plistlib) reads the file whole.
+TEST_F(UserDefaultsFileTest, KilledSavesLeaveNoTemporaryFilesOnceTheStoreOpensAndTheFileStaysWhole)
+{
+    const int kKills = 50;
+    WriteGeneration(FillForVersion(1), 1);
+    const std::string snapshots = m_Home + "/snapshots";
+    std::filesystem::create_directories(snapshots);
+    std::mt19937 random(24);
+    for (int i = 0; i < kKills; ++i)
+    {
+        SCOPED_TRACE(i);
+        const bool selfKilled = i % 2 == 0;
+        s_KillAfterBytes = i == kKills - 2 ? SIZE_MAX : 1 + size_t(i) * (kPayloadSize / kKills);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            if (selfKilled)
+                SetUserDefaultsWriteHook(&KillWhenReached);
+            for (int version = 2;; ++version)
+            {
+                UserDefaults store(DomainFile());
+                store.SetString("payload", std::string(kPayloadSize, FillForVersion(version)));
+                store.SetInteger("version", version);
+                store.Synchronize();
+            }
+        }
+        ASSERT_GT(child, 0);
+        if (!selfKilled)
+        {
+            usleep(useconds_t(std::uniform_int_distribution<int>(0, 20000)(random)));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        UserDefaults reopened(DomainFile());
+        EXPECT_EQ(reopened.TakeLoadError(), "");
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>());
+        std::filesystem::copy_file(DomainFile(), snapshots + "/" + std::to_string(i) + ".plist");
+    }
+
+    // One line per snapshot: "whole" when it parses and its payload matches its version.
+    const std::string script = "import glob, plistlib, sys\n"
+                               "for path in sorted(glob.glob(sys.argv[1] + '/*.plist')):\n"
+                               "    try:\n"
+                               "        with open(path, 'rb') as f:\n"
+                               "            d = plistlib.load(f)\n"
+                               "        v = d['version']\n"
+                               "        fill = 'o' if v == 1 else chr(ord('a') + v % 26)\n"
+                               "        print('whole' if d['payload'] == fill * " +
+                               std::to_string(kPayloadSize) +
+                               " else path + ': wrong payload')\n"
+                               "    except Exception as e:\n"
+                               "        print(path + ': ' + repr(e))\n";
+    const std::string scriptPath = m_Home + "/check.py";
+    WriteWholeFile(scriptPath, script);
+    FILE* pipe = popen(("python3 '" + scriptPath + "' '" + snapshots + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        output += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    std::string expected;
+    for (int i = 0; i < kKills; ++i)
+        expected += "whole\n";
+    EXPECT_EQ(output, expected);
 }
 } // namespace
