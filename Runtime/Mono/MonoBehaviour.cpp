@@ -324,9 +324,10 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         klass = script->GetClass();
         cache = script->GetScriptCache();
     }
-    if (cache == nullptr)
-        cache = GetOrCreateScriptCache(klass, this);
-    cache->AddRef();
+    if (cache != nullptr)
+        cache->AddRef();
+    else
+        cache = AcquireScriptCache(klass, this);
     m_ScriptCache = cache;
 
     if (!cache->IsValid())

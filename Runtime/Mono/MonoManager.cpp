@@ -152,9 +152,14 @@ int MonoManager::BeginReloadAssembly(ReloadState& state)
     if (!images.empty())
         LogError("Reload Assembly may not be called multiple times in the player");
 
-    // Script instances of the behaviours are dropped by the behaviours themselves; the ids are
-    // kept for the end phase's check.
+    // The behaviours drop their script instances and caches now: the caches' method handles are
+    // freed with the method registry below.
     Object::FindAllDerivedObjects(kClassIDMonoBehaviour, &state.behaviourIDs, true);
+    for (int instanceID : state.behaviourIDs)
+    {
+        if (MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(Object::IDToPointer(instanceID)))
+            behaviour->ReleaseMonoInstance();
+    }
 
     DynamicArray<Object*> objects;
     Object::FindAllDerivedObjectPointers(kClassIDObject, objects, false);

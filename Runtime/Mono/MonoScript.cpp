@@ -19,7 +19,7 @@ MonoScript::MonoScript(int memLabel, int creationMode)
 
 MonoScript::~MonoScript()
 {
-    BindCache(nullptr);
+    TakeCache(nullptr);
 }
 
 void MonoScript::OnLoaded(int loadMode)
@@ -34,10 +34,8 @@ void MonoScript::OnLoadedOnLoaderThread()
     Rebuild();
 }
 
-void MonoScript::BindCache(MonoScriptCache* cache)
+void MonoScript::TakeCache(MonoScriptCache* cache)
 {
-    if (cache != nullptr)
-        cache->AddRef();
     MonoScriptCache* old = m_ScriptCache;
     m_ScriptCache = cache;
     if (old != nullptr)
@@ -67,7 +65,8 @@ void MonoScript::Rebuild()
     ScriptingClassPtr klass = nullptr;
     if (manager != nullptr && !m_ClassName.empty())
         klass = manager->FindClassInAssembly(m_ClassName.c_str(), m_Namespace.c_str(), m_AssemblyName.c_str());
-    BindCache(GetOrCreateScriptCache(klass, this));
+    // The loading thread rebinds too: the cache comes with this script's reference already taken.
+    TakeCache(AcquireScriptCache(klass, this));
 }
 
 core::string MonoScript::GetScriptFullClassName() const
@@ -114,7 +113,8 @@ MonoScript* DereferenceMonoScriptPPtr(int instanceID)
 
 namespace
 {
-// Walks the known scripts in id order; the first the predicate accepts wins.
+// Walks the known scripts in id order; the first the predicate accepts wins. Entries whose script
+// is gone are dropped on the way.
 template <class Predicate> MonoScript* FindKnownScript(Predicate accepts)
 {
     ScriptingManager* manager = GetScriptingManagerIfExists();
@@ -125,7 +125,12 @@ template <class Predicate> MonoScript* FindKnownScript(Predicate accepts)
     for (int id : ids)
     {
         MonoScript* script = DereferenceMonoScriptPPtr(id);
-        if (script != nullptr && accepts(*script))
+        if (script == nullptr)
+        {
+            manager->EraseScript(id);
+            continue;
+        }
+        if (accepts(*script))
             return script;
     }
     return nullptr;

@@ -52,7 +52,8 @@ public:
                         const core::string& assemblyName);
 
 private:
-    void BindCache(MonoScriptCache* cache);
+    // Holds the cache, whose reference the caller took, and releases the one held before.
+    void TakeCache(MonoScriptCache* cache);
 
     int m_ExecutionOrder;
     uint32_t m_PropertiesHash;

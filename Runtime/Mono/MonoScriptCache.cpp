@@ -16,9 +16,11 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/Mono/ScriptingTypeRegistry.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/core/threads/Mutex.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Object.h"
 
@@ -38,6 +40,8 @@ const char* const kFixedSlotNames[kScriptSlotFirstMessage] = {
 };
 
 // The live caches by key hash; several entries of one hash are told apart by their key text.
+// The loading thread binds scripts too (MonoScript::OnLoadedOnLoaderThread): the table, and every
+// count change that may add or drop an entry, is guarded by the scripting registry mutex.
 typedef std::multimap<uint32_t, MonoScriptCache*> ScriptCacheTable;
 ScriptCacheTable& GetScriptCacheTable()
 {
@@ -144,12 +148,16 @@ void MonoScriptCache::Destroy()
 
 void MonoScriptCache::AddRef()
 {
+    Mutex::AutoLock lock(GetScriptingRegistryMutex());
     m_RefCount.fetch_add(1);
     RegisterScriptCache(this);
 }
 
 void MonoScriptCache::Release()
 {
+    // Under the lock: another thread must not find the cache between the last release and its
+    // removal from the table.
+    Mutex::AutoLock lock(GetScriptingRegistryMutex());
     const int count = m_RefCount.fetch_sub(1) - 1;
     if (count <= 0)
     {
@@ -471,6 +479,8 @@ MonoScriptCache* GetOrCreateScriptCache(ScriptingClassPtr klass, const Object* o
 {
     const core::string key = MonoScriptCache::MakeKey(klass);
     const uint32_t hash = MonoScriptCache::HashKey(key);
+    // Built under the lock, so that no other thread finds a cache that is not built yet.
+    Mutex::AutoLock lock(GetScriptingRegistryMutex());
     if (MonoScriptCache* existing = FindScriptCache(hash, key))
         return existing;
     MonoScriptCache* cache = new MonoScriptCache(klass, key, hash);
@@ -479,8 +489,17 @@ MonoScriptCache* GetOrCreateScriptCache(ScriptingClassPtr klass, const Object* o
     return cache;
 }
 
+MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, const Object* owner)
+{
+    Mutex::AutoLock lock(GetScriptingRegistryMutex());
+    MonoScriptCache* cache = GetOrCreateScriptCache(klass, owner);
+    cache->AddRef();
+    return cache;
+}
+
 MonoScriptCache* FindScriptCache(uint32_t keyHash, const core::string& key)
 {
+    Mutex::AutoLock lock(GetScriptingRegistryMutex());
     ScriptCacheTable& table = GetScriptCacheTable();
     auto range = table.equal_range(keyHash);
     for (auto it = range.first; it != range.second; ++it)
@@ -493,6 +512,7 @@ MonoScriptCache* FindScriptCache(uint32_t keyHash, const core::string& key)
 
 void RegisterScriptCache(MonoScriptCache* cache)
 {
+    Mutex::AutoLock lock(GetScriptingRegistryMutex());
     if (cache == nullptr || FindScriptCache(cache->GetKeyHash(), cache->GetKey()) != nullptr)
         return;
     GetScriptCacheTable().insert(std::make_pair(cache->GetKeyHash(), cache));
@@ -500,6 +520,7 @@ void RegisterScriptCache(MonoScriptCache* cache)
 
 void UnregisterScriptCache(MonoScriptCache* cache)
 {
+    Mutex::AutoLock lock(GetScriptingRegistryMutex());
     ScriptCacheTable& table = GetScriptCacheTable();
     auto range = table.equal_range(cache->GetKeyHash());
     for (auto it = range.first; it != range.second; ++it)
@@ -516,6 +537,7 @@ void UnregisterScriptCache(MonoScriptCache* cache)
 
 int GetScriptCacheCount()
 {
+    Mutex::AutoLock lock(GetScriptingRegistryMutex());
     return int(GetScriptCacheTable().size());
 }
 

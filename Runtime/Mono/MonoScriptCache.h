@@ -2,8 +2,9 @@
 // The per-class method cache of a script class: the class's methods resolved once by name, the
 // engine callbacks in fixed slots and the registered messages' handlers after them, so that
 // behaviours dispatch by slot index. One cache per class, shared by every MonoScript and
-// MonoBehaviour of that class and kept in the process-wide table of script caches. Main thread
-// only, except the reference count.
+// MonoBehaviour of that class and kept in the process-wide table of script caches. Scripts are
+// also bound on the loading thread: the table, building and the reference changes take the
+// scripting registry mutex (ScriptingTypeRegistry.h).
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -141,8 +142,12 @@ private:
 };
 
 // The shared cache of the class (created and built on first use); the owner is only the context
-// of the error messages. The caller then takes its own reference (AddRef).
+// of the error messages. The caller then takes its own reference (AddRef); a caller on another
+// thread than the one that may release the cache uses AcquireScriptCache instead.
 MonoScriptCache* GetOrCreateScriptCache(ScriptingClassPtr klass, const Object* owner);
+// GetOrCreateScriptCache and the caller's reference in one step under the lock, so that no release
+// on another thread destroys the cache in between.
+MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, const Object* owner);
 
 // The table of live caches, by key hash with the key text compared on a hit.
 MonoScriptCache* FindScriptCache(uint32_t keyHash, const core::string& key);

@@ -29,6 +29,9 @@ void RegisterRuntimeExtensionCalls()
                            reinterpret_cast<const void*>(&SocketSecurityEnabledCall));
     mono_add_internal_call("System.Environment::get_EmbeddingHostName",
                            reinterpret_cast<const void*>(&Environment_get_EmbeddingHostName));
+    // The core library's console writes through this one.
+    mono_add_internal_call("System.Console::WriteStringToVeltoLog",
+                           reinterpret_cast<const void*>(&WriteStringToVeltoLog));
 }
 
 void SetSocketSecurityEnabled(bool enabled)

@@ -44,6 +44,8 @@ public:
 
     // Inserts the script's instance id (0 for null) once.
     void RegisterScript(const Object* script);
+    // The lookups drop an entry whose script no longer exists.
+    void EraseScript(int instanceID) { m_Scripts.erase(instanceID); }
     const ScriptSet& GetScripts() const { return m_Scripts; }
 
     // Fills every slot of commonHandles; misses of required slots are logged, none stops the pass.

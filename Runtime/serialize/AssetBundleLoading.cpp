@@ -41,11 +41,6 @@ AssetBundleCompatibilityHooks& CompatibilityHooks()
     return s_Hooks;
 }
 
-bool StartsWith(const core::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 // The bytes of a file from its handle; -1 when they cannot be told.
 int64_t FileLength(File& file)
 {
@@ -55,15 +50,37 @@ int64_t FileLength(File& file)
     return int64_t(status.st_size);
 }
 
-// Every name of the list passes on its own (a name may not pose as a player data file or a path).
-bool AllEntryNamesValid(const BundleFileEntryList& entries)
+const char* const kBadHeaderMessage = "Failed to parsed asset bundle header";
+const char* const kInvalidBundleMessage = "The velto3d file is not a valid asset bundle.";
+
+// Every name of the list passes on its own (a name may not pose as a player data file or a path),
+// and no file is named twice: the second registration of one name would replace the first.
+bool EntryListValid(const BundleFileEntryList& entries)
 {
+    std::set<core::string> names;
     for (const BundleFileEntry& entry : entries)
     {
-        if (!IsValidAssetBundleEntryName(entry.name))
+        if (!IsValidAssetBundleEntryName(entry.name) || !names.insert(entry.name).second)
             return false;
     }
     return !entries.empty();
+}
+
+// The directory checks of every road, file or memory, with their messages: a directory that did
+// not parse, then the entry list.
+bool CheckBundleDirectory(bool parsed, const BundleFileEntryList& entries)
+{
+    if (!parsed)
+    {
+        LogBundleError(kBadHeaderMessage);
+        return false;
+    }
+    if (!EntryListValid(entries))
+    {
+        LogBundleError(kInvalidBundleMessage);
+        return false;
+    }
+    return true;
 }
 
 // The first of the names that is open already, or null.
@@ -269,7 +286,7 @@ AssetBundle* CreateAssetBundleFromFile(const core::string& path)
     // The sizes come from the file: bound them by the file before reading with them.
     if (!AssetBundleHeaderSizeFits(header, uint64_t(fileLength)))
     {
-        LogBundleError("Failed to parsed asset bundle header");
+        LogBundleError(kBadHeaderMessage);
         file.Close();
         return nullptr;
     }
@@ -283,7 +300,7 @@ AssetBundle* CreateAssetBundleFromFile(const core::string& path)
     }
     if (uint64_t(header.headerSize) + header.directorySize > uint64_t(fileLength))
     {
-        LogBundleError("Failed to parsed asset bundle header");
+        LogBundleError(kBadHeaderMessage);
         file.Close();
         return nullptr;
     }
@@ -293,17 +310,12 @@ AssetBundle* CreateAssetBundleFromFile(const core::string& path)
                                                               directory.size()) == directory.size();
     file.Close();
     BundleFileEntryList* entries = new BundleFileEntryList();
-    if (!directoryRead || !ParseAssetBundleDirectory(directory.data(), directory.size(), header.headerSize,
-                                                     uint64_t(fileLength), *entries))
+    const bool parsed =
+        directoryRead && ParseAssetBundleDirectory(directory.data(), directory.size(), header.headerSize,
+                                                   uint64_t(fileLength), *entries);
+    if (!CheckBundleDirectory(parsed, *entries))
     {
         delete entries;
-        LogBundleError("Failed to parsed asset bundle header");
-        return nullptr;
-    }
-    if (!AllEntryNamesValid(*entries))
-    {
-        delete entries;
-        LogBundleError("The velto3d file is not a valid asset bundle.");
         return nullptr;
     }
 
@@ -374,26 +386,21 @@ AssetBundle* CreateAssetBundleFromMemoryImmediate(const void* bytes, size_t leng
 AssetBundle* ExtractAssetBundle(AssetBundleMemoryStream* stream, const core::string& name,
                                 bool compatibilityChecks)
 {
-    if (stream == nullptr || stream->GetFiles() == nullptr)
+    if (stream == nullptr || !stream->IsComplete())
         return nullptr;
-    const BundleFileEntryList& files = *stream->GetFiles();
-    if (!files.empty() && stream->GetBundleInstanceID() != 0)
+    const BundleFileEntryList* parsedFiles = stream->GetFiles();
+    if (parsedFiles != nullptr && !parsedFiles->empty() && stream->GetBundleInstanceID() != 0)
     {
         if (AssetBundle* bundle = static_cast<AssetBundle*>(
                 ResolveInstanceIDOfClass(stream->GetBundleInstanceID(), kClassIDAssetBundle)))
             return bundle;
     }
-
-    const bool listValid =
-        !files.empty() &&
-        (StartsWith(files[0].name, "BuildPlayer-") ||
-         (files.size() >= 2 && StartsWith(files[1].name, "BuildPlayer-")) ||
-         StartsWith(files[0].name, "CustomAssetBundle") || StartsWith(files[0].name, "CAB"));
-    if (!listValid || !AllEntryNamesValid(files))
-    {
-        LogBundleError("The velto3d file is not a valid asset bundle.");
+    // The file road's checks and messages: a directory that did not parse, names without a bundle
+    // prefix (which covers the first and second file rules) or a name given twice.
+    const BundleFileEntryList noFiles;
+    if (!CheckBundleDirectory(parsedFiles != nullptr, parsedFiles != nullptr ? *parsedFiles : noFiles))
         return nullptr;
-    }
+    const BundleFileEntryList& files = *parsedFiles;
 
     PersistentManager& manager = GetPersistentManager();
     manager.Lock();

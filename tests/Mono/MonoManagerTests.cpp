@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -221,6 +224,39 @@ TEST(MonoManagerTest, AnotherReloadIsReportedAndGoesOn)
     EXPECT_EQ(1, log.CountConsole("- Completed reload, in "));
     EXPECT_NE(nullptr, scratch.manager->commonHandles.monoBehaviour);
     EXPECT_NE(nullptr, InstantiateScriptingWrapperForClassID(kClassIDComponent));
+}
+
+// A reload frees every method handle: the behaviours drop their instances and caches first, so
+// that none dispatches through a freed handle afterwards.
+TEST(MonoManagerTest, AReloadDropsTheBehavioursInstancesAndCaches)
+{
+    ScratchMonoManager scratch(EngineAndScripts({"LifecycleScripts.dll"}));
+    ASSERT_EQ(MonoManager::kReloadSucceeded, scratch.manager->ReloadAssembly());
+    MonoClass* klass = scratch.manager->FindClassInImages("LifecycleScripts", "PlainStart");
+    ASSERT_NE(nullptr, klass);
+    Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx("Reloaded", 0, 0, "Transform", nullptr);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassIDMonoBehaviour));
+    behaviour->Reset();
+    gameObject->AddComponentInternal(behaviour);
+    behaviour->SetClass(klass);
+    MonoScriptCache* cache = behaviour->GetScriptCache();
+    ASSERT_NE(nullptr, cache);
+    ASSERT_NE(nullptr, behaviour->GetInstance());
+    const int heldBefore = cache->GetRefCount();
+
+    {
+        mono_test::MonoLogCapture log;
+        EXPECT_EQ(MonoManager::kReloadSucceeded, scratch.manager->ReloadAssembly());
+    }
+    EXPECT_EQ(nullptr, behaviour->GetScriptCache());
+    EXPECT_EQ(nullptr, behaviour->GetInstance());
+    EXPECT_EQ(nullptr, behaviour->GetMethod(kScriptSlotStart));
+    // Its reference went back (the cache itself may have gone with it).
+    if (heldBefore > 2)
+    {
+        EXPECT_EQ(heldBefore - 1, cache->GetRefCount());
+    }
+    DestroyGameObjectHierarchy(*gameObject);
 }
 
 TEST(MonoManagerTest, SerializedFormHoldsTheScriptsAndTheAssemblyNames)

@@ -4,9 +4,14 @@
 
 #include <mono/metadata/class.h>
 
+#include <thread>
+
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 #include "tests/core/log/LogCapture.h"
@@ -183,4 +188,85 @@ TEST(MonoScript, MissingClassBindsTheMissingKind)
     script->OnLoaded(kLoadModeFromFile);
     EXPECT_EQ(script->GetClass(), ScriptClass("PlainStart"));
     DestroyObjectByInstanceID(script->GetInstanceID());
+}
+
+// A destroyed script leaves the manager's list at the next lookup that meets it.
+TEST(MonoScript, LookupsDropScriptsThatWereDestroyed)
+{
+    const ScriptingManager& manager = mono_test::GetLoadedMonoManager();
+    MonoScript* gone = CreateMonoScriptForClass(ScriptClass("PlainStart"));
+    MonoScript* kept = CreateMonoScriptForClass(ScriptClass("CoroutineStart"));
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(kept, nullptr);
+    const int goneID = gone->GetInstanceID();
+    const int keptID = kept->GetInstanceID();
+    EXPECT_EQ(manager.GetScripts().count(goneID), 1u);
+    DestroyObjectByInstanceID(goneID);
+
+    // A name no script has: the walk meets every entry.
+    EXPECT_EQ(FindScriptByClassName("NoScriptIsNamedSo"), nullptr);
+    EXPECT_EQ(manager.GetScripts().count(goneID), 0u);
+    EXPECT_EQ(manager.GetScripts().count(keptID), 1u);
+    DestroyObjectByInstanceID(keptID);
+    EXPECT_EQ(FindScriptByFullName("NoScriptIsNamedSo", "", ""), nullptr);
+    EXPECT_EQ(manager.GetScripts().count(keptID), 0u);
+}
+
+// The loading thread rebinds the scripts it loads (OnLoadedOnLoaderThread) while the main thread
+// binds and releases its own: the two threads create, share and destroy the same caches, so the
+// table and the last releases must not interleave.
+TEST(MonoScript, BindingOnTheLoadingThreadAndTheMainThreadKeepsTheCachesWhole)
+{
+    const char* const kClassNames[] = {"PlainStart", "CoroutineStart", "Nowhere"};
+    const int kRounds = 3000;
+    const int before = GetScriptCacheCount();
+    auto makeScript = []
+    {
+        MonoScript* script = static_cast<MonoScript*>(Object::CreateByClassID(kClassIDMonoScript));
+        script->SetScriptNames("Nowhere", "LifecycleScripts", "LifecycleScripts.dll");
+        return script;
+    };
+    MonoScript* loaded = makeScript();
+    MonoScript* mainScript = makeScript();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(mainScript, nullptr);
+    // The runtime loads the classes' method metadata once, before the race: the test is about the
+    // engine's table, which is made and emptied again at every round below.
+    for (const char* name : kClassNames)
+    {
+        BuiltCache warm(name);
+    }
+
+    std::thread loader(
+        [&]
+        {
+            ScriptingThreadAttachScope attach(GetScriptingRootDomain());
+            for (int round = 0; round < kRounds; ++round)
+            {
+                loaded->SetScriptNames(kClassNames[round % 3], "LifecycleScripts", "LifecycleScripts.dll");
+                loaded->OnLoadedOnLoaderThread();
+            }
+        });
+    for (int round = 0; round < kRounds; ++round)
+    {
+        mainScript->SetScriptNames(kClassNames[(round + 1) % 3], "LifecycleScripts", "LifecycleScripts.dll");
+        mainScript->OnLoaded(kLoadModeFromFile);
+    }
+    loader.join();
+
+    // Each script holds the cache of its last class, counted once besides the table's reference.
+    const MonoScriptCache* loadedCache = loaded->GetScriptCache();
+    const MonoScriptCache* mainCache = mainScript->GetScriptCache();
+    ASSERT_NE(loadedCache, nullptr);
+    ASSERT_NE(mainCache, nullptr);
+    EXPECT_EQ(loaded->GetClass(), ScriptClass(kClassNames[(kRounds - 1) % 3]));
+    EXPECT_EQ(mainScript->GetClass(), ScriptClass(kClassNames[kRounds % 3]));
+    EXPECT_NE(loadedCache, mainCache);
+    EXPECT_EQ(FindScriptCache(loadedCache->GetKeyHash(), loadedCache->GetKey()), loadedCache);
+    EXPECT_EQ(FindScriptCache(mainCache->GetKeyHash(), mainCache->GetKey()), mainCache);
+    EXPECT_GE(loadedCache->GetRefCount(), 2);
+    EXPECT_GE(mainCache->GetRefCount(), 2);
+    DestroyObjectByInstanceID(loaded->GetInstanceID());
+    DestroyObjectByInstanceID(mainScript->GetInstanceID());
+    EXPECT_EQ(GetScriptCacheCount(), before);
 }

@@ -26,6 +26,21 @@ TEST(RuntimeExtensionTest, LogWriterWritesTheTextUnchanged)
     WriteStringToVeltoLog(mono_string_new_wrapper(text));
     WriteStringToVeltoLog(nullptr);
     EXPECT_EQ(std::string(text), testing::internal::GetCapturedStdout());
+
+    // Registered with the runtime: a managed declaration reaches it.
+    MonoManager& manager = mono_test::GetLoadedMonoManager();
+    const int index = manager.GetAssemblyIndexFromAssemblyName("RuntimeFixtures.dll");
+    ASSERT_GE(index, 0);
+    MonoClass* console = mono_class_from_name(manager.GetImages()[size_t(index)], "System", "Console");
+    ASSERT_NE(nullptr, console);
+    MonoMethod* write = mono_class_get_method_from_name(console, "WriteStringToVeltoLog", 1);
+    ASSERT_NE(nullptr, write);
+    void* arguments[] = {mono_string_new_wrapper(text)};
+    MonoObject* exception = nullptr;
+    testing::internal::CaptureStdout();
+    mono_runtime_invoke(write, nullptr, arguments, &exception);
+    EXPECT_EQ(std::string(text), testing::internal::GetCapturedStdout());
+    EXPECT_EQ(nullptr, exception);
 }
 
 TEST(RuntimeExtensionTest, EmbeddingHostNameIsMono)

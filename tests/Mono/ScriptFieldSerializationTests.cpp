@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -444,6 +445,22 @@ TEST(ScriptFieldRemap, OnlyReferenceHoldingFieldsHaveCommands)
         names += std::string(command.name) + ",";
     // holder (an Inner) is followed by its own reference.
     EXPECT_EQ(names, "target,targets,style,holder,target,");
+}
+
+// The class's command cache and its lists are script data: they live under the "Mono" label.
+TEST(ScriptFieldCommandCache, LivesUnderTheMonoLabel)
+{
+    ScriptObject object("References");
+    const ScriptFieldCommandList* list =
+        GetScriptFieldCommandList(object.behaviour->GetScriptCache(), kScriptFieldRemapKey);
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->empty());
+    MemoryManager& memory = GetMemoryManager();
+    BaseAllocator* mono = memory.GetAllocator(kMemMono);
+    ASSERT_NE(mono, nullptr);
+    EXPECT_EQ(memory.GetAllocatorContainingPtr(object.behaviour->GetScriptCache()->GetSerializationInfo()),
+              mono);
+    EXPECT_EQ(memory.GetAllocatorContainingPtr(list->data()), mono);
 }
 
 TEST(ScriptFieldRemap, FunctorReplacesReferencesInFieldsArraysAndNestedClasses)

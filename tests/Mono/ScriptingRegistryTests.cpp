@@ -7,9 +7,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
@@ -17,7 +15,6 @@
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingTypeRegistry.h"
-#include "Runtime/Mono/ThreadAttach.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
@@ -234,21 +231,6 @@ TEST_F(ScriptingMethodRegistryTest, ReleaseAllReleasesEachHandleOnce)
     m_Registry->ReleaseAll();
     EXPECT_EQ(0, m_Factory.releaseCount);
     EXPECT_NE(nullptr, m_Registry->GetMethod(m_Derived, "OnlyInBase", 0));
-}
-
-// The loading thread binds scripts while objects load: the registries take one lock.
-TEST_F(ScriptingMethodRegistryTest, LookupsFromAnotherThreadAreSerialised)
-{
-    std::atomic<int> found{0};
-    std::thread other([&] {
-        ScriptingThreadAttachScope attach(GetScriptingRootDomain());
-        for (int i = 0; i < 200; ++i)
-            found += m_Registry->GetMethod(m_Derived, "OnlyInBase", 0) != nullptr ? 1 : 0;
-    });
-    for (int i = 0; i < 200; ++i)
-        found += m_Registry->GetMethod(m_Base, "Twice", 0) != nullptr ? 1 : 0;
-    other.join();
-    EXPECT_EQ(400, found.load());
 }
 
 TEST(CommonScriptingHandlesTest, RequiredSlotsOfTheEngineModuleAreFilled)

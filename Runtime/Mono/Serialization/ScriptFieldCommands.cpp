@@ -98,7 +98,7 @@ struct ScriptFieldCommandCache
 
 void DestroyCommandCache(void* info)
 {
-    delete static_cast<ScriptFieldCommandCache*>(info);
+    DeleteLabelled(static_cast<ScriptFieldCommandCache*>(info), kMemMono);
 }
 
 // Settles the publishing race of two threads building one class's cache.
@@ -394,7 +394,9 @@ const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* cache, 
         ScriptingManager* manager = GetScriptingManagerIfExists();
         if (manager == nullptr)
             return nullptr;
-        ScriptFieldCommandCache* built = new ScriptFieldCommandCache();
+        ScriptFieldCommandCache* built = NewLabelled<ScriptFieldCommandCache>(kMemMono);
+        if (built == nullptr)
+            return nullptr;
         const TransferPassKey kKeys[] = {kScriptFieldReadKey, kScriptFieldWriteKey, kScriptFieldTypeTreeKey,
                                          kScriptFieldRemapKey};
         for (TransferPassKey passKey : kKeys)
@@ -412,7 +414,7 @@ const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* cache, 
             commands = built;
         }
         else
-            delete built;
+            DestroyCommandCache(built);
     }
     for (int i = 0; i < commands->count; ++i)
     {

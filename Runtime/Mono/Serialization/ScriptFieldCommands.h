@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/core/memory/LabelAllocator.h"
 
 struct CommonScriptingHandles;
 class MonoScriptCache;
@@ -103,7 +105,8 @@ struct ScriptFieldCommand
     uint8_t endCallback = 0;
 };
 
-typedef std::vector<ScriptFieldCommand> ScriptFieldCommandList;
+// Script data of the scripting host: the lists live under the "Mono" label.
+typedef std::vector<ScriptFieldCommand, LabelAllocator<ScriptFieldCommand, kMemMono>> ScriptFieldCommandList;
 
 struct ScriptFieldCursor
 {

@@ -310,6 +310,79 @@ TEST_F(AssetBundleFileTest, MemoryBundlesOpenAtOnceAndBadBytesAreRefused)
     EXPECT_FALSE(IsAnyFileOpen(kSampleNames));
 }
 
+// A directory is checked alike on every road, with the same message: from a file, from memory at
+// once and through a creation request.
+TEST_F(AssetBundleFileTest, EveryRoadRefusesABadDirectoryWithTheSameMessage)
+{
+    struct BadDirectory
+    {
+        const char* name;
+        std::function<std::vector<uint8_t>()> bytes;
+        const char* message;
+    };
+    const std::vector<BadDirectory> cases = {
+        {"file count beyond the directory",
+         []
+         {
+             std::vector<uint8_t> bytes = SampleBundle();
+             PatchWord(bytes, ReadWord(bytes, kHeaderSizeAt), 0x10000000u);
+             return bytes;
+         },
+         kBadHeader},
+        {"file past the bundle end",
+         []
+         {
+             std::vector<uint8_t> bytes = SampleBundle();
+             PatchWord(bytes, ReadWord(bytes, kHeaderSizeAt) + 4 + 16 + 4, uint32_t(bytes.size()));
+             return bytes;
+         },
+         kBadHeader},
+        {"a name cut by the directory size",
+         []
+         {
+             std::vector<uint8_t> bytes = SampleBundle();
+             PatchWord(bytes, kDirectorySizeAt, 4 + 5);
+             return bytes;
+         },
+         kBadHeader},
+        {"one file named twice",
+         [] {
+             return BundleOf(RenamedSampleFiles({"CAB-sample-main", "CAB-sample-main"}));
+         },
+         kNotValid},
+    };
+    for (const BadDirectory& bad : cases)
+    {
+        SCOPED_TRACE(bad.name);
+        const std::vector<uint8_t> bytes = bad.bytes();
+        {
+            SCOPED_TRACE("file");
+            ConsoleCapture console;
+            EXPECT_EQ(nullptr, CreateAssetBundleFromFile(WriteBundle("bad-directory.bundle", bytes)));
+            EXPECT_TRUE(console.Contains(bad.message));
+        }
+        EXPECT_FALSE(IsAnyFileOpen(kSampleNames));
+        {
+            SCOPED_TRACE("memory");
+            ConsoleCapture console;
+            EXPECT_EQ(nullptr, CreateAssetBundleFromMemoryImmediate(bytes.data(), bytes.size(), true));
+            EXPECT_TRUE(console.Contains(bad.message));
+        }
+        EXPECT_FALSE(IsAnyFileOpen(kSampleNames));
+        {
+            SCOPED_TRACE("request");
+            ConsoleCapture console;
+            AssetBundleCreateRequest* request = new AssetBundleCreateRequest(bytes.data(), bytes.size());
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            EXPECT_TRUE(request->IsDone());
+            EXPECT_EQ(0, request->GetBundleInstanceID());
+            EXPECT_TRUE(console.Contains(bad.message));
+            request->Release();
+        }
+        EXPECT_FALSE(IsAnyFileOpen(kSampleNames));
+    }
+}
+
 // The sample without its bundle object: the first file's local id 1 is the hero.
 std::vector<uint8_t> BundleWithoutObject()
 {
