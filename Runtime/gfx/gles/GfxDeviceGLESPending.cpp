@@ -53,4 +53,3 @@ void GfxDeviceGLES::UploadTexture2D(int, int, const uint8_t*, int, int, int, int
 void GfxDeviceGLES::UploadTextureSubData2D(int, const uint8_t*, int, int, int, int, int, int, int, int) {}
 void GfxDeviceGLES::UploadTextureCube(int, const uint8_t*, int, int, int, int, uint32_t, int) {}
 void GfxDeviceGLES::UploadTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) {}
-void GfxDeviceGLES::DeleteTexture(int) {}
