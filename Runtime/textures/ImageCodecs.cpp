@@ -8,6 +8,8 @@
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+// After jpeglib.h: the warning codes and macros.
+#include <jerror.h>
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/log/Log.h"
@@ -71,10 +73,11 @@ bool AppendBytes(DynamicArray<uint8_t>& output, const void* bytes, size_t count)
 bool CheckPictureSize(uint32_t width, uint32_t height, const char* kind)
 {
     const uint32_t limit = uint32_t(gGraphicsCaps.maxTextureSize > 0 ? gGraphicsCaps.maxTextureSize : 0);
-    if (width <= limit && height <= limit && width <= kTextureMaxDataSize && height <= kTextureMaxDataSize)
+    if (width <= limit && height <= limit && width <= uint32_t(kTextureMaxDataSize) &&
+        height <= uint32_t(kTextureMaxDataSize))
         return true;
     const std::string message = FormatString("Cannot load %s image of %u x %u into a texture (maximum size %u)", kind,
-                                             width, height, limit < kTextureMaxDataSize ? limit : kTextureMaxDataSize);
+                                             width, height, limit < uint32_t(kTextureMaxDataSize) ? limit : uint32_t(kTextureMaxDataSize));
     VELTO_LOG_ERROR(message.c_str());
     return false;
 }

@@ -33,7 +33,7 @@ std::vector<Texture2D*>& PendingList()
 
 bool s_LastUploadHeldLock = false;
 
-bool IsPowerOfTwo(int value)
+bool IsPowerOfTwoSize(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
@@ -226,7 +226,7 @@ int Texture2D::GetMipmapCount() const
 
 void Texture2D::ApplyPowerOfTwoAndWrapRule()
 {
-    m_PowerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
+    m_PowerOfTwo = IsPowerOfTwoSize(m_Width) && IsPowerOfTwoSize(m_Height);
     if (!m_PowerOfTwo && !m_MipMap && gGraphicsCaps.npotSupport == kNPOTRestricted)
         m_TextureSettings.m_WrapMode = 1;
 }
@@ -396,7 +396,7 @@ bool Texture2D::ExtractImageMode(ImageRef& destination, bool rescale, int imageI
         const int decodedHeight = RoundUp(std::max(height, edge), 4);
         decoded.Create(decodedWidth, decodedHeight, kTexFormatRGBA32);
         if (!decoded.IsValid() ||
-            !DecompressCompressedImageLevel(m_TextureFormat, width, height, level, levelData, decodedWidth,
+            !DecodeCompressedLevel(m_TextureFormat, width, height, level, levelData, decodedWidth,
                                             decodedHeight, decoded.GetImageData()))
             return false;
         source = ImageRef::ClipSubImage(decoded, 0, 0, width, height);
@@ -796,14 +796,14 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
     const int edge = MinimumDecodeEdge(m_TextureFormat);
     bool decoded;
     if (width % edge == 0 && height % edge == 0)
-        decoded = DecompressCompressedImageLevel(m_TextureFormat, width, height, mipLevel, data, width, height,
+        decoded = DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data, width, height,
                                                  reinterpret_cast<uint8_t*>(destination));
     else
     {
         const int scratchWidth = RoundUp(std::max(edge, width), edge);
         const int scratchHeight = RoundUp(std::max(edge, height), edge);
         Image scratch(scratchWidth, scratchHeight, kTexFormatRGBA32);
-        decoded = scratch.IsValid() && DecompressCompressedImageLevel(m_TextureFormat, width, height, mipLevel, data,
+        decoded = scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data,
                                                                       scratchWidth, scratchHeight,
                                                                       scratch.GetImageData());
         if (decoded)
