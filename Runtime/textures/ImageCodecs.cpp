@@ -76,8 +76,9 @@ bool CheckPictureSize(uint32_t width, uint32_t height, const char* kind)
     if (width <= limit && height <= limit && width <= uint32_t(kTextureMaxDataSize) &&
         height <= uint32_t(kTextureMaxDataSize))
         return true;
-    const std::string message = FormatString("Cannot load %s image of %u x %u into a texture (maximum size %u)", kind,
-                                             width, height, limit < uint32_t(kTextureMaxDataSize) ? limit : uint32_t(kTextureMaxDataSize));
+    const std::string message =
+        FormatString("Cannot load %s image of %u x %u into a texture (maximum size %u)", kind, width, height,
+                     limit < uint32_t(kTextureMaxDataSize) ? limit : uint32_t(kTextureMaxDataSize));
     VELTO_LOG_ERROR(message.c_str());
     return false;
 }
@@ -85,8 +86,8 @@ bool CheckPictureSize(uint32_t width, uint32_t height, const char* kind)
 // The texture holds exactly the picture's size and format, or the decode stops.
 bool PrepareTarget(Texture2D& texture, int width, int height, int format, ImageRef& target)
 {
-    if (texture.GetDataWidth() != width || texture.GetDataHeight() != height || texture.GetTextureFormat() != format ||
-        !texture.GetRawImageData())
+    if (texture.GetDataWidth() != width || texture.GetDataHeight() != height ||
+        texture.GetTextureFormat() != format || !texture.GetRawImageData())
     {
         const int flags = texture.HasMipMap() ? kTextureCreateMipMap : 0;
         if (!texture.InitTexture(width, height, format, flags, 1, 0))
@@ -159,8 +160,8 @@ void JpegSkipInputData(j_decompress_ptr info, long count)
 void InstallJpegMemorySource(j_decompress_ptr info, const uint8_t* data, size_t length)
 {
     if (info->src == nullptr)
-        info->src = static_cast<jpeg_source_mgr*>(
-            (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
+        info->src = static_cast<jpeg_source_mgr*>((*info->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
     jpeg_source_mgr* source = info->src;
     source->init_source = JpegInitSource;
     source->fill_input_buffer = JpegFillInputBuffer;
@@ -283,7 +284,8 @@ bool LoadJPEGIntoTexture(Texture2D& texture, const void* data, size_t length, bo
     int pixelBytes = 3;
     if (compress)
     {
-        if (!texture.InitTexture(width, height, kTexFormatDXT1, texture.HasMipMap() ? kTextureCreateMipMap : 0, 1, 0))
+        if (!texture.InitTexture(width, height, kTexFormatDXT1,
+                                 texture.HasMipMap() ? kTextureCreateMipMap : 0, 1, 0))
         {
             jpeg_destroy_decompress(&info);
             return false;
@@ -405,8 +407,8 @@ bool LoadPNGIntoTexture(Texture2D& texture, const void* data, size_t length, boo
     if (rows == nullptr)
         png_error(png, "No image memory");
 
-    rowPointers = static_cast<png_bytep*>(
-        MallocWithLabel(sizeof(png_bytep) * height, alignof(png_bytep), kMemTempAlloc, 0, __FILE__, __LINE__));
+    rowPointers = static_cast<png_bytep*>(MallocWithLabel(sizeof(png_bytep) * height, alignof(png_bytep),
+                                                          kMemTempAlloc, 0, __FILE__, __LINE__));
     if (rowPointers == nullptr)
         png_error(png, "Out of memory");
     for (png_uint_32 i = 0; i < height; ++i)
@@ -494,7 +496,8 @@ bool EncodeJPEGRows(const uint8_t* pixels, int width, int height, int rowBytes, 
         return false;
     }
     jpeg_create_compress(&info);
-    staging = static_cast<uint8_t*>(MallocWithLabel(kJpegStagingSize, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+    staging =
+        static_cast<uint8_t*>(MallocWithLabel(kJpegStagingSize, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
     if (staging == nullptr)
     {
         jpeg_destroy_compress(&info);
@@ -550,7 +553,8 @@ bool EncodeImageToJPEG(const ImageRef& image, DynamicArray<uint8_t>& output, int
         return false;
     copy.BlitImage(image, kBlitScaleNone);
     quality = quality < 0 ? 0 : (quality > 100 ? 100 : quality);
-    return EncodeJPEGRows(copy.GetImageData(), copy.GetWidth(), copy.GetHeight(), copy.GetRowBytes(), quality, output);
+    return EncodeJPEGRows(copy.GetImageData(), copy.GetWidth(), copy.GetHeight(), copy.GetRowBytes(), quality,
+                          output);
 }
 
 bool SaveImageAsPNG(const ImageRef& image, const core::string& path)
@@ -573,7 +577,8 @@ static bool EncodeTexture(Texture2D& texture, DynamicArray<uint8_t>& output, boo
 {
     if (IsAnyCompressedTextureFormat(texture.GetTextureFormat()))
     {
-        ReportTextureError("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8", &texture);
+        ReportTextureError("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8",
+                           &texture);
         return false;
     }
     ImageRef image;

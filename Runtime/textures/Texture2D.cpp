@@ -116,11 +116,12 @@ struct Texture2DUploadImages
 };
 
 Texture2D::Texture2D(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_TexData(nullptr), m_Width(0), m_Height(0), m_TextureFormat(kTexFormatARGB32),
-      m_CompleteImageSize(0), m_UnscaledTexID(0), m_ImageCount(0), m_TextureDimension(0), m_GLWidth(0), m_GLHeight(0),
-      m_CreationFlags(0), m_DataLabel(kMemTexture), m_PreviousData(nullptr), m_PreviousDataLabel(kMemTexture),
-      m_MipMap(false), m_PowerOfTwo(true), m_TextureUploaded(false), m_UnscaledUploaded(false), m_IsReadable(true),
-      m_ReadAllowed(true), m_IsUnreloadable(false)
+    : Super(memLabel, creationMode), m_TexData(nullptr), m_Width(0), m_Height(0),
+      m_TextureFormat(kTexFormatARGB32), m_CompleteImageSize(0), m_UnscaledTexID(0), m_ImageCount(0),
+      m_TextureDimension(0), m_GLWidth(0), m_GLHeight(0), m_CreationFlags(0), m_DataLabel(kMemTexture),
+      m_PreviousData(nullptr), m_PreviousDataLabel(kMemTexture), m_MipMap(false), m_PowerOfTwo(true),
+      m_TextureUploaded(false), m_UnscaledUploaded(false), m_IsReadable(true), m_ReadAllowed(true),
+      m_IsUnreloadable(false)
 {
     if (GfxDevice* device = GetGfxDeviceUnchecked())
         m_UnscaledTexID = TextureID(device->AllocateTextureId());
@@ -234,7 +235,8 @@ void Texture2D::ApplyPowerOfTwoAndWrapRule()
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-bool Texture2D::InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture)
+bool Texture2D::InitTexture(int width, int height, int format, int flags, int imageCount,
+                            intptr_t nativeTexture)
 {
     if (width < 0 || height < 0 || width > kTextureMaxDataSize || height > kTextureMaxDataSize)
     {
@@ -322,11 +324,12 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
     const int64_t expected = int64_t(m_CompleteImageSize) * int64_t(std::max(m_ImageCount, 0));
     if (!IsSerializedLayoutValid() || int64_t(byteSize) != expected)
     {
-        ReportTextureError(TextureMessage("Texture '%s' has image data that does not match its size and format; "
-                                          "the data is dropped",
-                                          *this)
-                               .c_str(),
-                           this);
+        ReportTextureError(
+            TextureMessage("Texture '%s' has image data that does not match its size and format; "
+                           "the data is dropped",
+                           *this)
+                .c_str(),
+            this);
         transfer.TransferTypelessData(byteSize, nullptr);
         m_Width = m_Height = 0;
         m_CompleteImageSize = 0;
@@ -338,7 +341,8 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
     }
     const size_t spare = size_t(GetBytesPerPixel(m_TextureFormat));
     if (byteSize != 0)
-        m_TexData = static_cast<uint8_t*>(MallocWithLabel(byteSize + spare, 32, m_DataLabel, 0, __FILE__, __LINE__));
+        m_TexData =
+            static_cast<uint8_t*>(MallocWithLabel(byteSize + spare, 32, m_DataLabel, 0, __FILE__, __LINE__));
     transfer.TransferTypelessData(m_TexData ? byteSize : 0, m_TexData);
     if (!m_TexData && byteSize != 0)
         transfer.TransferTypelessData(byteSize, nullptr);
@@ -355,7 +359,8 @@ IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
 bool Texture2D::GetImageRef(ImageRef& image, int imageIndex, int mipLevel) const
 {
-    if (!m_TexData || IsAnyCompressedTextureFormat(m_TextureFormat) || imageIndex < 0 || imageIndex >= m_ImageCount)
+    if (!m_TexData || IsAnyCompressedTextureFormat(m_TextureFormat) || imageIndex < 0 ||
+        imageIndex >= m_ImageCount)
         return false;
     if (mipLevel < 0 || mipLevel >= GetMipmapCount())
         return false;
@@ -385,7 +390,8 @@ bool Texture2D::ExtractImageMode(ImageRef& destination, bool rescale, int imageI
     const int level = std::min(dataLevels - 1, wanted);
     const int width = LevelSize(m_Width, level);
     const int height = LevelSize(m_Height, level);
-    const uint8_t* levelData = GetRawImageData(imageIndex) + MipLevelOffset(m_Width, m_Height, m_TextureFormat, level);
+    const uint8_t* levelData =
+        GetRawImageData(imageIndex) + MipLevelOffset(m_Width, m_Height, m_TextureFormat, level);
 
     Image decoded;
     ImageRef source;
@@ -395,9 +401,8 @@ bool Texture2D::ExtractImageMode(ImageRef& destination, bool rescale, int imageI
         const int decodedWidth = RoundUp(std::max(width, edge), 4);
         const int decodedHeight = RoundUp(std::max(height, edge), 4);
         decoded.Create(decodedWidth, decodedHeight, kTexFormatRGBA32);
-        if (!decoded.IsValid() ||
-            !DecodeCompressedLevel(m_TextureFormat, width, height, level, levelData, decodedWidth,
-                                            decodedHeight, decoded.GetImageData()))
+        if (!decoded.IsValid() || !DecodeCompressedLevel(m_TextureFormat, width, height, level, levelData,
+                                                         decodedWidth, decodedHeight, decoded.GetImageData()))
             return false;
         source = ImageRef::ClipSubImage(decoded, 0, 0, width, height);
     }
@@ -411,7 +416,8 @@ bool Texture2D::ExtractImageMode(ImageRef& destination, bool rescale, int imageI
         return true;
     }
     destination.BlitImage(source, kBlitScaleNone);
-    ExtendImageEdges(destination, std::min(width, destination.GetWidth()), std::min(height, destination.GetHeight()));
+    ExtendImageEdges(destination, std::min(width, destination.GetWidth()),
+                     std::min(height, destination.GetHeight()));
     return true;
 }
 
@@ -426,7 +432,8 @@ static bool PrepareUploadImages(Texture2D& texture, Texture2DUploadImages& image
     const int edge = GetTextureFormatBlockEdge(format);
     const int imageCount = texture.GetImageCount();
     const bool mipMap = texture.HasMipMap();
-    if (width % edge == 0 && height % edge == 0 && (texture.IsPowerOfTwo() || texture.CanUseNonPowerOfTwoSize()))
+    if (width % edge == 0 && height % edge == 0 &&
+        (texture.IsPowerOfTwo() || texture.CanUseNonPowerOfTwoSize()))
     {
         images.scaled = images.padded = texture.GetRawImageData();
         images.scaledSize = images.paddedSize = texture.GetCompleteImageSize();
@@ -439,14 +446,16 @@ static bool PrepareUploadImages(Texture2D& texture, Texture2DUploadImages& image
     const bool compressed = IsAnyCompressedTextureFormat(format);
     const bool padOnly = texture.GetUsageMode() == kTextureUsagePadded;
     const int mipCount = texture.CountMipmaps();
-    auto allocate = [&](int w, int h, int fmt, int& size) -> uint8_t* {
+    auto allocate = [&](int w, int h, int fmt, int& size) -> uint8_t*
+    {
         const int64_t one = mipMap ? int64_t(ComputeMipChainByteSize(w, h, fmt, mipCount))
                                    : int64_t(ComputeImageByteSize(w, h, fmt));
         const int64_t all = one * imageCount;
         if (one <= 0 || all + 16 > INT32_MAX)
             return nullptr;
         size = int(one);
-        return static_cast<uint8_t*>(MallocWithLabel(size_t(all + 16), 32, kMemTexture, 0, __FILE__, __LINE__));
+        return static_cast<uint8_t*>(
+            MallocWithLabel(size_t(all + 16), 32, kMemTexture, 0, __FILE__, __LINE__));
     };
 
     images.paddedFormat = format;
@@ -459,7 +468,8 @@ static bool PrepareUploadImages(Texture2D& texture, Texture2DUploadImages& image
         images.scaledFormat = compressed ? kTexFormatRGBA32 : format;
         images.scaledWidth = Texture2D::ComputeTextureGLSize(width, mipMap, images.scaledFormat);
         images.scaledHeight = Texture2D::ComputeTextureGLSize(height, mipMap, images.scaledFormat);
-        images.scaled = allocate(images.scaledWidth, images.scaledHeight, images.scaledFormat, images.scaledSize);
+        images.scaled =
+            allocate(images.scaledWidth, images.scaledHeight, images.scaledFormat, images.scaledSize);
         images.ownsScaled = true;
     }
     if (!images.padded || (!padOnly && !images.scaled))
@@ -473,8 +483,9 @@ static bool PrepareUploadImages(Texture2D& texture, Texture2DUploadImages& image
             if (!padOnly)
             {
                 const int w = LevelSize(images.scaledWidth, level), h = LevelSize(images.scaledHeight, level);
-                uint8_t* dst = images.scaled + int64_t(image) * images.scaledSize +
-                               MipLevelOffset(images.scaledWidth, images.scaledHeight, images.scaledFormat, level);
+                uint8_t* dst =
+                    images.scaled + int64_t(image) * images.scaledSize +
+                    MipLevelOffset(images.scaledWidth, images.scaledHeight, images.scaledFormat, level);
                 ImageRef destination(w, h, ComputeRowBytes(w, images.scaledFormat), images.scaledFormat, dst);
                 texture.ExtractImageMode(destination, true, image);
             }
@@ -488,9 +499,10 @@ static bool PrepareUploadImages(Texture2D& texture, Texture2DUploadImages& image
             }
             else if (level < dataLevels)
             {
-                const uint8_t* src = texture.GetRawImageData(image) + MipLevelOffset(width, height, format, level);
-                CopyCompressedImageBlocks(format, src, LevelSize(width, level), LevelSize(height, level), dst, w, h,
-                                          true);
+                const uint8_t* src =
+                    texture.GetRawImageData(image) + MipLevelOffset(width, height, format, level);
+                CopyCompressedImageBlocks(format, src, LevelSize(width, level), LevelSize(height, level), dst,
+                                          w, h, true);
             }
             else
                 std::memset(dst, 0, size_t(ComputeImageByteSize(w, h, format)));
@@ -554,9 +566,9 @@ void Texture2D::UploadTexture(bool force)
     if ((m_Width != m_GLWidth || m_Height != m_GLHeight) && m_UsageMode != kTextureUsagePadded)
     {
         const uint32_t flags = ((force || !m_UnscaledUploaded) ? 1u : 0u) | flag2;
-        device.UploadTexture2D(int(m_UnscaledTexID), GetDimension(), images.padded, images.paddedSize * m_ImageCount,
-                               images.paddedWidth, images.paddedHeight, images.paddedFormat, mipCount, flags,
-                               baseLevel, m_UsageMode, colorSpace);
+        device.UploadTexture2D(int(m_UnscaledTexID), GetDimension(), images.padded,
+                               images.paddedSize * m_ImageCount, images.paddedWidth, images.paddedHeight,
+                               images.paddedFormat, mipCount, flags, baseLevel, m_UsageMode, colorSpace);
         m_UnscaledUploaded = true;
         RegisterTextureID(m_UnscaledTexID, this);
         m_TextureSettings.Apply(int(m_UnscaledTexID), GetDimension(), m_MipMap, colorSpace);
@@ -681,11 +693,12 @@ bool Texture2D::CheckReadable() const
     if (m_IsReadable)
         ReportTextureError(TextureMessage("Texture '%s' has no data", *this).c_str(), this);
     else
-        ReportTextureError(TextureMessage("Texture '%s' is not readable, the texture memory can not be accessed from "
-                                          "scripts. You can make the texture readable in the Texture Import Settings.",
-                                          *this)
-                               .c_str(),
-                           this);
+        ReportTextureError(
+            TextureMessage("Texture '%s' is not readable, the texture memory can not be accessed from "
+                           "scripts. You can make the texture readable in the Texture Import Settings.",
+                           *this)
+                .c_str(),
+            this);
     return false;
 }
 
@@ -693,10 +706,10 @@ static bool CheckImageIndex(const Texture2D& texture, int image, const char* ope
 {
     if (image >= 0 && image < texture.GetImageCount())
         return true;
-    ReportTextureError(
-        FormatString("%s called on an undefined image (valid values are 0 - %d", operation, texture.GetImageCount() - 1)
-            .c_str(),
-        &texture);
+    ReportTextureError(FormatString("%s called on an undefined image (valid values are 0 - %d", operation,
+                                    texture.GetImageCount() - 1)
+                           .c_str(),
+                       &texture);
     return false;
 }
 
@@ -708,7 +721,8 @@ ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
     if (!GetImageRef(level, image, 0))
         return kOpaqueWhite;
     ColorRGBAByte color;
-    GetImagePixel(color, level.GetImageData(), m_Width, m_Height, m_TextureFormat, m_TextureSettings.m_WrapMode, x, y);
+    GetImagePixel(color, level.GetImageData(), m_Width, m_Height, m_TextureFormat,
+                  m_TextureSettings.m_WrapMode, x, y);
     return ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
 }
 
@@ -733,7 +747,8 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
     if (!GetImageRef(level, image, 0))
     {
         if (IsAnyCompressedTextureFormat(m_TextureFormat))
-            ReportTextureError("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8", this);
+            ReportTextureError("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8",
+                               this);
         else
             ReportTextureError("Unable to retrieve image reference", this);
         return;
@@ -741,7 +756,8 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
     SetImagePixel(level, x, y, m_TextureSettings.m_WrapMode, color);
 }
 
-bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors, int image) const
+bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors,
+                          int image) const
 {
     if (width == 0 || height == 0)
         return true;
@@ -754,13 +770,14 @@ bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, Col
     }
     if (!CheckImageIndex(*this, image, "GetPixels"))
         return false;
-    const uint8_t* data = GetRawImageData(image) + MipLevelOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
-    return GetImagePixels(data, LevelSize(m_Width, mipLevel), LevelSize(m_Height, mipLevel), m_TextureFormat, x, y,
-                          width, height, colors);
+    const uint8_t* data =
+        GetRawImageData(image) + MipLevelOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
+    return GetImagePixels(data, LevelSize(m_Width, mipLevel), LevelSize(m_Height, mipLevel), m_TextureFormat,
+                          x, y, width, height, colors);
 }
 
-void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors, int mipLevel,
-                          int image)
+void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors,
+                          int mipLevel, int image)
 {
     if (width == 0 || height == 0)
         return;
@@ -774,8 +791,8 @@ void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, c
     if (!CheckImageIndex(*this, image, "SetPixels"))
         return;
     uint8_t* data = GetRawImageData(image) + MipLevelOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
-    SetImagePixels(data, LevelSize(m_Width, mipLevel), LevelSize(m_Height, mipLevel), m_TextureFormat, x, y, width,
-                   height, colorCount, colors);
+    SetImagePixels(data, LevelSize(m_Width, mipLevel), LevelSize(m_Height, mipLevel), m_TextureFormat, x, y,
+                   width, height, colorCount, colors);
 }
 
 bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
@@ -789,7 +806,8 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
         out.BlitImage(level, kBlitScaleNone);
         return true;
     }
-    if (!m_TexData || !IsAnyCompressedTextureFormat(m_TextureFormat) || mipLevel < 0 || mipLevel >= GetMipmapCount())
+    if (!m_TexData || !IsAnyCompressedTextureFormat(m_TextureFormat) || mipLevel < 0 ||
+        mipLevel >= GetMipmapCount())
         return false;
 
     const uint8_t* data = GetRawImageData(0) + MipLevelOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
@@ -797,15 +815,15 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
     bool decoded;
     if (width % edge == 0 && height % edge == 0)
         decoded = DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data, width, height,
-                                                 reinterpret_cast<uint8_t*>(destination));
+                                        reinterpret_cast<uint8_t*>(destination));
     else
     {
         const int scratchWidth = RoundUp(std::max(edge, width), edge);
         const int scratchHeight = RoundUp(std::max(edge, height), edge);
         Image scratch(scratchWidth, scratchHeight, kTexFormatRGBA32);
-        decoded = scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data,
-                                                                      scratchWidth, scratchHeight,
-                                                                      scratch.GetImageData());
+        decoded =
+            scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data,
+                                                       scratchWidth, scratchHeight, scratch.GetImageData());
         if (decoded)
             out.BlitImage(ImageRef::ClipSubImage(scratch, 0, 0, width, height), kBlitScaleNone);
     }
@@ -845,13 +863,14 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame() && device.GetActiveRenderTexture() == nullptr)
         ReportTextureError(
-            "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.", this);
+            "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.",
+            this);
     if (image < 0 || image >= m_ImageCount)
     {
-        ReportTextureError(
-            FormatString("ReadPixels called on undefined image %d (valid values are 0 - %d", image, m_ImageCount - 1)
-                .c_str(),
-            this);
+        ReportTextureError(FormatString("ReadPixels called on undefined image %d (valid values are 0 - %d",
+                                        image, m_ImageCount - 1)
+                               .c_str(),
+                           this);
         return;
     }
     const int renderer = device.GetRenderer();
@@ -918,9 +937,10 @@ bool Texture2D::Resize(int width, int height, int format, bool mipMaps)
 void Texture2D::Compress(bool)
 {
     if (!m_IsReadable)
-        ReportTextureError(TextureMessage("Texture '%s' is not readable, Compress will not work. You can make the "
-                                          "texture readable in the Texture Import Settings.",
-                                          *this)
-                               .c_str(),
-                           this);
+        ReportTextureError(
+            TextureMessage("Texture '%s' is not readable, Compress will not work. You can make the "
+                           "texture readable in the Texture Import Settings.",
+                           *this)
+                .c_str(),
+            this);
 }

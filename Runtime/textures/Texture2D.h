@@ -72,9 +72,10 @@ public:
     ColorRGBAf GetPixel(int image, int x, int y) const;
     ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
     void SetPixel(int image, int x, int y, const ColorRGBAf& color);
-    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors, int image = 0) const;
-    void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors, int mipLevel,
-                   int image = 0);
+    bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* colors,
+                   int image = 0) const;
+    void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors,
+                   int mipLevel, int image = 0);
     // destination holds the level's own size; false, with opaque white there, when the level
     // cannot be read.
     bool GetPixels32(int mipLevel, ColorRGBAByte* destination) const;

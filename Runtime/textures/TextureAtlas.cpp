@@ -44,11 +44,12 @@ void CopyIntoCompressedAtlas(Texture2D& atlas, Texture2D& input, const AtlasNode
     const uint8_t* source = input.GetRawImageData();
     if (!source)
     {
-        ReportTextureError(FormatString("Could not read texture data for texture '%s'. Make sure that Read/Write "
-                                        "access is enabled in the texture importer advanced settings\n",
-                                        input.GetName())
-                               .c_str(),
-                           &input);
+        ReportTextureError(
+            FormatString("Could not read texture data for texture '%s'. Make sure that Read/Write "
+                         "access is enabled in the texture importer advanced settings\n",
+                         input.GetName())
+                .c_str(),
+            &input);
         return;
     }
     uint8_t* levelBase = atlas.GetRawImageData();
@@ -91,8 +92,8 @@ void CopyIntoARGBAtlas(Texture2D& atlas, Texture2D& input, const AtlasNode& node
         ImageRef atlasLevel;
         if (!atlas.GetImageRef(atlasLevel, 0, level))
             return;
-        const ImageRef destination = ImageRef::ClipSubImage(atlasLevel, int(node.x) >> level, int(node.y) >> level,
-                                                            copyWidth >> level, copyHeight >> level);
+        const ImageRef destination = ImageRef::ClipSubImage(
+            atlasLevel, int(node.x) >> level, int(node.y) >> level, copyWidth >> level, copyHeight >> level);
         ImageRef source;
         if (!input.GetImageRef(source, 0, level))
         {
@@ -107,8 +108,8 @@ void CopyIntoARGBAtlas(Texture2D& atlas, Texture2D& input, const AtlasNode& node
     }
 }
 
-bool PackTexturesImpl(Texture2D& atlas, int maxSize, const std::vector<Texture2D*>& textures, std::vector<Rectf>& rects,
-                      int padding, int initFlags)
+bool PackTexturesImpl(Texture2D& atlas, int maxSize, const std::vector<Texture2D*>& textures,
+                      std::vector<Rectf>& rects, int padding, int initFlags)
 {
     maxSize = std::max(maxSize, 8);
     const size_t count = textures.size();
@@ -144,7 +145,8 @@ bool PackTexturesImpl(Texture2D& atlas, int maxSize, const std::vector<Texture2D
     for (size_t i = 0; i < count; ++i)
         order[i] = int(i);
     std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return int64_t(widths[a]) * heights[a] > int64_t(widths[b]) * heights[b]; });
+              [&](int a, int b)
+              { return int64_t(widths[a]) * heights[a] > int64_t(widths[b]) * heights[b]; });
 
     int64_t area = 0;
     for (size_t i = 0; i < count; ++i)
@@ -164,7 +166,8 @@ bool PackTexturesImpl(Texture2D& atlas, int maxSize, const std::vector<Texture2D
         bool placed = true;
         for (int index : order)
         {
-            places[index] = root.Insert(float(widths[index]), float(heights[index]), float(padding), kind != 0);
+            places[index] =
+                root.Insert(float(widths[index]), float(heights[index]), float(padding), kind != 0);
             if (!places[index])
             {
                 placed = false;
@@ -199,11 +202,14 @@ bool PackTexturesImpl(Texture2D& atlas, int maxSize, const std::vector<Texture2D
     {
         const float x = places[i]->x, y = places[i]->y;
         const float W = float(atlasWidth), H = float(atlasHeight);
-        rects[i] = Rectf(x / W, y / H, (float(widths[i]) + x) / W - x / W, (float(heights[i]) + y) / H - y / H);
+        rects[i] =
+            Rectf(x / W, y / H, (float(widths[i]) + x) / W - x / W, (float(heights[i]) + y) / H - y / H);
     }
 
-    const int format = kind == kAtlasDXT1 ? kTexFormatDXT1 : (kind == kAtlasDXT5 ? kTexFormatDXT5 : kTexFormatARGB32);
-    if (!atlas.InitTexture(atlasWidth, atlasHeight, format, (anyMips ? kTextureCreateMipMap : 0) | initFlags, 1, 0))
+    const int format =
+        kind == kAtlasDXT1 ? kTexFormatDXT1 : (kind == kAtlasDXT5 ? kTexFormatDXT5 : kTexFormatARGB32);
+    if (!atlas.InitTexture(atlasWidth, atlasHeight, format, (anyMips ? kTextureCreateMipMap : 0) | initFlags,
+                           1, 0))
         return false;
     std::memset(atlas.GetRawImageData(), 0, size_t(atlas.GetCompleteImageSize()));
 
@@ -308,7 +314,8 @@ bool PackTextures(Texture2D& atlas, int maxAtlasSize, int count, Texture2D* cons
     if (!distinct.empty())
     {
         std::vector<Rectf> packed(distinct.size());
-        if (!PackTexturesImpl(atlas, maxSize, distinct, packed, padding, upload ? 0 : kTextureCreateKeepPrevious))
+        if (!PackTexturesImpl(atlas, maxSize, distinct, packed, padding,
+                              upload ? 0 : kTextureCreateKeepPrevious))
             return false;
         for (int i = 0; i < count; ++i)
             if (slot[size_t(i)] >= 0)

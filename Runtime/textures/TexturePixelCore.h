@@ -13,7 +13,8 @@ inline bool DecodeCompressedLevel(int format, int width, int height, int mipLeve
                                   int destinationWidth, int destinationHeight, uint8_t* destination)
 {
     if (format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5)
-        return DecompressDXTImage(format, width, height, source, destinationWidth, destinationHeight, destination);
+        return DecompressDXTImage(format, width, height, source, destinationWidth, destinationHeight,
+                                  destination);
     return DecompressCompressedImageLevel(format, width, height, mipLevel, source, destinationWidth,
                                           destinationHeight, destination);
 }

@@ -19,7 +19,8 @@ protected:
 
 TEST_F(AtlasTest, TwoSquaresSideBySideAndWithPadding)
 {
-    Texture2D* inputs[2] = {NewTexture(64, 64, kTexFormatARGB32, false), NewTexture(64, 64, kTexFormatARGB32, false)};
+    Texture2D* inputs[2] = {NewTexture(64, 64, kTexFormatARGB32, false),
+                            NewTexture(64, 64, kTexFormatARGB32, false)};
     Texture2D* atlas = NewTexture();
     Rectf rects[2];
     ASSERT_TRUE(PackTextures(*atlas, 2048, 2, inputs, rects, 0, false, false));
@@ -79,7 +80,8 @@ TEST_F(AtlasTest, AtlasFormatFollowsTheInputs)
             inputs.push_back(NewTexture(16, 16, format, false));
         Texture2D* atlas = NewTexture();
         std::vector<Rectf> rects(inputs.size());
-        ASSERT_TRUE(PackTextures(*atlas, 2048, int(inputs.size()), inputs.data(), rects.data(), 0, false, false));
+        ASSERT_TRUE(
+            PackTextures(*atlas, 2048, int(inputs.size()), inputs.data(), rects.data(), 0, false, false));
         EXPECT_EQ(c.expected, atlas->GetTextureFormat()) << c.formats.size();
     }
 }

@@ -31,8 +31,8 @@ std::vector<uint8_t> MakePalettePNG(uint32_t width = 2, uint32_t height = 1)
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendToVector, nullptr);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
     png_set_PLTE(png, info, palette, 2);
     png_byte alpha[1] = {128};
@@ -102,11 +102,13 @@ TEST_F(ImageCodecTest, JunkBytesGiveTheQuestionMarkPicture)
     ASSERT_EQ(8, texture->GetDataWidth());
     ASSERT_EQ(8, texture->GetDataHeight());
     const uint8_t* pixels = texture->GetRawImageData();
-    auto isRed = [&](int row, int column) {
+    auto isRed = [&](int row, int column)
+    {
         const uint8_t* p = pixels + (row * 8 + column) * 3;
         return p[0] == 255 && p[1] == 0 && p[2] == 0;
     };
-    const std::vector<int> expected[8] = {{3, 4}, {3, 4}, {}, {3, 4}, {4, 5}, {1, 2, 5, 6}, {1, 2, 5, 6}, {2, 3, 4, 5}};
+    const std::vector<int> expected[8] = {{3, 4}, {3, 4},       {},           {3, 4},
+                                          {4, 5}, {1, 2, 5, 6}, {1, 2, 5, 6}, {2, 3, 4, 5}};
     for (int row = 0; row < 8; ++row)
         for (int column = 0; column < 8; ++column)
         {
@@ -181,7 +183,8 @@ TEST_F(ImageCodecTest, EncodedPNGColourTypesAndTheirChecker)
         int format;
         int colorType;
     };
-    const Case cases[] = {{kTexFormatRGB565, 2}, {kTexFormatAlpha8, 6}, {kTexFormatRGB24, 2}, {kTexFormatARGB32, 6}};
+    const Case cases[] = {
+        {kTexFormatRGB565, 2}, {kTexFormatAlpha8, 6}, {kTexFormatRGB24, 2}, {kTexFormatARGB32, 6}};
     for (const Case& c : cases)
     {
         Texture2D* texture = NewTexture(5, 3, c.format, false);
@@ -193,7 +196,8 @@ TEST_F(ImageCodecTest, EncodedPNGColourTypesAndTheirChecker)
         {
             const core::string path = TempPath("check.png");
             ASSERT_TRUE(WriteBytesToFile(bytes.Data(), bytes.Size(), path));
-            EXPECT_EQ(0, std::system((core::string("pngcheck -q ") + path + " >/dev/null").c_str())) << c.format;
+            EXPECT_EQ(0, std::system((core::string("pngcheck -q ") + path + " >/dev/null").c_str()))
+                << c.format;
             std::remove(path.c_str());
         }
     }
@@ -254,7 +258,8 @@ TEST_F(ImageCodecTest, JPEGOutputDecodesToTheInput)
     double djpegError = 0;
     for (int y = 0; y < 512; ++y)
         for (int i = 0; i < 512 * 3; ++i)
-            djpegError += std::abs(int(uint8_t(ppm[header + y * 512 * 3 + i])) - int(p[(511 - y) * 512 * 3 + i]));
+            djpegError +=
+                std::abs(int(uint8_t(ppm[header + y * 512 * 3 + i])) - int(p[(511 - y) * 512 * 3 + i]));
     EXPECT_LT(djpegError / (512 * 512 * 3), 6.0);
     std::remove(jpgPath.c_str());
     std::remove(ppmPath.c_str());

@@ -120,7 +120,8 @@ TEST_F(Texture2DTest, PixelOperationMessages)
     };
     ColorRGBAf colors[16];
     const Case cases[] = {
-        {"SetPixel called on an undefined image (valid values are 0 - 0", [&] { texture->SetPixel(1, 0, 0, colors[0]); }},
+        {"SetPixel called on an undefined image (valid values are 0 - 0",
+         [&] { texture->SetPixel(1, 0, 0, colors[0]); }},
         {"Invalid mip level", [&] { texture->GetPixels(0, 0, 1, 1, texture->GetMipmapCount(), colors, 0); }},
         {"Trying to read pixels out of bounds",
          [&] { texture->ReadPixels(0, 0, 0, 1, 1, texture->GetDataWidth(), 0, false, false); }},
@@ -204,8 +205,10 @@ TEST_F(Texture2DTest, ReadCheckImageSizeAgainstTheLayout)
     };
     // Name "source": 4-byte length, 6 bytes, 2 bytes of alignment; then width, height, size.
     const size_t sizeOffset = 4 + 8 + 4 + 4;
-    const Case cases[] = {{"intact", sizeOffset, 64, true}, {"larger", sizeOffset, 128, false},
-                          {"smaller", sizeOffset, 16, false}, {"wider", 12, 8, false}};
+    const Case cases[] = {{"intact", sizeOffset, 64, true},
+                          {"larger", sizeOffset, 128, false},
+                          {"smaller", sizeOffset, 16, false},
+                          {"wider", 12, 8, false}};
     for (const Case& c : cases)
     {
         DynamicArray<uint8_t> changed = bytes;
