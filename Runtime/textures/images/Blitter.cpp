@@ -476,7 +476,8 @@ void Blitter::Setup(const PixelFormat& destination, const PixelFormat& source, u
         const bool sample = (kind & kBlitterScale) != 0;
         if (srcFast != kNotFast && dstFast != kNotFast && srcFast != dstFast)
         {
-            rowFunction = sample ? PickFastConvert<true>(srcFast, dstFast) : PickFastConvert<false>(srcFast, dstFast);
+            rowFunction =
+                sample ? PickFastConvert<true>(srcFast, dstFast) : PickFastConvert<false>(srcFast, dstFast);
             return;
         }
         SetupGenericConversion(*this);

@@ -169,8 +169,8 @@ void ImageRef::ClearImage(const ColorRGBAByte& color, int flags) const
 {
     if (!m_Data)
         return;
-    const uint32_t bgra = uint32_t(color.b) | (uint32_t(color.g) << 8) | (uint32_t(color.r) << 16) |
-                          (uint32_t(color.a) << 24);
+    const uint32_t bgra =
+        uint32_t(color.b) | (uint32_t(color.g) << 8) | (uint32_t(color.r) << 16) | (uint32_t(color.a) << 24);
     ClearPixelSurface(GetPixelSurface(), bgra, flags);
 }
 

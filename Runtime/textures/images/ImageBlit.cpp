@@ -132,7 +132,8 @@ void BlitPixelSurface(const PixelSurface& destination, const PixelSurface& sourc
     if (kind == 0)
     {
         const int rows = std::min(destination.height, source.height);
-        const size_t bytes = size_t(std::min(destination.width, source.width)) * source.format.GetBytesPerPixel();
+        const size_t bytes =
+            size_t(std::min(destination.width, source.width)) * source.format.GetBytesPerPixel();
         for (int y = 0; y < rows; ++y)
             std::memmove(RowAt(destination, y), RowAt(source, y), bytes);
         return;
@@ -209,9 +210,10 @@ void BlitPixelSurfaceAt(const PixelSurface& destination, int x, int y, const Pix
 
     PixelSurface to, from;
     to.Init(overlap.width, overlap.height, destination.pitch, destination.format,
-            destination.pixels ? destination.pixels + int64_t(overlap.x) * destination.format.GetBytesPerPixel() +
-                                     int64_t(overlap.y) * destination.pitch
-                               : nullptr);
+            destination.pixels
+                ? destination.pixels + int64_t(overlap.x) * destination.format.GetBytesPerPixel() +
+                      int64_t(overlap.y) * destination.pitch
+                : nullptr);
     from.Init(overlap.width, overlap.height, source.pitch, source.format,
               source.pixels ? source.pixels + (int64_t(overlap.x) - x) * source.format.GetBytesPerPixel() +
                                   (int64_t(overlap.y) - y) * source.pitch
@@ -236,7 +238,8 @@ void ClearPixelSurface(const PixelSurface& surface, uint32_t color, int flags)
         if (f.blueMask)
         {
             const LuminanceWeights* w = GetLuminanceWeightTable();
-            const uint32_t l = w[(color >> 16) & 0xFF].red + w[(color >> 8) & 0xFF].green + w[color & 0xFF].blue;
+            const uint32_t l =
+                w[(color >> 16) & 0xFF].red + w[(color >> 8) & 0xFF].green + w[color & 0xFF].blue;
             const int d = TopBit(f.blueMask) - 8;
             const uint32_t left = d >= 1 ? uint32_t(d) : 0, right = d >= 1 ? 0 : uint32_t(-d);
             value |= f.blueMask & ((0xFFu >> right) << left) & ((l >> right) << left);

@@ -9,18 +9,18 @@ namespace
 {
 // ---- ETC2 and EAC, as the OpenGL ES 3.0 definition of the formats gives them
 
-const int kETCModifierTable[8][4] = {{2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},
-                                     {13, 42, -13, -42}, {18, 60, -18, -60}, {24, 80, -24, -80},
+const int kETCModifierTable[8][4] = {{2, 8, -2, -8},       {5, 17, -5, -17},    {9, 29, -9, -29},
+                                     {13, 42, -13, -42},   {18, 60, -18, -60},  {24, 80, -24, -80},
                                      {33, 106, -33, -106}, {47, 183, -47, -183}};
 
 const int kETCDistanceTable[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 
 const int kEACModifierTable[16][8] = {
     {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12},
-    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},
-    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10}, {-2, -6, -8, -10, 1, 5, 7, 9},
-    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
-    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},  {-4, -6, -8, -9, 3, 5, 7, 8},
+    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11},  {-3, -7, -9, -11, 2, 6, 8, 10},
+    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},  {-2, -6, -8, -10, 1, 5, 7, 9},
+    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},   {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8}};
 
 inline uint64_t ReadBigEndian64(const uint8_t* p)
@@ -91,7 +91,8 @@ void DecodeSubBlocks(uint64_t block, const int base[2][3], const int table[2], u
             continue;
         }
         // Without the opaque bit the indices with lsb 0 carry no modifier.
-        const int modifier = (transparentIndices && (index & 1) == 0) ? 0 : kETCModifierTable[table[sub]][index];
+        const int modifier =
+            (transparentIndices && (index & 1) == 0) ? 0 : kETCModifierTable[table[sub]][index];
         for (int c = 0; c < 3; ++c)
             rgb[at][c] = Clamp255(base[sub][c] + modifier);
     }
@@ -141,7 +142,8 @@ void DecodeHMode(uint64_t block, uint8_t rgb[16][3], uint8_t* alpha, bool transp
     const int base2[3] = {Bits(block, 46, 43) * 17, Bits(block, 42, 39) * 17, Bits(block, 38, 35) * 17};
     const int value1 = (base1[0] << 16) | (base1[1] << 8) | base1[2];
     const int value2 = (base2[0] << 16) | (base2[1] << 8) | base2[2];
-    const int d = kETCDistanceTable[(Bit(block, 34) << 2) | (Bit(block, 32) << 1) | (value1 >= value2 ? 1 : 0)];
+    const int d =
+        kETCDistanceTable[(Bit(block, 34) << 2) | (Bit(block, 32) << 1) | (value1 >= value2 ? 1 : 0)];
     int paint[4][3];
     SetPaint(paint[0], base1, d);
     SetPaint(paint[1], base1, -d);
@@ -164,14 +166,16 @@ void DecodePlanarMode(uint64_t block, uint8_t rgb[16][3])
 {
     const int origin[3] = {Expand6(Bits(block, 62, 57)), Expand7((Bit(block, 56) << 6) | Bits(block, 54, 49)),
                            Expand6((Bit(block, 48) << 5) | (Bits(block, 44, 43) << 3) | Bits(block, 41, 39))};
-    const int horizontal[3] = {Expand6((Bits(block, 38, 34) << 1) | Bit(block, 32)), Expand7(Bits(block, 31, 25)),
-                               Expand6(Bits(block, 24, 19))};
-    const int vertical[3] = {Expand6(Bits(block, 18, 13)), Expand7(Bits(block, 12, 6)), Expand6(Bits(block, 5, 0))};
+    const int horizontal[3] = {Expand6((Bits(block, 38, 34) << 1) | Bit(block, 32)),
+                               Expand7(Bits(block, 31, 25)), Expand6(Bits(block, 24, 19))};
+    const int vertical[3] = {Expand6(Bits(block, 18, 13)), Expand7(Bits(block, 12, 6)),
+                             Expand6(Bits(block, 5, 0))};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             for (int c = 0; c < 3; ++c)
                 rgb[y * 4 + x][c] = Clamp255(
-                    (x * (horizontal[c] - origin[c]) + y * (vertical[c] - origin[c]) + 4 * origin[c] + 2) >> 2);
+                    (x * (horizontal[c] - origin[c]) + y * (vertical[c] - origin[c]) + 4 * origin[c] + 2) >>
+                    2);
 }
 
 void DecodeEACAlphaBlock(uint64_t block, uint8_t alpha[16])
@@ -356,8 +360,8 @@ void DecodePVRTCImage(bool twoBit, int width, int height, const uint8_t* source,
     // outside the grid reads as zero instead of past the buffer.
     auto wordAddress = [&](int column, int row)
     {
-        const uint32_t index =
-            PVRTCTwiddleRowBits(uint32_t(row), blocksX, blocksY) + PVRTCTwiddleColumnBits(uint32_t(column), blocksX, blocksY);
+        const uint32_t index = PVRTCTwiddleRowBits(uint32_t(row), blocksX, blocksY) +
+                               PVRTCTwiddleColumnBits(uint32_t(column), blocksX, blocksY);
         return index < wordCount ? int64_t(index) : int64_t(-1);
     };
     auto readWord = [&](int64_t address)
@@ -531,8 +535,9 @@ void DecodeETC2ColorBlock(uint64_t block, uint8_t rgb[16][3], uint8_t* alpha, bo
     const bool transparentIndices = punchThrough && !differentialBit;
     if (!punchThrough && !differentialBit)
     {
-        const int base[2][3] = {{Bits(block, 63, 60) * 17, Bits(block, 55, 52) * 17, Bits(block, 47, 44) * 17},
-                                {Bits(block, 59, 56) * 17, Bits(block, 51, 48) * 17, Bits(block, 43, 40) * 17}};
+        const int base[2][3] = {
+            {Bits(block, 63, 60) * 17, Bits(block, 55, 52) * 17, Bits(block, 47, 44) * 17},
+            {Bits(block, 59, 56) * 17, Bits(block, 51, 48) * 17, Bits(block, 43, 40) * 17}};
         const int table[2] = {Bits(block, 39, 37), Bits(block, 36, 34)};
         DecodeSubBlocks(block, base, table, rgb, alpha, false);
         return;
@@ -549,7 +554,8 @@ void DecodeETC2ColorBlock(uint64_t block, uint8_t rgb[16][3], uint8_t* alpha, bo
         DecodePlanarMode(block, rgb);
     else
     {
-        const int base[2][3] = {{Expand5(r), Expand5(g), Expand5(b)}, {Expand5(r2), Expand5(g2), Expand5(b2)}};
+        const int base[2][3] = {{Expand5(r), Expand5(g), Expand5(b)},
+                                {Expand5(r2), Expand5(g2), Expand5(b2)}};
         const int table[2] = {Bits(block, 39, 37), Bits(block, 36, 34)};
         DecodeSubBlocks(block, base, table, rgb, alpha, transparentIndices);
     }
@@ -600,8 +606,9 @@ bool DecompressCompressedImage(int format, int width, int height, const uint8_t*
     }
 }
 
-bool DecompressCompressedImageLevel(int format, int width, int height, int /*mipLevel*/, const uint8_t* source,
-                                    int destinationWidth, int destinationHeight, uint8_t* destination)
+bool DecompressCompressedImageLevel(int format, int width, int height, int /*mipLevel*/,
+                                    const uint8_t* source, int destinationWidth, int destinationHeight,
+                                    uint8_t* destination)
 {
     return DecompressCompressedImage(format, width, height, source, destinationWidth, destinationHeight,
                                      destination);

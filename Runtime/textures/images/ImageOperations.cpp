@@ -13,7 +13,8 @@ namespace
 {
 const char kUnsupportedReadFormat[] =
     "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT";
-const char kUnsupportedWriteFormat[] = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
+const char kUnsupportedWriteFormat[] =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
 
 // Scratch below this many bytes stays on the stack.
 const int kStackScratchBytes = 2000;
@@ -87,8 +88,8 @@ bool ReadPixelBytes(int format, const uint8_t* p, ColorRGBAByte& c)
     {
         const int v = Load16(p);
         const int r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-        c = ColorRGBAByte(uint8_t((r << 3) | (r >> 2)), uint8_t((g << 2) | (g >> 4)), uint8_t((b << 3) | (b >> 2)),
-                          255);
+        c = ColorRGBAByte(uint8_t((r << 3) | (r >> 2)), uint8_t((g << 2) | (g >> 4)),
+                          uint8_t((b << 3) | (b >> 2)), 255);
         return true;
     }
     case kTexFormatRGBA4444:
@@ -144,7 +145,8 @@ bool WritePixelBytes(int format, uint8_t* p, const ColorRGBAf& color)
         return true;
     case kTexFormatRGB565:
     {
-        const uint32_t v = (Quantize(color.r, 31) << 11) | (Quantize(color.g, 63) << 5) | Quantize(color.b, 31);
+        const uint32_t v =
+            (Quantize(color.r, 31) << 11) | (Quantize(color.g, 63) << 5) | Quantize(color.b, 31);
         p[0] = uint8_t(v);
         p[1] = uint8_t(v >> 8);
         return true;
@@ -174,7 +176,8 @@ public:
         if (bytes + 15 < size_t(kStackScratchBytes))
             m_Data = m_Stack;
         else
-            m_Data = m_Heap = static_cast<uint8_t*>(MallocWithLabel(bytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+            m_Data = m_Heap =
+                static_cast<uint8_t*>(MallocWithLabel(bytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
     }
     ~ScratchBuffer()
     {
@@ -192,8 +195,8 @@ private:
 };
 } // namespace
 
-void GetImagePixel(ColorRGBAByte& out, const uint8_t* data, int width, int height, int format, bool clamp, int x,
-                   int y)
+void GetImagePixel(ColorRGBAByte& out, const uint8_t* data, int width, int height, int format, bool clamp,
+                   int x, int y)
 {
     out = ColorRGBAByte(255, 255, 255, 255);
     if (!data || width <= 0 || height <= 0)
@@ -208,7 +211,8 @@ void GetImagePixel(ColorRGBAByte& out, const uint8_t* data, int width, int heigh
         out = ColorRGBAByte(p[0], p[1], p[2], p[3]);
         return;
     }
-    if (IsAnyCompressedTextureFormat(format) || !ReadPixelBytes(format, data + PixelOffset(width, format, x, y), out))
+    if (IsAnyCompressedTextureFormat(format) ||
+        !ReadPixelBytes(format, data + PixelOffset(width, format, x, y), out))
     {
         VELTO_LOG_ERROR(kUnsupportedReadFormat);
         out = ColorRGBAByte(255, 255, 255, 255);
@@ -226,8 +230,8 @@ void SetImagePixel(const ImageRef& image, int x, int y, bool clamp, const ColorR
         VELTO_LOG_ERROR(kUnsupportedWriteFormat);
 }
 
-void GetImagePixelBilinear(ColorRGBAf& out, const uint8_t* data, int width, int height, int format, bool clamp,
-                           float u, float v)
+void GetImagePixelBilinear(ColorRGBAf& out, const uint8_t* data, int width, int height, int format,
+                           bool clamp, float u, float v)
 {
     out = ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F);
     if (!data || width <= 0 || height <= 0)
@@ -426,8 +430,10 @@ void BuildMipChain(uint8_t* data, int width, int height, int depth, int format)
     uint8_t* scratch = nullptr;
     if (depth >= 2)
     {
-        const size_t sliceBytes = size_t(std::max(1, width / 2)) * size_t(std::max(1, height / 2)) * bytes + bytes;
-        scratch = static_cast<uint8_t*>(MallocWithLabel(sliceBytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+        const size_t sliceBytes =
+            size_t(std::max(1, width / 2)) * size_t(std::max(1, height / 2)) * bytes + bytes;
+        scratch =
+            static_cast<uint8_t*>(MallocWithLabel(sliceBytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
         if (!scratch)
             return;
     }
@@ -450,7 +456,8 @@ void BuildMipChain(uint8_t* data, int width, int height, int depth, int format)
             {
                 uint8_t* out = next + destinationSlice * s;
                 ImageRef(nw, nh, nw * bytes, format, out)
-                    .BlitImage(ImageRef(w, h, w * bytes, format, level + sourceSlice * (2 * s)), kBlitScaleBilinear);
+                    .BlitImage(ImageRef(w, h, w * bytes, format, level + sourceSlice * (2 * s)),
+                               kBlitScaleBilinear);
                 ImageRef(nw, nh, nw * bytes, format, scratch)
                     .BlitImage(ImageRef(w, h, w * bytes, format, level + sourceSlice * (2 * s + 1)),
                                kBlitScaleBilinear);
@@ -494,7 +501,8 @@ void ExtendImageEdges(const ImageRef& image, int validWidth, int validHeight)
 }
 
 void CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidth, int sourceHeight,
-                               uint8_t* destination, int destinationWidth, int destinationHeight, bool clearRest)
+                               uint8_t* destination, int destinationWidth, int destinationHeight,
+                               bool clearRest)
 {
     if (!source || !destination)
         return;
@@ -531,7 +539,8 @@ void CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidt
             std::memset(destination + size_t(r) * destinationRow, 0, destinationRow);
 }
 
-void ExpandDXT1ToDXT5(const uint8_t* source, int width, int height, uint8_t* destination, int destinationWidth)
+void ExpandDXT1ToDXT5(const uint8_t* source, int width, int height, uint8_t* destination,
+                      int destinationWidth)
 {
     if (!source || !destination)
         return;
