@@ -223,7 +223,7 @@ public:
 
     // Read-back. rect and positions are {x, y, width, height} / {x, y} in pixels.
     virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
-    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+    virtual bool ReadbackImage(ImageRef& image, int left, int bottom, int width, int height, int destX,
                                int destY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface,
                                        int x, int y, int width, int height) = 0;

@@ -228,7 +228,7 @@ class GpuProgram;
 class GpuProgramParameters;
 struct CreateGpuProgramOutput;
 struct TextureCombiners;
-class ImageReference;
+class ImageRef;
 class RenderTexture;
 class MaterialPropertyBlock;
 struct ComputeProgram;

@@ -195,7 +195,7 @@ public:
     }
     void ImmediateEnd() override { calls.push_back("ImmediateEnd"); }
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    bool ReadbackImage(ImageRef&, int, int, int, int, int, int) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
     void PrepareDraw(bool) override {}
     bool TexGenUsesPosition(int) const override { return false; }

@@ -59,7 +59,7 @@ public:
 
     // ---- Screenshots, read-back and grabs (ReadbackGLES.cpp).
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+    bool ReadbackImage(ImageRef& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface, int x,
                                int y, int width, int height) override;

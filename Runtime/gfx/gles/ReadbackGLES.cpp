@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
-#include "Runtime/gfx/ImageReference.h"
+#include "Runtime/textures/images/Image.h"
 #include "Runtime/gfx/gles/FramebufferGLES20.h"
 #include "Runtime/gfx/gles/FramebufferGLES30.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
@@ -168,7 +168,7 @@ bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int hei
     return true;
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+bool GfxDeviceGLES20::ReadbackImage(ImageRef& image, int left, int bottom, int width, int height,
                                     int destX, int destY)
 {
     CommitRenderTargetsGLES20();
@@ -203,8 +203,8 @@ bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom,
     {
         std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
         gl.ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        BlitImageAt(image, destX, destY,
-                    ImageReference(width, height, width * 4, kTexFormatRGBA32, rgba.data()));
+        ImageRef::BlitImageAt(image, destX, destY,
+                    ImageRef(width, height, width * 4, kTexFormatRGBA32, rgba.data()));
     }
 
     if (temporary.surface)
@@ -306,7 +306,7 @@ bool GfxDeviceGLES30::CaptureScreenshot(int left, int bottom, int width, int hei
     return true;
 }
 
-bool GfxDeviceGLES30::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+bool GfxDeviceGLES30::ReadbackImage(ImageRef& image, int left, int bottom, int width, int height,
                                     int destX, int destY)
 {
     if (!image.GetImageData() || width < 0 || height < 0)
@@ -317,8 +317,8 @@ bool GfxDeviceGLES30::ReadbackImage(ImageReference& image, int left, int bottom,
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
     const bool captured = CaptureScreenshot(left, bottom, width, height, rgba.data());
     if (captured)
-        BlitImageAt(image, destX, destY,
-                    ImageReference(width, height, width * 4, kTexFormatRGBA32, rgba.data()));
+        ImageRef::BlitImageAt(image, destX, destY,
+                    ImageRef(width, height, width * 4, kTexFormatRGBA32, rgba.data()));
     return captured;
 }
 

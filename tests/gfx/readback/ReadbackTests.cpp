@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Host/gl/GLRecording.h"
-#include "Runtime/gfx/ImageReference.h"
+#include "Runtime/textures/images/Image.h"
 #include "Runtime/gfx/gles/FramebufferGLES.h"
 #include "Runtime/gfx/gles/FramebufferGLES20.h"
 #include "Runtime/gfx/gles/FramebufferGLES30.h"
@@ -236,7 +236,7 @@ TEST_P(ReadbackTest, ReadbackConvertsIntoTheImageAtTheDestination)
         SCOPED_TRACE(c.format);
         const int width = 8, height = 8;
         std::vector<uint8_t> pixels(size_t(width) * height * c.bytesPerPixel, 0xEE);
-        ImageReference image(width, height, width * c.bytesPerPixel, c.format, pixels.data());
+        ImageRef image(width, height, width * c.bytesPerPixel, c.format, pixels.data());
         // A 4x4 read at the bottom left lands with its lower-left corner at (2, 3).
         ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 4, 4, 2, 3));
         for (int y = 0; y < height; ++y)
@@ -259,7 +259,7 @@ TEST_P(ReadbackTest, RefusedImageFormatReadsNothing)
 {
     const int refused = IsES3() ? 6 : kTexFormatRGBA4444; // ES 3.0 converts all but half floats and 8
     std::vector<uint8_t> pixels(64 * 8, 0xEE);
-    ImageReference image(8, 8, 64, refused, pixels.data());
+    ImageRef image(8, 8, 64, refused, pixels.data());
     CommitPendingTargets();
     GLCallRecorder recorder;
     const bool result = m_Device->ReadbackImage(image, 0, 0, 8, 8, 0, 0);
@@ -276,7 +276,7 @@ TEST_P(ReadbackTest, PackedRGBAReadbackWritesStraightIntoTheImage)
 {
     ClearTo(kOrange);
     std::vector<uint8_t> pixels(16 * 16 * 4, 0);
-    ImageReference image(16, 16, 16 * 4, kTexFormatRGBA32, pixels.data());
+    ImageRef image(16, 16, 16 * 4, kTexFormatRGBA32, pixels.data());
     CommitPendingTargets();
     GLCallRecorder recorder;
     ReadCapture capture(recorder);
@@ -344,7 +344,7 @@ using ReadbackES2Test = ReadbackTest;
 TEST_P(ReadbackES2Test, RGB565ImageIsReadDirectlyWhenTheDriverOffersThatPair)
 {
     std::vector<uint8_t> pixels(8 * 4 * 2, 0);
-    ImageReference image(8, 4, 16, kTexFormatRGB565, pixels.data());
+    ImageRef image(8, 4, 16, kTexFormatRGB565, pixels.data());
     CommitPendingTargets();
     GLCallRecorder recorder;
     ReadCapture capture(recorder, false);
@@ -376,14 +376,14 @@ TEST_P(ReadbackES2Test, MultisampledReadbackResolvesIntoATemporarySurfaceAndRele
 
     // A refused format makes no temporary surface and leaves the bindings alone.
     std::vector<uint8_t> refused(8 * 8 * 2, 0);
-    ImageReference refusedImage(8, 8, 16, kTexFormatRGBA4444, refused.data());
+    ImageRef refusedImage(8, 8, 16, kTexFormatRGBA4444, refused.data());
     EXPECT_FALSE(m_Device->ReadbackImage(refusedImage, 0, 0, 8, 8, 0, 0));
     EXPECT_EQ(0, s_Resolves);
     EXPECT_EQ(cached, GetFramebufferCacheSizeGLES20());
     EXPECT_EQ(bound, GetBoundFramebuffer());
 
     std::vector<uint8_t> pixels(8 * 8 * 3, 0);
-    ImageReference image(8, 8, 24, kTexFormatRGB24, pixels.data());
+    ImageRef image(8, 8, 24, kTexFormatRGB24, pixels.data());
     EXPECT_TRUE(m_Device->ReadbackImage(image, 0, 0, 8, 8, 0, 0));
     EXPECT_EQ(1, s_Resolves);
     EXPECT_EQ(cached, GetFramebufferCacheSizeGLES20()) << "the temporary surface's framebuffers are gone";
@@ -470,7 +470,7 @@ TEST_P(ReadbackES3Test, ScreenshotOfAFloatRenderTextureFails)
     EXPECT_EQ(std::vector<uint8_t>(16, 0xAB), pixels);
 
     std::vector<uint8_t> rgb(2 * 2 * 3, 0xAB);
-    ImageReference image(2, 2, 6, kTexFormatRGB24, rgb.data());
+    ImageRef image(2, 2, 6, kTexFormatRGB24, rgb.data());
     EXPECT_FALSE(m_Device->ReadbackImage(image, 0, 0, 2, 2, 0, 0));
     EXPECT_EQ(std::vector<uint8_t>(12, 0xAB), rgb);
     SetBackBuffer();

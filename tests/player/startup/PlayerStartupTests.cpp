@@ -18,6 +18,9 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
+#include "Runtime/shaders/shaderlab/PropertySheet.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/images/TextureFormat.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/player/startup/StartupTestSupport.h"
 
@@ -465,4 +468,23 @@ TEST_F(PlayerStartupTest, AnAdditiveLevelJoinsTheSceneAndItsLightmapSettingsAreM
     EXPECT_EQ(std::vector<std::string>{"Plain0"}, GameObjectNames("Plain"));
     EXPECT_EQ(1u, services.merged.size());
     EXPECT_EQ((std::vector<std::string>{"Level0", "Level1"}), GameObjectNames("Level"));
+}
+
+// The engine start-up attaches the texture classes and gives the property sheets their real view
+// of textures (without it a texture environment reads as id 0 of no dimension).
+TEST_F(PlayerStartupTest, StartUpAttachesTheTextureClassesAndTheirPropertySheetHooks)
+{
+    ASSERT_TRUE(m_Bundle.Write(m_Layout));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
+    Object* texture = Object::CreateByClassID(Texture2D::GetClassIDStatic());
+    ASSERT_NE(nullptr, texture);
+    const ShaderLab::PropertySheetTextureHooks& hooks = ShaderLab::GetPropertySheetTextureHooks();
+    ASSERT_NE(nullptr, hooks.getInfo);
+    ShaderLab::TextureShaderInfo info = {};
+    static_cast<Texture2D*>(texture)->InitTexture(4, 2, kTexFormatRGBA32, 0, 1, 0);
+    hooks.getInfo(*static_cast<Texture*>(texture), info);
+    EXPECT_EQ(kTextureDimension2D, info.dimension);
+    EXPECT_EQ(4, info.glWidth);
+    EXPECT_EQ(texture, hooks.resolveTexture(texture->GetInstanceID()));
+    DeleteObject(texture);
 }
