@@ -11,6 +11,7 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/SerializeClasses.h"
+#include "Runtime/shaders/ShaderClasses.h"
 
 namespace
 {
@@ -49,6 +50,7 @@ void RegisterPlayerClasses()
     // The libraries the player links attach their classes too.
     RegisterSerializeClasses();
     RegisterScriptingClasses();
+    RegisterShaderClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);
