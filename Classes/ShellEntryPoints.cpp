@@ -24,6 +24,7 @@
 #include "Runtime/player/PlayerStartupServices.h"
 #include "Runtime/player/PlayerState.h"
 #include "Runtime/player/QualitySettings.h"
+#include "Runtime/shaders/Shader.h"
 #include "Classes/ShellStartup.h"
 #if VELTO_HAVE_SCRIPTING_RUNTIME
 #include <mono/metadata/appdomain.h>
@@ -60,6 +61,15 @@ public:
             InitScreenManager();
     }
     void DestroyEngineServices() override { ReleaseScreenManager(); }
+    // The shader runtime's defaults and the error shader from the built-in resources; a rebuilt
+    // graphics context parses every shader again.
+    void InitializeGraphicsServices() override
+    {
+        InitializeShaderRuntime();
+        if (Shader::GetErrorShader() == nullptr)
+            ConsolePrintf("WARNING: the error shader could not be loaded from the built-in resources\n");
+        SetGfxResourceReloaders(nullptr, &Shader::ReloadAllShaders, nullptr);
+    }
     void SetMouseOnScreen(bool onScreen) override
     {
         if (ScreenManager* screen = GetScreenManagerPtr())

@@ -386,6 +386,12 @@ void Shader::UnloadDefaultShader()
         s_ErrorShader->m_Shader = nullptr;
 }
 
+void Shader::SetErrorShaderForTests(Shader* shader)
+{
+    s_ErrorShader = shader;
+    s_DefaultRuntimeShader = shader != nullptr ? shader->m_Shader : nullptr;
+}
+
 void Shader::CleanupClass()
 {
     UnloadDefaultShader();

@@ -83,6 +83,8 @@ public:
     // A shader whose programs failed at draw time; it switches at ProcessQueuedErrorShaders.
     static void QueueForErrorShader(Shader* shader);
     static void UnloadDefaultShader();
+    // Test seam: makes the shader (or none) the error shader, its runtime shader the default one.
+    static void SetErrorShaderForTests(Shader* shader);
 
 private:
     bool OwnsRuntimeShader() const;
