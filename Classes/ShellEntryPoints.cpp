@@ -24,6 +24,7 @@
 #include "Runtime/player/PlayerStartupServices.h"
 #include "Runtime/player/PlayerState.h"
 #include "Runtime/player/QualitySettings.h"
+#include "Runtime/shaders/Shader.h"
 #include "Classes/ShellStartup.h"
 #if VELTO_HAVE_SCRIPTING_RUNTIME
 #include <mono/metadata/appdomain.h>
@@ -90,6 +91,15 @@ public:
     {
         ScreenManager* screen = GetScreenManagerPtr();
         return screen != nullptr && screen->ApplyRequestedResolution();
+    }
+    // The shader runtime's defaults and the error shader from the built-in resources; a rebuilt
+    // graphics context parses every shader again.
+    void InitializeGraphicsServices() override
+    {
+        InitializeShaderRuntime();
+        if (Shader::GetErrorShader() == nullptr)
+            ConsolePrintf("WARNING: the error shader could not be loaded from the built-in resources\n");
+        SetGfxResourceReloader(kReloadShaders, &Shader::ReloadAllShaders);
     }
     void SetMouseOnScreen(bool onScreen) override
     {

@@ -510,12 +510,14 @@ void ApplyTextureBinding(int unit, int samplerUnit, const TextureBinding& bindin
                                    binding.IsIdentityMatrix(), binding.matrix);
 }
 
-void SetGfxResourceReloaders(GfxResourceReloader textures, GfxResourceReloader shaders,
-                             GfxResourceReloader renderTextures)
+void SetGfxResourceReloader(uint32_t kind, GfxResourceReloader reloader)
 {
-    s_ReloadTextures = textures;
-    s_ReloadShaders = shaders;
-    s_ReloadRenderTextures = renderTextures;
+    if (kind == kReloadTextures)
+        s_ReloadTextures = reloader;
+    else if (kind == kReloadShaders)
+        s_ReloadShaders = reloader;
+    else if (kind == kReloadRenderTextures)
+        s_ReloadRenderTextures = reloader;
 }
 
 void ReloadResourcesOfKinds(uint32_t kinds)

@@ -387,11 +387,10 @@ void SetupVertexLightParams(GfxDevice& device, int light, const GfxVertexLight& 
 // Applies one resolved texture binding on the real device.
 void ApplyTextureBinding(int unit, int samplerUnit, const TextureBinding& binding);
 
-// Reloads the resources of the given GfxReloadKinds bits; the shader and texture systems register
-// the reloaders they own.
+// Reloads the resources of the given GfxReloadKinds bits; the shader and texture systems each
+// register the reloader of the one kind they own (null removes it).
 typedef void (*GfxResourceReloader)();
-void SetGfxResourceReloaders(GfxResourceReloader textures, GfxResourceReloader shaders,
-                             GfxResourceReloader renderTextures);
+void SetGfxResourceReloader(uint32_t kind, GfxResourceReloader reloader);
 void ReloadResourcesOfKinds(uint32_t kinds);
 
 // A pass's state value: its literal, or the float of its property looked up in the sheet, then the

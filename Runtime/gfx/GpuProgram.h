@@ -47,6 +47,8 @@ public:
     // The GLSL programs are applied by the device itself; their override does nothing.
     virtual void ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* buffer) = 0;
     bool IsSupported() const override { return !m_NotSupported; }
+    // The shader code refuses programs that need more texture units than the device has.
+    void SetNotSupported() { m_NotSupported = true; }
 
     int GetProgramType() const { return m_ProgramType; }
     uint32_t GetGLProgram(int variant) const { return m_GLPrograms[variant]; }

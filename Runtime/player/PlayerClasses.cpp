@@ -12,6 +12,7 @@
 #include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/SerializeClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/shaders/ShaderClasses.h"
 
 namespace
 {
@@ -51,6 +52,7 @@ void RegisterPlayerClasses()
     RegisterSerializeClasses();
     RegisterScriptingClasses();
     RegisterTextureClasses();
+    RegisterShaderClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);

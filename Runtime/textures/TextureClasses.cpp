@@ -46,5 +46,5 @@ void RegisterTextureClasses()
     AttachBuiltClass(Texture::GetClassIDStatic(), &DescribeBuiltClass<Texture>);
     AttachBuiltClass(Texture2D::GetClassIDStatic(), &DescribeBuiltClass<Texture2D>);
     ShaderLab::SetPropertySheetTextureHooks(&kTextureHooks);
-    SetGfxResourceReloaders(&ReloadTexturesAfterDeviceReset, nullptr, nullptr);
+    SetGfxResourceReloader(kReloadTextures, &ReloadTexturesAfterDeviceReset);
 }

@@ -416,6 +416,12 @@ private:
             value.kind = ContentValue::kString;
             value.text = m_Token.text;
             Advance();
+            // Strings that follow each other are one value, so long texts can span lines.
+            while (!m_Failed && m_Token.kind == kTokenString)
+            {
+                value.text += m_Token.text;
+                Advance();
+            }
             return;
         case kTokenName:
             if (m_Token.text == "true" || m_Token.text == "false")

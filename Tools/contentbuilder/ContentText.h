@@ -12,7 +12,8 @@
 //       "Fixed Timestep" = 0.02              names that are no plain words go in quotes
 //   }
 //
-// Values: numbers, "strings" (escapes \" \\ \n \t \r \xHH), true, false, null, references
+// Values: numbers, "strings" (escapes \" \\ \n \t \r \xHH; strings in a row are joined into one),
+// true, false, null, references
 // @localID and @fileID:localID, lists [a, b] and groups of fields { name = value }. Commas
 // between fields are optional. Whether a value suits its field is decided against the class's
 // type tree when the record is built, not here.

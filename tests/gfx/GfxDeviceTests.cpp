@@ -505,7 +505,9 @@ void ReloadRenderTextures()
 
 TEST(ResourceReload, KindsSelectTheReloaders)
 {
-    SetGfxResourceReloaders(&ReloadTextures, &ReloadShaders, &ReloadRenderTextures);
+    SetGfxResourceReloader(kReloadTextures, &ReloadTextures);
+    SetGfxResourceReloader(kReloadShaders, &ReloadShaders);
+    SetGfxResourceReloader(kReloadRenderTextures, &ReloadRenderTextures);
     ReloadResourcesOfKinds(kReloadShaders);
     EXPECT_EQ(0, s_TexturesReloaded);
     EXPECT_EQ(1, s_ShadersReloaded);
@@ -516,7 +518,9 @@ TEST(ResourceReload, KindsSelectTheReloaders)
     EXPECT_EQ(2, s_ShadersReloaded);
     EXPECT_EQ(1, s_RenderTexturesReloaded);
 
-    SetGfxResourceReloaders(nullptr, nullptr, nullptr);
+    SetGfxResourceReloader(kReloadTextures, nullptr);
+    SetGfxResourceReloader(kReloadShaders, nullptr);
+    SetGfxResourceReloader(kReloadRenderTextures, nullptr);
     ReloadResourcesOfKinds(kReloadAll); // nothing registered: nothing happens
     EXPECT_EQ(1, s_TexturesReloaded);
 }

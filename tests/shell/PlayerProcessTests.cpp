@@ -300,6 +300,29 @@ TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
     EXPECT_NE(std::string::npos, run.output.find("   engine intialization failed\n")) << run.output;
 }
 
+TEST_F(PlayerProcessTest, GraphicsStartUpLoadsTheErrorShaderFromTheBuiltInResources)
+{
+    const char* const kMissing = "WARNING: the error shader could not be loaded from the built-in resources";
+    const PlayerRun built = Run({"--frames", "1"});
+    EXPECT_EQ(0, built.status) << built.output;
+    EXPECT_EQ(std::string::npos, built.output.find(kMissing)) << built.output;
+    EXPECT_EQ(std::string::npos, built.output.find("Unsupported: 'Hidden/InternalErrorShader'"))
+        << built.output;
+
+    // The same bundle without the built-in resources: the shell's graphics start-up asks for the
+    // error shader and says it is missing.
+    const std::string bundle = m_Temp + "/bundle";
+    const std::string player = VELTO_PLAYER_PATH;
+    const std::string data = player.substr(0, player.rfind('/')) + "/Data";
+    ASSERT_EQ(0, mkdir(bundle.c_str(), 0755));
+    ASSERT_EQ(0, system(("cp -r '" + data + "' '" + bundle + "/Data'").c_str()));
+    ASSERT_EQ(0, system(("rm '" + bundle + "/Data/velto default resources'").c_str()));
+    ASSERT_EQ(0, system(("cp '" + player + "' '" + bundle + "/Player'").c_str()));
+    const PlayerRun missing = Run({"--frames", "1"}, bundle + "/Player");
+    EXPECT_EQ(0, missing.status) << missing.output;
+    EXPECT_NE(std::string::npos, missing.output.find(kMissing)) << missing.output;
+}
+
 TEST_F(PlayerProcessTest, ABadHostOptionFailsTheCommandLineSetUp)
 {
     const PlayerRun run = Run({"--frames", "none"});

@@ -26,6 +26,27 @@ const ContentField* FindField(const std::vector<ContentField>& fields, const cha
     return nullptr;
 }
 
+TEST(ContentTextTest, StringsInARowJoinIntoOneValue)
+{
+    const std::string text = "TextAsset 3 {\n"
+                             "    m_Script = \"line one\\n\"\n"
+                             "               \"line \\\"two\\\"\" \"\"\n"
+                             "    m_PathName = \"after\"\n"
+                             "}\n";
+    std::vector<std::string> errors;
+    const ContentDocument document = Parse(text, errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(1u, document.records.size());
+    const ContentField* script = FindField(document.records[0].fields, "m_Script");
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ(ContentValue::kString, script->value.kind);
+    EXPECT_EQ("line one\nline \"two\"", script->value.text);
+    EXPECT_EQ(2, script->value.line);
+    const ContentField* path = FindField(document.records[0].fields, "m_PathName");
+    ASSERT_NE(nullptr, path);
+    EXPECT_EQ("after", path->value.text);
+}
+
 TEST(ContentTextTest, EveryValueKindParsesWithItsLine)
 {
     const std::string text = "# a comment line\n"

@@ -21,6 +21,7 @@ MGRS_TEST_MANAGER_SERIALIZE(BuildSettings)
 MGRS_TEST_MANAGER_SERIALIZE(QualitySettings)
 MGRS_TEST_MANAGER_SERIALIZE(TimeManager)
 MGRS_TEST_MANAGER_SERIALIZE(MonoManager)
+MGRS_TEST_MANAGER_SERIALIZE(ScriptMapper)
 #undef MGRS_TEST_MANAGER_SERIALIZE
 
 namespace
@@ -34,6 +35,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDQualitySettings, &DescribeBuiltClass<QualitySettings>);
     AttachBuiltClass(kClassIDTimeManager, &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(kClassIDMonoManager, &DescribeBuiltClass<MonoManager>);
+    AttachBuiltClass(kClassIDScriptMapper, &DescribeBuiltClass<ScriptMapper>);
     return true;
 }();
 

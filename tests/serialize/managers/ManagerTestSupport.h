@@ -62,6 +62,7 @@ MGRS_TEST_MANAGER(BuildSettings)
 MGRS_TEST_MANAGER(QualitySettings)
 MGRS_TEST_MANAGER(TimeManager)
 MGRS_TEST_MANAGER(MonoManager)
+MGRS_TEST_MANAGER(ScriptMapper)
 #undef MGRS_TEST_MANAGER
 
 class ManagerTest : public ::testing::Test
