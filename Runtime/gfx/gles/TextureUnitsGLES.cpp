@@ -234,28 +234,6 @@ void GfxDeviceGLES::SetTextureParams(int textureID, int dimension, int filter, i
         SetTexture(kShaderFragment, 0, 0, 0, kTexDim2D, kMipBiasUnchanged);
 }
 
-void GfxDeviceGLES::DeleteTexture(int textureID)
-{
-    TextureIdMap& map = TextureIdMap::GetGlobal();
-    GLuint name = map.QueryNativeTexture(textureID);
-    if (name == 0)
-        return;
-    UnregisterExternalAllocation(reinterpret_cast<const void*>(static_cast<intptr_t>(textureID)));
-    GLDispatch& gl = GetGLDispatch();
-    gl.DeleteTextures(1, &name);
-    if (GetAPILevelGLES() >= 3 && gGraphicsCaps.isEmulator)
-    {
-        // The emulator reuses a just-deleted name too early; taking one now moves it on.
-        GLuint spare = 0;
-        gl.GenTextures(1, &spare);
-    }
-    // GL unbound the name from every unit; the mirror must not keep showing it there.
-    for (TextureUnitStateGLES& unit : m_State.textures)
-        if (unit.glName == name)
-            unit.glName = ~0u;
-    map.Erase(textureID);
-}
-
 void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGenMode, bool identity,
                                         const float matrix[16])
 {
