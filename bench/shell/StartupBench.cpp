@@ -204,88 +204,68 @@ double TimeChildQuit(void (*child)(int))
     return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
-void BM_PlayerStartToFirstFrame(benchmark::State& state)
+typedef double (*ChildTimer)(void (*)(int));
+
+void TimeOne(benchmark::State& state, ChildTimer timer, void (*child)(int), const char* failure)
 {
     for (auto _ : state)
     {
-        const double seconds = TimeChild(&PlayerChild);
+        const double seconds = timer(child);
         if (seconds < 0.0)
         {
-            state.SkipWithError("the player's start failed");
+            state.SkipWithError(failure);
             break;
         }
         state.SetIterationTime(seconds);
     }
+}
+
+// Both, alternately, so that both see the same machine state; the ratio counter is the player's
+// time over the minimal process's.
+void TimeRatio(benchmark::State& state, ChildTimer timer, void (*player)(int), void (*minimal)(int),
+               const char* failure)
+{
+    double playerSeconds = 0.0, minimalSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const double a = timer(player);
+        const double b = timer(minimal);
+        if (a < 0.0 || b < 0.0)
+        {
+            state.SkipWithError(failure);
+            break;
+        }
+        playerSeconds += a;
+        minimalSeconds += b;
+        state.SetIterationTime(a + b);
+    }
+    if (minimalSeconds > 0.0)
+        state.counters["ratio"] = playerSeconds / minimalSeconds;
+}
+
+void BM_PlayerStartToFirstFrame(benchmark::State& state)
+{
+    TimeOne(state, &TimeChild, &PlayerChild, "the player's start failed");
 }
 
 void BM_MinimalContextAndRuntimeStart(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        const double seconds = TimeChild(&MinimalChild);
-        if (seconds < 0.0)
-        {
-            state.SkipWithError("the minimal start failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    TimeOne(state, &TimeChild, &MinimalChild, "the minimal start failed");
 }
 
-// Both, alternately, so that both see the same machine state.
 void BM_PlayerOverMinimalStartRatio(benchmark::State& state)
 {
-    double player = 0.0, minimal = 0.0;
-    for (auto _ : state)
-    {
-        const double a = TimeChild(&PlayerChild);
-        const double b = TimeChild(&MinimalChild);
-        if (a < 0.0 || b < 0.0)
-        {
-            state.SkipWithError("a start failed");
-            break;
-        }
-        player += a;
-        minimal += b;
-        state.SetIterationTime(a + b);
-    }
-    if (minimal > 0.0)
-        state.counters["ratio"] = player / minimal;
+    TimeRatio(state, &TimeChild, &PlayerChild, &MinimalChild, "a start failed");
 }
 
 void BM_PlayerLastFrameAndQuit(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        const double seconds = TimeChildQuit(&PlayerQuitChild);
-        if (seconds < 0.0)
-        {
-            state.SkipWithError("the player's quit failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    TimeOne(state, &TimeChildQuit, &PlayerQuitChild, "the player's quit failed");
 }
 
-// Both, alternately; the ratio counter is the player's quit over the minimal process's exit.
 void BM_PlayerOverMinimalQuitRatio(benchmark::State& state)
 {
-    double player = 0.0, minimal = 0.0;
-    for (auto _ : state)
-    {
-        const double a = TimeChildQuit(&PlayerQuitChild);
-        const double b = TimeChildQuit(&MinimalQuitChild);
-        if (a < 0.0 || b < 0.0)
-        {
-            state.SkipWithError("a quit failed");
-            break;
-        }
-        player += a;
-        minimal += b;
-        state.SetIterationTime(a + b);
-    }
-    if (minimal > 0.0)
-        state.counters["ratio"] = player / minimal;
+    TimeRatio(state, &TimeChildQuit, &PlayerQuitChild, &MinimalQuitChild, "a quit failed");
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/textures/images/Blitter.h"
+#include "Runtime/textures/images/PixelWords.h"
 
 namespace
 {
@@ -37,27 +38,6 @@ void ComputeBilinearAxis(int sourceSize, int destinationSize, uint32_t& start, u
         step = Step(int64_t(sourceSize - 1) * 65536, destinationSize == 1 ? 1 : destinationSize - 1);
         start = 0;
     }
-}
-
-template <int Bytes> inline uint32_t LoadPixel(const uint8_t* p)
-{
-    if (Bytes == 3)
-        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-    uint32_t v = 0;
-    std::memcpy(&v, p, Bytes);
-    return v;
-}
-
-template <int Bytes> inline void StorePixel(uint8_t* p, uint32_t v)
-{
-    if (Bytes == 3)
-    {
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v >> 8);
-        p[2] = uint8_t(v >> 16);
-        return;
-    }
-    std::memcpy(p, &v, Bytes);
 }
 
 template <int Bytes> void FillPixels(const PixelSurface& s, uint32_t value, uint32_t replace)
