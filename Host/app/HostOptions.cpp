@@ -77,6 +77,12 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.screenshot = value;
         }
+        else if (MatchOption(argc, argv, i, "--input", value))
+        {
+            bad = value == nullptr || value[0] == '\0';
+            if (!bad)
+                parsed.input = value;
+        }
         else if (MatchOption(argc, argv, i, "--system-version", value))
         {
             bad = value == nullptr || value[0] < '0' || value[0] > '9';

@@ -7,6 +7,7 @@
 //   --gles 2|3            the OpenGL ES level asked for (3 falls back to 2)
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
+//   --input FILE          a script of timed touches, keys and sensor samples (Host/input)
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 // Options take their value as the next argument or after "=".
 #include <string>
@@ -18,6 +19,7 @@ struct HostOptions
     int glesLevel = 3;
     bool window = false;
     std::string screenshot;
+    std::string input;
 };
 
 HostOptions& GetHostOptions();

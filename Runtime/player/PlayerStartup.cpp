@@ -7,6 +7,7 @@
 #include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/audio/IAudio.h"
+#include "Runtime/gui/FrameInput.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/objects/GameManager.h"
@@ -16,6 +17,7 @@
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/EngineStartup.h"
 #include "Runtime/player/ModuleInterfaces.h"
+#include "Runtime/player/PlayerInput.h"
 #include "Runtime/player/PlayerLoopServices.h"
 #include "Runtime/player/PlayerPrefs.h"
 #include "Runtime/player/PlayerStartupServices.h"
@@ -107,6 +109,7 @@ void InstallPlayerPreloadServices()
 {
     SetPreloadServices(&s_PlayerPreloadServices);
     SetPlayerLoopServices(&s_PlayerLoopServices);
+    SetFrameInput(&GetPlayerFrameInput());
 }
 
 bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& bundlePath)
@@ -327,6 +330,8 @@ bool PlayerCleanup(bool full, bool force)
     SetPreloadServices(nullptr);
     if (&GetPlayerLoopServices() == &s_PlayerLoopServices)
         SetPlayerLoopServices(nullptr);
+    if (&GetFrameInput() == &GetPlayerFrameInput())
+        SetFrameInput(nullptr);
     services.ReleaseHardwareSurvey();
     return true;
 }

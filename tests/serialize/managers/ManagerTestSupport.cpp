@@ -20,6 +20,7 @@ MGRS_TEST_MANAGER_SERIALIZE(PlayerSettings)
 MGRS_TEST_MANAGER_SERIALIZE(BuildSettings)
 MGRS_TEST_MANAGER_SERIALIZE(QualitySettings)
 MGRS_TEST_MANAGER_SERIALIZE(TimeManager)
+MGRS_TEST_MANAGER_SERIALIZE(InputManager)
 MGRS_TEST_MANAGER_SERIALIZE(MonoManager)
 #undef MGRS_TEST_MANAGER_SERIALIZE
 
@@ -33,6 +34,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDBuildSettings, &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(kClassIDQualitySettings, &DescribeBuiltClass<QualitySettings>);
     AttachBuiltClass(kClassIDTimeManager, &DescribeBuiltClass<TimeManager>);
+    AttachBuiltClass(kClassIDInputManager, &DescribeBuiltClass<InputManager>);
     AttachBuiltClass(kClassIDMonoManager, &DescribeBuiltClass<MonoManager>);
     return true;
 }();

@@ -61,6 +61,7 @@ MGRS_TEST_MANAGER(PlayerSettings)
 MGRS_TEST_MANAGER(BuildSettings)
 MGRS_TEST_MANAGER(QualitySettings)
 MGRS_TEST_MANAGER(TimeManager)
+MGRS_TEST_MANAGER(InputManager)
 MGRS_TEST_MANAGER(MonoManager)
 #undef MGRS_TEST_MANAGER
 
