@@ -402,6 +402,13 @@ int GetDeviceOrientation()
     return GetAppVeltoViewOrientation();
 }
 
+void ResetTouchMouseStateForTests()
+{
+    s_PreviousActiveCount = 0;
+    s_LastAverage[0] = s_LastAverage[1] = 0.0f;
+    s_PreviousPressed[0] = s_PreviousPressed[1] = false;
+}
+
 void SetTouchEngineView(View* view)
 {
     s_EngineView = view;

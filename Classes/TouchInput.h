@@ -56,6 +56,9 @@ bool IsMultiTouchEnabled();
 void SetMultiTouchEnabled(bool enabled);
 int GetDeviceOrientation();
 
+// The mouse emulation's state back to start-up (tests; the player never resets it).
+void ResetTouchMouseStateForTests();
+
 // The engine view that mode 1 measures in; the application's engine view when not set (tests).
 void SetTouchEngineView(View* view);
 
