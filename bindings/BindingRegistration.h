@@ -23,3 +23,4 @@ const InternalCallEntry* GetScriptValueInternalCalls(int& count);
 const InternalCallEntry* GetAssetBundleInternalCalls(int& count);
 const InternalCallEntry* GetResourceInternalCalls(int& count);
 const InternalCallEntry* GetPrimitiveInternalCalls(int& count);
+const InternalCallEntry* GetInputInternalCalls(int& count);
