@@ -182,10 +182,4 @@ extern "C"
     }
     void ShellSavePendingScreenshot() {}
 
-    // No touch processing in this build.
-    void ShellTouchesBegan(const void*, const void*) {}
-    void ShellTouchesMoved(const void*, const void*) {}
-    void ShellTouchesEnded(const void*, const void*) {}
-    void ShellTouchesCancelled(const void*, const void*) {}
-
 } // extern "C"

@@ -5,10 +5,18 @@
 #include <vector>
 
 #include "Classes/ActivityIndicator.h"
+#include "Classes/DeviceIdentification.h"
 #include "Classes/DisplayManager.h"
+#include "Classes/Keyboard.h"
 #include "Classes/ScreenManager.h"
+#include "Classes/Sensors.h"
+#include "Classes/TouchInput.h"
 #include "Classes/VeltoAppController.h"
+#include "Classes/VeltoView.h"
 #include "Host/app/Application.h"
+#include "Host/input/HostInput.h"
+#include "Runtime/input/InputManager.h"
+#include "Runtime/input/PlatformInput.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -75,6 +83,8 @@ class ShellPlayerStartupServices : public IPlayerStartupServices
 public:
     // The device is made by ShellInitGraphics before the engine's graphics half.
     bool InitializeGfxDevice() override { return GfxDeviceExists(); }
+    void ResetTouches() override { ::ResetTouches(); }
+    void HideKeyboardIfShown() override { ::HideKeyboardIfShown(); }
     void CreateEngineServices() override
     {
         if (GetScreenManagerPtr() == nullptr)
@@ -162,6 +172,15 @@ public:
 
 ShellQualitySettingsServices s_QualitySettingsServices;
 
+// The host's keys by name into the input manager's key state.
+void OnHostKey(const std::string& name, bool down)
+{
+    InputManager* input = GetInputManagerPtr();
+    const int code = KeyCodeFromName(name.c_str());
+    if (input != nullptr && code != 0)
+        input->SetKeyState(code, down ? 1 : 0);
+}
+
 // The graphics device's view of the main display: its context, size and framebuffer, and the
 // present that goes through the application delegate.
 class ShellDisplayShell : public GfxDisplayShell
@@ -183,6 +202,12 @@ void InstallShellEngineServices()
 {
     SetPlayerStartupServices(&s_StartupServices);
     SetQualitySettingsServices(&s_QualitySettingsServices);
+
+    SetScreenDPIQuery(&DeviceDPI);
+    SetPlatformInput(&GetShellPlatformInput());
+    HostInput& host = HostInput::Shared();
+    host.SetTouchReceiver(&DeliverHostTouchEvent);
+    host.SetKeyReceiver(&OnHostKey);
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
 }
@@ -225,7 +250,9 @@ void ShellInitGraphics()
     ShellNotifyGfxInited();
     if (!PlayerInitEngineGraphics())
         return FailStartup("gfx intialization failed");
-    // The sensors and the touch slots have no host layer in this build.
+    StartSensors();
+    InitTouches();
+    HostInput::Shared().SetDefaultTouchView(GetAppVeltoView());
 }
 
 void ShellLoadApplication()
@@ -239,7 +266,11 @@ void ShellProcessInput()
 {
     if (PlayerGetPauseState() != kPlayerRunning)
         return;
-    // Gyroscope samples and per-frame touches have no host layer in this build.
+    // The host's touches and keys of this tick arrive first, as the system delivers them between ticks.
+    HostInput::Shared().BeginFrame();
+    KeyboardDelegate::RunDeferred();
+    UpdateGyroSamples();
+    UpdateTouchesPerFrame();
 }
 
 int ShellPlayerLoop()

@@ -1,5 +1,7 @@
 #include "Classes/ShellStartup.h"
 
+#include "Classes/Sensors.h"
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -183,6 +185,7 @@ void SetSystemVersionFlags(const std::string& systemVersion)
 
 void ShellEarlyInit()
 {
+    LoadGameControllerSupport();
     InstallUncaughtExceptionHandler();
     SetSystemVersionFlags(GetDeviceSettings().systemVersion);
 

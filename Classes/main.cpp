@@ -16,6 +16,7 @@
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
 #include "Host/gl/GLESContext.h"
+#include "Host/input/HostInput.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
@@ -71,6 +72,13 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     window.width = device.screenWidth;
     window.height = device.screenHeight;
     SetGLESWindowSettings(window);
+
+    if (!options.input.empty() && !HostInput::Shared().LoadScriptFile(options.input, error))
+    {
+        fprintf(stderr, "Player: %s\n", error.c_str());
+        return false;
+    }
+    HostInput::Shared().SetWindowEventsEnabled(options.window);
 
     InstallHostSignalHandlers();
     AddHostExitObserver(&WriteExitScreenshot);

@@ -24,3 +24,4 @@ const InternalCallEntry* GetAssetBundleInternalCalls(int& count);
 const InternalCallEntry* GetResourceInternalCalls(int& count);
 const InternalCallEntry* GetPrimitiveInternalCalls(int& count);
 const InternalCallEntry* GetDiagnosticInternalCalls(int& count);
+const InternalCallEntry* GetInputInternalCalls(int& count);

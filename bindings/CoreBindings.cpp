@@ -152,7 +152,8 @@ const InternalCallEntry* GetInternalCallTable(int& count)
     static const TableFunction kTables[] = {&GetCoreInternalCalls,          &GetObjectQueryInternalCalls,
                                             &GetScriptMessageInternalCalls, &GetScriptValueInternalCalls,
                                             &GetAssetBundleInternalCalls,   &GetResourceInternalCalls,
-                                            &GetPrimitiveInternalCalls,     &GetDiagnosticInternalCalls};
+                                            &GetPrimitiveInternalCalls,     &GetDiagnosticInternalCalls,
+                                            &GetInputInternalCalls};
     static const std::vector<InternalCallEntry> s_Joined = []
     {
         std::vector<InternalCallEntry> joined;

@@ -82,6 +82,12 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.screenshot = value;
         }
+        else if (MatchOption(argc, argv, i, "--input", value))
+        {
+            bad = value == nullptr || value[0] == '\0';
+            if (!bad)
+                parsed.input = value;
+        }
         else if (MatchOption(argc, argv, i, "--system-version", value))
         {
             bad = value == nullptr || value[0] < '0' || value[0] > '9';
@@ -127,6 +133,7 @@ const char* GetHostOptionsUsage()
            "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
            "  --window              an SDL2 window when a display exists\n"
            "  --screenshot FILE     the last presented frame as PNG at exit\n"
+           "  --input FILE          timed touches, keys and sensor samples to feed in\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"

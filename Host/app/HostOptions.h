@@ -7,6 +7,7 @@
 //   --gles 2|3            the OpenGL ES level asked for (3 falls back to 2)
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
+//   --input FILE          a script of timed touches, keys and sensor samples (Host/input)
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
@@ -21,6 +22,7 @@ struct HostOptions
     bool window = false;
     std::string screenshot;
     bool help = false;
+    std::string input;
 };
 
 HostOptions& GetHostOptions();

@@ -10,7 +10,6 @@
     }                                                                                                        \
     IMPLEMENT_OBJECT_SERIALIZE(Name)
 
-VELTO_PLACEHOLDER_MANAGER_SERIALIZE(InputManager)
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(AudioManager)
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(GraphicsSettings)
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(PhysicsManager)

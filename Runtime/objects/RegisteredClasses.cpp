@@ -52,7 +52,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     BUILT(GameManager, 9, GameManager, 0, true, kNone),
     BUILT(AudioManager, 11, AudioManager, 6, false, kIC),
     PLACEHOLDER(12, ParticleAnimator, 2, false, kIC),
-    BUILT(InputManager, 13, InputManager, 6, false, kIC),
+    PLACEHOLDER(13, InputManager, 6, false, kIC),
     PLACEHOLDER(15, EllipsoidParticleEmitter, 88, false, kIC),
     PLACEHOLDER(17, Pipeline, 2, false, kNone),
     BUILT(EditorExtension, 18, EditorExtension, 0, false, kNone),

@@ -1,5 +1,6 @@
 #include "Runtime/player/PlayerClasses.h"
 
+#include "Runtime/input/InputManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -53,6 +54,7 @@ void RegisterPlayerClasses()
     RegisterScriptingClasses();
     RegisterTextureClasses();
     RegisterShaderClasses();
+    RegisterInputClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);

@@ -9,6 +9,7 @@
 #include "Runtime/audio/IAudio.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/gui/FrameInput.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/objects/GameManager.h"
@@ -18,6 +19,7 @@
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/EngineStartup.h"
 #include "Runtime/player/ModuleInterfaces.h"
+#include "Runtime/player/PlayerInput.h"
 #include "Runtime/player/PlayerLoopServices.h"
 #include "Runtime/player/PlayerPrefs.h"
 #include "Runtime/player/PlayerStartupServices.h"
@@ -125,6 +127,7 @@ void InstallPlayerPreloadServices()
 {
     SetPreloadServices(&s_PlayerPreloadServices);
     SetPlayerLoopServices(&s_PlayerLoopServices);
+    SetFrameInput(&GetPlayerFrameInput());
 }
 
 bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& bundlePath)
@@ -345,6 +348,8 @@ bool PlayerCleanup(bool full, bool force)
     SetPreloadServices(nullptr);
     if (&GetPlayerLoopServices() == &s_PlayerLoopServices)
         SetPlayerLoopServices(nullptr);
+    if (&GetFrameInput() == &GetPlayerFrameInput())
+        SetFrameInput(nullptr);
     services.ReleaseHardwareSurvey();
     return true;
 }

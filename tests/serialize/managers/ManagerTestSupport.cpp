@@ -20,6 +20,7 @@ MGRS_TEST_MANAGER_SERIALIZE(PlayerSettings)
 MGRS_TEST_MANAGER_SERIALIZE(BuildSettings)
 MGRS_TEST_MANAGER_SERIALIZE(QualitySettings)
 MGRS_TEST_MANAGER_SERIALIZE(TimeManager)
+MGRS_TEST_MANAGER_SERIALIZE(InputManager)
 MGRS_TEST_MANAGER_SERIALIZE(MonoManager)
 MGRS_TEST_MANAGER_SERIALIZE(ScriptMapper)
 #undef MGRS_TEST_MANAGER_SERIALIZE
@@ -34,6 +35,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDBuildSettings, &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(kClassIDQualitySettings, &DescribeBuiltClass<QualitySettings>);
     AttachBuiltClass(kClassIDTimeManager, &DescribeBuiltClass<TimeManager>);
+    AttachBuiltClass(kClassIDInputManager, &DescribeBuiltClass<InputManager>);
     AttachBuiltClass(kClassIDMonoManager, &DescribeBuiltClass<MonoManager>);
     AttachBuiltClass(kClassIDScriptMapper, &DescribeBuiltClass<ScriptMapper>);
     return true;

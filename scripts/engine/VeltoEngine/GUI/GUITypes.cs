@@ -20,6 +20,10 @@ namespace VeltoEngine
             set { s_Current = value != null ? value : s_MasterEvent; }
         }
 
+        // The number of queued input events.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetEventCount();
+
         private static void Internal_MakeMasterEventCurrent()
         {
             if (s_MasterEvent == null)

@@ -1,0 +1,259 @@
+#include "Classes/DeviceIdentification.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Host/app/Device.h"
+
+namespace
+{
+std::string s_Machine;
+bool s_MachineRead = false;
+int s_Generation = 0;
+float s_DPI = -1.0f;
+bool s_IsIPhoneKnown = false;
+bool s_IsIPhone = false;
+int s_Language = -1;
+int s_LanguageReads = 0;
+
+const uint32_t kReachable = 2;
+const uint32_t kConnectionRequired = 4;
+const uint32_t kIsWWAN = 0x40000;
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, strlen(prefix), prefix) == 0;
+}
+
+// The digits after the prefix.
+int NumberAfter(const std::string& text, const char* prefix)
+{
+    return atoi(text.c_str() + strlen(prefix));
+}
+
+int GenerationOf(const std::string& m)
+{
+    if (m == "iPhone2,1")
+        return 3;
+    if (StartsWith(m, "iPhone3,"))
+        return 8;
+    if (StartsWith(m, "iPhone4,"))
+        return 11;
+    if (StartsWith(m, "iPhone5,"))
+        return NumberAfter(m, "iPhone5,") < 3 ? 13 : 17;
+    if (StartsWith(m, "iPhone6,"))
+        return 18;
+    if (StartsWith(m, "iPhone7,2"))
+        return 21;
+    if (StartsWith(m, "iPhone7,1"))
+        return 22;
+    if (m == "iPod1,1")
+        return 4;
+    if (m == "iPod2,1")
+        return 5;
+    if (m == "iPod3,1")
+        return 6;
+    if (m == "iPod4,1")
+        return 9;
+    if (StartsWith(m, "iPod5,"))
+        return 14;
+    if (m == "iPad1,1")
+        return 7;
+    if (StartsWith(m, "iPad2,"))
+        return NumberAfter(m, "iPad2,") < 5 ? 10 : 15;
+    if (StartsWith(m, "iPad3,"))
+        return NumberAfter(m, "iPad3,") < 4 ? 12 : 16;
+    if (StartsWith(m, "iPad4,"))
+    {
+        const int n = NumberAfter(m, "iPad4,");
+        return n < 4 ? 19 : (n <= 6 ? 20 : 23);
+    }
+    if (StartsWith(m, "iPad5,") && NumberAfter(m, "iPad5,") >= 3)
+        return 24;
+    if (StartsWith(m, "iPhone"))
+        return 10001;
+    if (StartsWith(m, "iPad"))
+        return 10002;
+    if (StartsWith(m, "iPod"))
+        return 10003;
+    return 0;
+}
+
+struct LanguageRow
+{
+    const char* prefix;
+    int number;
+};
+
+const LanguageRow kLanguages[] = {
+    {"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"hr", 31},
+    {"cs", 7},  {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14},
+    {"de", 15}, {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20},
+    {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"pl", 27},
+    {"pt", 28}, {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35},
+    {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
+};
+const int kUnknownLanguage = 40;
+} // namespace
+
+const std::string& DeviceMachineString()
+{
+    if (!s_MachineRead)
+    {
+        s_Machine = GetDeviceSettings().model;
+        s_MachineRead = true;
+    }
+    return s_Machine;
+}
+
+int ResolveDeviceGeneration()
+{
+    if (s_Generation == 0)
+        s_Generation = GenerationOf(DeviceMachineString());
+    return s_Generation;
+}
+
+int GetDeviceGeneration()
+{
+    return ResolveDeviceGeneration();
+}
+
+float DeviceDPI()
+{
+    switch (ResolveDeviceGeneration())
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 15:
+        s_DPI = 163.0f;
+        break;
+    case 7:
+    case 10:
+        s_DPI = 132.0f;
+        break;
+    case 12:
+    case 16:
+    case 19:
+    case 24:
+    case 10002:
+        s_DPI = 264.0f;
+        break;
+    case 8:
+    case 9:
+    case 11:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 23:
+    case 10001:
+    case 10003:
+        s_DPI = 326.0f;
+        break;
+    case 22:
+        s_DPI = 401.0f;
+        break;
+    default:
+        break;
+    }
+    return s_DPI;
+}
+
+void TargetRenderingResolution(int targetResolution, int screenWidth, int screenHeight, int& width,
+                               int& height)
+{
+    const int generation = ResolveDeviceGeneration();
+    float factor = 1.0f;
+    switch (targetResolution)
+    {
+    case 3:
+        factor = generation == 8 ? 0.6f : (generation == 7 ? 0.5f : 0.75f);
+        break;
+    case 4:
+        factor = generation == 8 ? 0.8f : (generation == 7 ? 0.75f : 1.0f);
+        break;
+    case 5:
+        width = 320;
+        height = 480;
+        return;
+    case 6:
+        width = 640;
+        height = 960;
+        return;
+    case 7:
+        width = 768;
+        height = 1024;
+        return;
+    default:
+        break;
+    }
+    width = int(float(screenWidth) * factor);
+    height = int(float(screenHeight) * factor);
+}
+
+bool IsIPhone()
+{
+    if (!s_IsIPhoneKnown)
+    {
+        s_IsIPhone = StartsWith(DeviceMachineString(), "iPhone");
+        s_IsIPhoneKnown = true;
+    }
+    return s_IsIPhone;
+}
+
+int GetSystemLanguage()
+{
+    if (s_Language != -1)
+        return s_Language;
+    ++s_LanguageReads;
+    s_Language = kUnknownLanguage;
+    const std::vector<std::string>& languages = GetDeviceSettings().preferredLanguages;
+    if (!languages.empty() && languages[0].size() >= 2)
+    {
+        for (const LanguageRow& row : kLanguages)
+        {
+            if (languages[0].compare(0, 2, row.prefix) == 0)
+            {
+                s_Language = row.number;
+                break;
+            }
+        }
+    }
+    return s_Language;
+}
+
+int GetSystemLanguageReads()
+{
+    return s_LanguageReads;
+}
+
+int ReachabilityFromFlags(bool ok, uint32_t flags)
+{
+    if (!ok || (flags & kReachable) == 0 || ((flags & kConnectionRequired) != 0 && (flags & kIsWWAN) == 0))
+        return 0;
+    return (flags & kIsWWAN) != 0 ? 1 : 2;
+}
+
+int GetInternetReachability()
+{
+    // The host reaches the network by Wi-Fi or not at all.
+    const bool reachable = GetDeviceSettings().reachableByWiFi;
+    return ReachabilityFromFlags(true, reachable ? kReachable : 0);
+}
+
+void ResetDeviceIdentificationCaches()
+{
+    s_Machine.clear();
+    s_MachineRead = false;
+    s_Generation = 0;
+    s_DPI = -1.0f;
+    s_IsIPhoneKnown = false;
+    s_Language = -1;
+    s_LanguageReads = 0;
+}

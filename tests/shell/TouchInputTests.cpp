@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/core/log/Log.h"
+#include "tests/core/log/LogListenerCapture.h"
+#include "tests/shell/InputTestFixture.h"
+
+using shell_input_test::ShellInputTest;
+
+TEST_F(ShellInputTest, ATapWithinOneFrameIsBeganThenEndedThenGone)
+{
+    HostInput& host = HostInput::Shared();
+    host.TouchBegan(0, 40.0f, 60.0f);
+    host.TouchEnded(0, 40.0f, 60.0f);
+    Frame();
+    ASSERT_EQ(1, GetTouchCount());
+    TouchRecord touch = Touch();
+    EXPECT_EQ(kTouchBegan, touch.phase);
+    EXPECT_EQ(1, touch.tapCount);
+    // View points (40, 60) of 160 x 240 on a 320 x 480 screen, origin bottom left.
+    EXPECT_FLOAT_EQ(80.0f, touch.position[0]);
+    EXPECT_FLOAT_EQ(360.0f, touch.position[1]);
+    EXPECT_FLOAT_EQ(40.0f, touch.rawPosition[0]);
+    Frame();
+    ASSERT_EQ(1, GetTouchCount());
+    EXPECT_EQ(kTouchEnded, Touch().phase);
+    Frame();
+    EXPECT_EQ(0, GetTouchCount());
+}
+
+TEST_F(ShellInputTest, PhasesMergeWithinAFrame)
+{
+    HostInput& host = HostInput::Shared();
+    host.TouchBegan(0, 10.0f, 10.0f);
+    host.TouchMoved(0, 20.0f, 10.0f);
+    Frame();
+    // Began then moved: still began.
+    EXPECT_EQ(kTouchBegan, Touch().phase);
+    Frame();
+    EXPECT_EQ(kTouchStationary, Touch().phase);
+    host.TouchMoved(0, 30.0f, 10.0f);
+    host.TouchMoved(0, 40.0f, 10.0f);
+    Frame();
+    // Two moves: moved, deltas summed (20 points = 40 pixels).
+    EXPECT_EQ(kTouchMoved, Touch().phase);
+    EXPECT_FLOAT_EQ(40.0f, Touch().deltaPosition[0]);
+    host.TouchMoved(0, 50.0f, 10.0f);
+    host.TouchEnded(0, 50.0f, 10.0f);
+    Frame();
+    EXPECT_EQ(kTouchEnded, Touch().phase);
+}
+
+TEST_F(ShellInputTest, SeventeenthTouchAndStaleTouches)
+{
+    HostInput& host = HostInput::Shared();
+    for (int finger = 0; finger < 17; ++finger)
+        host.TouchBegan(finger, float(finger), 5.0f);
+    Frame();
+    EXPECT_EQ(16, GetTouchCount());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(i, Touch(i).fingerId);
+
+    // Finger 3 leaves the system's sets without an end: cancelled with the error, once.
+    LogListenerCapture log;
+    host.ForgetTouch(3);
+    host.TouchMoved(0, 1.0f, 1.0f);
+    ASSERT_EQ(1u, log.Count());
+    EXPECT_TRUE(log.Contains("Stale touch detected!"));
+    EXPECT_EQ(kTouchCancelled, GetTouchSlot(3).record.phase);
+}
+
+TEST_F(ShellInputTest, TouchesAsTheMouseAndItsEvents)
+{
+    HostInput& host = HostInput::Shared();
+    const int mouse0 = KeyCodeFromName("mouse 0");
+    const int mouse1 = KeyCodeFromName("mouse 1");
+    host.TouchBegan(0, 40.0f, 60.0f);
+    Frame();
+    EXPECT_TRUE(m_Input->GetKeyDown(mouse0));
+    // The first touch's delta is measured from (0, 0).
+    EXPECT_FLOAT_EQ(80.0f, m_Input->GetMouseDeltaX());
+    EndFrame();
+
+    host.TouchBegan(1, 40.0f, 60.0f);
+    Frame();
+    EXPECT_TRUE(m_Input->GetKey(mouse1));
+    EndFrame();
+    // A resting pair moves nothing: no type 2 or 3.
+    Frame();
+    for (int i = 0; i < GetInputEventQueue().Size(); ++i)
+    {
+        EXPECT_NE(uint32_t(kInputEventMouseMove), GetInputEventQueue().Get(i).type);
+        EXPECT_NE(uint32_t(kInputEventMouseDrag), GetInputEventQueue().Get(i).type);
+    }
+    EndFrame();
+
+    // Lifting the second finger: a mouse-up of button 1 and one far away.
+    host.TouchEnded(1, 40.0f, 60.0f);
+    Frame();
+    Frame();
+    InputEventQueue& queue = GetInputEventQueue();
+    std::vector<InputEvent> ups;
+    for (int i = 0; i < queue.Size(); ++i)
+        if (queue.Get(i).type == kInputEventMouseUp)
+            ups.push_back(queue.Get(i));
+    ASSERT_EQ(2u, ups.size());
+    EXPECT_EQ(1, ups[0].button);
+    EXPECT_FLOAT_EQ(80.0f, ups[0].mousePosition.x);
+    EXPECT_FLOAT_EQ(480.0f - 360.0f, ups[0].mousePosition.y);
+    EXPECT_EQ(0, ups[1].button);
+    EXPECT_EQ(3.4028235e38f, ups[1].mousePosition.x);
+    EXPECT_EQ(3.4028235e38f, ups[1].mousePosition.y);
+    EXPECT_FALSE(m_Input->GetKey(mouse1));
+    EndFrame();
+    host.TouchEnded(0, 40.0f, 60.0f);
+    Frame();
+    Frame();
+    EndFrame();
+
+    // Without the mouse simulation "mouse 0" stays, the position still follows.
+    m_Input->SetSimulateMouseWithTouches(false);
+    host.TouchBegan(0, 10.0f, 20.0f);
+    Frame();
+    EXPECT_FALSE(m_Input->GetKey(mouse0));
+    EXPECT_FALSE(m_Input->GetKeyDown(mouse0));
+    EXPECT_FLOAT_EQ(20.0f, m_Input->GetMousePositionX());
+    EXPECT_FLOAT_EQ(440.0f, m_Input->GetMousePositionY());
+}
+
+TEST_F(ShellInputTest, IgnoredAndEngineMeasuredViews)
+{
+    View small(MakeRect(0.0f, 0.0f, 80.0f, 120.0f));
+    View ignored(MakeRect(0.0f, 0.0f, 80.0f, 120.0f));
+    SetViewTouchProcessing(&small, 1);
+    SetViewTouchProcessing(&ignored, 0);
+    HostInput& host = HostInput::Shared();
+    host.TouchBegan(0, 40.0f, 60.0f, 1, &small);
+    host.TouchBegan(1, 40.0f, 60.0f, 1, &ignored);
+    Frame();
+    ASSERT_EQ(1, GetTouchCount());
+    // Measured in the engine view's 160 x 240 points, not the small view's.
+    EXPECT_FLOAT_EQ(80.0f, Touch().position[0]);
+    ResetViewTouchProcessing(&small);
+    ResetViewTouchProcessing(&ignored);
+}

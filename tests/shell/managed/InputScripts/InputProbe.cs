@@ -1,0 +1,34 @@
+using System;
+using VeltoEngine;
+
+namespace InputScripts
+{
+    // Prints what it reads each frame, as
+    // "input: <update> touches <count> [<phase> <x> <y>] axis <Horizontal> keydown <d> events <queued>".
+    public class InputProbe : MonoBehaviour
+    {
+        int m_Update;
+
+        void Update()
+        {
+            ++m_Update;
+            string line = "input: " + m_Update + " touches " + Input.touchCount;
+            if (Input.touchCount > 0)
+            {
+                Touch touch = Input.GetTouch(0);
+                line += " " + (int)touch.phase + " " + touch.position.x + " " + touch.position.y;
+            }
+            line += " axis " + Input.GetAxis("Horizontal").ToString("0.000") + " keydown " +
+                    (Input.GetKeyDown("d") ? 1 : 0) + " events " + Event.GetEventCount();
+            try
+            {
+                Input.GetTouch(Input.touchCount);
+            }
+            catch (Exception exception)
+            {
+                line += " past " + exception.Message;
+            }
+            Console.WriteLine(line);
+        }
+    }
+}
