@@ -12,6 +12,7 @@
 #include "Runtime/serialize/ObjectBuffers.h"
 #include "Runtime/core/transfer/TypeTree.h"
 #include "Runtime/core/transfer/TypeTreeTransfer.h"
+#include "Runtime/serialize/GenerateTypeTree.h"
 #include "tests/input/InputTestSupport.h"
 
 using input_test::InputManagerTest;
