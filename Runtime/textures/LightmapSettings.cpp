@@ -100,7 +100,11 @@ LightmapSettings* GetLightmapSettings()
     return DynamicObjectCast<LightmapSettings>(GetGameManagerIfExists(kLightmapSettingsSlot));
 }
 
-LightProbeGroup::LightProbeGroup(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+LightProbeGroup::LightProbeGroup(int memLabel, int creationMode) : Super(memLabel, creationMode)
+{
+    // A new group is enabled; the behaviour base starts disabled.
+    m_Enabled = 1;
+}
 
 LightProbeGroup::~LightProbeGroup() {}
 

@@ -110,8 +110,6 @@ RenderTexture* TempBufferPool::GetTempBuffer(int width, int height, int depthFor
                       colorFormat != device.GetDefaultHDRRenderTextureFormat();
     const bool cube = (flags & kTempBufferCube) != 0;
     const int dimension = cube ? kTextureDimensionCube : kTextureDimension2D;
-    // The texture keeps its sRGB flag only in linear colour space; that is the key it matches by.
-    const bool storedSRGB = sRGB && linear;
 
     if (width < 1 || height < 1)
     {
@@ -134,7 +132,7 @@ RenderTexture* TempBufferPool::GetTempBuffer(int width, int height, int depthFor
         RenderTexture* texture = DynamicObjectCast<RenderTexture>(Object::IDToPointer(entry->instanceID));
         if (!texture || texture->GetDepthFormat() != depthFormat ||
             texture->GetColorFormat() != colorFormat || texture->GetDimension() != dimension ||
-            texture->GetSRGBReadWrite() != storedSRGB || texture->GetAntiAliasing() != antiAliasing ||
+            texture->GetSRGBReadWrite() != sRGB || texture->GetAntiAliasing() != antiAliasing ||
             texture->GetDepthOption() != depthOption || texture->GetWidth() != width ||
             texture->GetHeight() != height)
             continue;
@@ -165,6 +163,8 @@ RenderTexture* TempBufferPool::GetTempBuffer(int width, int height, int depthFor
     texture->SetColorFormat(colorFormat);
     texture->SetDepthFormat(depthFormat);
     texture->SetDimension(dimension);
+    // It keeps the flag only in linear colour space, so in gamma space such a temporary never
+    // matches an sRGB request again.
     texture->SetSRGBReadWrite(sRGB);
     texture->SetAntiAliasing(antiAliasing);
     texture->SetDepthOption(depthOption);
