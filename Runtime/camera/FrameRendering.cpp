@@ -1,5 +1,7 @@
 #include "Runtime/camera/FrameRendering.h"
 
+#include "Runtime/textures/TempBufferPool.h"
+
 uint32_t globalFrameCounter = 0;
 
 namespace
@@ -9,6 +11,11 @@ IFrameRendering* s_Rendering = &s_NoRendering;
 } // namespace
 
 IFrameRendering::~IFrameRendering() {}
+
+void IFrameRendering::TempBufferPoolFrameTick(int maxAge)
+{
+    GetTempBufferPool().Update(maxAge);
+}
 
 IFrameRendering& GetFrameRendering()
 {

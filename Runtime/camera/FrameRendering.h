@@ -1,8 +1,9 @@
 #pragma once
 // The per-frame work that the player loop asks of the rendering subsystems (renderer scene,
 // render manager and cameras, temporary render textures, procedural textures, particles, skinned
-// meshes, shaders). Every operation of the base class does nothing, so the loop runs before those
-// subsystems exist; they install an implementation with SetFrameRendering. Main thread only.
+// meshes, shaders). Every operation of the base class but the pool's tick does nothing, so the loop
+// runs before those subsystems exist; they install an implementation with SetFrameRendering. Main thread
+// only.
 #include <cstdint>
 
 class IFrameRendering
@@ -14,8 +15,9 @@ public:
     virtual void SubstanceUpdateMainThread() {}
     // RendererScene::BeginFrame: the scene nodes marked dirty.
     virtual void RendererSceneBeginFrame() {}
-    // TempBufferPool::FrameTick: temporary render textures unused for more than maxAge frames go.
-    virtual void TempBufferPoolFrameTick(int /*maxAge*/) {}
+    // TempBufferPool::Update: temporary render textures unused for more than maxAge frames go.
+    // The base class runs the pool's own update.
+    virtual void TempBufferPoolFrameTick(int maxAge);
     // ParticleSystem::UpdateAll: starts the update jobs; nothing while the delta time is below 0.0001.
     virtual void ParticleSystemUpdateAll() {}
     // LegacyParticles::UpdateAll; nothing while the delta time is below 0.0001.

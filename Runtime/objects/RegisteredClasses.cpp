@@ -152,7 +152,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(154, TerrainCollider, 56, false, kIC),
     BUILT(MasterServerInterface, 155, MasterServerInterface, 6, false, kNone),
     PLACEHOLDER(156, TerrainData, 130, false, kIC),
-    BUILT(LightmapSettings, 157, LightmapSettings, 3, false, kNone),
+    PLACEHOLDER(157, LightmapSettings, 3, false, kNone),
     PLACEHOLDER(158, WebCamTexture, 27, false, kNone),
     PLACEHOLDER(160, InteractiveCloth, 183, false, kNone),
     PLACEHOLDER(161, ClothRenderer, 25, false, kNone),

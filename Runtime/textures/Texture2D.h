@@ -107,7 +107,14 @@ public:
     // One dimension of the device size of a texture of this format.
     static int ComputeTextureGLSize(int size, bool mipMaps, int format);
 
-private:
+    // The generated built-in textures (BuiltinTextures.cpp); null before they are made.
+    static Texture2D* GetWhiteTexture();
+    static Texture2D* GetBlackTexture();
+    static Texture2D* GetLightFalloffTexture();
+    static Texture2D* GetHaloFalloffTexture();
+    static TextureID GetBlackTextureId();
+
+protected:
     friend struct Texture2DUploadImages;
     // Reading checks the stored sizes against the bytes; the other kinds pass the block through.
     void TransferImageData(BinaryReadTransfer& transfer);

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/gfx/gles/GraphicsCaps.h"
+#include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/textures/Texture2D.h"
@@ -60,6 +62,101 @@ public:
         params.push_back({textureID, filter, wrap, aniso, hasMipMap});
     }
     void DeleteTexture(int textureID) override { deleted.push_back(textureID); }
+
+    // Cube and volume uploads: (texture id, size in bytes).
+    std::vector<std::pair<int, int>> cubeUploads, volumeUploads;
+    void UploadTextureCube(int textureID, const uint8_t*, int faceDataSize, int, int, int, uint32_t,
+                           int) override
+    {
+        cubeUploads.push_back({textureID, faceDataSize});
+    }
+    void UploadTexture3D(int textureID, const uint8_t*, int size, int, int, int, int, int, uint32_t) override
+    {
+        volumeUploads.push_back({textureID, size});
+    }
+
+    // Render surfaces are plain records; the back buffer is 640 × 480.
+    struct SurfaceRecord
+    {
+        int textureID, width, height, samples, dimension, format;
+        uint32_t flags;
+        bool color;
+    };
+    std::vector<SurfaceRecord> createdSurfaces;
+    int liveSurfaces = 0;
+    int surfaceFailures = 0; // the next creations that fail
+    std::vector<std::vector<int>> viewports;
+    int renderTargetSets = 0;
+    RenderSurfaceBase backColor, backDepth;
+    RenderSurfaceHandle activeColor = nullptr, activeDepth = nullptr;
+
+    RecordingTextureDevice()
+    {
+        InitRenderSurfaceBase(backColor);
+        InitRenderSurfaceBase(backDepth);
+        backColor.width = backDepth.width = 640;
+        backColor.height = backDepth.height = 480;
+        backColor.backBuffer = backDepth.backBuffer = true;
+        backColor.colorSurface = true;
+        SetBackBufferColorSurface(&backColor);
+        SetBackBufferDepthSurface(&backDepth);
+        activeColor = &backColor;
+        activeDepth = &backDepth;
+    }
+    RenderSurfaceHandle NewSurface(int textureID, int width, int height, int samples, int dimension,
+                                   int format, uint32_t flags, bool color)
+    {
+        createdSurfaces.push_back({textureID, width, height, samples, dimension, format, flags, color});
+        if (surfaceFailures > 0)
+        {
+            --surfaceFailures;
+            return nullptr;
+        }
+        RenderSurfaceBase* surface = new RenderSurfaceBase;
+        InitRenderSurfaceBase(*surface);
+        surface->textureID = textureID;
+        surface->width = width;
+        surface->height = height;
+        surface->samples = samples;
+        surface->colorSurface = color;
+        ++liveSurfaces;
+        return surface;
+    }
+    RenderSurfaceHandle CreateRenderColorSurface(int textureID, int width, int height, int samples, int,
+                                                 int dimension, int format, uint32_t flags) override
+    {
+        return NewSurface(textureID, width, height, samples, dimension, format, flags, true);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(int textureID, int width, int height, int samples,
+                                                 int dimension, int format, uint32_t flags) override
+    {
+        return NewSurface(textureID, width, height, samples, dimension, format, flags, false);
+    }
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override
+    {
+        if (!surface || surface->backBuffer)
+            return;
+        if (activeColor == surface)
+            activeColor = nullptr;
+        if (activeDepth == surface)
+            activeDepth = nullptr;
+        delete surface;
+        --liveSurfaces;
+        surface = nullptr;
+    }
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int,
+                          int) override
+    {
+        ++renderTargetSets;
+        activeColor = count > 0 ? colors[0] : nullptr;
+        activeDepth = depth;
+    }
+    RenderSurfaceHandle GetActiveRenderColorSurface(int) override { return activeColor; }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override { return activeDepth; }
+    void SetViewport(int x, int y, int width, int height) override
+    {
+        viewports.push_back({x, y, width, height});
+    }
 };
 
 class TextureTest : public ::testing::Test
@@ -71,6 +168,11 @@ protected:
         m_SavedCaps = gGraphicsCaps;
         gGraphicsCaps.npotSupport = kNPOTFull;
         gGraphicsCaps.maxTextureSize = 4096;
+        gGraphicsCaps.maxRenderTextureSize = 4096;
+        gGraphicsCaps.hasRenderToTexture = true;
+        gGraphicsCaps.hasRenderToCubemap = true;
+        gGraphicsCaps.npotRenderTextureSupport = kNPOTFull;
+        gGraphicsCaps.supportsRenderTextureFormat[0] = true;
         SetGfxDevice(&m_Device);
     }
     void TearDown() override
@@ -78,6 +180,9 @@ protected:
         for (Texture2D* texture : m_Textures)
             DeleteObject(texture);
         m_Textures.clear();
+        for (int instanceID : m_Objects)
+            DeleteObject(Object::IDToPointer(instanceID));
+        m_Objects.clear();
         SetGfxDevice(nullptr);
         gGraphicsCaps = m_SavedCaps;
     }
@@ -102,7 +207,20 @@ protected:
                 m_Textures.erase(m_Textures.begin() + long(i));
     }
 
+    // Any class, reset; destroyed at tear-down unless it is gone by then.
+    template <class T> T* NewObject()
+    {
+        T* object = static_cast<T*>(Object::CreateByClassID(T::GetClassIDStatic()));
+        if (object)
+        {
+            object->Reset();
+            m_Objects.push_back(object->GetInstanceID());
+        }
+        return object;
+    }
+
     RecordingTextureDevice m_Device;
     GraphicsCaps m_SavedCaps;
     std::vector<Texture2D*> m_Textures;
+    std::vector<int> m_Objects;
 };

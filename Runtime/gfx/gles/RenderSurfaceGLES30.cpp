@@ -188,12 +188,22 @@ RenderTexture2DGLES30::RenderTexture2DGLES30(int texture, GLenum format, int wid
     textureID = texture;
 }
 
-RenderTexture2DGLES30::~RenderTexture2DGLES30()
+namespace
+{
+// The surface made the texture's storage, so it goes with the surface: the GL name is deleted and
+// the id leaves the texture-id map.
+void DeleteSurfaceTexture(int textureID)
 {
     if (textureID == 0)
         return;
     if (GfxDevice* device = GetGfxDeviceUnchecked())
         device->DeleteTexture(textureID);
+}
+} // namespace
+
+RenderTexture2DGLES30::~RenderTexture2DGLES30()
+{
+    DeleteSurfaceTexture(textureID);
 }
 
 void RenderTexture2DGLES30::AttachColor(int index, int)
@@ -217,6 +227,11 @@ RenderTextureCubeGLES30::RenderTextureCubeGLES30(GfxDeviceGLES& device, int text
     BindSurfaceTextureGLES(device, texture, kTexDimCUBE);
     for (int face = 0; face < 6; ++face)
         DefineTextureLevel0(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, format, width, height);
+}
+
+RenderTextureCubeGLES30::~RenderTextureCubeGLES30()
+{
+    DeleteSurfaceTexture(textureID);
 }
 
 void RenderTextureCubeGLES30::AttachColor(int index, int face)

@@ -65,8 +65,8 @@ class RenderTextureCubeGLES30 : public RenderSurfaceGLES30
 {
 public:
     RenderTextureCubeGLES30(GfxDeviceGLES& device, int textureID, GLenum format, int width, int height);
-    // The texture stays registered under its id.
-    ~RenderTextureCubeGLES30() override {}
+    // Deletes the texture through the device, as the 2D surface does.
+    ~RenderTextureCubeGLES30() override;
     void AttachColor(int index, int face) override;
     void AttachDepth(int face) override;
 };

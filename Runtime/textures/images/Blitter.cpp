@@ -37,24 +37,33 @@ template <int Bytes> void NearestCopyRow(const Blitter&, const BlitSpan& span)
 template <int SrcBytes, int DstBytes, bool DstLuminance, bool Sample>
 void GenericConvertRow(const Blitter& b, const BlitSpan& span)
 {
+    // Parameters in locals: the byte stores below may alias anything, so fields would be reloaded.
+    const BlitterChannel red = b.channels[0], green = b.channels[1], blue = b.channels[2],
+                         alpha = b.channels[3];
+    const BlitterChannel luminance = b.luminance;
+    const uint32_t fill = b.alphaFill;
     const LuminanceWeights* weights = DstLuminance ? GetLuminanceWeightTable() : nullptr;
-    uint8_t* dst = span.destination;
+    // Source and destination rows never overlap.
+    const uint8_t* __restrict source = span.source;
+    uint8_t* __restrict dst = span.destination;
+    const int count = span.count;
+    const uint32_t step = span.stepX;
     uint32_t x = span.startX;
-    for (int i = 0; i < span.count; ++i, dst += DstBytes)
+    for (int i = 0; i < count; ++i, dst += DstBytes)
     {
-        const uint8_t* p = Sample ? span.source + size_t(x >> 16) * SrcBytes : span.source + i * SrcBytes;
-        x += span.stepX;
+        const uint8_t* p = Sample ? source + size_t(x >> 16) * SrcBytes : source + size_t(i) * SrcBytes;
+        x += step;
         const uint32_t v = LoadPixel<SrcBytes>(p);
-        uint32_t out = b.alphaFill | Move(v, b.channels[3]);
+        uint32_t out = fill | Move(v, alpha);
         if (DstLuminance)
         {
-            const uint32_t l = weights[Move(v, b.channels[0])].red + weights[Move(v, b.channels[1])].green +
-                               weights[Move(v, b.channels[2])].blue;
-            out |= Move(l, b.luminance);
+            const uint32_t l =
+                weights[Move(v, red)].red + weights[Move(v, green)].green + weights[Move(v, blue)].blue;
+            out |= Move(l, luminance);
         }
         else
         {
-            out |= Move(v, b.channels[0]) | Move(v, b.channels[1]) | Move(v, b.channels[2]);
+            out |= Move(v, red) | Move(v, green) | Move(v, blue);
         }
         StorePixel<DstBytes>(dst, out);
     }
@@ -104,24 +113,32 @@ template <bool Sample> BlitRowFunction PickGenericConvert(int srcBytes, int dstB
 
 template <int Bytes> void GenericBilinearRow(const Blitter& b, const BlitSpan& span)
 {
+    // Parameters in locals (see GenericConvertRow); channels without a window are skipped.
+    BlitterChannel windows[4];
+    int windowCount = 0;
+    for (int c = 0; c < 4; ++c)
+        if (b.channels[c].mask)
+            windows[windowCount++] = b.channels[c];
     const uint32_t fy = span.fractionY & 0xFFFF;
+    const uint8_t* row = span.source;
+    const uint8_t* next = span.nextSource;
+    const int count = span.count;
+    const uint32_t step = span.stepX;
     uint8_t* dst = span.destination;
     uint32_t x = span.startX;
-    for (int i = 0; i < span.count; ++i, dst += Bytes, x += span.stepX)
+    for (int i = 0; i < count; ++i, dst += Bytes, x += step)
     {
         const size_t column = x >> 16;
         const uint32_t fx = x & 0xFFFF;
-        const uint32_t p00 = LoadPixel<Bytes>(span.source + column * Bytes);
-        const uint32_t p10 = LoadPixel<Bytes>(span.nextSource + column * Bytes);
+        const uint32_t p00 = LoadPixel<Bytes>(row + column * Bytes);
+        const uint32_t p10 = LoadPixel<Bytes>(next + column * Bytes);
         // With no horizontal fraction the right-hand taps carry no weight and may lie past the row.
-        const uint32_t p01 = fx ? LoadPixel<Bytes>(span.source + (column + 1) * Bytes) : 0;
-        const uint32_t p11 = fx ? LoadPixel<Bytes>(span.nextSource + (column + 1) * Bytes) : 0;
+        const uint32_t p01 = fx ? LoadPixel<Bytes>(row + (column + 1) * Bytes) : 0;
+        const uint32_t p11 = fx ? LoadPixel<Bytes>(next + (column + 1) * Bytes) : 0;
         uint32_t out = 0;
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < windowCount; ++c)
         {
-            const BlitterChannel& ch = b.channels[c];
-            if (!ch.mask)
-                continue;
+            const BlitterChannel& ch = windows[c];
             const uint32_t n00 = ((p00 >> ch.rightShift) << ch.leftShift) & 0xFF;
             const uint32_t n01 = ((p01 >> ch.rightShift) << ch.leftShift) & 0xFF;
             const uint32_t n10 = ((p10 >> ch.rightShift) << ch.leftShift) & 0xFF;

@@ -2,12 +2,15 @@
 // between them and the back buffer, the cost of setting the same targets again, destruction.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/gfx/gles/FramebufferGLES.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES30.h"
+#include "tests/gfx/host_gl/GLCallHook.h"
 #include "tests/gfx/surfaces/SurfaceTestSupport.h"
 
 namespace
@@ -187,6 +190,32 @@ TEST_P(RenderTargetTest, OnePixelCubeStillAllocatesSixFaces)
     ASSERT_NE(nullptr, color);
     EXPECT_EQ(6, recorder.Count("glTexImage2D"));
     m_Device->DestroyRenderSurface(color);
+}
+
+TEST_P(RenderTargetTest, DestroyingATextureSurfaceDeletesItsGLTexture)
+{
+    // Cube surfaces once kept their texture on ES 3.0: the GL name leaked and the id stayed mapped.
+    const int dimensions[] = {kTexDim2D, kTexDimCUBE};
+    for (int dimension : dimensions)
+    {
+        SCOPED_TRACE(dimension);
+        const int textureID = m_Device->AllocateTextureId();
+        RenderSurfaceHandle color =
+            m_Device->CreateRenderColorSurface(textureID, 8, 8, 1, 0, dimension, kRTFormatRGBA32, 0);
+        ASSERT_NE(nullptr, color);
+        const GLuint name = GetGLTextureNameForID(textureID);
+        ASSERT_NE(0u, name);
+        std::vector<GLuint> deleted;
+        {
+            GLCallRecorder recorder;
+            GLCallHook<&GLDispatch::DeleteTextures> hook(
+                recorder, [&](GLsizei count, const GLuint* names)
+                { deleted.insert(deleted.end(), names, names + count); });
+            m_Device->DestroyRenderSurface(color);
+        }
+        EXPECT_EQ(std::vector<GLuint>{name}, deleted);
+        EXPECT_EQ(0u, GetGLTextureNameForID(textureID));
+    }
 }
 
 TEST_P(RenderTargetTest, FormatCodesOutsideTheTables)

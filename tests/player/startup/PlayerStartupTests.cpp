@@ -19,9 +19,14 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
+#include "Runtime/camera/FrameRendering.h"
+#include "Runtime/textures/BuiltinTextures.h"
+#include "Runtime/textures/RenderTexture.h"
+#include "Runtime/textures/TempBufferPool.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/images/TextureFormat.h"
 #include "tests/core/log/LogCapture.h"
+#include "tests/gfx/TestGfxDevice.h"
 #include "tests/player/startup/StartupTestSupport.h"
 
 using namespace startup_test;
@@ -487,4 +492,50 @@ TEST_F(PlayerStartupTest, StartUpAttachesTheTextureClassesAndTheirPropertySheetH
     EXPECT_EQ(4, info.glWidth);
     EXPECT_EQ(texture, hooks.resolveTexture(texture->GetInstanceID()));
     DeleteObject(texture);
+}
+
+// With a graphics device, the graphics start-up ends by making the built-in textures and putting
+// them in the device's slots; the texture classes' start-up made the temporary pool, which the
+// player loop's frame tick ages.
+class PlayerStartupWithDeviceTest : public PlayerStartupTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerStartupTest::SetUp();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        DestroyBuiltinTextures();
+        PlayerStartupTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    TestGfxDevice m_Device;
+};
+
+TEST_F(PlayerStartupWithDeviceTest, GraphicsStartUpInstallsTheBuiltinTexturesAndThePoolRuns)
+{
+    ASSERT_TRUE(StartRecordingPlayer());
+    ASSERT_TRUE(AreBuiltinTexturesCreated());
+    Texture2D* white = Texture2D::GetWhiteTexture();
+    ASSERT_NE(nullptr, white);
+    EXPECT_EQ(int(white->GetTextureID()), m_Device.GetBuiltinParamValues().GetTexEnvParam(0).textureID);
+    EXPECT_EQ(int(Texture2D::GetBlackTextureId()),
+              m_Device.GetBuiltinParamValues().GetTexEnvParam(9).textureID);
+    const ShaderLab::PropertySheetTextureHooks& hooks = ShaderLab::GetPropertySheetTextureHooks();
+    ASSERT_NE(nullptr, hooks.getDefaultTextureID);
+    EXPECT_NE(0, hooks.getDefaultTextureID(kTextureDimension2D));
+    EXPECT_EQ(int(GetDefaultTextureId(kTextureDimensionCube)),
+              hooks.getDefaultTextureID(kTextureDimensionCube));
+    EXPECT_NE(nullptr, Object::FindClassInfo(kClassIDLightmapSettings)->factory);
+
+    TempBufferPool& pool = GetTempBufferPool();
+    RenderTexture* temporary = pool.GetTempBuffer(64, 64, 0, 0, 0, 0, 1);
+    ASSERT_NE(nullptr, temporary);
+    const int temporaryID = temporary->GetInstanceID();
+    pool.ReleaseTempBuffer(temporary);
+    for (int frame = 0; frame < 16; ++frame)
+        GetFrameRendering().TempBufferPoolFrameTick(15);
+    EXPECT_EQ(nullptr, Object::IDToPointer(temporaryID));
 }
