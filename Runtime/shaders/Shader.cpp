@@ -9,6 +9,7 @@
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
 #include "Runtime/shaders/shaderlab/ParseTree.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
@@ -342,6 +343,8 @@ void Shader::ReparseAllShaders(const std::vector<int>& instanceIDs)
         shader->Parse(shader->m_Script.c_str(), int(shader->m_Script.size()));
         shader->PrepareRuntimeShader();
     }
+    // Materials keep their sheets; their pass states follow the new runtime shaders.
+    UpdateAllMaterialsPassState();
 }
 
 void Shader::ReloadAllShaders()

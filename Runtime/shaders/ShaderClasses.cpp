@@ -2,6 +2,8 @@
 
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/shaders/CGProgram.h"
+#include "Runtime/shaders/ComputeShader.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
 
@@ -10,4 +12,6 @@ void RegisterShaderClasses()
     AttachBuiltClass(Shader::GetClassIDStatic(), &DescribeBuiltClass<Shader>);
     AttachBuiltClass(ScriptMapper::GetClassIDStatic(), &DescribeBuiltClass<ScriptMapper>);
     AttachBuiltClass(CGProgram::GetClassIDStatic(), &DescribeBuiltClass<CGProgram>);
+    AttachBuiltClass(ComputeShader::GetClassIDStatic(), &DescribeBuiltClass<ComputeShader>);
+    AttachBuiltClass(Velto::Material::GetClassIDStatic(), &DescribeBuiltClass<Velto::Material>);
 }

@@ -41,11 +41,3 @@ void GfxDeviceGLES::SkinOnGPU(GPUSkinningInfo*, bool) {}
 void GfxDeviceGLES::UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) {}
 void GfxDeviceGLES::UpdateSkinBonePoses(GPUSkinningInfo*, int, const float (*)[16]) {}
 
-// Texture upload.
-void GfxDeviceGLES::UploadTexture2D(int, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int,
-                                    int)
-{
-}
-void GfxDeviceGLES::UploadTextureSubData2D(int, const uint8_t*, int, int, int, int, int, int, int, int) {}
-void GfxDeviceGLES::UploadTextureCube(int, const uint8_t*, int, int, int, int, uint32_t, int) {}
-void GfxDeviceGLES::UploadTexture3D(int, const uint8_t*, int, int, int, int, int, int, uint32_t) {}

@@ -18,6 +18,8 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
+#include "Runtime/shaders/ComputeShader.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/textures/BuiltinTextures.h"
@@ -538,4 +540,26 @@ TEST_F(PlayerStartupWithDeviceTest, GraphicsStartUpInstallsTheBuiltinTexturesAnd
     for (int frame = 0; frame < 16; ++frame)
         GetFrameRendering().TempBufferPoolFrameTick(15);
     EXPECT_EQ(nullptr, Object::IDToPointer(temporaryID));
+}
+
+// The engine start-up attaches the material and compute-shader classes with their factories, and
+// a material sees textures through the hooks the texture classes installed.
+TEST_F(PlayerStartupTest, StartUpAttachesTheMaterialAndComputeShaderClasses)
+{
+    ASSERT_TRUE(m_Bundle.Write(m_Layout));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
+    Velto::Material* material = static_cast<Velto::Material*>(Object::CreateByClassID(kClassIDMaterial));
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(int(kClassIDMaterial), material->GetClassID());
+    Object* texture = Object::CreateByClassID(Texture2D::GetClassIDStatic());
+    ASSERT_NE(nullptr, texture);
+    const ShaderLab::FastPropertyName name("_StartupTex");
+    material->GetSavedProperties().m_TexEnvs[name] = ShaderLab::VeltoTexEnv();
+    material->SetTexture(name, texture);
+    EXPECT_EQ(static_cast<Texture*>(static_cast<Texture2D*>(texture)), material->GetTexture(name));
+    Object* compute = Object::CreateByClassID(kClassIDComputeShader);
+    ASSERT_NE(nullptr, compute);
+    DeleteObject(compute);
+    DeleteObject(material);
+    DeleteObject(texture);
 }

@@ -1,0 +1,299 @@
+// Texture upload on both OpenGL ES devices: the format each code goes up as, the CPU fallbacks
+// and their notices, skipped levels, and the checks on the caller's data.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Host/gl/GLRecording.h"
+#include "Runtime/gfx/TextureIdMap.h"
+#include "Runtime/textures/images/Image.h"
+#include "Runtime/textures/images/TextureFormat.h"
+#include "tests/gfx/gles/GLESDeviceFixture.h"
+#include "tests/gfx/host_gl/GLCallHook.h"
+
+namespace
+{
+struct TexImageCall
+{
+    GLint level;
+    GLint internalFormat;
+    GLsizei width, height;
+    GLenum format, type;
+    std::vector<uint8_t> firstBytes; // up to 16 bytes of the pixels
+};
+
+class TextureUploadGLESTest : public GLESDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLESDeviceTest::SetUp();
+        m_SavedCaps = gGraphicsCaps;
+    }
+    void TearDown() override
+    {
+        for (int id : m_IDs)
+            m_Device->DeleteTexture(id);
+        GLESDeviceTest::TearDown();
+    }
+    int NewID()
+    {
+        const int id = 9000 + int(m_IDs.size());
+        m_IDs.push_back(id);
+        return id;
+    }
+
+    // Records every glTexImage2D while the test body runs the given upload.
+    template <class Body> std::vector<TexImageCall> RecordTexImage2D(Body body)
+    {
+        std::vector<TexImageCall> calls;
+        GLCallRecorder recorder;
+        GLCallHook<&GLDispatch::TexImage2D> hook(
+            recorder,
+            [&](GLenum, GLint level, GLint internal, GLsizei w, GLsizei h, GLint, GLenum format, GLenum type,
+                const void* pixels)
+            {
+                TexImageCall call{level, internal, w, h, format, type, {}};
+                if (pixels != nullptr)
+                {
+                    const uint8_t* bytes = static_cast<const uint8_t*>(pixels);
+                    call.firstBytes.assign(bytes, bytes + 4);
+                }
+                calls.push_back(call);
+            });
+        body();
+        return calls;
+    }
+
+    GLint MaxLevelOf(int id)
+    {
+        m_Device->SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0.0f);
+        GLint value = -1;
+        GetGLDispatch().GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &value);
+        return value;
+    }
+
+    GraphicsCaps m_SavedCaps;
+    std::vector<int> m_IDs;
+};
+
+TEST_P(TextureUploadGLESTest, UncompressedCodesGoUpAsTheirTableFormats)
+{
+    struct Case
+    {
+        int format;
+        uint8_t pixel[4];
+        GLint es2Internal;
+        GLint es3Internal;
+        uint8_t es2Expected[4]; // the first uploaded bytes
+        uint8_t es3Expected[4];
+        bool es3Converts;
+    };
+    // ARGB becomes RGBA and BGR becomes RGB; ES 2 keeps only the alpha of luminance-alpha.
+    const Case cases[] = {
+        {kTexFormatARGB32, {0x40, 1, 2, 3}, GL_RGBA, GL_RGBA8, {1, 2, 3, 0x40}, {1, 2, 3, 0x40}, true},
+        {kTexFormatBGR24, {1, 2, 3, 0}, GL_RGB, GL_RGB8, {3, 2, 1, 3}, {3, 2, 1, 3}, true},
+        {kTexFormatLuminanceAlpha16,
+         {7, 9, 0, 0},
+         GL_ALPHA,
+         GL_LUMINANCE_ALPHA,
+         {9, 9, 9, 9},
+         {7, 9, 7, 9},
+         false},
+        {kTexFormatRGBA32, {5, 6, 7, 8}, GL_RGBA, GL_RGBA8, {5, 6, 7, 8}, {5, 6, 7, 8}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        // Four pixels, so that every converted image holds at least the four bytes compared.
+        const size_t pixelBytes = size_t(GetBytesPerPixel(c.format));
+        std::vector<uint8_t> data(size_t(ComputeImageByteSize(4, 1, c.format)));
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = c.pixel[i % pixelBytes];
+        LogCapture log;
+        const int id = NewID();
+        const std::vector<TexImageCall> calls = RecordTexImage2D(
+            [&] {
+                m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 4, 1, c.format, 1, 0,
+                                          0, 0, 0);
+            });
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ(IsES3() ? c.es3Internal : c.es2Internal, calls[0].internalFormat);
+        const uint8_t* expected = IsES3() ? c.es3Expected : c.es2Expected;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(expected[i], calls[0].firstBytes[i]) << i;
+        const std::string notice =
+            FormatString("WARNING: no native support for texture format %d, converting to %d!\n", c.format,
+                         c.format == kTexFormatARGB32 ? 4 : 3);
+        EXPECT_EQ(IsES3() && c.es3Converts, log.Contains(notice.c_str())) << log.Text();
+        EXPECT_FALSE(log.Contains("failed")) << log.Text();
+    }
+}
+
+TEST_P(TextureUploadGLESTest, FormatsMesaLacksAreDecodedWithTheirNotice)
+{
+    struct Case
+    {
+        int format;
+        const char* es2Notice;
+        const char* es3Notice;
+    };
+    const Case cases[] = {
+        {kTexFormatPVRTC_RGBA_4BPP, "WARNING: PVRTC texture format is not supported, decompressing texture\n",
+         "WARNING: PVRTC compressed texture format not supported, decompressing!\n"},
+        {kTexFormatATC_RGB, "WARNING: ATC texture format is not supported, decompressing texture\n",
+         "WARNING: ATC compressed texture format not supported, decompressing!\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        ASSERT_FALSE(gGraphicsCaps.supportsTextureFormat[c.format]);
+        std::vector<uint8_t> data(size_t(ComputeImageByteSize(8, 8, c.format)), 0x5A);
+        LogCapture log;
+        const int id = NewID();
+        const std::vector<TexImageCall> calls = RecordTexImage2D(
+            [&] {
+                m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 8, 8, c.format, 1, 0,
+                                          0, 0, 0);
+            });
+        EXPECT_TRUE(log.Contains(IsES3() ? c.es3Notice : c.es2Notice)) << log.Text();
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ(IsES3() ? GL_RGBA8 : GL_RGBA, calls[0].internalFormat);
+        EXPECT_EQ(GLenum(GL_UNSIGNED_BYTE), calls[0].type);
+        EXPECT_EQ(8, calls[0].width);
+    }
+}
+
+TEST_P(TextureUploadGLESTest, AFailedBlockDecodeUploadsZerosAndReportsOnce)
+{
+    // No decoder reads ATC: every level goes up as transparent black, never as stale memory.
+    std::vector<uint8_t> data(size_t(ComputeMipChainByteSize(8, 8, kTexFormatATC_RGBA, 3)), 0xEE);
+    LogCapture log;
+    const int id = NewID();
+    const std::vector<TexImageCall> calls = RecordTexImage2D(
+        [&]
+        {
+            m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 8, 8, kTexFormatATC_RGBA,
+                                      3, 0, 0, 0, 0);
+        });
+    ASSERT_EQ(3u, calls.size());
+    for (const TexImageCall& call : calls)
+        EXPECT_EQ(std::vector<uint8_t>(4, 0), call.firstBytes);
+    const std::string text = log.Text();
+    EXPECT_NE(std::string::npos, text.find("Decompressing level 0 failed!")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Decompressing level 1 failed!")) << text;
+}
+
+TEST_P(TextureUploadGLESTest, ShortDataStopsAtTheDataSizeWithAnError)
+{
+    // Three levels of a 4x4 RGBA texture are 64 + 16 + 4 bytes; the caller has only 70.
+    std::vector<uint8_t> data(70, 1);
+    LogCapture log;
+    const int id = NewID();
+    const std::vector<TexImageCall> calls = RecordTexImage2D(
+        [&] {
+            m_Device->UploadTexture2D(id, kTexDim2D, data.data(), 70, 4, 4, kTexFormatRGBA32, 3, 0, 0, 0, 0);
+        });
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(0, calls[0].level);
+    EXPECT_TRUE(
+        log.Contains("Texture data too short: mip level 1 needs 16 bytes at offset 64, the data holds 70"))
+        << log.Text();
+
+    // Sub-image updates check their rectangle the same way and upload nothing.
+    GLCallRecorder recorder;
+    m_Device->UploadTextureSubData2D(id, data.data(), 8, 0, 0, 0, 2, 2, kTexFormatRGBA32, 0);
+    EXPECT_EQ(0, recorder.Count("glTexSubImage2D"));
+}
+
+TEST_P(TextureUploadGLESTest, SkippedLevelsAndTheMaximumLevel)
+{
+    if (IsES3())
+    {
+        // Skip = mip count - 1: only the last level goes up, as GL level 0.
+        std::vector<uint8_t> data(size_t(ComputeMipChainByteSize(8, 8, kTexFormatRGBA32, 4)), 3);
+        const int id = NewID();
+        const std::vector<TexImageCall> calls = RecordTexImage2D(
+            [&]
+            {
+                m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 8, 8,
+                                          kTexFormatRGBA32, 4, 0, 3, 0, 0);
+            });
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ(0, calls[0].level);
+        EXPECT_EQ(1, calls[0].width);
+        EXPECT_EQ(0, MaxLevelOf(id));
+        return;
+    }
+    // ES 2: 9 levels from 256, skip 2, and a maximum size below the new top (64) skips one more.
+    gGraphicsCaps.maxTextureSize = 32;
+    std::vector<uint8_t> data(size_t(ComputeMipChainByteSize(256, 256, kTexFormatRGBA32, 9)), 3);
+    const int id = NewID();
+    const std::vector<TexImageCall> calls = RecordTexImage2D(
+        [&]
+        {
+            m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 256, 256,
+                                      kTexFormatRGBA32, 9, 0, 2, 0, 0);
+        });
+    ASSERT_EQ(6u, calls.size());
+    EXPECT_EQ(0, calls[0].level);
+    EXPECT_EQ(32, calls[0].width);
+    EXPECT_EQ(5, calls[5].level);
+    EXPECT_EQ(1, calls[5].width);
+}
+
+TEST_P(TextureUploadGLESTest, ThreeDimensionalTextures)
+{
+    std::vector<uint8_t> data(size_t(ComputeImageByteSize(2, 2, kTexFormatRGBA32)) * 2, 9);
+    LogCapture log;
+    GLCallRecorder recorder;
+    const int id = NewID();
+    m_Device->UploadTexture3D(id, data.data(), int(data.size()), 2, 2, 2, kTexFormatRGBA32, 1, 0);
+    if (IsES3())
+    {
+        EXPECT_EQ(1, recorder.Count("glTexImage3D"));
+        m_Device->UploadTexture3D(id, data.data(), int(data.size()), 4, 4, 1, kTexFormatDXT1, 1, 0);
+        EXPECT_TRUE(log.Contains("Compressed 3D textures are not supported!")) << log.Text();
+        EXPECT_EQ(1, recorder.Count("glTexImage3D"));
+    }
+    else
+    {
+        EXPECT_TRUE(log.Contains("3D textures are not supported by OpenGLES!")) << log.Text();
+        EXPECT_EQ(0, recorder.Total());
+    }
+}
+
+TEST_P(TextureUploadGLESTest, CubeFacesGoUpToTheirTargets)
+{
+    const int faceSize = ComputeMipChainByteSize(4, 4, kTexFormatRGBA32, 3);
+    std::vector<uint8_t> data(size_t(faceSize) * 6, 2);
+    GLCallRecorder recorder;
+    std::vector<GLenum> targets;
+    GLCallHook<&GLDispatch::TexImage2D> hook(
+        recorder, [&](GLenum target, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)
+        { targets.push_back(target); });
+    const int id = NewID();
+    m_Device->UploadTextureCube(id, data.data(), faceSize, 4, kTexFormatRGBA32, 3, 0, 0);
+    ASSERT_EQ(18u, targets.size());
+    EXPECT_EQ(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X), targets[0]);
+    EXPECT_EQ(GLenum(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z), targets[17]);
+}
+
+TEST_P(TextureUploadGLESTest, IncorrectDimensionOnES2AndDeletingAnUnknownId)
+{
+    GLCallRecorder recorder;
+    m_Device->DeleteTexture(123456);
+    EXPECT_EQ(0, recorder.Total());
+    if (IsES3())
+        return;
+    LogCapture log;
+    uint8_t pixel[4] = {};
+    m_Device->UploadTexture2D(NewID(), kTexDimCUBE, pixel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    EXPECT_TRUE(log.Contains("Incorrect texture dimension! (dimension = 4)")) << log.Text();
+    EXPECT_EQ(0, recorder.Count("glTexImage2D"));
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Levels, TextureUploadGLESTest, ::testing::Values(2, 3), APILevelName());
