@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
@@ -31,11 +32,6 @@ void LogObjectError(const char* text, const Object* context)
     LogMessage(text, 0, "", __LINE__, 1, context != nullptr ? context->GetInstanceID() : 0);
 }
 
-bool StillExists(int instanceID, const Object* object)
-{
-    return instanceID != 0 && Object::IDToPointer(instanceID) == object;
-}
-
 bool IsScriptBehaviour(const Object& object)
 {
     return object.IsDerivedFrom(kClassIDMonoBehaviour);
@@ -57,10 +53,9 @@ void DetachFromFileIfPersistent(Object& object)
 }
 
 // Children as ids: the callbacks of the pass may reshape the tree under the walk.
-void SnapshotChildren(GameObject& gameObject, std::vector<int>& children)
+void SnapshotChildren(Transform* transform, std::vector<int>& children)
 {
     children.clear();
-    Transform* transform = gameObject.GetTransform();
     if (transform == nullptr)
         return;
     for (int i = 0; i < transform->GetChildCount(); ++i)
@@ -71,12 +66,10 @@ void SnapshotChildren(GameObject& gameObject, std::vector<int>& children)
     }
 }
 
-GameObject* ChildGameObject(int transformID, Transform* expectedParent)
+Transform* ChildTransform(int transformID, Transform* expectedParent)
 {
     Transform* child = DynamicObjectCast<Transform>(Object::IDToPointer(transformID));
-    if (child == nullptr || child->GetParent() != expectedParent)
-        return nullptr;
-    return child->GetGameObject();
+    return child != nullptr && child->GetParent() == expectedParent ? child : nullptr;
 }
 
 // Raw unlink, no messages: the destruction that already owns this subtree deletes it.
@@ -90,55 +83,70 @@ void DetachOwnedElsewhere(GameObject& gameObject)
     transform->SetFatherInternal(nullptr);
 }
 
-void PrepareForDestroy(GameObject& gameObject)
+// The destroy walks go down through the child transforms and keep in `entered` every game object
+// and transform they entered. A damaged file can make a child transform belong to an ancestor's
+// game object: the walk then meets that game object again below itself, enters it once and still
+// goes on below the transform it came through, instead of going round the loop for ever.
+typedef std::unordered_set<const Object*> EnteredSet;
+
+void PrepareForDestroy(GameObject& gameObject, Transform* transform, EnteredSet& entered)
 {
-    if (gameObject.IsActivating())
+    const bool first = entered.insert(&gameObject).second;
+    if (first)
     {
-        LogObjectError(kGameObjectActivatingText, &gameObject);
-        return;
+        if (gameObject.IsActivating())
+        {
+            LogObjectError(kGameObjectActivatingText, &gameObject);
+            return;
+        }
+        // Reached by a second destruction started from a callback of the first: the first one
+        // owns this subtree and deletes it.
+        if (gameObject.IsDestroying())
+        {
+            DetachOwnedElsewhere(gameObject);
+            return;
+        }
+        const int selfID = gameObject.GetInstanceID();
+        gameObject.WillDestroyGameObject();
+        if (!ObjectStillExists(selfID, &gameObject))
+            return;
     }
-    // Reached by a second destruction started from a callback of the first: the first one owns
-    // this subtree and deletes it.
-    if (gameObject.IsDestroying())
-    {
-        DetachOwnedElsewhere(gameObject);
-        return;
-    }
-    const int selfID = gameObject.GetInstanceID();
-    gameObject.WillDestroyGameObject();
-    if (!StillExists(selfID, &gameObject))
+    if (transform == nullptr || !entered.insert(transform).second)
         return;
 
+    const int transformID = transform->GetInstanceID();
     std::vector<int> children;
-    SnapshotChildren(gameObject, children);
+    SnapshotChildren(transform, children);
     for (int childID : children)
     {
-        if (!StillExists(selfID, &gameObject))
+        if (!ObjectStillExists(transformID, transform))
             return;
-        GameObject* child = ChildGameObject(childID, gameObject.GetTransform());
-        if (child != nullptr)
-            PrepareForDestroy(*child);
+        Transform* child = ChildTransform(childID, transform);
+        GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
+        if (childObject != nullptr)
+            PrepareForDestroy(*childObject, child, entered);
     }
 }
 
-void CollectForDestroy(GameObject& gameObject, DynamicArray<Object*>& batch)
+void CollectForDestroy(GameObject& gameObject, Transform* transform, DynamicArray<Object*>& batch,
+                       EnteredSet& entered)
 {
+    const bool first = entered.insert(&gameObject).second;
     // A game object in the middle of its activation survives, with its subtree, as a root: its
     // parent is about to go.
-    if (gameObject.IsActivating())
+    if (first && gameObject.IsActivating())
     {
-        Transform* transform = gameObject.GetTransform();
-        const int transformID = transform != nullptr ? transform->GetInstanceID() : 0;
-        if (transform != nullptr)
-            transform->RemoveFromParent(kRemoveFromParentDestroying);
-        if (transformID != 0 && StillExists(transformID, transform))
-            transform->SetFatherInternal(nullptr);
+        Transform* own = gameObject.GetTransform();
+        const int transformID = own != nullptr ? own->GetInstanceID() : 0;
+        if (own != nullptr)
+            own->RemoveFromParent(kRemoveFromParentDestroying);
+        if (transformID != 0 && ObjectStillExists(transformID, own))
+            own->SetFatherInternal(nullptr);
         LogObjectError(kGameObjectActivatingText, &gameObject);
         return;
     }
 
-    Transform* transform = gameObject.GetTransform();
-    if (transform != nullptr)
+    if (transform != nullptr && entered.insert(transform).second)
     {
         // Copied first: a survivor below leaves this list.
         DynamicArray<Transform*> children(kMemTempAlloc);
@@ -150,11 +158,14 @@ void CollectForDestroy(GameObject& gameObject, DynamicArray<Object*>& batch)
                 continue;
             GameObject* childObject = child->GetGameObject();
             if (childObject != nullptr)
-                CollectForDestroy(*childObject, batch);
+                CollectForDestroy(*childObject, child, batch, entered);
             else
                 child->SetFatherInternal(nullptr);
         }
     }
+    // Met again below itself: its components go once, with its first visit.
+    if (!first)
+        return;
 
     GameObject::Container& entries = gameObject.GetComponentContainerInternal();
     for (uint32_t i = 0; i < entries.Size(); ++i)
@@ -227,7 +238,7 @@ void DestroyComponentChecked(Component& component, bool skipDependencyCheck)
     {
         const int componentID = component.GetInstanceID();
         component.BeforeComponentDestroy();
-        if (StillExists(componentID, &component))
+        if (ObjectStillExists(componentID, &component))
             DeleteDetachedComponent(component);
         return;
     }
@@ -274,10 +285,10 @@ void DestroyComponentChecked(Component& component, bool skipDependencyCheck)
     if (gameObject->IsActiveInHierarchy())
         component.Deactivate(Velto::kDeactivateComponentDestroyed);
     // A component that destroyed itself in a callback is left to that destruction.
-    if (!StillExists(componentID, &component))
+    if (!ObjectStillExists(componentID, &component))
         return;
     component.BeforeComponentDestroy();
-    if (!StillExists(componentID, &component))
+    if (!ObjectStillExists(componentID, &component))
         return;
 
     gameObject = DynamicObjectCast<GameObject>(Object::IDToPointer(gameObjectID));
@@ -304,34 +315,46 @@ bool Requires(int dependentClassID, int requiredClassID)
     return std::binary_search(required.begin(), required.end(), requiredClassID);
 }
 
-void CollectInChildren(GameObject& gameObject, bool includeInactive, int classID, bool exact,
-                       DynamicArray<Component*>& result)
+// Down through the child transforms, each game object's components once: a damaged hierarchy
+// can loop back to a game object through another transform of it (see PrepareForDestroy).
+void CollectInChildren(GameObject& gameObject, Transform* transform, bool includeInactive, int classID,
+                       bool exact, DynamicArray<Component*>& result, EnteredSet& entered)
 {
     // Below an inactive game object everything is inactive too.
     if (!includeInactive && !gameObject.IsActiveInHierarchy())
         return;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    if (entered.insert(&gameObject).second)
     {
-        const int entryClass = gameObject.GetComponentClassIDAtIndex(i);
-        const bool matches =
-            exact ? entryClass == classID : Object::IsDerivedFromClassID(entryClass, classID);
-        if (!matches)
-            continue;
-        Component* component = gameObject.GetComponentAtIndex(i);
-        if (component != nullptr)
-            result.PushBack(component);
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            const int entryClass = gameObject.GetComponentClassIDAtIndex(i);
+            const bool matches =
+                exact ? entryClass == classID : Object::IsDerivedFromClassID(entryClass, classID);
+            if (!matches)
+                continue;
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component != nullptr)
+                result.PushBack(component);
+        }
     }
 
-    Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr)
+    if (transform == nullptr || !entered.insert(transform).second)
         return;
     for (int i = 0; i < transform->GetChildCount(); ++i)
     {
         Transform* child = transform->GetChild(i);
         GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
         if (childObject != nullptr)
-            CollectInChildren(*childObject, includeInactive, classID, exact, result);
+            CollectInChildren(*childObject, child, includeInactive, classID, exact, result, entered);
     }
+}
+
+void CollectInChildren(GameObject& gameObject, bool includeInactive, int classID, bool exact,
+                       DynamicArray<Component*>& result)
+{
+    EnteredSet entered;
+    CollectInChildren(gameObject, gameObject.GetTransform(), includeInactive, classID, exact, result,
+                      entered);
 }
 } // namespace
 
@@ -461,7 +484,10 @@ void DestroyGameObjectHierarchy(GameObject& root)
     if (gameObject == nullptr)
         return;
 
-    PrepareForDestroy(*gameObject);
+    {
+        EnteredSet entered;
+        PrepareForDestroy(*gameObject, gameObject->GetTransform(), entered);
+    }
     gameObject = DynamicObjectCast<GameObject>(Object::IDToPointer(rootID));
     if (gameObject == nullptr)
         return;
@@ -475,7 +501,8 @@ void DestroyGameObjectHierarchy(GameObject& root)
 
     // Grows as it fills: the callbacks above may have added components after any count was taken.
     DynamicArray<Object*> batch(kMemTempAlloc);
-    CollectForDestroy(*gameObject, batch);
+    EnteredSet entered;
+    CollectForDestroy(*gameObject, gameObject->GetTransform(), batch, entered);
     // By instance id: a destructor may delete other members of the batch.
     DynamicArray<int> batchIDs(kMemTempAlloc);
     batchIDs.Reserve(batch.Size());
@@ -556,11 +583,16 @@ int TagFromScriptString(const char* name)
     const int tag = StringToTag(core::string(name != nullptr ? name : ""));
     if (tag >= 0)
         return tag;
-    const std::string message = std::string("Tag: ") + (name != nullptr ? name : "") + " is not defined!";
-    if (s_ScriptQueries.raiseScriptException != nullptr)
-        s_ScriptQueries.raiseScriptException(message.c_str());
-    else
-        LogObjectError(message.c_str(), nullptr);
+    // Raising unwinds without destructors, so the message lives in a buffer that outlives the
+    // call, and the raise is the last thing done.
+    static thread_local std::string s_Message;
+    s_Message.assign("Tag: ").append(name != nullptr ? name : "").append(" is not defined!");
+    if (s_ScriptQueries.raiseScriptException == nullptr)
+    {
+        LogObjectError(s_Message.c_str(), nullptr);
+        return tag;
+    }
+    s_ScriptQueries.raiseScriptException(s_Message.c_str());
     return tag;
 }
 
