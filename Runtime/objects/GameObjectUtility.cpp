@@ -83,11 +83,29 @@ void DetachOwnedElsewhere(GameObject& gameObject)
     transform->SetFatherInternal(nullptr);
 }
 
+// Every transform the game object owns, its own (entry 0) first. A damaged file can leave it more
+// than one, each with a subtree of its own.
+void OwnedTransforms(GameObject& gameObject, std::vector<int>& transformIDs)
+{
+    transformIDs.clear();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const int classID = gameObject.GetComponentClassIDAtIndex(i);
+        if (classID != kClassIDTransform && classID != kClassIDRectTransform)
+            continue;
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && component->GetGameObject() == &gameObject)
+            transformIDs.push_back(component->GetInstanceID());
+    }
+}
+
 // The destroy walks go down through the child transforms and keep in `entered` every game object
 // and transform they entered. A damaged file can make a child transform belong to an ancestor's
 // game object: the walk then meets that game object again below itself, enters it once and still
 // goes on below the transform it came through, instead of going round the loop for ever.
 typedef std::unordered_set<const Object*> EnteredSet;
+
+void PrepareChildrenForDestroy(Transform* transform, EnteredSet& entered);
 
 void PrepareForDestroy(GameObject& gameObject, Transform* transform, EnteredSet& entered)
 {
@@ -111,9 +129,22 @@ void PrepareForDestroy(GameObject& gameObject, Transform* transform, EnteredSet&
         if (!ObjectStillExists(selfID, &gameObject))
             return;
     }
+    PrepareChildrenForDestroy(transform, entered);
+    if (!first)
+        return;
+    std::vector<int> owned;
+    OwnedTransforms(gameObject, owned);
+    for (int ownedID : owned)
+    {
+        if (Transform* other = DynamicObjectCast<Transform>(Object::IDToPointer(ownedID)))
+            PrepareChildrenForDestroy(other, entered);
+    }
+}
+
+void PrepareChildrenForDestroy(Transform* transform, EnteredSet& entered)
+{
     if (transform == nullptr || !entered.insert(transform).second)
         return;
-
     const int transformID = transform->GetInstanceID();
     std::vector<int> children;
     SnapshotChildren(transform, children);
@@ -125,6 +156,29 @@ void PrepareForDestroy(GameObject& gameObject, Transform* transform, EnteredSet&
         GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
         if (childObject != nullptr)
             PrepareForDestroy(*childObject, child, entered);
+    }
+}
+
+void CollectForDestroy(GameObject& gameObject, Transform* transform, DynamicArray<Object*>& batch,
+                       EnteredSet& entered);
+
+void CollectChildrenForDestroy(Transform* transform, DynamicArray<Object*>& batch, EnteredSet& entered)
+{
+    if (transform == nullptr || !entered.insert(transform).second)
+        return;
+    // Copied first: a survivor below leaves this list.
+    DynamicArray<Transform*> children(kMemTempAlloc);
+    for (int i = 0; i < transform->GetChildCount(); ++i)
+        children.PushBack(transform->GetChild(i));
+    for (Transform* child : children)
+    {
+        if (child == nullptr)
+            continue;
+        GameObject* childObject = child->GetGameObject();
+        if (childObject != nullptr)
+            CollectForDestroy(*childObject, child, batch, entered);
+        else
+            child->SetFatherInternal(nullptr);
     }
 }
 
@@ -146,26 +200,14 @@ void CollectForDestroy(GameObject& gameObject, Transform* transform, DynamicArra
         return;
     }
 
-    if (transform != nullptr && entered.insert(transform).second)
-    {
-        // Copied first: a survivor below leaves this list.
-        DynamicArray<Transform*> children(kMemTempAlloc);
-        for (int i = 0; i < transform->GetChildCount(); ++i)
-            children.PushBack(transform->GetChild(i));
-        for (Transform* child : children)
-        {
-            if (child == nullptr)
-                continue;
-            GameObject* childObject = child->GetGameObject();
-            if (childObject != nullptr)
-                CollectForDestroy(*childObject, child, batch, entered);
-            else
-                child->SetFatherInternal(nullptr);
-        }
-    }
+    CollectChildrenForDestroy(transform, batch, entered);
     // Met again below itself: its components go once, with its first visit.
     if (!first)
         return;
+    std::vector<int> owned;
+    OwnedTransforms(gameObject, owned);
+    for (int ownedID : owned)
+        CollectChildrenForDestroy(DynamicObjectCast<Transform>(Object::IDToPointer(ownedID)), batch, entered);
 
     GameObject::Container& entries = gameObject.GetComponentContainerInternal();
     for (uint32_t i = 0; i < entries.Size(); ++i)
@@ -185,6 +227,28 @@ void CollectForDestroy(GameObject& gameObject, Transform* transform, DynamicArra
     }
     DetachFromFileIfPersistent(gameObject);
     batch.PushBack(&gameObject);
+}
+
+// No transform that survives the batch keeps a link to one that goes: a damaged hierarchy can hang
+// a survivor below a destroyed transform, or a destroyed one below a survivor.
+void UnlinkSurvivors(const DynamicArray<Object*>& batch)
+{
+    std::unordered_set<const Object*> going(batch.begin(), batch.end());
+    for (Object* object : batch)
+    {
+        Transform* transform = DynamicObjectCast<Transform>(object);
+        if (transform == nullptr)
+            continue;
+        Transform* parent = transform->GetParent();
+        if (parent != nullptr && going.count(parent) == 0)
+            parent->RemoveChildEntry(transform);
+        for (int i = 0; i < transform->GetChildCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            if (child != nullptr && going.count(child) == 0 && child->GetParent() == transform)
+                child->SetFatherInternal(nullptr);
+        }
+    }
 }
 
 // Unlinks a transform that is destroyed on its own, so no parent or child keeps a freed link;
@@ -503,6 +567,7 @@ void DestroyGameObjectHierarchy(GameObject& root)
     DynamicArray<Object*> batch(kMemTempAlloc);
     EnteredSet entered;
     CollectForDestroy(*gameObject, gameObject->GetTransform(), batch, entered);
+    UnlinkSurvivors(batch);
     // By instance id: a destructor may delete other members of the batch.
     DynamicArray<int> batchIDs(kMemTempAlloc);
     batchIDs.Reserve(batch.Size());

@@ -73,4 +73,20 @@ TEST_F(CyclicHierarchyTest, DestroyingTheGameObjectFreesEverythingOnceAndLeavesN
     // Mid lost its transform to Root and is left with none.
     EXPECT_EQ(nullptr, mid->GetTransform());
 }
+// A repaired game object can own a second transform that is no child of its first: destroying it
+// takes that transform's subtree too, and leaves no survivor linked to a freed transform.
+TEST_F(CyclicHierarchyTest, DestroyingAGameObjectTakesTheSubtreeOfEveryTransformItOwns)
+{
+    GameObject* other = Node(nullptr, "Other");
+    Transform* otherTransform = other->GetTransform();
+    other->RemoveComponentAtIndex(0);
+    root->AddComponentQuiet(otherTransform);
+    GameObject* below = Node(otherTransform, "Below");
+    const int belowID = below->GetInstanceID();
+    const int otherTransformID = otherTransform->GetInstanceID();
+
+    DestroyObjectChecked(root, false);
+    EXPECT_FALSE(Alive(otherTransformID));
+    EXPECT_FALSE(Alive(belowID));
+}
 } // namespace

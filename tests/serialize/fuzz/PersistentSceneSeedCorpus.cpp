@@ -2,8 +2,8 @@
 // three-level scene (game objects, transforms, a child list, parents, an asset reference) written
 // by the serialized-file writer, and copies of it with the damage the load repairs must survive: a
 // child naming its grandparent, a transform naming an ancestor's game object, a parent loop, a
-// game object with two transforms (one below the other), a child listed twice and a component that
-// is missing from the file.
+// game object with two transforms (one below the other), a child listed twice, a component that
+// is missing from the file and a transform listed with the wrong class.
 //   persistent_scene_seed_corpus CORPUS_FOLDER
 #include <cstdio>
 #include <functional>
@@ -123,5 +123,14 @@ int main(int argc, char** argv)
                     }) &&
          ok;
     ok = WriteScene(folder + "missing-transform", nullptr, 4) && ok;
+    // Root loses its listed transform (wrong class) and gets a new one; its old transform and Mid's
+    // both name Root, so Root ends with three transforms and Leaf hangs below the third.
+    ok = WriteScene(folder + "root-transform-listed-with-wrong-class",
+                    [](Scene& s)
+                    {
+                        s.levels[0].gameObject->GetComponentContainerInternal()[0].classID = 0;
+                        s.levels[1].transform->SetGameObjectInternal(s.levels[0].gameObject);
+                    }) &&
+         ok;
     return ok ? 0 : 1;
 }
