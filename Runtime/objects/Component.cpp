@@ -27,7 +27,11 @@ void Component::CheckConsistency()
     const std::string message = std::string("CheckConsistency: GameObject does not reference component ") +
                                 GetClassName() + ". Fixing.";
     LogMessage(message.c_str(), 0, "", __LINE__, 1, gameObject->GetInstanceID());
-    gameObject->AddComponentInternal(this);
+    // Listed without waking: this runs among the repairs of a load, whose objects are not all
+    // repaired yet (a wake-up walking them could loop), and the load wakes this component anyway.
+    gameObject->AddComponentQuiet(this);
+    SetHideFlags(gameObject->GetHideFlags());
+    gameObject->UpdateMessageMask();
 }
 
 bool Component::IsListedUnderItsClass(GameObject& gameObject)

@@ -89,4 +89,17 @@ TEST_F(CyclicHierarchyTest, DestroyingAGameObjectTakesTheSubtreeOfEveryTransform
     EXPECT_FALSE(Alive(otherTransformID));
     EXPECT_FALSE(Alive(belowID));
 }
+// A component that lists itself again with its game object does so among the repairs of a load,
+// where the objects around it are not all repaired yet (a parent loop not cut, say): it is listed
+// without being woken, since the load wakes it anyway.
+TEST_F(CyclicHierarchyTest, AComponentListingItselfAgainIsNotWokenByTheRepair)
+{
+    LifecycleProbe* probe = Loose(NewComponent<LifecycleProbe>(kClassIDLifecycleProbe));
+    probe->label = "probe";
+    probe->SetGameObjectInternal(leaf);
+    Calls().clear();
+    probe->CheckConsistency();
+    EXPECT_NE(-1, leaf->GetComponentIndex(probe));
+    EXPECT_TRUE(Calls().empty()) << Calls().front();
+}
 } // namespace

@@ -4,6 +4,8 @@
 // then everything is destroyed the way a scene change destroys it and the stream is closed.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +26,8 @@ namespace
 {
 const uint32_t kMaxObjectsPerInput = 64;
 const char* const kStreamName = "fuzz-scene.assets";
+// Objects alive before the first input (none of the scene's).
+uint32_t s_ObjectsAtStart = 0;
 
 // Corrupt inputs log on nearly every run; printing them would be most of the work.
 int SwallowConsole(int, const char*, va_list)
@@ -54,6 +58,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Velto::GameObject::InitializeMessageHandlers();
     InitPersistentManager().InitInstanceIDCounters();
     SetConsolePrintCallback(&SwallowConsole);
+    DynamicArray<Object*> alive;
+    Object::FindAllDerivedObjectPointers(kClassIDObject, alive, false);
+    s_ObjectsAtStart = alive.Size();
     return 0;
 }
 
@@ -120,5 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     manager.UnloadStream(kStreamName);
     manager.ForgetFileObjects(kStreamName);
+
+    // Repairs make objects of their own (a missing transform); a destroyed scene takes them along.
+    // What is still alive leaked, and would carry links into freed objects to the next input.
+    DynamicArray<Object*> alive;
+    Object::FindAllDerivedObjectPointers(kClassIDObject, alive, false);
+    if (alive.Size() > s_ObjectsAtStart)
+    {
+        std::fprintf(stderr, "%u objects outlived the scene:", unsigned(alive.Size() - s_ObjectsAtStart));
+        for (Object* object : alive)
+            std::fprintf(stderr, " %s(%d)", object->GetClassName(), object->GetInstanceID());
+        std::fprintf(stderr, "\n");
+        std::abort();
+    }
     return 0;
 }

@@ -132,5 +132,13 @@ int main(int argc, char** argv)
                         s.levels[1].transform->SetGameObjectInternal(s.levels[0].gameObject);
                     }) &&
          ok;
+    // A parent loop not yet cut while Leaf's transform lists itself again with its game object.
+    ok = WriteScene(folder + "parent-loop-and-leaf-transform-listed-with-wrong-class",
+                    [](Scene& s)
+                    {
+                        s.levels[0].transform->SetFatherInternal(s.levels[2].transform);
+                        s.levels[2].gameObject->GetComponentContainerInternal()[0].classID = 0;
+                    }) &&
+         ok;
     return ok ? 0 : 1;
 }
