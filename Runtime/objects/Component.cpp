@@ -22,12 +22,29 @@ void Component::CheckConsistency()
 {
     Super::CheckConsistency();
     GameObject* gameObject = m_GameObject.Get();
-    if (gameObject == nullptr || gameObject->GetComponentIndex(this) != -1)
+    if (gameObject == nullptr || IsListedUnderItsClass(*gameObject))
         return;
     const std::string message = std::string("CheckConsistency: GameObject does not reference component ") +
                                 GetClassName() + ". Fixing.";
     LogMessage(message.c_str(), 0, "", __LINE__, 1, gameObject->GetInstanceID());
-    gameObject->AddComponentInternal(this);
+    // Listed without waking: this runs among the repairs of a load, whose objects are not all
+    // repaired yet (a wake-up walking them could loop), and the load wakes this component anyway.
+    gameObject->AddComponentQuiet(this);
+    SetHideFlags(gameObject->GetHideFlags());
+    gameObject->UpdateMessageMask();
+}
+
+bool Component::IsListedUnderItsClass(GameObject& gameObject)
+{
+    // An entry under another class is dropped by the game object's own check, whichever of the
+    // two checks runs first; one under the real class is what keeps the component with it.
+    const GameObject::Container& entries = gameObject.GetComponentContainerInternal();
+    for (uint32_t i = 0; i < entries.Size(); ++i)
+    {
+        if (entries[i].classID == GetClassID() && gameObject.GetComponentAtIndex(int(i)) == this)
+            return true;
+    }
+    return false;
 }
 
 const char* Component::GetName() const

@@ -48,6 +48,8 @@ public:
     DirectObjectRef<GameObject>& GetGameObjectRef() { return m_GameObject; }
 
 private:
+    bool IsListedUnderItsClass(GameObject& gameObject);
+
     // Resolving writes the word back, hence mutable for the const accessors.
     mutable DirectObjectRef<GameObject> m_GameObject;
 };

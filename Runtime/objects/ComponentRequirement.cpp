@@ -198,11 +198,6 @@ void AppendError(core::string* error, const core::string& text)
         error->append(text);
 }
 
-inline bool IsStillAlive(int instanceID, const Object* object)
-{
-    return instanceID != 0 && Object::IDToPointer(instanceID) == object;
-}
-
 bool HasComponentDerivedFrom(Velto::GameObject& gameObject, int classID)
 {
     return gameObject.CountComponentsOfClass(classID) > 0;
@@ -241,7 +236,7 @@ void AddComponentsByNameV(Velto::GameObject& gameObject, const char* firstName, 
     for (const char* name = firstName; name != nullptr; name = va_arg(names, const char*))
     {
         // A component's wake-up may destroy the game object; the rest of the list then has no target.
-        if (!IsStillAlive(gameObjectID, &gameObject))
+        if (!ObjectStillExists(gameObjectID, &gameObject))
             return;
         core::string error;
         if (AddComponentByName(gameObject, name, &error) == nullptr)
@@ -447,7 +442,7 @@ Velto::Component* AddComponent(Velto::GameObject& gameObject, int classID, Scrip
     {
         const ComponentAddEntry entry = creation[i];
         // An earlier component's wake-up may have destroyed the game object or started to.
-        if (!IsStillAlive(gameObjectID, &gameObject) || gameObject.IsDestroying())
+        if (!ObjectStillExists(gameObjectID, &gameObject) || gameObject.IsDestroying())
         {
             core::string text;
             SetError(&text, BeingDestroyedText(entry.classID, gameObjectName.c_str()));
@@ -502,7 +497,7 @@ Velto::Component* ProduceComponent(Velto::GameObject& gameObject, int classID, S
     // The component's own code runs from here on and may destroy it or its game object.
     auto stillThere = [&]()
     {
-        if (IsStillAlive(componentID, component) && IsStillAlive(gameObjectID, &gameObject))
+        if (ObjectStillExists(componentID, component) && ObjectStillExists(gameObjectID, &gameObject))
             return true;
         SetError(error,
                  FormatString("Can't add component '%s' to %s because it was destroyed while it was being "
@@ -534,7 +529,7 @@ Velto::Component* ProduceComponent(Velto::GameObject& gameObject, int classID, S
     }
 
     component->OnLoaded(kLoadModeCreatedFromCode);
-    if (!IsStillAlive(componentID, component))
+    if (!ObjectStillExists(componentID, component))
         return nullptr;
     return component;
 }

@@ -2,12 +2,13 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/ComponentRequirement.h"
-#include "Runtime/objects/GameObjectAwakeQueue.h"
 #include "Runtime/objects/GameObjectManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -47,7 +48,9 @@ void MergeTransform(Transform& from, Transform& into, bool classesDiffer)
         {
             if (siblings[i].Get() != &from)
                 continue;
-            if (into.GetFatherInternal().Get() == nullptr)
+            // Below the one it merges into (a damaged file): linking that one in its place would
+            // make it its own parent.
+            if (into.GetFatherInternal().Get() == nullptr && parent != &into)
             {
                 siblings[i] = &into;
                 into.SetFatherInternal(parent);
@@ -307,6 +310,8 @@ bool GameObject::IsActiveInHierarchy()
     bool active = m_IsActive && !IsPersistent();
     if (active)
     {
+        // Provisional: a parent chain not yet repaired can loop back here, and ends as inactive.
+        m_IsActiveCached = 0;
         Transform* transform = GetTransform();
         Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
         if (parent != nullptr)
@@ -348,41 +353,64 @@ void GameObject::Deactivate(int operation)
 
 namespace
 {
-void SetSelfActiveInSubtree(GameObject& gameObject, bool active)
+// Down through the child transforms, each game object once: a damaged file can make a child
+// transform belong to an ancestor's game object, and a walk through the game objects' own
+// transforms would go round that loop for ever.
+void SetSelfActiveInSubtree(GameObject& gameObject, Transform* transform, bool active,
+                            std::unordered_set<const Object*>& entered)
 {
-    Transform* transform = gameObject.GetTransform();
-    if (transform != nullptr)
+    if (transform != nullptr && entered.insert(transform).second)
     {
         for (int i = 0; i < transform->GetChildCount(); ++i)
         {
             Transform* child = transform->GetChild(i);
             GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
             if (childObject != nullptr)
-                SetSelfActiveInSubtree(*childObject, active);
+                SetSelfActiveInSubtree(*childObject, child, active, entered);
         }
     }
-    gameObject.SetSelfActiveInternal(active);
+    if (entered.insert(&gameObject).second)
+        gameObject.SetSelfActiveInternal(active);
 }
 } // namespace
 
 void GameObject::SetActiveRecursively(bool active)
 {
-    SetSelfActiveInSubtree(*this, active);
+    std::unordered_set<const Object*> entered;
+    SetSelfActiveInSubtree(*this, GetTransform(), active, entered);
     ActivateAwakeRecursively(kNormalDeactivate);
 }
 
 void GameObject::ActivateAwakeRecursively(int operation)
 {
-    GameObjectAwakeQueue queue(kMemTempAlloc);
-    ActivateAwakeRecursivelyInternal(operation, queue);
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    ActivateAwakeRecursivelyInternal(operation, queue, GetTransform());
     queue.AwakeInScriptOrder(kLoadModeActivated);
 }
 
-void GameObject::ActivateAwakeRecursivelyInternal(int operation, GameObjectAwakeQueue& queue)
+void GameObject::ActivateChildrenOf(Transform* transform, int operation, ObjectAwakeQueue& queue)
+{
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildCount(); ++i)
+    {
+        Transform* child = transform->GetChild(i);
+        GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
+        if (childObject != nullptr)
+            childObject->ActivateAwakeRecursivelyInternal(operation, queue, child);
+    }
+}
+
+void GameObject::ActivateAwakeRecursivelyInternal(int operation, ObjectAwakeQueue& queue,
+                                                  Transform* reachedThrough)
 {
     if (m_IsActivating)
     {
         LogObjectError("GameObject is already being activated or deactivated.", this);
+        // Met again below itself through another of its transforms (a damaged file): what hangs
+        // below that transform is still walked.
+        if (reachedThrough != GetTransform())
+            ActivateChildrenOf(reachedThrough, operation, queue);
         return;
     }
     m_IsActivating = 1;
@@ -402,17 +430,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(int operation, GameObjectAwake
     }
 
     // Children first: their components are told before this object's own.
-    Transform* transform = GetTransform();
-    if (transform != nullptr)
-    {
-        for (int i = 0; i < transform->GetChildCount(); ++i)
-        {
-            Transform* child = transform->GetChild(i);
-            GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
-            if (childObject != nullptr)
-                childObject->ActivateAwakeRecursivelyInternal(operation, queue);
-        }
-    }
+    ActivateChildrenOf(reachedThrough, operation, queue);
 
     if (changed)
     {

@@ -12,7 +12,7 @@
 #include "Runtime/objects/Object.h"
 
 class Transform;
-class GameObjectAwakeQueue;
+class ObjectAwakeQueue;
 
 namespace Velto
 {
@@ -159,7 +159,9 @@ public:
 
 private:
     void EraseEntry(int index);
-    void ActivateAwakeRecursivelyInternal(int operation, GameObjectAwakeQueue& queue);
+    // The walk goes down through the transform it came through (normally the object's own).
+    void ActivateAwakeRecursivelyInternal(int operation, ObjectAwakeQueue& queue, Transform* reachedThrough);
+    void ActivateChildrenOf(Transform* transform, int operation, ObjectAwakeQueue& queue);
 
     Container m_Component;
     uint32_t m_Layer;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
@@ -31,11 +32,6 @@ void LogObjectError(const char* text, const Object* context)
     LogMessage(text, 0, "", __LINE__, 1, context != nullptr ? context->GetInstanceID() : 0);
 }
 
-bool StillExists(int instanceID, const Object* object)
-{
-    return instanceID != 0 && Object::IDToPointer(instanceID) == object;
-}
-
 bool IsScriptBehaviour(const Object& object)
 {
     return object.IsDerivedFrom(kClassIDMonoBehaviour);
@@ -57,10 +53,9 @@ void DetachFromFileIfPersistent(Object& object)
 }
 
 // Children as ids: the callbacks of the pass may reshape the tree under the walk.
-void SnapshotChildren(GameObject& gameObject, std::vector<int>& children)
+void SnapshotChildren(Transform* transform, std::vector<int>& children)
 {
     children.clear();
-    Transform* transform = gameObject.GetTransform();
     if (transform == nullptr)
         return;
     for (int i = 0; i < transform->GetChildCount(); ++i)
@@ -71,12 +66,10 @@ void SnapshotChildren(GameObject& gameObject, std::vector<int>& children)
     }
 }
 
-GameObject* ChildGameObject(int transformID, Transform* expectedParent)
+Transform* ChildTransform(int transformID, Transform* expectedParent)
 {
     Transform* child = DynamicObjectCast<Transform>(Object::IDToPointer(transformID));
-    if (child == nullptr || child->GetParent() != expectedParent)
-        return nullptr;
-    return child->GetGameObject();
+    return child != nullptr && child->GetParent() == expectedParent ? child : nullptr;
 }
 
 // Raw unlink, no messages: the destruction that already owns this subtree deletes it.
@@ -90,71 +83,131 @@ void DetachOwnedElsewhere(GameObject& gameObject)
     transform->SetFatherInternal(nullptr);
 }
 
-void PrepareForDestroy(GameObject& gameObject)
+// Every transform the game object owns, its own (entry 0) first. A damaged file can leave it more
+// than one, each with a subtree of its own.
+void OwnedTransforms(GameObject& gameObject, std::vector<int>& transformIDs)
 {
-    if (gameObject.IsActivating())
+    transformIDs.clear();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        LogObjectError(kGameObjectActivatingText, &gameObject);
-        return;
-    }
-    // Reached by a second destruction started from a callback of the first: the first one owns
-    // this subtree and deletes it.
-    if (gameObject.IsDestroying())
-    {
-        DetachOwnedElsewhere(gameObject);
-        return;
-    }
-    const int selfID = gameObject.GetInstanceID();
-    gameObject.WillDestroyGameObject();
-    if (!StillExists(selfID, &gameObject))
-        return;
-
-    std::vector<int> children;
-    SnapshotChildren(gameObject, children);
-    for (int childID : children)
-    {
-        if (!StillExists(selfID, &gameObject))
-            return;
-        GameObject* child = ChildGameObject(childID, gameObject.GetTransform());
-        if (child != nullptr)
-            PrepareForDestroy(*child);
+        const int classID = gameObject.GetComponentClassIDAtIndex(i);
+        if (classID != kClassIDTransform && classID != kClassIDRectTransform)
+            continue;
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && component->GetGameObject() == &gameObject)
+            transformIDs.push_back(component->GetInstanceID());
     }
 }
 
-void CollectForDestroy(GameObject& gameObject, DynamicArray<Object*>& batch)
+// The destroy walks go down through the child transforms and keep in `entered` every game object
+// and transform they entered. A damaged file can make a child transform belong to an ancestor's
+// game object: the walk then meets that game object again below itself, enters it once and still
+// goes on below the transform it came through, instead of going round the loop for ever.
+typedef std::unordered_set<const Object*> EnteredSet;
+
+void PrepareChildrenForDestroy(Transform* transform, EnteredSet& entered);
+
+void PrepareForDestroy(GameObject& gameObject, Transform* transform, EnteredSet& entered)
 {
+    const bool first = entered.insert(&gameObject).second;
+    if (first)
+    {
+        if (gameObject.IsActivating())
+        {
+            LogObjectError(kGameObjectActivatingText, &gameObject);
+            return;
+        }
+        // Reached by a second destruction started from a callback of the first: the first one
+        // owns this subtree and deletes it.
+        if (gameObject.IsDestroying())
+        {
+            DetachOwnedElsewhere(gameObject);
+            return;
+        }
+        const int selfID = gameObject.GetInstanceID();
+        gameObject.WillDestroyGameObject();
+        if (!ObjectStillExists(selfID, &gameObject))
+            return;
+    }
+    PrepareChildrenForDestroy(transform, entered);
+    if (!first)
+        return;
+    std::vector<int> owned;
+    OwnedTransforms(gameObject, owned);
+    for (int ownedID : owned)
+    {
+        if (Transform* other = DynamicObjectCast<Transform>(Object::IDToPointer(ownedID)))
+            PrepareChildrenForDestroy(other, entered);
+    }
+}
+
+void PrepareChildrenForDestroy(Transform* transform, EnteredSet& entered)
+{
+    if (transform == nullptr || !entered.insert(transform).second)
+        return;
+    const int transformID = transform->GetInstanceID();
+    std::vector<int> children;
+    SnapshotChildren(transform, children);
+    for (int childID : children)
+    {
+        if (!ObjectStillExists(transformID, transform))
+            return;
+        Transform* child = ChildTransform(childID, transform);
+        GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
+        if (childObject != nullptr)
+            PrepareForDestroy(*childObject, child, entered);
+    }
+}
+
+void CollectForDestroy(GameObject& gameObject, Transform* transform, DynamicArray<Object*>& batch,
+                       EnteredSet& entered);
+
+void CollectChildrenForDestroy(Transform* transform, DynamicArray<Object*>& batch, EnteredSet& entered)
+{
+    if (transform == nullptr || !entered.insert(transform).second)
+        return;
+    // Copied first: a survivor below leaves this list.
+    DynamicArray<Transform*> children(kMemTempAlloc);
+    for (int i = 0; i < transform->GetChildCount(); ++i)
+        children.PushBack(transform->GetChild(i));
+    for (Transform* child : children)
+    {
+        if (child == nullptr)
+            continue;
+        GameObject* childObject = child->GetGameObject();
+        if (childObject != nullptr)
+            CollectForDestroy(*childObject, child, batch, entered);
+        else
+            child->SetFatherInternal(nullptr);
+    }
+}
+
+void CollectForDestroy(GameObject& gameObject, Transform* transform, DynamicArray<Object*>& batch,
+                       EnteredSet& entered)
+{
+    const bool first = entered.insert(&gameObject).second;
     // A game object in the middle of its activation survives, with its subtree, as a root: its
     // parent is about to go.
-    if (gameObject.IsActivating())
+    if (first && gameObject.IsActivating())
     {
-        Transform* transform = gameObject.GetTransform();
-        const int transformID = transform != nullptr ? transform->GetInstanceID() : 0;
-        if (transform != nullptr)
-            transform->RemoveFromParent(kRemoveFromParentDestroying);
-        if (transformID != 0 && StillExists(transformID, transform))
-            transform->SetFatherInternal(nullptr);
+        Transform* own = gameObject.GetTransform();
+        const int transformID = own != nullptr ? own->GetInstanceID() : 0;
+        if (own != nullptr)
+            own->RemoveFromParent(kRemoveFromParentDestroying);
+        if (transformID != 0 && ObjectStillExists(transformID, own))
+            own->SetFatherInternal(nullptr);
         LogObjectError(kGameObjectActivatingText, &gameObject);
         return;
     }
 
-    Transform* transform = gameObject.GetTransform();
-    if (transform != nullptr)
-    {
-        // Copied first: a survivor below leaves this list.
-        DynamicArray<Transform*> children(kMemTempAlloc);
-        for (int i = 0; i < transform->GetChildCount(); ++i)
-            children.PushBack(transform->GetChild(i));
-        for (Transform* child : children)
-        {
-            if (child == nullptr)
-                continue;
-            GameObject* childObject = child->GetGameObject();
-            if (childObject != nullptr)
-                CollectForDestroy(*childObject, batch);
-            else
-                child->SetFatherInternal(nullptr);
-        }
-    }
+    CollectChildrenForDestroy(transform, batch, entered);
+    // Met again below itself: its components go once, with its first visit.
+    if (!first)
+        return;
+    std::vector<int> owned;
+    OwnedTransforms(gameObject, owned);
+    for (int ownedID : owned)
+        CollectChildrenForDestroy(DynamicObjectCast<Transform>(Object::IDToPointer(ownedID)), batch, entered);
 
     GameObject::Container& entries = gameObject.GetComponentContainerInternal();
     for (uint32_t i = 0; i < entries.Size(); ++i)
@@ -174,6 +227,28 @@ void CollectForDestroy(GameObject& gameObject, DynamicArray<Object*>& batch)
     }
     DetachFromFileIfPersistent(gameObject);
     batch.PushBack(&gameObject);
+}
+
+// No transform that survives the batch keeps a link to one that goes: a damaged hierarchy can hang
+// a survivor below a destroyed transform, or a destroyed one below a survivor.
+void UnlinkSurvivors(const DynamicArray<Object*>& batch)
+{
+    std::unordered_set<const Object*> going(batch.begin(), batch.end());
+    for (Object* object : batch)
+    {
+        Transform* transform = DynamicObjectCast<Transform>(object);
+        if (transform == nullptr)
+            continue;
+        Transform* parent = transform->GetParent();
+        if (parent != nullptr && going.count(parent) == 0)
+            parent->RemoveChildEntry(transform);
+        for (int i = 0; i < transform->GetChildCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            if (child != nullptr && going.count(child) == 0 && child->GetParent() == transform)
+                child->SetFatherInternal(nullptr);
+        }
+    }
 }
 
 // Unlinks a transform that is destroyed on its own, so no parent or child keeps a freed link;
@@ -227,7 +302,7 @@ void DestroyComponentChecked(Component& component, bool skipDependencyCheck)
     {
         const int componentID = component.GetInstanceID();
         component.BeforeComponentDestroy();
-        if (StillExists(componentID, &component))
+        if (ObjectStillExists(componentID, &component))
             DeleteDetachedComponent(component);
         return;
     }
@@ -274,10 +349,10 @@ void DestroyComponentChecked(Component& component, bool skipDependencyCheck)
     if (gameObject->IsActiveInHierarchy())
         component.Deactivate(Velto::kDeactivateComponentDestroyed);
     // A component that destroyed itself in a callback is left to that destruction.
-    if (!StillExists(componentID, &component))
+    if (!ObjectStillExists(componentID, &component))
         return;
     component.BeforeComponentDestroy();
-    if (!StillExists(componentID, &component))
+    if (!ObjectStillExists(componentID, &component))
         return;
 
     gameObject = DynamicObjectCast<GameObject>(Object::IDToPointer(gameObjectID));
@@ -304,34 +379,46 @@ bool Requires(int dependentClassID, int requiredClassID)
     return std::binary_search(required.begin(), required.end(), requiredClassID);
 }
 
-void CollectInChildren(GameObject& gameObject, bool includeInactive, int classID, bool exact,
-                       DynamicArray<Component*>& result)
+// Down through the child transforms, each game object's components once: a damaged hierarchy
+// can loop back to a game object through another transform of it (see PrepareForDestroy).
+void CollectInChildren(GameObject& gameObject, Transform* transform, bool includeInactive, int classID,
+                       bool exact, DynamicArray<Component*>& result, EnteredSet& entered)
 {
     // Below an inactive game object everything is inactive too.
     if (!includeInactive && !gameObject.IsActiveInHierarchy())
         return;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    if (entered.insert(&gameObject).second)
     {
-        const int entryClass = gameObject.GetComponentClassIDAtIndex(i);
-        const bool matches =
-            exact ? entryClass == classID : Object::IsDerivedFromClassID(entryClass, classID);
-        if (!matches)
-            continue;
-        Component* component = gameObject.GetComponentAtIndex(i);
-        if (component != nullptr)
-            result.PushBack(component);
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            const int entryClass = gameObject.GetComponentClassIDAtIndex(i);
+            const bool matches =
+                exact ? entryClass == classID : Object::IsDerivedFromClassID(entryClass, classID);
+            if (!matches)
+                continue;
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component != nullptr)
+                result.PushBack(component);
+        }
     }
 
-    Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr)
+    if (transform == nullptr || !entered.insert(transform).second)
         return;
     for (int i = 0; i < transform->GetChildCount(); ++i)
     {
         Transform* child = transform->GetChild(i);
         GameObject* childObject = child != nullptr ? child->GetGameObject() : nullptr;
         if (childObject != nullptr)
-            CollectInChildren(*childObject, includeInactive, classID, exact, result);
+            CollectInChildren(*childObject, child, includeInactive, classID, exact, result, entered);
     }
+}
+
+void CollectInChildren(GameObject& gameObject, bool includeInactive, int classID, bool exact,
+                       DynamicArray<Component*>& result)
+{
+    EnteredSet entered;
+    CollectInChildren(gameObject, gameObject.GetTransform(), includeInactive, classID, exact, result,
+                      entered);
 }
 } // namespace
 
@@ -461,7 +548,10 @@ void DestroyGameObjectHierarchy(GameObject& root)
     if (gameObject == nullptr)
         return;
 
-    PrepareForDestroy(*gameObject);
+    {
+        EnteredSet entered;
+        PrepareForDestroy(*gameObject, gameObject->GetTransform(), entered);
+    }
     gameObject = DynamicObjectCast<GameObject>(Object::IDToPointer(rootID));
     if (gameObject == nullptr)
         return;
@@ -475,7 +565,9 @@ void DestroyGameObjectHierarchy(GameObject& root)
 
     // Grows as it fills: the callbacks above may have added components after any count was taken.
     DynamicArray<Object*> batch(kMemTempAlloc);
-    CollectForDestroy(*gameObject, batch);
+    EnteredSet entered;
+    CollectForDestroy(*gameObject, gameObject->GetTransform(), batch, entered);
+    UnlinkSurvivors(batch);
     // By instance id: a destructor may delete other members of the batch.
     DynamicArray<int> batchIDs(kMemTempAlloc);
     batchIDs.Reserve(batch.Size());
@@ -556,11 +648,16 @@ int TagFromScriptString(const char* name)
     const int tag = StringToTag(core::string(name != nullptr ? name : ""));
     if (tag >= 0)
         return tag;
-    const std::string message = std::string("Tag: ") + (name != nullptr ? name : "") + " is not defined!";
-    if (s_ScriptQueries.raiseScriptException != nullptr)
-        s_ScriptQueries.raiseScriptException(message.c_str());
-    else
-        LogObjectError(message.c_str(), nullptr);
+    // Raising unwinds without destructors, so the message lives in a buffer that outlives the
+    // call, and the raise is the last thing done.
+    static thread_local std::string s_Message;
+    s_Message.assign("Tag: ").append(name != nullptr ? name : "").append(" is not defined!");
+    if (s_ScriptQueries.raiseScriptException == nullptr)
+    {
+        LogObjectError(s_Message.c_str(), nullptr);
+        return tag;
+    }
+    s_ScriptQueries.raiseScriptException(s_Message.c_str());
     return tag;
 }
 

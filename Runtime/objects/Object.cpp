@@ -390,6 +390,11 @@ void DeleteObjectUnderLock(Object* object)
     DeleteObjectInternal(object);
 }
 
+bool ObjectStillExists(int instanceID, const Object* object)
+{
+    return instanceID != 0 && object != nullptr && Object::IDToPointer(instanceID) == object;
+}
+
 void DestroyObjectByInstanceID(int instanceID)
 {
     if (instanceID == 0)

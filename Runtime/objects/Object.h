@@ -234,6 +234,10 @@ void DeleteObject(Object* object);
 void DeleteObjectInternal(Object* object);
 void DeleteObjectUnderLock(Object* object);
 void DestroyObjectByInstanceID(int instanceID);
+// Callbacks may destroy what their caller holds: true while the id taken before the call still
+// names that object. Id 0 names no object (never registered, or already detached), so it never
+// counts as alive.
+bool ObjectStillExists(int instanceID, const Object* object);
 // One hold of the object-table lock for the whole batch. Members are named by instance id and
 // looked up one by one, since a destructor may delete other members; ids no longer in the map
 // (and 0) are skipped. No messages are sent.

@@ -649,16 +649,6 @@ void Transform::RotateAround(const Vector3f& axis, float angle)
 
 // Change notification
 
-namespace
-{
-// An object without an id (built in place, not in the id map) cannot be looked up: it counts as
-// still there.
-bool StillExists(int instanceID, const Object* object)
-{
-    return instanceID == 0 || Object::IDToPointer(instanceID) == object;
-}
-} // namespace
-
 void Transform::NotifyTransformChanged(int mask)
 {
     NotifyTransformChangedInternal(mask);
@@ -685,19 +675,19 @@ bool Transform::NotifyTransformChangedInternal(int mask)
             {
                 MessageData data = MessageData::FromInt(changed);
                 gameObject->DispatchMessage(kOnTransformChanged, data);
-                if (!StillExists(selfID, this))
+                if (!ObjectStillExists(selfID, this))
                     return true;
             }
             if (changed & (CHANGED_PARENT | CHANGED_SIBLING_ORDER))
             {
                 gameObject->TransformParentHasChanged();
-                if (!StillExists(selfID, this))
+                if (!ObjectStillExists(selfID, this))
                     return true;
                 gameObject = GetGameObject();
                 if (gameObject != nullptr)
                     gameObject->DispatchMessage(kOnTransformParentChanged);
             }
-            if (!StillExists(selfID, this))
+            if (!ObjectStillExists(selfID, this))
                 return true;
         }
     }
@@ -709,7 +699,7 @@ bool Transform::NotifyTransformChangedInternal(int mask)
         if (child == nullptr || !child->NotifyTransformChangedInternal(changed | CHANGED_POSITION))
             continue;
         dispatched = true;
-        if (!StillExists(selfID, this))
+        if (!ObjectStillExists(selfID, this))
             return true;
     }
     return dispatched;
@@ -735,7 +725,7 @@ void Transform::DispatchMessageToHierarchy(const EngineMessageId& message, Messa
     {
         gameObject->DispatchMessage(message, data);
         // Receivers may destroy what the walk still has to visit.
-        if (!StillExists(selfID, this))
+        if (!ObjectStillExists(selfID, this))
             return;
     }
     for (uint32_t i = 0; i < m_Children.Size(); ++i)
@@ -744,7 +734,7 @@ void Transform::DispatchMessageToHierarchy(const EngineMessageId& message, Messa
         if (child == nullptr)
             continue;
         child->DispatchMessageToHierarchy(message, data);
-        if (!StillExists(selfID, this))
+        if (!ObjectStillExists(selfID, this))
             return;
     }
 }

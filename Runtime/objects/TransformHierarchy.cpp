@@ -21,13 +21,6 @@ void LogTransformError(const char* text, const Object* context)
     LogMessage(text, 0, "", __LINE__, 1, context != nullptr ? context->GetInstanceID() : 0);
 }
 
-// Receivers of a message may destroy what the caller still holds. An object without an id (built
-// in place, not in the id map) cannot be looked up: it counts as still there.
-bool StillExists(int instanceID, const Object* object)
-{
-    return instanceID == 0 || Object::IDToPointer(instanceID) == object;
-}
-
 Transform* ResolveTransform(int instanceID)
 {
     return instanceID != 0 ? DynamicObjectCast<Transform>(Object::IDToPointer(instanceID)) : nullptr;
@@ -190,7 +183,8 @@ bool Transform::SetParent(Transform* newParent, int option)
     DispatchMessageToHierarchy(kOnBeforeTransformParentChanged, none);
     // The receivers may have destroyed either transform or reshaped the tree: check again rather
     // than link a freed object.
-    if (!StillExists(selfID, this) || (newParent != nullptr && !StillExists(newParentID, newParent)))
+    if (!ObjectStillExists(selfID, this) ||
+        (newParent != nullptr && !ObjectStillExists(newParentID, newParent)))
         return false;
     newParentObject = newParent != nullptr ? newParent->GetGameObject() : nullptr;
     if (IsDestroying(GetGameObject()) || IsDestroying(newParentObject) || WouldMakeCycle(this, newParent))
@@ -234,7 +228,7 @@ bool Transform::SetParent(Transform* newParent, int option)
         SendToGameObjectOf(oldParentID, kOnTransformChildrenChanged);
     if (newParentID != 0)
         SendToGameObjectOf(newParentID, kOnTransformChildrenChanged);
-    if (StillExists(selfID, this))
+    if (ObjectStillExists(selfID, this))
         InvalidateCache();
     return true;
 }
@@ -268,7 +262,7 @@ void Transform::RemoveFromParent(int mode)
     {
         MessageData none;
         DispatchMessageToHierarchy(kOnBeforeTransformParentChanged, none);
-        if (!StillExists(selfID, this) || !StillExists(parentID, parent))
+        if (!ObjectStillExists(selfID, this) || !ObjectStillExists(parentID, parent))
             return;
     }
 

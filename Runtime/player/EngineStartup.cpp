@@ -13,6 +13,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/PlayerClasses.h"
@@ -20,7 +21,6 @@
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/GameManagerLoading.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 
 namespace

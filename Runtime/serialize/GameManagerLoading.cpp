@@ -5,9 +5,10 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/LoadRepairScope.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/objects/PPtr.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/SerializedFile.h"
 
@@ -127,13 +128,22 @@ void PlayerLoadGlobalManagers(core::string& error, const core::string& fileName)
 
 void RebuildManagerTableAfterLevelLoad(ObjectAwakeQueue& queue)
 {
-    // The loaded managers wake first, by instance id, before anything looks them up.
+    // The loaded managers wake first, by instance id, before anything looks them up. Read from a
+    // file, they are repaired first, all of them before the first wakes.
     const DynamicArray<ObjectAwakeQueue::Record>& loaded = queue.GetBucket(ObjectAwakeQueue::kManagerBucket);
     DynamicArray<int> loadedIDs(kMemTempAlloc);
     loadedIDs.Reserve(loaded.Size());
     for (const ObjectAwakeQueue::Record& record : loaded)
         loadedIDs.PushBack(record.instanceID);
     std::sort(loadedIDs.begin(), loadedIDs.end());
+    {
+        LoadRepairScope repairs;
+        for (int instanceID : loadedIDs)
+        {
+            if (Object* manager = ResolveInstanceID(instanceID))
+                manager->CheckConsistency();
+        }
+    }
     for (int instanceID : loadedIDs)
     {
         if (Object* manager = ResolveInstanceID(instanceID))

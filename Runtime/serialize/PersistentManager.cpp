@@ -11,10 +11,11 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/Clock.h"
 #include "Runtime/core/utility/PathNameUtility.h"
+#include "Runtime/objects/LoadRepairScope.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/PPtr.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "Runtime/core/transfer/PersistentReferenceResolver.h"
 
 namespace
@@ -128,9 +129,10 @@ void LoadProgress::Advance(LoadProgress* progress, int count)
         return;
     progress->current = std::min(progress->current + count, progress->total);
     if (progress->output != nullptr)
-        *progress->output = progress->total == 0
-                                ? 1.0F
-                                : float(progress->current) * progress->weight / float(progress->total);
+        progress->output->store(progress->total == 0
+                                    ? 1.0F
+                                    : float(progress->current) * progress->weight / float(progress->total),
+                                std::memory_order_relaxed);
 }
 
 bool IsBuiltinResourceFile(const core::string& path)
@@ -569,11 +571,8 @@ Object* PersistentManager::LoadObject(int instanceID)
         ScopedActiveFile active(*this, location.serializedFileIndex);
         file->ReadObject(location.localID, instanceID, kReadObjectOnMainThread, true, object);
     }
-    if (object != nullptr)
-    {
-        object->CheckConsistency();
-        object->OnLoaded(kLoadModeFromFile);
-    }
+    // Inside another object's repair this only queues: see LoadRepairScope.h.
+    RepairAndWakeLoadedObject(object, kLoadModeFromFile);
     return object;
 }
 
@@ -601,8 +600,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         ScopedActiveFile active(*this, location.serializedFileIndex);
         file->ReadObject(location.localID, instanceID, kReadObjectOnMainThread, true, object);
     }
-    object->CheckConsistency();
-    object->OnLoaded(kLoadModeFromFile);
+    RepairAndWakeLoadedObject(object, kLoadModeFromFile);
     return true;
 }
 
@@ -919,11 +917,7 @@ void PersistentManager::IntegrateEntryAndUnlock(Object* object)
 {
     Object::RegisterInstanceID(object);
     m_IntegrationMutex.Unlock();
-    if (object != nullptr)
-    {
-        object->CheckConsistency();
-        object->OnLoaded(kLoadModeWokenAfterSceneLoad);
-    }
+    RepairAndWakeLoadedObject(object, kLoadModeWokenAfterSceneLoad);
 }
 
 void PersistentManager::IntegrateThreadedObjects(double timeLimitSeconds)

@@ -12,6 +12,7 @@
 // Locks, always taken in this order: the manager lock (everything about files, names, the
 // Remapper and the active-file stack), the integration lock (the thread-loaded list), the
 // object-table lock. The stream-names lock guards only the set of loaded stream names.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -38,16 +39,18 @@ const int kPersistentMaxCachedBlocks = 2;
 const int kFirstFileInstanceIDCounter = 10000;
 
 // A load's progress: the loading thread advances it by one per object. The published value is
-// current x weight / total (1 when the total is 0); no output pointer publishes nothing.
+// current x weight / total (1 when the total is 0); no output pointer publishes nothing. The
+// output is atomic: the main thread reads it while the loading thread writes it.
 struct LoadProgress
 {
-    float* output = nullptr;
+    std::atomic<float>* output = nullptr;
     float weight = 1.0F;
     int total = 0;
     int current = 0;
 
     LoadProgress() {}
-    LoadProgress(float* output_, float weight_, int total_) : output(output_), weight(weight_), total(total_)
+    LoadProgress(std::atomic<float>* output_, float weight_, int total_)
+        : output(output_), weight(weight_), total(total_)
     {
     }
     // Null is ignored.

@@ -8,7 +8,7 @@
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/AtomicOps.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 
 namespace

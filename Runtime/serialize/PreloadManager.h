@@ -25,12 +25,7 @@ public:
     PreloadManagerOperation();
 
     bool IsDone() const override { return m_Done.load(std::memory_order_acquire); }
-    float GetProgress() const override
-    {
-        float progress;
-        __atomic_load(&m_Progress, &progress, __ATOMIC_RELAXED);
-        return progress;
-    }
+    float GetProgress() const override { return m_Progress.load(std::memory_order_relaxed); }
     // Read by the loading thread without a lock when it selects the next operation.
     int GetPriority() const override { return m_Priority.load(std::memory_order_relaxed); }
     void SetPriority(int priority) override { m_Priority.store(priority, std::memory_order_relaxed); }
@@ -44,15 +39,15 @@ public:
     virtual bool MustCompleteNextFrame() { return false; }
 
     // Progress first, then done: a reader that sees done also sees the final progress.
-    void SetProgress(float progress) { __atomic_store(&m_Progress, &progress, __ATOMIC_RELAXED); }
+    void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_relaxed); }
     void SetDone() { m_Done.store(true, std::memory_order_release); }
-    // Where a load-progress record publishes (a plain store; done orders it for readers).
-    float* GetProgressOutput() { return &m_Progress; }
+    // Where a load-progress record publishes, from the loading thread (done orders it for readers).
+    std::atomic<float>* GetProgressOutput() { return &m_Progress; }
 
 private:
     std::atomic<int> m_Priority;
     std::atomic<bool> m_Done;
-    float m_Progress;
+    std::atomic<float> m_Progress;
 };
 
 // What the loading thread and its operations ask of subsystems above serialization: texture

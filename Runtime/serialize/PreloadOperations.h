@@ -3,7 +3,7 @@
 // unused-asset collection at the next main-thread step.
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/strings/String.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PreloadManager.h"
 
 // Modes of a level operation.

@@ -13,9 +13,9 @@
 
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "bench/serialize/BenchSceneFile.h"
 

@@ -387,6 +387,27 @@ TEST_F(GameObjectComponentsTest, ConsistencyRepairsEntriesAndOwnerLinks)
     EXPECT_EQ(1u, second.Lines().size());
 }
 
+// Load order decides which check runs first. A component listed under another class must end up
+// listed under its own either way: left out, it would outlive its game object and point at it.
+TEST_F(GameObjectComponentsTest, AComponentListedUnderAnotherClassStaysWhenItsOwnCheckRunsFirst)
+{
+    FreezeMessages();
+    GameObject* go = NewGameObject("Loaded");
+    Transform* transform = NewComponent<Transform>(kClassIDTransform);
+    transform->SetGameObjectInternal(go);
+    TestDerivedReceiver* liar = NewComponent<TestDerivedReceiver>(kClassIDTestDerivedReceiver);
+    liar->SetGameObjectInternal(go);
+    ReadEntries(
+        *go, {{kClassIDTransform, transform->GetInstanceID()}, {kClassIDTransform, liar->GetInstanceID()}});
+    LogCapture log;
+    liar->CheckConsistency();
+    go->CheckConsistency();
+    ASSERT_EQ(2, go->GetComponentCount());
+    EXPECT_EQ(transform, go->GetComponentAtIndex(0));
+    EXPECT_EQ(liar, go->GetComponentAtIndex(1));
+    EXPECT_EQ(kClassIDTestDerivedReceiver, go->GetComponentClassIDAtIndex(1));
+}
+
 TEST_F(GameObjectComponentsTest, AReferenceToAnotherKindOfObjectIsNotAComponent)
 {
     FreezeMessages();

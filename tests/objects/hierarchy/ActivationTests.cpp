@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/objects/GameObjectAwakeQueue.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "tests/objects/hierarchy/HierarchyTestSupport.h"
 
 using namespace objects_test;
@@ -239,7 +239,7 @@ TEST_F(ActivationTest, TheAwakeQueueWakesKindsInTheirOrder)
         {kClassIDTagManager, 0},  {kClassIDTestAsset, 1},     {kClassIDTexture2D, 1},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(test.bucket, GameObjectAwakeQueue::BucketOf(test.classID)) << test.classID;
+        EXPECT_EQ(test.bucket, ObjectAwakeQueue::BucketOf(test.classID)) << test.classID;
 
     // Script behaviours by execution order, then by instance id from the highest; the rest as
     // added. Run-time ids count down, so the older of two behaviours has the higher id.
@@ -258,7 +258,7 @@ TEST_F(ActivationTest, TheAwakeQueueWakesKindsInTheirOrder)
     queries.getScriptExecutionOrder = [](int instanceID) { return instanceID == s_EarlyID ? -100 : 0; };
     SetScriptObjectQueries(&queries);
 
-    GameObjectAwakeQueue queue(kMemTempAlloc);
+    ObjectAwakeQueue queue(kMemTempAlloc);
     queue.Add(newer);
     queue.Add(gone);
     queue.Add(probe);
@@ -271,6 +271,7 @@ TEST_F(ActivationTest, TheAwakeQueueWakesKindsInTheirOrder)
     EXPECT_EQ(
         (std::vector<std::string>{"probe.Awake(8)", "early.Awake(8)", "older.Awake(8)", "newer.Awake(8)"}),
         Calls());
-    EXPECT_EQ(0u, queue.GetBucketSize(GameObjectAwakeQueue::kScriptBucket));
+    // The walk leaves the records to the queue's owner.
+    EXPECT_EQ(4u, queue.GetBucketSize(ObjectAwakeQueue::kScriptBucket));
 }
 } // namespace

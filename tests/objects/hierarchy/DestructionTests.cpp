@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/TagManager.h"
 #include "tests/objects/hierarchy/HierarchyTestSupport.h"
@@ -430,6 +433,40 @@ TEST_F(DestructionTest, NamesForMessagesAndScripts)
     LogCapture log;
     OpenConsoleFile();
     EXPECT_EQ(1, CountLines(log, "Opening Console File is not supported on this platform."));
+}
+
+// The scripting runtime's raise unwinds without running destructors; a stand-in raise that does the
+// same shows whether anything with a destructor was alive when the raise came.
+jmp_buf s_RaiseUnwind;
+
+size_t AllocatedBytes()
+{
+    return mallinfo2().uordblks + GetMemoryManager().GetTotalAllocatedMemory();
+}
+
+TEST_F(DestructionTest, AnUnknownTagRaisesWithNothingLeftToFree)
+{
+    ScriptObjectQueries queries = {};
+    queries.raiseScriptException = [](const char*) { longjmp(s_RaiseUnwind, 1); };
+    SetScriptObjectQueries(&queries);
+    RegisterDefaultTagsAndLayers();
+    const std::string name(2000, 'x');
+    int raised = 0;
+    auto raise = [&]
+    {
+        if (setjmp(s_RaiseUnwind) == 0)
+            TagFromScriptString(name.c_str());
+        else
+            ++raised;
+    };
+    raise(); // the first one may set up what later ones reuse
+    const size_t before = AllocatedBytes();
+    for (int i = 0; i < 50; ++i)
+        raise();
+    const size_t after = AllocatedBytes();
+    EXPECT_EQ(51, raised);
+    // Fifty messages of 2 KB each would be 100 KB.
+    EXPECT_LT(after, before + 10000) << (after - before) << " bytes more after the raises";
 }
 
 TEST_F(DestructionTest, ResetAndAwakeRunsTheCreationSteps)

@@ -1,7 +1,11 @@
 // Reference counting and the coroutine hand-off of asynchronous operations.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "tests/serialize/async/AsyncTestSupport.h"
 
 using namespace async_test;
@@ -25,6 +29,35 @@ TEST_F(AsyncOperationTest, LastReleaseDeletesTheOperation)
     EXPECT_EQ(1, operation->GetRetainCount());
     operation->Release();
     EXPECT_EQ(destroyedBefore + 1, ScriptedOperation::DestroyedCount());
+}
+
+// The loading thread publishes a load's progress into the operation while the main thread reads
+// it (a data race before the published value was atomic; the thread sanitizer shows it).
+TEST_F(AsyncOperationTest, LoadProgressPublishedOnTheLoadingThreadReadsWholeOnTheMainThread)
+{
+    ScriptedOperation* operation = new ScriptedOperation(1, nullptr);
+    const int steps = 20000;
+    LoadProgress progress(operation->GetProgressOutput(), 0.9F, steps);
+    std::atomic<bool> finished(false);
+    std::thread loader(
+        [&progress, &finished]
+        {
+            for (int i = 0; i < steps; ++i)
+                LoadProgress::Advance(&progress, 1);
+            finished.store(true);
+        });
+    float last = 0.0F;
+    bool ordered = true;
+    while (!finished.load() && ordered)
+    {
+        const float now = operation->GetProgress();
+        ordered = now >= last && now <= 0.9F + 1e-6F;
+        last = now;
+    }
+    loader.join();
+    EXPECT_TRUE(ordered) << last;
+    EXPECT_NEAR(0.9F, operation->GetProgress(), 1e-6F);
+    operation->Release();
 }
 
 TEST_F(AsyncOperationTest, DefaultsOfTheBaseAndTheLoadingOperation)

@@ -17,7 +17,7 @@
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/serialize/PreloadManager.h"
 
 namespace async_test

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/serialize/GameManagerLoading.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
 #include "tests/serialize/clone/ConsoleCapture.h"
 #include "tests/serialize/managers/ManagerTestSupport.h"
 
@@ -194,6 +194,19 @@ TEST_F(GameManagerLoadingTest, ASceneLoadReplacesTheLevelManagers)
     DeleteObject(sceneRender);
     EXPECT_EQ(nullptr, GetGameManagerByIndexOrNull(kRenderSettingsSlot));
     EXPECT_FALSE(HasGameManagerAtIndex(kRenderSettingsSlot));
+}
+
+// Managers read with a scene are repaired before they wake, like everything read from a file.
+TEST_F(GameManagerLoadingTest, ASceneLoadRepairsItsManagersBeforeWakingThem)
+{
+    Object* loaded = NewManager(kClassIDTimeManager);
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    queue.Add(loaded);
+    RebuildManagerTableAfterLevelLoad(queue);
+    RecordingManager* recording = RecordingManager::From(loaded);
+    ASSERT_NE(nullptr, recording);
+    EXPECT_EQ(1, recording->checks);
+    EXPECT_EQ(std::vector<int>{1}, recording->checksAtWake);
 }
 
 TEST(GameManagerTableTest, ClassIDsNamesAndTheAlwaysPlayingFlag)

@@ -26,6 +26,12 @@ public:
     {
         Super::OnLoaded(loadMode);
         loadModes.push_back(loadMode);
+        checksAtWake.push_back(checks);
+    }
+    void CheckConsistency() override
+    {
+        Super::CheckConsistency();
+        ++checks;
     }
     void Reset() override
     {
@@ -42,6 +48,9 @@ public:
     int32_t marker = 0;
     int resets = 0;
     std::vector<int> loadModes;
+    int checks = 0;
+    // The number of repairs each wake-up came after.
+    std::vector<int> checksAtWake;
 
     // Null unless the object is one of the stand-ins.
     static RecordingManager* From(Object* object);

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "Runtime/objects/GameObjectUtility.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "tests/serialize/persistent/PersistentTestSupport.h"
 
 namespace pm_test

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "Runtime/core/threads/Thread.h"
-#include "Runtime/serialize/ObjectAwakeQueue.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "tests/serialize/TransferTestUtility.h"
 #include "tests/serialize/persistent/PersistentTestSupport.h"
 
@@ -92,12 +92,12 @@ TEST_F(PersistentThreadedTest, BatchLoadsSkipZerosRepeatsLoadedAndMissingIds)
     Events().clear();
     const int ids[] = {IDOf("scene.assets", 1), 0, IDOf("scene.assets", 1), idB, IDOf("missing.assets", 1),
                        IDOf("scene.assets", 9)};
-    float published = 0.0F;
+    std::atomic<float> published(0.0F);
     LoadProgress progress(&published, 0.5F, 6);
     OnLoadingThread([&] { Manager().LoadObjectsThreaded(ids, 6, &progress); });
     EXPECT_EQ(Events(), (std::vector<std::string>{"P1.LoaderThread"}));
     EXPECT_EQ(progress.current, 6);
-    EXPECT_FLOAT_EQ(published, 0.5F);
+    EXPECT_FLOAT_EQ(published.load(), 0.5F);
     EXPECT_EQ(Object::IDToPointer(ids[0]), nullptr);
     EXPECT_NE(Manager().FindThreadLoadedObject(ids[0]), nullptr);
     EXPECT_TRUE(Manager().FindThreadLoadedObject(ids[0])->IsPersistent());
@@ -142,7 +142,7 @@ TEST_F(PersistentThreadedTest, WholeFileWithAPreallocatedRun)
     const int counter = Manager().GetRemapper().GetInstanceIDCounter();
     DynamicArray<int32_t> localIDs;
     DynamicArray<int32_t> instanceIDs;
-    float published = 0.0F;
+    std::atomic<float> published(0.0F);
     LoadProgress progress(&published, 0.9F, 0);
     int result = -1;
     OnLoadingThread(
@@ -160,7 +160,7 @@ TEST_F(PersistentThreadedTest, WholeFileWithAPreallocatedRun)
     EXPECT_EQ(instanceIDs[2], first + 6);
     EXPECT_EQ(progress.total, 5);
     EXPECT_EQ(progress.current, 5);
-    EXPECT_FLOAT_EQ(published, 0.9F);
+    EXPECT_FLOAT_EQ(published.load(), 0.9F);
 
     // The run ends with the load: the objects are not persistent and no longer tied to the file.
     PersistentProbe* p3 = static_cast<PersistentProbe*>(Manager().FindThreadLoadedObject(first + 6));

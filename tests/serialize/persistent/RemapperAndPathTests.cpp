@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 
 #include "Runtime/core/files/FileSystem.h"
@@ -158,17 +159,17 @@ TEST(PersistentBuiltinResources, BuiltinFileNamesIgnoringCase)
 
 TEST(PersistentLoadProgress, AdvancePublishesTheWeightedShareAndStopsAtTheTotal)
 {
-    float published = -1.0F;
+    std::atomic<float> published(-1.0F);
     LoadProgress progress(&published, 0.9F, 4);
     LoadProgress::Advance(&progress, 1);
-    EXPECT_FLOAT_EQ(published, 0.225F);
+    EXPECT_FLOAT_EQ(published.load(), 0.225F);
     LoadProgress::Advance(&progress, 10);
     EXPECT_EQ(progress.current, 4);
-    EXPECT_FLOAT_EQ(published, 0.9F);
+    EXPECT_FLOAT_EQ(published.load(), 0.9F);
 
     LoadProgress empty(&published, 0.9F, 0);
     LoadProgress::Advance(&empty, 1);
-    EXPECT_FLOAT_EQ(published, 1.0F);
+    EXPECT_FLOAT_EQ(published.load(), 1.0F);
     LoadProgress::Advance(nullptr, 1);
 }
 } // namespace pm_test

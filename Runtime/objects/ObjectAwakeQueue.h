@@ -3,11 +3,10 @@
 // managers and assets are ready before the components and scripts that use them: managers,
 // assets, rigid bodies, canvases, game objects and components, animators, terrain data, script
 // behaviours. Records keep the instance id, so an object destroyed by an earlier wake-up is
-// skipped instead of touched.
+// skipped instead of touched. The loader and the activation walk share this one queue.
 #include <cstdint>
 
 #include "Runtime/core/containers/DynamicArray.h"
-#include "Runtime/objects/GameObjectAwakeQueue.h"
 
 class Object;
 
@@ -16,13 +15,18 @@ class ObjectAwakeQueue
 public:
     enum
     {
-        kManagerBucket = GameObjectAwakeQueue::kManagerBucket,
-        kAssetBucket = GameObjectAwakeQueue::kAssetBucket,
-        kScriptBucket = GameObjectAwakeQueue::kScriptBucket,
-        kBucketCount = GameObjectAwakeQueue::kBucketCount,
+        kManagerBucket = 0,
+        kAssetBucket = 1,
+        kScriptBucket = 7,
+        kBucketCount = 8,
     };
 
-    typedef GameObjectAwakeQueue::Record Record;
+    struct Record
+    {
+        Object* object;
+        int instanceID;
+        int classID;
+    };
 
     explicit ObjectAwakeQueue(int memLabel);
     ObjectAwakeQueue(const ObjectAwakeQueue&) = delete;
@@ -47,7 +51,11 @@ public:
     void ClearBucket(int bucket);
     void Clear();
 
-    static int BucketOf(int classID) { return GameObjectAwakeQueue::BucketOf(classID); }
+    static int BucketOf(int classID);
+    // Execution order ascending (as executionOrder gives it for an instance id), then instance id
+    // descending; each record's order is asked once.
+    static void SortScripts(DynamicArray<Record>& scripts, int (*executionOrder)(int instanceID));
+
     uint32_t GetBucketSize(int bucket) const { return m_Buckets[bucket].Size(); }
     const DynamicArray<Record>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
     uint32_t Size() const;

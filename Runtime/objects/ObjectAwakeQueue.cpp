@@ -1,8 +1,11 @@
-#include "Runtime/serialize/ObjectAwakeQueue.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/LoadRepairScope.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtr.h"
 
@@ -12,6 +15,47 @@ ObjectAwakeQueue::ObjectAwakeQueue(int memLabel)
                 DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel),
                 DynamicArray<Record>(memLabel), DynamicArray<Record>(memLabel)}
 {
+}
+
+int ObjectAwakeQueue::BucketOf(int classID)
+{
+    if (classID == kClassIDAnimator)
+        return 5;
+    if (classID == kClassIDMonoBehaviour)
+        return kScriptBucket;
+    if (classID == kClassIDTerrainData)
+        return 6;
+    if (classID == kClassIDRigidbody2D || classID == kClassIDRigidbody)
+        return 2;
+    if (classID == kClassIDGameObject)
+        return 4;
+    if (classID == kClassIDCanvas)
+        return 3;
+    if (Object::IsDerivedFromClassID(classID, kClassIDComponent))
+        return 4;
+    if (Object::IsDerivedFromClassID(classID, kClassIDGameManager))
+        return kManagerBucket;
+    return kAssetBucket;
+}
+
+void ObjectAwakeQueue::SortScripts(DynamicArray<Record>& scripts, int (*executionOrder)(int instanceID))
+{
+    if (scripts.Size() < 2)
+        return;
+    // The order is looked up once per record, not once per comparison.
+    std::vector<std::pair<int, Record>> keyed;
+    keyed.reserve(scripts.Size());
+    for (const Record& record : scripts)
+        keyed.emplace_back(executionOrder(record.instanceID), record);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const std::pair<int, Record>& a, const std::pair<int, Record>& b)
+              {
+                  if (a.first != b.first)
+                      return a.first < b.first;
+                  return a.second.instanceID > b.second.instanceID;
+              });
+    for (uint32_t i = 0; i < scripts.Size(); ++i)
+        scripts[i] = keyed[i].second;
 }
 
 void ObjectAwakeQueue::Reserve(uint32_t count)
@@ -58,7 +102,7 @@ void ObjectAwakeQueue::AwakeInInstanceIDOrder(int loadMode)
 
 void ObjectAwakeQueue::AwakeInScriptOrder(int loadMode)
 {
-    GameObjectAwakeQueue::SortScripts(m_Buckets[kScriptBucket], &GetScriptExecutionOrder);
+    SortScripts(m_Buckets[kScriptBucket], &GetScriptExecutionOrder);
     Awake(loadMode);
 }
 
@@ -68,6 +112,8 @@ void ObjectAwakeQueue::Awake(int loadMode)
     // object of the batch unrepaired.
     if ((loadMode & kLoadModeFromFile) != 0)
     {
+        // What these repairs load is repaired after them, not inside them.
+        LoadRepairScope repairs;
         for (int bucket = 0; bucket < kBucketCount; ++bucket)
         {
             for (uint32_t i = 0; i < m_Buckets[bucket].Size(); ++i)
@@ -76,6 +122,7 @@ void ObjectAwakeQueue::Awake(int loadMode)
                     object->CheckConsistency();
             }
         }
+        repairs.Finish();
     }
     // Indexed, not iterated: a wake-up may destroy objects, but never adds to this queue.
     for (int bucket = 0; bucket < kBucketCount; ++bucket)

@@ -1,0 +1,80 @@
+#include "Runtime/objects/LoadRepairScope.h"
+
+#include "Runtime/objects/Object.h"
+
+namespace
+{
+// The batch that collects on this thread; null outside any.
+thread_local LoadRepairScope* t_OpenScope = nullptr;
+} // namespace
+
+void RepairAndWakeLoadedObject(Object* object, int loadMode)
+{
+    if (object == nullptr)
+        return;
+    if (LoadRepairScope::IsOpen())
+    {
+        LoadRepairScope::Add(object, loadMode);
+        return;
+    }
+    LoadRepairScope scope;
+    LoadRepairScope::Add(object, loadMode);
+    scope.Finish();
+}
+
+LoadRepairScope::LoadRepairScope() : m_Entries(kMemTempAlloc), m_Repaired(0), m_Owner(t_OpenScope == nullptr)
+{
+    if (m_Owner)
+        t_OpenScope = this;
+}
+
+LoadRepairScope::~LoadRepairScope()
+{
+    Finish();
+}
+
+bool LoadRepairScope::IsOpen()
+{
+    return t_OpenScope != nullptr;
+}
+
+void LoadRepairScope::Add(Object* object, int loadMode)
+{
+    if (object == nullptr)
+        return;
+    if (t_OpenScope == nullptr)
+    {
+        RepairAndWakeLoadedObject(object, loadMode);
+        return;
+    }
+    t_OpenScope->m_Entries.PushBack(Entry{object->GetInstanceID(), object, loadMode});
+}
+
+void LoadRepairScope::RepairQueued()
+{
+    // The length is re-read each step: repairs queue what they load. A repair may delete an
+    // object queued after it, so each entry is looked up again.
+    for (; m_Repaired < m_Entries.Size(); ++m_Repaired)
+    {
+        const Entry entry = m_Entries[m_Repaired];
+        if (ObjectStillExists(entry.instanceID, entry.object))
+            entry.object->CheckConsistency();
+    }
+}
+
+void LoadRepairScope::Finish()
+{
+    if (!m_Owner)
+        return;
+    m_Owner = false;
+    RepairQueued();
+    // Closed before the wake-ups: what they load is repaired and woken at once, in its own batch.
+    t_OpenScope = nullptr;
+    for (uint32_t i = 0; i < m_Entries.Size(); ++i)
+    {
+        const Entry entry = m_Entries[i];
+        if (ObjectStillExists(entry.instanceID, entry.object))
+            entry.object->OnLoaded(entry.loadMode);
+    }
+    m_Entries.FreeAndReset();
+}
