@@ -27,8 +27,8 @@ using Velto::GameObject;
 namespace
 {
 const int kLogModeError = 1;
-// Tag names are short; a longer one is cut in the message only.
-const size_t kTagMessageNameSize = 1024;
+// Room for any name that fits the raised message (5120 bytes).
+const size_t kTagMessageNameSize = 8192;
 
 GameObject& GameObjectOrThrow(MonoObject* self)
 {
