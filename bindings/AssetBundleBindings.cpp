@@ -271,4 +271,3 @@ void AsyncOperation_set_allowSceneActivation(MonoObject* self, MonoBoolean allow
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(AssetBundle)
-

@@ -38,13 +38,13 @@ VELTO_ICALL_GROUPS(VELTO_DECLARE_ICALL_GROUP)
 #undef VELTO_DECLARE_ICALL_GROUP
 
 // The table of a group's binding file.
-#define VELTO_DEFINE_ICALL_GROUP(Group)                                                                        \
-    namespace                                                                                                  \
-    {                                                                                                          \
-    const InternalCallEntry k##Group##InternalCalls[] = {VELTO_ICALLS_##Group(VELTO_ICALL_ENTRY)};             \
-    }                                                                                                          \
-    const InternalCallEntry* Get##Group##InternalCalls(int& count)                                             \
-    {                                                                                                          \
-        count = int(sizeof(k##Group##InternalCalls) / sizeof(k##Group##InternalCalls[0]));                     \
-        return k##Group##InternalCalls;                                                                        \
+#define VELTO_DEFINE_ICALL_GROUP(Group)                                                                      \
+    namespace                                                                                                \
+    {                                                                                                        \
+    const InternalCallEntry k##Group##InternalCalls[] = {VELTO_ICALLS_##Group(VELTO_ICALL_ENTRY)};           \
+    }                                                                                                        \
+    const InternalCallEntry* Get##Group##InternalCalls(int& count)                                           \
+    {                                                                                                        \
+        count = int(sizeof(k##Group##InternalCalls) / sizeof(k##Group##InternalCalls[0]));                   \
+        return k##Group##InternalCalls;                                                                      \
     }

@@ -1,5 +1,5 @@
-// Bodies of VeltoEngine.Object, Behaviour, MonoBehaviour, ScriptableObject and TextAsset. A body raises before it
-// creates anything with a destructor, or as its last statement.
+// Bodies of VeltoEngine.Object, Behaviour, MonoBehaviour, ScriptableObject and TextAsset. A body raises
+// before it creates anything with a destructor, or as its last statement.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
@@ -169,4 +169,3 @@ MonoArray* TextAsset_get_bytes(MonoObject* self)
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(Core)
-

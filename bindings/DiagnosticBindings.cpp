@@ -101,4 +101,3 @@ int GetNativeUnhandledExceptionCount()
 {
     return s_NativeUnhandledExceptionCount.load();
 }
-

@@ -20,7 +20,9 @@ MonoBoolean PlayerPrefs_TrySetFloat(MonoString* key, float value)
 
 MonoBoolean PlayerPrefs_TrySetSetString(MonoString* key, MonoString* value)
 {
-    return PlayerPrefs::SetString(ScriptingStringToEngineString(key), ScriptingStringToEngineString(value)) ? 1 : 0;
+    return PlayerPrefs::SetString(ScriptingStringToEngineString(key), ScriptingStringToEngineString(value))
+               ? 1
+               : 0;
 }
 
 // A missing key, or one of another kind, gives the default.
@@ -36,8 +38,8 @@ float PlayerPrefs_GetFloat(MonoString* key, float defaultValue)
 
 MonoString* PlayerPrefs_GetString(MonoString* key, MonoString* defaultValue)
 {
-    return ScriptingStringNewFromEngineString(
-        PlayerPrefs::GetString(ScriptingStringToEngineString(key), ScriptingStringToEngineString(defaultValue)));
+    return ScriptingStringNewFromEngineString(PlayerPrefs::GetString(
+        ScriptingStringToEngineString(key), ScriptingStringToEngineString(defaultValue)));
 }
 
 MonoBoolean PlayerPrefs_HasKey(MonoString* key)

@@ -7,7 +7,7 @@
 namespace
 {
 // Each getter reads one value of the time manager.
-#define VELTO_TIME_GETTER(Type, name, expression)                                                             \
+#define VELTO_TIME_GETTER(Type, name, expression)                                                            \
     Type Time_get_##name()                                                                                   \
     {                                                                                                        \
         const TimeManager* time = GetTimeManagerOrNull();                                                    \

@@ -96,13 +96,14 @@ bool CheckValueTypeMirrors(std::string& report)
         uint32_t alignment = 0;
         const size_t managedSize = size_t(mono_class_value_size(klass, &alignment));
         if (managedSize != mirror.nativeSize)
-            Mismatch(report, FormatString("VeltoEngine.%s is %zu bytes, the native value %zu", mirror.className,
-                                          managedSize, mirror.nativeSize));
+            Mismatch(report, FormatString("VeltoEngine.%s is %zu bytes, the native value %zu",
+                                          mirror.className, managedSize, mirror.nativeSize));
         for (int i = 0; i < mirror.fieldCount; ++i)
         {
             MonoClassField* field = mono_class_get_field_from_name(klass, mirror.fields[i].name);
             // A value type's field offsets count the boxed object's header.
-            const size_t offset = field != nullptr ? size_t(mono_field_get_offset(field)) - sizeof(MonoObject) : ~size_t(0);
+            const size_t offset =
+                field != nullptr ? size_t(mono_field_get_offset(field)) - sizeof(MonoObject) : ~size_t(0);
             if (offset != mirror.fields[i].nativeOffset)
                 Mismatch(report, FormatString("VeltoEngine.%s.%s is not at byte %zu", mirror.className,
                                               mirror.fields[i].name, mirror.fields[i].nativeOffset));
@@ -111,11 +112,12 @@ bool CheckValueTypeMirrors(std::string& report)
     for (const HandleField& handle : kPointerFields)
     {
         MonoClass* klass = manager->GetEngineClass(handle.className, true);
-        MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, handle.fieldName) : nullptr;
+        MonoClassField* field =
+            klass != nullptr ? mono_class_get_field_from_name(klass, handle.fieldName) : nullptr;
         const int type = field != nullptr ? mono_type_get_type(mono_field_get_type(field)) : -1;
         if (type != MONO_TYPE_I)
-            Mismatch(report,
-                     FormatString("VeltoEngine.%s.%s is not a pointer-sized field", handle.className, handle.fieldName));
+            Mismatch(report, FormatString("VeltoEngine.%s.%s is not a pointer-sized field", handle.className,
+                                          handle.fieldName));
     }
     return report.empty();
 }
@@ -125,6 +127,7 @@ bool CheckValueTypeMirrorsLogged()
     std::string report;
     if (CheckValueTypeMirrors(report))
         return true;
-    LogMessage(("Script value layouts do not match the engine:\n" + report).c_str(), 0, "", 0, kLogModeErrorEntry, 0, 0);
+    LogMessage(("Script value layouts do not match the engine:\n" + report).c_str(), 0, "", 0,
+               kLogModeErrorEntry, 0, 0);
     return false;
 }

@@ -35,7 +35,8 @@ inline std::string TextOf(MonoObject* result, MonoObject* exception)
     return result != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)) : "(null)";
 }
 
-inline std::string Invoke(MonoClass* klass, MonoObject* target, const char* method, void** arguments, int count)
+inline std::string Invoke(MonoClass* klass, MonoObject* target, const char* method, void** arguments,
+                          int count)
 {
     MonoMethod* found = klass != nullptr ? mono_class_get_method_from_name(klass, method, count) : nullptr;
     if (found == nullptr)
@@ -74,8 +75,8 @@ protected:
     {
         MonoClass* klass = ProbeClass("ProbeBehaviour");
         EXPECT_NE(klass, nullptr);
-        MonoObject* type =
-            reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+        MonoObject* type = reinterpret_cast<MonoObject*>(
+            mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
         return ScriptingObjectToObjectOf<MonoBehaviour>(MonoAddComponentWithType(gameObject, type));
     }
 

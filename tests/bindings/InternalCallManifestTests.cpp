@@ -49,20 +49,33 @@ std::string TypeDescription(MonoType* type)
 {
     switch (mono_type_get_type(type))
     {
-    case MONO_TYPE_VOID: return "void";
-    case MONO_TYPE_BOOLEAN: return "bool";
-    case MONO_TYPE_CHAR: return "char";
-    case MONO_TYPE_U1: return "byte";
-    case MONO_TYPE_I4: return "int";
-    case MONO_TYPE_I8: return "long";
-    case MONO_TYPE_R4: return "single";
-    case MONO_TYPE_R8: return "double";
-    case MONO_TYPE_STRING: return "string";
-    case MONO_TYPE_OBJECT: return "object";
-    case MONO_TYPE_I: return "intptr";
+    case MONO_TYPE_VOID:
+        return "void";
+    case MONO_TYPE_BOOLEAN:
+        return "bool";
+    case MONO_TYPE_CHAR:
+        return "char";
+    case MONO_TYPE_U1:
+        return "byte";
+    case MONO_TYPE_I4:
+        return "int";
+    case MONO_TYPE_I8:
+        return "long";
+    case MONO_TYPE_R4:
+        return "single";
+    case MONO_TYPE_R8:
+        return "double";
+    case MONO_TYPE_STRING:
+        return "string";
+    case MONO_TYPE_OBJECT:
+        return "object";
+    case MONO_TYPE_I:
+        return "intptr";
     case MONO_TYPE_SZARRAY:
-        return TypeDescription(mono_class_get_type(mono_class_get_element_class(mono_type_get_class(type)))) + "[]";
-    default: break;
+        return TypeDescription(mono_class_get_type(mono_class_get_element_class(mono_type_get_class(type)))) +
+               "[]";
+    default:
+        break;
     }
     char* name = mono_type_get_name(type);
     std::string text = name != nullptr ? name : "?";
@@ -75,8 +88,8 @@ std::string SignatureOf(MonoMethod* method)
 {
     MonoMethodSignature* signature = mono_method_signature(method);
     char* arguments = mono_signature_get_desc(signature, 1);
-    std::string text = std::string("(") + (arguments != nullptr ? arguments : "") + ") : " +
-                       TypeDescription(mono_signature_get_return_type(signature));
+    std::string text = std::string("(") + (arguments != nullptr ? arguments : "") +
+                       ") : " + TypeDescription(mono_signature_get_return_type(signature));
     mono_free(arguments);
     return text;
 }
@@ -98,8 +111,8 @@ std::map<std::string, std::vector<std::string>> InternalCallMembers(MonoImage* i
             mono_method_get_flags(method, &implFlags);
             if ((implFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) == 0)
                 continue;
-            const std::string name = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) +
-                                     "::" + mono_method_get_name(method);
+            const std::string name = std::string(mono_class_get_namespace(klass)) + "." +
+                                     mono_class_get_name(klass) + "::" + mono_method_get_name(method);
             members[name].push_back(SignatureOf(method));
         }
     }
@@ -120,7 +133,8 @@ TEST(InternalCallManifestTest, TableFollowsTheManifestOnceEachAndSpelledAsScript
     ASSERT_EQ(tableCount, int(manifest.size()));
     ASSERT_EQ(generatedCount, int(manifest.size()));
 
-    const std::regex scriptName("^VeltoEngine(Internal)?(\\.[A-Z][A-Za-z0-9]*)+::(\\.ctor|[A-Za-z_][A-Za-z0-9_]*)$");
+    const std::regex scriptName(
+        "^VeltoEngine(Internal)?(\\.[A-Z][A-Za-z0-9]*)+::(\\.ctor|[A-Za-z_][A-Za-z0-9_]*)$");
     std::set<std::string> seen;
     for (int i = 0; i < tableCount; ++i)
     {
@@ -150,10 +164,10 @@ TEST(InternalCallManifestTest, ModuleMembersMatchTheManifestBothWaysWithTheirSig
         }
         // The runtime binds by name: overloads would share one body.
         ASSERT_EQ(found->second.size(), 1u) << "overloaded internal call " << line.name;
-        EXPECT_EQ(found->second[0], line.signature) << "manifest line should read: " << line.name << " "
-                                                    << found->second[0];
+        EXPECT_EQ(found->second[0], line.signature)
+            << "manifest line should read: " << line.name << " " << found->second[0];
     }
     for (const auto& member : members)
-        EXPECT_TRUE(listed.count(member.first) != 0) << "no native body for " << member.first << " "
-                                                     << member.second[0];
+        EXPECT_TRUE(listed.count(member.first) != 0)
+            << "no native body for " << member.first << " " << member.second[0];
 }

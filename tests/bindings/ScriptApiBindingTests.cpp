@@ -53,8 +53,8 @@ TEST_F(BindingSceneTest, DetachedComponentAnswersOnlyGameObjectAndActive)
     ASSERT_NE(wrapper, nullptr);
     const std::string detached = kDetached;
     EXPECT_EQ(CallProbe("DetachedComponent", wrapper),
-              "False|True|" + detached + "|" + detached + "|" + detached + "|" + detached + "|" + detached + "|" +
-                  detached + "|" + detached + "|" + detached + "|" + detached);
+              "False|True|" + detached + "|" + detached + "|" + detached + "|" + detached + "|" + detached +
+                  "|" + detached + "|" + detached + "|" + detached + "|" + detached);
     DestroyObjectChecked(transform);
 }
 
@@ -98,12 +98,15 @@ TEST_F(BindingSceneTest, CoroutinesOnAnInactiveObjectAreRefusedWithTheirMessages
     owner->SetActive(false);
     mono_test::MonoLogCapture log;
     EXPECT_EQ(CallOn(*probe, "StartWhileInactive"), "True|True");
-    EXPECT_EQ(log.CountLog(kLogTypeError,
-                           "Coroutine couldn't be started because the the game object 'Sleeper' is inactive!"),
-              1);
-    EXPECT_EQ(log.CountLog(kLogTypeError,
-                           "Coroutine 'Routine' couldn't be started because the the game object 'Sleeper' is inactive!"),
-              1);
+    EXPECT_EQ(
+        log.CountLog(kLogTypeError,
+                     "Coroutine couldn't be started because the the game object 'Sleeper' is inactive!"),
+        1);
+    EXPECT_EQ(
+        log.CountLog(
+            kLogTypeError,
+            "Coroutine 'Routine' couldn't be started because the the game object 'Sleeper' is inactive!"),
+        1);
 }
 
 TEST_F(BindingSceneTest, BoolArgumentsCountAnyNonZeroAndResultsAreZeroOrOne)
@@ -151,7 +154,8 @@ TEST_F(BindingSceneTest, TimeRefusesScalesOutOfRangeAndClampsTheFixedStep)
 {
     mono_test::MonoLogCapture log;
     EXPECT_EQ(CallProbe("TimeSettings"), "1|1|100|10|True|10|0.0001|0.02");
-    EXPECT_EQ(log.CountLog(kLogTypeError, "Time.timeScale is out of range. Needs to be between 0 and 100."), 2);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Time.timeScale is out of range. Needs to be between 0 and 100."),
+              2);
 }
 
 // xorshift-128 seeded as the engine seeds it, for the expected sequence.
