@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/serialize/AssetBundle.h"
 #include "Runtime/serialize/AssetBundleLoading.h"
@@ -23,6 +24,8 @@
 
 namespace
 {
+const int kLogModeErrorEntry = 1;
+
 // Assets whose wrapper is of the script type or derives from it; a game object's first component
 // of the type.
 class ScriptTypeFilter : public AssetTypeFilter
@@ -80,8 +83,9 @@ void SetOperation(MonoObject* request, AsyncOperation* operation)
 AsyncOperation& OperationOrThrow(MonoObject* self)
 {
     AsyncOperation* operation = GetOperation(self);
+    // An operation a script made with new holds none.
     if (operation == nullptr)
-        RaiseNullReferenceExceptionNoMessage();
+        RaiseNullReferenceException("GetRef");
     return *operation;
 }
 
@@ -147,10 +151,10 @@ MonoObject* AssetBundle_get_mainAsset(MonoObject* self)
     return GetOrCreateScriptingWrapper(BundleOrThrow(self).GetMainAsset());
 }
 
-mono_bool AssetBundle_Contains(MonoObject* self, MonoString* name)
+MonoBoolean AssetBundle_Contains(MonoObject* self, MonoString* name)
 {
     AssetBundle& bundle = BundleOrThrow(self);
-    return bundle.Contains(ScriptingStringToEngineString(name));
+    return bundle.Contains(ScriptingStringToEngineString(name)) ? 1 : 0;
 }
 
 MonoObject* AssetBundle_Load(MonoObject* self, MonoString* name, MonoObject* type)
@@ -198,7 +202,7 @@ MonoArray* AssetBundle_LoadAll(MonoObject* self, MonoObject* type)
     return result;
 }
 
-void AssetBundle_Unload(MonoObject* self, mono_bool unloadAllLoadedObjects)
+void AssetBundle_Unload(MonoObject* self, MonoBoolean unloadAllLoadedObjects)
 {
     UnloadAssetBundle(&BundleOrThrow(self), unloadAllLoadedObjects != 0);
 }
@@ -228,9 +232,9 @@ void AsyncOperation_InternalDestroy(MonoObject* self)
     operation->Release();
 }
 
-mono_bool AsyncOperation_get_isDone(MonoObject* self)
+MonoBoolean AsyncOperation_get_isDone(MonoObject* self)
 {
-    return OperationOrThrow(self).IsDone();
+    return OperationOrThrow(self).IsDone() ? 1 : 0;
 }
 
 float AsyncOperation_get_progress(MonoObject* self)
@@ -238,28 +242,32 @@ float AsyncOperation_get_progress(MonoObject* self)
     return OperationOrThrow(self).GetProgress();
 }
 
-const InternalCallEntry kInternalCalls[] = {
-    {"VeltoEngine.AssetBundle::CreateFromMemory", Body(&AssetBundle_CreateFromMemory)},
-    {"VeltoEngine.AssetBundle::CreateFromMemoryImmediate", Body(&AssetBundle_CreateFromMemoryImmediate)},
-    {"VeltoEngine.AssetBundle::CreateFromFile", Body(&AssetBundle_CreateFromFile)},
-    {"VeltoEngine.AssetBundle::get_mainAsset", Body(&AssetBundle_get_mainAsset)},
-    {"VeltoEngine.AssetBundle::Contains", Body(&AssetBundle_Contains)},
-    {"VeltoEngine.AssetBundle::Load", Body(&AssetBundle_Load)},
-    {"VeltoEngine.AssetBundle::LoadAsync", Body(&AssetBundle_LoadAsync)},
-    {"VeltoEngine.AssetBundle::LoadAll", Body(&AssetBundle_LoadAll)},
-    {"VeltoEngine.AssetBundle::Unload", Body(&AssetBundle_Unload)},
-    {"VeltoEngine.AssetBundleCreateRequest::get_assetBundle",
-     Body(&AssetBundleCreateRequest_get_assetBundle)},
-    {"VeltoEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
-     Body(&AssetBundleCreateRequest_DisableCompatibilityChecks)},
-    {"VeltoEngine.AsyncOperation::InternalDestroy", Body(&AsyncOperation_InternalDestroy)},
-    {"VeltoEngine.AsyncOperation::get_isDone", Body(&AsyncOperation_get_isDone)},
-    {"VeltoEngine.AsyncOperation::get_progress", Body(&AsyncOperation_get_progress)},
-};
+int AsyncOperation_get_priority(MonoObject* self)
+{
+    return OperationOrThrow(self).GetPriority();
+}
+
+void AsyncOperation_set_priority(MonoObject* self, int priority)
+{
+    AsyncOperation& operation = OperationOrThrow(self);
+    if (priority < 0)
+    {
+        LogMessage("Priority can't be set to negative value", 0, "", __LINE__, kLogModeErrorEntry);
+        priority = 0;
+    }
+    operation.SetPriority(priority);
+}
+
+MonoBoolean AsyncOperation_get_allowSceneActivation(MonoObject* self)
+{
+    return OperationOrThrow(self).GetAllowSceneActivation() ? 1 : 0;
+}
+
+void AsyncOperation_set_allowSceneActivation(MonoObject* self, MonoBoolean allow)
+{
+    OperationOrThrow(self).SetAllowSceneActivation(allow != 0);
+}
+
 } // namespace
 
-const InternalCallEntry* GetAssetBundleInternalCalls(int& count)
-{
-    count = static_cast<int>(sizeof(kInternalCalls) / sizeof(kInternalCalls[0]));
-    return kInternalCalls;
-}
+VELTO_DEFINE_ICALL_GROUP(AssetBundle)

@@ -1,10 +1,9 @@
-// Bodies of VeltoEngine.Object, Behaviour, MonoBehaviour and TextAsset. A body raises before it
-// creates anything with a destructor, or as its last statement.
+// Bodies of VeltoEngine.Object, Behaviour, MonoBehaviour, ScriptableObject and TextAsset. A body raises
+// before it creates anything with a destructor, or as its last statement.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 #include <cstring>
-#include <vector>
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ObjectQueries.h"
@@ -13,17 +12,51 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/TextAsset.h"
+#include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/Behaviour.h"
-#include "Runtime/Mono/ScriptingRegistrations.h"
+#include "Runtime/player/PlayerState.h"
+#include "Runtime/serialize/CloneObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
 namespace
 {
 // Null-aware: a handle whose object is gone equals null; live handles compare by instance id.
-mono_bool Object_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject* rhs)
+MonoBoolean Object_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject* rhs)
 {
-    return CompareBaseObjects(lhs, rhs);
+    return CompareBaseObjects(lhs, rhs) ? 1 : 0;
+}
+
+// The clone is named with "(Clone)" appended and awoken.
+MonoObject* Object_Internal_CloneSingle(MonoObject* data)
+{
+    return GetOrCreateScriptingWrapper(CloneObject(*ToNativeOrThrow(data)));
+}
+
+MonoObject* Object_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* data, const Vector3f* position,
+                                                            const Quaternionf* rotation)
+{
+    Object& original = *ToNativeOrThrow(data);
+    return GetOrCreateScriptingWrapper(InstantiateObject(original, *position, *rotation));
+}
+
+// A dead or null object is left alone.
+void Object_DontDestroyOnLoad(MonoObject* target)
+{
+    if (Object* object = ScriptingObjectToObject(target))
+        PlayerDontDestroyOnLoad(object);
+}
+
+int Object_get_hideFlags(MonoObject* self)
+{
+    return ToNativeOrThrow(self)->GetHideFlags();
+}
+
+void Object_set_hideFlags(MonoObject* self, int flags)
+{
+    ToNativeOrThrow(self)->SetHideFlags(flags);
 }
 
 MonoString* Object_get_name(MonoObject* self)
@@ -55,12 +88,12 @@ MonoString* Object_ToString(MonoObject* self)
     return ScriptingStringNewFromStdString(FormatString("%s (%s)", object->GetName(), typeName.c_str()));
 }
 
-mono_bool Behaviour_get_enabled(MonoObject* self)
+MonoBoolean Behaviour_get_enabled(MonoObject* self)
 {
-    return ToNativeOrThrow<Behaviour>(self)->GetEnabled();
+    return ToNativeOrThrow<Behaviour>(self)->GetEnabled() ? 1 : 0;
 }
 
-void Behaviour_set_enabled(MonoObject* self, mono_bool value)
+void Behaviour_set_enabled(MonoObject* self, MonoBoolean value)
 {
     ToNativeOrThrow<Behaviour>(self)->SetEnabled(value != 0);
 }
@@ -73,9 +106,9 @@ void MonoBehaviour_Internal_CancelInvokeAll(MonoObject* self)
     CancelAllInvokes(ToNativeOrThrow(self));
 }
 
-mono_bool MonoBehaviour_Internal_IsInvokingAll(MonoObject* self)
+MonoBoolean MonoBehaviour_Internal_IsInvokingAll(MonoObject* self)
 {
-    return IsInvokingAny(ToNativeOrThrow(self));
+    return IsInvokingAny(ToNativeOrThrow(self)) ? 1 : 0;
 }
 
 void MonoBehaviour_Invoke(MonoObject* self, MonoString* methodName, float time)
@@ -96,10 +129,26 @@ void MonoBehaviour_CancelInvoke(MonoObject* self, MonoString* methodName)
         CancelInvoke(behaviour, methodName);
 }
 
-mono_bool MonoBehaviour_IsInvoking(MonoObject* self, MonoString* methodName)
+MonoBoolean MonoBehaviour_IsInvoking(MonoObject* self, MonoString* methodName)
 {
     Object* behaviour = ToNativeOrThrow(self);
-    return methodName != nullptr && IsInvoking(behaviour, methodName);
+    return methodName != nullptr && IsInvoking(behaviour, methodName) ? 1 : 0;
+}
+
+MonoBoolean MonoBehaviour_get_useGUILayout(MonoObject* self)
+{
+    return ToNativeOrThrow<MonoBehaviour>(self)->GetUseGUILayout() ? 1 : 0;
+}
+
+void MonoBehaviour_set_useGUILayout(MonoObject* self, MonoBoolean value)
+{
+    ToNativeOrThrow<MonoBehaviour>(self)->SetUseGUILayout(value != 0);
+}
+
+// Nothing is saved from a running player: only the object is checked.
+void ScriptableObject_INTERNAL_CALL_SetDirty(MonoObject* self)
+{
+    ToNativeOrThrow<MonoBehaviour>(self);
 }
 
 MonoString* TextAsset_get_text(MonoObject* self)
@@ -117,62 +166,6 @@ MonoArray* TextAsset_get_bytes(MonoObject* self)
     return bytes;
 }
 
-const InternalCallEntry kInternalCalls[] = {
-    {"VeltoEngine.Object::CompareBaseObjectsInternal",
-     reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal)},
-    {"VeltoEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name)},
-    {"VeltoEngine.Object::set_name", reinterpret_cast<const void*>(&Object_set_name)},
-    {"VeltoEngine.Object::ToString", reinterpret_cast<const void*>(&Object_ToString)},
-    {"VeltoEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_get_enabled)},
-    {"VeltoEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
-    {"VeltoEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_ctor)},
-    {"VeltoEngine.MonoBehaviour::Internal_CancelInvokeAll",
-     reinterpret_cast<const void*>(&MonoBehaviour_Internal_CancelInvokeAll)},
-    {"VeltoEngine.MonoBehaviour::Internal_IsInvokingAll",
-     reinterpret_cast<const void*>(&MonoBehaviour_Internal_IsInvokingAll)},
-    {"VeltoEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&MonoBehaviour_Invoke)},
-    {"VeltoEngine.MonoBehaviour::InvokeRepeating",
-     reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating)},
-    {"VeltoEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CancelInvoke)},
-    {"VeltoEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&MonoBehaviour_IsInvoking)},
-    {"VeltoEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_get_text)},
-    {"VeltoEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_get_bytes)},
-};
 } // namespace
 
-const InternalCallEntry* GetCoreInternalCalls(int& count)
-{
-    count = static_cast<int>(sizeof(kInternalCalls) / sizeof(kInternalCalls[0]));
-    return kInternalCalls;
-}
-
-const InternalCallEntry* GetInternalCallTable(int& count)
-{
-    typedef const InternalCallEntry* (*TableFunction)(int&);
-    static const TableFunction kTables[] = {&GetCoreInternalCalls,          &GetObjectQueryInternalCalls,
-                                            &GetScriptMessageInternalCalls, &GetScriptValueInternalCalls,
-                                            &GetAssetBundleInternalCalls,   &GetResourceInternalCalls,
-                                            &GetPrimitiveInternalCalls,     &GetDiagnosticInternalCalls,
-                                            &GetInputInternalCalls};
-    static const std::vector<InternalCallEntry> s_Joined = []
-    {
-        std::vector<InternalCallEntry> joined;
-        for (TableFunction table : kTables)
-        {
-            int tableCount = 0;
-            const InternalCallEntry* entries = table(tableCount);
-            joined.insert(joined.end(), entries, entries + tableCount);
-        }
-        return joined;
-    }();
-    count = static_cast<int>(s_Joined.size());
-    return s_Joined.data();
-}
-
-void RegisterInternalCalls()
-{
-    int count = 0;
-    const InternalCallEntry* entries = GetInternalCallTable(count);
-    for (int i = 0; i < count; ++i)
-        mono_add_internal_call(entries[i].scriptName, entries[i].body);
-}
+VELTO_DEFINE_ICALL_GROUP(Core)

@@ -38,21 +38,21 @@ float Input_GetAxis(MonoString* name)
     return input->GetAxis(core::string(text.c_str()));
 }
 
-mono_bool Input_GetKeyDownString(MonoString* name)
+MonoBoolean Input_GetKeyDownString(MonoString* name)
 {
     int code = 0;
+    char message[256] = "";
     {
         const std::string text = name != nullptr ? ScriptingStringToStdString(name) : std::string();
         code = KeyCodeFromName(text.c_str());
         if (code == 0)
-        {
-            char message[256];
             snprintf(message, sizeof(message), "Input Key named: %s is unknown", text.c_str());
-            RaiseArgumentException("%s", message);
-        }
     }
+    // Raised once the text is gone: the raise runs no destructors.
+    if (code == 0)
+        RaiseArgumentException("%s", message);
     const InputManager* input = GetInputManagerPtr();
-    return input != nullptr && input->GetKeyDown(code);
+    return input != nullptr && input->GetKeyDown(code) ? 1 : 0;
 }
 
 int Event_GetEventCount()
@@ -61,17 +61,6 @@ int Event_GetEventCount()
     return queue != nullptr ? queue->Size() : 0;
 }
 
-const InternalCallEntry kInputInternalCalls[] = {
-    {"VeltoEngine.Input::get_touchCount", Body(&Input_get_touchCount)},
-    {"VeltoEngine.Input::GetTouch", Body(&Input_GetTouch)},
-    {"VeltoEngine.Input::GetAxis", Body(&Input_GetAxis)},
-    {"VeltoEngine.Input::GetKeyDownString", Body(&Input_GetKeyDownString)},
-    {"VeltoEngine.Event::GetEventCount", Body(&Event_GetEventCount)},
-};
 } // namespace
 
-const InternalCallEntry* GetInputInternalCalls(int& count)
-{
-    count = static_cast<int>(sizeof(kInputInternalCalls) / sizeof(kInputInternalCalls[0]));
-    return kInputInternalCalls;
-}
+VELTO_DEFINE_ICALL_GROUP(Input)

@@ -176,38 +176,7 @@ MonoObject* GameObject_Internal_AddComponentWithType(MonoObject* self, MonoObjec
     return MonoAddComponentWithType(GameObjectOrThrow(self), type);
 }
 
-const InternalCallEntry kObjectQueryInternalCalls[] = {
-    {"VeltoEngine.Object::Destroy", Body(&Object_Destroy)},
-    {"VeltoEngine.Object::DestroyImmediate", Body(&Object_DestroyImmediate)},
-    {"VeltoEngine.Object::DestroyObject", Body(&Object_Destroy)},
-    {"VeltoEngine.Object::FindObjectsOfType", Body(&Object_FindObjectsOfType)},
-    {"VeltoEngine.Object::FindSceneObjectsOfType", Body(&Object_FindObjectsOfType)},
-    {"VeltoEngine.Object::FindObjectsOfTypeIncludingAssets", Body(&Object_FindObjectsOfTypeIncludingAssets)},
-    {"VeltoEngine.Resources::FindObjectsOfTypeAll", Body(&Resources_FindObjectsOfTypeAll)},
-    {"VeltoEngine.Resources::UnloadAsset", Body(&Resources_UnloadAsset)},
-    {"VeltoEngine.ScriptableObject::Internal_CreateScriptableObject",
-     Body(&ScriptableObject_Internal_CreateScriptableObject)},
-    {"VeltoEngine.ScriptableObject::CreateInstance", Body(&ScriptableObject_CreateInstance)},
-    {"VeltoEngine.ScriptableObject::CreateInstanceFromType", Body(&ScriptableObject_CreateInstanceFromType)},
-    {"VeltoEngine.Component::InternalGetGameObject", Body(&Component_InternalGetGameObject)},
-    {"VeltoEngine.Component::GetComponent", Body(&Component_GetComponent)},
-    {"VeltoEngine.Component::GetComponents", Body(&Component_GetComponents)},
-    {"VeltoEngine.Component::GetComponentsWithCorrectReturnType",
-     Body(&Component_GetComponentsWithCorrectReturnType)},
-    {"VeltoEngine.Component::GetComponentsForListInternal", Body(&Component_GetComponentsForListInternal)},
-    {"VeltoEngine.GameObject::Internal_CreateGameObject", Body(&GameObject_Internal_CreateGameObject)},
-    {"VeltoEngine.GameObject::GetComponent", Body(&GameObject_GetComponent)},
-    {"VeltoEngine.GameObject::GetComponentByName", Body(&GameObject_GetComponentByName)},
-    {"VeltoEngine.GameObject::GetComponentsInternal", Body(&GameObject_GetComponentsInternal)},
-    {"VeltoEngine.GameObject::GetComponentsForListInternal", Body(&GameObject_GetComponentsForListInternal)},
-    {"VeltoEngine.GameObject::AddComponent", Body(&GameObject_AddComponent)},
-    {"VeltoEngine.GameObject::Internal_AddComponentWithType",
-     Body(&GameObject_Internal_AddComponentWithType)},
-};
 } // namespace
 
-const InternalCallEntry* GetObjectQueryInternalCalls(int& count)
-{
-    count = static_cast<int>(sizeof(kObjectQueryInternalCalls) / sizeof(kObjectQueryInternalCalls[0]));
-    return kObjectQueryInternalCalls;
-}
+VELTO_DEFINE_ICALL_GROUP(ObjectQuery)
+

@@ -24,11 +24,9 @@ int Shader_PropertyToID(MonoString* name)
     return PropertyNameFromScriptString(name);
 }
 
-const InternalCallEntry kPrimitiveInternalCalls[] = {
-    {"VeltoEngine.GameObject::CreatePrimitive", Body(&GameObject_CreatePrimitive)},
-    {"VeltoEngine.Shader::PropertyToID", Body(&Shader_PropertyToID)},
-};
 } // namespace
+
+VELTO_DEFINE_ICALL_GROUP(Primitive)
 
 int PropertyNameFromScriptString(MonoString* name)
 {
@@ -51,8 +49,3 @@ int PropertyNameFromScriptString(MonoString* name)
     return property.index;
 }
 
-const InternalCallEntry* GetPrimitiveInternalCalls(int& count)
-{
-    count = int(sizeof(kPrimitiveInternalCalls) / sizeof(kPrimitiveInternalCalls[0]));
-    return kPrimitiveInternalCalls;
-}

@@ -129,17 +129,7 @@ MonoObject* Resources_UnloadUnusedAssets()
     return WrapOperation(GetCommonScriptingHandles().asyncOperation, UnloadUnusedAssetsAsync());
 }
 
-const InternalCallEntry kResourceInternalCalls[] = {
-    {"VeltoEngine.Resources::Load", Body(&Resources_Load)},
-    {"VeltoEngine.Resources::LoadAll", Body(&Resources_LoadAll)},
-    {"VeltoEngine.Resources::LoadAsync", Body(&Resources_LoadAsync)},
-    {"VeltoEngine.Resources::GetBuiltinResource", Body(&Resources_GetBuiltinResource)},
-    {"VeltoEngine.Resources::UnloadUnusedAssets", Body(&Resources_UnloadUnusedAssets)},
-};
 } // namespace
 
-const InternalCallEntry* GetResourceInternalCalls(int& count)
-{
-    count = int(sizeof(kResourceInternalCalls) / sizeof(kResourceInternalCalls[0]));
-    return kResourceInternalCalls;
-}
+VELTO_DEFINE_ICALL_GROUP(Resource)
+

@@ -113,28 +113,7 @@ void SendFromGameObject(MonoObject* self, MonoString* methodName, MonoObject* va
     Walk(*gameObject, name.c_str(), value);
 }
 
-const InternalCallEntry kInternalCalls[] = {
-    {"VeltoEngine.MonoBehaviour::StartCoroutine_Auto", Body(&MonoBehaviour_StartCoroutine_Auto)},
-    {"VeltoEngine.MonoBehaviour::StartCoroutine", Body(&MonoBehaviour_StartCoroutine)},
-    {"VeltoEngine.MonoBehaviour::StopCoroutine", Body(&MonoBehaviour_StopCoroutine)},
-    {"VeltoEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
-     Body(&MonoBehaviour_StopCoroutineViaEnumerator_Auto)},
-    {"VeltoEngine.MonoBehaviour::StopCoroutine_Auto", Body(&MonoBehaviour_StopCoroutine_Auto)},
-    {"VeltoEngine.MonoBehaviour::StopAllCoroutines", Body(&MonoBehaviour_StopAllCoroutines)},
-    {"VeltoEngine.Coroutine::ReleaseCoroutine", Body(&Coroutine_ReleaseCoroutine)},
-    {"VeltoEngine.Component::SendMessageUpwards",
-     Body(&SendFromComponent<&SendMessageUpwardsFromGameObject>)},
-    {"VeltoEngine.Component::SendMessage", Body(&SendFromComponent<&SendMessageToGameObject>)},
-    {"VeltoEngine.Component::BroadcastMessage", Body(&SendFromComponent<&BroadcastMessageToGameObject>)},
-    {"VeltoEngine.GameObject::SendMessageUpwards",
-     Body(&SendFromGameObject<&SendMessageUpwardsFromGameObject>)},
-    {"VeltoEngine.GameObject::SendMessage", Body(&SendFromGameObject<&SendMessageToGameObject>)},
-    {"VeltoEngine.GameObject::BroadcastMessage", Body(&SendFromGameObject<&BroadcastMessageToGameObject>)},
-};
 } // namespace
 
-const InternalCallEntry* GetScriptMessageInternalCalls(int& count)
-{
-    count = static_cast<int>(sizeof(kInternalCalls) / sizeof(kInternalCalls[0]));
-    return kInternalCalls;
-}
+VELTO_DEFINE_ICALL_GROUP(ScriptMessage)
+

@@ -139,35 +139,7 @@ void GUIStyle_set_name(MonoObject* self, MonoString* name)
         ScriptStringToNative(name, style->name);
 }
 
-#define VELTO_ENTRY(name, body) {name, reinterpret_cast<const void*>(&body)}
-const InternalCallEntry kInternalCalls[] = {
-    VELTO_ENTRY("VeltoEngine.AnimationCurve::Init", AnimationCurve_Init),
-    VELTO_ENTRY("VeltoEngine.AnimationCurve::Cleanup", AnimationCurve_Cleanup),
-    VELTO_ENTRY("VeltoEngine.AnimationCurve::get_keys", AnimationCurve_get_keys),
-    VELTO_ENTRY("VeltoEngine.AnimationCurve::set_keys", AnimationCurve_set_keys),
-    VELTO_ENTRY("VeltoEngine.AnimationCurve::get_length", AnimationCurve_get_length),
-    VELTO_ENTRY("VeltoEngine.Gradient::Init", Gradient_Init),
-    VELTO_ENTRY("VeltoEngine.Gradient::Cleanup", Gradient_Cleanup),
-    VELTO_ENTRY("VeltoEngine.RectOffset::Init", RectOffset_Init),
-    VELTO_ENTRY("VeltoEngine.RectOffset::Cleanup", RectOffset_Cleanup),
-    VELTO_ENTRY("VeltoEngine.RectOffset::get_left", RectOffset_get_left),
-    VELTO_ENTRY("VeltoEngine.RectOffset::set_left", RectOffset_set_left),
-    VELTO_ENTRY("VeltoEngine.RectOffset::get_right", RectOffset_get_right),
-    VELTO_ENTRY("VeltoEngine.RectOffset::set_right", RectOffset_set_right),
-    VELTO_ENTRY("VeltoEngine.RectOffset::get_top", RectOffset_get_top),
-    VELTO_ENTRY("VeltoEngine.RectOffset::set_top", RectOffset_set_top),
-    VELTO_ENTRY("VeltoEngine.RectOffset::get_bottom", RectOffset_get_bottom),
-    VELTO_ENTRY("VeltoEngine.RectOffset::set_bottom", RectOffset_set_bottom),
-    VELTO_ENTRY("VeltoEngine.GUIStyle::Init", GUIStyle_Init),
-    VELTO_ENTRY("VeltoEngine.GUIStyle::Cleanup", GUIStyle_Cleanup),
-    VELTO_ENTRY("VeltoEngine.GUIStyle::get_name", GUIStyle_get_name),
-    VELTO_ENTRY("VeltoEngine.GUIStyle::set_name", GUIStyle_set_name),
-};
-#undef VELTO_ENTRY
 } // namespace
 
-const InternalCallEntry* GetScriptValueInternalCalls(int& count)
-{
-    count = static_cast<int>(sizeof(kInternalCalls) / sizeof(kInternalCalls[0]));
-    return kInternalCalls;
-}
+VELTO_DEFINE_ICALL_GROUP(ScriptValue)
+

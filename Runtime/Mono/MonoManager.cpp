@@ -76,6 +76,8 @@ void LogError(const char* message, int mode = kLogModeError)
 {
     LogMessage(message, 0, "", 0, mode);
 }
+// Installed by the bindings; runs after the engine module loads.
+ManagedLayoutCheck s_ManagedLayoutCheck = nullptr;
 } // namespace
 
 // The runtime manager's serialized form covers both classes.
@@ -293,10 +295,22 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
         }
     }
 
-    // The engine module catches unhandled managed exceptions from here on.
+    // The engine module catches unhandled managed exceptions from here on, formats in the fixed
+    // culture and sends console output to the engine's console.
     if (engineAttempted && GetEngineImage() != nullptr)
+    {
         CallStaticMethodByName("UnhandledExceptionHandler", "RegisterUECatcher", nullptr);
+        CallStaticMethodByName("EngineString", "PinCulture", nullptr);
+        CallStaticMethodByName("VeltoLogWriter", "Init", nullptr);
+        if (s_ManagedLayoutCheck != nullptr)
+            s_ManagedLayoutCheck();
+    }
     return anyFailed;
+}
+
+void SetManagedLayoutCheck(ManagedLayoutCheck check)
+{
+    s_ManagedLayoutCheck = check;
 }
 
 void MonoManager::RebuildClassIDToScriptingClass()

@@ -99,6 +99,11 @@ ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID);
 // Always null here: the runtime runs no ahead-of-time code.
 void* LookupAOTMethodCode(ScriptingRuntimeMethodPtr method);
 
+// A check of the managed mirrors of native records, run after every load of the engine module
+// (the bindings install theirs when they register). Null removes it.
+typedef bool (*ManagedLayoutCheck)();
+void SetManagedLayoutCheck(ManagedLayoutCheck check);
+
 // Registers MonoManager (116) and the other classes of the scripting host with the class table.
 // Call before RegisterAllClassCallbacks (RegisterPlayerClasses does).
 void RegisterScriptingClasses();

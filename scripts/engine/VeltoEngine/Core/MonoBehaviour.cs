@@ -35,5 +35,17 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsInvoking(string methodName);
+
+        // Whether the immediate-mode GUI runs its layout pass for this script.
+        public extern bool useGUILayout
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static void Print(object message)
+        {
+            Debug.Log(message);
+        }
     }
 }

@@ -15,6 +15,15 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_CreateScriptableObject(ScriptableObject self);
 
+        // Nothing is saved from a running player.
+        public void SetDirty()
+        {
+            INTERNAL_CALL_SetDirty(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ScriptableObject CreateInstance(string className);
 

@@ -1,0 +1,41 @@
+// The registration table: every group of the manifest, joined in manifest order, handed to the
+// runtime once at start-up before any script module loads.
+#include <mono/metadata/loader.h>
+
+#include <vector>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "bindings/BindingRegistration.h"
+#include "bindings/ValueTypeMirrors.h"
+
+const InternalCallEntry* GetInternalCallTable(int& count)
+{
+    typedef const InternalCallEntry* (*TableFunction)(int&);
+#define VELTO_ICALL_GROUP_TABLE(Group) &Get##Group##InternalCalls,
+    static const TableFunction kTables[] = {VELTO_ICALL_GROUPS(VELTO_ICALL_GROUP_TABLE)};
+#undef VELTO_ICALL_GROUP_TABLE
+    static const std::vector<InternalCallEntry> s_Joined = []
+    {
+        std::vector<InternalCallEntry> joined;
+        for (TableFunction table : kTables)
+        {
+            int tableCount = 0;
+            const InternalCallEntry* entries = table(tableCount);
+            joined.insert(joined.end(), entries, entries + tableCount);
+        }
+        return joined;
+    }();
+    count = static_cast<int>(s_Joined.size());
+    return s_Joined.data();
+}
+
+void RegisterInternalCalls()
+{
+    int count = 0;
+    const InternalCallEntry* entries = GetInternalCallTable(count);
+    for (int i = 0; i < count; ++i)
+        mono_add_internal_call(entries[i].scriptName, entries[i].body);
+    // The bodies copy these value types whole: their managed layout is checked once the engine
+    // module is loaded.
+    SetManagedLayoutCheck(&CheckValueTypeMirrorsLogged);
+}

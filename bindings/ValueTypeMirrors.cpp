@@ -1,0 +1,133 @@
+#include "bindings/ValueTypeMirrors.h"
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstddef>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/math/Color.h"
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Vector2.h"
+#include "Runtime/core/math/Vector3.h"
+#include "Runtime/core/strings/String.h"
+
+namespace
+{
+const int kLogModeErrorEntry = 1;
+
+struct MirrorField
+{
+    const char* name;
+    size_t nativeOffset;
+};
+
+struct ValueMirror
+{
+    const char* className;
+    size_t nativeSize;
+    MirrorField fields[4]; // the first, the last and a middle one are enough to catch a reorder
+    int fieldCount;
+};
+
+const ValueMirror kValueMirrors[] = {
+    {"Vector2", sizeof(Vector2f), {{"x", offsetof(Vector2f, x)}, {"y", offsetof(Vector2f, y)}}, 2},
+    {"Vector3",
+     sizeof(Vector3f),
+     {{"x", offsetof(Vector3f, x)}, {"y", offsetof(Vector3f, y)}, {"z", offsetof(Vector3f, z)}},
+     3},
+    {"Quaternion",
+     sizeof(Quaternionf),
+     {{"x", offsetof(Quaternionf, x)},
+      {"y", offsetof(Quaternionf, y)},
+      {"z", offsetof(Quaternionf, z)},
+      {"w", offsetof(Quaternionf, w)}},
+     4},
+    {"Color",
+     sizeof(ColorRGBAf),
+     {{"r", offsetof(ColorRGBAf, r)},
+      {"g", offsetof(ColorRGBAf, g)},
+      {"b", offsetof(ColorRGBAf, b)},
+      {"a", offsetof(ColorRGBAf, a)}},
+     4},
+    // Column by column: m10 is the second float, m01 the fifth.
+    {"Matrix4x4", sizeof(Matrix4x4f), {{"m00", 0}, {"m10", 4}, {"m01", 16}, {"m33", 60}}, 4},
+};
+
+// Handle classes whose fields native code reads in place: each named field must be a native int.
+struct HandleField
+{
+    const char* className;
+    const char* fieldName;
+};
+
+const HandleField kPointerFields[] = {
+    {"Object", "m_CachedPtr"},
+    {"Coroutine", "m_Ptr"},
+    {"AsyncOperation", "m_Ptr"},
+};
+
+void Mismatch(std::string& report, const std::string& line)
+{
+    report += line;
+    report += '\n';
+}
+} // namespace
+
+bool CheckValueTypeMirrors(std::string& report)
+{
+    report.clear();
+    MonoManager* manager = GetMonoManagerIfExists();
+    if (manager == nullptr || manager->GetEngineImage() == nullptr)
+    {
+        Mismatch(report, "the engine module is not loaded");
+        return false;
+    }
+    for (const ValueMirror& mirror : kValueMirrors)
+    {
+        MonoClass* klass = manager->GetEngineClass(mirror.className, true);
+        if (klass == nullptr)
+        {
+            Mismatch(report, FormatString("VeltoEngine.%s is missing", mirror.className));
+            continue;
+        }
+        uint32_t alignment = 0;
+        const size_t managedSize = size_t(mono_class_value_size(klass, &alignment));
+        if (managedSize != mirror.nativeSize)
+            Mismatch(report, FormatString("VeltoEngine.%s is %zu bytes, the native value %zu",
+                                          mirror.className, managedSize, mirror.nativeSize));
+        for (int i = 0; i < mirror.fieldCount; ++i)
+        {
+            MonoClassField* field = mono_class_get_field_from_name(klass, mirror.fields[i].name);
+            // A value type's field offsets count the boxed object's header.
+            const size_t offset =
+                field != nullptr ? size_t(mono_field_get_offset(field)) - sizeof(MonoObject) : ~size_t(0);
+            if (offset != mirror.fields[i].nativeOffset)
+                Mismatch(report, FormatString("VeltoEngine.%s.%s is not at byte %zu", mirror.className,
+                                              mirror.fields[i].name, mirror.fields[i].nativeOffset));
+        }
+    }
+    for (const HandleField& handle : kPointerFields)
+    {
+        MonoClass* klass = manager->GetEngineClass(handle.className, true);
+        MonoClassField* field =
+            klass != nullptr ? mono_class_get_field_from_name(klass, handle.fieldName) : nullptr;
+        const int type = field != nullptr ? mono_type_get_type(mono_field_get_type(field)) : -1;
+        if (type != MONO_TYPE_I)
+            Mismatch(report, FormatString("VeltoEngine.%s.%s is not a pointer-sized field", handle.className,
+                                          handle.fieldName));
+    }
+    return report.empty();
+}
+
+bool CheckValueTypeMirrorsLogged()
+{
+    std::string report;
+    if (CheckValueTypeMirrors(report))
+        return true;
+    LogMessage(("Script value layouts do not match the engine:\n" + report).c_str(), 0, "", 0,
+               kLogModeErrorEntry, 0, 0);
+    return false;
+}
