@@ -40,6 +40,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "bindings/MathBindings.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #endif
@@ -232,6 +233,10 @@ void ShellInitNoGraphics(const char* bundlePath)
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         return FailStartup("engine intialization failed");
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+    // The math bodies read script value types as native ones; a mismatch is logged.
+    CheckMathValueTypeLayoutsAtStartup();
+#endif
 
     ScreenManager& screen = GetScreenManager();
     screen.ApplyAutorotationSettings();

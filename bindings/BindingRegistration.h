@@ -25,3 +25,4 @@ const InternalCallEntry* GetResourceInternalCalls(int& count);
 const InternalCallEntry* GetPrimitiveInternalCalls(int& count);
 const InternalCallEntry* GetDiagnosticInternalCalls(int& count);
 const InternalCallEntry* GetInputInternalCalls(int& count);
+const InternalCallEntry* GetMathInternalCalls(int& count);

@@ -153,7 +153,7 @@ const InternalCallEntry* GetInternalCallTable(int& count)
                                             &GetScriptMessageInternalCalls, &GetScriptValueInternalCalls,
                                             &GetAssetBundleInternalCalls,   &GetResourceInternalCalls,
                                             &GetPrimitiveInternalCalls,     &GetDiagnosticInternalCalls,
-                                            &GetInputInternalCalls};
+                                            &GetInputInternalCalls,         &GetMathInternalCalls};
     static const std::vector<InternalCallEntry> s_Joined = []
     {
         std::vector<InternalCallEntry> joined;
