@@ -22,6 +22,7 @@ MGRS_TEST_MANAGER_SERIALIZE(QualitySettings)
 MGRS_TEST_MANAGER_SERIALIZE(TimeManager)
 MGRS_TEST_MANAGER_SERIALIZE(MonoManager)
 MGRS_TEST_MANAGER_SERIALIZE(ScriptMapper)
+MGRS_TEST_MANAGER_SERIALIZE(Physics2DSettings)
 #undef MGRS_TEST_MANAGER_SERIALIZE
 
 namespace
@@ -36,6 +37,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDTimeManager, &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(kClassIDMonoManager, &DescribeBuiltClass<MonoManager>);
     AttachBuiltClass(kClassIDScriptMapper, &DescribeBuiltClass<ScriptMapper>);
+    AttachBuiltClass(kClassIDPhysics2DSettings, &DescribeBuiltClass<Physics2DSettings>);
     return true;
 }();
 

@@ -63,6 +63,7 @@ MGRS_TEST_MANAGER(QualitySettings)
 MGRS_TEST_MANAGER(TimeManager)
 MGRS_TEST_MANAGER(MonoManager)
 MGRS_TEST_MANAGER(ScriptMapper)
+MGRS_TEST_MANAGER(Physics2DSettings)
 #undef MGRS_TEST_MANAGER
 
 class ManagerTest : public ::testing::Test
