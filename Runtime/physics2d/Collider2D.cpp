@@ -334,11 +334,4 @@ void Collider2D::OnLayersChanged()
         RefilterShapes();
 }
 
-template <class TransferFunction> void Collider2D::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Material, "m_Material");
-    transfer.Transfer(m_IsTrigger, "m_IsTrigger");
-    transfer.Align();
-}
 IMPLEMENT_OBJECT_SERIALIZE(Collider2D)

@@ -15,8 +15,8 @@
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/PPtr.h"
+#include "Runtime/physics2d/PhysicsMaterial2D.h"
 
-class PhysicsMaterial2D;
 class Rigidbody2D;
 
 class Collider2D : public Behaviour
@@ -84,3 +84,11 @@ private:
     int32_t m_ErrorState;
     DynamicArray<b2Fixture*> m_Fixtures;
 };
+
+template <class TransferFunction> void Collider2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Material, "m_Material");
+    transfer.Transfer(m_IsTrigger, "m_IsTrigger");
+    transfer.Align();
+}

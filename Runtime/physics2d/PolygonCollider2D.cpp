@@ -95,10 +95,6 @@ void PolygonColliderBase2D::CreateShapes(Rigidbody2D* ignoredRigidbody)
         SetErrorState(kSomePiecesDropped);
 }
 
-template <class TransferFunction> void PolygonColliderBase2D::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
 IMPLEMENT_OBJECT_SERIALIZE(PolygonColliderBase2D)
 
 PolygonCollider2D::PolygonCollider2D(int memLabel, int creationMode) : Super(memLabel, creationMode) {}

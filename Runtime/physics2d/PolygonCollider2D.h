@@ -17,6 +17,11 @@ public:
     virtual const Polygon2D& GetPolygon() const = 0;
 };
 
+template <class TransferFunction> void PolygonColliderBase2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
 class PolygonCollider2D : public PolygonColliderBase2D
 {
     DECLARE_OBJECT_CLASS(PolygonCollider2D, PolygonColliderBase2D)

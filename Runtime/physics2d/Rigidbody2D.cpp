@@ -257,7 +257,9 @@ void Rigidbody2D::OnLoaded(int loadMode)
         SetCollisionDetectionMode(m_CollisionDetection);
         SetSleepMode(m_SleepingMode);
     }
-    if (loadMode & kLoadModeCreatedFromCode)
+    // Added at run time (this object model wakes such a component as activated) or created from
+    // code: the colliders already there move onto the new body.
+    if (loadMode & (kLoadModeCreatedFromCode | kLoadModeActivated))
         RecreateAttachedColliders();
 }
 
