@@ -65,8 +65,9 @@ void BoxCollider2D::CreateShapes(Rigidbody2D* ignoredRigidbody)
     Matrix4x4f matrix;
     b2Body* body = GetBodyAndRelativeTransform(ignoredRigidbody, matrix);
     const Vector2f h(0.5F * m_Size.x, 0.5F * m_Size.y);
-    const Vector2f corners[4] = {Vector2f(m_Center.x - h.x, m_Center.y - h.y), Vector2f(m_Center.x + h.x, m_Center.y - h.y),
-                                 Vector2f(m_Center.x + h.x, m_Center.y + h.y), Vector2f(m_Center.x - h.x, m_Center.y + h.y)};
+    const Vector2f corners[4] = {
+        Vector2f(m_Center.x - h.x, m_Center.y - h.y), Vector2f(m_Center.x + h.x, m_Center.y - h.y),
+        Vector2f(m_Center.x + h.x, m_Center.y + h.y), Vector2f(m_Center.x - h.x, m_Center.y + h.y)};
     Vector2f mapped[4];
     for (int i = 0; i < 4; ++i)
     {

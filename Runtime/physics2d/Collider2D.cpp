@@ -55,8 +55,8 @@ Collider2D::~Collider2D() {}
 
 void Collider2D::InitializeClass()
 {
-    Velto::GameObject::RegisterMessageCallback(kClassIDCollider2D, kOnTransformChanged, &HandleTransformChanged,
-                                               kMessageParameterInt);
+    Velto::GameObject::RegisterMessageCallback(kClassIDCollider2D, kOnTransformChanged,
+                                               &HandleTransformChanged, kMessageParameterInt);
     Velto::GameObject::RegisterMessageCallback(kClassIDCollider2D, kOnLayersChanged, &HandleLayersChanged, 0);
 }
 
@@ -151,13 +151,15 @@ b2Body* Collider2D::GetBodyAndRelativeTransform(Rigidbody2D* ignoredRigidbody, M
     const Matrix4x4f localToWorld = transform->GetLocalToWorldMatrix();
 
     Rigidbody2D* own = static_cast<Rigidbody2D*>(gameObject->FindComponentOfExactClass(kClassIDRigidbody2D));
-    if (own != nullptr && own != ignoredRigidbody && gameObject->IsActiveInHierarchy() && own->GetBody() != nullptr)
+    if (own != nullptr && own != ignoredRigidbody && gameObject->IsActiveInHierarchy() &&
+        own->GetBody() != nullptr)
     {
         Matrix4x4f withoutTranslation = localToWorld;
         withoutTranslation.Get(0, 3) = 0.0F;
         withoutTranslation.Get(1, 3) = 0.0F;
         withoutTranslation.Get(2, 3) = 0.0F;
-        colliderToBody = Multiply(RotationAboutZ(-ZAngleOfRotation(transform->GetRotation())), withoutTranslation);
+        colliderToBody =
+            Multiply(RotationAboutZ(-ZAngleOfRotation(transform->GetRotation())), withoutTranslation);
         return own->GetBody();
     }
     for (Transform* above = transform->GetParent(); above != nullptr; above = above->GetParent())
@@ -185,7 +187,8 @@ b2Body* Collider2D::GetBodyAndRelativeTransform(Rigidbody2D* ignoredRigidbody, M
     return GetGroundBody();
 }
 
-void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const b2Shape* const* shapes, int shapeCount)
+void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const b2Shape* const* shapes,
+                                int shapeCount)
 {
     if (body == nullptr || !IsActiveAndEnabled() || IsPhysics2DWorldLocked())
         return;

@@ -26,7 +26,8 @@ void SetDefaultPoints(DynamicArray<Vector2f>& points)
 }
 } // namespace
 
-EdgeCollider2D::EdgeCollider2D(int memLabel, int creationMode) : Super(memLabel, creationMode), m_Points(kMemDynamicArray)
+EdgeCollider2D::EdgeCollider2D(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_Points(kMemDynamicArray)
 {
     SetDefaultPoints(m_Points);
 }

@@ -28,8 +28,8 @@ float DefaultInverseDeltaTime()
     return 50.0F;
 }
 
-const Physics2DHost kDefaultHost = {&DefaultFixedDeltaTime, &ZeroTime, &ZeroTime, &DefaultInverseDeltaTime,
-                                    nullptr, nullptr};
+const Physics2DHost kDefaultHost = {&DefaultFixedDeltaTime,   &ZeroTime, &ZeroTime,
+                                    &DefaultInverseDeltaTime, nullptr,   nullptr};
 const Physics2DHost* s_Host = &kDefaultHost;
 
 struct Physics2DModuleState
@@ -139,8 +139,8 @@ size_t ColliderPairHash::operator()(const ColliderPair& pair) const
 
 bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {
-    if (fixtureA->GetBody()->GetType() != b2_dynamicBody && fixtureB->GetBody()->GetType() != b2_dynamicBody &&
-        !fixtureA->IsSensor() && !fixtureB->IsSensor())
+    if (fixtureA->GetBody()->GetType() != b2_dynamicBody &&
+        fixtureB->GetBody()->GetType() != b2_dynamicBody && !fixtureA->IsSensor() && !fixtureB->IsSensor())
         return false;
     Collider2D* a = ColliderOfFixture(fixtureA);
     Collider2D* b = ColliderOfFixture(fixtureB);
@@ -207,14 +207,16 @@ int Physics2DManager::GetBucketSize(int depth) const
     if (depth < 0 || depth >= kDepthBucketCount)
         return 0;
     int count = 0;
-    for (const Physics2DLink* link = m_DepthBuckets[depth].next; link != &m_DepthBuckets[depth]; link = link->next)
+    for (const Physics2DLink* link = m_DepthBuckets[depth].next; link != &m_DepthBuckets[depth];
+         link = link->next)
         ++count;
     return count;
 }
 
 bool Physics2DManager::IsInInterpolationList(const Rigidbody2D& rigidbody) const
 {
-    for (const Physics2DLink* link = m_InterpolationList.next; link != &m_InterpolationList; link = link->next)
+    for (const Physics2DLink* link = m_InterpolationList.next; link != &m_InterpolationList;
+         link = link->next)
         if (link == &rigidbody.GetState().interpolationLink)
             return true;
     return false;
@@ -355,8 +357,9 @@ void Physics2DManager::Interpolate()
         else
         {
             const Vector2f velocity = rigidbody.GetVelocity();
-            position = Vector3f(state.currentPose.position.x + velocity.x * elapsed,
-                                state.currentPose.position.y + velocity.y * elapsed, state.currentPose.position.z);
+            position =
+                Vector3f(state.currentPose.position.x + velocity.x * elapsed,
+                         state.currentPose.position.y + velocity.y * elapsed, state.currentPose.position.z);
             const float omega = rigidbody.GetAngularVelocity() * kDegreesToRadians2D;
             rotation = state.currentPose.rotation;
             if (std::fabs(omega) >= 0.000001F)

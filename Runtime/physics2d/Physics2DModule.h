@@ -21,8 +21,8 @@ class Rigidbody2D;
 struct Physics2DHost
 {
     float (*fixedDeltaTime)();
-    double (*frameTime)();    // the time manager's current time
-    double (*fixedTime)();    // the time of the last fixed step
+    double (*frameTime)();       // the time manager's current time
+    double (*fixedTime)();       // the time of the last fixed step
     float (*inverseDeltaTime)(); // 1 / the frame's delta time
     // Stores the two hooks in the player loop's callback table.
     void (*installLoopHooks)(void (*fixedStep)(), void (*interpolate)());
@@ -67,7 +67,10 @@ struct ColliderPair
     ColliderPair(Collider2D* a, Collider2D* b);
     Collider2D* first;
     Collider2D* second;
-    bool operator==(const ColliderPair& other) const { return first == other.first && second == other.second; }
+    bool operator==(const ColliderPair& other) const
+    {
+        return first == other.first && second == other.second;
+    }
 };
 struct ColliderPairHash
 {

@@ -210,8 +210,8 @@ void Physics2DSettings::IgnoreLayerCollision(int layer1, int layer2, bool ignore
 {
     if (!IsLayer(layer1) || !IsLayer(layer2) || m_LayerCollisionMatrix.Size() < uint32_t(kLayerCount))
     {
-        const std::string message =
-            FormatString("Failed IgnoreLayerCollision : layer numbers must be between 0 and %d", kLayerCount - 1);
+        const std::string message = FormatString(
+            "Failed IgnoreLayerCollision : layer numbers must be between 0 and %d", kLayerCount - 1);
         VELTO_LOG_ERROR(message.c_str());
         return;
     }

@@ -23,7 +23,9 @@ void SetDefaultPentagon(Polygon2D& polygon)
 }
 } // namespace
 
-PolygonColliderBase2D::PolygonColliderBase2D(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+PolygonColliderBase2D::PolygonColliderBase2D(int memLabel, int creationMode) : Super(memLabel, creationMode)
+{
+}
 
 PolygonColliderBase2D::~PolygonColliderBase2D() {}
 

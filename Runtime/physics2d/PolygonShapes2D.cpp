@@ -46,7 +46,7 @@ void GLAPIENTRY OnVertex(void* vertex, void* data)
     static_cast<Tessellation*>(data)->triangleIndices.push_back(int(reinterpret_cast<intptr_t>(vertex)));
 }
 
-void GLAPIENTRY OnCombine(GLdouble coordinates[3], void*[4], GLfloat[4], void** out, void* data)
+void GLAPIENTRY OnCombine(GLdouble coordinates[3], void* [4], GLfloat[4], void** out, void* data)
 {
     Tessellation& tessellation = *static_cast<Tessellation*>(data);
     tessellation.points.push_back(Vector2f(float(coordinates[0]), float(coordinates[1])));
@@ -194,7 +194,8 @@ bool IsValidPolygon2D(const Vector2f* points, int count, Vector2f* hullOut, int*
     return true;
 }
 
-int TransformPath2D(const Vector2f* points, int count, const Matrix4x4f& matrix, std::vector<Vector2f>& output)
+int TransformPath2D(const Vector2f* points, int count, const Matrix4x4f& matrix,
+                    std::vector<Vector2f>& output)
 {
     output.clear();
     for (int i = 0; i < count; ++i)

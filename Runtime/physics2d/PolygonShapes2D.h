@@ -17,7 +17,8 @@ bool IsValidPolygon2D(const Vector2f* points, int count, Vector2f* hull = nullpt
 // Maps a path by the matrix into `output`, dropping a point within squared distance 2.5e-5 of the
 // last kept one. A non-finite or far-away point (squared length above 1e12) rejects the whole
 // path: the kept count is then 0.
-int TransformPath2D(const Vector2f* points, int count, const Matrix4x4f& matrix, std::vector<Vector2f>& output);
+int TransformPath2D(const Vector2f* points, int count, const Matrix4x4f& matrix,
+                    std::vector<Vector2f>& output);
 
 // Decomposes contours (odd winding) into convex pieces of at most kMaxPolygonVertices2D vertices
 // through the GLU tessellator: its triangles, merged along shared edges while the result stays

@@ -67,10 +67,10 @@ void HandleAnimatorMove(Object* receiver, int, MessageData* data)
 } // namespace
 
 Rigidbody2D::Rigidbody2D(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_Mass(1.0F), m_LinearDrag(0.0F), m_AngularDrag(0.05F), m_GravityScale(1.0F),
-      m_FixedAngle(false), m_IsKinematic(false), m_Interpolate(0), m_SleepingMode(kStartAwake),
-      m_CollisionDetection(0), m_HasCustomCenterOfMass(0), m_HasCustomInertia(0), m_CustomInertia(1.0F),
-      m_EngineInertia(0.0F), m_Body(nullptr)
+    : Super(memLabel, creationMode), m_Mass(1.0F), m_LinearDrag(0.0F), m_AngularDrag(0.05F),
+      m_GravityScale(1.0F), m_FixedAngle(false), m_IsKinematic(false), m_Interpolate(0),
+      m_SleepingMode(kStartAwake), m_CollisionDetection(0), m_HasCustomCenterOfMass(0), m_HasCustomInertia(0),
+      m_CustomInertia(1.0F), m_EngineInertia(0.0F), m_Body(nullptr)
 {
     m_DepthLink.owner = this;
     m_State.owner = this;
@@ -84,10 +84,10 @@ Rigidbody2D::~Rigidbody2D()
 
 void Rigidbody2D::InitializeClass()
 {
-    Velto::GameObject::RegisterMessageCallback(kClassIDRigidbody2D, kOnTransformChanged, &HandleTransformChanged,
-                                               kMessageParameterInt);
-    Velto::GameObject::RegisterMessageCallback(kClassIDRigidbody2D, kOnAnimatorMoveBuiltin, &HandleAnimatorMove,
-                                               kMessageParameterRootMotion);
+    Velto::GameObject::RegisterMessageCallback(kClassIDRigidbody2D, kOnTransformChanged,
+                                               &HandleTransformChanged, kMessageParameterInt);
+    Velto::GameObject::RegisterMessageCallback(kClassIDRigidbody2D, kOnAnimatorMoveBuiltin,
+                                               &HandleAnimatorMove, kMessageParameterRootMotion);
 }
 
 void Rigidbody2D::CleanupClass() {}
@@ -352,7 +352,8 @@ void Rigidbody2D::SetPosition(const Vector2f& position)
 {
     if (m_Body == nullptr || IsPhysics2DWorldLocked())
         return;
-    const b2Vec2 target(ClampPhysics2D(position.x, -kLimit, kLimit), ClampPhysics2D(position.y, -kLimit, kLimit));
+    const b2Vec2 target(ClampPhysics2D(position.x, -kLimit, kLimit),
+                        ClampPhysics2D(position.y, -kLimit, kLimit));
     m_Body->SetTransform(target, m_Body->GetAngle());
     EndMovePosition();
     m_State.hasPreviousPose = 0;
@@ -517,7 +518,8 @@ void Rigidbody2D::SetCenterOfMass(const Vector2f& center)
 {
     if (m_Body == nullptr || !IsFinite(center))
         return;
-    m_CustomCenterOfMass = Vector2f(ClampPhysics2D(center.x, -kLimit, kLimit), ClampPhysics2D(center.y, -kLimit, kLimit));
+    m_CustomCenterOfMass =
+        Vector2f(ClampPhysics2D(center.x, -kLimit, kLimit), ClampPhysics2D(center.y, -kLimit, kLimit));
     m_HasCustomCenterOfMass = 1;
     RecalculateMassData();
 }
@@ -668,7 +670,8 @@ void Rigidbody2D::AddForceAtPosition(const Vector2f& force, const Vector2f& posi
     }
     m_Body->SetAwake(true);
     const float inverseMass = m_Body->GetMass() > 0.0F ? 1.0F / m_Body->GetMass() : 0.0F;
-    const float inertia = m_Body->GetInertia() - m_Body->GetMass() * b2Dot(m_Body->GetLocalCenter(), m_Body->GetLocalCenter());
+    const float inertia =
+        m_Body->GetInertia() - m_Body->GetMass() * b2Dot(m_Body->GetLocalCenter(), m_Body->GetLocalCenter());
     const float inverseInertia = inertia > 0.0F ? 1.0F / inertia : 0.0F;
     const b2Vec2 arm = ToB2(position) - m_Body->GetWorldCenter();
     m_Body->SetLinearVelocity(m_Body->GetLinearVelocity() + inverseMass * ToB2(force));
@@ -685,7 +688,8 @@ void Rigidbody2D::AddTorque(float torque, int mode)
         return;
     }
     m_Body->SetAwake(true);
-    const float inertia = m_Body->GetInertia() - m_Body->GetMass() * b2Dot(m_Body->GetLocalCenter(), m_Body->GetLocalCenter());
+    const float inertia =
+        m_Body->GetInertia() - m_Body->GetMass() * b2Dot(m_Body->GetLocalCenter(), m_Body->GetLocalCenter());
     const float inverseInertia = inertia > 0.0F ? 1.0F / inertia : 0.0F;
     m_Body->SetAngularVelocity(m_Body->GetAngularVelocity() + inverseInertia * torque);
 }
@@ -790,7 +794,8 @@ void Rigidbody2D::OnTransformChanged(int mask)
             bodyPosition.Set(position.x, position.y);
         if (mask & 0x2)
             angle = ZAngleOfRotation(rotation);
-        if (((mask & 0x2) != 0 || moved) && IsFinite(bodyPosition.x) && IsFinite(bodyPosition.y) && IsFinite(angle))
+        if (((mask & 0x2) != 0 || moved) && IsFinite(bodyPosition.x) && IsFinite(bodyPosition.y) &&
+            IsFinite(angle))
         {
             m_Body->SetTransform(bodyPosition, angle);
             m_Body->SetAwake(true);
@@ -819,7 +824,8 @@ void Rigidbody2D::OnAnimatorMoveBuiltin(void* data)
     if (m_IsKinematic)
     {
         const b2Vec2 position = m_Body->GetPosition();
-        m_Body->SetTransform(b2Vec2(position.x + motion->deltaPosition.x, position.y + motion->deltaPosition.y), angle);
+        m_Body->SetTransform(
+            b2Vec2(position.x + motion->deltaPosition.x, position.y + motion->deltaPosition.y), angle);
     }
     else if (Transform* transform = TransformOf(*this))
     {

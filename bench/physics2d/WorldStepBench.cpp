@@ -56,9 +56,11 @@ struct EngineScene
 
     EngineScene()
     {
-        Velto::GameObject* ground = CreateGameObjectWithComponents("Ground", "Transform", "EdgeCollider2D", nullptr);
+        Velto::GameObject* ground =
+            CreateGameObjectWithComponents("Ground", "Transform", "EdgeCollider2D", nullptr);
         const Vector2f points[] = {Vector2f(-100.0F, 0.0F), Vector2f(100.0F, 0.0F)};
-        static_cast<EdgeCollider2D*>(ground->FindComponentOfClass(kClassIDEdgeCollider2D))->SetPoints(points, 2);
+        static_cast<EdgeCollider2D*>(ground->FindComponentOfClass(kClassIDEdgeCollider2D))
+            ->SetPoints(points, 2);
         objects.push_back(ground);
         for (int i = 0; i < kBoxes; ++i)
         {
@@ -157,7 +159,8 @@ void BM_WriteBackPerBodyPerStep(benchmark::State& state)
     GetPhysics2DSettingsOrNull()->SetGravity(Vector2f(0.0F, 0.0F));
     EngineScene scene;
     for (Velto::GameObject* object : scene.objects)
-        if (Rigidbody2D* body = static_cast<Rigidbody2D*>(object->FindComponentOfExactClass(kClassIDRigidbody2D)))
+        if (Rigidbody2D* body =
+                static_cast<Rigidbody2D*>(object->FindComponentOfExactClass(kClassIDRigidbody2D)))
         {
             body->SetSleepMode(Rigidbody2D::kNeverSleep);
             body->SetVelocity(Vector2f(0.0F, 0.001F));

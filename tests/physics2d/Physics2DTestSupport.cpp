@@ -61,8 +61,9 @@ Physics2DSettings& Physics2DTest::Settings()
     return *GetPhysics2DSettingsOrNull();
 }
 
-Velto::GameObject* Physics2DTest::MakeObject(const char* name, const Vector3f& position, const Quaternionf& rotation,
-                                            const Vector3f& scale, Velto::GameObject* parent)
+Velto::GameObject* Physics2DTest::MakeObject(const char* name, const Vector3f& position,
+                                             const Quaternionf& rotation, const Vector3f& scale,
+                                             Velto::GameObject* parent)
 {
     Velto::GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", nullptr);
     Transform* transform = gameObject->GetTransform();

@@ -30,7 +30,8 @@ protected:
     // An active game object with a transform, placed in world space under `parent`.
     Velto::GameObject* MakeObject(const char* name, const Vector3f& position = Vector3f(0.0F, 0.0F, 0.0F),
                                   const Quaternionf& rotation = Quaternionf::identity(),
-                                  const Vector3f& scale = Vector3f(1.0F, 1.0F, 1.0F), Velto::GameObject* parent = nullptr);
+                                  const Vector3f& scale = Vector3f(1.0F, 1.0F, 1.0F),
+                                  Velto::GameObject* parent = nullptr);
     template <class T> T* Add(Velto::GameObject* gameObject)
     {
         return static_cast<T*>(AddByClass(gameObject, T::GetClassIDStatic()));

@@ -1,8 +1,8 @@
 // The game's own content run by the player's real start-up: the application bundle's Data folder,
-// which the content builder made from content/, the engine started on it and 100 frames of the player loop, each advancing one fixed step. The
-// 2D module's fixed-step hook, as the start-up installed it, logs per step the falling box's y and
-// angle and the shape count and error state of the three colliders. The player runs in a child
-// process of this binary, because its start-up and clean-up own the whole object model.
+// which the content builder made from content/, the engine started on it and 100 frames of the player loop,
+// each advancing one fixed step. The 2D module's fixed-step hook, as the start-up installed it, logs per step
+// the falling box's y and angle and the shape count and error state of the three colliders. The player runs
+// in a child process of this binary, because its start-up and clean-up own the whole object model.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,8 +56,9 @@ Velto::GameObject* FindByName(const char* name)
 Collider2D* ColliderOf(const char* name)
 {
     Velto::GameObject* gameObject = FindByName(name);
-    return gameObject != nullptr ? static_cast<Collider2D*>(gameObject->FindComponentOfClass(kClassIDCollider2D))
-                                 : nullptr;
+    return gameObject != nullptr
+               ? static_cast<Collider2D*>(gameObject->FindComponentOfClass(kClassIDCollider2D))
+               : nullptr;
 }
 
 // The start-up's hook, then the log line of this step.
@@ -65,18 +66,19 @@ void LoggingFixedStep()
 {
     s_InstalledFixedStep();
     Velto::GameObject* box = FindByName("Falling Box");
-    Rigidbody2D* body =
-        box != nullptr ? static_cast<Rigidbody2D*>(box->FindComponentOfExactClass(kClassIDRigidbody2D)) : nullptr;
+    Rigidbody2D* body = box != nullptr
+                            ? static_cast<Rigidbody2D*>(box->FindComponentOfExactClass(kClassIDRigidbody2D))
+                            : nullptr;
     Collider2D* colliders[] = {ColliderOf("Falling Box"), ColliderOf("Ground"), ColliderOf("L Block")};
     if (body == nullptr || colliders[0] == nullptr || colliders[1] == nullptr || colliders[2] == nullptr)
     {
         std::printf("step %d: scene incomplete\n", ++s_Step);
         return;
     }
-    std::printf("step %d y=%.4f angle=%.3f shapes=%d,%d,%d errors=%d,%d,%d\n", ++s_Step, body->GetPosition().y,
-                body->GetRotation(), colliders[0]->GetShapeCount(), colliders[1]->GetShapeCount(),
-                colliders[2]->GetShapeCount(), colliders[0]->GetErrorState(), colliders[1]->GetErrorState(),
-                colliders[2]->GetErrorState());
+    std::printf("step %d y=%.4f angle=%.3f shapes=%d,%d,%d errors=%d,%d,%d\n", ++s_Step,
+                body->GetPosition().y, body->GetRotation(), colliders[0]->GetShapeCount(),
+                colliders[1]->GetShapeCount(), colliders[2]->GetShapeCount(), colliders[0]->GetErrorState(),
+                colliders[1]->GetErrorState(), colliders[2]->GetErrorState());
 }
 
 void RunPlayer(const core::string& bundle)

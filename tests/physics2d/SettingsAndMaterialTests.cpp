@@ -32,16 +32,16 @@ struct FloatSetting
 };
 
 const FloatSetting kFloatSettings[] = {
-    {"velocityThreshold", 1.0F, &Physics2DSettings::SetVelocityThreshold, &Physics2DSettings::GetVelocityThreshold,
-     1000000.0F},
+    {"velocityThreshold", 1.0F, &Physics2DSettings::SetVelocityThreshold,
+     &Physics2DSettings::GetVelocityThreshold, 1000000.0F},
     {"maxLinearCorrection", 0.2F, &Physics2DSettings::SetMaxLinearCorrection,
      &Physics2DSettings::GetMaxLinearCorrection, 1000000.0F},
     {"maxAngularCorrection", 8.0F, &Physics2DSettings::SetMaxAngularCorrection,
      &Physics2DSettings::GetMaxAngularCorrection, 1000000.0F},
     {"maxTranslationSpeed", 100.0F, &Physics2DSettings::SetMaxTranslationSpeed,
      &Physics2DSettings::GetMaxTranslationSpeed, 1000000.0F},
-    {"maxRotationSpeed", 360.0F, &Physics2DSettings::SetMaxRotationSpeed, &Physics2DSettings::GetMaxRotationSpeed,
-     1000000.0F},
+    {"maxRotationSpeed", 360.0F, &Physics2DSettings::SetMaxRotationSpeed,
+     &Physics2DSettings::GetMaxRotationSpeed, 1000000.0F},
     {"minPenetrationForPenalty", 0.01F, &Physics2DSettings::SetMinPenetrationForPenalty,
      &Physics2DSettings::GetMinPenetrationForPenalty, 1.0F},
     {"baumgarteScale", 0.2F, &Physics2DSettings::SetBaumgarteScale, &Physics2DSettings::GetBaumgarteScale,
@@ -133,7 +133,8 @@ TEST_F(SettingsTest, LayerMatrixStaysSymmetricAndRejectsBadLayers)
     {
         LogCapture log;
         settings.IgnoreLayerCollision(0, 32, true);
-        EXPECT_TRUE(log.Contains("Failed IgnoreLayerCollision : layer numbers must be between 0 and 31")) << log.Text();
+        EXPECT_TRUE(log.Contains("Failed IgnoreLayerCollision : layer numbers must be between 0 and 31"))
+            << log.Text();
     }
     {
         LogCapture log;
@@ -182,7 +183,8 @@ TEST_F(SettingsTest, GravityWakesSleepingDynamicBodiesUnlessZero)
 TEST_F(SettingsTest, OldCallbackFieldNameLoadsIntoTheNewField)
 {
     ContentBuilder builder;
-    builder.AddText("globalgamemanagers", "Physics2DSettings 17 { m_DeleteStopsCallbacks = true }\n", "settings.records");
+    builder.AddText("globalgamemanagers", "Physics2DSettings 17 { m_DeleteStopsCallbacks = true }\n",
+                    "settings.records");
     ASSERT_TRUE(builder.Build()) << (builder.GetErrors().empty() ? "" : builder.GetErrors().front());
     Physics2DSettings* loaded = static_cast<Physics2DSettings*>(builder.FindObject("globalgamemanagers", 17));
     ASSERT_NE(nullptr, loaded);
@@ -195,11 +197,13 @@ class MaterialTest : public Physics2DTest
 
 TEST_F(MaterialTest, ClampsFrictionAndBounciness)
 {
-    PhysicsMaterial2D* material = static_cast<PhysicsMaterial2D*>(Object::CreateByClassID(kClassIDPhysicsMaterial2D));
+    PhysicsMaterial2D* material =
+        static_cast<PhysicsMaterial2D*>(Object::CreateByClassID(kClassIDPhysicsMaterial2D));
     material->Reset();
     EXPECT_FLOAT_EQ(0.4F, material->GetFriction());
     EXPECT_EQ(0.0F, material->GetBounciness());
-    const std::pair<float, float> cases[] = {{-1.0F, 0.0F}, {250000.0F, 100000.0F}, {0.7F, 0.7F}, {NAN, 0.0F}};
+    const std::pair<float, float> cases[] = {
+        {-1.0F, 0.0F}, {250000.0F, 100000.0F}, {0.7F, 0.7F}, {NAN, 0.0F}};
     for (const auto& c : cases)
     {
         material->SetFriction(c.first);
@@ -213,7 +217,8 @@ TEST_F(MaterialTest, ClampsFrictionAndBounciness)
 // A material reaches the fixtures only when they are rebuilt; Box2D mixes the two sides.
 TEST_F(MaterialTest, SharedMaterialAppliesAtRebuildAndMixesLikeBox2D)
 {
-    PhysicsMaterial2D* rough = static_cast<PhysicsMaterial2D*>(Object::CreateByClassID(kClassIDPhysicsMaterial2D));
+    PhysicsMaterial2D* rough =
+        static_cast<PhysicsMaterial2D*>(Object::CreateByClassID(kClassIDPhysicsMaterial2D));
     rough->Reset();
     rough->SetFriction(0.9F);
     rough->SetBounciness(0.5F);
