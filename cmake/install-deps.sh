@@ -19,6 +19,8 @@ PACKAGES=(
   libplist-dev
   # the embedded scripting runtime (Boehm build), the C# compiler and the 4.x class libraries
   libmono-2.0-dev libmonoboehm-2.0-dev mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
+  # 2D physics and the polygon tessellator
+  libbox2d-dev libglu1-mesa-dev
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )

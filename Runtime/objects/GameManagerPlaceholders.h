@@ -44,7 +44,6 @@ VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NetworkManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(NavMeshLayers, GlobalGameManager)
-VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(Physics2DSettings, GlobalGameManager)
 
 // Level managers.
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(SceneSettings, LevelGameManager)

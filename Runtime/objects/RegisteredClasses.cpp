@@ -56,7 +56,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(15, EllipsoidParticleEmitter, 88, false, kIC),
     PLACEHOLDER(17, Pipeline, 2, false, kNone),
     BUILT(EditorExtension, 18, EditorExtension, 0, false, kNone),
-    BUILT(Physics2DSettings, 19, Physics2DSettings, 6, false, kIC),
+    PLACEHOLDER(19, Physics2DSettings, 6, false, kIC),
     PLACEHOLDER(20, Camera, 8, false, kIC),
     PLACEHOLDER(21, Material, 130, false, kNone),
     BUILT(MeshRenderer, 23, MeshRenderer, 25, false, kI),
