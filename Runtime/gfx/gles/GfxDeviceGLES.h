@@ -13,6 +13,10 @@
 #include "Runtime/gfx/gles/RenderStateGLES.h"
 #include "Runtime/gfx/gles/TransformStateGLES.h"
 
+class FixedFunctionProgramGLES;
+struct FixedFunctionStateGLES;
+struct GlslUniformCache;
+
 class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
@@ -112,7 +116,9 @@ public:
 
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
-    DynamicVBO* GetDynamicVBO() override;
+    DynamicVBO& GetDynamicVBO() override;
+    // The dynamic buffer when it exists, else null.
+    DynamicVBO* GetDynamicVBOIfCreated() const { return m_DynamicVBO; }
 
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
@@ -168,10 +174,26 @@ protected:
     // Steps of the frame and of a context change that belong to code built elsewhere; defined
     // for now in GfxDeviceGLESPending.cpp.
     void MarkTransformsChanged();
-    void ForgetVertexBufferNames(bool reupload);
+    // Vertex buffers (VertexBufferDeviceGLES.cpp): after a context change ES 2.0 forgets the GL
+    // names of every buffer, ES 3.0 recreates them.
+    void ForgetVertexBufferNames(bool recreate);
+    void RecreateDynamicVertexBuffer();
     void ReleaseDynamicVertexBuffer();
     void DeleteFixedFunctionPrograms();
+    // Immediate mode (ImmediateModeGLES.cpp): the quad index buffer dropped, the list emptied and
+    // the current vertex zeroed.
     void ResetImmediateMode();
+    // Destruction: also frees the quad index pattern.
+    void ReleaseImmediateMode();
+
+    // Draw preparation (DrawPrepareGLES.cpp).
+    FixedFunctionProgramGLES* GetFixedFunctionProgram(const FixedFunctionStateGLES& key);
+    void SendPerDrawValues(const BuiltinShaderParamIndices& indices, const GpuProgramParameters* params,
+                           GlslUniformCache* uniformCache);
+    void SendPerDrawMatrix(const BuiltinShaderParamIndices::MatrixParamData& slot,
+                           const GpuProgramParameters* params, const float* value);
+    void TextureMatrixValue(int unit, const float* worldView, float* value) const;
+    void ApplyPropertyBlockGLES(const GpuProgramParameters* params, GlslUniformCache* uniformCache);
 
     // glFrontFace from the user-backface and odd-negative-scale flags.
     void ApplyFrontFaceGLES();
@@ -179,6 +201,7 @@ protected:
     int GetBlendColorMaskGLES(int mask, bool identity) const;
 
     DeviceStateGLES m_State;
+    DynamicVBO* m_DynamicVBO; // made on first use
     GLuint m_AuxFramebuffers[2];
     RenderStateCachesGLES m_StateCaches;
     TransformStateGLES m_Transforms;

@@ -18,6 +18,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     ReleaseDynamicVertexBuffer();
+    ReleaseImmediateMode();
     // The fixed-function program caches stay: they are emptied at process exit.
 }
 
@@ -61,7 +62,7 @@ void GfxDeviceGLES20::EndFrame()
 void GfxDeviceGLES20::ReloadGraphicsResources()
 {
     ForgetVertexBufferNames(false);
-    ReleaseDynamicVertexBuffer();
+    RecreateDynamicVertexBuffer();
     ReloadResourcesOfKinds(kReloadAll);
     DeleteFixedFunctionPrograms();
     ForgetFramebuffersGLES20();
