@@ -57,6 +57,11 @@ public:
     void PrepareFixedFunctionValuesGLES();
     // glActiveTexture only when the unit differs from the cached one.
     void SetActiveTextureUnitGLES(int unit);
+    // The texture matrix draw preparation sends for a unit (identity for units not in use).
+    void TextureMatrixValue(int unit, const float* worldView, float* value) const;
+    // Empties the fixed-function caches of this device kind, deleting their GL objects (a
+    // context change, and tests that count cache entries).
+    void DeleteFixedFunctionPrograms();
 
     // ---- Operations of render state, transforms, lighting, texture units, programs, draws,
     // ---- vertex buffers, texture upload, GPU skinning and read-back. They are defined for now in
@@ -179,7 +184,6 @@ protected:
     void ForgetVertexBufferNames(bool recreate);
     void RecreateDynamicVertexBuffer();
     void ReleaseDynamicVertexBuffer();
-    void DeleteFixedFunctionPrograms();
     // Immediate mode (ImmediateModeGLES.cpp): the quad index buffer dropped, the list emptied and
     // the current vertex zeroed.
     void ResetImmediateMode();
@@ -192,7 +196,6 @@ protected:
                            GlslUniformCache* uniformCache);
     void SendPerDrawMatrix(const BuiltinShaderParamIndices::MatrixParamData& slot,
                            const GpuProgramParameters* params, const float* value);
-    void TextureMatrixValue(int unit, const float* worldView, float* value) const;
     void ApplyPropertyBlockGLES(const GpuProgramParameters* params, GlslUniformCache* uniformCache);
 
     // glFrontFace from the user-backface and odd-negative-scale flags.

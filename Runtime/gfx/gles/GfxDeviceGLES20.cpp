@@ -19,7 +19,9 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     ReleaseDynamicVertexBuffer();
     ReleaseImmediateMode();
-    // The fixed-function program caches stay: they are emptied at process exit.
+    // The cached fixed-function programs belong to this device's context: a later device on
+    // another context must not find their names.
+    DeleteFixedFunctionPrograms();
 }
 
 void GfxDeviceGLES20::InvalidateState()

@@ -261,6 +261,8 @@ GLuint GLES3VBO::SelectStreamOutputBufferGLES3()
             ReleaseBuffer(buffer);
         if (buffer == nullptr)
         {
+            // Cached vertex arrays point at the buffer being replaced.
+            ClearVertexArrayCache();
             buffer = GetDataBufferPool().AcquireBuffer(bytes, kDataBufferTransformFeedback);
             buffer->EnsureSize(bytes);
         }
