@@ -1,5 +1,6 @@
 #include "Runtime/player/PlayerClasses.h"
 
+#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -54,6 +55,7 @@ void RegisterPlayerClasses()
     RegisterScriptingClasses();
     RegisterTextureClasses();
     RegisterShaderClasses();
+    RegisterCameraClasses();
     RegisterInputClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
