@@ -88,6 +88,8 @@ Camera::Camera(int memLabel, int creationMode)
       m_DirtyWorldToCameraMatrix(true), m_DirtyProjectionMatrix(true), m_DirtyWorldToClipMatrix(true),
       m_Velocity(0.0F, 0.0F, 0.0F), m_LastPosition(0.0F, 0.0F, 0.0F), m_ColorBufferCount(1), m_DepthSurface(nullptr)
 {
+    // A new camera is enabled; a loaded one takes its file's flag.
+    m_Enabled = 1;
     m_CullingMask.m_Bits = 0xFFFFFFFFu;
     std::fill(m_LayerCullDistances, m_LayerCullDistances + kCameraLayerCount, 0.0F);
     std::fill(m_ColorSurfaces, m_ColorSurfaces + kCameraMaxColorBuffers, nullptr);
