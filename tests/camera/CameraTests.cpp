@@ -164,8 +164,11 @@ TEST_F(CameraTest, LoadRepairsNearFarAndRenderingPath)
         {true, 0.0F, 0.005F, 1, 0.0F, 0.01F, 1},
         {false, 0.3F, 1000.0F, 0, 0.3F, 1000.0F, 0},
     };
-    Camera* source = NewCamera();
-    Camera* target = NewCamera();
+    // Detached cameras: the base's game object reference travels with the bytes.
+    Camera* source = static_cast<Camera*>(Object::CreateByClassID(Camera::GetClassIDStatic()));
+    Camera* target = static_cast<Camera*>(Object::CreateByClassID(Camera::GetClassIDStatic()));
+    source->Reset();
+    target->Reset();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.renderingPath);
@@ -178,6 +181,8 @@ TEST_F(CameraTest, LoadRepairsNearFarAndRenderingPath)
         EXPECT_FLOAT_EQ(c.expectedFar, target->GetFar());
         EXPECT_EQ(c.expectedPath, target->GetRenderingPath());
     }
+    DestroyObjectChecked(source);
+    DestroyObjectChecked(target);
     // Files written before the field had its present name still fill it.
     const FieldOldNames* renames = FindFieldRenames("Camera", "orthographic");
     ASSERT_NE(nullptr, renames);
