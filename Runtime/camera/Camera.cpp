@@ -79,14 +79,15 @@ int GetDisplayCount()
 Camera::Camera(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_ClearFlags(kCameraClearSkybox),
       m_BackGroundColor(49.0F / 255.0F, 77.0F / 255.0F, 121.0F / 255.0F, 5.0F / 255.0F),
-      m_NormalizedViewPortRect(0.0F, 0.0F, 1.0F, 1.0F), m_NearClip(0.3F), m_FarClip(1000.0F), m_FieldOfView(60.0F),
-      m_Orthographic(false), m_OrthographicSize(5.0F), m_Depth(0.0F), m_RenderingPath(-1), m_TargetDisplay(0),
-      m_HDR(false), m_OcclusionCulling(true), m_StereoConvergence(10.0F), m_StereoSeparation(0.022F),
-      m_EventMask(0xFFFFFFFFu), m_Aspect(1.0F), m_TransparencySortMode(0), m_DepthTextureMode(0),
-      m_ClearStencilAfterLightingPass(false), m_LayerCullSpherical(false), m_ImplicitWorldToCameraMatrix(true),
-      m_ImplicitProjectionMatrix(true), m_ImplicitSkewFreeProjection(true), m_ImplicitAspect(true),
-      m_DirtyWorldToCameraMatrix(true), m_DirtyProjectionMatrix(true), m_DirtyWorldToClipMatrix(true),
-      m_Velocity(0.0F, 0.0F, 0.0F), m_LastPosition(0.0F, 0.0F, 0.0F), m_ColorBufferCount(1), m_DepthSurface(nullptr)
+      m_NormalizedViewPortRect(0.0F, 0.0F, 1.0F, 1.0F), m_NearClip(0.3F), m_FarClip(1000.0F),
+      m_FieldOfView(60.0F), m_Orthographic(false), m_OrthographicSize(5.0F), m_Depth(0.0F),
+      m_RenderingPath(-1), m_TargetDisplay(0), m_HDR(false), m_OcclusionCulling(true),
+      m_StereoConvergence(10.0F), m_StereoSeparation(0.022F), m_EventMask(0xFFFFFFFFu), m_Aspect(1.0F),
+      m_TransparencySortMode(0), m_DepthTextureMode(0), m_ClearStencilAfterLightingPass(false),
+      m_LayerCullSpherical(false), m_ImplicitWorldToCameraMatrix(true), m_ImplicitProjectionMatrix(true),
+      m_ImplicitSkewFreeProjection(true), m_ImplicitAspect(true), m_DirtyWorldToCameraMatrix(true),
+      m_DirtyProjectionMatrix(true), m_DirtyWorldToClipMatrix(true), m_Velocity(0.0F, 0.0F, 0.0F),
+      m_LastPosition(0.0F, 0.0F, 0.0F), m_ColorBufferCount(1), m_DepthSurface(nullptr)
 {
     // A new camera is enabled; a loaded one takes its file's flag.
     m_Enabled = 1;
@@ -106,7 +107,8 @@ IMPLEMENT_OBJECT_SERIALIZE(Camera)
 void Camera::InitializeClass()
 {
     RegisterFieldRename("Camera", "is ortho graphic", "orthographic");
-    Velto::GameObject::RegisterMessageCallback(GetClassIDStatic(), kOnTransformChanged, &TransformChangedHandler, 0);
+    Velto::GameObject::RegisterMessageCallback(GetClassIDStatic(), kOnTransformChanged,
+                                               &TransformChangedHandler, 0);
 }
 
 void Camera::CleanupClass() {}
@@ -456,8 +458,9 @@ void Camera::SetPixelRect(const Rectf& rect)
 {
     const Rectf target = GetCameraTargetRect(true);
     if (target.width > 0.0F && target.height > 0.0F)
-        m_NormalizedViewPortRect = Rectf((rect.x - target.x) / target.width, (rect.y - target.y) / target.height,
-                                         rect.width / target.width, rect.height / target.height);
+        m_NormalizedViewPortRect =
+            Rectf((rect.x - target.x) / target.width, (rect.y - target.y) / target.height,
+                  rect.width / target.width, rect.height / target.height);
     else
         m_NormalizedViewPortRect = Rectf(0.0F, 0.0F, 0.0F, 0.0F);
     if (m_ImplicitAspect)
@@ -503,7 +506,8 @@ void Camera::SetTargetTexture(RenderTexture* texture)
     SetTargetBuffersInternal(texture, 1, &color, depth, nullptr);
 }
 
-void Camera::SetTargetBuffers(int colorCount, const RenderBufferRef* colorBuffers, const RenderBufferRef& depthBuffer)
+void Camera::SetTargetBuffers(int colorCount, const RenderBufferRef* colorBuffers,
+                              const RenderBufferRef& depthBuffer)
 {
     colorCount = std::clamp(colorCount, 1, int(kCameraMaxColorBuffers));
     const bool firstFromTexture = colorBuffers[0].texture != nullptr;
@@ -518,8 +522,8 @@ void Camera::SetTargetBuffers(int colorCount, const RenderBufferRef* colorBuffer
     }
     if ((depthBuffer.texture != nullptr) != firstFromTexture)
     {
-        LogMessage("You're trying to mix color and depth buffers from RenderTexture and from screen.", 0, "", 0, 1,
-                   GetInstanceID());
+        LogMessage("You're trying to mix color and depth buffers from RenderTexture and from screen.", 0, "",
+                   0, 1, GetInstanceID());
         return;
     }
     RenderSurfaceHandle colors[kCameraMaxColorBuffers] = {};
@@ -543,7 +547,8 @@ void Camera::SetTargetBuffers(int colorCount, const RenderBufferRef* colorBuffer
     SetTargetBuffersInternal(nullptr, colorCount, colors, depth, colorBuffers[0].texture);
 }
 
-void Camera::SetTargetBuffersInternal(RenderTexture* texture, int count, const RenderSurfaceHandle* colorSurfaces,
+void Camera::SetTargetBuffersInternal(RenderTexture* texture, int count,
+                                      const RenderSurfaceHandle* colorSurfaces,
                                       RenderSurfaceHandle depthSurface, RenderTexture* targetBufferTexture)
 {
     const int textureID = texture != nullptr ? texture->GetInstanceID() : 0;
@@ -600,7 +605,9 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* ok) const
     const RectInt r = RoundRectToPixels(GetPixelRect());
     const float x = float(r.x) + float(r.width) * (clip[0] / clip[3] + 1.0F) * 0.5F;
     const float y = float(r.y) + float(r.height) * (clip[1] / clip[3] + 1.0F) * 0.5F;
-    const float z = Dot(point - GetPosition(), GetForward());
+    // One inverse for both the position and the forward axis.
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const float z = Dot(point - cameraToWorld.GetPosition(), Normalize(-cameraToWorld.GetAxisZ()));
     return Vector3f(x, y, z);
 }
 
@@ -814,7 +821,8 @@ void Camera::CopyFrom(const Camera& other)
     m_StereoConvergence = other.m_StereoConvergence;
     m_TargetDisplay = other.m_TargetDisplay;
     m_RenderingPath = other.m_RenderingPath;
-    std::copy(other.m_LayerCullDistances, other.m_LayerCullDistances + kCameraLayerCount, m_LayerCullDistances);
+    std::copy(other.m_LayerCullDistances, other.m_LayerCullDistances + kCameraLayerCount,
+              m_LayerCullDistances);
     m_TransparencySortMode = other.m_TransparencySortMode;
     m_LayerCullSpherical = other.m_LayerCullSpherical;
     m_OcclusionCulling = other.m_OcclusionCulling;

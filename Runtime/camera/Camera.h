@@ -164,7 +164,8 @@ public:
     RenderTexture* GetTargetTexture() const;
     void SetTargetTexture(RenderTexture* texture);
     // Logs and leaves the camera unchanged when the buffers mix textures and screen or differ in size.
-    void SetTargetBuffers(int colorCount, const RenderBufferRef* colorBuffers, const RenderBufferRef& depthBuffer);
+    void SetTargetBuffers(int colorCount, const RenderBufferRef* colorBuffers,
+                          const RenderBufferRef& depthBuffer);
     int GetColorBufferCount() const { return m_ColorBufferCount; }
     RenderSurfaceHandle GetColorSurface(int index) const { return m_ColorSurfaces[index]; }
     RenderSurfaceHandle GetDepthSurface() const { return m_DepthSurface; }

@@ -22,7 +22,10 @@ public:
     static void CleanupClass();
 
     const std::vector<PPtr<Shader>>& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
-    void SetAlwaysIncludedShaders(const std::vector<PPtr<Shader>>& shaders) { m_AlwaysIncludedShaders = shaders; }
+    void SetAlwaysIncludedShaders(const std::vector<PPtr<Shader>>& shaders)
+    {
+        m_AlwaysIncludedShaders = shaders;
+    }
 
 private:
     std::vector<PPtr<Shader>> m_AlwaysIncludedShaders;

@@ -55,7 +55,8 @@ protected:
     {
         Velto::GameObject* gameObject = CreateGameObjectWithComponents(name, "Camera", nullptr);
         m_GameObjects.push_back(gameObject);
-        Camera* camera = static_cast<Camera*>(gameObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+        Camera* camera =
+            static_cast<Camera*>(gameObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
         camera->SetDepth(depth);
         return camera;
     }

@@ -19,7 +19,8 @@ std::vector<int> IDs(const RenderManager::CameraList& list)
 
 RenderTexture* NewRenderTexture(int width, int height)
 {
-    RenderTexture* texture = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::GetClassIDStatic()));
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::GetClassIDStatic()));
     texture->Reset();
     texture->SetWidth(width);
     texture->SetHeight(height);
@@ -71,7 +72,8 @@ TEST_F(CameraTest, ATargetTextureMovesACameraToTheOffscreenPassAndBack)
     EXPECT_EQ((std::list<Camera*>{screen, camera}), all);
 
     camera->SetTargetTexture(nullptr);
-    EXPECT_EQ((std::vector<int>{screen->GetInstanceID(), camera->GetInstanceID()}), IDs(manager.GetOnscreenCameras()));
+    EXPECT_EQ((std::vector<int>{screen->GetInstanceID(), camera->GetInstanceID()}),
+              IDs(manager.GetOnscreenCameras()));
     EXPECT_TRUE(manager.GetOffscreenCameras().empty());
     DestroyObjectChecked(texture);
 }
@@ -224,13 +226,21 @@ TEST_F(CameraTest, TargetBuffersThatMixTextureAndScreenOrDifferInSizeAreRefused)
         const char* message;
     };
     const Case cases[] = {
-        {{fromTexture, screen}, 2, depthFromTexture,
+        {{fromTexture, screen},
+         2,
+         depthFromTexture,
          "You're trying to mix color buffers from RenderTexture and from screen."},
-        {{fromTexture, screen}, 1, screen,
+        {{fromTexture, screen},
+         1,
+         screen,
          "You're trying to mix color and depth buffers from RenderTexture and from screen."},
-        {{fromTexture, smallFromTexture}, 2, depthFromTexture,
+        {{fromTexture, smallFromTexture},
+         2,
+         depthFromTexture,
          "Camera.SetTargetBuffers can only accept RenderBuffers with same size."},
-        {{smallFromTexture, screen}, 1, depthFromTexture,
+        {{smallFromTexture, screen},
+         1,
+         depthFromTexture,
          "Camera.SetTargetBuffers can only accept RenderBuffers with same size."},
     };
     Camera* camera = NewCamera();
@@ -275,12 +285,14 @@ TEST_F(CameraTest, ScreenPointsMapToTheRayThroughTheirPixel)
     // The centre pixel lies on the forward axis.
     ExpectNear(position + forward * 10.0F, camera->ScreenToWorldPoint(Vector3f(512.0F, 384.0F, 10.0F)));
 
-    EXPECT_NEAR(-5.0F, camera->WorldToScreenPoint(position - forward * 5.0F + Vector3f(1.0F, 0.0F, 0.0F)).z, 0.001F);
+    EXPECT_NEAR(-5.0F, camera->WorldToScreenPoint(position - forward * 5.0F + Vector3f(1.0F, 0.0F, 0.0F)).z,
+                0.001F);
 
     camera->SetNormalizedViewportRect(Rectf(0.5F, 0.0F, 0.5F, 1.0F));
     ExpectNear(Vector3f(1.0F, 1.0F, 4.0F), camera->ScreenToViewportPoint(Vector3f(1024.0F, 768.0F, 4.0F)));
     ExpectNear(Vector3f(1024.0F, 768.0F, 4.0F), camera->ViewportToScreenPoint(Vector3f(1.0F, 1.0F, 4.0F)));
-    const Vector3f viewport = camera->WorldToViewportPoint(camera->ViewportToWorldPoint(Vector3f(0.25F, 0.75F, 6.0F)));
+    const Vector3f viewport =
+        camera->WorldToViewportPoint(camera->ViewportToWorldPoint(Vector3f(0.25F, 0.75F, 6.0F)));
     ExpectNear(Vector3f(0.25F, 0.75F, 6.0F), viewport);
 }
 
