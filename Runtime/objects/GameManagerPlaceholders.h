@@ -39,7 +39,6 @@ public:                                                                         
 
 // Global managers.
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(AudioManager, GlobalGameManager)
-VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(GraphicsSettings, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NetworkManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)

@@ -65,7 +65,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(27, Texture, 130, true, kNone),
     PLACEHOLDER(28, Texture2D, 27, false, kNone),
     BUILT(SceneSettings, 29, SceneSettings, 3, false, kIC),
-    BUILT(GraphicsSettings, 30, GraphicsSettings, 6, false, kIC),
+    PLACEHOLDER(30, GraphicsSettings, 6, false, kIC),
     BUILT(MeshFilter, 33, MeshFilter, 2, false, kIC),
     PLACEHOLDER(41, OcclusionPortal, 2, false, kNone),
     BUILT(Mesh, 43, Mesh, 130, false, kNone),

@@ -1,5 +1,6 @@
 #include "Runtime/player/PlayerClasses.h"
 
+#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -88,6 +89,7 @@ void RegisterPlayerClasses()
     RegisterScriptingClasses();
     RegisterTextureClasses();
     RegisterShaderClasses();
+    RegisterCameraClasses();
     RegisterInputClasses();
     RegisterPhysics2DClasses();
     static const Physics2DHost s_Physics2DHost = {&Physics2DFixedDeltaTime,   &Physics2DFrameTime,
