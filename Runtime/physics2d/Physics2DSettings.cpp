@@ -48,23 +48,6 @@ const Physics2DTuning& GetPhysics2DTuning()
 Physics2DSettings::Physics2DSettings(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_LayerCollisionMatrix(kMemDynamicArray)
 {
-    m_Gravity = kDefaultGravity;
-    m_VelocityIterations = 8;
-    m_PositionIterations = 3;
-    m_VelocityThreshold = 1.0F;
-    m_MaxLinearCorrection = 0.2F;
-    m_MaxAngularCorrection = 8.0F;
-    m_MaxTranslationSpeed = 100.0F;
-    m_MaxRotationSpeed = 360.0F;
-    m_MinPenetrationForPenalty = 0.01F;
-    m_BaumgarteScale = 0.2F;
-    m_BaumgarteTimeOfImpactScale = 0.75F;
-    m_TimeToSleep = 0.5F;
-    m_LinearSleepTolerance = 0.01F;
-    m_AngularSleepTolerance = 2.0F;
-    m_RaycastsHitTriggers = true;
-    m_RaycastsStartInColliders = true;
-    m_ChangeStopsCallbacks = false;
     Reset();
 }
 
