@@ -158,31 +158,9 @@ TEST_F(BindingSceneTest, TimeRefusesScalesOutOfRangeAndClampsTheFixedStep)
               2);
 }
 
-// xorshift-128 seeded as the engine seeds it, for the expected sequence.
-struct ReferenceRandom
-{
-    uint32_t x, y, z, w;
-    explicit ReferenceRandom(uint32_t seed)
-        : x(seed), y(x * 1812433253U + 1U), z(y * 1812433253U + 1U), w(z * 1812433253U + 1U)
-    {
-    }
-    float Value()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        const uint32_t bits = 0x34000001U;
-        float scale = 0.0F;
-        std::memcpy(&scale, &bits, sizeof(scale));
-        return float(w & 0x7FFFFFU) * scale;
-    }
-};
-
 TEST_F(BindingSceneTest, RandomFollowsTheSeededSequence)
 {
-    ReferenceRandom reference(42);
+    bindings_test::ReferenceRandom reference(42);
     // Seed 42 reads back; equal bounds draw nothing; then ten values; the seed word has moved.
     std::string expected = "42|5|42";
     for (int i = 0; i < 10; ++i)
