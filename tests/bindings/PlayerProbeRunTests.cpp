@@ -1,6 +1,7 @@
 // The built Player on bundles of their own: a copy of the executable, a probe scene's Data folder
 // (built by the content builder) and the SceneProbes assembly beside VeltoEngine.dll. The scene
-// scripts print what the bindings answer through the real start-up and player loop.
+// scripts print what the bindings answer through the real start-up and player loop; a module with
+// a mismatched handle field shows the start-up's layout check at work.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -101,7 +102,8 @@ protected:
             system(("rm -rf '" + m_Folder + "'").c_str());
     }
 
-    // A bundle of the scene under the test content folder, with engineModule as its VeltoEngine.dll.
+    // A bundle of the scene under the test content folder; the player loads engineModule as its
+    // VeltoEngine.dll.
     void MakeBundle(const char* scene, const std::string& engineModule = VELTO_ENGINE_DLL)
     {
         const std::string bundle = m_Folder + "/bundle";
@@ -115,10 +117,13 @@ protected:
                          content + "/mainData.records"));
         ASSERT_TRUE(Copy(VELTO_CONTENT_DIR "/velto default resources.records",
                          content + "/velto default resources.records"));
-        ASSERT_TRUE(Copy(engineModule, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(Copy(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
         ASSERT_TRUE(Copy(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
         const PlayerRun built = Execute({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data"});
         ASSERT_EQ(0, built.status) << built.output;
+        // The content builder checks the scene's scripts against the real module; the player gets
+        // the one asked for.
+        ASSERT_TRUE(Copy(engineModule, managed + "/VeltoEngine.dll"));
         m_Player = bundle + "/Player";
     }
 
@@ -230,6 +235,24 @@ TEST_F(PlayerProbeRun, LogsConsoleCoroutineInvokeAndDelayedDestroyInFrameOrder)
     EXPECT_LT(id, 0);
     EXPECT_STREQ(equalOther, "True");
     EXPECT_STREQ(equalsText, "True");
+}
+TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatch)
+{
+    // The same module with the coroutine's pointer field narrowed to 32 bits.
+    MakeBundle("LifecycleScene", VELTO_MISMATCHED_ENGINE_DLL);
+    const PlayerRun run = Play({"--frames", "3"});
+    EXPECT_NE(std::string::npos,
+              run.output.find("Script value layouts do not match the engine:\n"
+                              "VeltoEngine.Coroutine.m_Ptr is not a pointer-sized field\n"))
+        << run.output;
+    EXPECT_NE(
+        std::string::npos,
+        run.output.find("The engine script assembly \"VeltoEngine.dll\" is refused: its value layouts do "
+                        "not match the engine"))
+        << run.output;
+    // No script code runs on the refused module.
+    EXPECT_EQ(std::string::npos, run.output.find("life: ")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("SceneProbes.dll into")) << run.output;
 }
 } // namespace
 #endif
