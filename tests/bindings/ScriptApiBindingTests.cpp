@@ -216,6 +216,17 @@ TEST_F(BindingSceneTest, ConsoleWritesPassThroughAndDebugLogsItsLevels)
     EXPECT_EQ(log.CountLog(kLogTypeError, "Opening Console File is not supported on this platform."), 1);
 }
 
+TEST_F(BindingSceneTest, ListenerListsRunEveryListenerAndLogTheOneThatThrows)
+{
+    mono_test::MonoLogCapture log;
+    const std::string seen =
+        bindings_test::Invoke(bindings_test::ProbeClass("ListenerProbes"), nullptr, "InvokeList", nullptr, 0);
+    EXPECT_EQ(seen, "first:x third:x");
+    EXPECT_EQ(log.CountLog(kLogTypeException, "Error Invoking VeltoEvent"), 1) << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeException, "listener x"), 1) << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeException, "listener y"), 0);
+}
+
 class FixedOperation : public AsyncOperation
 {
 public:
