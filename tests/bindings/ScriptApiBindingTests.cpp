@@ -11,12 +11,18 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/threads.h>
 
 #include "Host/app/UserDefaults.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/serialize/AsyncOperation.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/ScriptValueBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
 
@@ -225,6 +231,58 @@ TEST_F(BindingSceneTest, ListenerListsRunEveryListenerAndLogTheOneThatThrows)
     EXPECT_EQ(log.CountLog(kLogTypeException, "Error Invoking VeltoEvent"), 1) << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeException, "listener x"), 1) << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeException, "listener y"), 0);
+}
+
+// The value objects' finalizers on another thread only queue their native values; the main thread
+// frees them. On the main thread a finalizer frees at once.
+TEST_F(BindingSceneTest, ValueObjectFinalizersOffTheMainThreadQueueTheirNativeValues)
+{
+    MonoManager& manager = mono_test::GetLoadedMonoManager();
+    ReleaseQueuedScriptValues();
+    std::vector<MonoObject*> objects;
+    std::vector<uint32_t> pins;
+    for (const char* name : {"GUIStyle", "RectOffset", "Gradient", "AnimationCurve"})
+    {
+        MonoClass* klass = manager.GetEngineClass(name, true);
+        ASSERT_NE(klass, nullptr) << name;
+        MonoObject* object = mono_object_new(mono_domain_get(), klass);
+        mono_runtime_object_init(object);
+        MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
+        ASSERT_NE(field, nullptr) << name;
+        void* native = nullptr;
+        mono_field_get_value(object, field, &native);
+        ASSERT_NE(native, nullptr) << name;
+        objects.push_back(object);
+        pins.push_back(mono_gchandle_new(object, 1));
+    }
+    auto finalize = [&](MonoObject* object)
+    {
+        MonoMethod* method = mono_class_get_method_from_name(mono_object_get_class(object), "Finalize", 0);
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, object, nullptr, &exception);
+        EXPECT_EQ(exception, nullptr);
+    };
+    std::thread other(
+        [&]
+        {
+            mono_thread_attach(mono_get_root_domain());
+            for (size_t i = 0; i + 1 < objects.size(); ++i)
+                finalize(objects[i]);
+            mono_thread_detach(mono_thread_current());
+        });
+    other.join();
+    EXPECT_EQ(GetQueuedScriptValueReleaseCount(), 3);
+    // The last one on the main thread: freed at once, nothing queued.
+    finalize(objects.back());
+    EXPECT_EQ(GetQueuedScriptValueReleaseCount(), 3);
+    // A second finalize finds the field cleared and frees nothing twice.
+    finalize(objects.front());
+    EXPECT_EQ(GetQueuedScriptValueReleaseCount(), 3);
+    // The main thread's drain runs in the frame's delayed-call pass.
+    RunPasses();
+    EXPECT_EQ(GetQueuedScriptValueReleaseCount(), 0);
+    for (uint32_t pin : pins)
+        mono_gchandle_free(pin);
 }
 
 class FixedOperation : public AsyncOperation
