@@ -1,9 +1,11 @@
 #include "bindings/ValueTypeMirrors.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/log/Log.h"
@@ -169,6 +171,15 @@ bool CheckValueTypeMirrors(std::string& report)
             Mismatch(report, FormatString("VeltoEngine.%s.%s is not a pointer-sized field", handle.className,
                                           handle.fieldName));
     }
+    // The listener bodies take a GCHandle by value as the runtime's 32-bit handle word.
+    MonoClass* gcHandle =
+        mono_class_from_name(mono_get_corlib(), "System.Runtime.InteropServices", "GCHandle");
+    uint32_t alignment = 0;
+    const size_t gcHandleSize = gcHandle != nullptr ? size_t(mono_class_value_size(gcHandle, &alignment)) : 0;
+    if (gcHandleSize != sizeof(uint32_t))
+        Mismatch(report,
+                 FormatString("System.Runtime.InteropServices.GCHandle is %zu bytes, the handle word %zu",
+                              gcHandleSize, sizeof(uint32_t)));
     return report.empty();
 }
 
