@@ -10,6 +10,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/physics2d/Collider2D.h"
+#include "Runtime/physics2d/Joint2D.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
 
@@ -93,8 +94,7 @@ void WritePose(Rigidbody2DState& state, Transform& transform, const Vector3f& po
     state.writingTransform = 0;
 }
 
-// A non-finite pose after a step: back to the origin, at rest. The joints that a body carries
-// recreate themselves once 2D joints exist; until then a body has none.
+// A non-finite pose after a step: back to the origin, at rest, with its joints rebuilt there.
 void ResetBodyToOrigin(Rigidbody2D& rigidbody)
 {
     b2Body* body = rigidbody.GetBody();
@@ -104,6 +104,7 @@ void ResetBodyToOrigin(Rigidbody2D& rigidbody)
         body->SetLinearVelocity(b2Vec2(0.0F, 0.0F));
         body->SetAngularVelocity(0.0F);
     }
+    RecreateJointsOfBody(body);
 }
 } // namespace
 
@@ -158,11 +159,6 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     const Physics2DManager* manager = GetPhysics2DManager();
     return manager == nullptr || !manager->GetIgnoreCollision(a, b);
 }
-
-void CollisionListener2D::OnColliderRebuilt(Collider2D*, int) {}
-void CollisionListener2D::OnColliderRemoved(Collider2D*) {}
-void CollisionListener2D::OnRigidbodyRemoved(Rigidbody2D*) {}
-void CollisionListener2D::ReportCollisions() {}
 
 Physics2DManager::Physics2DManager()
     : m_ColliderClassIds(kMemPhysics), m_ColliderTransformMessagesEnabled(true), m_ListsDirty(true)

@@ -10,10 +10,14 @@
 #include <box2d/box2d.h>
 
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/math/Vector2.h"
+#include "Runtime/core/math/Vector3.h"
 #include "Runtime/physics/IPhysics.h"
+#include "Runtime/physics2d/CollisionListener2D.h"
 
 class Collider2D;
 class Rigidbody2D;
+struct RaycastHit2D;
 
 // What the module needs from the player: its clock and its loop. The player installs it when it
 // registers its classes; without one the module steps with the default fixed step and reaches no
@@ -61,40 +65,11 @@ struct Physics2DLink
     }
 };
 
-// Two colliders, the lower instance id first (the first argument first on a tie).
-struct ColliderPair
-{
-    ColliderPair(Collider2D* a, Collider2D* b);
-    Collider2D* first;
-    Collider2D* second;
-    bool operator==(const ColliderPair& other) const
-    {
-        return first == other.first && second == other.second;
-    }
-};
-struct ColliderPairHash
-{
-    size_t operator()(const ColliderPair& pair) const;
-};
-
 // Box2D's own category, mask and group filtering is never used: this decides.
 class ContactFilter2D : public b2ContactFilter
 {
 public:
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
-};
-
-// The world's contact listener. The collision and trigger messages arrive with their own
-// subsystem; until then the listener records nothing and reports nothing, but the world and the
-// colliders already call it where the messages will need it.
-class CollisionListener2D : public b2ContactListener
-{
-public:
-    // state 4 keeps the collider's contacts, 0 drops them.
-    void OnColliderRebuilt(Collider2D* collider, int state);
-    void OnColliderRemoved(Collider2D* collider);
-    void OnRigidbodyRemoved(Rigidbody2D* rigidbody);
-    void ReportCollisions();
 };
 
 class Physics2DManager : public IPhysics2D
@@ -122,6 +97,42 @@ public:
     bool GetIgnoreCollision(Collider2D* a, Collider2D* b) const;
     void RemoveIgnoredPairsOf(Collider2D* collider);
     size_t GetIgnoredPairCount() const { return m_IgnoredPairs.size(); }
+
+    // Queries (Physics2DQueries.cpp, Physics2DCasts.cpp). The "All" forms replace the contents of
+    // `hits`; the others keep the first `maxHits` in `hits` and return how many they kept.
+    void LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                     DynamicArray<RaycastHit2D>& hits);
+    void RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
+                    float minDepth, float maxDepth, DynamicArray<RaycastHit2D>& hits);
+    void CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
+                       int layerMask, float minDepth, float maxDepth, DynamicArray<RaycastHit2D>& hits);
+    void BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,
+                    float distance, int layerMask, float minDepth, float maxDepth,
+                    DynamicArray<RaycastHit2D>& hits);
+    void GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                               DynamicArray<RaycastHit2D>& hits);
+    int Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                 RaycastHit2D* hits, int maxHits);
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                float maxDepth, RaycastHit2D* hits, int maxHits);
+    int CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
+                   int layerMask, float minDepth, float maxDepth, RaycastHit2D* hits, int maxHits);
+    int BoxCast(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,
+                float distance, int layerMask, float minDepth, float maxDepth, RaycastHit2D* hits, int maxHits);
+    int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                           RaycastHit2D* hits, int maxHits);
+    void OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
+                         DynamicArray<Collider2D*>& colliders);
+    void OverlapCircleAll(const Vector2f& center, float radius, int layerMask, float minDepth, float maxDepth,
+                          DynamicArray<Collider2D*>& colliders);
+    void OverlapAreaAll(const Vector2f& cornerA, const Vector2f& cornerB, int layerMask, float minDepth,
+                        float maxDepth, DynamicArray<Collider2D*>& colliders);
+    // The lowest-z collider, or null.
+    Collider2D* OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth);
+    Collider2D* OverlapCircle(const Vector2f& center, float radius, int layerMask, float minDepth,
+                              float maxDepth);
+    Collider2D* OverlapArea(const Vector2f& cornerA, const Vector2f& cornerB, int layerMask, float minDepth,
+                            float maxDepth);
 
     // The registration order of one depth bucket, for inspection.
     int GetBucketSize(int depth) const;

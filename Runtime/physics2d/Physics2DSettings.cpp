@@ -9,6 +9,7 @@
 #include "Runtime/physics2d/BoxCollider2D.h"
 #include "Runtime/physics2d/CircleCollider2D.h"
 #include "Runtime/physics2d/EdgeCollider2D.h"
+#include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/PhysicsMaterial2D.h"
 #include "Runtime/physics2d/PolygonCollider2D.h"
@@ -264,4 +265,5 @@ void RegisterPhysics2DClasses()
     AttachBuiltClass(kClassIDBoxCollider2D, &DescribeBuiltClass<BoxCollider2D>);
     AttachBuiltClass(kClassIDEdgeCollider2D, &DescribeBuiltClass<EdgeCollider2D>);
     AttachBuiltClass(kClassIDPhysicsMaterial2D, &DescribeBuiltClass<PhysicsMaterial2D>);
+    RegisterJoint2DClasses();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/physics2d/Collider2D.h"
+#include "Runtime/physics2d/Joint2D.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 
 namespace
@@ -233,6 +234,7 @@ void Rigidbody2D::RecalculateMassData()
     }
     m_Body->SetMassData(&data);
     m_EngineInertia = inertia;
+    NotifyJointsOfMassChange(m_Body);
 }
 
 void Rigidbody2D::OnLoaded(int loadMode)
@@ -306,6 +308,8 @@ void Rigidbody2D::Deactivate(int operation)
             colliders[i]->DestroyShapes(false);
     }
     GetCollisionListener2D().OnRigidbodyRemoved(this);
+    // Box2D would free the joints with the body behind their components' backs.
+    DestroyJointsOfBody(m_Body);
     // Any fixture still here would be freed with the body behind its collider's back.
     while (b2Fixture* fixture = m_Body->GetFixtureList())
     {
@@ -810,7 +814,8 @@ void Rigidbody2D::OnTransformChanged(int mask)
                 EndMoveRotation();
         }
     }
-    // Joints attached to the body recreate themselves here once 2D joints exist.
+    if (outsideWriteBack && (mask & 0x3) != 0)
+        RecreateJointsOfBody(m_Body);
 }
 
 void Rigidbody2D::OnAnimatorMoveBuiltin(void* data)

@@ -20,6 +20,7 @@ void EnsurePhysics2DEngine()
         Velto::GameObject::InitializeMessageIdentifiers();
         GetManagerTable().InitializeClassIDs();
         Object::InitializeAllClasses();
+        RegisterContactMessageRecorder();
         Velto::GameObject::InitializeMessageHandlers();
         Object* settings = Object::CreateByClassID(kClassIDPhysics2DSettings);
         SetGameManagerByIndex(kPhysics2DSettingsSlot, settings);

@@ -17,6 +17,10 @@ namespace physics2d_test
 {
 void EnsurePhysics2DEngine();
 
+// Makes every transform record the six 2D contact messages (MessageTests.cpp); runs once, before
+// the message handlers are frozen.
+void RegisterContactMessageRecorder();
+
 // A rotation about z by degrees.
 Quaternionf RotationZ(float degrees);
 
