@@ -1,6 +1,7 @@
 #include "Runtime/player/PlayerClasses.h"
 
 #include "Runtime/input/InputManager.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -53,6 +54,7 @@ void RegisterPlayerClasses()
     RegisterSerializeClasses();
     RegisterScriptingClasses();
     RegisterTextureClasses();
+    RegisterMeshClasses();
     RegisterShaderClasses();
     RegisterInputClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/Primitives.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
@@ -76,8 +77,9 @@ void CheckPrimitives()
     EXPECT_TRUE(cube->IsActiveInHierarchy());
     EXPECT_EQ(ComponentClasses(*cube), "Transform MeshFilter BoxCollider MeshRenderer");
     MeshFilter* filter = static_cast<MeshFilter*>(cube->FindComponentOfClass(kClassIDMeshFilter));
-    ASSERT_NE(filter->GetSharedMesh(), nullptr);
-    EXPECT_STREQ(filter->GetSharedMesh()->GetName(), "Cube.fbx");
+    Mesh* cubeMesh = filter->GetSharedMesh();
+    ASSERT_NE(cubeMesh, nullptr);
+    EXPECT_STREQ(cubeMesh->GetName(), "Cube.fbx");
     BoxCollider* box = static_cast<BoxCollider*>(cube->FindComponentOfClass(kClassIDBoxCollider));
     EXPECT_EQ(box->GetSize().x, 1.0F);
     MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->FindComponentOfClass(kClassIDMeshRenderer));
@@ -96,8 +98,9 @@ void CheckPrimitives()
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(ComponentClasses(*quad), "Transform MeshFilter MeshCollider MeshRenderer");
     MeshCollider* meshCollider = static_cast<MeshCollider*>(quad->FindComponentOfClass(kClassIDMeshCollider));
-    ASSERT_NE(meshCollider->GetSharedMesh(), nullptr);
-    EXPECT_STREQ(meshCollider->GetSharedMesh()->GetName(), "Quad.fbx");
+    Mesh* quadMesh = meshCollider->GetSharedMesh();
+    ASSERT_NE(quadMesh, nullptr);
+    EXPECT_STREQ(quadMesh->GetName(), "Quad.fbx");
     EXPECT_EQ(CallHolder("CubeFromScript"), "Cube,null");
 }
 
