@@ -394,6 +394,13 @@ private:
     bool m_ColorsInDeviceOrder;
 };
 
+// The submesh a renderer's material draws: past the last submesh, the last one.
+uint32_t ChooseMeshSubset(const Mesh& mesh, int materialIndex);
+// Gets the mesh's buffer for the channels the shader reads and draws the chosen submesh.
+void DrawMeshSubset(const VertexChannelBindings& channels, Mesh& mesh, int subsetIndex);
+void DrawMeshSubsetWithVBO(VBO& buffer, const Mesh& mesh, const VertexChannelBindings& channels,
+                           int subsetIndex);
+
 // Installs the triangle stripifier into the object model's strip helpers.
 void InstallTriangleStripifier();
 // Native side of "VeltoEngine.Mathf::PerlinNoise": the raw noise moved into about 0..1.
