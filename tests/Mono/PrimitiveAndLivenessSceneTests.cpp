@@ -18,6 +18,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
+#include "Runtime/objects/TriangleStrips.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/serialize/AsyncOperation.h"
@@ -80,6 +81,13 @@ void CheckPrimitives()
     Mesh* cubeMesh = filter->GetSharedMesh();
     ASSERT_NE(cubeMesh, nullptr);
     EXPECT_STREQ(cubeMesh->GetName(), "Cube.fbx");
+    // The built-in primitives are real meshes, and the start-up installed the mesh stripifier.
+    EXPECT_EQ(cubeMesh->GetVertexCount(), 24u);
+    EXPECT_EQ(cubeMesh->GetPrimitiveCount(), 12);
+    EXPECT_EQ(cubeMesh->GetLocalAABB().m_Extent.y, 0.5F);
+    const uint32_t pair[6] = {0, 1, 2, 2, 1, 3};
+    DynamicArray<uint32_t> strip;
+    EXPECT_TRUE(StripifyTriangleList(pair, 6, strip));
     BoxCollider* box = static_cast<BoxCollider*>(cube->FindComponentOfClass(kClassIDBoxCollider));
     EXPECT_EQ(box->GetSize().x, 1.0F);
     MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->FindComponentOfClass(kClassIDMeshRenderer));
@@ -101,6 +109,7 @@ void CheckPrimitives()
     Mesh* quadMesh = meshCollider->GetSharedMesh();
     ASSERT_NE(quadMesh, nullptr);
     EXPECT_STREQ(quadMesh->GetName(), "Quad.fbx");
+    EXPECT_EQ(quadMesh->GetVertexCount(), 4u);
     EXPECT_EQ(CallHolder("CubeFromScript"), "Cube,null");
 }
 
