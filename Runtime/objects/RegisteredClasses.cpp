@@ -68,7 +68,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(30, GraphicsSettings, 6, false, kIC),
     BUILT(MeshFilter, 33, MeshFilter, 2, false, kIC),
     PLACEHOLDER(41, OcclusionPortal, 2, false, kNone),
-    BUILT(Mesh, 43, Mesh, 130, false, kNone),
+    PLACEHOLDER(43, Mesh, 130, false, kNone),
     PLACEHOLDER(45, Skybox, 8, false, kNone),
     PLACEHOLDER(47, QualitySettings, 6, false, kIC),
     PLACEHOLDER(48, Shader, 49, false, kRowHasCleanup),

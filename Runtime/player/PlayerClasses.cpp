@@ -2,6 +2,7 @@
 
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/input/InputManager.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -88,6 +89,7 @@ void RegisterPlayerClasses()
     RegisterSerializeClasses();
     RegisterScriptingClasses();
     RegisterTextureClasses();
+    RegisterMeshClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();
     RegisterInputClasses();
