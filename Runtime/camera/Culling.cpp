@@ -225,6 +225,9 @@ void CullCamera(Camera& camera, int flags, CullResults& results, int replacement
     if (!camera.IsValidForRendering())
         return;
     const int cameraID = camera.GetInstanceID();
+    // Set before OnPreCull already, so that a cull of this camera started from it is refused
+    // instead of recursing.
+    camera.SetCulling(true);
     if (Velto::GameObject* gameObject = camera.GetGameObject())
         gameObject->DispatchMessage(kOnPreCull);
     // OnPreCull may have destroyed the camera.
@@ -234,9 +237,11 @@ void CullCamera(Camera& camera, int flags, CullResults& results, int replacement
     Velto::GameObject* gameObject = camera.GetGameObject();
     const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy() && camera.GetEnabled();
     if (!active && (flags & kCullEvenWhenDisabled) == 0)
+    {
+        camera.SetCulling(false);
         return;
+    }
 
-    camera.SetCulling(true);
     RendererScene* scene = GetRendererScene();
     if (scene != nullptr)
         scene->UpdateDirtyBounds();
