@@ -35,7 +35,8 @@ size_t Data::GetSize() const
 void Data::WriteTo(std::vector<uint8_t>& out) const
 {
     out.clear();
-    out.insert(out.end(), kMagic, kMagic + 4);
+    for (char c : kMagic)
+        out.push_back(uint8_t(c));
     WriteInt(out, kDataVersion);
     WriteInt(out, int32_t(m_Objects.size()));
     WriteInt(out, int32_t(m_GateUserIndices.size()));
