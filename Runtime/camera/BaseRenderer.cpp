@@ -7,7 +7,8 @@ BaseRenderer::BaseRenderer(int rendererType)
     : m_LightmapTilingOffset{1.0F, 1.0F, 0.0F, 0.0F}, m_RendererType(uint8_t(rendererType)),
       m_LightmapIndex(255), m_CastShadows(1), m_ReceiveShadows(1), m_VisibleInScene(0), m_TransformDirty(1),
       m_BoundsDirty(1), m_NeedsForwardLighting(0), m_PropertyBlockFloats(nullptr),
-      m_PropertyBlockFloatCount(0), m_PropertyBlockHash(0), m_SortingValue(0)
+      m_PropertyBlockFloatCount(0), m_PropertyBlockHash(0), m_SortingValue(0), m_SceneHandle(-1),
+      m_LODGroup(nullptr)
 {
     m_TransformInfo.worldMatrix.SetIdentity();
 }

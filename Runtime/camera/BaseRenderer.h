@@ -30,6 +30,8 @@ enum RendererType
     kRendererIntermediate = 9,
 };
 
+class LODGroup;
+
 class BaseRenderer
 {
 public:
@@ -46,6 +48,20 @@ public:
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint16_t GetSortMeshID() const { return 0; }
     virtual int GetSecondarySortID() const { return 0; }
+    // Culling calls it for nodes that asked for a callback; the Renderer override sends
+    // "OnWillRenderObject" to its game object.
+    virtual void SendWillRenderObject() {}
+    // The renderer's name in messages and its instance id (0 for renderers that are no objects).
+    virtual const char* GetRendererName() const { return ""; }
+    virtual int GetRendererInstanceID() const { return 0; }
+
+    // The renderer's node in the renderer scene, -1 when it has none. The scene calls the setter
+    // whenever the node moves.
+    int GetSceneHandle() const { return m_SceneHandle; }
+    virtual void SetSceneHandle(int handle) { m_SceneHandle = handle; }
+    // The LOD group that claimed the renderer, null when none.
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
 
     // Refreshes the transform info when the transform or bounds changed since the last call.
     void GetWorldAABB(AABB& out);
@@ -89,4 +105,6 @@ private:
     int m_PropertyBlockFloatCount;
     uint32_t m_PropertyBlockHash;
     int m_SortingValue;
+    int m_SceneHandle;
+    LODGroup* m_LODGroup;
 };

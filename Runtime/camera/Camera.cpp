@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/Culling.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -714,7 +717,10 @@ void Camera::Render(int renderFlags)
     GfxDevice* device = GetGfxDeviceUnchecked();
     RenderManager* manager = GetRenderManager();
     if (device == nullptr || manager == nullptr || !IsValidForRendering())
+    {
+        FinishRender(renderFlags);
         return;
+    }
     RenderTexture* target = GetTargetTexture();
     m_CurrentTargetTexture.SetInstanceID(target != nullptr ? target->GetInstanceID() : 0);
     manager->SetCurrentViewport(RoundRectToPixels(GetPixelRect()));
@@ -749,6 +755,28 @@ void Camera::Render(int renderFlags)
     device->SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
     Clear(false);
     m_CurrentTargetTexture.SetInstanceID(target != nullptr ? target->GetInstanceID() : 0);
+    FinishRender(renderFlags);
+}
+
+void Camera::FinishRender(int renderFlags)
+{
+    if ((renderFlags & 0x40) == 0)
+        m_IntermediateRenderers.Clear();
+    // Every render, on-screen, off-screen or manual, applies the removals its callbacks deferred.
+    if (RendererScene* scene = GetRendererScene())
+        scene->EndCameraRender();
+}
+
+void Camera::Cull(CullResults& results)
+{
+    CullCamera(*this, kCullLightsAndShadows | (m_OcclusionCulling ? kCullUseOcclusion : 0), results);
+}
+
+void Camera::CustomCull(int replacementShader, int replacementTag, CullResults& results)
+{
+    CullCamera(*this,
+               kCullLightsAndShadows | kCullEvenWhenDisabled | (m_OcclusionCulling ? kCullUseOcclusion : 0),
+               results, replacementShader, replacementTag, replacementTag != 0);
 }
 
 void Camera::Clear(bool colorOnly)

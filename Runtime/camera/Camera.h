@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/camera/CameraUtil.h"
+#include "Runtime/camera/IntermediateRenderer.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
@@ -57,6 +58,8 @@ enum
     kCameraMaxColorBuffers = 4,
     kCameraLayerCount = 32,
 };
+
+struct CullResults;
 
 class Camera : public Behaviour
 {
@@ -192,11 +195,23 @@ public:
 
     void CopyFrom(const Camera& other);
 
+    // Culling: flags 4 (plus 2 with occlusion culling); the custom form adds 1 and a replacement
+    // shader. Set while the camera culls, so a cull from its own callbacks is refused.
+    void Cull(CullResults& results);
+    void CustomCull(int replacementShader, int replacementTag, CullResults& results);
+    bool IsCulling() const { return m_IsCulling; }
+    void SetCulling(bool culling) { m_IsCulling = culling; }
+    bool IsImplicitWorldToCameraMatrix() const { return m_ImplicitWorldToCameraMatrix; }
+    // The camera's own draw requests; emptied after each render unless the render keeps them.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
     // The camera's position and forward axis in the world.
     Vector3f GetPosition() const;
     Vector3f GetForward() const;
 
 private:
+    // After a render: the camera's draw requests go (unless flag 0x40) and deferred removals apply.
+    void FinishRender(int renderFlags);
     void SetTargetBuffersInternal(RenderTexture* texture, int count, const RenderSurfaceHandle* colorSurfaces,
                                   RenderSurfaceHandle depthSurface, RenderTexture* targetBufferTexture);
     void MarkMatricesDirty();
@@ -256,6 +271,8 @@ private:
     RenderSurfaceHandle m_DepthSurface;
     PPtr<RenderTexture> m_TargetBufferTexture;
     PPtr<RenderTexture> m_CurrentTargetTexture;
+    bool m_IsCulling = false;
+    IntermediateRenderers m_IntermediateRenderers;
 };
 
 // The number of connected displays (at least 1); a camera whose target display is not below it

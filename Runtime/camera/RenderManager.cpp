@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
@@ -21,14 +23,22 @@ void RemoveAll(RenderManager::CameraList& list, int instanceID)
     list.remove(instanceID);
 }
 
-// Renders one camera the way both passes do: cull (nothing to cull until renderers exist), then,
-// if it is still enabled, render with target and viewport bound.
-void CullAndRender(Camera& camera)
+// Renders one camera the way both passes do: cull, then, if the results are valid and the camera
+// is still enabled, render with target and viewport bound. On-screen cameras first rebuild the
+// occlusion mapping when it is due.
+void CullAndRender(Camera& camera, bool onscreen)
 {
     if (!camera.GetEnabled())
         return;
-    if (camera.GetEnabled())
+    RendererScene* scene = GetRendererScene();
+    if (onscreen && scene != nullptr)
+        scene->BeginCameraRender();
+    CullResults results;
+    camera.Cull(results);
+    if (results.valid && camera.GetEnabled())
         camera.Render(2);
+    else if (scene != nullptr)
+        scene->EndCameraRender();
 }
 } // namespace
 
@@ -116,7 +126,7 @@ void RenderManager::RenderOffscreenCameras()
         Camera* camera = ResolveCamera(id);
         m_CurrentCamera = camera != nullptr ? id : 0;
         if (camera != nullptr)
-            CullAndRender(*camera);
+            CullAndRender(*camera, false);
     }
     m_CurrentViewport = savedViewport;
     m_InsideRenderOrCull = false;
@@ -132,7 +142,7 @@ void RenderManager::RenderCameras()
         m_CurrentCamera = camera != nullptr ? id : 0;
         // Stereo output does not exist on this platform.
         if (camera != nullptr)
-            CullAndRender(*camera);
+            CullAndRender(*camera, true);
     }
     m_InsideRenderOrCull = false;
     ApplyPendingChanges();
@@ -226,6 +236,18 @@ public:
     {
         if (RenderManager* manager = GetRenderManager())
             manager->RenderCameras();
+    }
+    // Once a frame before the fixed steps: renderers no longer visible hear so.
+    void RendererSceneBeginFrame() override
+    {
+        if (RendererScene* scene = GetRendererScene())
+            scene->NotifyInvisible();
+    }
+    // The scene-wide draw requests live for one frame.
+    void RendererSceneEndFrame() override
+    {
+        if (RendererScene* scene = GetRendererScene())
+            scene->ClearIntermediateRenderers();
     }
 
 private:

@@ -4,6 +4,7 @@
 // makes camera game objects on a 1024 × 768 window and destroys them afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
@@ -12,11 +13,26 @@
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "tests/core/log/LogCapture.h"
+
+// What a camera's "OnPreCull" runs in the tests (nothing when empty).
+inline std::function<void()>& CameraPreCullHook()
+{
+    static std::function<void()> s_Hook;
+    return s_Hook;
+}
+
+inline void CallCameraPreCullHook(Object*, int, MessageData*)
+{
+    if (CameraPreCullHook())
+        CameraPreCullHook()();
+}
 
 inline void EnsureCameraClassesInitialized()
 {
@@ -29,6 +45,8 @@ inline void EnsureCameraClassesInitialized()
         Object::RegisterAllClasses();
         Velto::GameObject::InitializeMessageIdentifiers();
         Object::InitializeAllClasses();
+        Velto::GameObject::RegisterMessageCallback(Camera::GetClassIDStatic(), kOnPreCull,
+                                                   &CallCameraPreCullHook, 0);
         Velto::GameObject::InitializeMessageHandlers();
         return true;
     }();
