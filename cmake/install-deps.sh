@@ -21,6 +21,8 @@ PACKAGES=(
   libmono-2.0-dev libmonoboehm-2.0-dev mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
   # 2D physics and the polygon tessellator
   libbox2d-dev libglu1-mesa-dev
+  # glyph rendering of dynamic fonts, and the system and built-in fonts
+  libfreetype-dev fonts-dejavu-core fonts-liberation2
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )

@@ -17,6 +17,7 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/SerializeClasses.h"
+#include "Runtime/text/TextClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/shaders/ShaderClasses.h"
 
@@ -92,6 +93,7 @@ void RegisterPlayerClasses()
     RegisterMeshClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();
+    RegisterTextClasses();
     RegisterInputClasses();
     RegisterPhysics2DClasses();
     static const Physics2DHost s_Physics2DHost = {&Physics2DFixedDeltaTime,   &Physics2DFrameTime,
