@@ -222,7 +222,11 @@ void InstallHostSignalHandlers()
 {
     struct sigaction action = {};
     action.sa_handler = &OnTerminateSignal;
+    // The handlers never nest, so two signals can never both count as the first.
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
