@@ -101,6 +101,10 @@ Camera::Camera(int memLabel, int creationMode)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     m_SkewFreeProjection.SetIdentity();
+    m_CameraToWorldMatrix.SetIdentity();
+    m_ClipToWorldMatrix.SetIdentity();
+    m_CameraPosition = m_CameraForward = Vector3f(0.0F, 0.0F, 0.0F);
+    m_DirtyCameraToWorldMatrix = m_DirtyClipToWorldMatrix = true;
 }
 
 Camera::~Camera() {}
@@ -227,6 +231,7 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
             flip *= transform->GetWorldToLocalMatrixNoScale();
         m_WorldToCameraMatrix = flip;
         m_DirtyWorldToCameraMatrix = false;
+        m_DirtyCameraToWorldMatrix = true;
     }
     return m_WorldToCameraMatrix;
 }
@@ -236,6 +241,7 @@ void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
     m_WorldToCameraMatrix = matrix;
     m_ImplicitWorldToCameraMatrix = false;
     m_DirtyWorldToClipMatrix = true;
+    m_DirtyCameraToWorldMatrix = true;
 }
 
 void Camera::ResetWorldToCameraMatrix()
@@ -280,15 +286,35 @@ const Matrix4x4f& Camera::GetWorldToClipMatrix() const
         product *= GetWorldToCameraMatrix();
         m_WorldToClipMatrix = product;
         m_DirtyWorldToClipMatrix = false;
+        m_DirtyClipToWorldMatrix = true;
     }
     return m_WorldToClipMatrix;
 }
 
-Matrix4x4f Camera::GetCameraToWorldMatrix() const
+// Each inverse is taken again only after its matrix was recomputed or set, so the conversions cost
+// matrix products, not a 4×4 inverse per call.
+const Matrix4x4f& Camera::GetCameraToWorldMatrix() const
 {
-    Matrix4x4f inverse;
-    InvertMatrix4x4Full(GetWorldToCameraMatrix(), inverse);
-    return inverse;
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    if (m_DirtyCameraToWorldMatrix)
+    {
+        InvertMatrix4x4Full(worldToCamera, m_CameraToWorldMatrix);
+        m_CameraPosition = m_CameraToWorldMatrix.GetPosition();
+        m_CameraForward = Normalize(-m_CameraToWorldMatrix.GetAxisZ());
+        m_DirtyCameraToWorldMatrix = false;
+    }
+    return m_CameraToWorldMatrix;
+}
+
+const Matrix4x4f& Camera::GetClipToWorldMatrix() const
+{
+    const Matrix4x4f& worldToClip = GetWorldToClipMatrix();
+    if (m_DirtyClipToWorldMatrix)
+    {
+        InvertMatrix4x4Full(worldToClip, m_ClipToWorldMatrix);
+        m_DirtyClipToWorldMatrix = false;
+    }
+    return m_ClipToWorldMatrix;
 }
 
 Matrix4x4f Camera::CalculateProjectionMatrixWithNearFar(float nearPlane, float farPlane) const
@@ -584,13 +610,14 @@ void Camera::SetTargetBuffersInternal(RenderTexture* texture, int count,
 
 Vector3f Camera::GetPosition() const
 {
-    return GetCameraToWorldMatrix().GetPosition();
+    GetCameraToWorldMatrix();
+    return m_CameraPosition;
 }
 
 Vector3f Camera::GetForward() const
 {
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    return Normalize(-cameraToWorld.GetAxisZ());
+    GetCameraToWorldMatrix();
+    return m_CameraForward;
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* ok) const
@@ -608,9 +635,7 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* ok) const
     const RectInt r = RoundRectToPixels(GetPixelRect());
     const float x = float(r.x) + float(r.width) * (clip[0] / clip[3] + 1.0F) * 0.5F;
     const float y = float(r.y) + float(r.height) * (clip[1] / clip[3] + 1.0F) * 0.5F;
-    // One inverse for both the position and the forward axis.
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    const float z = Dot(point - cameraToWorld.GetPosition(), Normalize(-cameraToWorld.GetAxisZ()));
+    const float z = Dot(point - GetPosition(), GetForward());
     return Vector3f(x, y, z);
 }
 
@@ -620,21 +645,38 @@ Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
     return ScreenToViewportPoint(screen);
 }
 
-bool Camera::UnprojectScreenPoint(const Vector3f& screen, float /*deviceDepth*/, Vector3f& out) const
+// `r` is the rounded pixel rect; the point at device depth 0.95 fixes the pixel's ray.
+bool Camera::UnprojectScreenPoint(const RectInt& r, const Vector3f& screen, Vector3f& out) const
 {
-    const RectInt r = RoundRectToPixels(GetPixelRect());
     const float nx = (screen.x - float(r.x)) * 2.0F / float(r.width) - 1.0F;
     const float ny = (screen.y - float(r.y)) * 2.0F / float(r.height) - 1.0F;
-    Matrix4x4f clipToWorld;
-    InvertMatrix4x4Full(GetWorldToClipMatrix(), clipToWorld);
+    const Matrix4x4f& clipToWorld = GetClipToWorldMatrix();
     float world[4];
     MultiplyPoint4(clipToWorld, Vector3f(nx, ny, 0.95F), world);
     if (std::fabs(world[3]) <= 0.0000001F)
         return false;
     const Vector3f onRay(world[0] / world[3], world[1] / world[3], world[2] / world[3]);
     const Vector3f position = GetPosition();
+    const Vector3f forward = GetForward();
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    if (projection.Get(3, 0) == 0.0F && projection.Get(3, 1) == 0.0F && projection.Get(3, 2) == 0.0F)
+    {
+        // An orthographic projection: the pixel's rays are parallel and do not pass through the
+        // camera, so the ray is fixed by a second point of the pixel and walked to distance z.
+        float nearer[4];
+        MultiplyPoint4(clipToWorld, Vector3f(nx, ny, -0.95F), nearer);
+        if (std::fabs(nearer[3]) <= 0.0000001F)
+            return false;
+        const Vector3f start(nearer[0] / nearer[3], nearer[1] / nearer[3], nearer[2] / nearer[3]);
+        const Vector3f along = onRay - start;
+        const float step = Dot(along, forward);
+        if (std::fabs(step) < 0.000001F)
+            return false;
+        out = start + along * ((screen.z - Dot(start - position, forward)) / step);
+        return true;
+    }
     const Vector3f d = onRay - position;
-    const float t = Dot(d, GetForward());
+    const float t = Dot(d, forward);
     if (std::fabs(t) < 0.000001F)
         return false;
     out = position + d * (screen.z / t);
@@ -644,7 +686,7 @@ bool Camera::UnprojectScreenPoint(const Vector3f& screen, float /*deviceDepth*/,
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
 {
     Vector3f out(0.0F, 0.0F, 0.0F);
-    if (!UnprojectScreenPoint(point, 0.95F, out))
+    if (!UnprojectScreenPoint(RoundRectToPixels(GetPixelRect()), point, out))
         return Vector3f(0.0F, 0.0F, 0.0F);
     return out;
 }
@@ -671,8 +713,9 @@ Ray Camera::ScreenPointToRay(const Vector2f& point) const
     Ray ray;
     ray.origin = GetPosition();
     ray.direction = Vector3f(0.0F, 0.0F, 1.0F);
+    const RectInt rect = RoundRectToPixels(GetPixelRect());
     Vector3f origin;
-    if (!UnprojectScreenPoint(Vector3f(point.x, point.y, m_NearClip), 0.95F, origin))
+    if (!UnprojectScreenPoint(rect, Vector3f(point.x, point.y, m_NearClip), origin))
         return ray;
     if (m_Orthographic)
     {
@@ -681,7 +724,7 @@ Ray Camera::ScreenPointToRay(const Vector2f& point) const
         return ray;
     }
     Vector3f farPoint;
-    if (!UnprojectScreenPoint(Vector3f(point.x, point.y, m_NearClip + 1000.0F), 0.95F, farPoint))
+    if (!UnprojectScreenPoint(rect, Vector3f(point.x, point.y, m_NearClip + 1000.0F), farPoint))
         return ray;
     ray.origin = origin;
     ray.direction = Normalize(farPoint - origin);
@@ -832,6 +875,7 @@ void Camera::CopyFrom(const Camera& other)
     m_DirtyWorldToCameraMatrix = other.m_DirtyWorldToCameraMatrix;
     m_DirtyProjectionMatrix = other.m_DirtyProjectionMatrix;
     m_DirtyWorldToClipMatrix = other.m_DirtyWorldToClipMatrix;
+    m_DirtyCameraToWorldMatrix = m_DirtyClipToWorldMatrix = true;
     m_ImplicitWorldToCameraMatrix = other.m_ImplicitWorldToCameraMatrix;
     m_ImplicitAspect = other.m_ImplicitAspect;
     m_Orthographic = other.m_Orthographic;

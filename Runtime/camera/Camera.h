@@ -92,7 +92,9 @@ public:
     void SetProjectionMatrix(const Matrix4x4f& matrix);
     void ResetProjectionMatrix();
     const Matrix4x4f& GetWorldToClipMatrix() const;
-    Matrix4x4f GetCameraToWorldMatrix() const;
+    // Inverses, kept until the matrix they invert is recomputed or set.
+    const Matrix4x4f& GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetClipToWorldMatrix() const;
     Matrix4x4f CalculateProjectionMatrixWithNear(float nearPlane) const;
     Matrix4x4f CalculateProjectionMatrixWithNearFar(float nearPlane, float farPlane) const;
     float GetProjectionNear() const;
@@ -218,7 +220,7 @@ private:
     void MarkProjectionDirty();
     void ReRegister();
     bool IsActiveAndEnabled() const;
-    bool UnprojectScreenPoint(const Vector3f& screen, float deviceDepth, Vector3f& out) const;
+    bool UnprojectScreenPoint(const RectInt& rect, const Vector3f& screen, Vector3f& out) const;
     Rectf GetRenderTargetRect() const;
 
     // Serialized.
@@ -262,6 +264,13 @@ private:
     mutable bool m_DirtyWorldToCameraMatrix;
     mutable bool m_DirtyProjectionMatrix;
     mutable bool m_DirtyWorldToClipMatrix;
+    // The conversions' inverses, with the position and forward axis taken from camera-to-world.
+    mutable Matrix4x4f m_CameraToWorldMatrix;
+    mutable Matrix4x4f m_ClipToWorldMatrix;
+    mutable Vector3f m_CameraPosition;
+    mutable Vector3f m_CameraForward;
+    mutable bool m_DirtyCameraToWorldMatrix;
+    mutable bool m_DirtyClipToWorldMatrix;
 
     Vector3f m_Velocity;
     Vector3f m_LastPosition;

@@ -1,6 +1,9 @@
 // The render manager's camera order, the camera's pixel rectangle, its load repairs, its target
 // buffers and its conversions between world, screen and viewport space.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
@@ -307,6 +310,12 @@ TEST_F(CameraTest, OrthographicRaysAreParallelAndPerspectiveRaysPassThroughTheCa
     {
         const Ray ray = camera->ScreenPointToRay(pixel);
         ExpectNear(camera->GetForward(), ray.direction);
+        // It starts under its pixel, as do the points further along it.
+        ExpectNear(Vector3f(pixel.x, pixel.y, camera->GetNear()), camera->WorldToScreenPoint(ray.origin),
+                   0.01F);
+        ExpectNear(Vector3f(pixel.x, pixel.y, 12.0F),
+                   camera->WorldToScreenPoint(camera->ScreenToWorldPoint(Vector3f(pixel.x, pixel.y, 12.0F))),
+                   0.01F);
         // It starts on the near plane.
         EXPECT_NEAR(camera->GetNear(), Dot(ray.origin - camera->GetPosition(), camera->GetForward()), 0.001F);
     }
@@ -320,5 +329,151 @@ TEST_F(CameraTest, OrthographicRaysAreParallelAndPerspectiveRaysPassThroughTheCa
         ExpectNear(Vector3f(0.0F, 0.0F, 0.0F), Cross(Normalize(toCamera), ray.direction));
         EXPECT_LT(Dot(toCamera, ray.direction), 0.0F);
     }
+}
+// What each conversion must give, worked out from the camera's forward matrices with inverses of
+// its own, so that a stale cached inverse in the camera shows.
+struct ConversionOracle
+{
+    explicit ConversionOracle(const Camera& camera)
+        : worldToClip(camera.GetWorldToClipMatrix()), rect(RoundRectToPixels(camera.GetPixelRect()))
+    {
+        InvertMatrix4x4Full(worldToClip, clipToWorld);
+        InvertMatrix4x4Full(camera.GetWorldToCameraMatrix(), cameraToWorld);
+        eye = cameraToWorld.GetPosition();
+        forward = Normalize(-cameraToWorld.GetAxisZ());
+    }
+    Vector3f WorldToScreen(const Vector3f& p) const
+    {
+        float clip[4];
+        for (int row = 0; row < 4; ++row)
+            clip[row] = worldToClip.Get(row, 0) * p.x + worldToClip.Get(row, 1) * p.y +
+                        worldToClip.Get(row, 2) * p.z + worldToClip.Get(row, 3);
+        return Vector3f(float(rect.x) + float(rect.width) * (clip[0] / clip[3] + 1.0F) * 0.5F,
+                        float(rect.y) + float(rect.height) * (clip[1] / clip[3] + 1.0F) * 0.5F,
+                        Dot(p - eye, forward));
+    }
+
+    Matrix4x4f worldToClip, clipToWorld, cameraToWorld;
+    RectInt rect;
+    Vector3f eye, forward;
+};
+
+void ExpectMatrixNear(const Matrix4x4f& expected, const Matrix4x4f& actual)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], actual[i], 0.0001F * std::max(1.0F, std::fabs(expected[i])))
+            << "element " << i;
+}
+
+bool MatricesDiffer(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a[i] - b[i]) > 0.0001F * std::max(1.0F, std::fabs(a[i])))
+            return true;
+    return false;
+}
+
+TEST_F(CameraTest, EveryInputOfTheMatricesIsSeenByTheNextConversion)
+{
+    const Vector3f world(0.5F, -0.3F, 5.0F);
+    const auto warm = [&](Camera& camera)
+    {
+        camera.WorldToScreenPoint(world);
+        camera.ScreenToWorldPoint(Vector3f(300.0F, 200.0F, 7.0F));
+        camera.ScreenPointToRay(Vector2f(300.0F, 200.0F));
+        camera.GetClipToWorldMatrix();
+    };
+    Matrix4x4f viewMatrix;
+    viewMatrix.SetScale(Vector3f(1.0F, 1.0F, -1.0F));
+    viewMatrix *= Matrix4x4f().SetTranslate(Vector3f(-3.0F, 1.0F, 2.0F));
+    Matrix4x4f projection;
+    projection.SetPerspective(30.0F, 2.0F, 1.0F, 100.0F);
+    RenderTexture* texture = NewRenderTexture(64, 48);
+    // `prepare` runs before the conversions are taken, `change` after.
+    typedef std::function<void(Camera&, Transform&)> Step;
+    struct Case
+    {
+        Case(const char* i, Step c, Step p = Step()) : input(i), change(std::move(c)), prepare(std::move(p))
+        {
+        }
+        const char* input;
+        Step change, prepare;
+    };
+    const Case cases[] = {
+        {"position", [](Camera&, Transform& t) { t.SetPosition(Vector3f(4.0F, -2.0F, -7.0F)); }},
+        {"rotation", [](Camera&, Transform& t)
+         { t.SetRotation(Quaternionf(0.0F, std::sin(0.35F), 0.0F, std::cos(0.35F))); }},
+        {"world-to-camera set", [&](Camera& c, Transform&) { c.SetWorldToCameraMatrix(viewMatrix); }},
+        {"world-to-camera reset", [](Camera& c, Transform&) { c.ResetWorldToCameraMatrix(); },
+         [&](Camera& c, Transform&) { c.SetWorldToCameraMatrix(viewMatrix); }},
+        {"position under a set world-to-camera, then its reset",
+         [](Camera& c, Transform& t)
+         {
+             t.SetPosition(Vector3f(4.0F, -2.0F, -7.0F));
+             c.ResetWorldToCameraMatrix();
+         },
+         [&](Camera& c, Transform&) { c.SetWorldToCameraMatrix(viewMatrix); }},
+        {"projection set", [&](Camera& c, Transform&) { c.SetProjectionMatrix(projection); }},
+        {"projection reset", [](Camera& c, Transform&) { c.ResetProjectionMatrix(); },
+         [&](Camera& c, Transform&) { c.SetProjectionMatrix(projection); }},
+        {"near", [](Camera& c, Transform&) { c.SetNear(2.0F); }},
+        {"far", [](Camera& c, Transform&) { c.SetFar(50.0F); }},
+        {"field of view", [](Camera& c, Transform&) { c.SetFov(35.0F); }},
+        {"orthographic", [](Camera& c, Transform&) { c.SetOrthographic(true); }},
+        {"orthographic size", [](Camera& c, Transform&) { c.SetOrthographicSize(2.0F); },
+         [](Camera& c, Transform&) { c.SetOrthographic(true); }},
+        {"aspect", [](Camera& c, Transform&) { c.SetAspect(3.0F); }},
+        {"viewport",
+         [](Camera& c, Transform&) { c.SetNormalizedViewportRect(Rectf(0.25F, 0.0F, 0.5F, 1.0F)); }},
+        {"pixel rect", [](Camera& c, Transform&) { c.SetPixelRect(Rectf(100.0F, 50.0F, 400.0F, 300.0F)); }},
+        {"window",
+         [](Camera&, Transform&) { GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 640.0F, 480.0F)); }},
+        {"target texture", [&](Camera& c, Transform&) { c.SetTargetTexture(texture); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
+        Camera* camera = NewCamera();
+        Transform& transform = *camera->GetGameObject()->GetTransform();
+        transform.SetPosition(Vector3f(1.0F, 2.0F, -10.0F));
+        if (c.prepare)
+            c.prepare(*camera, transform);
+        warm(*camera);
+        const Matrix4x4f clipToWorldBefore = camera->GetClipToWorldMatrix();
+        const Matrix4x4f cameraToWorldBefore = camera->GetCameraToWorldMatrix();
+        const Vector3f screenBefore = camera->WorldToScreenPoint(world);
+
+        c.change(*camera, transform);
+        const ConversionOracle oracle(*camera);
+        // The change is one that the conversions have to see.
+        EXPECT_TRUE(MatricesDiffer(clipToWorldBefore, oracle.clipToWorld) ||
+                    MatricesDiffer(cameraToWorldBefore, oracle.cameraToWorld) ||
+                    Magnitude(screenBefore - oracle.WorldToScreen(world)) > 0.01F);
+
+        ExpectNear(oracle.WorldToScreen(world), camera->WorldToScreenPoint(world), 0.01F);
+        ExpectNear(oracle.eye, camera->GetPosition());
+        ExpectNear(oracle.forward, camera->GetForward());
+        ExpectMatrixNear(oracle.cameraToWorld, camera->GetCameraToWorldMatrix());
+        ExpectMatrixNear(oracle.clipToWorld, camera->GetClipToWorldMatrix());
+
+        const Vector2f pixel(float(oracle.rect.x) + 0.3F * float(oracle.rect.width),
+                             float(oracle.rect.y) + 0.6F * float(oracle.rect.height));
+        ExpectNear(Vector3f(pixel.x, pixel.y, 7.0F),
+                   oracle.WorldToScreen(camera->ScreenToWorldPoint(Vector3f(pixel.x, pixel.y, 7.0F))), 0.01F);
+        const Ray ray = camera->ScreenPointToRay(pixel);
+        const Vector3f alongRay = oracle.WorldToScreen(ray.origin + ray.direction * 20.0F);
+        EXPECT_NEAR(pixel.x, alongRay.x, 0.01F);
+        EXPECT_NEAR(pixel.y, alongRay.y, 0.01F);
+        if (camera->GetOrthographic())
+            ExpectNear(oracle.forward, ray.direction);
+        else
+            ExpectNear(Vector3f(0.0F, 0.0F, 0.0F), Cross(Normalize(oracle.eye - ray.origin), ray.direction));
+
+        camera->SetTargetTexture(nullptr);
+        DestroyObjectChecked(camera->GetGameObject());
+        m_GameObjects.pop_back();
+    }
+    DestroyObjectChecked(texture);
 }
 } // namespace

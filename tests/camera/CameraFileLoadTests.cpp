@@ -1,0 +1,121 @@
+// Cameras as the tools write them, loaded through the persistent manager: the load repairs of near,
+// far and rendering path run before the camera wakes, and a record that still names
+// "orthographic" by its old name "is ortho graphic" fills it.
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Tools/contentbuilder/ContentBuilder.h"
+#include "tests/camera/CameraTestSupport.h"
+
+namespace
+{
+// Each camera on a game object of its own; the file keeps the values as given (the builder
+// repairs nothing).
+const char* const kCameraRecords = R"(
+GameObject 1 {
+    m_Component = [{ first = 4, second = @2 }, { first = 20, second = @3 }]
+    m_Name = "Near Zero"
+    m_IsActive = true
+}
+Transform 2 {
+    m_GameObject = @1
+    m_Father = null
+}
+Camera 3 {
+    m_GameObject = @1
+    m_Enabled = 1
+    "near clip plane" = 0
+    "far clip plane" = 0.005
+    m_RenderingPath = 7
+}
+GameObject 4 {
+    m_Component = [{ first = 4, second = @5 }, { first = 20, second = @6 }]
+    m_Name = "Old Orthographic"
+    m_IsActive = true
+}
+Transform 5 {
+    m_GameObject = @4
+    m_Father = null
+}
+Camera 6 {
+    m_GameObject = @4
+    m_Enabled = 1
+    "is ortho graphic" = true
+    "near clip plane" = 0
+    "far clip plane" = 0.005
+    m_RenderingPath = -3
+}
+)";
+
+class CameraFileLoadTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        char folder[] = "/tmp/velto_camera_load_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        m_Folder = folder;
+        m_PreviousBaseFolder = GetBaseFolder();
+        SetBaseFolder(m_Folder);
+        m_Manager = new PathNamePersistentManager();
+        m_Manager->InitInstanceIDCounters();
+    }
+    void TearDown() override
+    {
+        CameraTest::TearDown();
+        delete m_Manager;
+        if (m_PreviousBaseFolder.empty())
+            ClearBaseFolder();
+        else
+            SetBaseFolder(m_PreviousBaseFolder);
+        RemovePath(m_Folder.c_str());
+    }
+
+    Camera* LoadCamera(int32_t gameObjectLocalID)
+    {
+        Velto::GameObject* gameObject = DynamicObjectCast<Velto::GameObject>(
+            m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndLocalID("cameras", gameObjectLocalID)));
+        if (gameObject == nullptr)
+            return nullptr;
+        m_GameObjects.push_back(gameObject);
+        return static_cast<Camera*>(gameObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+    }
+
+    PathNamePersistentManager* m_Manager = nullptr;
+    core::string m_Folder;
+    core::string m_PreviousBaseFolder;
+};
+
+TEST_F(CameraFileLoadTest, AToolsWrittenCameraIsRepairedWhenLoadedAndItsOldFieldNameFillsOrthographic)
+{
+    {
+        ContentBuilder builder;
+        builder.AddText("cameras", kCameraRecords, "cameras.records");
+        ASSERT_TRUE(builder.Build()) << (builder.GetErrors().empty() ? "" : builder.GetErrors()[0]);
+        Camera* written = DynamicObjectCast<Camera>(builder.FindObject("cameras", 3));
+        ASSERT_NE(nullptr, written);
+        EXPECT_FLOAT_EQ(0.0F, written->GetNear());
+        EXPECT_EQ(7, written->GetRenderingPath());
+        ASSERT_TRUE(builder.WriteFolder(m_Folder));
+    }
+
+    Camera* nearZero = LoadCamera(1);
+    ASSERT_NE(nullptr, nearZero);
+    EXPECT_FALSE(nearZero->GetOrthographic());
+    EXPECT_FLOAT_EQ(0.01F, nearZero->GetNear());
+    EXPECT_FLOAT_EQ(0.02F, nearZero->GetFar());
+    EXPECT_EQ(2, nearZero->GetRenderingPath());
+    EXPECT_TRUE(nearZero->IsValidForRendering());
+
+    // The old name filled the field, and the repair took the orthographic branch (near may be 0).
+    Camera* oldOrthographic = LoadCamera(4);
+    ASSERT_NE(nullptr, oldOrthographic);
+    EXPECT_TRUE(oldOrthographic->GetOrthographic());
+    EXPECT_FLOAT_EQ(0.0F, oldOrthographic->GetNear());
+    EXPECT_FLOAT_EQ(0.01F, oldOrthographic->GetFar());
+    EXPECT_EQ(-1, oldOrthographic->GetRenderingPath());
+}
+} // namespace
