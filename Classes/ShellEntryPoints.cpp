@@ -6,6 +6,7 @@
 
 #include "Classes/ActivityIndicator.h"
 #include "Classes/DeviceIdentification.h"
+#include "Classes/DisplayBindingServices.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/Keyboard.h"
 #include "Classes/ScreenManager.h"
@@ -196,6 +197,21 @@ GfxDevice* CreateShellGfxDevice()
 {
     return static_cast<GfxDevice*>(CreateGfxDeviceForMainDisplay());
 }
+
+// The player loop's shell events into the engine module's static methods; a class the module
+// does not have takes no events.
+void InvokeNativeEventMethod(const char* className, const char* methodName)
+{
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+    MonoManager* manager = GetMonoManagerIfExists();
+    MonoClass* klass = manager != nullptr ? manager->GetEngineClass(className, true) : nullptr;
+    if (klass != nullptr)
+        CallStaticMethod(klass, methodName, nullptr);
+#else
+    (void)className;
+    (void)methodName;
+#endif
+}
 } // namespace
 
 void InstallShellEngineServices()
@@ -210,6 +226,8 @@ void InstallShellEngineServices()
     host.SetKeyReceiver(&OnHostKey);
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
+    InstallDisplayBindingServices();
+    SetNativeEventScriptInvoker(&InvokeNativeEventMethod);
 }
 
 // C linkage comes from the declarations.

@@ -19,6 +19,7 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/strings/String.h"
+#include "bindings/DisplayBindings.h"
 
 namespace
 {
@@ -82,6 +83,11 @@ const ValueMirror kValueMirrors[] = {
      sizeof(Ray),
      {VELTO_FIELD(Ray, m_Origin, "m_Origin"), VELTO_FIELD(Ray, m_Direction, "m_Direction")},
      2},
+    {"RenderBuffer",
+     sizeof(ScriptingRenderBuffer),
+     {VELTO_FIELD(ScriptingRenderBuffer, m_RenderTextureInstanceID, "m_RenderTextureInstanceID"),
+      VELTO_FIELD(ScriptingRenderBuffer, m_BufferPtr, "m_BufferPtr")},
+     2},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
@@ -119,6 +125,8 @@ const HandleField kPointerFields[] = {
     {"Object", "m_CachedPtr"},
     {"Coroutine", "m_Ptr"},
     {"AsyncOperation", "m_Ptr"},
+    {"RenderBuffer", "m_BufferPtr"},
+    {"Display", "nativeDisplay"},
 };
 
 void Mismatch(std::string& report, const std::string& line)

@@ -236,6 +236,31 @@ TEST_F(PlayerProbeRun, LogsConsoleCoroutineInvokeAndDelayedDestroyInFrameOrder)
     EXPECT_STREQ(equalOther, "True");
     EXPECT_STREQ(equalsText, "True");
 }
+TEST_F(PlayerProbeRun, DisplaysAnswerThroughTheShellsDisplayList)
+{
+    MakeBundle("DisplayScene");
+    const PlayerRun run = Play({"--frames", "5"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+
+    // The shell reported its one screen before the scene loaded: the main display is that screen
+    // (a start-up display would answer 0 x 0), both extents are the surface's, both buffers are
+    // filled, and the resolution request reaches the screen manager. The list change flagged at
+    // start-up reaches the subscriber once, from the first frame's shell events.
+    const std::vector<std::string> expected = {"display: 1 count 1 main first True",
+                                               "display: 1 rendering 750x1334 system 750x1334",
+                                               "display: 1 buffers True True", "Requesting Resolution: 320x480",
+                                               "display: 1 list changed 1"};
+    size_t at = 0;
+    for (const std::string& line : expected)
+    {
+        const size_t found = run.output.find(line, at);
+        ASSERT_NE(std::string::npos, found) << "'" << line << "' after byte " << at << " of\n" << run.output;
+        at = found + line.size();
+    }
+    EXPECT_EQ(run.output.find("list changed"), run.output.rfind("list changed")) << run.output;
+}
+
 TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatch)
 {
     // The same module with the coroutine's pointer field narrowed to 32 bits.

@@ -70,40 +70,6 @@ namespace VeltoEngine
     {
     }
 
-    // The native display list: entry 0 is the main screen.
-    public sealed class Display
-    {
-        internal IntPtr nativeDisplay;
-
-        public static Display[] displays = new Display[1] { new Display() };
-
-        internal Display()
-        {
-            nativeDisplay = IntPtr.Zero;
-        }
-
-        internal Display(IntPtr nativeDisplay)
-        {
-            this.nativeDisplay = nativeDisplay;
-        }
-
-        public static event Action<Display[]> onDisplaysUpdated;
-
-        private static void RecreateDisplayList(IntPtr[] nativeDisplay)
-        {
-            Display[] list = new Display[nativeDisplay.Length];
-            for (int i = 0; i < nativeDisplay.Length; ++i)
-                list[i] = new Display(nativeDisplay[i]);
-            displays = list;
-        }
-
-        private static void FireDisplaysUpdated()
-        {
-            if (onDisplaysUpdated != null)
-                onDisplaysUpdated(displays);
-        }
-    }
-
     // Handle of one native gradient, made by the constructor and freed by the finalizer.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Gradient

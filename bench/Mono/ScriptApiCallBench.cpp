@@ -1,0 +1,156 @@
+// Script calls through the internal calls against native loops doing the same engine calls, each
+// timed in the same iteration; "ratio" is script time over native time per call.
+// - `transform.position` read and written 1 000 000 times from script against GetPosition and
+//   SetPosition on the same Transform.
+// - `Debug.Log` of a short string against fputs of the same line to the same sink (the console
+//   stream, pointed at /dev/null for the run), reported as lines per second.
+#include <benchmark/benchmark.h>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/math/Vector3.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Transform.h"
+#include "bench/Mono/BehaviourBenchScripting.h"
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+const int kPositionCalls = 1000000;
+const int kLogLines = 20000;
+const char kLogLine[] = "bench log line";
+
+MonoMethod* LoopMethod(const char* name, int parameters)
+{
+    static MonoImage* s_Image = []() -> MonoImage*
+    {
+        if (LoadBehaviourBenchMonoManager() == nullptr)
+            return nullptr;
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_SCRIPT_API_BENCH_DLL);
+        return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+    }();
+    MonoClass* klass =
+        s_Image != nullptr ? mono_class_from_name(s_Image, "ScriptApiBench", "Loops") : nullptr;
+    return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameters) : nullptr;
+}
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The same loop as Loops.TransformPosition, on the engine's Transform.
+float NativeTransformPosition(Transform& transform, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Vector3f position = transform.GetPosition();
+        position.x = position.x + 1.0F;
+        transform.SetPosition(position);
+    }
+    return transform.GetPosition().x;
+}
+
+void BM_TransformPositionGetSet(benchmark::State& state)
+{
+    MonoMethod* method = LoopMethod("TransformPosition", 2);
+    if (method == nullptr)
+    {
+        state.SkipWithError("the script API benchmark assembly did not load");
+        return;
+    }
+    static Transform* s_Transform =
+        CreateGameObjectWithComponentsEx("Bench", 1, 0, "Transform", nullptr)->GetTransform();
+    MonoObject* wrapper = GetOrCreateScriptingWrapper(s_Transform);
+    int count = kPositionCalls;
+    void* arguments[] = {wrapper, &count};
+    double scriptSeconds = 0.0;
+    double nativeSeconds = 0.0;
+    for (auto _ : state)
+    {
+        s_Transform->SetPosition(Vector3f(0.0F, 0.0F, 0.0F));
+        Clock::time_point start = Clock::now();
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+        scriptSeconds += Seconds(start);
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the script loop raised");
+            return;
+        }
+        s_Transform->SetPosition(Vector3f(0.0F, 0.0F, 0.0F));
+        start = Clock::now();
+        benchmark::DoNotOptimize(NativeTransformPosition(*s_Transform, kPositionCalls));
+        nativeSeconds += Seconds(start);
+    }
+    const double calls = double(state.iterations()) * kPositionCalls;
+    state.counters["script_ns_per_get_set"] = scriptSeconds * 1e9 / calls;
+    state.counters["native_ns_per_get_set"] = nativeSeconds * 1e9 / calls;
+    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+}
+BENCHMARK(BM_TransformPositionGetSet)->Unit(benchmark::kMillisecond);
+
+// The console sink of the run: what the log writes goes here, as the default console writes it.
+FILE* s_Sink = nullptr;
+
+int PrintToSink(int, const char* format, va_list args)
+{
+    vfprintf(s_Sink, format, args);
+    fflush(s_Sink);
+    return 0;
+}
+
+void BM_DebugLogAgainstFputs(benchmark::State& state)
+{
+    MonoMethod* method = LoopMethod("DebugLog", 1);
+    if (method == nullptr)
+    {
+        state.SkipWithError("the script API benchmark assembly did not load");
+        return;
+    }
+    s_Sink = std::fopen("/dev/null", "w");
+    if (s_Sink == nullptr)
+    {
+        state.SkipWithError("/dev/null did not open");
+        return;
+    }
+    SetConsolePrintCallback(&PrintToSink);
+    int count = kLogLines;
+    void* arguments[] = {&count};
+    double scriptSeconds = 0.0;
+    double nativeSeconds = 0.0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+        scriptSeconds += Seconds(start);
+        start = Clock::now();
+        for (int i = 0; i < kLogLines; ++i)
+        {
+            std::fputs(kLogLine, s_Sink);
+            std::fputs("\n", s_Sink);
+            std::fflush(s_Sink);
+        }
+        nativeSeconds += Seconds(start);
+    }
+    SetConsolePrintCallback(nullptr);
+    std::fclose(s_Sink);
+    s_Sink = nullptr;
+    const double lines = double(state.iterations()) * kLogLines;
+    state.counters["script_lines_per_s"] = scriptSeconds > 0.0 ? lines / scriptSeconds : 0.0;
+    state.counters["fputs_lines_per_s"] = nativeSeconds > 0.0 ? lines / nativeSeconds : 0.0;
+    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+}
+BENCHMARK(BM_DebugLogAgainstFputs)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,28 @@
+using VeltoEngine;
+
+namespace ScriptApiBench
+{
+    // Script-side loops through the internal calls, each matched by a native loop doing the same
+    // engine calls.
+    public static class Loops
+    {
+        // One get and one set of the world position per iteration.
+        public static float TransformPosition(Transform transform, int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                Vector3 position = transform.position;
+                position.x = position.x + 1F;
+                transform.position = position;
+            }
+            return transform.position.x;
+        }
+
+        public static int DebugLog(int count)
+        {
+            for (int i = 0; i < count; ++i)
+                Debug.Log("bench log line");
+            return count;
+        }
+    }
+}
