@@ -13,6 +13,8 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev zlib1g-dev
   # JPEG images; the PNG and JPEG checkers of the codec tests
   libjpeg62-turbo-dev pngcheck libjpeg-turbo-progs
+  # the tessellator that triangulates traced sprite outlines
+  libglu1-mesa-dev
   # the shader-language scanner and grammar
   flex bison
   # property lists: Info.plist and the player preferences file

@@ -14,6 +14,7 @@
 #include "Runtime/serialize/SerializeClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/shaders/ShaderClasses.h"
+#include "Runtime/sprites/Sprite.h"
 
 namespace
 {
@@ -53,6 +54,7 @@ void RegisterPlayerClasses()
     RegisterSerializeClasses();
     RegisterScriptingClasses();
     RegisterTextureClasses();
+    RegisterSpriteClasses();
     RegisterShaderClasses();
     RegisterInputClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
