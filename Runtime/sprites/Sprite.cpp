@@ -279,4 +279,5 @@ void MarkAllSpritesForUVUpdate()
 void RegisterSpriteClasses()
 {
     AttachBuiltClass(Sprite::GetClassIDStatic(), &DescribeBuiltClass<Sprite>);
+    SetTexturesReuploadedCallback(&MarkAllSpritesForUVUpdate);
 }

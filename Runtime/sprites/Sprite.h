@@ -154,5 +154,5 @@ uint32_t GetSpriteShaderChannels(uint32_t requested);
 // Makes every loaded sprite recompute its UVs at its next OnLoaded (after textures go up again).
 void MarkAllSpritesForUVUpdate();
 
-// Attaches Sprite to its class row.
+// Attaches Sprite to its class row; a master texture limit change then re-arms the sprites' UVs.
 void RegisterSpriteClasses();
