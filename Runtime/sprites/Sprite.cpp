@@ -91,8 +91,8 @@ template <class TransferFunction> void Sprite::Transfer(TransferFunction& transf
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Rect, "m_Rect");
-    transfer.Transfer(m_Offset, "m_Offset");
-    transfer.Transfer(m_Border, "m_Border");
+    transfer.Transfer(m_Offset, "m_Offset", Vector2f::kTransferMetaFlags);
+    transfer.Transfer(m_Border, "m_Border", Vector4f::kTransferMetaFlags);
     transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
     transfer.Transfer(m_Extrude, "m_Extrude");
     transfer.Transfer(m_RD, "m_RD");

@@ -24,7 +24,7 @@ struct SpriteVertex
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
-        transfer.Transfer(pos, "pos");
+        transfer.Transfer(pos, "pos", Vector3f::kTransferMetaFlags);
     }
 };
 
@@ -63,9 +63,9 @@ struct SpriteRenderData
         transfer.Transfer(indices, "indices");
         transfer.Align();
         transfer.Transfer(textureRect, "textureRect");
-        transfer.Transfer(textureRectOffset, "textureRectOffset");
+        transfer.Transfer(textureRectOffset, "textureRectOffset", Vector2f::kTransferMetaFlags);
         transfer.Transfer(settingsRaw, "settingsRaw");
-        transfer.Transfer(uvTransform, "uvTransform");
+        transfer.Transfer(uvTransform, "uvTransform", Vector4f::kTransferMetaFlags);
     }
 
     bool IsTightlyPacked() const

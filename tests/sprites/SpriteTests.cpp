@@ -4,6 +4,7 @@
 
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
@@ -284,6 +285,66 @@ TEST_F(SpriteAssetTest, ShaderChannelsAddOnlyNormalAndTangentRequests)
     EXPECT_EQ(0xDu, GetSpriteShaderChannels(0));
     EXPECT_EQ(0xDu | 0x2u | 0x20u, GetSpriteShaderChannels(0xFFu));
     EXPECT_EQ(0xDu | 0x20u, GetSpriteShaderChannels(0x30u));
+}
+
+TEST_F(SpriteAssetTest, TypeTreeNamesTheFieldsInOrderWithTheirVersionsAndAlignment)
+{
+    Sprite* sprite = NewSprite();
+    TypeTree tree;
+    {
+        TypeTreeTransfer transfer(tree, 0, sprite, sizeof(Sprite));
+        sprite->TransferEntry(transfer);
+    }
+    EXPECT_EQ("Sprite", tree.m_Type);
+    std::vector<std::string> names;
+    for (const TypeTreeNode& child : tree.m_Children)
+        names.push_back(child.m_Name.c_str());
+    EXPECT_EQ((std::vector<std::string>{"m_Name", "m_Rect", "m_Offset", "m_Border", "m_PixelsToUnits",
+                                        "m_Extrude", "m_RD"}),
+              names);
+    struct Case
+    {
+        const char* path;
+        const char* type;
+        int version;
+        int flags; // meta flags the node must carry
+    } cases[] = {
+        {"m_Rect", "Rectf", 2, 0},
+        {"m_Offset", "Vector2f", 1, 0x200000},
+        {"m_Border", "Vector4f", 1, 0x200000},
+        {"m_PixelsToUnits", "float", 1, 0},
+        {"m_Extrude", "unsigned int", 1, 0},
+        {"m_RD", "SpriteRenderData", 1, kAlignBytesFlag},
+        {"m_RD.texture", "PPtr<Texture2D>", 1, 0},
+        {"m_RD.vertices", "vector", 1, 0},
+        {"m_RD.indices", "vector", 1, kAlignBytesFlag},
+        {"m_RD.textureRect", "Rectf", 2, 0},
+        {"m_RD.textureRectOffset", "Vector2f", 1, 0x200000},
+        {"m_RD.settingsRaw", "unsigned int", 1, 0},
+        {"m_RD.uvTransform", "Vector4f", 1, 0x200000},
+    };
+    for (const Case& c : cases)
+    {
+        const TypeTreeNode* node = FindTypeTreeChild(tree, c.path);
+        ASSERT_NE(nullptr, node) << c.path;
+        EXPECT_EQ(c.type, std::string(node->m_Type.c_str())) << c.path;
+        EXPECT_EQ(c.version, node->m_Version) << c.path;
+        EXPECT_EQ(c.flags, node->m_MetaFlag & c.flags) << c.path;
+    }
+    const TypeTreeNode* vertices = FindTypeTreeChild(tree, "m_RD.vertices");
+    ASSERT_NE(nullptr, vertices);
+    const TypeTreeNode& array = vertices->m_Children.front();
+    ASSERT_EQ(2u, array.m_Children.size());
+    const TypeTreeNode& vertex = array.m_Children.back();
+    EXPECT_EQ("data", std::string(vertex.m_Name.c_str()));
+    EXPECT_EQ("SpriteVertex", std::string(vertex.m_Type.c_str()));
+    EXPECT_EQ(2, vertex.m_Version);
+    ASSERT_EQ(1u, vertex.m_Children.size());
+    EXPECT_EQ("pos", std::string(vertex.m_Children.front().m_Name.c_str()));
+    EXPECT_EQ(0x200000, vertex.m_Children.front().m_MetaFlag & 0x200000);
+    const TypeTreeNode& index = FindTypeTreeChild(tree, "m_RD.indices")->m_Children.front().m_Children.back();
+    EXPECT_EQ("UInt16", std::string(index.m_Type.c_str()));
+    EXPECT_EQ(2, index.m_ByteSize);
 }
 
 // A sprite record of the content builder: what it writes pads the indices to 4 bytes and leaves
