@@ -136,8 +136,16 @@ void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     m_Border = border;
     m_RD.texture = texture;
 
-    const bool tight = meshType == kSpriteMeshTypeTight && rect.width >= 32.0F && rect.height >= 32.0F &&
-                       texture != nullptr && texture->GetRawImageData() != nullptr;
+    // A rectangle that misses the texture (possible from scripts) has no pixels to trace: it keeps
+    // the quad.
+    bool tight = meshType == kSpriteMeshTypeTight && rect.width >= 32.0F && rect.height >= 32.0F &&
+                 texture != nullptr && texture->GetRawImageData() != nullptr;
+    if (tight)
+    {
+        const SpritePixelWindow window =
+            ComputeSpritePixelWindow(rect, texture->GetDataWidth(), texture->GetDataHeight());
+        tight = window.width > 0 && window.height > 0;
+    }
     bool tightDone = false;
     if (tight)
     {

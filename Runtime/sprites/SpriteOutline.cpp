@@ -336,10 +336,18 @@ SpriteOutlineResult GenerateSpriteOutlineFromPixels(const ColorRGBAByte* window,
     OutlineGenerator generator(window, width, height, alphaTolerance, passedExtrude);
     generator.TraceShapes(passedDetail, holeDetection, 1.0F);
 
-    const float px = offset.x + float(width) / 2.0F - (rect.x - float(x0));
-    const float py = offset.y + float(height) / 2.0F - (rect.y - float(y0));
+    // A rectangle that starts left of or below the texture is traced over the clamped window only;
+    // the pivot and the covered rectangle are then given in the frame of the window the rectangle
+    // asked for, which begins shift pixels earlier, so that positions and UVs match the quad's.
+    auto shiftOf = [](float start, int clampedStart)
+    { return std::isfinite(start) ? std::max(0.0F, float(clampedStart) - std::floor(start)) : 0.0F; };
+    const float shiftX = shiftOf(rect.x, x0), shiftY = shiftOf(rect.y, y0);
+    const float px = offset.x + (float(width) + shiftX) / 2.0F - (rect.x - (float(x0) - shiftX));
+    const float py = offset.y + (float(height) + shiftY) / 2.0F - (rect.y - (float(y0) - shiftY));
     if (outputs.uvTransform)
         *outputs.uvTransform = Vector4f(pixelsToUnits, px + rect.x, pixelsToUnits, py + rect.y);
+    // The pivot in the traced window's own pixels.
+    const float windowPivotX = px - shiftX, windowPivotY = py - shiftY;
     if (outputs.paths)
         for (const OutlinePolygon& polygon : generator.polygons)
         {
@@ -349,7 +357,8 @@ SpriteOutlineResult GenerateSpriteOutlineFromPixels(const ColorRGBAByte* window,
             DynamicArray<Vector2f>& path = outputs.paths->back();
             path.Reserve(uint32_t(points.size()));
             for (const OutlinePoint& point : points)
-                path.PushBack(Vector2f((point.x - px) / pixelsToUnits, (point.y - py) / pixelsToUnits));
+                path.PushBack(Vector2f((point.x - windowPivotX) / pixelsToUnits,
+                                       (point.y - windowPivotY) / pixelsToUnits));
         }
     SpriteOutlineResult result = kSpriteOutlineDone;
     if (outputs.vertices && outputs.indices)
@@ -357,11 +366,17 @@ SpriteOutlineResult GenerateSpriteOutlineFromPixels(const ColorRGBAByte* window,
         std::vector<Vector2f> points;
         std::vector<int> triangles;
         if (TriangulateOutlines(generator.polygons, points, triangles) && !triangles.empty() &&
-            !StoreSpriteMesh(points, triangles, px, py, pixelsToUnits, *outputs.vertices, *outputs.indices))
+            !StoreSpriteMesh(points, triangles, windowPivotX, windowPivotY, pixelsToUnits, *outputs.vertices,
+                             *outputs.indices))
             result = kSpriteOutlineTooManyVertices;
     }
-    if (outputs.rect && !OutlineBounds(generator.polygons, *outputs.rect))
-        *outputs.rect = Rectf(0.0F, 0.0F, float(width), float(height));
+    if (outputs.rect)
+    {
+        if (!OutlineBounds(generator.polygons, *outputs.rect))
+            *outputs.rect = Rectf(0.0F, 0.0F, float(width), float(height));
+        outputs.rect->x += shiftX;
+        outputs.rect->y += shiftY;
+    }
     return result;
 }
 

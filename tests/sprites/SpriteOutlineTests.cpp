@@ -206,12 +206,31 @@ TEST_F(SpriteOutlineTest, WindowsOfRectanglesOutsideTheTextureAreClamped)
         EXPECT_TRUE(sprite->GenerateOutline(0.5F, 0, true, paths, 0)) << c.name;
         EXPECT_EQ(c.window.width > 0 && c.window.height > 0, !paths.empty()) << c.name;
     }
-    // A tight sprite over a rectangle that sticks out on the left: its mesh stays on the texture.
+    // A tight sprite over a rectangle that sticks out on the left traces what lies on the texture;
+    // one that misses the texture keeps the quad.
     Sprite* sprite = NewSprite();
     sprite->Initialize(texture, Rectf(-16, 0, 48, 48), Vector2f(0.5F, 0.5F), 1.0F, 0, kSpriteMeshTypeTight,
                        Vector4f(0, 0, 0, 0));
     EXPECT_NE(0u, sprite->GetRenderData().settingsRaw & kSpriteTightMesh);
     EXPECT_FALSE(sprite->GetRenderData().indices.empty());
+    // The rectangle's centre is texture x 8 and its left 16 pixels are off the texture: the mesh
+    // begins at -8, and its UVs map back onto the texture's left edge.
+    sprite->OnLoaded(0);
+    float left = 1e9F, leftU = 1e9F;
+    for (const SpriteVertex& vertex : sprite->GetRenderData().vertices)
+    {
+        left = std::min(left, vertex.pos.x);
+        leftU = std::min(leftU, vertex.uv.x);
+    }
+    EXPECT_FLOAT_EQ(-8.0F, left);
+    EXPECT_FLOAT_EQ(0.0F, leftU);
+    EXPECT_FLOAT_EQ(0.0F, sprite->GetRenderData().textureRect.x);
+    EXPECT_FLOAT_EQ(16.0F, sprite->GetRenderData().textureRectOffset.x);
+    Sprite* outside = NewSprite();
+    outside->Initialize(texture, Rectf(80, 0, 48, 48), Vector2f(0.5F, 0.5F), 1.0F, 0, kSpriteMeshTypeTight,
+                        Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(0u, outside->GetRenderData().settingsRaw & kSpriteTightMesh);
+    EXPECT_EQ(4u, outside->GetRenderData().vertices.size());
 }
 
 TEST_F(SpriteOutlineTest, MoreVerticesThan16BitIndicesReachKeepTheOutputs)
