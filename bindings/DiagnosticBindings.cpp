@@ -1,8 +1,10 @@
 // Bodies of VeltoEngine.Debug (script logging, and the debug drawing and developer console that
-// this platform does not have), VeltoEngine.VeltoLogWriter (script console output) and
-// VeltoEngine.UnhandledExceptionHandler (the native end of an unhandled script exception).
+// this platform does not have), VeltoEngine.VeltoLogWriter (script console output),
+// VeltoEngine.WeakListenerBindings (listener lists) and VeltoEngine.UnhandledExceptionHandler
+// (the native end of an unhandled script exception).
 #include "bindings/DiagnosticBindings.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 #include <atomic>
@@ -78,6 +80,49 @@ void VeltoLogWriter_WriteStringToVeltoLog(MonoString* text)
         return;
     const std::string utf8 = ScriptingStringToStdString(text);
     ConsolePrintf("%s", utf8.c_str());
+}
+
+// A listener's own exception, not the reflection wrapper that the invoke puts around it.
+MonoObject* ListenerException(MonoObject* exception)
+{
+    MonoClass* wrapper =
+        mono_class_from_name(mono_get_corlib(), "System.Reflection", "TargetInvocationException");
+    if (wrapper == nullptr || mono_object_get_class(exception) != wrapper)
+        return exception;
+    MonoClass* base = mono_get_exception_class();
+    MonoMethod* inner = mono_class_get_method_from_name(base, "get_InnerException", 0);
+    MonoObject* failure = nullptr;
+    MonoObject* unwrapped =
+        inner != nullptr ? mono_runtime_invoke(inner, exception, nullptr, &failure) : nullptr;
+    return unwrapped != nullptr && failure == nullptr ? unwrapped : exception;
+}
+
+// The handle (a GCHandle: the runtime's 32-bit handle word, checked at start-up) holds an array of methods
+// (System.Reflection.MethodBase), each invoked in order on target with args; a listener's
+// exception is logged and the next one runs.
+void WeakListenerBindings_InvokeCallbacks(MonoObject* target, uint32_t methodsHandle, MonoArray* args)
+{
+    if (target == nullptr || methodsHandle == 0)
+        return;
+    MonoObject* held = mono_gchandle_get_target(methodsHandle);
+    MonoClass* methodBase = mono_class_from_name(mono_get_corlib(), "System.Reflection", "MethodBase");
+    MonoMethod* invoke =
+        methodBase != nullptr ? mono_class_get_method_from_name(methodBase, "Invoke", 2) : nullptr;
+    if (held == nullptr || invoke == nullptr || mono_class_get_rank(mono_object_get_class(held)) != 1)
+        return;
+    MonoArray* methods = reinterpret_cast<MonoArray*>(held);
+    const uintptr_t count = mono_array_length(methods);
+    for (uintptr_t i = 0; i < count; ++i)
+    {
+        MonoObject* method = mono_array_get(methods, MonoObject*, i);
+        if (method == nullptr || !mono_object_isinst(method, methodBase))
+            continue;
+        void* arguments[] = {target, args};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(invoke, method, arguments, &exception);
+        if (exception != nullptr)
+            LogScriptingException(ListenerException(exception), 0, "Error Invoking VeltoEvent");
+    }
 }
 
 // On the main thread the process ends at once, abnormally, so that the crash reporting records the

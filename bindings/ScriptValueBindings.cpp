@@ -1,14 +1,23 @@
 // Bodies of VeltoEngine.AnimationCurve, Gradient, RectOffset and GUIStyle: each managed object
-// owns one native value behind its first field, made by Init and freed by Cleanup.
+// owns one native value behind its first field, made by Init and freed by Cleanup. Cleanup runs in
+// the managed finalizers, on the runtime's finalizer thread: there the value is only queued, and
+// the main thread frees it at its next drain (once a frame while such values exist).
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/objects/DelayedCallManager.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/ScriptValueBindings.h"
 
 namespace
 {
@@ -30,29 +39,127 @@ void SetNative(MonoObject* self, void* native)
         reinterpret_cast<ValueHandle*>(self)->native = native;
 }
 
+typedef void ReleaseFunction(void* native);
+
+struct PendingRelease
+{
+    ReleaseFunction* release;
+    void* native;
+};
+
+struct ReleaseQueue
+{
+    std::mutex mutex;
+    std::vector<PendingRelease> values;
+    std::atomic<int> count{0};
+};
+
+ReleaseQueue& GetReleaseQueue()
+{
+    static ReleaseQueue* s_Queue = new ReleaseQueue();
+    return *s_Queue;
+}
+
+int s_LiveValues = 0;       // made by Init and not yet freed; main thread
+bool s_DrainQueued = false; // main thread
+
+void ScheduleDrain();
+
+void DrainCall(Object*, void*)
+{
+    s_DrainQueued = false;
+    ReleaseQueuedScriptValues();
+    if (s_LiveValues > 0)
+        ScheduleDrain();
+}
+
+void DrainCleanup(void*)
+{
+    s_DrainQueued = false;
+}
+
+void ScheduleDrain()
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (s_DrainQueued || manager == nullptr || GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
+        return;
+    s_DrainQueued = true;
+    ScheduleDelayedCall(&DrainCall, PPtr<Object>(manager), 0.0F, nullptr, 0.0F, &DrainCleanup,
+                        kRunDynamicFrameRate | kWaitForNextFrame);
+}
+
+// Init's side: the value counts as live and the drain runs while any is.
+void MadeNative(MonoObject* self, void* native)
+{
+    SetNative(self, native);
+    ReleaseQueuedScriptValues();
+    ++s_LiveValues;
+    ScheduleDrain();
+}
+
+// Cleanup's side: the field is taken atomically so that the value is freed once; off the main
+// thread it is only queued.
+void ReleaseNative(MonoObject* self, ReleaseFunction* release)
+{
+    if (self == nullptr)
+        return;
+    void* native =
+        __atomic_exchange_n(&reinterpret_cast<ValueHandle*>(self)->native, nullptr, __ATOMIC_ACQ_REL);
+    if (native == nullptr)
+        return;
+    if (CurrentThreadIsMainThread())
+    {
+        release(native);
+        --s_LiveValues;
+        return;
+    }
+    ReleaseQueue& queue = GetReleaseQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.values.push_back(PendingRelease{release, native});
+    queue.count.store(int(queue.values.size()));
+}
+
+void ReleaseCurve(void* native)
+{
+    DeleteNativeScriptCurve(static_cast<AnimationCurve*>(native));
+}
+void ReleaseGradient(void* native)
+{
+    DeleteNativeScriptGradient(static_cast<GradientNEW*>(native));
+}
+void ReleaseRectOffset(void* native)
+{
+    DeleteNativeScriptRectOffset(static_cast<RectOffset*>(native));
+}
+void ReleaseStyle(void* native)
+{
+    DeleteNativeScriptGUIStyle(static_cast<GUIStyle*>(native));
+}
+
 void AnimationCurve_Init(MonoObject* self, MonoArray* keys)
 {
     AnimationCurve* curve = NewNativeScriptCurve();
     if (keys != nullptr)
     {
         const uintptr_t count = mono_array_length(keys);
-        const Keyframe* first = reinterpret_cast<const Keyframe*>(mono_array_addr_with_size(keys, sizeof(Keyframe), 0));
+        const Keyframe* first =
+            reinterpret_cast<const Keyframe*>(mono_array_addr_with_size(keys, sizeof(Keyframe), 0));
         curve->Assign(first, first + count);
     }
-    SetNative(self, curve);
+    MadeNative(self, curve);
 }
 
 void AnimationCurve_Cleanup(MonoObject* self)
 {
-    DeleteNativeScriptCurve(NativeOf<AnimationCurve>(self));
-    SetNative(self, nullptr);
+    ReleaseNative(self, &ReleaseCurve);
 }
 
 MonoArray* AnimationCurve_get_keys(MonoObject* self)
 {
     AnimationCurve* curve = NativeOf<AnimationCurve>(self);
     const int count = curve != nullptr ? curve->GetKeyCount() : 0;
-    MonoArray* keys = mono_array_new(mono_domain_get(), GetCommonScriptingHandles().keyframe, uintptr_t(count));
+    MonoArray* keys =
+        mono_array_new(mono_domain_get(), GetCommonScriptingHandles().keyframe, uintptr_t(count));
     if (keys != nullptr && count > 0)
         std::memcpy(mono_array_addr_with_size(keys, sizeof(Keyframe), 0), curve->GetKeys().data(),
                     size_t(count) * sizeof(Keyframe));
@@ -66,7 +173,8 @@ void AnimationCurve_set_keys(MonoObject* self, MonoArray* keys)
         return;
     const uintptr_t count = keys != nullptr ? mono_array_length(keys) : 0;
     const Keyframe* first =
-        count != 0 ? reinterpret_cast<const Keyframe*>(mono_array_addr_with_size(keys, sizeof(Keyframe), 0)) : nullptr;
+        count != 0 ? reinterpret_cast<const Keyframe*>(mono_array_addr_with_size(keys, sizeof(Keyframe), 0))
+                   : nullptr;
     curve->Assign(first, first + count);
     curve->InvalidateCache();
 }
@@ -79,24 +187,22 @@ int AnimationCurve_get_length(MonoObject* self)
 
 void Gradient_Init(MonoObject* self)
 {
-    SetNative(self, NewNativeScriptGradient());
+    MadeNative(self, NewNativeScriptGradient());
 }
 
 void Gradient_Cleanup(MonoObject* self)
 {
-    DeleteNativeScriptGradient(NativeOf<GradientNEW>(self));
-    SetNative(self, nullptr);
+    ReleaseNative(self, &ReleaseGradient);
 }
 
 void RectOffset_Init(MonoObject* self)
 {
-    SetNative(self, NewNativeScriptRectOffset());
+    MadeNative(self, NewNativeScriptRectOffset());
 }
 
 void RectOffset_Cleanup(MonoObject* self)
 {
-    DeleteNativeScriptRectOffset(NativeOf<RectOffset>(self));
-    SetNative(self, nullptr);
+    ReleaseNative(self, &ReleaseRectOffset);
 }
 
 #define VELTO_RECT_OFFSET_PROPERTY(member)                                                                   \
@@ -118,13 +224,12 @@ VELTO_RECT_OFFSET_PROPERTY(bottom)
 
 void GUIStyle_Init(MonoObject* self)
 {
-    SetNative(self, NewNativeScriptGUIStyle());
+    MadeNative(self, NewNativeScriptGUIStyle());
 }
 
 void GUIStyle_Cleanup(MonoObject* self)
 {
-    DeleteNativeScriptGUIStyle(NativeOf<GUIStyle>(self));
-    SetNative(self, nullptr);
+    ReleaseNative(self, &ReleaseStyle);
 }
 
 MonoString* GUIStyle_get_name(MonoObject* self)
@@ -143,3 +248,23 @@ void GUIStyle_set_name(MonoObject* self, MonoString* name)
 
 VELTO_DEFINE_ICALL_GROUP(ScriptValue)
 
+void ReleaseQueuedScriptValues()
+{
+    ReleaseQueue& queue = GetReleaseQueue();
+    if (queue.count.load() == 0)
+        return;
+    std::vector<PendingRelease> values;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        values.swap(queue.values);
+        queue.count.store(0);
+    }
+    for (const PendingRelease& value : values)
+        value.release(value.native);
+    s_LiveValues -= int(values.size());
+}
+
+int GetQueuedScriptValueReleaseCount()
+{
+    return GetReleaseQueue().count.load();
+}

@@ -1,17 +1,23 @@
 #include "bindings/ValueTypeMirrors.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/geometry/Ray.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Rect.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/strings/String.h"
 
 namespace
@@ -28,33 +34,79 @@ struct ValueMirror
 {
     const char* className;
     size_t nativeSize;
-    MirrorField fields[4]; // the first, the last and a middle one are enough to catch a reorder
+    MirrorField fields[16];
     int fieldCount;
 };
 
+#define VELTO_FIELD(type, member, name)                                                                      \
+    {                                                                                                        \
+        name, offsetof(type, member)                                                                         \
+    }
+
 const ValueMirror kValueMirrors[] = {
-    {"Vector2", sizeof(Vector2f), {{"x", offsetof(Vector2f, x)}, {"y", offsetof(Vector2f, y)}}, 2},
+    {"Vector2", sizeof(Vector2f), {VELTO_FIELD(Vector2f, x, "x"), VELTO_FIELD(Vector2f, y, "y")}, 2},
     {"Vector3",
      sizeof(Vector3f),
-     {{"x", offsetof(Vector3f, x)}, {"y", offsetof(Vector3f, y)}, {"z", offsetof(Vector3f, z)}},
+     {VELTO_FIELD(Vector3f, x, "x"), VELTO_FIELD(Vector3f, y, "y"), VELTO_FIELD(Vector3f, z, "z")},
      3},
+    {"Vector4",
+     sizeof(Vector4f),
+     {VELTO_FIELD(Vector4f, x, "x"), VELTO_FIELD(Vector4f, y, "y"), VELTO_FIELD(Vector4f, z, "z"),
+      VELTO_FIELD(Vector4f, w, "w")},
+     4},
     {"Quaternion",
      sizeof(Quaternionf),
-     {{"x", offsetof(Quaternionf, x)},
-      {"y", offsetof(Quaternionf, y)},
-      {"z", offsetof(Quaternionf, z)},
-      {"w", offsetof(Quaternionf, w)}},
+     {VELTO_FIELD(Quaternionf, x, "x"), VELTO_FIELD(Quaternionf, y, "y"), VELTO_FIELD(Quaternionf, z, "z"),
+      VELTO_FIELD(Quaternionf, w, "w")},
      4},
     {"Color",
      sizeof(ColorRGBAf),
-     {{"r", offsetof(ColorRGBAf, r)},
-      {"g", offsetof(ColorRGBAf, g)},
-      {"b", offsetof(ColorRGBAf, b)},
-      {"a", offsetof(ColorRGBAf, a)}},
+     {VELTO_FIELD(ColorRGBAf, r, "r"), VELTO_FIELD(ColorRGBAf, g, "g"), VELTO_FIELD(ColorRGBAf, b, "b"),
+      VELTO_FIELD(ColorRGBAf, a, "a")},
      4},
-    // Column by column: m10 is the second float, m01 the fifth.
-    {"Matrix4x4", sizeof(Matrix4x4f), {{"m00", 0}, {"m10", 4}, {"m01", 16}, {"m33", 60}}, 4},
+    {"Color32",
+     sizeof(ColorRGBAByte),
+     {VELTO_FIELD(ColorRGBAByte, r, "r"), VELTO_FIELD(ColorRGBAByte, g, "g"),
+      VELTO_FIELD(ColorRGBAByte, b, "b"), VELTO_FIELD(ColorRGBAByte, a, "a")},
+     4},
+    {"Rect",
+     sizeof(Rectf),
+     {VELTO_FIELD(Rectf, x, "m_XMin"), VELTO_FIELD(Rectf, y, "m_YMin"), VELTO_FIELD(Rectf, width, "m_Width"),
+      VELTO_FIELD(Rectf, height, "m_Height")},
+     4},
+    {"Bounds",
+     sizeof(AABB),
+     {VELTO_FIELD(AABB, m_Center, "m_Center"), VELTO_FIELD(AABB, m_Extent, "m_Extents")},
+     2},
+    {"Ray",
+     sizeof(Ray),
+     {VELTO_FIELD(Ray, m_Origin, "m_Origin"), VELTO_FIELD(Ray, m_Direction, "m_Direction")},
+     2},
+    {"Matrix4x4",
+     sizeof(Matrix4x4f),
+     {{"m00", 0},
+      {"m10", 4},
+      {"m20", 8},
+      {"m30", 12},
+      {"m01", 16},
+      {"m11", 20},
+      {"m21", 24},
+      {"m31", 28},
+      {"m02", 32},
+      {"m12", 36},
+      {"m22", 40},
+      {"m32", 44},
+      {"m03", 48},
+      {"m13", 52},
+      {"m23", 56},
+      {"m33", 60}},
+     16},
 };
+
+#undef VELTO_FIELD
+
+static_assert(offsetof(Matrix4x4f, m_Data) == 0 && sizeof(Matrix4x4f) == 64,
+              "the matrix is 16 packed floats");
 
 // Handle classes whose fields native code reads in place: each named field must be a native int.
 struct HandleField
@@ -119,6 +171,15 @@ bool CheckValueTypeMirrors(std::string& report)
             Mismatch(report, FormatString("VeltoEngine.%s.%s is not a pointer-sized field", handle.className,
                                           handle.fieldName));
     }
+    // The listener bodies take a GCHandle by value as the runtime's 32-bit handle word.
+    MonoClass* gcHandle =
+        mono_class_from_name(mono_get_corlib(), "System.Runtime.InteropServices", "GCHandle");
+    uint32_t alignment = 0;
+    const size_t gcHandleSize = gcHandle != nullptr ? size_t(mono_class_value_size(gcHandle, &alignment)) : 0;
+    if (gcHandleSize != sizeof(uint32_t))
+        Mismatch(report,
+                 FormatString("System.Runtime.InteropServices.GCHandle is %zu bytes, the handle word %zu",
+                              gcHandleSize, sizeof(uint32_t)));
     return report.empty();
 }
 

@@ -10,7 +10,7 @@
 set -u
 
 ORDER="core objects serialize Mono textures/images gfx shaders textures meshes sprites camera text input gui IMGUI audio
-physics particles animation animator navigation terrain network platform player"
+physics physics2d particles animation animator navigation terrain network platform player"
 
 check_tree() {
     local root=$1

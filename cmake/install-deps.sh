@@ -13,14 +13,16 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev zlib1g-dev
   # JPEG images; the PNG and JPEG checkers of the codec tests
   libjpeg62-turbo-dev pngcheck libjpeg-turbo-progs
-  # the tessellator that triangulates traced sprite outlines
-  libglu1-mesa-dev
   # the shader-language scanner and grammar
   flex bison
   # property lists: Info.plist and the player preferences file
   libplist-dev
   # the embedded scripting runtime (Boehm build), the C# compiler and the 4.x class libraries
   libmono-2.0-dev libmonoboehm-2.0-dev mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
+  # 2D physics and the polygon tessellator (polygon colliders, traced sprite outlines)
+  libbox2d-dev libglu1-mesa-dev
+  # glyph rendering of dynamic fonts, and the system and built-in fonts
+  libfreetype-dev fonts-dejavu-core fonts-liberation2
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )

@@ -8,6 +8,7 @@
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
 //   --input FILE          a script of timed touches, keys and sensor samples (Host/input)
+//   --font-root DIR       the folder holding System/Library/Fonts (default: the application bundle)
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
@@ -23,6 +24,7 @@ struct HostOptions
     std::string screenshot;
     bool help = false;
     std::string input;
+    std::string fontRoot; // empty: the application bundle
 };
 
 HostOptions& GetHostOptions();

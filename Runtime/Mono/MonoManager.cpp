@@ -268,8 +268,8 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
         else
         {
             MonoImageOpenStatus status = MONO_IMAGE_OK;
-            MonoImage* image = mono_image_open_from_data_with_name(&bytes[0], uint32_t(bytes.size()), 1, &status, 0,
-                                                                   absolutePath.c_str());
+            MonoImage* image = mono_image_open_from_data_with_name(&bytes[0], uint32_t(bytes.size()), 1,
+                                                                   &status, 0, absolutePath.c_str());
             if (status != MONO_IMAGE_OK || image == nullptr)
             {
                 ConsolePrintf("Failed loading assembly %s\n", relativePath.c_str());
@@ -277,7 +277,8 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
             else
             {
                 ConsolePrintf("Loading %s into Velto Child Domain\n", absolutePath.c_str());
-                MonoAssembly* assembly = mono_assembly_load_from_full(image, absolutePath.c_str(), &status, 0);
+                MonoAssembly* assembly =
+                    mono_assembly_load_from_full(image, absolutePath.c_str(), &status, 0);
                 // The assembly holds its own reference to the image.
                 mono_image_close(image);
                 if (assembly == nullptr)
@@ -297,20 +298,31 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
 
     // The engine module catches unhandled managed exceptions from here on, formats in the fixed
     // culture and sends console output to the engine's console.
+    // A module whose records do not match the native ones would have the bodies read the wrong
+    // bytes: it is refused like a module that failed to load, and no script runs on it.
+    if (engineAttempted && GetEngineImage() != nullptr && s_ManagedLayoutCheck != nullptr &&
+        !s_ManagedLayoutCheck())
+    {
+        LogMessage("The engine script assembly \"VeltoEngine.dll\" is refused: its value layouts do not "
+                   "match the engine",
+                   0, kLogFileName, 0, kLogModeScriptAssemblyError, 0, GetInstanceID());
+        images[kEngineAssemblyIndex] = nullptr;
+        anyFailed = true;
+    }
     if (engineAttempted && GetEngineImage() != nullptr)
     {
         CallStaticMethodByName("UnhandledExceptionHandler", "RegisterUECatcher", nullptr);
         CallStaticMethodByName("EngineString", "PinCulture", nullptr);
         CallStaticMethodByName("VeltoLogWriter", "Init", nullptr);
-        if (s_ManagedLayoutCheck != nullptr)
-            s_ManagedLayoutCheck();
     }
     return anyFailed;
 }
 
-void SetManagedLayoutCheck(ManagedLayoutCheck check)
+ManagedLayoutCheck SetManagedLayoutCheck(ManagedLayoutCheck check)
 {
+    const ManagedLayoutCheck previous = s_ManagedLayoutCheck;
     s_ManagedLayoutCheck = check;
+    return previous;
 }
 
 void MonoManager::RebuildClassIDToScriptingClass()
@@ -355,14 +367,15 @@ ScriptingClassPtr MonoManager::GetEngineClass(const char* name, bool optional)
     return GetEngineClassInNamespace(name, "VeltoEngine", optional);
 }
 
-ScriptingClassPtr MonoManager::GetEngineClassInNamespace(const char* name, const char* nameSpace, bool optional)
+ScriptingClassPtr MonoManager::GetEngineClassInNamespace(const char* name, const char* nameSpace,
+                                                         bool optional)
 {
     MonoImage* engineImage = GetEngineImage();
     MonoClass* klass = engineImage != nullptr ? mono_class_from_name(engineImage, nameSpace, name) : nullptr;
     if (klass == nullptr && !optional)
     {
-        const std::string message =
-            FormatString("Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
+        const std::string message = FormatString(
+            "Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
         LogError(message.c_str());
     }
     return klass;
@@ -384,7 +397,8 @@ ScriptingClassPtr MonoManager::FindClassInImages(const char* nameSpace, const ch
     return nullptr;
 }
 
-ScriptingClassPtr MonoManager::FindClassInAssembly(const char* className, const char* nameSpace, const char* assemblyName)
+ScriptingClassPtr MonoManager::FindClassInAssembly(const char* className, const char* nameSpace,
+                                                   const char* assemblyName)
 {
     if (className == nullptr || nameSpace == nullptr || assemblyName == nullptr)
         return nullptr;

@@ -100,9 +100,10 @@ ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID);
 void* LookupAOTMethodCode(ScriptingRuntimeMethodPtr method);
 
 // A check of the managed mirrors of native records, run after every load of the engine module
-// (the bindings install theirs when they register). Null removes it.
+// (the bindings install theirs when they register); false refuses the module as failed to load.
+// Null removes it. Answers the check it replaces.
 typedef bool (*ManagedLayoutCheck)();
-void SetManagedLayoutCheck(ManagedLayoutCheck check);
+ManagedLayoutCheck SetManagedLayoutCheck(ManagedLayoutCheck check);
 
 // Registers MonoManager (116) and the other classes of the scripting host with the class table.
 // Call before RegisterAllClassCallbacks (RegisterPlayerClasses does).

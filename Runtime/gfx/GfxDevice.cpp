@@ -53,8 +53,10 @@ GfxDevice::GfxDevice()
       m_ActiveRenderTexture(nullptr), m_MaterialPropertyNames(kMemDynamicArray),
       m_MaterialPropertyValues(kMemDynamicArray), m_InvertProjection(false), m_Renderer(0),
       m_UsesOpenGLTextureCoords(false), m_MaxQueuedFrames(0), m_BackBufferSamples(0),
-      m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr)
+      m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr), m_StaticBatch(), m_DynamicBatch(),
+      m_SkinJobs(kMemDynamicArray), m_SkinJobGroup(-1)
 {
+    m_StaticBatch.firstVertex = 0xFFFFFFFFu;
     for (int i = 0; i < kShaderTypeCount; ++i)
         m_BuiltinParamIndices[i] = &m_DefaultParamIndices;
 
@@ -68,6 +70,11 @@ GfxDevice::~GfxDevice()
         m_VBOList.GetNext()->RemoveFromList();
     m_MaterialPropertyNames.FreeAndReset();
     m_MaterialPropertyValues.FreeAndReset();
+    FreeWithLabel(m_StaticBatch.indexBuffer, kMemBatchedGeometry);
+    m_StaticBatch.indexBuffer = nullptr;
+    for (SkinJobEntry& entry : m_SkinJobs)
+        ReleaseSkinMeshInfo(entry.info);
+    m_SkinJobs.FreeAndReset();
     if (s_GfxDevice == this)
         s_GfxDevice = nullptr;
 }
@@ -149,6 +156,16 @@ void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock&)
 {
     // The device's copy of a renderer's property block is made once property blocks exist; until
     // then the arrays stay empty, which is what a renderer without a block gives.
+}
+
+void GfxDevice::AssignMaterialProperties(const int32_t* names, const Vector4f* values, int count)
+{
+    const int n = count > 0 && names && values ? count : 0;
+    if (!m_MaterialPropertyNames.Assign(names, names + n) || !m_MaterialPropertyValues.Assign(values, values + n))
+    {
+        m_MaterialPropertyNames.Clear();
+        m_MaterialPropertyValues.Clear();
+    }
 }
 
 GpuProgram* GfxDevice::CreateGpuProgram(const core::string& source, CreateGpuProgramOutput& output)

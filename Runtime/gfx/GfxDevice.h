@@ -11,8 +11,9 @@
 #include "Runtime/gfx/BuiltinShaderParams.h"
 #include "Runtime/gfx/GfxDeviceStats.h"
 #include "Runtime/gfx/GfxDeviceTypes.h"
-
 #include "Runtime/gfx/ListElement.h"
+#include "Runtime/gfx/SkinMeshInfo.h"
+#include "Runtime/gfx/VertexChannelBindings.h"
 
 class GfxDevice
 {
@@ -116,8 +117,8 @@ public:
 
     virtual VBO* CreateVBO() = 0;
     virtual void DeleteVBO(VBO* vbo) = 0;
-    // The device's one dynamic vertex buffer; null while a device has none, so every caller checks.
-    virtual DynamicVBO* GetDynamicVBO() = 0;
+    // The device's one dynamic vertex buffer, made on first use.
+    virtual DynamicVBO& GetDynamicVBO() = 0;
 
     // CPU skinning through the job scheduler.
     virtual void BeginSkinning(int expectedCount);
@@ -136,7 +137,7 @@ public:
                                  uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices,
                                  uint32_t firstIndexByte, uint32_t indexCount);
     virtual void EndDynamicBatching(int transformType);
-    virtual int DynamicBatchSprite(const float matrix[16], const SpriteRenderData* sprite, int vertexCount,
+    virtual int DynamicBatchSprite(const float matrix[16], const SpriteVertex* vertices, int vertexCount,
                                    const uint16_t* indices, int indexCount, uint32_t color);
     virtual void AddBatchingStats(int batchedTriangles, int batchedVertices, int batchedDrawCalls);
 
@@ -309,6 +310,8 @@ public:
     }
     const BuiltinShaderParamIndices& GetDefaultBuiltinParamIndices() const { return m_DefaultParamIndices; }
 
+    // The copy of a renderer's vector values that SetMaterialProperties keeps for the next draw.
+    void AssignMaterialProperties(const int32_t* names, const Vector4f* values, int count);
     const DynamicArray<int32_t>& GetMaterialPropertyNames() const { return m_MaterialPropertyNames; }
     const DynamicArray<Vector4f>& GetMaterialPropertyValues() const { return m_MaterialPropertyValues; }
 
@@ -337,7 +340,55 @@ protected:
     RenderSurfaceHandle m_BackBufferColor;
     RenderSurfaceHandle m_BackBufferDepth;
     ListElement m_VBOList; // list header, linked to itself when empty
+
+    // Static batches concatenate index ranges of one shared buffer.
+    struct StaticBatchState
+    {
+        bool active;
+        uint64_t startTicks;
+        VertexChannelBindings channels;
+        uint32_t indexCount;
+        uint32_t vertexCount;
+        int32_t meshCount;
+        int32_t topology;
+        uint32_t firstVertex; // smallest first vertex added; all bits set while empty
+        uint32_t vertexEnd;   // largest first vertex + vertex count
+        uint16_t* indexBuffer; // "BatchedGeometry", made by the first begin, kept until the device goes
+        uint32_t indexCapacity;
+    };
+    // Dynamic batches transform meshes and sprites into one dynamic-buffer chunk.
+    struct DynamicBatchState
+    {
+        uint64_t startTicks;
+        VertexChannelBindings channels;
+        uint32_t channelMask;
+        uint32_t maxVertices;
+        uint32_t maxIndices;
+        uint32_t vertexCount;
+        uint32_t indexCount;
+        int32_t meshCount;
+        int32_t topology;
+        int32_t stride;
+        uint8_t* vertexWrite;
+        uint16_t* indexWrite;
+        bool chunkAcquired;
+    };
+    struct SkinJobEntry
+    {
+        SkinMeshInfo info;
+        VBO* destination;
+    };
+
+    StaticBatchState m_StaticBatch;
+    DynamicBatchState m_DynamicBatch;
+    // Jobs read their entries while they run, so the list never moves under running jobs.
+    DynamicArray<SkinJobEntry> m_SkinJobs;
+    int m_SkinJobGroup; // -1 outside BeginSkinning/EndSkinning
 };
+
+// Indices one static batch holds before its buffer must grow; the mesh renderer starts a new batch
+// before it would exceed it.
+int GetStaticBatchIndexCapacity();
 
 // The middle class of both back-ends: shaders and texture combiners arrive already resolved.
 class GfxThreadableDevice : public GfxDevice

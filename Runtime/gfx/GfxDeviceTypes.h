@@ -217,7 +217,7 @@ class VBO;
 class DynamicVBO;
 struct VertexBufferData;
 struct IndexBufferData;
-struct SpriteRenderData;
+struct SpriteVertex;
 struct SkinMeshInfo;
 struct BoneInfluence;
 class GPUSkinningInfo;

@@ -39,12 +39,10 @@ public:                                                                         
 
 // Global managers.
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(AudioManager, GlobalGameManager)
-VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(GraphicsSettings, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NetworkManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(NavMeshLayers, GlobalGameManager)
-VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(Physics2DSettings, GlobalGameManager)
 
 // Level managers.
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(SceneSettings, LevelGameManager)

@@ -216,6 +216,20 @@ void MessageDispatchTable::NumberMessages(EngineMessageId* const* records, int c
     }
 }
 
+void MessageDispatchTable::SetHandlerBit(int classID, int messageID, bool enabled)
+{
+    if (uint32_t(classID) >= uint32_t(m_ClassCount) || uint32_t(messageID) >= uint32_t(m_MessageCount))
+        return;
+    const ClassMessageHandlers* entry = m_Classes[classID];
+    if (enabled && (entry == nullptr || entry->GetHandler(messageID) == nullptr))
+        return;
+    const uint64_t bit = uint64_t(classID) + uint64_t(messageID) * uint64_t(m_ClassCount);
+    if (enabled)
+        m_Handles[size_t(bit >> 5)] |= 1u << (bit & 31);
+    else
+        m_Handles[size_t(bit >> 5)] &= ~(1u << (bit & 31));
+}
+
 void MessageDispatchTable::Freeze(DynamicArray<ClassMessageHandlers*>& classes)
 {
     FreeClassEntries(m_Classes);

@@ -71,6 +71,10 @@ public:
             handler(receiver, messageID, data);
     }
 
+    // Switches delivery of one message to one class off, or back on when the class handles it;
+    // engine code that writes many transforms at once silences its own handlers this way.
+    void SetHandlerBit(int classID, int messageID, bool enabled);
+
     // True when the class has its own handler, else what the script query says for messages
     // that go to scripts.
     bool WillHandle(Object* receiver, int classID, int messageID) const;

@@ -3,12 +3,6 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/SerializeMacros.h"
 
-template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
-IMPLEMENT_OBJECT_SERIALIZE(Mesh)
-
 template <class TransferFunction> void MeshFilter::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

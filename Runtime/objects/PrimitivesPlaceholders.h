@@ -1,25 +1,15 @@
 #pragma once
-// Stand-ins for the mesh, renderer and collider classes that primitive creation builds, until
+// Stand-ins for the renderer, filter and collider classes that primitive creation builds, until
 // their own subsystems land: each has its class id, its base, the few fields a primitive sets and
 // a transfer of those fields, so that a game object can hold it, a file can name it and the
 // unused-asset walk can follow it. Their subsystems replace them (and turn the class-table rows
-// back into placeholders they attach to).
+// back into placeholders they attach to). The mesh itself is the meshes library's.
 #include <vector>
 
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/Component.h"
-#include "Runtime/objects/NamedObject.h"
+#include "Runtime/objects/MeshReference.h"
 #include "Runtime/objects/PPtr.h"
-
-// A mesh asset: only its name so far.
-class Mesh : public NamedObject
-{
-    DECLARE_OBJECT_CLASS(Mesh, NamedObject)
-    DECLARE_OBJECT_SERIALIZE()
-public:
-    Mesh(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
-    ~Mesh() override {}
-};
 
 class MeshFilter : public Velto::Component
 {
@@ -31,7 +21,8 @@ public:
     static void InitializeClass() {}
     static void CleanupClass() {}
 
-    Mesh* GetSharedMesh() const { return m_Mesh; }
+    // Resolves where the mesh class is known (Runtime/meshes/Mesh.h).
+    const PPtr<Mesh>& GetSharedMesh() const { return m_Mesh; }
     int GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
     void SetSharedMesh(const PPtr<Mesh>& mesh) { m_Mesh = mesh; }
 
@@ -156,7 +147,7 @@ public:
     // Takes the mesh of the game object's mesh filter, when it has one.
     void Reset() override;
 
-    Mesh* GetSharedMesh() const { return m_Mesh; }
+    const PPtr<Mesh>& GetSharedMesh() const { return m_Mesh; }
     int GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
 
 private:

@@ -22,4 +22,7 @@ class IPhysics2D
 {
 public:
     virtual ~IPhysics2D();
+    // One fixed step of the 2D world, and the per-frame pose update after the fixed steps.
+    virtual void FixedStep() = 0;
+    virtual void Interpolate() = 0;
 };

@@ -1,17 +1,23 @@
 #include "Runtime/player/PlayerClasses.h"
 
+#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/input/InputManager.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/physics2d/Physics2DModule.h"
+#include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/SerializeClasses.h"
+#include "Runtime/text/TextClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/sprites/Sprite.h"
@@ -41,6 +47,37 @@ bool FindBundleScriptHash(const core::string& className, const core::string& nam
     return true;
 }
 
+// The 2D physics module steps on the time manager's fixed clock, from the player loop's slots.
+float Physics2DFixedDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.02F;
+}
+
+double Physics2DFrameTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+double Physics2DFixedTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetFixedTime() : 0.0;
+}
+
+float Physics2DInverseDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetInvDeltaTime() : 0.0F;
+}
+
+void InstallPhysics2DLoopHooks(void (*fixedStep)(), void (*interpolate)())
+{
+    GetPlayerLoopCallbacks().physics2DFixedStep = fixedStep;
+    GetPlayerLoopCallbacks().physics2DInterpolate = interpolate;
+}
+
 uint32_t BundleRuntimeClassHash(int classID)
 {
     const BuildSettings* settings = GetBuildSettingsOrNull();
@@ -54,9 +91,17 @@ void RegisterPlayerClasses()
     RegisterSerializeClasses();
     RegisterScriptingClasses();
     RegisterTextureClasses();
+    RegisterMeshClasses();
     RegisterSpriteClasses();
     RegisterShaderClasses();
+    RegisterCameraClasses();
+    RegisterTextClasses();
     RegisterInputClasses();
+    RegisterPhysics2DClasses();
+    static const Physics2DHost s_Physics2DHost = {&Physics2DFixedDeltaTime,   &Physics2DFrameTime,
+                                                  &Physics2DFixedTime,        &Physics2DInverseDeltaTime,
+                                                  &InstallPhysics2DLoopHooks, &SetIPhysics2D};
+    SetPhysics2DHost(&s_Physics2DHost);
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);

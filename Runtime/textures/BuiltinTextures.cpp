@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/objects/PPtr.h"
@@ -11,22 +12,9 @@
 #include "Runtime/textures/Texture3D.h"
 #include "Runtime/textures/TexturePixelCore.h"
 
-const char* const kBuiltinTextureNames[kBuiltinTextureSlotCount] = {
-    "white",
-    "black",
-    "red",
-    "gray",
-    "grey",
-    "grayscaleRamp",
-    "greyscaleRamp",
-    "bump",
-    "lightmap",
-    "velto_Lightmap",
-    "velto_LightmapInd",
-    "velto_LightmapThird",
-    "_DitherMaskLOD",
-    "velto_RandomRotation16",
-};
+// The slots are the device's built-in texture environments, named by GetBuiltinTexEnvParamName.
+static_assert(int(kBuiltinTextureSlotCount) == int(ShaderLab::kShaderTexEnvCount),
+              "one slot per built-in texture");
 
 namespace
 {

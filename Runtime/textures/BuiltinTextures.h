@@ -53,12 +53,11 @@ void RegisterBuiltinTextures();
 // volume (0 without volume support), 4 the cube map; 0 and 1 give 0.
 TextureID GetDefaultTextureId(int dimension);
 
-// The built-in texture name table that indexes the device's built-in texture slots.
+// One slot per built-in texture environment of the device.
 enum
 {
     kBuiltinTextureSlotCount = 14,
 };
-extern const char* const kBuiltinTextureNames[kBuiltinTextureSlotCount];
 
 // Built-ins that are not Texture2D.
 Texture* GetBuiltinRandomRotationTexture();

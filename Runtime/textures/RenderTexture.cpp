@@ -80,6 +80,14 @@ void ReportSetterRefusal(const char* message, const Object* texture)
 }
 } // namespace
 
+bool RenderTexture::RefusedOnceCreated(const char* message) const
+{
+    if (!IsCreated())
+        return false;
+    ReportSetterRefusal(message, this);
+    return true;
+}
+
 int GetRenderTextureFormatBytes(int format)
 {
     const int count = int(sizeof(kRenderTextureFormatBytes) / sizeof(kRenderTextureFormatBytes[0]));
@@ -493,43 +501,31 @@ void RenderTexture::SetGlobalShaderProperty(const char* propertyName)
 
 void RenderTexture::SetWidth(int width)
 {
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Resizing of render texture that is loaded not supported!", this);
+    if (RefusedOnceCreated("Resizing of render texture that is loaded not supported!"))
         return;
-    }
     m_Width = width;
     ResetTexelSize();
 }
 
 void RenderTexture::SetHeight(int height)
 {
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Resizing of render texture that is loaded not supported!", this);
+    if (RefusedOnceCreated("Resizing of render texture that is loaded not supported!"))
         return;
-    }
     m_Height = height;
     ResetTexelSize();
 }
 
 void RenderTexture::SetDepthFormat(int format)
 {
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Setting depth of render texture that is loaded not supported!", this);
+    if (RefusedOnceCreated("Setting depth of render texture that is loaded not supported!"))
         return;
-    }
     m_DepthFormat = format;
 }
 
 void RenderTexture::SetColorFormat(int format)
 {
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Changing format of render texture that is loaded not supported!", this);
+    if (RefusedOnceCreated("Changing format of render texture that is loaded not supported!"))
         return;
-    }
     if (format == kRTFormatDefault)
         format = GetGfxDevice().GetDefaultRenderTextureFormat();
     else if (format == kRTFormatDefaultHDR)
@@ -543,11 +539,8 @@ void RenderTexture::SetDimension(int dimension)
 {
     if (dimension == m_Dimension)
         return;
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Setting dimension of already created render texture is not supported!", this);
+    if (RefusedOnceCreated("Setting dimension of already created render texture is not supported!"))
         return;
-    }
     m_Dimension = dimension;
 }
 
@@ -555,11 +548,8 @@ void RenderTexture::SetVolumeDepth(int depth)
 {
     if (depth == m_VolumeDepth)
         return;
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Setting volume depth of already created render texture is not supported!", this);
+    if (RefusedOnceCreated("Setting volume depth of already created render texture is not supported!"))
         return;
-    }
     m_VolumeDepth = depth;
 }
 
@@ -572,12 +562,8 @@ void RenderTexture::SetAntiAliasing(int samples)
     }
     if (samples == m_AntiAliasing)
         return;
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Setting anti-aliasing of already created render texture is not supported!",
-                            this);
+    if (RefusedOnceCreated("Setting anti-aliasing of already created render texture is not supported!"))
         return;
-    }
     m_AntiAliasing = samples;
 }
 
@@ -586,11 +572,8 @@ void RenderTexture::SetMipMap(bool mipMap)
     const bool effective = mipMap && gGraphicsCaps.hasRenderTextureMipmaps;
     if (effective == m_MipMap)
         return;
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Setting mipmap mode of render texture that is loaded not supported!", this);
+    if (RefusedOnceCreated("Setting mipmap mode of render texture that is loaded not supported!"))
         return;
-    }
     m_MipMap = effective;
 }
 
@@ -598,11 +581,8 @@ void RenderTexture::SetGenerateMips(bool generate)
 {
     if (generate == m_GenerateMips)
         return;
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Can't change mipmap generation of already created RenderTexture", this);
+    if (RefusedOnceCreated("Can't change mipmap generation of already created RenderTexture"))
         return;
-    }
     if (!generate && m_MipMap && m_DepthFormat != kDepthFormatNone)
     {
         LogMessage("Mipmapped RenderTextures with manual mip generation can't have depth buffer", 0, "",
@@ -614,11 +594,8 @@ void RenderTexture::SetGenerateMips(bool generate)
 
 void RenderTexture::SetSRGBReadWrite(bool sRGB)
 {
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Changing srgb mode of render texture that is loaded not supported!", this);
+    if (RefusedOnceCreated("Changing srgb mode of render texture that is loaded not supported!"))
         return;
-    }
     GfxDevice* device = GetGfxDeviceUnchecked();
     const bool hdr = device && m_ColorFormat == device->GetDefaultHDRRenderTextureFormat();
     m_SRGB = sRGB && GetActiveColorSpace() == kLinearColorSpace && !hdr;
@@ -628,11 +605,8 @@ void RenderTexture::SetEnableRandomWrite(bool enable)
 {
     if (enable == m_EnableRandomWrite)
         return;
-    if (IsCreated())
-    {
-        ReportSetterRefusal("Can't change random write mode of already created render texture!", this);
+    if (RefusedOnceCreated("Can't change random write mode of already created render texture!"))
         return;
-    }
     m_EnableRandomWrite = enable;
 }
 

@@ -34,6 +34,8 @@ public:
     bool Create();
     void Release();
     bool IsCreated() const { return m_ColorHandle != nullptr || m_DepthHandle != nullptr; }
+    // Setters of what the device objects fix: once created, the message is reported and true returned.
+    bool RefusedOnceCreated(const char* message) const;
     void DiscardContents(bool color, bool depth);
     void MarkRestoreExpected();
     void GrabPixels(int x, int y, int width, int height);

@@ -18,6 +18,7 @@
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/serialize/FieldRenameRegistry.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "values are encoded in the device's byte order");
@@ -492,11 +493,21 @@ private:
         else
         {
             // A group of fields: the ones given replace their defaults, the others keep them.
+            // A record's own fields may also be given under an old name of the field.
+            const auto matches = [&](const TypeTreeNode& child, const ContentField& field)
+            {
+                if (child.m_Name == field.name.c_str())
+                    return true;
+                if (!path.empty())
+                    return false;
+                const FieldOldNames* oldNames = FindFieldRenames(m_Record.className.c_str(), child.m_Name.c_str());
+                return oldNames != nullptr && oldNames->count(field.name.c_str()) != 0;
+            };
             for (const ContentField& field : value->fields)
             {
                 bool known = false;
                 for (const TypeTreeNode& child : node.m_Children)
-                    known = known || child.m_Name == field.name.c_str();
+                    known = known || matches(child, field);
                 if (!known)
                     Error(field.line, path.empty() ? field.name : path + "." + field.name,
                           TypeDisplayName(node, m_Record.className) +
@@ -507,7 +518,7 @@ private:
                 const ContentValue* given = nullptr;
                 for (const ContentField& field : value->fields)
                 {
-                    if (child.m_Name == field.name.c_str())
+                    if (matches(child, field))
                         given = &field.value;
                 }
                 EncodeNode(child, given, defaults, ChildPath(path, child), value->line);

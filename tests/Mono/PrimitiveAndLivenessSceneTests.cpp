@@ -13,10 +13,12 @@
 #include "Runtime/Mono/Primitives.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
+#include "Runtime/objects/TriangleStrips.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/serialize/AsyncOperation.h"
@@ -76,8 +78,16 @@ void CheckPrimitives()
     EXPECT_TRUE(cube->IsActiveInHierarchy());
     EXPECT_EQ(ComponentClasses(*cube), "Transform MeshFilter BoxCollider MeshRenderer");
     MeshFilter* filter = static_cast<MeshFilter*>(cube->FindComponentOfClass(kClassIDMeshFilter));
-    ASSERT_NE(filter->GetSharedMesh(), nullptr);
-    EXPECT_STREQ(filter->GetSharedMesh()->GetName(), "Cube.fbx");
+    Mesh* cubeMesh = filter->GetSharedMesh();
+    ASSERT_NE(cubeMesh, nullptr);
+    EXPECT_STREQ(cubeMesh->GetName(), "Cube.fbx");
+    // The built-in primitives are real meshes, and the start-up installed the mesh stripifier.
+    EXPECT_EQ(cubeMesh->GetVertexCount(), 24u);
+    EXPECT_EQ(cubeMesh->GetPrimitiveCount(), 12);
+    EXPECT_EQ(cubeMesh->GetLocalAABB().m_Extent.y, 0.5F);
+    const uint32_t pair[6] = {0, 1, 2, 2, 1, 3};
+    DynamicArray<uint32_t> strip;
+    EXPECT_TRUE(StripifyTriangleList(pair, 6, strip));
     BoxCollider* box = static_cast<BoxCollider*>(cube->FindComponentOfClass(kClassIDBoxCollider));
     EXPECT_EQ(box->GetSize().x, 1.0F);
     MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->FindComponentOfClass(kClassIDMeshRenderer));
@@ -96,8 +106,10 @@ void CheckPrimitives()
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(ComponentClasses(*quad), "Transform MeshFilter MeshCollider MeshRenderer");
     MeshCollider* meshCollider = static_cast<MeshCollider*>(quad->FindComponentOfClass(kClassIDMeshCollider));
-    ASSERT_NE(meshCollider->GetSharedMesh(), nullptr);
-    EXPECT_STREQ(meshCollider->GetSharedMesh()->GetName(), "Quad.fbx");
+    Mesh* quadMesh = meshCollider->GetSharedMesh();
+    ASSERT_NE(quadMesh, nullptr);
+    EXPECT_STREQ(quadMesh->GetName(), "Quad.fbx");
+    EXPECT_EQ(quadMesh->GetVertexCount(), 4u);
     EXPECT_EQ(CallHolder("CubeFromScript"), "Cube,null");
 }
 

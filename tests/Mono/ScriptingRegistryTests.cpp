@@ -26,7 +26,8 @@ MonoClass* const kFoundClass = reinterpret_cast<MonoClass*>(0x1000);
 class CountingTypeProvider : public IScriptingTypeProvider
 {
 public:
-    ScriptingNativeTypePtr FindType(const char* assemblyName, const char* nameSpace, const char* name) override
+    ScriptingNativeTypePtr FindType(const char* assemblyName, const char* nameSpace,
+                                    const char* name) override
     {
         ++findCount;
         lastQuery = std::string(assemblyName) + "|" + nameSpace + "|" + name;
@@ -84,7 +85,8 @@ TEST(ScriptingTypeRegistryTest, ClassOfAManagedTypeObject)
     MonoManager& manager = mono_test::GetLoadedMonoManager();
     MonoClass* klass = manager.FindClassInImages("RuntimeFixtures", "BaseScript");
     ASSERT_NE(nullptr, klass);
-    MonoObject* typeObject = reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+    MonoObject* typeObject =
+        reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
     EXPECT_EQ(klass, manager.GetTypeRegistry().ClassFromSystemType(typeObject));
 }
 
@@ -162,7 +164,8 @@ TEST_F(ScriptingMethodRegistryTest, FlagsSelectAmongOverloadsAndMissesAreCached)
 
     // The stored static handle fails flag 1: the factory is asked again.
     int asked = m_Factory.getCount;
-    ScriptingMethodPtr instanceMixed = m_Registry->GetMethod(m_Derived, "Mixed", kScriptingMethodInstanceOnly);
+    ScriptingMethodPtr instanceMixed =
+        m_Registry->GetMethod(m_Derived, "Mixed", kScriptingMethodInstanceOnly);
     ASSERT_NE(nullptr, instanceMixed);
     EXPECT_TRUE(instanceMixed->isInstance);
     EXPECT_GT(m_Factory.getCount, asked);
@@ -179,8 +182,10 @@ TEST_F(ScriptingMethodRegistryTest, FlagsSelectAmongOverloadsAndMissesAreCached)
     EXPECT_EQ(asked, m_Factory.getCount);
 
     EXPECT_EQ(nullptr, m_Registry->GetMethod(nullptr, "Mixed", 0));
-    EXPECT_EQ("Twice", NameOf(m_Registry->GetMethod("RuntimeFixtures.dll", "RuntimeFixtures", "BaseScript", "Twice")));
-    EXPECT_EQ(nullptr, m_Registry->GetMethod("RuntimeFixtures.dll", "RuntimeFixtures", "NoSuchClass", "Twice"));
+    EXPECT_EQ("Twice",
+              NameOf(m_Registry->GetMethod("RuntimeFixtures.dll", "RuntimeFixtures", "BaseScript", "Twice")));
+    EXPECT_EQ(nullptr,
+              m_Registry->GetMethod("RuntimeFixtures.dll", "RuntimeFixtures", "NoSuchClass", "Twice"));
 }
 
 TEST_F(ScriptingMethodRegistryTest, MethodListsWalkTheClassThenItsBases)
@@ -275,6 +280,8 @@ TEST(CommonScriptingHandlesTest, FillingReportsEachMissingRequiredSlotAndGoesOn)
     ASSERT_NE(nullptr, manager);
     manager->Reset();
     manager->GetAssemblyNames() = {"RuntimeFixtures.dll", "VeltoEditor.dll"};
+    // That module has none of the engine's records: the layout check would refuse it.
+    const ManagedLayoutCheck layoutCheck = SetManagedLayoutCheck(nullptr);
     {
         mono_test::MonoLogCapture log;
         EXPECT_EQ(MonoManager::kReloadSucceeded, manager->ReloadAssembly());
@@ -296,6 +303,7 @@ TEST(CommonScriptingHandlesTest, FillingReportsEachMissingRequiredSlotAndGoesOn)
     EXPECT_NE(nullptr, handles.enumeratorMoveNext);
     EXPECT_NE(nullptr, handles.floatArray);
     DeleteObject(manager);
+    SetManagedLayoutCheck(layoutCheck);
     mono_test::GetLoadedMonoManager();
 }
 
@@ -320,7 +328,8 @@ TEST(ClassIDToScriptingClassTest, EngineClassesMapToTheirNearestManagedClass)
     EXPECT_EQ(engineObject, manager.ClassIDToScriptingClass(kClassIDLevelGameManager));
     // Not engine classes: the corlib's Object and a fixture class.
     EXPECT_EQ(-1, manager.ScriptingClassToClassID(mono_get_object_class()));
-    EXPECT_EQ(-1, manager.ScriptingClassToClassID(manager.FindClassInImages("RuntimeFixtures", "BaseScript")));
+    EXPECT_EQ(-1,
+              manager.ScriptingClassToClassID(manager.FindClassInImages("RuntimeFixtures", "BaseScript")));
     EXPECT_EQ(-1, manager.ScriptingClassToClassID(nullptr));
 }
 

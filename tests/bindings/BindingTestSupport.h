@@ -7,6 +7,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -17,6 +19,28 @@
 
 namespace bindings_test
 {
+// xorshift-128 seeded as the engine seeds it, for the expected sequence.
+struct ReferenceRandom
+{
+    uint32_t x, y, z, w;
+    explicit ReferenceRandom(uint32_t seed)
+        : x(seed), y(x * 1812433253U + 1U), z(y * 1812433253U + 1U), w(z * 1812433253U + 1U)
+    {
+    }
+    float Value()
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        const uint32_t bits = 0x34000001U;
+        float scale = 0.0F;
+        std::memcpy(&scale, &bits, sizeof(scale));
+        return float(w & 0x7FFFFFU) * scale;
+    }
+};
+
 inline MonoClass* ProbeClass(const char* name)
 {
     return mono_test::GetLoadedMonoManager().FindClassInImages("", name);

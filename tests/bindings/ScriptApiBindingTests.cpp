@@ -11,12 +11,18 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/threads.h>
 
 #include "Host/app/UserDefaults.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/serialize/AsyncOperation.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/ScriptValueBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
 
@@ -158,31 +164,9 @@ TEST_F(BindingSceneTest, TimeRefusesScalesOutOfRangeAndClampsTheFixedStep)
               2);
 }
 
-// xorshift-128 seeded as the engine seeds it, for the expected sequence.
-struct ReferenceRandom
-{
-    uint32_t x, y, z, w;
-    explicit ReferenceRandom(uint32_t seed)
-        : x(seed), y(x * 1812433253U + 1U), z(y * 1812433253U + 1U), w(z * 1812433253U + 1U)
-    {
-    }
-    float Value()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        const uint32_t bits = 0x34000001U;
-        float scale = 0.0F;
-        std::memcpy(&scale, &bits, sizeof(scale));
-        return float(w & 0x7FFFFFU) * scale;
-    }
-};
-
 TEST_F(BindingSceneTest, RandomFollowsTheSeededSequence)
 {
-    ReferenceRandom reference(42);
+    bindings_test::ReferenceRandom reference(42);
     // Seed 42 reads back; equal bounds draw nothing; then ten values; the seed word has moved.
     std::string expected = "42|5|42";
     for (int i = 0; i < 10; ++i)
@@ -236,6 +220,69 @@ TEST_F(BindingSceneTest, ConsoleWritesPassThroughAndDebugLogsItsLevels)
     EXPECT_EQ(log.console().find("a\n"), std::string::npos) << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeLog, "Null"), 1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "Opening Console File is not supported on this platform."), 1);
+}
+
+TEST_F(BindingSceneTest, ListenerListsRunEveryListenerAndLogTheOneThatThrows)
+{
+    mono_test::MonoLogCapture log;
+    const std::string seen =
+        bindings_test::Invoke(bindings_test::ProbeClass("ListenerProbes"), nullptr, "InvokeList", nullptr, 0);
+    EXPECT_EQ(seen, "first:x third:x");
+    EXPECT_EQ(log.CountLog(kLogTypeException, "Error Invoking VeltoEvent"), 1) << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeException, "listener x"), 1) << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeException, "listener y"), 0);
+}
+
+// The value objects' finalizers on another thread only queue their native values; the main thread
+// frees them. On the main thread a finalizer frees at once.
+TEST_F(BindingSceneTest, ValueObjectFinalizersOffTheMainThreadQueueTheirNativeValues)
+{
+    MonoManager& manager = mono_test::GetLoadedMonoManager();
+    ReleaseQueuedScriptValues();
+    std::vector<MonoObject*> objects;
+    std::vector<uint32_t> pins;
+    for (const char* name : {"GUIStyle", "RectOffset", "Gradient", "AnimationCurve"})
+    {
+        MonoClass* klass = manager.GetEngineClass(name, true);
+        ASSERT_NE(klass, nullptr) << name;
+        MonoObject* object = mono_object_new(mono_domain_get(), klass);
+        mono_runtime_object_init(object);
+        MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
+        ASSERT_NE(field, nullptr) << name;
+        void* native = nullptr;
+        mono_field_get_value(object, field, &native);
+        ASSERT_NE(native, nullptr) << name;
+        objects.push_back(object);
+        pins.push_back(mono_gchandle_new(object, 1));
+    }
+    auto finalize = [&](MonoObject* object)
+    {
+        MonoMethod* method = mono_class_get_method_from_name(mono_object_get_class(object), "Finalize", 0);
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, object, nullptr, &exception);
+        EXPECT_EQ(exception, nullptr);
+    };
+    std::thread other(
+        [&]
+        {
+            mono_thread_attach(mono_get_root_domain());
+            for (size_t i = 0; i + 1 < objects.size(); ++i)
+                finalize(objects[i]);
+            mono_thread_detach(mono_thread_current());
+        });
+    other.join();
+    EXPECT_EQ(GetQueuedScriptValueReleaseCount(), 3);
+    // The last one on the main thread: freed at once, nothing queued.
+    finalize(objects.back());
+    EXPECT_EQ(GetQueuedScriptValueReleaseCount(), 3);
+    // A second finalize finds the field cleared and frees nothing twice.
+    finalize(objects.front());
+    EXPECT_EQ(GetQueuedScriptValueReleaseCount(), 3);
+    // The main thread's drain runs in the frame's delayed-call pass.
+    RunPasses();
+    EXPECT_EQ(GetQueuedScriptValueReleaseCount(), 0);
+    for (uint32_t pin : pins)
+        mono_gchandle_free(pin);
 }
 
 class FixedOperation : public AsyncOperation

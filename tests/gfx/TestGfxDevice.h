@@ -8,10 +8,52 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/SubProgram.h"
+#include "Runtime/gfx/VBO.h"
+
+// A dynamic buffer in CPU memory that records what its users did.
+class TestDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, int renderMode,
+                  void** outVertices, uint16_t** outIndices) override
+    {
+        ++chunks;
+        lastMode = renderMode;
+        lastMaxVertices = maxVertices;
+        lastMaxIndices = maxIndices;
+        m_LastChunkChannels = channelMask;
+        m_LastChunkStride = GetDefaultChannelStride(channelMask);
+        vertices.assign(size_t(m_LastChunkStride) * (maxVertices ? maxVertices : 1), 0);
+        indices.assign(maxIndices ? maxIndices : 1, 0);
+        *outVertices = vertices.data();
+        if (outIndices)
+            *outIndices = indices.data();
+        m_LendingChunk = true;
+        return !refuse;
+    }
+    void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) override
+    {
+        m_LendingChunk = false;
+        m_LastVertexCount = vertexCount;
+        m_LastIndexCount = indexCount;
+    }
+    void DrawChunk(const VertexChannelBindings&) override { ++draws; }
+
+    bool refuse = false;
+    int chunks = 0;
+    int draws = 0;
+    int lastMode = -1;
+    uint32_t lastMaxVertices = 0;
+    uint32_t lastMaxIndices = 0;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+};
 
 class TestGfxDevice : public GfxThreadableDevice
 {
 public:
+    TestDynamicVBO dynamicVBO;
+
     struct ImmediateVertexRecord
     {
         float x, y, z;
@@ -147,7 +189,7 @@ public:
     void DisableFog() override {}
     VBO* CreateVBO() override { return nullptr; }
     void DeleteVBO(VBO*) override {}
-    DynamicVBO* GetDynamicVBO() override { return nullptr; }
+    DynamicVBO& GetDynamicVBO() override { return dynamicVBO; }
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
     void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
     void SkinOnGPU(GPUSkinningInfo*, bool) override {}

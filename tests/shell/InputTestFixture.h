@@ -13,30 +13,18 @@
 #include "Runtime/input/InputManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "tests/input/InputTestSupport.h"
 
 namespace shell_input_test
 {
-inline void EnsureInputManagerClass()
-{
-    static const bool s_Registered = []
-    {
-        RegisterInputClasses();
-        if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-            RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        GetManagerTable().InitializeClassIDs();
-        InputManager::InitializeClass();
-        return true;
-    }();
-    (void)s_Registered;
-}
+using input_test::EnsureInputClassesRegistered;
 
 class ShellInputTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        EnsureInputManagerClass();
+        EnsureInputClassesRegistered();
         if (GetScreenManagerPtr() == nullptr)
             InitScreenManager();
         GetScreenManager().RequestResolution(0, 0, true, -1);

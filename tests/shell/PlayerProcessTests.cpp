@@ -9,6 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -283,6 +286,82 @@ TEST_F(PlayerProcessTest, ContentThatSelectsES2WinsOverGles3AndTheLogSaysSo)
               run.output.find("OpenGL ES 2.0 chosen against --gles 3: the content's graphics setting "
                               "(targetGlesGraphics 1) selects OpenGL ES 2.0\n"))
         << run.output;
+}
+
+// Every pixel of an RGBA PNG, or false when it cannot be read.
+bool ReadPngPixels(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return false;
+    width = image.width;
+    height = image.height;
+    return true;
+}
+
+TEST_F(PlayerProcessTest, ASceneCameraClearsTheScreenWithItsBackgroundOnBothLevels)
+{
+    // The built bundle with its mainData rebuilt from content whose scene is one solid-colour camera.
+    const std::string bundle = m_Temp + "/bundle";
+    const std::string content = m_Temp + "/content";
+    const std::string player = VELTO_PLAYER_PATH;
+    const std::string appFolder = player.substr(0, player.rfind('/'));
+    ASSERT_EQ(0, system(("cp -r '" + appFolder + "' '" + bundle + "' && cp -r '" VELTO_CONTENT_DIR "' '" +
+                         content + "'")
+                            .c_str()));
+    const std::string scene = content + "/mainData.records";
+    // The managers stay; the shipped scene goes.
+    ASSERT_EQ(0, system(("sed -i '/^# The scene of level 0/,$d' '" + scene + "'").c_str()));
+    {
+        std::ofstream records(scene, std::ios::app);
+        records << "GameObject 201 {\n"
+                   "    m_Component = [{ first = 4, second = @202 }, { first = 20, second = @203 }]\n"
+                   "    m_Name = \"Test Camera\"\n"
+                   "    m_IsActive = true\n"
+                   "}\n"
+                   "Transform 202 { m_GameObject = @201 }\n"
+                   "Camera 203 {\n"
+                   "    m_GameObject = @201\n"
+                   "    m_Enabled = 1\n"
+                   "    m_ClearFlags = 2\n"
+                   "    m_BackGroundColor = { r = 0.2, g = 0.4, b = 0.6, a = 1 }\n"
+                   "}\n";
+    }
+    ASSERT_EQ(0, system(("grep -c '^Camera ' '" + scene + "' | grep -qx 1").c_str()));
+    ASSERT_EQ(
+        0,
+        system(
+            ("'" VELTO_CONTENTBUILDER_PATH "' '" + content + "' '" + bundle + "/Data' >/dev/null").c_str()));
+
+    const int expected[4] = {51, 102, 153, 255};
+    for (const char* level : {"2", "3"})
+    {
+        SCOPED_TRACE(level);
+        const std::string shot = m_Temp + "/camera" + level + ".png";
+        const PlayerRun run =
+            Run({"--frames", "2", "--gles", level, "--screen", "64x96@1", "--screenshot", shot}, bundle + "/Player");
+        EXPECT_EQ(0, run.status) << run.output;
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPngPixels(shot, width, height, pixels)) << run.output;
+        ASSERT_EQ(64u, width);
+        ASSERT_EQ(96u, height);
+        int wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(int(pixels[i + size_t(c)]) - expected[c]) > 1)
+                {
+                    ++wrong;
+                    break;
+                }
+        EXPECT_EQ(0, wrong) << "first pixel " << int(pixels[0]) << "," << int(pixels[1]) << "," << int(pixels[2])
+                            << "," << int(pixels[3]);
+    }
 }
 
 TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)

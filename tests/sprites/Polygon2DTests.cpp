@@ -1,5 +1,7 @@
-// Polygon paths: setting one path with the index checks, and filling all paths from a sprite.
-#include "Runtime/sprites/Polygon2D.h"
+// Polygon paths of the 2D polygon collider: setting one path with the index checks, and filling all
+// paths from a sprite's outline.
+#include "Runtime/physics2d/Polygon2D.h"
+#include "Runtime/sprites/SpritePaths.h"
 #include "tests/sprites/SpriteTestSupport.h"
 
 namespace
@@ -31,9 +33,10 @@ TEST_F(Polygon2DTest, SetPathChecksTheIndex)
     for (const Case& c : cases)
     {
         Polygon2D polygon;
+        polygon.Clear();
         polygon.SetPathCount(c.existing);
         LogCapture log;
-        EXPECT_EQ(c.accepted, polygon.SetPath(c.index, points, 3)) << c.name;
+        polygon.SetPath(c.index, points, 3);
         EXPECT_EQ(!c.accepted, log.Contains(kOutOfBounds)) << c.name;
         EXPECT_EQ(c.countAfter, polygon.GetPathCount()) << c.name;
         EXPECT_EQ(c.accepted ? 3 : 0, polygon.GetTotalPointCount()) << c.name;
@@ -71,6 +74,9 @@ TEST_F(Polygon2DTest, GenerateFromSpriteReplacesThePathsWithTheOutline)
     ASSERT_EQ(2, polygon.GetPathCount());
     Polygon2D shifted;
     shifted.GenerateFromSprite(*sprite, Vector2f(1, 0), 0.5F, 0, true);
+    std::vector<DynamicArray<Vector2f>> paths(3);
+    GeneratePolygonPathsFromSprite(*sprite, Vector2f(0, 0), 0.5F, 0, true, paths);
+    EXPECT_EQ(2u, paths.size());
     ASSERT_EQ(2, shifted.GetPathCount());
     for (int p = 0; p < 2; ++p)
     {

@@ -1,5 +1,7 @@
 #include "Runtime/gfx/gles/DeviceStateGLES.h"
 
+#include <cstring>
+
 #include "Host/gl/GLDispatch.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 
@@ -68,6 +70,7 @@ void DeviceStateGLES::Invalidate()
     lighting = false;
     separateSpecular = false;
     vertexColorsPresent = true;
+    drawTopology = kPrimitiveTriangles;
     userBackface = false;
     oddNegativeScale = false;
 
@@ -92,6 +95,11 @@ void DeviceStateGLES::Invalidate()
     scissorEnabled = -1;
     stencilState = nullptr;
     stencilRef = -1;
+}
+
+void ImmediateModeGLES::ResetCurrent()
+{
+    std::memset(&current, 0, sizeof(current));
 }
 
 DeviceStateGLES* GetCurrentDeviceStateGLES()

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/gfx/GfxDeviceTypes.h"
+
+typedef uint32_t GLuintValue; // a GL object name, without pulling in the GL headers
 
 enum
 {
@@ -33,6 +36,33 @@ struct TextureUnitStateGLES
 };
 
 class GlslGpuProgramGLES;
+
+// One immediate-mode vertex. 412 bytes.
+struct ImmediateVertexGLES
+{
+    float vertex[3];
+    float normal[3];
+    uint32_t color; // R in the lowest byte
+    float texCoords[32][3];
+};
+static_assert(sizeof(ImmediateVertexGLES) == 412, "immediate vertices are 412 bytes");
+
+class DataBufferGLES30;
+
+// The vertices collected between ImmediateBegin and ImmediateEnd.
+struct ImmediateModeGLES
+{
+    ImmediateModeGLES() : vertices(kMemImmediateGeometry), mode(0), quadIndices(nullptr), quadIndexBuffer(0),
+                          quadIndexBufferES3(nullptr) { ResetCurrent(); }
+    void ResetCurrent();
+
+    DynamicArray<ImmediateVertexGLES> vertices;
+    ImmediateVertexGLES current; // template of the next vertex
+    int32_t mode;                // 0 triangles, 1 triangle strip, 2 quads, 3 lines
+    uint16_t* quadIndices;       // the pattern for 2048 quads, made on first quad draw
+    GLuintValue quadIndexBuffer; // ES 2.0: GL buffer of the first 1024 quads
+    DataBufferGLES30* quadIndexBufferES3; // ES 3.0: pooled buffer of 512 quads
+};
 
 struct DeviceStateGLES
 {
@@ -71,7 +101,8 @@ struct DeviceStateGLES
     int32_t colorMaterialMode;
     bool lighting;
     bool separateSpecular;
-    bool vertexColorsPresent;
+    bool vertexColorsPresent; // recorded by the draw code for the fixed-function key
+    int32_t drawTopology;     // topology of the draw being prepared, for the fixed-function key
     // Front face: clockwise when the two flags are equal.
     bool userBackface;
     bool oddNegativeScale;
@@ -104,6 +135,8 @@ struct DeviceStateGLES
     const DeviceStencilState* stencilState;
     const DeviceRasterState* rasterState;
     int32_t stencilRef;
+
+    ImmediateModeGLES immediate;
 };
 
 // The mirror of the device that exists; null before the first device and after it is gone.

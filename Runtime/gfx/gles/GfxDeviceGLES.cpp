@@ -14,7 +14,7 @@ void GfxDeviceGLES::operator delete(void* ptr) noexcept
     FreeWithLabel(ptr, kMemGfxDevice);
 }
 
-GfxDeviceGLES::GfxDeviceGLES(int renderer)
+GfxDeviceGLES::GfxDeviceGLES(int renderer) : m_DynamicVBO(nullptr)
 {
     SetCurrentDeviceStateGLES(&m_State);
     m_Renderer = renderer;

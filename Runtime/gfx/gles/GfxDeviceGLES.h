@@ -13,6 +13,10 @@
 #include "Runtime/gfx/gles/RenderStateGLES.h"
 #include "Runtime/gfx/gles/TransformStateGLES.h"
 
+class FixedFunctionProgramGLES;
+struct FixedFunctionStateGLES;
+struct GlslUniformCache;
+
 class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
@@ -53,6 +57,11 @@ public:
     void PrepareFixedFunctionValuesGLES();
     // glActiveTexture only when the unit differs from the cached one.
     void SetActiveTextureUnitGLES(int unit);
+    // The texture matrix draw preparation sends for a unit (identity for units not in use).
+    void TextureMatrixValue(int unit, const float* worldView, float* value) const;
+    // Empties the fixed-function caches of this device kind, deleting their GL objects (a
+    // context change, and tests that count cache entries).
+    void DeleteFixedFunctionPrograms();
 
     // ---- Operations of render state, transforms, lighting, texture units, programs, draws,
     // ---- vertex buffers, texture upload, GPU skinning and read-back. They are defined for now in
@@ -112,7 +121,9 @@ public:
 
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
-    DynamicVBO* GetDynamicVBO() override;
+    DynamicVBO& GetDynamicVBO() override;
+    // The dynamic buffer when it exists, else null.
+    DynamicVBO* GetDynamicVBOIfCreated() const { return m_DynamicVBO; }
 
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
@@ -168,10 +179,24 @@ protected:
     // Steps of the frame and of a context change that belong to code built elsewhere; defined
     // for now in GfxDeviceGLESPending.cpp.
     void MarkTransformsChanged();
-    void ForgetVertexBufferNames(bool reupload);
+    // Vertex buffers (VertexBufferDeviceGLES.cpp): after a context change ES 2.0 forgets the GL
+    // names of every buffer, ES 3.0 recreates them.
+    void ForgetVertexBufferNames(bool recreate);
+    void RecreateDynamicVertexBuffer();
     void ReleaseDynamicVertexBuffer();
-    void DeleteFixedFunctionPrograms();
+    // Immediate mode (ImmediateModeGLES.cpp): the quad index buffer dropped, the list emptied and
+    // the current vertex zeroed.
     void ResetImmediateMode();
+    // Destruction: also frees the quad index pattern.
+    void ReleaseImmediateMode();
+
+    // Draw preparation (DrawPrepareGLES.cpp).
+    FixedFunctionProgramGLES* GetFixedFunctionProgram(const FixedFunctionStateGLES& key);
+    void SendPerDrawValues(const BuiltinShaderParamIndices& indices, const GpuProgramParameters* params,
+                           GlslUniformCache* uniformCache);
+    void SendPerDrawMatrix(const BuiltinShaderParamIndices::MatrixParamData& slot,
+                           const GpuProgramParameters* params, const float* value);
+    void ApplyPropertyBlockGLES(const GpuProgramParameters* params, GlslUniformCache* uniformCache);
 
     // glFrontFace from the user-backface and odd-negative-scale flags.
     void ApplyFrontFaceGLES();
@@ -179,6 +204,7 @@ protected:
     int GetBlendColorMaskGLES(int mask, bool identity) const;
 
     DeviceStateGLES m_State;
+    DynamicVBO* m_DynamicVBO; // made on first use
     GLuint m_AuxFramebuffers[2];
     RenderStateCachesGLES m_StateCaches;
     TransformStateGLES m_Transforms;

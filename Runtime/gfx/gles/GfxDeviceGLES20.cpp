@@ -18,7 +18,10 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     ReleaseDynamicVertexBuffer();
-    // The fixed-function program caches stay: they are emptied at process exit.
+    ReleaseImmediateMode();
+    // The cached fixed-function programs belong to this device's context: a later device on
+    // another context must not find their names.
+    DeleteFixedFunctionPrograms();
 }
 
 void GfxDeviceGLES20::InvalidateState()
@@ -61,7 +64,7 @@ void GfxDeviceGLES20::EndFrame()
 void GfxDeviceGLES20::ReloadGraphicsResources()
 {
     ForgetVertexBufferNames(false);
-    ReleaseDynamicVertexBuffer();
+    RecreateDynamicVertexBuffer();
     ReloadResourcesOfKinds(kReloadAll);
     DeleteFixedFunctionPrograms();
     ForgetFramebuffersGLES20();

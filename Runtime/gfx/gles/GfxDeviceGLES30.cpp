@@ -21,6 +21,9 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     ReleaseRenderTargetsGLES30();
     DeleteFixedFunctionPrograms();
     ReleaseDynamicVertexBuffer();
+    // Pooled buffers go back before the pool's buffers are deleted with the device.
+    ReleaseImmediateMode();
+    ReleaseGPUSkinningGLES30();
 }
 
 void GfxDeviceGLES30::InvalidateState()
@@ -87,7 +90,7 @@ void GfxDeviceGLES30::ReloadGraphicsResources()
 {
     ReleaseDataBuffersGLES30();
     ForgetVertexBufferNames(true);
-    ReleaseDynamicVertexBuffer();
+    RecreateDynamicVertexBuffer();
     ReloadResourcesOfKinds(kReloadAll);
     DeleteFixedFunctionPrograms();
     // The cached framebuffers died with the old context: binding their names again would draw

@@ -75,6 +75,8 @@ private:
     void EndFrameDataBuffersGLES30();
     // Release of the pooled data buffers after a context change; defined with the pool.
     void ReleaseDataBuffersGLES30();
+    // Destruction: every cached skinning program and the shared fragment shader are deleted.
+    void ReleaseGPUSkinningGLES30();
 
     DataBufferStateGLES30 m_DataBuffers;
 };

@@ -49,15 +49,3 @@ void GfxDeviceGLES::PrepareProgramParameters(ShaderLab::SubProgram* variants, in
     if (program != nullptr && params != nullptr)
         program->GetFogVariant(fogMode, *params, variants->GetChannels());
 }
-
-void GfxDeviceGLES::PrepareDraw(bool)
-{
-    // The GLSL program set last, with the variant of the current fog mode and its values. The
-    // fixed-function programs and the per-draw matrices come with the draw code.
-    if (m_State.activeProgram != nullptr && m_State.activeProgramParams != nullptr)
-    {
-        const uint8_t* values =
-            m_State.programParamBuffer.Empty() ? nullptr : m_State.programParamBuffer.Data();
-        m_State.activeProgram->ApplyProgram(*m_State.activeProgramParams, values);
-    }
-}

@@ -5,6 +5,8 @@
 
 #include "Host/gl/GLRecording.h"
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/gfx/GPUSkinningInfo.h"
+#include "Runtime/gfx/VBO.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
@@ -413,12 +415,18 @@ TEST_P(GLESDeviceTest, ConstantAnswersOfTheGLESDevices)
     EXPECT_EQ(1, recorder.Count("glFinish"));
 }
 
-TEST_P(GLESDeviceTest, BuffersThatDoNotExistYetAreNullNotStandIns)
+TEST_P(GLESDeviceTest, VertexBuffersAreListedAndTheDynamicBufferIsMadeOnce)
 {
-    // Callers check for null; a stand-in object would be undefined to use.
-    EXPECT_EQ(nullptr, m_Device->GetDynamicVBO());
-    EXPECT_EQ(nullptr, m_Device->CreateVBO());
-    EXPECT_EQ(nullptr, m_Device->CreateGPUSkinningInfo());
+    VBO* vbo = m_Device->CreateVBO();
+    ASSERT_NE(nullptr, vbo);
+    EXPECT_EQ(static_cast<ListElement*>(vbo), m_Device->GetVBOList().GetNext());
+    m_Device->DeleteVBO(vbo);
+    EXPECT_FALSE(m_Device->GetVBOList().IsInList());
+    EXPECT_EQ(&m_Device->GetDynamicVBO(), &m_Device->GetDynamicVBO());
+    // Only the ES 3.0 device skins on the GPU.
+    GPUSkinningInfo* info = m_Device->CreateGPUSkinningInfo();
+    EXPECT_EQ(IsES3(), info != nullptr);
+    m_Device->DeleteGPUSkinningInfo(info);
 }
 
 TEST_P(GLESDeviceTest, ReloadAfterAContextChangeForgetsStateAndAuxiliaryFramebuffers)

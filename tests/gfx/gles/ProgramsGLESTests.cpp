@@ -3,6 +3,7 @@
 // sub-program frees it with its GL objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,10 @@ TEST_P(ProgramsGLESTest, SetShadersAndDrawApplyTheFogVariantWithTheMaterialValue
     EXPECT_FALSE(m_Device->IsShaderActive(kShaderVertex));
     used.clear();
     m_Device->PrepareDraw(false);
-    EXPECT_TRUE(used.empty());
+    // The fixed-function program of the state draws now.
+    ASSERT_EQ(1u, used.size());
+    EXPECT_NE(program->GetGLProgram(kFogExp), used[0]);
+    EXPECT_NE(program->GetGLProgram(0), used[0]);
 }
 
 TEST_P(ProgramsGLESTest, WithoutAGLSLProgramTheDeviceHasNone)
@@ -130,9 +134,14 @@ TEST_P(ProgramsGLESTest, DestroyingASubProgramFreesItAndItsGLPrograms)
     }
     EXPECT_EQ(variants, deleted);
     EXPECT_FALSE(m_Device->IsShaderActive(kShaderVertex)) << "the device forgot the destroyed program";
-    recorder.Reset();
-    m_Device->PrepareDraw(false);
-    EXPECT_EQ(0, recorder.Total());
+    std::vector<GLuint> used;
+    {
+        GLCallRecorder drawRecorder;
+        GLCallHook<&GLDispatch::UseProgram> uses(drawRecorder, [&](GLuint name) { used.push_back(name); });
+        m_Device->PrepareDraw(false);
+    }
+    for (GLuint variant : variants)
+        EXPECT_EQ(0, std::count(used.begin(), used.end(), variant)) << "a destroyed program is never bound";
 
     m_Device->DestroySubProgram(nullptr); // ignored
 }

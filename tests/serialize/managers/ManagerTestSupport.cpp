@@ -23,6 +23,7 @@ MGRS_TEST_MANAGER_SERIALIZE(TimeManager)
 MGRS_TEST_MANAGER_SERIALIZE(InputManager)
 MGRS_TEST_MANAGER_SERIALIZE(MonoManager)
 MGRS_TEST_MANAGER_SERIALIZE(ScriptMapper)
+MGRS_TEST_MANAGER_SERIALIZE(Physics2DSettings)
 #undef MGRS_TEST_MANAGER_SERIALIZE
 
 namespace
@@ -38,6 +39,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDInputManager, &DescribeBuiltClass<InputManager>);
     AttachBuiltClass(kClassIDMonoManager, &DescribeBuiltClass<MonoManager>);
     AttachBuiltClass(kClassIDScriptMapper, &DescribeBuiltClass<ScriptMapper>);
+    AttachBuiltClass(kClassIDPhysics2DSettings, &DescribeBuiltClass<Physics2DSettings>);
     return true;
 }();
 

@@ -73,6 +73,7 @@ MGRS_TEST_MANAGER(TimeManager)
 MGRS_TEST_MANAGER(InputManager)
 MGRS_TEST_MANAGER(MonoManager)
 MGRS_TEST_MANAGER(ScriptMapper)
+MGRS_TEST_MANAGER(Physics2DSettings)
 #undef MGRS_TEST_MANAGER
 
 class ManagerTest : public ::testing::Test

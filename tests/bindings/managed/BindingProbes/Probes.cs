@@ -311,3 +311,41 @@ public class ProbeBehaviour : MonoBehaviour
         }
     }
 }
+
+// The targets of a listener list: each listener notes its argument; the second one throws.
+public class ListenerTarget
+{
+    public string seen = "";
+
+    public void First(string text)
+    {
+        seen += "first:" + text + " ";
+    }
+
+    public void Throws(string text)
+    {
+        throw new InvalidOperationException("listener " + text);
+    }
+
+    public void Third(string text)
+    {
+        seen += "third:" + text;
+    }
+}
+
+public static class ListenerProbes
+{
+    public static string InvokeList()
+    {
+        ListenerTarget target = new ListenerTarget();
+        Type type = typeof(ListenerTarget);
+        System.Reflection.MethodInfo[] methods = { type.GetMethod("First"), type.GetMethod("Throws"),
+                                                   type.GetMethod("Third") };
+        System.Runtime.InteropServices.GCHandle handle = System.Runtime.InteropServices.GCHandle.Alloc(methods);
+        WeakListenerBindings.InvokeCallbacks(target, handle, new object[] { "x" });
+        // A null target runs nothing.
+        WeakListenerBindings.InvokeCallbacks(null, handle, new object[] { "y" });
+        handle.Free();
+        return target.seen;
+    }
+}

@@ -1,0 +1,264 @@
+#include "Runtime/camera/Culling.h"
+
+#include <cmath>
+
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/camera/RendererScene.h"
+#include "Runtime/camera/SceneCulling.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+
+namespace
+{
+struct NodeOrigin
+{
+    int kind;
+    int index;
+    BaseRenderer* listed; // as the pass saw it; only trusted for intermediate and terrain nodes
+};
+
+// The node as it stands now: callbacks may have removed scene renderers since the pass ran.
+const SceneNode* CurrentNode(const CullResults& results, const NodeOrigin& origin)
+{
+    if (origin.kind > kCullDynamicNodes)
+        return nullptr;
+    RendererScene* scene = GetRendererScene();
+    if (scene == nullptr)
+        return nullptr;
+    const int offset =
+        origin.kind == kCullStaticNodes ? 0 : results.parameters.nodeLists[kCullStaticNodes].count;
+    const int handle = offset + origin.index;
+    return scene->IsValidHandle(handle) ? &scene->GetNodes()[handle] : nullptr;
+}
+
+BaseRenderer* CurrentRenderer(const CullResults& results, const NodeOrigin& origin, BaseRenderer* listed)
+{
+    if (origin.kind > kCullDynamicNodes)
+        return listed; // intermediate and terrain renderers live until their list is cleared
+    const SceneNode* node = CurrentNode(results, origin);
+    return node != nullptr && node->disabled == 0 ? node->renderer : nullptr;
+}
+} // namespace
+
+CullResults::CullResults() : visibleNodes(kMemTempAlloc), lodMasks(kMemTempAlloc), lodFades(kMemTempAlloc)
+{
+    for (DynamicArray<int>& list : visible)
+        list = DynamicArray<int>(kMemTempAlloc);
+    parameters.worldToClipMatrix.SetIdentity();
+}
+
+void SetupCameraCullingParameters(const Camera& camera, CullingParameters& parameters)
+{
+    const Matrix4x4f& worldToClip = camera.GetWorldToClipMatrix();
+    Plane planes[6];
+    ExtractFrustumPlanes(worldToClip, planes);
+    const Vector3f position = camera.GetPosition();
+    float base;
+    if (camera.IsImplicitWorldToCameraMatrix())
+    {
+        const Vector3f axis = -camera.GetCameraToWorldMatrix().GetAxisZ();
+        const float length = Magnitude(axis);
+        const Vector3f forward = length > 0.00001F ? axis / length : Vector3f(0.0F, 0.0F, 0.0F);
+        base = Dot(position, forward);
+        planes[4].a = forward.x;
+        planes[4].b = forward.y;
+        planes[4].c = forward.z;
+        planes[4].d = -base - camera.GetNear();
+        planes[5].a = -forward.x;
+        planes[5].b = -forward.y;
+        planes[5].c = -forward.z;
+        planes[5].d = base + camera.GetFar();
+    }
+    else
+    {
+        base = planes[5].d - camera.GetFar();
+    }
+    parameters.position = position;
+    parameters.fieldOfView = camera.GetFov();
+    parameters.orthoSize = camera.GetOrthographicSize();
+    parameters.cameraPixelHeight = int(camera.GetPixelRect().height);
+    for (int i = 0; i < 6; ++i)
+        parameters.cullPlanes[i] = planes[i];
+    parameters.cullPlaneCount = 6;
+    parameters.isOrthographic = camera.GetOrthographic();
+    parameters.cullingMask = camera.GetCullingMask();
+    parameters.worldToClipMatrix = worldToClip;
+    parameters.viewPosition = position;
+    parameters.layerCullPlaneNormal = Vector3f(planes[5].a, planes[5].b, planes[5].c);
+    float distances[kCameraLayerCount];
+    camera.GetLayerCullDistances(distances);
+    if (camera.GetLayerCullSpherical())
+    {
+        for (int i = 0; i < kCameraLayerCount; ++i)
+            parameters.layerCullDistances[i] = distances[i];
+        parameters.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < kCameraLayerCount; ++i)
+            parameters.layerCullDistances[i] = base + (distances[i] != 0.0F ? distances[i] : camera.GetFar());
+        parameters.layerCullMode = kLayerCullPlanar;
+    }
+}
+
+void PrepareCullingParameters(Camera& camera, int flags, CullResults& results)
+{
+    CullingParameters& parameters = results.parameters;
+    RendererScene* scene = GetRendererScene();
+    const occlusion::Data* occlusionData = nullptr;
+    if ((flags & kCullUseOcclusion) != 0 && scene != nullptr && scene->GetOcclusionQuery() != nullptr)
+        occlusionData = scene->GetOcclusionData();
+    const int staticCount = occlusionData != nullptr ? scene->GetStaticCount() : 0;
+    for (CullingNodeList& list : parameters.nodeLists)
+        list = CullingNodeList();
+    if (scene != nullptr)
+    {
+        parameters.nodeLists[kCullStaticNodes] = {scene->GetBounds(), scene->GetNodes(), staticCount};
+        parameters.nodeLists[kCullDynamicNodes] = {scene->GetBounds() + staticCount,
+                                                   scene->GetNodes() + staticCount,
+                                                   scene->GetNodeCount() - staticCount};
+        IntermediateRenderers& sceneList = scene->GetIntermediateRenderers();
+        parameters.nodeLists[kCullSceneIntermediate] = {sceneList.GetBounds(), sceneList.GetNodes(),
+                                                        sceneList.GetCount()};
+    }
+    IntermediateRenderers& cameraList = camera.GetIntermediateRenderers();
+    parameters.nodeLists[kCullCameraIntermediate] = {cameraList.GetBounds(), cameraList.GetNodes(),
+                                                     cameraList.GetCount()};
+    for (int kind = 0; kind < kCullNodeKindCount; ++kind)
+    {
+        results.visible[kind].Clear();
+        results.visible[kind].Reserve(uint32_t(parameters.nodeLists[kind].count));
+    }
+    SetupCameraCullingParameters(camera, parameters);
+    parameters.useOcclusion = parameters.usePortals = occlusionData != nullptr;
+    parameters.occlusionData = occlusionData;
+    parameters.occlusionQuery = occlusionData != nullptr ? scene->GetOcclusionQuery() : nullptr;
+    parameters.cullLightsAndShadows = (flags & kCullLightsAndShadows) != 0;
+    parameters.renderPath = camera.GetRenderingPath();
+    // Deferred renderers need forward lights only for materials without a deferred pass, which the
+    // render loops decide; forward and vertex-lit need them always.
+    parameters.needsPerObjectLights = parameters.renderPath != 2;
+
+    LODGroupManager* lods = GetLODGroupManager();
+    const uint32_t groupCount = lods != nullptr ? uint32_t(lods->GetRecordCount()) : 0u;
+    results.lodMasks.ResizeFill(groupCount, 0);
+    results.lodFades.ResizeFill(groupCount, 0.0F);
+    if (lods != nullptr)
+        lods->CalculateLODMasks(parameters, results.lodMasks.Data(), results.lodFades.Data());
+    parameters.lodMasks = results.lodMasks.Data();
+    parameters.lodMaskCount = int(groupCount);
+}
+
+void CullScene(CullResults& results)
+{
+    CullingParameters& parameters = results.parameters;
+    if (parameters.useOcclusion)
+        CullNodesWithOcclusion(parameters, results.visible);
+    else
+        CullNodesByPlanes(parameters, results.visible);
+
+    DynamicArray<NodeOrigin> origins(kMemTempAlloc);
+    DynamicArray<NodeOrigin> callbacks(kMemTempAlloc);
+    results.visibleNodes.Clear();
+    for (int kind = 0; kind < kCullNodeKindCount; ++kind)
+    {
+        const CullingNodeList& list = parameters.nodeLists[kind];
+        for (int index : results.visible[kind])
+        {
+            VisibleNode& visible = results.visibleNodes.EmplaceBack();
+            visible = VisibleNode();
+            visible.renderer = list.nodes[index].renderer;
+            const NodeOrigin origin = {kind, index, list.nodes[index].renderer};
+            origins.PushBack(origin);
+            if (list.nodes[index].needsCallback)
+                callbacks.PushBack(origin);
+        }
+    }
+
+    RendererScene* scene = GetRendererScene();
+    if (scene != nullptr)
+    {
+        scene->NotifyVisible(results);
+        // Renderers added meanwhile are refused and removals wait for the end of the render.
+        scene->BeginCallbacks();
+        for (const NodeOrigin& origin : callbacks)
+        {
+            if (BaseRenderer* renderer = CurrentRenderer(results, origin, origin.listed))
+                renderer->SendWillRenderObject();
+        }
+        scene->EndCallbacks();
+    }
+
+    // Copy the transforms after the callbacks, dropping renderers removed by them.
+    for (DynamicArray<int>& list : results.visible)
+        list.Clear();
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < results.visibleNodes.Size(); ++i)
+    {
+        const NodeOrigin origin = origins[i];
+        BaseRenderer* renderer = CurrentRenderer(results, origin, origin.listed);
+        if (renderer == nullptr)
+            continue;
+        VisibleNode& visible = results.visibleNodes[kept++];
+        AABB box;
+        renderer->GetWorldAABB(box);
+        visible.renderer = renderer;
+        visible.transformInfo = renderer->GetTransformInfo();
+        visible.lodFade = 0.0F;
+        results.visible[origin.kind].PushBack(origin.index);
+    }
+    results.visibleNodes.ResizeFill(kept, VisibleNode());
+}
+
+void CullCamera(Camera& camera, int flags, CullResults& results, int replacementShader, int replacementTag,
+                bool replacementHasTag)
+{
+    results.valid = false;
+    if (camera.IsCulling())
+    {
+        LogMessage("Recursive culling with the same camera is not possible.", 0, "", __LINE__, 1,
+                   camera.GetInstanceID());
+        return;
+    }
+    if (!camera.IsValidForRendering())
+        return;
+    const int cameraID = camera.GetInstanceID();
+    // Set before OnPreCull already, so that a cull of this camera started from it is refused
+    // instead of recursing.
+    camera.SetCulling(true);
+    if (Velto::GameObject* gameObject = camera.GetGameObject())
+        gameObject->DispatchMessage(kOnPreCull);
+    // OnPreCull may have destroyed the camera.
+    Camera* alive = PPtr<Camera>::FromInstanceID(cameraID);
+    if (alive != &camera)
+        return;
+    Velto::GameObject* gameObject = camera.GetGameObject();
+    const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy() && camera.GetEnabled();
+    if (!active && (flags & kCullEvenWhenDisabled) == 0)
+    {
+        camera.SetCulling(false);
+        return;
+    }
+
+    RendererScene* scene = GetRendererScene();
+    if (scene != nullptr)
+        scene->UpdateDirtyBounds();
+    PrepareCullingParameters(camera, flags, results);
+    if (replacementShader != 0)
+    {
+        results.replacementShader = replacementShader;
+        results.replacementTag = replacementTag;
+        results.replacementHasTag = replacementHasTag;
+    }
+    else
+    {
+        results.replacementShader = camera.GetReplacementShaderInstanceID();
+        results.replacementTag = 0;
+        results.replacementHasTag = !camera.GetReplacementTag().empty();
+    }
+    CullScene(results);
+    results.valid = true;
+    camera.SetCulling(false);
+}

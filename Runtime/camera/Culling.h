@@ -1,0 +1,15 @@
+#pragma once
+// A camera's cull: the renderer scene, the intermediate renderers and the terrains turned into the
+// camera's visible renderers, with OnPreCull, the became-visible notifications and
+// OnWillRenderObject sent on the way.
+#include "Runtime/camera/CullResults.h"
+
+class Camera;
+
+// Flags of CullFlags; a replacement shader (instance id, 0 for the camera's own) and its tag id.
+void CullCamera(Camera& camera, int flags, CullResults& results, int replacementShader = 0,
+                int replacementTag = 0, bool replacementHasTag = false);
+// The camera part of the parameters: planes, distances, LOD inputs.
+void SetupCameraCullingParameters(const Camera& camera, CullingParameters& parameters);
+void PrepareCullingParameters(Camera& camera, int flags, CullResults& results);
+void CullScene(CullResults& results);

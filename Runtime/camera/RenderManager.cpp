@@ -1,0 +1,272 @@
+#include "Runtime/camera/RenderManager.h"
+
+#include <algorithm>
+
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/RendererScene.h"
+#include "Runtime/camera/FrameRendering.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/gles/RenderSurfaceGLES.h"
+
+namespace
+{
+RenderManager* s_RenderManager = nullptr;
+
+Camera* ResolveCamera(int instanceID)
+{
+    return PPtr<Camera>::FromInstanceID(instanceID);
+}
+
+void RemoveAll(RenderManager::CameraList& list, int instanceID)
+{
+    list.remove(instanceID);
+}
+
+// Renders one camera the way both passes do: cull, then, if the results are valid and the camera
+// is still enabled, render with target and viewport bound. On-screen cameras first rebuild the
+// occlusion mapping when it is due.
+void CullAndRender(Camera& camera, bool onscreen)
+{
+    if (!camera.GetEnabled())
+        return;
+    RendererScene* scene = GetRendererScene();
+    if (onscreen && scene != nullptr)
+        scene->BeginCameraRender();
+    CullResults results;
+    camera.Cull(results);
+    if (results.valid && camera.GetEnabled())
+        camera.Render(2);
+    else if (scene != nullptr)
+        scene->EndCameraRender();
+}
+} // namespace
+
+RenderManager::RenderManager()
+    : m_CurrentCamera(0), m_InsideRenderOrCull(false), m_WindowRect(0.0F, 0.0F, 128.0F, 128.0F)
+{
+    m_CurrentViewport = {0, 0, 128, 128};
+}
+
+RenderManager::~RenderManager() {}
+
+void RenderManager::AddCameraToList(CameraList& list, Camera* camera)
+{
+    const float depth = camera->GetDepth();
+    for (CameraList::iterator it = list.begin(); it != list.end(); ++it)
+    {
+        Camera* other = ResolveCamera(*it);
+        if (other != nullptr && other->GetDepth() > depth)
+        {
+            list.insert(it, camera->GetInstanceID());
+            return;
+        }
+    }
+    list.push_back(camera->GetInstanceID());
+}
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const int id = camera->GetInstanceID();
+    if (m_InsideRenderOrCull)
+    {
+        RemoveAll(m_PendingRemovals, id);
+        m_PendingAdditions.push_back(id);
+        return;
+    }
+    RemoveAll(m_PendingAdditions, id);
+    RemoveAll(m_PendingRemovals, id);
+    RemoveAll(m_Cameras, id);
+    RemoveAll(m_OffscreenCameras, id);
+    AddCameraToList(camera->GetTargetTexture() != nullptr ? m_OffscreenCameras : m_Cameras, camera);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const int id = camera->GetInstanceID();
+    RemoveAll(m_PendingAdditions, id);
+    RemoveAll(m_PendingRemovals, id);
+    if (m_InsideRenderOrCull)
+    {
+        m_PendingRemovals.push_back(id);
+    }
+    else
+    {
+        RemoveAll(m_Cameras, id);
+        RemoveAll(m_OffscreenCameras, id);
+    }
+    if (m_CurrentCamera == id)
+        m_CurrentCamera = m_Cameras.empty() ? 0 : m_Cameras.front();
+}
+
+void RenderManager::ApplyPendingChanges()
+{
+    CameraList removals;
+    removals.swap(m_PendingRemovals);
+    for (int id : removals)
+        if (Camera* camera = ResolveCamera(id))
+            RemoveCamera(camera);
+    CameraList additions;
+    additions.swap(m_PendingAdditions);
+    for (int id : additions)
+        if (Camera* camera = ResolveCamera(id))
+            AddCamera(camera);
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRenderOrCull = true;
+    const RectInt savedViewport = m_CurrentViewport;
+    for (int id : m_OffscreenCameras)
+    {
+        Camera* camera = ResolveCamera(id);
+        m_CurrentCamera = camera != nullptr ? id : 0;
+        if (camera != nullptr)
+            CullAndRender(*camera, false);
+    }
+    m_CurrentViewport = savedViewport;
+    m_InsideRenderOrCull = false;
+    ApplyPendingChanges();
+}
+
+void RenderManager::RenderCameras()
+{
+    m_InsideRenderOrCull = true;
+    for (int id : m_Cameras)
+    {
+        Camera* camera = ResolveCamera(id);
+        m_CurrentCamera = camera != nullptr ? id : 0;
+        // Stereo output does not exist on this platform.
+        if (camera != nullptr)
+            CullAndRender(*camera, true);
+    }
+    m_InsideRenderOrCull = false;
+    ApplyPendingChanges();
+}
+
+void RenderManager::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (int id : m_Cameras)
+        if (Camera* camera = ResolveCamera(id))
+            if (camera->IsImplicitAspect())
+                camera->ResetAspect();
+}
+
+Camera* RenderManager::GetCurrentCamera() const
+{
+    return ResolveCamera(m_CurrentCamera);
+}
+
+void RenderManager::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
+}
+
+void RenderManager::GetAllCameras(std::list<Camera*>& out) const
+{
+    out.clear();
+    for (const CameraList* list : {&m_Cameras, &m_OffscreenCameras})
+        for (int id : *list)
+            if (Camera* camera = ResolveCamera(id))
+                out.push_back(camera);
+}
+
+void RenderManager::AddCustomRenderable(int queue, ICustomRenderable* renderable)
+{
+    m_CustomRenderables.insert(std::make_pair(queue, renderable));
+}
+
+void RenderManager::RemoveCustomRenderable(ICustomRenderable* renderable)
+{
+    for (CustomRenderables::iterator it = m_CustomRenderables.begin(); it != m_CustomRenderables.end();)
+    {
+        if (it->second == renderable)
+            it = m_CustomRenderables.erase(it);
+        else
+            ++it;
+    }
+}
+
+RenderManager* GetRenderManager()
+{
+    return s_RenderManager;
+}
+
+void CreateRenderManager()
+{
+    if (s_RenderManager == nullptr)
+        s_RenderManager = new RenderManager();
+}
+
+void DestroyRenderManager()
+{
+    delete s_RenderManager;
+    s_RenderManager = nullptr;
+}
+
+float GetScreenHeightForDevice()
+{
+    if (s_RenderManager != nullptr)
+        return s_RenderManager->GetWindowRect().height;
+    if (GfxDevice* device = GetGfxDeviceUnchecked())
+        if (RenderSurfaceHandle backBuffer = device->GetBackBufferColorSurface())
+            return float(backBuffer->height);
+    return 0.0F;
+}
+
+namespace
+{
+class CameraFrameRendering : public IFrameRendering
+{
+public:
+    void RenderOffscreenCameras() override
+    {
+        RenderManager* manager = GetRenderManager();
+        if (manager == nullptr)
+            return;
+        FollowBackBuffer(*manager);
+        manager->RenderOffscreenCameras();
+    }
+    void RenderCameras() override
+    {
+        if (RenderManager* manager = GetRenderManager())
+            manager->RenderCameras();
+    }
+    // Once a frame before the fixed steps: renderers no longer visible hear so.
+    void RendererSceneBeginFrame() override
+    {
+        if (RendererScene* scene = GetRendererScene())
+            scene->NotifyInvisible();
+    }
+    // The scene-wide draw requests live for one frame.
+    void RendererSceneEndFrame() override
+    {
+        if (RendererScene* scene = GetRendererScene())
+            scene->ClearIntermediateRenderers();
+    }
+
+private:
+    // The back buffer is the screen here: the window rectangle follows its size.
+    static void FollowBackBuffer(RenderManager& manager)
+    {
+        GfxDevice* device = GetGfxDeviceUnchecked();
+        RenderSurfaceHandle backBuffer = device != nullptr ? device->GetBackBufferColorSurface() : nullptr;
+        if (backBuffer == nullptr || backBuffer->width <= 0 || backBuffer->height <= 0)
+            return;
+        const Rectf screen(0.0F, 0.0F, float(backBuffer->width), float(backBuffer->height));
+        if (screen != manager.GetWindowRect())
+            manager.SetWindowRect(screen);
+    }
+};
+} // namespace
+
+IFrameRendering& GetCameraFrameRendering()
+{
+    static CameraFrameRendering s_Rendering;
+    return s_Rendering;
+}

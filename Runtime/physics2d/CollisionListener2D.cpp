@@ -1,0 +1,324 @@
+#include "Runtime/physics2d/CollisionListener2D.h"
+
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/physics2d/Collider2D.h"
+#include "Runtime/physics2d/Physics2DModule.h"
+#include "Runtime/physics2d/Physics2DSettings.h"
+#include "Runtime/physics2d/Rigidbody2D.h"
+
+namespace
+{
+Collider2D* ColliderOf(b2Fixture* fixture)
+{
+    return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+}
+
+bool IsLive(Collider2D* collider)
+{
+    Velto::GameObject* gameObject = collider->GetGameObject();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy() && collider->GetEnabled();
+}
+
+// The body that moves a collider: its rigidbody's, else the ground.
+b2Body* BodyOf(Rigidbody2D* rigidbody)
+{
+    b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
+    return body != nullptr ? body : GetGroundBody();
+}
+
+b2Vec2 PointVelocity(const b2Body* body, const b2Vec2& point)
+{
+    if (body == nullptr)
+        return b2Vec2(0.0F, 0.0F);
+    const b2Vec2 v = body->GetLinearVelocity();
+    const float w = body->GetAngularVelocity();
+    const b2Vec2 c = body->GetWorldCenter();
+    return b2Vec2(v.x - w * (point.y - c.y), v.y + w * (point.x - c.x));
+}
+
+bool NamesCollider(const CollisionRecord2D& record, const Collider2D* collider)
+{
+    return record.colliderA == collider || record.colliderB == collider;
+}
+
+bool NamesRigidbody(const CollisionRecord2D& record, const Rigidbody2D* rigidbody)
+{
+    return record.rigidbodyA == rigidbody || record.rigidbodyB == rigidbody;
+}
+
+const EngineMessageId& MessageFor(const CollisionRecord2D& record)
+{
+    if (record.isTrigger)
+    {
+        if (record.state == CollisionRecord2D::kEntered)
+            return kOnTriggerEnter2D;
+        return record.state == CollisionRecord2D::kExited ? kOnTriggerExit2D : kOnTriggerStay2D;
+    }
+    if (record.state == CollisionRecord2D::kEntered)
+        return kOnCollisionEnter2D;
+    return record.state == CollisionRecord2D::kExited ? kOnCollisionExit2D : kOnCollisionStay2D;
+}
+} // namespace
+
+Collision2DView GetCollision2DView(const CollisionRecord2D& record)
+{
+    Collision2DView view;
+    const float sign = record.sideA ? -1.0F : 1.0F;
+    view.otherRigidbody = record.sideA ? record.rigidbodyB : record.rigidbodyA;
+    view.otherCollider = record.sideA ? record.colliderB : record.colliderA;
+    view.receivingCollider = record.sideA ? record.colliderA : record.colliderB;
+    view.pointCount = record.pointCount;
+    view.points[0] = record.points[0];
+    view.points[1] = record.points[1];
+    view.normal = Vector2f(record.normal.x * sign, record.normal.y * sign);
+    view.relativeVelocity = Vector2f(record.relativeVelocity.x * sign, record.relativeVelocity.y * sign);
+    return view;
+}
+
+CollisionListener2D::CollisionListener2D() : m_Queue(kMemDynamicArray) {}
+
+CollisionListener2D::~CollisionListener2D() {}
+
+void CollisionListener2D::Fill(CollisionRecord2D& record, b2Contact* contact, Collider2D* a, Collider2D* b,
+                               int state)
+{
+    record.rigidbodyA = a->GetAttachedRigidbody();
+    record.rigidbodyB = b->GetAttachedRigidbody();
+    record.colliderA = a;
+    record.colliderB = b;
+    record.pointCount = 0;
+    record.contactCount = 1;
+    record.normal = Vector2f(0.0F, 0.0F);
+    record.points[0] = record.points[1] = Vector2f(0.0F, 0.0F);
+    record.separations[0] = record.separations[1] = 0.0F;
+    record.relativeVelocity = Vector2f(0.0F, 0.0F);
+    record.state = state;
+    record.sideA = 0;
+    record.isTrigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+}
+
+void CollisionListener2D::BeginContact(b2Contact* contact)
+{
+    Collider2D* a = ColliderOf(contact->GetFixtureA());
+    Collider2D* b = ColliderOf(contact->GetFixtureB());
+    if (a == nullptr || b == nullptr)
+        return;
+    auto found = m_Pairs.find(ColliderPair(a, b));
+    if (found == m_Pairs.end())
+    {
+        CollisionRecord2D& record = m_Pairs[ColliderPair(a, b)];
+        Fill(record, contact, a, b, CollisionRecord2D::kEntered);
+        record.enterReported = 0;
+        return;
+    }
+    CollisionRecord2D& record = found->second;
+    switch (record.state)
+    {
+    case CollisionRecord2D::kEntered:
+    case CollisionRecord2D::kStaying:
+        ++record.contactCount;
+        break;
+    case CollisionRecord2D::kSuspended:
+        Fill(record, contact, a, b, CollisionRecord2D::kStaying);
+        break;
+    case CollisionRecord2D::kExited:
+        // The pair touches again before its exit was sent: the episode goes on as a stay, so
+        // scripts never see two enters without an exit between them.
+        Fill(record, contact, a, b, CollisionRecord2D::kStaying);
+        break;
+    default:
+        Fill(record, contact, a, b, CollisionRecord2D::kEntered);
+        record.enterReported = 0;
+        break;
+    }
+}
+
+void CollisionListener2D::EndContact(b2Contact* contact)
+{
+    Collider2D* a = ColliderOf(contact->GetFixtureA());
+    Collider2D* b = ColliderOf(contact->GetFixtureB());
+    if (a == nullptr || b == nullptr)
+        return;
+    auto found = m_Pairs.find(ColliderPair(a, b));
+    if (found == m_Pairs.end())
+        return;
+    CollisionRecord2D& record = found->second;
+    if (--record.contactCount > 0)
+        return;
+    if (!IsLive(a) || !IsLive(b))
+    {
+        record.state = CollisionRecord2D::kRemoved;
+        return;
+    }
+    if (record.state == CollisionRecord2D::kRemoved || record.state == CollisionRecord2D::kSuspended)
+        return;
+    if (!record.enterReported)
+        m_Pairs.erase(found);
+    else
+        record.state = CollisionRecord2D::kExited;
+}
+
+void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
+{
+    b2Fixture* fixtureA = contact->GetFixtureA();
+    b2Fixture* fixtureB = contact->GetFixtureB();
+    Collider2D* a = ColliderOf(fixtureA);
+    Collider2D* b = ColliderOf(fixtureB);
+    if (a == nullptr || b == nullptr)
+        return;
+    auto found = m_Pairs.find(ColliderPair(a, b));
+    if (found == m_Pairs.end())
+        return;
+    CollisionRecord2D& record = found->second;
+    if (record.state != CollisionRecord2D::kEntered && record.state != CollisionRecord2D::kStaying &&
+        record.state != CollisionRecord2D::kSuspended)
+        return;
+    const b2Manifold* manifold = contact->GetManifold();
+    record.pointCount = manifold->pointCount;
+    b2WorldManifold world;
+    world.Initialize(manifold, fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
+                     fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
+    // The record's colliders are in this contact's order only when it made the record.
+    const bool swapped = record.colliderA != a;
+    const float sign = swapped ? -1.0F : 1.0F;
+    record.normal = Vector2f(world.normal.x * sign, world.normal.y * sign);
+    for (int i = 0; i < 2; ++i)
+    {
+        record.points[i] = Vector2f(world.points[i].x, world.points[i].y);
+        record.separations[i] = world.separations[i];
+    }
+    const b2Body* bodyA = BodyOf(record.rigidbodyA);
+    const b2Body* bodyB = BodyOf(record.rigidbodyB);
+    const b2Vec2 relative = PointVelocity(bodyB, world.points[0]) - PointVelocity(bodyA, world.points[0]);
+    record.relativeVelocity = Vector2f(relative.x, relative.y);
+}
+
+void CollisionListener2D::ReportCollisions()
+{
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+    {
+        CollisionRecord2D& record = it->second;
+        switch (record.state)
+        {
+        case CollisionRecord2D::kRemoved:
+            it = m_Pairs.erase(it);
+            continue;
+        case CollisionRecord2D::kSuspended:
+            record.state = CollisionRecord2D::kExited;
+            m_Queue.PushBack(record);
+            it = m_Pairs.erase(it);
+            continue;
+        case CollisionRecord2D::kExited:
+            m_Queue.PushBack(record);
+            it = m_Pairs.erase(it);
+            continue;
+        case CollisionRecord2D::kEntered:
+            record.enterReported = 1;
+            m_Queue.PushBack(record);
+            record.state = CollisionRecord2D::kStaying;
+            break;
+        default:
+        {
+            record.enterReported = 1;
+            const bool bothAsleep = record.rigidbodyA != nullptr && record.rigidbodyB != nullptr &&
+                                    record.rigidbodyA->IsSleeping() && record.rigidbodyB->IsSleeping();
+            if (!bothAsleep)
+                m_Queue.PushBack(record);
+            break;
+        }
+        }
+        ++it;
+    }
+
+    // By index: handlers may rebuild or remove colliders, which marks queued records removed.
+    for (uint32_t i = 0; i < m_Queue.Size(); ++i)
+        Send(m_Queue[i]);
+    m_Queue.FreeAndReset();
+}
+
+void CollisionListener2D::Send(CollisionRecord2D& record)
+{
+    const Physics2DSettings* settings = GetPhysics2DSettingsOrNull();
+    const bool changeStops = settings != nullptr && settings->GetChangeStopsCallbacks();
+    const EngineMessageId& message = MessageFor(record);
+    for (int send = 0; send < 4; ++send)
+    {
+        // A handler rebuilt or removed a collider or rigidbody of this record.
+        if (changeStops && record.state == CollisionRecord2D::kRemoved)
+            return;
+        const bool sideA = send < 2;
+        Rigidbody2D* rigidbody = sideA ? record.rigidbodyA : record.rigidbodyB;
+        Collider2D* collider = sideA ? record.colliderA : record.colliderB;
+        Velto::GameObject* target = nullptr;
+        if (send % 2 == 0)
+        {
+            if (rigidbody == nullptr)
+                continue;
+            target = rigidbody->GetGameObject();
+        }
+        else
+        {
+            target = collider->GetGameObject();
+            if (rigidbody != nullptr && rigidbody->GetGameObject() == target)
+                continue;
+        }
+        if (target == nullptr)
+            continue;
+        MessageData data;
+        if (record.isTrigger)
+            data = MessageData::FromPointer(sideA ? record.colliderB : record.colliderA, kClassIDCollider2D);
+        else
+        {
+            record.sideA = sideA ? 1 : 0;
+            data = MessageData::FromPointer(&record, kMessageParameterCollision2D);
+        }
+        target->DispatchMessage(message, data);
+    }
+}
+
+void CollisionListener2D::OnColliderRebuilt(Collider2D* collider, int state)
+{
+    for (auto& entry : m_Pairs)
+        if (entry.second.state != CollisionRecord2D::kRemoved &&
+            (entry.first.first == collider || entry.first.second == collider))
+            entry.second.state = state;
+    for (CollisionRecord2D& queued : m_Queue)
+        if (NamesCollider(queued, collider))
+            queued.state = CollisionRecord2D::kRemoved;
+}
+
+void CollisionListener2D::OnColliderRemoved(Collider2D* collider)
+{
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+    {
+        if (it->first.first == collider || it->first.second == collider)
+            it = m_Pairs.erase(it);
+        else
+            ++it;
+    }
+    for (CollisionRecord2D& queued : m_Queue)
+        if (NamesCollider(queued, collider))
+            queued.state = CollisionRecord2D::kRemoved;
+}
+
+void CollisionListener2D::OnRigidbodyRemoved(Rigidbody2D* rigidbody)
+{
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
+    {
+        if (NamesRigidbody(it->second, rigidbody))
+            it = m_Pairs.erase(it);
+        else
+            ++it;
+    }
+    for (CollisionRecord2D& queued : m_Queue)
+        if (NamesRigidbody(queued, rigidbody))
+            queued.state = CollisionRecord2D::kRemoved;
+}
+
+const CollisionRecord2D* CollisionListener2D::FindRecord(Collider2D* a, Collider2D* b) const
+{
+    auto found = m_Pairs.find(ColliderPair(a, b));
+    return found != m_Pairs.end() ? &found->second : nullptr;
+}

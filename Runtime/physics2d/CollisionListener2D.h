@@ -1,0 +1,104 @@
+#pragma once
+// CollisionListener2D: turns Box2D's per-fixture contact callbacks into one record per pair of
+// colliders, and after each world step into the messages "OnCollisionEnter2D/Stay2D/Exit2D" and
+// "OnTriggerEnter2D/Stay2D/Exit2D" sent to the game objects of both sides. During the step it
+// only records; ReportCollisions sends. Main thread only.
+#include <cstdint>
+#include <unordered_map>
+
+#include <box2d/box2d.h>
+
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/math/Vector2.h"
+
+class Collider2D;
+class Rigidbody2D;
+
+// Two colliders, the lower instance id first (the first argument first on a tie).
+struct ColliderPair
+{
+    ColliderPair(Collider2D* a, Collider2D* b);
+    Collider2D* first;
+    Collider2D* second;
+    bool operator==(const ColliderPair& other) const
+    {
+        return first == other.first && second == other.second;
+    }
+};
+struct ColliderPairHash
+{
+    size_t operator()(const ColliderPair& pair) const;
+};
+
+// The contact record of one pair of colliders; collision messages carry a pointer to it
+// (parameter kind 100007).
+struct CollisionRecord2D
+{
+    enum State
+    {
+        kRemoved = 0,
+        kEntered = 1,
+        kExited = 2,
+        kStaying = 3,
+        kSuspended = 4,
+    };
+
+    Rigidbody2D* rigidbodyA;
+    Rigidbody2D* rigidbodyB;
+    Collider2D* colliderA; // Box2D's fixture order, not the key order
+    Collider2D* colliderB;
+    int32_t pointCount;
+    int32_t contactCount;
+    Vector2f normal; // from A to B
+    Vector2f points[2];
+    float separations[2];
+    Vector2f relativeVelocity; // B's point velocity minus A's
+    int32_t state;
+    uint8_t sideA; // set while the message goes to side A
+    uint8_t isTrigger;
+    uint8_t enterReported;
+};
+
+// What the receiving side of a collision message sees.
+struct Collision2DView
+{
+    Rigidbody2D* otherRigidbody;
+    Collider2D* otherCollider;
+    Collider2D* receivingCollider;
+    int pointCount;
+    Vector2f points[2];
+    Vector2f normal;           // from the other object toward the receiver
+    Vector2f relativeVelocity; // the receiver's minus the other's
+};
+Collision2DView GetCollision2DView(const CollisionRecord2D& record);
+
+class CollisionListener2D : public b2ContactListener
+{
+public:
+    CollisionListener2D();
+    ~CollisionListener2D() override;
+
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+    void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
+
+    // After the world step and the write-back; sends the messages of this step.
+    void ReportCollisions();
+
+    // state 4 keeps the collider's contacts across a rebuild, 0 drops them.
+    void OnColliderRebuilt(Collider2D* collider, int state);
+    void OnColliderRemoved(Collider2D* collider);
+    void OnRigidbodyRemoved(Rigidbody2D* rigidbody);
+
+    // For inspection.
+    int GetPairCount() const { return int(m_Pairs.size()); }
+    const CollisionRecord2D* FindRecord(Collider2D* a, Collider2D* b) const;
+
+private:
+    void Fill(CollisionRecord2D& record, b2Contact* contact, Collider2D* a, Collider2D* b, int state);
+    void Send(CollisionRecord2D& record);
+
+    std::unordered_map<ColliderPair, CollisionRecord2D, ColliderPairHash> m_Pairs;
+    DynamicArray<CollisionRecord2D> m_Queue;
+};

@@ -1,0 +1,322 @@
+#include "Runtime/text/TextMesh.h"
+
+#include <algorithm>
+
+#include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/PPtrTransfer.h"
+#include "Runtime/objects/SerializeMacros.h"
+
+namespace
+{
+// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
+std::vector<uint16_t> ToUTF16(const core::string& text)
+{
+    std::vector<uint16_t> out;
+    out.reserve(text.size());
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;)
+    {
+        const unsigned c = s[i];
+        unsigned code = 0xFFFD;
+        size_t extra = 0;
+        if (c < 0x80)
+            code = c, extra = 0;
+        else if ((c & 0xE0) == 0xC0)
+            code = c & 0x1F, extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            code = c & 0x0F, extra = 2;
+        else if ((c & 0xF8) == 0xF0)
+            code = c & 0x07, extra = 3;
+        else
+        {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool valid = true;
+        for (size_t k = 1; valid && k <= extra; ++k)
+        {
+            if (i + k >= n || (s[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                code = (code << 6) | (s[i + k] & 0x3F);
+        }
+        if (!valid)
+        {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        i += extra + 1;
+        if (code >= 0x10000 && code <= 0x10FFFF)
+        {
+            code -= 0x10000;
+            out.push_back(uint16_t(0xD800 + (code >> 10)));
+            out.push_back(uint16_t(0xDC00 + (code & 0x3FF)));
+        }
+        else
+        {
+            out.push_back(uint16_t(code > 0xFFFF ? 0xFFFD : code));
+        }
+    }
+    return out;
+}
+
+void HandleDidAddComponent(Object* receiver, int, MessageData*)
+{
+    if (TextMesh* textMesh = DynamicObjectCast<TextMesh>(receiver))
+        textMesh->SetupMeshRenderer();
+}
+
+void RebuildEveryTextMesh()
+{
+    DynamicArray<Object*> objects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(kClassIDTextMesh, objects, false);
+    for (size_t i = 0; i < objects.Size(); ++i)
+        static_cast<TextMesh*>(objects[i])->ApplyToMesh();
+}
+} // namespace
+
+Vector2f GetTextOffset(int anchor, float width, float height)
+{
+    const int column = anchor % 3, row = anchor / 3;
+    const float x = column == 1 ? -width / 2.0F : (column == 2 ? -width : 0.0F);
+    const float y = row == 1 ? height / 2.0F : (row == 2 ? height : 0.0F);
+    return Vector2f(x, y);
+}
+
+void GenerateTextMeshGeometry(const std::vector<uint16_t>& text, Font& font,
+                              const TextMeshGeneratorSettings& settings, TextMeshGeometry& out)
+{
+    out = TextMeshGeometry();
+    const int size = settings.fontSize;
+    const int style = settings.fontStyle;
+    font.CacheCharactersForText(text.data(), int(text.size()), size, style, std::vector<TextFormatRun>());
+    const float lineHeight = font.GetLineSpacing(size) * settings.lineSpacing;
+    float penX = 0.0F, penY = 0.0F, widest = 0.0F;
+    int lines = text.empty() ? 0 : 1;
+    for (uint16_t code : text)
+    {
+        if (code == '\n')
+        {
+            widest = std::max(widest, penX);
+            penX = 0.0F;
+            penY += lineHeight;
+            ++lines;
+            continue;
+        }
+        if (code == '\t')
+        {
+            const float tab = settings.tabSize * std::max(1.0F, font.GetGlyphAdvance(' ', size, style));
+            penX = tab > 0.0F ? (float(int(penX / tab)) + 1.0F) * tab : penX;
+            continue;
+        }
+        Rectf vert, uv;
+        bool flipped = false;
+        font.GetGlyphRects(code, size, style, vert, uv, flipped);
+        if (vert.width != 0.0F && vert.height != 0.0F && out.vertices.size() + 4 <= 65536)
+        {
+            const uint16_t base = uint16_t(out.vertices.size());
+            const float left = penX + vert.x, right = left + vert.width;
+            const float top = penY - vert.y, bottom = top - vert.height;
+            out.vertices.push_back(Vector3f(left, top, 0.0F));
+            out.vertices.push_back(Vector3f(right, top, 0.0F));
+            out.vertices.push_back(Vector3f(right, bottom, 0.0F));
+            out.vertices.push_back(Vector3f(left, bottom, 0.0F));
+            const Vector2f u0(uv.x, uv.y), u1(uv.x + uv.width, uv.y + uv.height);
+            if (flipped)
+            {
+                // Stored rotated: the glyph's top-left corner sits at the rectangle's far corner.
+                out.uvs.push_back(Vector2f(u1.x, u0.y));
+                out.uvs.push_back(Vector2f(u1.x, u1.y));
+                out.uvs.push_back(Vector2f(u0.x, u1.y));
+                out.uvs.push_back(Vector2f(u0.x, u0.y));
+            }
+            else
+            {
+                out.uvs.push_back(Vector2f(u0.x, u0.y));
+                out.uvs.push_back(Vector2f(u1.x, u0.y));
+                out.uvs.push_back(Vector2f(u1.x, u1.y));
+                out.uvs.push_back(Vector2f(u0.x, u1.y));
+            }
+            for (int k = 0; k < 4; ++k)
+                out.colors.push_back(settings.color);
+            const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                      base, uint16_t(base + 2), uint16_t(base + 3)};
+            out.indices.insert(out.indices.end(), quad, quad + 6);
+        }
+        penX += font.GetGlyphAdvance(code, size, style);
+    }
+    out.width = std::max(widest, penX);
+    out.height = float(lines) * lineHeight;
+}
+
+TextMesh::TextMesh(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_OffsetZ(0.0F), m_Alignment(0), m_Anchor(0), m_CharacterSize(1.0F),
+      m_LineSpacing(1.0F), m_TabSize(4.0F), m_FontSize(0), m_FontStyle(0), m_Color(255, 255, 255, 255),
+      m_RichText(true), m_GenerationCount(0), m_LastOffset(0.0F, 0.0F), m_MeshRendererID(0)
+{
+}
+
+TextMesh::~TextMesh() {}
+
+template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Text, "m_Text");
+    transfer.Transfer(m_OffsetZ, "m_OffsetZ");
+    transfer.Transfer(m_CharacterSize, "m_CharacterSize");
+    transfer.Transfer(m_LineSpacing, "m_LineSpacing");
+    transfer.Transfer(m_Anchor, "m_Anchor");
+    transfer.Transfer(m_Alignment, "m_Alignment");
+    transfer.Transfer(m_TabSize, "m_TabSize");
+    transfer.Transfer(m_FontSize, "m_FontSize");
+    transfer.Transfer(m_FontStyle, "m_FontStyle");
+    transfer.Transfer(m_RichText, "m_RichText");
+    transfer.Align();
+    transfer.Transfer(m_Font, "m_Font");
+    transfer.Transfer(m_Color, "m_Color");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(TextMesh)
+
+void TextMesh::InitializeClass()
+{
+    Velto::GameObject::RegisterMessageCallback(kClassIDTextMesh, kOnDidAddComponent, &HandleDidAddComponent,
+                                               kClassIDComponent);
+    RegisterTextMeshRebuild();
+}
+
+void RegisterTextMeshRebuild()
+{
+    SetRebuildAllTextMeshesFunction(&RebuildEveryTextMesh);
+}
+
+void TextMesh::Reset()
+{
+    Super::Reset();
+    m_OffsetZ = 0.0F;
+    m_CharacterSize = 1.0F;
+    m_Anchor = 0;
+    m_Alignment = 0;
+    m_LineSpacing = 1.0F;
+    m_TabSize = 4.0F;
+}
+
+void TextMesh::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    Velto::GameObject* gameObject = GetGameObject();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+    {
+        SetupMeshRenderer();
+        ApplyToMesh();
+    }
+}
+
+Font* TextMesh::GetFont() const
+{
+    Font* font = m_Font;
+    return font != nullptr ? font : GetBuiltinFont();
+}
+
+void TextMesh::SetupMeshRenderer()
+{
+    Velto::GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    if (Object* renderer = gameObject->FindComponentOfExactClass(kClassIDMeshRenderer))
+        m_MeshRendererID = renderer->GetInstanceID();
+}
+
+void TextMesh::ApplyToMesh()
+{
+    ++m_GenerationCount;
+    TextMeshGeometry geometry;
+    Font* font = GetFont();
+    if (font != nullptr)
+    {
+        TextMeshGeneratorSettings settings;
+        settings.anchor = m_Anchor;
+        settings.alignment = m_Alignment;
+        settings.tabSize = m_TabSize;
+        settings.lineSpacing = m_LineSpacing;
+        settings.richText = m_RichText;
+        settings.color = m_Color;
+        settings.fontSize = m_FontSize;
+        settings.fontStyle = m_FontStyle;
+        GenerateTextMeshGeometry(ToUTF16(m_Text), *font, settings, geometry);
+    }
+    const float w = geometry.width, h = geometry.height;
+    Vector2f offset = GetTextOffset(m_Anchor, w, h);
+    if (m_Alignment == 1)
+        offset.x += w / 2.0F;
+    else if (m_Alignment == 2)
+        offset.x += w;
+    m_LastOffset = offset;
+    const float k = m_CharacterSize * (font != nullptr ? font->GetPixelScale() : 0.1F);
+    for (Vector3f& v : geometry.vertices)
+        v = Vector3f(k * (offset.x + v.x), k * (offset.y - v.y), m_OffsetZ + k * v.z);
+    m_Geometry = geometry;
+    Velto::GameObject* gameObject = GetGameObject();
+    if (gameObject != nullptr)
+    {
+        if (Object* renderer = gameObject->FindComponentOfExactClass(kClassIDMeshRenderer))
+            m_MeshRendererID = renderer->GetInstanceID();
+    }
+}
+
+#define VELTO_TEXTMESH_SETTER(Name, Type, Member)                                                            \
+    void TextMesh::Name(Type value)                                                                          \
+    {                                                                                                        \
+        if (Member == value)                                                                                 \
+            return;                                                                                          \
+        Member = value;                                                                                      \
+        ApplyToMesh();                                                                                       \
+    }
+VELTO_TEXTMESH_SETTER(SetFontSize, int, m_FontSize)
+VELTO_TEXTMESH_SETTER(SetFontStyle, int, m_FontStyle)
+VELTO_TEXTMESH_SETTER(SetOffsetZ, float, m_OffsetZ)
+VELTO_TEXTMESH_SETTER(SetCharacterSize, float, m_CharacterSize)
+VELTO_TEXTMESH_SETTER(SetLineSpacing, float, m_LineSpacing)
+VELTO_TEXTMESH_SETTER(SetTabSize, float, m_TabSize)
+VELTO_TEXTMESH_SETTER(SetRichText, bool, m_RichText)
+VELTO_TEXTMESH_SETTER(SetColor, const ColorRGBAByte&, m_Color)
+#undef VELTO_TEXTMESH_SETTER
+
+void TextMesh::SetAlignment(int alignment)
+{
+    if (m_Alignment == int16_t(alignment))
+        return;
+    m_Alignment = int16_t(alignment);
+    ApplyToMesh();
+}
+
+void TextMesh::SetAnchor(int anchor)
+{
+    if (m_Anchor == int16_t(anchor))
+        return;
+    m_Anchor = int16_t(anchor);
+    ApplyToMesh();
+}
+
+void TextMesh::SetText(const core::string& text)
+{
+    if (m_Text == text)
+        return;
+    m_Text = text;
+    ApplyToMesh();
+}
+
+void TextMesh::SetFont(Font* font)
+{
+    const int id = font != nullptr ? font->GetInstanceID() : 0;
+    if (m_Font.GetInstanceID() == id)
+        return;
+    m_Font = font;
+    ApplyToMesh();
+}

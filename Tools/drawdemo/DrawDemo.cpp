@@ -1,0 +1,82 @@
+// drawdemo --gles 2|3 --out frame.png: draws the demo frame on a headless context of that API
+// level, writes it as a PNG and prints the frame statistics.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Host/gl/GLContext.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
+#include "Tools/drawdemo/DrawDemoScene.h"
+
+namespace
+{
+int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: drawdemo --gles 2|3 --out frame.png\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int apiLevel = 3;
+    std::string out;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--gles") == 0 && i + 1 < argc)
+        {
+            if (!ParseGLESAPILevel(argv[++i], apiLevel))
+                return Usage();
+        }
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            out = argv[++i];
+        else
+            return Usage();
+    }
+    if (out.empty())
+        return Usage();
+
+    GLContextSettings settings;
+    settings.apiLevel = apiLevel;
+    settings.width = kDrawDemoSize;
+    settings.height = kDrawDemoSize;
+    std::unique_ptr<GLContext> context(GLContext::Create(settings));
+    if (!context)
+    {
+        std::fprintf(stderr, "drawdemo: no OpenGL ES %d context: %s\n", apiLevel,
+                     GetLastGLContextError().c_str());
+        return 1;
+    }
+    InstallGLESPlatformDeviceFactory();
+    // Device creation prints its capability report; the demo prints only its statistics.
+    SetConsolePrintCallback(&Quiet);
+    const bool created = InitializeGfxDevice();
+    SetConsolePrintCallback(nullptr);
+    if (!created)
+    {
+        std::fprintf(stderr, "drawdemo: no graphics device\n");
+        return 1;
+    }
+    GfxDevice* device = &GetGfxDevice();
+    std::vector<uint8_t> pixels;
+    const bool drawn = DrawDemoFrame(*device, pixels);
+    std::printf("%s", DescribeFrameStats(*device).c_str());
+    delete device;
+    SetGfxDevice(nullptr);
+    if (!drawn || !WriteRGBAPng(out, pixels, kDrawDemoSize, kDrawDemoSize))
+    {
+        std::fprintf(stderr, "drawdemo: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+# Copies the engine module's sources to OUT with one handle field narrowed to 32 bits (the
+# coroutine's native pointer), for the player run that must refuse such a module.
+file(GLOB_RECURSE _sources RELATIVE ${SRC} ${SRC}/*.cs)
+file(REMOVE_RECURSE ${OUT})
+foreach(_file ${_sources})
+    file(READ ${SRC}/${_file} _text)
+    if(_file STREQUAL "Core/Coroutines.cs")
+        string(FIND "${_text}" "internal IntPtr m_Ptr;" _at)
+        if(_at LESS 0)
+            message(FATAL_ERROR "Core/Coroutines.cs has no coroutine pointer field to narrow")
+        endif()
+        string(SUBSTRING "${_text}" 0 ${_at} _head)
+        math(EXPR _rest "${_at} + 22")
+        string(SUBSTRING "${_text}" ${_rest} -1 _tail)
+        set(_text "${_head}internal int m_Ptr;${_tail}")
+    endif()
+    file(WRITE ${OUT}/${_file} "${_text}")
+endforeach()

@@ -1,0 +1,258 @@
+// The built Player on bundles of their own: a copy of the executable, a probe scene's Data folder
+// (built by the content builder) and the SceneProbes assembly beside VeltoEngine.dll. The scene
+// scripts print what the bindings answer through the real start-up and player loop; a module with
+// a mismatched handle field shows the start-up's layout check at work.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/bindings/BindingTestSupport.h"
+
+#if defined(VELTO_SCENE_PROBES_DLL)
+namespace
+{
+struct PlayerRun
+{
+    int status = -1;
+    std::string output;
+};
+
+PlayerRun Execute(const std::vector<std::string>& args)
+{
+    PlayerRun run;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fds[0], buffer, sizeof(buffer))) > 0)
+        run.output.append(buffer, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid)
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return run;
+}
+
+bool Copy(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    return bool(in) && bool(out);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The lines that begin with prefix, without it.
+std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    std::string line;
+    while (std::getline(stream, line))
+    {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            lines.push_back(line.substr(prefix.size()));
+    }
+    return lines;
+}
+
+class PlayerProbeRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/velto-bindings-run-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_Folder = pattern;
+    }
+    void TearDown() override
+    {
+        if (!m_Folder.empty())
+            system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+
+    // A bundle of the scene under the test content folder; the player loads engineModule as its
+    // VeltoEngine.dll.
+    void MakeBundle(const char* scene, const std::string& engineModule = VELTO_ENGINE_DLL)
+    {
+        const std::string bundle = m_Folder + "/bundle";
+        const std::string content = m_Folder + "/content";
+        const std::string managed = bundle + "/Data/Managed";
+        ASSERT_EQ(0,
+                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
+        ASSERT_TRUE(Copy(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
+        ASSERT_TRUE(Copy(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
+                         content + "/mainData.records"));
+        ASSERT_TRUE(Copy(VELTO_CONTENT_DIR "/velto default resources.records",
+                         content + "/velto default resources.records"));
+        ASSERT_TRUE(Copy(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(Copy(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
+        const PlayerRun built = Execute({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data"});
+        ASSERT_EQ(0, built.status) << built.output;
+        // The content builder checks the scene's scripts against the real module; the player gets
+        // the one asked for.
+        ASSERT_TRUE(Copy(engineModule, managed + "/VeltoEngine.dll"));
+        m_Player = bundle + "/Player";
+    }
+
+    PlayerRun Play(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), m_Player);
+        arguments.push_back("--home");
+        arguments.push_back(Home());
+        return Execute(arguments);
+    }
+
+    std::string Home() const { return m_Folder + "/home"; }
+
+    std::string m_Folder;
+    std::string m_Player;
+};
+
+TEST_F(PlayerProbeRun, BatchModeHierarchyCoroutineInvokeRandomAndPreferences)
+{
+    MakeBundle("HierarchyScene");
+    const PlayerRun run = Play({"-batchmode", "--frames", "5"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
+    ASSERT_GE(lines.size(), 8u) << run.output;
+
+    // Start runs in frame 1: the root's text, its children in sibling order with world positions
+    // (root at (1,2,3), children at local x 1, 2, 3, the third moved first).
+    EXPECT_EQ(lines[0], "1 root Root (VeltoEngine.GameObject)");
+    EXPECT_EQ(lines[1], "1 children Third(4.00,2.00,3.00) First(2.00,2.00,3.00) Second(3.00,2.00,3.00)");
+    EXPECT_EQ(lines[2], "1 coroutine 1");
+
+    // Ten values of the shared sequence after Random.seed = 42.
+    ASSERT_EQ(0u, lines[3].find("1 random ")) << lines[3];
+    std::istringstream values(lines[3].substr(9));
+    bindings_test::ReferenceRandom reference(42);
+    int count = 0;
+    float value = 0.0F;
+    while (values >> value)
+    {
+        EXPECT_EQ(value, reference.Value()) << "value " << count << " of " << lines[3];
+        ++count;
+    }
+    EXPECT_EQ(count, 10);
+    EXPECT_EQ(lines[4], "1 prefs 7 velto");
+
+    // The coroutine resumes once a frame; the repeating invoke first runs in frame 1 and goes on.
+    std::vector<std::string> steps;
+    int ticks = 0;
+    std::string lastTick;
+    for (const std::string& line : lines)
+    {
+        if (line.find(" coroutine ") != std::string::npos)
+            steps.push_back(line);
+        if (line.find(" tick") != std::string::npos)
+        {
+            lastTick = line;
+            ++ticks;
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"1 coroutine 1", "2 coroutine 2", "3 coroutine 3"}));
+    EXPECT_EQ(lines[5], "1 tick");
+    EXPECT_GE(ticks, 2);
+    EXPECT_NE(lastTick, "1 tick");
+
+    // The saved preferences: the standard domain's plist under the sandbox's Library/Preferences.
+    const std::string plist = ReadAll(Home() + "/Library/Preferences/com.velto.player.plist");
+    EXPECT_EQ(0u, plist.find("bplist00")) << plist.size();
+    EXPECT_NE(std::string::npos, plist.find("probe.count"));
+    EXPECT_NE(std::string::npos, plist.find("velto"));
+}
+
+TEST_F(PlayerProbeRun, LogsConsoleCoroutineInvokeAndDelayedDestroyInFrameOrder)
+{
+    MakeBundle("LifecycleScene");
+    const PlayerRun run = Play({"--frames", "30"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+
+    // Every line in the order the script wrote it, the log entries through the central log.
+    const std::vector<std::string> expected = {"life: log",
+                                               "life: warning",
+                                               "life: error",
+                                               "life: console text",
+                                               "life: 1 coroutine 1",
+                                               "life: 1 invoking True",
+                                               "life: 1 invoked",
+                                               "life: 2 coroutine 2",
+                                               "life: 3 coroutine 3",
+                                               "life: 5 destroy requested False False",
+                                               "life: 6 destroyed True True "};
+    size_t at = 0;
+    for (const std::string& line : expected)
+    {
+        const size_t found = run.output.find(line, at);
+        ASSERT_NE(std::string::npos, found) << "'" << line << "' after byte " << at << " of\n" << run.output;
+        at = found + line.size();
+    }
+    EXPECT_EQ(1u, LinesWith(run.output, "life: 1 invoked").size());
+
+    // Destroy takes effect at the end of frame 5: in frame 6 the handle equals null, keeps its
+    // (negative, script-made) id, equals the other destroyed handle and Equals("x") holds.
+    const std::vector<std::string> destroyed = LinesWith(run.output, "life: 6 destroyed True True ");
+    ASSERT_EQ(1u, destroyed.size());
+    int id = 0;
+    char equalOther[8] = {}, equalsText[8] = {};
+    ASSERT_EQ(3, std::sscanf(destroyed[0].c_str(), "%d %7s %7s", &id, equalOther, equalsText))
+        << destroyed[0];
+    EXPECT_LT(id, 0);
+    EXPECT_STREQ(equalOther, "True");
+    EXPECT_STREQ(equalsText, "True");
+}
+TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatch)
+{
+    // The same module with the coroutine's pointer field narrowed to 32 bits.
+    MakeBundle("LifecycleScene", VELTO_MISMATCHED_ENGINE_DLL);
+    const PlayerRun run = Play({"--frames", "3"});
+    EXPECT_NE(std::string::npos,
+              run.output.find("Script value layouts do not match the engine:\n"
+                              "VeltoEngine.Coroutine.m_Ptr is not a pointer-sized field\n"))
+        << run.output;
+    EXPECT_NE(
+        std::string::npos,
+        run.output.find("The engine script assembly \"VeltoEngine.dll\" is refused: its value layouts do "
+                        "not match the engine"))
+        << run.output;
+    // No script code runs on the refused module.
+    EXPECT_EQ(std::string::npos, run.output.find("life: ")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("SceneProbes.dll into")) << run.output;
+}
+} // namespace
+#endif
