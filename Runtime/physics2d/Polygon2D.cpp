@@ -1,6 +1,7 @@
 #include "Runtime/physics2d/Polygon2D.h"
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/sprites/SpritePaths.h"
 
 Polygon2D::Polygon2D()
 {
@@ -35,4 +36,10 @@ void Polygon2D::SetPath(int index, const Vector2f* points, int count)
     path.Clear();
     for (int i = 0; i < count; ++i)
         path.PushBack(points[i]);
+}
+
+void Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail,
+                                   unsigned alphaTolerance, bool holeDetection)
+{
+    GeneratePolygonPathsFromSprite(sprite, offset, detail, alphaTolerance, holeDetection, m_Paths);
 }

@@ -7,6 +7,8 @@
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/memory/MemoryLabels.h"
 
+class Sprite;
+
 class Polygon2D
 {
 public:
@@ -23,6 +25,9 @@ public:
     // range logs "Failed setting path. Index is out of bounds.".
     void SetPath(int index, const Vector2f* points, int count);
     void Clear() { m_Paths.clear(); }
+    // Replaces every path by the sprite's traced outline, shifted by offset.
+    void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail,
+                            unsigned alphaTolerance, bool holeDetection);
 
     static const char* GetTypeString() { return "Polygon2D"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

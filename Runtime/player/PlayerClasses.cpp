@@ -20,6 +20,7 @@
 #include "Runtime/text/TextClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/shaders/ShaderClasses.h"
+#include "Runtime/sprites/Sprite.h"
 
 namespace
 {
@@ -91,6 +92,7 @@ void RegisterPlayerClasses()
     RegisterScriptingClasses();
     RegisterTextureClasses();
     RegisterMeshClasses();
+    RegisterSpriteClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();
     RegisterTextClasses();

@@ -176,6 +176,16 @@ int Texture::GetNativeTextureID() const
 // ---------------------------------------------------------------------------------------------
 // Process-wide settings
 
+namespace
+{
+TexturesReuploadedCallback s_TexturesReuploaded = nullptr;
+} // namespace
+
+void SetTexturesReuploadedCallback(TexturesReuploadedCallback callback)
+{
+    s_TexturesReuploaded = callback;
+}
+
 void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
 {
     if (limit == s_MasterTextureLimit)
@@ -193,6 +203,8 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
         texture->UnloadFromGfxDevice(false);
         texture->UploadToGfxDevice();
     }
+    if (s_TexturesReuploaded)
+        s_TexturesReuploaded();
 }
 
 int Texture::GetMasterTextureLimit()

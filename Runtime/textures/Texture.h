@@ -128,3 +128,8 @@ private:
 
 // Logs an error with the texture as context.
 void ReportTextureError(const char* message, const Object* context);
+
+// Run after a master texture limit change has uploaded every texture again: sprites recompute
+// their UVs against the new sizes. The sprite library installs it; null runs nothing.
+typedef void (*TexturesReuploadedCallback)();
+void SetTexturesReuploadedCallback(TexturesReuploadedCallback callback);

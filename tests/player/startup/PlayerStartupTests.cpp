@@ -22,6 +22,7 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/camera/FrameRendering.h"
+#include "Runtime/sprites/Sprite.h"
 #include "Runtime/textures/BuiltinTextures.h"
 #include "Runtime/textures/RenderTexture.h"
 #include "Runtime/textures/TempBufferPool.h"
@@ -562,4 +563,23 @@ TEST_F(PlayerStartupTest, StartUpAttachesTheMaterialAndComputeShaderClasses)
     DeleteObject(compute);
     DeleteObject(material);
     DeleteObject(texture);
+}
+
+// The engine start-up attaches the sprite class, and a master texture limit change that uploads
+// the textures again makes the sprites recompute their UVs at their next load.
+TEST_F(PlayerStartupTest, StartUpAttachesTheSpriteClassAndItsUVRefresh)
+{
+    ASSERT_TRUE(m_Bundle.Write(m_Layout));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
+    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassIDSprite));
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(int(kClassIDSprite), sprite->GetClassID());
+    EXPECT_FLOAT_EQ(100.0F, sprite->GetPixelsToUnits());
+    sprite->OnLoaded(0);
+    EXPECT_FALSE(sprite->GetRenderData().needsUVUpdate);
+    const int limit = Texture::GetMasterTextureLimit();
+    Texture::SetMasterTextureLimit(limit + 1, true);
+    EXPECT_TRUE(sprite->GetRenderData().needsUVUpdate);
+    Texture::SetMasterTextureLimit(limit, false);
+    DeleteObject(sprite);
 }
