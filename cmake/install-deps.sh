@@ -21,6 +21,8 @@ PACKAGES=(
   libmono-2.0-dev libmonoboehm-2.0-dev mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
   # 2D physics and the polygon tessellator
   libbox2d-dev libglu1-mesa-dev
+  # the audio kit's decoders and its spectrum
+  libsndfile1-dev libkissfft-dev
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )
