@@ -8,6 +8,8 @@
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
 //   --input FILE          a script of timed touches, keys and sensor samples (Host/input)
+//   --audio sdl|null      the audio output (default null: no device, mixed by elapsed time)
+//   --audio-out FILE.wav  the null device's mix as a 16-bit stereo WAV file
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
@@ -23,6 +25,8 @@ struct HostOptions
     std::string screenshot;
     bool help = false;
     std::string input;
+    bool audioSDL = false;
+    std::string audioOut;
 };
 
 HostOptions& GetHostOptions();

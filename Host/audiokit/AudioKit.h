@@ -103,6 +103,8 @@ enum SoundFormat
     kFormatPCMFloat = 5,
 };
 int BytesPerSample(int format);
+// One little-endian sample of an integer or float format as a float in [-1, 1).
+float SampleToFloat(const uint8_t* data, int format);
 
 enum TimeUnit
 {
