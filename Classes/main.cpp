@@ -13,6 +13,7 @@
 #include "Host/app/Device.h"
 #include "Host/app/DisplayLink.h"
 #include "Host/app/HostOptions.h"
+#include "Host/audiokit/AudioKit.h"
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
 #include "Host/gl/GLESContext.h"
@@ -50,6 +51,12 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
         exitStatus = 0;
         return false;
     }
+    // The audio kit's device: SDL2 playback when asked and present, else the null device.
+    audiokit::DeviceConfig audio;
+    audio.useSDL = options.audioSDL;
+    audio.driverCount = options.audioSDL ? audiokit::CountSDLPlaybackDevices() : 0;
+    audio.outputFile = options.audioOut;
+    audiokit::SetDeviceConfig(audio);
     if (!SetupSandbox(options.home, &error))
     {
         fprintf(stderr, "Player: the sandbox could not be made: %s\n", error.c_str());

@@ -23,6 +23,8 @@ PACKAGES=(
   libbox2d-dev libglu1-mesa-dev
   # glyph rendering of dynamic fonts, and the system and built-in fonts
   libfreetype-dev fonts-dejavu-core fonts-liberation2
+  # the audio kit's decoders and its spectrum
+  libsndfile1-dev libkissfft-dev
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )

@@ -94,6 +94,18 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.fontRoot = value;
         }
+        else if (MatchOption(argc, argv, i, "--audio", value))
+        {
+            bad = value == nullptr || (strcmp(value, "sdl") != 0 && strcmp(value, "null") != 0);
+            if (!bad)
+                parsed.audioSDL = strcmp(value, "sdl") == 0;
+        }
+        else if (MatchOption(argc, argv, i, "--audio-out", value))
+        {
+            bad = value == nullptr || value[0] == '\0';
+            if (!bad)
+                parsed.audioOut = value;
+        }
         else if (MatchOption(argc, argv, i, "--system-version", value))
         {
             bad = value == nullptr || value[0] < '0' || value[0] > '9';
@@ -141,6 +153,8 @@ const char* GetHostOptionsUsage()
            "  --screenshot FILE     the last presented frame as PNG at exit\n"
            "  --input FILE          timed touches, keys and sensor samples to feed in\n"
            "  --font-root DIR       the folder holding System/Library/Fonts (default: the bundle)\n"
+           "  --audio sdl|null      the audio output (default null)\n"
+           "  --audio-out FILE.wav  the null device's mix as a WAV file\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"

@@ -9,6 +9,8 @@
 //   --screenshot FILE     the last presented frame as PNG at exit
 //   --input FILE          a script of timed touches, keys and sensor samples (Host/input)
 //   --font-root DIR       the folder holding System/Library/Fonts (default: the application bundle)
+//   --audio sdl|null      the audio output (default null: no device, mixed by elapsed time)
+//   --audio-out FILE.wav  the null device's mix as a 16-bit stereo WAV file
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
@@ -25,6 +27,8 @@ struct HostOptions
     bool help = false;
     std::string input;
     std::string fontRoot; // empty: the application bundle
+    bool audioSDL = false;
+    std::string audioOut;
 };
 
 HostOptions& GetHostOptions();

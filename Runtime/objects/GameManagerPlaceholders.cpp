@@ -10,7 +10,6 @@
     }                                                                                                        \
     IMPLEMENT_OBJECT_SERIALIZE(Name)
 
-VELTO_PLACEHOLDER_MANAGER_SERIALIZE(AudioManager)
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(PhysicsManager)
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NetworkManager)
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(MasterServerInterface)

@@ -38,7 +38,6 @@ public:                                                                         
     };
 
 // Global managers.
-VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(AudioManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NetworkManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)

@@ -50,7 +50,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     BUILT(GlobalGameManager, 6, GlobalGameManager, 9, true, kNone),
     BUILT(Behaviour, 8, Behaviour, 2, true, kIC),
     BUILT(GameManager, 9, GameManager, 0, true, kNone),
-    BUILT(AudioManager, 11, AudioManager, 6, false, kIC),
+    PLACEHOLDER(11, AudioManager, 6, false, kIC),
     PLACEHOLDER(12, ParticleAnimator, 2, false, kIC),
     PLACEHOLDER(13, InputManager, 6, false, kIC),
     PLACEHOLDER(15, EllipsoidParticleEmitter, 88, false, kIC),

@@ -1,5 +1,6 @@
 #include "Runtime/player/PlayerClasses.h"
 
+#include "Runtime/audio/AudioModule.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/meshes/Mesh.h"
@@ -98,6 +99,8 @@ void RegisterPlayerClasses()
     RegisterTextClasses();
     RegisterInputClasses();
     RegisterPhysics2DClasses();
+    static const AudioHost s_AudioHost = {&SetIAudio, &GetIAudio};
+    RegisterAudioModule(s_AudioHost);
     static const Physics2DHost s_Physics2DHost = {&Physics2DFixedDeltaTime,   &Physics2DFrameTime,
                                                   &Physics2DFixedTime,        &Physics2DInverseDeltaTime,
                                                   &InstallPhysics2DLoopHooks, &SetIPhysics2D};
@@ -109,6 +112,7 @@ void RegisterPlayerClasses()
     // Delayed calls run on the time manager's clock.
     static const DelayedCallClock s_Clock = {&DelayedCallTime, &DelayedCallFrameCount};
     SetDelayedCallClock(&s_Clock);
-    static const AssetBundleCompatibilityHooks s_BundleHooks = {&FindBundleScriptHash, &BundleRuntimeClassHash};
+    static const AssetBundleCompatibilityHooks s_BundleHooks = {&FindBundleScriptHash,
+                                                                &BundleRuntimeClassHash};
     SetAssetBundleCompatibilityHooks(&s_BundleHooks);
 }

@@ -2,6 +2,7 @@
 // the slots in their fixed order.
 #include <gtest/gtest.h>
 
+#include "Runtime/audio/AudioModule.h"
 #include "Runtime/audio/IAudio.h"
 #include "Runtime/physics/IPhysics.h"
 #include "Runtime/player/ModuleInterfaces.h"
@@ -26,7 +27,8 @@ TEST(ModuleInterfacesTest, EntriesStartEmptyAndSettersStoreAndClear)
 {
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetIRaycast(), nullptr);
-    EXPECT_EQ(GetIAudio(), nullptr);
+    // The player's class registration, which this binary runs at start, installs the audio module.
+    EXPECT_EQ(GetIAudio(), &GetAudioModule());
     EXPECT_EQ(GetIAnimation(), nullptr);
     EXPECT_EQ(GetITerrainManager(), nullptr);
     EXPECT_EQ(GetIAnimationStateNetworkProvider(), nullptr);

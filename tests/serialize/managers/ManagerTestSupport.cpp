@@ -24,6 +24,7 @@ MGRS_TEST_MANAGER_SERIALIZE(InputManager)
 MGRS_TEST_MANAGER_SERIALIZE(MonoManager)
 MGRS_TEST_MANAGER_SERIALIZE(ScriptMapper)
 MGRS_TEST_MANAGER_SERIALIZE(Physics2DSettings)
+MGRS_TEST_MANAGER_SERIALIZE(AudioManager)
 #undef MGRS_TEST_MANAGER_SERIALIZE
 
 namespace
@@ -40,6 +41,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDMonoManager, &DescribeBuiltClass<MonoManager>);
     AttachBuiltClass(kClassIDScriptMapper, &DescribeBuiltClass<ScriptMapper>);
     AttachBuiltClass(kClassIDPhysics2DSettings, &DescribeBuiltClass<Physics2DSettings>);
+    AttachBuiltClass(kClassIDAudioManager, &DescribeBuiltClass<AudioManager>);
     return true;
 }();
 

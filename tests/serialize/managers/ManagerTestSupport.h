@@ -74,6 +74,7 @@ MGRS_TEST_MANAGER(InputManager)
 MGRS_TEST_MANAGER(MonoManager)
 MGRS_TEST_MANAGER(ScriptMapper)
 MGRS_TEST_MANAGER(Physics2DSettings)
+MGRS_TEST_MANAGER(AudioManager)
 #undef MGRS_TEST_MANAGER
 
 class ManagerTest : public ::testing::Test

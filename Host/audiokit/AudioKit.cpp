@@ -1,0 +1,1731 @@
+#include "Host/audiokit/AudioKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <kiss_fftr.h>
+
+#include "Host/audiokit/AudioKitInternal.h"
+
+namespace audiokit
+{
+namespace
+{
+const char* const kErrorTexts[kResultTextCount] = {
+    "No errors.",
+    "The resource is already locked.",
+    "The command is not valid in this state.",
+    "Disc audio drivers are missing.",
+    "Disc audio could not be initialised.",
+    "The disc audio device is not valid.",
+    "The disc holds no audio.",
+    "No disc audio devices were found.",
+    "No disc is in the drive.",
+    "Reading the disc failed.",
+    "No free channel was found for the play.",
+    "The channel was taken by another play.",
+    "A system component failed.",
+    "A DMA transfer failed.",
+    "The DSP units cannot be connected that way.",
+    "The DSP format is not valid.",
+    "The DSP unit was not found.",
+    "The DSP unit is running.",
+    "The DSP unit has too many connections.",
+    "The file is damaged or of an unknown layout.",
+    "The file cannot be positioned there.",
+    "The media was removed while being read.",
+    "The end of the file was reached.",
+    "The file was not found.",
+    "The file is not wanted.",
+    "The format is not supported.",
+    "The network request failed.",
+    "The network resource refused access.",
+    "The proxy asked for authentication.",
+    "The server reported an error.",
+    "The network request timed out.",
+    "The output could not be initialised.",
+    "The system is already initialised.",
+    "An internal error occurred.",
+    "The address is not valid.",
+    "The value is not a finite number.",
+    "The handle is not valid: the channel ended or plays something else.",
+    "A parameter is not valid.",
+    "The position is not valid.",
+    "The speaker is not valid for this speaker mode.",
+    "The sync point is not valid.",
+    "The vector is not valid.",
+    "The number of audible sounds is at its limit.",
+    "Not enough memory.",
+    "Memory cannot be pointed at directly.",
+    "Not enough sound memory.",
+    "The operation needs a 2D sound.",
+    "The operation needs a 3D sound.",
+    "The operation needs hardware mixing.",
+    "The operation needs software mixing.",
+    "The network connection failed.",
+    "A network socket error occurred.",
+    "The address could not be resolved.",
+    "The network operation would block.",
+    "The resource is not ready yet.",
+    "The output device is in use.",
+    "The output buffer could not be created.",
+    "The output could not be driven.",
+    "The output cannot process this format.",
+    "The output could not be initialised by the driver.",
+    "The output does not handle this request.",
+    "The output has no hardware.",
+    "The output has no software.",
+    "The output device could not be opened.",
+    "A plug-in failed.",
+    "A plug-in instance failed.",
+    "The plug-in is missing.",
+    "A plug-in resource is missing.",
+    "A plug-in could not be loaded.",
+    "The preloaded data is not valid.",
+    "The data was preloaded already.",
+    "Recording failed.",
+    "The reverb instance is not valid.",
+    "The sub-sound is still loading.",
+    "The sub-sound is not allowed here.",
+    "The sub-sound cannot be moved.",
+    "The sub-sounds are in use.",
+    "The tag was not found.",
+    "Too many channels are in use.",
+    "The system was not initialised.",
+    "The operation is not supported.",
+    "Recording is not supported.",
+    "A sound bank error occurred.",
+    "The sound bank entry was not found.",
+    "The version does not match.",
+    "The event failed.",
+    "The event is not valid in this state.",
+    "The event group is not loaded.",
+    "The object was not initialised.",
+    "The operation is not supported here.",
+    "A stream error occurred.",
+    "The event was not found.",
+    "The event is at its limit.",
+    "The music was not found.",
+    "The music is not available.",
+    "The event instance is not valid.",
+};
+
+AllocateHook s_Allocate = nullptr;
+ReallocateHook s_Reallocate = nullptr;
+FreeHook s_Free = nullptr;
+uint32_t s_HookMask = 0;
+DeviceConfig s_Config;
+double (*s_Clock)() = nullptr;
+System* s_System = nullptr;
+
+double MonotonicSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double Now()
+{
+    return s_Clock != nullptr ? s_Clock() : MonotonicSeconds();
+}
+
+typedef std::lock_guard<std::recursive_mutex> Guard;
+
+float Length(const Vector3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+bool ValidGroup(System* system, ChannelGroup* group)
+{
+    const std::vector<ChannelGroup*>& groups = system->m_Data->groups;
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// The live channel record behind a handle, or null for a stale or foreign handle.
+ChannelData* Resolve(System* system, uint32_t id)
+{
+    if (system == nullptr || system != s_System || id == 0)
+        return nullptr;
+    const int index = int(id & 0xFF) - 1;
+    if (index < 0 || index >= kMaxChannels)
+        return nullptr;
+    ChannelData& channel = system->m_Data->channels[index];
+    if (!channel.active || MakeChannelId(index, channel.generation) != id)
+        return nullptr;
+    return &channel;
+}
+
+void EndChannel(System* system, ChannelData& channel)
+{
+    if (channel.sound != nullptr && channel.sound->m_Data->streamChannel != 0)
+    {
+        const int index = int(&channel - system->m_Data->channels);
+        if (channel.sound->m_Data->streamChannel == MakeChannelId(index, channel.generation))
+            channel.sound->m_Data->streamChannel = 0;
+    }
+    if (channel.dsp != nullptr)
+        channel.dsp->m_Data->playedOn = 0;
+    channel.active = false;
+    channel.sound = nullptr;
+    channel.dsp = nullptr;
+    ++channel.generation;
+    if ((channel.generation & 0xFFFFFF) == 0)
+        channel.generation = 1;
+}
+
+// A free channel; without one, the least important playing channel (highest priority value) when
+// it is no more important than the new play.
+int TakeChannel(System* system, int priority)
+{
+    System::Data* data = system->m_Data;
+    const int count = std::min<int>(data->maxChannels, kMaxChannels);
+    for (int i = 0; i < count; ++i)
+        if (!data->channels[i].active)
+            return i;
+    int victim = -1;
+    for (int i = 0; i < count; ++i)
+        if (data->channels[i].priority >= priority &&
+            (victim < 0 || data->channels[i].priority > data->channels[victim].priority))
+            victim = i;
+    if (victim >= 0)
+        EndChannel(system, data->channels[victim]);
+    return victim;
+}
+
+Result StartChannel(System* system, Sound* sound, DSP* dsp, bool paused, Channel* out)
+{
+    System::Data* data = system->m_Data;
+    if (!data->initialised)
+        return kErrUninitialized;
+    const int index = TakeChannel(system, 128);
+    if (index < 0)
+        return kErrChannelAlloc;
+    ChannelData& channel = data->channels[index];
+    const uint32_t generation = channel.generation;
+    channel = ChannelData();
+    channel.generation = generation;
+    channel.active = true;
+    channel.sound = sound;
+    channel.dsp = dsp;
+    channel.group = data->master;
+    channel.paused = paused;
+    channel.frequency = sound != nullptr ? sound->m_Data->frequency : float(data->rate);
+    channel.mode = sound != nullptr ? sound->m_Data->mode : uint32_t(kMode2D);
+    channel.history[0].assign(kWaveHistory, 0.0F);
+    channel.history[1].assign(kWaveHistory, 0.0F);
+    const uint32_t id = MakeChannelId(index, generation);
+    if (sound != nullptr && sound->m_Data->stream)
+    {
+        // A stream plays on one channel at a time: a new play takes it over from the start.
+        if (ChannelData* previous = Resolve(system, sound->m_Data->streamChannel))
+            EndChannel(system, *previous);
+        sound->m_Data->streamChannel = id;
+        RestartStream(sound, 0);
+    }
+    if (dsp != nullptr)
+        dsp->m_Data->playedOn = id;
+    *out = Channel(system, id);
+    return kOK;
+}
+
+// Built-in effects. Parameter indices follow the engine's filter components.
+void Biquad(DSP::Data* unit, float* samples, unsigned int frames, bool highPass)
+{
+    const float rate = float(s_System != nullptr ? s_System->m_Data->rate : 48000);
+    const float cutoff =
+        std::max(10.0F, std::min(unit->parameters[0] > 0 ? unit->parameters[0] : 5000.0F, rate * 0.45F));
+    const float q = std::max(0.1F, unit->parameters[1] > 0 ? unit->parameters[1] : 1.0F);
+    const float w = 2.0F * 3.14159265F * cutoff / rate;
+    const float alpha = std::sin(w) / (2.0F * q);
+    const float c = std::cos(w);
+    const float b0 = highPass ? (1 + c) / 2 : (1 - c) / 2;
+    const float b1 = highPass ? -(1 + c) : 1 - c;
+    const float a0 = 1 + alpha;
+    const float a1 = -2 * c;
+    const float a2 = 1 - alpha;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* h = unit->history[ch];
+        for (unsigned int i = 0; i < frames; ++i)
+        {
+            const float x = samples[i * 2 + unsigned(ch)];
+            const float y = (b0 * x + b1 * h[0] + b0 * h[1] - a1 * h[2] - a2 * h[3]) / a0;
+            h[1] = h[0];
+            h[0] = x;
+            h[3] = h[2];
+            h[2] = y;
+            samples[i * 2 + unsigned(ch)] = y;
+        }
+    }
+}
+
+void ProcessDSP(DSP* dsp, float* samples, unsigned int frames)
+{
+    DSP::Data* unit = dsp->m_Data;
+    if (!unit->active || unit->bypass)
+        return;
+    switch (unit->type)
+    {
+    case 0:
+        if (unit->description.read != nullptr)
+        {
+            std::vector<float> in(samples, samples + frames * 2);
+            unit->description.read(dsp, in.data(), samples, frames, 2, 2);
+        }
+        break;
+    case kDSPLowPass:
+    case kDSPLowPassSimple:
+    case kDSPITLowPass:
+        Biquad(unit, samples, frames, false);
+        break;
+    case kDSPHighPass:
+        Biquad(unit, samples, frames, true);
+        break;
+    case kDSPDistortion:
+    {
+        const float level = std::max(0.0F, std::min(1.0F, unit->parameters[0]));
+        const float k = 2.0F * level / (1.0F - std::min(level, 0.999F));
+        for (unsigned int i = 0; i < frames * 2; ++i)
+            samples[i] = (1 + k) * samples[i] / (1 + k * std::fabs(samples[i]));
+        break;
+    }
+    case kDSPEcho:
+    {
+        // 0 delay (ms), 1 decay ratio, 2 max channels, 3 dry mix, 4 wet mix.
+        const float rate = float(s_System != nullptr ? s_System->m_Data->rate : 48000);
+        const size_t delay =
+            size_t(std::max(1.0F, unit->parameters[0] > 0 ? unit->parameters[0] : 500.0F) * rate / 1000.0F) *
+            2;
+        if (unit->echo.size() != delay)
+        {
+            unit->echo.assign(delay, 0.0F);
+            unit->echoPosition = 0;
+        }
+        const float decay = unit->parameters[1];
+        const float dry = unit->parameters[3];
+        const float wet = unit->parameters[4];
+        for (unsigned int i = 0; i < frames * 2; ++i)
+        {
+            float& line = unit->echo[unit->echoPosition];
+            const float delayed = line;
+            line = samples[i] + delayed * decay;
+            samples[i] = samples[i] * dry + delayed * wet;
+            unit->echoPosition = (unit->echoPosition + 1) % delay;
+        }
+        break;
+    }
+    default:
+        // The other built-in types pass the signal through unchanged here.
+        break;
+    }
+}
+
+void MixChannel(System* system, ChannelData& channel, float* out, unsigned int frames)
+{
+    System::Data* data = system->m_Data;
+    if (!channel.active || channel.paused)
+        return;
+    unsigned int begin = 0;
+    if (channel.startDelay > data->clock)
+    {
+        const uint64_t wait = channel.startDelay - data->clock;
+        if (wait >= frames)
+            return;
+        begin = unsigned(wait);
+    }
+    unsigned int end = frames;
+    bool endsHere = false;
+    if (channel.hasEndDelay && channel.endDelay < data->clock + frames)
+    {
+        end = channel.endDelay > data->clock ? unsigned(channel.endDelay - data->clock) : 0;
+        endsHere = true;
+    }
+    const bool is3D = (channel.mode & kMode3D) != 0;
+    const float gain = channel.mute ? 0.0F : channel.volume * (is3D ? channel.gain3D : 1.0F);
+    const float pan = std::max(-1.0F, std::min(1.0F, is3D ? channel.pan3D : channel.pan));
+    const float left = gain * std::min(1.0F, 1.0F - pan);
+    const float right = gain * std::min(1.0F, 1.0F + pan);
+    channel.audibility = gain;
+
+    if (channel.dsp != nullptr)
+    {
+        // A DSP unit played as a source writes its own signal.
+        std::vector<float> block(size_t(end - begin) * 2, 0.0F);
+        DSP::Data* unit = channel.dsp->m_Data;
+        if (unit->active && !unit->bypass && unit->description.read != nullptr && end > begin)
+        {
+            std::vector<float> in(block.size(), 0.0F);
+            unit->description.read(channel.dsp, in.data(), block.data(), end - begin, 2, 2);
+        }
+        for (unsigned int i = begin; i < end; ++i)
+        {
+            out[i * 2] += block[(i - begin) * 2] * left;
+            out[i * 2 + 1] += block[(i - begin) * 2 + 1] * right;
+        }
+    }
+    else if (channel.sound != nullptr)
+    {
+        Sound::Data* sound = channel.sound->m_Data;
+        const double step = double(std::max(0.0F, channel.frequency)) / double(data->rate);
+        const bool loop = (channel.mode & kModeLoopNormal) != 0 && !(channel.mode & kModeLoopOff);
+        float a[8], b[8];
+        for (unsigned int i = begin; i < end; ++i)
+        {
+            const int64_t index = int64_t(channel.position);
+            const float t = float(channel.position - double(index));
+            if (!ReadSoundFrame(channel.sound, index, a))
+            {
+                if (loop && index > 0 && !(sound->stream && sound->frames == 0 && index == 0))
+                {
+                    channel.position = 0.0;
+                    if (sound->stream)
+                        RestartStream(channel.sound, 0);
+                    if (!ReadSoundFrame(channel.sound, 0, a))
+                    {
+                        endsHere = true;
+                        break;
+                    }
+                }
+                else
+                {
+                    endsHere = true;
+                    break;
+                }
+            }
+            if (t > 0.0F && ReadSoundFrame(channel.sound, int64_t(channel.position) + 1, b))
+                for (int c = 0; c < sound->channels; ++c)
+                    a[c] += (b[c] - a[c]) * t;
+            float l, r;
+            if (sound->channels == 1)
+                l = r = a[0];
+            else
+            {
+                l = a[0];
+                r = a[1];
+            }
+            l *= left;
+            r *= right;
+            out[i * 2] += l;
+            out[i * 2 + 1] += r;
+            channel.history[0][channel.historyPosition] = l;
+            channel.history[1][channel.historyPosition] = r;
+            channel.historyPosition = (channel.historyPosition + 1) % kWaveHistory;
+            channel.position += step;
+        }
+    }
+    if (endsHere)
+        EndChannel(system, channel);
+}
+
+void MixGroup(System* system, ChannelGroup* group, float* out, unsigned int frames)
+{
+    ChannelGroup::Data* data = group->m_Data;
+    data->mix.assign(size_t(frames) * 2, 0.0F);
+    // Children mix into copies of their own, so the scratch is taken per call.
+    std::vector<float> mix(size_t(frames) * 2, 0.0F);
+    for (ChannelGroup* child : data->children)
+        MixGroup(system, child, mix.data(), frames);
+    for (ChannelData& channel : system->m_Data->channels)
+        if (channel.active && channel.group == group)
+            MixChannel(system, channel, mix.data(), frames);
+    for (DSP* dsp : data->chain)
+        ProcessDSP(dsp, mix.data(), frames);
+    for (size_t i = 0; i < mix.size(); ++i)
+        out[i] += mix[i] * data->volume;
+}
+
+void Update3D(System* system)
+{
+    System::Data* data = system->m_Data;
+    const Vector3& f = data->listenerForward;
+    const Vector3& u = data->listenerUp;
+    // Right-hand side of a listener in the engine's left-handed space: up x forward.
+    Vector3 right = {u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};
+    const float rightLength = Length(right);
+    for (int i = 0; i < kMaxChannels; ++i)
+    {
+        ChannelData& channel = data->channels[i];
+        if (!channel.active || !(channel.mode & kMode3D))
+            continue;
+        const Vector3 d = {channel.position3D.x - data->listenerPosition.x,
+                           channel.position3D.y - data->listenerPosition.y,
+                           channel.position3D.z - data->listenerPosition.z};
+        const float distance = Length(d) / std::max(0.0001F, data->distanceFactor);
+        float gain;
+        if (data->rolloff != nullptr && (channel.mode & kMode3DCustomRolloff))
+        {
+            const uint32_t id = MakeChannelId(i, channel.generation);
+            gain = data->rolloff(Channel(system, id), distance);
+            // The callback may have stopped the channel.
+            if (!channel.active || MakeChannelId(i, channel.generation) != id)
+                continue;
+        }
+        else if (distance <= channel.minDistance)
+            gain = 1.0F;
+        else
+        {
+            const float clamped = std::min(distance, channel.maxDistance);
+            gain = channel.minDistance /
+                   (channel.minDistance + data->rolloffScale * (clamped - channel.minDistance));
+        }
+        channel.gain3D = std::isfinite(gain) ? std::max(0.0F, std::min(1.0F, gain)) : 0.0F;
+        const float length = Length(d);
+        float pan = 0.0F;
+        if (length > 0.0001F && rightLength > 0.0001F)
+            pan = (d.x * right.x + d.y * right.y + d.z * right.z) / (length * rightLength);
+        channel.pan3D = pan * channel.panLevel * (1.0F - std::min(360.0F, channel.spread) / 360.0F);
+    }
+}
+} // namespace
+
+const char* ErrorText(int code)
+{
+    return code >= 0 && code < kResultTextCount ? kErrorTexts[code] : "Unknown error.";
+}
+
+Result SetMemoryHooks(AllocateHook allocate, ReallocateHook reallocate, FreeHook free, uint32_t typeMask)
+{
+    if (s_System != nullptr)
+        return kErrInitialized;
+    s_Allocate = allocate;
+    s_Reallocate = reallocate;
+    s_Free = free;
+    s_HookMask = typeMask;
+    return kOK;
+}
+
+void* KitAllocate(size_t size, uint32_t type)
+{
+    if (s_Allocate != nullptr && (s_HookMask & (type == 0 ? 0xFFFFFFFFu : type)) && size <= 0xFFFFFFFFu)
+        return s_Allocate(unsigned(size), type);
+    return malloc(size);
+}
+
+void KitFree(void* pointer, uint32_t type)
+{
+    if (s_Free != nullptr && (s_HookMask & (type == 0 ? 0xFFFFFFFFu : type)))
+        s_Free(pointer, type);
+    else
+        free(pointer);
+}
+
+void SetDeviceConfig(const DeviceConfig& config)
+{
+    s_Config = config;
+}
+
+const DeviceConfig& GetDeviceConfig()
+{
+    return s_Config;
+}
+
+void SetClock(double (*clock)())
+{
+    s_Clock = clock;
+}
+
+Result CreateSystem(System** system)
+{
+    if (system == nullptr)
+        return kErrInvalidParam;
+    if (s_System != nullptr)
+        return kErrInitialized;
+    s_System = new System;
+    s_System->m_Data = new System::Data;
+    *system = s_System;
+    return kOK;
+}
+
+// ---- System ----
+
+Result System::Release()
+{
+    Close();
+    {
+        Guard guard(m_Data->lock);
+        for (Sound* sound : m_Data->sounds)
+        {
+            CloseSound(sound);
+            delete sound->m_Data;
+            delete sound;
+        }
+        for (DSP* dsp : m_Data->dsps)
+        {
+            delete dsp->m_Data;
+            delete dsp;
+        }
+        for (Reverb3D* reverb : m_Data->reverbs)
+        {
+            delete reverb->m_Data;
+            delete reverb;
+        }
+    }
+    delete m_Data;
+    m_Data = nullptr;
+    if (s_System == this)
+        s_System = nullptr;
+    delete this;
+    return kOK;
+}
+
+Result System::SetDebugLevel(int level)
+{
+    Guard guard(m_Data->lock);
+    m_Data->debugLevel = level;
+    return kOK;
+}
+
+Result System::GetNumDrivers(int* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    *count = m_Data->output == kOutputNoSound ? 0 : s_Config.driverCount;
+    return kOK;
+}
+
+Result System::SetOutput(int output)
+{
+    Guard guard(m_Data->lock);
+    if (m_Data->initialised)
+        return kErrInitialized;
+    if (output != kOutputAutodetect && output != kOutputNoSound)
+        return kErrOutputInit;
+    m_Data->output = output;
+    return kOK;
+}
+
+Result System::GetOutput(int* output)
+{
+    if (output == nullptr)
+        return kErrInvalidParam;
+    *output = m_Data->output;
+    return kOK;
+}
+
+Result System::GetDriver(int* driver)
+{
+    if (driver == nullptr)
+        return kErrInvalidParam;
+    *driver = m_Data->driver;
+    return kOK;
+}
+
+Result System::SetDriver(int driver)
+{
+    Guard guard(m_Data->lock);
+    if (driver < -1 || (s_Config.driverCount == 0 && driver > 0) ||
+        (s_Config.driverCount > 0 && driver >= s_Config.driverCount))
+        return kErrInvalidParam;
+    m_Data->driver = driver < 0 ? 0 : driver;
+    return kOK;
+}
+
+Result System::GetDriverCaps(int, uint32_t* caps, int* minFrequency, int* maxFrequency, int* speakerMode)
+{
+    Guard guard(m_Data->lock);
+    const bool noSound = m_Data->output == kOutputNoSound || s_Config.driverCount == 0;
+    if (caps != nullptr)
+        *caps = noSound ? 0 : s_Config.driverCaps;
+    if (minFrequency != nullptr)
+        *minFrequency = s_Config.minRate;
+    if (maxFrequency != nullptr)
+        *maxFrequency = s_Config.maxRate;
+    if (speakerMode != nullptr)
+        *speakerMode = noSound ? kSpeakerModeStereo : s_Config.driverSpeakerMode;
+    return kOK;
+}
+
+Result System::SetSpeakerMode(int mode)
+{
+    Guard guard(m_Data->lock);
+    if (m_Data->initialised)
+        return kErrInitialized;
+    if (mode < kSpeakerModeRaw || mode > kSpeakerModePrologic ||
+        (s_Config.refusedSpeakerModes & (1u << mode)))
+        return kErrInvalidSpeaker;
+    m_Data->speakerMode = mode;
+    return kOK;
+}
+
+Result System::GetSpeakerMode(int* mode)
+{
+    if (mode == nullptr)
+        return kErrInvalidParam;
+    *mode = m_Data->speakerMode;
+    return kOK;
+}
+
+Result System::SetDSPBufferSize(unsigned int length, int count)
+{
+    Guard guard(m_Data->lock);
+    if (m_Data->initialised)
+        return kErrInitialized;
+    if (length < 64 || length > 16384 || count < 2 || count > 16)
+        return kErrInvalidParam;
+    m_Data->dspBufferLength = length;
+    m_Data->dspBufferCount = count;
+    return kOK;
+}
+
+Result System::GetDSPBufferSize(unsigned int* length, int* count)
+{
+    if (length != nullptr)
+        *length = m_Data->dspBufferLength;
+    if (count != nullptr)
+        *count = m_Data->dspBufferCount;
+    return kOK;
+}
+
+Result System::SetSoftwareFormat(int rate, int format, int, int maxInputChannels, int)
+{
+    Guard guard(m_Data->lock);
+    if (m_Data->initialised)
+        return kErrInitialized;
+    if (rate < s_Config.minRate || rate > s_Config.maxRate || BytesPerSample(format) == 0 ||
+        maxInputChannels < 1 || maxInputChannels > 8)
+        return kErrFormat;
+    m_Data->rate = rate;
+    m_Data->format = format;
+    m_Data->maxInputChannels = maxInputChannels;
+    return kOK;
+}
+
+Result System::GetSoftwareFormat(int* rate, int* format, int* outputChannels, int* maxInputChannels)
+{
+    if (rate != nullptr)
+        *rate = m_Data->rate;
+    if (format != nullptr)
+        *format = m_Data->format;
+    // The mix is always stereo here.
+    if (outputChannels != nullptr)
+        *outputChannels = 2;
+    if (maxInputChannels != nullptr)
+        *maxInputChannels = m_Data->maxInputChannels;
+    return kOK;
+}
+
+Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
+{
+    Guard guard(m_Data->lock);
+    if (m_Data->initialised)
+        return kErrInitialized;
+    if (maxChannels <= 0)
+        return kErrInvalidParam;
+    m_Data->maxChannels = std::min<int>(maxChannels, kMaxChannels);
+    m_Data->initFlags = flags;
+    m_Data->platformRecord = platformRecord;
+    m_Data->clock = 0;
+    m_Data->lastTime = -1.0;
+    m_Data->pendingFrames = 0.0;
+    ChannelGroup* master = new ChannelGroup;
+    master->m_Data = new ChannelGroup::Data;
+    master->m_Data->system = this;
+    strcpy(master->m_Data->name, "Master");
+    m_Data->master = master;
+    m_Data->groups.assign(1, master);
+    m_Data->initialised = true;
+    const bool haveDriver = m_Data->output != kOutputNoSound && s_Config.driverCount > 0;
+    if (haveDriver && s_Config.useSDL && !OpenSDLOutput(this))
+    {
+        m_Data->initialised = false;
+        delete master->m_Data;
+        delete master;
+        m_Data->master = nullptr;
+        m_Data->groups.clear();
+        return kErrOutputInit;
+    }
+    if (!s_Config.outputFile.empty() && m_Data->sdlDeviceId == 0 && m_Data->writer == nullptr)
+        m_Data->writer = OpenWavFile(s_Config.outputFile, m_Data->rate);
+    return kOK;
+}
+
+Result System::Close()
+{
+    CloseSDLOutput(this);
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kOK;
+    for (ChannelData& channel : m_Data->channels)
+        if (channel.active)
+            EndChannel(this, channel);
+    for (DSP* dsp : m_Data->dsps)
+        dsp->m_Data->owner = nullptr;
+    for (ChannelGroup* group : m_Data->groups)
+    {
+        delete group->m_Data;
+        delete group;
+    }
+    m_Data->groups.clear();
+    m_Data->master = nullptr;
+    CloseWavFile(m_Data->writer);
+    m_Data->writer = nullptr;
+    m_Data->initialised = false;
+    m_Data->output = kOutputAutodetect;
+    return kOK;
+}
+
+Result System::SetStreamBufferSize(unsigned int size, int unit)
+{
+    if (unit != kTimeUnitRawBytes && unit != kTimeUnitMilliseconds && unit != kTimeUnitFrames)
+        return kErrInvalidParam;
+    m_Data->streamBufferSize = size;
+    return kOK;
+}
+
+Result System::SetCallback(SystemCallback callback)
+{
+    Guard guard(m_Data->lock);
+    m_Data->callback = callback;
+    return kOK;
+}
+
+Result System::Set3DRolloffCallback(RolloffCallback callback)
+{
+    Guard guard(m_Data->lock);
+    m_Data->rolloff = callback;
+    return kOK;
+}
+
+Result System::Set3DListenerAttributes(int listener, const Vector3* position, const Vector3* velocity,
+                                       const Vector3* forward, const Vector3* up)
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (position != nullptr)
+        m_Data->listenerPosition = *position;
+    if (velocity != nullptr)
+        m_Data->listenerVelocity = *velocity;
+    if (forward != nullptr)
+        m_Data->listenerForward = *forward;
+    if (up != nullptr)
+        m_Data->listenerUp = *up;
+    return kOK;
+}
+
+Result System::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
+{
+    Guard guard(m_Data->lock);
+    m_Data->dopplerScale = dopplerScale;
+    m_Data->distanceFactor = distanceFactor;
+    m_Data->rolloffScale = rolloffScale;
+    return kOK;
+}
+
+void MixLocked(System* system, unsigned int frames, float* out)
+{
+    System::Data* data = system->m_Data;
+    memset(out, 0, size_t(frames) * 2 * sizeof(float));
+    if (!data->initialised || data->master == nullptr)
+        return;
+    for (unsigned int done = 0; done < frames;)
+    {
+        const unsigned int n = std::min<unsigned int>(kMixBlockFrames, frames - done);
+        MixGroup(system, data->master, out + size_t(done) * 2, n);
+        data->clock += n;
+        done += n;
+    }
+}
+
+Result System::Update()
+{
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kErrUninitialized;
+    Update3D(this);
+    if (m_Data->sdlDeviceId != 0)
+        return kOK;
+    // The null device: mix what the elapsed time asks for.
+    const double now = Now();
+    if (m_Data->lastTime < 0.0)
+        m_Data->lastTime = now;
+    m_Data->pendingFrames += std::max(0.0, now - m_Data->lastTime) * double(m_Data->rate);
+    m_Data->lastTime = now;
+    const uint64_t frames = uint64_t(m_Data->pendingFrames);
+    m_Data->pendingFrames -= double(frames);
+    m_Data->mixBuffer.resize(size_t(kMixBlockFrames) * 2);
+    for (uint64_t done = 0; done < frames;)
+    {
+        const unsigned int n = unsigned(std::min<uint64_t>(kMixBlockFrames, frames - done));
+        MixLocked(this, n, m_Data->mixBuffer.data());
+        WriteWavFrames(m_Data->writer, m_Data->mixBuffer.data(), n);
+        done += n;
+    }
+    return kOK;
+}
+
+Result System::MixFrames(unsigned int frames, float* out)
+{
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kErrUninitialized;
+    Update3D(this);
+    MixLocked(this, frames, out);
+    return kOK;
+}
+
+Result System::GetMasterChannelGroup(ChannelGroup** group)
+{
+    if (group == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kErrUninitialized;
+    *group = m_Data->master;
+    return kOK;
+}
+
+Result System::CreateChannelGroup(const char* name, ChannelGroup** group)
+{
+    if (group == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kErrUninitialized;
+    ChannelGroup* created = new ChannelGroup;
+    created->m_Data = new ChannelGroup::Data;
+    created->m_Data->system = this;
+    strncpy(created->m_Data->name, name != nullptr ? name : "", sizeof(created->m_Data->name) - 1);
+    // New groups hang under the master until moved.
+    created->m_Data->parent = m_Data->master;
+    m_Data->master->m_Data->children.push_back(created);
+    m_Data->groups.push_back(created);
+    *group = created;
+    return kOK;
+}
+
+Result System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound)
+{
+    if (sound == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kErrUninitialized;
+    Sound* created = new Sound;
+    created->m_Data = new Sound::Data;
+    const Result result = OpenSound(this, nameOrData, mode, info, created);
+    if (result != kOK)
+    {
+        CloseSound(created);
+        delete created->m_Data;
+        delete created;
+        *sound = nullptr;
+        return result;
+    }
+    m_Data->sounds.push_back(created);
+    *sound = created;
+    return kOK;
+}
+
+Result System::PlaySound(int index, Sound* sound, bool paused, Channel* channel)
+{
+    if (channel == nullptr || sound == nullptr || index != -1)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (std::find(m_Data->sounds.begin(), m_Data->sounds.end(), sound) == m_Data->sounds.end())
+        return kErrInvalidHandle;
+    return StartChannel(this, sound, nullptr, paused, channel);
+}
+
+Result System::PlayDSP(int index, DSP* dsp, bool paused, Channel* channel)
+{
+    if (channel == nullptr || dsp == nullptr || index != -1)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (std::find(m_Data->dsps.begin(), m_Data->dsps.end(), dsp) == m_Data->dsps.end())
+        return kErrInvalidHandle;
+    return StartChannel(this, nullptr, dsp, paused, channel);
+}
+
+Result System::CreateDSPByType(int type, DSP** dsp)
+{
+    if (dsp == nullptr || type <= 0 || type >= kDSPTypeCount)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kErrUninitialized;
+    DSP* created = new DSP;
+    created->m_Data = new DSP::Data;
+    created->m_Data->system = this;
+    created->m_Data->type = type;
+    m_Data->dsps.push_back(created);
+    *dsp = created;
+    return kOK;
+}
+
+Result System::CreateDSP(const DSPDescription& description, DSP** dsp)
+{
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kErrUninitialized;
+    DSP* created = new DSP;
+    created->m_Data = new DSP::Data;
+    created->m_Data->system = this;
+    created->m_Data->description = description;
+    created->m_Data->userData = description.userData;
+    m_Data->dsps.push_back(created);
+    *dsp = created;
+    return kOK;
+}
+
+Result System::CreateReverb(Reverb3D** reverb)
+{
+    if (reverb == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    Reverb3D* created = new Reverb3D;
+    created->m_Data = new Reverb3D::Data;
+    created->m_Data->system = this;
+    m_Data->reverbs.push_back(created);
+    *reverb = created;
+    return kOK;
+}
+
+Result System::GetDSPClock(uint64_t* clock)
+{
+    if (clock == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    *clock = m_Data->clock;
+    return kOK;
+}
+
+Result System::GetChannelsPlaying(int* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    int n = 0;
+    for (const ChannelData& channel : m_Data->channels)
+        n += channel.active ? 1 : 0;
+    *count = n;
+    return kOK;
+}
+
+Result System::GetRecordNumDrivers(int* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    *count = 0;
+    return kOK;
+}
+
+// ---- Channel ----
+
+#define VELTO_CHANNEL_BEGIN                                                                                  \
+    if (m_System == nullptr || s_System != m_System)                                                         \
+        return kErrInvalidHandle;                                                                            \
+    Guard guard(m_System->m_Data->lock);                                                                     \
+    ChannelData* channel = Resolve(m_System, m_Id);                                                          \
+    if (channel == nullptr)                                                                                  \
+        return kErrInvalidHandle;
+
+Result Channel::Stop()
+{
+    VELTO_CHANNEL_BEGIN
+    EndChannel(m_System, *channel);
+    return kOK;
+}
+
+Result Channel::SetPaused(bool paused)
+{
+    VELTO_CHANNEL_BEGIN
+    channel->paused = paused;
+    return kOK;
+}
+
+Result Channel::GetPaused(bool* paused)
+{
+    VELTO_CHANNEL_BEGIN
+    if (paused == nullptr)
+        return kErrInvalidParam;
+    *paused = channel->paused;
+    return kOK;
+}
+
+Result Channel::IsPlaying(bool* playing)
+{
+    if (playing == nullptr)
+        return kErrInvalidParam;
+    *playing = false;
+    VELTO_CHANNEL_BEGIN
+    *playing = true;
+    return kOK;
+}
+
+Result Channel::SetVolume(float volume)
+{
+    VELTO_CHANNEL_BEGIN
+    if (!std::isfinite(volume))
+        return kErrInvalidFloat;
+    channel->volume = std::max(0.0F, std::min(1.0F, volume));
+    return kOK;
+}
+
+Result Channel::GetVolume(float* volume)
+{
+    VELTO_CHANNEL_BEGIN
+    if (volume == nullptr)
+        return kErrInvalidParam;
+    *volume = channel->volume;
+    return kOK;
+}
+
+Result Channel::SetFrequency(float frequency)
+{
+    VELTO_CHANNEL_BEGIN
+    if (!std::isfinite(frequency))
+        return kErrInvalidFloat;
+    // The mixer plays forwards only: negative pitch plays as silence.
+    channel->frequency = frequency;
+    return kOK;
+}
+
+Result Channel::GetFrequency(float* frequency)
+{
+    VELTO_CHANNEL_BEGIN
+    if (frequency == nullptr)
+        return kErrInvalidParam;
+    *frequency = channel->frequency;
+    return kOK;
+}
+
+Result Channel::SetPan(float pan)
+{
+    VELTO_CHANNEL_BEGIN
+    if (!std::isfinite(pan))
+        return kErrInvalidFloat;
+    channel->pan = std::max(-1.0F, std::min(1.0F, pan));
+    return kOK;
+}
+
+Result Channel::SetMute(bool mute)
+{
+    VELTO_CHANNEL_BEGIN
+    channel->mute = mute;
+    return kOK;
+}
+
+Result Channel::GetMute(bool* mute)
+{
+    VELTO_CHANNEL_BEGIN
+    if (mute == nullptr)
+        return kErrInvalidParam;
+    *mute = channel->mute;
+    return kOK;
+}
+
+Result Channel::SetPriority(int priority)
+{
+    VELTO_CHANNEL_BEGIN
+    if (priority < 0 || priority > 255)
+        return kErrInvalidParam;
+    channel->priority = priority;
+    return kOK;
+}
+
+Result Channel::GetPriority(int* priority)
+{
+    VELTO_CHANNEL_BEGIN
+    if (priority == nullptr)
+        return kErrInvalidParam;
+    *priority = channel->priority;
+    return kOK;
+}
+
+Result Channel::SetMode(uint32_t mode)
+{
+    VELTO_CHANNEL_BEGIN
+    if (mode & kModeLoopOff)
+        channel->mode = (channel->mode & ~uint32_t(kModeLoopNormal)) | kModeLoopOff;
+    if (mode & kModeLoopNormal)
+        channel->mode = (channel->mode & ~uint32_t(kModeLoopOff)) | kModeLoopNormal;
+    if (mode & kMode2D)
+        channel->mode = (channel->mode & ~uint32_t(kMode3D)) | kMode2D;
+    if (mode & kMode3D)
+        channel->mode = (channel->mode & ~uint32_t(kMode2D)) | kMode3D;
+    return kOK;
+}
+
+Result Channel::GetMode(uint32_t* mode)
+{
+    VELTO_CHANNEL_BEGIN
+    if (mode == nullptr)
+        return kErrInvalidParam;
+    *mode = channel->mode;
+    return kOK;
+}
+
+Result Channel::Set3DAttributes(const Vector3* position, const Vector3* velocity)
+{
+    VELTO_CHANNEL_BEGIN
+    if (position != nullptr)
+        channel->position3D = *position;
+    if (velocity != nullptr)
+        channel->velocity3D = *velocity;
+    return kOK;
+}
+
+Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
+{
+    VELTO_CHANNEL_BEGIN
+    if (!(minDistance >= 0.0F) || !(maxDistance >= minDistance))
+        return kErrInvalidParam;
+    channel->minDistance = minDistance;
+    channel->maxDistance = maxDistance;
+    return kOK;
+}
+
+Result Channel::Set3DPanLevel(float level)
+{
+    VELTO_CHANNEL_BEGIN
+    if (!(level >= 0.0F && level <= 1.0F))
+        return kErrInvalidParam;
+    channel->panLevel = level;
+    return kOK;
+}
+
+Result Channel::Set3DSpread(float degrees)
+{
+    VELTO_CHANNEL_BEGIN
+    if (!(degrees >= 0.0F && degrees <= 360.0F))
+        return kErrInvalidParam;
+    channel->spread = degrees;
+    return kOK;
+}
+
+Result Channel::Set3DDopplerLevel(float level)
+{
+    VELTO_CHANNEL_BEGIN
+    if (!(level >= 0.0F && level <= 5.0F))
+        return kErrInvalidParam;
+    channel->dopplerLevel = level;
+    return kOK;
+}
+
+Result Channel::SetReverbProperties(const int (&properties)[4])
+{
+    VELTO_CHANNEL_BEGIN
+    memcpy(channel->reverb, properties, sizeof(channel->reverb));
+    return kOK;
+}
+
+Result Channel::SetPosition(unsigned int position, int unit)
+{
+    VELTO_CHANNEL_BEGIN
+    double frames;
+    const float rate = channel->sound != nullptr ? channel->sound->m_Data->frequency : 0.0F;
+    if (unit == kTimeUnitFrames)
+        frames = position;
+    else if (unit == kTimeUnitMilliseconds)
+        frames = double(position) * double(rate) / 1000.0;
+    else
+        return kErrInvalidParam;
+    if (channel->sound != nullptr)
+    {
+        const unsigned int length = channel->sound->m_Data->frames;
+        if (length != 0 && frames >= double(length))
+            return kErrInvalidPosition;
+        if (channel->sound->m_Data->stream)
+            RestartStream(channel->sound, int64_t(frames));
+    }
+    channel->position = frames;
+    return kOK;
+}
+
+Result Channel::GetPosition(unsigned int* position, int unit)
+{
+    VELTO_CHANNEL_BEGIN
+    if (position == nullptr)
+        return kErrInvalidParam;
+    const float rate = channel->sound != nullptr ? channel->sound->m_Data->frequency : 0.0F;
+    if (unit == kTimeUnitFrames)
+        *position = unsigned(channel->position);
+    else if (unit == kTimeUnitMilliseconds)
+        *position = rate > 0.0F ? unsigned(channel->position * 1000.0 / double(rate)) : 0u;
+    else
+        return kErrInvalidParam;
+    return kOK;
+}
+
+Result Channel::SetDelay(int kind, uint64_t ticks)
+{
+    VELTO_CHANNEL_BEGIN
+    if (kind == kDelayStart)
+        channel->startDelay = ticks;
+    else if (kind == kDelayEnd)
+    {
+        channel->endDelay = ticks;
+        channel->hasEndDelay = ticks != 0;
+    }
+    else
+        return kErrInvalidParam;
+    return kOK;
+}
+
+Result Channel::GetDelay(int kind, uint64_t* ticks)
+{
+    VELTO_CHANNEL_BEGIN
+    if (ticks == nullptr || (kind != kDelayStart && kind != kDelayEnd))
+        return kErrInvalidParam;
+    *ticks = kind == kDelayStart ? channel->startDelay : channel->endDelay;
+    return kOK;
+}
+
+Result Channel::SetChannelGroup(ChannelGroup* group)
+{
+    VELTO_CHANNEL_BEGIN
+    if (group == nullptr || !ValidGroup(m_System, group))
+        return kErrInvalidParam;
+    channel->group = group;
+    return kOK;
+}
+
+Result Channel::GetChannelGroup(ChannelGroup** group)
+{
+    VELTO_CHANNEL_BEGIN
+    if (group == nullptr)
+        return kErrInvalidParam;
+    *group = channel->group;
+    return kOK;
+}
+
+Result Channel::SetUserData(void* data)
+{
+    VELTO_CHANNEL_BEGIN
+    channel->userData = data;
+    return kOK;
+}
+
+Result Channel::GetUserData(void** data)
+{
+    VELTO_CHANNEL_BEGIN
+    if (data == nullptr)
+        return kErrInvalidParam;
+    *data = channel->userData;
+    return kOK;
+}
+
+Result Channel::GetCurrentSound(Sound** sound)
+{
+    VELTO_CHANNEL_BEGIN
+    if (sound == nullptr)
+        return kErrInvalidParam;
+    *sound = channel->sound;
+    return kOK;
+}
+
+Result Channel::GetAudibility(float* audibility)
+{
+    VELTO_CHANNEL_BEGIN
+    if (audibility == nullptr)
+        return kErrInvalidParam;
+    *audibility = channel->audibility;
+    return kOK;
+}
+
+Result Channel::GetWaveData(float* data, int count, int outputChannel)
+{
+    VELTO_CHANNEL_BEGIN
+    if (data == nullptr || count <= 0 || count > kWaveHistory || outputChannel < 0 || outputChannel > 1)
+        return kErrInvalidParam;
+    const std::vector<float>& history = channel->history[outputChannel];
+    for (int i = 0; i < count; ++i)
+        data[i] = history[(channel->historyPosition + size_t(kWaveHistory - count + i)) % kWaveHistory];
+    return kOK;
+}
+
+Result Channel::GetSpectrum(float* data, int count, int outputChannel, int)
+{
+    if (count < 64 || count > kWaveHistory || (count & (count - 1)) != 0)
+        return kErrInvalidParam;
+    std::vector<float> wave(size_t(count) * 2);
+    const Result result =
+        GetWaveData(wave.data(), count * 2 <= kWaveHistory ? count * 2 : count, outputChannel);
+    if (result != kOK)
+        return result;
+    const int n = count * 2 <= kWaveHistory ? count * 2 : count;
+    for (int i = 0; i < n; ++i)
+        wave[size_t(i)] *= 0.5F - 0.5F * std::cos(2.0F * 3.14159265F * float(i) / float(n - 1));
+    kiss_fftr_cfg config = kiss_fftr_alloc(n, 0, nullptr, nullptr);
+    if (config == nullptr)
+        return kErrMemory;
+    std::vector<kiss_fft_cpx> bins(size_t(n / 2 + 1));
+    kiss_fftr(config, wave.data(), bins.data());
+    kiss_fftr_free(config);
+    for (int i = 0; i < count; ++i)
+    {
+        const kiss_fft_cpx& bin = bins[size_t(std::min(i, n / 2))];
+        data[i] = std::sqrt(bin.r * bin.r + bin.i * bin.i) * 2.0F / float(n);
+    }
+    return kOK;
+}
+
+#undef VELTO_CHANNEL_BEGIN
+
+// ---- Sound ----
+
+Result Sound::Release()
+{
+    System* system = m_Data->system;
+    Guard guard(system->m_Data->lock);
+    for (ChannelData& channel : system->m_Data->channels)
+        if (channel.active && channel.sound == this)
+            EndChannel(system, channel);
+    std::vector<Sound*>& sounds = system->m_Data->sounds;
+    sounds.erase(std::remove(sounds.begin(), sounds.end(), this), sounds.end());
+    CloseSound(this);
+    delete m_Data;
+    delete this;
+    return kOK;
+}
+
+Result Sound::Lock(unsigned int offset, unsigned int length, void** first, void** second,
+                   unsigned int* firstLength, unsigned int* secondLength)
+{
+    if (first == nullptr || second == nullptr || firstLength == nullptr || secondLength == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->system->m_Data->lock);
+    if (m_Data->stream || m_Data->pcm == nullptr)
+        return kErrBadCommand;
+    const size_t total = m_Data->pcmBytes;
+    if (offset >= total || length == 0)
+        return kErrInvalidParam;
+    // A range past the end wraps to the start of the sample; never beyond its length.
+    const size_t asked = std::min<size_t>(length, total);
+    const size_t head = std::min<size_t>(asked, total - offset);
+    *first = m_Data->pcm + offset;
+    *firstLength = unsigned(head);
+    *second = asked > head ? m_Data->pcm : nullptr;
+    *secondLength = unsigned(asked - head);
+    return kOK;
+}
+
+Result Sound::Unlock(void*, void*, unsigned int, unsigned int)
+{
+    return kOK;
+}
+
+Result Sound::GetLength(unsigned int* length, int unit)
+{
+    if (length == nullptr)
+        return kErrInvalidParam;
+    if (unit == kTimeUnitFrames)
+        *length = m_Data->frames;
+    else if (unit == kTimeUnitMilliseconds)
+        *length =
+            m_Data->frequency > 0.0F ? unsigned(double(m_Data->frames) * 1000.0 / m_Data->frequency) : 0u;
+    else if (unit == kTimeUnitRawBytes)
+        *length = unsigned(uint64_t(m_Data->frames) * uint64_t(m_Data->channels) *
+                           uint64_t(BytesPerSample(m_Data->format)));
+    else
+        return kErrInvalidParam;
+    return kOK;
+}
+
+Result Sound::GetFormat(SoundFormatInfo* info)
+{
+    if (info == nullptr)
+        return kErrInvalidParam;
+    info->type = m_Data->type;
+    info->format = m_Data->format;
+    info->channels = m_Data->channels;
+    info->bits = BytesPerSample(m_Data->format) * 8;
+    return kOK;
+}
+
+Result Sound::GetDefaults(float* frequency, int* priority)
+{
+    if (frequency != nullptr)
+        *frequency = m_Data->frequency;
+    if (priority != nullptr)
+        *priority = 128;
+    return kOK;
+}
+
+Result Sound::GetMode(uint32_t* mode)
+{
+    if (mode == nullptr)
+        return kErrInvalidParam;
+    *mode = m_Data->mode;
+    return kOK;
+}
+
+Result Sound::SetMode(uint32_t mode)
+{
+    Guard guard(m_Data->system->m_Data->lock);
+    if (mode & kModeLoopOff)
+        m_Data->mode = (m_Data->mode & ~uint32_t(kModeLoopNormal)) | kModeLoopOff;
+    if (mode & kModeLoopNormal)
+        m_Data->mode = (m_Data->mode & ~uint32_t(kModeLoopOff)) | kModeLoopNormal;
+    if (mode & kMode2D)
+        m_Data->mode = (m_Data->mode & ~uint32_t(kMode3D)) | kMode2D;
+    if (mode & kMode3D)
+        m_Data->mode = (m_Data->mode & ~uint32_t(kMode2D)) | kMode3D;
+    return kOK;
+}
+
+Result Sound::SetUserData(void* data)
+{
+    m_Data->userData = data;
+    return kOK;
+}
+
+Result Sound::GetUserData(void** data)
+{
+    if (data == nullptr)
+        return kErrInvalidParam;
+    *data = m_Data->userData;
+    return kOK;
+}
+
+// ---- ChannelGroup ----
+
+Result ChannelGroup::Release()
+{
+    System* system = m_Data->system;
+    Guard guard(system->m_Data->lock);
+    if (this == system->m_Data->master)
+        return kErrInvalidParam;
+    // Its channels and child groups go to the master; its units leave the graph.
+    ChannelGroup* master = system->m_Data->master;
+    for (ChannelData& channel : system->m_Data->channels)
+        if (channel.group == this)
+            channel.group = master;
+    for (ChannelGroup* child : m_Data->children)
+    {
+        child->m_Data->parent = master;
+        master->m_Data->children.push_back(child);
+    }
+    for (DSP* dsp : m_Data->chain)
+        dsp->m_Data->owner = nullptr;
+    if (m_Data->parent != nullptr)
+    {
+        std::vector<ChannelGroup*>& siblings = m_Data->parent->m_Data->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    std::vector<ChannelGroup*>& groups = system->m_Data->groups;
+    groups.erase(std::remove(groups.begin(), groups.end(), this), groups.end());
+    delete m_Data;
+    delete this;
+    return kOK;
+}
+
+Result ChannelGroup::SetVolume(float volume)
+{
+    if (!std::isfinite(volume))
+        return kErrInvalidFloat;
+    Guard guard(m_Data->system->m_Data->lock);
+    m_Data->volume = std::max(0.0F, volume);
+    return kOK;
+}
+
+Result ChannelGroup::GetVolume(float* volume)
+{
+    if (volume == nullptr)
+        return kErrInvalidParam;
+    *volume = m_Data->volume;
+    return kOK;
+}
+
+Result ChannelGroup::AddGroup(ChannelGroup* child)
+{
+    System* system = m_Data->system;
+    Guard guard(system->m_Data->lock);
+    if (child == nullptr || child == this || !ValidGroup(system, child) || child == system->m_Data->master)
+        return kErrInvalidParam;
+    for (ChannelGroup* up = this; up != nullptr; up = up->m_Data->parent)
+        if (up == child)
+            return kErrDSPConnection;
+    if (child->m_Data->parent != nullptr)
+    {
+        std::vector<ChannelGroup*>& siblings = child->m_Data->parent->m_Data->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+    }
+    child->m_Data->parent = this;
+    m_Data->children.push_back(child);
+    return kOK;
+}
+
+Result ChannelGroup::AddDSP(DSP* dsp)
+{
+    System* system = m_Data->system;
+    Guard guard(system->m_Data->lock);
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    if (dsp->m_Data->owner != nullptr || dsp->m_Data->playedOn != 0)
+        return kErrDSPConnection;
+    m_Data->chain.push_back(dsp);
+    dsp->m_Data->owner = this;
+    return kOK;
+}
+
+Result ChannelGroup::GetName(char* name, int length)
+{
+    if (name == nullptr || length <= 0)
+        return kErrInvalidParam;
+    strncpy(name, m_Data->name, size_t(length) - 1);
+    name[length - 1] = '\0';
+    return kOK;
+}
+
+// ---- DSP ----
+
+Result DSP::Remove()
+{
+    System* system = m_Data->system;
+    Guard guard(system->m_Data->lock);
+    if (m_Data->owner != nullptr)
+    {
+        std::vector<DSP*>& chain = m_Data->owner->m_Data->chain;
+        chain.erase(std::remove(chain.begin(), chain.end(), this), chain.end());
+        m_Data->owner = nullptr;
+    }
+    if (ChannelData* channel = Resolve(system, m_Data->playedOn))
+        EndChannel(system, *channel);
+    m_Data->playedOn = 0;
+    return kOK;
+}
+
+Result DSP::Release()
+{
+    System* system = m_Data->system;
+    // Taking the mixer lock waits for a read callback in flight.
+    Guard guard(system->m_Data->lock);
+    Remove();
+    std::vector<DSP*>& dsps = system->m_Data->dsps;
+    dsps.erase(std::remove(dsps.begin(), dsps.end(), this), dsps.end());
+    delete m_Data;
+    delete this;
+    return kOK;
+}
+
+Result DSP::SetActive(bool active)
+{
+    Guard guard(m_Data->system->m_Data->lock);
+    m_Data->active = active;
+    return kOK;
+}
+
+Result DSP::GetActive(bool* active)
+{
+    if (active == nullptr)
+        return kErrInvalidParam;
+    *active = m_Data->active;
+    return kOK;
+}
+
+Result DSP::SetBypass(bool bypass)
+{
+    Guard guard(m_Data->system->m_Data->lock);
+    m_Data->bypass = bypass;
+    return kOK;
+}
+
+Result DSP::GetBypass(bool* bypass)
+{
+    if (bypass == nullptr)
+        return kErrInvalidParam;
+    *bypass = m_Data->bypass;
+    return kOK;
+}
+
+Result DSP::SetParameter(int index, float value)
+{
+    if (index < 0 || index >= 16 || !std::isfinite(value))
+        return kErrInvalidParam;
+    Guard guard(m_Data->system->m_Data->lock);
+    m_Data->parameters[index] = value;
+    return kOK;
+}
+
+Result DSP::GetParameter(int index, float* value)
+{
+    if (index < 0 || index >= 16 || value == nullptr)
+        return kErrInvalidParam;
+    *value = m_Data->parameters[index];
+    return kOK;
+}
+
+Result DSP::SetUserData(void* data)
+{
+    m_Data->userData = data;
+    return kOK;
+}
+
+Result DSP::GetUserData(void** data)
+{
+    if (data == nullptr)
+        return kErrInvalidParam;
+    *data = m_Data->userData;
+    return kOK;
+}
+
+Result DSP::GetType(int* type)
+{
+    if (type == nullptr)
+        return kErrInvalidParam;
+    *type = m_Data->type;
+    return kOK;
+}
+
+// ---- Reverb3D ----
+
+Result Reverb3D::Release()
+{
+    System* system = m_Data->system;
+    Guard guard(system->m_Data->lock);
+    std::vector<Reverb3D*>& reverbs = system->m_Data->reverbs;
+    reverbs.erase(std::remove(reverbs.begin(), reverbs.end(), this), reverbs.end());
+    delete m_Data;
+    delete this;
+    return kOK;
+}
+
+Result Reverb3D::Set3DAttributes(const Vector3* position, float minDistance, float maxDistance)
+{
+    if (!(minDistance >= 0.0F) || !(maxDistance >= minDistance))
+        return kErrInvalidParam;
+    if (position != nullptr)
+        m_Data->position = *position;
+    m_Data->minDistance = minDistance;
+    m_Data->maxDistance = maxDistance;
+    return kOK;
+}
+
+Result Reverb3D::SetProperties(const ReverbProperties& properties)
+{
+    m_Data->properties = properties;
+    return kOK;
+}
+
+Result Reverb3D::GetProperties(ReverbProperties* properties)
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    *properties = m_Data->properties;
+    return kOK;
+}
+
+Result Reverb3D::SetActive(bool active)
+{
+    m_Data->active = active;
+    return kOK;
+}
+
+Result Reverb3D::GetActive(bool* active)
+{
+    if (active == nullptr)
+        return kErrInvalidParam;
+    *active = m_Data->active;
+    return kOK;
+}
+} // namespace audiokit

@@ -1,0 +1,459 @@
+#pragma once
+// The audio kit: our own software mixer with the operations the audio subsystem uses. Sounds are
+// decoded with libsndfile (files, memory images, byte ranges and user file callbacks), played on
+// 100 channels that sit in channel groups with DSP units, and mixed to stereo floats. Output goes
+// to the null device, which mixes on the calling thread inside System::Update by elapsed clock
+// time (and can write what it mixed to a WAV file), or to SDL2 audio, which mixes on SDL's thread.
+//
+// Every operation returns a result code (0 success). Channels are handles with a generation: a
+// channel that ended or was given to another play answers kErrInvalidHandle.
+//
+// One mixer lock guards all state. Every call takes it, and so does the mixing, which is where the
+// PCM and DSP callbacks run: releasing a unit or stopping a channel therefore waits for a callback
+// in flight. The 3D rolloff callback runs only inside Update, on the caller's thread.
+// Knows nothing of Runtime/.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace audiokit
+{
+typedef int Result;
+
+enum ResultCode
+{
+    kOK = 0,
+    kErrBadCommand = 2,
+    kErrChannelAlloc = 10,
+    kErrDSPConnection = 14,
+    kErrDSPNotFound = 16,
+    kErrFileBad = 19,
+    kErrFileCouldNotSeek = 20,
+    kErrFileEOF = 22,
+    kErrFileNotFound = 23,
+    kErrFormat = 25,
+    kErrInitialization = 31,
+    kErrInitialized = 32,
+    kErrInternal = 33,
+    kErrInvalidFloat = 35,
+    kErrInvalidHandle = 36,
+    kErrInvalidParam = 37,
+    kErrInvalidPosition = 38,
+    kErrInvalidSpeaker = 39,
+    kErrMemory = 43,
+    kErrNeeds3D = 47,
+    kErrNotReady = 54,
+    kErrOutputInit = 63,
+    kErrRecordNotSupported = 81,
+    kErrUninitialized = 88,
+    kErrUnsupported = 89,
+    kResultTextCount = 96,
+};
+// Our text for a code; "Unknown error." for any code outside 0..95.
+const char* ErrorText(int code);
+
+// Open and play mode bits.
+enum ModeBits : uint32_t
+{
+    kModeLoopOff = 0x1,
+    kModeLoopNormal = 0x2,
+    kMode2D = 0x8,
+    kMode3D = 0x10,
+    kModeHardware = 0x20,
+    kModeSoftware = 0x40,
+    kModeCreateStream = 0x80,
+    kModeCreateSample = 0x100,
+    kModeCreateCompressedSample = 0x200,
+    kModeOpenUser = 0x400,
+    kModeOpenMemory = 0x800,
+    kModeOpenRaw = 0x1000,
+    kModeAccurateTime = 0x4000,
+    kModeMPEGSearch = 0x8000,
+    kModeUnicode = 0x1000000,
+    kModeIgnoreTags = 0x2000000,
+    kMode3DCustomRolloff = 0x4000000,
+    kModeOpenMemoryPoint = 0x10000000,
+};
+
+enum SoundType
+{
+    kSoundTypeUnknown = 0,
+    kSoundTypeAIFF = 2,
+    kSoundTypeFLAC = 7,
+    kSoundTypeIT = 10,
+    kSoundTypeMOD = 12,
+    kSoundTypeMPEG = 13,
+    kSoundTypeOggVorbis = 14,
+    kSoundTypeRaw = 16,
+    kSoundTypeS3M = 17,
+    kSoundTypeUser = 19,
+    kSoundTypeWAV = 20,
+    kSoundTypeXM = 21,
+    kSoundTypeXMA = 22,
+    kSoundTypeHardwareDecoder = 24,
+};
+
+enum SoundFormat
+{
+    kFormatNone = 0,
+    kFormatPCM8 = 1,
+    kFormatPCM16 = 2,
+    kFormatPCM24 = 3,
+    kFormatPCM32 = 4,
+    kFormatPCMFloat = 5,
+};
+int BytesPerSample(int format);
+// One little-endian sample of an integer or float format as a float in [-1, 1).
+float SampleToFloat(const uint8_t* data, int format);
+
+enum TimeUnit
+{
+    kTimeUnitMilliseconds = 1,
+    kTimeUnitFrames = 2,
+    kTimeUnitRawBytes = 8,
+};
+
+enum OutputType
+{
+    kOutputAutodetect = 0,
+    kOutputNoSound = 2,
+};
+
+enum SpeakerMode
+{
+    kSpeakerModeRaw = 0,
+    kSpeakerModeMono = 1,
+    kSpeakerModeStereo = 2,
+    kSpeakerModeQuad = 3,
+    kSpeakerModeSurround = 4,
+    kSpeakerMode5Point1 = 5,
+    kSpeakerMode7Point1 = 6,
+    kSpeakerModePrologic = 7,
+};
+
+enum DelayKind
+{
+    kDelayStart = 1,
+    kDelayEnd = 2,
+};
+
+// Memory types handed to the memory hooks.
+enum MemoryType : uint32_t
+{
+    kMemoryNormal = 0,
+    kMemoryStreamFile = 1,
+    kMemoryStreamDecode = 2,
+    kMemorySampleData = 4,
+    kMemoryDSPBuffer = 8,
+};
+typedef void* (*AllocateHook)(unsigned int size, uint32_t type);
+typedef void* (*ReallocateHook)(void* pointer, unsigned int size, uint32_t type);
+typedef void (*FreeHook)(void* pointer, uint32_t type);
+// Set before any system exists; null hooks fall back to the C heap.
+Result SetMemoryHooks(AllocateHook allocate, ReallocateHook reallocate, FreeHook free, uint32_t typeMask);
+
+class System;
+class Sound;
+class ChannelGroup;
+class DSP;
+class Reverb3D;
+class Channel;
+
+typedef Result (*PCMReadCallback)(Sound* sound, void* data, unsigned int byteCount);
+typedef Result (*PCMSetPositionCallback)(Sound* sound, int subSound, unsigned int position,
+                                         unsigned int unit);
+typedef Result (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                   void** userData);
+typedef Result (*FileCloseCallback)(void* handle, void* userData);
+typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int byteCount,
+                                   unsigned int* bytesRead, void* userData);
+typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
+// Gain in [0, 1] for a 3D channel at a distance; replaces the kit's own attenuation.
+typedef float (*RolloffCallback)(Channel channel, float distance);
+// Kind 0: the default output device changed.
+typedef Result (*SystemCallback)(System* system, int kind, void* data1, void* data2);
+
+// The creation record. The first word is its size, which the kit checks: the fields are those of
+// the record the engine fills, widened for 64-bit pointers.
+struct CreateSoundInfo
+{
+    int size;
+    unsigned int length;           // bytes of a memory image or of a user sound
+    unsigned int fileOffset;       // where the sound starts inside a file
+    int channelCount;              // user and raw sounds
+    int defaultFrequency;          // user and raw sounds
+    int format;                    // user and raw sounds
+    unsigned int decodeBufferSize; // frames per stream or user read; 0: the kit's default
+    PCMReadCallback pcmReadCallback;
+    PCMSetPositionCallback pcmSetPositionCallback;
+    void* userData;
+    int suggestedSoundType;
+    FileOpenCallback fileOpen;
+    FileCloseCallback fileClose;
+    FileReadCallback fileRead;
+    FileSeekCallback fileSeek;
+    int decoderPolicy;
+};
+
+struct Vector3
+{
+    float x, y, z;
+};
+
+// What the emulated output device answers; the host sets it from its options, tests change it.
+struct DeviceConfig
+{
+    int driverCount = 0;
+    int driverSpeakerMode = kSpeakerModeStereo;
+    uint32_t driverCaps = 0;
+    uint32_t refusedSpeakerModes = 0; // bit per speaker mode
+    int minRate = 8000;
+    int maxRate = 192000;
+    bool useSDL = false;    // mix on SDL2's audio thread when a driver exists
+    std::string outputFile; // the null device's mix as 16-bit stereo WAV; empty: none
+};
+void SetDeviceConfig(const DeviceConfig& config);
+const DeviceConfig& GetDeviceConfig();
+// The null device's clock in seconds; null restores the monotonic clock.
+void SetClock(double (*clock)());
+// How many SDL2 playback devices exist (0 without SDL2 or a sound server).
+int CountSDLPlaybackDevices();
+
+// A channel handle: index and generation. A default handle is none.
+class Channel
+{
+public:
+    Channel() : m_System(nullptr), m_Id(0) {}
+    Channel(System* system, uint32_t id) : m_System(system), m_Id(id) {}
+    bool IsNull() const { return m_Id == 0; }
+    uint32_t GetId() const { return m_Id; }
+    bool operator==(const Channel& other) const { return m_Id == other.m_Id && m_System == other.m_System; }
+    bool operator!=(const Channel& other) const { return !(*this == other); }
+
+    Result Stop();
+    Result SetPaused(bool paused);
+    Result GetPaused(bool* paused);
+    Result IsPlaying(bool* playing);
+    Result SetVolume(float volume);
+    Result GetVolume(float* volume);
+    Result SetFrequency(float frequency);
+    Result GetFrequency(float* frequency);
+    Result SetPan(float pan);
+    Result SetMute(bool mute);
+    Result GetMute(bool* mute);
+    Result SetPriority(int priority);
+    Result GetPriority(int* priority);
+    Result SetMode(uint32_t mode);
+    Result GetMode(uint32_t* mode);
+    Result Set3DAttributes(const Vector3* position, const Vector3* velocity);
+    Result Set3DMinMaxDistance(float minDistance, float maxDistance);
+    Result Set3DPanLevel(float level);
+    Result Set3DSpread(float degrees);
+    Result Set3DDopplerLevel(float level);
+    Result SetReverbProperties(const int (&properties)[4]);
+    Result SetPosition(unsigned int position, int unit);
+    Result GetPosition(unsigned int* position, int unit);
+    Result SetDelay(int kind, uint64_t ticks);
+    Result GetDelay(int kind, uint64_t* ticks);
+    Result SetChannelGroup(ChannelGroup* group);
+    Result GetChannelGroup(ChannelGroup** group);
+    Result SetUserData(void* data);
+    Result GetUserData(void** data);
+    Result GetCurrentSound(Sound** sound);
+    Result GetAudibility(float* audibility);
+    // The last mixed output of this channel, one output channel, newest samples last.
+    Result GetWaveData(float* data, int count, int outputChannel);
+    // Magnitudes of the channel's last output through a Hann window (count a power of 2, 64..8192).
+    Result GetSpectrum(float* data, int count, int outputChannel, int window);
+
+private:
+    System* m_System;
+    uint32_t m_Id;
+};
+
+struct SoundFormatInfo
+{
+    int type;
+    int format;
+    int channels;
+    int bits;
+};
+
+struct DSPDescription
+{
+    char name[32];
+    int channels; // 0: any
+    // In and out hold length frames of inChannels floats each; outChannels == inChannels here.
+    Result (*read)(DSP* dsp, float* in, float* out, unsigned int length, int inChannels, int outChannels);
+    void* userData;
+};
+
+// Built-in DSP types.
+enum DSPType
+{
+    kDSPMixer = 1,
+    kDSPOscillator = 2,
+    kDSPLowPass = 3,
+    kDSPITLowPass = 4,
+    kDSPHighPass = 5,
+    kDSPEcho = 6,
+    kDSPFlange = 7,
+    kDSPDistortion = 8,
+    kDSPNormalize = 9,
+    kDSPParamEQ = 10,
+    kDSPPitchShift = 11,
+    kDSPChorus = 12,
+    kDSPReverb = 13,
+    kDSPVSTPlugin = 14,
+    kDSPWinampPlugin = 15,
+    kDSPITEcho = 16,
+    kDSPCompressor = 17,
+    kDSPSFXReverb = 18,
+    kDSPLowPassSimple = 19,
+    kDSPTypeCount = 20,
+};
+
+struct ReverbProperties
+{
+    int instance;
+    int environment;
+    float environmentSize;
+    float environmentDiffusion;
+    int room;
+    int roomHF;
+    int roomLF;
+    float decayTime;
+    float decayHFRatio;
+    float decayLFRatio;
+    int reflections;
+    float reflectionsDelay;
+    int reverb;
+    float reverbDelay;
+    float modulationTime;
+    float modulationDepth;
+    float hfReference;
+    float lfReference;
+    float diffusion;
+    float density;
+    unsigned int flags;
+};
+
+// Creates the one system of the process (a second create fails with kErrInitialized until release).
+Result CreateSystem(System** system);
+
+class Sound
+{
+public:
+    Result Release();
+    Result Lock(unsigned int offset, unsigned int length, void** first, void** second,
+                unsigned int* firstLength, unsigned int* secondLength);
+    Result Unlock(void* first, void* second, unsigned int firstLength, unsigned int secondLength);
+    Result GetLength(unsigned int* length, int unit);
+    Result GetFormat(SoundFormatInfo* info);
+    Result GetDefaults(float* frequency, int* priority);
+    Result GetMode(uint32_t* mode);
+    Result SetMode(uint32_t mode);
+    Result SetUserData(void* data);
+    Result GetUserData(void** data);
+
+    // Inside the kit.
+    struct Data;
+    Data* m_Data = nullptr;
+};
+
+class ChannelGroup
+{
+public:
+    Result Release();
+    Result SetVolume(float volume);
+    Result GetVolume(float* volume);
+    Result AddGroup(ChannelGroup* child);
+    Result AddDSP(DSP* dsp);
+    Result GetName(char* name, int length);
+
+    struct Data;
+    Data* m_Data = nullptr;
+};
+
+class DSP
+{
+public:
+    Result Release();
+    // Disconnects the unit from the group chain it sits in (nothing when it sits in none).
+    Result Remove();
+    Result SetActive(bool active);
+    Result GetActive(bool* active);
+    Result SetBypass(bool bypass);
+    Result GetBypass(bool* bypass);
+    Result SetParameter(int index, float value);
+    Result GetParameter(int index, float* value);
+    Result SetUserData(void* data);
+    Result GetUserData(void** data);
+    Result GetType(int* type);
+
+    struct Data;
+    Data* m_Data = nullptr;
+};
+
+class Reverb3D
+{
+public:
+    Result Release();
+    Result Set3DAttributes(const Vector3* position, float minDistance, float maxDistance);
+    Result SetProperties(const ReverbProperties& properties);
+    Result GetProperties(ReverbProperties* properties);
+    Result SetActive(bool active);
+    Result GetActive(bool* active);
+
+    struct Data;
+    Data* m_Data = nullptr;
+};
+
+class System
+{
+public:
+    Result Release();
+    Result SetDebugLevel(int level);
+    Result GetNumDrivers(int* count);
+    Result SetOutput(int output);
+    Result GetOutput(int* output);
+    Result GetDriver(int* driver);
+    Result SetDriver(int driver);
+    Result GetDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* maxFrequency, int* speakerMode);
+    Result SetSpeakerMode(int mode);
+    Result GetSpeakerMode(int* mode);
+    Result SetDSPBufferSize(unsigned int length, int count);
+    Result GetDSPBufferSize(unsigned int* length, int* count);
+    Result SetSoftwareFormat(int rate, int format, int outputChannels, int maxInputChannels, int resampler);
+    Result GetSoftwareFormat(int* rate, int* format, int* outputChannels, int* maxInputChannels);
+    // platformRecord: the caller's session record, kept as it is.
+    Result Init(int maxChannels, uint32_t flags, void* platformRecord);
+    Result Close();
+    Result SetStreamBufferSize(unsigned int size, int unit);
+    Result SetCallback(SystemCallback callback);
+    Result Set3DRolloffCallback(RolloffCallback callback);
+    Result Set3DListenerAttributes(int listener, const Vector3* position, const Vector3* velocity,
+                                   const Vector3* forward, const Vector3* up);
+    Result Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+    // Mixes the time elapsed since the last update (the null device) after running the rolloff
+    // callback for every playing 3D channel.
+    Result Update();
+    Result GetMasterChannelGroup(ChannelGroup** group);
+    Result CreateChannelGroup(const char* name, ChannelGroup** group);
+    Result CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound);
+    Result PlaySound(int index, Sound* sound, bool paused, Channel* channel);
+    Result PlayDSP(int index, DSP* dsp, bool paused, Channel* channel);
+    Result CreateDSPByType(int type, DSP** dsp);
+    Result CreateDSP(const DSPDescription& description, DSP** dsp);
+    Result CreateReverb(Reverb3D** reverb);
+    // Output frames since Init.
+    Result GetDSPClock(uint64_t* clock);
+    Result GetChannelsPlaying(int* count);
+    Result GetRecordNumDrivers(int* count);
+    // Mixes `frames` output frames now (tests and benchmarks), as if that much time had passed.
+    Result MixFrames(unsigned int frames, float* out);
+
+    struct Data;
+    Data* m_Data = nullptr;
+};
+} // namespace audiokit

@@ -1,0 +1,202 @@
+#pragma once
+// The kit's inner records, shared by its source files.
+#include <mutex>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "Host/audiokit/AudioKit.h"
+
+namespace audiokit
+{
+void* KitAllocate(size_t size, uint32_t type);
+void KitFree(void* pointer, uint32_t type);
+
+struct Sound::Data
+{
+    System* system = nullptr;
+    uint32_t mode = 0;
+    int type = kSoundTypeUnknown;
+    int format = kFormatNone;
+    int channels = 0;
+    float frequency = 0.0F;
+    unsigned int frames = 0; // length in frames
+    void* userData = nullptr;
+    CreateSoundInfo info = {};
+
+    // A sample: every frame in `format`, interleaved.
+    uint8_t* pcm = nullptr;
+    size_t pcmBytes = 0;
+
+    // A stream: decoded on demand from its source.
+    bool stream = false;
+    SNDFILE* file = nullptr;
+    SF_VIRTUAL_IO io = {};
+    // Byte source behind the virtual I/O.
+    std::vector<uint8_t> memory; // a copy of a memory image
+    FILE* disk = nullptr;        // a file, read from rangeOffset for rangeLength bytes
+    sf_count_t rangeOffset = 0;
+    sf_count_t rangeLength = 0;
+    void* userHandle = nullptr; // the user file callbacks' handle and data
+    void* userFileData = nullptr;
+    unsigned int userFileSize = 0;
+    sf_count_t cursor = 0;
+    // Decoded frames [bufferStart, bufferStart + bufferFrames) of the stream, as floats.
+    std::vector<float> buffer;
+    int64_t bufferStart = 0;
+    int64_t bufferFrames = 0;
+    int64_t decodeFrame = 0; // where the next decode continues
+    bool endReached = false;
+    // The channel a stream plays on (one at a time).
+    uint32_t streamChannel = 0;
+};
+
+struct ChannelGroup::Data
+{
+    System* system = nullptr;
+    char name[64] = {};
+    float volume = 1.0F;
+    ChannelGroup* parent = nullptr;
+    std::vector<ChannelGroup*> children;
+    std::vector<DSP*> chain;
+    std::vector<float> mix; // scratch for this group's sub-mix
+};
+
+struct DSP::Data
+{
+    System* system = nullptr;
+    int type = 0;
+    DSPDescription description = {};
+    bool active = true;
+    bool bypass = false;
+    float parameters[16] = {};
+    void* userData = nullptr;
+    ChannelGroup* owner = nullptr; // the group whose chain holds it
+    uint32_t playedOn = 0;         // channel id when played as a source
+    // Filter state: two biquad histories per output channel and an echo line.
+    float history[2][4] = {};
+    std::vector<float> echo;
+    size_t echoPosition = 0;
+};
+
+struct Reverb3D::Data
+{
+    System* system = nullptr;
+    Vector3 position = {0, 0, 0};
+    float minDistance = 1.0F;
+    float maxDistance = 100.0F;
+    ReverbProperties properties = {};
+    bool active = true;
+};
+
+enum
+{
+    kMaxChannels = 100,
+    kWaveHistory = 8192,
+    kMixBlockFrames = 512,
+};
+
+struct ChannelData
+{
+    uint32_t generation = 1;
+    bool active = false;
+    Sound* sound = nullptr;
+    DSP* dsp = nullptr;
+    ChannelGroup* group = nullptr;
+    double position = 0.0;
+    bool paused = false;
+    float volume = 1.0F;
+    float frequency = 0.0F;
+    float pan = 0.0F;
+    bool mute = false;
+    int priority = 128;
+    uint32_t mode = 0;
+    Vector3 position3D = {0, 0, 0};
+    Vector3 velocity3D = {0, 0, 0};
+    float minDistance = 1.0F;
+    float maxDistance = 10000.0F;
+    float panLevel = 1.0F;
+    float spread = 0.0F;
+    float dopplerLevel = 1.0F;
+    int reverb[4] = {};
+    uint64_t startDelay = 0;
+    uint64_t endDelay = 0;
+    bool hasEndDelay = false;
+    void* userData = nullptr;
+    // From the last Update: the rolloff gain and the 3D pan.
+    float gain3D = 1.0F;
+    float pan3D = 0.0F;
+    float audibility = 0.0F;
+    // The channel's latest output, per output channel.
+    std::vector<float> history[2];
+    size_t historyPosition = 0;
+};
+
+class WavFileWriter;
+
+struct System::Data
+{
+    std::recursive_mutex lock;
+    bool initialised = false;
+    int output = kOutputAutodetect;
+    int driver = 0;
+    int speakerMode = kSpeakerModeStereo;
+    unsigned int dspBufferLength = 1024;
+    int dspBufferCount = 4;
+    int rate = 48000;
+    int format = kFormatPCM16;
+    int maxInputChannels = 6;
+    int debugLevel = 0;
+    unsigned int streamBufferSize = 16384;
+    int maxChannels = kMaxChannels;
+    uint32_t initFlags = 0;
+    void* platformRecord = nullptr;
+    SystemCallback callback = nullptr;
+    RolloffCallback rolloff = nullptr;
+    Vector3 listenerPosition = {0, 0, 0};
+    Vector3 listenerVelocity = {0, 0, 0};
+    Vector3 listenerForward = {0, 0, 1};
+    Vector3 listenerUp = {0, 1, 0};
+    float dopplerScale = 1.0F;
+    float distanceFactor = 1.0F;
+    float rolloffScale = 1.0F;
+    ChannelGroup* master = nullptr;
+    std::vector<ChannelGroup*> groups; // every live group, the master first
+    std::vector<Sound*> sounds;
+    std::vector<DSP*> dsps;
+    std::vector<Reverb3D*> reverbs;
+    ChannelData channels[kMaxChannels];
+    uint64_t clock = 0;
+    double lastTime = -1.0;
+    double pendingFrames = 0.0;
+    std::vector<float> mixBuffer;
+    WavFileWriter* writer = nullptr;
+    void* sdlDevice = nullptr;
+    uint32_t sdlDeviceId = 0;
+};
+
+// Index and generation of a channel id; id 0 is none.
+inline uint32_t MakeChannelId(int index, uint32_t generation)
+{
+    return (generation << 8) | uint32_t(index + 1);
+}
+
+// Sound decoding (AudioKitSound.cpp).
+Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
+                 Sound* sound);
+void CloseSound(Sound* sound);
+// Frame i of a playing sound into out (its channel count of floats); false past the end.
+bool ReadSoundFrame(Sound* sound, int64_t frame, float* out);
+void RestartStream(Sound* sound, int64_t frame);
+float SampleToFloat(const uint8_t* data, int format);
+
+// Output (AudioKitOutput.cpp).
+WavFileWriter* OpenWavFile(const std::string& path, int rate);
+void WriteWavFrames(WavFileWriter* writer, const float* stereo, unsigned int frames);
+void CloseWavFile(WavFileWriter* writer);
+bool OpenSDLOutput(System* system);
+void CloseSDLOutput(System* system);
+
+// Mixing (AudioKit.cpp): frames of stereo output into out, advancing the clock.
+void MixLocked(System* system, unsigned int frames, float* out);
+} // namespace audiokit

@@ -1,0 +1,169 @@
+// The null device's WAV file and the SDL2 output.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Host/audiokit/AudioKitInternal.h"
+
+#if VELTO_HAVE_SDL2
+#include <SDL.h>
+#endif
+
+namespace audiokit
+{
+// 16-bit stereo PCM, written to a temporary name and renamed into place when closed. The header
+// is brought up to date after every write, so a reader of the temporary file sees a valid file.
+class WavFileWriter
+{
+public:
+    std::string path;
+    std::string temporary;
+    FILE* file = nullptr;
+    uint32_t dataBytes = 0;
+    int rate = 48000;
+};
+
+namespace
+{
+void PutU32(uint8_t* at, uint32_t v)
+{
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+    at[2] = uint8_t(v >> 16);
+    at[3] = uint8_t(v >> 24);
+}
+
+void PutU16(uint8_t* at, uint16_t v)
+{
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+
+void WriteHeader(WavFileWriter* writer)
+{
+    uint8_t header[44];
+    memcpy(header, "RIFF", 4);
+    PutU32(header + 4, 36 + writer->dataBytes);
+    memcpy(header + 8, "WAVEfmt ", 8);
+    PutU32(header + 16, 16);
+    PutU16(header + 20, 1);
+    PutU16(header + 22, 2);
+    PutU32(header + 24, uint32_t(writer->rate));
+    PutU32(header + 28, uint32_t(writer->rate) * 4);
+    PutU16(header + 32, 4);
+    PutU16(header + 34, 16);
+    memcpy(header + 36, "data", 4);
+    PutU32(header + 40, writer->dataBytes);
+    fseek(writer->file, 0, SEEK_SET);
+    fwrite(header, 1, sizeof(header), writer->file);
+    fseek(writer->file, 0, SEEK_END);
+}
+} // namespace
+
+WavFileWriter* OpenWavFile(const std::string& path, int rate)
+{
+    WavFileWriter* writer = new WavFileWriter;
+    writer->path = path;
+    writer->temporary = path + ".tmp";
+    writer->rate = rate;
+    writer->file = fopen(writer->temporary.c_str(), "wb+");
+    if (writer->file == nullptr)
+    {
+        fprintf(stderr, "audio: cannot write the mix to %s\n", path.c_str());
+        delete writer;
+        return nullptr;
+    }
+    WriteHeader(writer);
+    return writer;
+}
+
+void WriteWavFrames(WavFileWriter* writer, const float* stereo, unsigned int frames)
+{
+    if (writer == nullptr || frames == 0)
+        return;
+    // The data chunk stops below 4 GB.
+    const uint32_t room = (0xFFFFFFF0u - 36u - writer->dataBytes) / 4u;
+    if (frames > room)
+        frames = room;
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        float v = stereo[i];
+        v = v > 1.0F ? 1.0F : (v < -1.0F ? -1.0F : v);
+        samples[i] = int16_t(v * 32767.0F);
+    }
+    fwrite(samples.data(), sizeof(int16_t), samples.size(), writer->file);
+    writer->dataBytes += frames * 4;
+    WriteHeader(writer);
+    fflush(writer->file);
+}
+
+void CloseWavFile(WavFileWriter* writer)
+{
+    if (writer == nullptr)
+        return;
+    WriteHeader(writer);
+    const bool ok = fclose(writer->file) == 0;
+    if (!ok || rename(writer->temporary.c_str(), writer->path.c_str()) != 0)
+        fprintf(stderr, "audio: cannot write the mix to %s\n", writer->path.c_str());
+    delete writer;
+}
+
+#if VELTO_HAVE_SDL2
+namespace
+{
+void SDLMix(void* user, Uint8* stream, int length)
+{
+    System* system = static_cast<System*>(user);
+    std::lock_guard<std::recursive_mutex> guard(system->m_Data->lock);
+    MixLocked(system, unsigned(length) / 8u, reinterpret_cast<float*>(stream));
+}
+} // namespace
+
+int CountSDLPlaybackDevices()
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    const int count = SDL_GetNumAudioDevices(0);
+    return count > 0 ? count : (SDL_GetCurrentAudioDriver() != nullptr ? 1 : 0);
+}
+
+bool OpenSDLOutput(System* system)
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_AudioSpec want = {};
+    want.freq = system->m_Data->rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = Uint16(system->m_Data->dspBufferLength);
+    want.callback = &SDLMix;
+    want.userdata = system;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0)
+        return false;
+    system->m_Data->sdlDeviceId = device;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void CloseSDLOutput(System* system)
+{
+    if (system->m_Data->sdlDeviceId != 0)
+        SDL_CloseAudioDevice(system->m_Data->sdlDeviceId);
+    system->m_Data->sdlDeviceId = 0;
+}
+#else
+int CountSDLPlaybackDevices()
+{
+    return 0;
+}
+
+bool OpenSDLOutput(System*)
+{
+    return false;
+}
+
+void CloseSDLOutput(System*) {}
+#endif
+} // namespace audiokit

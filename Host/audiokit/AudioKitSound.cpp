@@ -1,0 +1,531 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Host/audiokit/AudioKitInternal.h"
+
+namespace audiokit
+{
+namespace
+{
+// Frames decoded per step of a stream or per call of a user sound's read callback. The engine's
+// reader array holds 4096 floats, so no request asks for more floats than that.
+const int kDecodeFloats = 4096;
+
+sf_count_t SourceLength(void* user)
+{
+    Sound::Data* data = static_cast<Sound::Data*>(user);
+    if (data->disk != nullptr)
+        return data->rangeLength;
+    if (data->info.fileRead != nullptr)
+        return data->userFileSize;
+    return sf_count_t(data->memory.size());
+}
+
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* user)
+{
+    Sound::Data* data = static_cast<Sound::Data*>(user);
+    sf_count_t target = offset;
+    if (whence == SEEK_CUR)
+        target = data->cursor + offset;
+    else if (whence == SEEK_END)
+        target = SourceLength(user) + offset;
+    if (target < 0)
+        return -1;
+    if (data->info.fileRead != nullptr)
+    {
+        if (data->info.fileSeek == nullptr ||
+            data->info.fileSeek(data->userHandle, unsigned(target), data->userFileData) != kOK)
+            return -1;
+    }
+    data->cursor = target;
+    return target;
+}
+
+sf_count_t SourceRead(void* destination, sf_count_t count, void* user)
+{
+    Sound::Data* data = static_cast<Sound::Data*>(user);
+    if (count <= 0)
+        return 0;
+    sf_count_t done = 0;
+    if (data->disk != nullptr)
+    {
+        const sf_count_t available = std::max<sf_count_t>(0, data->rangeLength - data->cursor);
+        const sf_count_t n = std::min(count, available);
+        if (n > 0 && fseeko(data->disk, off_t(data->rangeOffset + data->cursor), SEEK_SET) == 0)
+            done = sf_count_t(fread(destination, 1, size_t(n), data->disk));
+    }
+    else if (data->info.fileRead != nullptr)
+    {
+        unsigned int read = 0;
+        const Result result =
+            data->info.fileRead(data->userHandle, destination, unsigned(count), &read, data->userFileData);
+        if (result == kOK || result == kErrFileEOF)
+            done = std::min<sf_count_t>(read, count);
+    }
+    else
+    {
+        const sf_count_t available = std::max<sf_count_t>(0, sf_count_t(data->memory.size()) - data->cursor);
+        done = std::min(count, available);
+        if (done > 0)
+            memcpy(destination, data->memory.data() + data->cursor, size_t(done));
+    }
+    data->cursor += done;
+    return done;
+}
+
+sf_count_t SourceWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t SourceTell(void* user)
+{
+    return static_cast<Sound::Data*>(user)->cursor;
+}
+
+int TypeFromFile(int major)
+{
+    switch (major & SF_FORMAT_TYPEMASK)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+        return kSoundTypeWAV;
+    case SF_FORMAT_AIFF:
+        return kSoundTypeAIFF;
+    case SF_FORMAT_FLAC:
+        return kSoundTypeFLAC;
+    case SF_FORMAT_OGG:
+        return kSoundTypeOggVorbis;
+    case SF_FORMAT_MPEG:
+        return kSoundTypeMPEG;
+    case SF_FORMAT_RAW:
+        return kSoundTypeRaw;
+    default:
+        return kSoundTypeUnknown;
+    }
+}
+
+// Integer formats keep their width; coded formats are decoded to 16 bits.
+int FormatFromFile(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return kFormatPCM8;
+    case SF_FORMAT_PCM_24:
+        return kFormatPCM24;
+    case SF_FORMAT_PCM_32:
+        return kFormatPCM32;
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        return kFormatPCMFloat;
+    default:
+        return kFormatPCM16;
+    }
+}
+
+int RawFileFormat(int format)
+{
+    switch (format)
+    {
+    case kFormatPCM8:
+        return SF_FORMAT_RAW | SF_FORMAT_PCM_S8;
+    case kFormatPCM24:
+        return SF_FORMAT_RAW | SF_FORMAT_PCM_24;
+    case kFormatPCM32:
+        return SF_FORMAT_RAW | SF_FORMAT_PCM_32;
+    case kFormatPCMFloat:
+        return SF_FORMAT_RAW | SF_FORMAT_FLOAT;
+    default:
+        return SF_FORMAT_RAW | SF_FORMAT_PCM_16;
+    }
+}
+
+bool IsTrackerOrXMA(int type)
+{
+    return type == kSoundTypeIT || type == kSoundTypeMOD || type == kSoundTypeS3M || type == kSoundTypeXM ||
+           type == kSoundTypeXMA;
+}
+
+void StoreSample(uint8_t* destination, int format, int32_t full, float value)
+{
+    switch (format)
+    {
+    case kFormatPCM8:
+        *reinterpret_cast<int8_t*>(destination) = int8_t(full >> 24);
+        break;
+    case kFormatPCM16:
+    {
+        const int16_t v = int16_t(full >> 16);
+        memcpy(destination, &v, 2);
+        break;
+    }
+    case kFormatPCM24:
+    {
+        const int32_t v = full >> 8;
+        destination[0] = uint8_t(v);
+        destination[1] = uint8_t(v >> 8);
+        destination[2] = uint8_t(v >> 16);
+        break;
+    }
+    case kFormatPCM32:
+        memcpy(destination, &full, 4);
+        break;
+    default:
+        memcpy(destination, &value, 4);
+        break;
+    }
+}
+
+// Converts a UTF-16 name (two zero units end it) back to a UTF-8 path.
+std::string NarrowName(const char* name)
+{
+    const uint16_t* units = reinterpret_cast<const uint16_t*>(name);
+    std::string path;
+    for (size_t i = 0; units[i] != 0; ++i)
+    {
+        uint32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80)
+            path += char(c);
+        else if (c < 0x800)
+        {
+            path += char(0xC0 | (c >> 6));
+            path += char(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            path += char(0xE0 | (c >> 12));
+            path += char(0x80 | ((c >> 6) & 0x3F));
+            path += char(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            path += char(0xF0 | (c >> 18));
+            path += char(0x80 | ((c >> 12) & 0x3F));
+            path += char(0x80 | ((c >> 6) & 0x3F));
+            path += char(0x80 | (c & 0x3F));
+        }
+    }
+    return path;
+}
+
+// Reads frames of a user sound through its read callback, in pieces no larger than the engine's
+// reader array. The destination is zeroed first, so a callback that writes nothing plays silence.
+void ReadUserFrames(Sound* sound, float* destination, int64_t frames)
+{
+    Sound::Data* data = sound->m_Data;
+    const int channels = std::max(1, data->channels);
+    const int64_t step = std::max<int64_t>(1, kDecodeFloats / channels);
+    for (int64_t done = 0; done < frames; done += step)
+    {
+        const int64_t n = std::min(step, frames - done);
+        float* target = destination + done * channels;
+        memset(target, 0, size_t(n * channels) * sizeof(float));
+        if (data->info.pcmReadCallback != nullptr)
+            data->info.pcmReadCallback(sound, target, unsigned(n * channels * sizeof(float)));
+    }
+}
+} // namespace
+
+int BytesPerSample(int format)
+{
+    switch (format)
+    {
+    case kFormatPCM8:
+        return 1;
+    case kFormatPCM16:
+        return 2;
+    case kFormatPCM24:
+        return 3;
+    case kFormatPCM32:
+    case kFormatPCMFloat:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+float SampleToFloat(const uint8_t* data, int format)
+{
+    switch (format)
+    {
+    case kFormatPCM8:
+        return float(*reinterpret_cast<const int8_t*>(data)) * (1.0F / 128.0F);
+    case kFormatPCM16:
+    {
+        int16_t v;
+        memcpy(&v, data, 2);
+        return float(v) * (1.0F / 32768.0F);
+    }
+    case kFormatPCM24:
+    {
+        const int32_t v =
+            int32_t(uint32_t(data[0]) << 8 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 24) >> 8;
+        return float(v) * (1.0F / 8388608.0F);
+    }
+    case kFormatPCM32:
+    {
+        int32_t v;
+        memcpy(&v, data, 4);
+        return float(double(v) * (1.0 / 2147483648.0));
+    }
+    case kFormatPCMFloat:
+    {
+        float v;
+        memcpy(&v, data, 4);
+        return v;
+    }
+    default:
+        return 0.0F;
+    }
+}
+
+Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
+                 Sound* sound)
+{
+    Sound::Data* data = sound->m_Data;
+    data->system = system;
+    data->mode = mode;
+    if (info != nullptr)
+    {
+        if (info->size != int(sizeof(CreateSoundInfo)))
+            return kErrInvalidParam;
+        data->info = *info;
+    }
+    data->userData = data->info.userData;
+    data->type = data->info.suggestedSoundType;
+    if (IsTrackerOrXMA(data->type))
+        return kErrFormat;
+    data->stream = (mode & kModeCreateStream) != 0;
+
+    // A user sound: frames come from the read callback.
+    if (mode & kModeOpenUser)
+    {
+        if (data->info.channelCount <= 0 || data->info.defaultFrequency <= 0 ||
+            BytesPerSample(data->info.format) == 0)
+            return kErrInvalidParam;
+        data->type = kSoundTypeUser;
+        data->format = data->info.format;
+        data->channels = data->info.channelCount;
+        data->frequency = float(data->info.defaultFrequency);
+        const uint64_t frameBytes = uint64_t(data->channels) * uint64_t(BytesPerSample(data->format));
+        data->frames = unsigned(data->info.length / frameBytes);
+        if (data->stream)
+            return kOK;
+        // A user sample reads all its frames now, as floats, into the sample's format.
+        std::vector<float> floats(size_t(data->frames) * size_t(data->channels));
+        ReadUserFrames(sound, floats.data(), data->frames);
+        data->pcmBytes = size_t(data->frames) * size_t(frameBytes);
+        data->pcm =
+            static_cast<uint8_t*>(KitAllocate(std::max<size_t>(1, data->pcmBytes), kMemorySampleData));
+        if (data->pcm == nullptr)
+            return kErrMemory;
+        const int width = BytesPerSample(data->format);
+        for (size_t i = 0; i < floats.size(); ++i)
+        {
+            const float v = std::max(-1.0F, std::min(1.0F, floats[i]));
+            const int32_t full =
+                int32_t(std::max(-2147483648.0, std::min(2147483647.0, double(v) * 2147483648.0)));
+            StoreSample(data->pcm + i * size_t(width), data->format, full, floats[i]);
+        }
+        return kOK;
+    }
+
+    // A byte source for libsndfile.
+    if (data->info.fileOpen != nullptr && data->info.fileRead != nullptr)
+    {
+        const Result opened =
+            data->info.fileOpen(nameOrData, (mode & kModeUnicode) ? 1 : 0, &data->userFileSize,
+                                &data->userHandle, &data->userFileData);
+        if (opened != kOK)
+            return opened;
+    }
+    else if (mode & (kModeOpenMemory | kModeOpenMemoryPoint))
+    {
+        if (nameOrData == nullptr || data->info.length == 0)
+            return kErrInvalidParam;
+        data->memory.assign(reinterpret_cast<const uint8_t*>(nameOrData),
+                            reinterpret_cast<const uint8_t*>(nameOrData) + data->info.length);
+    }
+    else
+    {
+        if (nameOrData == nullptr)
+            return kErrInvalidParam;
+        const std::string path = (mode & kModeUnicode) ? NarrowName(nameOrData) : std::string(nameOrData);
+        data->disk = fopen(path.c_str(), "rb");
+        if (data->disk == nullptr)
+            return kErrFileNotFound;
+        fseeko(data->disk, 0, SEEK_END);
+        const sf_count_t size = sf_count_t(ftello(data->disk));
+        data->rangeOffset = std::min<sf_count_t>(data->info.fileOffset, size);
+        data->rangeLength = size - data->rangeOffset;
+        if (data->info.length != 0)
+            data->rangeLength = std::min<sf_count_t>(data->rangeLength, data->info.length);
+    }
+
+    data->io = {&SourceLength, &SourceSeek, &SourceRead, &SourceWrite, &SourceTell};
+    SF_INFO fileInfo = {};
+    if (mode & kModeOpenRaw)
+    {
+        if (data->info.channelCount <= 0 || data->info.defaultFrequency <= 0)
+            return kErrInvalidParam;
+        fileInfo.channels = data->info.channelCount;
+        fileInfo.samplerate = data->info.defaultFrequency;
+        fileInfo.format = RawFileFormat(data->info.format);
+    }
+    data->file = sf_open_virtual(&data->io, SFM_READ, &fileInfo, data);
+    if (data->file == nullptr)
+        return kErrFormat;
+    data->type = TypeFromFile(fileInfo.format);
+    data->format = FormatFromFile(fileInfo.format);
+    data->channels = fileInfo.channels;
+    data->frequency = float(fileInfo.samplerate);
+    data->frames =
+        fileInfo.frames > 0 && fileInfo.frames < int64_t(0xFFFFFFFFu) ? unsigned(fileInfo.frames) : 0;
+    if (data->channels <= 0 || data->channels > 8 || data->frequency <= 0.0F)
+        return kErrFormat;
+    if (data->stream)
+        return kOK;
+
+    // A sample: decode every frame into the sample's format.
+    const int width = BytesPerSample(data->format);
+    const size_t frameBytes = size_t(width) * size_t(data->channels);
+    std::vector<uint8_t> decoded;
+    std::vector<int> ints(static_cast<size_t>(kDecodeFloats));
+    std::vector<float> floats(static_cast<size_t>(kDecodeFloats));
+    const sf_count_t step = kDecodeFloats / data->channels;
+    for (;;)
+    {
+        const sf_count_t got = sf_readf_int(data->file, ints.data(), step);
+        if (got <= 0)
+            break;
+        if (data->format == kFormatPCMFloat)
+        {
+            sf_seek(data->file, -got, SEEK_CUR);
+            sf_readf_float(data->file, floats.data(), got);
+        }
+        const size_t at = decoded.size();
+        decoded.resize(at + size_t(got) * frameBytes);
+        for (sf_count_t i = 0; i < got * data->channels; ++i)
+            StoreSample(&decoded[at + size_t(i) * size_t(width)], data->format, ints[size_t(i)],
+                        floats[size_t(i)]);
+    }
+    sf_close(data->file);
+    data->file = nullptr;
+    data->frames = unsigned(decoded.size() / frameBytes);
+    data->pcmBytes = decoded.size();
+    data->pcm = static_cast<uint8_t*>(KitAllocate(std::max<size_t>(1, data->pcmBytes), kMemorySampleData));
+    if (data->pcm == nullptr)
+        return kErrMemory;
+    memcpy(data->pcm, decoded.data(), decoded.size());
+    if (data->disk != nullptr)
+    {
+        fclose(data->disk);
+        data->disk = nullptr;
+    }
+    if (data->info.fileClose != nullptr && data->userHandle != nullptr)
+    {
+        data->info.fileClose(data->userHandle, data->userFileData);
+        data->userHandle = nullptr;
+    }
+    std::vector<uint8_t>().swap(data->memory);
+    return kOK;
+}
+
+void CloseSound(Sound* sound)
+{
+    Sound::Data* data = sound->m_Data;
+    if (data->file != nullptr)
+        sf_close(data->file);
+    data->file = nullptr;
+    if (data->disk != nullptr)
+        fclose(data->disk);
+    data->disk = nullptr;
+    if (data->info.fileClose != nullptr && data->userHandle != nullptr)
+        data->info.fileClose(data->userHandle, data->userFileData);
+    data->userHandle = nullptr;
+    if (data->pcm != nullptr)
+        KitFree(data->pcm, kMemorySampleData);
+    data->pcm = nullptr;
+}
+
+void RestartStream(Sound* sound, int64_t frame)
+{
+    Sound::Data* data = sound->m_Data;
+    data->bufferStart = frame;
+    data->bufferFrames = 0;
+    data->decodeFrame = frame;
+    data->endReached = false;
+    if (data->file != nullptr)
+    {
+        if (sf_seek(data->file, frame, SEEK_SET) < 0)
+            data->endReached = true;
+    }
+    else if ((data->mode & kModeOpenUser) && data->info.pcmSetPositionCallback != nullptr)
+        data->info.pcmSetPositionCallback(sound, 0, unsigned(frame), kTimeUnitFrames);
+}
+
+bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
+{
+    Sound::Data* data = sound->m_Data;
+    const int channels = data->channels;
+    if (!data->stream)
+    {
+        if (frame < 0 || frame >= int64_t(data->frames))
+            return false;
+        const int width = BytesPerSample(data->format);
+        const uint8_t* at = data->pcm + size_t(frame) * size_t(channels) * size_t(width);
+        for (int c = 0; c < channels; ++c)
+            out[c] = SampleToFloat(at + c * width, data->format);
+        return true;
+    }
+    if (data->frames != 0 && frame >= int64_t(data->frames))
+        return false;
+    if (frame < data->bufferStart)
+        RestartStream(sound, frame);
+    while (frame >= data->bufferStart + data->bufferFrames)
+    {
+        if (data->endReached)
+            return false;
+        // Keep the last frame for interpolation, decode the next block behind it.
+        const int64_t keep = data->bufferFrames > 0 ? 1 : 0;
+        if (keep)
+            std::copy(data->buffer.end() - channels, data->buffer.end(), data->buffer.begin());
+        data->bufferStart = data->bufferStart + data->bufferFrames - keep;
+        const int64_t step = std::max(1, kDecodeFloats / channels);
+        data->buffer.resize(size_t((step + keep) * channels));
+        float* target = data->buffer.data() + keep * channels;
+        int64_t got = 0;
+        if (data->file != nullptr)
+            got = sf_readf_float(data->file, target, step);
+        else
+        {
+            got =
+                data->frames != 0 ? std::min<int64_t>(step, int64_t(data->frames) - data->decodeFrame) : step;
+            if (got > 0)
+                ReadUserFrames(sound, target, got);
+        }
+        if (got <= 0)
+        {
+            data->endReached = true;
+            data->bufferFrames = keep;
+            data->buffer.resize(size_t(keep * channels));
+            return false;
+        }
+        data->decodeFrame += got;
+        data->bufferFrames = keep + got;
+        data->buffer.resize(size_t(data->bufferFrames * channels));
+    }
+    const float* at = data->buffer.data() + (frame - data->bufferStart) * channels;
+    for (int c = 0; c < channels; ++c)
+        out[c] = at[c];
+    return true;
+}
+} // namespace audiokit

@@ -1,0 +1,130 @@
+#pragma once
+// AudioManager: the global manager of sound (manager slot 3). It owns the audio kit's system for
+// the whole run, sets it up from its settings, tears it down and sets it up again when the output
+// rate, the speaker mode or the DSP buffer changes, and keeps the registries the per-frame audio
+// update walks: playing, paused and scheduled sources. It also keeps the paused-clock book-keeping
+// that lets the audio clock stand still while the listener is paused.
+// Main thread only, apart from the kit memory hooks.
+#include <cstdint>
+
+#include "Host/audiokit/AudioKit.h"
+#include "Runtime/core/strings/String.h"
+#include "Runtime/objects/GameManager.h"
+
+class AudioSource;
+
+// A link of an intrusive doubly linked list; a head links to itself when empty.
+struct AudioLink
+{
+    AudioLink* previous = nullptr;
+    AudioLink* next = nullptr;
+    void* owner = nullptr;
+
+    bool IsLinked() const { return previous != nullptr; }
+    void MakeHead() { previous = next = this; }
+    void Unlink()
+    {
+        if (previous == nullptr)
+            return;
+        previous->next = next;
+        next->previous = previous;
+        previous = next = nullptr;
+    }
+    void LinkAtTail(AudioLink& head)
+    {
+        Unlink();
+        previous = head.previous;
+        next = &head;
+        head.previous->next = this;
+        head.previous = this;
+    }
+};
+
+class AudioManager : public GlobalGameManager
+{
+    DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    AudioManager(int memLabel, int creationMode);
+    ~AudioManager() override;
+
+    static void InitializeClass() {}
+    static void CleanupClass() {}
+
+    void OnLoaded(int loadMode) override;
+
+    bool InitAudioKit();
+    void CloseAudioKit();
+    void RestartAudioKit();
+    void SetOutputSampleRate(int rate);
+    void SetSpeakerMode(int mode);
+    int GetSpeakerMode() const { return m_RequestedSpeakerMode; }
+    double GetDSPTime();
+    void SetVolume(float volume);
+    float GetVolume() const { return m_CurrentVolume; }
+    void SetPause(bool pause);
+    bool GetPause() const { return m_Paused; }
+    bool IsAudioDisabled() const { return m_DisableAudio; }
+
+    void Update();
+    void FixedUpdate();
+
+    void ScheduleSource(AudioSource& source, double time);
+    void MoveSourceToList(AudioSource& source, bool paused);
+    void RemoveSource(AudioSource& source);
+
+    // Sound services for clips; none without a system or on a kit failure (stored, not logged).
+    audiokit::Sound* CreateSound(const char* nameOrData, audiokit::CreateSoundInfo& info, uint32_t mode,
+                                 bool hardware);
+    audiokit::Sound* CreateDownloadSound(void* download, bool is3D, int soundType, int format, int frequency,
+                                         int channels, bool realtime);
+    audiokit::Channel PlaySoundPaused(audiokit::Sound* sound, bool paused);
+
+    bool CheckKitResult(int code, const char* message);
+    const core::string& GetLastErrorText() const { return m_LastErrorText; }
+    int GetLastErrorCode() const { return m_LastErrorCode; }
+
+    audiokit::System* GetSystem() const { return m_System; }
+    audiokit::ChannelGroup* GetRoutingGroup(bool bypassListenerEffects, bool ignoreListenerVolume) const;
+    audiokit::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
+    uint64_t GetPausedTicks() const { return m_PausedTicks; }
+    int GetOutputRate() const;
+    float GetRolloffScale() const { return m_RolloffScale; }
+    uint64_t GetSetUpSpeakerMode() const { return uint64_t(m_SetUpSpeakerMode); }
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    int GetDSPBufferSizeSetting() const { return m_DSPBufferSize; }
+    void SetDSPBufferSizeSetting(int size) { m_DSPBufferSize = size; }
+
+private:
+    void StoreError(int code);
+
+    float m_Volume;
+    float m_RolloffScale;
+    float m_SpeedOfSound;
+    float m_DopplerFactor;
+    int m_RequestedSpeakerMode;
+    int m_DSPBufferSize;
+    bool m_DisableAudio;
+
+    float m_CurrentVolume;
+    bool m_Paused;
+    AudioLink m_PlayingSources;
+    AudioLink m_PausedSources;
+    AudioLink m_ScheduledSources;
+    audiokit::System* m_System;
+    audiokit::ChannelGroup* m_MasterGroup;
+    audiokit::ChannelGroup* m_FXIgnoreVolume;
+    audiokit::ChannelGroup* m_FXUseVolume;
+    audiokit::ChannelGroup* m_NoFXIgnoreVolume;
+    audiokit::ChannelGroup* m_NoFXUseVolume;
+    int m_SetUpSpeakerMode;
+    uint32_t m_DriverCaps;
+    int m_DriverSpeakerMode;
+    core::string m_LastErrorText;
+    int m_LastErrorCode;
+    uint64_t m_PausedTicks;
+    uint64_t m_PauseStart;
+};
+
+AudioManager& GetAudioManager();
+AudioManager* GetAudioManagerIfExists();

@@ -1,0 +1,50 @@
+#include "Runtime/audio/AudioModule.h"
+
+#include "Runtime/audio/AudioClip.h"
+#include "Runtime/audio/AudioManager.h"
+#include "Runtime/audio/AudioSource.h"
+#include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/RegisteredClasses.h"
+
+namespace
+{
+class AudioModule : public IAudio
+{
+public:
+    void SetPause(bool pause) override
+    {
+        if (AudioManager* manager = GetAudioManagerIfExists())
+            manager->SetPause(pause);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerIfExists())
+            manager->FixedUpdate();
+    }
+    void Update() override
+    {
+        if (AudioManager* manager = GetAudioManagerIfExists())
+            manager->Update();
+    }
+    // No video textures on this host yet.
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void LevelLoadVideoTextures() override {}
+};
+} // namespace
+
+IAudio& GetAudioModule()
+{
+    static AudioModule s_Module;
+    return s_Module;
+}
+
+void RegisterAudioModule(const AudioHost& host)
+{
+    AttachBuiltClass(kClassIDAudioManager, &DescribeBuiltClass<AudioManager>);
+    AttachBuiltClass(kClassIDAudioSource, &DescribeBuiltClass<AudioSource>);
+    AttachBuiltClass(kClassIDAudioClip, &DescribeBuiltClass<AudioClip>);
+    AttachBuiltClass(kClassIDAudioBehaviour, &DescribeBuiltClass<AudioBehaviour>);
+    if (host.setInterface != nullptr && (host.getInterface == nullptr || host.getInterface() == nullptr))
+        host.setInterface(&GetAudioModule());
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The audio module: registers the subsystem's classes and the IAudio implementation. The player
+// hands it the registry setter, since the module registry lives above this layer.
+#include "Runtime/audio/IAudio.h"
+
+struct AudioHost
+{
+    // Registers (or, with null, clears) the process's IAudio.
+    void (*setInterface)(IAudio* audio);
+    IAudio* (*getInterface)();
+};
+
+// Attaches the built audio classes to the class table and registers the module's IAudio, unless
+// an audio interface is registered already (a test's recording one).
+void RegisterAudioModule(const AudioHost& host);
+// The module object (never destroyed).
+IAudio& GetAudioModule();

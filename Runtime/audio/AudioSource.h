@@ -1,0 +1,121 @@
+#pragma once
+// AudioBehaviour, the abstract base of sources and listeners, and AudioSource: the component that
+// plays its clip on one main kit channel and any number of one-shot channels, routed through its
+// own dry and wet groups into the audio manager's routing groups.
+#include "Host/audiokit/AudioKit.h"
+#include "Runtime/audio/AudioClip.h"
+#include "Runtime/audio/AudioManager.h"
+#include "Runtime/core/math/AnimationCurve.h"
+#include "Runtime/objects/Behaviour.h"
+#include "Runtime/objects/PPtr.h"
+
+class AudioBehaviour : public Behaviour
+{
+    DECLARE_ABSTRACT_OBJECT_CLASS(AudioBehaviour, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    AudioBehaviour(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+    ~AudioBehaviour() override {}
+};
+
+class AudioSource : public AudioBehaviour
+{
+    DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    AudioSource(int memLabel, int creationMode);
+    ~AudioSource() override;
+
+    void OnLoaded(int loadMode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void Deactivate(int operation) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    void Play(double startTime);
+    void PlayOneShot(AudioClip& clip, float volumeScale);
+    void Stop(bool all);
+    void Pause();
+    bool IsPlaying();
+    void PauseOneShots();
+    void SetOneShotsPaused();
+    void ShiftScheduledTimes(uint64_t ticks);
+    void SetScheduledStartTime(double time);
+    void SetScheduledEndTime(double time);
+
+    AudioClip* GetClip() const;
+    void SetClip(AudioClip* clip);
+    float GetVolume() const { return m_Volume; }
+    void SetVolume(float volume);
+    float GetPitch() const { return m_Pitch; }
+    void SetPitch(float pitch);
+    bool GetLoop() const { return m_Loop; }
+    void SetLoop(bool loop);
+    bool GetMute() const { return m_Mute; }
+    void SetMute(bool mute);
+    void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    void SetIgnoreListenerPause(bool ignore) { m_IgnoreListenerPause = ignore; }
+    float GetTime();
+
+    void SetupGroups();
+    void AssignProps();
+    void ReleaseGroups();
+    void ReleaseKitResources();
+    void ChannelEnded(audiokit::Channel channel);
+    const audiokit::Channel& GetChannel() const { return m_Channel; }
+    int GetOneShotCount() const { return int(m_OneShots.Size()); }
+
+    static AudioSource* GetSourceFromChannel(audiokit::Channel channel);
+    // The kit's rolloff, on the main thread inside the kit's update.
+    static float RolloffCallback(audiokit::Channel channel, float distance);
+
+private:
+    friend class AudioManager;
+    struct OneShot
+    {
+        audiokit::Channel channel;
+        AudioClip* clip;
+        float volumeScale;
+        AudioSource* source;
+    };
+    void ApplyChannel3D(audiokit::Channel& channel);
+    void ForEachChannel(void (*apply)(AudioSource&, audiokit::Channel&, float scale));
+    void FinishStopIfIdle();
+
+    PPtr<AudioClip> m_AudioClip;
+    bool m_PlayOnAwake;
+    float m_Volume;
+    float m_Pitch;
+    bool m_Loop;
+    bool m_Mute;
+    int m_Priority;
+    float m_DopplerLevel;
+    float m_MinDistance;
+    float m_MaxDistance;
+    float m_Pan2D;
+    int m_RolloffMode;
+    bool m_BypassEffects;
+    bool m_BypassListenerEffects;
+    bool m_BypassReverbZones;
+    AnimationCurve m_RolloffCustomCurve;
+    AnimationCurve m_PanLevelCustomCurve;
+    AnimationCurve m_SpreadCustomCurve;
+
+    DynamicArray<OneShot*> m_OneShots;
+    AudioLink m_PlayingNode;
+    audiokit::Channel m_Channel;
+    AudioLink m_ScheduledNode;
+    double m_StartTime;
+    audiokit::ChannelGroup* m_DryGroup;
+    audiokit::ChannelGroup* m_WetGroup;
+    bool m_IgnoreListenerVolume;
+    bool m_HasScheduledStart;
+    bool m_HasScheduledEnd;
+    Vector3f m_LastPosition;
+    uint32_t m_StartPosition;
+    bool m_OwnPause;
+    bool m_IgnoreListenerPause;
+};
