@@ -238,6 +238,33 @@ namespace VeltoEngine
             return DampTowards(current, target, ref velocity, smoothTime, maxSpeed, deltaTime);
         }
 
+        // The short forms follow over this frame's time step.
+        public static float DampTowards(float current, float target, ref float velocity, float smoothTime,
+                                        float maxSpeed)
+        {
+            float deltaTime = Time.deltaTime;
+            return DampTowards(current, target, ref velocity, smoothTime, maxSpeed, deltaTime);
+        }
+
+        public static float DampTowards(float current, float target, ref float velocity, float smoothTime)
+        {
+            float deltaTime = Time.deltaTime;
+            return DampTowards(current, target, ref velocity, smoothTime, float.PositiveInfinity, deltaTime);
+        }
+
+        public static float DampTowardsAngle(float current, float target, ref float velocity, float smoothTime,
+                                             float maxSpeed)
+        {
+            float deltaTime = Time.deltaTime;
+            return DampTowardsAngle(current, target, ref velocity, smoothTime, maxSpeed, deltaTime);
+        }
+
+        public static float DampTowardsAngle(float current, float target, ref float velocity, float smoothTime)
+        {
+            float deltaTime = Time.deltaTime;
+            return DampTowardsAngle(current, target, ref velocity, smoothTime, float.PositiveInfinity, deltaTime);
+        }
+
         // t into [0, length).
         public static float Wrap(float t, float length)
         {

@@ -150,6 +150,20 @@ namespace VeltoEngine
             return new Vector2(Mathf.Max(a.x, b.x), Mathf.Max(a.y, b.y));
         }
 
+        // The short forms follow over this frame's time step.
+        public static Vector2 DampTowards(Vector2 current, Vector2 target, ref Vector2 velocity, float smoothTime,
+                                          float maxSpeed)
+        {
+            float deltaTime = Time.deltaTime;
+            return DampTowards(current, target, ref velocity, smoothTime, maxSpeed, deltaTime);
+        }
+
+        public static Vector2 DampTowards(Vector2 current, Vector2 target, ref Vector2 velocity, float smoothTime)
+        {
+            float deltaTime = Time.deltaTime;
+            return DampTowards(current, target, ref velocity, smoothTime, float.PositiveInfinity, deltaTime);
+        }
+
         // A critically damped follow; an overshoot lands on the target with zero velocity.
         public static Vector2 DampTowards(Vector2 current, Vector2 target, ref Vector2 velocity, float smoothTime,
                                           float maxSpeed, float deltaTime)

@@ -126,6 +126,20 @@ namespace VeltoEngine
         private static extern Vector3 INTERNAL_CALL_RotateTowards(ref Vector3 current, ref Vector3 target,
                                                                   float maxRadiansDelta, float maxMagnitudeDelta);
 
+        // The short forms follow over this frame's time step.
+        public static Vector3 DampTowards(Vector3 current, Vector3 target, ref Vector3 velocity, float smoothTime,
+                                          float maxSpeed)
+        {
+            float deltaTime = Time.deltaTime;
+            return DampTowards(current, target, ref velocity, smoothTime, maxSpeed, deltaTime);
+        }
+
+        public static Vector3 DampTowards(Vector3 current, Vector3 target, ref Vector3 velocity, float smoothTime)
+        {
+            float deltaTime = Time.deltaTime;
+            return DampTowards(current, target, ref velocity, smoothTime, float.PositiveInfinity, deltaTime);
+        }
+
         // A critically damped follow; an overshoot lands on the target with zero velocity.
         public static Vector3 DampTowards(Vector3 current, Vector3 target, ref Vector3 velocity, float smoothTime,
                                           float maxSpeed, float deltaTime)

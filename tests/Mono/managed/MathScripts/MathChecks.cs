@@ -134,6 +134,13 @@ namespace MathScripts
             float smoothFloor = Mathf.DampTowards(0F, 10F, ref v1, 0.0001F, float.PositiveInfinity, 0.02F);
             t.Same("DampTowards smoothTime 0 acts as 0.0001", smoothZero, smoothFloor);
             t.Same("DampTowards smoothTime 0 velocity as 0.0001", v0, v1);
+            float shortVelocity = 1F;
+            float fullVelocity = 1F;
+            float frameStep = Time.deltaTime;
+            t.Same("DampTowards short form follows over the frame's step",
+                   Mathf.DampTowards(0F, 10F, ref shortVelocity, 0.3F, 4F),
+                   Mathf.DampTowards(0F, 10F, ref fullVelocity, 0.3F, 4F, frameStep));
+            t.Same("DampTowards short form velocity", shortVelocity, fullVelocity);
             float target = 1.1F;
             float fast = 100F;
             t.Same("DampTowards overshoot lands on the target exactly",
