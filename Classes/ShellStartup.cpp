@@ -13,7 +13,9 @@
 #include <string>
 #include <typeinfo>
 
+#include "Host/app/Bundle.h"
 #include "Host/app/Device.h"
+#include "Host/app/HostOptions.h"
 #include "Host/app/Sandbox.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
@@ -21,6 +23,7 @@
 #include "Runtime/core/registries/StartupCleanup.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/CommandLine.h"
+#include "Runtime/text/OSFont.h"
 
 bool ios42OrNewer = false;
 bool ios43OrNewer = false;
@@ -188,6 +191,10 @@ void ShellEarlyInit()
     LoadGameControllerSupport();
     InstallUncaughtExceptionHandler();
     SetSystemVersionFlags(GetDeviceSettings().systemVersion);
+    SetOSVersionFlags(OSVersionFlagsForVersion(GetDeviceSettings().systemVersion.c_str()));
+    // The system fonts live under the bundle unless the host names another root.
+    const std::string& fontRoot = GetHostOptions().fontRoot;
+    SetSystemFontRoot(fontRoot.empty() ? Bundle::Main().GetPath().c_str() : fontRoot.c_str());
 
     // A pipe or a launch without a terminal cannot tell its position: the console then goes to the
     // system log as well, unless that is where standard output goes already.

@@ -25,7 +25,8 @@ extern bool gyroscopeEnabled;
 // Fills the eight flags for a system version (numeric comparison of the dotted parts).
 void SetSystemVersionFlags(const std::string& systemVersion);
 
-// Uncaught-exception handler, console hook, version flags and XDG_CONFIG_HOME (the sandbox's
+// Uncaught-exception handler, console hook, version flags (also the system font catalogue's), the
+// system font root (the host's --font-root, else the loaded bundle) and XDG_CONFIG_HOME (the sandbox's
 // Documents folder, overwriting an earlier value). The console hook is installed when standard
 // output cannot tell its position (a pipe, a terminal) and is not the same file as standard
 // error, where the system log goes.

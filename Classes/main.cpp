@@ -19,7 +19,6 @@
 #include "Host/gl/GLESContext.h"
 #include "Host/input/HostInput.h"
 #include "Runtime/core/files/ApplicationFolders.h"
-#include "Runtime/text/OSFont.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
 // the runtime's, not a leak of the player's.
@@ -71,10 +70,6 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
         fprintf(stderr, "Player: preferences stay in memory: %s\n", error.c_str());
     SetApplicationFolders(bundle.GetPath().c_str(), GetSandboxDocumentsFolder().c_str(),
                           GetSandboxCachesFolder().c_str());
-
-    // The system fonts live under the bundle unless the host names another root.
-    SetSystemFontRoot(options.fontRoot.empty() ? bundle.GetPath().c_str() : options.fontRoot.c_str());
-    SetOSVersionFlags(OSVersionFlagsForVersion(GetDeviceSettings().systemVersion.c_str()));
 
     // "--frames" runs the frames back to back.
     SetDisplayLinksPaced(options.frames == 0);

@@ -361,7 +361,68 @@ struct LookupContext
 {
     const ContentBuilder::File* file;
     std::vector<const ContentBuilder::File*> externals; // null for files outside the build
+    // Where `file "PATH"` values are read from; empty when the build has no file folder.
+    std::string fileFolder;
 };
+
+// Reads the file that a `file "PATH"` value names. The path is relative and stays inside the
+// folder, also through links, so content can not pull in arbitrary files of the build machine.
+bool ReadContentFile(const std::string& folder, const std::string& path, std::vector<uint8_t>& bytes,
+                     std::string& error)
+{
+    if (folder.empty())
+    {
+        error = "the build was given no file folder, so no file can be read";
+        return false;
+    }
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
+        path.find('\0') != std::string::npos)
+    {
+        error = "the file \"" + path + "\" is not a relative path";
+        return false;
+    }
+    for (size_t start = 0; start <= path.size();)
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2)
+        {
+            error = "the file \"" + path + "\" leaves the file folder";
+            return false;
+        }
+        start = end + 1;
+    }
+    char* realFolder = realpath(folder.c_str(), nullptr);
+    char* realFile = realpath((folder + "/" + path).c_str(), nullptr);
+    const std::string folderPath = realFolder != nullptr ? std::string(realFolder) + "/" : std::string();
+    const std::string filePath = realFile != nullptr ? std::string(realFile) : std::string();
+    std::free(realFolder);
+    std::free(realFile);
+    if (folderPath.empty() || filePath.empty() || !FileExists(core::string(filePath.c_str())))
+    {
+        error = "the file \"" + path + "\" does not exist in " + folder;
+        return false;
+    }
+    if (filePath.compare(0, folderPath.size(), folderPath) != 0)
+    {
+        error = "the file \"" + path + "\" leaves the file folder";
+        return false;
+    }
+    core::string text;
+    if (!ReadStringFromFile(text, core::string(filePath.c_str())))
+    {
+        error = "the file \"" + path + "\" can not be read";
+        return false;
+    }
+    if (text.size() > size_t(INT32_MAX))
+    {
+        error = "the file \"" + path + "\" is too long";
+        return false;
+    }
+    bytes.assign(text.begin(), text.end());
+    return true;
+}
 
 ReferenceTarget LookUpRecord(const LookupContext& lookup, int64_t fileID, int64_t localID)
 {
@@ -535,6 +596,12 @@ private:
 
     void EncodeItems(const TypeTreeNode& arrayNode, const ContentValue& value, const std::string& path)
     {
+        const TypeTreeNode& element = arrayNode.m_Children.back();
+        if (value.kind == ContentValue::kFile)
+        {
+            EncodeFileBytes(element, value, path);
+            return;
+        }
         if (value.kind != ContentValue::kList)
         {
             WrongKind(arrayNode, value, path);
@@ -546,10 +613,29 @@ private:
             return;
         }
         m_Out.Int32(int32_t(value.items.size()));
-        const TypeTreeNode& element = arrayNode.m_Children.back();
         for (size_t i = 0; i < value.items.size(); ++i)
             EncodeNode(element, &value.items[i], nullptr, path + "[" + std::to_string(i) + "]",
                        value.items[i].line);
+    }
+
+    // A list of bytes filled from a file of the build's file folder.
+    void EncodeFileBytes(const TypeTreeNode& element, const ContentValue& value, const std::string& path)
+    {
+        const BasicType* basic = element.m_Children.empty() ? FindBasicType(element.m_Type) : nullptr;
+        if (basic == nullptr || basic->size != 1 || element.m_ByteSize != 1 || basic->kind == kBasicBool)
+        {
+            Error(value.line, path, "only a list of bytes can be read from a file");
+            return;
+        }
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!ReadContentFile(m_Lookup.fileFolder, value.text, bytes, error))
+        {
+            Error(value.line, path, error);
+            return;
+        }
+        m_Out.Int32(int32_t(bytes.size()));
+        m_Out.Bytes(bytes.data(), bytes.size());
     }
 
     void EncodeString(const TypeTreeNode& node, const ContentValue& value, const std::string& path)
@@ -1117,6 +1203,7 @@ void ContentBuilder::FillObjectFromRecord(File& file, const ContentRecord& recor
 
     LookupContext lookup;
     lookup.file = &file;
+    lookup.fileFolder = m_FileFolder;
     for (const ContentExternal& external : file.document.externals)
         lookup.externals.push_back(FindFile(external.pathName));
     RecordEncoder encoder(file.document, record, m_Errors, lookup);
@@ -1223,7 +1310,7 @@ Object* ContentBuilder::FindObject(const std::string& fileName, int32_t localID)
 
 bool BuildContentFolder(const core::string& contentFolder, const core::string& dataFolder,
                         std::vector<std::string>& errors, std::vector<std::string>& warnings,
-                        const ContentScriptingStarter& scriptingStarter)
+                        const ContentScriptingStarter& scriptingStarter, const std::string& fileFolder)
 {
     FolderContents contents;
     if (!DirectoryExists(contentFolder) || !ListFolderContents(contentFolder, contents))
@@ -1233,6 +1320,7 @@ bool BuildContentFolder(const core::string& contentFolder, const core::string& d
     }
     ContentBuilder builder;
     builder.SetScriptingStarter(scriptingStarter);
+    builder.SetFileFolder(fileFolder);
     const size_t extensionLength = std::strlen(kContentFileExtension);
     for (const core::string& path : contents)
     {

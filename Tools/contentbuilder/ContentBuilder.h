@@ -52,6 +52,9 @@ public:
     // runs only when the content has objects whose layout comes from their script; the MonoManager
     // record is filled before it, scripts and behaviours after it.
     void SetScriptingStarter(ContentScriptingStarter starter) { m_ScriptingStarter = std::move(starter); }
+    // The folder that `file "PATH"` values are read from (a path inside it); without one such a
+    // value is bad content.
+    void SetFileFolder(const std::string& folder) { m_FileFolder = folder; }
 
     // Makes and fills every record's object. False when any content is bad; then nothing can be
     // written. Runs once.
@@ -85,13 +88,15 @@ private:
     std::vector<std::string> m_Errors;
     std::vector<std::string> m_Warnings;
     ContentScriptingStarter m_ScriptingStarter;
+    std::string m_FileFolder;
     bool m_Built;
     bool m_Succeeded;
 };
 
 // Builds every content file of `contentFolder` into `dataFolder`. When any content is bad nothing
 // is written. Messages are appended to the two lists. The starter, when given, is the builder's
-// (SetScriptingStarter).
+// (SetScriptingStarter); so is the file folder (SetFileFolder).
 bool BuildContentFolder(const core::string& contentFolder, const core::string& dataFolder,
                         std::vector<std::string>& errors, std::vector<std::string>& warnings,
-                        const ContentScriptingStarter& scriptingStarter = ContentScriptingStarter());
+                        const ContentScriptingStarter& scriptingStarter = ContentScriptingStarter(),
+                        const std::string& fileFolder = std::string());

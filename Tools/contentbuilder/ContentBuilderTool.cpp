@@ -1,6 +1,7 @@
 // contentbuilder: builds the player's Data folder from the game's content records.
-//   contentbuilder CONTENT_FOLDER DATA_FOLDER
-// Every "NAME.records" of the content folder becomes the serialized file DATA_FOLDER/NAME. Bad
+//   contentbuilder CONTENT_FOLDER DATA_FOLDER [FILE_FOLDER]
+// Every "NAME.records" of the content folder becomes the serialized file DATA_FOLDER/NAME. Values
+// `file "PATH"` are read from FILE_FOLDER/PATH, which must stay inside FILE_FOLDER. Bad
 // content is reported with its file, line, record and field; then nothing is written and the
 // exit status is 1.
 // Content with script behaviours starts the scripting runtime with DATA_FOLDER/Managed, which
@@ -28,9 +29,9 @@ int main(int argc, char** argv)
 {
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: contentbuilder CONTENT_FOLDER DATA_FOLDER\n");
+        std::fprintf(stderr, "usage: contentbuilder CONTENT_FOLDER DATA_FOLDER [FILE_FOLDER]\n");
         return 2;
     }
     RegisterToolClasses();
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
     std::vector<std::string> warnings;
     ToolScripting scripting;
     const bool built =
-        BuildContentFolder(argv[1], argv[2], errors, warnings, scripting.MakeContentStarter(argv[2]));
+        BuildContentFolder(argv[1], argv[2], errors, warnings, scripting.MakeContentStarter(argv[2]),
+                           argc == 4 ? std::string(argv[3]) : std::string());
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     for (const std::string& error : errors)

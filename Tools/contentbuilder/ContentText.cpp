@@ -437,6 +437,20 @@ private:
                 Advance();
                 return;
             }
+            if (m_Token.text == "file")
+            {
+                value.kind = ContentValue::kFile;
+                Advance();
+                if (m_Failed || m_Token.kind != kTokenString)
+                {
+                    Fail(m_Token.line, owner + ": 'file' is followed by the file's path in quotes, found " +
+                                           DescribeToken(m_Token));
+                    return;
+                }
+                value.text = m_Token.text;
+                Advance();
+                return;
+            }
             break;
         case kTokenSymbol:
             if (m_Token.text == "@")
@@ -542,6 +556,8 @@ const char* DescribeContentValueKind(ContentValue::Kind kind)
         return "a list";
     case ContentValue::kFields:
         return "a group of fields";
+    case ContentValue::kFile:
+        return "a file's bytes";
     }
     return "a value";
 }

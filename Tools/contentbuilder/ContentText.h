@@ -14,7 +14,8 @@
 //
 // Values: numbers, "strings" (escapes \" \\ \n \t \r \xHH; strings in a row are joined into one),
 // true, false, null, references
-// @localID and @fileID:localID, lists [a, b] and groups of fields { name = value }. Commas
+// @localID and @fileID:localID, lists [a, b], groups of fields { name = value }, and
+// file "fonts/Sans.ttf", the bytes of a file of the build's file folder as a list of bytes. Commas
 // between fields are optional. Whether a value suits its field is decided against the class's
 // type tree when the record is built, not here.
 #include <cstdint>
@@ -34,11 +35,13 @@ struct ContentValue
         kReference,
         kList,
         kFields,
+        // The bytes of a file; `text` is its path relative to the build's file folder.
+        kFile,
     };
 
     Kind kind = kNull;
     int line = 0;
-    // The literal of a number (read by the field's type) or the bytes of a string.
+    // The literal of a number (read by the field's type), the bytes of a string or a file's path.
     std::string text;
     bool boolean = false;
     // A reference: file 0 is this file, k the k-th external file.

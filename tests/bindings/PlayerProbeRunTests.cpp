@@ -119,7 +119,10 @@ protected:
                          content + "/velto default resources.records"));
         ASSERT_TRUE(Copy(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
         ASSERT_TRUE(Copy(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
-        const PlayerRun built = Execute({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data"});
+        // The built-in font's face comes from the built bundle's system fonts.
+        const std::string player = VELTO_PLAYER_PATH;
+        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
+        const PlayerRun built = Execute({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
         ASSERT_EQ(0, built.status) << built.output;
         // The content builder checks the scene's scripts against the real module; the player gets
         // the one asked for.

@@ -83,7 +83,10 @@ protected:
                          content + "/velto default resources.records"));
         ASSERT_TRUE(Copy(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
         ASSERT_TRUE(Copy(VELTO_INPUT_SCRIPTS_DLL, managed + "/InputScripts.dll"));
-        const ChildRun built = Execute({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data"});
+        // The built-in font's face comes from the built bundle's system fonts.
+        const std::string player = VELTO_PLAYER_PATH;
+        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
+        const ChildRun built = Execute({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
         ASSERT_EQ(0, built.status) << built.output;
         m_Player = bundle + "/Player";
     }

@@ -274,10 +274,9 @@ TEST_F(PlayerProcessTest, ContentThatSelectsES2WinsOverGles3AndTheLogSaysSo)
     ASSERT_EQ(0, system(("sed -i 's/targetGlesGraphics = -1/targetGlesGraphics = 1/' '" + settings +
                          "' && grep -q 'targetGlesGraphics = 1' '" + settings + "'")
                             .c_str()));
-    ASSERT_EQ(
-        0,
-        system(
-            ("'" VELTO_CONTENTBUILDER_PATH "' '" + content + "' '" + bundle + "/Data' >/dev/null").c_str()));
+    ASSERT_EQ(0, system(("'" VELTO_CONTENTBUILDER_PATH "' '" + content + "' '" + bundle + "/Data' '" +
+                         bundle + "/System/Library/Fonts' >/dev/null")
+                            .c_str()));
 
     const PlayerRun run = Run({"--frames", "3", "--gles", "3"}, bundle + "/Player");
     EXPECT_EQ(0, run.status) << run.output;
@@ -333,10 +332,9 @@ TEST_F(PlayerProcessTest, ASceneCameraClearsTheScreenWithItsBackgroundOnBothLeve
                    "}\n";
     }
     ASSERT_EQ(0, system(("grep -c '^Camera ' '" + scene + "' | grep -qx 1").c_str()));
-    ASSERT_EQ(
-        0,
-        system(
-            ("'" VELTO_CONTENTBUILDER_PATH "' '" + content + "' '" + bundle + "/Data' >/dev/null").c_str()));
+    ASSERT_EQ(0, system(("'" VELTO_CONTENTBUILDER_PATH "' '" + content + "' '" + bundle + "/Data' '" +
+                         bundle + "/System/Library/Fonts' >/dev/null")
+                            .c_str()));
 
     const int expected[4] = {51, 102, 153, 255};
     for (const char* level : {"2", "3"})
@@ -359,8 +357,8 @@ TEST_F(PlayerProcessTest, ASceneCameraClearsTheScreenWithItsBackgroundOnBothLeve
                     ++wrong;
                     break;
                 }
-        EXPECT_EQ(0, wrong) << "first pixel " << int(pixels[0]) << "," << int(pixels[1]) << "," << int(pixels[2])
-                            << "," << int(pixels[3]);
+        EXPECT_EQ(0, wrong) << "first pixel " << int(pixels[0]) << "," << int(pixels[1]) << ","
+                            << int(pixels[2]) << "," << int(pixels[3]);
     }
 }
 

@@ -76,6 +76,7 @@ void BuildPlayerBundle(const core::string& bundle, std::initializer_list<const c
     const core::string managed = JoinPath(data, "Managed");
     {
         ContentBuilder builder;
+        builder.SetFileFolder(VELTO_MONO_TEST_FONTS_DIR);
         for (const char* file : recordFiles)
             ASSERT_TRUE(builder.AddFile(file)) << file;
         const bool built = builder.Build() && builder.WriteFolder(data);

@@ -1,0 +1,180 @@
+// The fonts seen through the Player's own start-up: in a child process of the test the host is
+// set up as the Player's entry does (the host options parsed, the built bundle loaded, the shell's
+// early start-up), and the application controller starts the engine on the built Data folder.
+// After the first frame the built-in "Arial.ttf" of the built-in resources renders a glyph, and
+// the OS font index lists the fonts of the system font root: the bundle's, or the --font-root one.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Classes/ShellStartup.h"
+#include "Classes/VeltoAppController.h"
+#include "Host/app/Application.h"
+#include "Host/app/Bundle.h"
+#include "Host/app/Device.h"
+#include "Host/app/DisplayLink.h"
+#include "Host/app/HostOptions.h"
+#include "Host/app/RunLoop.h"
+#include "Host/app/Sandbox.h"
+#include "Host/gl/GLESContext.h"
+#include "Runtime/core/files/ApplicationFolders.h"
+#include "Runtime/core/files/File.h"
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/text/Font.h"
+#include "Runtime/text/OSFont.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/images/TextureFormat.h"
+
+namespace
+{
+std::string BundleFolder()
+{
+    const std::string player = VELTO_PLAYER_PATH;
+    return player.substr(0, player.rfind('/'));
+}
+
+int s_Failures = 0;
+void Check(bool ok, const char* what)
+{
+    if (!ok)
+    {
+        fprintf(stderr, "FAILED: %s\n", what);
+        ++s_Failures;
+    }
+}
+
+bool Indexed(const char* family, int style, const std::string& folder)
+{
+    const OSFontIndex* index = GetOSFontIndex();
+    if (index == nullptr)
+        return false;
+    const OSFontIndex::const_iterator found = index->find(FontFaceKey(family, style));
+    return found != index->end() &&
+           std::string(found->second.first.c_str()).compare(0, folder.size(), folder) == 0;
+}
+
+void CheckBuiltinFont()
+{
+    Font* font = GetBuiltinFont();
+    Check(font != nullptr, "the built-in resources hold the font \"Arial.ttf\"");
+    if (font == nullptr)
+        return;
+    Check(font->IsDynamic() && !font->GetFontData().empty(),
+          "the built-in font is dynamic with its face's data");
+    const std::vector<core::string>& names = font->GetFontNames();
+    Check(std::find(names.begin(), names.end(), core::string("Arial")) != names.end(),
+          "the built-in font is named \"Arial\"");
+    Check(!font->GetFaceTable().empty() && font->GetFaceTable().begin()->second != nullptr,
+          "FreeType opened the built-in font's face");
+    const uint16_t text[] = {'A', 'g'};
+    Check(font->CacheCharactersForText(text, 2, 16, kFontStyleNormal, std::vector<TextFormatRun>()),
+          "the built-in font caches \"Ag\" at size 16");
+    Check(font->HasCharacterInfo('A', 16, kFontStyleNormal), "the glyph 'A' is in the cache");
+    Rectf vert, uv;
+    bool flipped = false;
+    font->GetGlyphRects('A', 16, kFontStyleNormal, vert, uv, flipped);
+    Check(vert.width > 5.0F && vert.width < 16.0F && -vert.height > 5.0F && -vert.height < 16.0F,
+          "'A' is rasterized at about 16 pixels");
+    Check(uv.width > 0.0F && uv.height != 0.0F, "'A' has its place in the font texture");
+    Check(font->GetGlyphAdvance('A', 16, kFontStyleNormal) > 0.0F, "'A' advances the pen");
+    Texture2D* texture = DynamicObjectCast<Texture2D>(font->GetTexture());
+    Check(texture != nullptr && texture->GetDataWidth() >= 256 &&
+              texture->GetTextureFormat() == kTexFormatAlpha8,
+          "the glyphs live in the font's Alpha8 texture");
+}
+
+// `fontRoot` empty: the bundle's system fonts.
+int RunPlayerAndCheckFonts(const std::string& fontRoot)
+{
+    char pattern[] = "/tmp/velto-fonts-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    std::vector<const char*> argv = {"Player"};
+    if (!fontRoot.empty())
+    {
+        argv.push_back("--font-root");
+        argv.push_back(fontRoot.c_str());
+    }
+    std::string error;
+    if (home == nullptr || !ParseHostOptions(int(argv.size()), argv.data(), GetHostOptions(), error) ||
+        !SetupSandbox(home, &error))
+        return 2;
+    const std::string bundle = BundleFolder();
+    if (!Bundle::Main().Load(bundle, &error))
+        return 2;
+    SetApplicationFolders(bundle.c_str(), GetSandboxDocumentsFolder().c_str(),
+                          GetSandboxCachesFolder().c_str());
+    SetDisplayLinksPaced(false);
+    GLESWindowSettings window;
+    window.width = GetDeviceSettings().screenWidth;
+    window.height = GetDeviceSettings().screenHeight;
+    SetGLESWindowSettings(window);
+
+    ShellEarlyInit();
+    ShellParseCommandLine(1, argv.data());
+    RegisterAotModules();
+    VeltoAppController controller;
+    bool checked = false;
+    RunLoop::Main().AddSource(
+        [&]
+        {
+            if (checked || controller.GetPresentedFrameCount() < 1)
+                return;
+            checked = true;
+            CheckBuiltinFont();
+
+            const std::string root = fontRoot.empty() ? bundle : fontRoot;
+            Check(std::string(GetSystemFontRoot().c_str()) == root,
+                  "the system font root is the expected one");
+            BuildOSFontIndex();
+            const std::string fonts = root + "/System/Library/Fonts/";
+            if (fontRoot.empty())
+            {
+                Check(Indexed("DejaVu Sans", kFontStyleNormal, fonts + "Core/"),
+                      "the index lists the bundle's DejaVu Sans");
+                Check(Indexed("DejaVu Sans", kFontStyleBold, fonts + "Core/"),
+                      "the index lists the bundle's DejaVu Sans Bold");
+                Check(Indexed("Liberation Sans", kFontStyleNormal, fonts + "Extra/"),
+                      "the index lists the bundle's Liberation Sans");
+            }
+            else
+            {
+                Check(Indexed("Liberation Mono", kFontStyleNormal, fonts + "AppFonts/"),
+                      "the index lists the font root's Liberation Mono");
+                Check(GetOSFontIndex()->size() == 1, "the index lists only the font root's fonts");
+            }
+            fflush(stderr);
+            _exit(s_Failures == 0 ? 0 : 1);
+        });
+    Application::Shared().Run(controller);
+    fprintf(stderr, "FAILED: the player ended before its first frame\n");
+    return 3;
+}
+
+TEST(PlayerFontTest, TheBuiltinFontRendersAndTheBundleFontsAreIndexed)
+{
+    EXPECT_EXIT(_exit(RunPlayerAndCheckFonts(std::string())), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PlayerFontTest, TheFontRootOptionNamesTheFoldersTheIndexLists)
+{
+    char pattern[] = "/tmp/velto-font-root-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string root = pattern;
+    const std::string folder = root + "/System/Library/Fonts/AppFonts";
+    ASSERT_TRUE(CreateDirectoryRecursive(folder.c_str()));
+    core::string bytes;
+    ASSERT_TRUE(ReadStringFromFile(
+        bytes,
+        BundleFolder().c_str() + core::string("/System/Library/Fonts/Extra/LiberationMono-Regular.ttf")));
+    ASSERT_TRUE(
+        WriteBytesToFile(bytes.data(), bytes.size(), (folder + "/LiberationMono-Regular.ttf").c_str()));
+    EXPECT_EXIT(_exit(RunPlayerAndCheckFonts(root)), ::testing::ExitedWithCode(0), "");
+    RemovePath(root.c_str());
+}
+} // namespace
