@@ -4,7 +4,6 @@
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RenderManager.h"
-#include "Runtime/camera/RendererScene.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/textures/RenderTexture.h"
@@ -50,8 +49,7 @@ IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
 void GraphicsSettings::InitializeClass()
 {
     CreateRenderManager();
-    // The scene settings are not built yet: the renderer scene and the LOD manager start here.
-    CreateRendererScene();
+    // The scene settings own the renderer scene; the LOD manager starts here.
     CreateLODGroupManager();
     SetRenderTargetContextHooks(&kCameraContextHooks);
     SetFrameRendering(&GetCameraFrameRendering());
@@ -65,7 +63,6 @@ void GraphicsSettings::CleanupClass()
         SetRenderTargetContextHooks(nullptr);
     DestroyRenderManager();
     DestroyLODGroupManager();
-    DestroyRendererScene();
 }
 
 GraphicsSettings* GetGraphicsSettings()

@@ -13,6 +13,11 @@
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/SceneCulling.h"
+#include "Runtime/camera/SceneSettings.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
 #include "tests/camera/CameraTestSupport.h"
 
 namespace
@@ -436,5 +441,170 @@ TEST_F(CullingTest, OcclusionDataPlaceholdersGatesAndFallback)
     GetRendererScene()->BeginCameraRender();
     EXPECT_EQ(0, GetRendererScene()->GetStaticCount());
     occlusion::FreeData(data);
+}
+
+// A new scene settings manager holding the given data over the given lists.
+SceneSettings* NewSceneSettings(const std::vector<occlusion::StaticObject>& objects,
+                                const std::vector<int32_t>& gates, const std::vector<int>& objectIDs,
+                                const std::vector<int>& portalIDs)
+{
+    SceneSettings* settings = static_cast<SceneSettings*>(Object::CreateByClassID(kClassIDSceneSettings));
+    std::vector<PPtr<Renderer>> objectRefs;
+    for (int id : objectIDs)
+        objectRefs.push_back(PPtr<Renderer>::FromInstanceID(id));
+    std::vector<PPtr<OcclusionPortal>> portalRefs;
+    for (int id : portalIDs)
+        portalRefs.push_back(PPtr<OcclusionPortal>::FromInstanceID(id));
+    settings->SetPVSObjects(objectRefs);
+    settings->SetPVSPortals(portalRefs);
+    occlusion::Data* data = occlusion::CreateData(objects, gates);
+    std::vector<uint8_t> bytes;
+    data->WriteTo(bytes);
+    occlusion::FreeData(data);
+    settings->SetPVSData(bytes.data(), bytes.size());
+    return settings;
+}
+
+// The engine's binary write of one object read back into another, then its wake-up.
+void Reload(Object& source, Object& target)
+{
+    DynamicArray<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter cacher(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().Init(&cacher);
+        source.TransferEntry(transfer);
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+    MemoryCacheReader cacher(bytes);
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().Init(&cacher, 0, bytes.Size());
+    target.TransferEntry(transfer);
+    transfer.GetCachedReader().EndReading();
+    target.OnLoaded(0);
+}
+
+TEST_F(CullingTest, SceneSettingsRoundTripAndRejectOldOrBadData)
+{
+    SceneSettings* source = NewSceneSettings({{0, 0}, {1, -1}}, {2}, {11, 12}, {13});
+    SceneSettings* target = static_cast<SceneSettings*>(Object::CreateByClassID(kClassIDSceneSettings));
+    Reload(*source, *target);
+    ASSERT_NE(nullptr, target->GetOcclusionData());
+    EXPECT_EQ(2, target->GetOcclusionData()->GetStaticObjectCount());
+    EXPECT_EQ(2, target->GetOcclusionData()->GetGateUserIndex(0));
+    ASSERT_EQ(2u, target->GetPVSObjects().size());
+    EXPECT_EQ(12, target->GetPVSObjects()[1].GetInstanceID());
+    ASSERT_EQ(1u, target->GetPVSPortals().size());
+    EXPECT_EQ(13, target->GetPVSPortals()[0].GetInstanceID());
+    EXPECT_TRUE(target->HasUsableGates());
+    EXPECT_EQ(target->GetOcclusionData(), GetSceneOcclusionSource()->data);
+
+    // Data of an older version: a warning and no data; empty bytes: no data.
+    std::vector<uint8_t> old = OcclusionBytes(1);
+    {
+        LogCapture log;
+        target->SetPVSData(old.data(), old.size());
+        EXPECT_TRUE(log.Contains("Loading deprecated Occlusion Culling is not supported. Please rebake the "
+                                 "occlusion culling data."));
+    }
+    EXPECT_EQ(nullptr, target->GetOcclusionData());
+    EXPECT_EQ(nullptr, GetSceneOcclusionSource());
+    target->SetPVSData(nullptr, 0);
+    EXPECT_EQ(nullptr, target->GetOcclusionData());
+    DestroyObjectChecked(source);
+    DestroyObjectChecked(target);
+    EXPECT_EQ(nullptr, GetSceneOcclusionSource());
+
+    // Indices from a file that name no list entry.
+    struct Case
+    {
+        std::vector<occlusion::StaticObject> objects;
+        std::vector<int32_t> gates;
+        const char* error;
+        bool gatesUsable;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {1, -1}}, {5}, "portal outside m_PVSPortalsArray", false}, // gate user - 2 = 3, one portal
+        {{{0, 0}, {1, -1}}, {1}, "portal outside m_PVSPortalsArray", false}, // below the object count
+        {{{-4, 0}, {1, -1}}, {2}, "static object outside m_PVSObjectsArray", true},
+        {{{0, 0}, {9, -1}}, {2}, "static object outside m_PVSObjectsArray", true},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        SceneSettings* bad = NewSceneSettings(c.objects, c.gates, {11, 12}, {13});
+        EXPECT_TRUE(log.Contains(c.error)) << log.Text();
+        EXPECT_EQ(c.gatesUsable, bad->HasUsableGates());
+        // The scene maps what holds: the bad object is a placeholder, bad gates are ignored.
+        GetRendererScene()->BeginCameraRender();
+        EXPECT_EQ(2, GetRendererScene()->GetStaticCount());
+        DestroyObjectChecked(bad);
+    }
+}
+
+TEST_F(CullingTest, PortalsOpenAndCloseTheirGates)
+{
+    TestRenderer behind("behind", Ahead(10.0F), Unit()), free("free", Ahead(10.0F), Unit());
+    Velto::GameObject* portalObject = CreateGameObjectWithComponents("Door", "OcclusionPortal", nullptr);
+    m_GameObjects.push_back(portalObject);
+    OcclusionPortal* portal = static_cast<OcclusionPortal*>(
+        portalObject->FindComponentOfExactClass(OcclusionPortal::GetClassIDStatic()));
+    ASSERT_NE(nullptr, portal);
+    EXPECT_EQ(-1, portal->GetPortalIndex());
+    SceneSettings* settings =
+        NewSceneSettings({{0, 0}, {1, -1}}, {2}, {behind.id, free.id}, {portal->GetInstanceID()});
+    GetRendererScene()->BeginCameraRender();
+    EXPECT_EQ(0, portal->GetPortalIndex());
+    camera->SetOcclusionCulling(true);
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+
+    portal->SetOpen(false);
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"free"}), VisibleNames(results));
+    portal->SetOpen(true);
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+
+    // An inactive portal hides nothing: deactivation opens the gate, closing it then keeps it open.
+    portal->SetOpen(false);
+    portalObject->Deactivate();
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+    portal->SetOpen(false);
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+    EXPECT_FALSE(portal->GetOpen());
+
+    // A bad gate list: the gates are ignored, so nothing hides behind them.
+    portalObject->Activate();
+    portal->SetOpen(false);
+    DestroyObjectChecked(settings);
+    settings = NewSceneSettings({{0, 0}, {1, -1}}, {7}, {behind.id, free.id}, {portal->GetInstanceID()});
+    GetRendererScene()->BeginCameraRender();
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+    DestroyObjectChecked(settings);
+}
+
+TEST(OcclusionAreaTest, DefaultsAndRoundTrip)
+{
+    EnsureCameraClassesInitialized();
+    OcclusionArea* source = static_cast<OcclusionArea*>(Object::CreateByClassID(kClassIDOcclusionArea));
+    source->Reset();
+    EXPECT_EQ(1.0F, source->GetSize().y);
+    EXPECT_TRUE(source->GetIsViewVolume());
+    source->SetSize(Vector3f(2.0F, 3.0F, 4.0F));
+    source->SetCenter(Vector3f(-1.0F, 0.5F, 0.0F));
+    source->SetIsViewVolume(false);
+    OcclusionArea* target = static_cast<OcclusionArea*>(Object::CreateByClassID(kClassIDOcclusionArea));
+    target->Reset();
+    Reload(*source, *target);
+    EXPECT_EQ(4.0F, target->GetSize().z);
+    EXPECT_EQ(-1.0F, target->GetCenter().x);
+    EXPECT_FALSE(target->GetIsViewVolume());
+    DestroyObjectChecked(source);
+    DestroyObjectChecked(target);
 }
 } // namespace
