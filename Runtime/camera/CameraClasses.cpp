@@ -2,6 +2,7 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
+#include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/OcclusionPortal.h"
 #include "Runtime/camera/SceneSettings.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -13,4 +14,5 @@ void RegisterCameraClasses()
     AttachBuiltClass(SceneSettings::GetClassIDStatic(), &DescribeBuiltClass<SceneSettings>);
     AttachBuiltClass(OcclusionPortal::GetClassIDStatic(), &DescribeBuiltClass<OcclusionPortal>);
     AttachBuiltClass(OcclusionArea::GetClassIDStatic(), &DescribeBuiltClass<OcclusionArea>);
+    AttachBuiltClass(LODGroup::GetClassIDStatic(), &DescribeBuiltClass<LODGroup>);
 }

@@ -2,7 +2,6 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/FrameRendering.h"
-#include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -49,8 +48,6 @@ IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
 void GraphicsSettings::InitializeClass()
 {
     CreateRenderManager();
-    // The scene settings own the renderer scene; the LOD manager starts here.
-    CreateLODGroupManager();
     SetRenderTargetContextHooks(&kCameraContextHooks);
     SetFrameRendering(&GetCameraFrameRendering());
 }
@@ -62,7 +59,6 @@ void GraphicsSettings::CleanupClass()
     if (&GetRenderTargetContextHooks() == &kCameraContextHooks)
         SetRenderTargetContextHooks(nullptr);
     DestroyRenderManager();
-    DestroyLODGroupManager();
 }
 
 GraphicsSettings* GetGraphicsSettings()

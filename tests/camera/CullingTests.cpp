@@ -32,8 +32,8 @@ public:
     TestRenderer(const char* name, const Vector3f& center, const Vector3f& extent, int layer = 0)
         : BaseRenderer(kRendererMesh), name(name), layer(layer), id(++s_NextID)
     {
-        m_TransformInfo.localAABB.center = center;
-        m_TransformInfo.localAABB.extent = extent;
+        m_TransformInfo.localAABB.m_Center = center;
+        m_TransformInfo.localAABB.m_Extent = extent;
         s_Renderers[id] = this;
         Add();
     }
@@ -129,6 +129,14 @@ protected:
         GetRendererScene()->NotifyInvisible();
         camera->Cull(results);
         GetRendererScene()->EndCameraRender();
+    }
+
+    // A LOD group on a new active game object of that name.
+    LODGroup& NewLODGroup(const char* name)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponents(name, "LODGroup", nullptr);
+        m_GameObjects.push_back(gameObject);
+        return *static_cast<LODGroup*>(gameObject->FindComponentOfExactClass(LODGroup::GetClassIDStatic()));
     }
 
     Camera* camera = nullptr;
@@ -263,7 +271,7 @@ TEST_F(CullingTest, DestroyingInCallbacksKeepsIndicesAndAddingWaits)
 TEST_F(CullingTest, LODSelectionForcingClaimsAndDisabledGroups)
 {
     TestRenderer r0("r0", Ahead(1.5F), Unit()), r1("r1", Ahead(1.5F), Unit()), r2("r2", Ahead(1.5F), Unit());
-    LODGroup group("group");
+    LODGroup& group = NewLODGroup("group");
     std::vector<LOD> lods(3);
     const float heights[] = {0.6F, 0.3F, 0.1F};
     TestRenderer* members[] = {&r0, &r1, &r2};
@@ -301,10 +309,9 @@ TEST_F(CullingTest, LODSelectionForcingClaimsAndDisabledGroups)
         EXPECT_TRUE(log.Contains("SetLODs: Attempting to force a LOD outside the number available LODs"));
     }
     {
-        LODGroup other("other");
-        other.SetLODs(lods);
+        LODGroup& other = NewLODGroup("other");
         LogCapture log;
-        other.Register();
+        other.SetLODs(lods);
         EXPECT_TRUE(
             log.Contains("Renderer 'r0' is registered with more than one LODGroup ('other' and 'group')."))
             << log.Text();
@@ -329,7 +336,7 @@ TEST_F(CullingTest, LODRecordsClampLevelsAndTransitionsAndTheDestructorUnregiste
         lods[size_t(i)].renderers.push_back(r.id);
     }
     {
-        LODGroup group("nine");
+        LODGroup& group = NewLODGroup("nine");
         group.SetLODs(lods);
         group.SetScreenRelativeTransitionHeight(0.95F); // above the first level
         group.Register();
@@ -337,6 +344,7 @@ TEST_F(CullingTest, LODRecordsClampLevelsAndTransitionsAndTheDestructorUnregiste
         EXPECT_EQ(8, record.lodCount);
         EXPECT_EQ(0.0F, record.fadeDistance);
         EXPECT_EQ(&group, r.GetLODGroup());
+        DestroyObjectChecked(&group);
     }
     EXPECT_EQ(nullptr, r.GetLODGroup());
     EXPECT_EQ(1, GetLODGroupManager()->GetRecordCount());
@@ -606,5 +614,48 @@ TEST(OcclusionAreaTest, DefaultsAndRoundTrip)
     EXPECT_FALSE(target->GetIsViewVolume());
     DestroyObjectChecked(source);
     DestroyObjectChecked(target);
+}
+
+TEST_F(CullingTest, LODGroupBoundsDefaultsAndRoundTrip)
+{
+    TestRenderer a("a", Vector3f(2.0F, 0.0F, 0.0F), Unit()), b("b", Vector3f(-2.0F, 1.0F, 0.0F), Unit());
+    LODGroup& group = NewLODGroup("bounds");
+    std::vector<LOD> lods(2);
+    lods[0].screenRelativeHeight = 0.5F;
+    lods[0].renderers = {a.id};
+    lods[1].screenRelativeHeight = 0.2F;
+    lods[1].renderers = {b.id, 0};
+    group.SetLODs(lods);
+    group.RecalculateBounds();
+    // x spans -2.5..2.5, y -0.5..1.5: centre (0, 0.5, 0), size the widest extent.
+    EXPECT_NEAR(0.0F, group.GetWorldReferencePoint().x, 1e-5F);
+    EXPECT_NEAR(0.5F, group.GetWorldReferencePoint().y, 1e-5F);
+    EXPECT_NEAR(5.0F, group.GetSize(), 1e-5F);
+    EXPECT_EQ(5.0F, GetLODGroupManager()->GetRecord(group.GetLODGroupIndex()).distances[0] * 0.5F);
+
+    // Made from the editor context: three empty levels. No renderer resolves, so the point
+    // returns to the origin and the size to 1.
+    LODGroup& empty = NewLODGroup("empty");
+    ASSERT_EQ(3, empty.GetLODCount());
+    EXPECT_EQ(0.3F, empty.GetLOD(1).screenRelativeHeight);
+    empty.SetSize(7.0F);
+    empty.RecalculateBounds();
+    EXPECT_EQ(1.0F, empty.GetSize());
+
+    LODGroup* copy = static_cast<LODGroup*>(Object::CreateByClassID(kClassIDLODGroup));
+    group.SetScreenRelativeTransitionHeight(0.05F);
+    LogCapture log; // the copy names the same game object, so it claims the same renderers
+    Reload(group, *copy);
+    ASSERT_EQ(2, copy->GetLODCount());
+    EXPECT_EQ(0.2F, copy->GetLOD(1).screenRelativeHeight);
+    EXPECT_EQ((std::vector<int>{b.id, 0}), copy->GetLOD(1).renderers);
+    EXPECT_NEAR(5.0F, copy->GetSize(), 1e-5F);
+    EXPECT_EQ(0.05F, copy->GetScreenRelativeTransitionHeight());
+    EXPECT_TRUE(copy->GetEnabled());
+    // Loaded on an active game object, the copy registers; the renderers stay the first group's.
+    EXPECT_GT(copy->GetLODGroupIndex(), 0);
+    EXPECT_EQ(&group, a.GetLODGroup());
+    EXPECT_TRUE(log.Contains("is registered with more than one LODGroup"));
+    DestroyObjectChecked(copy);
 }
 } // namespace
