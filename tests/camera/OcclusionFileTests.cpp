@@ -95,6 +95,8 @@ TEST_F(OcclusionFileTest, WrittenDataLoadsAndMapsItsPortal)
     EXPECT_EQ(0, portal->GetPortalIndex());
     DestroyObjectChecked(settings);
     EXPECT_EQ(nullptr, GetSceneOcclusionSource());
+    // Loaded objects go before the persistent manager that gave them their ids.
+    DestroyObjectChecked(portal);
 }
 
 TEST_F(OcclusionFileTest, AGateOutsideThePortalListLoadsWithoutGates)
