@@ -134,7 +134,8 @@ protected:
     // A LOD group on a new active game object of that name.
     LODGroup& NewLODGroup(const char* name)
     {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents(name, "LODGroup", nullptr);
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents(name, "Transform", "LODGroup", nullptr);
         m_GameObjects.push_back(gameObject);
         return *static_cast<LODGroup*>(gameObject->FindComponentOfExactClass(LODGroup::GetClassIDStatic()));
     }
@@ -632,6 +633,16 @@ TEST_F(CullingTest, LODGroupBoundsDefaultsAndRoundTrip)
     EXPECT_NEAR(0.5F, group.GetWorldReferencePoint().y, 1e-5F);
     EXPECT_NEAR(5.0F, group.GetSize(), 1e-5F);
     EXPECT_EQ(5.0F, GetLODGroupManager()->GetRecord(group.GetLODGroupIndex()).distances[0] * 0.5F);
+
+    // The group follows its transform: a move shifts the record's point, a scale its distances.
+    Transform* transform = group.GetGameObject()->GetTransform();
+    transform->SetPosition(Vector3f(0.0F, 0.0F, 10.0F));
+    const LODGroupRecord& record = GetLODGroupManager()->GetRecord(group.GetLODGroupIndex());
+    EXPECT_NEAR(10.0F, record.worldReferencePoint.z, 1e-4F);
+    transform->SetLocalScale(Vector3f(2.0F, 2.0F, 2.0F));
+    EXPECT_NEAR(20.0F, GetLODGroupManager()->GetRecord(group.GetLODGroupIndex()).distances[0], 1e-3F);
+    transform->SetLocalScale(Vector3f(1.0F, 1.0F, 1.0F));
+    transform->SetPosition(Vector3f(0.0F, 0.0F, 0.0F));
 
     // Made from the editor context: three empty levels. No renderer resolves, so the point
     // returns to the origin and the size to 1.
