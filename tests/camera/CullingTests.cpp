@@ -589,6 +589,8 @@ TEST_F(CullingTest, PortalsOpenAndCloseTheirGates)
     // A bad gate list: the gates are ignored, so nothing hides behind them.
     portalObject->Activate();
     portal->SetOpen(false);
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"free"}), VisibleNames(results));
     DestroyObjectChecked(settings);
     settings = NewSceneSettings({{0, 0}, {1, -1}}, {7}, {behind.id, free.id}, {portal->GetInstanceID()});
     GetRendererScene()->BeginCameraRender();
