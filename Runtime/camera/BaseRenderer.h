@@ -3,14 +3,9 @@
 // (transform info, lightmap use, shadow flags, sorting value, property block hash).
 #include <cstdint>
 
+#include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector3.h"
-
-struct AABB
-{
-    Vector3f center{0.0F, 0.0F, 0.0F};
-    Vector3f extent{0.0F, 0.0F, 0.0F};
-};
 
 // Copied whole into each visible node.
 struct TransformInfo

@@ -2,10 +2,17 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
+#include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/camera/OcclusionPortal.h"
+#include "Runtime/camera/SceneSettings.h"
 #include "Runtime/objects/RegisteredClasses.h"
 
 void RegisterCameraClasses()
 {
     AttachBuiltClass(Camera::GetClassIDStatic(), &DescribeBuiltClass<Camera>);
     AttachBuiltClass(GraphicsSettings::GetClassIDStatic(), &DescribeBuiltClass<GraphicsSettings>);
+    AttachBuiltClass(SceneSettings::GetClassIDStatic(), &DescribeBuiltClass<SceneSettings>);
+    AttachBuiltClass(OcclusionPortal::GetClassIDStatic(), &DescribeBuiltClass<OcclusionPortal>);
+    AttachBuiltClass(OcclusionArea::GetClassIDStatic(), &DescribeBuiltClass<OcclusionArea>);
+    AttachBuiltClass(LODGroup::GetClassIDStatic(), &DescribeBuiltClass<LODGroup>);
 }

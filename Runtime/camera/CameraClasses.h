@@ -1,4 +1,5 @@
 #pragma once
-// Attaches the camera library's classes (Camera, GraphicsSettings) to their rows of the class
-// table; run once at start-up before the class list registers.
+// Attaches the camera library's classes (Camera, GraphicsSettings, SceneSettings, OcclusionPortal,
+// OcclusionArea, LODGroup) to their rows of the class table; run once at start-up before the class list
+// registers.
 void RegisterCameraClasses();

@@ -2,9 +2,7 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/FrameRendering.h"
-#include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RenderManager.h"
-#include "Runtime/camera/RendererScene.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/textures/RenderTexture.h"
@@ -50,9 +48,6 @@ IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
 void GraphicsSettings::InitializeClass()
 {
     CreateRenderManager();
-    // The scene settings are not built yet: the renderer scene and the LOD manager start here.
-    CreateRendererScene();
-    CreateLODGroupManager();
     SetRenderTargetContextHooks(&kCameraContextHooks);
     SetFrameRendering(&GetCameraFrameRendering());
 }
@@ -64,8 +59,6 @@ void GraphicsSettings::CleanupClass()
     if (&GetRenderTargetContextHooks() == &kCameraContextHooks)
         SetRenderTargetContextHooks(nullptr);
     DestroyRenderManager();
-    DestroyLODGroupManager();
-    DestroyRendererScene();
 }
 
 GraphicsSettings* GetGraphicsSettings()

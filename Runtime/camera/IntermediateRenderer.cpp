@@ -73,17 +73,17 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     info.transformType = ClassifyMatrixScale(matrix, 1e-5F, scale);
     info.invScale = scale != 0.0F ? 1.0F / scale : 1.0F;
     info.localAABB = localBounds;
-    info.worldAABB.center = matrix.MultiplyPoint3(localBounds.center);
+    info.worldAABB.m_Center = matrix.MultiplyPoint3(localBounds.m_Center);
     Vector3f extent(0.0F, 0.0F, 0.0F);
     for (int row = 0; row < 3; ++row)
     {
         float e = 0.0F;
-        const float* in = &localBounds.extent.x;
+        const float* in = &localBounds.m_Extent.x;
         for (int column = 0; column < 3; ++column)
             e += std::fabs(matrix.Get(row, column)) * in[column];
         (&extent.x)[row] = e;
     }
-    info.worldAABB.extent = extent;
+    info.worldAABB.m_Extent = extent;
     BecameVisible();
     AABB box;
     GetWorldAABB(box); // clears the dirty flags; UpdateTransformInfo does nothing

@@ -7,7 +7,13 @@
 #include "Runtime/camera/BaseRenderer.h"
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/RendererScene.h"
+#include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/PPtrTransfer.h"
+#include "Runtime/objects/Transform.h"
 
 namespace
 {
@@ -170,9 +176,9 @@ void DestroyLODGroupManager()
     s_LODGroupManager = nullptr;
 }
 
-LODGroup::LODGroup(const char* name)
-    : m_Name(name), m_LocalReferencePoint(0.0F, 0.0F, 0.0F), m_Size(1.0F), m_ManagerIndex(-1),
-      m_Enabled(true), m_ScreenRelativeTransitionHeight(0.0F)
+LODGroup::LODGroup(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_LocalReferencePoint(0.0F, 0.0F, 0.0F), m_Size(1.0F),
+      m_ManagerIndex(-1), m_Enabled(true), m_ScreenRelativeTransitionHeight(0.0F)
 {
     m_LocalToWorld.SetIdentity();
 }
@@ -182,8 +188,114 @@ LODGroup::~LODGroup()
     Unregister();
 }
 
+IMPLEMENT_OBJECT_SERIALIZE(LODGroup)
+
+namespace
+{
+void HandleLODGroupTransformChanged(Object* receiver, int, MessageData* data)
+{
+    static_cast<LODGroup*>(receiver)->OnTransformChanged(data->GetInt());
+}
+} // namespace
+
+void LODGroup::InitializeClass()
+{
+    Velto::GameObject::RegisterMessageCallback(kClassIDLODGroup, kOnTransformChanged,
+                                               &HandleLODGroupTransformChanged, kMessageParameterInt);
+    CreateLODGroupManager();
+}
+
+void LODGroup::CleanupClass()
+{
+    DestroyLODGroupManager();
+}
+
+void LODGroup::ResetFromContext()
+{
+    Super::ResetFromContext();
+    // Creation may run this more than once; the group starts with exactly three levels.
+    m_LODs.clear();
+    const float heights[] = {0.6F, 0.3F, 0.1F};
+    for (float height : heights)
+    {
+        LOD lod;
+        lod.screenRelativeHeight = height;
+        m_LODs.push_back(lod);
+    }
+}
+
+void LODGroup::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    Velto::GameObject* gameObject = GetGameObject();
+    Unregister();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        Register();
+    SyncLODGroupManager();
+}
+
+void LODGroup::Deactivate(int operation)
+{
+    Super::Deactivate(operation);
+    Unregister();
+}
+
+void LODGroup::UpdateLocalToWorld()
+{
+    Velto::GameObject* gameObject = GetGameObject();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform != nullptr)
+        m_LocalToWorld = transform->GetLocalToWorldMatrix();
+}
+
+void LODGroup::OnTransformChanged(int changeMask)
+{
+    UpdateLocalToWorld();
+    SetLocalToWorld(m_LocalToWorld, changeMask);
+}
+
+void LODGroup::RecalculateBounds()
+{
+    UpdateLocalToWorld();
+    Matrix4x4f worldToLocal;
+    if (!InvertMatrix4x4Full(m_LocalToWorld, worldToLocal))
+        worldToLocal.SetIdentity();
+    MinMaxAABB bounds;
+    bool grown = false;
+    for (const LOD& lod : m_LODs)
+    {
+        for (int id : lod.renderers)
+        {
+            BaseRenderer* renderer = ResolveRenderer(id);
+            if (renderer == nullptr)
+                continue;
+            AABB world;
+            renderer->GetWorldAABB(world);
+            AABB local;
+            TransformAABBCorners(world, worldToLocal, local);
+            bounds.Encapsulate(local.GetMin());
+            bounds.Encapsulate(local.GetMax());
+            grown = true;
+        }
+    }
+    Vector3f point(0.0F, 0.0F, 0.0F);
+    float size = 1.0F;
+    if (grown)
+    {
+        point = (bounds.m_Min + bounds.m_Max) * 0.5F;
+        const Vector3f extent = bounds.m_Max - bounds.m_Min;
+        size = std::max(extent.x, std::max(extent.y, extent.z));
+    }
+    const float scale = GetWorldSpaceScale();
+    if (scale > 0.0001F)
+        size /= scale;
+    SetLocalReferencePoint(point);
+    SetSize(size);
+}
+
 void LODGroup::Reset()
 {
+    Super::Reset();
     m_ScreenRelativeTransitionHeight = 0.0F;
     m_LocalReferencePoint = Vector3f(0.0F, 0.0F, 0.0F);
     m_Size = 1.0F;
@@ -192,6 +304,7 @@ void LODGroup::Reset()
 
 void LODGroup::CheckConsistency()
 {
+    Super::CheckConsistency();
     if (m_LODs.size() > kMaximumLODLevels)
         m_LODs.resize(kMaximumLODLevels);
 }
@@ -220,6 +333,7 @@ void LODGroup::Register()
     LODGroupManager* manager = GetLODGroupManager();
     if (manager == nullptr)
         return;
+    UpdateLocalToWorld();
     if (m_Enabled)
         manager->AddLODGroup(*this, GetWorldReferencePoint(), m_Size * GetWorldSpaceScale());
     else
@@ -329,9 +443,9 @@ void LODGroup::SetEnabled(bool enabled)
     if (enabled == m_Enabled)
         return;
     m_Enabled = enabled;
-    const bool registered = m_ManagerIndex != -1;
     Unregister();
-    if (registered)
+    Velto::GameObject* gameObject = GetGameObject();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
         Register();
 }
 
@@ -352,7 +466,7 @@ void LODGroup::SetLocalToWorld(const Matrix4x4f& matrix, int changeMask)
     LODGroupManager* manager = GetLODGroupManager();
     if (m_ManagerIndex == -1 || manager == nullptr)
         return;
-    if ((changeMask & 0x100) != 0)
+    if ((changeMask & 8) != 0)
         manager->UpdateLODGroupParameters(m_ManagerIndex, *this, GetWorldReferencePoint(),
                                           m_Size * GetWorldSpaceScale());
     else

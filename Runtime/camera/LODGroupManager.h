@@ -9,6 +9,10 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/objects/Component.h"
+#include "Runtime/objects/PPtr.h"
+#include "Runtime/objects/PrimitivesPlaceholders.h"
+#include "Runtime/objects/SerializeMacros.h"
 
 class BaseRenderer;
 class LODGroup;
@@ -19,10 +23,39 @@ enum
     kMaximumLODLevels = 8,
 };
 
+// One renderer reference of a level as files hold it.
+struct LODRenderer
+{
+    PPtr<Renderer> renderer;
+
+    static const char* GetTypeString() { return "LODRenderer"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(renderer, "renderer");
+    }
+};
+
 struct LOD
 {
     float screenRelativeHeight = 0.0F;
     std::vector<int> renderers; // instance ids
+
+    static const char* GetTypeString() { return "LOD"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
+        std::vector<LODRenderer> references;
+        if (!transfer.IsReading())
+            for (int id : renderers)
+                references.push_back(LODRenderer{PPtr<Renderer>::FromInstanceID(id)});
+        transfer.Transfer(references, "renderers");
+        if (transfer.IsReading() || transfer.IsReadingPPtr())
+        {
+            renderers.clear();
+            for (const LODRenderer& reference : references)
+                renderers.push_back(reference.renderer.GetInstanceID());
+        }
+    }
 };
 
 struct LODGroupRecord
@@ -65,20 +98,27 @@ LODGroupManager* GetLODGroupManager();
 void CreateLODGroupManager();
 void DestroyLODGroupManager();
 
-// The group: its data, its registration with the manager and the renderers it claimed. The group
-// transform is given as its local-to-world matrix.
-class LODGroup
+// LODGroup (205): the group's data, its registration with the manager and the renderers it
+// claimed. The group transform is its game object's; without one it is the identity.
+class LODGroup : public Velto::Component
 {
+    DECLARE_OBJECT_CLASS(LODGroup, Velto::Component)
+    DECLARE_OBJECT_SERIALIZE()
 public:
-    explicit LODGroup(const char* name = "LODGroup");
+    LODGroup(int memLabel, int creationMode);
     // Unregisters, so neither the record nor a renderer keeps a pointer to a freed group.
-    ~LODGroup();
-    LODGroup(const LODGroup&) = delete;
-    LODGroup& operator=(const LODGroup&) = delete;
+    ~LODGroup() override;
 
-    void Reset();
-    void CheckConsistency();
-    // OnLoaded of an active group: re-registers it.
+    // Creates the LOD manager and listens for transform changes; clean-up destroys the manager.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void Reset() override;
+    void ResetFromContext() override;
+    void CheckConsistency() override;
+    // Registers an active group, unregisters an inactive one.
+    void OnLoaded(int loadMode) override;
+    void Deactivate(int operation) override;
     void Register();
     void Unregister();
     void SyncLODGroupManager();
@@ -90,8 +130,12 @@ public:
     void SetEnabled(bool enabled);
     bool GetEnabled() const { return m_Enabled; }
     void ForceLOD(int index);
-    // "OnTransformChanged": bit 8 of the mask is a scale change.
-    void SetLocalToWorld(const Matrix4x4f& matrix, int changeMask = 0x100);
+    // Fits the reference point and size around the claimed levels' renderers.
+    void RecalculateBounds();
+    // "OnTransformChanged": the transform's scale bit (8) refills the record, any other change
+    // moves only its reference point.
+    void SetLocalToWorld(const Matrix4x4f& matrix, int changeMask = 8);
+    void OnTransformChanged(int changeMask);
 
     int GetLODCount() const { return int(m_LODs.size()); }
     const LOD& GetLOD(int index) const { return m_LODs[size_t(index)]; }
@@ -100,7 +144,6 @@ public:
     int GetLODGroupIndex() const { return m_ManagerIndex; }
     // Also writes the index into the scene node of every cached renderer.
     void SetLODGroupIndex(int index);
-    const char* GetName() const { return m_Name.c_str(); }
     void GetLODGroupIndexAndMask(const BaseRenderer& renderer, int& index, uint32_t& mask) const;
     void RemoveFromCachedRenderers(BaseRenderer* renderer);
     int GetCachedRendererCount() const { return int(m_CachedRenderers.size()); }
@@ -112,7 +155,8 @@ private:
     void RegisterCachedRenderers();
     void ClearCachedRenderers();
 
-    std::string m_Name;
+    void UpdateLocalToWorld();
+
     Vector3f m_LocalReferencePoint;
     float m_Size;
     std::vector<LOD> m_LODs;
@@ -122,3 +166,13 @@ private:
     std::vector<BaseRenderer*> m_CachedRenderers;
     Matrix4x4f m_LocalToWorld;
 };
+
+template <class TransferFunction> void LODGroup::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalReferencePoint, "m_LocalReferencePoint");
+    transfer.Transfer(m_Size, "m_Size");
+    transfer.Transfer(m_ScreenRelativeTransitionHeight, "m_ScreenRelativeTransitionHeight");
+    transfer.Transfer(m_LODs, "m_LODs");
+    transfer.Transfer(m_Enabled, "m_Enabled", 1);
+}

@@ -6,8 +6,8 @@
 
 bool IsBoxBehindPlane(const AABB& box, const Plane& plane)
 {
-    const Vector3f& c = box.center;
-    const Vector3f& e = box.extent;
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
     const float distance = plane.a * c.x + plane.b * c.y + plane.c * c.z + plane.d;
     const float radius = std::fabs(plane.a) * e.x + std::fabs(plane.b) * e.y + std::fabs(plane.c) * e.z;
     return distance + radius < 0.0F;
@@ -31,7 +31,7 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParam
     {
         if (distance == 0.0F)
             return true;
-        return SqrMagnitude(bounds.center - parameters.viewPosition) <= distance * distance;
+        return SqrMagnitude(bounds.m_Center - parameters.viewPosition) <= distance * distance;
     }
     if (parameters.layerCullMode == kLayerCullPlanar)
     {
@@ -118,8 +118,8 @@ void CullNodesWithOcclusion(CullingParameters& parameters, DynamicArray<int> vis
         for (int i = 0; i < list.count; ++i)
         {
             const AABB& box = list.bounds[i];
-            const Vector3f min = box.center - box.extent;
-            const Vector3f max = box.center + box.extent;
+            const Vector3f min = box.m_Center - box.m_Extent;
+            const Vector3f max = box.m_Center + box.m_Extent;
             const float minCorner[3] = {min.x, min.y, min.z};
             const float maxCorner[3] = {max.x, max.y, max.z};
             if (query->IsBoxVisible(minCorner, maxCorner))

@@ -64,7 +64,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(26, ParticleRenderer, 25, false, kNone),
     PLACEHOLDER(27, Texture, 130, true, kNone),
     PLACEHOLDER(28, Texture2D, 27, false, kNone),
-    BUILT(SceneSettings, 29, SceneSettings, 3, false, kIC),
+    PLACEHOLDER(29, SceneSettings, 3, false, kIC),
     PLACEHOLDER(30, GraphicsSettings, 6, false, kIC),
     BUILT(MeshFilter, 33, MeshFilter, 2, false, kIC),
     PLACEHOLDER(41, OcclusionPortal, 2, false, kNone),

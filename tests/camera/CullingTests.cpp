@@ -13,6 +13,11 @@
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/SceneCulling.h"
+#include "Runtime/camera/SceneSettings.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
 #include "tests/camera/CameraTestSupport.h"
 
 namespace
@@ -27,8 +32,8 @@ public:
     TestRenderer(const char* name, const Vector3f& center, const Vector3f& extent, int layer = 0)
         : BaseRenderer(kRendererMesh), name(name), layer(layer), id(++s_NextID)
     {
-        m_TransformInfo.localAABB.center = center;
-        m_TransformInfo.localAABB.extent = extent;
+        m_TransformInfo.localAABB.m_Center = center;
+        m_TransformInfo.localAABB.m_Extent = extent;
         s_Renderers[id] = this;
         Add();
     }
@@ -124,6 +129,15 @@ protected:
         GetRendererScene()->NotifyInvisible();
         camera->Cull(results);
         GetRendererScene()->EndCameraRender();
+    }
+
+    // A LOD group on a new active game object of that name.
+    LODGroup& NewLODGroup(const char* name)
+    {
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents(name, "Transform", "LODGroup", nullptr);
+        m_GameObjects.push_back(gameObject);
+        return *static_cast<LODGroup*>(gameObject->FindComponentOfExactClass(LODGroup::GetClassIDStatic()));
     }
 
     Camera* camera = nullptr;
@@ -258,7 +272,7 @@ TEST_F(CullingTest, DestroyingInCallbacksKeepsIndicesAndAddingWaits)
 TEST_F(CullingTest, LODSelectionForcingClaimsAndDisabledGroups)
 {
     TestRenderer r0("r0", Ahead(1.5F), Unit()), r1("r1", Ahead(1.5F), Unit()), r2("r2", Ahead(1.5F), Unit());
-    LODGroup group("group");
+    LODGroup& group = NewLODGroup("group");
     std::vector<LOD> lods(3);
     const float heights[] = {0.6F, 0.3F, 0.1F};
     TestRenderer* members[] = {&r0, &r1, &r2};
@@ -296,10 +310,9 @@ TEST_F(CullingTest, LODSelectionForcingClaimsAndDisabledGroups)
         EXPECT_TRUE(log.Contains("SetLODs: Attempting to force a LOD outside the number available LODs"));
     }
     {
-        LODGroup other("other");
-        other.SetLODs(lods);
+        LODGroup& other = NewLODGroup("other");
         LogCapture log;
-        other.Register();
+        other.SetLODs(lods);
         EXPECT_TRUE(
             log.Contains("Renderer 'r0' is registered with more than one LODGroup ('other' and 'group')."))
             << log.Text();
@@ -324,7 +337,7 @@ TEST_F(CullingTest, LODRecordsClampLevelsAndTransitionsAndTheDestructorUnregiste
         lods[size_t(i)].renderers.push_back(r.id);
     }
     {
-        LODGroup group("nine");
+        LODGroup& group = NewLODGroup("nine");
         group.SetLODs(lods);
         group.SetScreenRelativeTransitionHeight(0.95F); // above the first level
         group.Register();
@@ -332,6 +345,7 @@ TEST_F(CullingTest, LODRecordsClampLevelsAndTransitionsAndTheDestructorUnregiste
         EXPECT_EQ(8, record.lodCount);
         EXPECT_EQ(0.0F, record.fadeDistance);
         EXPECT_EQ(&group, r.GetLODGroup());
+        DestroyObjectChecked(&group);
     }
     EXPECT_EQ(nullptr, r.GetLODGroup());
     EXPECT_EQ(1, GetLODGroupManager()->GetRecordCount());
@@ -436,5 +450,225 @@ TEST_F(CullingTest, OcclusionDataPlaceholdersGatesAndFallback)
     GetRendererScene()->BeginCameraRender();
     EXPECT_EQ(0, GetRendererScene()->GetStaticCount());
     occlusion::FreeData(data);
+}
+
+// A new scene settings manager holding the given data over the given lists.
+SceneSettings* NewSceneSettings(const std::vector<occlusion::StaticObject>& objects,
+                                const std::vector<int32_t>& gates, const std::vector<int>& objectIDs,
+                                const std::vector<int>& portalIDs)
+{
+    SceneSettings* settings = static_cast<SceneSettings*>(Object::CreateByClassID(kClassIDSceneSettings));
+    std::vector<PPtr<Renderer>> objectRefs;
+    for (int id : objectIDs)
+        objectRefs.push_back(PPtr<Renderer>::FromInstanceID(id));
+    std::vector<PPtr<OcclusionPortal>> portalRefs;
+    for (int id : portalIDs)
+        portalRefs.push_back(PPtr<OcclusionPortal>::FromInstanceID(id));
+    settings->SetPVSObjects(objectRefs);
+    settings->SetPVSPortals(portalRefs);
+    occlusion::Data* data = occlusion::CreateData(objects, gates);
+    std::vector<uint8_t> bytes;
+    data->WriteTo(bytes);
+    occlusion::FreeData(data);
+    settings->SetPVSData(bytes.data(), bytes.size());
+    return settings;
+}
+
+// The engine's binary write of one object read back into another, then its wake-up.
+void Reload(Object& source, Object& target)
+{
+    DynamicArray<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter cacher(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().Init(&cacher);
+        source.TransferEntry(transfer);
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+    MemoryCacheReader cacher(bytes);
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().Init(&cacher, 0, bytes.Size());
+    target.TransferEntry(transfer);
+    transfer.GetCachedReader().EndReading();
+    target.OnLoaded(0);
+}
+
+TEST_F(CullingTest, SceneSettingsRoundTripAndRejectOldOrBadData)
+{
+    SceneSettings* source = NewSceneSettings({{0, 0}, {1, -1}}, {2}, {11, 12}, {13});
+    SceneSettings* target = static_cast<SceneSettings*>(Object::CreateByClassID(kClassIDSceneSettings));
+    Reload(*source, *target);
+    ASSERT_NE(nullptr, target->GetOcclusionData());
+    EXPECT_EQ(2, target->GetOcclusionData()->GetStaticObjectCount());
+    EXPECT_EQ(2, target->GetOcclusionData()->GetGateUserIndex(0));
+    ASSERT_EQ(2u, target->GetPVSObjects().size());
+    EXPECT_EQ(12, target->GetPVSObjects()[1].GetInstanceID());
+    ASSERT_EQ(1u, target->GetPVSPortals().size());
+    EXPECT_EQ(13, target->GetPVSPortals()[0].GetInstanceID());
+    EXPECT_TRUE(target->HasUsableGates());
+    EXPECT_EQ(target->GetOcclusionData(), GetSceneOcclusionSource()->data);
+
+    // Data of an older version: a warning and no data; empty bytes: no data.
+    std::vector<uint8_t> old = OcclusionBytes(1);
+    {
+        LogCapture log;
+        target->SetPVSData(old.data(), old.size());
+        EXPECT_TRUE(log.Contains("Loading deprecated Occlusion Culling is not supported. Please rebake the "
+                                 "occlusion culling data."));
+    }
+    EXPECT_EQ(nullptr, target->GetOcclusionData());
+    EXPECT_EQ(nullptr, GetSceneOcclusionSource());
+    target->SetPVSData(nullptr, 0);
+    EXPECT_EQ(nullptr, target->GetOcclusionData());
+    DestroyObjectChecked(source);
+    DestroyObjectChecked(target);
+    EXPECT_EQ(nullptr, GetSceneOcclusionSource());
+
+    // Indices from a file that name no list entry.
+    struct Case
+    {
+        std::vector<occlusion::StaticObject> objects;
+        std::vector<int32_t> gates;
+        const char* error;
+        bool gatesUsable;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {1, -1}}, {5}, "portal outside m_PVSPortalsArray", false}, // gate user - 2 = 3, one portal
+        {{{0, 0}, {1, -1}}, {1}, "portal outside m_PVSPortalsArray", false}, // below the object count
+        {{{-4, 0}, {1, -1}}, {2}, "static object outside m_PVSObjectsArray", true},
+        {{{0, 0}, {9, -1}}, {2}, "static object outside m_PVSObjectsArray", true},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        SceneSettings* bad = NewSceneSettings(c.objects, c.gates, {11, 12}, {13});
+        EXPECT_TRUE(log.Contains(c.error)) << log.Text();
+        EXPECT_EQ(c.gatesUsable, bad->HasUsableGates());
+        // The scene maps what holds: the bad object is a placeholder, bad gates are ignored.
+        GetRendererScene()->BeginCameraRender();
+        EXPECT_EQ(2, GetRendererScene()->GetStaticCount());
+        DestroyObjectChecked(bad);
+    }
+}
+
+TEST_F(CullingTest, PortalsOpenAndCloseTheirGates)
+{
+    TestRenderer behind("behind", Ahead(10.0F), Unit()), free("free", Ahead(10.0F), Unit());
+    Velto::GameObject* portalObject = CreateGameObjectWithComponents("Door", "OcclusionPortal", nullptr);
+    m_GameObjects.push_back(portalObject);
+    OcclusionPortal* portal = static_cast<OcclusionPortal*>(
+        portalObject->FindComponentOfExactClass(OcclusionPortal::GetClassIDStatic()));
+    ASSERT_NE(nullptr, portal);
+    EXPECT_EQ(-1, portal->GetPortalIndex());
+    SceneSettings* settings =
+        NewSceneSettings({{0, 0}, {1, -1}}, {2}, {behind.id, free.id}, {portal->GetInstanceID()});
+    GetRendererScene()->BeginCameraRender();
+    EXPECT_EQ(0, portal->GetPortalIndex());
+    camera->SetOcclusionCulling(true);
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+
+    portal->SetOpen(false);
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"free"}), VisibleNames(results));
+    portal->SetOpen(true);
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+
+    // An inactive portal hides nothing: deactivation opens the gate, closing it then keeps it open.
+    portal->SetOpen(false);
+    portalObject->Deactivate();
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+    portal->SetOpen(false);
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+    EXPECT_FALSE(portal->GetOpen());
+
+    // A bad gate list: the gates are ignored, so nothing hides behind them.
+    portalObject->Activate();
+    portal->SetOpen(false);
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"free"}), VisibleNames(results));
+    DestroyObjectChecked(settings);
+    settings = NewSceneSettings({{0, 0}, {1, -1}}, {7}, {behind.id, free.id}, {portal->GetInstanceID()});
+    GetRendererScene()->BeginCameraRender();
+    camera->Cull(results);
+    EXPECT_EQ((std::vector<std::string>{"behind", "free"}), VisibleNames(results));
+    DestroyObjectChecked(settings);
+}
+
+TEST(OcclusionAreaTest, DefaultsAndRoundTrip)
+{
+    EnsureCameraClassesInitialized();
+    OcclusionArea* source = static_cast<OcclusionArea*>(Object::CreateByClassID(kClassIDOcclusionArea));
+    source->Reset();
+    EXPECT_EQ(1.0F, source->GetSize().y);
+    EXPECT_TRUE(source->GetIsViewVolume());
+    source->SetSize(Vector3f(2.0F, 3.0F, 4.0F));
+    source->SetCenter(Vector3f(-1.0F, 0.5F, 0.0F));
+    source->SetIsViewVolume(false);
+    OcclusionArea* target = static_cast<OcclusionArea*>(Object::CreateByClassID(kClassIDOcclusionArea));
+    target->Reset();
+    Reload(*source, *target);
+    EXPECT_EQ(4.0F, target->GetSize().z);
+    EXPECT_EQ(-1.0F, target->GetCenter().x);
+    EXPECT_FALSE(target->GetIsViewVolume());
+    DestroyObjectChecked(source);
+    DestroyObjectChecked(target);
+}
+
+TEST_F(CullingTest, LODGroupBoundsDefaultsAndRoundTrip)
+{
+    TestRenderer a("a", Vector3f(2.0F, 0.0F, 0.0F), Unit()), b("b", Vector3f(-2.0F, 1.0F, 0.0F), Unit());
+    LODGroup& group = NewLODGroup("bounds");
+    std::vector<LOD> lods(2);
+    lods[0].screenRelativeHeight = 0.5F;
+    lods[0].renderers = {a.id};
+    lods[1].screenRelativeHeight = 0.2F;
+    lods[1].renderers = {b.id, 0};
+    group.SetLODs(lods);
+    group.RecalculateBounds();
+    // x spans -2.5..2.5, y -0.5..1.5: centre (0, 0.5, 0), size the widest extent.
+    EXPECT_NEAR(0.0F, group.GetWorldReferencePoint().x, 1e-5F);
+    EXPECT_NEAR(0.5F, group.GetWorldReferencePoint().y, 1e-5F);
+    EXPECT_NEAR(5.0F, group.GetSize(), 1e-5F);
+    EXPECT_EQ(5.0F, GetLODGroupManager()->GetRecord(group.GetLODGroupIndex()).distances[0] * 0.5F);
+
+    // The group follows its transform: a move shifts the record's point, a scale its distances.
+    Transform* transform = group.GetGameObject()->GetTransform();
+    transform->SetPosition(Vector3f(0.0F, 0.0F, 10.0F));
+    const LODGroupRecord& record = GetLODGroupManager()->GetRecord(group.GetLODGroupIndex());
+    EXPECT_NEAR(10.0F, record.worldReferencePoint.z, 1e-4F);
+    transform->SetLocalScale(Vector3f(2.0F, 2.0F, 2.0F));
+    EXPECT_NEAR(20.0F, GetLODGroupManager()->GetRecord(group.GetLODGroupIndex()).distances[0], 1e-3F);
+    transform->SetLocalScale(Vector3f(1.0F, 1.0F, 1.0F));
+    transform->SetPosition(Vector3f(0.0F, 0.0F, 0.0F));
+
+    // Made from the editor context: three empty levels. No renderer resolves, so the point
+    // returns to the origin and the size to 1.
+    LODGroup& empty = NewLODGroup("empty");
+    ASSERT_EQ(3, empty.GetLODCount());
+    EXPECT_EQ(0.3F, empty.GetLOD(1).screenRelativeHeight);
+    empty.SetSize(7.0F);
+    empty.RecalculateBounds();
+    EXPECT_EQ(1.0F, empty.GetSize());
+
+    LODGroup* copy = static_cast<LODGroup*>(Object::CreateByClassID(kClassIDLODGroup));
+    group.SetScreenRelativeTransitionHeight(0.05F);
+    LogCapture log; // the copy names the same game object, so it claims the same renderers
+    Reload(group, *copy);
+    ASSERT_EQ(2, copy->GetLODCount());
+    EXPECT_EQ(0.2F, copy->GetLOD(1).screenRelativeHeight);
+    EXPECT_EQ((std::vector<int>{b.id, 0}), copy->GetLOD(1).renderers);
+    EXPECT_NEAR(5.0F, copy->GetSize(), 1e-5F);
+    EXPECT_EQ(0.05F, copy->GetScreenRelativeTransitionHeight());
+    EXPECT_TRUE(copy->GetEnabled());
+    // Loaded on an active game object, the copy registers; the renderers stay the first group's.
+    EXPECT_GT(copy->GetLODGroupIndex(), 0);
+    EXPECT_EQ(&group, a.GetLODGroup());
+    EXPECT_TRUE(log.Contains("is registered with more than one LODGroup"));
+    DestroyObjectChecked(copy);
 }
 } // namespace

@@ -22,6 +22,9 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/camera/FrameRendering.h"
+#include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/camera/RendererScene.h"
+#include "Runtime/camera/SceneSettings.h"
 #include "Runtime/sprites/Sprite.h"
 #include "Runtime/textures/BuiltinTextures.h"
 #include "Runtime/textures/RenderTexture.h"
@@ -541,6 +544,55 @@ TEST_F(PlayerStartupWithDeviceTest, GraphicsStartUpInstallsTheBuiltinTexturesAnd
     for (int frame = 0; frame < 16; ++frame)
         GetFrameRendering().TempBufferPoolFrameTick(15);
     EXPECT_EQ(nullptr, Object::IDToPointer(temporaryID));
+}
+
+// A renderer that only enters the renderer scene.
+class SceneOnlyRenderer : public BaseRenderer
+{
+public:
+    SceneOnlyRenderer() : BaseRenderer(kRendererMesh) {}
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+};
+
+class UnitMesh : public IntermediateMesh
+{
+public:
+    int GetSubMeshCount() const override { return 1; }
+    AABB GetLocalBounds() const override { return AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)); }
+    void DrawSubMesh(int) override {}
+};
+
+// The start-up makes the real scene settings (the first scene has none, so from code) and the
+// renderer scene they own, and the player loop's frame runs that scene's begin and end steps: the
+// begin step applies removals left pending, the end step drops the scene-wide draw requests.
+TEST_F(PlayerStartupTest, TheFrameRunsTheRendererScenesBeginAndEndSteps)
+{
+    ASSERT_TRUE(StartRecordingPlayer());
+    EXPECT_NE(nullptr, GetSceneSettings());
+    RendererScene* scene = GetRendererScene();
+    ASSERT_NE(nullptr, scene);
+
+    SceneOnlyRenderer renderer;
+    renderer.SetSceneHandle(scene->AddRenderer(&renderer));
+    ASSERT_NE(-1, renderer.GetSceneHandle());
+    scene->BeginCallbacks();
+    scene->RemoveRenderer(renderer.GetSceneHandle());
+    scene->EndCallbacks();
+    renderer.SetSceneHandle(-1);
+    EXPECT_TRUE(scene->HasPendingRemovals());
+
+    UnitMesh mesh;
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    DrawMeshIntermediate(matrix, &mesh, 0, 0, true, true, 0, nullptr);
+    EXPECT_EQ(1, scene->GetIntermediateRenderers().GetCount());
+
+    EXPECT_TRUE(PlayerLoop());
+    EXPECT_FALSE(scene->HasPendingRemovals());
+    EXPECT_EQ(0, scene->GetNodeCount());
+    EXPECT_EQ(0, scene->GetIntermediateRenderers().GetCount());
 }
 
 // The engine start-up attaches the material and compute-shader classes with their factories, and

@@ -1,0 +1,79 @@
+// occlusionwriter: scene occlusion data in the occlusion runtime's format.
+//   occlusionwriter --objects U:G,... --gates U,... -o FILE   writes the data file
+//   occlusionwriter --objects U:G,... --gates U,... --record  prints the "m_PVSData" record value
+//   occlusionwriter --print FILE                             prints what the runtime reads
+// U is a user index (static objects: an entry of m_PVSObjectsArray; gates: the object count plus
+// an entry of m_PVSPortalsArray), G the gate a static object sits behind (-1: none).
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Tools/occlusionwriter/OcclusionWriter.h"
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: occlusionwriter --objects U:G,... --gates U,... (-o FILE | --record)\n"
+                         "       occlusionwriter --print FILE\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string objects, gates, output, print;
+    bool record = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--objects" && hasValue)
+            objects = argv[++i];
+        else if (arg == "--gates" && hasValue)
+            gates = argv[++i];
+        else if (arg == "-o" && hasValue)
+            output = argv[++i];
+        else if (arg == "--print" && hasValue)
+            print = argv[++i];
+        else if (arg == "--record")
+            record = true;
+        else
+            return Usage();
+    }
+    if (!print.empty())
+    {
+        std::ifstream file(print, std::ios::binary);
+        if (!file)
+        {
+            std::fprintf(stderr, "occlusionwriter: cannot read '%s'\n", print.c_str());
+            return 1;
+        }
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+        std::fputs(DescribeOcclusionBytes(bytes).c_str(), stdout);
+        return 0;
+    }
+    if (output.empty() == !record)
+        return Usage();
+    OcclusionDescription description;
+    std::string error;
+    if (!ParseOcclusionDescription(objects, gates, description, error))
+    {
+        std::fprintf(stderr, "occlusionwriter: %s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<uint8_t> bytes = WriteOcclusionBytes(description);
+    if (record)
+    {
+        std::printf("%s\n", FormatOcclusionRecordValue(bytes).c_str());
+        return 0;
+    }
+    if (!WriteOcclusionFile(output, bytes, error))
+    {
+        std::fprintf(stderr, "occlusionwriter: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
