@@ -4,6 +4,8 @@
 // a mismatched handle field shows the start-up's layout check at work.
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildRun.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,51 +23,9 @@
 #if defined(VELTO_SCENE_PROBES_DLL)
 namespace
 {
-struct PlayerRun
-{
-    int status = -1;
-    std::string output;
-};
-
-PlayerRun Execute(const std::vector<std::string>& args)
-{
-    PlayerRun run;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return run;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(fds[0], buffer, sizeof(buffer))) > 0)
-        run.output.append(buffer, size_t(got));
-    close(fds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid)
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return run;
-}
-
-bool Copy(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return bool(in) && bool(out);
-}
+using test_support::ChildRun;
+using test_support::CopyFile;
+using test_support::RunChild;
 
 std::string ReadAll(const std::string& path)
 {
@@ -111,31 +71,31 @@ protected:
         const std::string managed = bundle + "/Data/Managed";
         ASSERT_EQ(0,
                   system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(Copy(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(Copy(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
-                         content + "/mainData.records"));
-        ASSERT_TRUE(Copy(VELTO_CONTENT_DIR "/velto default resources.records",
-                         content + "/velto default resources.records"));
-        ASSERT_TRUE(Copy(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(Copy(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
+        ASSERT_TRUE(CopyFile(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
+                             content + "/mainData.records"));
+        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
+                             content + "/velto default resources.records"));
+        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
         // The built-in font's face comes from the built bundle's system fonts.
         const std::string player = VELTO_PLAYER_PATH;
         const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const PlayerRun built = Execute({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
         ASSERT_EQ(0, built.status) << built.output;
         // The content builder checks the scene's scripts against the real module; the player gets
         // the one asked for.
-        ASSERT_TRUE(Copy(engineModule, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(CopyFile(engineModule, managed + "/VeltoEngine.dll"));
         m_Player = bundle + "/Player";
     }
 
-    PlayerRun Play(std::vector<std::string> arguments)
+    ChildRun Play(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), m_Player);
         arguments.push_back("--home");
         arguments.push_back(Home());
-        return Execute(arguments);
+        return RunChild(arguments);
     }
 
     std::string Home() const { return m_Folder + "/home"; }
@@ -147,7 +107,7 @@ protected:
 TEST_F(PlayerProbeRun, BatchModeHierarchyCoroutineInvokeRandomAndPreferences)
 {
     MakeBundle("HierarchyScene");
-    const PlayerRun run = Play({"-batchmode", "--frames", "5"});
+    const ChildRun run = Play({"-batchmode", "--frames", "5"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
@@ -202,7 +162,7 @@ TEST_F(PlayerProbeRun, BatchModeHierarchyCoroutineInvokeRandomAndPreferences)
 TEST_F(PlayerProbeRun, LogsConsoleCoroutineInvokeAndDelayedDestroyInFrameOrder)
 {
     MakeBundle("LifecycleScene");
-    const PlayerRun run = Play({"--frames", "30"});
+    const ChildRun run = Play({"--frames", "30"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 
@@ -242,7 +202,7 @@ TEST_F(PlayerProbeRun, LogsConsoleCoroutineInvokeAndDelayedDestroyInFrameOrder)
 TEST_F(PlayerProbeRun, DisplaysAnswerThroughTheShellsDisplayList)
 {
     MakeBundle("DisplayScene");
-    const PlayerRun run = Play({"--frames", "5"});
+    const ChildRun run = Play({"--frames", "5"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 
@@ -250,10 +210,9 @@ TEST_F(PlayerProbeRun, DisplaysAnswerThroughTheShellsDisplayList)
     // (a start-up display would answer 0 x 0), both extents are the surface's, both buffers are
     // filled, and the resolution request reaches the screen manager. The list change flagged at
     // start-up reaches the subscriber once, from the first frame's shell events.
-    const std::vector<std::string> expected = {"display: 1 count 1 main first True",
-                                               "display: 1 rendering 750x1334 system 750x1334",
-                                               "display: 1 buffers True True", "Requesting Resolution: 320x480",
-                                               "display: 1 list changed 1"};
+    const std::vector<std::string> expected = {
+        "display: 1 count 1 main first True", "display: 1 rendering 750x1334 system 750x1334",
+        "display: 1 buffers True True", "Requesting Resolution: 320x480", "display: 1 list changed 1"};
     size_t at = 0;
     for (const std::string& line : expected)
     {
@@ -268,7 +227,7 @@ TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatc
 {
     // The same module with the coroutine's pointer field narrowed to 32 bits.
     MakeBundle("LifecycleScene", VELTO_MISMATCHED_ENGINE_DLL);
-    const PlayerRun run = Play({"--frames", "3"});
+    const ChildRun run = Play({"--frames", "3"});
     EXPECT_NE(std::string::npos,
               run.output.find("Script value layouts do not match the engine:\n"
                               "VeltoEngine.Coroutine.m_Ptr is not a pointer-sized field\n"))

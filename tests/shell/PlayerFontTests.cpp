@@ -5,6 +5,8 @@
 // the OS font index lists the fonts of the system font root: the bundle's, or the --font-root one.
 #include <gtest/gtest.h>
 
+#include "tests/shell/PlayerChildStart.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -33,21 +35,8 @@
 
 namespace
 {
-std::string BundleFolder()
-{
-    const std::string player = VELTO_PLAYER_PATH;
-    return player.substr(0, player.rfind('/'));
-}
-
-int s_Failures = 0;
-void Check(bool ok, const char* what)
-{
-    if (!ok)
-    {
-        fprintf(stderr, "FAILED: %s\n", what);
-        ++s_Failures;
-    }
-}
+using player_child::BundleFolder;
+using player_child::Check;
 
 bool Indexed(const char* family, int style, const std::string& folder)
 {
@@ -90,70 +79,37 @@ void CheckBuiltinFont()
 }
 
 // `fontRoot` empty: the bundle's system fonts.
+void CheckFonts(const std::string& fontRoot)
+{
+    CheckBuiltinFont();
+
+    const std::string root = fontRoot.empty() ? BundleFolder() : fontRoot;
+    Check(std::string(GetSystemFontRoot().c_str()) == root, "the system font root is the expected one");
+    BuildOSFontIndex();
+    const std::string fonts = root + "/System/Library/Fonts/";
+    if (fontRoot.empty())
+    {
+        Check(Indexed("DejaVu Sans", kFontStyleNormal, fonts + "Core/"),
+              "the index lists the bundle's DejaVu Sans");
+        Check(Indexed("DejaVu Sans", kFontStyleBold, fonts + "Core/"),
+              "the index lists the bundle's DejaVu Sans Bold");
+        Check(Indexed("Liberation Sans", kFontStyleNormal, fonts + "Extra/"),
+              "the index lists the bundle's Liberation Sans");
+    }
+    else
+    {
+        Check(Indexed("Liberation Mono", kFontStyleNormal, fonts + "AppFonts/"),
+              "the index lists the font root's Liberation Mono");
+        Check(GetOSFontIndex()->size() == 1, "the index lists only the font root's fonts");
+    }
+}
+
 int RunPlayerAndCheckFonts(const std::string& fontRoot)
 {
-    char pattern[] = "/tmp/velto-fonts-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    std::vector<const char*> argv = {"Player"};
+    std::vector<std::string> options;
     if (!fontRoot.empty())
-    {
-        argv.push_back("--font-root");
-        argv.push_back(fontRoot.c_str());
-    }
-    std::string error;
-    if (home == nullptr || !ParseHostOptions(int(argv.size()), argv.data(), GetHostOptions(), error) ||
-        !SetupSandbox(home, &error))
-        return 2;
-    const std::string bundle = BundleFolder();
-    if (!Bundle::Main().Load(bundle, &error))
-        return 2;
-    SetApplicationFolders(bundle.c_str(), GetSandboxDocumentsFolder().c_str(),
-                          GetSandboxCachesFolder().c_str());
-    SetDisplayLinksPaced(false);
-    GLESWindowSettings window;
-    window.width = GetDeviceSettings().screenWidth;
-    window.height = GetDeviceSettings().screenHeight;
-    SetGLESWindowSettings(window);
-
-    ShellEarlyInit();
-    ShellParseCommandLine(1, argv.data());
-    RegisterAotModules();
-    VeltoAppController controller;
-    bool checked = false;
-    RunLoop::Main().AddSource(
-        [&]
-        {
-            if (checked || controller.GetPresentedFrameCount() < 1)
-                return;
-            checked = true;
-            CheckBuiltinFont();
-
-            const std::string root = fontRoot.empty() ? bundle : fontRoot;
-            Check(std::string(GetSystemFontRoot().c_str()) == root,
-                  "the system font root is the expected one");
-            BuildOSFontIndex();
-            const std::string fonts = root + "/System/Library/Fonts/";
-            if (fontRoot.empty())
-            {
-                Check(Indexed("DejaVu Sans", kFontStyleNormal, fonts + "Core/"),
-                      "the index lists the bundle's DejaVu Sans");
-                Check(Indexed("DejaVu Sans", kFontStyleBold, fonts + "Core/"),
-                      "the index lists the bundle's DejaVu Sans Bold");
-                Check(Indexed("Liberation Sans", kFontStyleNormal, fonts + "Extra/"),
-                      "the index lists the bundle's Liberation Sans");
-            }
-            else
-            {
-                Check(Indexed("Liberation Mono", kFontStyleNormal, fonts + "AppFonts/"),
-                      "the index lists the font root's Liberation Mono");
-                Check(GetOSFontIndex()->size() == 1, "the index lists only the font root's fonts");
-            }
-            fflush(stderr);
-            _exit(s_Failures == 0 ? 0 : 1);
-        });
-    Application::Shared().Run(controller);
-    fprintf(stderr, "FAILED: the player ended before its first frame\n");
-    return 3;
+        options = {"--font-root", fontRoot};
+    return player_child::RunPlayerUntilFirstFrame(options, [&] { CheckFonts(fontRoot); });
 }
 
 TEST(PlayerFontTest, TheBuiltinFontRendersAndTheBundleFontsAreIndexed)

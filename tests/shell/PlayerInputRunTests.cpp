@@ -3,6 +3,8 @@
 // input script. The scene's behaviour prints what it reads of Input each frame.
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildRun.h"
+
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,51 +18,9 @@
 #if defined(VELTO_INPUT_SCRIPTS_DLL)
 namespace
 {
-struct ChildRun
-{
-    int status = -1;
-    std::string output;
-};
-
-ChildRun Execute(const std::vector<std::string>& args)
-{
-    ChildRun run;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return run;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(fds[0], buffer, sizeof(buffer))) > 0)
-        run.output.append(buffer, size_t(got));
-    close(fds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid)
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return run;
-}
-
-bool Copy(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return bool(in) && bool(out);
-}
+using test_support::ChildRun;
+using test_support::CopyFile;
+using test_support::RunChild;
 
 class PlayerInputRun : public ::testing::Test
 {
@@ -75,18 +35,18 @@ protected:
         const std::string managed = bundle + "/Data/Managed";
         ASSERT_EQ(0,
                   system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(Copy(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(
-            Copy(VELTO_SHELL_TEST_CONTENT_DIR "/InputScene/mainData.records", content + "/mainData.records"));
-        ASSERT_TRUE(Copy(VELTO_CONTENT_DIR "/velto default resources.records",
-                         content + "/velto default resources.records"));
-        ASSERT_TRUE(Copy(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(Copy(VELTO_INPUT_SCRIPTS_DLL, managed + "/InputScripts.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_SHELL_TEST_CONTENT_DIR "/InputScene/mainData.records",
+                             content + "/mainData.records"));
+        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
+                             content + "/velto default resources.records"));
+        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_INPUT_SCRIPTS_DLL, managed + "/InputScripts.dll"));
         // The built-in font's face comes from the built bundle's system fonts.
         const std::string player = VELTO_PLAYER_PATH;
         const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = Execute({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
         ASSERT_EQ(0, built.status) << built.output;
         m_Player = bundle + "/Player";
     }
@@ -100,7 +60,7 @@ protected:
     {
         const std::string path = m_Folder + "/input.txt";
         std::ofstream(path) << script;
-        return Execute(
+        return RunChild(
             {m_Player, "--frames", std::to_string(frames), "--input", path, "--home", m_Folder + "/home"});
     }
 

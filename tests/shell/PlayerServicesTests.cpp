@@ -4,6 +4,8 @@
 // bundle. A start-up that leaves any of them on its built-in default fails here.
 #include <gtest/gtest.h>
 
+#include "tests/shell/PlayerChildStart.h"
+
 #include <mono/metadata/mono-gc.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,22 +34,7 @@
 
 namespace
 {
-std::string BundleFolder()
-{
-    const std::string player = VELTO_PLAYER_PATH;
-    return player.substr(0, player.rfind('/'));
-}
-
-// Each failed check is printed for the parent and counted.
-int s_Failures = 0;
-void Check(bool ok, const char* what)
-{
-    if (!ok)
-    {
-        fprintf(stderr, "FAILED: %s\n", what);
-        ++s_Failures;
-    }
-}
+using player_child::Check;
 
 // Runs on the first run-loop turn after the first presented frame.
 void CheckServices()
@@ -86,47 +73,9 @@ void CheckServices()
     Check(mono_gc_collection_count(0) > collections, "the level load collected the script garbage");
 }
 
-int RunPlayerAndCheckServices()
-{
-    char pattern[] = "/tmp/velto-services-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    const char* argv[] = {"Player"};
-    std::string error;
-    if (home == nullptr || !ParseHostOptions(1, argv, GetHostOptions(), error) || !SetupSandbox(home, &error))
-        return 2;
-    const std::string bundle = BundleFolder();
-    if (!Bundle::Main().Load(bundle, &error))
-        return 2;
-    SetApplicationFolders(bundle.c_str(), GetSandboxDocumentsFolder().c_str(),
-                          GetSandboxCachesFolder().c_str());
-    SetDisplayLinksPaced(false);
-    GLESWindowSettings window;
-    window.width = GetDeviceSettings().screenWidth;
-    window.height = GetDeviceSettings().screenHeight;
-    SetGLESWindowSettings(window);
-
-    ShellEarlyInit();
-    ShellParseCommandLine(1, argv);
-    RegisterAotModules();
-    VeltoAppController controller;
-    bool checked = false;
-    RunLoop::Main().AddSource(
-        [&]
-        {
-            if (checked || controller.GetPresentedFrameCount() < 1)
-                return;
-            checked = true;
-            CheckServices();
-            fflush(stderr);
-            _exit(s_Failures == 0 ? 0 : 1);
-        });
-    Application::Shared().Run(controller);
-    fprintf(stderr, "FAILED: the player ended before its first frame\n");
-    return 3;
-}
-
 TEST(PlayerServicesTest, TheStartUpInstallsTheScreenQualityAndScriptCollectionServices)
 {
-    EXPECT_EXIT(_exit(RunPlayerAndCheckServices()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(_exit(player_child::RunPlayerUntilFirstFrame({}, &CheckServices)),
+                ::testing::ExitedWithCode(0), "");
 }
 } // namespace
