@@ -48,3 +48,18 @@ void RegisterAudioModule(const AudioHost& host)
     if (host.setInterface != nullptr && (host.getInterface == nullptr || host.getInterface() == nullptr))
         host.setInterface(&GetAudioModule());
 }
+
+AudioClip* CreateClipFromDownload(AudioDownload& download, bool is3D, bool realtime, int type)
+{
+    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassIDAudioClip));
+    if (clip == nullptr)
+        return nullptr;
+    clip->Reset();
+    clip->Set3D(is3D);
+    if (!clip->InitFromDownload(&download, realtime, type))
+    {
+        DeleteObject(clip);
+        return nullptr;
+    }
+    return clip;
+}

@@ -3,6 +3,9 @@
 // hands it the registry setter, since the module registry lives above this layer.
 #include "Runtime/audio/IAudio.h"
 
+class AudioClip;
+struct AudioDownload;
+
 struct AudioHost
 {
     // Registers (or, with null, clears) the process's IAudio.
@@ -15,3 +18,7 @@ struct AudioHost
 void RegisterAudioModule(const AudioHost& host);
 // The module object (never destroyed).
 IAudio& GetAudioModule();
+
+// The module's clip from a web download: a new clip, reset, made 2D or 3D, then initialised from
+// the download. A clip that fails is deleted and none returned.
+AudioClip* CreateClipFromDownload(AudioDownload& download, bool is3D, bool realtime, int type);
