@@ -87,7 +87,8 @@ def main():
             shutil.copy(os.path.join(content, name), records)
     with open(os.path.join(records, "mainData.records"), "a") as f:
         f.write(scene_records())
-    built = subprocess.run([builder, records, os.path.join(bundle, "Data")], capture_output=True, text=True)
+    fonts = os.path.join(app, "System", "Library", "Fonts")
+    built = subprocess.run([builder, records, os.path.join(bundle, "Data"), fonts], capture_output=True, text=True)
     assert built.returncode == 0, built.stdout + built.stderr
     out = os.path.join(work, "out.wav")
     run = subprocess.run([os.path.join(bundle, "Player"), "--frames", "120", "--home", os.path.join(work, "home"),
