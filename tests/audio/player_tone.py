@@ -91,7 +91,7 @@ def main():
     built = subprocess.run([builder, records, os.path.join(bundle, "Data"), fonts], capture_output=True, text=True)
     assert built.returncode == 0, built.stdout + built.stderr
     out = os.path.join(work, "out.wav")
-    run = subprocess.run([os.path.join(bundle, "Player"), "--frames", "120", "--home", os.path.join(work, "home"),
+    run = subprocess.run([os.path.join(bundle, "Player"), "--frames", "600", "--home", os.path.join(work, "home"),
                           "--audio-out", out], capture_output=True, text=True, timeout=120)
     log = run.stdout + run.stderr
     assert run.returncode == 0, log
