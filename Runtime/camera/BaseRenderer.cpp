@@ -1,5 +1,6 @@
 #include "Runtime/camera/BaseRenderer.h"
 
+#include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
 
@@ -13,7 +14,12 @@ BaseRenderer::BaseRenderer(int rendererType)
     m_TransformInfo.worldMatrix.SetIdentity();
 }
 
-BaseRenderer::~BaseRenderer() {}
+BaseRenderer::~BaseRenderer()
+{
+    // The group's cache must never reach a renderer that is gone.
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(this);
+}
 
 void BaseRenderer::GetWorldAABB(AABB& out)
 {

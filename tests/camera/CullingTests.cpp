@@ -619,6 +619,22 @@ TEST(OcclusionAreaTest, DefaultsAndRoundTrip)
     DestroyObjectChecked(target);
 }
 
+TEST_F(CullingTest, ARendererThatGoesAwayLeavesItsLODGroup)
+{
+    TestRenderer kept("kept", Vector3f(0.0F, 0.0F, 0.0F), Unit());
+    LODGroup& group = NewLODGroup("leaving");
+    {
+        TestRenderer gone("gone", Vector3f(1.0F, 0.0F, 0.0F), Unit());
+        std::vector<LOD> lods(1);
+        lods[0].screenRelativeHeight = 0.5F;
+        lods[0].renderers = {kept.id, gone.id};
+        group.SetLODs(lods);
+        ASSERT_EQ(2, group.GetCachedRendererCount());
+    }
+    EXPECT_EQ(1, group.GetCachedRendererCount());
+    EXPECT_EQ(&group, kept.GetLODGroup());
+}
+
 TEST_F(CullingTest, LODGroupBoundsDefaultsAndRoundTrip)
 {
     TestRenderer a("a", Vector3f(2.0F, 0.0F, 0.0F), Unit()), b("b", Vector3f(-2.0F, 1.0F, 0.0F), Unit());
