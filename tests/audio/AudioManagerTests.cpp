@@ -107,7 +107,14 @@ protected:
     void TearDown() override
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroyObjectByInstanceID(*it);
+        {
+            // A game object goes with its components.
+            if (Velto::GameObject* gameObject =
+                    DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(*it)))
+                DestroyGameObjectHierarchy(*gameObject);
+            else
+                DestroyObjectByInstanceID(*it);
+        }
         m_Objects.clear();
         if (m_Manager != nullptr)
         {

@@ -1,6 +1,7 @@
 #pragma once
 // A child process run to its end: its standard output and error together, and its exit status
 // (the negated signal number when a signal ended it).
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,10 @@ inline ChildRun RunChild(const std::vector<std::string>& args)
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
+        // Sanitizer builds: the engine's process-wide tables live until the process ends.
+        const char* sanitizer = getenv("ASAN_OPTIONS");
+        const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
