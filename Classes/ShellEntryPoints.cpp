@@ -16,6 +16,7 @@
 #include "Classes/VeltoView.h"
 #include "Host/app/Application.h"
 #include "Host/input/HostInput.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/input/PlatformInput.h"
 #include "Runtime/core/log/Log.h"
@@ -214,8 +215,17 @@ void InvokeNativeEventMethod(const char* className, const char* methodName)
 }
 } // namespace
 
+// The main surface's size is the screen: the render manager's window and its cameras' automatic
+// aspects follow each rebuild.
+void OnRenderingSize(int width, int height)
+{
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetWindowRect(Rectf(0.0F, 0.0F, float(width), float(height)));
+}
+
 void InstallShellEngineServices()
 {
+    SetRenderingSizeObserver(&OnRenderingSize);
     SetPlayerStartupServices(&s_StartupServices);
     SetQualitySettingsServices(&s_QualitySettingsServices);
 

@@ -226,11 +226,8 @@ class CameraFrameRendering : public IFrameRendering
 public:
     void RenderOffscreenCameras() override
     {
-        RenderManager* manager = GetRenderManager();
-        if (manager == nullptr)
-            return;
-        FollowBackBuffer(*manager);
-        manager->RenderOffscreenCameras();
+        if (RenderManager* manager = GetRenderManager())
+            manager->RenderOffscreenCameras();
     }
     void RenderCameras() override
     {
@@ -248,19 +245,6 @@ public:
     {
         if (RendererScene* scene = GetRendererScene())
             scene->ClearIntermediateRenderers();
-    }
-
-private:
-    // The back buffer is the screen here: the window rectangle follows its size.
-    static void FollowBackBuffer(RenderManager& manager)
-    {
-        GfxDevice* device = GetGfxDeviceUnchecked();
-        RenderSurfaceHandle backBuffer = device != nullptr ? device->GetBackBufferColorSurface() : nullptr;
-        if (backBuffer == nullptr || backBuffer->width <= 0 || backBuffer->height <= 0)
-            return;
-        const Rectf screen(0.0F, 0.0F, float(backBuffer->width), float(backBuffer->height));
-        if (screen != manager.GetWindowRect())
-            manager.SetWindowRect(screen);
     }
 };
 } // namespace

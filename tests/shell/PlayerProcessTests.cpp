@@ -342,13 +342,16 @@ TEST_F(PlayerProcessTest, ASceneCameraClearsTheScreenWithItsBackgroundOnBothLeve
         SCOPED_TRACE(level);
         const std::string shot = m_Temp + "/camera" + level + ".png";
         const PlayerRun run =
-            Run({"--frames", "2", "--gles", level, "--screen", "64x96@1", "--screenshot", shot}, bundle + "/Player");
+            // Larger than the render manager's first window, so only a window that follows the
+            // screen clears every pixel.
+            Run({"--frames", "2", "--gles", level, "--screen", "160x240@1", "--screenshot", shot},
+                bundle + "/Player");
         EXPECT_EQ(0, run.status) << run.output;
         uint32_t width = 0, height = 0;
         std::vector<uint8_t> pixels;
         ASSERT_TRUE(ReadPngPixels(shot, width, height, pixels)) << run.output;
-        ASSERT_EQ(64u, width);
-        ASSERT_EQ(96u, height);
+        ASSERT_EQ(160u, width);
+        ASSERT_EQ(240u, height);
         int wrong = 0;
         for (size_t i = 0; i < pixels.size(); i += 4)
             for (int c = 0; c < 4; ++c)
