@@ -4,6 +4,8 @@
 //   SetPosition on the same Transform.
 // - `Debug.Log` of a short string against fputs of the same line to the same sink (the console
 //   stream, pointed at /dev/null for the run), reported as lines per second.
+// - the body of a web form with 100 text fields and one 1 MB binary field, in milliseconds, against
+//   writing the same bytes into one stream from script.
 #include <benchmark/benchmark.h>
 
 #include <mono/metadata/appdomain.h>
@@ -153,4 +155,39 @@ void BM_DebugLogAgainstFputs(benchmark::State& state)
     state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
 }
 BENCHMARK(BM_DebugLogAgainstFputs)->Unit(benchmark::kMillisecond);
+
+void BM_WebFormBody(benchmark::State& state)
+{
+    MonoMethod* form = LoopMethod("WebFormBody", 1);
+    MonoMethod* raw = LoopMethod("RawBody", 1);
+    if (form == nullptr || raw == nullptr)
+    {
+        state.SkipWithError("the script API benchmark assembly did not load");
+        return;
+    }
+    MonoArray* binary = mono_array_new(mono_domain_get(), mono_get_byte_class(), 1 << 20);
+    void* arguments[] = {binary};
+    double formSeconds = 0.0;
+    double rawSeconds = 0.0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(form, nullptr, arguments, &exception));
+        formSeconds += Seconds(start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(mono_runtime_invoke(raw, nullptr, arguments, &exception));
+        rawSeconds += Seconds(start);
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the script loop raised");
+            return;
+        }
+    }
+    const double iterations = double(state.iterations());
+    state.counters["form_ms"] = formSeconds * 1e3 / iterations;
+    state.counters["raw_ms"] = rawSeconds * 1e3 / iterations;
+    state.counters["ratio"] = rawSeconds > 0.0 ? formSeconds / rawSeconds : 0.0;
+}
+BENCHMARK(BM_WebFormBody)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -8,10 +8,9 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <iostream>
 #include <string>
-#include <vector>
 
+#include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
@@ -23,55 +22,13 @@ MonoMethod* ChecksMethod(const char* name, int parameterCount)
     return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameterCount) : nullptr;
 }
 
-std::string ToStdString(MonoString* text)
-{
-    if (text == nullptr)
-        return std::string();
-    char* utf8 = mono_string_to_utf8(text);
-    std::string result(utf8);
-    mono_free(utf8);
-    return result;
-}
-
-// The rows of one group, printed as they come; a managed exception fails the test.
-std::vector<std::string> RunGroup(const char* group)
-{
-    std::vector<std::string> rows;
-    MonoMethod* run = ChecksMethod("Run", 1);
-    if (run == nullptr)
-    {
-        ADD_FAILURE() << "MathScripts.MathChecks.Run is missing";
-        return rows;
-    }
-    void* arguments[] = {mono_string_new_wrapper(group)};
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(run, nullptr, arguments, &exception);
-    if (exception != nullptr)
-    {
-        MonoObject* inner = nullptr;
-        ADD_FAILURE() << group << " raised " << ToStdString(mono_object_to_string(exception, &inner));
-        return rows;
-    }
-    MonoArray* array = reinterpret_cast<MonoArray*>(result);
-    const uintptr_t count = mono_array_length(array);
-    for (uintptr_t i = 0; i < count; ++i)
-        rows.push_back(ToStdString(mono_array_get(array, MonoString*, i)));
-    return rows;
-}
-
 class MathValueTypeTest : public ::testing::TestWithParam<const char*>
 {
 };
 
 TEST_P(MathValueTypeTest, ScriptCodeGivesTheExpectedTable)
 {
-    const std::vector<std::string> rows = RunGroup(GetParam());
-    EXPECT_FALSE(rows.empty());
-    for (const std::string& row : rows)
-    {
-        std::cout << "  " << row << "\n";
-        EXPECT_EQ(0u, row.rfind("ok", 0)) << row;
-    }
+    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("MathScripts", "MathChecks", GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, MathValueTypeTest,

@@ -1,3 +1,5 @@
+using System.IO;
+using System.Text;
 using VeltoEngine;
 
 namespace ScriptApiBench
@@ -23,6 +25,32 @@ namespace ScriptApiBench
             for (int i = 0; i < count; ++i)
                 Debug.Log("bench log line");
             return count;
+        }
+
+        // A form of 100 text fields and one 1 MB binary field, its body built once; returns the
+        // body length.
+        public static int WebFormBody(byte[] binary)
+        {
+            WebForm form = new WebForm();
+            for (int i = 0; i < 100; ++i)
+                form.AddTextField("field" + i, "value " + i);
+            form.AddBinaryField("file", binary);
+            return form.body.Length;
+        }
+
+        // The same bytes written into one stream without the form's framing: the floor.
+        public static int RawBody(byte[] binary)
+        {
+            using (MemoryStream stream = new MemoryStream(1024))
+            {
+                for (int i = 0; i < 100; ++i)
+                {
+                    byte[] text = Encoding.UTF8.GetBytes("value " + i);
+                    stream.Write(text, 0, text.Length);
+                }
+                stream.Write(binary, 0, binary.Length);
+                return (int)stream.Length;
+            }
         }
     }
 }
