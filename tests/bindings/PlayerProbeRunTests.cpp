@@ -294,7 +294,7 @@ TEST_F(PlayerProbeRun, TwoDimensionalPhysicsFromScriptsClampsQueriesAndRefusals)
         // Layer 2 is skipped by default; an infinite ray's fraction reads as the distance; a miss
         // is all zero, null and false.
         {"raycast", "Target|7.000|7.000|Hidden|2.500|(0.00,0.00)(0.00,0.00)(0.00,0.00)|0|0|null|False|True"},
-        {"all", "2|Hidden:True,Target:True|0"},
+        {"all", "2|Hidden:True,Target:True|0|Target"},
         {"nonalloc", "2|Row0|Row1|0"},
         // Two shapes of one collider on the ray: one hit, the nearer.
         {"twin", "2|1|2"},
@@ -303,13 +303,15 @@ TEST_F(PlayerProbeRun, TwoDimensionalPhysicsFromScriptsClampsQueriesAndRefusals)
         {"compare", "0|0|-1|1|-1|1.5,2.5,False|1"},
         {"report", "Alone|Alone|null"},
         {"hitparts", "Alone|null|Alone"},
+        // A pair ignores either way round; the same collider twice or a null is never a pair.
+        {"pairs", "True|False|False|False"},
         {"settings", "False|True|1|1|1|1|0.0001|True|False"},
         {"hinge", "False|True|10|(0.00,0.00)|0"},
         {"slider", "5,5|2,2|True"},
         {"spring", "0.005|1|1|(0.00,0.00)"},
         {"material", "Bouncy|0|100000|True|null"},
-        // A held body destroyed meanwhile is skipped and the list still empties.
-        {"hold", "True,True,False|none|False,True|none|False,False"},
+        // A held body destroyed meanwhile is skipped and the list still empties; a null array raises.
+        {"hold", "True,True,False|none|False,True|none|False,False|NullReferenceException"},
     };
     for (const auto& row : kRows)
         EXPECT_EQ(ProbeValue(lines, row.section), row.expected) << row.section << "\n" << run.output;

@@ -265,7 +265,10 @@ namespace SceneProbes
             for (int i = 0; i < all.Length; ++i)
                 pairs += (i > 0 ? "," : "") + all[i].collider.name + ":" + (all[i].fraction == all[i].distance);
             RaycastHit2D[] none = Physics2D.RaycastAll(new Vector2(0, 500), new Vector2(1, 0));
-            Say("all", all.Length, pairs, none != null ? none.Length.ToString() : "null");
+            // The colliders of the array are references the collector sees.
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            Say("all", all.Length, pairs, none != null ? none.Length.ToString() : "null", all[1].collider.name);
 
             // Five boxes in a row, the two nearest into a buffer of two.
             for (int i = 0; i < 5; ++i)
@@ -361,6 +364,16 @@ namespace SceneProbes
             bool changeAfterDelete = Physics2D.changeStopsCallbacks;
             Physics2D.changeStopsCallbacks = false;
             bool deleteAfterChange = Physics2D.deleteStopsCallbacks;
+            Collider2D first = Box("PairA", 0, 700);
+            Collider2D second = Box("PairB", 3, 700);
+            Physics2D.IgnoreCollision(first, second);
+            bool ignored = Physics2D.GetIgnoreCollision(second, first);
+            Physics2D.IgnoreCollision(first, first);
+            Physics2D.IgnoreCollision(first, null);
+            bool self = Physics2D.GetIgnoreCollision(first, first);
+            bool withNull = Physics2D.GetIgnoreCollision(first, null);
+            Physics2D.IgnoreCollision(second, first, false);
+            Say("pairs", ignored, self, withNull, Physics2D.GetIgnoreCollision(first, second));
             Say("settings", outOfRange, fiveFive, zero, minusThree, R(three), R(five), R(noSleep), changeAfterDelete,
                 deleteAfterChange);
             Physics2D.velocityIterations = iterations;
@@ -433,7 +446,8 @@ namespace SceneProbes
             string restore = Raised(() => Physics2D.HoldKinematicBodies(true, new GameObject[] { b }));
             string heldB = bodyA.isKinematic + "," + bodyB.isKinematic;
             string release = Raised(() => Physics2D.HoldKinematicBodies(false, null));
-            Say("hold", heldA, restore, heldB, release, bodyA.isKinematic + "," + bodyB.isKinematic);
+            string nullArray = Raised(() => Physics2D.HoldKinematicBodies(true, null)).Split(':')[0];
+            Say("hold", heldA, restore, heldB, release, bodyA.isKinematic + "," + bodyB.isKinematic, nullArray);
         }
     }
 }
