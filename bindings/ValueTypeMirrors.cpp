@@ -19,6 +19,8 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/physics2d/Joints2D.h"
+#include "Runtime/physics2d/Physics2DQueries.h"
 #include "bindings/DisplayBindings.h"
 
 namespace
@@ -88,6 +90,33 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(ScriptingRenderBuffer, m_RenderTextureInstanceID, "m_RenderTextureInstanceID"),
       VELTO_FIELD(ScriptingRenderBuffer, m_BufferPtr, "m_BufferPtr")},
      2},
+    {"RaycastHit2D",
+     sizeof(RaycastHit2D),
+     {VELTO_FIELD(RaycastHit2D, centroid, "m_Centroid"), VELTO_FIELD(RaycastHit2D, point, "m_Point"),
+      VELTO_FIELD(RaycastHit2D, normal, "m_Normal"), VELTO_FIELD(RaycastHit2D, distance, "m_Distance"),
+      VELTO_FIELD(RaycastHit2D, fraction, "m_Fraction"), VELTO_FIELD(RaycastHit2D, collider, "m_Collider")},
+     6},
+    {"JointMotor2D",
+     sizeof(JointMotor2D),
+     {VELTO_FIELD(JointMotor2D, m_MotorSpeed, "m_MotorSpeed"),
+      VELTO_FIELD(JointMotor2D, m_MaximumMotorForce, "m_MaximumMotorForce")},
+     2},
+    {"JointAngleLimits2D",
+     sizeof(JointAngleLimits2D),
+     {VELTO_FIELD(JointAngleLimits2D, m_LowerAngle, "m_LowerAngle"),
+      VELTO_FIELD(JointAngleLimits2D, m_UpperAngle, "m_UpperAngle")},
+     2},
+    {"JointTranslationLimits2D",
+     sizeof(JointTranslationLimits2D),
+     {VELTO_FIELD(JointTranslationLimits2D, m_LowerTranslation, "m_LowerTranslation"),
+      VELTO_FIELD(JointTranslationLimits2D, m_UpperTranslation, "m_UpperTranslation")},
+     2},
+    {"JointSuspension2D",
+     sizeof(JointSuspension2D),
+     {VELTO_FIELD(JointSuspension2D, m_DampingRatio, "m_DampingRatio"),
+      VELTO_FIELD(JointSuspension2D, m_Frequency, "m_Frequency"),
+      VELTO_FIELD(JointSuspension2D, m_Angle, "m_Angle")},
+     3},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
