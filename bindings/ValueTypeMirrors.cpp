@@ -20,6 +20,7 @@
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/strings/String.h"
 #include "bindings/DisplayBindings.h"
+#include "bindings/ScreenBindings.h"
 
 namespace
 {
@@ -88,6 +89,11 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(ScriptingRenderBuffer, m_RenderTextureInstanceID, "m_RenderTextureInstanceID"),
       VELTO_FIELD(ScriptingRenderBuffer, m_BufferPtr, "m_BufferPtr")},
      2},
+    {"Resolution",
+     sizeof(ScriptingResolution),
+     {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
+      VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
+     3},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
