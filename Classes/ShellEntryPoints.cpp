@@ -135,6 +135,8 @@ public:
             screen->SetLockCursor(lock);
     }
     void OnTargetFrameRateChanged(int rate) override { ShellNotifyFramerateChange(rate); }
+    int GetSystemLanguage() override { return ::GetSystemLanguage(); }
+    int GetInternetReachability() override { return ::GetInternetReachability(); }
     void CollectScriptGarbage() override
     {
 #if VELTO_HAVE_SCRIPTING_RUNTIME
