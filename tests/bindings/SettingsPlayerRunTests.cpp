@@ -79,6 +79,7 @@ protected:
                              content + "/velto default resources.records"));
         ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
         ASSERT_TRUE(CopyFile(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_SCENE_PROBES_DLL ".mdb", managed + "/SceneProbes.dll.mdb"));
         const std::string player = VELTO_PLAYER_PATH;
         const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
         const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
@@ -135,6 +136,9 @@ TEST_F(SettingsPlayerRun, ScriptsSeeTheRealServicesAndAWrappedExceptionIsLoggedO
     EXPECT_NE(std::string::npos, inner) << run.output;
     EXPECT_LT(inner, rethrow) << run.output;
     EXPECT_LT(rethrow, outer) << run.output;
+    // With the module's symbol file the frames carry source paths relative to the source root.
+    EXPECT_NE(std::string::npos, run.output.find("in ./tests/bindings/managed/SceneProbes/SettingsProbe.cs:"))
+        << run.output;
     EXPECT_EQ(lines.back(), "update goes on");
 
     // The last level is remembered under the quality key.
