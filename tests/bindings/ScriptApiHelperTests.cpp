@@ -91,6 +91,12 @@ TEST_F(BindingSceneTest, PostprocessedTracesAreRelativeUseForwardSlashesAndDropM
               "InvalidOperationException");
 }
 
+TEST_F(BindingSceneTest, OcclusionComponentsStoreTheirValuesAndRaiseOnceGone)
+{
+    EXPECT_EQ(CallApiProbe("SceneComponents"),
+              "False|True|(1.0, 2.0, 3.0)|(4.0, 5.0, 6.0)|System.NullReferenceException:");
+}
+
 TEST_F(BindingSceneTest, ListenerPermissionArgumentCacheAndActionCombination)
 {
     EXPECT_EQ(CallApiProbe("Listeners"), "True|False|True|[]|2");

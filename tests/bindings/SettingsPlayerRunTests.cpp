@@ -109,7 +109,7 @@ TEST_F(SettingsPlayerRun, ScriptsSeeTheRealServicesAndAWrappedExceptionIsLoggedO
     const ChildRun run = RunChild({m_Player, "-batchmode", "--frames", "6", "--home", Home()});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "settings: ");
-    ASSERT_GE(lines.size(), 9u) << run.output;
+    ASSERT_GE(lines.size(), 11u) << run.output;
 
     EXPECT_EQ(lines[0], "object New Game Object 1");
     // The required camera came with the script that needs it; a second single-instance script
@@ -118,11 +118,14 @@ TEST_F(SettingsPlayerRun, ScriptsSeeTheRealServicesAndAWrappedExceptionIsLoggedO
     EXPECT_EQ(lines[2], "single True 2");
     // The host's default screen, through the shell's screen manager.
     EXPECT_EQ(lines[3], "screen 750x1334 modes 0 refresh 60");
-    EXPECT_EQ(lines[4], "sleep -1 15");
-    EXPECT_EQ(lines[5], "quality 0 5 of 6");
-    EXPECT_EQ(lines[6], "queued 10 -1");
+    // Clearing one autorotation bit leaves the other three.
+    EXPECT_EQ(lines[4], "autorotate True True False True");
+    EXPECT_EQ(lines[5], "sleep -1 15");
+    EXPECT_EQ(lines[6], "quality 0 5 of 6");
+    EXPECT_EQ(lines[7], "cascades 2 1 4 distance 0");
+    EXPECT_EQ(lines[8], "queued 10 -1");
     // The unparsable report sorts first with no text at the epoch, then by time.
-    EXPECT_EQ(lines[7], "crashes [1970-01-01 00:00:00 null] [1970-01-01 00:08:20 early crash] "
+    EXPECT_EQ(lines[9], "crashes [1970-01-01 00:00:00 null] [1970-01-01 00:08:20 early crash] "
                         "[1970-01-01 00:16:40 late crash] last late crash");
     EXPECT_NE(std::string::npos, run.output.find("CrashReporter: failed to init crash report"));
     EXPECT_NE(std::string::npos, run.output.find("\nhello\n")) << run.output;

@@ -197,6 +197,23 @@ public static class ScriptApiProbes
                                                (relative.IndexOf('\\') < 0).ToString(), (string)args[1] });
     }
 
+    public static string SceneComponents()
+    {
+        GameObject go = new GameObject("Occlusion");
+        OcclusionPortal portal = (OcclusionPortal)go.AddComponent("OcclusionPortal");
+        OcclusionArea area = (OcclusionArea)go.AddComponent("OcclusionArea");
+        portal.open = false;
+        bool closed = portal.open;
+        portal.open = true;
+        area.center = new Vector3(1F, 2F, 3F);
+        area.size = new Vector3(4F, 5F, 6F);
+        string result = string.Join("|", new string[] { closed.ToString(), portal.open.ToString(),
+                                                        area.center.ToString(), area.size.ToString() });
+        Cursor.SetCursor(null, CursorMode.Auto);
+        Object.DestroyImmediate(go);
+        return result + "|" + Catch(() => { bool open = portal.open; });
+    }
+
     public static string Listeners()
     {
         InvokeTarget target = new InvokeTarget();

@@ -45,6 +45,13 @@ namespace SceneProbes
 
             Say("screen " + Screen.width + "x" + Screen.height + " modes " + Screen.resolutions.Length + " refresh " +
                 Screen.currentResolution.refreshRate);
+            Screen.autorotateToPortrait = true;
+            Screen.autorotateToPortraitUpsideDown = true;
+            Screen.autorotateToLandscapeLeft = true;
+            Screen.autorotateToLandscapeRight = true;
+            Screen.autorotateToLandscapeLeft = false;
+            Say("autorotate " + Screen.autorotateToPortrait + " " + Screen.autorotateToPortraitUpsideDown + " " +
+                Screen.autorotateToLandscapeLeft + " " + Screen.autorotateToLandscapeRight);
             Screen.sleepTimeout = -1;
             int never = Screen.sleepTimeout;
             Screen.sleepTimeout = 30;
@@ -54,6 +61,14 @@ namespace SceneProbes
             int low = QualitySettings.GetQualityLevel();
             QualitySettings.SetQualityLevel(99);
             Say("quality " + low + " " + QualitySettings.GetQualityLevel() + " of " + QualitySettings.names.Length);
+            QualitySettings.shadowCascades = 3;
+            int three = QualitySettings.shadowCascades;
+            QualitySettings.shadowCascades = 0;
+            int zero = QualitySettings.shadowCascades;
+            QualitySettings.shadowCascades = 9;
+            QualitySettings.shadowDistance = -20F;
+            Say("cascades " + three + " " + zero + " " + QualitySettings.shadowCascades + " distance " +
+                QualitySettings.shadowDistance);
             QualitySettings.maxQueuedFrames = 50;
             int high = QualitySettings.maxQueuedFrames;
             QualitySettings.maxQueuedFrames = -7;
