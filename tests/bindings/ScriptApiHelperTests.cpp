@@ -71,6 +71,14 @@ TEST(ProfilerMemoryTotals, SaturateAtTheLargestSignedTotal)
         EXPECT_EQ(SaturatedScriptMemoryTotal(c.bytes), c.expected) << c.bytes;
 }
 
+TEST_F(BindingSceneTest, LayerMasksFromNamesSkipUnknownNames)
+{
+    mono_test::MonoLogCapture log;
+    // Layers 0 and 4 give 17 with or without a name that no layer bears.
+    EXPECT_EQ(CallApiProbe("LayerMasks"), "[]|17|17|1024");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Layer index out of bounds"), 1);
+}
+
 TEST_F(BindingSceneTest, ScreenResolutionsAreANewArrayOnEveryRead)
 {
     EXPECT_EQ(CallApiProbe("Screens"), "0|True");
@@ -80,7 +88,8 @@ TEST_F(BindingSceneTest, HostHelpersRequiredComponentsSingleInstanceAndInvokeByN
 {
     // Directly below MonoBehaviour: the attribute's three fields as they are; two levels below:
     // only the set types. The base-most marked class; a private method called with no argument.
-    EXPECT_EQ(CallApiProbe("HostHelpers"), "3|True|True|1|MarkedBase|1|True|0.5");
+    // The GUI state cache keeps an object of the same type and replaces one of another.
+    EXPECT_EQ(CallApiProbe("HostHelpers"), "True|True|True|0|3|True|True|1|MarkedBase|1|True|0.5");
 }
 
 TEST_F(BindingSceneTest, PostprocessedTracesAreRelativeUseForwardSlashesAndDropModuleIds)

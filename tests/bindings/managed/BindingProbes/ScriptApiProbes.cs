@@ -158,6 +158,16 @@ public static class ScriptApiProbes
             new MissingReferenceException().HResult.ToString() });
     }
 
+    public static string LayerMasks()
+    {
+        LayerMask fromInt = 1024;
+        int back = fromInt;
+        return string.Join("|", new string[] { "[" + LayerMask.LayerToName(32) + "]",
+                                               LayerMask.NamesToMask("Default", "Water").ToString(),
+                                               LayerMask.NamesToMask("Default", "NoSuchLayer", "Water").ToString(),
+                                               back.ToString() });
+    }
+
     public static string Screens()
     {
         Resolution[] first = Screen.resolutions;
@@ -174,7 +184,13 @@ public static class ScriptApiProbes
         InvokeTarget target = new InvokeTarget();
         CallInternal("SetupCoroutine", "InvokeMember", target, "PrivateMethod", null);
         RequiresComponentsAttribute two = new RequiresComponentsAttribute(typeof(Transform), typeof(Camera));
+        object first = CallInternal("GUIStateObjectCache", "GetOrCreateState", typeof(InvokeTarget), 7);
+        object same = CallInternal("GUIStateObjectCache", "GetOrCreateState", typeof(InvokeTarget), 7);
+        object replaced = CallInternal("GUIStateObjectCache", "GetOrCreateState", typeof(List<int>), 7);
+        object found = CallInternal("GUIStateObjectCache", "FindState", typeof(InvokeTarget), 7);
         return string.Join("|", new string[] {
+            (first == same).ToString(), (replaced is List<int>).ToString(), (found == null).ToString(),
+            new ComponentMenuEntryAttribute("Menu/Entry").order.ToString(),
             direct.Length.ToString(), (direct[0] == typeof(Transform)).ToString(),
             (direct[1] == null && direct[2] == null).ToString(), deep.Length.ToString(), single.Name,
             target.calls.ToString(), (two.m_Type2 == null).ToString(), ((float)typeof(WaitForSeconds).GetField("m_Seconds", BindingFlags.Instance | BindingFlags.NonPublic).GetValue(new WaitForSeconds(0.5F))).ToString("R") });
