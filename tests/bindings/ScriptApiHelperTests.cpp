@@ -37,6 +37,14 @@ TEST_F(BindingSceneTest, GameObjectDefaultsTagsLayersSearchesAndActivity)
               1);
 }
 
+TEST_F(BindingSceneTest, SingleSearchesOverSubtreeAndAncestrySkipInactiveObjects)
+{
+    // Active: a leaf finds its parent's script, a sibling's subtree has none and its ancestry
+    // reaches the root's. Inactive root: nothing from the searches over active objects, both
+    // scripts with inactive ones included, and GetComponent still finds an inactive one.
+    EXPECT_EQ(CallApiProbe("SubtreeAndAncestry"), "True,True,True,True|True,True,0,2,True");
+}
+
 TEST_F(BindingSceneTest, ResultListsKeepALongEnoughArrayAndGrowAShortOneExactly)
 {
     // Same array, length 10, slots 3..9 cleared, count 3; a capacity-2 list gets an array of 3.

@@ -114,6 +114,34 @@ public static class ScriptApiProbes
         return result;
     }
 
+    // A root with two children, the second holding a script; then the root switched off.
+    public static string SubtreeAndAncestry()
+    {
+        GameObject root = new GameObject("Root");
+        GameObject first = new GameObject("First");
+        GameObject second = new GameObject("Second");
+        GameObject leaf = new GameObject("Leaf");
+        first.transform.parent = root.transform;
+        second.transform.parent = root.transform;
+        leaf.transform.parent = second.transform;
+        Component script = second.AddComponentOfType(typeof(ProbeRequiresOne));
+        root.AddComponentOfType(typeof(ProbeRequiresOne));
+        string active = string.Join(",", new string[] {
+            (first.GetComponentInSubtree(typeof(ProbeRequiresOne)) == null).ToString(),
+            (second.GetComponentInSubtree(typeof(ProbeRequiresOne)) == script).ToString(),
+            (leaf.GetComponentInAncestry(typeof(ProbeRequiresOne)) == script).ToString(),
+            (first.GetComponentInAncestry<ProbeRequiresOne>() != script).ToString() });
+        root.SetActive(false);
+        string inactive = string.Join(",", new string[] {
+            (root.GetComponentInSubtree(typeof(ProbeRequiresOne)) == null).ToString(),
+            (leaf.GetComponentInAncestry(typeof(ProbeRequiresOne)) == null).ToString(),
+            root.GetComponentsInSubtree(typeof(ProbeRequiresOne)).Length.ToString(),
+            root.GetComponentsInSubtree(typeof(ProbeRequiresOne), true).Length.ToString(),
+            (second.GetComponent(typeof(ProbeRequiresOne)) == script).ToString() });
+        Object.DestroyImmediate(root);
+        return active + "|" + inactive;
+    }
+
     static T[] ItemsOf<T>(List<T> list)
     {
         return (T[])typeof(List<T>).GetField("_items", BindingFlags.Instance | BindingFlags.NonPublic).GetValue(list);
