@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/player/PlayerPrefs.h"
+#include "Runtime/player/QualitySettings.h"
 #include "bindings/DeviceInfoBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
@@ -62,6 +66,23 @@ TEST_F(BindingSceneTest, ProfilerReproductionSystemInfoAndExceptionResultCodes)
                   invalid + "|" + invalid +
                   "|-1|Handheld|True|-2147467261|-2147467261|-2147467261|-2147467261");
     EXPECT_EQ(log.CountLog(kLogTypeError, "Profiler is not supported in this build"), 1);
+}
+
+TEST_F(BindingSceneTest, SelectingAQualityLevelWithNoLevelsDoesNothing)
+{
+    Object* previous = GetGameManagerIfExists(kQualitySettingsSlot);
+    QualitySettings* empty =
+        DynamicObjectCast<QualitySettings>(Object::CreateByClassID(kClassIDQualitySettings));
+    ASSERT_NE(empty, nullptr);
+    SetGameManagerByIndex(kQualitySettingsSlot, empty);
+    PlayerPrefs::DeleteKey("VeltoGraphicsQuality");
+    const int index = empty->GetCurrentIndex();
+    // Clamping into an empty list would select -1; nothing is selected or saved instead.
+    EXPECT_EQ(CallApiProbe("QualityWithoutLevels"), std::to_string(index) + "|0");
+    EXPECT_EQ(empty->GetLevelCount(), 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey("VeltoGraphicsQuality"));
+    SetGameManagerByIndex(kQualitySettingsSlot, previous);
+    DestroyObjectChecked(empty);
 }
 
 TEST(ProfilerMemoryTotals, SaturateAtTheLargestSignedTotal)

@@ -196,6 +196,15 @@ public static class ScriptApiProbes
                                                back.ToString() });
     }
 
+    public static string QualityWithoutLevels()
+    {
+        QualitySettings.SetQualityLevel(3);
+        QualitySettings.IncreaseLevel();
+        QualitySettings.DecreaseLevel(true);
+        QualitySettings.currentLevel = QualityLevel.Good;
+        return QualitySettings.GetQualityLevel() + "|" + QualitySettings.names.Length;
+    }
+
     public static string Screens()
     {
         Resolution[] first = Screen.resolutions;
