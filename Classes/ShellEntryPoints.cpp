@@ -7,6 +7,7 @@
 #include "Classes/ActivityIndicator.h"
 #include "Classes/DeviceIdentification.h"
 #include "Classes/DisplayBindingServices.h"
+#include "Classes/ScreenBindingServices.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/Keyboard.h"
 #include "Classes/ScreenManager.h"
@@ -239,6 +240,7 @@ void InstallShellEngineServices()
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
     InstallDisplayBindingServices();
+    InstallScreenBindingServices();
     SetNativeEventScriptInvoker(&InvokeNativeEventMethod);
 }
 

@@ -21,6 +21,7 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/input/PlatformInput.h"
 #include "bindings/DisplayBindings.h"
+#include "bindings/ScreenBindings.h"
 
 namespace
 {
@@ -111,6 +112,11 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(LocationRecord, horizontalAccuracy, "m_HorizontalAccuracy"),
       VELTO_FIELD(LocationRecord, verticalAccuracy, "m_VerticalAccuracy")},
      6},
+    {"Resolution",
+     sizeof(ScriptingResolution),
+     {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
+      VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
+     3},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},

@@ -14,6 +14,19 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int NameToLayer(string layerName);
 
+        // Names no layer bears are skipped.
+        public static int NamesToMask(params string[] layerNames)
+        {
+            int mask = 0;
+            for (int i = 0; i < layerNames.Length; i++)
+            {
+                int layer = NameToLayer(layerNames[i]);
+                if (layer != -1)
+                    mask = mask | (1 << layer);
+            }
+            return mask;
+        }
+
         public int value { get { return m_Mask; } set { m_Mask = value; } }
 
         public static implicit operator int(LayerMask mask)
