@@ -125,3 +125,24 @@ TEST_F(InputBindingTest, SensorObjectsAreMadeOnceAndReadThePlatform)
     EXPECT_EQ(log.CountConsole("Location service updates are not enabled"), 0);
 }
 } // namespace
+
+namespace
+{
+std::string CallServiceProbe(const char* method)
+{
+    return bindings_test::Invoke(bindings_test::ProbeClass("ServiceProbes"), nullptr, method, nullptr, 0);
+}
+
+// Integer ranges never reach the far end, whichever way round; the float range runs from max
+// towards min and never reaches min.
+TEST_F(BindingSceneTest, RandomRangesKeepTheirEnds)
+{
+    EXPECT_EQ(CallServiceProbe("Ranges"), "345|234|False|True|5|7|3");
+}
+
+// A missing string is empty, not null; a value of another kind gives the default.
+TEST_F(BindingSceneTest, PreferencesAnswerOnlyTheirOwnKind)
+{
+    EXPECT_EQ(CallServiceProbe("PreferenceKinds"), "True|42|2.5|1.5|0");
+}
+} // namespace
