@@ -2,10 +2,12 @@
 // subsystem behind them yet: the reduced-resolution blit, camera detachment, screenshots, touches.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "Classes/GLESHelper.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/player/ScreenshotRequest.h"
 
 struct RenderSurfaceBase;
 
@@ -175,11 +177,25 @@ void DetachCamerasFromSurfaces(RenderSurfaceBase*, RenderSurfaceBase*)
 extern "C"
 {
 
-    // No screenshot capture in this build.
+    // A script's screenshot request, taken from the frame being presented.
     bool ShellIsScreenshotPending()
     {
-        return false;
+        return IsScreenshotPending();
     }
-    void ShellSavePendingScreenshot() {}
+    // The bound framebuffer's pixels, rows bottom first, into the request's PNG file.
+    void ShellSavePendingScreenshot(unsigned width, unsigned height)
+    {
+        if (width == 0 || height == 0 || width > 16384 || height > 16384)
+        {
+            SavePendingScreenshot(nullptr, 0, 0);
+            return;
+        }
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        GLDispatch& gl = GetGLDispatch();
+        GLESCHK(gl.PixelStorei(GL_PACK_ALIGNMENT, 1));
+        GLESCHK(
+            gl.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
+        SavePendingScreenshot(pixels.data(), int(width), int(height));
+    }
 
 } // extern "C"

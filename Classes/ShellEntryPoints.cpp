@@ -7,6 +7,7 @@
 #include "Classes/ActivityIndicator.h"
 #include "Classes/DeviceIdentification.h"
 #include "Classes/DisplayBindingServices.h"
+#include "Classes/ScreenBindingServices.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/Keyboard.h"
 #include "Classes/ScreenManager.h"
@@ -134,6 +135,8 @@ public:
             screen->SetLockCursor(lock);
     }
     void OnTargetFrameRateChanged(int rate) override { ShellNotifyFramerateChange(rate); }
+    int GetSystemLanguage() override { return ::GetSystemLanguage(); }
+    int GetInternetReachability() override { return ::GetInternetReachability(); }
     void CollectScriptGarbage() override
     {
 #if VELTO_HAVE_SCRIPTING_RUNTIME
@@ -237,6 +240,7 @@ void InstallShellEngineServices()
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
     InstallDisplayBindingServices();
+    InstallScreenBindingServices();
     SetNativeEventScriptInvoker(&InvokeNativeEventMethod);
 }
 

@@ -223,6 +223,54 @@ TEST_F(PlayerProbeRun, DisplaysAnswerThroughTheShellsDisplayList)
     EXPECT_EQ(run.output.find("list changed"), run.output.rfind("list changed")) << run.output;
 }
 
+// Touches fed through the input script reach the scene's script as Input.GetTouch and as mouse
+// button 0 in the same frame; a resting finger turns stationary with no movement; the log handler
+// gets the type codes; the screenshot lands in the sandbox's Documents.
+TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationAnswers)
+{
+    MakeBundle("ApplicationScene");
+    const std::string script = m_Folder + "/touches.txt";
+    {
+        std::ofstream out(script);
+        out << "2 down 0 100 200\n4 move 0 110 190\n7 up 0 110 190\n";
+    }
+    const ChildRun run = Play({"-batchmode", "--frames", "9", "--input", script});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "app: ");
+    ASSERT_GE(lines.size(), 12u) << run.output;
+    EXPECT_EQ(lines[0], "1 platform 8 mobile True");
+    EXPECT_EQ(lines[1], "1 data " + m_Folder + "/bundle/Data");
+    EXPECT_EQ(lines[2], "1 persistent " + Home() + "/Documents");
+    EXPECT_EQ(lines[3], "1 log 0 e");
+    EXPECT_EQ(lines[4], "1 log 2 w");
+    EXPECT_EQ(lines[5], "1 log 3 l");
+    EXPECT_EQ(lines[6].substr(0, 8), "1 log 4 ") << lines[6];
+    EXPECT_EQ(lines[7], "1 gyro interval 0.0166666675");
+    std::string began, moved, resting, ended;
+    for (const std::string& line : lines)
+    {
+        if (line.find("[0 0 ") != std::string::npos)
+            began = line;
+        else if (line.find("[0 1 ") != std::string::npos)
+            moved = line;
+        else if (line.find("[0 2 ") != std::string::npos && resting.empty())
+            resting = line;
+        else if (line.find("[0 3 ") != std::string::npos)
+            ended = line;
+    }
+    // View points (100, 200) at scale 2 on a 1334-pixel-high screen: pixels (200, 934).
+    EXPECT_NE(began.find("touches 1 [0 0 200.0,934.0 d 0.0,0.0] mouse True follower 200.0,934.0 angle 90"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(moved.find("[0 1 220.0,954.0 d 20.0,20.0] mouse True follower 220.0,954.0"), std::string::npos)
+        << run.output;
+    EXPECT_NE(resting.find("[0 2 200.0,934.0 d 0.0,0.0] mouse True"), std::string::npos) << run.output;
+    EXPECT_NE(ended.find("[0 3 220.0,954.0"), std::string::npos) << run.output;
+    EXPECT_NE(lines.back().find("touches 0"), std::string::npos) << lines.back();
+    struct stat shot;
+    EXPECT_EQ(stat((Home() + "/Documents/s.png").c_str(), &shot), 0) << run.output;
+}
+
 TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatch)
 {
     // The same module with the coroutine's pointer field narrowed to 32 bits.
