@@ -3,82 +3,49 @@ using System.Reflection;
 
 namespace VeltoEngine.Events
 {
-    public delegate void VeltoAction();
-
-    // Base of every listener call a listener list can invoke.
-    public abstract class BaseInvokableCall
-    {
-        protected BaseInvokableCall() {}
-
-        protected BaseInvokableCall(object target, MethodInfo function)
-        {
-            if (target == null)
-                throw new ArgumentNullException("target");
-            if (function == null)
-                throw new ArgumentNullException("function");
-        }
-
-        public abstract void Invoke(object[] args);
-
-        public abstract bool Find(object targetObj, MethodInfo method);
-
-        protected static void ThrowOnInvalidArg<T>(object arg)
-        {
-            if (arg != null && !(arg is T))
-                throw new ArgumentException(EngineString.Format("Passed argument 'args[0]' is of the wrong type. Type:{0} Expected:{1}",
-                                                                arg.GetType(), typeof(T)));
-        }
-
-        // A delegate to an instance method needs a live target.
-        protected static bool AllowInvoke(Delegate @delegate)
-        {
-            if (@delegate.Method.IsStatic)
-                return true;
-            return @delegate.Target != null;
-        }
-    }
+    public delegate void EventAction();
 
     // Calls a parameterless action.
     public class ActionInvokableCall : BaseInvokableCall
     {
-        private VeltoAction Delegate;
+        private EventAction Delegate;
 
         // The combined action, for the listener list and its tests.
-        public VeltoAction action
+        public EventAction action
         {
             get { return Delegate; }
         }
 
         public ActionInvokableCall(object target, MethodInfo theFunction) : base(target, theFunction)
         {
-            Delegate = (VeltoAction)System.Delegate.Combine(
-                Delegate, System.Delegate.CreateDelegate(typeof(VeltoAction), target, theFunction));
+            Delegate = (EventAction)System.Delegate.Combine(
+                Delegate, System.Delegate.CreateDelegate(typeof(EventAction), target, theFunction));
         }
 
-        public ActionInvokableCall(VeltoAction action)
+        public ActionInvokableCall(EventAction action)
         {
-            Delegate = (VeltoAction)System.Delegate.Combine(Delegate, action);
+            Delegate = (EventAction)System.Delegate.Combine(Delegate, action);
         }
 
-        public void Add(VeltoAction action)
+        public void Add(EventAction action)
         {
-            Delegate = (VeltoAction)System.Delegate.Combine(Delegate, action);
+            Delegate = (EventAction)System.Delegate.Combine(Delegate, action);
         }
 
-        public void Remove(VeltoAction action)
+        public void Remove(EventAction action)
         {
-            Delegate = (VeltoAction)System.Delegate.Remove(Delegate, action);
+            Delegate = (EventAction)System.Delegate.Remove(Delegate, action);
         }
 
-        public override void Invoke(object[] args)
+        public override bool Matches(object target, MethodInfo method)
+        {
+            return Delegate != null && Delegate.Target == target && Delegate.Method.Equals(method);
+        }
+
+        public override void Call(object[] args)
         {
             if (AllowInvoke(Delegate))
                 Delegate();
-        }
-
-        public override bool Find(object targetObj, MethodInfo method)
-        {
-            return Delegate != null && Delegate.Target == targetObj && Delegate.Method.Equals(method);
         }
     }
 

@@ -50,12 +50,12 @@ public class InvokeTarget
 // Exposes the listener base's static checks.
 public class PermissionCall : BaseInvokableCall
 {
-    public override void Invoke(object[] args) {}
-
-    public override bool Find(object targetObj, MethodInfo method)
+    public override bool Matches(object target, MethodInfo method)
     {
         return false;
     }
+
+    public override void Call(object[] args) {}
 
     public static bool Permits(Delegate d)
     {
@@ -270,10 +270,10 @@ public static class ScriptApiProbes
     public static string Listeners()
     {
         InvokeTarget target = new InvokeTarget();
-        VeltoAction instance = target.InstanceMethod;
-        VeltoAction unbound = (VeltoAction)Delegate.CreateDelegate(typeof(VeltoAction), null,
+        EventAction instance = target.InstanceMethod;
+        EventAction unbound = (EventAction)Delegate.CreateDelegate(typeof(EventAction), null,
                                                                     typeof(InvokeTarget).GetMethod("InstanceMethod"));
-        VeltoAction onStatic = InvokeTarget.StaticMethod;
+        EventAction onStatic = InvokeTarget.StaticMethod;
         GameObject go = new GameObject("Arg");
         Object.DestroyImmediate(go);
         CallArgumentCache cache = new CallArgumentCache();
