@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/camera/FrameRendering.h"
 #include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/ClassIDs.h"
@@ -89,6 +90,11 @@ const float kLargestFloat = std::numeric_limits<float>::max();
 void SetParticleSystemHost(const ParticleSystemHost* host)
 {
     s_Host = host != nullptr ? host : &s_DefaultHost;
+}
+
+const ParticleSystemHost* GetParticleSystemHost()
+{
+    return s_Host;
 }
 
 void SetParticleSystemRendererHooks(const ParticleSystemRendererHooks* hooks)
@@ -269,6 +275,9 @@ void ParticleSystem::InitializeClass()
 void RegisterParticleSystemClasses(const ParticleSystemHost* host)
 {
     SetParticleSystemHost(host);
+    static const ParticleFrameHooks s_FrameHooks = {&ParticleSystem::BeginUpdateAll,
+                                                    &ParticleSystem::EndUpdateAll};
+    SetParticleFrameHooks(&s_FrameHooks);
     AttachBuiltClass(kClassIDParticleSystem, &DescribeBuiltClass<ParticleSystem>);
 }
 

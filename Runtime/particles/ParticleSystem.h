@@ -26,6 +26,7 @@ struct ParticleSystemHost
     IRaycast* (*raycast)();         // its ray-cast service, or null; called from job workers
 };
 void SetParticleSystemHost(const ParticleSystemHost* host);
+const ParticleSystemHost* GetParticleSystemHost();
 
 // The ParticleSystemRenderer is built elsewhere; it tells the system what it needs to know through
 // these. Without them the system has no renderer: no stretched mode, no bounds hand-over, no culling.
@@ -198,6 +199,7 @@ private:
     void UpdateModulesPreSimulation(ParticleSystemParticles& store, uint32_t from, uint32_t to, float dt);
     void UpdateModulesPostSimulation(ParticleSystemParticles& store, uint32_t from, float dt);
     void Integrate(ParticleSystemParticles& store, uint32_t from, float dt);
+    int GetRecordChildren(int kind, ParticleSystem** out) const;
     int BuildSubEmitterRecords();
     void FreeSubEmitterRecords();
     void FlushSubEmitterRequests();

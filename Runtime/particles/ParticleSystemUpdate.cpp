@@ -29,6 +29,18 @@ float ParticleSystem::GetStepLength(bool fixedStep, float dt)
 
 // --- Main-thread preparation ---------------------------------------------------------------
 
+int ParticleSystem::GetRecordChildren(int kind, ParticleSystem** out) const
+{
+    ParticleSystem* found[2];
+    const int present = m_SubModule->GetSubEmittersOfKind(kind, found);
+    // A system that names itself would emit into the store it is walking.
+    int n = 0;
+    for (int k = 0; k < present; ++k)
+        if (found[k] != this)
+            out[n++] = found[k];
+    return n;
+}
+
 int ParticleSystem::BuildSubEmitterRecords()
 {
     FreeSubEmitterRecords();
@@ -38,7 +50,7 @@ int ParticleSystem::BuildSubEmitterRecords()
     for (int kind = 0; kind < SubModule::kKindCount; ++kind)
     {
         ParticleSystem* children[2];
-        const int n = m_SubModule->GetSubEmittersOfKind(kind, children);
+        const int n = GetRecordChildren(kind, children);
         if (n == 0)
             continue;
         SubEmitterRecord* records = new SubEmitterRecord[size_t(n)];
@@ -606,7 +618,7 @@ void ParticleSystem::FlushSubEmitterRequests()
     ParticleSystem* children[SubModule::kKindCount][2];
     int counts[SubModule::kKindCount];
     for (int kind = 0; kind < SubModule::kKindCount; ++kind)
-        counts[kind] = m_SubModule->GetSubEmittersOfKind(kind, children[kind]);
+        counts[kind] = GetRecordChildren(kind, children[kind]);
     // A child's emission may run script-free code only; the array is this system's own.
     const int pending = m_State.pendingCount;
     for (int i = 0; i < pending && m_State.pendingRequests != nullptr; ++i)
