@@ -117,13 +117,13 @@ TEST_F(ParticleTest, CollisionNodeClampsAndPacksItsLastByte)
     // A zero voxel size would divide the cells by zero.
     EXPECT_GT(target.GetCollisionModule().voxelSize, 0.0f);
 
-    // The sub-module node is the last: "enabled" (1), two padding bytes, six references of
-    // eight bytes. Before it: collisionMessages (1), directly.
-    const size_t subModuleStart = data.Size() - 6 * 8 - 4;
-    EXPECT_EQ(1, data[subModuleStart - 1]); // collisionMessages
-    EXPECT_EQ(1, data[subModuleStart]);     // SubModule "enabled"
-    EXPECT_EQ(0, data[subModuleStart + 1]);
-    EXPECT_EQ(0, data[subModuleStart + 2]);
+    // The sub-module node is the last: six references of eight bytes after its "enabled" byte
+    // and two padding bytes; collisionMessages comes directly before "enabled".
+    const size_t messages = data.Size() - 6 * 8 - 4;
+    EXPECT_EQ(1, data[messages]);     // collisionMessages
+    EXPECT_EQ(1, data[messages + 1]); // SubModule "enabled"
+    EXPECT_EQ(0, data[messages + 2]);
+    EXPECT_EQ(0, data[messages + 3]);
 }
 
 TEST_F(ParticleTest, MediumQualityRaycastsRoundRobin)

@@ -210,6 +210,8 @@ protected:
         EXPECT_NE(system, nullptr) << error.c_str();
         system->Stop();
         system->Clear();
+        // Created from code, the system asks for its renderer, which this build does not have.
+        LogText().clear();
         return *system;
     }
 

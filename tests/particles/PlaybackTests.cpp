@@ -127,6 +127,7 @@ TEST_F(ParticleTest, DeactivatingClearsAndStops)
 {
     ParticleSystem& system = MakeSystem();
     system.Play();
+    system.Emit(5);
     Frame(0.1f);
     ASSERT_GT(system.GetParticleCount(), 0);
     system.GetGameObject()->Deactivate();
