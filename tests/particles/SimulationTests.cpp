@@ -1,8 +1,12 @@
 #include <cmath>
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "tests/particles/ParticleTestSupport.h"
+#include "tests/support/ChildRun.h"
 
 using namespace particle_test;
 
@@ -154,11 +158,23 @@ TEST_F(ParticleTest, SeedsAndRandomValues)
     EXPECT_NE(firstSeeds[0], firstSeeds[1]);
 }
 
-// Each ctest entry is a process of its own: no system has drawn a fresh seed yet.
+// The counter is process-wide: the first fresh seed is checked in a process of its own.
 TEST(ParticleSeeds, FirstFreshSeedIs4920)
 {
-    EXPECT_EQ(4920u, NextFreshParticleSeed());
-    EXPECT_EQ(4921u, NextFreshParticleSeed());
+    if (getenv("VELTO_PARTICLE_SEED_CHILD") != nullptr)
+    {
+        EXPECT_EQ(4920u, NextFreshParticleSeed());
+        EXPECT_EQ(4921u, NextFreshParticleSeed());
+        return;
+    }
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    self[length] = 0;
+    setenv("VELTO_PARTICLE_SEED_CHILD", "1", 1);
+    const test_support::ChildRun run = test_support::RunChild({self, "--gtest_filter=ParticleSeeds.FirstFreshSeedIs4920"});
+    unsetenv("VELTO_PARTICLE_SEED_CHILD");
+    EXPECT_EQ(0, run.status) << run.output;
 }
 
 TEST_F(ParticleTest, RateEmissionCarriesFractions)
