@@ -247,4 +247,7 @@ TEST_F(ParticleTest, OneMessagePairPerReceiverAndFrame)
     const std::vector<std::pair<int, int>> expected = {{own, wall.GetInstanceID()},
                                                        {wall.GetInstanceID(), own}};
     EXPECT_EQ(expected, ParticleMessages());
+    // Handlers run while the buffers and the list are walked: no immediate destruction then.
+    EXPECT_TRUE(ImmediateDestroyForbiddenInHandler());
+    EXPECT_FALSE(IsImmediateDestroyForbidden());
 }

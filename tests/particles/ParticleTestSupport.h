@@ -130,6 +130,12 @@ inline std::vector<std::pair<int, int>>& ParticleMessages()
     return s_Messages;
 }
 
+inline bool& ImmediateDestroyForbiddenInHandler()
+{
+    static bool s_Forbidden = false;
+    return s_Forbidden;
+}
+
 inline void RecordParticleMessage(Object* receiver, int, MessageData* data)
 {
     Transform* transform = DynamicObjectCast<Transform>(receiver);
@@ -137,6 +143,7 @@ inline void RecordParticleMessage(Object* receiver, int, MessageData* data)
     if (transform != nullptr && transform->GetGameObject() != nullptr && argument != nullptr)
         ParticleMessages().push_back(
             {transform->GetGameObject()->GetInstanceID(), argument->GetInstanceID()});
+    ImmediateDestroyForbiddenInHandler() = IsImmediateDestroyForbidden() != 0;
 }
 
 // The player's host as the real start-up installed it.

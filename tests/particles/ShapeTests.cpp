@@ -137,3 +137,29 @@ TEST_F(ParticleTest, MeshColourTintsTheParticle)
     for (uint32_t i = 0; i < p.GetCount(); ++i)
         EXPECT_EQ(ColorRGBAByte(0, 0, 0, 0), p.color[i]);
 }
+
+// A row draw of exactly 1.0 stays on the last row instead of running past the sheet.
+TEST(ParticleSheet, RandomRowStaysOnTheSheet)
+{
+    uint32_t seed = 0;
+    while (RandomFromSeed(seed, 0u - 1353703356u) != 1.0f && seed < (1u << 28))
+        ++seed;
+    ASSERT_EQ(1.0f, RandomFromSeed(seed, 0u - 1353703356u));
+    UVModule uv;
+    uv.SetEnabled(true);
+    uv.tilesX = 2;
+    uv.tilesY = 4;
+    uv.animationType = 1;
+    uv.randomRow = true;
+    uv.frameOverTime.SetScalar(0.5f);
+    ParticleSystemParticles p;
+    p.Resize(1);
+    p.randomSeed[0] = seed;
+    p.startLifetime[0] = 0.0f; // born without a lifetime: the end of life, not 0/0
+    p.lifetime[0] = 0.0f;
+    float position = -1.0f;
+    uv.Update(p, &position, 0, 1);
+    EXPECT_FALSE(std::isnan(position));
+    EXPECT_LT(position, 1.0f);
+    EXPECT_GE(position, 0.75f);
+}

@@ -172,7 +172,8 @@ TEST(ParticleSeeds, FirstFreshSeedIs4920)
     ASSERT_GT(length, 0);
     self[length] = 0;
     setenv("VELTO_PARTICLE_SEED_CHILD", "1", 1);
-    const test_support::ChildRun run = test_support::RunChild({self, "--gtest_filter=ParticleSeeds.FirstFreshSeedIs4920"});
+    const test_support::ChildRun run =
+        test_support::RunChild({self, "--gtest_filter=ParticleSeeds.FirstFreshSeedIs4920"});
     unsetenv("VELTO_PARTICLE_SEED_CHILD");
     EXPECT_EQ(0, run.status) << run.output;
 }
