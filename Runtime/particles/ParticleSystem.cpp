@@ -179,6 +179,9 @@ ParticleSystem::ParticleSystem(int memLabel, int creationMode)
 
 ParticleSystem::~ParticleSystem()
 {
+    // A job of this frame may still be updating this system.
+    if (m_ActiveIndex >= 0)
+        WaitForUpdateJobs();
     Unlist();
     FreeSubEmitterRecords();
     CollisionModule::ReleaseFramePlanes(m_State);
