@@ -398,15 +398,13 @@ void ParticleSystem::StartParticles(const float accumulator[2], const Vector3f& 
             frac = product > 0.0f ? std::min(product, 1.0f) : 0.0f;
         }
         const float age = frac * dt;
-        store.Resize(count);
         UpdateModulesPreSimulation(store, i, i + 1, age);
         store.position[i] -= emitterVelocity * ((frac + stepsLeft) * dt);
         store.lifetime[i] -= age;
         if (store.lifetime[i] < 0.0f)
         {
+            // The particle moved into slot i is started in its turn with the same k.
             KillParticle(store, i, count);
-            // The particle moved into slot i keeps the same k: the first index moves with it.
-            ++first;
             continue;
         }
         store.position[i] += (store.velocity[i] + store.animatedVelocity[i]) * age;

@@ -137,3 +137,23 @@ TEST_F(ParticleTest, LookbackFollowsChainsAndStopsAtCycles)
     a.Simulate(5.0f, true);
     EXPECT_TRUE(a.IsPaused());
 }
+
+TEST_F(ParticleTest, ParticlesOlderThanTheirLifetimeDieAtBirth)
+{
+    ParticleSystem& parent = MakeSystem("Parent");
+    ParticleSystem& child = MakeSystem("Child");
+    Burst(child, 1);
+    parent.GetShapeModule().SetEnabled(false);
+    parent.GetInitialModule().startLifetime.SetScalar(0.05f);
+    parent.GetSubModule().SetEnabled(true);
+    parent.GetSubModule().subEmitterDeath = &child;
+    parent.GetState().playing = true;
+    parent.PrepareForUpdate(0.1f, false);
+    // Ten rate particles spread over a step of 0.1 s: ages 0 .. 0.09; those past 0.05 die.
+    parent.GetState().emissionAccumulator[0] = 0.1f;
+    parent.GetState().emissionAccumulator[1] = 0.0f;
+    parent.EmitOverTime(parent.GetMainStore(), 0.0f, 0.1f, 10, 10, 0.0f);
+    parent.FinishUpdate();
+    EXPECT_EQ(6, parent.GetParticleCount());
+    EXPECT_EQ(4u, child.GetIncomingStore().GetCount() + child.GetMainStore().GetCount());
+}
