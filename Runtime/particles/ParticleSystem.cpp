@@ -297,6 +297,8 @@ void ParticleSystem::SetEmitterFromTransform()
 
 void ParticleSystem::OnLoaded(int loadMode)
 {
+    // The mesh cache and the seeds change below: no job of this frame may be reading them.
+    WaitForUpdateJobs();
     Super::OnLoaded(loadMode);
     m_InitialModule.ResetSeed(m_Settings);
     m_ShapeModule.OnLoaded(*this, m_Settings);
