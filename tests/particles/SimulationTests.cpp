@@ -110,7 +110,8 @@ TEST_F(ParticleTest, SettingsAreTwentyBytesAndClampedOnRead)
         source.TransferEntry(write);
         write.GetCachedWriter().CompleteWriting();
 
-        ParticleSystem& target = MakeSystem();
+        // Read back into the same component: its game object reference stays its own.
+        ParticleSystem& target = source;
         MemoryCacheReader in(data);
         BinaryReadTransfer read;
         read.GetCachedReader().Init(&in, 0, data.Size());
