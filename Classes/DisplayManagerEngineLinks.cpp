@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Classes/GLESHelper.h"
+#include "Classes/Screenshot.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Runtime/core/log/Log.h"
 
@@ -175,11 +176,13 @@ void DetachCamerasFromSurfaces(RenderSurfaceBase*, RenderSurfaceBase*)
 extern "C"
 {
 
-    // No screenshot capture in this build.
     bool ShellIsScreenshotPending()
     {
-        return false;
+        return IsScreenshotPending();
     }
-    void ShellSavePendingScreenshot() {}
+    void ShellSavePendingScreenshot()
+    {
+        CapturePendingScreenshot();
+    }
 
 } // extern "C"

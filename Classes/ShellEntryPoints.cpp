@@ -35,7 +35,11 @@
 #include "Runtime/player/PlayerState.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/shaders/Shader.h"
+#include "Classes/HardwareSurvey.h"
+#include "Host/app/HostOptions.h"
+#include "Classes/Screenshot.h"
 #include "Classes/ShellStartup.h"
+#include "Classes/WWWConnection.h"
 #if VELTO_HAVE_SCRIPTING_RUNTIME
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -92,7 +96,11 @@ public:
         if (GetScreenManagerPtr() == nullptr)
             InitScreenManager();
     }
-    void DestroyEngineServices() override { ReleaseScreenManager(); }
+    void DestroyEngineServices() override
+    {
+        WaitForScreenshotWriter();
+        ReleaseScreenManager();
+    }
     void GetScreenSize(int& width, int& height) override
     {
         ScreenManager* screen = GetScreenManagerPtr();
@@ -134,6 +142,13 @@ public:
             screen->SetLockCursor(lock);
     }
     void OnTargetFrameRateChanged(int rate) override { ShellNotifyFramerateChange(rate); }
+    void StartHardwareSurvey() override
+    {
+        if (!GetHostOptions().surveyUrl.empty())
+            GetHardwareSurveySettings().endpoint = GetHostOptions().surveyUrl;
+        SendHardwareSurveyOnce(m_SurveyRequest);
+    }
+    void ReleaseHardwareSurvey() override { ReleaseHardwareSurveyRequest(m_SurveyRequest); }
     void CollectScriptGarbage() override
     {
 #if VELTO_HAVE_SCRIPTING_RUNTIME
@@ -147,6 +162,9 @@ public:
         CleanupScriptingRuntimeAtProcessExit();
 #endif
     }
+
+private:
+    WWW* m_SurveyRequest = nullptr;
 };
 
 ShellPlayerStartupServices s_StartupServices;
@@ -227,6 +245,7 @@ void InstallShellEngineServices()
 {
     SetRenderingSizeObserver(&OnRenderingSize);
     SetPlayerStartupServices(&s_StartupServices);
+    InstallShellWebRequests();
     SetQualitySettingsServices(&s_QualitySettingsServices);
 
     SetScreenDPIQuery(&DeviceDPI);
