@@ -7,6 +7,7 @@
 #include "Classes/Screenshot.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/player/ScreenshotRequest.h"
 
 struct RenderSurfaceBase;
 
@@ -176,11 +177,13 @@ void DetachCamerasFromSurfaces(RenderSurfaceBase*, RenderSurfaceBase*)
 extern "C"
 {
 
+    // A script's screenshot request, taken from the frame being presented.
     bool ShellIsScreenshotPending()
     {
         return IsScreenshotPending();
     }
-    void ShellSavePendingScreenshot()
+    // The frame is captured as the render manager's window says; the surface size is not needed.
+    void ShellSavePendingScreenshot(unsigned, unsigned)
     {
         CapturePendingScreenshot();
     }

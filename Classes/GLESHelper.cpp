@@ -20,7 +20,7 @@
 // The entry points' screenshot capture and lower-resolution blit.
 extern "C" {
 bool ShellIsScreenshotPending();
-void ShellSavePendingScreenshot();
+void ShellSavePendingScreenshot(unsigned width, unsigned height);
 }
 void BlitLowerResolutionTarget(unsigned targetColorTexture, unsigned targetWidth, unsigned targetHeight,
                                unsigned screenWidth, unsigned screenHeight);
@@ -595,7 +595,8 @@ void PreparePresentRenderingSurface(VeltoRenderingSurface* surface, GLESContext*
         if (surface->allowScreenshot && ShellIsScreenshotPending())
         {
             GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, resolved));
-            ShellSavePendingScreenshot();
+            ShellSavePendingScreenshot(surface->targetFB ? surface->targetW : surface->systemW,
+                                       surface->targetFB ? surface->targetH : surface->systemH);
         }
     }
     NotifyAppRenderDelegate(kPluginOnFrameResolved);

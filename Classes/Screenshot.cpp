@@ -5,16 +5,15 @@
 #include <list>
 #include <vector>
 
-#include "Host/app/Sandbox.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/threads/Thread.h"
-#include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gui/FrameGUI.h"
 #include "Runtime/objects/PPtr.h"
+#include "Runtime/player/ScreenshotRequest.h"
 #include "Runtime/textures/ImageCodecs.h"
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/images/Image.h"
@@ -27,8 +26,6 @@ struct SaveJob
     Image image;
 };
 
-core::string* s_PendingPath = nullptr;
-int s_SuperSize = 0;
 Thread* s_WriterThread = nullptr;
 
 Thread& WriterThread()
@@ -161,28 +158,16 @@ void CaptureSuperSized(Image& result, int width, int height, int s, const Rectf&
 }
 } // namespace
 
-void RequestScreenshot(const char* fileName, int superSize)
-{
-    delete s_PendingPath;
-    s_PendingPath =
-        new core::string(JoinPath(GetSandboxDocumentsFolder().c_str(), fileName != nullptr ? fileName : ""));
-    s_SuperSize = superSize < 0 ? 0 : (superSize > 16 ? 16 : superSize);
-}
-
-bool IsScreenshotPending()
-{
-    return s_PendingPath != nullptr;
-}
-
 void CapturePendingScreenshot()
 {
-    if (s_PendingPath == nullptr)
+    const ScreenshotRequest* request = GetPendingScreenshot();
+    if (request == nullptr)
         return;
     RenderManager* manager = GetRenderManager();
     const Rectf window = manager != nullptr ? manager->GetWindowRect() : Rectf();
     const int width = int(window.width);
     const int height = int(window.height);
-    const int s = s_SuperSize;
+    const int s = request->superSize;
 
     Image* image = nullptr;
     if (width > 0 && height > 0)
@@ -205,7 +190,7 @@ void CapturePendingScreenshot()
 
     if (image != nullptr)
     {
-        SaveJob* job = new SaveJob{*s_PendingPath, std::move(*image)};
+        SaveJob* job = new SaveJob{request->path.c_str(), std::move(*image)};
         delete image;
         Thread& writer = WriterThread();
         writer.WaitForExit(false);
@@ -214,8 +199,7 @@ void CapturePendingScreenshot()
     else
         LogMessage("Failed to capture screen shot", 0, "", 513, 1);
 
-    delete s_PendingPath;
-    s_PendingPath = nullptr;
+    ClearPendingScreenshot();
 }
 
 void WaitForScreenshotWriter()

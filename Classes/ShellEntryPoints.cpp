@@ -7,6 +7,7 @@
 #include "Classes/ActivityIndicator.h"
 #include "Classes/DeviceIdentification.h"
 #include "Classes/DisplayBindingServices.h"
+#include "Classes/ScreenBindingServices.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/Keyboard.h"
 #include "Classes/ScreenManager.h"
@@ -149,6 +150,8 @@ public:
         SendHardwareSurveyOnce(m_SurveyRequest);
     }
     void ReleaseHardwareSurvey() override { ReleaseHardwareSurveyRequest(m_SurveyRequest); }
+    int GetSystemLanguage() override { return ::GetSystemLanguage(); }
+    int GetInternetReachability() override { return ::GetInternetReachability(); }
     void CollectScriptGarbage() override
     {
 #if VELTO_HAVE_SCRIPTING_RUNTIME
@@ -256,6 +259,7 @@ void InstallShellEngineServices()
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
     InstallDisplayBindingServices();
+    InstallScreenBindingServices();
     SetNativeEventScriptInvoker(&InvokeNativeEventMethod);
 }
 

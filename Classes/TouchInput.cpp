@@ -204,6 +204,75 @@ public:
         return ::GetAccelerationEvent(index, event);
     }
     void GetAcceleration(float acceleration[3]) override { ::GetAcceleration(acceleration); }
+
+    bool GetMultiTouchEnabled() override { return IsMultiTouchEnabled(); }
+    void SetMultiTouchEnabled(bool enabled) override { ::SetMultiTouchEnabled(enabled); }
+    int GetDeviceOrientation() override { return ::GetDeviceOrientation(); }
+    bool GetCompensateSensors() override { return ::GetCompensateSensors(); }
+    void SetCompensateSensors(bool compensate) override { ::SetCompensateSensors(compensate); }
+
+    bool IsGyroAvailable() override { return ::IsGyroAvailable(); }
+    void GetGyro(GyroRecord& gyro) override
+    {
+        const GyroSamples& samples = GetGyroSamples();
+        const Vector3Sample* vectors[] = {&samples.rotationRate, &samples.rotationRateUnbiased,
+                                          &samples.gravity, &samples.userAcceleration};
+        float* targets[] = {gyro.rotationRate, gyro.rotationRateUnbiased, gyro.gravity,
+                            gyro.userAcceleration};
+        for (int i = 0; i < 4; ++i)
+        {
+            targets[i][0] = vectors[i]->x;
+            targets[i][1] = vectors[i]->y;
+            targets[i][2] = vectors[i]->z;
+        }
+        gyro.attitude[0] = samples.attitude.x;
+        gyro.attitude[1] = samples.attitude.y;
+        gyro.attitude[2] = samples.attitude.z;
+        gyro.attitude[3] = samples.attitude.w;
+    }
+    bool GetGyroEnabled() override { return IsGyroEnabled(); }
+    void SetGyroEnabled(bool enabled) override { ShellSetGyroEnabled(enabled); }
+    float GetGyroUpdateInterval() override { return ::GetGyroUpdateInterval(); }
+    void SetGyroUpdateInterval(float seconds) override { ::SetGyroUpdateInterval(seconds); }
+
+    bool IsLocationServiceEnabledByUser() override { return ::IsLocationServiceEnabledByUser(); }
+    int GetLocationStatus() override { return ::GetLocationStatus(); }
+    void GetLastLocation(LocationRecord& location) override
+    {
+        const LocationInfo info = ::GetLastLocation();
+        location.timestamp = info.timestamp;
+        location.latitude = info.latitude;
+        location.longitude = info.longitude;
+        location.altitude = info.altitude;
+        location.horizontalAccuracy = info.horizontalAccuracy;
+        location.verticalAccuracy = info.verticalAccuracy;
+    }
+    void StartLocationUpdates(float desiredAccuracy, float distanceFilter) override
+    {
+        SetLocationServiceParameters(desiredAccuracy, distanceFilter);
+        StartLocationService();
+    }
+    void StopLocationUpdates() override { StopLocationService(); }
+
+    void GetLastHeading(HeadingRecord& heading) override
+    {
+        const HeadingInfo info = ::GetLastHeading();
+        heading.magneticHeading = info.magneticHeading;
+        heading.trueHeading = info.trueHeading;
+        heading.headingAccuracy = info.headingAccuracy;
+        heading.rawVector[0] = info.rawX;
+        heading.rawVector[1] = info.rawY;
+        heading.rawVector[2] = info.rawZ;
+        heading.timestamp = info.timestamp;
+    }
+    bool GetCompassEnabled() override { return IsCompassEnabled(); }
+    void SetCompassEnabled(bool enabled) override { ::SetCompassEnabled(enabled); }
+
+    int GetJoystickCount() override { return ::GetJoystickCount(); }
+    void GetJoystickName(int index, char* buffer, int size) override
+    {
+        ::GetJoystickName(index, buffer, size);
+    }
 };
 
 ShellPlatformInput s_PlatformInput;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptMessages.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/Physics2DBindings.h"
 #include "bindings/ValueTypeMirrors.h"
 
 const InternalCallEntry* GetInternalCallTable(int& count)
@@ -38,4 +40,6 @@ void RegisterInternalCalls()
     // The bodies copy these value types whole: their managed layout is checked once the engine
     // module is loaded.
     SetManagedLayoutCheck(&CheckValueTypeMirrorsLogged);
+    // 2D collision messages hand scripts a Collision2D built from the native contact record.
+    SetScriptCollision2DObjectFactory(&CreateScriptCollision2D);
 }

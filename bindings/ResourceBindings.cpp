@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/ObjectQueries.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/TagManager.h"
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "Runtime/serialize/ResourceManager.h"
@@ -29,6 +32,15 @@ MonoObject* WrapperOfClass(Object* asset, MonoClass* klass)
         !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
         return nullptr;
     return wrapper;
+}
+
+// The asset itself when it is of the type, else a game object's first component of the type.
+MonoObject* AssetOrComponentOfType(Object* asset, MonoClass* klass, MonoObject* systemType)
+{
+    if (MonoObject* wrapper = WrapperOfClass(asset, klass))
+        return wrapper;
+    Velto::GameObject* gameObject = DynamicObjectCast<Velto::GameObject>(asset);
+    return gameObject != nullptr ? GetComponentOfSystemType(*gameObject, systemType) : nullptr;
 }
 
 // Resolves the entry (loading it), then what it depends on.
@@ -49,6 +61,8 @@ void SetFieldValue(MonoObject* object, MonoClass* klass, const char* name, void*
 
 MonoObject* Resources_Load(MonoString* path, MonoObject* systemType)
 {
+    if (systemType == nullptr)
+        RaiseNullReferenceException("(null)");
     ResourceManager* manager = GetResourceManagerPtr();
     MonoClass* klass = ClassOfSystemType(systemType);
     if (manager == nullptr || path == nullptr || klass == nullptr)
@@ -62,14 +76,17 @@ MonoObject* Resources_Load(MonoString* path, MonoObject* systemType)
         ids.push_back(it->second.GetInstanceID());
     for (int instanceID : ids)
     {
-        if (MonoObject* wrapper = WrapperOfClass(LoadResourceEntry(*manager, instanceID), klass))
-            return wrapper;
+        if (MonoObject* found =
+                AssetOrComponentOfType(LoadResourceEntry(*manager, instanceID), klass, systemType))
+            return found;
     }
     return nullptr;
 }
 
 MonoArray* Resources_LoadAll(MonoString* path, MonoObject* systemType)
 {
+    if (systemType == nullptr)
+        RaiseNullReferenceException("(null)");
     ResourceManager* manager = GetResourceManagerPtr();
     MonoClass* klass = ClassOfSystemType(systemType);
     MonoClass* elementClass = klass != nullptr ? klass : GetCommonScriptingHandles().engineObject;
@@ -91,7 +108,8 @@ MonoArray* Resources_LoadAll(MonoString* path, MonoObject* systemType)
         }
         for (int instanceID : ids)
         {
-            if (MonoObject* wrapper = WrapperOfClass(LoadResourceEntry(*manager, instanceID), klass))
+            if (MonoObject* wrapper =
+                    AssetOrComponentOfType(LoadResourceEntry(*manager, instanceID), klass, systemType))
                 found.push_back(wrapper);
         }
     }
@@ -114,6 +132,8 @@ MonoObject* Resources_LoadAsync(MonoString* path, MonoObject* systemType)
 
 MonoObject* Resources_GetBuiltinResource(MonoObject* systemType, MonoString* path)
 {
+    if (systemType == nullptr)
+        RaiseNullReferenceException("(null)");
     if (path == nullptr || ScriptingStringLength(path) == 0)
         RaiseArgumentException("Invalid path");
     MonoClass* klass = ClassOfSystemType(systemType);
@@ -129,7 +149,27 @@ MonoObject* Resources_UnloadUnusedAssets()
     return WrapOperation(GetCommonScriptingHandles().asyncOperation, UnloadUnusedAssetsAsync());
 }
 
+// There are no loose asset paths in the player.
+MonoObject* Resources_LoadAssetAtPath(MonoString*, MonoObject*)
+{
+    return nullptr;
+}
+
+MonoString* LayerMask_LayerToName(int layer)
+{
+    return ScriptingStringNewFromEngineString(LayerToName(layer));
+}
+
+int LayerMask_NameToLayer(MonoString* name)
+{
+    return NameToLayer(ScriptingStringToEngineString(name));
+}
+
+// Editor undo hooks: nothing to record in the player.
+void RuntimeUndo_SetTransformParent(MonoObject*, MonoObject*, MonoString*) {}
+void RuntimeUndo_RecordObject(MonoObject*, MonoString*) {}
+void RuntimeUndo_RecordObjects(MonoArray*, MonoString*) {}
+
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(Resource)
-

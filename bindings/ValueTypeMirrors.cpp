@@ -19,7 +19,11 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/input/PlatformInput.h"
+#include "Runtime/physics2d/Joints2D.h"
+#include "Runtime/physics2d/Physics2DQueries.h"
 #include "bindings/DisplayBindings.h"
+#include "bindings/ScreenBindings.h"
 
 namespace
 {
@@ -88,6 +92,60 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(ScriptingRenderBuffer, m_RenderTextureInstanceID, "m_RenderTextureInstanceID"),
       VELTO_FIELD(ScriptingRenderBuffer, m_BufferPtr, "m_BufferPtr")},
      2},
+    {"RaycastHit2D",
+     sizeof(RaycastHit2D),
+     {VELTO_FIELD(RaycastHit2D, centroid, "m_Centroid"), VELTO_FIELD(RaycastHit2D, point, "m_Point"),
+      VELTO_FIELD(RaycastHit2D, normal, "m_Normal"), VELTO_FIELD(RaycastHit2D, distance, "m_Distance"),
+      VELTO_FIELD(RaycastHit2D, fraction, "m_Fraction"), VELTO_FIELD(RaycastHit2D, collider, "m_Collider")},
+     6},
+    {"JointMotor2D",
+     sizeof(JointMotor2D),
+     {VELTO_FIELD(JointMotor2D, m_MotorSpeed, "m_MotorSpeed"),
+      VELTO_FIELD(JointMotor2D, m_MaximumMotorForce, "m_MaximumMotorForce")},
+     2},
+    {"JointAngleLimits2D",
+     sizeof(JointAngleLimits2D),
+     {VELTO_FIELD(JointAngleLimits2D, m_LowerAngle, "m_LowerAngle"),
+      VELTO_FIELD(JointAngleLimits2D, m_UpperAngle, "m_UpperAngle")},
+     2},
+    {"JointTranslationLimits2D",
+     sizeof(JointTranslationLimits2D),
+     {VELTO_FIELD(JointTranslationLimits2D, m_LowerTranslation, "m_LowerTranslation"),
+      VELTO_FIELD(JointTranslationLimits2D, m_UpperTranslation, "m_UpperTranslation")},
+     2},
+    {"JointSuspension2D",
+     sizeof(JointSuspension2D),
+     {VELTO_FIELD(JointSuspension2D, m_DampingRatio, "m_DampingRatio"),
+      VELTO_FIELD(JointSuspension2D, m_Frequency, "m_Frequency"),
+      VELTO_FIELD(JointSuspension2D, m_Angle, "m_Angle")},
+     3},
+    {"Touch",
+     sizeof(TouchRecord),
+     {VELTO_FIELD(TouchRecord, fingerId, "m_TouchId"), VELTO_FIELD(TouchRecord, position, "m_Position"),
+      VELTO_FIELD(TouchRecord, rawPosition, "m_ViewPosition"),
+      VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
+      VELTO_FIELD(TouchRecord, deltaTime, "m_TimeDelta"), VELTO_FIELD(TouchRecord, tapCount, "m_TapCount"),
+      VELTO_FIELD(TouchRecord, phase, "m_Phase")},
+     7},
+    {"AccelerationEvent",
+     sizeof(AccelerationRecord),
+     {VELTO_FIELD(AccelerationRecord, acceleration, "m_Acceleration"),
+      VELTO_FIELD(AccelerationRecord, deltaTime, "m_TimeDelta")},
+     2},
+    {"LocationInfo",
+     sizeof(LocationRecord),
+     {VELTO_FIELD(LocationRecord, timestamp, "m_Timestamp"),
+      VELTO_FIELD(LocationRecord, latitude, "m_Latitude"),
+      VELTO_FIELD(LocationRecord, longitude, "m_Longitude"),
+      VELTO_FIELD(LocationRecord, altitude, "m_Altitude"),
+      VELTO_FIELD(LocationRecord, horizontalAccuracy, "m_HorizontalAccuracy"),
+      VELTO_FIELD(LocationRecord, verticalAccuracy, "m_VerticalAccuracy")},
+     6},
+    {"Resolution",
+     sizeof(ScriptingResolution),
+     {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
+      VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
+     3},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
@@ -122,11 +180,8 @@ struct HandleField
 };
 
 const HandleField kPointerFields[] = {
-    {"Object", "m_CachedPtr"},
-    {"Coroutine", "m_Ptr"},
-    {"AsyncOperation", "m_Ptr"},
-    {"RenderBuffer", "m_BufferPtr"},
-    {"Display", "nativeDisplay"},
+    {"Object", "m_CachedPtr"},       {"Coroutine", "m_Ptr"},       {"AsyncOperation", "m_Ptr"},
+    {"RenderBuffer", "m_BufferPtr"}, {"Display", "nativeDisplay"},
 };
 
 void Mismatch(std::string& report, const std::string& line)

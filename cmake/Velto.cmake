@@ -96,7 +96,8 @@ endfunction()
 # velto_add_managed_assembly(<name> OUTPUT_DIR <dir> SOURCE_DIR <dir> [REFERENCES <name...>])
 # Compiles every .cs under SOURCE_DIR with one mcs call into OUTPUT_DIR/<name>.dll against the
 # 4.x profile (mscorlib, System, System.Core). REFERENCES name other managed assemblies built
-# here; the target managed_<name> builds with ALL.
+# here; the target managed_<name> builds with ALL. Each gets its symbol file (<name>.dll.mdb) beside
+# it, with source paths relative to the source root, so script stack frames carry file and line.
 function(velto_add_managed_assembly name)
     cmake_parse_arguments(A "" "OUTPUT_DIR;SOURCE_DIR" "REFERENCES" ${ARGN})
     file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${A_SOURCE_DIR}/*.cs)
@@ -114,7 +115,8 @@ function(velto_add_managed_assembly name)
     endforeach()
     add_custom_command(OUTPUT ${_out}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${A_OUTPUT_DIR}
-                       COMMAND ${VELTO_MCS} -nologo -target:library -optimize+ -debug- -warnaserror+
+                       COMMAND ${VELTO_MCS} -nologo -target:library -optimize+ -debug -pathmap:${CMAKE_SOURCE_DIR}=.
+                               -warnaserror+
                                -r:System.dll -r:System.Core.dll ${_refs} -out:${_out} ${_sources}
                        DEPENDS ${_sources} ${_deps}
                        COMMENT "Compiling managed assembly ${name}.dll"

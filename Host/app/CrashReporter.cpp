@@ -6,21 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 
-#include "Host/app/Sandbox.h"
+#include "Host/app/CrashReportStore.h"
 
 namespace
 {
-const char kMagic[] = "Velto Crash Report 1";
+const char kMagic[] = "VeltoCrashReport 1";
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 bool s_Installed = false;
 // Prepared before any crash: the handler only formats numbers and writes.
@@ -88,7 +84,7 @@ void OnFatalSignal(int number)
     {
         char number_text[24];
         WriteText(fd, kMagic);
-        WriteText(fd, "\nTimestamp: ");
+        WriteText(fd, "\ntime ");
         number_text[FormatUnsigned(number_text, uint64_t(now))] = '\0';
         WriteText(fd, number_text);
         WriteText(fd, "\nSignal: ");
@@ -107,26 +103,14 @@ void OnFatalSignal(int number)
     raise(number);
 }
 
-std::string ReadLine(const std::string& bytes, size_t& at)
-{
-    const size_t end = bytes.find('\n', at);
-    std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? bytes.size() : end + 1;
-    return line;
-}
 } // namespace
-
-std::string GetCrashReportsFolder()
-{
-    return GetSandboxCachesFolder() + "/CrashReports";
-}
 
 void InstallCrashReporter()
 {
     if (s_Installed)
         return;
-    const std::string folder = GetCrashReportsFolder();
-    if (folder.size() >= sizeof(s_FolderPath))
+    const std::string folder = GetCrashReportFolder();
+    if (folder.empty() || folder.size() >= sizeof(s_FolderPath))
         return;
     memcpy(s_FolderPath, folder.c_str(), folder.size() + 1);
     // backtrace loads its unwinder on first use, which must not happen inside the handler.
@@ -152,95 +136,22 @@ bool IsCrashReporterInstalled()
     return s_Installed;
 }
 
-bool ParseCrashReport(const std::string& bytes, CrashReport& report)
+bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& backtrace)
 {
-    size_t at = 0;
-    if (ReadLine(bytes, at) != kMagic)
+    const std::string folder = GetCrashReportFolder();
+    if (folder.empty())
         return false;
-    CrashReport parsed;
-    while (at < bytes.size())
-    {
-        const std::string line = ReadLine(bytes, at);
-        if (line.empty())
-            break;
-        const size_t colon = line.find(": ");
-        if (colon == std::string::npos)
-            return false;
-        if (line.compare(0, colon, "Timestamp") == 0)
-        {
-            char* end = nullptr;
-            errno = 0;
-            const long long value = strtoll(line.c_str() + colon + 2, &end, 10);
-            if (errno != 0 || end == line.c_str() + colon + 2 || *end != '\0')
-                return false;
-            parsed.hasTimestamp = true;
-            parsed.timestamp = value;
-        }
-        parsed.headerLines.push_back(line);
-    }
-    parsed.body = bytes.substr(at);
-    report = parsed;
-    return true;
-}
-
-std::string FormatCrashReportText(const CrashReport& report)
-{
-    std::string text;
-    for (const std::string& line : report.headerLines)
-        text += line + "\n";
-    text += "\nThread 0 Crashed:\n";
-    text += report.body;
-    return text;
-}
-
-bool WriteCrashReport(const std::string& folder, int64_t timestamp, int signalNumber, const std::string& body)
-{
     mkdir(folder.c_str(), 0755);
     const std::string name =
         folder + "/crash-" + std::to_string(timestamp) + "-" + std::to_string(getpid()) + ".crash";
     const std::string temporary = name + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary);
-        out << kMagic << "\nTimestamp: " << timestamp << "\nSignal: " << signalNumber << " ("
-            << SignalName(signalNumber) << ")\n\n"
-            << body;
+        out << kMagic << "\ntime " << timestamp << "\nSignal: " << signalNumber << " (" << SignalName(signalNumber)
+            << ")\n\n"
+            << backtrace;
         if (!out)
             return false;
     }
     return rename(temporary.c_str(), name.c_str()) == 0;
-}
-
-std::vector<std::string> ListCrashReports()
-{
-    std::vector<std::string> names;
-    DIR* folder = opendir(GetCrashReportsFolder().c_str());
-    if (folder == nullptr)
-        return names;
-    while (dirent* entry = readdir(folder))
-    {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-            names.push_back(entry->d_name);
-    }
-    closedir(folder);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool ReadCrashReportData(const std::string& name, double& time, std::string& text)
-{
-    std::ifstream in(GetCrashReportsFolder() + "/" + name, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CrashReport report;
-    if (!ParseCrashReport(bytes, report))
-        return false;
-    time = report.hasTimestamp ? double(report.timestamp) : 0.0;
-    text = FormatCrashReportText(report);
-    return true;
-}
-
-bool RemoveCrashReport(const std::string& name)
-{
-    return unlink((GetCrashReportsFolder() + "/" + name).c_str()) == 0;
 }

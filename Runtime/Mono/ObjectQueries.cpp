@@ -152,12 +152,12 @@ void UnloadAssetObject(Object* object)
 {
     if (object == nullptr)
         return;
-    // A game object, an attached component or a manager is still listed by its owner: freeing it
-    // here would leave the owner pointing at freed memory.
+    // A game object, an attached component, a manager or an open asset bundle is still listed by
+    // its owner: freeing it here would leave the owner pointing at freed memory.
     Component* component = DynamicObjectCast<Component>(object);
     const bool attachedComponent = component != nullptr && component->GetGameObject() != nullptr;
     if (attachedComponent || object->IsDerivedFrom(kClassIDGameObject) ||
-        object->IsDerivedFrom(kClassIDGameManager))
+        object->IsDerivedFrom(kClassIDGameManager) || object->IsDerivedFrom(kClassIDAssetBundle))
     {
         LogScriptError(
             FormatString("UnloadAsset may only be used on individual assets and can not be used on "

@@ -377,6 +377,11 @@ void SetScriptCollisionObjectFactories(ScriptCollisionObjectFactory* collision,
     s_Collision2DFactory = collision2D;
 }
 
+void SetScriptCollision2DObjectFactory(ScriptCollisionObjectFactory* collision2D)
+{
+    s_Collision2DFactory = collision2D;
+}
+
 void InstallMonoBehaviourScriptHooks()
 {
     MonoBehaviourHooks hooks;

@@ -45,3 +45,5 @@ bool SendMessageUpwardsFromGameObject(Velto::GameObject& gameObject, const char*
 typedef MonoObject* ScriptCollisionObjectFactory(void* nativeCollision);
 void SetScriptCollisionObjectFactories(ScriptCollisionObjectFactory* collision,
                                        ScriptCollisionObjectFactory* collision2D);
+// The 2D factory alone, leaving the 3D one as it is.
+void SetScriptCollision2DObjectFactory(ScriptCollisionObjectFactory* collision2D);

@@ -5,6 +5,7 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
 #include <mono/metadata/threads.h>
 
 #include "Runtime/Mono/RuntimeExtensions.h"
@@ -13,9 +14,10 @@
 #include "Runtime/core/utility/PathNameUtility.h"
 
 // Exported by the runtime but not declared in its public headers.
-extern "C" {
-void mono_set_defaults(int verboseLevel, uint32_t optimizations);
-uint32_t mono_parse_default_optimizations(const char* options);
+extern "C"
+{
+    void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+    uint32_t mono_parse_default_optimizations(const char* options);
 }
 
 namespace
@@ -81,6 +83,8 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
     mono_config_parse(nullptr);
     mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
     ApplyJitOptions();
+    // Frames of modules with a symbol file beside them carry file and line in their traces.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
 
     // Only the 4.x profile is installed here.
     MonoDomain* domain = mono_jit_init_version("Velto Root Domain", "v4.0.30319");
@@ -138,8 +142,8 @@ void CleanupScriptingRuntimeAtProcessExit()
 
 void SetupScriptingSecurity()
 {
-    mono_security_set_core_clr_platform_callback(
-        [](const char* imagePath) -> mono_bool { return IsPlatformPath(imagePath) ? 1 : 0; });
+    mono_security_set_core_clr_platform_callback([](const char* imagePath) -> mono_bool
+                                                 { return IsPlatformPath(imagePath) ? 1 : 0; });
     // No security manager and no verifier: this runtime build runs without either, and has no
     // public calls to choose them.
     SetSocketSecurityEnabled(false);

@@ -138,6 +138,16 @@ public:
     int GetIMECompositionMode() const { return m_IMECompositionMode; }
     void SetIMECompositionMode(int mode) { m_IMECompositionMode = mode; }
     bool GetIMEIsSelected() const { return m_IMEIsSelected; }
+    void GetCompositionCursorPos(float position[2]) const
+    {
+        position[0] = m_CompositionCursorPos[0];
+        position[1] = m_CompositionCursorPos[1];
+    }
+    void SetCompositionCursorPos(const float position[2])
+    {
+        m_CompositionCursorPos[0] = position[0];
+        m_CompositionCursorPos[1] = position[1];
+    }
     bool GetQuitRequested() const { return m_QuitRequested; }
     void SetQuitRequested(bool quit) { m_QuitRequested = quit; }
 

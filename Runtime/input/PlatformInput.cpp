@@ -8,6 +8,22 @@ IPlatformInput* s_PlatformInput = &s_NoPlatformInput;
 
 IPlatformInput::~IPlatformInput() {}
 
+void IPlatformInput::GetGyro(GyroRecord& gyro)
+{
+    gyro = GyroRecord();
+    gyro.attitude[3] = 1.0f;
+}
+
+void IPlatformInput::GetLastLocation(LocationRecord& location)
+{
+    location = LocationRecord();
+}
+
+void IPlatformInput::GetLastHeading(HeadingRecord& heading)
+{
+    heading = HeadingRecord();
+}
+
 IPlatformInput& GetPlatformInput()
 {
     return *s_PlatformInput;

@@ -1,7 +1,8 @@
 #pragma once
-// What the script API reads of the platform layer's input: the touch table and the accelerometer
-// queue. The platform layer (the shell) installs its implementation at start-up; the built-in one
-// answers as a device without touches or sensors. Main thread.
+// What the script API reads of the platform layer's input: the touch table, the accelerometer
+// queue, the view's touch and orientation settings, the motion, location and heading services and
+// the game controllers. The platform layer (the shell) installs its implementation at start-up;
+// the built-in one answers as a device without touches or sensors. Main thread.
 #include <cstdint>
 
 // The public touch record, 40 bytes, as scripts receive it.
@@ -25,6 +26,45 @@ struct AccelerationRecord
 };
 static_assert(sizeof(AccelerationRecord) == 16, "the script record is 16 bytes");
 
+// The motion manager's latest values.
+struct GyroRecord
+{
+    float rotationRate[3];
+    float rotationRateUnbiased[3];
+    float gravity[3];
+    float userAcceleration[3];
+    float attitude[4]; // x, y, z, w
+};
+
+// The last location as scripts receive it (LocationInfo).
+struct LocationRecord
+{
+    double timestamp; // seconds since 1970
+    float latitude;
+    float longitude;
+    float altitude;
+    float horizontalAccuracy;
+    float verticalAccuracy;
+};
+
+struct HeadingRecord
+{
+    float magneticHeading;
+    float trueHeading;
+    float headingAccuracy;
+    float rawVector[3];
+    double timestamp;
+};
+
+// Location and heading service states.
+enum PlatformServiceStatus
+{
+    kServiceStopped = 0,
+    kServiceInitializing = 1,
+    kServiceRunning = 2,
+    kServiceFailed = 3,
+};
+
 class IPlatformInput
 {
 public:
@@ -38,6 +78,48 @@ public:
     {
         acceleration[0] = acceleration[1] = acceleration[2] = 0.0f;
     }
+
+    // The engine view's multiple-touch switch and the device orientation (0 unknown).
+    virtual bool GetMultiTouchEnabled() { return false; }
+    virtual void SetMultiTouchEnabled(bool /*enabled*/) {}
+    virtual int GetDeviceOrientation() { return 0; }
+    // Whether sensor values turn with the screen orientation.
+    virtual bool GetCompensateSensors() { return m_CompensateSensors; }
+    virtual void SetCompensateSensors(bool compensate) { m_CompensateSensors = compensate; }
+
+    // Motion.
+    virtual bool IsGyroAvailable() { return false; }
+    virtual void GetGyro(GyroRecord& gyro);
+    virtual bool GetGyroEnabled() { return false; }
+    virtual void SetGyroEnabled(bool /*enabled*/) {}
+    virtual float GetGyroUpdateInterval() { return 0.0f; }
+    // Clamped to 1/60..1 s; kept only while a motion manager exists.
+    virtual void SetGyroUpdateInterval(float /*seconds*/) {}
+
+    // Location.
+    virtual bool IsLocationServiceEnabledByUser() { return false; }
+    virtual int GetLocationStatus() { return kServiceStopped; }
+    virtual void GetLastLocation(LocationRecord& location);
+    // Stores the two values, then starts the updates unless they run.
+    virtual void StartLocationUpdates(float /*desiredAccuracy*/, float /*distanceFilter*/) {}
+    virtual void StopLocationUpdates() {}
+
+    // Heading.
+    virtual void GetLastHeading(HeadingRecord& heading);
+    // True while heading updates run.
+    virtual bool GetCompassEnabled() { return false; }
+    virtual void SetCompassEnabled(bool /*enabled*/) {}
+
+    // Game controllers, each name cut to size - 1 bytes.
+    virtual int GetJoystickCount() { return 0; }
+    virtual void GetJoystickName(int /*index*/, char* buffer, int size)
+    {
+        if (size > 0)
+            buffer[0] = '\0';
+    }
+
+private:
+    bool m_CompensateSensors = true;
 };
 
 IPlatformInput& GetPlatformInput();

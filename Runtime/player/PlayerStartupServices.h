@@ -74,6 +74,12 @@ public:
     // The built-in "Arial.ttf" font as the GUI's default.
     virtual void SetDefaultGUIFont() {}
     virtual void ShutdownScriptingRuntime() {}
+    // The device's first preferred language as a language number (10 English, 40 unknown).
+    virtual int GetSystemLanguage() { return 10; }
+    // 0 not reachable, 1 through the carrier, 2 through the local network.
+    virtual int GetInternetReachability() { return 2; }
+    // Hands the URL to the system; this host has nothing that opens URLs by default.
+    virtual void OpenURL(const char* /*url*/) {}
 
 private:
     bool m_QuitRequested = false;

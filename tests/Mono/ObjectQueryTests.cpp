@@ -68,7 +68,7 @@ TEST_F(ObjectQueryTest, DestroyWithADelayDisablesNothing)
     EXPECT_NE(nullptr, Object::IDToPointer(gameObject->GetInstanceID()));
 }
 
-TEST_F(ObjectQueryTest, UnloadAssetRefusesGameObjectsAndAttachedComponents)
+TEST_F(ObjectQueryTest, UnloadAssetRefusesGameObjectsAttachedComponentsAndAssetBundles)
 {
     GameObject* gameObject = NewGameObject("Owner");
     Component* transform = gameObject->GetTransform();
@@ -81,6 +81,17 @@ TEST_F(ObjectQueryTest, UnloadAssetRefusesGameObjectsAndAttachedComponents)
         EXPECT_TRUE(log.Contains("UnloadAsset may only be used on individual assets")) << log.Text();
     }
     EXPECT_EQ(transform, gameObject->GetComponentAtIndex(0));
+
+    // An open asset bundle is listed by the bundle manager and is closed through Unload.
+    Object* bundle = Object::CreateByClassID(kClassIDAssetBundle);
+    ASSERT_NE(nullptr, bundle);
+    {
+        LogCapture log;
+        UnloadAssetObject(bundle);
+        EXPECT_EQ(bundle, Object::IDToPointer(bundle->GetInstanceID()));
+        EXPECT_TRUE(log.Contains("UnloadAsset may only be used on individual assets")) << log.Text();
+    }
+    DestroyObjectChecked(bundle);
 
     // A scriptable object is an asset: it goes at once.
     Object* asset =

@@ -223,6 +223,61 @@ TEST_F(PlayerProbeRun, DisplaysAnswerThroughTheShellsDisplayList)
     EXPECT_EQ(run.output.find("list changed"), run.output.rfind("list changed")) << run.output;
 }
 
+// Touches fed through the input script reach the scene's script as Input.GetTouch and as mouse
+// button 0 in the same frame; a resting finger turns stationary with no movement; the log handler
+// gets the type codes; the screenshot lands in the sandbox's Documents.
+TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationAnswers)
+{
+    MakeBundle("ApplicationScene");
+    const std::string script = m_Folder + "/touches.txt";
+    {
+        std::ofstream out(script);
+        out << "2 down 0 100 200\n4 move 0 110 190\n7 up 0 110 190\n";
+    }
+    const ChildRun run = Play({"-batchmode", "--frames", "9", "--input", script});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "app: ");
+    ASSERT_GE(lines.size(), 12u) << run.output;
+    EXPECT_EQ(lines[0], "1 platform 8 mobile True");
+    EXPECT_EQ(lines[1], "1 data " + m_Folder + "/bundle/Data");
+    EXPECT_EQ(lines[2], "1 persistent " + Home() + "/Documents");
+    EXPECT_EQ(lines[3], "1 log 0 e");
+    EXPECT_EQ(lines[4], "1 log 2 w");
+    EXPECT_EQ(lines[5], "1 log 3 l");
+    EXPECT_EQ(lines[6].substr(0, 8), "1 log 4 ") << lines[6];
+    EXPECT_EQ(lines[7], "1 gyro interval 0.0166666675");
+    std::string began, moved, resting, ended;
+    for (const std::string& line : lines)
+    {
+        if (line.find("[0 0 ") != std::string::npos)
+            began = line;
+        else if (line.find("[0 1 ") != std::string::npos)
+            moved = line;
+        else if (line.find("[0 2 ") != std::string::npos && resting.empty())
+            resting = line;
+        else if (line.find("[0 3 ") != std::string::npos)
+            ended = line;
+    }
+    // View points (100, 200) at scale 2 on a 1334-pixel-high screen: pixels (200, 934).
+    EXPECT_NE(began.find("touches 1 [0 0 200.0,934.0 d 0.0,0.0] mouse True follower 200.0,934.0 angle 90"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(moved.find("[0 1 220.0,954.0 d 20.0,20.0] mouse True follower 220.0,954.0"), std::string::npos)
+        << run.output;
+    EXPECT_NE(resting.find("[0 2 200.0,934.0 d 0.0,0.0] mouse True"), std::string::npos) << run.output;
+    EXPECT_NE(ended.find("[0 3 220.0,954.0"), std::string::npos) << run.output;
+    EXPECT_NE(lines.back().find("touches 0"), std::string::npos) << lines.back();
+    // Super size 2: twice the 750 x 1334 screen each way, RGB without alpha.
+    std::ifstream shot(Home() + "/Documents/s.png", std::ios::binary);
+    unsigned char header[26] = {};
+    ASSERT_TRUE(shot.read(reinterpret_cast<char*>(header), sizeof(header))) << run.output;
+    const unsigned width = unsigned(header[16]) << 24 | unsigned(header[17]) << 16 | unsigned(header[18]) << 8 | header[19];
+    const unsigned height = unsigned(header[20]) << 24 | unsigned(header[21]) << 16 | unsigned(header[22]) << 8 | header[23];
+    EXPECT_EQ(1500u, width);
+    EXPECT_EQ(2668u, height);
+    EXPECT_EQ(2, header[25]);
+}
+
 TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatch)
 {
     // The same module with the coroutine's pointer field narrowed to 32 bits.
@@ -240,6 +295,198 @@ TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatc
     // No script code runs on the refused module.
     EXPECT_EQ(std::string::npos, run.output.find("life: ")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("SceneProbes.dll into")) << run.output;
+}
+
+// The value after "<key> " in the probe line that starts with it, or "(missing)".
+std::string ProbeValue(const std::vector<std::string>& lines, const std::string& key)
+{
+    for (const std::string& line : lines)
+        if (line.compare(0, key.size() + 1, key + " ") == 0)
+            return line.substr(key.size() + 1);
+    return "(missing)";
+}
+
+size_t CountOf(const std::string& output, const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(PlayerProbeRun, TwoDimensionalPhysicsFromScriptsClampsQueriesAndRefusals)
+{
+    MakeBundle("Physics2DScene");
+    const ChildRun run = Play({"-batchmode", "--frames", "6"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
+
+    // Each row: a section of the probe and what the script API answered, in the probe's order.
+    const struct
+    {
+        const char* section;
+        const char* expected;
+    } kRows[] = {
+        // mass 0 and 5000000, drag -1, gravity scale -3 and -2, rotation 450: stored clamped or as given.
+        {"clamps", "0.0001|1000000|0|-3|-2|450"},
+        // An impulse of (4, 2) on mass 2 at once; nothing moves a kinematic body, now or after steps.
+        {"forces", "(2.00,1.00)|(0.00,0.00)|0"},
+        {"kinematic", "(0.00,0.00)|0"},
+        // Without a body (inactive object): velocity set does nothing, awake and not sleeping.
+        {"inactive", "(0.00,0.00)|True|False"},
+        {"destroyed", "NullReferenceException:"},
+        // One point and null are refused and keep the two default points; five make four edges.
+        {"edge", "2|2|2|5|4|5|(2.00,1.00)"},
+        {"paths", "ArgumentException:Path 2 does not exist.|"
+                  "ArgumentException:Path -1 does not exist; negative path index is invalid.|9|"
+                  "ArgumentException:Path count -1 is invalid; negative path count is invalid.|2|"
+                  "ArgumentException:Path 1 does not exist."},
+        // A diamond for four sides; refusals keep it; a huge side count is capped; a destroyed
+        // collider with bad arguments only logs, with good ones it raises.
+        {"primitive",
+         "(0.00,1.00)|(1.00,0.00)|(0.00,-1.00)|(-1.00,0.00)|4|1000|none|NullReferenceException:"},
+        {"shapes", "(0.00,2.00)|0.0001|1000000"},
+        // Layer 2 is skipped by default; an infinite ray's fraction reads as the distance; a miss
+        // is all zero, null and false.
+        {"raycast", "Target|7.000|7.000|Hidden|2.500|(0.00,0.00)(0.00,0.00)(0.00,0.00)|0|0|null|False|True"},
+        {"all", "2|Hidden:True,Target:True|0|Target"},
+        {"nonalloc", "2|Row0|Row1|0"},
+        // Two shapes of one collider on the ray: one hit, the nearer.
+        {"twin", "2|1|2"},
+        {"overlap", "2|Z1|Z2|5|Z1"},
+        // Two misses compare equal (also a miss with itself), so a partly filled buffer sorts.
+        {"compare", "0|0|-1|1|-1|1.5,2.5,False|1"},
+        {"report", "Alone|Alone|null"},
+        {"hitparts", "Alone|null|Alone"},
+        // A pair ignores either way round; the same collider twice or a null is never a pair.
+        {"pairs", "True|False|False|False"},
+        {"settings", "False|True|1|1|1|1|0.0001|True|False"},
+        {"hinge", "False|True|10|(0.00,0.00)|0"},
+        {"slider", "5,5|2,2|True"},
+        {"spring", "0.005|1|1|(0.00,0.00)"},
+        {"material", "Bouncy|0|100000|True|null"},
+        // A held body destroyed meanwhile is skipped and the list still empties; a null array raises.
+        {"hold", "True,True,False|none|False,True|none|False,False|NullReferenceException"},
+    };
+    for (const auto& row : kRows)
+        EXPECT_EQ(ProbeValue(lines, row.section), row.expected) << row.section << "\n" << run.output;
+
+    const struct
+    {
+        const char* message;
+        size_t count;
+    } kLogged[] = {
+        {"Invalid points assigned to 2D edge collider.", 2},
+        {"Failed setting path. Index is out of bounds.", 2},
+        {"Cannot create a 2D polygon primitive collider with less than two sides.", 2},
+        {"Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.", 1},
+        {"Failed IgnoreLayerCollision : layer numbers must be between 0 and 31", 2},
+        {"Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31", 1},
+    };
+    for (const auto& logged : kLogged)
+        EXPECT_EQ(CountOf(run.output, logged.message), logged.count) << logged.message << "\n" << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Cannot create 2D joint on 'Box' as it connects to itself."))
+        << run.output;
+}
+
+// A "step N y Y hit NAME DISTANCE FRACTION gap GAP" line of the drop probe.
+struct DropStep
+{
+    int step;
+    float y;
+    std::string collider;
+    float distance;
+    float fraction;
+    float gap;
+};
+
+std::vector<DropStep> DropSteps(const std::vector<std::string>& lines)
+{
+    std::vector<DropStep> steps;
+    for (const std::string& line : lines)
+    {
+        DropStep step{0, 0.0F, "", -1.0F, -1.0F, -1.0F};
+        char collider[32] = {};
+        if (std::sscanf(line.c_str(), "step %d y %f hit %31s %f %f gap %f", &step.step, &step.y, collider,
+                        &step.distance, &step.fraction, &step.gap) >= 3)
+        {
+            step.collider = collider;
+            steps.push_back(step);
+        }
+    }
+    return steps;
+}
+
+TEST_F(PlayerProbeRun, DropSceneFallsRestsOnTheGroundAndJumpsAfterATap)
+{
+    MakeBundle("DropScene");
+    // A touch held from frame 80 to 83, fed through the host's input.
+    const std::string input = m_Folder + "/tap.txt";
+    {
+        std::ofstream script(input);
+        script << "80 down 0 375 667\n83 up 0 375 667\n";
+    }
+    const ChildRun run = Play({"--frames", "120", "--input", input});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
+    const std::vector<DropStep> steps = DropSteps(lines);
+    ASSERT_GE(steps.size(), 100u) << run.output;
+
+    // Every 30 frames the body's y.
+    for (int frame : {30, 60, 90, 120})
+        EXPECT_NE(ProbeValue(lines, "frame " + std::to_string(frame) + " y"), "(missing)") << frame;
+
+    // It falls, the ray below always finds the ground, its distance the centre's height above the
+    // ground's top (0.5) with the fraction equal to it (an unlimited ray).
+    int jumpStep = -1;
+    ASSERT_EQ(1, std::sscanf(ProbeValue(lines, "jump").c_str(), "%d", &jumpStep)) << run.output;
+    EXPECT_GT(jumpStep, 60);
+    EXPECT_LT(steps[10].y, steps[0].y);
+    float restY = 0.0F;
+    for (const DropStep& step : steps)
+    {
+        EXPECT_EQ(step.collider, "Ground") << step.step;
+        EXPECT_NEAR(step.distance, step.y - 0.5F, 0.02F) << step.step;
+        EXPECT_NEAR(step.gap, step.distance - 0.5F, 0.002F) << step.step;
+        EXPECT_FLOAT_EQ(step.fraction, step.distance) << step.step;
+        if (step.step == jumpStep)
+            restY = step.y;
+    }
+    // At rest on the ground (its top at 0.5): the gap under the box closes.
+    EXPECT_NEAR(restY, 1.0F, 0.05F) << run.output;
+    EXPECT_GT(steps[0].gap, 1.9F);
+    EXPECT_NEAR(steps[size_t(jumpStep) - 1].gap, 0.0F, 0.05F);
+    // After the tap it rises.
+    float highest = restY;
+    for (const DropStep& step : steps)
+        if (step.step > jumpStep && step.y > highest)
+            highest = step.y;
+    EXPECT_GT(highest, restY + 0.5F) << run.output;
+
+    // The collision, once from each side: the other's name and two contacts; the two reports of
+    // the contact swap the colliders and negate the normal and the relative velocity.
+    EXPECT_EQ(ProbeValue(lines, "box enter"), "Ground 2") << run.output;
+    EXPECT_EQ(ProbeValue(lines, "ground enter"), "Box 2") << run.output;
+    char first[16] = {}, second[16] = {}, body[16] = {};
+    float boxNormal[2] = {}, groundNormal[2] = {}, boxVelocity = 0.0F, groundVelocity = 0.0F;
+    ASSERT_EQ(6, std::sscanf(ProbeValue(lines, "contact box").c_str(), "%15s %15s %f %f %f %15s", first,
+                             second, &boxNormal[0], &boxNormal[1], &boxVelocity, body))
+        << run.output;
+    EXPECT_STREQ(first, "Ground");
+    EXPECT_STREQ(second, "Box");
+    EXPECT_STREQ(body, "null");
+    ASSERT_EQ(6, std::sscanf(ProbeValue(lines, "contact ground").c_str(), "%15s %15s %f %f %f %15s", first,
+                             second, &groundNormal[0], &groundNormal[1], &groundVelocity, body))
+        << run.output;
+    EXPECT_STREQ(first, "Box");
+    EXPECT_STREQ(second, "Ground");
+    EXPECT_STREQ(body, "Box");
+    EXPECT_FLOAT_EQ(boxNormal[0], -groundNormal[0]);
+    EXPECT_FLOAT_EQ(boxNormal[1], -groundNormal[1]);
+    EXPECT_NE(boxNormal[1], 0.0F);
+    EXPECT_FLOAT_EQ(boxVelocity, -groundVelocity);
+    EXPECT_NE(boxVelocity, 0.0F);
 }
 } // namespace
 #endif

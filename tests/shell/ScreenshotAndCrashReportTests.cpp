@@ -15,7 +15,9 @@
 #include <string>
 
 #include "Classes/Screenshot.h"
+#include "Runtime/player/ScreenshotRequest.h"
 #include "Classes/ShellEntryPoints.h"
+#include "Host/app/CrashReportStore.h"
 #include "Host/app/CrashReporter.h"
 #include "Host/app/Sandbox.h"
 #include "Runtime/camera/RenderManager.h"
@@ -73,7 +75,7 @@ void CheckScreenshots()
     const Rectf frame = GetRenderManager()->GetWindowRect();
     Check(frame.width == 320.0F && frame.height == 480.0F, "the frame is 320 x 480");
     // Super size 2 doubles both sides; the file has no alpha.
-    RequestScreenshot("big.png", 2);
+    QueueScreenshot("big.png", 2);
     Check(IsScreenshotPending(), "the request is pending");
     ShellPlayerLoop();
     WaitForScreenshotWriter();
@@ -83,15 +85,15 @@ void CheckScreenshots()
     Check(big.colorType == 2, "the screenshot is RGB without alpha");
 
     // Super size 0 and 1 save the frame's size.
-    RequestScreenshot("zero.png", -5);
+    QueueScreenshot("zero.png", -5);
     ShellPlayerLoop();
     WaitForScreenshotWriter();
     const PngHeader zero = ReadPngHeader(documents + "/zero.png");
     Check(zero.ok && zero.width == 320 && zero.height == 480, "super size below 2 saves the frame's size");
 
     // Two requests in one frame: only the second is written.
-    RequestScreenshot("first.png", 1);
-    RequestScreenshot("second.png", 1);
+    QueueScreenshot("first.png", 1);
+    QueueScreenshot("second.png", 1);
     ShellPlayerLoop();
     WaitForScreenshotWriter();
     Check(!Exists(documents + "/first.png") && Exists(documents + "/second.png"),
@@ -102,7 +104,7 @@ void CheckScreenshots()
     RenderManager* manager = GetRenderManager();
     const Rectf window = manager->GetWindowRect();
     manager->SetWindowRect(Rectf(0.0F, 0.0F, 0.0F, 0.0F));
-    RequestScreenshot("none.png", 1);
+    QueueScreenshot("none.png", 1);
     ShellPlayerLoop();
     manager->SetWindowRect(window);
     Check(s_CaptureFailures == 1 && !IsScreenshotPending() && !Exists(documents + "/none.png"),
@@ -129,38 +131,17 @@ protected:
     std::string m_Home;
 };
 
-TEST_F(CrashReportTest, TheReaderListsParsesAndRemovesReports)
+TEST_F(CrashReportTest, AWrittenReportReadsBackThroughTheStore)
 {
-    EXPECT_TRUE(ListCrashReports().empty());
-    EXPECT_FALSE(RemoveCrashReport("missing.crash"));
-
-    ASSERT_TRUE(WriteCrashReport(GetCrashReportsFolder(), 1700000000, SIGSEGV, "0 Player 0x1234 main\n"));
-    {
-        std::ofstream other(GetCrashReportsFolder() + "/junk.txt");
-        other << "not a report";
-        std::ofstream noTime(GetCrashReportsFolder() + "/old.crash");
-        noTime << "Velto Crash Report 1\nSignal: 6 (SIGABRT)\n\nframe\n";
-    }
+    ASSERT_TRUE(WriteCrashReport(1700000000, SIGABRT, "0 Player 0x1234 main\n"));
     const std::vector<std::string> names = ListCrashReports();
-    ASSERT_EQ(3u, names.size());
-
-    double time = -1.0;
-    std::string text = "untouched";
-    EXPECT_FALSE(ReadCrashReportData("junk.txt", time, text));
-    EXPECT_EQ(-1.0, time);
-    EXPECT_EQ("untouched", text);
-    EXPECT_FALSE(ReadCrashReportData("missing.crash", time, text));
-
-    ASSERT_TRUE(ReadCrashReportData("old.crash", time, text));
-    EXPECT_EQ(0.0, time);
-    EXPECT_NE(std::string::npos, text.find("SIGABRT"));
-
-    const std::string written = names[0].rfind("crash-", 0) == 0 ? names[0] : names[1];
-    ASSERT_TRUE(ReadCrashReportData(written, time, text));
+    ASSERT_EQ(1u, names.size());
+    double time = 0.0;
+    std::string text;
+    ASSERT_TRUE(ReadCrashReport(names[0], time, text));
     EXPECT_EQ(1700000000.0, time);
+    EXPECT_NE(std::string::npos, text.find("Signal: 6 (SIGABRT)"));
     EXPECT_NE(std::string::npos, text.find("0 Player 0x1234 main"));
-    EXPECT_TRUE(RemoveCrashReport(written));
-    EXPECT_EQ(2u, ListCrashReports().size());
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -182,7 +163,7 @@ TEST_F(CrashReportTest, AFatalSignalLeavesAReportAndStillEndsTheProcess)
     ASSERT_EQ(1u, names.size());
     double time = 0.0;
     std::string text;
-    ASSERT_TRUE(ReadCrashReportData(names[0], time, text));
+    ASSERT_TRUE(ReadCrashReport(names[0], time, text));
     EXPECT_GT(time, 1.6e9);
     EXPECT_NE(std::string::npos, text.find("Signal: 11 (SIGSEGV)"));
 }

@@ -20,6 +20,29 @@ namespace ScriptApiBench
             return transform.position.x;
         }
 
+        // The last of 10 000 objects by name, each search from script.
+        public static int FindByName(string name, int count)
+        {
+            int found = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                if ((object)GameObject.Find(name) != null)
+                    found++;
+            }
+            return found;
+        }
+
+        public static int GetTransform(GameObject gameObject, int count)
+        {
+            int found = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                if ((object)gameObject.GetComponent<Transform>() != null)
+                    found++;
+            }
+            return found;
+        }
+
         public static int DebugLog(int count)
         {
             for (int i = 0; i < count; ++i)

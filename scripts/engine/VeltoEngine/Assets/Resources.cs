@@ -75,6 +75,10 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AsyncOperation UnloadUnusedAssets();
 
+        // Always null: the player has no loose asset paths.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object LoadAssetAtPath(string assetPath, Type type);
+
         internal static T[] ConvertObjects<T>(Object[] rawObjects) where T : Object
         {
             if (rawObjects == null)

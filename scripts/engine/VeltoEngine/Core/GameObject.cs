@@ -52,12 +52,27 @@ namespace VeltoEngine
             return GetComponentByName(type);
         }
 
-        // This object and its subtree, depth first, active objects only: the first of the
-        // collected list, which is in the same order.
+        // This object and its subtree, depth first in child order, active objects only. An inactive
+        // object is skipped but its children are still visited (they yield nothing either).
         public Component GetComponentInSubtree(Type type)
         {
-            Component[] found = (Component[])GetComponentsInternal(type, false, true, false, false);
-            return found.Length > 0 ? found[0] : null;
+            if (activeInHierarchy)
+            {
+                Component own = GetComponent(type);
+                if (own != null)
+                    return own;
+            }
+            Transform self = transform;
+            if (self == null)
+                return null;
+            int count = self.childCount;
+            for (int i = 0; i < count; i++)
+            {
+                Component found = self.GetChild(i).gameObject.GetComponentInSubtree(type);
+                if (found != null)
+                    return found;
+            }
+            return null;
         }
 
         public T GetComponentInSubtree<T>() where T : Component
@@ -68,8 +83,24 @@ namespace VeltoEngine
         // This object, then each ancestor, active objects only.
         public Component GetComponentInAncestry(Type type)
         {
-            Component[] found = (Component[])GetComponentsInternal(type, false, true, false, true);
-            return found.Length > 0 ? found[0] : null;
+            if (activeInHierarchy)
+            {
+                Component own = GetComponent(type);
+                if (own != null)
+                    return own;
+            }
+            Transform self = transform;
+            for (Transform p = self != null ? self.parent : null; p != null; p = p.parent)
+            {
+                GameObject ancestor = p.gameObject;
+                if (ancestor.activeInHierarchy)
+                {
+                    Component found = ancestor.GetComponent(type);
+                    if (found != null)
+                        return found;
+                }
+            }
+            return null;
         }
 
         public T GetComponentInAncestry<T>() where T : Component

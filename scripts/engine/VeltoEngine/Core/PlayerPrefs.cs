@@ -3,9 +3,9 @@ using System.Runtime.CompilerServices;
 
 namespace VeltoEngine
 {
-    public sealed class PlayerPrefsException : Exception
+    public sealed class PlayerPrefsWriteException : Exception
     {
-        public PlayerPrefsException(string error) : base(error) {}
+        public PlayerPrefsWriteException(string error) : base(error) {}
     }
 
     // Integer, float and text preferences that survive restarts.
@@ -25,19 +25,19 @@ namespace VeltoEngine
         public static void SetInt(string key, int value)
         {
             if (!TrySetInt(key, value))
-                throw new PlayerPrefsException("Could not store preference value");
+                throw new PlayerPrefsWriteException("Could not store preference value");
         }
 
         public static void SetFloat(string key, float value)
         {
             if (!TrySetFloat(key, value))
-                throw new PlayerPrefsException("Could not store preference value");
+                throw new PlayerPrefsWriteException("Could not store preference value");
         }
 
         public static void SetString(string key, string value)
         {
             if (!TrySetSetString(key, value))
-                throw new PlayerPrefsException("Could not store preference value");
+                throw new PlayerPrefsWriteException("Could not store preference value");
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

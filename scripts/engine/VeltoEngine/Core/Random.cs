@@ -26,6 +26,16 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int RandomRangeInt(int min, int max);
 
+        public static float RandomRange(float min, float max)
+        {
+            return Range(min, max);
+        }
+
+        public static int RandomRange(int min, int max)
+        {
+            return Range(min, max);
+        }
+
         public static extern float value { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public static extern Vector3 insideUnitSphere { [MethodImpl(MethodImplOptions.InternalCall)] get; }

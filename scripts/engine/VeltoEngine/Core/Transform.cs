@@ -1,10 +1,11 @@
+using System.Collections;
 using System.Runtime.CompilerServices;
 
 namespace VeltoEngine
 {
     // Position, rotation and scale of a game object, its parent and children. Value-type properties
     // pass a zeroed local by reference and return the copy; methods pass copies of their arguments.
-    public partial class Transform : Component
+    public partial class Transform : Component, IEnumerable
     {
         protected Transform() {}
 
@@ -106,10 +107,17 @@ namespace VeltoEngine
 
         // Hierarchy
 
+        // A layout rectangle keeps its own parent rules: re-parenting it through this property
+        // warns, then goes on.
         public Transform parent
         {
             get { return parentInternal; }
-            set { parentInternal = value; }
+            set
+            {
+                if (IsRectTransform())
+                    Debug.LogWarning(kRectTransformParentWarning, this);
+                parentInternal = value;
+            }
         }
 
         internal extern Transform parentInternal

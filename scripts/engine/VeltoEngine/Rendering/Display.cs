@@ -15,13 +15,32 @@ namespace VeltoEngine
         // Main display first.
         public static Display[] displays;
         private static Display s_MainDisplay;
-        public static event DisplayListChangedHandler onDisplayListChanged;
+        private static DisplayListChangedHandler s_OnDisplayListChanged;
+
+        // Combined and removed under the class's lock: a field-like event would be a lock-free loop.
+        public static event DisplayListChangedHandler onDisplayListChanged
+        {
+            add
+            {
+                lock (typeof(Display))
+                {
+                    s_OnDisplayListChanged = (DisplayListChangedHandler)Delegate.Combine(s_OnDisplayListChanged, value);
+                }
+            }
+            remove
+            {
+                lock (typeof(Display))
+                {
+                    s_OnDisplayListChanged = (DisplayListChangedHandler)Delegate.Remove(s_OnDisplayListChanged, value);
+                }
+            }
+        }
 
         static Display()
         {
             displays = new Display[] { new Display() };
             s_MainDisplay = displays[0];
-            onDisplayListChanged = null;
+            s_OnDisplayListChanged = null;
         }
 
         internal Display()
@@ -123,7 +142,7 @@ namespace VeltoEngine
 
         private static void FireDisplaysUpdated()
         {
-            DisplayListChangedHandler handler = onDisplayListChanged;
+            DisplayListChangedHandler handler = s_OnDisplayListChanged;
             if (handler != null)
                 handler();
         }

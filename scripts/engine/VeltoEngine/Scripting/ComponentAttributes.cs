@@ -41,3 +41,53 @@ namespace VeltoEngine
     {
     }
 }
+
+namespace VeltoEngine
+{
+    // A menu entry with a label and an order for the script class; nothing reads it in the player.
+    [AttributeUsage(AttributeTargets.Class, AllowMultiple = false)]
+    public sealed class ComponentMenuEntryAttribute : Attribute
+    {
+        private string m_Label;
+        private int m_Order;
+
+        public ComponentMenuEntryAttribute(string label)
+        {
+            m_Label = label;
+            m_Order = 0;
+        }
+
+        public ComponentMenuEntryAttribute(string label, int order)
+        {
+            m_Label = label;
+            m_Order = order;
+        }
+
+        public string label
+        {
+            get { return m_Label; }
+        }
+
+        public int order
+        {
+            get { return m_Order; }
+        }
+    }
+
+    // A help label for the script class; nothing reads it in the player.
+    [AttributeUsage(AttributeTargets.Class, AllowMultiple = false)]
+    public sealed class ComponentLabelAttribute : Attribute
+    {
+        private string m_Label;
+
+        public ComponentLabelAttribute(string label)
+        {
+            m_Label = label;
+        }
+
+        public string label
+        {
+            get { return m_Label; }
+        }
+    }
+}

@@ -17,6 +17,9 @@ namespace VeltoEngine
         private const string kClosingBracket = "]";
         private const string kLocationMarker = "  in ";
         private const string kLocationNoise = " in <filename unknown>:0";
+        // Mono 6.8 names a frame without debug information by its module's id: " in <0123...>:0".
+        private const string kModuleIdOpening = " in <";
+        private const string kModuleIdClosing = ">:0";
 
         private static string projectRoot = "";
 
@@ -120,6 +123,7 @@ namespace VeltoEngine
                     line = line.Remove(offset, closing - offset + 1);
 
                 line = line.Replace(kLocationNoise, "");
+                line = RemoveModuleIdLocation(line);
                 if (projectRoot.Length != 0)
                     line = line.Replace(projectRoot, "");
                 line = line.Replace('\\', '/');
@@ -134,6 +138,22 @@ namespace VeltoEngine
                 builder.Append(line + kLineSeparator);
             }
             return builder.ToString();
+        }
+
+        private static string RemoveModuleIdLocation(string line)
+        {
+            int open = line.IndexOf(kModuleIdOpening);
+            if (open == -1)
+                return line;
+            int close = line.IndexOf(kModuleIdClosing, open + kModuleIdOpening.Length);
+            if (close == -1)
+                return line;
+            for (int i = open + kModuleIdOpening.Length; i < close; i++)
+            {
+                if (Uri.IsHexDigit(line[i]) == false)
+                    return line;
+            }
+            return line.Remove(open, close + kModuleIdClosing.Length - open).TrimEnd();
         }
 
         internal static string FormatStackTrace(StackTrace stackTrace)

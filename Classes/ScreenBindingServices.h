@@ -1,0 +1,3 @@
+#pragma once
+// Answers the script screen calls from the shell's screen manager.
+void InstallScreenBindingServices();

@@ -1,0 +1,185 @@
+// 2D physics from script through the internal calls against native loops doing the same engine
+// calls, each timed in the same iteration; "ratio" is script time over native time per call.
+// - `Rigidbody2D.velocity` read and written 1 000 000 times against GetVelocity and SetVelocity.
+// - `Physics2D.Raycast` 100 000 times down onto a ground box against the 2D manager's Raycast
+//   with one hit.
+#include <benchmark/benchmark.h>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <chrono>
+#include <limits>
+
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/core/math/Vector2.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/physics2d/BoxCollider2D.h"
+#include "Runtime/physics2d/Physics2DModule.h"
+#include "Runtime/physics2d/Physics2DQueries.h"
+#include "Runtime/physics2d/Physics2DSettings.h"
+#include "Runtime/physics2d/Rigidbody2D.h"
+#include "bench/Mono/BehaviourBenchScripting.h"
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+const int kVelocityCalls = 1000000;
+const int kRaycasts = 100000;
+
+MonoMethod* LoopMethod(const char* name, int parameters)
+{
+    static MonoImage* s_Image = []() -> MonoImage*
+    {
+        if (LoadBehaviourBenchMonoManager() == nullptr)
+            return nullptr;
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_SCRIPT_API_BENCH_DLL);
+        return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+    }();
+    MonoClass* klass =
+        s_Image != nullptr ? mono_class_from_name(s_Image, "ScriptApiBench", "Physics2DLoops") : nullptr;
+    return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameters) : nullptr;
+}
+
+// The settings manager and the world, once; a weightless body and a ground box under (0, 5).
+struct Scene2D
+{
+    Rigidbody2D* body = nullptr;
+};
+
+const Scene2D& GetScene()
+{
+    static const Scene2D s_Scene = []
+    {
+        Scene2D scene;
+        if (GetPhysics2DSettingsOrNull() == nullptr)
+        {
+            Object* settings = Object::CreateByClassID(kClassIDPhysics2DSettings);
+            settings->Reset();
+            SetGameManagerByIndex(kPhysics2DSettingsSlot, settings);
+        }
+        if (GetPhysics2DWorld() == nullptr)
+            CreatePhysics2DModule();
+        Velto::GameObject* ground =
+            CreateGameObjectWithComponentsEx("Ground", 1, 0, "Transform", "BoxCollider2D", nullptr);
+        static_cast<BoxCollider2D*>(ground->FindComponentOfClass(kClassIDBoxCollider2D))
+            ->SetSize(Vector2f(20.0F, 1.0F));
+        Velto::GameObject* mover =
+            CreateGameObjectWithComponentsEx("Mover", 1, 0, "Transform", "Rigidbody2D", nullptr);
+        mover->GetTransform()->SetPosition(Vector3f(100.0F, 100.0F, 0.0F));
+        scene.body = static_cast<Rigidbody2D*>(mover->FindComponentOfClass(kClassIDRigidbody2D));
+        scene.body->SetGravityScale(0.0F);
+        return scene;
+    }();
+    return s_Scene;
+}
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+float NativeVelocity(Rigidbody2D& body, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Vector2f velocity = body.GetVelocity();
+        velocity.x = velocity.x + 1.0F;
+        body.SetVelocity(velocity);
+    }
+    return body.GetVelocity().x;
+}
+
+float NativeRaycast(int count)
+{
+    Physics2DManager& manager = *GetPhysics2DManager();
+    const float infinity = std::numeric_limits<float>::infinity();
+    float sum = 0.0F;
+    for (int i = 0; i < count; ++i)
+    {
+        RaycastHit2D hit = {};
+        manager.Raycast(Vector2f(0.0F, 5.0F), Vector2f(0.0F, -1.0F), infinity, -5, -infinity, infinity, &hit,
+                        1);
+        sum = sum + hit.distance;
+    }
+    return sum;
+}
+
+void BM_Rigidbody2DVelocityGetSet(benchmark::State& state)
+{
+    MonoMethod* method = LoopMethod("Velocity", 2);
+    if (method == nullptr)
+    {
+        state.SkipWithError("the script API benchmark assembly did not load");
+        return;
+    }
+    Rigidbody2D& body = *GetScene().body;
+    MonoObject* wrapper = GetOrCreateScriptingWrapper(&body);
+    int count = kVelocityCalls;
+    void* arguments[] = {wrapper, &count};
+    double scriptSeconds = 0.0;
+    double nativeSeconds = 0.0;
+    for (auto _ : state)
+    {
+        body.SetVelocity(Vector2f(0.0F, 0.0F));
+        Clock::time_point start = Clock::now();
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+        scriptSeconds += Seconds(start);
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the script loop raised");
+            return;
+        }
+        body.SetVelocity(Vector2f(0.0F, 0.0F));
+        start = Clock::now();
+        benchmark::DoNotOptimize(NativeVelocity(body, kVelocityCalls));
+        nativeSeconds += Seconds(start);
+    }
+    const double calls = double(state.iterations()) * kVelocityCalls;
+    state.counters["script_ns_per_get_set"] = scriptSeconds * 1e9 / calls;
+    state.counters["native_ns_per_get_set"] = nativeSeconds * 1e9 / calls;
+    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+}
+BENCHMARK(BM_Rigidbody2DVelocityGetSet)->Unit(benchmark::kMillisecond);
+
+void BM_Physics2DRaycast(benchmark::State& state)
+{
+    MonoMethod* method = LoopMethod("Raycast", 1);
+    if (method == nullptr)
+    {
+        state.SkipWithError("the script API benchmark assembly did not load");
+        return;
+    }
+    GetScene();
+    int count = kRaycasts;
+    void* arguments[] = {&count};
+    double scriptSeconds = 0.0;
+    double nativeSeconds = 0.0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        MonoObject* exception = nullptr;
+        MonoObject* sum = mono_runtime_invoke(method, nullptr, arguments, &exception);
+        scriptSeconds += Seconds(start);
+        if (exception != nullptr || sum == nullptr || *static_cast<float*>(mono_object_unbox(sum)) <= 0.0F)
+        {
+            state.SkipWithError("the script loop raised or hit nothing");
+            return;
+        }
+        start = Clock::now();
+        benchmark::DoNotOptimize(NativeRaycast(kRaycasts));
+        nativeSeconds += Seconds(start);
+    }
+    const double calls = double(state.iterations()) * kRaycasts;
+    state.counters["script_ns_per_ray"] = scriptSeconds * 1e9 / calls;
+    state.counters["native_ns_per_ray"] = nativeSeconds * 1e9 / calls;
+    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+}
+BENCHMARK(BM_Physics2DRaycast)->Unit(benchmark::kMillisecond);
+} // namespace

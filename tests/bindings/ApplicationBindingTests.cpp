@@ -1,0 +1,165 @@
+// Application seen from script code: platform and version answers, the hosting-page calls, level
+// loads that are not in the build, the log handler's codes and threads, screenshots, permission
+// requests and paths; the resource path rules, layer names and bundles from bad bytes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "Host/app/Sandbox.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/player/ScreenshotRequest.h"
+#include "Runtime/player/UserAuthorization.h"
+#include "tests/Mono/support/MonoLogCapture.h"
+#include "tests/bindings/BindingTestSupport.h"
+
+namespace
+{
+using bindings_test::BindingSceneTest;
+
+std::string CallApplicationProbe(const char* method)
+{
+    return bindings_test::Invoke(bindings_test::ProbeClass("ApplicationProbes"), nullptr, method, nullptr, 0);
+}
+
+TEST_F(BindingSceneTest, ApplicationReportsTheIPhonePlayer)
+{
+    EXPECT_EQ(CallApplicationProbe("Platform"),
+              "8|True|False|False|False|True|4.6.1f1|0|0|1|False|0|False|[]|04618001");
+}
+
+TEST_F(BindingSceneTest, ExternalCallsAreOnlyLogged)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallApplicationProbe("ExternalCalls"), "done");
+    // ExternalCall("f") and ExternalEval("f()") give the same text; a script ending in ';' and an
+    // empty one pass unchanged; arguments become literals (64-bit integers and booleans quoted).
+    EXPECT_EQ(log.CountLog(kLogTypeLog, "External Call: f();"), 3) << log.console();
+    int empty = 0;
+    for (const mono_test::CapturedLogEntry& entry : log.entries())
+        empty += entry.text.find_first_not_of(" \n", 14) == std::string::npos &&
+                         entry.text.rfind("External Call:", 0) == 0
+                     ? 1
+                     : 0;
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(log.CountLog(kLogTypeLog, "External Call: g(1, \"2\", \"a\\\"b\\n\", \"\\\"\", \"c\", new "
+                                        "Array(3, 4), null, 1.5, \"True\");"),
+              1)
+        << log.console();
+}
+
+TEST_F(BindingSceneTest, LevelsOutsideTheBuildAreRefusedWithTheBuildSettingsHint)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallApplicationProbe("Levels"), "True|-1|[]");
+    EXPECT_EQ(
+        log.CountLog(kLogTypeError,
+                     "Level 'nope' (-1) couldn't be loaded because it has not been added to the build "
+                     "settings.\nTo add a level to the build settings use the menu File->Build Settings..."),
+        2)
+        << log.console();
+}
+
+TEST_F(BindingSceneTest, LogHandlerGetsTypeCodesOnlyOnItsThreadsAndDoesNotRecurse)
+{
+    mono_test::MonoLogCapture log;
+    const std::string seen = CallApplicationProbe("LogHandlers");
+    // Error, warning, log and exception by their codes; a worker's message only for the threaded
+    // registration; a handler that logs is called once; a removed handler is not called.
+    const size_t exception = seen.find("4:InvalidOperationException: x");
+    EXPECT_EQ(seen.substr(0, 12), "0:e,2:w,3:l,") << seen;
+    EXPECT_NE(exception, std::string::npos) << seen;
+    EXPECT_EQ(seen.substr(seen.find('|')), "||3:worker|3:once|") << seen;
+    EXPECT_EQ(log.CountLog(kLogTypeLog, "again once"), 0);
+}
+
+TEST_F(BindingSceneTest, AnAssertionReachesTheHandlerAsCodeOne)
+{
+    MonoClass* klass = bindings_test::ProbeClass("ApplicationProbes");
+    EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StartRecording", nullptr, 0), "(null)");
+    LogMessage("asserted", 0, "", __LINE__, 0x2);
+    EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StopRecording", nullptr, 0), "1:asserted");
+}
+
+TEST_F(BindingSceneTest, ScreenshotsGoToDocumentsWithTheSuperSizeClamped)
+{
+    char home[] = "/tmp/velto-screenshot-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    ASSERT_TRUE(SetupSandbox(home));
+    ClearPendingScreenshot();
+    EXPECT_EQ(CallApplicationProbe("Screenshot"), "queued");
+    const ScreenshotRequest* request = GetPendingScreenshot();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->superSize, 16);
+    EXPECT_EQ(request->path, GetSandboxDocumentsFolder() + "/s.png");
+    QueueScreenshot("t.png", -3);
+    EXPECT_EQ(GetPendingScreenshot()->superSize, 0);
+    ClearPendingScreenshot();
+    // Documents and Caches exist, so the paths are answered.
+    const std::string paths = CallApplicationProbe("Paths");
+    EXPECT_NE(paths.find("|" + GetSandboxDocumentsFolder() + "|" + GetSandboxCachesFolder()),
+              std::string::npos)
+        << paths;
+    system((std::string("rm -rf '") + home + "'").c_str());
+}
+
+TEST_F(BindingSceneTest, PermissionRequestsWaitForTheReply)
+{
+    GetUserAuthorizationManager().Reset();
+    mono_test::MonoLogCapture log;
+    // Mode 0 is always granted; the first request waits; a second one while it waits completes at
+    // once with the error; the reply completes the first and grants only its mode.
+    EXPECT_EQ(CallApplicationProbe("Authorization"), "True|False|1|True|True|True|False|0");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "A RequestUserAuthorization is already pending."), 1);
+    GetUserAuthorizationManager().Reset();
+}
+
+TEST_F(BindingSceneTest, ResourcePathRulesAndLayerNames)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallApplicationProbe("Resources"),
+              "True|System.ArgumentException:Invalid path|System.NullReferenceException:(null)|"
+              "System.NullReferenceException:(null)|System.NullReferenceException:(null)|[]|Default|-1|0");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Layer index out of bounds"), 1);
+}
+
+TEST_F(BindingSceneTest, ABundleFromThreeRandomBytesIsADoneRequestWithoutABundle)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallApplicationProbe("BundleFromGarbage"), "True|1|True|True");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Error parsing asset bundle") +
+                  log.CountLog(kLogTypeError, "Asset bundle is incomplete"),
+              1)
+        << log.console();
+}
+
+// Mode 0 ends the process at once and abnormally, after its line.
+TEST_F(BindingSceneTest, CommitSuicideEndsTheProcessAbnormally)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        dup2(pipeEnds[1], 1);
+        CallApplicationProbe("Suicide");
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+        output.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_NE(output.find("Committing suicide -- Intentionally Dereferencing NULL pointer\n"),
+              std::string::npos)
+        << output;
+}
+} // namespace
