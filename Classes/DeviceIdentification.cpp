@@ -1,9 +1,16 @@
 #include "Classes/DeviceIdentification.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
 #include "Host/app/Device.h"
+#include "Host/app/UserDefaults.h"
+#include "Runtime/core/utility/GUID.h"
 
 namespace
 {
@@ -15,6 +22,11 @@ bool s_IsIPhoneKnown = false;
 bool s_IsIPhone = false;
 int s_Language = -1;
 int s_LanguageReads = 0;
+int s_PhysicalMemoryMB = -1;
+std::string s_UniqueIdentifier;
+std::string s_SystemVersion;
+
+const char kVendorIdentifierKey[] = "VeltoVendorIdentifier";
 
 const uint32_t kReachable = 2;
 const uint32_t kConnectionRequired = 4;
@@ -247,8 +259,82 @@ int GetInternetReachability()
     return ReachabilityFromFlags(true, reachable ? kReachable : 0);
 }
 
+const std::string& SystemNameString()
+{
+    static const std::string s_SystemName = "iPhone OS";
+    return s_SystemName;
+}
+
+const std::string& SystemVersionString()
+{
+    if (s_SystemVersion.empty())
+        s_SystemVersion = GetDeviceSettings().systemVersion;
+    return s_SystemVersion;
+}
+
+std::string OperatingSystemString()
+{
+    return SystemNameString() + " " + SystemVersionString();
+}
+
+std::string ProcessorTypeString()
+{
+    utsname name;
+    if (uname(&name) != 0 || name.machine[0] == '\0')
+        return "UNKNOWN";
+    return name.machine;
+}
+
+int GetProcessorCount()
+{
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? int(count) : 1;
+}
+
+int GetPhysicalMemoryMB()
+{
+    if (s_PhysicalMemoryMB >= 0)
+        return s_PhysicalMemoryMB;
+    struct sysinfo info;
+    s_PhysicalMemoryMB = sysinfo(&info) == 0 ? int(int64_t(info.totalram) * info.mem_unit / (1 << 20)) : 0;
+    return s_PhysicalMemoryMB;
+}
+
+const std::string& DeviceUniqueIdentifierString()
+{
+    if (!s_UniqueIdentifier.empty())
+        return s_UniqueIdentifier;
+    UserDefaults& defaults = GetStandardUserDefaults();
+    const std::optional<UserDefaultsValue> stored = defaults.ValueForKey(kVendorIdentifierKey);
+    if (stored && stored->kind == UserDefaultsValue::kString)
+        s_UniqueIdentifier = stored->text;
+    if (s_UniqueIdentifier.empty())
+    {
+        GUID guid;
+        CreateGUID(guid);
+        // 8-4-4-4-12 upper-case hexadecimal digits of the bytes in order, as a UUID is written.
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(guid.data);
+        std::string uuid;
+        char digits[3];
+        for (int i = 0; i < 16; ++i)
+        {
+            if (i == 4 || i == 6 || i == 8 || i == 10)
+                uuid += '-';
+            snprintf(digits, sizeof(digits), "%02X", bytes[i]);
+            uuid += digits;
+        }
+        s_UniqueIdentifier = uuid;
+        defaults.SetString(kVendorIdentifierKey, s_UniqueIdentifier);
+        defaults.Synchronize();
+    }
+    return s_UniqueIdentifier;
+}
+
 void ResetDeviceIdentificationCaches()
 {
+    s_PhysicalMemoryMB = -1;
+    s_UniqueIdentifier.clear();
+    s_SystemVersion.clear();
     s_Machine.clear();
     s_MachineRead = false;
     s_Generation = 0;

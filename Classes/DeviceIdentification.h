@@ -27,5 +27,21 @@ int ReachabilityFromFlags(bool ok, uint32_t flags);
 // How often the language setting was read (tests).
 int GetSystemLanguageReads();
 
+// The system information the script API and the hardware survey read.
+// "iPhone OS".
+const std::string& SystemNameString();
+// The host's system-version setting.
+const std::string& SystemVersionString();
+// "<system name> <system version>".
+std::string OperatingSystemString();
+// The running system's architecture name, "UNKNOWN" when it has none.
+std::string ProcessorTypeString();
+int GetProcessorCount();
+// Physical memory in MiB, 0 when it cannot be read; read once.
+int GetPhysicalMemoryMB();
+// The vendor identifier as a UUID string: made once per sandbox and kept in its user defaults, so
+// it stays the same across runs, as the device's does for one vendor.
+const std::string& DeviceUniqueIdentifierString();
+
 // Drops every cache (tests that change the device settings).
 void ResetDeviceIdentificationCaches();

@@ -2,9 +2,9 @@
 // subsystem behind them yet: the reduced-resolution blit, camera detachment, screenshots, touches.
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "Classes/GLESHelper.h"
+#include "Classes/Screenshot.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/player/ScreenshotRequest.h"
@@ -182,20 +182,10 @@ extern "C"
     {
         return IsScreenshotPending();
     }
-    // The bound framebuffer's pixels, rows bottom first, into the request's PNG file.
-    void ShellSavePendingScreenshot(unsigned width, unsigned height)
+    // The frame is captured as the render manager's window says; the surface size is not needed.
+    void ShellSavePendingScreenshot(unsigned, unsigned)
     {
-        if (width == 0 || height == 0 || width > 16384 || height > 16384)
-        {
-            SavePendingScreenshot(nullptr, 0, 0);
-            return;
-        }
-        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-        GLDispatch& gl = GetGLDispatch();
-        GLESCHK(gl.PixelStorei(GL_PACK_ALIGNMENT, 1));
-        GLESCHK(
-            gl.ReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data()));
-        SavePendingScreenshot(pixels.data(), int(width), int(height));
+        CapturePendingScreenshot();
     }
 
 } // extern "C"

@@ -36,7 +36,11 @@
 #include "Runtime/player/PlayerState.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/shaders/Shader.h"
+#include "Classes/HardwareSurvey.h"
+#include "Host/app/HostOptions.h"
+#include "Classes/Screenshot.h"
 #include "Classes/ShellStartup.h"
+#include "Classes/WWWConnection.h"
 #if VELTO_HAVE_SCRIPTING_RUNTIME
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -93,7 +97,11 @@ public:
         if (GetScreenManagerPtr() == nullptr)
             InitScreenManager();
     }
-    void DestroyEngineServices() override { ReleaseScreenManager(); }
+    void DestroyEngineServices() override
+    {
+        WaitForScreenshotWriter();
+        ReleaseScreenManager();
+    }
     void GetScreenSize(int& width, int& height) override
     {
         ScreenManager* screen = GetScreenManagerPtr();
@@ -135,6 +143,13 @@ public:
             screen->SetLockCursor(lock);
     }
     void OnTargetFrameRateChanged(int rate) override { ShellNotifyFramerateChange(rate); }
+    void StartHardwareSurvey() override
+    {
+        if (!GetHostOptions().surveyUrl.empty())
+            GetHardwareSurveySettings().endpoint = GetHostOptions().surveyUrl;
+        SendHardwareSurveyOnce(m_SurveyRequest);
+    }
+    void ReleaseHardwareSurvey() override { ReleaseHardwareSurveyRequest(m_SurveyRequest); }
     int GetSystemLanguage() override { return ::GetSystemLanguage(); }
     int GetInternetReachability() override { return ::GetInternetReachability(); }
     void CollectScriptGarbage() override
@@ -150,6 +165,9 @@ public:
         CleanupScriptingRuntimeAtProcessExit();
 #endif
     }
+
+private:
+    WWW* m_SurveyRequest = nullptr;
 };
 
 ShellPlayerStartupServices s_StartupServices;
@@ -230,6 +248,7 @@ void InstallShellEngineServices()
 {
     SetRenderingSizeObserver(&OnRenderingSize);
     SetPlayerStartupServices(&s_StartupServices);
+    InstallShellWebRequests();
     SetQualitySettingsServices(&s_QualitySettingsServices);
 
     SetScreenDPIQuery(&DeviceDPI);

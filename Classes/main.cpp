@@ -10,6 +10,7 @@
 #include "Classes/VeltoAppController.h"
 #include "Host/app/Application.h"
 #include "Host/app/Bundle.h"
+#include "Host/app/CrashReporter.h"
 #include "Host/app/Device.h"
 #include "Host/app/DisplayLink.h"
 #include "Host/app/HostOptions.h"
@@ -88,6 +89,10 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     HostInput::Shared().SetWindowEventsEnabled(options.window);
 
     InstallHostSignalHandlers();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers report crashes themselves.
+    InstallCrashReporter();
+#endif
     AddHostExitObserver(&WriteExitScreenshot);
     return true;
 }

@@ -8,7 +8,7 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # core services: dense hash maps, SHA-1
-  libsparsehash-dev libssl-dev
+  libsparsehash-dev libssl-dev libcurl4-openssl-dev
   # graphics: OpenGL ES through EGL on Mesa, an optional SDL2 window, PNG images
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev zlib1g-dev
   # JPEG images; the PNG and JPEG checkers of the codec tests

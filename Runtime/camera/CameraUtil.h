@@ -6,20 +6,6 @@
 
 class GfxDevice;
 
-// A whole-pixel rectangle: x, y, width, height.
-struct RectInt
-{
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const RectInt& r) const
-    {
-        return x == r.x && y == r.y && width == r.width && height == r.height;
-    }
-};
-
 // A point p is inside when normal · p + distance >= 0.
 struct Plane
 {

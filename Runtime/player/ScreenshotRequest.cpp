@@ -1,8 +1,6 @@
 #include "Runtime/player/ScreenshotRequest.h"
 
-#include "Host/app/PngWriter.h"
 #include "Host/app/Sandbox.h"
-#include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 
 namespace
@@ -32,22 +30,4 @@ void ClearPendingScreenshot()
 {
     s_Pending = false;
     s_Request = ScreenshotRequest();
-}
-
-bool SavePendingScreenshot(const void* pixels, int width, int height)
-{
-    if (!s_Pending)
-        return false;
-    const std::string path = s_Request.path;
-    ClearPendingScreenshot();
-    std::string error;
-    if (pixels == nullptr || width <= 0 || height <= 0 ||
-        !WritePngFile(path, pixels, width, height, true, &error))
-    {
-        const std::string message =
-            "Failed to store screenshot " + path + (error.empty() ? "" : ": " + error);
-        VELTO_LOG_ERROR(message.c_str());
-        return false;
-    }
-    return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The screenshot a script asked for: captured from the next presented frame and written as a PNG
-// into the sandbox's Documents folder. Main thread only.
+// The screenshot a script asked for: the shell captures it from the next presented frame and its
+// writer thread saves it as a PNG into the sandbox's Documents folder. Main thread only.
 #include <string>
 
 struct ScreenshotRequest
 {
     std::string path;
-    // 0..16; this build captures at the screen's own size whatever the factor.
+    // 0..16; 2 and more render the frame that many times larger in each direction.
     int superSize = 0;
 };
 
@@ -17,6 +17,3 @@ bool IsScreenshotPending();
 // The pending request, or null.
 const ScreenshotRequest* GetPendingScreenshot();
 void ClearPendingScreenshot();
-// Writes the RGBA8 pixels (rows bottom first) to the pending request's path and clears the
-// request; false with the error logged when the file cannot be written.
-bool SavePendingScreenshot(const void* pixels, int width, int height);

@@ -267,8 +267,15 @@ TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationA
     EXPECT_NE(resting.find("[0 2 200.0,934.0 d 0.0,0.0] mouse True"), std::string::npos) << run.output;
     EXPECT_NE(ended.find("[0 3 220.0,954.0"), std::string::npos) << run.output;
     EXPECT_NE(lines.back().find("touches 0"), std::string::npos) << lines.back();
-    struct stat shot;
-    EXPECT_EQ(stat((Home() + "/Documents/s.png").c_str(), &shot), 0) << run.output;
+    // Super size 2: twice the 750 x 1334 screen each way, RGB without alpha.
+    std::ifstream shot(Home() + "/Documents/s.png", std::ios::binary);
+    unsigned char header[26] = {};
+    ASSERT_TRUE(shot.read(reinterpret_cast<char*>(header), sizeof(header))) << run.output;
+    const unsigned width = unsigned(header[16]) << 24 | unsigned(header[17]) << 16 | unsigned(header[18]) << 8 | header[19];
+    const unsigned height = unsigned(header[20]) << 24 | unsigned(header[21]) << 16 | unsigned(header[22]) << 8 | header[23];
+    EXPECT_EQ(1500u, width);
+    EXPECT_EQ(2668u, height);
+    EXPECT_EQ(2, header[25]);
 }
 
 TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatch)

@@ -48,7 +48,7 @@ inline void Check(bool ok, const char* what)
     }
 }
 
-// `options` are the host options after the program name; the return value is the child's exit
+// `options` are the host options and engine flags after the program name; the return value is the child's exit
 // status when the Player never reaches its first frame (2: set-up failed, 3: ended before it).
 inline int RunPlayerUntilFirstFrame(const std::vector<std::string>& options,
                                     const std::function<void()>& check)
@@ -74,7 +74,7 @@ inline int RunPlayerUntilFirstFrame(const std::vector<std::string>& options,
     SetGLESWindowSettings(window);
 
     ShellEarlyInit();
-    ShellParseCommandLine(1, argv.data());
+    ShellParseCommandLine(int(argv.size()), argv.data());
     RegisterAotModules();
     VeltoAppController controller;
     bool checked = false;

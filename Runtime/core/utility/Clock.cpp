@@ -16,3 +16,13 @@ uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks)
     static const AbsoluteTimebase timebase = GetAbsoluteTimebase();
     return ticks * timebase.numerator / timebase.denominator;
 }
+
+namespace
+{
+const uint64_t s_ProcessStart = GetAbsoluteTime();
+}
+
+double GetTimeSinceStartup()
+{
+    return double(AbsoluteTimeToNanoseconds(GetAbsoluteTime() - s_ProcessStart)) * 1e-9;
+}

@@ -14,3 +14,5 @@ uint64_t GetAbsoluteTime();
 AbsoluteTimebase GetAbsoluteTimebase();
 // ticks × numerator (modulo 2^64) / denominator; the timebase is fetched on first use.
 uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks);
+// Seconds since the process started (its static initialisation).
+double GetTimeSinceStartup();

@@ -78,23 +78,6 @@ uint32_t PlaceAlpha(uint32_t color, uint32_t alphaMask)
 }
 } // namespace
 
-bool RectInt::Intersect(const RectInt& a, const RectInt& b, RectInt& result)
-{
-    const int64_t aLastX = int64_t(a.x) + a.width - 1, aLastY = int64_t(a.y) + a.height - 1;
-    const int64_t bLastX = int64_t(b.x) + b.width - 1, bLastY = int64_t(b.y) + b.height - 1;
-    if (aLastX < b.x || aLastY < b.y || bLastX < a.x || bLastY < a.y)
-        return false;
-    const int64_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int64_t x1 = std::min(aLastX, bLastX), y1 = std::min(aLastY, bLastY);
-    if (x1 < x0 || y1 < y0)
-        return false;
-    result.x = int32_t(x0);
-    result.y = int32_t(y0);
-    result.width = int32_t(x1 - x0 + 1);
-    result.height = int32_t(y1 - y0 + 1);
-    return true;
-}
-
 void BlitPixelSurface(const PixelSurface& destination, const PixelSurface& source, int scaleMode)
 {
     if (!HasPixels(destination) || !HasPixels(source))

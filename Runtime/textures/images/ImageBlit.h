@@ -4,6 +4,7 @@
 // the caller's thread and allocate nothing.
 #include <cstdint>
 
+#include "Runtime/core/math/Rect.h"
 #include "Runtime/textures/images/PixelFormat.h"
 
 // A view of pixel memory; it owns nothing.
@@ -23,17 +24,6 @@ struct PixelSurface
         format = inFormat;
         pixels = inPixels;
     }
-};
-
-struct RectInt
-{
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-
-    // The overlap of two rectangles; false when there is none.
-    static bool Intersect(const RectInt& a, const RectInt& b, RectInt& result);
 };
 
 enum BlitScaleMode

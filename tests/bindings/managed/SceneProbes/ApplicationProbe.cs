@@ -36,7 +36,7 @@ namespace SceneProbes
             Debug.Log("l");
             Debug.LogException(new InvalidOperationException("x"));
             Application.RegisterLogCallback(null);
-            Application.CaptureScreenshot("s.png", 40);
+            Application.CaptureScreenshot("s.png", 2);
             Input.gyro.updateInterval = 0F;
             Say("gyro interval " + Input.gyro.updateInterval.ToString("R"));
             m_Follower = new GameObject("Follower").transform;

@@ -1,0 +1,389 @@
+#include "Classes/WWWConnection.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "Host/app/RunLoop.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/utility/Clock.h"
+#include "Classes/ShellStartup.h"
+
+const char* g_WWWConnectionDelegateClassName = "VeltoWWWConnectionDelegate";
+const char* g_WWWRequestProviderClassName = "VeltoWWWRequestDefaultProvider";
+
+namespace
+{
+const char kSourceFile[] = "Classes/Velto/WWWConnection";
+
+std::map<std::string, WWWConnectionDelegateFactory>& DelegateClasses()
+{
+    static std::map<std::string, WWWConnectionDelegateFactory> s_Classes = {
+        {"VeltoWWWConnectionDelegate", []() { return new VeltoWWWConnectionDelegate(); }},
+        {"VeltoWWWConnectionSelfSignedCertDelegate",
+         []() -> VeltoWWWConnectionDelegate* { return new VeltoWWWConnectionSelfSignedCertDelegate(); }},
+    };
+    return s_Classes;
+}
+
+UrlRequest DefaultProvider(const std::string& method, const std::string& url, const UrlHeaderList& headers)
+{
+    UrlRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers = headers;
+    return request;
+}
+
+std::map<std::string, WWWRequestProvider>& ProviderClasses()
+{
+    static std::map<std::string, WWWRequestProvider> s_Classes = {
+        {"VeltoWWWRequestDefaultProvider", &DefaultProvider},
+    };
+    return s_Classes;
+}
+
+WWWRequestProvider s_Provider = nullptr;
+std::string s_TrustedCertificates;
+
+// A failed check of the class settings: reported, and the built-in class used instead.
+void AssertionFailure(const char* message, int line)
+{
+    ShellSystemLog("*** Assertion failure in %s:%d: %s\n", kSourceFile, line, message);
+}
+
+iPhoneWWW* Owner(void* udata)
+{
+    return static_cast<iPhoneWWW*>(udata);
+}
+} // namespace
+
+void RegisterWWWConnectionDelegateClass(const char* name, WWWConnectionDelegateFactory factory)
+{
+    DelegateClasses()[name] = factory;
+}
+
+void RegisterWWWRequestProviderClass(const char* name, WWWRequestProvider provider)
+{
+    ProviderClasses()[name] = provider;
+}
+
+void SetSelfSignedTrustedCertificates(const std::string& pemFile)
+{
+    s_TrustedCertificates = pemFile;
+}
+
+VeltoWWWConnectionDelegate::VeltoWWWConnectionDelegate() = default;
+
+VeltoWWWConnectionDelegate::~VeltoWWWConnectionDelegate()
+{
+    Cleanup();
+}
+
+VeltoWWWConnectionDelegate* VeltoWWWConnectionDelegate::NewDelegateWithURL(const char* url, void* udata)
+{
+    auto found = DelegateClasses().find(
+        g_WWWConnectionDelegateClassName != nullptr ? g_WWWConnectionDelegateClassName : "");
+    if (found == DelegateClasses().end())
+    {
+        AssertionFailure("You MUST subclass VeltoWWWConnectionDelegate", 85);
+        found = DelegateClasses().find("VeltoWWWConnectionDelegate");
+    }
+    VeltoWWWConnectionDelegate* delegate = found->second();
+    delegate->InitWithURL(url != nullptr ? url : "", udata);
+    return delegate;
+}
+
+void VeltoWWWConnectionDelegate::InitWithURL(const std::string& requestUrl, void* owner)
+{
+    m_RetryCount = 0;
+    url = requestUrl;
+    UrlParts parts;
+    if (SplitUrl(requestUrl, parts) && parts.hasUser)
+    {
+        user = parts.user;
+        password = parts.password;
+        // Everything but the user part; the query stays, or a different resource would be asked for.
+        url = parts.scheme + "://" + parts.host + (parts.hasPort ? ":" + parts.port : std::string()) +
+              parts.path + (parts.hasQuery ? "?" + parts.query : std::string()) +
+              (parts.hasFragment ? "#" + parts.fragment : std::string());
+    }
+    udata = owner;
+}
+
+bool VeltoWWWConnectionDelegate::Start(const std::string& method, const UrlHeaderList& headers,
+                                       const uint8_t* body, size_t length)
+{
+    if (s_Provider == nullptr)
+    {
+        auto found = ProviderClasses().find(
+            g_WWWRequestProviderClassName != nullptr ? g_WWWRequestProviderClassName : "");
+        if (found == ProviderClasses().end())
+        {
+            AssertionFailure("You MUST implement VeltoWWWRequestProvider protocol", 101);
+            found = ProviderClasses().find("VeltoWWWRequestDefaultProvider");
+        }
+        s_Provider = found->second;
+    }
+    UrlRequest request = s_Provider(method, url, headers);
+    if (body != nullptr && length > 0)
+        request.body.assign(body, body + length);
+    PrepareRequest(request);
+    m_Connection = UrlConnection::Start(request, this);
+    return m_Connection != nullptr;
+}
+
+void VeltoWWWConnectionDelegate::Cleanup()
+{
+    if (m_Connection != nullptr)
+        m_Connection->CancelAndRelease();
+    m_Connection = nullptr;
+    url.clear();
+    m_ResponseHeader.clear();
+    m_HasResponseHeader = false;
+    std::vector<uint8_t>().swap(m_Data);
+    m_HasData = false;
+}
+
+void VeltoWWWConnectionDelegate::DidReceiveResponse(UrlConnection& connection, const UrlResponse& response)
+{
+    m_Status = 200;
+    if (response.isHttp)
+    {
+        m_ResponseHeader.clear();
+        m_ResponseHeader.reserve(1024);
+        for (const auto& header : response.headers)
+            m_ResponseHeader += header.first + ": " + header.second + "\n";
+        m_HasResponseHeader = true;
+        m_Status = response.status;
+        m_EstimatedLength = response.expectedLength > 0 ? uint32_t(response.expectedLength) : 0;
+        if (m_Status < 200 || m_Status > 299)
+        {
+            Owner(udata)->ReportStatusError(m_Status, LocalizedStringForStatusCode(m_Status));
+            connection.CancelAndRelease();
+            m_Connection = nullptr;
+        }
+    }
+    Owner(udata)->ReportResponse(m_Status, int(m_EstimatedLength),
+                                 m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
+}
+
+void VeltoWWWConnectionDelegate::DidReceiveData(UrlConnection& connection, const uint8_t* bytes,
+                                                size_t length)
+{
+    if (!m_HasData)
+    {
+        m_Data.reserve(m_EstimatedLength != 0 ? m_EstimatedLength : 1024);
+        m_HasData = true;
+    }
+    m_Data.insert(m_Data.end(), bytes, bytes + length);
+    Owner(udata)->ReportDataReceived(int(m_Data.size()), int(m_EstimatedLength));
+    if (shouldAbort && m_Connection != nullptr)
+    {
+        connection.CancelAndRelease();
+        m_Connection = nullptr;
+    }
+}
+
+void VeltoWWWConnectionDelegate::DidFinishLoading(UrlConnection&)
+{
+    Owner(udata)->ReportFinished();
+}
+
+void VeltoWWWConnectionDelegate::DidFail(UrlConnection&, const std::string& description)
+{
+    Owner(udata)->ReportFailure(description.c_str());
+}
+
+void VeltoWWWConnectionDelegate::DidSendBodyData(UrlConnection&, uint64_t written, uint64_t expected)
+{
+    Owner(udata)->ReportUploadProgress(uint32_t(written), uint32_t(expected));
+}
+
+UrlChallengeAnswer
+VeltoWWWConnectionDelegate::DidReceiveAuthenticationChallenge(UrlConnection&, int, std::string& challengeUser,
+                                                              std::string& challengePassword)
+{
+    UrlChallengeAnswer answer = kUrlChallengeCancel;
+    if (HandleAuthenticationChallenge(answer))
+        return answer;
+    // One credential answer per connection: a wrong password is tried once.
+    const int previous = m_RetryCount++;
+    if (previous == 0 && !user.empty() && !password.empty())
+    {
+        challengeUser = user;
+        challengePassword = password;
+        return kUrlChallengeUseCredential;
+    }
+    return kUrlChallengeCancel;
+}
+
+void VeltoWWWConnectionSelfSignedCertDelegate::PrepareRequest(UrlRequest& request)
+{
+    request.trustedCertificatesFile = s_TrustedCertificates;
+}
+
+VeltoWWWConnectionDelegate* WWWConnectionStartGet(void* udata, const UrlHeaderList& headers, const char* url)
+{
+    VeltoWWWConnectionDelegate* delegate = VeltoWWWConnectionDelegate::NewDelegateWithURL(url, udata);
+    delegate->Start("GET", headers, nullptr, 0);
+    return delegate;
+}
+
+VeltoWWWConnectionDelegate* WWWConnectionStartPost(void* udata, const UrlHeaderList& headers, const char* url,
+                                                   const void* data, int length)
+{
+    VeltoWWWConnectionDelegate* delegate = VeltoWWWConnectionDelegate::NewDelegateWithURL(url, udata);
+    UrlHeaderList postHeaders = headers;
+    // The body's own length, after every other header: a given one is replaced.
+    char lengthText[16];
+    snprintf(lengthText, sizeof(lengthText), "%d", length);
+    postHeaders.emplace_back("Content-Length", lengthText);
+    delegate->Start("POST", postHeaders, static_cast<const uint8_t*>(data), size_t(length));
+    return delegate;
+}
+
+void WWWConnectionDestroy(VeltoWWWConnectionDelegate* connection)
+{
+    connection->Cleanup();
+    delete connection;
+}
+
+const void* WWWConnectionDataBytes(VeltoWWWConnectionDelegate* connection)
+{
+    return connection->GetDataBytes();
+}
+
+int WWWConnectionDataLength(VeltoWWWConnectionDelegate* connection)
+{
+    return int(connection->GetDataLength());
+}
+
+std::string WWWConnectionUrl(VeltoWWWConnectionDelegate* connection)
+{
+    return connection->url;
+}
+
+void WWWConnectionRequestAbort(VeltoWWWConnectionDelegate* connection)
+{
+    connection->shouldAbort = true;
+}
+
+iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
+                     bool cached, int cacheVersion, uint32_t crc)
+    : WWW(cached, cacheVersion, crc)
+{
+    m_StartTime = GetTimeSinceStartup();
+    UrlHeaderList list(headers.begin(), headers.end());
+    if (postData != nullptr && postLength >= 1)
+        m_Delegate = WWWConnectionStartPost(this, list, url, postData, postLength);
+    else
+        m_Delegate = WWWConnectionStartGet(this, list, url);
+}
+
+iPhoneWWW::~iPhoneWWW()
+{
+    // The connection goes first, so that no report reaches a destroyed request.
+    WWWConnectionDestroy(m_Delegate);
+    m_Delegate = nullptr;
+}
+
+const uint8_t* iPhoneWWW::GetData()
+{
+    return static_cast<const uint8_t*>(WWWConnectionDataBytes(m_Delegate));
+}
+
+size_t iPhoneWWW::GetSize()
+{
+    return size_t(WWWConnectionDataLength(m_Delegate));
+}
+
+void iPhoneWWW::Cancel()
+{
+    if (m_Done)
+        return;
+    WWWConnectionRequestAbort(m_Delegate);
+    // A script waiting for the request must see it end.
+    m_Delegate->Cleanup();
+    m_ErrorText = "aborted";
+    m_Done = true;
+}
+
+float iPhoneWWW::GetProgress()
+{
+    if (m_Done)
+        return 1.0F;
+    if (m_ExpectedLength == 0)
+        return 0.0F;
+    const float progress = float(GetSize()) / float(m_ExpectedLength);
+    return progress < 1.0F ? progress : 1.0F;
+}
+
+std::string iPhoneWWW::GetUrl()
+{
+    return WWWConnectionUrl(m_Delegate);
+}
+
+int iPhoneWWW::BlockUntilDone()
+{
+    // Web streams are not read by this build: there is nothing to complete.
+    return 0;
+}
+
+void iPhoneWWW::ReportStatusError(int status, const char* reason)
+{
+    m_Done = true;
+    char prefix[16];
+    snprintf(prefix, sizeof(prefix), "%d: ", status);
+    m_ErrorText = std::string(prefix) + (reason != nullptr ? reason : "");
+}
+
+void iPhoneWWW::ReportFailure(const char* description)
+{
+    m_Done = true;
+    m_ErrorText = description != nullptr ? description : "";
+    OnDataReceived(true);
+}
+
+void iPhoneWWW::ReportResponse(int, int expectedLength, const char* header)
+{
+    m_ResponseReceived = true;
+    m_ExpectedLength = expectedLength;
+    if (header != nullptr)
+        m_ResponseHeader = header;
+}
+
+void iPhoneWWW::ReportDataReceived(int received, int expected)
+{
+    m_EstimatedSecondsRemaining = EstimateTimeRemaining(size_t(received), size_t(expected), m_StartTime);
+    OnDataReceived(false);
+}
+
+void iPhoneWWW::ReportFinished()
+{
+    m_Done = true;
+    OnDataReceived(true);
+}
+
+void iPhoneWWW::ReportUploadProgress(uint32_t written, uint32_t expected)
+{
+    const float fraction = expected != 0 ? float(written) / float(expected) : 0.0F;
+    m_UploadProgress = double(fraction);
+}
+
+WWW* CreateShellWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
+                    bool cached, int cacheVersion, uint32_t crc)
+{
+    return new iPhoneWWW(url, postData, postLength, headers, cached, cacheVersion, crc);
+}
+
+void InstallShellWebRequests()
+{
+    SetWWWFactory(&CreateShellWWW);
+    static bool s_PumpInstalled = false;
+    if (!s_PumpInstalled)
+    {
+        RunLoop::Main().AddSource([] { PumpUrlConnections(); });
+        s_PumpInstalled = true;
+    }
+}

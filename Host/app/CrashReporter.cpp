@@ -1,0 +1,157 @@
+#include "Host/app/CrashReporter.h"
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "Host/app/CrashReportStore.h"
+
+namespace
+{
+const char kMagic[] = "VeltoCrashReport 1";
+const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+bool s_Installed = false;
+// Prepared before any crash: the handler only formats numbers and writes.
+char s_FolderPath[4096];
+char s_AlternateStack[65536];
+
+// Async-signal-safe decimal.
+size_t FormatUnsigned(char* out, uint64_t value)
+{
+    char digits[24];
+    size_t count = 0;
+    do
+    {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = digits[count - 1 - i];
+    return count;
+}
+
+void WriteText(int fd, const char* text)
+{
+    ssize_t ignored = write(fd, text, strlen(text));
+    (void)ignored;
+}
+
+const char* SignalName(int number)
+{
+    switch (number)
+    {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
+    }
+}
+
+void OnFatalSignal(int number)
+{
+    // "<folder>/crash-<time>-<pid>.crash"
+    char path[sizeof(s_FolderPath) + 64];
+    size_t length = strlen(s_FolderPath);
+    memcpy(path, s_FolderPath, length);
+    const char* prefix = "/crash-";
+    memcpy(path + length, prefix, strlen(prefix));
+    length += strlen(prefix);
+    const time_t now = time(nullptr);
+    length += FormatUnsigned(path + length, uint64_t(now));
+    path[length++] = '-';
+    length += FormatUnsigned(path + length, uint64_t(getpid()));
+    memcpy(path + length, ".crash", 7);
+
+    mkdir(s_FolderPath, 0755);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0)
+    {
+        char number_text[24];
+        WriteText(fd, kMagic);
+        WriteText(fd, "\ntime ");
+        number_text[FormatUnsigned(number_text, uint64_t(now))] = '\0';
+        WriteText(fd, number_text);
+        WriteText(fd, "\nSignal: ");
+        number_text[FormatUnsigned(number_text, uint64_t(number))] = '\0';
+        WriteText(fd, number_text);
+        WriteText(fd, " (");
+        WriteText(fd, SignalName(number));
+        WriteText(fd, ")\n\n");
+        void* frames[64];
+        const int count = backtrace(frames, 64);
+        backtrace_symbols_fd(frames, count, fd);
+        close(fd);
+    }
+    // The default action ends the process as the signal would have.
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+} // namespace
+
+void InstallCrashReporter()
+{
+    if (s_Installed)
+        return;
+    const std::string folder = GetCrashReportFolder();
+    if (folder.empty() || folder.size() >= sizeof(s_FolderPath))
+        return;
+    memcpy(s_FolderPath, folder.c_str(), folder.size() + 1);
+    // backtrace loads its unwinder on first use, which must not happen inside the handler.
+    void* warmUp[1];
+    backtrace(warmUp, 1);
+    stack_t stack = {};
+    stack.ss_sp = s_AlternateStack;
+    stack.ss_size = sizeof(s_AlternateStack);
+    sigaltstack(&stack, nullptr);
+    for (int number : kSignals)
+    {
+        struct sigaction action = {};
+        action.sa_handler = &OnFatalSignal;
+        action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
+    s_Installed = true;
+}
+
+bool IsCrashReporterInstalled()
+{
+    return s_Installed;
+}
+
+bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& backtrace)
+{
+    const std::string folder = GetCrashReportFolder();
+    if (folder.empty())
+        return false;
+    mkdir(folder.c_str(), 0755);
+    const std::string name =
+        folder + "/crash-" + std::to_string(timestamp) + "-" + std::to_string(getpid()) + ".crash";
+    const std::string temporary = name + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out << kMagic << "\ntime " << timestamp << "\nSignal: " << signalNumber << " (" << SignalName(signalNumber)
+            << ")\n\n"
+            << backtrace;
+        if (!out)
+            return false;
+    }
+    return rename(temporary.c_str(), name.c_str()) == 0;
+}

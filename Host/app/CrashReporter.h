@@ -1,0 +1,14 @@
+#pragma once
+// The crash-report collector: on a fatal signal it writes a report into the crash-report store's
+// folder (CrashReportStore.h) in the store's format, with the signal and the backtrace as its
+// text, then lets the signal end the process as it would have.
+#include <cstdint>
+#include <string>
+
+// Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT (once, after the sandbox
+// exists).
+void InstallCrashReporter();
+bool IsCrashReporterInstalled();
+
+// Writes a report as the signal handler does, to a temporary name renamed into place.
+bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& backtrace);

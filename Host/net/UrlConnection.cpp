@@ -1,0 +1,476 @@
+#include "Host/net/UrlConnection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <strings.h>
+
+struct UrlConnection::Impl
+{
+    UrlConnection* owner = nullptr;
+    UrlConnectionDelegate* delegate = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    UrlRequest request;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    // The response being read; delivered at the end of its header block.
+    UrlResponse response;
+    bool responseDelivered = false;
+    std::string challengeScheme;
+    bool inChallenge = false;
+    // 401s of this attempt that curl answers by itself (its probe for non-basic schemes).
+    int probeChallengesLeft = 0;
+    int challengeCount = 0;
+    uint64_t lastUploadReported = 0;
+
+    bool running = false;
+    bool cancelled = false;
+    bool releaseRequested = false;
+};
+
+namespace
+{
+CURLM* s_Multi = nullptr;
+std::vector<UrlConnection::Impl*> s_Connections;
+bool s_Pumping = false;
+
+CURLM* Multi()
+{
+    if (s_Multi == nullptr)
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        s_Multi = curl_multi_init();
+    }
+    return s_Multi;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    return strncasecmp(text.c_str(), prefix, strlen(prefix)) == 0;
+}
+
+const std::string* FindHeader(const UrlHeaderList& headers, const char* name)
+{
+    for (const auto& header : headers)
+    {
+        if (strcasecmp(header.first.c_str(), name) == 0)
+            return &header.second;
+    }
+    return nullptr;
+}
+
+void DeliverResponse(UrlConnection::Impl& impl)
+{
+    impl.responseDelivered = true;
+    impl.delegate->DidReceiveResponse(*impl.owner, impl.response);
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    UrlConnection::Impl& impl = *static_cast<UrlConnection::Impl*>(user);
+    const size_t length = size * count;
+    if (impl.cancelled)
+        return 0;
+    std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (StartsWithNoCase(line, "HTTP/"))
+    {
+        impl.response = UrlResponse();
+        impl.response.isHttp = true;
+        return length;
+    }
+    if (!line.empty())
+    {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos)
+        {
+            size_t valueStart = colon + 1;
+            while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t'))
+                ++valueStart;
+            impl.response.headers.emplace_back(line.substr(0, colon), line.substr(valueStart));
+        }
+        return length;
+    }
+
+    // The end of one header block.
+    long status = 0;
+    curl_easy_getinfo(impl.easy, CURLINFO_RESPONSE_CODE, &status);
+    impl.response.status = int(status);
+    if (status >= 100 && status < 200)
+        return length;
+    if (status >= 300 && status < 400 && FindHeader(impl.response.headers, "Location") != nullptr)
+        return length;
+    const std::string* challenge = FindHeader(impl.response.headers, "WWW-Authenticate");
+    if (status == 401 && challenge != nullptr)
+    {
+        if (impl.probeChallengesLeft > 0)
+        {
+            --impl.probeChallengesLeft;
+            return length;
+        }
+        impl.inChallenge = true;
+        impl.challengeScheme = challenge->substr(0, challenge->find(' '));
+        return length;
+    }
+    curl_off_t expected = -1;
+    curl_easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    impl.response.expectedLength = expected;
+    DeliverResponse(impl);
+    return impl.cancelled ? 0 : length;
+}
+
+size_t OnData(char* data, size_t size, size_t count, void* user)
+{
+    UrlConnection::Impl& impl = *static_cast<UrlConnection::Impl*>(user);
+    const size_t length = size * count;
+    if (impl.cancelled)
+        return 0;
+    if (impl.inChallenge)
+        return length;
+    if (!impl.responseDelivered)
+    {
+        // No header block: a response of another scheme.
+        impl.response = UrlResponse();
+        DeliverResponse(impl);
+        if (impl.cancelled)
+            return 0;
+    }
+    impl.delegate->DidReceiveData(*impl.owner, reinterpret_cast<const uint8_t*>(data), length);
+    return impl.cancelled ? 0 : length;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded)
+{
+    UrlConnection::Impl& impl = *static_cast<UrlConnection::Impl*>(user);
+    if (impl.cancelled)
+        return 1;
+    if (uploadTotal > 0 && uint64_t(uploaded) > impl.lastUploadReported)
+    {
+        impl.lastUploadReported = uint64_t(uploaded);
+        impl.delegate->DidSendBodyData(*impl.owner, uint64_t(uploaded), uint64_t(uploadTotal));
+    }
+    return impl.cancelled ? 1 : 0;
+}
+
+void ApplyHeaders(UrlConnection::Impl& impl)
+{
+    if (impl.headerList != nullptr)
+        curl_slist_free_all(impl.headerList);
+    impl.headerList = nullptr;
+    // A later entry of the same name wins.
+    UrlHeaderList merged;
+    for (const auto& header : impl.request.headers)
+    {
+        auto same = std::find_if(merged.begin(), merged.end(),
+                                 [&](const std::pair<std::string, std::string>& entry)
+                                 { return strcasecmp(entry.first.c_str(), header.first.c_str()) == 0; });
+        if (same != merged.end())
+            same->second = header.second;
+        else
+            merged.push_back(header);
+    }
+    for (const auto& header : merged)
+        impl.headerList = curl_slist_append(impl.headerList, (header.first + ": " + header.second).c_str());
+    // No waiting for "100 Continue" before a body.
+    impl.headerList = curl_slist_append(impl.headerList, "Expect:");
+    curl_easy_setopt(impl.easy, CURLOPT_HTTPHEADER, impl.headerList);
+}
+
+bool SetUp(UrlConnection::Impl& impl)
+{
+    impl.easy = curl_easy_init();
+    if (impl.easy == nullptr)
+        return false;
+    CURL* easy = impl.easy;
+    curl_easy_setopt(easy, CURLOPT_URL, impl.request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &impl);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.errorText);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
+    if (!impl.request.trustedCertificatesFile.empty())
+    {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, impl.request.trustedCertificatesFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+    // A transfer that stalls for a minute fails, as an idle connection times out.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &impl);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &impl);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (impl.request.method == "POST")
+    {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(impl.request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, impl.request.body.data());
+    }
+    else if (impl.request.method == "HEAD")
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else if (impl.request.method != "GET")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, impl.request.method.c_str());
+    ApplyHeaders(impl);
+    return true;
+}
+
+void Launch(UrlConnection::Impl& impl)
+{
+    impl.response = UrlResponse();
+    impl.responseDelivered = false;
+    impl.inChallenge = false;
+    impl.running = curl_multi_add_handle(Multi(), impl.easy) == CURLM_OK;
+}
+
+void Stop(UrlConnection::Impl& impl)
+{
+    if (impl.running)
+        curl_multi_remove_handle(Multi(), impl.easy);
+    impl.running = false;
+}
+
+void Free(UrlConnection::Impl* impl)
+{
+    Stop(*impl);
+    s_Connections.erase(std::remove(s_Connections.begin(), s_Connections.end(), impl), s_Connections.end());
+    if (impl->easy != nullptr)
+        curl_easy_cleanup(impl->easy);
+    if (impl->headerList != nullptr)
+        curl_slist_free_all(impl->headerList);
+    UrlConnection* owner = impl->owner;
+    delete impl;
+    ::operator delete(static_cast<void*>(owner));
+}
+
+void Finish(UrlConnection::Impl& impl, CURLcode result)
+{
+    Stop(impl);
+    if (impl.cancelled)
+        return;
+    if (result == CURLE_OK && impl.inChallenge)
+    {
+        const int previous = impl.challengeCount++;
+        std::string user, password;
+        const UrlChallengeAnswer answer =
+            impl.delegate->DidReceiveAuthenticationChallenge(*impl.owner, previous, user, password);
+        if (impl.cancelled)
+            return;
+        if (answer == kUrlChallengeUseCredential)
+        {
+            const bool basic = strcasecmp(impl.challengeScheme.c_str(), "Basic") == 0;
+            curl_easy_setopt(impl.easy, CURLOPT_HTTPAUTH, basic ? CURLAUTH_BASIC : CURLAUTH_ANY);
+            curl_easy_setopt(impl.easy, CURLOPT_USERNAME, user.c_str());
+            curl_easy_setopt(impl.easy, CURLOPT_PASSWORD, password.c_str());
+            impl.probeChallengesLeft = basic ? 0 : 1;
+            Launch(impl);
+            return;
+        }
+        impl.delegate->DidFail(*impl.owner, "The authentication challenge was cancelled");
+        return;
+    }
+    if (result != CURLE_OK)
+    {
+        impl.delegate->DidFail(*impl.owner,
+                               impl.errorText[0] != '\0' ? impl.errorText : curl_easy_strerror(result));
+        return;
+    }
+    if (!impl.responseDelivered)
+    {
+        impl.response = UrlResponse();
+        DeliverResponse(impl);
+        if (impl.cancelled)
+            return;
+    }
+    impl.delegate->DidFinishLoading(*impl.owner);
+}
+
+void FreeReleased()
+{
+    std::vector<UrlConnection::Impl*> released;
+    for (UrlConnection::Impl* impl : s_Connections)
+    {
+        if (impl->releaseRequested)
+            released.push_back(impl);
+    }
+    for (UrlConnection::Impl* impl : released)
+        Free(impl);
+}
+} // namespace
+
+UrlConnection* UrlConnection::Start(const UrlRequest& request, UrlConnectionDelegate* delegate)
+{
+    if (request.url.empty() || delegate == nullptr)
+        return nullptr;
+    Impl* impl = new Impl();
+    impl->request = request;
+    impl->delegate = delegate;
+    if (!SetUp(*impl))
+    {
+        delete impl;
+        return nullptr;
+    }
+    impl->owner = new (::operator new(sizeof(UrlConnection))) UrlConnection(impl);
+    s_Connections.push_back(impl);
+    Launch(*impl);
+    return impl->owner;
+}
+
+void UrlConnection::CancelAndRelease()
+{
+    m_Impl->cancelled = true;
+    m_Impl->releaseRequested = true;
+    if (!s_Pumping)
+        Free(m_Impl);
+}
+
+const std::string& UrlConnection::GetURL() const
+{
+    return m_Impl->request.url;
+}
+
+int PumpUrlConnections()
+{
+    if (s_Connections.empty())
+        return 0;
+    s_Pumping = true;
+    int stillRunning = 0;
+    curl_multi_perform(Multi(), &stillRunning);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi(), &queued))
+    {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        UrlConnection::Impl* impl = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &impl);
+        if (impl != nullptr && impl->running)
+            Finish(*impl, message->data.result);
+    }
+    s_Pumping = false;
+    FreeReleased();
+    return GetRunningUrlConnectionCount();
+}
+
+int PumpUrlConnectionsUntilIdle(double timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    int running = PumpUrlConnections();
+    while (running > 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        curl_multi_poll(Multi(), nullptr, 0, 10, nullptr);
+        running = PumpUrlConnections();
+    }
+    return running;
+}
+
+int GetRunningUrlConnectionCount()
+{
+    int count = 0;
+    for (const UrlConnection::Impl* impl : s_Connections)
+        count += impl->running ? 1 : 0;
+    return count;
+}
+
+const char* LocalizedStringForStatusCode(int status)
+{
+    switch (status)
+    {
+    case 400:
+        return "bad request";
+    case 401:
+        return "unauthorized";
+    case 402:
+        return "payment required";
+    case 403:
+        return "forbidden";
+    case 404:
+        return "not found";
+    case 405:
+        return "method not allowed";
+    case 406:
+        return "unacceptable";
+    case 407:
+        return "proxy authentication required";
+    case 408:
+        return "request timed out";
+    case 409:
+        return "conflict";
+    case 410:
+        return "no longer exists";
+    case 411:
+        return "length required";
+    case 412:
+        return "precondition failed";
+    case 413:
+        return "request too large";
+    case 414:
+        return "requested URL too long";
+    case 415:
+        return "unsupported media type";
+    case 416:
+        return "requested range not satisfiable";
+    case 417:
+        return "expectation failed";
+    case 500:
+        return "internal server error";
+    case 501:
+        return "unimplemented";
+    case 502:
+        return "bad gateway";
+    case 503:
+        return "service unavailable";
+    case 504:
+        return "gateway timed out";
+    case 505:
+        return "unsupported version";
+    default:
+        break;
+    }
+    if (status >= 300 && status < 400)
+        return "redirected";
+    if (status >= 400 && status < 500)
+        return "client error";
+    if (status >= 500 && status < 600)
+        return "server error";
+    return "no error";
+}
+
+bool SplitUrl(const std::string& url, UrlParts& parts)
+{
+    CURLU* handle = curl_url();
+    if (handle == nullptr)
+        return false;
+    parts = UrlParts();
+    bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    auto get = [&](CURLUPart part, std::string& out, unsigned flags) -> bool
+    {
+        char* text = nullptr;
+        if (curl_url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr)
+            return false;
+        out = text;
+        curl_free(text);
+        return true;
+    };
+    if (ok)
+    {
+        ok = get(CURLUPART_SCHEME, parts.scheme, 0);
+        get(CURLUPART_HOST, parts.host, 0);
+        get(CURLUPART_PATH, parts.path, 0);
+        parts.hasUser = get(CURLUPART_USER, parts.user, CURLU_URLDECODE);
+        get(CURLUPART_PASSWORD, parts.password, CURLU_URLDECODE);
+        parts.hasPort = get(CURLUPART_PORT, parts.port, 0);
+        parts.hasQuery = get(CURLUPART_QUERY, parts.query, 0);
+        parts.hasFragment = get(CURLUPART_FRAGMENT, parts.fragment, 0);
+    }
+    curl_url_cleanup(handle);
+    return ok;
+}

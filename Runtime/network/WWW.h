@@ -1,0 +1,88 @@
+#pragma once
+// The engine's web request: one HTTP(S) transfer run by the platform's URL connection. The
+// platform implementation derives from WWW; CreateWWW makes one through the factory the shell
+// installs. Requests are reference counted: the creator holds one reference, Release drops it.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+class WebStream;
+
+typedef std::map<std::string, std::string> WWWHeaders;
+
+// The engine version sent with every http request.
+extern const char* const kWWWEngineVersion; // "4.6.1f1"
+
+class WWW
+{
+public:
+    WWW(bool cached, int cacheVersion, uint32_t crc);
+    WWW(const WWW&) = delete;
+    WWW& operator=(const WWW&) = delete;
+
+    virtual const uint8_t* GetData() = 0;
+    virtual const uint8_t* GetPartialData() = 0;
+    virtual size_t GetSize() = 0;
+    virtual size_t GetPartialSize() = 0;
+    virtual double GetETA() = 0;
+    virtual void LockPartialData() = 0;
+    virtual void UnlockPartialData() = 0;
+    virtual void Cancel() = 0;
+    virtual float GetProgress() = 0;
+    virtual float GetUploadProgress() = 0;
+    // Null when there is no error.
+    virtual const char* GetError() = 0;
+    virtual void SetError(const std::string& error) { m_Error = error; }
+    virtual std::string GetUrl() = 0;
+    virtual std::string GetResponseHeaders() = 0;
+    virtual bool IsDataAvailable() = 0;
+    virtual int BlockUntilDone() = 0;
+    virtual bool HasCrossDomainPermission() { return true; }
+    virtual int GetType() = 0;
+    virtual WebStream* GetWebStream() { return m_WebStream; }
+    virtual void SetThreadPriority(int priority) { m_ThreadPriority = priority; }
+    virtual ~WWW();
+    virtual bool IsDone() = 0;
+
+    void Retain() { m_RefCount.fetch_add(1); }
+    // Destroys the request when the last reference goes.
+    void Release();
+
+    bool IsCached() const { return m_Cached; }
+    int GetCacheVersion() const { return m_CacheVersion; }
+    uint32_t GetCRC() const { return m_CRC; }
+    int GetThreadPriority() const { return m_ThreadPriority; }
+    const std::string& GetBaseError() const { return m_Error; }
+
+    // Feeds what arrived so far to the request's web stream, once its first bytes showed one.
+    void ProcessReceivedData(bool finished);
+    // The size announced by the web stream's header; 0 without one.
+    int GetWebStreamExpectedSize();
+    // True once the first bytes were checked for a web-stream header.
+    bool IsHeaderSniffed() const { return m_HeaderSniffed; }
+
+protected:
+    WebStream* m_WebStream = nullptr;
+    bool m_HeaderSniffed = false;
+    size_t m_BytesFed = 0;
+    std::string m_Error;
+    bool m_Cached;
+    int m_CacheVersion;
+    uint32_t m_CRC;
+    int m_ThreadPriority = 2;
+    std::atomic<int> m_RefCount{1};
+};
+
+// The platform's request: url, post data (null or length < 1: none), headers, cache settings.
+typedef WWW* (*WWWFactory)(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
+                           bool cached, int cacheVersion, uint32_t crc);
+void SetWWWFactory(WWWFactory factory);
+
+// A new request that starts at once; the caller holds one reference. http URLs get the
+// "X-Velto-Version" header. Null (and an error logged) when no platform request is installed.
+WWW* CreateWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool flags,
+               bool cached, int cacheVersion, uint32_t crc);
+
+// Seconds left at the current rate: 0 when nothing was received yet (the rate is unknown).
+double EstimateTimeRemaining(size_t received, size_t expected, double startTime);
