@@ -6,7 +6,7 @@
 // Main thread only.
 #include <cstdint>
 
-#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/camera/IntermediateRenderer.h"
 #include "Runtime/camera/SceneNode.h"
 #include "Runtime/core/containers/DynamicArray.h"
