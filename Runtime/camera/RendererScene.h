@@ -112,6 +112,9 @@ void DestroyRendererScene();
 void SetSceneOcclusionSource(const SceneOcclusionSource* source);
 const SceneOcclusionSource* GetSceneOcclusionSource();
 
+// Points the renderers' scene hooks and the renderer resolver at this scene (class start-up).
+void InstallRendererSceneHooks();
+
 // Instance id → renderer, installed by the renderer library (null: nothing resolves).
 typedef BaseRenderer* (*RendererResolver)(int instanceID);
 void SetRendererResolver(RendererResolver resolver);
