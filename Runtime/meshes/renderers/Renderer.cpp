@@ -21,6 +21,8 @@ namespace
 const RendererSceneHooks* s_SceneHooks = nullptr;
 SpriteBoundsFunction s_SpriteBounds = nullptr;
 Renderer* s_UpdateListHead = nullptr;
+// The list UpdateQueuedRenderers works through; renderers queued meanwhile wait for the next call.
+Renderer* s_RunningListHead = nullptr;
 int s_IdentityTransformID = 0;
 
 const uint32_t kWantsWillRenderObjectMask = 16;
@@ -84,7 +86,7 @@ void SetSpriteBoundsFunction(SpriteBoundsFunction function)
 
 Renderer::Renderer(int rendererType, int memLabel, int creationMode)
     : Super(memLabel, creationMode), BaseRenderer(rendererType), m_UpdatePrevious(nullptr),
-      m_UpdateNext(nullptr), m_UpdateQueued(false), m_OwnedProperties(nullptr), m_Enabled(true),
+      m_UpdateNext(nullptr), m_UpdateList(nullptr), m_OwnedProperties(nullptr), m_Enabled(true),
       m_IsRenderable(true), m_UseLightProbes(false), m_LightProbeSearchHint(-1), m_SortingLayerID(0),
       m_SortingOrder(0), m_SortingLayerIndex(0)
 {
@@ -128,6 +130,8 @@ void Renderer::CleanupClass()
     // Whatever is still queued at exit is forgotten.
     while (s_UpdateListHead != nullptr)
         s_UpdateListHead->SetUpdateQueued(false);
+    while (s_RunningListHead != nullptr)
+        s_RunningListHead->SetUpdateQueued(false);
 }
 
 Transform* Renderer::GetIdentityTransform()
@@ -403,37 +407,51 @@ void Renderer::SetRenderable(bool renderable)
     InvokeEventCallbacks(kRendererBecameInvisibleEvent);
 }
 
+void Renderer::LinkUpdate(Renderer*& head)
+{
+    m_UpdatePrevious = nullptr;
+    m_UpdateNext = head;
+    if (head != nullptr)
+        head->m_UpdatePrevious = this;
+    head = this;
+    m_UpdateList = &head;
+}
+
+void Renderer::UnlinkUpdate()
+{
+    if (m_UpdateList == nullptr)
+        return;
+    if (m_UpdatePrevious != nullptr)
+        m_UpdatePrevious->m_UpdateNext = m_UpdateNext;
+    else
+        *m_UpdateList = m_UpdateNext;
+    if (m_UpdateNext != nullptr)
+        m_UpdateNext->m_UpdatePrevious = m_UpdatePrevious;
+    m_UpdatePrevious = m_UpdateNext = nullptr;
+    m_UpdateList = nullptr;
+}
+
 void Renderer::SetUpdateQueued(bool queued)
 {
-    if (queued == m_UpdateQueued)
+    if (queued == IsUpdateQueued())
         return;
     if (queued)
-    {
-        m_UpdatePrevious = nullptr;
-        m_UpdateNext = s_UpdateListHead;
-        if (s_UpdateListHead != nullptr)
-            s_UpdateListHead->m_UpdatePrevious = this;
-        s_UpdateListHead = this;
-    }
+        LinkUpdate(s_UpdateListHead);
     else
-    {
-        if (m_UpdatePrevious != nullptr)
-            m_UpdatePrevious->m_UpdateNext = m_UpdateNext;
-        else
-            s_UpdateListHead = m_UpdateNext;
-        if (m_UpdateNext != nullptr)
-            m_UpdateNext->m_UpdatePrevious = m_UpdatePrevious;
-        m_UpdatePrevious = m_UpdateNext = nullptr;
-    }
-    m_UpdateQueued = queued;
+        UnlinkUpdate();
 }
 
 void Renderer::UpdateQueuedRenderers()
 {
-    while (s_UpdateListHead != nullptr)
+    // Renderers that queue themselves again (trails, lines) run at the next call, not this one.
+    s_RunningListHead = s_UpdateListHead;
+    s_UpdateListHead = nullptr;
+    for (Renderer* renderer = s_RunningListHead; renderer != nullptr; renderer = renderer->m_UpdateNext)
+        renderer->m_UpdateList = &s_RunningListHead;
+    while (s_RunningListHead != nullptr)
     {
-        Renderer* renderer = s_UpdateListHead;
-        renderer->SetUpdateQueued(false);
+        Renderer* renderer = s_RunningListHead;
+        renderer->UnlinkUpdate();
         renderer->UpdateRenderer();
     }
 }
