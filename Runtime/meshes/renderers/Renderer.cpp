@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
@@ -49,9 +50,9 @@ bool WantsWillRenderObject(Velto::GameObject* gameObject)
     return gameObject != nullptr && (gameObject->GetSupportedMessages() & kWantsWillRenderObjectMask) != 0;
 }
 
-MaterialPropertyBlock* CopyBlock(const MaterialPropertyBlock& source)
+// Appends the source's records to the destination, values word for word.
+void AppendBlock(const MaterialPropertyBlock& source, MaterialPropertyBlock& destination)
 {
-    MaterialPropertyBlock* copy = new MaterialPropertyBlock();
     const DynamicArray<MaterialPropertyBlock::Property>& properties = source.GetProperties();
     const DynamicArray<float>& values = source.GetValues();
     for (uint32_t i = 0; i < properties.Size(); ++i)
@@ -59,13 +60,17 @@ MaterialPropertyBlock* CopyBlock(const MaterialPropertyBlock& source)
         const MaterialPropertyBlock::Property& property = properties[i];
         ShaderLab::FastPropertyName name;
         name.index = property.name;
+        const float* words = values.Data() + property.offset;
         if (property.textureDimension != 0)
-            copy->AddTexture(name, property.textureDimension, int(values[uint32_t(property.offset)]));
+        {
+            // Texture ids are kept bit for bit in the value word.
+            int textureID = 0;
+            std::memcpy(&textureID, words, sizeof(textureID));
+            destination.AddTexture(name, property.textureDimension, textureID);
+        }
         else
-            copy->AddProperty(name, values.Data() + property.offset, property.rows, property.columns,
-                              property.arraySize);
+            destination.AddProperty(name, words, property.rows, property.columns, property.arraySize);
     }
-    return copy;
 }
 } // namespace
 
@@ -625,7 +630,8 @@ void Renderer::SetSortingLayerName(const core::string& name)
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
 {
-    MaterialPropertyBlock* copy = CopyBlock(block);
+    MaterialPropertyBlock* copy = new MaterialPropertyBlock();
+    AppendBlock(block, *copy);
     if (m_OwnedProperties != nullptr)
         m_OwnedProperties->Release();
     m_OwnedProperties = copy;
@@ -636,21 +642,8 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const
 {
     out.Clear();
-    if (m_OwnedProperties == nullptr)
-        return;
-    const DynamicArray<MaterialPropertyBlock::Property>& properties = m_OwnedProperties->GetProperties();
-    const DynamicArray<float>& values = m_OwnedProperties->GetValues();
-    for (uint32_t i = 0; i < properties.Size(); ++i)
-    {
-        const MaterialPropertyBlock::Property& property = properties[i];
-        ShaderLab::FastPropertyName name;
-        name.index = property.name;
-        if (property.textureDimension != 0)
-            out.AddTexture(name, property.textureDimension, int(values[uint32_t(property.offset)]));
-        else
-            out.AddProperty(name, values.Data() + property.offset, property.rows, property.columns,
-                            property.arraySize);
-    }
+    if (m_OwnedProperties != nullptr)
+        AppendBlock(*m_OwnedProperties, out);
 }
 
 void Renderer::ClearPropertyBlock()

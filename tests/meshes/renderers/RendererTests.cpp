@@ -1,5 +1,6 @@
 // The renderer base: sorting keys, lightmap indices, materials and subsets, scene membership
 // through the real renderer scene, and the visibility messages and events.
+#include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/meshes/renderers/RendererTestSupport.h"
 
@@ -209,5 +210,40 @@ TEST_F(RendererTest, AStaticallyBatchedRendererWithoutARootDrawsWithTheIdentity)
     AABB box;
     renderer->GetWorldAABB(box);
     EXPECT_TRUE(renderer->GetWorldMatrix().IsIdentity());
+}
+} // namespace renderer_test
+
+namespace renderer_test
+{
+TEST_F(RendererTest, PropertyBlocksAreCopiedInAndOutWithTheirTextures)
+{
+    MeshRenderer* renderer = NewMeshRenderer();
+    MaterialPropertyBlock* block = new MaterialPropertyBlock();
+    const ShaderLab::FastPropertyName texture("_MainTex"), tint("_Tint");
+    block->AddTexture(texture, 2, 77);
+    block->AddVector(tint, Vector4f(1.0F, 2.0F, 3.0F, 4.0F));
+    renderer->SetPropertyBlock(*block);
+    ASSERT_NE(nullptr, renderer->GetCustomProperties());
+    EXPECT_NE(block, renderer->GetCustomProperties());
+    const uint32_t hash = renderer->GetPropertyBlockHash();
+    EXPECT_NE(0u, hash);
+
+    MaterialPropertyBlock* out = new MaterialPropertyBlock();
+    renderer->GetPropertyBlock(*out);
+    EXPECT_EQ(77, out->GetTexture(texture));
+    ASSERT_NE(nullptr, out->GetVector(tint));
+    EXPECT_EQ(3.0F, out->GetVector(tint)[2]);
+    // The same contents hash the same in another renderer.
+    MeshRenderer* other = NewMeshRenderer("Other");
+    other->SetPropertyBlock(*out);
+    EXPECT_EQ(hash, other->GetPropertyBlockHash());
+
+    renderer->ClearPropertyBlock();
+    EXPECT_EQ(nullptr, renderer->GetCustomProperties());
+    EXPECT_EQ(0u, renderer->GetPropertyBlockHash());
+    renderer->GetPropertyBlock(*out);
+    EXPECT_EQ(0u, out->GetProperties().Size());
+    block->Release();
+    out->Release();
 }
 } // namespace renderer_test
