@@ -3,6 +3,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/camera/Light.h"
 #include "Runtime/camera/OcclusionPortal.h"
 #include "Runtime/camera/SceneSettings.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -15,4 +16,5 @@ void RegisterCameraClasses()
     AttachBuiltClass(OcclusionPortal::GetClassIDStatic(), &DescribeBuiltClass<OcclusionPortal>);
     AttachBuiltClass(OcclusionArea::GetClassIDStatic(), &DescribeBuiltClass<OcclusionArea>);
     AttachBuiltClass(LODGroup::GetClassIDStatic(), &DescribeBuiltClass<LODGroup>);
+    AttachBuiltClass(Light::GetClassIDStatic(), &DescribeBuiltClass<Light>);
 }
