@@ -8,7 +8,25 @@ namespace
 {
 IFrameRendering s_NoRendering;
 IFrameRendering* s_Rendering = &s_NoRendering;
+const ParticleFrameHooks* s_ParticleHooks = nullptr;
 } // namespace
+
+void SetParticleFrameHooks(const ParticleFrameHooks* hooks)
+{
+    s_ParticleHooks = hooks;
+}
+
+void IFrameRendering::ParticleSystemUpdateAll()
+{
+    if (s_ParticleHooks != nullptr && s_ParticleHooks->beginUpdateAll != nullptr)
+        s_ParticleHooks->beginUpdateAll();
+}
+
+void IFrameRendering::ParticleSystemEndUpdateAll()
+{
+    if (s_ParticleHooks != nullptr && s_ParticleHooks->endUpdateAll != nullptr)
+        s_ParticleHooks->endUpdateAll();
+}
 
 IFrameRendering::~IFrameRendering() {}
 

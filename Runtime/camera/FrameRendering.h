@@ -19,11 +19,13 @@ public:
     // The base class runs the pool's own update.
     virtual void TempBufferPoolFrameTick(int maxAge);
     // ParticleSystem::UpdateAll: starts the update jobs; nothing while the delta time is below 0.0001.
-    virtual void ParticleSystemUpdateAll() {}
+    // The base class runs the installed particle hooks.
+    virtual void ParticleSystemUpdateAll();
     // LegacyParticles::UpdateAll; nothing while the delta time is below 0.0001.
     virtual void LegacyParticlesUpdateAll() {}
     // ParticleSystem::EndUpdateAll: waits for the update jobs and finishes the systems.
-    virtual void ParticleSystemEndUpdateAll() {}
+    // The base class runs the installed particle hooks.
+    virtual void ParticleSystemEndUpdateAll();
     // RenderManager::PreRender: waits for the particle jobs, then the renderers' per-frame list.
     virtual void RenderManagerPreRender() {}
     // SkinnedMeshRenderer::SkinAll with no output list.
@@ -35,6 +37,15 @@ public:
     // Shader::ProcessPendingResets.
     virtual void ShaderProcessPendingResets() {}
 };
+
+// The particle module sits above the camera layer: it installs its two frame hooks here. Null
+// entries (or no record) do nothing.
+struct ParticleFrameHooks
+{
+    void (*beginUpdateAll)();
+    void (*endUpdateAll)();
+};
+void SetParticleFrameHooks(const ParticleFrameHooks* hooks);
 
 // The installed implementation, or the built-in one that does nothing.
 IFrameRendering& GetFrameRendering();

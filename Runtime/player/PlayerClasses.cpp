@@ -9,6 +9,7 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/player/BuildSettings.h"
@@ -73,6 +74,37 @@ float Physics2DInverseDeltaTime()
     return time != nullptr ? time->GetInvDeltaTime() : 0.0F;
 }
 
+// The particle system's clock, quality budget and physics seams.
+float ParticleDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetDeltaTime() : 0.0F;
+}
+
+float ParticleFixedDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.02F;
+}
+
+double ParticleTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+double ParticleTimeSinceLevelLoad()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0;
+}
+
+int ParticleRaycastBudget()
+{
+    const QualitySettings* quality = GetQualitySettingsOrNull();
+    return quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 4;
+}
+
 void InstallPhysics2DLoopHooks(void (*fixedStep)(), void (*interpolate)())
 {
     GetPlayerLoopCallbacks().physics2DFixedStep = fixedStep;
@@ -105,6 +137,11 @@ void RegisterPlayerClasses()
                                                   &Physics2DFixedTime,        &Physics2DInverseDeltaTime,
                                                   &InstallPhysics2DLoopHooks, &SetIPhysics2D};
     SetPhysics2DHost(&s_Physics2DHost);
+    static const ParticleSystemHost s_ParticleHost = {&ParticleDeltaTime,          &ParticleFixedDeltaTime,
+                                                      &ParticleTime,               &ParticleTimeSinceLevelLoad,
+                                                      &ParticleRaycastBudget,      &GetIPhysics,
+                                                      &GetIRaycast};
+    RegisterParticleSystemClasses(&s_ParticleHost);
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);

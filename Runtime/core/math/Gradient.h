@@ -52,6 +52,7 @@ struct GradientNEW
 
     ColorRGBAByte Evaluate(float t) const;
     void BakeKeys(BakedKeys& out) const;
+    static void BuildKeyTable(const GradientNEW& gradient, BakedKeys& table) { gradient.BakeKeys(table); }
 
     // Stored counts are repaired, not trusted: below 2 as the setters do, above 8 cut to 8 so that
     // nothing reads past the key slots.
