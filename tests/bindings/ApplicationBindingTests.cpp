@@ -9,6 +9,9 @@
 #include <string>
 
 #include "Host/app/Sandbox.h"
+#include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/serialize/AsyncOperation.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/player/ScreenshotRequest.h"
 #include "Runtime/player/UserAuthorization.h"
@@ -133,6 +136,39 @@ TEST_F(BindingSceneTest, ABundleFromThreeRandomBytesIsADoneRequestWithoutABundle
                   log.CountLog(kLogTypeError, "Asset bundle is incomplete"),
               1)
         << log.console();
+}
+
+class DoneOperation : public AsyncOperation
+{
+public:
+    bool IsDone() const override { return true; }
+    float GetProgress() const override { return 1.0f; }
+};
+
+// A second release (dispose, then the finaliser) finds the field cleared and drops nothing more.
+TEST_F(BindingSceneTest, AnOperationHandleReleasesItsReferenceOnce)
+{
+    DoneOperation* operation = new DoneOperation();
+    operation->Retain();
+    MonoClass* klass = GetCommonScriptingHandles().asyncOperation;
+    MonoObject* handle = ScriptingObjectNew(klass);
+    MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
+    AsyncOperation* pointer = operation;
+    mono_field_set_value(handle, field, &pointer);
+    MonoMethod* destroy = mono_class_get_method_from_name(klass, "InternalDestroy", 0);
+    ASSERT_NE(destroy, nullptr);
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(destroy, handle, nullptr, &exception);
+    mono_runtime_invoke(destroy, handle, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(operation->GetRetainCount(), 1);
+    void* after = reinterpret_cast<void*>(1);
+    mono_field_get_value(handle, field, &after);
+    EXPECT_EQ(after, nullptr);
+    MonoMethod* isDone = mono_class_get_method_from_name(klass, "get_isDone", 0);
+    mono_runtime_invoke(isDone, handle, nullptr, &exception);
+    ASSERT_NE(exception, nullptr);
+    operation->Release();
 }
 
 // Mode 0 ends the process at once and abnormally, after its line.
