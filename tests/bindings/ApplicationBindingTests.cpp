@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "Host/app/Sandbox.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
@@ -84,6 +85,17 @@ TEST_F(BindingSceneTest, AnAssertionReachesTheHandlerAsCodeOne)
     EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StartRecording", nullptr, 0), "(null)");
     LogMessage("asserted", 0, "", __LINE__, 0x2);
     EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StopRecording", nullptr, 0), "1:asserted");
+}
+
+// An engine thread that the runtime does not know reaches a threaded handler, attached for the
+// call only.
+TEST_F(BindingSceneTest, AThreadedHandlerHearsAnEngineThread)
+{
+    MonoClass* klass = bindings_test::ProbeClass("ApplicationProbes");
+    EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StartRecordingThreaded", nullptr, 0), "(null)");
+    std::thread worker([] { LogMessage("engine worker", 0, "", __LINE__, 4); });
+    worker.join();
+    EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StopRecording", nullptr, 0), "3:engine worker");
 }
 
 TEST_F(BindingSceneTest, ScreenshotsGoToDocumentsWithTheSuperSizeClamped)

@@ -179,6 +179,13 @@ public static class ApplicationProbes
         return null;
     }
 
+    public static string StartRecordingThreaded()
+    {
+        Seen();
+        Application.RegisterLogCallbackThreaded(Record);
+        return null;
+    }
+
     public static string StopRecording()
     {
         Application.RegisterLogCallback(null);
