@@ -12,7 +12,12 @@
 #include "Host/app/Sandbox.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/serialize/AsyncOperation.h"
+#include "Runtime/serialize/ResourceManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/player/ScreenshotRequest.h"
 #include "Runtime/player/UserAuthorization.h"
@@ -148,6 +153,31 @@ TEST_F(BindingSceneTest, ABundleFromThreeRandomBytesIsADoneRequestWithoutABundle
                   log.CountLog(kLogTypeError, "Asset bundle is incomplete"),
               1)
         << log.console();
+}
+
+// "foo/bar" and "foobar/baz" hold text assets, "things/holder" a game object with its transform.
+TEST_F(BindingSceneTest, ResourcePathsIgnoreCaseAndMatchWholeFolders)
+{
+    ASSERT_EQ(GetGameManagerIfExists(kResourceManagerSlot), nullptr);
+    ResourceManager* manager =
+        static_cast<ResourceManager*>(Object::CreateByClassID(kClassIDResourceManager));
+    ASSERT_NE(manager, nullptr);
+    SetGameManagerByIndex(kResourceManagerSlot, manager);
+    Object* bar = Object::CreateByClassID(kClassIDTextAsset);
+    bar->SetName("Bar");
+    Object* baz = Object::CreateByClassID(kClassIDTextAsset);
+    Velto::GameObject* holder = CreateGameObjectWithComponentsEx("Holder", 0, 0, "Transform", nullptr);
+    manager->AddResource("foo/bar", bar->GetInstanceID());
+    manager->AddResource("foobar/baz", baz->GetInstanceID());
+    manager->AddResource("things/holder", holder->GetInstanceID());
+    const std::string seen =
+        bindings_test::Invoke(bindings_test::ProbeClass("ResourcePathProbes"), nullptr, "Paths", nullptr, 0);
+    EXPECT_EQ(seen, "Bar|True|Holder|0|1|1|2|1");
+    SetGameManagerByIndex(kResourceManagerSlot, nullptr);
+    DestroyObjectChecked(holder);
+    DestroyObjectChecked(bar);
+    DestroyObjectChecked(baz);
+    DestroyObjectChecked(manager);
 }
 
 class DoneOperation : public AsyncOperation

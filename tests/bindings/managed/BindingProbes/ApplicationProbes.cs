@@ -198,3 +198,21 @@ public static class ApplicationProbes
         return "alive";
     }
 }
+
+// Resource paths: case, folder boundaries and a game object's component.
+public static class ResourcePathProbes
+{
+    public static string Paths()
+    {
+        Object upper = VeltoEngine.Resources.Load("FOO/Bar", typeof(TextAsset));
+        Object wrongType = VeltoEngine.Resources.Load("foo/bar", typeof(GameObject));
+        Transform component = VeltoEngine.Resources.Load<Transform>("things/Holder");
+        return (upper != null ? upper.name : "null") + "|" + (wrongType == null) + "|" +
+               (component != null ? component.gameObject.name : "null") + "|" +
+               VeltoEngine.Resources.LoadAll("fo", typeof(TextAsset)).Length + "|" +
+               VeltoEngine.Resources.LoadAll("foo", typeof(TextAsset)).Length + "|" +
+               VeltoEngine.Resources.LoadAll("FOO/", typeof(TextAsset)).Length + "|" +
+               VeltoEngine.Resources.LoadAll("", typeof(TextAsset)).Length + "|" +
+               VeltoEngine.Resources.LoadAll<Transform>("things").Length;
+    }
+}
