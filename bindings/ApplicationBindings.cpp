@@ -4,8 +4,8 @@
 // before it creates anything with a destructor, or as its last statement.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
-#include <mono/metadata/threads.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
@@ -287,6 +288,9 @@ int Application_get_systemLanguage()
     return GetPlayerStartupServices().GetSystemLanguage();
 }
 
+// The domain of the scripts that registered the handler.
+std::atomic<MonoDomain*> s_LogCallbackDomain{nullptr};
+
 // The engine's log to the script handler: Application.CallLogCallback(message, stack, type).
 void ForwardLogToScripts(const char* message, const char* stackText, int logType)
 {
@@ -295,18 +299,25 @@ void ForwardLogToScripts(const char* message, const char* stackText, int logType
     ScriptingMethod* method = GetCommonScriptingHandles().callLogCallback;
     if (method == nullptr)
         return;
-    // A threaded handler runs on the thread that logged.
-    if (mono_domain_get() == nullptr)
-        mono_thread_attach(mono_get_root_domain());
-    ScriptingInvocation invocation(method);
-    invocation.arguments.AddString(message != nullptr ? message : "");
-    invocation.arguments.AddString(stackText != nullptr ? stackText : "");
-    invocation.arguments.AddInt(logType);
-    invocation.Invoke();
+    // A threaded handler runs on the thread that logged; an engine thread the runtime does not
+    // know is attached to the scripts' domain for the call only.
+    const bool attach = mono_domain_get() == nullptr;
+    if (attach && ScriptingThreadAttach(s_LogCallbackDomain.load()) == 0)
+        return;
+    {
+        ScriptingInvocation invocation(method);
+        invocation.arguments.AddString(message != nullptr ? message : "");
+        invocation.arguments.AddString(stackText != nullptr ? stackText : "");
+        invocation.arguments.AddInt(logType);
+        invocation.Invoke();
+    }
+    if (attach)
+        ScriptingThreadDetach();
 }
 
 void Application_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
 {
+    s_LogCallbackDomain.store(mono_domain_get());
     SetManagedLogCallback(defined != 0 ? &ForwardLogToScripts : nullptr, threaded != 0);
 }
 

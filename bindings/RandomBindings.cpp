@@ -1,4 +1,4 @@
-// Bodies of VeltoEngine.Random: the script API's own xorshift-128 generator, one state for the
+// Bodies of VeltoEngine.Random: the engine's xorshift-128 generator (Rand), one state for the
 // whole process, seeded with the calendar time at start-up. Main thread only.
 #include <cmath>
 #include <cstdint>
@@ -6,52 +6,24 @@
 #include <ctime>
 
 #include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Rand.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
 #include "bindings/BindingRegistration.h"
 
 namespace
 {
-struct RandomState
-{
-    uint32_t x, y, z, w;
-};
-
-RandomState Seeded(uint32_t seed)
-{
-    RandomState state;
-    state.x = seed;
-    state.y = state.x * 1812433253U + 1U;
-    state.z = state.y * 1812433253U + 1U;
-    state.w = state.z * 1812433253U + 1U;
-    return state;
-}
-
-RandomState s_State = Seeded(uint32_t(std::time(nullptr)));
+Rand s_State(uint32_t(std::time(nullptr)));
 
 uint32_t Draw()
 {
-    const uint32_t t = s_State.x ^ (s_State.x << 11);
-    s_State.x = s_State.y;
-    s_State.y = s_State.z;
-    s_State.z = s_State.w;
-    s_State.w = s_State.w ^ (s_State.w >> 19) ^ t ^ (t >> 8);
-    return s_State.w;
-}
-
-// The float whose bits are 0x34000001, a shade above 1/8388608, so that 0x7FFFFF gives exactly 1.
-float UnitScale()
-{
-    const uint32_t bits = 0x34000001U;
-    float scale = 0.0F;
-    std::memcpy(&scale, &bits, sizeof(scale));
-    return scale;
+    return s_State.Get();
 }
 
 // In [0, 1], both ends included.
 float UnitValue()
 {
-    return float(Draw() & 0x7FFFFFU) * UnitScale();
+    return s_State.GetFloat();
 }
 
 const float kTwoPi = 6.2831855F;
@@ -63,7 +35,7 @@ int Random_get_seed()
 
 void Random_set_seed(int seed)
 {
-    s_State = Seeded(uint32_t(seed));
+    s_State.SetSeed(uint32_t(seed));
 }
 
 float Random_Range(float min, float max)

@@ -3,6 +3,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/camera/Light.h"
 #include "Runtime/camera/OcclusionPortal.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/SceneSettings.h"
@@ -17,4 +18,5 @@ void RegisterCameraClasses()
     AttachBuiltClass(OcclusionArea::GetClassIDStatic(), &DescribeBuiltClass<OcclusionArea>);
     AttachBuiltClass(LODGroup::GetClassIDStatic(), &DescribeBuiltClass<LODGroup>);
     InstallRendererSceneHooks();
+    AttachBuiltClass(Light::GetClassIDStatic(), &DescribeBuiltClass<Light>);
 }

@@ -2,6 +2,8 @@
 // timed in the same iteration; "ratio" is script time over native time per call.
 // - `transform.position` read and written 1 000 000 times from script against GetPosition and
 //   SetPosition on the same Transform.
+// - `Input.GetTouch(0)` with one touch on a platform layer and `Input.GetAxis("Horizontal")` of the
+//   input manager, 1 000 000 calls each, against the same platform and input-manager calls.
 // - `Debug.Log` of a short string against fputs of the same line to the same sink (the console
 //   stream, pointed at /dev/null for the run), reported as lines per second.
 // - the body of a web form with 100 text fields and one 1 MB binary field, in milliseconds, against
@@ -20,6 +22,8 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/input/InputManager.h"
+#include "Runtime/input/PlatformInput.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
@@ -101,6 +105,109 @@ void BM_TransformPositionGetSet(benchmark::State& state)
     state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
 }
 BENCHMARK(BM_TransformPositionGetSet)->Unit(benchmark::kMillisecond);
+
+const int kInputCalls = 1000000;
+
+// One finger resting at (120, 340).
+class OneTouchPlatform : public IPlatformInput
+{
+public:
+    int GetTouchCount() override { return 1; }
+    bool GetTouch(int index, TouchRecord& touch) override
+    {
+        if (index != 0)
+            return false;
+        touch = TouchRecord();
+        touch.position[0] = 120.0F;
+        touch.position[1] = 340.0F;
+        touch.phase = 2;
+        return true;
+    }
+};
+
+float NativeTouchLoop(int count)
+{
+    IPlatformInput& platform = GetPlatformInput();
+    float sum = 0.0F;
+    for (int i = 0; i < count; ++i)
+    {
+        TouchRecord touch;
+        // The binding checks the index against the count first.
+        if (platform.GetTouchCount() > 0 && platform.GetTouch(0, touch))
+            sum = sum + touch.position[0];
+    }
+    return sum;
+}
+
+float NativeAxisLoop(const InputManager& input, int count)
+{
+    const core::string name("Horizontal");
+    float sum = 0.0F;
+    for (int i = 0; i < count; ++i)
+        sum = sum + input.GetAxis(name);
+    return sum;
+}
+
+InputManager* EnsureInputManager()
+{
+    if (GetInputManagerPtr() == nullptr)
+        SetGameManagerByIndex(kInputManagerSlot, CreateGameManagerFromCode(kClassIDInputManager));
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->GetAxes().empty())
+        input->MakeDefaultAxes();
+    return input;
+}
+
+// Script loop against native loop on the same engine state; the counters are per call.
+template <class NativeLoop>
+void RunInputBenchmark(benchmark::State& state, const char* loopName, NativeLoop native)
+{
+    MonoMethod* method = LoopMethod(loopName, 1);
+    if (method == nullptr || EnsureInputManager() == nullptr)
+    {
+        state.SkipWithError("the script API benchmark assembly or the input manager did not load");
+        return;
+    }
+    static OneTouchPlatform s_Platform;
+    SetPlatformInput(&s_Platform);
+    int count = kInputCalls;
+    void* arguments[] = {&count};
+    double scriptSeconds = 0.0;
+    double nativeSeconds = 0.0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+        scriptSeconds += Seconds(start);
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the script loop raised");
+            break;
+        }
+        start = Clock::now();
+        benchmark::DoNotOptimize(native(kInputCalls));
+        nativeSeconds += Seconds(start);
+    }
+    SetPlatformInput(nullptr);
+    const double calls = double(state.iterations()) * kInputCalls;
+    state.counters["script_ns_per_call"] = scriptSeconds * 1e9 / calls;
+    state.counters["native_ns_per_call"] = nativeSeconds * 1e9 / calls;
+    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+}
+
+void BM_InputGetTouch(benchmark::State& state)
+{
+    RunInputBenchmark(state, "InputTouch", [](int count) { return NativeTouchLoop(count); });
+}
+BENCHMARK(BM_InputGetTouch)->Unit(benchmark::kMillisecond);
+
+void BM_InputGetAxis(benchmark::State& state)
+{
+    RunInputBenchmark(state, "InputAxis",
+                      [](int count) { return NativeAxisLoop(*GetInputManagerPtr(), count); });
+}
+BENCHMARK(BM_InputGetAxis)->Unit(benchmark::kMillisecond);
 
 // The console sink of the run: what the log writes goes here, as the default console writes it.
 FILE* s_Sink = nullptr;

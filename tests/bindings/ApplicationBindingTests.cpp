@@ -7,8 +7,17 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "Host/app/Sandbox.h"
+#include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/serialize/AsyncOperation.h"
+#include "Runtime/serialize/ResourceManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/player/ScreenshotRequest.h"
 #include "Runtime/player/UserAuthorization.h"
@@ -83,6 +92,17 @@ TEST_F(BindingSceneTest, AnAssertionReachesTheHandlerAsCodeOne)
     EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StopRecording", nullptr, 0), "1:asserted");
 }
 
+// An engine thread that the runtime does not know reaches a threaded handler, attached for the
+// call only.
+TEST_F(BindingSceneTest, AThreadedHandlerHearsAnEngineThread)
+{
+    MonoClass* klass = bindings_test::ProbeClass("ApplicationProbes");
+    EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StartRecordingThreaded", nullptr, 0), "(null)");
+    std::thread worker([] { LogMessage("engine worker", 0, "", __LINE__, 4); });
+    worker.join();
+    EXPECT_EQ(bindings_test::Invoke(klass, nullptr, "StopRecording", nullptr, 0), "3:engine worker");
+}
+
 TEST_F(BindingSceneTest, ScreenshotsGoToDocumentsWithTheSuperSizeClamped)
 {
     char home[] = "/tmp/velto-screenshot-XXXXXX";
@@ -133,6 +153,64 @@ TEST_F(BindingSceneTest, ABundleFromThreeRandomBytesIsADoneRequestWithoutABundle
                   log.CountLog(kLogTypeError, "Asset bundle is incomplete"),
               1)
         << log.console();
+}
+
+// "foo/bar" and "foobar/baz" hold text assets, "things/holder" a game object with its transform.
+TEST_F(BindingSceneTest, ResourcePathsIgnoreCaseAndMatchWholeFolders)
+{
+    ASSERT_EQ(GetGameManagerIfExists(kResourceManagerSlot), nullptr);
+    ResourceManager* manager =
+        static_cast<ResourceManager*>(Object::CreateByClassID(kClassIDResourceManager));
+    ASSERT_NE(manager, nullptr);
+    SetGameManagerByIndex(kResourceManagerSlot, manager);
+    Object* bar = Object::CreateByClassID(kClassIDTextAsset);
+    bar->SetName("Bar");
+    Object* baz = Object::CreateByClassID(kClassIDTextAsset);
+    Velto::GameObject* holder = CreateGameObjectWithComponentsEx("Holder", 0, 0, "Transform", nullptr);
+    manager->AddResource("foo/bar", bar->GetInstanceID());
+    manager->AddResource("foobar/baz", baz->GetInstanceID());
+    manager->AddResource("things/holder", holder->GetInstanceID());
+    const std::string seen =
+        bindings_test::Invoke(bindings_test::ProbeClass("ResourcePathProbes"), nullptr, "Paths", nullptr, 0);
+    EXPECT_EQ(seen, "Bar|True|Holder|0|1|1|2|1");
+    SetGameManagerByIndex(kResourceManagerSlot, nullptr);
+    DestroyObjectChecked(holder);
+    DestroyObjectChecked(bar);
+    DestroyObjectChecked(baz);
+    DestroyObjectChecked(manager);
+}
+
+class DoneOperation : public AsyncOperation
+{
+public:
+    bool IsDone() const override { return true; }
+    float GetProgress() const override { return 1.0f; }
+};
+
+// A second release (dispose, then the finaliser) finds the field cleared and drops nothing more.
+TEST_F(BindingSceneTest, AnOperationHandleReleasesItsReferenceOnce)
+{
+    DoneOperation* operation = new DoneOperation();
+    operation->Retain();
+    MonoClass* klass = GetCommonScriptingHandles().asyncOperation;
+    MonoObject* handle = ScriptingObjectNew(klass);
+    MonoClassField* field = mono_class_get_field_from_name(klass, "m_Ptr");
+    AsyncOperation* pointer = operation;
+    mono_field_set_value(handle, field, &pointer);
+    MonoMethod* destroy = mono_class_get_method_from_name(klass, "InternalDestroy", 0);
+    ASSERT_NE(destroy, nullptr);
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(destroy, handle, nullptr, &exception);
+    mono_runtime_invoke(destroy, handle, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(operation->GetRetainCount(), 1);
+    void* after = reinterpret_cast<void*>(1);
+    mono_field_get_value(handle, field, &after);
+    EXPECT_EQ(after, nullptr);
+    MonoMethod* isDone = mono_class_get_method_from_name(klass, "get_isDone", 0);
+    mono_runtime_invoke(isDone, handle, nullptr, &exception);
+    ASSERT_NE(exception, nullptr);
+    operation->Release();
 }
 
 // Mode 0 ends the process at once and abnormally, after its line.

@@ -146,3 +146,37 @@ TEST_F(BindingSceneTest, PreferencesAnswerOnlyTheirOwnKind)
     EXPECT_EQ(CallServiceProbe("PreferenceKinds"), "True|42|2.5|1.5|0");
 }
 } // namespace
+
+namespace
+{
+std::string CallMotionProbe(const char* method)
+{
+    return bindings_test::Invoke(bindings_test::ProbeClass("MotionProbes"), nullptr, method, nullptr, 0);
+}
+
+// Looking at its own position leaves the rotation; self and world turns of an unrotated root
+// agree; rotating around a point moves on the circle and turns; the child walk reads the live
+// hierarchy, so removing the current child skips the next.
+TEST_F(BindingSceneTest, TransformFormsBuiltFromTheInternalCalls)
+{
+    EXPECT_EQ(CallMotionProbe("TransformForms"),
+              "True|0.000,0.707,0.000,0.707|0.000,0.707,0.000,0.707|"
+              "0.000,0.000,-1.000 0.000,0.707,0.000,0.707|0.000,0.000,1.000|"
+              "1.000,0.000,-1.000|c0c1c2|c0c2");
+}
+
+// Level 1 warns, 2 and any other level is an error, 0 a plain entry; all from the script log's
+// fixed place.
+TEST_F(BindingSceneTest, ScriptLogLevelsMapToTheirEntryKinds)
+{
+    mono_test::MonoLogCapture log;
+    CallMotionProbe("LogLevels");
+    EXPECT_EQ(log.CountLog(kLogTypeWarning, "level 1"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "level 2"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "level 7"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeLog, "level 0"), 1);
+    EXPECT_EQ(log.CountConsole("(Filename: artifacts/iPhonePlayer-armv7Generated/VeltoEngineDebug Line: 49)"),
+              4)
+        << log.console();
+}
+} // namespace

@@ -43,6 +43,24 @@ namespace ScriptApiBench
             return found;
         }
 
+        // One Input.GetTouch(0) per iteration.
+        public static float InputTouch(int count)
+        {
+            float sum = 0F;
+            for (int i = 0; i < count; ++i)
+                sum = sum + Input.GetTouch(0).position.x;
+            return sum;
+        }
+
+        // One Input.GetAxis of a configured axis per iteration.
+        public static float InputAxis(int count)
+        {
+            float sum = 0F;
+            for (int i = 0; i < count; ++i)
+                sum = sum + Input.GetAxis("Horizontal");
+            return sum;
+        }
+
         public static int DebugLog(int count)
         {
             for (int i = 0; i < count; ++i)

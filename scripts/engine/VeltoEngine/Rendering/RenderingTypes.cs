@@ -58,10 +58,6 @@ namespace VeltoEngine
         public int boneIndex3 { get { return m_BoneIndex3; } set { m_BoneIndex3 = value; } }
     }
 
-    public class Camera : Behaviour
-    {
-    }
-
     public class Texture : Object
     {
     }

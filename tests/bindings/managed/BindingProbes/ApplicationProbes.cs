@@ -179,6 +179,13 @@ public static class ApplicationProbes
         return null;
     }
 
+    public static string StartRecordingThreaded()
+    {
+        Seen();
+        Application.RegisterLogCallbackThreaded(Record);
+        return null;
+    }
+
     public static string StopRecording()
     {
         Application.RegisterLogCallback(null);
@@ -189,5 +196,23 @@ public static class ApplicationProbes
     {
         Application.CommitSuicide(0);
         return "alive";
+    }
+}
+
+// Resource paths: case, folder boundaries and a game object's component.
+public static class ResourcePathProbes
+{
+    public static string Paths()
+    {
+        Object upper = VeltoEngine.Resources.Load("FOO/Bar", typeof(TextAsset));
+        Object wrongType = VeltoEngine.Resources.Load("foo/bar", typeof(GameObject));
+        Transform component = VeltoEngine.Resources.Load<Transform>("things/Holder");
+        return (upper != null ? upper.name : "null") + "|" + (wrongType == null) + "|" +
+               (component != null ? component.gameObject.name : "null") + "|" +
+               VeltoEngine.Resources.LoadAll("fo", typeof(TextAsset)).Length + "|" +
+               VeltoEngine.Resources.LoadAll("foo", typeof(TextAsset)).Length + "|" +
+               VeltoEngine.Resources.LoadAll("FOO/", typeof(TextAsset)).Length + "|" +
+               VeltoEngine.Resources.LoadAll("", typeof(TextAsset)).Length + "|" +
+               VeltoEngine.Resources.LoadAll<Transform>("things").Length;
     }
 }

@@ -1,0 +1,193 @@
+// Bodies of VeltoEngine.Light over the light record: colour, intensity, range and shadow values,
+// cookie and flare references, render mode and culling mask, the quality level's pixel light
+// count, and the lights of a type that light a layer. A body raises before it creates anything
+// with a destructor, or as its last statement.
+#include <mono/metadata/object.h>
+
+#include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/camera/Light.h"
+#include "Runtime/player/QualitySettings.h"
+#include "bindings/BindingObjects.h"
+#include "bindings/BindingRegistration.h"
+
+namespace
+{
+Light& LightOrThrow(MonoObject* self)
+{
+    return *ToNativeOrThrow<Light>(self);
+}
+
+int Light_get_type(MonoObject* self)
+{
+    return LightOrThrow(self).GetType();
+}
+void Light_set_type(MonoObject* self, int type)
+{
+    LightOrThrow(self).SetType(type);
+}
+void Light_INTERNAL_get_color(MonoObject* self, ColorRGBAf* value)
+{
+    *value = LightOrThrow(self).GetColor();
+}
+void Light_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* value)
+{
+    LightOrThrow(self).SetColor(*value);
+}
+float Light_get_intensity(MonoObject* self)
+{
+    return LightOrThrow(self).GetIntensity();
+}
+void Light_set_intensity(MonoObject* self, float value)
+{
+    LightOrThrow(self).SetIntensity(value);
+}
+int Light_get_shadows(MonoObject* self)
+{
+    return LightOrThrow(self).GetShadows();
+}
+void Light_set_shadows(MonoObject* self, int value)
+{
+    LightOrThrow(self).SetShadows(value);
+}
+float Light_get_shadowStrength(MonoObject* self)
+{
+    return LightOrThrow(self).GetShadowStrength();
+}
+void Light_set_shadowStrength(MonoObject* self, float value)
+{
+    LightOrThrow(self).SetShadowStrength(value);
+}
+float Light_get_shadowBias(MonoObject* self)
+{
+    return LightOrThrow(self).GetShadowBias();
+}
+void Light_set_shadowBias(MonoObject* self, float value)
+{
+    LightOrThrow(self).SetShadowBias(value);
+}
+float Light_get_shadowSoftness(MonoObject* self)
+{
+    return LightOrThrow(self).GetShadowSoftness();
+}
+void Light_set_shadowSoftness(MonoObject* self, float value)
+{
+    LightOrThrow(self).SetShadowSoftness(value);
+}
+float Light_get_shadowSoftnessFade(MonoObject* self)
+{
+    return LightOrThrow(self).GetShadowSoftnessFade();
+}
+void Light_set_shadowSoftnessFade(MonoObject* self, float value)
+{
+    LightOrThrow(self).SetShadowSoftnessFade(value);
+}
+float Light_get_range(MonoObject* self)
+{
+    return LightOrThrow(self).GetRange();
+}
+void Light_set_range(MonoObject* self, float value)
+{
+    LightOrThrow(self).SetRange(value);
+}
+float Light_get_spotAngle(MonoObject* self)
+{
+    return LightOrThrow(self).GetSpotAngle();
+}
+void Light_set_spotAngle(MonoObject* self, float value)
+{
+    LightOrThrow(self).SetSpotAngle(value);
+}
+float Light_get_cookieSize(MonoObject* self)
+{
+    return LightOrThrow(self).GetCookieSize();
+}
+void Light_set_cookieSize(MonoObject* self, float value)
+{
+    LightOrThrow(self).SetCookieSize(value);
+}
+MonoObject* Light_get_cookie(MonoObject* self)
+{
+    return GetOrCreateScriptingWrapper(Object::IDToPointer(LightOrThrow(self).GetCookieInstanceID()));
+}
+// A null or destroyed texture clears the cookie.
+void Light_set_cookie(MonoObject* self, MonoObject* texture)
+{
+    Light& light = LightOrThrow(self);
+    Object* cookie = ScriptingObjectToObject(texture);
+    light.SetCookieInstanceID(cookie != nullptr ? cookie->GetInstanceID() : 0);
+}
+MonoObject* Light_get_flare(MonoObject* self)
+{
+    return GetOrCreateScriptingWrapper(Object::IDToPointer(LightOrThrow(self).GetFlareInstanceID()));
+}
+void Light_set_flare(MonoObject* self, MonoObject* flare)
+{
+    Light& light = LightOrThrow(self);
+    Object* asset = ScriptingObjectToObject(flare);
+    light.SetFlareInstanceID(asset != nullptr ? asset->GetInstanceID() : 0);
+}
+int Light_get_renderMode(MonoObject* self)
+{
+    return LightOrThrow(self).GetRenderMode();
+}
+void Light_set_renderMode(MonoObject* self, int mode)
+{
+    if (!LightOrThrow(self).SetRenderMode(mode))
+        RaiseArgumentException("Invalid value for renderMode");
+}
+MonoBoolean Light_get_alreadyLightmapped(MonoObject* self)
+{
+    return LightOrThrow(self).GetAlreadyLightmapped() ? 1 : 0;
+}
+void Light_set_alreadyLightmapped(MonoObject* self, MonoBoolean value)
+{
+    LightOrThrow(self).SetAlreadyLightmapped(value != 0);
+}
+int Light_get_cullingMask(MonoObject* self)
+{
+    return int(LightOrThrow(self).GetCullingMask());
+}
+void Light_set_cullingMask(MonoObject* self, int mask)
+{
+    LightOrThrow(self).SetCullingMask(uint32_t(mask));
+}
+
+int Light_get_pixelLightCount()
+{
+    const QualitySettings* settings = GetQualitySettingsOrNull();
+    return settings != nullptr ? settings->GetCurrent().pixelLightCount : 0;
+}
+void Light_set_pixelLightCount(int count)
+{
+    if (QualitySettings* settings = GetQualitySettingsOrNull())
+        settings->SetPixelLightCount(count);
+}
+
+// The enabled lights of the type whose culling mask has the layer's bit, in list order; a layer
+// outside 0..31 matches none.
+MonoArray* Light_GetLights(int type, int layer)
+{
+    const std::vector<Light*>& lights = Light::GetActiveLights();
+    int count = 0;
+    const bool validLayer = layer >= 0 && layer < 32;
+    for (const Light* light : lights)
+        count +=
+            validLayer && light->GetType() == type && (light->GetCullingMask() & (1u << layer)) != 0 ? 1 : 0;
+    MonoClass* lightClass = GetScriptingEngineClass("Light");
+    MonoArray* result = NewScriptingArray(
+        lightClass != nullptr ? lightClass : GetCommonScriptingHandles().engineObject, count);
+    int index = 0;
+    for (Light* light : lights)
+    {
+        if (index < count && validLayer && light->GetType() == type &&
+            (light->GetCullingMask() & (1u << layer)) != 0)
+            SetScriptingArrayObjectElement(result, index++, GetOrCreateScriptingWrapper(light));
+    }
+    return result;
+}
+} // namespace
+
+VELTO_DEFINE_ICALL_GROUP(Light)
