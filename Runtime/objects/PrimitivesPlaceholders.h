@@ -63,6 +63,11 @@ public:
     static void InitializeClass() {}
 };
 
+// The collider stand-ins live in their own namespace: the 3D physics library brings the real
+// classes of the same registry names and attaches them over these rows when it is linked. Code
+// below physics therefore never casts a collider to these types; it goes through the hooks below.
+namespace standin
+{
 class Collider : public Velto::Component
 {
     DECLARE_ABSTRACT_OBJECT_CLASS(Collider, Velto::Component)
@@ -153,3 +158,10 @@ public:
 private:
     PPtr<Mesh> m_Mesh;
 };
+} // namespace standin
+
+// What primitive creation asks of the class that serves "CapsuleCollider": its height. The
+// stand-in's by default; the physics library installs its own with its classes.
+typedef void (*SetPrimitiveCapsuleHeightFunction)(Object& capsule, float height);
+void SetPrimitiveCapsuleHeightHook(SetPrimitiveCapsuleHeightFunction function);
+void SetPrimitiveCapsuleHeight(Object& capsule, float height);

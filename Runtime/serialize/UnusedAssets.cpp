@@ -256,15 +256,6 @@ void Collector::FollowReferences(uint32_t index)
         MarkGameObjectOf(object);
         MarkID(static_cast<MeshFilter&>(object).GetSharedMeshInstanceID());
         return;
-    case kClassIDBoxCollider:
-        MarkGameObjectOf(object);
-        MarkID(static_cast<Collider&>(object).GetMaterialInstanceID());
-        return;
-    case kClassIDMeshCollider:
-        MarkGameObjectOf(object);
-        MarkID(static_cast<Collider&>(object).GetMaterialInstanceID());
-        MarkID(static_cast<MeshCollider&>(object).GetSharedMeshInstanceID());
-        return;
     case kClassIDMonoBehaviour:
         if (m_WalkManaged && s_ScriptHooks.followScriptBehaviour != nullptr)
         {
