@@ -11,6 +11,7 @@
 //   --font-root DIR       the folder holding System/Library/Fonts (default: the application bundle)
 //   --audio sdl|null      the audio output (default null: no device, mixed by elapsed time)
 //   --audio-out FILE.wav  the null device's mix as a 16-bit stereo WAV file
+//   --no-physics          run without the 3D physics module (its SDK is not created)
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
@@ -29,6 +30,7 @@ struct HostOptions
     std::string fontRoot; // empty: the application bundle
     bool audioSDL = false;
     std::string audioOut;
+    bool noPhysics = false;
 };
 
 HostOptions& GetHostOptions();

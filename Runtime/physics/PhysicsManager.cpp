@@ -243,6 +243,7 @@ void PhysicsManager::InitializeClass()
     s_Physics.sdk->setParameter(NX_PARAM_98, 0.0F);
     s_Physics.clothScenes = new DynamicArray<NxScene*>(kMemPhysics);
     s_Physics.scene = CreateScene(*s_Physics.sdk);
+    ConsolePrintf("Physics: kit started, %u cloth scene slots\n", s_Physics.clothScenes->Size());
     // The character-controller manager arrives with the controller.
     if (s_Host->installLoopHooks != nullptr)
         s_Host->installLoopHooks(&FixedStepHook, &NoStepHook, &NoStepHook, &NoStepHook, &NoStepHook);

@@ -9,6 +9,7 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/player/BuildSettings.h"
@@ -41,7 +42,8 @@ int DelayedCallFrameCount()
 bool FindBundleScriptHash(const core::string& className, const core::string& nameSpace,
                           const core::string& assemblyName, uint32_t& hash)
 {
-    const MonoScript* script = FindScriptByFullName(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
+    const MonoScript* script =
+        FindScriptByFullName(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
     if (script == nullptr)
         return false;
     hash = script->GetPropertiesHash();
@@ -79,6 +81,24 @@ void InstallPhysics2DLoopHooks(void (*fixedStep)(), void (*interpolate)())
     GetPlayerLoopCallbacks().physics2DInterpolate = interpolate;
 }
 
+// The 3D physics module: its interfaces in the registry, its hooks in the loop's slots.
+void SetPhysicsInterfaces(IPhysics* physics, IRaycast* raycast)
+{
+    SetIPhysics(physics);
+    SetIRaycast(raycast);
+}
+
+void InstallPhysicsLoopHooks(void (*fixedStep)(), void (*interpolate)(), void (*stoppedStep)(),
+                             void (*clothStep)(), void (*syncTransforms)())
+{
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    callbacks.physicsFixedSimulate = fixedStep;
+    callbacks.physicsInterpolate = interpolate;
+    callbacks.physicsStoppedStep = stoppedStep;
+    callbacks.physicsClothUpdate = clothStep;
+    callbacks.physicsSyncTransforms = syncTransforms;
+}
+
 uint32_t BundleRuntimeClassHash(int classID)
 {
     const BuildSettings* settings = GetBuildSettingsOrNull();
@@ -98,6 +118,10 @@ void RegisterPlayerClasses()
     RegisterCameraClasses();
     RegisterTextClasses();
     RegisterInputClasses();
+    RegisterPhysicsClasses();
+    static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces, &InstallPhysicsLoopHooks,
+                                              &Physics2DFixedDeltaTime};
+    SetPhysicsHost(&s_PhysicsHost);
     RegisterPhysics2DClasses();
     static const AudioHost s_AudioHost = {&SetIAudio, &GetIAudio};
     RegisterAudioModule(s_AudioHost);
