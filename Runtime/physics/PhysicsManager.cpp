@@ -259,6 +259,10 @@ void PhysicsManager::CleanupClass()
     s_Physics.module = nullptr;
     if (s_Physics.sdk == nullptr)
         return;
+    // Colliders that outlive the kit must not keep shapes of released scenes.
+    for (const auto& entry : GetObjectIdMap())
+        if (Collider* collider = DynamicObjectCast<Collider>(entry.second))
+            collider->Cleanup();
     DynamicArray<PhysicMaterial*> materials(kMemTempAlloc);
     DynamicArray<NxMaterialDesc> descs(kMemTempAlloc);
     SaveAndReleaseMaterials(materials, descs);

@@ -19,6 +19,8 @@
 #include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
 #include "Runtime/objects/TriangleStrips.h"
+#include "Runtime/physics/BoxCollider.h"
+#include "Runtime/physics/CapsuleCollider.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/serialize/AsyncOperation.h"
@@ -88,7 +90,7 @@ void CheckPrimitives()
     const uint32_t pair[6] = {0, 1, 2, 2, 1, 3};
     DynamicArray<uint32_t> strip;
     EXPECT_TRUE(StripifyTriangleList(pair, 6, strip));
-    standin::BoxCollider* box = static_cast<standin::BoxCollider*>(cube->FindComponentOfClass(kClassIDBoxCollider));
+    BoxCollider* box = static_cast<BoxCollider*>(cube->FindComponentOfClass(kClassIDBoxCollider));
     EXPECT_EQ(box->GetSize().x, 1.0F);
     MeshRenderer* renderer = static_cast<MeshRenderer*>(cube->FindComponentOfClass(kClassIDMeshRenderer));
     EXPECT_EQ(renderer->GetMaterialCount(), 1);
@@ -97,15 +99,15 @@ void CheckPrimitives()
     {
         Velto::GameObject* capsule = CreatePrimitive(type);
         ASSERT_NE(capsule, nullptr);
-        standin::CapsuleCollider* collider =
-            static_cast<standin::CapsuleCollider*>(capsule->FindComponentOfClass(kClassIDCapsuleCollider));
+        CapsuleCollider* collider =
+            static_cast<CapsuleCollider*>(capsule->FindComponentOfClass(kClassIDCapsuleCollider));
         ASSERT_NE(collider, nullptr) << type;
         EXPECT_EQ(collider->GetHeight(), 2.0F);
     }
     Velto::GameObject* quad = CreatePrimitive(kPrimitiveQuad);
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(ComponentClasses(*quad), "Transform MeshFilter MeshCollider MeshRenderer");
-    standin::MeshCollider* meshCollider = static_cast<standin::MeshCollider*>(quad->FindComponentOfClass(kClassIDMeshCollider));
+    MeshCollider* meshCollider = static_cast<MeshCollider*>(quad->FindComponentOfClass(kClassIDMeshCollider));
     Mesh* quadMesh = meshCollider->GetSharedMesh();
     ASSERT_NE(quadMesh, nullptr);
     EXPECT_STREQ(quadMesh->GetName(), "Quad.fbx");

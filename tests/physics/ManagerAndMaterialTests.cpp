@@ -358,3 +358,17 @@ TEST_F(MaterialTest, SettersWithoutAKitMaterialStoreAndSkipTheKit)
     EXPECT_EQ(material->GetFrictionCombine(), 1);
     EXPECT_EQ(GetPhysicsScene()->getMaterialFromIndex(0)->getDynamicFriction(), zeroFriction);
 }
+
+TEST_F(ManagerTest, KitMessagesBecomeLogEntriesExceptTheDebugWarning)
+{
+    ErrorStream stream;
+    LogCapture log;
+    stream.reportError(NXE_DB_WARNING, "debug chatter", "kit.cpp", 1);
+    EXPECT_TRUE(log.Lines().empty()) << log.Text();
+    stream.reportError(NXE_INVALID_PARAMETER, "bad parameter", "kit.cpp", 2);
+    EXPECT_TRUE(log.Contains("bad parameter")) << log.Text();
+    EXPECT_EQ(stream.reportAssertViolation("kit assert", "kit.cpp", 3), 0);
+    EXPECT_TRUE(log.Contains("kit assert")) << log.Text();
+    stream.print("kit print");
+    EXPECT_TRUE(log.Contains("kit print")) << log.Text();
+}
