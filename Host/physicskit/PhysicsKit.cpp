@@ -429,6 +429,8 @@ btTransform ChildWorldTransform(const NxShape& shape)
 
 NxScene::~NxScene()
 {
+    while (!m_Joints.empty())
+        releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
@@ -625,6 +627,8 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
 
 void NxScene::releaseActor(NxActor& actor)
 {
+    // Its joints go with it: their constraints hold the body.
+    ReleaseJointsOf(actor);
     m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &actor), m_Actors.end());
     m_Data->world.removeRigidBody(actor.m_Body);
     for (NxShape* shape : actor.m_Shapes)
@@ -636,8 +640,10 @@ void NxScene::simulate(float dt)
 {
     if (!(dt > 0.0F))
         return;
+    BeforeStep();
     // With no substeps Bullet takes exactly one step of dt.
     m_Data->world.stepSimulation(dt, 0, dt);
+    AfterStep(dt);
 }
 
 // ---- actor ------------------------------------------------------------------------------------

@@ -22,6 +22,8 @@ class btDiscreteDynamicsWorld;
 class btCompoundShape;
 class btTriangleIndexVertexArray;
 class btBvhTriangleMeshShape;
+class btTypedConstraint;
+struct btJointFeedback;
 
 namespace physicskit
 {
@@ -32,6 +34,7 @@ class NxMaterial;
 class NxTriangleMesh;
 class NxConvexMesh;
 class NxCCDSkeleton;
+class NxJoint;
 struct SceneData;
 } // namespace physicskit
 
@@ -139,6 +142,16 @@ enum NxBodyFlag
 {
     NX_BF_DISABLE_GRAVITY = 1,
     NX_BF_KINEMATIC = 128,
+};
+
+enum NxForceMode
+{
+    NX_FORCE = 0,
+    NX_IMPULSE = 1,
+    NX_VELOCITY_CHANGE = 2,
+    NX_SMOOTH_IMPULSE = 3,
+    NX_SMOOTH_VELOCITY_CHANGE = 4,
+    NX_ACCELERATION = 5,
 };
 
 enum NxCombineMode
@@ -388,6 +401,281 @@ struct NxConvexMeshDesc
     bool isValid() const;
 };
 
+// ---- joints -------------------------------------------------------------------------------
+
+enum NxJointType
+{
+    NX_JOINT_REVOLUTE = 1,
+    NX_JOINT_DISTANCE = 6,
+    NX_JOINT_D6 = 9,
+};
+
+// 0 unbound, 1 simulating, 2 broken.
+enum NxJointState
+{
+    NX_JS_UNBOUND = 0,
+    NX_JS_SIMULATING = 1,
+    NX_JS_BROKEN = 2,
+};
+
+enum NxJointFlag
+{
+    NX_JF_COLLISION_ENABLED = 1,
+};
+
+enum NxD6JointMotion
+{
+    NX_D6JOINT_MOTION_LOCKED = 0,
+    NX_D6JOINT_MOTION_LIMITED = 1,
+    NX_D6JOINT_MOTION_FREE = 2,
+};
+
+enum NxD6JointDriveType
+{
+    NX_D6JOINT_DRIVE_POSITION = 1,
+    NX_D6JOINT_DRIVE_VELOCITY = 2,
+};
+
+enum NxRevoluteJointFlag
+{
+    NX_RJF_LIMIT_ENABLED = 1,
+    NX_RJF_MOTOR_ENABLED = 2,
+    NX_RJF_SPRING_ENABLED = 4,
+};
+
+enum NxDistanceJointFlag
+{
+    NX_DJF_MAX_DISTANCE_ENABLED = 1,
+    NX_DJF_MIN_DISTANCE_ENABLED = 2,
+    NX_DJF_SPRING_ENABLED = 4,
+};
+
+// One end of a limit: a value (an angle in radians or a distance), its bounce and hardness.
+struct NxJointLimitDesc
+{
+    float value = 0.0F;
+    float restitution = 0.0F;
+    float hardness = 1.0F;
+    bool isValid() const
+    {
+        return restitution >= 0.0F && restitution <= 1.0F && hardness >= 0.0F && hardness <= 1.0F;
+    }
+};
+
+struct NxJointLimitPairDesc
+{
+    NxJointLimitDesc low, high;
+    bool isValid() const { return low.isValid() && high.isValid() && low.value <= high.value; }
+};
+
+struct NxJointLimitSoftDesc
+{
+    float value = 0.0F;
+    float restitution = 0.0F;
+    float spring = 0.0F;
+    float damping = 0.0F;
+    bool isValid() const
+    {
+        return value >= 0.0F && restitution >= 0.0F && restitution <= 1.0F && spring >= 0.0F &&
+               damping >= 0.0F;
+    }
+};
+
+struct NxJointLimitSoftPairDesc
+{
+    NxJointLimitSoftDesc low, high;
+    bool isValid() const { return low.isValid() && high.isValid() && low.value <= high.value; }
+};
+
+struct NxJointDriveDesc
+{
+    uint32_t driveType = 0;
+    float spring = 0.0F;
+    float damping = 0.0F;
+    float forceLimit = NX_MAX_F32;
+    bool isValid() const { return spring >= 0.0F && damping >= 0.0F && forceLimit >= 0.0F; }
+};
+
+struct NxMotorDesc
+{
+    float velTarget = NX_MAX_F32;
+    float maxForce = 0.0F;
+    bool freeSpin = false;
+    bool isValid() const { return maxForce >= 0.0F; }
+};
+
+struct NxSpringDesc
+{
+    float spring = 0.0F;
+    float damper = 0.0F;
+    float targetValue = 0.0F;
+    bool isValid() const { return spring >= 0.0F && damper >= 0.0F; }
+};
+
+// Two actors (one may be none: the world), each with a frame: anchor, axis and normal in the
+// actor's space (in world space for the world).
+struct NxJointDesc
+{
+    explicit NxJointDesc(int jointType) : type(jointType) {}
+    virtual ~NxJointDesc() {}
+    int type;
+    physicskit::NxActor* actor[2] = {nullptr, nullptr};
+    NxVec3 localNormal[2] = {NxVec3(1, 0, 0), NxVec3(1, 0, 0)};
+    NxVec3 localAxis[2] = {NxVec3(0, 0, 1), NxVec3(0, 0, 1)};
+    NxVec3 localAnchor[2];
+    float maxForce = NX_MAX_F32;
+    float maxTorque = NX_MAX_F32;
+    void* userData = nullptr;
+    uint32_t jointFlags = NX_JF_COLLISION_ENABLED;
+    // Anchor and axis given in world space, turned into each actor's space.
+    void setGlobalAnchor(const NxVec3& anchor);
+    void setGlobalAxis(const NxVec3& axis);
+    virtual bool isValid() const;
+};
+
+struct NxD6JointDesc : NxJointDesc
+{
+    NxD6JointDesc() : NxJointDesc(NX_JOINT_D6) {}
+    int xMotion = NX_D6JOINT_MOTION_FREE, yMotion = NX_D6JOINT_MOTION_FREE, zMotion = NX_D6JOINT_MOTION_FREE;
+    int swing1Motion = NX_D6JOINT_MOTION_FREE, swing2Motion = NX_D6JOINT_MOTION_FREE,
+        twistMotion = NX_D6JOINT_MOTION_FREE;
+    NxJointLimitSoftDesc linearLimit, swing1Limit, swing2Limit;
+    NxJointLimitSoftPairDesc twistLimit;
+    NxJointDriveDesc xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    NxVec3 drivePosition;
+    NxQuat driveOrientation;
+    NxVec3 driveLinearVelocity;
+    NxVec3 driveAngularVelocity;
+    int projectionMode = 0;
+    float projectionDistance = 0.1F;
+    float projectionAngle = 0.0872F;
+    float gearRatio = 1.0F;
+    uint32_t flags = 0;
+    bool isValid() const override;
+};
+
+struct NxRevoluteJointDesc : NxJointDesc
+{
+    NxRevoluteJointDesc() : NxJointDesc(NX_JOINT_REVOLUTE) {}
+    NxJointLimitPairDesc limit;
+    NxMotorDesc motor;
+    NxSpringDesc spring;
+    float projectionDistance = 1.0F;
+    float projectionAngle = 0.0872F;
+    uint32_t flags = 0;
+    int projectionMode = 0;
+    bool isValid() const override;
+};
+
+struct NxDistanceJointDesc : NxJointDesc
+{
+    NxDistanceJointDesc() : NxJointDesc(NX_JOINT_DISTANCE) {}
+    float maxDistance = 0.0F;
+    float minDistance = 0.0F;
+    NxSpringDesc spring;
+    uint32_t flags = 0;
+    bool isValid() const override;
+};
+
+// ---- cloth and character controllers (objects arrive with their components) ----------------
+
+enum NxClothFlag
+{
+    NX_CLF_PRESSURE = 1,
+    NX_CLF_STATIC = 2,
+    NX_CLF_DISABLE_COLLISION = 4,
+    NX_CLF_SELFCOLLISION = 8,
+    NX_CLF_GRAVITY = 0x20,
+    NX_CLF_BENDING = 0x40,
+    NX_CLF_DAMPING = 0x100,
+    NX_CLF_COLLISION_TWOWAY = 0x200,
+    NX_CLF_TEARABLE = 0x1000,
+};
+
+enum NxClothMeshFlag
+{
+    NX_CLOTH_MESH_16_BIT_INDICES = 2,
+    NX_CLOTH_MESH_TEARABLE = 256,
+};
+
+enum NxClothAttachmentFlag
+{
+    NX_CLOTH_ATTACHMENT_TWOWAY = 1,
+    NX_CLOTH_ATTACHMENT_TEARABLE = 2,
+};
+
+struct NxClothMeshDesc : NxSimpleTriangleMesh
+{
+};
+
+// Caller buffers the cloth writes its vertices, indices and parents into, with their counts.
+struct NxMeshData
+{
+    void* verticesPosBegin = nullptr;
+    void* verticesNormalBegin = nullptr;
+    uint32_t verticesPosByteStride = 12;
+    uint32_t verticesNormalByteStride = 12;
+    uint32_t maxVertices = 0;
+    uint32_t* numVerticesPtr = nullptr;
+    void* indicesBegin = nullptr;
+    uint32_t indicesByteStride = 4;
+    uint32_t maxIndices = 0;
+    uint32_t* numIndicesPtr = nullptr;
+    void* parentIndicesBegin = nullptr;
+    uint32_t parentIndicesByteStride = 4;
+    uint32_t maxParentIndices = 0;
+    uint32_t* numParentIndicesPtr = nullptr;
+    uint32_t flags = 0;
+};
+
+struct NxClothDesc
+{
+    void* clothMesh = nullptr;
+    NxMat34 globalPose;
+    float thickness = 0.01F;
+    float density = 1.0F;
+    float bendingStiffness = 1.0F;
+    float stretchingStiffness = 1.0F;
+    float dampingCoefficient = 0.5F;
+    float friction = 0.5F;
+    float pressure = 1.0F;
+    float tearFactor = 1.5F;
+    float collisionResponseCoefficient = 0.2F;
+    float attachmentResponseCoefficient = 0.2F;
+    float attachmentTearFactor = 1.5F;
+    uint32_t solverIterations = 5;
+    NxVec3 externalAcceleration;
+    float wakeUpCounter = 0.4F;
+    float sleepLinearVelocity = -1.0F;
+    NxMeshData meshData;
+    uint16_t collisionGroup = 0;
+    uint32_t flags = NX_CLF_GRAVITY;
+    void* userData = nullptr;
+    bool isValid() const;
+};
+
+struct NxCapsuleControllerDesc
+{
+    NxVec3 position; // kept in double precision by the controller
+    NxVec3 upDirection{0.0F, 1.0F, 0.0F};
+    float slopeLimit = 0.707F;
+    float skinWidth = 0.1F;
+    float stepOffset = 0.5F;
+    float radius = 0.5F;
+    float height = 1.0F;
+    void* callback = nullptr; // the hit report
+    void* userData = nullptr;
+    bool isValid() const { return radius > 0.0F && height > 0.0F && stepOffset >= 0.0F && skinWidth >= 0.0F; }
+};
+
+// Controller move results.
+enum NxControllerFlag
+{
+    NXCC_COLLISION_SIDES = 1,
+    NXCC_COLLISION_UP = 2,
+    NXCC_COLLISION_DOWN = 4,
+};
+
 // ---- results ------------------------------------------------------------------------------
 
 struct NxRaycastHit
@@ -532,6 +820,13 @@ public:
     NxVec3 getLinearVelocity() const;
     void setAngularVelocity(const NxVec3& velocity);
     NxVec3 getAngularVelocity() const;
+    // Modes: 0 force, 1 impulse, 2 velocity change, 3 smooth impulse, 4 smooth velocity change,
+    // 5 acceleration. Bullet applies impulses at once, so the smooth modes act as their plain ones.
+    void addForce(const NxVec3& force, int mode = 0, bool wakeup = true);
+    void addLocalForce(const NxVec3& force, int mode = 0, bool wakeup = true);
+    void addForceAtPos(const NxVec3& force, const NxVec3& position, int mode = 0, bool wakeup = true);
+    void addTorque(const NxVec3& torque, int mode = 0, bool wakeup = true);
+    void addLocalTorque(const NxVec3& torque, int mode = 0, bool wakeup = true);
     void wakeUp(float wakeCounter = 0.4F);
     void putToSleep();
     bool isSleeping() const;
@@ -590,6 +885,57 @@ private:
     NxMaterialDesc m_Desc;
 };
 
+// A joint between two actors (or an actor and the world), over a Bullet constraint. Its
+// descriptor is kept: saveToDesc hands it back, loadFromDesc rebuilds the constraint from it.
+class NxJoint
+{
+public:
+    int getType() const { return m_Desc->type; }
+    int getState() const { return m_State; }
+    void* userData = nullptr;
+    void getActors(NxActor** actor0, NxActor** actor1) const;
+    // Forces and torques above these break the joint after a step (state 2); the largest float
+    // never breaks.
+    void setBreakable(float maxForce, float maxTorque);
+    void getBreakable(float& maxForce, float& maxTorque) const;
+    // The descriptor of the joint's type.
+    void saveToDesc(NxJointDesc& desc) const;
+    // False and no change for an invalid descriptor or one of another type.
+    bool loadFromDesc(const NxJointDesc& desc);
+
+    // D6 drives.
+    void setDrivePosition(const NxVec3& position);
+    void setDriveOrientation(const NxQuat& orientation);
+    void setDriveLinearVelocity(const NxVec3& velocity);
+    void setDriveAngularVelocity(const NxVec3& velocity);
+    // Revolute: limits, motor, spring, flags, angle (radians) and velocity along the axis.
+    void setLimits(const NxJointLimitPairDesc& limits);
+    void setMotor(const NxMotorDesc& motor);
+    void setSpring(const NxSpringDesc& spring);
+    void setFlags(uint32_t flags);
+    uint32_t getFlags() const;
+    float getAngle() const;
+    float getVelocity() const;
+
+    btTypedConstraint* getBulletConstraint() const { return m_Constraint; }
+
+private:
+    friend class NxScene;
+    NxJoint() = default;
+    ~NxJoint();
+    void Build();
+    void Unbuild();
+    // Before a step (free spin) and after it (breaking).
+    void BeforeStep();
+    void AfterStep(float dt);
+
+    NxScene* m_Scene = nullptr;
+    NxJointDesc* m_Desc = nullptr;
+    int m_State = NX_JS_UNBOUND;
+    btTypedConstraint* m_Constraint = nullptr;
+    btJointFeedback* m_Feedback = nullptr;
+};
+
 class NxScene
 {
 public:
@@ -618,7 +964,10 @@ public:
     uint32_t getNbActors() const { return uint32_t(m_Actors.size()); }
     NxActor** getActors() { return m_Actors.data(); }
     uint32_t getNbStaticShapes() const;
-    uint32_t getNbJoints() const { return 0; }
+    // Null for an invalid descriptor.
+    NxJoint* createJoint(const NxJointDesc& desc);
+    void releaseJoint(NxJoint& joint);
+    uint32_t getNbJoints() const { return uint32_t(m_Joints.size()); }
 
     // One step of exactly dt (none for dt 0).
     void simulate(float dt);
@@ -663,9 +1012,13 @@ private:
     friend class NxPhysicsSDK;
     friend class NxActor;
     friend class NxShape;
+    friend class NxJoint;
     NxScene() = default;
     ~NxScene();
     void ForgetShape(NxShape& shape);
+    void BeforeStep();
+    void AfterStep(float dt);
+    void ReleaseJointsOf(NxActor& actor);
 
     class NxPhysicsSDK* m_Sdk = nullptr;
     SceneData* m_Data = nullptr;
@@ -673,6 +1026,7 @@ private:
     uint32_t m_GroupCollision[32];
     uint32_t m_ActorGroupPairFlags[3][3] = {};
     std::vector<NxActor*> m_Actors;
+    std::vector<NxJoint*> m_Joints;
     std::vector<NxMaterial*> m_Materials; // by index; released slots are null
     void* m_TriggerReport = nullptr;
     void* m_ContactReport = nullptr;
@@ -767,6 +1121,7 @@ private:
 using physicskit::NxActor;
 using physicskit::NxCCDSkeleton;
 using physicskit::NxConvexMesh;
+using physicskit::NxJoint;
 using physicskit::NxMaterial;
 using physicskit::NxPhysicsSDK;
 using physicskit::NxScene;
