@@ -1,5 +1,7 @@
 #include "tests/physics/PhysicsTestSupport.h"
 
+#include <cstdlib>
+
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameManager.h"
@@ -14,6 +16,9 @@ void EnsurePhysicsEngine()
 {
     static const bool s_Ready = []
     {
+        // The inert run (StartupTests.cpp) starts this binary again with the kit switched off.
+        if (getenv("VELTO_TEST_NO_PHYSICS") != nullptr)
+            NxSetPhysicsDisabled(true);
         RegisterMeshClasses();
         RegisterPhysicsClasses();
         RegisterAllClassCallbacks();
@@ -33,6 +38,8 @@ void EnsurePhysicsEngine()
 void PhysicsTest::SetUp()
 {
     EnsurePhysicsEngine();
+    if (GetPhysicsSDK() == nullptr)
+        return;
     Manager().Reset();
     Manager().SetDefaultMaterial(nullptr);
     Manager().OnLoaded(kLoadModeDefault);
@@ -45,7 +52,8 @@ void PhysicsTest::TearDown()
             if (gameObject->GetTransform() == nullptr || gameObject->GetTransform()->GetParent() == nullptr)
                 DestroyGameObjectHierarchy(*gameObject);
     m_Objects.clear();
-    Manager().SetDefaultMaterial(nullptr);
+    if (GetPhysicsManager() != nullptr)
+        Manager().SetDefaultMaterial(nullptr);
     for (Object* asset : m_Assets)
         DeleteObject(asset);
     m_Assets.clear();
