@@ -551,6 +551,10 @@ void NxJoint::AfterStep(float dt)
     {
         m_State = NX_JS_BROKEN;
         m_Constraint->setEnabled(false);
+        // Bodies held at rest may sleep: a broken joint lets them go.
+        for (NxActor* actor : m_Desc->actor)
+            if (actor != nullptr)
+                actor->wakeUp(0.4F);
     }
 }
 

@@ -132,10 +132,34 @@ void InstallBulletHooks()
     if (s_HooksInstalled)
         return;
     btAlignedAllocSetCustomAligned(&KitAlignedAlloc, &KitAlignedFree);
+    // A body sleeps after 0.4 s below its thresholds, the kit's wake counter.
+    gDeactivationTime = 0.4F;
     gCompoundChildShapePairCallback = &ChildPairMayCollide;
     gCompoundCompoundChildShapePairCallback = &ChildPairMayCollide;
     gContactAddedCallback = &CombineMaterials;
     s_HooksInstalled = true;
+}
+
+// After each internal step: angular velocities above the body's limit (or the SDK's parameter 7)
+// are scaled back, as the kit clamps them.
+void ClampAngularVelocities(btDynamicsWorld* world, btScalar)
+{
+    NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
+    if (scene == nullptr)
+        return;
+    NxActor** actors = scene->getActors();
+    for (uint32_t i = 0; i < scene->getNbActors(); ++i)
+    {
+        NxActor& actor = *actors[i];
+        if (!actor.isDynamic())
+            continue;
+        const float limit = actor.getMaxAngularVelocity();
+        btRigidBody* body = actor.getBulletBody();
+        const btVector3 w = body->getAngularVelocity();
+        const float speed = w.length();
+        if (limit >= 0.0F && speed > limit && speed > 0.0F)
+            body->setAngularVelocity(w * (limit / speed));
+    }
 }
 
 btCollisionShape* MakeBoxShape(const NxVec3& halfExtents, float margin)
@@ -230,6 +254,14 @@ void NxPhysicsSDK::setParameter(int parameter, float value)
         btDiscreteDynamicsWorld& world = scene->getData().world;
         if (parameter == NX_BOUNCE_THRESHOLD)
             world.getSolverInfo().m_restitutionVelocityThreshold = -value;
+        // Bodies that follow the defaults take the new ones.
+        if (parameter == NX_DEFAULT_SLEEP_LIN_VEL_SQUARED || parameter == NX_DEFAULT_SLEEP_ANG_VEL_SQUARED ||
+            parameter == NX_CONTINUOUS_CD)
+        {
+            NxActor** actors = scene->getActors();
+            for (uint32_t i = 0; i < scene->getNbActors(); ++i)
+                actors[i]->ApplySdkDefaults();
+        }
     }
 }
 
@@ -250,6 +282,7 @@ NxScene* NxPhysicsSDK::createScene(const NxSceneDesc& desc)
     for (uint32_t& word : scene->m_GroupCollision)
         word = 0xFFFFFFFFu;
     scene->m_Data->world.getSolverInfo().m_restitutionVelocityThreshold = -m_Parameters[NX_BOUNCE_THRESHOLD];
+    scene->m_Data->world.setInternalTickCallback(&ClampAngularVelocities, scene, false);
     scene->setGravity(desc.gravity);
     // Material 0, the default, exists from the start.
     NxMaterialDesc defaults;
@@ -610,6 +643,12 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
             actor->updateMassFromShapes(0.0F, body.mass > 0.0F ? body.mass : 1.0F);
         if (body.flags & NX_BF_DISABLE_GRAVITY)
             actor->m_Body->setFlags(actor->m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        actor->m_MaxAngularVelocity = body.maxAngularVelocity;
+        actor->m_SleepLinearVelocity = body.sleepLinearVelocity;
+        actor->m_SleepAngularVelocity = body.sleepAngularVelocity;
+        // Bullet's own damping stays off: the kit's any-size damping comes with the bodies.
+        actor->m_Body->setDamping(0.0F, 0.0F);
+        actor->ApplySdkDefaults();
     }
     m_Data->world.addRigidBody(actor->m_Body);
     if (actor->m_Dynamic)
@@ -717,6 +756,8 @@ void NxActor::releaseShape(NxShape& shape)
 void NxActor::ShapesChanged()
 {
     m_Compound->recalculateLocalAabb();
+    if (m_Dynamic)
+        ApplySdkDefaults();
     if (m_Body->getBroadphaseHandle() != nullptr)
     {
         // Pairs of the old compound children must not survive in the broadphase cache.
@@ -725,6 +766,54 @@ void NxActor::ShapesChanged()
                                                                               world.getDispatcher());
         world.updateSingleAabb(m_Body);
     }
+}
+
+float NxActor::getMaxAngularVelocity() const
+{
+    if (m_MaxAngularVelocity >= 0.0F)
+        return m_MaxAngularVelocity;
+    return m_Scene->m_Sdk != nullptr ? m_Scene->m_Sdk->getParameter(NX_MAX_ANGULAR_VELOCITY) : -1.0F;
+}
+
+void NxActor::setMaxAngularVelocity(float value)
+{
+    m_MaxAngularVelocity = value;
+}
+
+void NxActor::setSleepLinearVelocity(float value)
+{
+    m_SleepLinearVelocity = value;
+    ApplySdkDefaults();
+}
+
+void NxActor::setSleepAngularVelocity(float value)
+{
+    m_SleepAngularVelocity = value;
+    ApplySdkDefaults();
+}
+
+void NxActor::ApplySdkDefaults()
+{
+    if (!m_Dynamic)
+        return;
+    const NxPhysicsSDK* sdk = m_Scene->m_Sdk;
+    // The SDK keeps the defaults squared.
+    const float linear = m_SleepLinearVelocity >= 0.0F || sdk == nullptr
+                             ? std::max(m_SleepLinearVelocity, 0.0F)
+                             : std::sqrt(std::max(sdk->getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED), 0.0F));
+    const float angular =
+        m_SleepAngularVelocity >= 0.0F || sdk == nullptr
+            ? std::max(m_SleepAngularVelocity, 0.0F)
+            : std::sqrt(std::max(sdk->getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED), 0.0F));
+    m_Body->setSleepingThresholds(linear, angular);
+    // Continuous collision for bodies with a skeleton: swept by the skeleton's sphere.
+    float swept = 0.0F;
+    for (const NxShape* shape : m_Shapes)
+        if (shape->getCCDSkeleton() != nullptr)
+            swept = std::max(swept, shape->getCCDSkeleton()->getSweptSphereRadius());
+    const bool ccd = sdk != nullptr && sdk->getParameter(NX_CONTINUOUS_CD) != 0.0F && swept > 0.0F;
+    m_Body->setCcdMotionThreshold(ccd ? swept : 0.0F);
+    m_Body->setCcdSweptSphereRadius(ccd ? swept : 0.0F);
 }
 
 void NxActor::setGlobalPose(const NxMat34& pose)

@@ -827,6 +827,11 @@ public:
     void addForceAtPos(const NxVec3& force, const NxVec3& position, int mode = 0, bool wakeup = true);
     void addTorque(const NxVec3& torque, int mode = 0, bool wakeup = true);
     void addLocalTorque(const NxVec3& torque, int mode = 0, bool wakeup = true);
+    // Negative: the SDK's parameter (7) or default sleep velocities (2, 3).
+    float getMaxAngularVelocity() const;
+    void setMaxAngularVelocity(float value);
+    void setSleepLinearVelocity(float value);
+    void setSleepAngularVelocity(float value);
     void wakeUp(float wakeCounter = 0.4F);
     void putToSleep();
     bool isSleeping() const;
@@ -842,11 +847,20 @@ private:
     // The compound changed: bounds, broadphase, inertia.
     void ShapesChanged();
 
+public:
+    // Sleep thresholds and continuous collision from the SDK's parameters where the body has
+    // none of its own.
+    void ApplySdkDefaults();
+
+private:
     NxScene* m_Scene = nullptr;
     bool m_Dynamic = false;
     uint32_t m_BodyFlags = 0;
     uint16_t m_Group = 0;
     float m_Mass = 0.0F;
+    float m_MaxAngularVelocity = -1.0F;
+    float m_SleepLinearVelocity = -1.0F;
+    float m_SleepAngularVelocity = -1.0F;
     std::vector<NxShape*> m_Shapes;
     btCompoundShape* m_Compound = nullptr;
     btRigidBody* m_Body = nullptr;

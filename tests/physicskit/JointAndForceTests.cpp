@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "Host/physicskit/PhysicsKit.h"
 
 namespace
@@ -176,4 +178,42 @@ TEST_F(KitJointTest, ForceModesScaleByMassOrNot)
     NxActor* spinner = Ball(NxVec3(0, 0, 0), 2.0F);
     spinner->addTorque(NxVec3(0.0F, 3.0F, 0.0F), NX_VELOCITY_CHANGE);
     EXPECT_NEAR(spinner->getAngularVelocity().y, 3.0F, 1e-3F);
+}
+
+TEST_F(KitJointTest, SdkParametersReachBodiesAngularClampSleepAndContinuousCollision)
+{
+    scene->setGravity(NxVec3());
+    sdk->setParameter(NX_MAX_ANGULAR_VELOCITY, 7.0F);
+    NxActor* spinner = Ball(NxVec3(0, 0, 0));
+    spinner->setAngularVelocity(NxVec3(0, 50, 0));
+    Run(1);
+    EXPECT_NEAR(spinner->getAngularVelocity().y, 7.0F, 1e-3F);
+    // A body's own limit wins over the parameter.
+    spinner->setMaxAngularVelocity(20.0F);
+    spinner->setAngularVelocity(NxVec3(0, 50, 0));
+    Run(1);
+    EXPECT_NEAR(spinner->getAngularVelocity().y, 20.0F, 1e-3F);
+    // Sleep thresholds are the square roots of the stored squares.
+    sdk->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0.25F);
+    EXPECT_NEAR(spinner->getBulletBody()->getLinearSleepingThreshold(), 0.5F, 1e-6F);
+    // A shape with a skeleton makes the body sweep while parameter 8 is on.
+    const float points[] = {0.3F, 0, 0, -0.3F, 0, 0, 0, 0.3F, 0};
+    const uint32_t triangle[] = {0, 1, 2};
+    NxSimpleTriangleMesh mesh;
+    mesh.numVertices = 3;
+    mesh.numTriangles = 1;
+    mesh.points = points;
+    mesh.triangles = triangle;
+    NxCCDSkeleton* skeleton = sdk->createCCDSkeleton(mesh);
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_NEAR(skeleton->getSweptSphereRadius(), 0.3F, 1e-6F);
+    NxSphereShapeDesc sphere;
+    sphere.radius = 0.3F;
+    sphere.ccdSkeleton = skeleton;
+    sdk->setParameter(NX_CONTINUOUS_CD, 1.0F);
+    spinner->createShape(sphere);
+    EXPECT_NEAR(spinner->getBulletBody()->getCcdSweptSphereRadius(), 0.3F, 1e-6F);
+    sdk->setParameter(NX_CONTINUOUS_CD, 0.0F);
+    EXPECT_EQ(spinner->getBulletBody()->getCcdSweptSphereRadius(), 0.0F);
+    sdk->releaseCCDSkeleton(*skeleton);
 }
