@@ -287,6 +287,8 @@ PhysicsManager::PhysicsManager(int memLabel, int creationMode)
       m_ColliderClassIDs(kMemPhysics), m_OverlapColliders(kMemPhysics)
 {
     m_LayerCollisionMatrix.ResizeFill(kLayerCount, 0xFFFFFFFFu);
+    for (PhysicsListNode& list : m_DepthLists)
+        list.MakeHead();
     Object::CollectDerivedClassIDs(kClassIDCollider, m_ColliderClassIDs, true);
     if (NxPhysicsSDK* sdk = GetPhysicsSDK())
     {
@@ -303,7 +305,26 @@ PhysicsManager::PhysicsManager(int memLabel, int creationMode)
     }
 }
 
-PhysicsManager::~PhysicsManager() {}
+PhysicsManager::~PhysicsManager()
+{
+    // Bodies outlive the manager only at shut-down; they unlink themselves later.
+    for (PhysicsListNode& list : m_DepthLists)
+        while (list.next != &list)
+            list.next->Unlink();
+}
+
+void PhysicsManager::InsertRigidbodyByDepth(int depth, PhysicsListNode& node)
+{
+    if (depth >= kDepthListCount - 1)
+    {
+        LogMessage("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange",
+                   0, "", __LINE__, 0x200);
+        depth = kDepthListCount - 1;
+    }
+    if (depth < 0)
+        depth = 0;
+    node.LinkAtFront(m_DepthLists[depth]);
+}
 
 void PhysicsManager::Reset()
 {

@@ -30,6 +30,34 @@ struct RaycastHit
     Collider* collider;
 };
 
+// A link of the manager's intrusive lists (the rigid bodies' depth lists). A head links to
+// itself; an unlinked node holds two nulls.
+struct PhysicsListNode
+{
+    PhysicsListNode* previous = nullptr;
+    PhysicsListNode* next = nullptr;
+    Object* owner = nullptr;
+
+    bool IsLinked() const { return previous != nullptr; }
+    void MakeHead() { previous = next = this; }
+    void Unlink()
+    {
+        if (previous == nullptr)
+            return;
+        previous->next = next;
+        next->previous = previous;
+        previous = next = nullptr;
+    }
+    void LinkAtFront(PhysicsListNode& head)
+    {
+        Unlink();
+        previous = &head;
+        next = head.next;
+        head.next->previous = this;
+        head.next = this;
+    }
+};
+
 // What the physics module needs from the player: the interface registry, the loop's slots and
 // the fixed step. The player installs it when it registers its classes; without one the module
 // registers nothing and reaches no loop (tests drive it directly).
@@ -71,6 +99,7 @@ public:
     {
         kLayerCount = 32,
         kMaxSolverIterations = 100,
+        kDepthListCount = 64,
     };
 
     PhysicsManager(int memLabel, int creationMode);
@@ -122,6 +151,10 @@ public:
     // After a level's objects are gone: a fresh main scene, keeping materials and settings.
     void RecreateScene();
 
+    // Puts a rigid body's node at the front of depth list min(depth, 63), with a warning past 62.
+    void InsertRigidbodyByDepth(int depth, PhysicsListNode& node);
+    const PhysicsListNode& GetDepthList(int depth) const { return m_DepthLists[depth]; }
+
     void SetTransformMessagesEnabled(bool enabled) { m_TransformMessagesEnabled = enabled; }
     bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
     const DynamicArray<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
@@ -159,6 +192,7 @@ private:
     bool m_TransformMessagesEnabled;
     DynamicArray<int> m_ColliderClassIDs;
     DynamicArray<Collider*> m_OverlapColliders;
+    PhysicsListNode m_DepthLists[kDepthListCount];
 };
 
 // Null until the kit started (or when it could not).

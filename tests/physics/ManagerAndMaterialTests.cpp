@@ -372,3 +372,27 @@ TEST_F(ManagerTest, KitMessagesBecomeLogEntriesExceptTheDebugWarning)
     stream.print("kit print");
     EXPECT_TRUE(log.Contains("kit print")) << log.Text();
 }
+
+TEST_F(ManagerTest, RigidbodyDepthListsTakeNodesAtTheFrontAndCapTheDepth)
+{
+    PhysicsListNode a, b, deep;
+    Manager().InsertRigidbodyByDepth(2, a);
+    Manager().InsertRigidbodyByDepth(2, b);
+    EXPECT_EQ(Manager().GetDepthList(2).next, &b);
+    EXPECT_EQ(b.next, &a);
+    // Moving a node takes it out of the list it was in.
+    Manager().InsertRigidbodyByDepth(5, a);
+    EXPECT_EQ(b.next, &Manager().GetDepthList(2));
+    EXPECT_EQ(Manager().GetDepthList(5).next, &a);
+    {
+        LogCapture log;
+        Manager().InsertRigidbodyByDepth(70, deep);
+        EXPECT_TRUE(log.Contains(
+            "Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"))
+            << log.Text();
+    }
+    EXPECT_EQ(Manager().GetDepthList(63).next, &deep);
+    a.Unlink();
+    b.Unlink();
+    deep.Unlink();
+}
