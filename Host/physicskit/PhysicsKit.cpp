@@ -679,6 +679,8 @@ void NxScene::simulate(float dt)
 {
     if (!(dt > 0.0F))
         return;
+    for (NxActor* actor : m_Actors)
+        actor->ApplyKinematicTarget();
     BeforeStep();
     // With no substeps Bullet takes exactly one step of dt.
     m_Data->world.stepSimulation(dt, 0, dt);
@@ -816,10 +818,101 @@ void NxActor::ApplySdkDefaults()
     m_Body->setCcdSweptSphereRadius(ccd ? swept : 0.0F);
 }
 
+void NxActor::setMass(float mass)
+{
+    if (!m_Dynamic || !(mass > 0.0F) || !std::isfinite(mass))
+        return;
+    // The inertia scales with the mass.
+    const btVector3 inertia =
+        m_Mass > 0.0F ? m_Body->getLocalInertia() * (mass / m_Mass) : btVector3(mass, mass, mass);
+    m_Mass = mass;
+    if (!readBodyFlag(NX_BF_KINEMATIC))
+        m_Body->setMassProps(mass, inertia);
+    m_Body->updateInertiaTensor();
+}
+
+NxVec3 NxActor::getMassSpaceInertiaTensor() const
+{
+    return FromBt(m_Body->getLocalInertia());
+}
+
+void NxActor::setMassSpaceInertiaTensor(const NxVec3& inertia)
+{
+    if (!m_Dynamic || !IsFinite(inertia) || inertia.x < 0.0F || inertia.y < 0.0F || inertia.z < 0.0F)
+        return;
+    if (!readBodyFlag(NX_BF_KINEMATIC))
+        m_Body->setMassProps(m_Mass, ToBt(inertia));
+    m_Body->updateInertiaTensor();
+}
+
+void NxActor::moveGlobalPose(const NxMat34& pose)
+{
+    if (!m_Dynamic || !readBodyFlag(NX_BF_KINEMATIC) || !IsFinite(pose))
+        return;
+    m_KinematicTarget = pose;
+    m_HasKinematicTarget = true;
+}
+
+void NxActor::moveGlobalPosition(const NxVec3& position)
+{
+    NxMat34 pose = m_HasKinematicTarget ? m_KinematicTarget : getGlobalPose();
+    pose.t = position;
+    moveGlobalPose(pose);
+}
+
+void NxActor::moveGlobalOrientationQuat(const NxQuat& rotation)
+{
+    btQuaternion q(rotation.x, rotation.y, rotation.z, rotation.w);
+    if (!(q.length2() > 0.0F))
+        return;
+    btTransform transform = ToBt(m_HasKinematicTarget ? m_KinematicTarget : getGlobalPose());
+    transform.setRotation(q.normalized());
+    moveGlobalPose(FromBt(transform));
+}
+
+void NxActor::ApplyKinematicTarget()
+{
+    if (!m_HasKinematicTarget)
+        return;
+    m_HasKinematicTarget = false;
+    // The interpolation transform keeps the old pose, so Bullet derives the move's velocity.
+    m_Body->setWorldTransform(ToBt(m_KinematicTarget));
+    m_Body->activate(true);
+}
+
+void NxActor::setKinematic(bool kinematic)
+{
+    if (!m_Dynamic || kinematic == readBodyFlag(NX_BF_KINEMATIC))
+        return;
+    btDiscreteDynamicsWorld& world = m_Scene->getData().world;
+    // Bullet sorts bodies when they are added: take it out and put it back.
+    world.removeRigidBody(m_Body);
+    if (kinematic)
+    {
+        m_BodyFlags |= NX_BF_KINEMATIC;
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        m_Body->setMassProps(0.0F, btVector3(0, 0, 0));
+        m_Body->setLinearVelocity(btVector3(0, 0, 0));
+        m_Body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        m_BodyFlags &= ~uint32_t(NX_BF_KINEMATIC);
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        updateMassFromShapes(0.0F, m_Mass > 0.0F ? m_Mass : 1.0F);
+    }
+    world.addRigidBody(m_Body);
+    if (!readBodyFlag(NX_BF_DISABLE_GRAVITY))
+        m_Body->setGravity(ToBt(m_Scene->m_Gravity));
+    m_Body->forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    m_HasKinematicTarget = false;
+}
+
 void NxActor::setGlobalPose(const NxMat34& pose)
 {
     if (!IsFinite(pose))
         return;
+    m_HasKinematicTarget = false;
     const btTransform transform = ToBt(pose);
     m_Body->setWorldTransform(transform);
     m_Body->setInterpolationWorldTransform(transform);

@@ -813,6 +813,17 @@ public:
     NxQuat getGlobalOrientationQuat() const;
 
     float getMass() const { return m_Mass; }
+    void setMass(float mass);
+    NxVec3 getMassSpaceInertiaTensor() const;
+    void setMassSpaceInertiaTensor(const NxVec3& inertia);
+
+    // Kinematic actors (body flag 128): the target is reached at the end of the next step, and
+    // Bullet derives the velocity from the move.
+    void moveGlobalPose(const NxMat34& pose);
+    void moveGlobalPosition(const NxVec3& position);
+    void moveGlobalOrientationQuat(const NxQuat& rotation);
+    // Switching kinematic on or off (the kit's raise/clear of body flag 128).
+    void setKinematic(bool kinematic);
     // Analytic sphere, box and capsule children; triangle-mesh and trigger children count not.
     bool updateMassFromShapes(float density, float totalMass);
 
@@ -851,6 +862,8 @@ public:
     // Sleep thresholds and continuous collision from the SDK's parameters where the body has
     // none of its own.
     void ApplySdkDefaults();
+    // Before a step: a pending kinematic target becomes the body's pose.
+    void ApplyKinematicTarget();
 
 private:
     NxScene* m_Scene = nullptr;
@@ -859,6 +872,8 @@ private:
     uint16_t m_Group = 0;
     float m_Mass = 0.0F;
     float m_MaxAngularVelocity = -1.0F;
+    bool m_HasKinematicTarget = false;
+    NxMat34 m_KinematicTarget;
     float m_SleepLinearVelocity = -1.0F;
     float m_SleepAngularVelocity = -1.0F;
     std::vector<NxShape*> m_Shapes;

@@ -217,3 +217,39 @@ TEST_F(KitJointTest, SdkParametersReachBodiesAngularClampSleepAndContinuousColli
     EXPECT_EQ(spinner->getBulletBody()->getCcdSweptSphereRadius(), 0.0F);
     sdk->releaseCCDSkeleton(*skeleton);
 }
+
+TEST_F(KitJointTest, KinematicMovesArriveAtTheEndOfTheStepAndPushOthers)
+{
+    scene->setGravity(NxVec3());
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3(0.5F, 0.5F, 0.5F);
+    NxBodyDesc body;
+    body.mass = 1.0F;
+    body.flags = NX_BF_KINEMATIC;
+    NxActorDesc desc;
+    desc.body = &body;
+    desc.shapes.push_back(&box);
+    NxActor* pusher = scene->createActor(desc);
+    ASSERT_NE(pusher, nullptr);
+    NxActor* ball = Ball(NxVec3(1.0F, 0, 0));
+    NxMat34 target;
+    target.t = NxVec3(0.5F, 0, 0);
+    pusher->moveGlobalPose(target);
+    // Not before the step.
+    EXPECT_EQ(pusher->getGlobalPosition().x, 0.0F);
+    scene->simulate(0.1F);
+    EXPECT_NEAR(pusher->getGlobalPosition().x, 0.5F, 1e-5F);
+    // Bullet derived the velocity of the move, and the ball was pushed away.
+    EXPECT_NEAR(pusher->getLinearVelocity().x, 5.0F, 1e-3F);
+    Run(10);
+    EXPECT_GT(ball->getGlobalPosition().x, 1.0F);
+    // Dynamic again, it moves by itself; moves no longer apply.
+    pusher->setKinematic(false);
+    EXPECT_FALSE(pusher->readBodyFlag(NX_BF_KINEMATIC));
+    pusher->moveGlobalPosition(NxVec3(9, 9, 9));
+    scene->simulate(0.1F);
+    EXPECT_LT(pusher->getGlobalPosition().x, 5.0F);
+    EXPECT_NEAR(pusher->getMass(), 1.0F, 1e-6F);
+    pusher->setMass(4.0F);
+    EXPECT_EQ(pusher->getMass(), 4.0F);
+}
