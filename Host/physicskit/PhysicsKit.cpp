@@ -142,7 +142,7 @@ void InstallBulletHooks()
 
 // After each internal step: angular velocities above the body's limit (or the SDK's parameter 7)
 // are scaled back, as the kit clamps them.
-void ClampAngularVelocities(btDynamicsWorld* world, btScalar)
+void ClampAngularVelocities(btDynamicsWorld* world, btScalar timeStep)
 {
     NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
     if (scene == nullptr)
@@ -153,6 +153,7 @@ void ClampAngularVelocities(btDynamicsWorld* world, btScalar)
         NxActor& actor = *actors[i];
         if (!actor.isDynamic())
             continue;
+        actor.ApplyDamping(float(timeStep));
         const float limit = actor.getMaxAngularVelocity();
         btRigidBody* body = actor.getBulletBody();
         const btVector3 w = body->getAngularVelocity();
@@ -618,6 +619,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     actor->m_Group = desc.group;
     actor->m_Dynamic = desc.body != nullptr;
     actor->m_BodyFlags = desc.body != nullptr ? desc.body->flags : 0;
+    actor->m_ActorFlags = desc.flags;
     actor->m_Compound = new btCompoundShape(true);
     btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, actor->m_Compound);
     info.m_startWorldTransform = ToBt(desc.globalPose);
@@ -646,10 +648,15 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         actor->m_MaxAngularVelocity = body.maxAngularVelocity;
         actor->m_SleepLinearVelocity = body.sleepLinearVelocity;
         actor->m_SleepAngularVelocity = body.sleepAngularVelocity;
-        // Bullet's own damping stays off: the kit's any-size damping comes with the bodies.
+        // Bullet clamps damping to [0, 1]: its own stays off and the kit's is applied by hand.
         actor->m_Body->setDamping(0.0F, 0.0F);
+        actor->setLinearDamping(body.linearDamping);
+        actor->setAngularDamping(body.angularDamping);
+        actor->ApplyFreezeFlags();
         actor->ApplySdkDefaults();
     }
+    if (desc.flags & NX_AF_DISABLE_COLLISION)
+        actor->raiseActorFlag(NX_AF_DISABLE_COLLISION);
     m_Data->world.addRigidBody(actor->m_Body);
     if (actor->m_Dynamic)
     {
@@ -677,6 +684,14 @@ void NxScene::releaseActor(NxActor& actor)
 
 void NxScene::simulate(float dt)
 {
+    if (dt == 0.0F)
+    {
+        // Bullet skips a zero step entirely: the contacts are found by hand.
+        for (NxActor* actor : m_Actors)
+            actor->ApplyKinematicTarget();
+        m_Data->world.performDiscreteCollisionDetection();
+        return;
+    }
     if (!(dt > 0.0F))
         return;
     for (NxActor* actor : m_Actors)
@@ -878,6 +893,79 @@ void NxActor::ApplyKinematicTarget()
     // The interpolation transform keeps the old pose, so Bullet derives the move's velocity.
     m_Body->setWorldTransform(ToBt(m_KinematicTarget));
     m_Body->activate(true);
+}
+
+void NxActor::raiseBodyFlag(uint32_t flag)
+{
+    if (!m_Dynamic)
+        return;
+    m_BodyFlags |= flag & ~uint32_t(NX_BF_KINEMATIC);
+    if (flag & NX_BF_DISABLE_GRAVITY)
+    {
+        m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(btVector3(0, 0, 0));
+    }
+    ApplyFreezeFlags();
+}
+
+void NxActor::clearBodyFlag(uint32_t flag)
+{
+    if (!m_Dynamic)
+        return;
+    m_BodyFlags &= ~(flag & ~uint32_t(NX_BF_KINEMATIC));
+    if (flag & NX_BF_DISABLE_GRAVITY)
+    {
+        m_Body->setFlags(m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(ToBt(m_Scene->m_Gravity));
+        m_Body->activate(true);
+    }
+    ApplyFreezeFlags();
+}
+
+void NxActor::ApplyFreezeFlags()
+{
+    m_Body->setLinearFactor(btVector3((m_BodyFlags & NX_BF_FROZEN_POS_X) ? 0.0F : 1.0F,
+                                      (m_BodyFlags & NX_BF_FROZEN_POS_Y) ? 0.0F : 1.0F,
+                                      (m_BodyFlags & NX_BF_FROZEN_POS_Z) ? 0.0F : 1.0F));
+    m_Body->setAngularFactor(btVector3((m_BodyFlags & NX_BF_FROZEN_ROT_X) ? 0.0F : 1.0F,
+                                       (m_BodyFlags & NX_BF_FROZEN_ROT_Y) ? 0.0F : 1.0F,
+                                       (m_BodyFlags & NX_BF_FROZEN_ROT_Z) ? 0.0F : 1.0F));
+}
+
+void NxActor::raiseActorFlag(uint32_t flag)
+{
+    m_ActorFlags |= flag;
+    if (flag & NX_AF_DISABLE_COLLISION)
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+void NxActor::clearActorFlag(uint32_t flag)
+{
+    m_ActorFlags &= ~flag;
+    if (flag & NX_AF_DISABLE_COLLISION)
+        m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+void NxActor::setLinearDamping(float damping)
+{
+    if (damping >= 0.0F && std::isfinite(damping))
+        m_LinearDamping = damping;
+}
+
+void NxActor::setAngularDamping(float damping)
+{
+    if (damping >= 0.0F && std::isfinite(damping))
+        m_AngularDamping = damping;
+}
+
+void NxActor::ApplyDamping(float dt)
+{
+    if (!m_Dynamic || readBodyFlag(NX_BF_KINEMATIC) || !(dt > 0.0F))
+        return;
+    if (m_LinearDamping > 0.0F)
+        m_Body->setLinearVelocity(m_Body->getLinearVelocity() / (1.0F + m_LinearDamping * dt));
+    if (m_AngularDamping > 0.0F)
+        m_Body->setAngularVelocity(m_Body->getAngularVelocity() / (1.0F + m_AngularDamping * dt));
 }
 
 void NxActor::setKinematic(bool kinematic)

@@ -141,7 +141,19 @@ enum NxShapeFlag
 enum NxBodyFlag
 {
     NX_BF_DISABLE_GRAVITY = 1,
+    NX_BF_FROZEN_POS_X = 2,
+    NX_BF_FROZEN_POS_Y = 4,
+    NX_BF_FROZEN_POS_Z = 8,
+    NX_BF_FROZEN_ROT_X = 16,
+    NX_BF_FROZEN_ROT_Y = 32,
+    NX_BF_FROZEN_ROT_Z = 64,
     NX_BF_KINEMATIC = 128,
+};
+
+enum NxActorFlag
+{
+    NX_AF_DISABLE_COLLISION = 1,
+    NX_AF_FORCE_CONE_FRICTION = 32,
 };
 
 enum NxForceMode
@@ -824,6 +836,19 @@ public:
     void moveGlobalOrientationQuat(const NxQuat& rotation);
     // Switching kinematic on or off (the kit's raise/clear of body flag 128).
     void setKinematic(bool kinematic);
+    // Gravity (1) and the freeze flags (2 to 64, world axes); the kinematic flag has setKinematic.
+    void raiseBodyFlag(uint32_t flag);
+    void clearBodyFlag(uint32_t flag);
+    // No collision (1): the actor's shapes touch nothing but are still found by queries; cone
+    // friction (32) is kept without effect.
+    void raiseActorFlag(uint32_t flag);
+    void clearActorFlag(uint32_t flag);
+    bool readActorFlag(uint32_t flag) const { return (m_ActorFlags & flag) == flag; }
+    // Any damping of 0 or more, applied after each step as v / (1 + d dt).
+    void setLinearDamping(float damping);
+    float getLinearDamping() const { return m_LinearDamping; }
+    void setAngularDamping(float damping);
+    float getAngularDamping() const { return m_AngularDamping; }
     // Analytic sphere, box and capsule children; triangle-mesh and trigger children count not.
     bool updateMassFromShapes(float density, float totalMass);
 
@@ -864,6 +889,9 @@ public:
     void ApplySdkDefaults();
     // Before a step: a pending kinematic target becomes the body's pose.
     void ApplyKinematicTarget();
+    void ApplyFreezeFlags();
+    // After each internal step.
+    void ApplyDamping(float dt);
 
 private:
     NxScene* m_Scene = nullptr;
@@ -873,6 +901,9 @@ private:
     float m_Mass = 0.0F;
     float m_MaxAngularVelocity = -1.0F;
     bool m_HasKinematicTarget = false;
+    uint32_t m_ActorFlags = 0;
+    float m_LinearDamping = 0.0F;
+    float m_AngularDamping = 0.0F;
     NxMat34 m_KinematicTarget;
     float m_SleepLinearVelocity = -1.0F;
     float m_SleepAngularVelocity = -1.0F;
@@ -998,7 +1029,8 @@ public:
     void releaseJoint(NxJoint& joint);
     uint32_t getNbJoints() const { return uint32_t(m_Joints.size()); }
 
-    // One step of exactly dt (none for dt 0).
+    // One step of exactly dt. A zero step integrates nothing but finds the contacts of the poses
+    // as they are.
     void simulate(float dt);
     void flushStream() {}
     bool fetchResults(int, bool) { return true; }

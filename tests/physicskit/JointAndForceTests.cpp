@@ -253,3 +253,49 @@ TEST_F(KitJointTest, KinematicMovesArriveAtTheEndOfTheStepAndPushOthers)
     pusher->setMass(4.0F);
     EXPECT_EQ(pusher->getMass(), 4.0F);
 }
+
+TEST_F(KitJointTest, BodyFlagsFreezeAxesDampingHasAnySizeAndAZeroStepOnlyFindsContacts)
+{
+    scene->setGravity(NxVec3(0.0F, -10.0F, 0.0F));
+    NxActor* frozen = Ball(NxVec3(0, 10, 0));
+    frozen->raiseBodyFlag(NX_BF_FROZEN_POS_Y);
+    frozen->setLinearVelocity(NxVec3(1, 0, 0));
+    Run(30);
+    EXPECT_NEAR(frozen->getGlobalPosition().y, 10.0F, 1e-4F);
+    EXPECT_GT(frozen->getGlobalPosition().x, 0.4F);
+    frozen->clearBodyFlag(NX_BF_FROZEN_POS_Y);
+    frozen->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    frozen->setLinearVelocity(NxVec3());
+    Run(30);
+    EXPECT_NEAR(frozen->getGlobalPosition().y, 10.0F, 1e-4F);
+
+    // Damping past 1 (which Bullet would clamp) still acts as v / (1 + d dt).
+    scene->setGravity(NxVec3());
+    NxActor* damped = Ball(NxVec3(5, 0, 0));
+    damped->setLinearDamping(30.0F);
+    damped->setLinearVelocity(NxVec3(10, 0, 0));
+    scene->simulate(0.1F);
+    EXPECT_NEAR(damped->getLinearVelocity().x, 10.0F / 4.0F, 1e-3F);
+
+    // A zero step moves nothing, and contacts of overlapping shapes appear.
+    damped->setLinearVelocity(NxVec3());
+    NxActor* overlapping = Ball(NxVec3(damped->getGlobalPosition().x + 0.2F, 0, 0));
+    const float before = overlapping->getGlobalPosition().x;
+    scene->simulate(0.0F);
+    EXPECT_EQ(overlapping->getGlobalPosition().x, before);
+    int touching = 0;
+    btDispatcher* dispatcher = scene->getBulletWorld()->getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+        touching += dispatcher->getManifoldByIndexInternal(i)->getNumContacts();
+    EXPECT_GT(touching, 0);
+
+    // An actor without collision passes through others but is still found by queries.
+    NxActor* ghost = Ball(NxVec3(0.0F, 0.0F, 0.0F));
+    ghost->raiseActorFlag(NX_AF_DISABLE_COLLISION);
+    NxRay ray;
+    ray.orig = NxVec3(0.0F, 0, 10);
+    ray.dir = NxVec3(0, 0, -1);
+    NxRaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, NX_MAX_F32),
+              ghost->getShapes()[0]);
+}
