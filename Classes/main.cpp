@@ -15,6 +15,7 @@
 #include "Host/app/DisplayLink.h"
 #include "Host/app/HostOptions.h"
 #include "Host/audiokit/AudioKit.h"
+#include "Host/physicskit/PhysicsKit.h"
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
 #include "Host/gl/GLESContext.h"
@@ -57,6 +58,8 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     audio.driverCount = options.audioSDL ? audiokit::CountSDLPlaybackDevices() : 0;
     audio.outputFile = options.audioOut;
     audiokit::SetDeviceConfig(audio);
+    // Without the module the physics SDK is not created: physics runs inert.
+    NxSetPhysicsDisabled(options.noPhysics);
     if (!SetupSandbox(options.home, &error))
     {
         fprintf(stderr, "Player: the sandbox could not be made: %s\n", error.c_str());

@@ -25,6 +25,8 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-liberation2
   # the audio kit's decoders and its spectrum
   libsndfile1-dev libkissfft-dev
+  # the 3D physics kit's solver and collision (single precision)
+  libbullet-dev
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )

@@ -54,6 +54,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             parsed.help = true;
             continue;
         }
+        if (strcmp(option, "--no-physics") == 0)
+        {
+            parsed.noPhysics = true;
+            continue;
+        }
         bool bad = false;
         if (MatchOption(argc, argv, i, "--home", value))
         {
@@ -162,6 +167,7 @@ const char* GetHostOptionsUsage()
            "  --audio sdl|null      the audio output (default null)\n"
            "  --audio-out FILE.wav  the null device's mix as a WAV file\n"
            "  --survey-url URL      where the hardware survey is posted (an http or https URL)\n"
+           "  --no-physics          run without the 3D physics module\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"

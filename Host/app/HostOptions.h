@@ -12,6 +12,7 @@
 //   --audio sdl|null      the audio output (default null: no device, mixed by elapsed time)
 //   --audio-out FILE.wav  the null device's mix as a 16-bit stereo WAV file
 //   --survey-url URL      where the hardware survey is posted
+//   --no-physics          run without the 3D physics module (its SDK is not created)
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
@@ -31,6 +32,7 @@ struct HostOptions
     bool audioSDL = false;
     std::string audioOut;
     std::string surveyUrl; // empty: the built-in endpoint
+    bool noPhysics = false;
 };
 
 HostOptions& GetHostOptions();

@@ -56,16 +56,15 @@ Velto::GameObject* CreatePrimitive(int type)
         hooks->setSharedMesh(*filter, mesh != nullptr ? mesh->GetInstanceID() : 0);
     }
 
-    // The 3D physics module has no capsule call yet: the collider stand-in takes the height
-    // itself.
+    // Whichever class serves the collider rows takes the height (the physics module's, when linked).
     if (row.colliderSetUp == kColliderHeightTwo)
     {
-        if (CapsuleCollider* capsule = FirstComponent<CapsuleCollider>(*gameObject))
-            capsule->SetHeight(2.0F);
+        if (Velto::Component* capsule = gameObject->FindComponentOfClass(kClassIDCapsuleCollider))
+            SetPrimitiveCapsuleHeight(*capsule, 2.0F);
     }
     else if (row.colliderSetUp == kColliderResetAndAwake)
     {
-        if (Collider* collider = FirstComponent<Collider>(*gameObject))
+        if (Velto::Component* collider = gameObject->FindComponentOfClass(kClassIDCollider))
             ResetAndAwakeNewObject(*collider);
     }
 

@@ -10,7 +10,10 @@
     }                                                                                                        \
     IMPLEMENT_OBJECT_SERIALIZE(Name)
 
+namespace standin
+{
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(PhysicsManager)
+}
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NetworkManager)
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(MasterServerInterface)
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NavMeshLayers)

@@ -37,8 +37,12 @@ public:                                                                         
         static void CleanupClass() {}                                                                        \
     };
 
-// Global managers.
+// Global managers. The physics manager's stand-in has a namespace of its own: the 3D physics
+// library brings the real class of that name and attaches it over the row when it is linked.
+namespace standin
+{
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
+}
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NetworkManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(NavMeshLayers, GlobalGameManager)

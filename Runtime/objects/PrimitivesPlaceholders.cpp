@@ -18,6 +18,8 @@ const RendererComponentHooks* GetRendererComponentHooks()
     return s_RendererComponentHooks;
 }
 
+namespace standin
+{
 template <class TransferFunction> void Collider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -92,3 +94,24 @@ template <class TransferFunction> void MeshCollider::Transfer(TransferFunction& 
     transfer.Transfer(m_Mesh, "m_Mesh");
 }
 IMPLEMENT_OBJECT_SERIALIZE(MeshCollider)
+} // namespace standin
+
+namespace
+{
+void SetStandInCapsuleHeight(Object& capsule, float height)
+{
+    if (standin::CapsuleCollider* collider = DynamicObjectCast<standin::CapsuleCollider>(&capsule))
+        collider->SetHeight(height);
+}
+SetPrimitiveCapsuleHeightFunction s_SetCapsuleHeight = &SetStandInCapsuleHeight;
+} // namespace
+
+void SetPrimitiveCapsuleHeightHook(SetPrimitiveCapsuleHeightFunction function)
+{
+    s_SetCapsuleHeight = function != nullptr ? function : &SetStandInCapsuleHeight;
+}
+
+void SetPrimitiveCapsuleHeight(Object& capsule, float height)
+{
+    s_SetCapsuleHeight(capsule, height);
+}

@@ -21,6 +21,11 @@ struct RendererComponentHooks
 void SetRendererComponentHooks(const RendererComponentHooks* hooks);
 const RendererComponentHooks* GetRendererComponentHooks();
 
+// The collider stand-ins live in their own namespace: the 3D physics library brings the real
+// classes of the same registry names and attaches them over these rows when it is linked. Code
+// below physics therefore never casts a collider to these types; it goes through the hooks below.
+namespace standin
+{
 class Collider : public Velto::Component
 {
     DECLARE_ABSTRACT_OBJECT_CLASS(Collider, Velto::Component)
@@ -111,3 +116,10 @@ public:
 private:
     PPtr<Mesh> m_Mesh;
 };
+} // namespace standin
+
+// What primitive creation asks of the class that serves "CapsuleCollider": its height. The
+// stand-in's by default; the physics library installs its own with its classes.
+typedef void (*SetPrimitiveCapsuleHeightFunction)(Object& capsule, float height);
+void SetPrimitiveCapsuleHeightHook(SetPrimitiveCapsuleHeightFunction function);
+void SetPrimitiveCapsuleHeight(Object& capsule, float height);

@@ -33,11 +33,16 @@ enum
 
 #define PLACEHOLDER(id, Name, baseID, isAbstract, flags)                                                     \
     {                                                                                                        \
-        id, #Name, baseID, isAbstract, flags, nullptr                                                        \
+        id, #Name, baseID, isAbstract, flags, nullptr, nullptr                                               \
     }
 #define BUILT(Type, id, Name, baseID, isAbstract, flags)                                                     \
     {                                                                                                        \
-        id, #Name, baseID, isAbstract, flags, &DescribeBuiltClass<Type>                                      \
+        id, #Name, baseID, isAbstract, flags, &DescribeBuiltClass<Type>, nullptr                             \
+    }
+// A placeholder whose stand-in type serves until the real class is attached.
+#define STANDIN(Type, id, Name, baseID, isAbstract, flags)                                                   \
+    {                                                                                                        \
+        id, #Name, baseID, isAbstract, flags, nullptr, &DescribeBuiltClass<Type>                             \
     }
 
 const RegisteredClassRow kRegisteredClasses[] = {
@@ -76,16 +81,16 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(50, Rigidbody2D, 2, false, kIC),
     PLACEHOLDER(53, Collider2D, 8, true, kIC),
     PLACEHOLDER(54, Rigidbody, 2, false, kIC),
-    BUILT(PhysicsManager, 55, PhysicsManager, 6, false, kIC),
-    BUILT(Collider, 56, Collider, 2, true, kIC),
+    STANDIN(standin::PhysicsManager, 55, PhysicsManager, 6, false, kIC),
+    STANDIN(standin::Collider, 56, Collider, 2, true, kIC),
     PLACEHOLDER(57, Joint, 2, true, kNone),
     PLACEHOLDER(58, CircleCollider2D, 53, false, kNone),
     PLACEHOLDER(59, HingeJoint, 57, false, kNone),
     PLACEHOLDER(60, PolygonCollider2D, 69, false, kNone),
     PLACEHOLDER(61, BoxCollider2D, 53, false, kNone),
     PLACEHOLDER(62, PhysicsMaterial2D, 130, false, kNone),
-    BUILT(MeshCollider, 64, MeshCollider, 56, false, kIC),
-    BUILT(BoxCollider, 65, BoxCollider, 56, false, kNone),
+    STANDIN(standin::MeshCollider, 64, MeshCollider, 56, false, kIC),
+    STANDIN(standin::BoxCollider, 65, BoxCollider, 56, false, kNone),
     PLACEHOLDER(68, EdgeCollider2D, 53, false, kNone),
     PLACEHOLDER(69, PolygonColliderBase2D, 53, true, kNone),
     PLACEHOLDER(72, ComputeShader, 130, false, kNone),
@@ -133,8 +138,8 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(132, GUIText, 133, false, kNone),
     PLACEHOLDER(133, GUIElement, 8, true, kNone),
     PLACEHOLDER(134, PhysicMaterial, 130, false, kIC),
-    BUILT(SphereCollider, 135, SphereCollider, 56, false, kNone),
-    BUILT(CapsuleCollider, 136, CapsuleCollider, 56, false, kNone),
+    STANDIN(standin::SphereCollider, 135, SphereCollider, 56, false, kNone),
+    STANDIN(standin::CapsuleCollider, 136, CapsuleCollider, 56, false, kNone),
     PLACEHOLDER(137, SkinnedMeshRenderer, 25, false, kIC),
     PLACEHOLDER(138, FixedJoint, 57, false, kNone),
     PLACEHOLDER(140, RaycastCollider, 56, false, kIC),
@@ -203,6 +208,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
 
 #undef PLACEHOLDER
 #undef BUILT
+#undef STANDIN
 
 constexpr int kRegisteredClassCount = int(sizeof(kRegisteredClasses) / sizeof(kRegisteredClasses[0]));
 static_assert(kRegisteredClassCount == 158, "the class table holds every registered class");
@@ -253,7 +259,9 @@ BuiltClassInfoFunction& AttachedDescriber(int classID)
 bool DescribeRow(const RegisteredClassRow& row, BuiltClassInfo& info)
 {
     info = BuiltClassInfo();
-    const BuiltClassInfoFunction describe = row.built != nullptr ? row.built : AttachedDescriber(row.classID);
+    BuiltClassInfoFunction describe = row.built != nullptr ? row.built : AttachedDescriber(row.classID);
+    if (describe == nullptr)
+        describe = row.standIn;
     if (describe == nullptr)
         return false;
     describe(info);

@@ -40,6 +40,8 @@ struct RegisteredClassRow
     int callbackFlags;
     // Null for a placeholder.
     BuiltClassInfoFunction built;
+    // A placeholder's stand-in: it serves until a library attaches the real class.
+    BuiltClassInfoFunction standIn;
 };
 
 // Every row in ascending class id (Object first).

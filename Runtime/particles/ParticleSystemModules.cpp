@@ -1253,7 +1253,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
         }
         raycastCount = int(end - start);
         cachedCount = int(count - end) + int(start - from);
-        std::vector<BatchedRay> rays;
+        std::vector<IRaycast::BatchSegment> rays;
         rays.reserve(end - start);
         for (uint32_t i = start; i < end; ++i)
         {
@@ -1270,7 +1270,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
                 rayEnd = q + dir * std::max(voxelSize, 4.0f * voxelSize);
             }
             candidates[i] = {Vector3f(0, 0, 0), kNoPlane, !useCache, -1, -1};
-            BatchedRay ray{int32_t(i), q, rayEnd};
+            IRaycast::BatchSegment ray{int32_t(i), q, rayEnd};
             if (local)
             {
                 ray.start = state.emitterMatrix.MultiplyPoint3(ray.start);
@@ -1278,26 +1278,28 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
             }
             rays.push_back(ray);
         }
-        std::vector<BatchedRaycastHit> hits;
-        if (!rays.empty())
-            raycast->BatchRaycast(rays, hits, collidesWith.m_Bits, useCache);
-        for (const BatchedRaycastHit& hit : hits)
+        std::vector<IRaycast::BatchResult> results(rays.size());
+        const int hitCount = rays.empty() ? 0
+                                          : raycast->BatchIntersect(rays.data(), int(rays.size()), results.data(),
+                                                                    int(collidesWith.m_Bits), useCache);
+        for (int h = 0; h < hitCount && h < int(results.size()); ++h)
         {
-            if (hit.rayIndex < 0 || size_t(hit.rayIndex) >= rays.size())
+            const IRaycast::BatchResult& result = results[size_t(h)];
+            const IRaycast::Hit& hit = result.hit;
+            if (result.segmentIndex < 0 || size_t(result.segmentIndex) >= rays.size())
                 continue;
-            const BatchedRay& ray = rays[size_t(hit.rayIndex)];
-            const uint32_t i = uint32_t(ray.index);
+            const IRaycast::BatchSegment& ray = rays[size_t(result.segmentIndex)];
+            const uint32_t i = uint32_t(ray.unused);
             Vector3f point = hit.point, normal = hit.normal;
             if (local)
             {
                 point = state.inverseEmitterMatrix.MultiplyPoint3(point);
                 normal = state.inverseEmitterMatrix.MultiplyVector3(normal);
             }
-            candidates[i] = {normal, -Dot(normal, point), !useCache, hit.colliderInstanceID,
-                             hit.receiverInstanceID};
+            candidates[i] = {normal, -Dot(normal, point), !useCache, hit.colliderInstanceID, hit.bodyInstanceID};
             if (useCache)
                 voxelCache[VoxelKey(ray.start, ray.end - ray.start, voxelSize)] = {
-                    normal, candidates[i].distance, hit.colliderInstanceID, hit.receiverInstanceID};
+                    normal, candidates[i].distance, hit.colliderInstanceID, hit.bodyInstanceID};
         }
         if (useCache)
         {

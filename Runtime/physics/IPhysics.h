@@ -1,65 +1,106 @@
 #pragma once
-#include <cstdint>
-#include <vector>
-
-#include "Runtime/core/math/Vector3.h"
 // The physics modules as the rest of the engine sees them, through the module interface registry.
 // The 3D module registers an IPhysics and an IRaycast at start-up, the 2D module an IPhysics2D;
-// each clears its entries at shut-down, and callers that find null skip their physics work. The
-// operations arrive with the modules; per-frame work reaches the player loop through its callback
-// slots, not through these interfaces.
+// each clears its entries at shut-down, and callers that find null skip their physics work.
+// Per-frame work reaches the player loop through its callback slots, not through these
+// interfaces. Every operation has a neutral default, so a stand-in implements only what it needs.
+#include <cstdint>
+
+#include "Runtime/core/math/Vector3.h"
+
+class Object;
+class Mesh;
+class MemoryStream;
+class Matrix4x4f;
+struct Ray;
+namespace physicskit
+{
+class NxTriangleMesh;
+class NxConvexMesh;
+} // namespace physicskit
+
 class IPhysics
 {
 public:
     virtual ~IPhysics();
-    // The 3D physics manager's gravity, units per second squared.
+    // The physics manager's gravity.
     virtual Vector3f GetGravity() { return Vector3f(0.0F, 0.0F, 0.0F); }
-};
-
-// One hit of a ray cast.
-struct RaycastHit
-{
-    Vector3f point;
-    Vector3f normal;
-    int32_t colliderInstanceID;
-    int32_t receiverInstanceID; // the attached rigid body's, else the collider's
-};
-
-// One ray of a batch: a segment from start to end, tagged with the caller's index.
-struct BatchedRay
-{
-    int32_t index;
-    Vector3f start;
-    Vector3f end;
-};
-
-// One hit of a batch: the ray's position in the batch, then as RaycastHit.
-struct BatchedRaycastHit
-{
-    int32_t rayIndex;
-    Vector3f point;
-    Vector3f normal;
-    int32_t colliderInstanceID;
-    int32_t receiverInstanceID;
+    // A kit mesh from a cooked stream: convex when `convex`, else a triangle mesh (void* is the
+    // mesh of that kind); null on failure.
+    virtual void* CreateNxMeshFromStream(bool convex, MemoryStream& stream)
+    {
+        (void)convex, (void)stream;
+        return nullptr;
+    }
+    virtual void ReleaseNxTriangleMesh(physicskit::NxTriangleMesh& mesh) { (void)mesh; }
+    virtual void ReleaseNxConvexMesh(physicskit::NxConvexMesh& mesh) { (void)mesh; }
+    // The capsule collider's height setter.
+    virtual void SetCapsuleColliderHeight(Object& capsule, float height) { (void)capsule, (void)height; }
+    // The collider's m_Material reference, as an instance id (0 for none).
+    virtual int GetColliderMaterial(Object& collider)
+    {
+        (void)collider;
+        return 0;
+    }
+    // Cooks the mesh (optionally transformed: flags != 0; bit 2 flips) into the stream.
+    virtual bool CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t flags,
+                          MemoryStream& stream)
+    {
+        (void)mesh, (void)convex, (void)transform, (void)flags, (void)stream;
+        return false;
+    }
+    // Cooks and creates in one; null on failure.
+    virtual void* CreateNxMeshFromMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t flags)
+    {
+        (void)mesh, (void)convex, (void)transform, (void)flags;
+        return nullptr;
+    }
+    // A new stream the caller owns (delete it with DeleteMemoryStream), whatever the result.
+    virtual MemoryStream* CookMeshIntoNewStream(Mesh& mesh, bool convex)
+    {
+        (void)mesh, (void)convex;
+        return nullptr;
+    }
+    virtual void DeleteMemoryStream(MemoryStream* stream) { (void)stream; }
 };
 
 // Ray casts against the 3D scene (lens flares, particle collision).
 class IRaycast
 {
 public:
-    virtual ~IRaycast();
-    // A ray from origin along a unit direction; true on a hit (triggers are skipped).
-    virtual bool Raycast(const Vector3f& /*origin*/, const Vector3f& /*direction*/, float /*maxDistance*/,
-                         uint32_t /*layerMask*/, RaycastHit& /*hit*/)
+    struct Hit
     {
+        Vector3f point;
+        Vector3f normal;
+        int32_t colliderInstanceID;
+        int32_t bodyInstanceID; // the collider's rigid body, else the collider
+    };
+    struct BatchSegment
+    {
+        // Not read by the cast; callers may tag a segment with it (particles put their index).
+        int32_t unused;
+        Vector3f start;
+        Vector3f end;
+    };
+    struct BatchResult
+    {
+        int32_t segmentIndex;
+        Hit hit;
+    };
+
+    virtual ~IRaycast();
+    // Main thread only.
+    virtual bool Raycast(const Ray& ray, float distance, int mask, Hit& hit)
+    {
+        (void)ray, (void)distance, (void)mask, (void)hit;
         return false;
     }
-    // Casts every ray longer than 1e-6 against the shapes overlapping the rays' box and appends
-    // the closest hit of each; returns the number appended. Safe to call from a job worker.
-    virtual int BatchRaycast(const std::vector<BatchedRay>& /*rays*/,
-                             std::vector<BatchedRaycastHit>& /*hits*/, uint32_t /*layerMask*/,
-                             bool /*staticOnly*/)
+    // The closest non-trigger hit of each segment; may run on worker threads. Returns the number
+    // of results written (at most one per segment).
+    virtual int BatchIntersect(const BatchSegment* segments, int segmentCount, BatchResult* results, int mask,
+                               bool staticOnly)
     {
+        (void)segments, (void)segmentCount, (void)results, (void)mask, (void)staticOnly;
         return 0;
     }
 };

@@ -12,6 +12,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/player/BuildSettings.h"
@@ -44,7 +45,8 @@ int DelayedCallFrameCount()
 bool FindBundleScriptHash(const core::string& className, const core::string& nameSpace,
                           const core::string& assemblyName, uint32_t& hash)
 {
-    const MonoScript* script = FindScriptByFullName(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
+    const MonoScript* script =
+        FindScriptByFullName(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
     if (script == nullptr)
         return false;
     hash = script->GetPropertiesHash();
@@ -132,6 +134,24 @@ float RendererTimeSinceLevelLoad()
     return time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0F;
 }
 
+// The 3D physics module: its interfaces in the registry, its hooks in the loop's slots.
+void SetPhysicsInterfaces(IPhysics* physics, IRaycast* raycast)
+{
+    SetIPhysics(physics);
+    SetIRaycast(raycast);
+}
+
+void InstallPhysicsLoopHooks(void (*fixedStep)(), void (*interpolate)(), void (*stoppedStep)(),
+                             void (*clothStep)(), void (*syncTransforms)())
+{
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    callbacks.physicsFixedSimulate = fixedStep;
+    callbacks.physicsInterpolate = interpolate;
+    callbacks.physicsStoppedStep = stoppedStep;
+    callbacks.physicsClothUpdate = clothStep;
+    callbacks.physicsSyncTransforms = syncTransforms;
+}
+
 uint32_t BundleRuntimeClassHash(int classID)
 {
     const BuildSettings* settings = GetBuildSettingsOrNull();
@@ -154,6 +174,10 @@ void RegisterPlayerClasses()
     RegisterCameraClasses();
     RegisterTextClasses();
     RegisterInputClasses();
+    RegisterPhysicsClasses();
+    static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces, &InstallPhysicsLoopHooks,
+                                              &Physics2DFixedDeltaTime};
+    SetPhysicsHost(&s_PhysicsHost);
     RegisterPhysics2DClasses();
     static const AudioHost s_AudioHost = {&SetIAudio, &GetIAudio};
     RegisterAudioModule(s_AudioHost);

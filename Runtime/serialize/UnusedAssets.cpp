@@ -243,15 +243,6 @@ void Collector::FollowReferences(uint32_t index)
         MarkObject(transform.GetParent());
         return;
     }
-    case kClassIDBoxCollider:
-        MarkGameObjectOf(object);
-        MarkID(static_cast<Collider&>(object).GetMaterialInstanceID());
-        return;
-    case kClassIDMeshCollider:
-        MarkGameObjectOf(object);
-        MarkID(static_cast<Collider&>(object).GetMaterialInstanceID());
-        MarkID(static_cast<MeshCollider&>(object).GetSharedMeshInstanceID());
-        return;
     case kClassIDMonoBehaviour:
         if (m_WalkManaged && s_ScriptHooks.followScriptBehaviour != nullptr)
         {

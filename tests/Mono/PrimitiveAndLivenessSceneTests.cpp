@@ -20,6 +20,8 @@
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
 #include "Runtime/objects/TriangleStrips.h"
+#include "Runtime/physics/BoxCollider.h"
+#include "Runtime/physics/CapsuleCollider.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/serialize/AsyncOperation.h"

@@ -189,12 +189,11 @@ TEST_F(ParticleTest, FreshHitParallelToTheMovementIsIgnored)
 {
     struct SideHit : FakeRaycast
     {
-        int BatchRaycast(const std::vector<BatchedRay>& rays, std::vector<BatchedRaycastHit>& hits, uint32_t,
-                         bool) override
+        int BatchIntersect(const BatchSegment* rays, int rayCount, BatchResult* hits, int, bool) override
         {
-            for (size_t r = 0; r < rays.size(); ++r)
-                hits.push_back({int32_t(r), rays[r].end, Vector3f(0.0f, 1.0f, 0.0f), 5, 5});
-            return int(rays.size());
+            for (int r = 0; r < rayCount; ++r)
+                hits[r] = {r, {rays[r].end, Vector3f(0.0f, 1.0f, 0.0f), 5, 5}};
+            return rayCount;
         }
     } raycast;
     Clock().raycast = &raycast;

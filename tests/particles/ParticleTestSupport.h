@@ -47,16 +47,15 @@ struct FakeRaycast : IRaycast
     std::vector<int32_t> castIndices;
     int batches = 0;
 
-    int BatchRaycast(const std::vector<BatchedRay>& rays, std::vector<BatchedRaycastHit>& hits, uint32_t,
-                     bool) override
+    int BatchIntersect(const BatchSegment* rays, int rayCount, BatchResult* hits, int, bool) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++batches;
         int written = 0;
-        for (size_t r = 0; r < rays.size(); ++r)
+        for (int r = 0; r < rayCount; ++r)
         {
-            const BatchedRay& ray = rays[r];
-            castIndices.push_back(ray.index);
+            const BatchSegment& ray = rays[r];
+            castIndices.push_back(ray.unused);
             const Vector3f d = ray.end - ray.start;
             if (SqrMagnitude(d) < 1e-12f)
                 continue;
@@ -72,9 +71,9 @@ struct FakeRaycast : IRaycast
             }
             if (hitFloor == nullptr)
                 continue;
-            hits.push_back({int32_t(r), ray.start + d * best, Vector3f(0.0f, 1.0f, 0.0f),
-                            hitFloor->colliderID, hitFloor->receiverID});
-            ++written;
+            hits[written++] = {int32_t(r),
+                               {ray.start + d * best, Vector3f(0.0f, 1.0f, 0.0f), hitFloor->colliderID,
+                                hitFloor->receiverID}};
         }
         return written;
     }

@@ -1,0 +1,75 @@
+#pragma once
+// What the kit's source files share: the Bullet world of a scene and the conversions.
+#include <set>
+#include <utility>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "Host/physicskit/PhysicsKit.h"
+
+namespace physicskit
+{
+inline btVector3 ToBt(const NxVec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline NxVec3 FromBt(const btVector3& v)
+{
+    return NxVec3(v.x(), v.y(), v.z());
+}
+inline btTransform ToBt(const NxMat34& m)
+{
+    btMatrix3x3 basis(m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1], m.m[1][2], m.m[2][0], m.m[2][1],
+                      m.m[2][2]);
+    return btTransform(basis, ToBt(m.t));
+}
+inline NxMat34 FromBt(const btTransform& t)
+{
+    NxMat34 m;
+    const btMatrix3x3& b = t.getBasis();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m.m[r][c] = b[r][c];
+    m.t = FromBt(t.getOrigin());
+    return m;
+}
+
+// The kit's own pair filter: shape groups and ignored shape pairs, per compound child.
+class KitDispatcher : public btCollisionDispatcher
+{
+public:
+    explicit KitDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+};
+
+struct SceneData
+{
+    SceneData();
+    btDefaultCollisionConfiguration configuration;
+    KitDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    std::set<std::pair<const NxShape*, const NxShape*>> ignoredPairs;
+};
+
+inline std::pair<const NxShape*, const NxShape*> ShapePair(const NxShape* a, const NxShape* b)
+{
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// The kit shape behind a Bullet child shape, or null.
+inline NxShape* ShapeOf(const btCollisionShape* shape)
+{
+    return shape != nullptr ? static_cast<NxShape*>(shape->getUserPointer()) : nullptr;
+}
+
+// Whether two kit shapes may touch: groups, ignored pairs, triggers (which never respond).
+bool ShapesMayCollide(const NxShape& a, const NxShape& b);
+
+// A child's world transform.
+btTransform ChildWorldTransform(const NxShape& shape);
+
+void ReportKitError(int code, const char* message);
+} // namespace physicskit

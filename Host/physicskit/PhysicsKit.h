@@ -1,0 +1,1206 @@
+#pragma once
+// The 3D physics kit as the physics subsystem uses it: plain descriptors with the kit's defaults
+// and a validity test, and the SDK, scene, actor, shape and material objects, over Bullet 3
+// (single precision). The layer reproduces the kit's contracts (groups and masks, validity
+// rules, numbered parameters, material indices, queries), not its solver. It knows nothing of
+// Runtime/.
+//
+// Guarantees the engine relies on:
+//  - one simulate(dt) advances the scene by exactly dt; after fetchResults, actor poses and
+//    velocities reflect the step;
+//  - material indices and user data hold for the life of their objects;
+//  - raycastClosestShape gives the closest hit.
+// Every actor holds one compound shape; each kit shape is a compound child whose Bullet shape
+// carries our record behind its user pointer, so group, flags and material are per child.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class btCollisionShape;
+class btRigidBody;
+class btDiscreteDynamicsWorld;
+class btCompoundShape;
+class btTriangleIndexVertexArray;
+class btBvhTriangleMeshShape;
+class btTypedConstraint;
+struct btJointFeedback;
+
+namespace physicskit
+{
+class NxScene;
+class NxActor;
+class NxShape;
+class NxMaterial;
+class NxTriangleMesh;
+class NxConvexMesh;
+class NxCCDSkeleton;
+class NxJoint;
+struct SceneData;
+} // namespace physicskit
+
+// Plain value types, laid out like the engine's math types.
+struct NxVec3
+{
+    float x = 0.0F, y = 0.0F, z = 0.0F;
+    NxVec3() = default;
+    NxVec3(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
+};
+
+struct NxQuat
+{
+    float x = 0.0F, y = 0.0F, z = 0.0F, w = 1.0F;
+    NxQuat() = default;
+    NxQuat(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
+};
+
+// Rotation (row-major 3 x 3) and translation.
+struct NxMat34
+{
+    float m[3][3] = {{1.0F, 0.0F, 0.0F}, {0.0F, 1.0F, 0.0F}, {0.0F, 0.0F, 1.0F}};
+    NxVec3 t;
+    void setIdentity() { *this = NxMat34(); }
+};
+
+struct NxBounds3
+{
+    NxVec3 min{3.40282347e38F, 3.40282347e38F, 3.40282347e38F};
+    NxVec3 max{-3.40282347e38F, -3.40282347e38F, -3.40282347e38F};
+};
+
+struct NxRay
+{
+    NxVec3 orig;
+    NxVec3 dir; // unit length
+};
+
+struct NxSphere
+{
+    NxVec3 center;
+    float radius = 0.0F;
+};
+
+struct NxCapsule
+{
+    NxVec3 p0, p1;
+    float radius = 0.0F;
+};
+
+struct NxGroupsMask
+{
+    uint32_t bits0 = 0, bits1 = 0, bits2 = 0, bits3 = 0;
+};
+
+const float NX_MAX_F32 = 3.40282347e38F;
+const uint32_t NX_PHYSICS_SDK_VERSION = 0x02080300u;
+
+// Numbered SDK parameters the engine sets.
+enum NxParameter
+{
+    NX_SKIN_WIDTH = 1,
+    NX_DEFAULT_SLEEP_LIN_VEL_SQUARED = 2,
+    NX_DEFAULT_SLEEP_ANG_VEL_SQUARED = 3,
+    NX_BOUNCE_THRESHOLD = 4,
+    NX_MAX_ANGULAR_VELOCITY = 7,
+    NX_CONTINUOUS_CD = 8,
+    NX_PARAM_73 = 73,
+    NX_PARAM_98 = 98,
+    NX_PARAMS_NUM_VALUES = 128,
+};
+
+enum NxShapeType
+{
+    NX_SHAPE_PLANE = 0,
+    NX_SHAPE_SPHERE = 1,
+    NX_SHAPE_BOX = 2,
+    NX_SHAPE_CAPSULE = 3,
+    NX_SHAPE_WHEEL = 4,
+    NX_SHAPE_CONVEX = 5,
+    NX_SHAPE_MESH = 6,
+    NX_SHAPE_HEIGHTFIELD = 7,
+    NX_SHAPE_RAW_MESH = 8,
+};
+
+// Which shapes a query considers.
+enum NxShapesType
+{
+    NX_STATIC_SHAPES = 1,
+    NX_DYNAMIC_SHAPES = 2,
+    NX_ALL_SHAPES = 3,
+};
+
+enum NxShapeFlag
+{
+    NX_TRIGGER_ON_ENTER = 1,
+    NX_TRIGGER_ON_LEAVE = 2,
+    NX_TRIGGER_ON_STAY = 4,
+    NX_TRIGGER_ENABLE = 7,
+    NX_SF_DISABLE_RAYCASTING = 0x40,
+    NX_SF_DYNAMIC_DYNAMIC_CCD = 0x2000,
+};
+
+enum NxBodyFlag
+{
+    NX_BF_DISABLE_GRAVITY = 1,
+    NX_BF_FROZEN_POS_X = 2,
+    NX_BF_FROZEN_POS_Y = 4,
+    NX_BF_FROZEN_POS_Z = 8,
+    NX_BF_FROZEN_ROT_X = 16,
+    NX_BF_FROZEN_ROT_Y = 32,
+    NX_BF_FROZEN_ROT_Z = 64,
+    NX_BF_KINEMATIC = 128,
+};
+
+enum NxActorFlag
+{
+    NX_AF_DISABLE_COLLISION = 1,
+    NX_AF_FORCE_CONE_FRICTION = 32,
+};
+
+enum NxForceMode
+{
+    NX_FORCE = 0,
+    NX_IMPULSE = 1,
+    NX_VELOCITY_CHANGE = 2,
+    NX_SMOOTH_IMPULSE = 3,
+    NX_SMOOTH_VELOCITY_CHANGE = 4,
+    NX_ACCELERATION = 5,
+};
+
+enum NxCombineMode
+{
+    NX_CM_AVERAGE = 0,
+    NX_CM_MIN = 1,
+    NX_CM_MULTIPLY = 2,
+    NX_CM_MAX = 3,
+};
+
+enum NxMaterialFlag
+{
+    NX_MF_ANISOTROPIC = 1,
+    NX_MF_DISABLE_FRICTION = 0x10,
+};
+
+enum NxSweepFlags
+{
+    NX_SF_STATICS = 1,
+    NX_SF_DYNAMICS = 2,
+    NX_SF_ALL_HITS = 8,
+};
+
+enum NxMeshFlags
+{
+    NX_MF_FLIPNORMALS = 1,
+    NX_MF_16_BIT_INDICES = 2,
+};
+
+enum NxConvexFlags
+{
+    NX_CF_COMPUTE_CONVEX = 4,
+};
+
+// The kit's user allocator: every Bullet allocation of the process goes through the one given at
+// SDK creation, aligned to 16. It may be called from any thread.
+class NxUserAllocator
+{
+public:
+    virtual ~NxUserAllocator() {}
+    virtual void* mallocDEBUG(size_t size, const char* fileName, int line) = 0;
+    virtual void* malloc(size_t size) = 0;
+    virtual void* realloc(void* memory, size_t size) = 0;
+    virtual void free(void* memory) = 0;
+};
+
+enum NxErrorCode
+{
+    NXE_NO_ERROR = 0,
+    NXE_INVALID_PARAMETER = 1,
+    NXE_INVALID_OPERATION = 2,
+    NXE_OUT_OF_MEMORY = 3,
+    NXE_INTERNAL_ERROR = 4,
+    NXE_DB_WARNING = 206,
+};
+
+// Kit messages: errors, assertions and plain prints.
+class NxUserOutputStream
+{
+public:
+    virtual ~NxUserOutputStream() {}
+    virtual void reportError(int code, const char* message, const char* file, int line) = 0;
+    // 0: continue.
+    virtual int reportAssertViolation(const char* message, const char* file, int line) = 0;
+    virtual void print(const char* message) = 0;
+};
+
+// A byte stream the cooker writes and the mesh creation reads.
+class NxStream
+{
+public:
+    virtual ~NxStream() {}
+    virtual uint8_t readByte() const = 0;
+    virtual uint16_t readWord() const = 0;
+    virtual uint32_t readDword() const = 0;
+    virtual float readFloat() const = 0;
+    virtual double readDouble() const = 0;
+    virtual void readBuffer(void* buffer, uint32_t size) const = 0;
+    virtual NxStream& storeByte(uint8_t value) = 0;
+    virtual NxStream& storeWord(uint16_t value) = 0;
+    virtual NxStream& storeDword(uint32_t value) = 0;
+    virtual NxStream& storeFloat(float value) = 0;
+    virtual NxStream& storeDouble(double value) = 0;
+    virtual NxStream& storeBuffer(const void* buffer, uint32_t size) = 0;
+};
+
+// ---- descriptors --------------------------------------------------------------------------
+
+struct NxPhysicsSDKDesc
+{
+    uint32_t hwPageSize = 65536;
+    uint32_t hwPageMax = 256;
+    uint32_t hwConvexMax = 2048;
+    uint32_t flags = 0;
+    uint32_t cookerThreadMask = 0x80000000u;
+    uint32_t gpuHeapSize = 128;
+    uint32_t meshCacheSize = 0xFFFFFFFFu;
+    bool isValid() const { return true; }
+};
+
+struct NxSceneDesc
+{
+    NxVec3 gravity;
+    float maxTimestep = 1.0F / 60.0F;
+    uint32_t maxIter = 8;
+    int timeStepMethod = 0; // 0 fixed, 1 variable
+    uint32_t flags = 0;
+    uint32_t subdivisionLevel = 5;
+    int staticStructure = 4;
+    int dynamicStructure = 0;
+    uint32_t dynamicTreeRebuildRateHint = 100;
+    uint32_t solverBatchSize = 32;
+    bool isValid() const { return maxTimestep > 0.0F && maxIter > 0; }
+};
+
+struct NxMaterialDesc
+{
+    float dynamicFriction = 0.0F;
+    float staticFriction = 0.0F;
+    float restitution = 0.0F;
+    float dynamicFrictionV = 0.0F;
+    float staticFrictionV = 0.0F;
+    NxVec3 dirOfAnisotropy{1.0F, 0.0F, 0.0F};
+    uint32_t flags = 0;
+    int frictionCombineMode = NX_CM_AVERAGE;
+    int restitutionCombineMode = NX_CM_AVERAGE;
+    void setToDefault() { *this = NxMaterialDesc(); }
+    bool isValid() const;
+};
+
+// The common part of every shape descriptor.
+struct NxShapeDesc
+{
+    explicit NxShapeDesc(int shapeType) : type(shapeType) {}
+    virtual ~NxShapeDesc() {}
+    int type;
+    NxMat34 localPose;
+    uint32_t shapeFlags = 0;
+    uint16_t group = 0;
+    uint16_t materialIndex = 0;
+    float density = 1.0F;
+    float mass = -1.0F;
+    float skinWidth = -1.0F;
+    void* userData = nullptr;
+    NxGroupsMask groupsMask;
+    physicskit::NxCCDSkeleton* ccdSkeleton = nullptr;
+    virtual bool isValid() const;
+};
+
+struct NxBoxShapeDesc : NxShapeDesc
+{
+    NxBoxShapeDesc() : NxShapeDesc(NX_SHAPE_BOX) {}
+    NxVec3 dimensions; // half extents
+    bool isValid() const override;
+};
+
+struct NxSphereShapeDesc : NxShapeDesc
+{
+    NxSphereShapeDesc() : NxShapeDesc(NX_SHAPE_SPHERE) {}
+    float radius = 1.0F;
+    bool isValid() const override;
+};
+
+// Lies along its local Y axis; height is the distance between the cap centres.
+struct NxCapsuleShapeDesc : NxShapeDesc
+{
+    NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
+    float radius = 1.0F;
+    float height = 1.0F;
+    bool isValid() const override;
+};
+
+struct NxConvexShapeDesc : NxShapeDesc
+{
+    NxConvexShapeDesc() : NxShapeDesc(NX_SHAPE_CONVEX) {}
+    physicskit::NxConvexMesh* meshData = nullptr;
+    bool isValid() const override;
+};
+
+struct NxTriangleMeshShapeDesc : NxShapeDesc
+{
+    NxTriangleMeshShapeDesc() : NxShapeDesc(NX_SHAPE_MESH) {}
+    physicskit::NxTriangleMesh* meshData = nullptr;
+    bool isValid() const override;
+};
+
+struct NxBodyDesc
+{
+    NxMat34 massLocalPose;
+    NxVec3 massSpaceInertia;
+    float mass = 0.0F;
+    NxVec3 linearVelocity;
+    NxVec3 angularVelocity;
+    float wakeUpCounter = 0.4F;
+    float linearDamping = 0.0F;
+    float angularDamping = 0.05F;
+    float maxAngularVelocity = -1.0F;
+    float sleepLinearVelocity = -1.0F;
+    float sleepAngularVelocity = -1.0F;
+    uint32_t solverIterationCount = 4;
+    uint32_t flags = 0;
+    bool isValid() const;
+};
+
+struct NxActorDesc
+{
+    NxMat34 globalPose;
+    const NxBodyDesc* body = nullptr; // none: a static actor
+    float density = 0.0F;
+    uint32_t flags = 0;
+    uint16_t group = 0;
+    void* userData = nullptr;
+    std::vector<const NxShapeDesc*> shapes;
+    bool isValid() const;
+};
+
+// Triangle and convex mesh descriptions for cooking.
+struct NxSimpleTriangleMesh
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0; // NX_MF_16_BIT_INDICES, NX_MF_FLIPNORMALS
+    bool isValid() const;
+};
+
+struct NxTriangleMeshDesc : NxSimpleTriangleMesh
+{
+    uint8_t heightFieldVerticalAxis = 255;
+    float heightFieldVerticalExtent = 0.0F;
+    void* pmap = nullptr;
+    float convexEdgeThreshold = 0.001F;
+};
+
+struct NxConvexMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 0;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0; // NX_CF_COMPUTE_CONVEX
+    bool isValid() const;
+};
+
+// ---- joints -------------------------------------------------------------------------------
+
+enum NxJointType
+{
+    NX_JOINT_REVOLUTE = 1,
+    NX_JOINT_DISTANCE = 6,
+    NX_JOINT_D6 = 9,
+};
+
+// 0 unbound, 1 simulating, 2 broken.
+enum NxJointState
+{
+    NX_JS_UNBOUND = 0,
+    NX_JS_SIMULATING = 1,
+    NX_JS_BROKEN = 2,
+};
+
+enum NxJointFlag
+{
+    NX_JF_COLLISION_ENABLED = 1,
+};
+
+enum NxD6JointMotion
+{
+    NX_D6JOINT_MOTION_LOCKED = 0,
+    NX_D6JOINT_MOTION_LIMITED = 1,
+    NX_D6JOINT_MOTION_FREE = 2,
+};
+
+enum NxD6JointDriveType
+{
+    NX_D6JOINT_DRIVE_POSITION = 1,
+    NX_D6JOINT_DRIVE_VELOCITY = 2,
+};
+
+enum NxRevoluteJointFlag
+{
+    NX_RJF_LIMIT_ENABLED = 1,
+    NX_RJF_MOTOR_ENABLED = 2,
+    NX_RJF_SPRING_ENABLED = 4,
+};
+
+enum NxDistanceJointFlag
+{
+    NX_DJF_MAX_DISTANCE_ENABLED = 1,
+    NX_DJF_MIN_DISTANCE_ENABLED = 2,
+    NX_DJF_SPRING_ENABLED = 4,
+};
+
+// One end of a limit: a value (an angle in radians or a distance), its bounce and hardness.
+struct NxJointLimitDesc
+{
+    float value = 0.0F;
+    float restitution = 0.0F;
+    float hardness = 1.0F;
+    bool isValid() const
+    {
+        return restitution >= 0.0F && restitution <= 1.0F && hardness >= 0.0F && hardness <= 1.0F;
+    }
+};
+
+struct NxJointLimitPairDesc
+{
+    NxJointLimitDesc low, high;
+    bool isValid() const { return low.isValid() && high.isValid() && low.value <= high.value; }
+};
+
+struct NxJointLimitSoftDesc
+{
+    float value = 0.0F;
+    float restitution = 0.0F;
+    float spring = 0.0F;
+    float damping = 0.0F;
+    bool isValid() const
+    {
+        return value >= 0.0F && restitution >= 0.0F && restitution <= 1.0F && spring >= 0.0F &&
+               damping >= 0.0F;
+    }
+};
+
+struct NxJointLimitSoftPairDesc
+{
+    NxJointLimitSoftDesc low, high;
+    bool isValid() const { return low.isValid() && high.isValid() && low.value <= high.value; }
+};
+
+struct NxJointDriveDesc
+{
+    uint32_t driveType = 0;
+    float spring = 0.0F;
+    float damping = 0.0F;
+    float forceLimit = NX_MAX_F32;
+    bool isValid() const { return spring >= 0.0F && damping >= 0.0F && forceLimit >= 0.0F; }
+};
+
+struct NxMotorDesc
+{
+    float velTarget = NX_MAX_F32;
+    float maxForce = 0.0F;
+    bool freeSpin = false;
+    bool isValid() const { return maxForce >= 0.0F; }
+};
+
+struct NxSpringDesc
+{
+    float spring = 0.0F;
+    float damper = 0.0F;
+    float targetValue = 0.0F;
+    bool isValid() const { return spring >= 0.0F && damper >= 0.0F; }
+};
+
+// Two actors (one may be none: the world), each with a frame: anchor, axis and normal in the
+// actor's space (in world space for the world).
+struct NxJointDesc
+{
+    explicit NxJointDesc(int jointType) : type(jointType) {}
+    virtual ~NxJointDesc() {}
+    int type;
+    physicskit::NxActor* actor[2] = {nullptr, nullptr};
+    NxVec3 localNormal[2] = {NxVec3(1, 0, 0), NxVec3(1, 0, 0)};
+    NxVec3 localAxis[2] = {NxVec3(0, 0, 1), NxVec3(0, 0, 1)};
+    NxVec3 localAnchor[2];
+    float maxForce = NX_MAX_F32;
+    float maxTorque = NX_MAX_F32;
+    void* userData = nullptr;
+    uint32_t jointFlags = NX_JF_COLLISION_ENABLED;
+    // Anchor and axis given in world space, turned into each actor's space.
+    void setGlobalAnchor(const NxVec3& anchor);
+    void setGlobalAxis(const NxVec3& axis);
+    virtual bool isValid() const;
+};
+
+struct NxD6JointDesc : NxJointDesc
+{
+    NxD6JointDesc() : NxJointDesc(NX_JOINT_D6) {}
+    int xMotion = NX_D6JOINT_MOTION_FREE, yMotion = NX_D6JOINT_MOTION_FREE, zMotion = NX_D6JOINT_MOTION_FREE;
+    int swing1Motion = NX_D6JOINT_MOTION_FREE, swing2Motion = NX_D6JOINT_MOTION_FREE,
+        twistMotion = NX_D6JOINT_MOTION_FREE;
+    NxJointLimitSoftDesc linearLimit, swing1Limit, swing2Limit;
+    NxJointLimitSoftPairDesc twistLimit;
+    NxJointDriveDesc xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    NxVec3 drivePosition;
+    NxQuat driveOrientation;
+    NxVec3 driveLinearVelocity;
+    NxVec3 driveAngularVelocity;
+    int projectionMode = 0;
+    float projectionDistance = 0.1F;
+    float projectionAngle = 0.0872F;
+    float gearRatio = 1.0F;
+    uint32_t flags = 0;
+    bool isValid() const override;
+};
+
+struct NxRevoluteJointDesc : NxJointDesc
+{
+    NxRevoluteJointDesc() : NxJointDesc(NX_JOINT_REVOLUTE) {}
+    NxJointLimitPairDesc limit;
+    NxMotorDesc motor;
+    NxSpringDesc spring;
+    float projectionDistance = 1.0F;
+    float projectionAngle = 0.0872F;
+    uint32_t flags = 0;
+    int projectionMode = 0;
+    bool isValid() const override;
+};
+
+struct NxDistanceJointDesc : NxJointDesc
+{
+    NxDistanceJointDesc() : NxJointDesc(NX_JOINT_DISTANCE) {}
+    float maxDistance = 0.0F;
+    float minDistance = 0.0F;
+    NxSpringDesc spring;
+    uint32_t flags = 0;
+    bool isValid() const override;
+};
+
+// ---- cloth and character controllers (objects arrive with their components) ----------------
+
+enum NxClothFlag
+{
+    NX_CLF_PRESSURE = 1,
+    NX_CLF_STATIC = 2,
+    NX_CLF_DISABLE_COLLISION = 4,
+    NX_CLF_SELFCOLLISION = 8,
+    NX_CLF_GRAVITY = 0x20,
+    NX_CLF_BENDING = 0x40,
+    NX_CLF_DAMPING = 0x100,
+    NX_CLF_COLLISION_TWOWAY = 0x200,
+    NX_CLF_TEARABLE = 0x1000,
+};
+
+enum NxClothMeshFlag
+{
+    NX_CLOTH_MESH_16_BIT_INDICES = 2,
+    NX_CLOTH_MESH_TEARABLE = 256,
+};
+
+enum NxClothAttachmentFlag
+{
+    NX_CLOTH_ATTACHMENT_TWOWAY = 1,
+    NX_CLOTH_ATTACHMENT_TEARABLE = 2,
+};
+
+struct NxClothMeshDesc : NxSimpleTriangleMesh
+{
+};
+
+// Caller buffers the cloth writes its vertices, indices and parents into, with their counts.
+struct NxMeshData
+{
+    void* verticesPosBegin = nullptr;
+    void* verticesNormalBegin = nullptr;
+    uint32_t verticesPosByteStride = 12;
+    uint32_t verticesNormalByteStride = 12;
+    uint32_t maxVertices = 0;
+    uint32_t* numVerticesPtr = nullptr;
+    void* indicesBegin = nullptr;
+    uint32_t indicesByteStride = 4;
+    uint32_t maxIndices = 0;
+    uint32_t* numIndicesPtr = nullptr;
+    void* parentIndicesBegin = nullptr;
+    uint32_t parentIndicesByteStride = 4;
+    uint32_t maxParentIndices = 0;
+    uint32_t* numParentIndicesPtr = nullptr;
+    uint32_t flags = 0;
+};
+
+struct NxClothDesc
+{
+    void* clothMesh = nullptr;
+    NxMat34 globalPose;
+    float thickness = 0.01F;
+    float density = 1.0F;
+    float bendingStiffness = 1.0F;
+    float stretchingStiffness = 1.0F;
+    float dampingCoefficient = 0.5F;
+    float friction = 0.5F;
+    float pressure = 1.0F;
+    float tearFactor = 1.5F;
+    float collisionResponseCoefficient = 0.2F;
+    float attachmentResponseCoefficient = 0.2F;
+    float attachmentTearFactor = 1.5F;
+    uint32_t solverIterations = 5;
+    NxVec3 externalAcceleration;
+    float wakeUpCounter = 0.4F;
+    float sleepLinearVelocity = -1.0F;
+    NxMeshData meshData;
+    uint16_t collisionGroup = 0;
+    uint32_t flags = NX_CLF_GRAVITY;
+    void* userData = nullptr;
+    bool isValid() const;
+};
+
+struct NxCapsuleControllerDesc
+{
+    NxVec3 position; // kept in double precision by the controller
+    NxVec3 upDirection{0.0F, 1.0F, 0.0F};
+    float slopeLimit = 0.707F;
+    float skinWidth = 0.1F;
+    float stepOffset = 0.5F;
+    float radius = 0.5F;
+    float height = 1.0F;
+    void* callback = nullptr; // the hit report
+    void* userData = nullptr;
+    bool isValid() const { return radius > 0.0F && height > 0.0F && stepOffset >= 0.0F && skinWidth >= 0.0F; }
+};
+
+// Controller move results.
+enum NxControllerFlag
+{
+    NXCC_COLLISION_SIDES = 1,
+    NXCC_COLLISION_UP = 2,
+    NXCC_COLLISION_DOWN = 4,
+};
+
+// ---- results ------------------------------------------------------------------------------
+
+struct NxRaycastHit
+{
+    physicskit::NxShape* shape = nullptr;
+    NxVec3 worldImpact;
+    NxVec3 worldNormal;
+    uint32_t faceID = 0;
+    uint32_t internalFaceID = 0;
+    float distance = 0.0F;
+    float u = 0.0F, v = 0.0F;
+    uint16_t materialIndex = 0;
+    uint32_t flags = 0;
+};
+
+struct NxSweepQueryHit
+{
+    float t = 0.0F; // fraction along the motion
+    physicskit::NxShape* hitShape = nullptr;
+    NxVec3 point;
+    NxVec3 normal;
+    uint32_t faceID = 0;
+};
+
+class NxUserRaycastReport
+{
+public:
+    virtual ~NxUserRaycastReport() {}
+    // True: go on with further hits.
+    virtual bool onHit(const NxRaycastHit& hit) = 0;
+};
+
+template <class T> class NxUserEntityReport
+{
+public:
+    virtual ~NxUserEntityReport() {}
+    // A batch of entities; true: go on.
+    virtual bool onEvent(uint32_t count, T* entities) = 0;
+};
+
+namespace physicskit
+{
+// A shape: one compound child of its actor. Type-specific setters act only on their type.
+class NxShape
+{
+public:
+    NxActor& getActor() const { return *m_Actor; }
+    int getType() const { return m_Type; }
+    bool isBox() const { return m_Type == NX_SHAPE_BOX; }
+    bool isCapsule() const { return m_Type == NX_SHAPE_CAPSULE; }
+    bool isSphere() const { return m_Type == NX_SHAPE_SPHERE; }
+
+    void* userData = nullptr;
+
+    void setGroup(uint16_t group) { m_Group = group & 31; }
+    uint16_t getGroup() const { return m_Group; }
+    void setFlag(uint32_t flag, bool value);
+    bool getFlag(uint32_t flag) const { return (m_Flags & flag) == flag; }
+    uint32_t getFlags() const { return m_Flags; }
+    void setMaterial(uint16_t index) { m_Material = index; }
+    uint16_t getMaterial() const { return m_Material; }
+
+    void setLocalPose(const NxMat34& pose);
+    NxMat34 getLocalPose() const { return m_LocalPose; }
+    // Moves the shape within its actor so that it ends up at this world pose.
+    void setGlobalPose(const NxMat34& pose);
+    NxMat34 getGlobalPose() const;
+    void getWorldBounds(NxBounds3& bounds) const;
+
+    // Box
+    void setDimensions(const NxVec3& halfExtents);
+    NxVec3 getDimensions() const { return m_Dimensions; }
+    // Sphere and capsule
+    void setRadius(float radius);
+    float getRadius() const { return m_Radius; }
+    // Capsule
+    void setHeight(float height);
+    float getHeight() const { return m_Height; }
+
+    void setCCDSkeleton(NxCCDSkeleton* skeleton) { m_Skeleton = skeleton; }
+    NxCCDSkeleton* getCCDSkeleton() const { return m_Skeleton; }
+
+    // This shape alone; maxDist clamps to a finite length.
+    bool raycast(const NxRay& ray, float maxDist, uint32_t hintFlags, NxRaycastHit& hit, bool firstHit) const;
+
+    NxTriangleMesh* getTriangleMesh() const { return m_TriangleMesh; }
+    NxConvexMesh* getConvexMesh() const { return m_ConvexMesh; }
+    btCollisionShape* getBulletShape() const { return m_BulletShape; }
+    int getChildIndex() const;
+
+private:
+    friend class NxActor;
+    friend class NxScene;
+    NxShape() = default;
+    ~NxShape();
+    void Rebuild();
+
+    NxActor* m_Actor = nullptr;
+    int m_Type = NX_SHAPE_BOX;
+    uint16_t m_Group = 0;
+    uint16_t m_Material = 0;
+    uint32_t m_Flags = 0;
+    NxMat34 m_LocalPose;
+    NxVec3 m_Dimensions;
+    float m_Radius = 0.0F;
+    float m_Height = 0.0F;
+    NxTriangleMesh* m_TriangleMesh = nullptr;
+    NxConvexMesh* m_ConvexMesh = nullptr;
+    NxCCDSkeleton* m_Skeleton = nullptr;
+    btCollisionShape* m_BulletShape = nullptr;
+};
+
+class NxActor
+{
+public:
+    NxScene& getScene() const { return *m_Scene; }
+    void* userData = nullptr;
+
+    bool isDynamic() const { return m_Dynamic; }
+    bool readBodyFlag(uint32_t flag) const { return (m_BodyFlags & flag) == flag; }
+
+    uint32_t getNbShapes() const { return uint32_t(m_Shapes.size()); }
+    NxShape* const* getShapes() const { return m_Shapes.data(); }
+    NxShape* createShape(const NxShapeDesc& desc);
+    void releaseShape(NxShape& shape);
+
+    void setGroup(uint16_t group) { m_Group = group; }
+    uint16_t getGroup() const { return m_Group; }
+
+    void setGlobalPose(const NxMat34& pose);
+    NxMat34 getGlobalPose() const;
+    void setGlobalPosition(const NxVec3& position);
+    NxVec3 getGlobalPosition() const;
+    void setGlobalOrientationQuat(const NxQuat& rotation);
+    NxQuat getGlobalOrientationQuat() const;
+
+    float getMass() const { return m_Mass; }
+    void setMass(float mass);
+    NxVec3 getMassSpaceInertiaTensor() const;
+    void setMassSpaceInertiaTensor(const NxVec3& inertia);
+
+    // Kinematic actors (body flag 128): the target is reached at the end of the next step, and
+    // Bullet derives the velocity from the move.
+    void moveGlobalPose(const NxMat34& pose);
+    void moveGlobalPosition(const NxVec3& position);
+    void moveGlobalOrientationQuat(const NxQuat& rotation);
+    // Switching kinematic on or off (the kit's raise/clear of body flag 128).
+    void setKinematic(bool kinematic);
+    // Gravity (1) and the freeze flags (2 to 64, world axes); the kinematic flag has setKinematic.
+    void raiseBodyFlag(uint32_t flag);
+    void clearBodyFlag(uint32_t flag);
+    // No collision (1): the actor's shapes touch nothing but are still found by queries; cone
+    // friction (32) is kept without effect.
+    void raiseActorFlag(uint32_t flag);
+    void clearActorFlag(uint32_t flag);
+    bool readActorFlag(uint32_t flag) const { return (m_ActorFlags & flag) == flag; }
+    // Any damping of 0 or more, applied after each step as v / (1 + d dt).
+    void setLinearDamping(float damping);
+    float getLinearDamping() const { return m_LinearDamping; }
+    void setAngularDamping(float damping);
+    float getAngularDamping() const { return m_AngularDamping; }
+    // Analytic sphere, box and capsule children; triangle-mesh and trigger children count not.
+    bool updateMassFromShapes(float density, float totalMass);
+
+    void setLinearVelocity(const NxVec3& velocity);
+    NxVec3 getLinearVelocity() const;
+    void setAngularVelocity(const NxVec3& velocity);
+    NxVec3 getAngularVelocity() const;
+    // Modes: 0 force, 1 impulse, 2 velocity change, 3 smooth impulse, 4 smooth velocity change,
+    // 5 acceleration. Bullet applies impulses at once, so the smooth modes act as their plain ones.
+    void addForce(const NxVec3& force, int mode = 0, bool wakeup = true);
+    void addLocalForce(const NxVec3& force, int mode = 0, bool wakeup = true);
+    void addForceAtPos(const NxVec3& force, const NxVec3& position, int mode = 0, bool wakeup = true);
+    void addTorque(const NxVec3& torque, int mode = 0, bool wakeup = true);
+    void addLocalTorque(const NxVec3& torque, int mode = 0, bool wakeup = true);
+    // Negative: the SDK's parameter (7) or default sleep velocities (2, 3).
+    float getMaxAngularVelocity() const;
+    void setMaxAngularVelocity(float value);
+    void setSleepLinearVelocity(float value);
+    void setSleepAngularVelocity(float value);
+    void wakeUp(float wakeCounter = 0.4F);
+    void putToSleep();
+    bool isSleeping() const;
+
+    btRigidBody* getBulletBody() const { return m_Body; }
+    btCompoundShape* getCompound() const { return m_Compound; }
+
+private:
+    friend class NxScene;
+    friend class NxShape;
+    NxActor() = default;
+    ~NxActor();
+    // The compound changed: bounds, broadphase, inertia.
+    void ShapesChanged();
+
+public:
+    // Sleep thresholds and continuous collision from the SDK's parameters where the body has
+    // none of its own.
+    void ApplySdkDefaults();
+    // Before a step: a pending kinematic target becomes the body's pose.
+    void ApplyKinematicTarget();
+    void ApplyFreezeFlags();
+    // After each internal step.
+    void ApplyDamping(float dt);
+
+private:
+    NxScene* m_Scene = nullptr;
+    bool m_Dynamic = false;
+    uint32_t m_BodyFlags = 0;
+    uint16_t m_Group = 0;
+    float m_Mass = 0.0F;
+    float m_MaxAngularVelocity = -1.0F;
+    bool m_HasKinematicTarget = false;
+    uint32_t m_ActorFlags = 0;
+    float m_LinearDamping = 0.0F;
+    float m_AngularDamping = 0.0F;
+    NxMat34 m_KinematicTarget;
+    float m_SleepLinearVelocity = -1.0F;
+    float m_SleepAngularVelocity = -1.0F;
+    std::vector<NxShape*> m_Shapes;
+    btCompoundShape* m_Compound = nullptr;
+    btRigidBody* m_Body = nullptr;
+};
+
+class NxMaterial
+{
+public:
+    uint16_t getMaterialIndex() const { return m_Index; }
+    void loadFromDesc(const NxMaterialDesc& desc) { m_Desc = desc; }
+    void saveToDesc(NxMaterialDesc& desc) const { desc = m_Desc; }
+
+    void setDynamicFriction(float value) { m_Desc.dynamicFriction = value; }
+    float getDynamicFriction() const { return m_Desc.dynamicFriction; }
+    void setStaticFriction(float value) { m_Desc.staticFriction = value; }
+    float getStaticFriction() const { return m_Desc.staticFriction; }
+    void setRestitution(float value) { m_Desc.restitution = value; }
+    float getRestitution() const { return m_Desc.restitution; }
+    void setDynamicFrictionV(float value) { m_Desc.dynamicFrictionV = value; }
+    float getDynamicFrictionV() const { return m_Desc.dynamicFrictionV; }
+    void setStaticFrictionV(float value) { m_Desc.staticFrictionV = value; }
+    float getStaticFrictionV() const { return m_Desc.staticFrictionV; }
+    void setDirOfAnisotropy(const NxVec3& direction) { m_Desc.dirOfAnisotropy = direction; }
+    NxVec3 getDirOfAnisotropy() const { return m_Desc.dirOfAnisotropy; }
+    void setFlags(uint32_t flags) { m_Desc.flags = flags; }
+    uint32_t getFlags() const { return m_Desc.flags; }
+    void setFrictionCombineMode(int mode) { m_Desc.frictionCombineMode = mode; }
+    int getFrictionCombineMode() const { return m_Desc.frictionCombineMode; }
+    void setRestitutionCombineMode(int mode) { m_Desc.restitutionCombineMode = mode; }
+    int getRestitutionCombineMode() const { return m_Desc.restitutionCombineMode; }
+
+private:
+    friend class NxScene;
+    NxMaterial() = default;
+    uint16_t m_Index = 0;
+    NxMaterialDesc m_Desc;
+};
+
+// A joint between two actors (or an actor and the world), over a Bullet constraint. Its
+// descriptor is kept: saveToDesc hands it back, loadFromDesc rebuilds the constraint from it.
+class NxJoint
+{
+public:
+    int getType() const { return m_Desc->type; }
+    int getState() const { return m_State; }
+    void* userData = nullptr;
+    void getActors(NxActor** actor0, NxActor** actor1) const;
+    // Forces and torques above these break the joint after a step (state 2); the largest float
+    // never breaks.
+    void setBreakable(float maxForce, float maxTorque);
+    void getBreakable(float& maxForce, float& maxTorque) const;
+    // The descriptor of the joint's type.
+    void saveToDesc(NxJointDesc& desc) const;
+    // False and no change for an invalid descriptor or one of another type.
+    bool loadFromDesc(const NxJointDesc& desc);
+
+    // D6 drives.
+    void setDrivePosition(const NxVec3& position);
+    void setDriveOrientation(const NxQuat& orientation);
+    void setDriveLinearVelocity(const NxVec3& velocity);
+    void setDriveAngularVelocity(const NxVec3& velocity);
+    // Revolute: limits, motor, spring, flags, angle (radians) and velocity along the axis.
+    void setLimits(const NxJointLimitPairDesc& limits);
+    void setMotor(const NxMotorDesc& motor);
+    void setSpring(const NxSpringDesc& spring);
+    void setFlags(uint32_t flags);
+    uint32_t getFlags() const;
+    float getAngle() const;
+    float getVelocity() const;
+
+    btTypedConstraint* getBulletConstraint() const { return m_Constraint; }
+
+private:
+    friend class NxScene;
+    NxJoint() = default;
+    ~NxJoint();
+    void Build();
+    void Unbuild();
+    // Before a step (free spin) and after it (breaking).
+    void BeforeStep();
+    void AfterStep(float dt);
+
+    NxScene* m_Scene = nullptr;
+    NxJointDesc* m_Desc = nullptr;
+    int m_State = NX_JS_UNBOUND;
+    btTypedConstraint* m_Constraint = nullptr;
+    btJointFeedback* m_Feedback = nullptr;
+};
+
+class NxScene
+{
+public:
+    void setGravity(const NxVec3& gravity);
+    void getGravity(NxVec3& gravity) const { gravity = m_Gravity; }
+    void setTiming(float maxTimestep, uint32_t maxIter, int method);
+
+    // Shapes of the two groups collide or not (32 groups, symmetric).
+    void setGroupCollisionFlag(uint16_t group1, uint16_t group2, bool collide);
+    bool getGroupCollisionFlag(uint16_t group1, uint16_t group2) const;
+    void setActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
+    uint32_t getActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
+    // 1: the pair does not collide. The setting dies with either shape.
+    void setShapePairFlags(NxShape& a, NxShape& b, uint32_t flags);
+    uint32_t getShapePairFlags(NxShape& a, NxShape& b) const;
+
+    // Index 0 (the default) exists from creation; indices hold for the life of a material and
+    // are reused only after its release.
+    NxMaterial* createMaterial(const NxMaterialDesc& desc);
+    void releaseMaterial(NxMaterial& material);
+    NxMaterial* getMaterialFromIndex(uint16_t index) const;
+    uint32_t getNbMaterials() const;
+
+    NxActor* createActor(const NxActorDesc& desc);
+    void releaseActor(NxActor& actor);
+    uint32_t getNbActors() const { return uint32_t(m_Actors.size()); }
+    NxActor** getActors() { return m_Actors.data(); }
+    uint32_t getNbStaticShapes() const;
+    // Null for an invalid descriptor.
+    NxJoint* createJoint(const NxJointDesc& desc);
+    void releaseJoint(NxJoint& joint);
+    uint32_t getNbJoints() const { return uint32_t(m_Joints.size()); }
+
+    // One step of exactly dt. A zero step integrates nothing but finds the contacts of the poses
+    // as they are.
+    void simulate(float dt);
+    void flushStream() {}
+    bool fetchResults(int, bool) { return true; }
+    void flushCaches() {}
+
+    void setUserTriggerReport(void* report) { m_TriggerReport = report; }
+    void* getUserTriggerReport() const { return m_TriggerReport; }
+    void setUserContactReport(void* report) { m_ContactReport = report; }
+    void* getUserContactReport() const { return m_ContactReport; }
+    void setUserNotify(void* notify) { m_Notify = notify; }
+    void* getUserNotify() const { return m_Notify; }
+
+    // Queries. activeGroups is a mask of shape groups; shapes with NX_SF_DISABLE_RAYCASTING are
+    // never found by rays. Infinite lengths are clamped beyond the world bounds.
+    NxShape* raycastClosestShape(const NxRay& ray, int shapesType, NxRaycastHit& hit, uint32_t activeGroups,
+                                 float maxDist) const;
+    bool raycastAnyShape(const NxRay& ray, int shapesType, uint32_t activeGroups, float maxDist) const;
+    // Hits in order of distance; the report may stop early.
+    uint32_t raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, int shapesType,
+                              uint32_t activeGroups, float maxDist) const;
+    // A capsule swept along motion; hits sorted by fraction, at most maxHits (1 unless
+    // NX_SF_ALL_HITS). A shape the capsule already overlaps is hit at fraction 0.
+    uint32_t linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& motion, uint32_t flags,
+                                uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits) const;
+    // Shapes whose bounds overlap the sphere (exact when asked), batched to the report.
+    uint32_t overlapSphereShapes(const NxSphere& sphere, int shapesType, NxUserEntityReport<NxShape*>* report,
+                                 uint32_t activeGroups, bool accurateCollision) const;
+    uint32_t overlapAABBShapes(const NxBounds3& bounds, int shapesType, std::vector<NxShape*>& shapes,
+                               uint32_t activeGroups) const;
+    bool checkOverlapSphere(const NxSphere& sphere, int shapesType, uint32_t activeGroups) const;
+    bool checkOverlapCapsule(const NxCapsule& capsule, int shapesType, uint32_t activeGroups) const;
+    // The exact sphere test of one shape.
+    bool overlapSphereShape(const NxShape& shape, const NxSphere& sphere) const;
+
+    btDiscreteDynamicsWorld* getBulletWorld() const;
+    SceneData& getData() const { return *m_Data; }
+    float getSkinWidth() const;
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxActor;
+    friend class NxShape;
+    friend class NxJoint;
+    NxScene() = default;
+    ~NxScene();
+    void ForgetShape(NxShape& shape);
+    void BeforeStep();
+    void AfterStep(float dt);
+    void ReleaseJointsOf(NxActor& actor);
+
+    class NxPhysicsSDK* m_Sdk = nullptr;
+    SceneData* m_Data = nullptr;
+    NxVec3 m_Gravity;
+    uint32_t m_GroupCollision[32];
+    uint32_t m_ActorGroupPairFlags[3][3] = {};
+    std::vector<NxActor*> m_Actors;
+    std::vector<NxJoint*> m_Joints;
+    std::vector<NxMaterial*> m_Materials; // by index; released slots are null
+    void* m_TriggerReport = nullptr;
+    void* m_ContactReport = nullptr;
+    void* m_Notify = nullptr;
+};
+
+class NxTriangleMesh
+{
+public:
+    uint32_t getCount() const { return uint32_t(m_Triangles.size() / 3); }
+    const std::vector<float>& getPoints() const { return m_Points; }
+    const std::vector<uint32_t>& getTriangles() const { return m_Triangles; }
+    bool flipNormals() const { return m_Flip; }
+    btBvhTriangleMeshShape* getBulletShape() const { return m_Shape; }
+
+private:
+    friend class NxPhysicsSDK;
+    NxTriangleMesh() = default;
+    ~NxTriangleMesh();
+    std::vector<float> m_Points;
+    std::vector<uint32_t> m_Triangles;
+    bool m_Flip = false;
+    btTriangleIndexVertexArray* m_Array = nullptr;
+    btBvhTriangleMeshShape* m_Shape = nullptr;
+};
+
+class NxConvexMesh
+{
+public:
+    const std::vector<float>& getPoints() const { return m_Points; }
+
+private:
+    friend class NxPhysicsSDK;
+    NxConvexMesh() = default;
+    std::vector<float> m_Points;
+};
+
+// A coarse mesh for fast bodies; Bullet has none, so the layer keeps the mesh and derives a
+// swept-sphere radius from it.
+class NxCCDSkeleton
+{
+public:
+    float getSweptSphereRadius() const { return m_Radius; }
+    uint32_t getNbVertices() const { return uint32_t(m_Points.size() / 3); }
+
+private:
+    friend class NxPhysicsSDK;
+    std::vector<float> m_Points;
+    std::vector<uint32_t> m_Triangles;
+    float m_Radius = 0.0F;
+};
+
+class NxPhysicsSDK
+{
+public:
+    void setParameter(int parameter, float value);
+    float getParameter(int parameter) const;
+
+    NxScene* createScene(const NxSceneDesc& desc);
+    void releaseScene(NxScene& scene);
+    uint32_t getNbScenes() const { return uint32_t(m_Scenes.size()); }
+
+    // Null when the stream holds no valid cooked mesh of that kind.
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream);
+    void releaseTriangleMesh(NxTriangleMesh& mesh);
+    NxConvexMesh* createConvexMesh(const NxStream& stream);
+    void releaseConvexMesh(NxConvexMesh& mesh);
+    uint32_t getNbTriangleMeshes() const { return m_TriangleMeshCount; }
+    uint32_t getNbConvexMeshes() const { return m_ConvexMeshCount; }
+
+    NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
+    void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
+
+    NxUserOutputStream* getOutputStream() const { return m_Output; }
+    void release();
+
+    // Made only through NxCreatePhysicsSDK and ended by release().
+    NxPhysicsSDK() = default;
+    // The kit's defaults for the numbered parameters, and where its messages go.
+    void initialize(NxUserOutputStream* output);
+
+private:
+    ~NxPhysicsSDK();
+    float m_Parameters[NX_PARAMS_NUM_VALUES] = {};
+    std::vector<NxScene*> m_Scenes;
+    NxUserOutputStream* m_Output = nullptr;
+    uint32_t m_TriangleMeshCount = 0;
+    uint32_t m_ConvexMeshCount = 0;
+};
+} // namespace physicskit
+
+using physicskit::NxActor;
+using physicskit::NxCCDSkeleton;
+using physicskit::NxConvexMesh;
+using physicskit::NxJoint;
+using physicskit::NxMaterial;
+using physicskit::NxPhysicsSDK;
+using physicskit::NxScene;
+using physicskit::NxShape;
+using physicskit::NxTriangleMesh;
+
+// Null on a version mismatch, when the host switched physics off, or when an SDK exists already.
+NxPhysicsSDK* NxCreatePhysicsSDK(uint32_t version, NxUserAllocator* allocator, NxUserOutputStream* output,
+                                 const NxPhysicsSDKDesc& desc, int* errorCode);
+// The live SDK or null.
+NxPhysicsSDK* NxGetPhysicsSDK();
+
+// The host's --no-physics switch: SDK creation fails while it is on.
+void NxSetPhysicsDisabled(bool disabled);
+bool NxIsPhysicsDisabled();
+
+// Cooking into the layer's own format (see Cooking.cpp).
+bool NxInitCooking(NxUserAllocator* allocator, NxUserOutputStream* output);
+void NxCloseCooking();
+bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream);
+bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream);

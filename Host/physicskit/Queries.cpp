@@ -1,0 +1,410 @@
+// Scene queries: rays, capsule sweeps and overlaps, tested per compound child so that groups,
+// flags and static/dynamic filters apply to each kit shape.
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include "Host/physicskit/KitInternal.h"
+
+namespace physicskit
+{
+namespace
+{
+// Candidate actors from the broadphase.
+struct CandidateCollector : btBroadphaseAabbCallback
+{
+    std::vector<NxActor*> actors;
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (NxActor* actor = static_cast<NxActor*>(object->getUserPointer()))
+            actors.push_back(actor);
+        return true;
+    }
+};
+
+bool ShapePasses(const NxShape& shape, int shapesType, uint32_t activeGroups, bool forRays)
+{
+    const bool dynamic = shape.getActor().isDynamic();
+    if (dynamic ? (shapesType & NX_DYNAMIC_SHAPES) == 0 : (shapesType & NX_STATIC_SHAPES) == 0)
+        return false;
+    if ((activeGroups & (1u << shape.getGroup())) == 0)
+        return false;
+    return !forRays || (shape.getFlags() & NX_SF_DISABLE_RAYCASTING) == 0;
+}
+
+// Every kit shape whose world bounds touch [lo, hi] and that passes the filters.
+template <class Visit>
+void ForEachCandidate(const NxScene& scene, const btVector3& lo, const btVector3& hi, int shapesType,
+                      uint32_t activeGroups, bool forRays, Visit visit)
+{
+    CandidateCollector collector;
+    scene.getData().world.getBroadphase()->aabbTest(lo, hi, collector);
+    // The broadphase can report an actor once per overlapping node.
+    std::sort(collector.actors.begin(), collector.actors.end());
+    collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),
+                           collector.actors.end());
+    for (NxActor* actor : collector.actors)
+    {
+        for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
+        {
+            NxShape& shape = *actor->getShapes()[i];
+            if (!ShapePasses(shape, shapesType, activeGroups, forRays))
+                continue;
+            btVector3 slo, shi;
+            shape.getBulletShape()->getAabb(ChildWorldTransform(shape), slo, shi);
+            if (!TestAabbAgainstAabb2(lo, hi, slo, shi))
+                continue;
+            if (!visit(shape))
+                return;
+        }
+    }
+}
+
+// A finite ray length that reaches past everything in the scene.
+float ClampRayLength(const NxScene& scene, const btVector3& origin, float maxDist)
+{
+    if (maxDist < 1.0e7F)
+        return maxDist;
+    float reach = 1.0F;
+    NxActor* const* actors = const_cast<NxScene&>(scene).getActors();
+    for (uint32_t i = 0; i < scene.getNbActors(); ++i)
+    {
+        const NxActor* actor = actors[i];
+        btVector3 alo, ahi;
+        actor->getBulletBody()->getAabb(alo, ahi);
+        for (int c = 0; c < 8; ++c)
+        {
+            const btVector3 corner((c & 1) ? ahi.x() : alo.x(), (c & 2) ? ahi.y() : alo.y(),
+                                   (c & 4) ? ahi.z() : alo.z());
+            reach = std::max(reach, (corner - origin).length());
+        }
+    }
+    return std::min(maxDist, reach * 2.0F + 1.0F);
+}
+
+struct SingleRayResult : btCollisionWorld::RayResultCallback
+{
+    btVector3 normal;
+    int triangle = -1;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        normal = result.m_hitNormalLocal;
+        (void)normalInWorldSpace;
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return result.m_hitFraction;
+    }
+};
+
+// Barycentric (u, v) of a local point on triangle `index` of the mesh.
+void TriangleBarycentric(const NxTriangleMesh& mesh, uint32_t index, const btVector3& p, float& u, float& v)
+{
+    const std::vector<float>& points = mesh.getPoints();
+    const std::vector<uint32_t>& tris = mesh.getTriangles();
+    u = v = 0.0F;
+    if (size_t(index) * 3 + 2 >= tris.size())
+        return;
+    auto at = [&](uint32_t i) { return btVector3(points[i * 3], points[i * 3 + 1], points[i * 3 + 2]); };
+    const btVector3 a = at(tris[index * 3]), b = at(tris[index * 3 + 1]), c = at(tris[index * 3 + 2]);
+    const btVector3 e1 = b - a, e2 = c - a, d = p - a;
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), d31 = d.dot(e1), d32 = d.dot(e2);
+    const float denominator = d11 * d22 - d12 * d12;
+    if (std::fabs(denominator) < 1e-20F)
+        return;
+    u = (d22 * d31 - d12 * d32) / denominator;
+    v = (d11 * d32 - d12 * d31) / denominator;
+}
+
+bool RayAgainstShape(const NxShape& shape, const btVector3& from, const btVector3& to, float length,
+                     NxRaycastHit& hit)
+{
+    SingleRayResult result;
+    const btTransform childWorld = ChildWorldTransform(shape);
+    btCollisionWorld::rayTestSingle(
+        btTransform(btMatrix3x3::getIdentity(), from), btTransform(btMatrix3x3::getIdentity(), to),
+        shape.getActor().getBulletBody(), shape.getBulletShape(), childWorld, result);
+    if (!result.hasHit())
+        return false;
+    const btVector3 point = from.lerp(to, result.m_closestHitFraction);
+    btVector3 normal = result.normal;
+    // Triangle meshes answer in the child's space; convex shapes already in world space.
+    if (shape.getType() == NX_SHAPE_MESH)
+        normal = childWorld.getBasis() * normal;
+    if (normal.length2() > 0.0F)
+        normal.normalize();
+    if (normal.dot(to - from) > 0.0F)
+        normal = -normal;
+    hit.shape = const_cast<NxShape*>(&shape);
+    hit.worldImpact = FromBt(point);
+    hit.worldNormal = FromBt(normal);
+    hit.distance = result.m_closestHitFraction * length;
+    hit.faceID = hit.internalFaceID = result.triangle >= 0 ? uint32_t(result.triangle) : 0;
+    hit.u = hit.v = 0.0F;
+    hit.materialIndex = shape.getMaterial();
+    if (shape.getType() == NX_SHAPE_MESH && result.triangle >= 0 && shape.getTriangleMesh() != nullptr)
+        TriangleBarycentric(*shape.getTriangleMesh(), uint32_t(result.triangle), childWorld.invXform(point),
+                            hit.u, hit.v);
+    return true;
+}
+
+// A temporary object for exact pair tests.
+struct PairProbe : btCollisionWorld::ContactResultCallback
+{
+    bool touching = false;
+    btVector3 point;
+    btScalar addSingleResult(btManifoldPoint& contact, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        if (contact.getDistance() <= 0.0F)
+        {
+            touching = true;
+            point = contact.getPositionWorldOnB();
+        }
+        return 0.0F;
+    }
+};
+
+bool ShapeOverlaps(const NxScene& scene, btCollisionShape& query, const btTransform& queryPose,
+                   const NxShape& shape, btVector3* point = nullptr)
+{
+    btCollisionObject a, b;
+    a.setCollisionShape(&query);
+    a.setWorldTransform(queryPose);
+    b.setCollisionShape(shape.getBulletShape());
+    b.setWorldTransform(ChildWorldTransform(shape));
+    PairProbe probe;
+    scene.getData().world.contactPairTest(&a, &b, probe);
+    if (probe.touching && point != nullptr)
+        *point = probe.point;
+    return probe.touching;
+}
+
+btTransform CapsulePose(const NxCapsule& capsule, float& height)
+{
+    const btVector3 p0 = ToBt(capsule.p0), p1 = ToBt(capsule.p1);
+    const btVector3 axis = p1 - p0;
+    height = axis.length();
+    btQuaternion rotation = btQuaternion::getIdentity();
+    if (height > 1e-6F)
+        rotation = shortestArcQuat(btVector3(0, 1, 0), axis / height);
+    return btTransform(rotation, (p0 + p1) * 0.5F);
+}
+} // namespace
+
+bool NxShape::raycast(const NxRay& ray, float maxDist, uint32_t, NxRaycastHit& hit, bool) const
+{
+    const btVector3 from = ToBt(ray.orig);
+    const float length = ClampRayLength(m_Actor->getScene(), from, maxDist);
+    return RayAgainstShape(*this, from, from + ToBt(ray.dir) * length, length, hit);
+}
+
+NxShape* NxScene::raycastClosestShape(const NxRay& ray, int shapesType, NxRaycastHit& hit,
+                                      uint32_t activeGroups, float maxDist) const
+{
+    const btVector3 from = ToBt(ray.orig);
+    const float length = ClampRayLength(*this, from, maxDist);
+    if (!(length >= 0.0F))
+        return nullptr;
+    const btVector3 to = from + ToBt(ray.dir) * length;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    NxRaycastHit best;
+    bool found = false;
+    ForEachCandidate(*this, lo, hi, shapesType, activeGroups, true,
+                     [&](NxShape& shape)
+                     {
+                         NxRaycastHit candidate;
+                         if (RayAgainstShape(shape, from, to, length, candidate) &&
+                             (!found || candidate.distance < best.distance))
+                         {
+                             best = candidate;
+                             found = true;
+                         }
+                         return true;
+                     });
+    if (!found)
+        return nullptr;
+    hit = best;
+    return hit.shape;
+}
+
+bool NxScene::raycastAnyShape(const NxRay& ray, int shapesType, uint32_t activeGroups, float maxDist) const
+{
+    const btVector3 from = ToBt(ray.orig);
+    const float length = ClampRayLength(*this, from, maxDist);
+    const btVector3 to = from + ToBt(ray.dir) * length;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    bool found = false;
+    ForEachCandidate(*this, lo, hi, shapesType, activeGroups, true,
+                     [&](NxShape& shape)
+                     {
+                         NxRaycastHit candidate;
+                         found = RayAgainstShape(shape, from, to, length, candidate);
+                         return !found;
+                     });
+    return found;
+}
+
+uint32_t NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, int shapesType,
+                                   uint32_t activeGroups, float maxDist) const
+{
+    const btVector3 from = ToBt(ray.orig);
+    const float length = ClampRayLength(*this, from, maxDist);
+    const btVector3 to = from + ToBt(ray.dir) * length;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    std::vector<NxRaycastHit> hits;
+    ForEachCandidate(*this, lo, hi, shapesType, activeGroups, true,
+                     [&](NxShape& shape)
+                     {
+                         NxRaycastHit candidate;
+                         if (RayAgainstShape(shape, from, to, length, candidate))
+                             hits.push_back(candidate);
+                         return true;
+                     });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const NxRaycastHit& a, const NxRaycastHit& b) { return a.distance < b.distance; });
+    uint32_t count = 0;
+    for (const NxRaycastHit& hit : hits)
+    {
+        ++count;
+        if (!report.onHit(hit))
+            break;
+    }
+    return count;
+}
+
+uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& motion, uint32_t flags,
+                                     uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits) const
+{
+    if (hits == nullptr || maxHits == 0 || !(capsule.radius > 0.0F))
+        return 0;
+    float height = 0.0F;
+    const btTransform start = CapsulePose(capsule, height);
+    btCapsuleShape shape(capsule.radius, height);
+    btTransform end = start;
+    end.setOrigin(start.getOrigin() + ToBt(motion));
+    btVector3 lo, hi, elo, ehi;
+    shape.getAabb(start, lo, hi);
+    shape.getAabb(end, elo, ehi);
+    lo.setMin(elo);
+    hi.setMax(ehi);
+    const int shapesType = int(flags & (NX_SF_STATICS | NX_SF_DYNAMICS));
+    btVector3 direction = ToBt(motion);
+    if (direction.length2() > 0.0F)
+        direction.normalize();
+    std::vector<NxSweepQueryHit> found;
+    ForEachCandidate(
+        *this, lo, hi, shapesType, activeGroups, false,
+        [&](NxShape& other)
+        {
+            NxSweepQueryHit hit;
+            btVector3 point;
+            // Bullet finds nothing for a sweep that starts in contact: the kit reports it at 0.
+            if (ShapeOverlaps(*this, shape, start, other, &point))
+            {
+                hit.t = 0.0F;
+                hit.hitShape = &other;
+                hit.point = FromBt(point);
+                hit.normal = FromBt(-direction);
+                found.push_back(hit);
+                return true;
+            }
+            btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
+            btCollisionWorld::objectQuerySingle(&shape, start, end, other.getActor().getBulletBody(),
+                                                other.getBulletShape(), ChildWorldTransform(other), result,
+                                                0.0F);
+            if (result.hasHit())
+            {
+                hit.t = result.m_closestHitFraction;
+                hit.hitShape = &other;
+                hit.point = FromBt(result.m_hitPointWorld);
+                hit.normal = FromBt(result.m_hitNormalWorld);
+                found.push_back(hit);
+            }
+            return true;
+        });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const NxSweepQueryHit& a, const NxSweepQueryHit& b) { return a.t < b.t; });
+    const uint32_t limit = (flags & NX_SF_ALL_HITS) ? maxHits : 1u;
+    const uint32_t count = std::min<uint32_t>(limit, uint32_t(found.size()));
+    std::copy(found.begin(), found.begin() + count, hits);
+    return count;
+}
+
+bool NxScene::overlapSphereShape(const NxShape& shape, const NxSphere& sphere) const
+{
+    btSphereShape query(std::max(sphere.radius, 1e-6F));
+    return ShapeOverlaps(*this, query, btTransform(btMatrix3x3::getIdentity(), ToBt(sphere.center)), shape);
+}
+
+uint32_t NxScene::overlapSphereShapes(const NxSphere& sphere, int shapesType,
+                                      NxUserEntityReport<NxShape*>* report, uint32_t activeGroups,
+                                      bool accurateCollision) const
+{
+    const btVector3 center = ToBt(sphere.center);
+    const btVector3 extent(sphere.radius, sphere.radius, sphere.radius);
+    std::vector<NxShape*> shapes;
+    ForEachCandidate(*this, center - extent, center + extent, shapesType, activeGroups, false,
+                     [&](NxShape& shape)
+                     {
+                         if (!accurateCollision || overlapSphereShape(shape, sphere))
+                             shapes.push_back(&shape);
+                         return true;
+                     });
+    if (report != nullptr && !shapes.empty())
+        report->onEvent(uint32_t(shapes.size()), shapes.data());
+    return uint32_t(shapes.size());
+}
+
+uint32_t NxScene::overlapAABBShapes(const NxBounds3& bounds, int shapesType, std::vector<NxShape*>& shapes,
+                                    uint32_t activeGroups) const
+{
+    shapes.clear();
+    ForEachCandidate(*this, ToBt(bounds.min), ToBt(bounds.max), shapesType, activeGroups, false,
+                     [&](NxShape& shape)
+                     {
+                         shapes.push_back(&shape);
+                         return true;
+                     });
+    return uint32_t(shapes.size());
+}
+
+bool NxScene::checkOverlapSphere(const NxSphere& sphere, int shapesType, uint32_t activeGroups) const
+{
+    const btVector3 center = ToBt(sphere.center);
+    const btVector3 extent(sphere.radius, sphere.radius, sphere.radius);
+    bool found = false;
+    ForEachCandidate(*this, center - extent, center + extent, shapesType, activeGroups, false,
+                     [&](NxShape& shape)
+                     {
+                         found = overlapSphereShape(shape, sphere);
+                         return !found;
+                     });
+    return found;
+}
+
+bool NxScene::checkOverlapCapsule(const NxCapsule& capsule, int shapesType, uint32_t activeGroups) const
+{
+    float height = 0.0F;
+    const btTransform pose = CapsulePose(capsule, height);
+    btCapsuleShape query(std::max(capsule.radius, 1e-6F), height);
+    btVector3 lo, hi;
+    query.getAabb(pose, lo, hi);
+    bool found = false;
+    ForEachCandidate(*this, lo, hi, shapesType, activeGroups, false,
+                     [&](NxShape& shape)
+                     {
+                         found = ShapeOverlaps(*this, query, pose, shape);
+                         return !found;
+                     });
+    return found;
+}
+} // namespace physicskit

@@ -1,0 +1,43 @@
+#pragma once
+// The 3D physics tests run on the real kit in this process: the class table, the message handlers
+// and the class initialisation (which starts the kit) once per process, a PhysicsManager in its
+// manager slot, and a fixture that builds small scenes in code.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Vector3.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/physics/PhysicsManager.h"
+
+class Mesh;
+class PhysicMaterial;
+
+namespace physics_test
+{
+void EnsurePhysicsEngine();
+
+class PhysicsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    PhysicsManager& Manager() { return *GetPhysicsManager(); }
+    Velto::GameObject* MakeObject(const char* name, const Vector3f& position = Vector3f(0.0F, 0.0F, 0.0F),
+                                  const Quaternionf& rotation = Quaternionf::identity(),
+                                  const Vector3f& scale = Vector3f(1.0F, 1.0F, 1.0F), int layer = 0);
+    template <class T> T* Add(Velto::GameObject* gameObject)
+    {
+        return static_cast<T*>(AddByClass(gameObject, T::GetClassIDStatic()));
+    }
+    Velto::Component* AddByClass(Velto::GameObject* gameObject, int classID);
+    PhysicMaterial* NewMaterial(const char* name);
+    Mesh* NewMesh();
+
+    std::vector<int> m_Objects;
+    std::vector<Object*> m_Assets;
+};
+} // namespace physics_test

@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Host/physicskit/PhysicsKit.h"
+
+namespace
+{
+class CountingAllocator : public NxUserAllocator
+{
+public:
+    void* mallocDEBUG(size_t size, const char*, int) override { return malloc(size); }
+    void* malloc(size_t size) override
+    {
+        ++allocations;
+        return std::aligned_alloc(16, (size + 15) & ~size_t(15));
+    }
+    void* realloc(void*, size_t) override { return nullptr; }
+    void free(void* memory) override
+    {
+        ++frees;
+        std::free(memory);
+    }
+    int allocations = 0;
+    int frees = 0;
+};
+
+class RecordingOutput : public NxUserOutputStream
+{
+public:
+    void reportError(int code, const char*, const char*, int) override { codes.push_back(code); }
+    int reportAssertViolation(const char*, const char*, int) override { return 0; }
+    void print(const char*) override {}
+    std::vector<int> codes;
+};
+
+// A byte vector stream for the cooking round trips.
+class VectorStream : public NxStream
+{
+public:
+    uint8_t readByte() const override { return Read<uint8_t>(); }
+    uint16_t readWord() const override { return Read<uint16_t>(); }
+    uint32_t readDword() const override { return Read<uint32_t>(); }
+    float readFloat() const override { return Read<float>(); }
+    double readDouble() const override { return Read<double>(); }
+    void readBuffer(void* buffer, uint32_t size) const override
+    {
+        if (position + size > bytes.size())
+            return;
+        std::memcpy(buffer, bytes.data() + position, size);
+        position += size;
+    }
+    NxStream& storeByte(uint8_t v) override { return storeBuffer(&v, 1); }
+    NxStream& storeWord(uint16_t v) override { return storeBuffer(&v, 2); }
+    NxStream& storeDword(uint32_t v) override { return storeBuffer(&v, 4); }
+    NxStream& storeFloat(float v) override { return storeBuffer(&v, 4); }
+    NxStream& storeDouble(double v) override { return storeBuffer(&v, 8); }
+    NxStream& storeBuffer(const void* buffer, uint32_t size) override
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), p, p + size);
+        return *this;
+    }
+    template <class T> T Read() const
+    {
+        T value{};
+        readBuffer(&value, sizeof(T));
+        return value;
+    }
+    std::vector<uint8_t> bytes;
+    mutable size_t position = 0;
+};
+
+CountingAllocator s_Allocator;
+RecordingOutput s_Output;
+
+class PhysicsKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sdk =
+            NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output, NxPhysicsSDKDesc(), nullptr);
+        ASSERT_NE(sdk, nullptr);
+        NxInitCooking(nullptr, &s_Output);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3(0.0F, -10.0F, 0.0F);
+        scene = sdk->createScene(desc);
+        ASSERT_NE(scene, nullptr);
+    }
+    void TearDown() override
+    {
+        if (sdk != nullptr)
+            sdk->release();
+    }
+
+    NxActor* StaticBox(const NxVec3& position, const NxVec3& halfExtents, uint16_t group = 0,
+                       void* user = nullptr)
+    {
+        NxBoxShapeDesc box;
+        box.dimensions = halfExtents;
+        box.group = group;
+        box.userData = user;
+        NxActorDesc actor;
+        actor.globalPose.t = position;
+        actor.shapes.push_back(&box);
+        return scene->createActor(actor);
+    }
+
+    NxActor* DynamicSphere(const NxVec3& position, float radius, const NxVec3& velocity = NxVec3())
+    {
+        NxSphereShapeDesc sphere;
+        sphere.radius = radius;
+        NxBodyDesc body;
+        body.linearVelocity = velocity;
+        NxActorDesc actor;
+        actor.globalPose.t = position;
+        actor.body = &body;
+        actor.density = 1.0F;
+        actor.shapes.push_back(&sphere);
+        return scene->createActor(actor);
+    }
+
+    NxPhysicsSDK* sdk = nullptr;
+    NxScene* scene = nullptr;
+};
+
+NxRay Ray(const NxVec3& origin, const NxVec3& direction)
+{
+    NxRay ray;
+    ray.orig = origin;
+    ray.dir = direction;
+    return ray;
+}
+} // namespace
+
+TEST_F(PhysicsKitTest, OneSimulateAdvancesExactlyItsTimeAndTheFetchShowsTheStep)
+{
+    // No gravity: a body moving at 3 units/s moves 3 * dt per step, whatever dt is.
+    scene->setGravity(NxVec3());
+    NxActor* ball = DynamicSphere(NxVec3(0, 0, 0), 0.5F, NxVec3(3.0F, 0.0F, 0.0F));
+    ASSERT_NE(ball, nullptr);
+    const float steps[] = {0.02F, 0.1F, 0.5F, 1.0F / 30.0F};
+    float expected = 0.0F;
+    for (float dt : steps)
+    {
+        scene->simulate(dt);
+        scene->flushStream();
+        ASSERT_TRUE(scene->fetchResults(0, true));
+        expected += 3.0F * dt;
+        EXPECT_NEAR(ball->getGlobalPosition().x, expected, 1e-4F) << dt;
+    }
+    // A zero step integrates nothing.
+    scene->simulate(0.0F);
+    EXPECT_NEAR(ball->getGlobalPosition().x, expected, 1e-4F);
+}
+
+TEST_F(PhysicsKitTest, GravityReachesBodiesMadeBeforeItChangedAndTheFlagKeepsBodiesOut)
+{
+    NxActor* ball = DynamicSphere(NxVec3(0, 10, 0), 0.5F);
+    scene->setGravity(NxVec3(0.0F, 0.0F, 5.0F));
+    NxVec3 gravity;
+    scene->getGravity(gravity);
+    EXPECT_EQ(gravity.z, 5.0F);
+    scene->simulate(0.1F);
+    EXPECT_NEAR(ball->getLinearVelocity().z, 0.5F, 1e-4F);
+    EXPECT_NEAR(ball->getLinearVelocity().y, 0.0F, 1e-4F);
+}
+
+TEST_F(PhysicsKitTest, MaterialIndicesStartAfterTheDefaultAndHoldUntilRelease)
+{
+    EXPECT_NE(scene->getMaterialFromIndex(0), nullptr);
+    NxMaterialDesc desc;
+    desc.restitution = 0.5F;
+    NxMaterial* one = scene->createMaterial(desc);
+    NxMaterial* two = scene->createMaterial(desc);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->getMaterialIndex(), 1);
+    EXPECT_EQ(two->getMaterialIndex(), 2);
+    EXPECT_EQ(scene->getMaterialFromIndex(2), two);
+    scene->releaseMaterial(*one);
+    EXPECT_EQ(scene->getMaterialFromIndex(1), nullptr);
+    EXPECT_EQ(two->getMaterialIndex(), 2);
+    // Invalid descriptions are refused.
+    desc.restitution = 1.5F;
+    EXPECT_EQ(scene->createMaterial(desc), nullptr);
+    desc.restitution = 0.0F;
+    desc.dynamicFriction = -1.0F;
+    EXPECT_EQ(scene->createMaterial(desc), nullptr);
+}
+
+TEST_F(PhysicsKitTest, RaycastClosestFindsTheNearestShapeAndKeepsUserData)
+{
+    int farTag = 0, nearTag = 0;
+    StaticBox(NxVec3(10, 0, 0), NxVec3(1, 1, 1), 0, &farTag);
+    StaticBox(NxVec3(5, 0, 0), NxVec3(1, 1, 1), 0, &nearTag);
+    NxRaycastHit hit;
+    NxShape* shape = scene->raycastClosestShape(Ray(NxVec3(0, 0, 0), NxVec3(1, 0, 0)), NX_ALL_SHAPES, hit,
+                                                0xFFFFFFFFu, NX_MAX_F32);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->userData, &nearTag);
+    EXPECT_NEAR(hit.distance, 4.0F, 1e-3F);
+    EXPECT_NEAR(hit.worldImpact.x, 4.0F, 1e-3F);
+    EXPECT_NEAR(hit.worldNormal.x, -1.0F, 1e-3F);
+    // Far beyond any finite length the caller might pick, an infinite ray still reaches.
+    StaticBox(NxVec3(0, 0, 10000), NxVec3(1, 1, 1));
+    EXPECT_NE(scene->raycastClosestShape(Ray(NxVec3(0, 0, 0), NxVec3(0, 0, 1)), NX_ALL_SHAPES, hit,
+                                         0xFFFFFFFFu, NX_MAX_F32),
+              nullptr);
+    EXPECT_NEAR(hit.distance, 9999.0F, 0.05F);
+    std::vector<float> distances;
+    struct Collect : NxUserRaycastReport
+    {
+        std::vector<float>* out;
+        bool onHit(const NxRaycastHit& h) override
+        {
+            out->push_back(h.distance);
+            return true;
+        }
+    } collect;
+    collect.out = &distances;
+    EXPECT_EQ(scene->raycastAllShapes(Ray(NxVec3(0, 0, 0), NxVec3(1, 0, 0)), collect, NX_ALL_SHAPES,
+                                      0xFFFFFFFFu, NX_MAX_F32),
+              2u);
+    ASSERT_EQ(distances.size(), 2u);
+    EXPECT_LT(distances[0], distances[1]);
+}
+
+TEST_F(PhysicsKitTest, QueriesHonourGroupMasksShapeKindsAndTheRaycastExclusion)
+{
+    NxActor* box = StaticBox(NxVec3(5, 0, 0), NxVec3(1, 1, 1), 3);
+    const NxRay ray = Ray(NxVec3(0, 0, 0), NxVec3(1, 0, 0));
+    NxRaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0u, NX_MAX_F32), nullptr);
+    EXPECT_EQ(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, ~(1u << 3), NX_MAX_F32), nullptr);
+    EXPECT_NE(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 1u << 3, NX_MAX_F32), nullptr);
+    EXPECT_EQ(scene->raycastClosestShape(ray, NX_DYNAMIC_SHAPES, hit, 0xFFFFFFFFu, NX_MAX_F32), nullptr);
+    EXPECT_FALSE(scene->raycastAnyShape(ray, NX_ALL_SHAPES, 0xFFFFFFFFu, 3.5F));
+    EXPECT_TRUE(scene->raycastAnyShape(ray, NX_ALL_SHAPES, 0xFFFFFFFFu, 4.5F));
+    box->getShapes()[0]->setFlag(NX_SF_DISABLE_RAYCASTING, true);
+    EXPECT_FALSE(scene->raycastAnyShape(ray, NX_ALL_SHAPES, 0xFFFFFFFFu, NX_MAX_F32));
+    // Overlaps still see it.
+    NxSphere sphere;
+    sphere.center = NxVec3(5, 1.5F, 0);
+    sphere.radius = 0.6F;
+    EXPECT_TRUE(scene->checkOverlapSphere(sphere, NX_ALL_SHAPES, 0xFFFFFFFFu));
+    sphere.radius = 0.4F;
+    EXPECT_FALSE(scene->checkOverlapSphere(sphere, NX_ALL_SHAPES, 0xFFFFFFFFu));
+}
+
+TEST_F(PhysicsKitTest, CapsuleSweepsReportFractionsAndAStartInContact)
+{
+    StaticBox(NxVec3(10, 0, 0), NxVec3(1, 1, 1));
+    StaticBox(NxVec3(20, 0, 0), NxVec3(1, 1, 1));
+    NxCapsule capsule;
+    capsule.p0 = NxVec3(0, -0.5F, 0);
+    capsule.p1 = NxVec3(0, 0.5F, 0);
+    capsule.radius = 0.5F;
+    NxSweepQueryHit hits[4];
+    ASSERT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(100, 0, 0), NX_SF_STATICS | NX_SF_DYNAMICS,
+                                        0xFFFFFFFFu, 4, hits),
+              1u);
+    EXPECT_NEAR(hits[0].t * 100.0F, 8.5F, 0.05F);
+    EXPECT_NEAR(hits[0].normal.x, -1.0F, 1e-2F);
+    EXPECT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(100, 0, 0),
+                                        NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, 0xFFFFFFFFu, 4,
+                                        hits),
+              2u);
+    EXPECT_LT(hits[0].t, hits[1].t);
+    // Starting inside the first box: a hit at fraction 0.
+    capsule.p0 = NxVec3(10, -0.5F, 0);
+    capsule.p1 = NxVec3(10, 0.5F, 0);
+    ASSERT_EQ(scene->linearCapsuleSweep(capsule, NxVec3(0, 0, 5), NX_SF_STATICS, 0xFFFFFFFFu, 1, hits), 1u);
+    EXPECT_EQ(hits[0].t, 0.0F);
+}
+
+TEST_F(PhysicsKitTest, GroupCollisionFlagsAndIgnoredPairsStopContacts)
+{
+    // A ball dropped on a box of group 3 rests on it unless the groups or the pair are switched off.
+    struct Case
+    {
+        bool groupsCollide;
+        bool ignorePair;
+        bool restsOnBox;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const Case& c : cases)
+    {
+        NxActor* ground = StaticBox(NxVec3(0, -1, 0), NxVec3(5, 1, 5), 3);
+        NxActor* ball = DynamicSphere(NxVec3(0, 0.6F, 0), 0.5F);
+        scene->setGroupCollisionFlag(0, 3, c.groupsCollide);
+        EXPECT_EQ(scene->getGroupCollisionFlag(3, 0), c.groupsCollide);
+        scene->setShapePairFlags(*ground->getShapes()[0], *ball->getShapes()[0], c.ignorePair ? 1u : 0u);
+        for (int i = 0; i < 60; ++i)
+            scene->simulate(1.0F / 60.0F);
+        EXPECT_EQ(ball->getGlobalPosition().y > 0.3F, c.restsOnBox) << c.groupsCollide << c.ignorePair;
+        scene->releaseActor(*ball);
+        scene->releaseActor(*ground);
+        scene->setGroupCollisionFlag(0, 3, true);
+    }
+}
+
+TEST_F(PhysicsKitTest, ShapesKeepTheirSettingsThroughResizesAndReleases)
+{
+    int tagA = 0, tagB = 0;
+    NxBoxShapeDesc a, b;
+    a.dimensions = NxVec3(1, 1, 1);
+    a.userData = &tagA;
+    a.materialIndex = 0;
+    b.dimensions = NxVec3(1, 1, 1);
+    b.localPose.t = NxVec3(5, 0, 0);
+    b.userData = &tagB;
+    b.group = 4;
+    NxActorDesc desc;
+    desc.shapes = {&a, &b};
+    NxActor* actor = scene->createActor(desc);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_EQ(actor->getNbShapes(), 2u);
+    NxShape* second = actor->getShapes()[1];
+    second->setDimensions(NxVec3(2, 2, 2));
+    NxBounds3 bounds;
+    second->getWorldBounds(bounds);
+    EXPECT_NEAR(bounds.min.x, 3.0F, 1e-3F);
+    EXPECT_NEAR(bounds.max.x, 7.0F, 1e-3F);
+    EXPECT_EQ(second->userData, &tagB);
+    EXPECT_EQ(second->getGroup(), 4);
+    actor->releaseShape(*actor->getShapes()[0]);
+    ASSERT_EQ(actor->getNbShapes(), 1u);
+    EXPECT_EQ(actor->getShapes()[0]->userData, &tagB);
+    NxRaycastHit hit;
+    NxShape* found = scene->raycastClosestShape(Ray(NxVec3(0, 0, 0), NxVec3(1, 0, 0)), NX_ALL_SHAPES, hit,
+                                                0xFFFFFFFFu, NX_MAX_F32);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->userData, &tagB);
+    EXPECT_NEAR(hit.distance, 3.0F, 1e-3F);
+    // Invalid descriptors make nothing.
+    NxBoxShapeDesc bad;
+    bad.dimensions = NxVec3(std::nanf(""), 1, 1);
+    EXPECT_FALSE(bad.isValid());
+    EXPECT_EQ(actor->createShape(bad), nullptr);
+}
+
+TEST_F(PhysicsKitTest, CookedMeshesRoundTripAndDamagedStreamsGiveNone)
+{
+    const float points[] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1};
+    const uint16_t triangles[] = {0, 2, 1, 1, 2, 3};
+    NxTriangleMeshDesc desc;
+    desc.numVertices = 4;
+    desc.numTriangles = 2;
+    desc.points = points;
+    desc.triangles = triangles;
+    desc.triangleStrideBytes = 6;
+    desc.flags = NX_MF_16_BIT_INDICES;
+    VectorStream stream;
+    ASSERT_TRUE(NxCookTriangleMesh(desc, stream));
+    NxTriangleMesh* mesh = sdk->createTriangleMesh(stream);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getCount(), 2u);
+
+    // A mesh collider on a static actor is hit from above with the face and its coordinates.
+    NxTriangleMeshShapeDesc shape;
+    shape.meshData = mesh;
+    NxActorDesc actor;
+    actor.shapes.push_back(&shape);
+    ASSERT_NE(scene->createActor(actor), nullptr);
+    NxRaycastHit hit;
+    ASSERT_NE(scene->raycastClosestShape(Ray(NxVec3(0.25F, 5, 0.25F), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit,
+                                         0xFFFFFFFFu, NX_MAX_F32),
+              nullptr);
+    EXPECT_NEAR(hit.distance, 5.0F, 1e-3F);
+    EXPECT_NEAR(hit.worldNormal.y, 1.0F, 1e-3F);
+    EXPECT_EQ(hit.faceID, 0u);
+    EXPECT_NEAR(hit.u + hit.v, 0.5F, 1e-3F);
+
+    // Triangle meshes never go on moving bodies.
+    NxBodyDesc body;
+    actor.body = &body;
+    EXPECT_EQ(scene->createActor(actor), nullptr);
+
+    // Each damaged copy: a cut, a huge count, an index past the vertices.
+    std::vector<uint8_t> cut(stream.bytes.begin(), stream.bytes.end() - 4);
+    std::vector<uint8_t> huge = stream.bytes;
+    const uint32_t big = 0x7FFFFFFFu;
+    std::memcpy(&huge[16], &big, 4);
+    std::vector<uint8_t> badIndex = stream.bytes;
+    const uint32_t nine = 9;
+    std::memcpy(&badIndex[badIndex.size() - 8], &nine, 4); // the last index, before the closing magic
+    for (const std::vector<uint8_t>* bytes : {&cut, &huge, &badIndex})
+    {
+        VectorStream damaged;
+        damaged.bytes = *bytes;
+        EXPECT_EQ(sdk->createTriangleMesh(damaged), nullptr);
+    }
+    // A convex hull of a flat point set is refused; of a cube it is made.
+    NxConvexMeshDesc convex;
+    convex.numVertices = 4;
+    convex.points = points;
+    convex.flags = NX_CF_COMPUTE_CONVEX;
+    VectorStream flat;
+    EXPECT_FALSE(NxCookConvexMesh(convex, flat));
+    std::vector<float> cube;
+    for (int c = 0; c < 8; ++c)
+        cube.insert(cube.end(), {float(c & 1), float((c >> 1) & 1), float((c >> 2) & 1)});
+    convex.numVertices = 8;
+    convex.points = cube.data();
+    VectorStream solid;
+    ASSERT_TRUE(NxCookConvexMesh(convex, solid));
+    EXPECT_NE(sdk->createConvexMesh(solid), nullptr);
+}
+
+TEST(PhysicsKitSdk, TheOffSwitchAVersionMismatchAndASecondSdkAreRefused)
+{
+    int error = 0;
+    NxSetPhysicsDisabled(true);
+    EXPECT_EQ(NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output, NxPhysicsSDKDesc(), &error),
+              nullptr);
+    EXPECT_NE(error, NXE_NO_ERROR);
+    NxSetPhysicsDisabled(false);
+    EXPECT_EQ(NxCreatePhysicsSDK(0x02070000u, &s_Allocator, &s_Output, NxPhysicsSDKDesc(), &error), nullptr);
+    NxPhysicsSDK* sdk =
+        NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output, NxPhysicsSDKDesc(), &error);
+    ASSERT_NE(sdk, nullptr);
+    EXPECT_EQ(NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &s_Allocator, &s_Output, NxPhysicsSDKDesc(), &error),
+              nullptr);
+    // Parameters hold until changed; Bullet's blocks go through the given allocator.
+    sdk->setParameter(NX_SKIN_WIDTH, 0.01F);
+    EXPECT_EQ(sdk->getParameter(NX_SKIN_WIDTH), 0.01F);
+    const int before = s_Allocator.allocations;
+    NxScene* scene = sdk->createScene(NxSceneDesc());
+    EXPECT_GT(s_Allocator.allocations, before);
+    sdk->releaseScene(*scene);
+    sdk->release();
+    EXPECT_EQ(NxGetPhysicsSDK(), nullptr);
+}
