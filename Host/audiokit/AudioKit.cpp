@@ -366,13 +366,15 @@ void ProcessDSP(DSP* dsp, float* samples, unsigned int frames)
         if (unit->reverb == nullptr)
             unit->reverb = new ReverbLines;
         const float dry = std::pow(10.0F, std::min(0.0F, unit->parameters[0]) / 2000.0F);
-        const float wet = std::pow(10.0F, std::min(0.0F, unit->parameters[1] + unit->parameters[7]) / 2000.0F);
+        const float wet =
+            std::pow(10.0F, std::min(0.0F, unit->parameters[1] + unit->parameters[7]) / 2000.0F);
         const float damping = 1.0F - std::pow(10.0F, std::min(0.0F, unit->parameters[2]) / 2000.0F);
         std::vector<float> in(samples, samples + size_t(frames) * 2);
         for (unsigned int i = 0; i < frames * 2; ++i)
             samples[i] *= dry;
         ProcessReverb(*unit->reverb, in.data(), samples, frames, rate,
-                      unit->parameters[1] <= -10000.0F ? 0.0F : wet, std::max(0.1F, unit->parameters[3]), damping);
+                      unit->parameters[1] <= -10000.0F ? 0.0F : wet, std::max(0.1F, unit->parameters[3]),
+                      damping);
         break;
     }
     default:
@@ -427,10 +429,12 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
     else if (channel.sound != nullptr)
     {
         Sound::Data* sound = channel.sound->m_Data;
-        const double step = double(std::max(0.0F, channel.frequency)) * double(is3D ? channel.doppler3D : 1.0F) /
-                            double(data->rate);
+        const double step = double(std::max(0.0F, channel.frequency)) *
+                            double(is3D ? channel.doppler3D : 1.0F) / double(data->rate);
         // The send to the reverb zones: its level is the channel's reverb room (-10000: none).
-        const float send = channel.reverb[1] <= -10000 ? 0.0F : std::pow(10.0F, float(std::min(0, channel.reverb[1])) / 2000.0F);
+        const float send = channel.reverb[1] <= -10000
+                               ? 0.0F
+                               : std::pow(10.0F, float(std::min(0, channel.reverb[1])) / 2000.0F);
         float* sendBuffer = data->reverbSend.size() >= size_t(frames) * 2 ? data->reverbSend.data() : nullptr;
         const bool loop = (channel.mode & kModeLoopNormal) != 0 && !(channel.mode & kModeLoopOff);
         float a[8], b[8];
@@ -568,7 +572,8 @@ void Update3D(System* system)
 
 float ZoneWeight(const Reverb3D::Data& zone, const Vector3& listener)
 {
-    const Vector3 d = {listener.x - zone.position.x, listener.y - zone.position.y, listener.z - zone.position.z};
+    const Vector3 d = {listener.x - zone.position.x, listener.y - zone.position.y,
+                       listener.z - zone.position.z};
     const float distance = Length(d);
     if (distance <= zone.minDistance)
         return 1.0F;
@@ -1200,7 +1205,8 @@ Result System::RecordStart(int driver, Sound* sound, bool loop)
         return kErrUninitialized;
     if (driver < 0 || driver >= int(s_Config.recordDrivers.size()))
         return kErrInvalidParam;
-    if (sound == nullptr || std::find(m_Data->sounds.begin(), m_Data->sounds.end(), sound) == m_Data->sounds.end())
+    if (sound == nullptr ||
+        std::find(m_Data->sounds.begin(), m_Data->sounds.end(), sound) == m_Data->sounds.end())
         return kErrInvalidHandle;
     if (sound->m_Data->stream || sound->m_Data->pcm == nullptr || sound->m_Data->frames == 0)
         return kErrFormat;
@@ -1331,7 +1337,8 @@ Result ComputeSpectrum(const float* wave, int count, int window, float* magnitud
     // Scaled by the window's sum, so a full-scale sine on a bin reads as its amplitude.
     const float scale = sum > 0.0 ? float(2.0 / sum) : 0.0F;
     for (int i = 0; i < count; ++i)
-        magnitudes[i] = std::sqrt(bins[size_t(i)].r * bins[size_t(i)].r + bins[size_t(i)].i * bins[size_t(i)].i) * scale;
+        magnitudes[i] =
+            std::sqrt(bins[size_t(i)].r * bins[size_t(i)].r + bins[size_t(i)].i * bins[size_t(i)].i) * scale;
     return kOK;
 }
 
@@ -2004,6 +2011,7 @@ Result Reverb3D::Release()
 
 Result Reverb3D::Set3DAttributes(const Vector3* position, float minDistance, float maxDistance)
 {
+    Guard guard(m_Data->system->m_Data->lock);
     if (!(minDistance >= 0.0F) || !(maxDistance >= minDistance))
         return kErrInvalidParam;
     if (position != nullptr)
@@ -2015,6 +2023,7 @@ Result Reverb3D::Set3DAttributes(const Vector3* position, float minDistance, flo
 
 Result Reverb3D::SetProperties(const ReverbProperties& properties)
 {
+    Guard guard(m_Data->system->m_Data->lock);
     m_Data->properties = properties;
     return kOK;
 }
@@ -2029,6 +2038,7 @@ Result Reverb3D::GetProperties(ReverbProperties* properties)
 
 Result Reverb3D::SetActive(bool active)
 {
+    Guard guard(m_Data->system->m_Data->lock);
     m_Data->active = active;
     return kOK;
 }

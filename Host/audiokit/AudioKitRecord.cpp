@@ -101,7 +101,8 @@ void UpdateSyntheticRecording(System* system, double now)
                 state.lastTime = now;
             state.pendingFrames += std::max(0.0, now - state.lastTime) * rate;
             state.lastTime = now;
-            const uint64_t frames = std::min<uint64_t>(uint64_t(state.pendingFrames), uint64_t(rate) * 10 + 1);
+            const uint64_t frames =
+                std::min<uint64_t>(uint64_t(state.pendingFrames), uint64_t(rate) * 10 + 1);
             state.pendingFrames -= double(uint64_t(state.pendingFrames));
             samples.resize(size_t(frames));
             const double step = 2.0 * 3.14159265358979 * double(config.recordDrivers[driver].toneHz) / rate;
@@ -126,7 +127,8 @@ void ProcessReverb(ReverbLines& lines, const float* in, float* out, unsigned int
         {
             for (int c = 0; c < 4; ++c)
             {
-                const size_t length = size_t(std::max(1, (kCombLengths[c] + side * kStereoSpread) * rate / 44100));
+                const size_t length =
+                    size_t(std::max(1, (kCombLengths[c] + side * kStereoSpread) * rate / 44100));
                 lines.comb[side][c].assign(length, 0.0F);
                 lines.combPosition[side][c] = 0;
                 lines.combLow[side][c] = 0.0F;

@@ -79,7 +79,7 @@ void EnsureAudioEngine()
 {
     static const bool s_Ready = []
     {
-        const AudioHost host = {nullptr, nullptr};
+        const AudioHost host = {nullptr, nullptr, AudioEngineHooks()};
         RegisterAudioModule(host);
         RegisterAllClassCallbacks();
         Object::RegisterAllClasses();
