@@ -11,11 +11,14 @@
 //   --font-root DIR       the folder holding System/Library/Fonts (default: the application bundle)
 //   --audio sdl|null      the audio output (default null: no device, mixed by elapsed time)
 //   --audio-out FILE.wav  the null device's mix as a 16-bit stereo WAV file
+//   --fake-microphone NAME  a synthetic recording device of that name (repeatable); with
+//                         --audio sdl the SDL2 capture devices are recording devices too
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
 // with "--" is refused; single-dash arguments belong to the engine.
 #include <string>
+#include <vector>
 
 struct HostOptions
 {
@@ -29,6 +32,7 @@ struct HostOptions
     std::string fontRoot; // empty: the application bundle
     bool audioSDL = false;
     std::string audioOut;
+    std::vector<std::string> fakeMicrophones;
 };
 
 HostOptions& GetHostOptions();

@@ -943,6 +943,23 @@ Result System::Set3DListenerAttributes(int listener, const Vector3* position, co
     return kOK;
 }
 
+Result System::Get3DListenerAttributes(int listener, Vector3* position, Vector3* velocity, Vector3* forward,
+                                       Vector3* up)
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (position != nullptr)
+        *position = m_Data->listenerPosition;
+    if (velocity != nullptr)
+        *velocity = m_Data->listenerVelocity;
+    if (forward != nullptr)
+        *forward = m_Data->listenerForward;
+    if (up != nullptr)
+        *up = m_Data->listenerUp;
+    return kOK;
+}
+
 Result System::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     Guard guard(m_Data->lock);
@@ -1495,6 +1512,34 @@ Result Channel::Set3DAttributes(const Vector3* position, const Vector3* velocity
         channel->position3D = *position;
     if (velocity != nullptr)
         channel->velocity3D = *velocity;
+    return kOK;
+}
+
+Result Channel::Get3DAttributes(Vector3* position, Vector3* velocity)
+{
+    VELTO_CHANNEL_BEGIN
+    if (position != nullptr)
+        *position = channel->position3D;
+    if (velocity != nullptr)
+        *velocity = channel->velocity3D;
+    return kOK;
+}
+
+Result Channel::Get3DPanLevel(float* level)
+{
+    VELTO_CHANNEL_BEGIN
+    if (level == nullptr)
+        return kErrInvalidParam;
+    *level = channel->panLevel;
+    return kOK;
+}
+
+Result Channel::Get3DSpread(float* degrees)
+{
+    VELTO_CHANNEL_BEGIN
+    if (degrees == nullptr)
+        return kErrInvalidParam;
+    *degrees = channel->spread;
     return kOK;
 }
 

@@ -289,6 +289,9 @@ public:
     Result SetMode(uint32_t mode);
     Result GetMode(uint32_t* mode);
     Result Set3DAttributes(const Vector3* position, const Vector3* velocity);
+    Result Get3DAttributes(Vector3* position, Vector3* velocity);
+    Result Get3DPanLevel(float* level);
+    Result Get3DSpread(float* degrees);
     Result Set3DMinMaxDistance(float minDistance, float maxDistance);
     Result Set3DPanLevel(float level);
     Result Set3DSpread(float degrees);
@@ -479,6 +482,8 @@ public:
     Result Set3DRolloffCallback(RolloffCallback callback);
     Result Set3DListenerAttributes(int listener, const Vector3* position, const Vector3* velocity,
                                    const Vector3* forward, const Vector3* up);
+    Result Get3DListenerAttributes(int listener, Vector3* position, Vector3* velocity, Vector3* forward,
+                                   Vector3* up);
     Result Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     // Mixes the time elapsed since the last update (the null device) after running the rolloff
     // callback for every playing 3D channel.

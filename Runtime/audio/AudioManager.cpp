@@ -660,8 +660,9 @@ audiokit::Sound* AudioManager::CreateRecordSound(int index, int lengthSeconds, i
         VELTO_LOG_ERROR(text);
         return nullptr;
     }
+    // The kit's creation record: the 136-byte record of the device, widened for 64-bit pointers.
     audiokit::CreateSoundInfo info = {};
-    info.size = 136;
+    info.size = sizeof(info);
     info.channelCount = 1;
     info.format = format;
     info.defaultFrequency = frequency;

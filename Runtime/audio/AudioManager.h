@@ -138,6 +138,8 @@ public:
     uint64_t GetPausedTicks() const { return m_PausedTicks; }
     int GetOutputRate() const;
     float GetRolloffScale() const { return m_RolloffScale; }
+    // Stored; handed to the kit at the next OnLoaded.
+    void SetRolloffScale(float scale) { m_RolloffScale = scale; }
     uint64_t GetSetUpSpeakerMode() const { return uint64_t(m_SetUpSpeakerMode); }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     int GetDSPBufferSizeSetting() const { return m_DSPBufferSize; }

@@ -453,7 +453,7 @@ void AudioSource::SetMinDistance(float distance)
 
 void AudioSource::SetMaxDistance(float distance)
 {
-    m_MaxDistance = std::max(m_MinDistance + 0.000001F, distance);
+    m_MaxDistance = std::max(m_MinDistance, distance);
     ForEachChannel([](AudioSource& source, audiokit::Channel& channel, float)
                    { channel.Set3DMinMaxDistance(source.m_MinDistance, source.m_MaxDistance); });
 }
