@@ -103,10 +103,7 @@ public:
     PPtr<MonoScript> GetScriptReference() const { return m_Script; }
     // Null when unset or gone.
     MonoScript* GetScript() const;
-    ScriptingClassPtr GetClass() const
-    {
-        return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr;
-    }
+    ScriptingClassPtr GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr; }
     int GetScriptKind() const { return m_ScriptCache != nullptr ? m_ScriptCache->GetScriptKind() : -1; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     core::string GetScriptClassName() const;
@@ -191,8 +188,7 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
     transfer.Transfer(m_Name, "m_Name", 1);
     transfer.Align();
     // A script reference read or remapped rebinds the instance.
-    if (transfer.IsReading() ||
-        (transfer.IsRemapPPtrTransfer() && m_Script.GetInstanceID() != previousScript))
+    if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && m_Script.GetInstanceID() != previousScript))
     {
         const int script = m_Script.GetInstanceID();
         m_Script = PPtr<MonoScript>();
