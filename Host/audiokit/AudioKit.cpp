@@ -491,6 +491,8 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
         EndChannel(system, channel);
 }
 
+void MixZoneReverb(System* system, float* out, unsigned int frames);
+
 void MixGroup(System* system, ChannelGroup* group, float* out, unsigned int frames)
 {
     ChannelGroup::Data* data = group->m_Data;
@@ -502,6 +504,8 @@ void MixGroup(System* system, ChannelGroup* group, float* out, unsigned int fram
     for (ChannelData& channel : system->m_Data->channels)
         if (channel.active && channel.group == group)
             MixChannel(system, channel, mix.data(), frames);
+    if (group == system->m_Data->reverbReturn && !system->m_Data->reverbs.empty())
+        MixZoneReverb(system, mix.data(), frames);
     for (DSP* dsp : data->chain)
         ProcessDSP(dsp, mix.data(), frames);
     for (size_t i = 0; i < mix.size(); ++i)
@@ -897,6 +901,7 @@ Result System::Close()
     }
     m_Data->groups.clear();
     m_Data->master = nullptr;
+    m_Data->reverbReturn = nullptr;
     CloseWavFile(m_Data->writer);
     m_Data->writer = nullptr;
     m_Data->initialised = false;
@@ -983,7 +988,7 @@ void MixLocked(System* system, unsigned int frames, float* out)
         float* target = out + size_t(done) * 2;
         data->reverbSend.assign(size_t(n) * 2, 0.0F);
         MixGroup(system, data->master, target, n);
-        if (!data->reverbs.empty())
+        if (!data->reverbs.empty() && data->reverbReturn == nullptr)
             MixZoneReverb(system, target, n);
         if (data->history[0].size() != kWaveHistory)
         {
@@ -1049,6 +1054,15 @@ Result System::GetMasterChannelGroup(ChannelGroup** group)
     if (!m_Data->initialised)
         return kErrUninitialized;
     *group = m_Data->master;
+    return kOK;
+}
+
+Result System::SetReverbReturnGroup(ChannelGroup* group)
+{
+    Guard guard(m_Data->lock);
+    if (group != nullptr && !ValidGroup(this, group))
+        return kErrInvalidParam;
+    m_Data->reverbReturn = group;
     return kOK;
 }
 
@@ -1877,6 +1891,8 @@ Result ChannelGroup::Release()
     }
     std::vector<ChannelGroup*>& groups = system->m_Data->groups;
     groups.erase(std::remove(groups.begin(), groups.end(), this), groups.end());
+    if (system->m_Data->reverbReturn == this)
+        system->m_Data->reverbReturn = nullptr;
     delete m_Data;
     delete this;
     return kOK;

@@ -489,6 +489,9 @@ public:
     // callback for every playing 3D channel.
     Result Update();
     Result GetMasterChannelGroup(ChannelGroup** group);
+    // The group whose effect chain the reverb zones' return passes (mixed in before its units);
+    // null: added to the master's output.
+    Result SetReverbReturnGroup(ChannelGroup* group);
     Result CreateChannelGroup(const char* name, ChannelGroup** group);
     Result CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound);
     Result PlaySound(int index, Sound* sound, bool paused, Channel* channel);

@@ -221,6 +221,7 @@ struct System::Data
     // The send to the reverb zones and the zones' reverb; the mix's latest output.
     std::vector<float> reverbSend;
     ReverbLines zoneReverb;
+    ChannelGroup* reverbReturn = nullptr;
     std::vector<float> history[2];
     size_t historyPosition = 0;
 };

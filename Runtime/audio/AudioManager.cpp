@@ -234,6 +234,8 @@ bool AudioManager::InitAudioKit()
         !CheckKitResult(m_MasterGroup->AddGroup(m_NoFXIgnoreVolume), kGroups) ||
         !CheckKitResult(m_NoFXIgnoreVolume->AddGroup(m_NoFXUseVolume), kGroups))
         return false;
+    // The reverb zones return through the listener's effects.
+    m_System->SetReverbReturnGroup(m_FXIgnoreVolume);
     m_SetUpSpeakerMode = m_RequestedSpeakerMode;
     int rate = 0;
     m_System->GetSoftwareFormat(&rate, nullptr, nullptr, nullptr);
