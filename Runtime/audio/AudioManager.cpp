@@ -241,8 +241,10 @@ bool AudioManager::InitAudioKit()
     m_System->GetSoftwareFormat(&rate, nullptr, nullptr, nullptr);
     int output = 0;
     m_System->GetOutput(&output);
-    ConsolePrintf("Audio: %d Hz, %s output, speaker mode %d, %d driver(s)\n", rate,
-                  output == audiokit::kOutputNoSound ? "no-sound" : "device", mode, drivers);
+    int recordDrivers = 0;
+    m_System->GetRecordNumDrivers(&recordDrivers);
+    ConsolePrintf("Audio: %d Hz, %s output, speaker mode %d, %d driver(s), %d recording driver(s)\n", rate,
+                  output == audiokit::kOutputNoSound ? "no-sound" : "device", mode, drivers, recordDrivers);
     return true;
 }
 
