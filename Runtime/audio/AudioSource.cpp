@@ -65,7 +65,8 @@ AudioSource::AudioSource(int memLabel, int creationMode)
       m_BypassReverbZones(false), m_OneShots(kMemAudio), m_StartTime(0.0), m_DryGroup(nullptr),
       m_WetGroup(nullptr), m_IgnoreListenerVolume(false), m_HasScheduledStart(false),
       m_HasScheduledEnd(false), m_LastPosition(0, 0, 0), m_StartPosition(0), m_OwnPause(true),
-      m_IgnoreListenerPause(false), m_VelocityUpdateMode(0), m_CustomFilters(kMemAudio)
+      m_IgnoreListenerPause(false), m_VelocityUpdateMode(0), m_CustomFilters(kMemAudio),
+      m_DSPPlayedAsSource(nullptr)
 {
     m_PlayingNode.owner = this;
     m_ScheduledNode.owner = this;
@@ -132,6 +133,8 @@ void AudioSource::ApplyFilters()
     GetFilterDSPs(units, true);
     for (audiokit::DSP* dsp : units)
     {
+        if (dsp == m_DSPPlayedAsSource)
+            continue;
         LogKitFailure(dsp->Remove());
         LogKitFailure(m_WetGroup->AddDSP(dsp));
         void* user = nullptr;
@@ -148,6 +151,38 @@ void AudioSource::ApplyFilters()
             }
         }
     }
+}
+
+bool AudioSource::PlayCustomFilterAsSource()
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    DynamicArray<audiokit::DSP*> units(kMemTempAlloc);
+    if (manager == nullptr || manager->GetSystem() == nullptr || !GetFilterDSPs(units, true))
+        return false;
+    void* user = nullptr;
+    if (units[0]->GetUserData(&user) != audiokit::kOK || user == nullptr)
+        return false;
+    // The first unit is a script filter's: it becomes the source's signal.
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(user);
+    if (filter->GetPlayingSource() != this)
+    {
+        if (filter->GetPlayingSource() != nullptr)
+            filter->GetPlayingSource()->CustomFilterGoing(*filter);
+        filter->SetPlayingSource(this);
+        m_CustomFilters.PushBack(filter);
+    }
+    m_DSPPlayedAsSource = units[0];
+    LogKitFailure(m_DSPPlayedAsSource->Remove());
+    const int result = manager->GetSystem()->PlayDSP(-1, m_DSPPlayedAsSource, true, &m_Channel);
+    LogKitFailure(result);
+    if (result != audiokit::kOK)
+    {
+        m_Channel = audiokit::Channel();
+        m_DSPPlayedAsSource = nullptr;
+        return true;
+    }
+    m_Channel.SetMode(audiokit::kMode3D);
+    return true;
 }
 
 void AudioSource::RemoveFiltersFromGraph()
@@ -502,7 +537,7 @@ void AudioSource::Play(double startTime)
     }
     if (clip != nullptr)
         m_Channel = clip->CreateChannel();
-    else
+    else if (!PlayCustomFilterAsSource())
     {
         char message[512];
         snprintf(message, sizeof(message),
@@ -576,6 +611,7 @@ void AudioSource::Stop(bool all)
     m_HasScheduledStart = m_HasScheduledEnd = false;
     m_Channel.Stop();
     m_Channel = audiokit::Channel();
+    ForgetDSPPlayedAsSource();
     if (all)
     {
         for (OneShot* oneShot : m_OneShots)
@@ -593,6 +629,27 @@ void AudioSource::Stop(bool all)
     }
 }
 
+void AudioSource::ForgetDSPPlayedAsSource()
+{
+    if (m_DSPPlayedAsSource == nullptr)
+        return;
+    LogKitFailure(m_DSPPlayedAsSource->Remove());
+    void* user = nullptr;
+    if (m_DSPPlayedAsSource->GetUserData(&user) == audiokit::kOK && user != nullptr)
+    {
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(user);
+        for (uint32_t i = 0; i < m_CustomFilters.Size(); ++i)
+            if (m_CustomFilters[i] == filter)
+            {
+                m_CustomFilters[i] = m_CustomFilters.Back();
+                m_CustomFilters.PopBack();
+                filter->SetPlayingSource(nullptr);
+                break;
+            }
+    }
+    m_DSPPlayedAsSource = nullptr;
+}
+
 void AudioSource::ChannelEnded(audiokit::Channel channel)
 {
     if (channel == m_Channel)
@@ -600,6 +657,7 @@ void AudioSource::ChannelEnded(audiokit::Channel channel)
         m_HasScheduledStart = m_HasScheduledEnd = false;
         m_Channel.Stop();
         m_Channel = audiokit::Channel();
+        ForgetDSPPlayedAsSource();
     }
     else
         for (uint32_t i = 0; i < m_OneShots.Size(); ++i)

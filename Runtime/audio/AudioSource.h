@@ -125,6 +125,9 @@ private:
     void ComputePositionAndVelocity(Vector3f& position, Vector3f& velocity);
     bool ApplyChannel3D(audiokit::Channel& channel, const Vector3f& position, const Vector3f& velocity);
     void RemoveFiltersFromGraph();
+    // Without a clip: the first filter unit, when a script filter's, plays as the source.
+    bool PlayCustomFilterAsSource();
+    void ForgetDSPPlayedAsSource();
     void ForEachChannel(void (*apply)(AudioSource&, audiokit::Channel&, float scale));
     void FinishStopIfIdle();
 
@@ -164,4 +167,5 @@ private:
     int m_VelocityUpdateMode;
     // Custom filters whose units sit in this source's chain; each points back here.
     DynamicArray<AudioCustomFilter*> m_CustomFilters;
+    audiokit::DSP* m_DSPPlayedAsSource;
 };

@@ -8,7 +8,8 @@ written by --audio-out and read back with the wave module:
    heard by a listener whose script filter silences the right channel: the left channel decays,
    the right stays silent, and the script saw blocks of 1024 stereo frames, threw once and was
    called again;
-3. a source playing through a script filter that destroys itself: the source stops with it.
+3. a source playing through a script filter that destroys itself: the source stops with it;
+4. a source without a clip plays its script filter, which writes a tone.
 
 usage: player_spatial.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL
 """
@@ -129,6 +130,22 @@ def destroy_scene():
     return scene
 
 
+def generator_scene():
+    scene = game_object(900, "Ears", [(81, 902)], (0, 0, 0)) + listener(902, 900)
+    scene += game_object(910, "Speaker", [(82, 912), (114, 914)], (0, 0, 0.5))
+    scene += """
+AudioSource 912 {
+    m_GameObject = @910
+    m_Enabled = 1
+    m_PlayOnAwake = true
+    m_Volume = 1
+    Loop = true
+}
+"""
+    scene += behaviour(914, 910, 915, "ToneGenerator")
+    return scene
+
+
 def player_environment():
     env = dict(os.environ)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
@@ -212,6 +229,14 @@ def main():
     print("destroy: level at the start %.5f, peak in the last fifth %.6f" % (head, max(abs(s) for s in tail)))
     assert head > 0.05, head
     assert max(abs(s) for s in tail) < 1e-4
+
+    # 4. No clip: the script filter is the source's signal.
+    log, left, right = run_scene(app, builder, content, work, dll, "generator", generator_scene(), 300)
+    assert "Only custom filters can be played" not in log, log
+    start = (len(left) // 2) // PERIOD * PERIOD
+    level = rms(whole_periods(left, start, 50))
+    print("generator: left level %.5f (a tone of 0.25 peak is %.5f)" % (level, 0.25 / math.sqrt(2.0)))
+    assert abs(20 * math.log10(level / (0.25 / math.sqrt(2.0)))) <= 1.0, level
 
 
 if __name__ == "__main__":

@@ -54,4 +54,22 @@ namespace AudioScripts
             }
         }
     }
+
+    // A source without a clip plays its first filter when that is a script's: this one writes a
+    // 480 Hz tone of amplitude 0.25 into both channels.
+    public class ToneGenerator : MonoBehaviour
+    {
+        double phase;
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i + channels <= data.Length; i += channels)
+            {
+                float v = (float)(0.25 * Math.Sin(phase));
+                for (int c = 0; c < channels; c++)
+                    data[i + c] = v;
+                phase = phase + 2.0 * Math.PI / 100.0;
+            }
+        }
+    }
 }
