@@ -620,7 +620,7 @@ int AudioManager::GetMicrophoneDeviceID(const core::string& name)
 
 void AudioManager::GetRecordDeviceCaps(int index, int& minFrequency, int& maxFrequency)
 {
-    if (m_System == nullptr || !MicrophoneGranted())
+    if (m_System == nullptr)
         return;
     int low = minFrequency;
     int high = maxFrequency;
