@@ -235,8 +235,8 @@ enum SpectrumWindow
 };
 // Weight i of an n-point window; an unknown kind is rectangular.
 float WindowWeight(int window, int i, int n);
-// Magnitudes of `count` bins (count a power of 2, 64..8192) of the 2 x count newest samples of
-// `wave` (wave holds 2 x count samples, oldest first) through the window.
+// Magnitudes of `count` bins (count a power of 2, 64..8192) of the 2 x count samples of `wave`
+// (oldest first) through the window, scaled so a sine on a bin reads as its amplitude.
 Result ComputeSpectrum(const float* wave, int count, int window, float* magnitudes);
 
 // What the emulated output device answers; the host sets it from its options, tests change it.
@@ -309,7 +309,8 @@ public:
     Result GetAudibility(float* audibility);
     // The last mixed output of this channel, one output channel, newest samples last.
     Result GetWaveData(float* data, int count, int outputChannel);
-    // Magnitudes of the channel's last output through a window (count a power of 2, 64..8192).
+    // Magnitudes of the channel's last output through a window (count a power of 2, 64..4096: the
+    // history holds 8192 samples and a spectrum of count bins reads twice as many).
     Result GetSpectrum(float* data, int count, int outputChannel, int window);
     // The doppler pitch factor of the last Update (1 for a 2D channel).
     Result Get3DDopplerFactor(float* factor);

@@ -112,7 +112,6 @@ enum
 {
     kMaxChannels = 100,
     kWaveHistory = 8192,
-    kMixBlockFrames = 512,
 };
 
 struct ChannelData
