@@ -9,7 +9,8 @@ written by --audio-out and read back with the wave module:
    the right stays silent, and the script saw blocks of 1024 stereo frames, threw once and was
    called again;
 3. a source playing through a script filter that destroys itself: the source stops with it;
-4. a source without a clip plays its script filter, which writes a tone.
+4. a source without a clip plays its script filter, which writes a tone;
+5. with --fake-microphone "Mic", a script records one second into a clip named "Microphone".
 
 usage: player_spatial.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL
 """
@@ -146,13 +147,18 @@ AudioSource 912 {
     return scene
 
 
+def microphone_scene():
+    return game_object(900, "Ears", [(81, 902), (114, 903)], (0, 0, 0)) + listener(902, 900) + \
+        behaviour(903, 900, 904, "MicrophoneProbe")
+
+
 def player_environment():
     env = dict(os.environ)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     return env
 
 
-def run_scene(app, builder, content, work, dll, name, scene, frames):
+def run_scene(app, builder, content, work, dll, name, scene, frames, options=(), min_frames=RATE // 4):
     folder = os.path.join(work, name)
     shutil.rmtree(folder, ignore_errors=True)
     bundle = os.path.join(folder, "bundle")
@@ -175,7 +181,7 @@ def run_scene(app, builder, content, work, dll, name, scene, frames):
     assert built.returncode == 0, built.stdout + built.stderr
     out = os.path.join(folder, "out.wav")
     run = subprocess.run([os.path.join(bundle, "Player"), "--frames", str(frames), "--home", os.path.join(folder, "home"),
-                          "--audio-out", out], capture_output=True, text=True, timeout=180, env=player_environment())
+                          "--audio-out", out] + list(options), capture_output=True, text=True, timeout=180, env=player_environment())
     log = run.stdout + run.stderr
     assert run.returncode == 0, log
     w = wave.open(out)
@@ -184,7 +190,8 @@ def run_scene(app, builder, content, work, dll, name, scene, frames):
     values = struct.unpack("<%dh" % (len(raw) // 2), raw)
     left = [v / 32768.0 for v in values[0::2]]
     right = [v / 32768.0 for v in values[1::2]]
-    assert len(left) >= 4 * RATE // 10, "%s: the mix holds %d frames\n%s" % (name, len(left), log)
+    # The player runs unthrottled: the mix is as long as the run took.
+    assert len(left) >= min_frames, "%s: the mix holds %d frames\n%s" % (name, len(left), log)
     return log, left, right
 
 
@@ -200,7 +207,7 @@ def main():
     app, builder, content, work, dll = sys.argv[1:6]
 
     # 1. Right of the listener: the right channel at the rolloff's level, the left silent.
-    log, left, right = run_scene(app, builder, content, work, dll, "spatial", spatial_scene(), 300)
+    log, left, right = run_scene(app, builder, content, work, dll, "spatial", spatial_scene(), 900)
     start = (len(left) // 2) // PERIOD * PERIOD
     r = rms(whole_periods(right, start, 50))
     l = rms(whole_periods(left, start, 50))
@@ -210,7 +217,7 @@ def main():
     assert abs(20 * math.log10(r / expected)) <= 1.0, (r, expected)
 
     # 2. The demo scene: a decaying left channel, a silent right one, the script's report.
-    log, left, right = run_scene(app, builder, content, work, dll, "demo", demo_scene(), 600)
+    log, left, right = run_scene(app, builder, content, work, dll, "demo", demo_scene(), 900)
     assert "filter: first block of 2048 floats, 2 channels" in log, log
     assert "filter: the second block throws" in log, log
     assert "filter: called again after the exception" in log, log
@@ -222,7 +229,7 @@ def main():
     assert quiet < 1e-4, quiet
 
     # 3. A script filter that destroys itself stops the source that plays through it.
-    log, left, right = run_scene(app, builder, content, work, dll, "destroy", destroy_scene(), 600)
+    log, left, right = run_scene(app, builder, content, work, dll, "destroy", destroy_scene(), 900)
     assert "filter: destroyed" in log, log
     tail = left[-len(left) // 5:] + right[-len(right) // 5:]
     head = rms(left[:len(left) // 10])
@@ -231,12 +238,19 @@ def main():
     assert max(abs(s) for s in tail) < 1e-4
 
     # 4. No clip: the script filter is the source's signal.
-    log, left, right = run_scene(app, builder, content, work, dll, "generator", generator_scene(), 300)
+    log, left, right = run_scene(app, builder, content, work, dll, "generator", generator_scene(), 900)
     assert "Only custom filters can be played" not in log, log
     start = (len(left) // 2) // PERIOD * PERIOD
     level = rms(whole_periods(left, start, 50))
     print("generator: left level %.5f (a tone of 0.25 peak is %.5f)" % (level, 0.25 / math.sqrt(2.0)))
     assert abs(20 * math.log10(level / (0.25 / math.sqrt(2.0)))) <= 1.0, level
+
+    # 5. The synthetic microphone through the script API.
+    log, left, right = run_scene(app, builder, content, work, dll, "microphone", microphone_scene(), 60,
+                                 ["--fake-microphone", "Mic"], 0)
+    assert "microphone: devices Mic" in log, log
+    assert "microphone: clip Microphone" in log, log
+    assert "microphone: recording True at a moving position" in log, log
 
 
 if __name__ == "__main__":

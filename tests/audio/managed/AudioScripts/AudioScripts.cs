@@ -72,4 +72,26 @@ namespace AudioScripts
             }
         }
     }
+
+    // Records one second from "Mic" at its start and reports the clip and the recording.
+    public class MicrophoneProbe : MonoBehaviour
+    {
+        AudioClip clip;
+        int frames;
+
+        void Start()
+        {
+            Console.WriteLine("microphone: devices " + string.Join(",", Microphone.devices));
+            clip = Microphone.Start("Mic", false, 1, 44100);
+            Console.WriteLine("microphone: clip " + (clip == null ? "none" : clip.name));
+        }
+
+        void Update()
+        {
+            frames = frames + 1;
+            if (frames == 20)
+                Console.WriteLine("microphone: recording " + Microphone.IsRecording("Mic") + " at " +
+                                  (Microphone.GetPosition("Mic") > 0 ? "a moving position" : "position 0"));
+        }
+    }
 }
