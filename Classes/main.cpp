@@ -57,6 +57,14 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     audio.useSDL = options.audioSDL;
     audio.driverCount = options.audioSDL ? audiokit::CountSDLPlaybackDevices() : 0;
     audio.outputFile = options.audioOut;
+    for (const std::string& name : options.fakeMicrophones)
+    {
+        audiokit::RecordDriverConfig microphone;
+        microphone.name = name;
+        audio.recordDrivers.push_back(microphone);
+    }
+    if (options.audioSDL)
+        audiokit::AddSDLRecordDrivers(audio);
     audiokit::SetDeviceConfig(audio);
     // Without the module the physics SDK is not created: physics runs inert.
     NxSetPhysicsDisabled(options.noPhysics);

@@ -13,11 +13,14 @@
 //   --audio-out FILE.wav  the null device's mix as a 16-bit stereo WAV file
 //   --survey-url URL      where the hardware survey is posted
 //   --no-physics          run without the 3D physics module (its SDK is not created)
+//   --fake-microphone NAME  a synthetic recording device of that name (repeatable); with
+//                         --audio sdl the SDL2 capture devices are recording devices too
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
 // with "--" is refused; single-dash arguments belong to the engine.
 #include <string>
+#include <vector>
 
 struct HostOptions
 {
@@ -33,6 +36,7 @@ struct HostOptions
     std::string audioOut;
     std::string surveyUrl; // empty: the built-in endpoint
     bool noPhysics = false;
+    std::vector<std::string> fakeMicrophones;
 };
 
 HostOptions& GetHostOptions();

@@ -319,6 +319,64 @@ void ProcessDSP(DSP* dsp, float* samples, unsigned int frames)
         }
         break;
     }
+    case kDSPChorus:
+    {
+        // 0 dry, 1..3 the three taps' wet mix, 4 delay (ms), 5 rate (Hz), 6 depth.
+        const float rate = float(s_System != nullptr ? s_System->m_Data->rate : 48000);
+        const float delayMs = std::max(0.1F, std::min(100.0F, unit->parameters[4]));
+        const float depth = std::max(0.0F, std::min(1.0F, unit->parameters[6]));
+        const size_t length = size_t(rate * 0.25F) * 2; // 250 ms of stereo frames
+        if (unit->chorus.size() != length)
+        {
+            unit->chorus.assign(length, 0.0F);
+            unit->chorusPosition = 0;
+        }
+        const float dry = unit->parameters[0];
+        const float step = 2.0F * 3.14159265F * std::max(0.0F, unit->parameters[5]) / rate;
+        const size_t frameCount = length / 2;
+        for (unsigned int i = 0; i < frames; ++i)
+        {
+            const size_t at = unit->chorusPosition;
+            unit->chorus[at * 2] = samples[i * 2];
+            unit->chorus[at * 2 + 1] = samples[i * 2 + 1];
+            for (int c = 0; c < 2; ++c)
+            {
+                float wet = 0.0F;
+                for (int tap = 0; tap < 3; ++tap)
+                {
+                    // Three taps a third of a period apart.
+                    const float phase = unit->chorusPhase + float(tap) * 2.0943951F;
+                    const float ms = delayMs * (1.0F + depth * std::sin(phase));
+                    const size_t back = std::min(frameCount - 1, size_t(std::max(1.0F, ms * rate / 1000.0F)));
+                    wet += unit->chorus[((at + frameCount - back) % frameCount) * 2 + size_t(c)] *
+                           unit->parameters[1 + tap];
+                }
+                samples[i * 2 + unsigned(c)] = samples[i * 2 + unsigned(c)] * dry + wet;
+            }
+            unit->chorusPosition = (at + 1) % frameCount;
+            unit->chorusPhase = std::fmod(unit->chorusPhase + step, 6.2831853F);
+        }
+        break;
+    }
+    case kDSPSFXReverb:
+    case kDSPReverb:
+    {
+        // Millibel levels: 0 dry, 1 room, 2 room HF, 7 reverb; 3 decay time (s).
+        const int rate = s_System != nullptr ? s_System->m_Data->rate : 48000;
+        if (unit->reverb == nullptr)
+            unit->reverb = new ReverbLines;
+        const float dry = std::pow(10.0F, std::min(0.0F, unit->parameters[0]) / 2000.0F);
+        const float wet =
+            std::pow(10.0F, std::min(0.0F, unit->parameters[1] + unit->parameters[7]) / 2000.0F);
+        const float damping = 1.0F - std::pow(10.0F, std::min(0.0F, unit->parameters[2]) / 2000.0F);
+        std::vector<float> in(samples, samples + size_t(frames) * 2);
+        for (unsigned int i = 0; i < frames * 2; ++i)
+            samples[i] *= dry;
+        ProcessReverb(*unit->reverb, in.data(), samples, frames, rate,
+                      unit->parameters[1] <= -10000.0F ? 0.0F : wet, std::max(0.1F, unit->parameters[3]),
+                      damping);
+        break;
+    }
     default:
         // The other built-in types pass the signal through unchanged here.
         break;
@@ -371,7 +429,13 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
     else if (channel.sound != nullptr)
     {
         Sound::Data* sound = channel.sound->m_Data;
-        const double step = double(std::max(0.0F, channel.frequency)) / double(data->rate);
+        const double step = double(std::max(0.0F, channel.frequency)) *
+                            double(is3D ? channel.doppler3D : 1.0F) / double(data->rate);
+        // The send to the reverb zones: its level is the channel's reverb room (-10000: none).
+        const float send = channel.reverb[1] <= -10000
+                               ? 0.0F
+                               : std::pow(10.0F, float(std::min(0, channel.reverb[1])) / 2000.0F);
+        float* sendBuffer = data->reverbSend.size() >= size_t(frames) * 2 ? data->reverbSend.data() : nullptr;
         const bool loop = (channel.mode & kModeLoopNormal) != 0 && !(channel.mode & kModeLoopOff);
         float a[8], b[8];
         for (unsigned int i = begin; i < end; ++i)
@@ -412,6 +476,11 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
             r *= right;
             out[i * 2] += l;
             out[i * 2 + 1] += r;
+            if (sendBuffer != nullptr && send > 0.0F)
+            {
+                sendBuffer[i * 2] += l * send;
+                sendBuffer[i * 2 + 1] += r * send;
+            }
             channel.history[0][channel.historyPosition] = l;
             channel.history[1][channel.historyPosition] = r;
             channel.historyPosition = (channel.historyPosition + 1) % kWaveHistory;
@@ -421,6 +490,8 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
     if (endsHere)
         EndChannel(system, channel);
 }
+
+void MixZoneReverb(System* system, float* out, unsigned int frames);
 
 void MixGroup(System* system, ChannelGroup* group, float* out, unsigned int frames)
 {
@@ -433,6 +504,8 @@ void MixGroup(System* system, ChannelGroup* group, float* out, unsigned int fram
     for (ChannelData& channel : system->m_Data->channels)
         if (channel.active && channel.group == group)
             MixChannel(system, channel, mix.data(), frames);
+    if (group == system->m_Data->reverbReturn && !system->m_Data->reverbs.empty())
+        MixZoneReverb(system, mix.data(), frames);
     for (DSP* dsp : data->chain)
         ProcessDSP(dsp, mix.data(), frames);
     for (size_t i = 0; i < mix.size(); ++i)
@@ -478,8 +551,67 @@ void Update3D(System* system)
         float pan = 0.0F;
         if (length > 0.0001F && rightLength > 0.0001F)
             pan = (d.x * right.x + d.y * right.y + d.z * right.z) / (length * rightLength);
-        channel.pan3D = pan * channel.panLevel * (1.0F - std::min(360.0F, channel.spread) / 360.0F);
+        // Pan level blends the 2D pan with the 3D one; spread narrows the 3D image.
+        const float pan3D = pan * (1.0F - std::min(360.0F, channel.spread) / 360.0F);
+        channel.pan3D = channel.pan * (1.0F - channel.panLevel) + pan3D * channel.panLevel;
+        // Doppler: the speeds of source and listener along the line between them.
+        channel.doppler3D = 1.0F;
+        const float scale = data->dopplerScale * channel.dopplerLevel;
+        if (scale > 0.0F && length > 0.0001F)
+        {
+            const float c = 340.0F * std::max(0.0001F, data->distanceFactor);
+            const Vector3 n = {d.x / length, d.y / length, d.z / length};
+            const float listenerSpeed = data->listenerVelocity.x * n.x + data->listenerVelocity.y * n.y +
+                                        data->listenerVelocity.z * n.z;
+            const float sourceSpeed =
+                channel.velocity3D.x * n.x + channel.velocity3D.y * n.y + channel.velocity3D.z * n.z;
+            // Speeds are capped below the speed of sound so the factor stays finite.
+            const float vl = std::max(-0.9F * c, std::min(0.9F * c, listenerSpeed * scale));
+            const float vs = std::max(-0.9F * c, std::min(0.9F * c, sourceSpeed * scale));
+            const float factor = (c + vl) / (c + vs);
+            channel.doppler3D = std::isfinite(factor) ? factor : 1.0F;
+        }
     }
+}
+
+float ZoneWeight(const Reverb3D::Data& zone, const Vector3& listener)
+{
+    const Vector3 d = {listener.x - zone.position.x, listener.y - zone.position.y,
+                       listener.z - zone.position.z};
+    const float distance = Length(d);
+    if (distance <= zone.minDistance)
+        return 1.0F;
+    if (distance >= zone.maxDistance || zone.maxDistance <= zone.minDistance)
+        return 0.0F;
+    return (zone.maxDistance - distance) / (zone.maxDistance - zone.minDistance);
+}
+
+// The reverb zones act on the send of every channel that does not bypass them, weighted by where
+// the listener stands: the strongest zone around the listener decides the sound.
+void MixZoneReverb(System* system, float* out, unsigned int frames)
+{
+    System::Data* data = system->m_Data;
+    const Reverb3D::Data* best = nullptr;
+    float weight = 0.0F;
+    for (Reverb3D* reverb : data->reverbs)
+    {
+        const Reverb3D::Data& zone = *reverb->m_Data;
+        if (!zone.active || zone.properties.environment < 0)
+            continue;
+        const float w = ZoneWeight(zone, data->listenerPosition);
+        if (w > weight)
+        {
+            weight = w;
+            best = &zone;
+        }
+    }
+    if (best == nullptr)
+        return;
+    const ReverbProperties& p = best->properties;
+    const float wet = weight * std::pow(10.0F, float(std::min(0, p.room + std::min(0, p.reverb))) / 2000.0F);
+    const float damping = 1.0F - std::pow(10.0F, float(std::min(0, p.roomHF)) / 2000.0F);
+    ProcessReverb(data->zoneReverb, data->reverbSend.data(), out, frames, data->rate, wet,
+                  std::max(0.1F, p.decayTime), damping);
 }
 } // namespace
 
@@ -556,6 +688,7 @@ Result System::Release()
         }
         for (DSP* dsp : m_Data->dsps)
         {
+            delete dsp->m_Data->reverb;
             delete dsp->m_Data;
             delete dsp;
         }
@@ -754,6 +887,11 @@ Result System::Close()
     for (ChannelData& channel : m_Data->channels)
         if (channel.active)
             EndChannel(this, channel);
+    for (RecordState& record : m_Data->records)
+    {
+        CloseSDLCapture(record);
+        record = RecordState();
+    }
     for (DSP* dsp : m_Data->dsps)
         dsp->m_Data->owner = nullptr;
     for (ChannelGroup* group : m_Data->groups)
@@ -763,6 +901,7 @@ Result System::Close()
     }
     m_Data->groups.clear();
     m_Data->master = nullptr;
+    m_Data->reverbReturn = nullptr;
     CloseWavFile(m_Data->writer);
     m_Data->writer = nullptr;
     m_Data->initialised = false;
@@ -809,6 +948,23 @@ Result System::Set3DListenerAttributes(int listener, const Vector3* position, co
     return kOK;
 }
 
+Result System::Get3DListenerAttributes(int listener, Vector3* position, Vector3* velocity, Vector3* forward,
+                                       Vector3* up)
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    if (position != nullptr)
+        *position = m_Data->listenerPosition;
+    if (velocity != nullptr)
+        *velocity = m_Data->listenerVelocity;
+    if (forward != nullptr)
+        *forward = m_Data->listenerForward;
+    if (up != nullptr)
+        *up = m_Data->listenerUp;
+    return kOK;
+}
+
 Result System::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     Guard guard(m_Data->lock);
@@ -824,10 +980,28 @@ void MixLocked(System* system, unsigned int frames, float* out)
     memset(out, 0, size_t(frames) * 2 * sizeof(float));
     if (!data->initialised || data->master == nullptr)
         return;
+    // The mix runs in blocks of the DSP buffer length, so DSP callbacks see one block size.
+    const unsigned int block = std::max(64u, std::min(16384u, data->dspBufferLength));
     for (unsigned int done = 0; done < frames;)
     {
-        const unsigned int n = std::min<unsigned int>(kMixBlockFrames, frames - done);
-        MixGroup(system, data->master, out + size_t(done) * 2, n);
+        const unsigned int n = std::min<unsigned int>(block, frames - done);
+        float* target = out + size_t(done) * 2;
+        data->reverbSend.assign(size_t(n) * 2, 0.0F);
+        MixGroup(system, data->master, target, n);
+        if (!data->reverbs.empty() && data->reverbReturn == nullptr)
+            MixZoneReverb(system, target, n);
+        if (data->history[0].size() != kWaveHistory)
+        {
+            data->history[0].assign(kWaveHistory, 0.0F);
+            data->history[1].assign(kWaveHistory, 0.0F);
+            data->historyPosition = 0;
+        }
+        for (unsigned int i = 0; i < n; ++i)
+        {
+            data->history[0][data->historyPosition] = target[i * 2];
+            data->history[1][data->historyPosition] = target[i * 2 + 1];
+            data->historyPosition = (data->historyPosition + 1) % kWaveHistory;
+        }
         data->clock += n;
         done += n;
     }
@@ -839,20 +1013,22 @@ Result System::Update()
     if (!m_Data->initialised)
         return kErrUninitialized;
     Update3D(this);
+    const double now = Now();
+    UpdateSyntheticRecording(this, now);
     if (m_Data->sdlDeviceId != 0)
         return kOK;
     // The null device: mix what the elapsed time asks for.
-    const double now = Now();
     if (m_Data->lastTime < 0.0)
         m_Data->lastTime = now;
     m_Data->pendingFrames += std::max(0.0, now - m_Data->lastTime) * double(m_Data->rate);
     m_Data->lastTime = now;
     const uint64_t frames = uint64_t(m_Data->pendingFrames);
     m_Data->pendingFrames -= double(frames);
-    m_Data->mixBuffer.resize(size_t(kMixBlockFrames) * 2);
+    const unsigned int block = std::max(64u, std::min(16384u, m_Data->dspBufferLength));
+    m_Data->mixBuffer.resize(size_t(block) * 2);
     for (uint64_t done = 0; done < frames;)
     {
-        const unsigned int n = unsigned(std::min<uint64_t>(kMixBlockFrames, frames - done));
+        const unsigned int n = unsigned(std::min<uint64_t>(block, frames - done));
         MixLocked(this, n, m_Data->mixBuffer.data());
         WriteWavFrames(m_Data->writer, m_Data->mixBuffer.data(), n);
         done += n;
@@ -878,6 +1054,15 @@ Result System::GetMasterChannelGroup(ChannelGroup** group)
     if (!m_Data->initialised)
         return kErrUninitialized;
     *group = m_Data->master;
+    return kOK;
+}
+
+Result System::SetReverbReturnGroup(ChannelGroup* group)
+{
+    Guard guard(m_Data->lock);
+    if (group != nullptr && !ValidGroup(this, group))
+        return kErrInvalidParam;
+    m_Data->reverbReturn = group;
     return kOK;
 }
 
@@ -1014,7 +1199,177 @@ Result System::GetRecordNumDrivers(int* count)
 {
     if (count == nullptr)
         return kErrInvalidParam;
-    *count = 0;
+    Guard guard(m_Data->lock);
+    *count = int(s_Config.recordDrivers.size());
+    return kOK;
+}
+
+Result System::GetRecordDriverInfo(int driver, char* name, int nameLength)
+{
+    Guard guard(m_Data->lock);
+    if (driver < 0 || driver >= int(s_Config.recordDrivers.size()) || name == nullptr || nameLength <= 0)
+        return kErrInvalidParam;
+    strncpy(name, s_Config.recordDrivers[size_t(driver)].name.c_str(), size_t(nameLength) - 1);
+    name[nameLength - 1] = '\0';
+    return kOK;
+}
+
+Result System::GetRecordDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* maxFrequency)
+{
+    Guard guard(m_Data->lock);
+    if (driver < 0 || driver >= int(s_Config.recordDrivers.size()))
+        return kErrInvalidParam;
+    const RecordDriverConfig& config = s_Config.recordDrivers[size_t(driver)];
+    if (caps != nullptr)
+        *caps = config.caps;
+    if (minFrequency != nullptr)
+        *minFrequency = config.minRate;
+    if (maxFrequency != nullptr)
+        *maxFrequency = config.maxRate;
+    return kOK;
+}
+
+Result System::RecordStart(int driver, Sound* sound, bool loop)
+{
+    Guard guard(m_Data->lock);
+    if (!m_Data->initialised)
+        return kErrUninitialized;
+    if (driver < 0 || driver >= int(s_Config.recordDrivers.size()))
+        return kErrInvalidParam;
+    if (sound == nullptr ||
+        std::find(m_Data->sounds.begin(), m_Data->sounds.end(), sound) == m_Data->sounds.end())
+        return kErrInvalidHandle;
+    if (sound->m_Data->stream || sound->m_Data->pcm == nullptr || sound->m_Data->frames == 0)
+        return kErrFormat;
+    if (m_Data->records.size() < s_Config.recordDrivers.size())
+        m_Data->records.resize(s_Config.recordDrivers.size());
+    RecordState& state = m_Data->records[size_t(driver)];
+    CloseSDLCapture(state);
+    state = RecordState();
+    state.sound = sound;
+    state.loop = loop;
+    state.active = true;
+    state.lastTime = Now();
+    if (s_Config.recordDrivers[size_t(driver)].sdl && !OpenSDLCapture(this, driver))
+    {
+        state = RecordState();
+        return kErrRecordNotSupported;
+    }
+    return kOK;
+}
+
+Result System::RecordStop(int driver)
+{
+    Guard guard(m_Data->lock);
+    if (driver < 0 || driver >= int(s_Config.recordDrivers.size()))
+        return kErrInvalidParam;
+    if (size_t(driver) < m_Data->records.size())
+    {
+        CloseSDLCapture(m_Data->records[size_t(driver)]);
+        m_Data->records[size_t(driver)].active = false;
+        m_Data->records[size_t(driver)].sound = nullptr;
+    }
+    return kOK;
+}
+
+Result System::IsRecording(int driver, bool* recording)
+{
+    if (recording == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    *recording = false;
+    if (driver < 0 || driver >= int(s_Config.recordDrivers.size()))
+        return kErrInvalidParam;
+    *recording = size_t(driver) < m_Data->records.size() && m_Data->records[size_t(driver)].active;
+    return kOK;
+}
+
+Result System::GetRecordPosition(int driver, unsigned int* position)
+{
+    if (position == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    *position = 0;
+    if (driver < 0 || driver >= int(s_Config.recordDrivers.size()))
+        return kErrInvalidParam;
+    if (size_t(driver) < m_Data->records.size())
+        *position = m_Data->records[size_t(driver)].position;
+    return kOK;
+}
+
+Result System::GetWaveData(float* data, int count, int outputChannel)
+{
+    if (data == nullptr || count <= 0 || count > kWaveHistory || outputChannel < 0 || outputChannel > 1)
+        return kErrInvalidParam;
+    Guard guard(m_Data->lock);
+    const std::vector<float>& history = m_Data->history[outputChannel];
+    for (int i = 0; i < count; ++i)
+        data[i] = history.size() == kWaveHistory
+                      ? history[(m_Data->historyPosition + size_t(kWaveHistory - count + i)) % kWaveHistory]
+                      : 0.0F;
+    return kOK;
+}
+
+Result System::GetSpectrum(float* data, int count, int outputChannel, int window)
+{
+    if (data == nullptr || count < 64 || count > kWaveHistory / 2 || (count & (count - 1)) != 0)
+        return kErrInvalidParam;
+    std::vector<float> wave(size_t(count) * 2);
+    const Result result = GetWaveData(wave.data(), count * 2, outputChannel);
+    if (result != kOK)
+        return result;
+    return ComputeSpectrum(wave.data(), count, window, data);
+}
+
+float WindowWeight(int window, int i, int n)
+{
+    if (n <= 1)
+        return 1.0F;
+    const double x = double(i) / double(n - 1);
+    const double pi2 = 2.0 * 3.14159265358979;
+    switch (window)
+    {
+    case kWindowTriangle:
+        return float(1.0 - std::fabs(2.0 * x - 1.0));
+    case kWindowHamming:
+        return float(0.54 - 0.46 * std::cos(pi2 * x));
+    case kWindowHanning:
+        return float(0.5 - 0.5 * std::cos(pi2 * x));
+    case kWindowBlackman:
+        return float(0.42 - 0.5 * std::cos(pi2 * x) + 0.08 * std::cos(2.0 * pi2 * x));
+    case kWindowBlackmanHarris:
+        return float(0.35875 - 0.48829 * std::cos(pi2 * x) + 0.14128 * std::cos(2.0 * pi2 * x) -
+                     0.01168 * std::cos(3.0 * pi2 * x));
+    default:
+        return 1.0F;
+    }
+}
+
+Result ComputeSpectrum(const float* wave, int count, int window, float* magnitudes)
+{
+    if (wave == nullptr || magnitudes == nullptr || count < 64 || count > 8192 || (count & (count - 1)) != 0)
+        return kErrInvalidParam;
+    // 2 x count samples give count + 1 bins; the top one is dropped.
+    const int n = count * 2;
+    std::vector<float> weighted(static_cast<size_t>(n));
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const float w = WindowWeight(window, i, n);
+        weighted[size_t(i)] = wave[i] * w;
+        sum += w;
+    }
+    kiss_fftr_cfg config = kiss_fftr_alloc(n, 0, nullptr, nullptr);
+    if (config == nullptr)
+        return kErrMemory;
+    std::vector<kiss_fft_cpx> bins(size_t(n / 2 + 1));
+    kiss_fftr(config, weighted.data(), bins.data());
+    kiss_fftr_free(config);
+    // Scaled by the window's sum, so a full-scale sine on a bin reads as its amplitude.
+    const float scale = sum > 0.0 ? float(2.0 / sum) : 0.0F;
+    for (int i = 0; i < count; ++i)
+        magnitudes[i] =
+            std::sqrt(bins[size_t(i)].r * bins[size_t(i)].r + bins[size_t(i)].i * bins[size_t(i)].i) * scale;
     return kOK;
 }
 
@@ -1171,6 +1526,34 @@ Result Channel::Set3DAttributes(const Vector3* position, const Vector3* velocity
         channel->position3D = *position;
     if (velocity != nullptr)
         channel->velocity3D = *velocity;
+    return kOK;
+}
+
+Result Channel::Get3DAttributes(Vector3* position, Vector3* velocity)
+{
+    VELTO_CHANNEL_BEGIN
+    if (position != nullptr)
+        *position = channel->position3D;
+    if (velocity != nullptr)
+        *velocity = channel->velocity3D;
+    return kOK;
+}
+
+Result Channel::Get3DPanLevel(float* level)
+{
+    VELTO_CHANNEL_BEGIN
+    if (level == nullptr)
+        return kErrInvalidParam;
+    *level = channel->panLevel;
+    return kOK;
+}
+
+Result Channel::Get3DSpread(float* degrees)
+{
+    VELTO_CHANNEL_BEGIN
+    if (degrees == nullptr)
+        return kErrInvalidParam;
+    *degrees = channel->spread;
     return kOK;
 }
 
@@ -1343,29 +1726,23 @@ Result Channel::GetWaveData(float* data, int count, int outputChannel)
     return kOK;
 }
 
-Result Channel::GetSpectrum(float* data, int count, int outputChannel, int)
+Result Channel::GetSpectrum(float* data, int count, int outputChannel, int window)
 {
-    if (count < 64 || count > kWaveHistory || (count & (count - 1)) != 0)
+    if (data == nullptr || count < 64 || count > kWaveHistory / 2 || (count & (count - 1)) != 0)
         return kErrInvalidParam;
     std::vector<float> wave(size_t(count) * 2);
-    const Result result =
-        GetWaveData(wave.data(), count * 2 <= kWaveHistory ? count * 2 : count, outputChannel);
+    const Result result = GetWaveData(wave.data(), count * 2, outputChannel);
     if (result != kOK)
         return result;
-    const int n = count * 2 <= kWaveHistory ? count * 2 : count;
-    for (int i = 0; i < n; ++i)
-        wave[size_t(i)] *= 0.5F - 0.5F * std::cos(2.0F * 3.14159265F * float(i) / float(n - 1));
-    kiss_fftr_cfg config = kiss_fftr_alloc(n, 0, nullptr, nullptr);
-    if (config == nullptr)
-        return kErrMemory;
-    std::vector<kiss_fft_cpx> bins(size_t(n / 2 + 1));
-    kiss_fftr(config, wave.data(), bins.data());
-    kiss_fftr_free(config);
-    for (int i = 0; i < count; ++i)
-    {
-        const kiss_fft_cpx& bin = bins[size_t(std::min(i, n / 2))];
-        data[i] = std::sqrt(bin.r * bin.r + bin.i * bin.i) * 2.0F / float(n);
-    }
+    return ComputeSpectrum(wave.data(), count, window, data);
+}
+
+Result Channel::Get3DDopplerFactor(float* factor)
+{
+    VELTO_CHANNEL_BEGIN
+    if (factor == nullptr)
+        return kErrInvalidParam;
+    *factor = (channel->mode & kMode3D) ? channel->doppler3D : 1.0F;
     return kOK;
 }
 
@@ -1514,6 +1891,8 @@ Result ChannelGroup::Release()
     }
     std::vector<ChannelGroup*>& groups = system->m_Data->groups;
     groups.erase(std::remove(groups.begin(), groups.end(), this), groups.end());
+    if (system->m_Data->reverbReturn == this)
+        system->m_Data->reverbReturn = nullptr;
     delete m_Data;
     delete this;
     return kOK;
@@ -1603,6 +1982,7 @@ Result DSP::Release()
     Remove();
     std::vector<DSP*>& dsps = system->m_Data->dsps;
     dsps.erase(std::remove(dsps.begin(), dsps.end(), this), dsps.end());
+    delete m_Data->reverb;
     delete m_Data;
     delete this;
     return kOK;
@@ -1692,6 +2072,7 @@ Result Reverb3D::Release()
 
 Result Reverb3D::Set3DAttributes(const Vector3* position, float minDistance, float maxDistance)
 {
+    Guard guard(m_Data->system->m_Data->lock);
     if (!(minDistance >= 0.0F) || !(maxDistance >= minDistance))
         return kErrInvalidParam;
     if (position != nullptr)
@@ -1703,6 +2084,7 @@ Result Reverb3D::Set3DAttributes(const Vector3* position, float minDistance, flo
 
 Result Reverb3D::SetProperties(const ReverbProperties& properties)
 {
+    Guard guard(m_Data->system->m_Data->lock);
     m_Data->properties = properties;
     return kOK;
 }
@@ -1717,6 +2099,7 @@ Result Reverb3D::GetProperties(ReverbProperties* properties)
 
 Result Reverb3D::SetActive(bool active)
 {
+    Guard guard(m_Data->system->m_Data->lock);
     m_Data->active = active;
     return kOK;
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace audiokit
 {
@@ -200,6 +201,44 @@ struct Vector3
     float x, y, z;
 };
 
+// Capability flags of a recording driver: the sample formats it records.
+enum RecordCaps : uint32_t
+{
+    kRecordCaps8Bit = 0x8,
+    kRecordCaps16Bit = 0x10,
+    kRecordCaps24Bit = 0x20,
+    kRecordCaps32Bit = 0x40,
+    kRecordCapsFloat = 0x80,
+};
+
+// A recording driver of the emulated device: a synthetic one records a sine tone as time passes
+// (with the null device, inside System::Update), an SDL2 one records from that capture device.
+struct RecordDriverConfig
+{
+    std::string name;
+    uint32_t caps = kRecordCaps16Bit;
+    int minRate = 8000;
+    int maxRate = 48000;
+    bool sdl = false;      // an SDL2 capture device of this name
+    float toneHz = 440.0F; // synthetic drivers
+};
+
+// Spectrum windows, in the order of the script API's FFTWindow.
+enum SpectrumWindow
+{
+    kWindowRectangular = 0,
+    kWindowTriangle = 1,
+    kWindowHamming = 2,
+    kWindowHanning = 3,
+    kWindowBlackman = 4,
+    kWindowBlackmanHarris = 5,
+};
+// Weight i of an n-point window; an unknown kind is rectangular.
+float WindowWeight(int window, int i, int n);
+// Magnitudes of `count` bins (count a power of 2, 64..8192) of the 2 x count samples of `wave`
+// (oldest first) through the window, scaled so a sine on a bin reads as its amplitude.
+Result ComputeSpectrum(const float* wave, int count, int window, float* magnitudes);
+
 // What the emulated output device answers; the host sets it from its options, tests change it.
 struct DeviceConfig
 {
@@ -211,7 +250,11 @@ struct DeviceConfig
     int maxRate = 192000;
     bool useSDL = false;    // mix on SDL2's audio thread when a driver exists
     std::string outputFile; // the null device's mix as 16-bit stereo WAV; empty: none
+    // Recording drivers; none by default.
+    std::vector<RecordDriverConfig> recordDrivers;
 };
+// Appends one driver per SDL2 capture device (none without SDL2 or a capture device).
+int AddSDLRecordDrivers(DeviceConfig& config);
 void SetDeviceConfig(const DeviceConfig& config);
 const DeviceConfig& GetDeviceConfig();
 // The null device's clock in seconds; null restores the monotonic clock.
@@ -246,6 +289,9 @@ public:
     Result SetMode(uint32_t mode);
     Result GetMode(uint32_t* mode);
     Result Set3DAttributes(const Vector3* position, const Vector3* velocity);
+    Result Get3DAttributes(Vector3* position, Vector3* velocity);
+    Result Get3DPanLevel(float* level);
+    Result Get3DSpread(float* degrees);
     Result Set3DMinMaxDistance(float minDistance, float maxDistance);
     Result Set3DPanLevel(float level);
     Result Set3DSpread(float degrees);
@@ -263,8 +309,11 @@ public:
     Result GetAudibility(float* audibility);
     // The last mixed output of this channel, one output channel, newest samples last.
     Result GetWaveData(float* data, int count, int outputChannel);
-    // Magnitudes of the channel's last output through a Hann window (count a power of 2, 64..8192).
+    // Magnitudes of the channel's last output through a window (count a power of 2, 64..4096: the
+    // history holds 8192 samples and a spectrum of count bins reads twice as many).
     Result GetSpectrum(float* data, int count, int outputChannel, int window);
+    // The doppler pitch factor of the last Update (1 for a 2D channel).
+    Result Get3DDopplerFactor(float* factor);
 
 private:
     System* m_System;
@@ -307,8 +356,8 @@ enum DSPType
     kDSPVSTPlugin = 14,
     kDSPWinampPlugin = 15,
     kDSPITEcho = 16,
-    kDSPCompressor = 17,
-    kDSPSFXReverb = 18,
+    kDSPSFXReverb = 17,
+    kDSPCompressor = 18,
     kDSPLowPassSimple = 19,
     kDSPTypeCount = 20,
 };
@@ -317,7 +366,6 @@ struct ReverbProperties
 {
     int instance;
     int environment;
-    float environmentSize;
     float environmentDiffusion;
     int room;
     int roomHF;
@@ -337,6 +385,7 @@ struct ReverbProperties
     float density;
     unsigned int flags;
 };
+static_assert(sizeof(ReverbProperties) == 80, "the reverb property record is 80 bytes");
 
 // Creates the one system of the process (a second create fails with kErrInitialized until release).
 Result CreateSystem(System** system);
@@ -434,11 +483,16 @@ public:
     Result Set3DRolloffCallback(RolloffCallback callback);
     Result Set3DListenerAttributes(int listener, const Vector3* position, const Vector3* velocity,
                                    const Vector3* forward, const Vector3* up);
+    Result Get3DListenerAttributes(int listener, Vector3* position, Vector3* velocity, Vector3* forward,
+                                   Vector3* up);
     Result Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     // Mixes the time elapsed since the last update (the null device) after running the rolloff
     // callback for every playing 3D channel.
     Result Update();
     Result GetMasterChannelGroup(ChannelGroup** group);
+    // The group whose effect chain the reverb zones' return passes (mixed in before its units);
+    // null: added to the master's output.
+    Result SetReverbReturnGroup(ChannelGroup* group);
     Result CreateChannelGroup(const char* name, ChannelGroup** group);
     Result CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound);
     Result PlaySound(int index, Sound* sound, bool paused, Channel* channel);
@@ -450,6 +504,18 @@ public:
     Result GetDSPClock(uint64_t* clock);
     Result GetChannelsPlaying(int* count);
     Result GetRecordNumDrivers(int* count);
+    Result GetRecordDriverInfo(int driver, char* name, int nameLength);
+    Result GetRecordDriverCaps(int driver, uint32_t* caps, int* minFrequency, int* maxFrequency);
+    // Records into a user sound of one channel (mode kModeOpenUser); loops over its length or
+    // stops at its end.
+    Result RecordStart(int driver, Sound* sound, bool loop);
+    Result RecordStop(int driver);
+    Result IsRecording(int driver, bool* recording);
+    // Frames written into the sound so far (modulo its length when looping).
+    Result GetRecordPosition(int driver, unsigned int* position);
+    // The last output of the whole mix, as Channel::GetWaveData and GetSpectrum.
+    Result GetWaveData(float* data, int count, int outputChannel);
+    Result GetSpectrum(float* data, int count, int outputChannel, int window);
     // Mixes `frames` output frames now (tests and benchmarks), as if that much time had passed.
     Result MixFrames(unsigned int frames, float* out);
 

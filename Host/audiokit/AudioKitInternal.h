@@ -73,11 +73,30 @@ struct DSP::Data
     void* userData = nullptr;
     ChannelGroup* owner = nullptr; // the group whose chain holds it
     uint32_t playedOn = 0;         // channel id when played as a source
-    // Filter state: two biquad histories per output channel and an echo line.
+    // Filter state: two biquad histories per output channel, an echo line, a chorus line and
+    // the reverb's lines.
     float history[2][4] = {};
     std::vector<float> echo;
     size_t echoPosition = 0;
+    std::vector<float> chorus;
+    size_t chorusPosition = 0;
+    float chorusPhase = 0.0F;
+    struct ReverbLines* reverb = nullptr;
 };
+
+// A small stereo reverb: four damped feedback combs and two all-passes per side.
+struct ReverbLines
+{
+    std::vector<float> comb[2][4];
+    size_t combPosition[2][4] = {};
+    float combLow[2][4] = {};
+    std::vector<float> allPass[2][2];
+    size_t allPassPosition[2][2] = {};
+    int rate = 0;
+};
+// Adds the reverb of `in` (stereo) scaled by wet to out; decay in seconds, damping 0..1.
+void ProcessReverb(ReverbLines& lines, const float* in, float* out, unsigned int frames, int rate, float wet,
+                   float decayTime, float damping);
 
 struct Reverb3D::Data
 {
@@ -93,7 +112,6 @@ enum
 {
     kMaxChannels = 100,
     kWaveHistory = 8192,
-    kMixBlockFrames = 512,
 };
 
 struct ChannelData
@@ -123,9 +141,10 @@ struct ChannelData
     uint64_t endDelay = 0;
     bool hasEndDelay = false;
     void* userData = nullptr;
-    // From the last Update: the rolloff gain and the 3D pan.
+    // From the last Update: the rolloff gain, the 3D pan and the doppler pitch factor.
     float gain3D = 1.0F;
     float pan3D = 0.0F;
+    float doppler3D = 1.0F;
     float audibility = 0.0F;
     // The channel's latest output, per output channel.
     std::vector<float> history[2];
@@ -133,6 +152,29 @@ struct ChannelData
 };
 
 class WavFileWriter;
+
+struct RecordState
+{
+    Sound* sound = nullptr;
+    bool active = false;
+    bool loop = false;
+    unsigned int position = 0; // next frame written
+    double pendingFrames = 0.0;
+    double lastTime = -1.0;
+    double phase = 0.0;
+    uint32_t sdlDevice = 0;
+    // What the SDL2 capture thread delivered, drained in System::Update. The capture callback
+    // takes only this queue's lock, never the mixer's, so closing the device under the mixer
+    // lock cannot wait on it.
+    struct CaptureQueue* capture = nullptr;
+};
+
+struct CaptureQueue
+{
+    std::mutex lock;
+    std::vector<float> samples;
+    int rate = 0;
+};
 
 struct System::Data
 {
@@ -173,6 +215,14 @@ struct System::Data
     WavFileWriter* writer = nullptr;
     void* sdlDevice = nullptr;
     uint32_t sdlDeviceId = 0;
+    // Recording, one state per configured driver.
+    std::vector<RecordState> records;
+    // The send to the reverb zones and the zones' reverb; the mix's latest output.
+    std::vector<float> reverbSend;
+    ReverbLines zoneReverb;
+    ChannelGroup* reverbReturn = nullptr;
+    std::vector<float> history[2];
+    size_t historyPosition = 0;
 };
 
 // Index and generation of a channel id; id 0 is none.
@@ -196,6 +246,13 @@ void WriteWavFrames(WavFileWriter* writer, const float* stereo, unsigned int fra
 void CloseWavFile(WavFileWriter* writer);
 bool OpenSDLOutput(System* system);
 void CloseSDLOutput(System* system);
+// SDL2 capture into a recording state's sound; false when the device cannot be opened.
+bool OpenSDLCapture(System* system, int driver);
+void CloseSDLCapture(RecordState& state);
+// Writes float samples into a recording state's sound at its position (under the mixer lock).
+void WriteRecordFrames(RecordState& state, const float* samples, unsigned int frames);
+// Advances the synthetic recording drivers by the time elapsed (under the mixer lock).
+void UpdateSyntheticRecording(System* system, double now);
 
 // Mixing (AudioKit.cpp): frames of stereo output into out, advancing the clock.
 void MixLocked(System* system, unsigned int frames, float* out);

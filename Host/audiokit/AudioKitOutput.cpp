@@ -1,4 +1,5 @@
 // The null device's WAV file and the SDL2 output.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -153,7 +154,93 @@ void CloseSDLOutput(System* system)
         SDL_CloseAudioDevice(system->m_Data->sdlDeviceId);
     system->m_Data->sdlDeviceId = 0;
 }
+
+namespace
+{
+void SDLCapture(void* user, Uint8* stream, int length)
+{
+    CaptureQueue* queue = static_cast<CaptureQueue*>(user);
+    const float* samples = reinterpret_cast<const float*>(stream);
+    std::lock_guard<std::mutex> guard(queue->lock);
+    // At most ten seconds wait for the next update.
+    const size_t limit = size_t(std::max(1, queue->rate)) * 10;
+    const size_t count = size_t(length) / sizeof(float);
+    if (queue->samples.size() + count <= limit)
+        queue->samples.insert(queue->samples.end(), samples, samples + count);
+}
+} // namespace
+
+int AddSDLRecordDrivers(DeviceConfig& config)
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    const int count = SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i)
+    {
+        RecordDriverConfig driver;
+        const char* name = SDL_GetAudioDeviceName(i, 1);
+        driver.name = name != nullptr ? name : "Microphone";
+        driver.caps = kRecordCaps16Bit | kRecordCapsFloat;
+        driver.maxRate = 48000;
+        driver.sdl = true;
+        config.recordDrivers.push_back(driver);
+    }
+    return count > 0 ? count : 0;
+}
+
+bool OpenSDLCapture(System* system, int driver)
+{
+    RecordState& state = system->m_Data->records[size_t(driver)];
+    const DeviceConfig& config = GetDeviceConfig();
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    CaptureQueue* queue = new CaptureQueue;
+    queue->rate = int(state.sound->m_Data->frequency);
+    SDL_AudioSpec want = {};
+    want.freq = queue->rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = &SDLCapture;
+    want.userdata = queue;
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(config.recordDrivers[size_t(driver)].name.c_str(), 1, &want, nullptr, 0);
+    if (device == 0)
+    {
+        delete queue;
+        return false;
+    }
+    state.capture = queue;
+    state.sdlDevice = device;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void CloseSDLCapture(RecordState& state)
+{
+    if (state.sdlDevice != 0)
+        SDL_CloseAudioDevice(state.sdlDevice);
+    state.sdlDevice = 0;
+    delete state.capture;
+    state.capture = nullptr;
+}
 #else
+int AddSDLRecordDrivers(DeviceConfig&)
+{
+    return 0;
+}
+
+bool OpenSDLCapture(System*, int)
+{
+    return false;
+}
+
+void CloseSDLCapture(RecordState& state)
+{
+    delete state.capture;
+    state.capture = nullptr;
+}
+
 int CountSDLPlaybackDevices()
 {
     return 0;

@@ -115,14 +115,28 @@ const MonoBehaviourHooks& GetMonoBehaviourHooks()
 MonoBehaviour::MonoBehaviour(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0),
       m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_ScriptCache(nullptr),
-      m_GUINode(this), m_RenderNode(this)
+      m_GUINode(this), m_RenderNode(this), m_AudioCustomFilter(nullptr)
 {
     m_Enabled = 1;
     InitListHead(m_CoroutineList);
 }
 
+namespace
+{
+MonoBehaviourAudioHooks s_AudioHooks;
+} // namespace
+
+void SetMonoBehaviourAudioHooks(const MonoBehaviourAudioHooks& hooks)
+{
+    s_AudioHooks = hooks;
+}
+
 MonoBehaviour::~MonoBehaviour()
 {
+    // The audio filter goes first: its callback reads this behaviour from the mixing thread.
+    if (m_AudioCustomFilter != nullptr && s_AudioHooks.destroyFilter != nullptr)
+        s_AudioHooks.destroyFilter(m_AudioCustomFilter);
+    m_AudioCustomFilter = nullptr;
     // Other threads resolving instance ids must see the binding whole or gone.
     LockObjectTable();
     ReleaseMonoInstance();
@@ -572,6 +586,8 @@ void MonoBehaviour::OnLoaded(int loadMode)
 
 void MonoBehaviour::AddToManager()
 {
+    if (m_AudioCustomFilter != nullptr && s_AudioHooks.setFilterBypass != nullptr)
+        s_AudioHooks.setFilterBypass(m_AudioCustomFilter, false);
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
         return;
@@ -611,6 +627,8 @@ void MonoBehaviour::AddToManager()
 
 void MonoBehaviour::RemoveFromManager()
 {
+    if (m_AudioCustomFilter != nullptr && s_AudioHooks.setFilterBypass != nullptr)
+        s_AudioHooks.setFilterBypass(m_AudioCustomFilter, true);
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();

@@ -40,6 +40,19 @@ struct MonoBehaviourHooks
 void SetMonoBehaviourHooks(const MonoBehaviourHooks& hooks);
 const MonoBehaviourHooks& GetMonoBehaviourHooks();
 
+// The audio module's custom filter of a behaviour whose class has "OnAudioFilterRead" (made by
+// the audio module at its first request and kept here, opaque). The audio module installs these;
+// without them no behaviour ever has a filter.
+struct MonoBehaviourAudioHooks
+{
+    // Deletes the filter: stops the source that plays through it and releases its unit, which
+    // waits for a filter callback in flight. Runs first in the behaviour's destructor.
+    void (*destroyFilter)(void* filter) = nullptr;
+    // Enable and disable: the unit's bypass follows the behaviour.
+    void (*setFilterBypass)(void* filter, bool bypass) = nullptr;
+};
+void SetMonoBehaviourAudioHooks(const MonoBehaviourAudioHooks& hooks);
+
 class MonoBehaviour : public Behaviour
 {
     DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
@@ -137,6 +150,10 @@ public:
     // Coroutine list of the coroutine code (Coroutine.cpp).
     ScriptListNode& GetCoroutineList() { return m_CoroutineList; }
 
+    // The audio module's custom filter, or null.
+    void* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+    void SetAudioCustomFilter(void* filter) { m_AudioCustomFilter = filter; }
+
     // Lists of the script-rendered and the OnGUI behaviours, for the render and GUI passes.
     static ScriptListNode& GetRenderObjectList();
     static ScriptListNode& GetGUIList();
@@ -160,6 +177,7 @@ private:
     ScriptListNode m_GUINode;
     ScriptListNode m_RenderNode;
     core::string m_Name;
+    void* m_AudioCustomFilter;
 };
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)

@@ -271,6 +271,17 @@ bool AudioClip::LoadSound()
     return true;
 }
 
+void AudioClip::SetSound(audiokit::Sound* sound)
+{
+    if (m_Sound == sound)
+        return;
+    ReleaseSoundInstances();
+    m_Sound = sound;
+    m_Type = 0;
+    m_Format = 0;
+    ReadFormatFromSound();
+}
+
 void AudioClip::ReleaseSoundInstances()
 {
     if (m_Instances.Empty())

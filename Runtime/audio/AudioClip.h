@@ -61,6 +61,8 @@ public:
     float GetLengthSeconds() const;
     uint32_t ComputeSoundMode() const;
     audiokit::Sound* GetSound() const { return m_Sound; }
+    // Adopts a sound made elsewhere (a recording), releasing the clip's own, and takes its format.
+    void SetSound(audiokit::Sound* sound);
     int GetStreamInstanceCount() const { return int(m_Instances.Size()); }
 
     // The kit's callbacks for script clips and downloads; run on the kit's threads.

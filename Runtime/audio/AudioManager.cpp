@@ -2,9 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/audio/AudioClip.h"
+#include "Runtime/audio/AudioCustomFilter.h"
+#include "Runtime/audio/AudioListener.h"
+#include "Runtime/audio/AudioReverbZone.h"
 #include "Runtime/audio/AudioSource.h"
+#include "Runtime/audio/ScriptSampleBuffers.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utility/CommandLine.h"
@@ -70,6 +78,8 @@ audiokit::Result DeviceChanged(audiokit::System* system, int kind, void*, void*)
     return result;
 }
 
+AudioEngineHooks s_EngineHooks;
+
 template <class T> void ForEachObject(int classID, void (*visit)(T&))
 {
     DynamicArray<Object*> objects(kMemTempAlloc);
@@ -79,6 +89,21 @@ template <class T> void ForEachObject(int classID, void (*visit)(T&))
 }
 } // namespace
 
+void SetAudioEngineHooks(const AudioEngineHooks& hooks)
+{
+    s_EngineHooks = hooks;
+}
+
+const AudioEngineHooks& GetAudioEngineHooks()
+{
+    return s_EngineHooks;
+}
+
+float GetAudioInverseDeltaTime()
+{
+    return s_EngineHooks.inverseDeltaTime != nullptr ? s_EngineHooks.inverseDeltaTime() : 60.0F;
+}
+
 AudioManager::AudioManager(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Volume(1.0F), m_RolloffScale(1.0F), m_SpeedOfSound(347.0F),
       m_DopplerFactor(1.0F), m_RequestedSpeakerMode(audiokit::kSpeakerModeStereo), m_DSPBufferSize(0),
@@ -87,6 +112,9 @@ AudioManager::AudioManager(int memLabel, int creationMode)
       m_NoFXUseVolume(nullptr), m_SetUpSpeakerMode(audiokit::kSpeakerModeStereo), m_DriverCaps(0),
       m_DriverSpeakerMode(audiokit::kSpeakerModeStereo), m_LastErrorCode(0), m_PausedTicks(0), m_PauseStart(0)
 {
+    m_ScriptSampleBuffers = nullptr;
+    m_Listeners.MakeHead();
+    m_ReverbZones.MakeHead();
     m_PlayingSources.MakeHead();
     m_PausedSources.MakeHead();
     m_ScheduledSources.MakeHead();
@@ -104,6 +132,10 @@ AudioManager::~AudioManager()
         m_PausedSources.next->Unlink();
     while (m_ScheduledSources.next != &m_ScheduledSources)
         m_ScheduledSources.next->Unlink();
+    while (m_Listeners.next != &m_Listeners)
+        m_Listeners.next->Unlink();
+    while (m_ReverbZones.next != &m_ReverbZones)
+        m_ReverbZones.next->Unlink();
 }
 
 template <class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
@@ -202,13 +234,17 @@ bool AudioManager::InitAudioKit()
         !CheckKitResult(m_MasterGroup->AddGroup(m_NoFXIgnoreVolume), kGroups) ||
         !CheckKitResult(m_NoFXIgnoreVolume->AddGroup(m_NoFXUseVolume), kGroups))
         return false;
+    // The reverb zones return through the listener's effects.
+    m_System->SetReverbReturnGroup(m_FXIgnoreVolume);
     m_SetUpSpeakerMode = m_RequestedSpeakerMode;
     int rate = 0;
     m_System->GetSoftwareFormat(&rate, nullptr, nullptr, nullptr);
     int output = 0;
     m_System->GetOutput(&output);
-    ConsolePrintf("Audio: %d Hz, %s output, speaker mode %d, %d driver(s)\n", rate,
-                  output == audiokit::kOutputNoSound ? "no-sound" : "device", mode, drivers);
+    int recordDrivers = 0;
+    m_System->GetRecordNumDrivers(&recordDrivers);
+    ConsolePrintf("Audio: %d Hz, %s output, speaker mode %d, %d driver(s), %d recording driver(s)\n", rate,
+                  output == audiokit::kOutputNoSound ? "no-sound" : "device", mode, drivers, recordDrivers);
     return true;
 }
 
@@ -218,6 +254,17 @@ void AudioManager::CloseAudioKit()
     {
         ForEachObject<AudioSource>(kClassIDAudioSource,
                                    [](AudioSource& source) { source.ReleaseKitResources(); });
+        ForEachObject<AudioListener>(kClassIDAudioListener,
+                                     [](AudioListener& listener) { listener.ReleaseListenerFilters(); });
+        ForEachObject<AudioReverbZone>(kClassIDAudioReverbZone,
+                                       [](AudioReverbZone& zone) { zone.ReleaseReverb(); });
+        ForEachObject<MonoBehaviour>(kClassIDMonoBehaviour,
+                                     [](MonoBehaviour& behaviour)
+                                     {
+                                         if (AudioCustomFilter* filter =
+                                                 GetOrCreateCustomFilter(behaviour, false))
+                                             filter->ReleaseDSP();
+                                     });
         audiokit::ChannelGroup** groups[] = {&m_FXIgnoreVolume, &m_NoFXIgnoreVolume, &m_FXUseVolume,
                                              &m_NoFXUseVolume};
         for (audiokit::ChannelGroup** group : groups)
@@ -230,6 +277,9 @@ void AudioManager::CloseAudioKit()
         ForEachObject<AudioClip>(kClassIDAudioClip, [](AudioClip& clip) { clip.ReleaseSoundInstances(); });
         m_System->Close();
     }
+    delete m_ScriptSampleBuffers;
+    m_ScriptSampleBuffers = nullptr;
+    m_MicrophoneNames.clear();
 }
 
 void AudioManager::RestartAudioKit()
@@ -237,7 +287,20 @@ void AudioManager::RestartAudioKit()
     CloseAudioKit();
     InitAudioKit();
     ForEachObject<AudioClip>(kClassIDAudioClip, [](AudioClip& clip) { clip.ReloadAfterAudioRestart(); });
+    ForEachObject<MonoBehaviour>(kClassIDMonoBehaviour,
+                                 [](MonoBehaviour& behaviour)
+                                 {
+                                     if (!HasAudioFilterRead(behaviour))
+                                         return;
+                                     if (AudioCustomFilter* filter = GetOrCreateCustomFilter(behaviour, true))
+                                         if (audiokit::DSP* dsp = filter->GetOrCreateDSP())
+                                             dsp->SetBypass(!behaviour.GetEnabled());
+                                 });
     ForEachObject<AudioSource>(kClassIDAudioSource, [](AudioSource& source) { source.OnLoaded(0); });
+    for (AudioLink* link = m_Listeners.next; link != &m_Listeners; link = link->next)
+        static_cast<AudioListener*>(link->owner)->ApplyListenerFilters();
+    for (AudioLink* link = m_ReverbZones.next; link != &m_ReverbZones; link = link->next)
+        static_cast<AudioReverbZone*>(link->owner)->ActivateZoneReverb();
 }
 
 void AudioManager::OnLoaded(int loadMode)
@@ -382,11 +445,23 @@ void AudioManager::Update()
         source->m_Channel.SetPaused(paused);
         MoveSourceToList(*source, paused);
     }
+    for (AudioLink* link = m_Listeners.next; link != &m_Listeners;)
+    {
+        AudioListener* listener = static_cast<AudioListener*>(link->owner);
+        link = link->next;
+        listener->Update();
+    }
     for (AudioLink* link = m_PlayingSources.next; link != &m_PlayingSources;)
     {
         AudioSource* source = static_cast<AudioSource*>(link->owner);
         link = link->next;
         source->Update();
+    }
+    for (AudioLink* link = m_ReverbZones.next; link != &m_ReverbZones;)
+    {
+        AudioReverbZone* zone = static_cast<AudioReverbZone*>(link->owner);
+        link = link->next;
+        zone->Update();
     }
     m_System->Update();
 }
@@ -395,12 +470,272 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
+    for (AudioLink* link = m_Listeners.next; link != &m_Listeners;)
+    {
+        AudioListener* listener = static_cast<AudioListener*>(link->owner);
+        link = link->next;
+        listener->FixedUpdate();
+    }
     for (AudioLink* link = m_PlayingSources.next; link != &m_PlayingSources;)
     {
         AudioSource* source = static_cast<AudioSource*>(link->owner);
         link = link->next;
         source->FixedUpdate();
     }
+}
+
+void AudioManager::AddListener(AudioListener& listener)
+{
+    listener.m_Node.LinkAtTail(m_Listeners);
+}
+
+void AudioManager::RemoveListener(AudioListener& listener)
+{
+    listener.m_Node.Unlink();
+}
+
+AudioListener* AudioManager::GetFirstListener() const
+{
+    return m_Listeners.next != &m_Listeners ? static_cast<AudioListener*>(m_Listeners.next->owner) : nullptr;
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone& zone)
+{
+    zone.m_Node.LinkAtTail(m_ReverbZones);
+}
+
+void AudioManager::RemoveReverbZone(AudioReverbZone& zone)
+{
+    zone.m_Node.Unlink();
+}
+
+void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3f& velocity,
+                                         const Vector3f& up, const Vector3f& forward)
+{
+    if (m_System == nullptr)
+        return;
+    const audiokit::Vector3 p = {position.x, position.y, position.z};
+    const audiokit::Vector3 v = {velocity.x, velocity.y, velocity.z};
+    const audiokit::Vector3 f = {forward.x, forward.y, forward.z};
+    const audiokit::Vector3 u = {up.x, up.y, up.z};
+    m_System->Set3DListenerAttributes(0, &p, &v, &f, &u);
+}
+
+int AudioManager::GetAutomaticUpdateMode(Velto::GameObject& gameObject)
+{
+    for (Transform* transform = gameObject.GetTransform(); transform != nullptr;
+         transform = transform->GetParent())
+    {
+        Velto::GameObject* owner = transform->GetGameObject();
+        if (owner != nullptr && owner->FindComponentOfClass(kClassIDRigidbody) != nullptr)
+            return 1;
+    }
+    return 2;
+}
+
+ScriptSampleBuffers& AudioManager::GetScriptSampleBuffers()
+{
+    if (m_ScriptSampleBuffers == nullptr)
+    {
+        unsigned int length = 1024;
+        int outputChannels = 2;
+        int maxInputChannels = 2;
+        if (m_System != nullptr)
+        {
+            m_System->GetDSPBufferSize(&length, nullptr);
+            m_System->GetSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels);
+        }
+        m_ScriptSampleBuffers = new ScriptSampleBuffers(
+            4096, int(length) * std::max(1, std::max(outputChannels, maxInputChannels)));
+    }
+    return *m_ScriptSampleBuffers;
+}
+
+// ---- Microphones ----
+
+namespace
+{
+bool MicrophoneGranted()
+{
+    const AudioEngineHooks& hooks = GetAudioEngineHooks();
+    return hooks.grantedAuthorizations != nullptr && (hooks.grantedAuthorizations() & 2) != 0;
+}
+
+struct RecordFormat
+{
+    uint32_t flag;
+    int format;
+    int bytes;
+};
+const RecordFormat kRecordFormats[] = {
+    {audiokit::kRecordCaps16Bit, audiokit::kFormatPCM16, 2},
+    {audiokit::kRecordCaps8Bit, audiokit::kFormatPCM8, 1},
+    {audiokit::kRecordCaps24Bit, audiokit::kFormatPCM24, 3},
+    {audiokit::kRecordCaps32Bit, audiokit::kFormatPCM32, 4},
+    {audiokit::kRecordCapsFloat, audiokit::kFormatPCMFloat, 4},
+};
+
+// The most a recording sound may hold; the kit's lengths are 32-bit.
+const uint64_t kMaxRecordBytes = 0x7FFFFFFFull;
+} // namespace
+
+void AudioManager::LogRecordError(const char* message, int code)
+{
+    char text[512];
+    snprintf(text, sizeof(text), "%s. result=%d (%s)", message, code, audiokit::ErrorText(code));
+    VELTO_LOG_ERROR(text);
+}
+
+std::vector<core::string> AudioManager::GetRecordDevices()
+{
+    std::vector<core::string> names;
+    m_MicrophoneNames.clear();
+    int count = 0;
+    if (m_System == nullptr || !MicrophoneGranted() || m_System->GetRecordNumDrivers(&count) != audiokit::kOK)
+        return names;
+    for (int i = 0; i < count; ++i)
+    {
+        char name[256] = {};
+        m_System->GetRecordDriverInfo(i, name, 255);
+        core::string unique(name);
+        for (int suffix = 1; m_MicrophoneNames.find(unique) != m_MicrophoneNames.end(); ++suffix)
+        {
+            char numbered[300];
+            snprintf(numbered, sizeof(numbered), "%s %d", name, suffix);
+            unique = numbered;
+        }
+        names.push_back(unique);
+        m_MicrophoneNames[unique] = i;
+    }
+    return names;
+}
+
+int AudioManager::GetMicrophoneDeviceID(const core::string& name)
+{
+    if (m_MicrophoneNames.empty())
+        GetRecordDevices();
+    const std::map<core::string, int>::const_iterator found = m_MicrophoneNames.find(name);
+    return found != m_MicrophoneNames.end() ? found->second : 0;
+}
+
+void AudioManager::GetRecordDeviceCaps(int index, int& minFrequency, int& maxFrequency)
+{
+    if (m_System == nullptr)
+        return;
+    int low = minFrequency;
+    int high = maxFrequency;
+    const int result = m_System->GetRecordDriverCaps(index, nullptr, &low, &high);
+    if (result != audiokit::kOK)
+    {
+        LogRecordError("Failed to get record driver caps", result);
+        return;
+    }
+    minFrequency = low;
+    maxFrequency = high;
+}
+
+audiokit::Sound* AudioManager::CreateRecordSound(int index, int lengthSeconds, int frequency)
+{
+    uint32_t caps = 0;
+    const int result = m_System->GetRecordDriverCaps(index, &caps, nullptr, nullptr);
+    if (result != audiokit::kOK)
+    {
+        LogRecordError("Failed to get record driver caps", result);
+        return nullptr;
+    }
+    int format = audiokit::kFormatPCM16;
+    int bytes = 2;
+    for (const RecordFormat& row : kRecordFormats)
+        if (caps & row.flag)
+        {
+            format = row.format;
+            bytes = row.bytes;
+            break;
+        }
+    // In 64 bits: frequency x seconds x bytes overflows 32 bits for long or fast recordings.
+    const uint64_t length = uint64_t(frequency) * uint64_t(lengthSeconds) * uint64_t(bytes);
+    if (length > kMaxRecordBytes)
+    {
+        char text[256];
+        snprintf(text, sizeof(text),
+                 "The recording is too long: %d seconds at %d Hz need %llu bytes, more than %llu",
+                 lengthSeconds, frequency, static_cast<unsigned long long>(length),
+                 static_cast<unsigned long long>(kMaxRecordBytes));
+        VELTO_LOG_ERROR(text);
+        return nullptr;
+    }
+    // The kit's creation record: the 136-byte record of the device, widened for 64-bit pointers.
+    audiokit::CreateSoundInfo info = {};
+    info.size = sizeof(info);
+    info.channelCount = 1;
+    info.format = format;
+    info.defaultFrequency = frequency;
+    info.length = unsigned(length);
+    audiokit::Sound* sound = nullptr;
+    const int created = m_System->CreateSound(
+        nullptr, audiokit::kModeOpenUser | audiokit::kModeSoftware | audiokit::kMode2D, &info, &sound);
+    if (created != audiokit::kOK)
+    {
+        LogRecordError("Failed to create sound clip for recording", created);
+        return nullptr;
+    }
+    return sound;
+}
+
+AudioClip* AudioManager::StartRecording(int index, bool loop, int lengthSeconds, int frequency)
+{
+    if (m_System == nullptr || !MicrophoneGranted())
+        return nullptr;
+    if (lengthSeconds < 1)
+    {
+        VELTO_LOG_ERROR("Length of the recording must be greater than zero (0)");
+        return nullptr;
+    }
+    if (frequency < 1)
+    {
+        VELTO_LOG_ERROR("Frequency must be greater than zero (0)");
+        return nullptr;
+    }
+    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassIDAudioClip));
+    if (clip == nullptr)
+        return nullptr;
+    audiokit::Sound* sound = CreateRecordSound(index, lengthSeconds, frequency);
+    if (sound == nullptr)
+    {
+        DeleteObject(clip);
+        return nullptr;
+    }
+    const int started = m_System->RecordStart(index, sound, loop);
+    if (started != audiokit::kOK)
+    {
+        sound->Release();
+        DeleteObject(clip);
+        LogRecordError("Starting Microphone failed", started);
+        return nullptr;
+    }
+    clip->Reset();
+    clip->SetSound(sound);
+    clip->SetName("Microphone");
+    return clip;
+}
+
+bool AudioManager::EndRecording(int index)
+{
+    return m_System != nullptr && m_System->RecordStop(index) == audiokit::kOK;
+}
+
+bool AudioManager::IsRecording(int index)
+{
+    bool recording = false;
+    return m_System != nullptr && m_System->IsRecording(index, &recording) == audiokit::kOK && recording;
+}
+
+unsigned int AudioManager::GetRecordPosition(int index)
+{
+    unsigned int position = 0;
+    if (m_System != nullptr)
+        m_System->GetRecordPosition(index, &position);
+    return position;
 }
 
 void AudioManager::ScheduleSource(AudioSource& source, double time)

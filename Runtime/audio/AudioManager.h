@@ -6,12 +6,40 @@
 // that lets the audio clock stand still while the listener is paused.
 // Main thread only, apart from the kit memory hooks.
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "Host/audiokit/AudioKit.h"
+#include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/GameManager.h"
 
+class AudioClip;
+class AudioListener;
+class AudioReverbZone;
 class AudioSource;
+class ScriptSampleBuffers;
+namespace Velto
+{
+class Component;
+class GameObject;
+} // namespace Velto
+
+// What the audio layer asks of the layers above it; the player installs them at start-up. Each
+// may stay null: the time step is then 1 / 60 s, no game object has a body velocity, and the
+// microphone is not granted.
+struct AudioEngineHooks
+{
+    // The inverse of the current time step (the fixed step during the fixed update).
+    float (*inverseDeltaTime)() = nullptr;
+    // The velocity of the Rigidbody component; false when it has none.
+    bool (*rigidbodyVelocity)(Velto::Component& body, Vector3f& velocity) = nullptr;
+    // The granted user-authorization modes (2: the microphone).
+    int (*grantedAuthorizations)() = nullptr;
+};
+void SetAudioEngineHooks(const AudioEngineHooks& hooks);
+const AudioEngineHooks& GetAudioEngineHooks();
+float GetAudioInverseDeltaTime();
 
 // A link of an intrusive doubly linked list; a head links to itself when empty.
 struct AudioLink
@@ -69,6 +97,26 @@ public:
     void Update();
     void FixedUpdate();
 
+    void AddListener(AudioListener& listener);
+    void RemoveListener(AudioListener& listener);
+    AudioListener* GetFirstListener() const;
+    void AddReverbZone(AudioReverbZone& zone);
+    void RemoveReverbZone(AudioReverbZone& zone);
+    void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& up,
+                               const Vector3f& forward);
+    // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
+    static int GetAutomaticUpdateMode(Velto::GameObject& gameObject);
+    ScriptSampleBuffers& GetScriptSampleBuffers();
+
+    // Microphones.
+    std::vector<core::string> GetRecordDevices();
+    int GetMicrophoneDeviceID(const core::string& name);
+    void GetRecordDeviceCaps(int index, int& minFrequency, int& maxFrequency);
+    AudioClip* StartRecording(int index, bool loop, int lengthSeconds, int frequency);
+    bool EndRecording(int index);
+    bool IsRecording(int index);
+    unsigned int GetRecordPosition(int index);
+
     void ScheduleSource(AudioSource& source, double time);
     void MoveSourceToList(AudioSource& source, bool paused);
     void RemoveSource(AudioSource& source);
@@ -90,6 +138,8 @@ public:
     uint64_t GetPausedTicks() const { return m_PausedTicks; }
     int GetOutputRate() const;
     float GetRolloffScale() const { return m_RolloffScale; }
+    // Stored; handed to the kit at the next OnLoaded.
+    void SetRolloffScale(float scale) { m_RolloffScale = scale; }
     uint64_t GetSetUpSpeakerMode() const { return uint64_t(m_SetUpSpeakerMode); }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     int GetDSPBufferSizeSetting() const { return m_DSPBufferSize; }
@@ -97,6 +147,8 @@ public:
 
 private:
     void StoreError(int code);
+    audiokit::Sound* CreateRecordSound(int index, int lengthSeconds, int frequency);
+    void LogRecordError(const char* message, int code);
 
     float m_Volume;
     float m_RolloffScale;
@@ -111,6 +163,10 @@ private:
     AudioLink m_PlayingSources;
     AudioLink m_PausedSources;
     AudioLink m_ScheduledSources;
+    AudioLink m_Listeners;
+    AudioLink m_ReverbZones;
+    std::map<core::string, int> m_MicrophoneNames;
+    ScriptSampleBuffers* m_ScriptSampleBuffers;
     audiokit::System* m_System;
     audiokit::ChannelGroup* m_MasterGroup;
     audiokit::ChannelGroup* m_FXIgnoreVolume;

@@ -1,7 +1,11 @@
 #include "Runtime/audio/AudioModule.h"
 
 #include "Runtime/audio/AudioClip.h"
+#include "Runtime/audio/AudioCustomFilter.h"
+#include "Runtime/audio/AudioFilter.h"
+#include "Runtime/audio/AudioListener.h"
 #include "Runtime/audio/AudioManager.h"
+#include "Runtime/audio/AudioReverbZone.h"
 #include "Runtime/audio/AudioSource.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -42,9 +46,20 @@ IAudio& GetAudioModule()
 void RegisterAudioModule(const AudioHost& host)
 {
     AttachBuiltClass(kClassIDAudioManager, &DescribeBuiltClass<AudioManager>);
+    AttachBuiltClass(kClassIDAudioListener, &DescribeBuiltClass<AudioListener>);
     AttachBuiltClass(kClassIDAudioSource, &DescribeBuiltClass<AudioSource>);
     AttachBuiltClass(kClassIDAudioClip, &DescribeBuiltClass<AudioClip>);
     AttachBuiltClass(kClassIDAudioBehaviour, &DescribeBuiltClass<AudioBehaviour>);
+    AttachBuiltClass(kClassIDAudioReverbFilter, &DescribeBuiltClass<AudioReverbFilter>);
+    AttachBuiltClass(kClassIDAudioHighPassFilter, &DescribeBuiltClass<AudioHighPassFilter>);
+    AttachBuiltClass(kClassIDAudioChorusFilter, &DescribeBuiltClass<AudioChorusFilter>);
+    AttachBuiltClass(kClassIDAudioReverbZone, &DescribeBuiltClass<AudioReverbZone>);
+    AttachBuiltClass(kClassIDAudioEchoFilter, &DescribeBuiltClass<AudioEchoFilter>);
+    AttachBuiltClass(kClassIDAudioLowPassFilter, &DescribeBuiltClass<AudioLowPassFilter>);
+    AttachBuiltClass(kClassIDAudioDistortionFilter, &DescribeBuiltClass<AudioDistortionFilter>);
+    AttachBuiltClass(kClassIDAudioFilter, &DescribeBuiltClass<AudioFilter>);
+    RegisterAudioCustomFilterHooks();
+    SetAudioEngineHooks(host.engine);
     if (host.setInterface != nullptr && (host.getInterface == nullptr || host.getInterface() == nullptr))
         host.setInterface(&GetAudioModule());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The audio module: registers the subsystem's classes and the IAudio implementation. The player
 // hands it the registry setter, since the module registry lives above this layer.
+#include "Runtime/audio/AudioManager.h"
 #include "Runtime/audio/IAudio.h"
 
 class AudioClip;
@@ -11,6 +12,8 @@ struct AudioHost
     // Registers (or, with null, clears) the process's IAudio.
     void (*setInterface)(IAudio* audio);
     IAudio* (*getInterface)();
+    // What the audio layer asks of the layers above it (time step, bodies, permissions).
+    AudioEngineHooks engine;
 };
 
 // Attaches the built audio classes to the class table and registers the module's IAudio, unless

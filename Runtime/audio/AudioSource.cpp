@@ -4,8 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/audio/AudioCustomFilter.h"
+#include "Runtime/audio/AudioFilter.h"
+#include "Runtime/audio/AudioListener.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/objects/Transform.h"
 
@@ -34,12 +39,23 @@ audiokit::Vector3 ToKit(const Vector3f& v)
 {
     return {v.x, v.y, v.z};
 }
+
+void HandleDidAddComponent(Object* receiver, int, MessageData*)
+{
+    if (AudioSource* source = DynamicObjectCast<AudioSource>(receiver))
+        source->ApplyFilters();
+}
+
+// x clamped to the curve's time range, as the source's curves are read by distance.
+float EvaluateClamped(AnimationCurve& curve, float x)
+{
+    if (curve.GetKeyCount() == 0)
+        return 0.0F;
+    const std::pair<float, float> range = curve.GetRange();
+    return curve.Evaluate(std::max(range.first, std::min(range.second, x)));
+}
 } // namespace
 
-template <class TransferFunction> void AudioBehaviour::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
 IMPLEMENT_OBJECT_SERIALIZE(AudioBehaviour)
 
 AudioSource::AudioSource(int memLabel, int creationMode)
@@ -49,7 +65,8 @@ AudioSource::AudioSource(int memLabel, int creationMode)
       m_BypassReverbZones(false), m_OneShots(kMemAudio), m_StartTime(0.0), m_DryGroup(nullptr),
       m_WetGroup(nullptr), m_IgnoreListenerVolume(false), m_HasScheduledStart(false),
       m_HasScheduledEnd(false), m_LastPosition(0, 0, 0), m_StartPosition(0), m_OwnPause(true),
-      m_IgnoreListenerPause(false)
+      m_IgnoreListenerPause(false), m_VelocityUpdateMode(0), m_CustomFilters(kMemAudio),
+      m_DSPPlayedAsSource(nullptr)
 {
     m_PlayingNode.owner = this;
     m_ScheduledNode.owner = this;
@@ -58,12 +75,137 @@ AudioSource::AudioSource(int memLabel, int creationMode)
 
 AudioSource::~AudioSource()
 {
+    // The channels stop before their one-shot records go: a live channel's user data points at
+    // its record, and the kit's rolloff callback reads it.
+    m_Channel.Stop();
+    m_Channel = audiokit::Channel();
+    for (OneShot* oneShot : m_OneShots)
+    {
+        oneShot->channel.Stop();
+        delete oneShot;
+    }
+    m_OneShots.Clear();
+    for (AudioCustomFilter* filter : m_CustomFilters)
+        filter->SetPlayingSource(nullptr);
+    m_CustomFilters.Clear();
     ReleaseGroups();
     m_PlayingNode.Unlink();
     m_ScheduledNode.Unlink();
-    for (OneShot* oneShot : m_OneShots)
-        delete oneShot;
-    m_OneShots.Clear();
+}
+
+void AudioSource::InitializeClass()
+{
+    Velto::GameObject::RegisterMessageCallback(kClassIDAudioSource, kOnDidAddComponent,
+                                               &HandleDidAddComponent, kClassIDComponent);
+}
+
+bool AudioSource::GetFilterDSPs(DynamicArray<audiokit::DSP*>& units, bool create)
+{
+    Velto::GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr)
+        return false;
+    bool found = false;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Velto::Component* component = gameObject->GetComponentAtIndex(i);
+        audiokit::DSP* dsp = nullptr;
+        if (AudioFilter* filter = DynamicObjectCast<AudioFilter>(component))
+            dsp = filter->GetOrCreateDSP();
+        else if (MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(component))
+        {
+            if (AudioCustomFilter* custom = GetOrCreateCustomFilter(*behaviour, create))
+                dsp = create ? custom->GetOrCreateDSP() : custom->GetDSP();
+        }
+        if (dsp != nullptr)
+        {
+            units.PushBack(dsp);
+            found = true;
+        }
+    }
+    return found;
+}
+
+void AudioSource::ApplyFilters()
+{
+    if (m_WetGroup == nullptr)
+        return;
+    DynamicArray<audiokit::DSP*> units(kMemTempAlloc);
+    GetFilterDSPs(units, true);
+    for (audiokit::DSP* dsp : units)
+    {
+        if (dsp == m_DSPPlayedAsSource)
+            continue;
+        LogKitFailure(dsp->Remove());
+        LogKitFailure(m_WetGroup->AddDSP(dsp));
+        void* user = nullptr;
+        if (dsp->GetUserData(&user) == audiokit::kOK && user != nullptr)
+        {
+            // A custom filter's unit: the filter learns that this source's chain holds it.
+            AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(user);
+            if (filter->GetPlayingSource() != this)
+            {
+                if (filter->GetPlayingSource() != nullptr)
+                    filter->GetPlayingSource()->CustomFilterGoing(*filter);
+                filter->SetPlayingSource(this);
+                m_CustomFilters.PushBack(filter);
+            }
+        }
+    }
+}
+
+bool AudioSource::PlayCustomFilterAsSource()
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    DynamicArray<audiokit::DSP*> units(kMemTempAlloc);
+    if (manager == nullptr || manager->GetSystem() == nullptr || !GetFilterDSPs(units, true))
+        return false;
+    void* user = nullptr;
+    if (units[0]->GetUserData(&user) != audiokit::kOK || user == nullptr)
+        return false;
+    // The first unit is a script filter's: it becomes the source's signal.
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(user);
+    if (filter->GetPlayingSource() != this)
+    {
+        if (filter->GetPlayingSource() != nullptr)
+            filter->GetPlayingSource()->CustomFilterGoing(*filter);
+        filter->SetPlayingSource(this);
+        m_CustomFilters.PushBack(filter);
+    }
+    m_DSPPlayedAsSource = units[0];
+    LogKitFailure(m_DSPPlayedAsSource->Remove());
+    const int result = manager->GetSystem()->PlayDSP(-1, m_DSPPlayedAsSource, true, &m_Channel);
+    LogKitFailure(result);
+    if (result != audiokit::kOK)
+    {
+        m_Channel = audiokit::Channel();
+        m_DSPPlayedAsSource = nullptr;
+        return true;
+    }
+    m_Channel.SetMode(audiokit::kMode3D);
+    return true;
+}
+
+void AudioSource::RemoveFiltersFromGraph()
+{
+    DynamicArray<audiokit::DSP*> units(kMemTempAlloc);
+    GetFilterDSPs(units, false);
+    for (audiokit::DSP* dsp : units)
+        LogKitFailure(dsp->Remove());
+}
+
+void AudioSource::CustomFilterGoing(AudioCustomFilter& filter)
+{
+    Stop(true);
+    if (filter.GetDSP() != nullptr)
+        LogKitFailure(filter.GetDSP()->Remove());
+    for (uint32_t i = 0; i < m_CustomFilters.Size(); ++i)
+        if (m_CustomFilters[i] == &filter)
+        {
+            m_CustomFilters[i] = m_CustomFilters.Back();
+            m_CustomFilters.PopBack();
+            break;
+        }
+    filter.SetPlayingSource(nullptr);
 }
 
 template <class TransferFunction> void AudioSource::Transfer(TransferFunction& transfer)
@@ -194,6 +336,11 @@ void AudioSource::SetupGroups()
         LogKitFailure(m_WetGroup->AddGroup(m_DryGroup));
         LogKitFailure(target->AddGroup(m_WetGroup));
     }
+    if (Velto::GameObject* gameObject = GetGameObject())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (AudioFilter* filter = DynamicObjectCast<AudioFilter>(gameObject->GetComponentAtIndex(i)))
+                if (audiokit::DSP* dsp = filter->GetOrCreateDSP())
+                    dsp->SetActive(!m_BypassEffects);
     const int reverb[4] = {0, m_BypassReverbZones ? -10000 : 0, 0, 0};
     m_Channel.SetReverbProperties(reverb);
     for (OneShot* oneShot : m_OneShots)
@@ -279,13 +426,81 @@ void AudioSource::SetMute(bool mute)
                    { channel.SetMute(source.m_Mute); });
 }
 
-void AudioSource::ApplyChannel3D(audiokit::Channel& channel)
+void AudioSource::ComputePositionAndVelocity(Vector3f& position, Vector3f& velocity)
 {
     Velto::GameObject* gameObject = GetGameObject();
-    if (gameObject == nullptr || gameObject->GetTransform() == nullptr)
+    position = gameObject != nullptr && gameObject->GetTransform() != nullptr
+                   ? gameObject->GetTransform()->GetPosition()
+                   : Vector3f(0.0F, 0.0F, 0.0F);
+    const AudioEngineHooks& hooks = GetAudioEngineHooks();
+    Velto::Component* body =
+        gameObject != nullptr ? gameObject->FindComponentOfClass(kClassIDRigidbody) : nullptr;
+    if (body != nullptr && hooks.rigidbodyVelocity != nullptr && hooks.rigidbodyVelocity(*body, velocity))
         return;
-    const audiokit::Vector3 position = ToKit(gameObject->GetTransform()->GetPosition());
-    channel.Set3DAttributes(&position, nullptr);
+    velocity = (position - m_LastPosition) * GetAudioInverseDeltaTime();
+}
+
+bool AudioSource::ApplyChannel3D(audiokit::Channel& channel)
+{
+    Vector3f position, velocity;
+    ComputePositionAndVelocity(position, velocity);
+    const bool applied = ApplyChannel3D(channel, position, velocity);
+    m_LastPosition = position;
+    return applied;
+}
+
+bool AudioSource::ApplyChannel3D(audiokit::Channel& channel, const Vector3f& position,
+                                 const Vector3f& velocity)
+{
+    bool playing = false;
+    if (channel.IsNull() || channel.IsPlaying(&playing) == audiokit::kErrInvalidHandle)
+        return false;
+    const audiokit::Vector3 p = ToKit(position);
+    const audiokit::Vector3 v = ToKit(velocity);
+    channel.Set3DAttributes(&p, &v);
+    AudioManager* manager = GetAudioManagerIfExists();
+    AudioListener* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
+    if (listener == nullptr)
+        return true;
+    const float distance = Magnitude(position - listener->GetLastPosition());
+    const float x = m_MaxDistance > 0.0F ? distance / m_MaxDistance : 0.0F;
+    channel.Set3DPanLevel(std::max(0.0F, std::min(1.0F, EvaluateClamped(m_PanLevelCustomCurve, x))));
+    if (GetClip() != nullptr)
+        channel.Set3DSpread(
+            std::max(0.0F, std::min(360.0F, EvaluateClamped(m_SpreadCustomCurve, x) * 360.0F)));
+    if (Velto::GameObject* gameObject = GetGameObject())
+        if (AudioLowPassFilter* lowPass = static_cast<AudioLowPassFilter*>(
+                gameObject->FindComponentOfClass(kClassIDAudioLowPassFilter)))
+        {
+            AnimationCurve& curve = lowPass->GetCustomLowpassLevelCurve();
+            if (curve.GetKeyCount() >= 2)
+                lowPass->SetCutoffFrequency(22000.0F - 21990.0F * EvaluateClamped(curve, x));
+        }
+    return true;
+}
+
+void AudioSource::SetMinDistance(float distance)
+{
+    m_MinDistance = std::max(0.0F, distance);
+    ForEachChannel([](AudioSource& source, audiokit::Channel& channel, float)
+                   { channel.Set3DMinMaxDistance(source.m_MinDistance, source.m_MaxDistance); });
+}
+
+void AudioSource::SetMaxDistance(float distance)
+{
+    m_MaxDistance = std::max(m_MinDistance, distance);
+    ForEachChannel([](AudioSource& source, audiokit::Channel& channel, float)
+                   { channel.Set3DMinMaxDistance(source.m_MinDistance, source.m_MaxDistance); });
+}
+
+bool AudioSource::GetOutputData(float* samples, int count, int channel)
+{
+    return !m_Channel.IsNull() && m_Channel.GetWaveData(samples, count, channel) == audiokit::kOK;
+}
+
+bool AudioSource::GetSpectrumData(float* samples, int count, int channel, int window)
+{
+    return !m_Channel.IsNull() && m_Channel.GetSpectrum(samples, count, channel, window) == audiokit::kOK;
 }
 
 void AudioSource::Play(double startTime)
@@ -322,7 +537,7 @@ void AudioSource::Play(double startTime)
     }
     if (clip != nullptr)
         m_Channel = clip->CreateChannel();
-    else
+    else if (!PlayCustomFilterAsSource())
     {
         char message[512];
         snprintf(message, sizeof(message),
@@ -335,6 +550,7 @@ void AudioSource::Play(double startTime)
     if (m_Channel.IsNull())
         return;
     m_Channel.SetChannelGroup(m_DryGroup);
+    ApplyFilters();
     m_Channel.SetUserData(this);
     AssignProps();
     ApplyChannel3D(m_Channel);
@@ -359,6 +575,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     }
     SetupGroups();
     OneShot* oneShot = new OneShot{clip.CreateChannel(), &clip, volumeScale, this};
+    ApplyFilters();
     if (oneShot->channel.IsNull())
     {
         delete oneShot;
@@ -368,7 +585,12 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     oneShot->channel.SetUserData(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(oneShot) | 1u));
     if (m_DryGroup != nullptr)
         oneShot->channel.SetChannelGroup(m_DryGroup);
-    ApplyChannel3D(oneShot->channel);
+    if (Velto::GameObject* gameObject = GetGameObject())
+        if (gameObject->GetTransform() != nullptr)
+        {
+            const audiokit::Vector3 position = ToKit(gameObject->GetTransform()->GetPosition());
+            oneShot->channel.Set3DAttributes(&position, nullptr);
+        }
     m_OneShots.PushBack(oneShot);
     AssignProps();
     const bool paused = manager->GetPause() && !m_IgnoreListenerPause;
@@ -389,6 +611,7 @@ void AudioSource::Stop(bool all)
     m_HasScheduledStart = m_HasScheduledEnd = false;
     m_Channel.Stop();
     m_Channel = audiokit::Channel();
+    ForgetDSPPlayedAsSource();
     if (all)
     {
         for (OneShot* oneShot : m_OneShots)
@@ -399,8 +622,32 @@ void AudioSource::Stop(bool all)
         m_OneShots.Clear();
     }
     if (m_OneShots.Empty())
+    {
+        RemoveFiltersFromGraph();
         if (AudioManager* manager = GetAudioManagerIfExists())
             manager->RemoveSource(*this);
+    }
+}
+
+void AudioSource::ForgetDSPPlayedAsSource()
+{
+    if (m_DSPPlayedAsSource == nullptr)
+        return;
+    LogKitFailure(m_DSPPlayedAsSource->Remove());
+    void* user = nullptr;
+    if (m_DSPPlayedAsSource->GetUserData(&user) == audiokit::kOK && user != nullptr)
+    {
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(user);
+        for (uint32_t i = 0; i < m_CustomFilters.Size(); ++i)
+            if (m_CustomFilters[i] == filter)
+            {
+                m_CustomFilters[i] = m_CustomFilters.Back();
+                m_CustomFilters.PopBack();
+                filter->SetPlayingSource(nullptr);
+                break;
+            }
+    }
+    m_DSPPlayedAsSource = nullptr;
 }
 
 void AudioSource::ChannelEnded(audiokit::Channel channel)
@@ -410,6 +657,7 @@ void AudioSource::ChannelEnded(audiokit::Channel channel)
         m_HasScheduledStart = m_HasScheduledEnd = false;
         m_Channel.Stop();
         m_Channel = audiokit::Channel();
+        ForgetDSPPlayedAsSource();
     }
     else
         for (uint32_t i = 0; i < m_OneShots.Size(); ++i)
@@ -498,34 +746,71 @@ float AudioSource::GetTime()
                                                        : 0.0F;
 }
 
-void AudioSource::Update()
+void AudioSource::ResolveUpdateMode()
 {
-    // A channel the kit ended or gave away answers "invalid handle": forget it.
-    bool playing = false;
-    if (!m_Channel.IsNull() && m_Channel.IsPlaying(&playing) == audiokit::kErrInvalidHandle)
-    {
-        m_Channel = audiokit::Channel();
-        m_HasScheduledStart = m_HasScheduledEnd = false;
-    }
-    for (uint32_t i = 0; i < m_OneShots.Size();)
-    {
-        if (m_OneShots[i]->channel.IsPlaying(&playing) == audiokit::kErrInvalidHandle)
-        {
-            delete m_OneShots[i];
-            m_OneShots[i] = m_OneShots.Back();
-            m_OneShots.PopBack();
-        }
-        else
-            ++i;
-    }
-    if (!m_Channel.IsNull())
-        ApplyChannel3D(m_Channel);
-    for (OneShot* oneShot : m_OneShots)
-        ApplyChannel3D(oneShot->channel);
-    FinishStopIfIdle();
+    if (m_VelocityUpdateMode != 0)
+        return;
+    if (Velto::GameObject* gameObject = GetGameObject())
+        m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(*gameObject);
 }
 
-void AudioSource::FixedUpdate() {}
+void AudioSource::Update()
+{
+    ResolveUpdateMode();
+    if (m_VelocityUpdateMode == 2)
+        Update3D();
+}
+
+void AudioSource::FixedUpdate()
+{
+    ResolveUpdateMode();
+    if (m_VelocityUpdateMode == 1)
+        Update3D();
+}
+
+void AudioSource::Update3D()
+{
+    Velto::GameObject* gameObject = GetGameObject();
+    if (!GetEnabled() || gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    Vector3f position, velocity;
+    ComputePositionAndVelocity(position, velocity);
+    bool applied = false;
+    for (uint32_t i = 0; i < m_OneShots.Size();)
+    {
+        OneShot* oneShot = m_OneShots[i];
+        bool playing = true;
+        // A failed query counts as playing.
+        if (oneShot->channel.IsPlaying(&playing) != audiokit::kOK)
+            playing = true;
+        if (playing && ApplyChannel3D(oneShot->channel, position, velocity))
+        {
+            applied = true;
+            ++i;
+            continue;
+        }
+        oneShot->channel.Stop();
+        delete oneShot;
+        // Keep the order of the others.
+        for (uint32_t j = i + 1; j < m_OneShots.Size(); ++j)
+            m_OneShots[j - 1] = m_OneShots[j];
+        m_OneShots.PopBack();
+    }
+    bool paused = false;
+    if (!m_Channel.IsNull())
+    {
+        if (m_Channel.GetPaused(&paused) == audiokit::kErrInvalidHandle)
+        {
+            // The sound ended or the channel was taken: forget it.
+            m_HasScheduledStart = m_HasScheduledEnd = false;
+            m_Channel = audiokit::Channel();
+        }
+        else if (!paused && ApplyChannel3D(m_Channel, position, velocity))
+            applied = true;
+    }
+    if (applied)
+        m_LastPosition = position;
+}
 
 void AudioSource::ReleaseGroups()
 {
@@ -539,6 +824,16 @@ void AudioSource::ReleaseGroups()
 void AudioSource::ReleaseKitResources()
 {
     Stop(true);
+    if (Velto::GameObject* gameObject = GetGameObject())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Velto::Component* component = gameObject->GetComponentAtIndex(i);
+            if (AudioFilter* filter = DynamicObjectCast<AudioFilter>(component))
+                filter->ReleaseDSP();
+            else if (MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(component))
+                if (AudioCustomFilter* custom = GetOrCreateCustomFilter(*behaviour, false))
+                    custom->ReleaseDSP();
+        }
     ReleaseGroups();
 }
 
@@ -555,27 +850,44 @@ AudioSource* AudioSource::GetSourceFromChannel(audiokit::Channel channel)
 
 float AudioSource::RolloffCallback(audiokit::Channel channel, float distance)
 {
+    // The kit calls this on the main thread inside its update, so the source, its one-shot
+    // records and its curve's evaluation cache are only ever touched there.
     AudioSource* source = GetSourceFromChannel(channel);
     if (source == nullptr)
-        return 1.0F;
-    const float minDistance = source->m_MinDistance;
-    const float maxDistance = source->m_MaxDistance;
-    switch (source->m_RolloffMode)
+        return 0.0F;
+    return CalculateRolloff(*source, distance);
+}
+
+float AudioSource::CalculateRolloff(AudioSource& source, float distance)
+{
+    const float minDistance = source.m_MinDistance;
+    const float maxDistance = source.m_MaxDistance;
+    float gain;
+    switch (source.m_RolloffMode)
     {
-    case 1:
-        if (distance <= minDistance)
-            return 1.0F;
-        return std::max(0.0F, (maxDistance - distance) / std::max(0.000001F, maxDistance - minDistance));
-    case 2:
-        return std::max(0.0F, std::min(1.0F, source->m_RolloffCustomCurve.Evaluate(distance / maxDistance)));
-    default:
+    case 0:
     {
         const AudioManager* manager = GetAudioManagerIfExists();
         const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0F;
-        const float d = std::min(distance, maxDistance);
-        if (d <= minDistance)
-            return 1.0F;
-        return minDistance / (minDistance + scale * (d - minDistance));
+        float d = distance;
+        if (d > minDistance && scale != 1.0F)
+            d = minDistance + scale * (d - minDistance);
+        gain = minDistance / std::max(d, 0.000001F);
+        break;
     }
+    case 1:
+    {
+        const float range = maxDistance - minDistance;
+        gain = range > 0.0F ? (maxDistance - distance) / range : 1.0F;
+        break;
     }
+    case 2:
+        gain =
+            maxDistance > 0.0F ? EvaluateClamped(source.m_RolloffCustomCurve, distance / maxDistance) : 1.0F;
+        break;
+    default:
+        gain = 1.0F;
+        break;
+    }
+    return std::isfinite(gain) ? std::max(0.0F, std::min(1.0F, gain)) : 0.0F;
 }

@@ -9,6 +9,8 @@
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/PPtr.h"
 
+class AudioCustomFilter;
+
 class AudioBehaviour : public Behaviour
 {
     DECLARE_ABSTRACT_OBJECT_CLASS(AudioBehaviour, Behaviour)
@@ -18,6 +20,12 @@ public:
     ~AudioBehaviour() override {}
 };
 
+// In the header: the listener's transfer reaches it from its own file.
+template <class TransferFunction> void AudioBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
 class AudioSource : public AudioBehaviour
 {
     DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour)
@@ -25,6 +33,10 @@ class AudioSource : public AudioBehaviour
 public:
     AudioSource(int memLabel, int creationMode);
     ~AudioSource() override;
+
+    // Registers the "OnDidAddComponent" handler that runs ApplyFilters.
+    static void InitializeClass();
+    static void CleanupClass() {}
 
     void OnLoaded(int loadMode) override;
     void CheckConsistency() override;
@@ -61,6 +73,13 @@ public:
     float GetTime();
 
     void SetupGroups();
+    // The filter units of the game object in component order: AudioFilter units (made when
+    // needed) and script custom filters' units (made only when create is set).
+    bool GetFilterDSPs(DynamicArray<audiokit::DSP*>& units, bool create);
+    // Puts every filter unit on the wet group's chain, in component order.
+    void ApplyFilters();
+    // A custom filter in this source's chain is being deleted: stop, drop its unit.
+    void CustomFilterGoing(AudioCustomFilter& filter);
     void AssignProps();
     void ReleaseGroups();
     void ReleaseKitResources();
@@ -71,6 +90,27 @@ public:
     static AudioSource* GetSourceFromChannel(audiokit::Channel channel);
     // The kit's rolloff, on the main thread inside the kit's update.
     static float RolloffCallback(audiokit::Channel channel, float distance);
+    static float CalculateRolloff(AudioSource& source, float distance);
+
+    void Update3D();
+    // The 3D update of one channel; false when it has none or the kit no longer knows it.
+    bool ApplyChannel3D(audiokit::Channel& channel);
+
+    int GetRolloffMode() const { return m_RolloffMode; }
+    void SetRolloffMode(int mode) { m_RolloffMode = mode; }
+    float GetMinDistance() const { return m_MinDistance; }
+    void SetMinDistance(float distance);
+    float GetMaxDistance() const { return m_MaxDistance; }
+    void SetMaxDistance(float distance);
+    AnimationCurve& GetCustomRolloffCurve() { return m_RolloffCustomCurve; }
+    AnimationCurve& GetPanLevelCurve() { return m_PanLevelCustomCurve; }
+    AnimationCurve& GetSpreadCurve() { return m_SpreadCustomCurve; }
+    int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+    void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+    // The kit's output or spectrum of the main channel; false without one.
+    bool GetOutputData(float* samples, int count, int channel);
+    bool GetSpectrumData(float* samples, int count, int channel, int window);
 
 private:
     friend class AudioManager;
@@ -81,7 +121,13 @@ private:
         float volumeScale;
         AudioSource* source;
     };
-    void ApplyChannel3D(audiokit::Channel& channel);
+    void ResolveUpdateMode();
+    void ComputePositionAndVelocity(Vector3f& position, Vector3f& velocity);
+    bool ApplyChannel3D(audiokit::Channel& channel, const Vector3f& position, const Vector3f& velocity);
+    void RemoveFiltersFromGraph();
+    // Without a clip: the first filter unit, when a script filter's, plays as the source.
+    bool PlayCustomFilterAsSource();
+    void ForgetDSPPlayedAsSource();
     void ForEachChannel(void (*apply)(AudioSource&, audiokit::Channel&, float scale));
     void FinishStopIfIdle();
 
@@ -118,4 +164,8 @@ private:
     uint32_t m_StartPosition;
     bool m_OwnPause;
     bool m_IgnoreListenerPause;
+    int m_VelocityUpdateMode;
+    // Custom filters whose units sit in this source's chain; each points back here.
+    DynamicArray<AudioCustomFilter*> m_CustomFilters;
+    audiokit::DSP* m_DSPPlayedAsSource;
 };

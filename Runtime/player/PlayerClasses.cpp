@@ -179,7 +179,11 @@ void RegisterPlayerClasses()
                                               &Physics2DFixedDeltaTime};
     SetPhysicsHost(&s_PhysicsHost);
     RegisterPhysics2DClasses();
-    static const AudioHost s_AudioHost = {&SetIAudio, &GetIAudio};
+    // No authorization dialog exists on this host: its user has granted the microphone.
+    AudioEngineHooks audioEngine;
+    audioEngine.inverseDeltaTime = &Physics2DInverseDeltaTime;
+    audioEngine.grantedAuthorizations = []() { return 2; };
+    static const AudioHost s_AudioHost = {&SetIAudio, &GetIAudio, audioEngine};
     RegisterAudioModule(s_AudioHost);
     static const Physics2DHost s_Physics2DHost = {&Physics2DFixedDeltaTime,   &Physics2DFrameTime,
                                                   &Physics2DFixedTime,        &Physics2DInverseDeltaTime,

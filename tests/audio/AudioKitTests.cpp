@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -203,5 +204,164 @@ TEST(AudioTypeFromURL, Extensions)
                  {"b.xm", 21}};
     for (const Case& c : cases)
         EXPECT_EQ(AudioTypeFromExtension(c.url), c.type) << c.url;
+}
+
+TEST_F(AudioKitTest, SpectrumWindowsReadASineOnItsBinAtItsAmplitude)
+{
+    // 2 x 1024 samples of a 0.5 sine exactly on bin 64.
+    const int count = 1024;
+    std::vector<float> wave(size_t(count) * 2);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = 0.5F * float(std::sin(2.0 * M_PI * 64.0 * double(i) / double(wave.size())));
+    const int windows[] = {audiokit::kWindowRectangular, audiokit::kWindowTriangle,
+                           audiokit::kWindowHamming,     audiokit::kWindowHanning,
+                           audiokit::kWindowBlackman,    audiokit::kWindowBlackmanHarris};
+    for (int window : windows)
+    {
+        std::vector<float> bins(static_cast<size_t>(count));
+        ASSERT_EQ(audiokit::ComputeSpectrum(wave.data(), count, window, bins.data()), audiokit::kOK);
+        EXPECT_NEAR(bins[64], 0.5F, 0.03F) << "window " << window;
+        EXPECT_LT(bins[200], 0.01F) << "window " << window;
+    }
+    std::vector<float> bins(100);
+    EXPECT_EQ(audiokit::ComputeSpectrum(wave.data(), 100, 0, bins.data()), audiokit::kErrInvalidParam);
+    // The whole mix's spectrum reads the same history as the channels'.
+    EXPECT_EQ(system->GetSpectrum(bins.data(), 64, 0, audiokit::kWindowHanning), audiokit::kOK);
+}
+
+TEST_F(AudioKitTest, CustomUnitsSeeBlocksOfTheDSPBufferLength)
+{
+    static unsigned int s_Length = 0;
+    static int s_Channels = 0;
+    audiokit::DSPDescription description = {};
+    description.read = [](audiokit::DSP*, float* in, float* out, unsigned int length, int inChannels, int)
+    {
+        s_Length = length;
+        s_Channels = inChannels;
+        memcpy(out, in, size_t(length) * size_t(inChannels) * sizeof(float));
+        return audiokit::Result(audiokit::kOK);
+    };
+    audiokit::DSP* dsp = nullptr;
+    ASSERT_EQ(system->CreateDSP(description, &dsp), audiokit::kOK);
+    audiokit::ChannelGroup* master = nullptr;
+    system->GetMasterChannelGroup(&master);
+    ASSERT_EQ(master->AddDSP(dsp), audiokit::kOK);
+    std::vector<float> out(2 * 4096);
+    system->MixFrames(4096, out.data());
+    EXPECT_EQ(s_Length, 1024u);
+    EXPECT_EQ(s_Channels, 2);
+    dsp->Release();
+}
+
+TEST_F(AudioKitTest, DopplerRaisesThePitchOfAnApproachingSource)
+{
+    audiokit::Sound* sound = MakeSine(440.0F, 48000);
+    sound->SetMode(audiokit::kMode3D);
+    audiokit::Channel channel;
+    ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
+    channel.SetMode(audiokit::kMode3D);
+    const audiokit::Vector3 at = {0, 0, 10};
+    const audiokit::Vector3 towards = {0, 0, -34};
+    channel.Set3DAttributes(&at, &towards);
+    std::vector<float> out(2 * 512);
+    system->MixFrames(512, out.data());
+    float factor = 0.0F;
+    ASSERT_EQ(channel.Get3DDopplerFactor(&factor), audiokit::kOK);
+    // 340 / (340 - 34).
+    EXPECT_NEAR(factor, 340.0F / 306.0F, 1e-4F);
+    channel.Set3DDopplerLevel(0.0F);
+    system->MixFrames(512, out.data());
+    channel.Get3DDopplerFactor(&factor);
+    EXPECT_FLOAT_EQ(factor, 1.0F);
+}
+
+TEST_F(AudioKitTest, ReverbZoneAroundTheListenerLeavesATail)
+{
+    audiokit::Sound* sound = MakeSine(440.0F, 2400);
+    audiokit::Channel channel;
+    ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
+    audiokit::Reverb3D* zone = nullptr;
+    ASSERT_EQ(system->CreateReverb(&zone), audiokit::kOK);
+    audiokit::ReverbProperties generic = {0,     0,       1.0F,   -1000,  -100,   0,      1.49F,
+                                          0.83F, 1.0F,    -2602,  0.007F, 200,    0.011F, 0.25F,
+                                          0.0F,  5000.0F, 250.0F, 100.0F, 100.0F, 0x3F};
+    zone->SetProperties(generic);
+    const audiokit::Vector3 origin = {0, 0, 0};
+    zone->Set3DAttributes(&origin, 10.0F, 15.0F);
+    // The sound lasts 50 ms; what follows it is the zone's tail.
+    std::vector<float> out(2 * 9600);
+    system->MixFrames(9600, out.data());
+    float tail = 0.0F;
+    for (size_t i = 2 * 4800; i < out.size(); ++i)
+        tail = std::max(tail, std::fabs(out[i]));
+    EXPECT_GT(tail, 0.001F);
+    // Out of the zone's reach: no tail.
+    const audiokit::Vector3 far = {0, 0, 100};
+    zone->Set3DAttributes(&far, 10.0F, 15.0F);
+    std::vector<float> quiet(2 * 48000);
+    system->MixFrames(48000, quiet.data());
+    ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
+    system->MixFrames(9600, out.data());
+    tail = 0.0F;
+    for (size_t i = 2 * 4800; i < out.size(); ++i)
+        tail = std::max(tail, std::fabs(out[i]));
+    EXPECT_LT(tail, 1e-6F);
+    zone->Release();
+}
+
+TEST(AudioKitRecording, SyntheticDriverWritesTheToneAsTimePasses)
+{
+    audiokit::DeviceConfig config;
+    audiokit::RecordDriverConfig microphone;
+    microphone.name = "Mic";
+    config.recordDrivers.push_back(microphone);
+    audiokit::SetDeviceConfig(config);
+    audiokit::SetClock(&TestClock);
+    s_Seconds = 0.0;
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::CreateSystem(&system), audiokit::kOK);
+    system->SetOutput(audiokit::kOutputNoSound);
+    ASSERT_EQ(system->Init(100, 0, nullptr), audiokit::kOK);
+    int drivers = 0;
+    system->GetRecordNumDrivers(&drivers);
+    EXPECT_EQ(drivers, 1);
+    audiokit::CreateSoundInfo info = {};
+    info.size = sizeof(info);
+    info.channelCount = 1;
+    info.format = audiokit::kFormatPCM16;
+    info.defaultFrequency = 8000;
+    info.length = 8000 * 2;
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->CreateSound(nullptr,
+                                  audiokit::kModeOpenUser | audiokit::kModeSoftware | audiokit::kMode2D,
+                                  &info, &sound),
+              audiokit::kOK);
+    ASSERT_EQ(system->RecordStart(0, sound, false), audiokit::kOK);
+    system->Update();
+    s_Seconds = 0.5;
+    system->Update();
+    unsigned int position = 0;
+    system->GetRecordPosition(0, &position);
+    EXPECT_EQ(position, 4000u);
+    bool recording = false;
+    system->IsRecording(0, &recording);
+    EXPECT_TRUE(recording);
+    // Without looping it stops at the sound's end.
+    s_Seconds = 2.0;
+    system->Update();
+    system->IsRecording(0, &recording);
+    EXPECT_FALSE(recording);
+    void* first = nullptr;
+    void* second = nullptr;
+    unsigned int firstLength = 0, secondLength = 0;
+    ASSERT_EQ(sound->Lock(0, 16000, &first, &second, &firstLength, &secondLength), audiokit::kOK);
+    int16_t peak = 0;
+    for (unsigned int i = 0; i < firstLength / 2; ++i)
+        peak = std::max<int16_t>(peak, static_cast<int16_t*>(first)[i]);
+    EXPECT_NEAR(peak, 16383, 200);
+    EXPECT_EQ(system->RecordStart(1, sound, false), audiokit::kErrInvalidParam);
+    system->Release();
+    audiokit::SetClock(nullptr);
+    audiokit::SetDeviceConfig(audiokit::DeviceConfig());
 }
 } // namespace
