@@ -6,6 +6,18 @@
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/objects/PPtr.h"
+
+class Shader;
+class VertexChannelBindings;
+namespace Velto
+{
+class Material;
+}
+namespace ShaderLab
+{
+class PropertySheet;
+}
 
 // Copied whole into each visible node.
 struct TransformInfo
@@ -39,6 +51,15 @@ public:
     virtual int GetLayer() const = 0;
     virtual float GetSortingFudge() const { return 0.0F; }
     virtual int GetMaterialCount() const = 0;
+    // The material of a slot; null when the slot holds none (the loops then use the default one).
+    virtual PPtr<Velto::Material> GetMaterial(int /*index*/) const { return PPtr<Velto::Material>(); }
+    // Draws one material slot's subset with the pass's channels, at the world matrix already set.
+    virtual void Render(int /*materialIndex*/, const VertexChannelBindings& /*channels*/) {}
+    // The property block's values for that sub-shader onto the sheet; nothing without a block.
+    virtual void ApplyCustomProperties(ShaderLab::PropertySheet& /*sheet*/, Shader* /*shader*/,
+                                       int /*subShaderIndex*/)
+    {
+    }
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint16_t GetSortMeshID() const { return 0; }

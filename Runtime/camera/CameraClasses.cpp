@@ -4,6 +4,8 @@
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/OcclusionPortal.h"
+#include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/Skybox.h"
 #include "Runtime/camera/SceneSettings.h"
 #include "Runtime/objects/RegisteredClasses.h"
 
@@ -15,4 +17,6 @@ void RegisterCameraClasses()
     AttachBuiltClass(OcclusionPortal::GetClassIDStatic(), &DescribeBuiltClass<OcclusionPortal>);
     AttachBuiltClass(OcclusionArea::GetClassIDStatic(), &DescribeBuiltClass<OcclusionArea>);
     AttachBuiltClass(LODGroup::GetClassIDStatic(), &DescribeBuiltClass<LODGroup>);
+    AttachBuiltClass(RenderSettings::GetClassIDStatic(), &DescribeBuiltClass<RenderSettings>);
+    AttachBuiltClass(Skybox::GetClassIDStatic(), &DescribeBuiltClass<Skybox>);
 }

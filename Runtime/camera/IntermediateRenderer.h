@@ -69,8 +69,15 @@ public:
     void UpdateTransformInfo() override {}
     int GetLayer() const override { return m_Layer; }
     int GetMaterialCount() const override { return 1; }
-    int GetMaterial(int /*index*/) const { return m_Material; }
+    PPtr<Velto::Material> GetMaterial(int /*index*/) const override
+    {
+        return PPtr<Velto::Material>::FromInstanceID(m_Material);
+    }
     virtual void Render(int materialIndex) = 0;
+    void Render(int materialIndex, const VertexChannelBindings& /*channels*/) override
+    {
+        Render(materialIndex);
+    }
     // 1 << layer, nothing for a layer outside 0..31.
     uint32_t GetLayerMask() const { return m_Layer >= 0 && m_Layer < 32 ? 1u << m_Layer : 0u; }
     virtual void OnAssetDeleted() = 0;
@@ -93,6 +100,7 @@ public:
     void Initialize(const Matrix4x4f& matrix, IntermediateMesh* mesh, const AABB& localBounds, int material,
                     int layer, bool castShadows, bool receiveShadows, int subMesh);
     int GetSubsetIndex(int /*materialIndex*/) const override { return m_SubMesh; }
+    using IntermediateRenderer::Render;
     void Render(int materialIndex) override;
     void OnAssetDeleted() override { m_Mesh = nullptr; }
     IntermediateMesh* GetMesh() const { return m_Mesh; }

@@ -12,6 +12,7 @@
 namespace
 {
 RenderManager* s_RenderManager = nullptr;
+void (*s_UpdateAllRenderers)() = nullptr;
 
 Camera* ResolveCamera(int instanceID)
 {
@@ -36,7 +37,7 @@ void CullAndRender(Camera& camera, bool onscreen)
     CullResults results;
     camera.Cull(results);
     if (results.valid && camera.GetEnabled())
-        camera.Render(2);
+        camera.Render(results, kRenderFlagSetRenderTarget);
     else if (scene != nullptr)
         scene->EndCameraRender();
 }
@@ -190,6 +191,17 @@ void RenderManager::RemoveCustomRenderable(ICustomRenderable* renderable)
         else
             ++it;
     }
+}
+
+void SetUpdateAllRenderersFunction(void (*function)())
+{
+    s_UpdateAllRenderers = function;
+}
+
+void UpdateAllRenderers()
+{
+    if (s_UpdateAllRenderers != nullptr)
+        s_UpdateAllRenderers();
 }
 
 RenderManager* GetRenderManager()
