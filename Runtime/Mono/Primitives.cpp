@@ -48,10 +48,12 @@ Velto::GameObject* CreatePrimitive(int type)
     if (gameObject == nullptr)
         return nullptr;
 
-    if (MeshFilter* filter = FirstComponent<MeshFilter>(*gameObject))
+    const RendererComponentHooks* hooks = GetRendererComponentHooks();
+    Velto::Component* filter = gameObject->FindComponentOfClass(kClassIDMeshFilter);
+    if (filter != nullptr && hooks != nullptr)
     {
         Object* mesh = GetBuiltinResourceTable().GetResource(kClassIDMesh, row.meshName);
-        filter->SetSharedMesh(PPtr<Mesh>::FromInstanceID(mesh != nullptr ? mesh->GetInstanceID() : 0));
+        hooks->setSharedMesh(*filter, mesh != nullptr ? mesh->GetInstanceID() : 0);
     }
 
     // The 3D physics module has no capsule call yet: the collider stand-in takes the height
@@ -68,7 +70,8 @@ Velto::GameObject* CreatePrimitive(int type)
     }
 
     // No default material exists until the shader subsystem provides one: slot 0 stays null.
-    if (Renderer* renderer = FirstComponent<Renderer>(*gameObject))
-        renderer->SetMaterialSlot(PPtr<Object>(), 0);
+    Velto::Component* renderer = gameObject->FindComponentOfClass(kClassIDRenderer);
+    if (renderer != nullptr && hooks != nullptr)
+        hooks->setMaterial(*renderer, 0, 0);
     return gameObject;
 }

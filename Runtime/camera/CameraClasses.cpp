@@ -5,6 +5,7 @@
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/OcclusionPortal.h"
 #include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/Skybox.h"
 #include "Runtime/camera/SceneSettings.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -19,4 +20,5 @@ void RegisterCameraClasses()
     AttachBuiltClass(LODGroup::GetClassIDStatic(), &DescribeBuiltClass<LODGroup>);
     AttachBuiltClass(RenderSettings::GetClassIDStatic(), &DescribeBuiltClass<RenderSettings>);
     AttachBuiltClass(Skybox::GetClassIDStatic(), &DescribeBuiltClass<Skybox>);
+    InstallRendererSceneHooks();
 }

@@ -3,7 +3,7 @@
 // list per node kind and one VisibleNode per visible renderer.
 #include <cstdint>
 
-#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/SceneNode.h"
 #include "Runtime/core/containers/DynamicArray.h"

@@ -259,8 +259,6 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         if (settings != nullptr)
             settings->SetupAmbient();
         SetLODFadeBuiltins(device, entry.lodFade, entry.invScale);
-        if (ShaderLab::PropertySheet* sheet = object.material->GetPropertySheet())
-            renderer->ApplyCustomProperties(*sheet, object.shader, entry.subShaderIndex);
 
         const TransformInfo& info = object.node->transformInfo;
         if (!changed)

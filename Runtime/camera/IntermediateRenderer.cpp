@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/camera/Camera.h"
+#include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/camera/RendererScene.h"
 
 UserList::~UserList()
@@ -106,7 +107,7 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Intermediate
     IntermediateRenderer::Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
 }
 
-void MeshIntermediateRenderer::Render(int /*materialIndex*/)
+void MeshIntermediateRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& /*channels*/)
 {
     if (m_Mesh == nullptr)
         return;

@@ -3,7 +3,7 @@
 // in the scene-wide list or in one camera's list and culled like any other renderer.
 #include <cstdint>
 
-#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/camera/SceneNode.h"
 #include "Runtime/core/containers/DynamicArray.h"
 
@@ -73,11 +73,7 @@ public:
     {
         return PPtr<Velto::Material>::FromInstanceID(m_Material);
     }
-    virtual void Render(int materialIndex) = 0;
-    void Render(int materialIndex, const VertexChannelBindings& /*channels*/) override
-    {
-        Render(materialIndex);
-    }
+    int GetMaterialInstanceID() const { return m_Material; }
     // 1 << layer, nothing for a layer outside 0..31.
     uint32_t GetLayerMask() const { return m_Layer >= 0 && m_Layer < 32 ? 1u << m_Layer : 0u; }
     virtual void OnAssetDeleted() = 0;
@@ -100,8 +96,7 @@ public:
     void Initialize(const Matrix4x4f& matrix, IntermediateMesh* mesh, const AABB& localBounds, int material,
                     int layer, bool castShadows, bool receiveShadows, int subMesh);
     int GetSubsetIndex(int /*materialIndex*/) const override { return m_SubMesh; }
-    using IntermediateRenderer::Render;
-    void Render(int materialIndex) override;
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     void OnAssetDeleted() override { m_Mesh = nullptr; }
     IntermediateMesh* GetMesh() const { return m_Mesh; }
     int GetSubMesh() const { return m_SubMesh; }
@@ -117,7 +112,7 @@ public:
     explicit MeshIntermediateRendererWithDistanceSortingOrder(int sortingOrder) : m_SortingOrder(sortingOrder)
     {
     }
-    int GetSecondarySortID() const override { return m_SortingOrder; }
+    int GetSubsortKey() const override { return m_SortingOrder; }
 
 private:
     int m_SortingOrder;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/geometry/AABB.h"
@@ -24,6 +24,11 @@ const char kForceLODWarning[] = "SetLODs: Attempting to force a LOD outside the 
 void LogWarning(const char* message, int context = 0)
 {
     LogMessage(message, 0, "", __LINE__, 2, context);
+}
+
+void DetachFromLODGroup(LODGroup* group, BaseRenderer* renderer)
+{
+    group->RemoveFromCachedRenderers(renderer);
 }
 
 SceneNode* NodeOf(BaseRenderer& renderer)
@@ -343,6 +348,8 @@ void LODGroup::Register()
 
 void LODGroup::RegisterCachedRenderers()
 {
+    // A claimed renderer that goes away leaves the cache through this.
+    SetLODGroupDetachFunction(&DetachFromLODGroup);
     const int count = std::min(GetLODCount(), int(kMaximumLODLevels));
     for (int i = 0; i < count; ++i)
     {

@@ -11,7 +11,7 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/PPtr.h"
-#include "Runtime/objects/PrimitivesPlaceholders.h"
+#include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/objects/SerializeMacros.h"
 
 class BaseRenderer;

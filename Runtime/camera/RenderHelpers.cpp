@@ -102,8 +102,8 @@ void AddReplacementEntry(DynamicArray<ReplacementEntry>& entries, const VisibleN
     entry.node = &node;
     entry.shader = replacement;
     entry.materialIndex = materialIndex;
-    entry.sortingValue = node.renderer->GetSortingValue();
-    entry.secondarySortId = uint16_t(node.renderer->GetSecondarySortID());
+    entry.sortingValue = int(node.renderer->GetSortingKey());
+    entry.secondarySortId = uint16_t(node.renderer->GetSubsortKey());
     entries.PushBack(entry);
 }
 
@@ -118,8 +118,6 @@ void DrawReplacementEntries(DynamicArray<ReplacementEntry>& entries, const Matri
         ShaderLab::IntShader* runtime = entry.shader->GetShaderLabShader();
         if (runtime == nullptr || entry.subShaderIndex >= runtime->GetSubShaderCount())
             continue;
-        if (ShaderLab::PropertySheet* sheet = entry.material->GetPropertySheet())
-            entry.node->renderer->ApplyCustomProperties(*sheet, entry.shader, entry.subShaderIndex);
         const int passCount = runtime->GetSubShader(entry.subShaderIndex).GetPassCount();
         for (int pass = 0; pass < passCount; ++pass)
         {

@@ -301,7 +301,7 @@ void CollectRenderObjects(RenderLoop& loop, const CullResults& results)
         const float viewZ = m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14];
         const Vector3f d = c - loop.cameraPosition;
         const float sortDistance = loop.sortByViewDepth ? viewZ : -(d.x * d.x + d.y * d.y + d.z * d.z);
-        const float fudge = renderer.GetSortingFudge();
+        const float fudge = renderer.GetSortDepthOffset();
         const int count = renderer.GetMaterialCount();
         for (int slot = 0; slot < count; ++slot)
         {
@@ -340,13 +340,13 @@ void CollectRenderObjects(RenderLoop& loop, const CullResults& results)
             data.subShaderIndex = int16_t(subShader);
             data.materialIndex = uint16_t(slot);
             data.lightmapIndex = uint16_t(renderer.HasLightmapIndex() ? renderer.GetLightmapIndex() : 255);
-            data.secondarySortId = uint16_t(renderer.GetSecondarySortID());
+            data.secondarySortId = uint16_t(renderer.GetSubsortKey());
             data.staticBatchIndex = renderer.GetStaticBatchIndex();
             data.distance = sortDistance - fudge;
             data.viewDepth = -viewZ;
             data.node = &node;
             data.shader = replacement != nullptr ? replacement : shader;
-            data.sortingValue = renderer.GetSortingValue();
+            data.sortingValue = int32_t(renderer.GetSortingKey());
             loop.objects[queue > kQueueOpaqueLast ? 1 : 0].PushBack(data);
         }
     }

@@ -5,6 +5,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/RendererScene.h"
+#include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
@@ -252,6 +253,8 @@ public:
         if (RendererScene* scene = GetRendererScene())
             scene->NotifyInvisible();
     }
+    // Renderers queued since the last frame join or leave the scene and refresh their nodes.
+    void RenderManagerPreRender() override { Renderer::UpdateQueuedRenderers(); }
     // The scene-wide draw requests live for one frame.
     void RendererSceneEndFrame() override
     {

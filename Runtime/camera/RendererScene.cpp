@@ -2,6 +2,9 @@
 
 #include "Host/occlusion/OcclusionRuntime.h"
 #include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/meshes/renderers/RendererSceneHooks.h"
 #include "Runtime/core/log/Log.h"
 
 namespace
@@ -361,4 +364,76 @@ BaseRenderer* ResolveRenderer(int instanceID)
 void SetOcclusionPortalHooks(const OcclusionPortalHooks* hooks)
 {
     s_PortalHooks = hooks;
+}
+
+namespace
+{
+int SceneAddRenderer(BaseRenderer& renderer)
+{
+    RendererScene* scene = GetRendererScene();
+    return scene != nullptr ? scene->AddRenderer(&renderer) : -1;
+}
+
+void SceneRemoveRenderer(int handle)
+{
+    if (RendererScene* scene = GetRendererScene())
+        scene->RemoveRenderer(handle);
+}
+
+SceneNode* SceneNodeOf(int handle)
+{
+    RendererScene* scene = GetRendererScene();
+    return scene != nullptr && scene->IsValidHandle(handle) ? &scene->GetRendererNode(handle) : nullptr;
+}
+
+void SceneUpdateNode(int handle, const AABB& bounds, int layer, bool wantsWillRender, int lodGroupIndex,
+                     uint32_t lodMask)
+{
+    SceneNode* node = SceneNodeOf(handle);
+    if (node == nullptr)
+        return;
+    GetRendererScene()->GetRendererAABB(handle) = bounds;
+    node->boundsDirty = 0;
+    node->needsCallback = wantsWillRender ? 1 : 0;
+    node->layer = layer;
+    node->lodGroup = lodGroupIndex;
+    node->lodMask = lodMask;
+}
+
+void SceneSetNodeLayer(int handle, int layer)
+{
+    if (SceneNode* node = SceneNodeOf(handle))
+        node->layer = layer;
+}
+
+void SceneSetNodeWantsWillRender(int handle, bool wants)
+{
+    if (SceneNode* node = SceneNodeOf(handle))
+        node->needsCallback = wants ? 1 : 0;
+}
+
+void SceneQueueBoundsRefresh(int handle)
+{
+    if (RendererScene* scene = GetRendererScene())
+        scene->SetDirtyAABB(handle);
+}
+
+void SceneLODGroupIndexAndMask(const BaseRenderer& renderer, int& index, uint32_t& mask)
+{
+    index = 0;
+    mask = 0;
+    if (const LODGroup* group = renderer.GetLODGroup())
+        group->GetLODGroupIndexAndMask(renderer, index, mask);
+}
+
+const RendererSceneHooks kSceneHooks = {
+    &SceneAddRenderer,         &SceneRemoveRenderer,         &SceneUpdateNode,
+    &SceneSetNodeLayer,        &SceneSetNodeWantsWillRender, &SceneQueueBoundsRefresh,
+    &SceneLODGroupIndexAndMask};
+} // namespace
+
+void InstallRendererSceneHooks()
+{
+    SetRendererSceneHooks(&kSceneHooks);
+    SetRendererResolver(&ResolveRendererComponent);
 }

@@ -6,7 +6,7 @@
 // Main thread only.
 #include <cstdint>
 
-#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/camera/IntermediateRenderer.h"
 #include "Runtime/camera/SceneNode.h"
 #include "Runtime/core/containers/DynamicArray.h"
@@ -111,6 +111,9 @@ void DestroyRendererScene();
 // The scene settings publish their occlusion data here (null source: none).
 void SetSceneOcclusionSource(const SceneOcclusionSource* source);
 const SceneOcclusionSource* GetSceneOcclusionSource();
+
+// Points the renderers' scene hooks and the renderer resolver at this scene (class start-up).
+void InstallRendererSceneHooks();
 
 // Instance id → renderer, installed by the renderer library (null: nothing resolves).
 typedef BaseRenderer* (*RendererResolver)(int instanceID);

@@ -10,7 +10,7 @@
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/PPtr.h"
-#include "Runtime/objects/PrimitivesPlaceholders.h"
+#include "Runtime/meshes/renderers/Renderer.h"
 
 namespace occlusion
 {

@@ -2,6 +2,7 @@
 // model's strip helpers call.
 #include "Runtime/core/math/PerlinNoise.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/RegisteredClasses.h"
 
 float PerlinNoiseScriptValue(float x, float y)
@@ -14,4 +15,5 @@ void RegisterMeshClasses()
 {
     AttachBuiltClass(Mesh::GetClassIDStatic(), &DescribeBuiltClass<Mesh>);
     InstallTriangleStripifier();
+    RegisterRendererClasses();
 }

@@ -3,35 +3,20 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/SerializeMacros.h"
 
-template <class TransferFunction> void MeshFilter::Transfer(TransferFunction& transfer)
+namespace
 {
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Mesh, "m_Mesh");
-}
-IMPLEMENT_OBJECT_SERIALIZE(MeshFilter)
-
-void Renderer::SetMaterialSlot(const PPtr<Object>& material, int index)
-{
-    if (index < 0)
-        return;
-    if (m_Materials.size() <= size_t(index))
-        m_Materials.resize(size_t(index) + 1);
-    m_Materials[size_t(index)] = material;
+const RendererComponentHooks* s_RendererComponentHooks = nullptr;
 }
 
-template <class TransferFunction> void Renderer::Transfer(TransferFunction& transfer)
+void SetRendererComponentHooks(const RendererComponentHooks* hooks)
 {
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Materials, "m_Materials");
-    transfer.Transfer(m_LightProbeAnchor, "m_LightProbeAnchor");
+    s_RendererComponentHooks = hooks;
 }
-IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 
-template <class TransferFunction> void MeshRenderer::Transfer(TransferFunction& transfer)
+const RendererComponentHooks* GetRendererComponentHooks()
 {
-    Super::Transfer(transfer);
+    return s_RendererComponentHooks;
 }
-IMPLEMENT_OBJECT_SERIALIZE(MeshRenderer)
 
 template <class TransferFunction> void Collider::Transfer(TransferFunction& transfer)
 {
@@ -93,11 +78,12 @@ void MeshCollider::Reset()
 {
     Super::Reset();
     Velto::GameObject* gameObject = GetGameObject();
-    MeshFilter* filter =
-        gameObject != nullptr
-            ? DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter))
-            : nullptr;
-    m_Mesh = PPtr<Mesh>::FromInstanceID(filter != nullptr ? filter->GetSharedMeshInstanceID() : 0);
+    Velto::Component* filter =
+        gameObject != nullptr ? gameObject->FindComponentOfClass(kClassIDMeshFilter) : nullptr;
+    const int meshID = filter != nullptr && s_RendererComponentHooks != nullptr
+                           ? s_RendererComponentHooks->getSharedMesh(*filter)
+                           : 0;
+    m_Mesh = PPtr<Mesh>::FromInstanceID(meshID);
 }
 
 template <class TransferFunction> void MeshCollider::Transfer(TransferFunction& transfer)

@@ -1,67 +1,25 @@
 #pragma once
-// Stand-ins for the renderer, filter and collider classes that primitive creation builds, until
-// their own subsystems land: each has its class id, its base, the few fields a primitive sets and
-// a transfer of those fields, so that a game object can hold it, a file can name it and the
-// unused-asset walk can follow it. Their subsystems replace them (and turn the class-table rows
-// back into placeholders they attach to). The mesh itself is the meshes library's.
-#include <vector>
-
+// Stand-ins for the collider classes that primitive creation builds, until their own subsystem
+// lands: each has its class id, its base, the few fields a primitive sets and a transfer of those
+// fields, so that a game object can hold it, a file can name it and the unused-asset walk can
+// follow it. The mesh, the mesh filter and the renderers are the meshes library's.
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/MeshReference.h"
 #include "Runtime/objects/PPtr.h"
 
-class MeshFilter : public Velto::Component
+// What primitive creation and the mesh collider need of the mesh filter and renderer classes,
+// which live with the meshes above this layer; the meshes library installs it (null: nothing).
+struct RendererComponentHooks
 {
-    DECLARE_OBJECT_CLASS(MeshFilter, Velto::Component)
-    DECLARE_OBJECT_SERIALIZE()
-public:
-    MeshFilter(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
-    ~MeshFilter() override {}
-    static void InitializeClass() {}
-    static void CleanupClass() {}
-
-    // Resolves where the mesh class is known (Runtime/meshes/Mesh.h).
-    const PPtr<Mesh>& GetSharedMesh() const { return m_Mesh; }
-    int GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
-    void SetSharedMesh(const PPtr<Mesh>& mesh) { m_Mesh = mesh; }
-
-private:
-    PPtr<Mesh> m_Mesh;
+    // The mesh filter's mesh instance id, 0 for none or for a component that is no mesh filter.
+    int (*getSharedMesh)(Velto::Component& meshFilter);
+    void (*setSharedMesh)(Velto::Component& meshFilter, int meshInstanceID);
+    // Grows the renderer's material list to hold the slot.
+    void (*setMaterial)(Velto::Component& renderer, int index, int materialInstanceID);
 };
-
-class Renderer : public Velto::Component
-{
-    DECLARE_ABSTRACT_OBJECT_CLASS(Renderer, Velto::Component)
-    DECLARE_OBJECT_SERIALIZE()
-public:
-    Renderer(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
-    ~Renderer() override {}
-    static void InitializeClass() {}
-    static void PostInitializeClass() {}
-    static void CleanupClass() {}
-
-    int GetMaterialCount() const { return int(m_Materials.size()); }
-    int GetMaterialInstanceID(int index) const { return m_Materials[size_t(index)].GetInstanceID(); }
-    // Grows the list to hold the slot.
-    void SetMaterialSlot(const PPtr<Object>& material, int index);
-    int GetLightProbeAnchorInstanceID() const { return m_LightProbeAnchor.GetInstanceID(); }
-
-private:
-    // References of class Material once materials exist.
-    std::vector<PPtr<Object>> m_Materials;
-    PPtr<Object> m_LightProbeAnchor;
-};
-
-class MeshRenderer : public Renderer
-{
-    DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)
-    DECLARE_OBJECT_SERIALIZE()
-public:
-    MeshRenderer(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
-    ~MeshRenderer() override {}
-    static void InitializeClass() {}
-};
+void SetRendererComponentHooks(const RendererComponentHooks* hooks);
+const RendererComponentHooks* GetRendererComponentHooks();
 
 class Collider : public Velto::Component
 {

@@ -243,19 +243,6 @@ void Collector::FollowReferences(uint32_t index)
         MarkObject(transform.GetParent());
         return;
     }
-    case kClassIDMeshRenderer:
-    {
-        MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
-        MarkGameObjectOf(object);
-        for (int i = 0; i < renderer.GetMaterialCount(); ++i)
-            MarkID(renderer.GetMaterialInstanceID(i));
-        MarkID(renderer.GetLightProbeAnchorInstanceID());
-        return;
-    }
-    case kClassIDMeshFilter:
-        MarkGameObjectOf(object);
-        MarkID(static_cast<MeshFilter&>(object).GetSharedMeshInstanceID());
-        return;
     case kClassIDBoxCollider:
         MarkGameObjectOf(object);
         MarkID(static_cast<Collider&>(object).GetMaterialInstanceID());

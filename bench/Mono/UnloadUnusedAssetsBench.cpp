@@ -20,6 +20,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
 #include "Runtime/serialize/UnusedAssets.h"
 #include "bench/Mono/BehaviourBenchScripting.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/RenderManager.h"
@@ -25,6 +26,7 @@ void EnsureClasses()
     {
         RegisterTextureClasses();
         RegisterShaderClasses();
+        RegisterMeshClasses();
         RegisterCameraClasses();
         RegisterAllClassCallbacks();
         Object::RegisterAllClasses();

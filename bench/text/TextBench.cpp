@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "Host/gl/GLContext.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "Runtime/objects/ComponentRequirement.h"
@@ -35,6 +36,7 @@ void EnsureSetUp()
         InitializeGfxDevice();
         RegisterTextureClasses();
         RegisterShaderClasses();
+        RegisterMeshClasses();
         RegisterCameraClasses();
         RegisterTextClasses();
         RegisterAllClassCallbacks();

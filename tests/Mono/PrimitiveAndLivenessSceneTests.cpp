@@ -17,6 +17,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
 #include "Runtime/objects/TriangleStrips.h"
 #include "Runtime/player/PlayerLoop.h"

@@ -1,7 +1,7 @@
 // The renderer base data: lightmap index limits and the property-block hash.
 #include <gtest/gtest.h>
 
-#include "Runtime/camera/BaseRenderer.h"
+#include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/core/strings/String.h"
 #include "tests/core/log/LogCapture.h"
 

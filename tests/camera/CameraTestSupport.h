@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/RenderManager.h"
@@ -40,6 +41,7 @@ inline void EnsureCameraClassesInitialized()
     {
         RegisterTextureClasses();
         RegisterShaderClasses();
+        RegisterMeshClasses();
         RegisterCameraClasses();
         RegisterAllClassCallbacks();
         Object::RegisterAllClasses();

@@ -15,6 +15,7 @@
 #include "Runtime/camera/SceneCulling.h"
 #include "Runtime/camera/SceneSettings.h"
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
@@ -386,7 +387,7 @@ TEST_F(CullingTest, IntermediateRenderersLayersSubMeshesAndLifetimes)
     NotifyUserList(mesh->GetIntermediateUsers(), kUserListAssetDeleted);
     delete mesh;
     EXPECT_EQ(nullptr, layered->GetMesh());
-    layered->Render(0);
+    layered->Render(0, VertexChannelBindings());
     GetRendererScene()->ClearIntermediateRenderers(); // the frame's end
     camera->GetIntermediateRenderers().Clear();
     other->Cull(results);

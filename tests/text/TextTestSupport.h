@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -26,6 +27,7 @@ inline void EnsureTextClassesInitialized()
     {
         RegisterTextureClasses();
         RegisterShaderClasses();
+        RegisterMeshClasses();
         RegisterCameraClasses();
         RegisterTextClasses();
         RegisterAllClassCallbacks();

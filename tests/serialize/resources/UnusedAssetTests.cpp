@@ -12,12 +12,12 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
-#include "Runtime/objects/PrimitivesPlaceholders.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/ResourceManager.h"
 #include "Runtime/serialize/UnusedAssets.h"
 #include "tests/serialize/clone/ConsoleCapture.h"
 #include "tests/serialize/persistent/PersistentTestSupport.h"
+#include "tests/serialize/resources/RendererStandIns.h"
 
 namespace unused_assets_test
 {
@@ -72,7 +72,7 @@ protected:
     Object* LoadAsset(int32_t localID) { return Manager().LoadObject(ID(localID)); }
 
     // A scene game object with a transform, a mesh filter and a mesh renderer, made in code.
-    Velto::GameObject& MakeSceneObject(MeshFilter*& filter, MeshRenderer*& renderer)
+    Velto::GameObject& MakeSceneObject(MeshFilterStandIn*& filter, MeshRendererStandIn*& renderer)
     {
         Velto::GameObject* gameObject =
             static_cast<Velto::GameObject*>(Object::CreateByClassID(kClassIDGameObject));
@@ -80,9 +80,9 @@ protected:
         Transform* transform = static_cast<Transform*>(Object::CreateByClassID(kClassIDTransform));
         transform->Reset();
         gameObject->AddComponentQuiet(transform);
-        filter = static_cast<MeshFilter*>(Object::CreateByClassID(kClassIDMeshFilter));
+        filter = static_cast<MeshFilterStandIn*>(Object::CreateByClassID(kClassIDMeshFilter));
         gameObject->AddComponentQuiet(filter);
-        renderer = static_cast<MeshRenderer*>(Object::CreateByClassID(kClassIDMeshRenderer));
+        renderer = static_cast<MeshRendererStandIn*>(Object::CreateByClassID(kClassIDMeshRenderer));
         gameObject->AddComponentQuiet(renderer);
         m_Made = {renderer->GetInstanceID(), filter->GetInstanceID(), transform->GetInstanceID(),
                   gameObject->GetInstanceID()};
@@ -110,8 +110,8 @@ TEST_P(UnusedAssetTest, NothingToUnloadStillPrintsBothLines)
 
 TEST_P(UnusedAssetTest, SceneReferencesKeepAssetsAndTheRestUnloadsAndReloads)
 {
-    MeshFilter* filter = nullptr;
-    MeshRenderer* renderer = nullptr;
+    MeshFilterStandIn* filter = nullptr;
+    MeshRendererStandIn* renderer = nullptr;
     MakeSceneObject(filter, renderer);
     filter->SetSharedMesh(PPtr<Mesh>::FromInstanceID(ID(6)));
     renderer->SetMaterialSlot(PPtr<Object>::FromInstanceID(ID(1)), 1);

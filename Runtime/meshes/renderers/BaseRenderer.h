@@ -1,6 +1,7 @@
 #pragma once
-// The rendering-side data every renderer shares: what culling and the render loops see of it
-// (transform info, lightmap use, shadow flags, sorting value, property block hash).
+// The drawing interface of every drawable: what culling and the render loops see of a renderer
+// (transform info, lightmap use, shadow flags, sorting key, property block and its hash). The
+// render loops never see the component side; scene nodes hold BaseRenderer pointers.
 #include <cstdint>
 
 #include "Runtime/core/geometry/AABB.h"
@@ -8,15 +9,12 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/PPtr.h"
 
-class Shader;
+class LODGroup;
+class MaterialPropertyBlock;
 class VertexChannelBindings;
 namespace Velto
 {
 class Material;
-}
-namespace ShaderLab
-{
-class PropertySheet;
 }
 
 // Copied whole into each visible node.
@@ -26,18 +24,21 @@ struct TransformInfo
     AABB worldAABB;
     AABB localAABB;
     float invScale = 1.0F;
-    int transformType = 0;
+    int transformType = 0; // bits 0-1 the scale class (0 unit, 1 uniform, 2 non-uniform), bit 2 negative
 };
 
 enum RendererType
 {
     kRendererMesh = 1,
+    kRendererSkinnedMesh = 2,
+    kRendererCloth = 3,
     kRendererSprite = 4,
+    kRendererParticle = 5,
+    kRendererTrail = 6,
+    kRendererLine = 7,
     kRendererParticleSystem = 8,
     kRendererIntermediate = 9,
 };
-
-class LODGroup;
 
 class BaseRenderer
 {
@@ -45,25 +46,24 @@ public:
     explicit BaseRenderer(int rendererType);
     virtual ~BaseRenderer();
 
+    // Draws one subset; the caller has applied the world matrix and transform type.
+    virtual void Render(int /*subsetIndex*/, const VertexChannelBindings& /*channels*/) {}
     virtual void UpdateTransformInfo() = 0;
     virtual void BecameVisible() { m_VisibleInScene = 1; }
     virtual void BecameInvisible() { m_VisibleInScene = 0; }
     virtual int GetLayer() const = 0;
-    virtual float GetSortingFudge() const { return 0.0F; }
+    // Subtracted from the camera distance when transparent draws are ordered.
+    virtual float GetSortDepthOffset() const { return 0.0F; }
     virtual int GetMaterialCount() const = 0;
-    // The material of a slot; null when the slot holds none (the loops then use the default one).
+    // Not range-checked: callers check the index against GetMaterialCount.
     virtual PPtr<Velto::Material> GetMaterial(int /*index*/) const { return PPtr<Velto::Material>(); }
-    // Draws one material slot's subset with the pass's channels, at the world matrix already set.
-    virtual void Render(int /*materialIndex*/, const VertexChannelBindings& /*channels*/) {}
-    // The property block's values for that sub-shader onto the sheet; nothing without a block.
-    virtual void ApplyCustomProperties(ShaderLab::PropertySheet& /*sheet*/, Shader* /*shader*/,
-                                       int /*subShaderIndex*/)
-    {
-    }
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
+    // Not 0 for draws that may be statically batched together.
     virtual int GetStaticBatchIndex() const { return 0; }
-    virtual uint16_t GetSortMeshID() const { return 0; }
-    virtual int GetSecondarySortID() const { return 0; }
+    // The small id of the drawn mesh, grouping opaque draws of one mesh.
+    virtual int GetMeshID() const { return 0; }
+    // The last tie-break of transparent draws.
+    virtual int GetSubsortKey() const { return 0; }
     // Culling calls it for nodes that asked for a callback; the Renderer override sends
     // "OnWillRenderObject" to its game object.
     virtual void SendWillRenderObject() {}
@@ -82,25 +82,45 @@ public:
     // Refreshes the transform info when the transform or bounds changed since the last call.
     void GetWorldAABB(AABB& out);
     const TransformInfo& GetTransformInfo() const { return m_TransformInfo; }
+    const Matrix4x4f& GetWorldMatrix() const { return m_TransformInfo.worldMatrix; }
     void SetTransformDirty() { m_TransformDirty = 1; }
     void SetBoundsDirty() { m_BoundsDirty = 1; }
+    bool IsTransformDirty() const { return m_TransformDirty != 0; }
+    bool IsBoundsDirty() const { return m_BoundsDirty != 0; }
+    void ClearDirtyFlags() { m_TransformDirty = m_BoundsDirty = 0; }
 
-    // 255 (none) reads as -1. Values above 255 store none and log an error.
+    // 255 (none) reads as -1. Negative values and values above 255 store none; above 255 logs.
     int GetLightmapIndex() const { return m_LightmapIndex == 255 ? -1 : int(m_LightmapIndex); }
     void SetLightmapIndex(int index);
+    int GetLightmapIndexByte() const { return m_LightmapIndex; }
     bool IsLightmapped() const { return m_LightmapIndex < 254; }
     bool HasLightmapIndex() const { return m_LightmapIndex != 255; }
+    // x, y scale; z, w offset.
     const float* GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
+    void SetLightmapTilingOffsetValues(const float values[4]);
 
     int GetRendererType() const { return m_RendererType; }
     bool GetCastShadows() const { return m_CastShadows != 0; }
+    void SetCastShadows(bool value) { m_CastShadows = value ? 1 : 0; }
     bool GetReceiveShadows() const { return m_ReceiveShadows != 0; }
+    void SetReceiveShadows(bool value) { m_ReceiveShadows = value ? 1 : 0; }
     bool IsVisibleInScene() const { return m_VisibleInScene != 0; }
-    int GetSortingValue() const { return m_SortingValue; }
-    void SetSortingValue(int value) { m_SortingValue = value; }
 
-    // The property block's float buffer (count floats), or none. Its hash is kept with it.
+    // (sorting order as 16 bits) << 16 | (sorting layer index as 16 bits). Transparent draws
+    // order by the low half, then the high half, both as signed 16-bit values.
+    uint32_t GetSortingKey() const { return m_SortingKey; }
+    void SetSortingKey(uint32_t key) { m_SortingKey = key; }
+    static uint32_t MakeSortingKey(int sortingOrder, int sortingLayerIndex)
+    {
+        return (uint32_t(uint16_t(sortingOrder)) << 16) | uint32_t(uint16_t(sortingLayerIndex));
+    }
+
+    // The per-renderer shader property overrides, or null (not owned here).
+    const MaterialPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
+    void SetCustomProperties(const MaterialPropertyBlock* block) { m_CustomProperties = block; }
+    // A bare float buffer (count floats) as the block, for renderers without a block object.
     void SetPropertyBlockFloats(const float* values, int count);
+    // 0 without a block, else a hash of its contents; the batcher compares these only.
     uint32_t UpdatePropertyBlockHash();
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
 
@@ -116,11 +136,16 @@ private:
     uint8_t m_VisibleInScene;
     uint8_t m_TransformDirty;
     uint8_t m_BoundsDirty;
-    uint8_t m_NeedsForwardLighting;
+    const MaterialPropertyBlock* m_CustomProperties;
     const float* m_PropertyBlockFloats; // not owned; null without a block
     int m_PropertyBlockFloatCount;
     uint32_t m_PropertyBlockHash;
-    int m_SortingValue;
+    uint32_t m_SortingKey;
     int m_SceneHandle;
     LODGroup* m_LODGroup;
 };
+
+// Takes a renderer that goes away out of the LOD group that claimed it; the camera library,
+// which owns LOD groups, installs it (null: nothing to do).
+typedef void (*LODGroupDetachFunction)(LODGroup* group, BaseRenderer* renderer);
+void SetLODGroupDetachFunction(LODGroupDetachFunction function);
