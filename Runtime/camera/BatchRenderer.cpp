@@ -3,15 +3,16 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/log/Log.h"
-#include "Runtime/gfx/BatchGeometry.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
+#include "Runtime/sprites/SpriteRenderer.h"
 
 namespace
 {
-BatchDrawFunction s_BatchDraw[3] = {};
+BatchDrawFunction s_BatchDraw[3] = {&MeshRenderer::RenderMultiple, &SpriteRenderer::RenderBatch, nullptr};
 ParticleRenderModeFunction s_ParticleRenderMode = nullptr;
 
 int BatchSlot(int rendererType)
@@ -29,7 +30,7 @@ int BatchSlot(int rendererType)
     }
 }
 
-void DrawDirect(const BatchInstance& instance, const VertexChannelBindings& channels)
+void DrawDirect(const BatchInstanceData& instance, const VertexChannelBindings& channels)
 {
     ApplyWorldMatrixAndType(instance.xform, instance.xformType);
     instance.renderer->Render(instance.subsetIndex, channels);
@@ -39,8 +40,11 @@ void DrawDirect(const BatchInstance& instance, const VertexChannelBindings& chan
 void SetBatchDrawFunction(int rendererType, BatchDrawFunction function)
 {
     const int slot = BatchSlot(rendererType);
-    if (slot >= 0)
-        s_BatchDraw[slot] = function;
+    if (slot < 0)
+        return;
+    const BatchDrawFunction defaults[3] = {&MeshRenderer::RenderMultiple, &SpriteRenderer::RenderBatch,
+                                           nullptr};
+    s_BatchDraw[slot] = function != nullptr ? function : defaults[slot];
 }
 
 BatchDrawFunction GetBatchDrawFunction(int rendererType)
@@ -80,9 +84,11 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const VertexCha
         batchable = batchable && (s_ParticleRenderMode == nullptr || s_ParticleRenderMode(*renderer) != 4);
     else if (type != kRendererMesh && type != kRendererSprite)
         batchable = false;
-    if (batchable)
+    // Batch routines take the renderer components; other base renderers draw at once.
+    Renderer* component = batchable ? dynamic_cast<Renderer*>(renderer) : nullptr;
+    if (component != nullptr)
     {
-        m_Instances.PushBack(BatchInstance{xform, renderer, subsetIndex, xformType});
+        m_Instances.PushBack(BatchInstanceData{xform, component, subsetIndex, xformType});
         return;
     }
     ApplyWorldMatrixAndType(xform, xformType);
@@ -102,7 +108,7 @@ void BatchRenderer::Flush()
         if (draw != nullptr)
             draw(m_Instances.Data(), count, *m_Channels);
         else
-            for (const BatchInstance& instance : m_Instances)
+            for (const BatchInstanceData& instance : m_Instances)
                 DrawDirect(instance, *m_Channels);
     }
     m_Instances.Clear();
@@ -113,38 +119,6 @@ void BatchRenderer::Flush()
 void ApplyWorldMatrixAndType(const Matrix4x4f& matrix, int transformType)
 {
     GetGfxDevice().SetWorldMatrixAndType(matrix.GetPtr(), transformType);
-}
-
-void AppendIndices(uint16_t* dest, int& runningCount, const uint16_t* source, int count, bool strip)
-{
-    uint32_t written = uint32_t(runningCount);
-    AppendStaticBatchIndices(dest, written, source, uint32_t(count), strip);
-    runningCount = int(written);
-}
-
-int AppendIndicesWithOffset(uint16_t* dest, const uint16_t* source, int firstIndex, int count, int baseVertex,
-                            int vertexOffset, bool strip)
-{
-    const int delta = vertexOffset - baseVertex;
-    const uint16_t* from = source + firstIndex;
-    int written = 0;
-    if (count <= 0)
-        return 0;
-    if (strip && vertexOffset != 0)
-    {
-        dest[written] = dest[-1];
-        ++written;
-        dest[written] = uint16_t(from[0] + delta);
-        ++written;
-    }
-    for (int i = 0; i < count; ++i)
-        dest[written++] = uint16_t(from[i] + delta);
-    if (strip && (count & 1) != 0)
-    {
-        dest[written] = dest[written - 1];
-        ++written;
-    }
-    return written;
 }
 
 void DrawMeshSubsetClamped(const VertexChannelBindings& channels, Mesh& mesh, int subMeshIndex)

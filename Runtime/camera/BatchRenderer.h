@@ -5,7 +5,7 @@
 // of the script API.
 #include <cstdint>
 
-#include "Runtime/meshes/renderers/BaseRenderer.h"
+#include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Quaternion.h"
@@ -13,17 +13,10 @@
 class Mesh;
 class VertexChannelBindings;
 
-struct BatchInstance
-{
-    Matrix4x4f xform;
-    BaseRenderer* renderer;
-    int subsetIndex;
-    int xformType;
-};
-
-// A renderer kind's batch drawing (types 1 mesh, 4 sprite, 8 particle system). The kinds install
-// theirs; a kind without one draws each entry through the renderer's own draw.
-typedef void (*BatchDrawFunction)(const BatchInstance* instances, int count,
+// A renderer kind's batch drawing (types 1 mesh, 4 sprite, 8 particle system): the mesh and
+// sprite renderers' own unless replaced (null restores them); a kind without one draws each
+// entry through its renderer.
+typedef void (*BatchDrawFunction)(const BatchInstanceData* instances, int count,
                                   const VertexChannelBindings& channels);
 void SetBatchDrawFunction(int rendererType, BatchDrawFunction function);
 BatchDrawFunction GetBatchDrawFunction(int rendererType);
@@ -45,7 +38,7 @@ public:
     int GetCount() const { return int(m_Instances.Size()); }
 
 private:
-    DynamicArray<BatchInstance> m_Instances;
+    DynamicArray<BatchInstanceData> m_Instances;
     const VertexChannelBindings* m_Channels;
     int m_Type;
 };

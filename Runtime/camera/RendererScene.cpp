@@ -2,7 +2,9 @@
 
 #include "Host/occlusion/OcclusionRuntime.h"
 #include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/Camera.h"
 #include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/meshes/renderers/RendererSceneHooks.h"
 #include "Runtime/core/log/Log.h"
@@ -426,10 +428,21 @@ void SceneLODGroupIndexAndMask(const BaseRenderer& renderer, int& index, uint32_
         group->GetLODGroupIndexAndMask(renderer, index, mask);
 }
 
+bool SceneCurrentCameraMatrices(Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld)
+{
+    RenderManager* manager = GetRenderManager();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    worldToCamera = camera->GetWorldToCameraMatrix();
+    cameraToWorld = camera->GetCameraToWorldMatrix();
+    return true;
+}
+
 const RendererSceneHooks kSceneHooks = {
-    &SceneAddRenderer,         &SceneRemoveRenderer,         &SceneUpdateNode,
-    &SceneSetNodeLayer,        &SceneSetNodeWantsWillRender, &SceneQueueBoundsRefresh,
-    &SceneLODGroupIndexAndMask};
+    &SceneAddRenderer,          &SceneRemoveRenderer,         &SceneUpdateNode,
+    &SceneSetNodeLayer,         &SceneSetNodeWantsWillRender, &SceneQueueBoundsRefresh,
+    &SceneLODGroupIndexAndMask, &SceneCurrentCameraMatrices};
 } // namespace
 
 void InstallRendererSceneHooks()

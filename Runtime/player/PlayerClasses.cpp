@@ -5,6 +5,8 @@
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
+#include "Runtime/meshes/renderers/RendererClock.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -111,6 +113,25 @@ void RenderingQuality(RenderQualityValues& out)
     out.softVegetation = current.softVegetation ? 1 : 0;
 }
 
+// Mesh batching follows the build setting; without build settings it stays on.
+bool BuildAllowsDynamicBatching()
+{
+    const BuildSettings* settings = GetBuildSettingsOrNull();
+    return settings == nullptr || settings->enableDynamicBatching;
+}
+
+float RendererGameTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? float(time->GetCurTime()) : 0.0F;
+}
+
+float RendererTimeSinceLevelLoad()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0F;
+}
+
 uint32_t BundleRuntimeClassHash(int classID)
 {
     const BuildSettings* settings = GetBuildSettingsOrNull();
@@ -125,6 +146,9 @@ void RegisterPlayerClasses()
     RegisterScriptingClasses();
     RegisterTextureClasses();
     RegisterMeshClasses();
+    SetDynamicBatchingQuery(&BuildAllowsDynamicBatching);
+    static const RendererClock s_RendererClock = {&RendererGameTime, &RendererTimeSinceLevelLoad};
+    SetRendererClock(&s_RendererClock);
     RegisterSpriteClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();

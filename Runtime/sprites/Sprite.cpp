@@ -8,6 +8,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/sprites/SpriteOutline.h"
+#include "Runtime/sprites/SpriteRenderer.h"
 
 const char* const kSpriteNotRectanglePackedMessage =
     "Sprite is not rectangle-packed. TextureRect is invalid.";
@@ -288,4 +289,5 @@ void RegisterSpriteClasses()
 {
     AttachBuiltClass(Sprite::GetClassIDStatic(), &DescribeBuiltClass<Sprite>);
     SetTexturesReuploadedCallback(&MarkAllSpritesForUVUpdate);
+    RegisterSpriteRendererClass();
 }

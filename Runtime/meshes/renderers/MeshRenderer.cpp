@@ -7,6 +7,9 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
+#include "Runtime/meshes/renderers/LineRenderer.h"
+#include "Runtime/meshes/renderers/TrailRenderer.h"
+#include "Runtime/meshes/renderers/WindZone.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -579,5 +582,9 @@ void RegisterRendererClasses()
     AttachBuiltClass(Renderer::GetClassIDStatic(), &DescribeBuiltClass<Renderer>);
     AttachBuiltClass(MeshRenderer::GetClassIDStatic(), &DescribeBuiltClass<MeshRenderer>);
     AttachBuiltClass(MeshFilter::GetClassIDStatic(), &DescribeBuiltClass<MeshFilter>);
+    AttachBuiltClass(LineRenderer::GetClassIDStatic(), &DescribeBuiltClass<LineRenderer>);
+    AttachBuiltClass(TrailRenderer::GetClassIDStatic(), &DescribeBuiltClass<TrailRenderer>);
+    AttachBuiltClass(WindZone::GetClassIDStatic(), &DescribeBuiltClass<WindZone>);
+    AttachBuiltClass(Pipeline::GetClassIDStatic(), &DescribeBuiltClass<Pipeline>);
     SetRendererComponentHooks(&kRendererComponentHooks);
 }

@@ -210,6 +210,12 @@ template <class TransferFunction> void Renderer::Transfer(TransferFunction& tran
 }
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 
+template <class TransferFunction> void Pipeline::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+IMPLEMENT_OBJECT_SERIALIZE(Pipeline)
+
 // ---- BaseRenderer.
 
 void Renderer::BecameVisible()

@@ -173,6 +173,16 @@ private:
     int16_t m_SortingLayerIndex;
 };
 
+// Pipeline (17): an empty component kept for files that name it.
+class Pipeline : public Velto::Component
+{
+    DECLARE_OBJECT_CLASS(Pipeline, Velto::Component)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    Pipeline(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+    ~Pipeline() override {}
+};
+
 // The bounds of a game object from its renderer, else its mesh filter's mesh, else its sprite
 // renderer's sprite; false and a zero box without any.
 bool GetGameObjectWorldBounds(Velto::GameObject& gameObject, AABB& out);

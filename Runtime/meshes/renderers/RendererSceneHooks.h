@@ -1,10 +1,11 @@
 #pragma once
-// What a renderer needs of the renderer scene and of LOD groups, both owned by the camera
-// library above this one. The camera library installs the real scene (RegisterCameraClasses);
-// without hooks a renderer never joins a scene.
+// What a renderer needs of the renderer scene, of LOD groups and of the rendering camera, all
+// owned by the camera library above this one. The camera library installs the real scene
+// (RegisterCameraClasses); without hooks a renderer never joins a scene.
 #include <cstdint>
 
 #include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/math/Matrix4x4.h"
 
 class BaseRenderer;
 
@@ -23,6 +24,8 @@ struct RendererSceneHooks
     void (*queueBoundsRefresh)(int handle);
     // The claiming group's index and the mask of its levels that list the renderer.
     void (*getLODGroupIndexAndMask)(const BaseRenderer& renderer, int& index, uint32_t& mask);
+    // The view matrix of the camera that is rendering and its inverse; false when none renders.
+    bool (*getCurrentCameraMatrices)(Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld);
 };
 
 void SetRendererSceneHooks(const RendererSceneHooks* hooks);
