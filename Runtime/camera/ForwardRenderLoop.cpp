@@ -259,6 +259,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         if (settings != nullptr)
             settings->SetupAmbient();
         SetLODFadeBuiltins(device, entry.lodFade, entry.invScale);
+        ApplyCustomProperties(*renderer, *object.material);
 
         const TransformInfo& info = object.node->transformInfo;
         if (!changed)

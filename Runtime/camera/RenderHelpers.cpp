@@ -13,6 +13,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
@@ -118,6 +119,7 @@ void DrawReplacementEntries(DynamicArray<ReplacementEntry>& entries, const Matri
         ShaderLab::IntShader* runtime = entry.shader->GetShaderLabShader();
         if (runtime == nullptr || entry.subShaderIndex >= runtime->GetSubShaderCount())
             continue;
+        ApplyCustomProperties(*entry.node->renderer, *entry.material);
         const int passCount = runtime->GetSubShader(entry.subShaderIndex).GetPassCount();
         for (int pass = 0; pass < passCount; ++pass)
         {
@@ -156,6 +158,36 @@ void DrawWarmupTriangle(GfxDevice& device, const VertexChannelBindings* channels
         vbo.DrawChunk(*channels);
 }
 } // namespace
+
+void ApplyCustomProperties(const BaseRenderer& renderer, Velto::Material& material)
+{
+    const MaterialPropertyBlock* block = renderer.GetCustomProperties();
+    ShaderLab::PropertySheet* sheet = material.GetPropertySheet();
+    if (block == nullptr || sheet == nullptr)
+        return;
+    const float* values = block->GetValues().Data();
+    for (const MaterialPropertyBlock::Property& property : block->GetProperties())
+    {
+        ShaderLab::FastPropertyName name;
+        name.index = property.name;
+        // Only what the material's shader declares: the block never adds entries to the sheet.
+        if (!material.HasProperty(name))
+            continue;
+        const float* value = values + property.offset;
+        if (property.textureDimension != 0)
+        {
+            int textureID = 0;
+            std::memcpy(&textureID, value, sizeof(textureID));
+            sheet->SetTextureId(name, textureID, 1, 1, 1.0F, 1.0F, 1.0F, 1.0F);
+        }
+        else if (property.rows == 1 && property.columns == 1)
+            sheet->SetFloat(name, value[0]);
+        else if (property.rows == 1 && property.columns == 4)
+            sheet->SetVector(name, Vector4f(value[0], value[1], value[2], value[3]));
+        else if (property.rows == 4 && property.columns == 4)
+            sheet->SetArray(name, 16, value);
+    }
+}
 
 int GetLODFadeKeyword()
 {

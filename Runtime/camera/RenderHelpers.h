@@ -32,5 +32,9 @@ bool PassEnabledAtQualityLevel(int requiredOptions);
 // Compiles every variant of every loaded shader by drawing an invisible triangle with each.
 void WarmupAllShaders();
 
+// The renderer's property block onto the material's sheet, for the properties the sheet has:
+// floats, vectors, matrices and textures (the device applies no block of its own here).
+void ApplyCustomProperties(const BaseRenderer& renderer, Velto::Material& material);
+
 // Keyword indices the loops switch, taken once.
 int GetLODFadeKeyword();
