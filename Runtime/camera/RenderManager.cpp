@@ -13,7 +13,6 @@
 namespace
 {
 RenderManager* s_RenderManager = nullptr;
-void (*s_UpdateAllRenderers)() = nullptr;
 
 Camera* ResolveCamera(int instanceID)
 {
@@ -194,15 +193,9 @@ void RenderManager::RemoveCustomRenderable(ICustomRenderable* renderable)
     }
 }
 
-void SetUpdateAllRenderersFunction(void (*function)())
-{
-    s_UpdateAllRenderers = function;
-}
-
 void UpdateAllRenderers()
 {
-    if (s_UpdateAllRenderers != nullptr)
-        s_UpdateAllRenderers();
+    Renderer::UpdateQueuedRenderers();
 }
 
 RenderManager* GetRenderManager()

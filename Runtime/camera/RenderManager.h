@@ -77,10 +77,8 @@ RenderManager* GetRenderManager();
 void CreateRenderManager();
 void DestroyRenderManager();
 
-// Brings every renderer's transform data up to date before a manual render; the renderers install
-// it (nothing until then).
+// Brings every queued renderer's scene node up to date (before a manual render).
 void UpdateAllRenderers();
-void SetUpdateAllRenderersFunction(void (*function)());
 
 // The height flipped screen rectangles use: the render manager's window, else the back buffer.
 float GetScreenHeightForDevice();
