@@ -106,6 +106,12 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.audioOut = value;
         }
+        else if (MatchOption(argc, argv, i, "--trace", value))
+        {
+            bad = value == nullptr || strcmp(value, "passes") != 0;
+            if (!bad)
+                parsed.trace = value;
+        }
         else if (MatchOption(argc, argv, i, "--system-version", value))
         {
             bad = value == nullptr || value[0] < '0' || value[0] > '9';
@@ -155,6 +161,7 @@ const char* GetHostOptionsUsage()
            "  --font-root DIR       the folder holding System/Library/Fonts (default: the bundle)\n"
            "  --audio sdl|null      the audio output (default null)\n"
            "  --audio-out FILE.wav  the null device's mix as a WAV file\n"
+           "  --trace passes        print each camera's sorted pass records\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"

@@ -29,6 +29,7 @@ struct HostOptions
     std::string fontRoot; // empty: the application bundle
     bool audioSDL = false;
     std::string audioOut;
+    std::string trace; // "passes": print the render loops' sorted pass records
 };
 
 HostOptions& GetHostOptions();
