@@ -339,6 +339,8 @@ public:
     DynamicArray<uint8_t>& GetIndexBufferForWrite() { return m_IndexBuffer; }
     DynamicArray<BoneInfluence>& GetSkinForWrite() { return m_Skin; }
     DynamicArray<Matrix4x4f>& GetBindposesForWrite() { return m_BindPose; }
+    DynamicArray<uint32_t>& GetBoneNameHashesForWrite() { return m_BoneNameHashes; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     // Drops every piece of geometry (vertices, indices, submeshes, skin, blend shapes).
     void ClearGeometryAfterBadData();
 

@@ -9,6 +9,7 @@
 
 #include "Runtime/core/math/Color.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/sprites/Sprite.h"
@@ -22,6 +23,8 @@ inline void EnsureSpriteClassesRegistered()
     static const bool s_Registered = []
     {
         RegisterTextureClasses();
+        // Sprite renderers derive from the meshes library's renderer base.
+        RegisterMeshClasses();
         RegisterSpriteClasses();
         RegisterAllClassCallbacks();
         Object::RegisterAllClasses();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
@@ -21,6 +22,8 @@ namespace
 const RendererSceneHooks* s_SceneHooks = nullptr;
 SpriteBoundsFunction s_SpriteBounds = nullptr;
 Renderer* s_UpdateListHead = nullptr;
+// The list UpdateQueuedRenderers works through; renderers queued meanwhile wait for the next call.
+Renderer* s_RunningListHead = nullptr;
 int s_IdentityTransformID = 0;
 
 const uint32_t kWantsWillRenderObjectMask = 16;
@@ -47,9 +50,9 @@ bool WantsWillRenderObject(Velto::GameObject* gameObject)
     return gameObject != nullptr && (gameObject->GetSupportedMessages() & kWantsWillRenderObjectMask) != 0;
 }
 
-MaterialPropertyBlock* CopyBlock(const MaterialPropertyBlock& source)
+// Appends the source's records to the destination, values word for word.
+void AppendBlock(const MaterialPropertyBlock& source, MaterialPropertyBlock& destination)
 {
-    MaterialPropertyBlock* copy = new MaterialPropertyBlock();
     const DynamicArray<MaterialPropertyBlock::Property>& properties = source.GetProperties();
     const DynamicArray<float>& values = source.GetValues();
     for (uint32_t i = 0; i < properties.Size(); ++i)
@@ -57,13 +60,17 @@ MaterialPropertyBlock* CopyBlock(const MaterialPropertyBlock& source)
         const MaterialPropertyBlock::Property& property = properties[i];
         ShaderLab::FastPropertyName name;
         name.index = property.name;
+        const float* words = values.Data() + property.offset;
         if (property.textureDimension != 0)
-            copy->AddTexture(name, property.textureDimension, int(values[uint32_t(property.offset)]));
+        {
+            // Texture ids are kept bit for bit in the value word.
+            int textureID = 0;
+            std::memcpy(&textureID, words, sizeof(textureID));
+            destination.AddTexture(name, property.textureDimension, textureID);
+        }
         else
-            copy->AddProperty(name, values.Data() + property.offset, property.rows, property.columns,
-                              property.arraySize);
+            destination.AddProperty(name, words, property.rows, property.columns, property.arraySize);
     }
-    return copy;
 }
 } // namespace
 
@@ -84,7 +91,7 @@ void SetSpriteBoundsFunction(SpriteBoundsFunction function)
 
 Renderer::Renderer(int rendererType, int memLabel, int creationMode)
     : Super(memLabel, creationMode), BaseRenderer(rendererType), m_UpdatePrevious(nullptr),
-      m_UpdateNext(nullptr), m_UpdateQueued(false), m_OwnedProperties(nullptr), m_Enabled(true),
+      m_UpdateNext(nullptr), m_UpdateList(nullptr), m_OwnedProperties(nullptr), m_Enabled(true),
       m_IsRenderable(true), m_UseLightProbes(false), m_LightProbeSearchHint(-1), m_SortingLayerID(0),
       m_SortingOrder(0), m_SortingLayerIndex(0)
 {
@@ -128,6 +135,8 @@ void Renderer::CleanupClass()
     // Whatever is still queued at exit is forgotten.
     while (s_UpdateListHead != nullptr)
         s_UpdateListHead->SetUpdateQueued(false);
+    while (s_RunningListHead != nullptr)
+        s_RunningListHead->SetUpdateQueued(false);
 }
 
 Transform* Renderer::GetIdentityTransform()
@@ -403,37 +412,51 @@ void Renderer::SetRenderable(bool renderable)
     InvokeEventCallbacks(kRendererBecameInvisibleEvent);
 }
 
+void Renderer::LinkUpdate(Renderer*& head)
+{
+    m_UpdatePrevious = nullptr;
+    m_UpdateNext = head;
+    if (head != nullptr)
+        head->m_UpdatePrevious = this;
+    head = this;
+    m_UpdateList = &head;
+}
+
+void Renderer::UnlinkUpdate()
+{
+    if (m_UpdateList == nullptr)
+        return;
+    if (m_UpdatePrevious != nullptr)
+        m_UpdatePrevious->m_UpdateNext = m_UpdateNext;
+    else
+        *m_UpdateList = m_UpdateNext;
+    if (m_UpdateNext != nullptr)
+        m_UpdateNext->m_UpdatePrevious = m_UpdatePrevious;
+    m_UpdatePrevious = m_UpdateNext = nullptr;
+    m_UpdateList = nullptr;
+}
+
 void Renderer::SetUpdateQueued(bool queued)
 {
-    if (queued == m_UpdateQueued)
+    if (queued == IsUpdateQueued())
         return;
     if (queued)
-    {
-        m_UpdatePrevious = nullptr;
-        m_UpdateNext = s_UpdateListHead;
-        if (s_UpdateListHead != nullptr)
-            s_UpdateListHead->m_UpdatePrevious = this;
-        s_UpdateListHead = this;
-    }
+        LinkUpdate(s_UpdateListHead);
     else
-    {
-        if (m_UpdatePrevious != nullptr)
-            m_UpdatePrevious->m_UpdateNext = m_UpdateNext;
-        else
-            s_UpdateListHead = m_UpdateNext;
-        if (m_UpdateNext != nullptr)
-            m_UpdateNext->m_UpdatePrevious = m_UpdatePrevious;
-        m_UpdatePrevious = m_UpdateNext = nullptr;
-    }
-    m_UpdateQueued = queued;
+        UnlinkUpdate();
 }
 
 void Renderer::UpdateQueuedRenderers()
 {
-    while (s_UpdateListHead != nullptr)
+    // Renderers that queue themselves again (trails, lines) run at the next call, not this one.
+    s_RunningListHead = s_UpdateListHead;
+    s_UpdateListHead = nullptr;
+    for (Renderer* renderer = s_RunningListHead; renderer != nullptr; renderer = renderer->m_UpdateNext)
+        renderer->m_UpdateList = &s_RunningListHead;
+    while (s_RunningListHead != nullptr)
     {
-        Renderer* renderer = s_UpdateListHead;
-        renderer->SetUpdateQueued(false);
+        Renderer* renderer = s_RunningListHead;
+        renderer->UnlinkUpdate();
         renderer->UpdateRenderer();
     }
 }
@@ -607,7 +630,8 @@ void Renderer::SetSortingLayerName(const core::string& name)
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
 {
-    MaterialPropertyBlock* copy = CopyBlock(block);
+    MaterialPropertyBlock* copy = new MaterialPropertyBlock();
+    AppendBlock(block, *copy);
     if (m_OwnedProperties != nullptr)
         m_OwnedProperties->Release();
     m_OwnedProperties = copy;
@@ -618,21 +642,8 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const
 {
     out.Clear();
-    if (m_OwnedProperties == nullptr)
-        return;
-    const DynamicArray<MaterialPropertyBlock::Property>& properties = m_OwnedProperties->GetProperties();
-    const DynamicArray<float>& values = m_OwnedProperties->GetValues();
-    for (uint32_t i = 0; i < properties.Size(); ++i)
-    {
-        const MaterialPropertyBlock::Property& property = properties[i];
-        ShaderLab::FastPropertyName name;
-        name.index = property.name;
-        if (property.textureDimension != 0)
-            out.AddTexture(name, property.textureDimension, int(values[uint32_t(property.offset)]));
-        else
-            out.AddProperty(name, values.Data() + property.offset, property.rows, property.columns,
-                            property.arraySize);
-    }
+    if (m_OwnedProperties != nullptr)
+        AppendBlock(*m_OwnedProperties, out);
 }
 
 void Renderer::ClearPropertyBlock()

@@ -86,7 +86,7 @@ public:
     bool IsRenderable() const { return m_IsRenderable; }
     void SetRenderable(bool renderable);
     bool IsInScene() const { return GetSceneHandle() != -1; }
-    bool IsUpdateQueued() const { return m_UpdateQueued; }
+    bool IsUpdateQueued() const { return m_UpdateList != nullptr; }
     void SetUpdateQueued(bool queued);
     // Once per frame: takes every renderer off the update list, most recently queued first, and
     // runs its UpdateRenderer.
@@ -156,9 +156,12 @@ private:
     void BringSubsetsInStep();
     void RebuildSortingKey();
 
+    void LinkUpdate(Renderer*& head);
+    void UnlinkUpdate();
+
     Renderer* m_UpdatePrevious;
     Renderer* m_UpdateNext;
-    bool m_UpdateQueued;
+    Renderer** m_UpdateList; // the head of the list the renderer is in, null when in none
     std::vector<PPtr<Velto::Material>> m_Materials;
     std::vector<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;

@@ -79,6 +79,7 @@ WindZone::WindZone(int memLabel, int creationMode)
       m_Mode(kWindZoneDirectional), m_Radius(20.0F), m_WindMain(1.0F), m_WindTurbulence(1.0F),
       m_WindPulseMagnitude(0.5F), m_WindPulseFrequency(0.01F)
 {
+    m_Enabled = 1;
 }
 
 WindZone::~WindZone()

@@ -25,6 +25,11 @@
 #include "Runtime/camera/IntermediateRenderer.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/SceneSettings.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
+#include "Runtime/meshes/renderers/RendererClock.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/player/BuildSettings.h"
 #include "Runtime/sprites/Sprite.h"
 #include "Runtime/textures/BuiltinTextures.h"
 #include "Runtime/textures/RenderTexture.h"
@@ -634,4 +639,31 @@ TEST_F(PlayerStartupTest, StartUpAttachesTheSpriteClassAndItsUVRefresh)
     EXPECT_TRUE(sprite->GetRenderData().needsUVUpdate);
     Texture::SetMasterTextureLimit(limit, false);
     DeleteObject(sprite);
+}
+
+// The start-up wires the renderers: a mesh renderer made after it joins the real renderer scene
+// through the camera library's hooks in the next frame's renderer update, the batching setting is
+// the build settings' and the renderers' clock is the time manager's.
+TEST_F(PlayerStartupTest, StartUpWiresTheRenderersToTheSceneTheBuildSettingsAndTheClock)
+{
+    ASSERT_TRUE(StartRecordingPlayer());
+    ASSERT_NE(nullptr, GetRendererSceneHooks());
+    Velto::GameObject* gameObject = CreateGameObjectWithComponents("Drawn", "MeshFilter", "MeshRenderer", nullptr);
+    ASSERT_NE(nullptr, gameObject);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_FALSE(renderer->IsInScene());
+    EXPECT_TRUE(PlayerLoop());
+    ASSERT_TRUE(renderer->IsInScene());
+    EXPECT_EQ(renderer, GetRendererScene()->GetRendererNode(renderer->GetSceneHandle()).renderer);
+
+    BuildSettings* settings = GetBuildSettingsOrNull();
+    ASSERT_NE(nullptr, settings);
+    EXPECT_TRUE(IsDynamicBatchingEnabled());
+    settings->enableDynamicBatching = false;
+    EXPECT_FALSE(IsDynamicBatchingEnabled());
+    settings->enableDynamicBatching = true;
+    EXPECT_EQ(float(GetTimeManager().GetCurTime()), GetRendererGameTime());
+    EXPECT_EQ(float(GetTimeManager().GetTimeSinceLevelLoad()), GetRendererTimeSinceLevelLoad());
+    DestroyObjectChecked(gameObject);
 }

@@ -1,0 +1,170 @@
+// The sprite renderer: tint bytes, sprite changes and the texture properties, and its draws on
+// both OpenGL ES levels, counted in draw calls: one sprite, and batches of at most 2048 indices
+// with a larger sprite drawn alone.
+#include "Runtime/gfx/VertexChannelBindings.h"
+#include "Runtime/shaders/MaterialPropertyBlock.h"
+#include "Runtime/sprites/SpriteRenderer.h"
+#include "tests/gfx/draw/DrawTestSupport.h"
+#include "tests/sprites/SpriteTestSupport.h"
+
+namespace
+{
+class SpriteRendererObjects
+{
+protected:
+    ~SpriteRendererObjects()
+    {
+        for (Object* object : m_Objects)
+            DeleteObject(object);
+    }
+    // A triangle sprite whose index list repeats the triangle to `indices` entries.
+    Sprite* NewSprite(int indices)
+    {
+        Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassIDSprite));
+        m_Objects.push_back(sprite);
+        SpriteRenderData& data = sprite->GetRenderData();
+        data.vertices.resize(3);
+        data.vertices[1].pos = Vector3f(1.0F, 0.0F, 0.0F);
+        data.vertices[2].pos = Vector3f(0.0F, 1.0F, 0.0F);
+        for (int i = 0; i < indices; ++i)
+            data.indices.push_back(uint16_t(i % 3));
+        return sprite;
+    }
+    SpriteRenderer* NewRenderer(Sprite* sprite)
+    {
+        SpriteRenderer* renderer =
+            static_cast<SpriteRenderer*>(Object::CreateByClassID(kClassIDSpriteRenderer));
+        m_Objects.insert(m_Objects.begin(), renderer);
+        renderer->SetSprite(PPtr<Sprite>(sprite));
+        return renderer;
+    }
+    std::vector<Object*> m_Objects;
+};
+
+class SpriteRendererTest : public ::testing::Test, protected SpriteRendererObjects
+{
+protected:
+    void SetUp() override { EnsureSpriteClassesRegistered(); }
+};
+
+class SpriteRendererGLTest : public DrawTest, protected SpriteRendererObjects
+{
+protected:
+    void SetUp() override
+    {
+        DrawTest::SetUp();
+        EnsureSpriteClassesRegistered();
+    }
+    int DrawCalls(const std::vector<int>& indexCounts)
+    {
+        std::vector<BatchInstanceData> entries;
+        for (int count : indexCounts)
+        {
+            BatchInstanceData entry;
+            entry.xform.SetIdentity();
+            entry.renderer = NewRenderer(NewSprite(count));
+            entry.subsetIndex = 0;
+            entry.xformType = 0;
+            entries.push_back(entry);
+        }
+        m_Device->ResetFrameStats();
+        SpriteRenderer::RenderBatch(entries.data(), int(entries.size()), PositionBindings());
+        return m_Device->GetFrameStats().counters.drawCalls;
+    }
+};
+} // namespace
+
+TEST_F(SpriteRendererTest, TintBytesAreClampedAndRounded)
+{
+    struct Case
+    {
+        ColorRGBAf tint;
+        ColorRGBAByte bytes;
+    };
+    const Case cases[] = {
+        {ColorRGBAf(2.0F, -1.0F, 0.5F, 1.0F), ColorRGBAByte(255, 0, 128, 255)},
+        {ColorRGBAf(0.0F, 1.0F, 0.25F, 0.0F), ColorRGBAByte(0, 255, 64, 0)},
+        {ColorRGBAf(NAN, 0.999F, 0.001F, 0.5F), ColorRGBAByte(0, 255, 0, 128)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bytes, SpriteRenderer::ToActiveColorSpaceByte(c.tint));
+}
+
+TEST_F(SpriteRendererTest, ConstructionResetAndSpriteChanges)
+{
+    Sprite* sprite = NewSprite(3);
+    SpriteRenderer* renderer = NewRenderer(nullptr);
+    EXPECT_EQ(kRendererSprite, renderer->GetRendererType());
+    EXPECT_FALSE(renderer->GetCastShadows());
+    EXPECT_FALSE(renderer->GetReceiveShadows());
+    EXPECT_EQ(ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F), renderer->GetColor());
+    // Before graphics start-up the default material is not there: one null slot.
+    renderer->ResetFromContext();
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    EXPECT_TRUE(renderer->GetMaterial(0).IsNull());
+
+    renderer->SetSprite(PPtr<Sprite>(sprite));
+    ASSERT_NE(nullptr, renderer->GetCustomProperties());
+    const uint32_t hash = renderer->GetPropertyBlockHash();
+    EXPECT_NE(0u, hash);
+    const int properties = int(renderer->GetCustomProperties()->GetProperties().Size());
+    EXPECT_EQ(2, properties);
+
+    // The same sprite again marks nothing.
+    AABB box;
+    renderer->GetWorldAABB(box);
+    renderer->SetSprite(PPtr<Sprite>(sprite));
+    EXPECT_FALSE(renderer->IsBoundsDirty());
+    // A null sprite marks the bounds and keeps the texture properties.
+    renderer->SetSprite(PPtr<Sprite>());
+    EXPECT_TRUE(renderer->IsBoundsDirty());
+    EXPECT_EQ(properties, int(renderer->GetCustomProperties()->GetProperties().Size()));
+    EXPECT_EQ(hash, renderer->GetPropertyBlockHash());
+    renderer->GetWorldAABB(box);
+    EXPECT_EQ(0.0F, box.m_Extent.x);
+}
+
+TEST_P(SpriteRendererGLTest, BatchesHoldAtMost2048IndicesAndALargerSpriteDrawsAlone)
+{
+    struct Case
+    {
+        std::vector<int> indexCounts;
+        int drawCalls;
+    };
+    const Case cases[] = {
+        {{1500, 600}, 2},  {{1000, 1048}, 1}, {{6, 3000, 6}, 3},
+        {{6, 6, 6, 6}, 1}, {{3000}, 1},       {{2048, 3}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.indexCounts));
+        EXPECT_EQ(c.drawCalls, DrawCalls(c.indexCounts));
+    }
+    // An entry without a sprite adds nothing to its run.
+    SpriteRenderer* empty = NewRenderer(nullptr);
+    BatchInstanceData entries[2];
+    for (BatchInstanceData& entry : entries)
+    {
+        entry.xform.SetIdentity();
+        entry.subsetIndex = entry.xformType = 0;
+    }
+    entries[0].renderer = empty;
+    entries[1].renderer = NewRenderer(NewSprite(3));
+    m_Device->ResetFrameStats();
+    SpriteRenderer::RenderBatch(entries, 2, PositionBindings());
+    EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
+}
+
+TEST_P(SpriteRendererGLTest, OneSpriteDrawsOnceAndAnEmptyOneNotAtAll)
+{
+    SpriteRenderer* renderer = NewRenderer(NewSprite(6));
+    m_Device->ResetFrameStats();
+    renderer->Render(0, PositionBindings());
+    EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
+    renderer->SetSprite(PPtr<Sprite>(NewSprite(0)));
+    m_Device->ResetFrameStats();
+    renderer->Render(0, PositionBindings());
+    EXPECT_EQ(0, m_Device->GetFrameStats().counters.drawCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SpriteRendererGLTest, ::testing::Values(2, 3), APILevelName());
