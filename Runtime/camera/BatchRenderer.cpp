@@ -7,6 +7,7 @@
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/shaders/ComputeShader.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/sprites/SpriteRenderer.h"
 
@@ -172,4 +173,25 @@ void DrawProcedural(int topology, int vertexCount, int instanceCount)
     counters.primitives += total;
     counters.primitivesTotal += total;
     counters.vertices += total;
+}
+
+void DrawProceduralIndirect(int topology, ComputeBuffer* arguments, int argumentsOffset)
+{
+    if (!gGraphicsCaps.hasInstancing || !gGraphicsCaps.hasComputeShader)
+    {
+        VELTO_LOG_ERROR("Can't do indirect Graphics.DrawProcedural");
+        return;
+    }
+    if (arguments == nullptr || arguments->GetBufferID() == 0)
+    {
+        VELTO_LOG_ERROR("Graphics.DrawProcedural with invalid buffer");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.DrawProceduralIndirect(topology, arguments->GetBufferID(), argumentsOffset);
+    GfxDeviceStats::Counters& counters = device.GetFrameStats().counters;
+    counters.drawCalls += 1;
+    counters.primitives += 1;
+    counters.primitivesTotal += 1;
+    counters.vertices += 1;
 }

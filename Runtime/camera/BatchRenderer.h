@@ -10,6 +10,7 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Quaternion.h"
 
+class ComputeBuffer;
 class Mesh;
 class VertexChannelBindings;
 
@@ -61,3 +62,6 @@ void DrawMeshNow(const VertexChannelBindings& channels, Mesh& mesh, const Matrix
 void DrawMeshNowTRS(const VertexChannelBindings& channels, Mesh& mesh, const Vector3f& position,
                     const Quaternionf& rotation, int subMeshIndex);
 void DrawProcedural(int topology, int vertexCount, int instanceCount);
+// Arguments read from the buffer at the offset; needs instancing and indirect draws (compute
+// buffers), which these devices lack.
+void DrawProceduralIndirect(int topology, ComputeBuffer* arguments, int argumentsOffset);

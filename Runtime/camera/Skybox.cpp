@@ -163,3 +163,25 @@ void RenderSkybox(Velto::Material* material, const Camera& camera)
         }
     }
 }
+
+void ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    Velto::Material* material = GetSkyboxMaterial(*camera);
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    float projection[16];
+    ToDeviceProjectionMatrix(projection,
+                             camera->CalculateProjectionMatrixWithNear(camera->GetNear()).GetPtr(),
+                             device.GetInvertProjection());
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix().GetPtr());
+    if (clearDepth)
+    {
+        const float black[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+        GraphicsHelper::Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0F, 0);
+    }
+    RenderSkybox(material, *camera);
+}

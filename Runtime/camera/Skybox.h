@@ -35,6 +35,10 @@ Velto::Material* GetSkyboxMaterial(const Camera& camera);
 // world, view and projection matrices are the same after the call as before.
 void RenderSkybox(Velto::Material* material, const Camera& camera);
 
+// The script's clear with the skybox: the camera's projection at its near plane and its view,
+// with the depth and stencil cleared first when asked; nothing without a camera or a skybox.
+void ClearWithSkybox(bool clearDepth, Camera* camera);
+
 template <class TransferFunction> void Skybox::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

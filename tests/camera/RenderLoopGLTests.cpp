@@ -463,6 +463,8 @@ TEST_P(RenderLoopGLTest, ImmediateDrawsClampTheSubmeshAndRefuseInstancesWithoutI
     EXPECT_EQ(std::string::npos, log.Text().find("Can't do instanced Graphics.DrawProcedural"));
     DrawProcedural(kPrimitiveTriangles, 3, 2);
     EXPECT_NE(std::string::npos, log.Text().find("Can't do instanced Graphics.DrawProcedural"));
+    DrawProceduralIndirect(kPrimitiveTriangles, nullptr, 0);
+    EXPECT_NE(std::string::npos, log.Text().find("Can't do indirect Graphics.DrawProcedural"));
 }
 
 TEST_P(RenderLoopGLTest, DualLightmapsSwitchDirLightmapOff)
