@@ -213,3 +213,52 @@ TEST_F(LineTrailWindTest, WindSumsTheZonesAtTheTimeSinceTheLevelLoaded)
     EXPECT_NE(zone, GetWindManager().GetFirst());
 }
 } // namespace renderer_test
+
+namespace renderer_test
+{
+// The transfers: what a renderer, a line and a trail write reads back into fresh objects; a trail
+// read with autodestruct off forgets that it had points.
+TEST_F(LineTrailWindTest, RenderersReadBackWhatTheyWrite)
+{
+    LineRenderer* line = NewComponent<LineRenderer>("LineRenderer", kClassIDLineRenderer);
+    line->SetVertexCount(3);
+    line->SetPosition(2, Vector3f(1.0F, 2.0F, 3.0F));
+    line->SetWidth(0.5F, 2.0F);
+    line->SetColors(ColorRGBAf(1.0F, 0.0F, 0.0F, 1.0F), ColorRGBAf(0.0F, 0.0F, 1.0F, 0.5F));
+    line->SetUseWorldSpace(false);
+    line->SetMaterialCount(2);
+    line->SetSubsetIndex(1, 4);
+    line->SetLightmapIndex(7);
+    line->SetLightmapTilingOffset(Vector4f(2.0F, 3.0F, 0.25F, 0.5F));
+    line->SetSortingOrder(-3);
+    line->SetCastShadows(false);
+
+    LineRenderer* copy = static_cast<LineRenderer*>(Object::CreateByClassID(kClassIDLineRenderer));
+    ReadBytes(*copy, WriteBytes(*line));
+    EXPECT_EQ(3, copy->GetVertexCount());
+    EXPECT_EQ(Vector3f(1.0F, 2.0F, 3.0F), copy->GetPosition(2));
+    EXPECT_EQ(2.0F, copy->GetParameters().endWidth);
+    EXPECT_EQ(ColorRGBAByte(0, 0, 255, 128), copy->GetParameters().endColor);
+    EXPECT_FALSE(copy->GetUseWorldSpace());
+    EXPECT_EQ((std::vector<uint32_t>{0, 4}), copy->GetSubsetIndices());
+    EXPECT_EQ(2, copy->GetMaterialCount());
+    EXPECT_EQ(7, copy->GetLightmapIndex());
+    EXPECT_EQ(0.25F, copy->GetLightmapTilingOffset()[2]);
+    EXPECT_EQ(-3, copy->GetSortingOrder());
+    EXPECT_FALSE(copy->GetCastShadows());
+    EXPECT_TRUE(copy->GetReceiveShadows());
+    DeleteObject(copy);
+
+    TrailRenderer* trail = NewComponent<TrailRenderer>("TrailRenderer", kClassIDTrailRenderer);
+    trail->SetTime(2.5F);
+    trail->SetEndWidth(0.25F);
+    trail->GetColors().m_Color[2] = ColorRGBAByte(1, 2, 3, 4);
+    TrailRenderer* trailCopy = static_cast<TrailRenderer*>(Object::CreateByClassID(kClassIDTrailRenderer));
+    ReadBytes(*trailCopy, WriteBytes(*trail));
+    EXPECT_EQ(2.5F, trailCopy->GetTime());
+    EXPECT_EQ(0.25F, trailCopy->GetEndWidth());
+    EXPECT_EQ(ColorRGBAByte(1, 2, 3, 4), trailCopy->GetColors().m_Color[2]);
+    EXPECT_FLOAT_EQ(0.1F, trailCopy->GetMinVertexDistance());
+    DeleteObject(trailCopy);
+}
+} // namespace renderer_test

@@ -247,3 +247,40 @@ TEST_F(RendererTest, PropertyBlocksAreCopiedInAndOutWithTheirTextures)
     out->Release();
 }
 } // namespace renderer_test
+
+namespace renderer_test
+{
+// A renderer added after the filter receives the filter's mesh through "OnDidAddComponent"; a
+// new mesh on a statically batched renderer makes it a plain renderer of that mesh.
+TEST_F(RendererTest, TheFilterHandsItsMeshToARendererAddedLater)
+{
+    Velto::GameObject* gameObject = CreateGameObjectWithComponents("Late", "MeshFilter", nullptr);
+    m_GameObjects.push_back(gameObject);
+    Mesh* first = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    Mesh* second = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    MeshFilter* filter = static_cast<MeshFilter*>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
+    filter->SetSharedMesh(PPtr<Mesh>(first));
+    AddComponentByName(*gameObject, "MeshRenderer", nullptr);
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(first, renderer->GetCachedMesh());
+    EXPECT_EQ(first->GetMeshID(), renderer->GetMeshID());
+
+    renderer->SetMaterialCount(2);
+    renderer->SetSubsetIndex(1, 1);
+    ASSERT_TRUE(renderer->IsPartOfStaticBatch());
+    EXPECT_EQ(first->GetInstanceID(), renderer->GetStaticBatchIndex());
+    filter->SetSharedMesh(PPtr<Mesh>(second));
+    EXPECT_EQ(second, renderer->GetCachedMesh());
+    EXPECT_FALSE(renderer->IsPartOfStaticBatch());
+    EXPECT_EQ(0, renderer->GetStaticBatchIndex());
+
+    // A mesh that goes away leaves the renderer with nothing to draw.
+    DeleteObject(second);
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh());
+    EXPECT_EQ(nullptr, renderer->GetMeshForRendering());
+    EXPECT_EQ(0, renderer->GetMeshID());
+    DeleteObject(first);
+}
+} // namespace renderer_test

@@ -648,9 +648,11 @@ TEST_F(PlayerStartupTest, StartUpWiresTheRenderersToTheSceneTheBuildSettingsAndT
 {
     ASSERT_TRUE(StartRecordingPlayer());
     ASSERT_NE(nullptr, GetRendererSceneHooks());
-    Velto::GameObject* gameObject = CreateGameObjectWithComponents("Drawn", "MeshFilter", "MeshRenderer", nullptr);
+    Velto::GameObject* gameObject =
+        CreateGameObjectWithComponents("Drawn", "MeshFilter", "MeshRenderer", nullptr);
     ASSERT_NE(nullptr, gameObject);
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
     ASSERT_NE(nullptr, renderer);
     EXPECT_FALSE(renderer->IsInScene());
     EXPECT_TRUE(PlayerLoop());
