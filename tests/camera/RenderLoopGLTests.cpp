@@ -72,6 +72,23 @@ std::string ColorShaderText(const char* name, const char* tags, const char* stat
     return text;
 }
 
+// Six passes, pass i writing red i/8: the face a camera looks at tells which pass drew it.
+std::string SixPassSkyText()
+{
+    std::string text = ColorShaderText("Test/SkyFaces", "\"Queue\"=\"Background\"",
+                                       "        Cull Off\n        ZWrite Off\n", 6, false);
+    for (int pass = 0; pass < 6; ++pass)
+    {
+        // Each pass has the colour line twice (ES 2 and ES 3).
+        for (int level = 0; level < 2; ++level)
+        {
+            const size_t at = text.find(" = _Color;");
+            text.replace(at, 10, " = vec4(" + std::to_string(pass) + ".0 / 8.0, 0.0, 1.0, 1.0);");
+        }
+    }
+    return text;
+}
+
 class RecordingRenderable : public ICustomRenderable
 {
 public:
@@ -498,24 +515,28 @@ TEST_P(RenderLoopGLTest, DualLightmapsSwitchDirLightmapOff)
 TEST_P(RenderLoopGLTest, ASixPassSkyboxDrawsFaceIWithPassIAndKeepsTheMatrices)
 {
     Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
-    Shader* shader = NewShader(ColorShaderText("Test/Sky6", "\"Queue\"=\"Background\"", "", 6));
+    Shader* shader = NewShader(SixPassSkyText());
     Velto::Material* material = NewMaterial(shader, ColorRGBAf(0, 0, 1, 1));
     ASSERT_EQ(6, material->GetPassCount());
     GfxDevice& device = GetGfxDevice();
     camera->SetupRender(kRenderFlagSetRenderTarget);
     const Matrix4x4f world(device.GetWorldMatrix()), view(device.GetViewMatrix()),
         projection(device.GetProjectionMatrix());
+    camera->SetFar(1000.0F);
     int draws = 0;
+    float scale = 0.0F;
     {
         GLCallRecorder recorder;
         GLCallHook<&GLDispatch::DrawElements> hook(recorder,
                                                    [&](GLenum, GLsizei count, GLenum, const void*)
                                                    {
                                                        EXPECT_EQ(6, count) << "one quad per face";
+                                                       scale = GetGfxDevice().GetWorldMatrix()[0];
                                                        ++draws;
                                                    });
         RenderSkybox(material, *camera);
     }
+    EXPECT_EQ(10000.0F, scale) << "ten times the far plane";
     EXPECT_EQ(6, draws);
     for (int i = 0; i < 16; ++i)
     {
@@ -523,6 +544,42 @@ TEST_P(RenderLoopGLTest, ASixPassSkyboxDrawsFaceIWithPassIAndKeepsTheMatrices)
         EXPECT_EQ(view[i], device.GetViewMatrix()[i]);
         EXPECT_EQ(projection[i], device.GetProjectionMatrix()[i]);
     }
+    // Looking along +z the camera sees face 0, along -z face 1, along +x face 2.
+    struct
+    {
+        Quaternionf rotation;
+        int face;
+    } const views[] = {{Quaternionf(0, 0, 0, 1), 0},
+                       {Quaternionf(0, 1, 0, 0), 1},
+                       {Quaternionf(0, 0.70710678F, 0, 0.70710678F), 2}};
+    for (const auto& view : views)
+    {
+        camera->GetGameObject()->GetTransform()->SetRotation(view.rotation);
+        camera->TransformChanged();
+        camera->SetupRender(kRenderFlagSetRenderTarget);
+        camera->Clear(false);
+        RenderSkybox(material, *camera);
+        CommitPendingTargets();
+        const std::vector<int> p = PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2);
+        EXPECT_NEAR(view.face * 32, p[0], 2) << "face " << view.face;
+    }
+}
+
+TEST_P(RenderLoopGLTest, AOnePassSkyboxDrawsAllFacesInOneImmediateBatch)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    Shader* shader = NewShader(ColorShaderText("Test/Sky1", "\"Queue\"=\"Background\"", "", 1, false));
+    Velto::Material* material = NewMaterial(shader, ColorRGBAf(0, 0, 1, 1));
+    camera->SetupRender(kRenderFlagSetRenderTarget);
+    int draws = 0;
+    {
+        GLCallRecorder recorder;
+        GLCallHook<&GLDispatch::DrawElements> elements(recorder, [&](GLenum, GLsizei, GLenum, const void*)
+                                                       { ++draws; });
+        GLCallHook<&GLDispatch::DrawArrays> arrays(recorder, [&](GLenum, GLint, GLsizei) { ++draws; });
+        RenderSkybox(material, *camera);
+    }
+    EXPECT_EQ(1, draws);
 }
 
 TEST_P(RenderLoopGLTest, RemovalsDuringAnOffscreenCamerasCallbacksAreFlushedAfterItsRender)
