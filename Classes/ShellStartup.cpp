@@ -1,5 +1,6 @@
 #include "Classes/ShellStartup.h"
 
+#include "Classes/PassTrace.h"
 #include "Classes/Sensors.h"
 
 #include <cxxabi.h>
@@ -205,6 +206,7 @@ void ShellEarlyInit()
 
     const std::string documents = GetSandboxHome() + "/Documents";
     setenv("XDG_CONFIG_HOME", documents.c_str(), 1);
+    InstallPassTraceFromHostOptions();
 }
 
 int ShellParseCommandLine(int argc, const char* const* argv)

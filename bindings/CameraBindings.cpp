@@ -346,17 +346,12 @@ void Camera_SetTargetBuffersMRTImpl(MonoObject* self, MonoArray* colors, const S
 
 void Camera_DoClear(MonoObject* self)
 {
-    CameraOrThrow(self).Clear();
+    CameraOrThrow(self).DoClear();
 }
 
 void RenderManually(Camera& camera, int flags, Shader* shader, const char* tag)
 {
-    const int previousShader = camera.GetReplacementShaderInstanceID();
-    const core::string previousTag = camera.GetReplacementTag();
-    camera.SetReplacementShader(shader, tag);
-    camera.Render(flags);
-    camera.SetReplacementShader(dynamic_cast<Shader*>(Object::IDToPointer(previousShader)),
-                                previousTag.c_str());
+    camera.RenderManually(flags, shader, core::string(tag));
 }
 
 void Camera_Render(MonoObject* self)
@@ -545,8 +540,7 @@ float Camera_GetScreenHeight()
 // A camera becomes the current one for immediate drawing; null goes back to none.
 void Camera_SetupCurrent(MonoObject* camera)
 {
-    if (RenderManager* manager = GetRenderManager())
-        manager->SetCurrentCamera(ScriptingObjectToObjectOf<Camera>(camera));
+    Camera::PrepareManualRender(ScriptingObjectToObjectOf<Camera>(camera));
 }
 
 } // namespace

@@ -123,6 +123,12 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.fakeMicrophones.push_back(value);
         }
+        else if (MatchOption(argc, argv, i, "--trace", value))
+        {
+            bad = value == nullptr || strcmp(value, "passes") != 0;
+            if (!bad)
+                parsed.trace = value;
+        }
         else if (MatchOption(argc, argv, i, "--system-version", value))
         {
             bad = value == nullptr || value[0] < '0' || value[0] > '9';
@@ -175,6 +181,7 @@ const char* GetHostOptionsUsage()
            "  --survey-url URL      where the hardware survey is posted (an http or https URL)\n"
            "  --no-physics          run without the 3D physics module\n"
            "  --fake-microphone NAME  a synthetic recording device (440 Hz tone); repeatable\n"
+           "  --trace passes        print each camera's sorted pass records\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"

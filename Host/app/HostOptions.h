@@ -37,6 +37,7 @@ struct HostOptions
     std::string surveyUrl; // empty: the built-in endpoint
     bool noPhysics = false;
     std::vector<std::string> fakeMicrophones;
+    std::string trace; // "passes": print the render loops' sorted pass records
 };
 
 HostOptions& GetHostOptions();

@@ -5,6 +5,9 @@
 
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/Culling.h"
+#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/RenderingHost.h"
+#include "Runtime/camera/Skybox.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/log/Log.h"
@@ -18,6 +21,8 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
+#include "Runtime/shaders/shaderlab/ParseTreeTags.h"
+#include "Runtime/shaders/shaderlab/PropertySheet.h"
 
 namespace
 {
@@ -26,6 +31,13 @@ int OneDisplay()
     return 1;
 }
 DisplayCountFunction s_DisplayCount = &OneDisplay;
+const CameraRenderHooks* s_RenderHooks = nullptr;
+
+// The frame delta in the built-in values: at least 0.005 and at most 0.2 seconds.
+float ClampFrameDelta(float delta)
+{
+    return delta < 0.005F ? 0.005F : std::min(delta, 0.2F);
+}
 
 // Clear masks by clear flags: skybox and solid colour clear everything, depth only keeps the colour.
 uint32_t ClearMaskForFlags(uint32_t flags)
@@ -69,6 +81,11 @@ void TransformChangedHandler(Object* receiver, int, MessageData*)
 }
 } // namespace
 
+void SetCameraRenderHooks(const CameraRenderHooks* hooks)
+{
+    s_RenderHooks = hooks;
+}
+
 void SetDisplayCountFunction(DisplayCountFunction function)
 {
     s_DisplayCount = function != nullptr ? function : &OneDisplay;
@@ -107,7 +124,10 @@ Camera::Camera(int memLabel, int creationMode)
     m_DirtyCameraToWorldMatrix = m_DirtyClipToWorldMatrix = true;
 }
 
-Camera::~Camera() {}
+Camera::~Camera()
+{
+    DeleteRenderLoop(m_RenderLoop);
+}
 
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
@@ -755,19 +775,18 @@ Rectf Camera::GetRenderTargetRect() const
     return Rectf(0.0F, 0.0F, float(current->GetWidth()), float(current->GetHeight()));
 }
 
-void Camera::Render(int renderFlags)
+void Camera::SetupRender(int renderFlags)
 {
     GfxDevice* device = GetGfxDeviceUnchecked();
     RenderManager* manager = GetRenderManager();
-    if (device == nullptr || manager == nullptr || !IsValidForRendering())
-    {
-        FinishRender(renderFlags);
+    if (device == nullptr || manager == nullptr)
         return;
-    }
+    // No image filters exist on this build, so nothing needs an intermediate texture and the
+    // current target is the camera's own.
     RenderTexture* target = GetTargetTexture();
     m_CurrentTargetTexture.SetInstanceID(target != nullptr ? target->GetInstanceID() : 0);
     manager->SetCurrentViewport(RoundRectToPixels(GetPixelRect()));
-    if ((renderFlags & 2) != 0)
+    if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
         if (target != nullptr)
         {
@@ -796,18 +815,262 @@ void Camera::Render(int renderFlags)
     ToDeviceProjectionMatrix(projection, GetProjectionMatrix().GetPtr(), device->GetInvertProjection());
     device->SetProjectionMatrix(projection);
     device->SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
-    Clear(false);
-    m_CurrentTargetTexture.SetInstanceID(target != nullptr ? target->GetInstanceID() : 0);
+    SetCameraShaderProps();
+}
+
+void Camera::SetCameraShaderProps()
+{
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (device == nullptr)
+        return;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    const Vector3f position = GetPosition();
+    values.SetVectorParam(ShaderLab::kShaderVecWorldSpaceCameraPos,
+                          Vector4f(position.x, position.y, position.z, 0.0F));
+
+    Matrix4x4f worldToLocal;
+    Matrix4x4f localToWorld;
+    worldToLocal.SetIdentity();
+    localToWorld.SetIdentity();
+    if (Velto::GameObject* gameObject = GetGameObject())
+        if (Transform* transform = gameObject->GetTransform())
+        {
+            localToWorld.SetTR(transform->GetPosition(), transform->GetRotation());
+            worldToLocal.SetTRInverse(transform->GetPosition(), transform->GetRotation());
+        }
+    values.SetMatrixParam(ShaderLab::kShaderMatWorldToCamera, worldToLocal);
+    values.SetMatrixParam(ShaderLab::kShaderMatCameraToWorld, localToWorld);
+    Matrix4x4f flipY;
+    flipY.SetScale(Vector3f(1.0F, -1.0F, 1.0F));
+    Matrix4x4f reflection = localToWorld;
+    reflection *= flipY;
+    if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
+    {
+        static const ShaderLab::FastPropertyName s_Reflection("_Reflection");
+        global->SetArray(s_Reflection, 16, reflection.GetPtr());
+    }
+
+    Matrix4x4f viewProjection(device->GetProjectionMatrix());
+    viewProjection *= Matrix4x4f(device->GetViewMatrix());
+    Plane planes[6];
+    ExtractFrustumPlanes(viewProjection, planes);
+    for (int i = 0; i < 6; ++i)
+        values.SetVectorParam(ShaderLab::kShaderVecCameraWorldClipPlanes0 + i,
+                              Vector4f(planes[i].a, planes[i].b, planes[i].c, planes[i].d));
+
+    const float t = float(GetRenderTime());
+    values.SetVectorParam(ShaderLab::kShaderVecTime, Vector4f(t / 20.0F, t, t * 2.0F, t * 3.0F));
+    values.SetVectorParam(ShaderLab::kShaderVecSinTime,
+                          Vector4f(std::sin(t / 8.0F), std::sin(t / 4.0F), std::sin(t / 2.0F), std::sin(t)));
+    values.SetVectorParam(ShaderLab::kShaderVecCosTime,
+                          Vector4f(std::cos(t / 8.0F), std::cos(t / 4.0F), std::cos(t / 2.0F), std::cos(t)));
+    const float pi = 3.14159265358979F;
+    values.SetVectorParam(ShaderLab::kShaderVecPiTime,
+                          Vector4f(std::fmod(t, pi), std::fmod(2.0F * t, pi), std::fmod(3.0F * t, pi),
+                                   std::fmod(4.0F * t, pi)));
+    const float dt = ClampFrameDelta(GetRenderDeltaTime());
+    const float sdt = ClampFrameDelta(GetRenderSmoothDeltaTime());
+    values.SetVectorParam(ShaderLab::kShaderVecDeltaTime, Vector4f(dt, 1.0F / dt, sdt, 1.0F / sdt));
+
+    const float n = GetProjectionNear();
+    const float f = GetProjectionFar();
+    values.SetVectorParam(ShaderLab::kShaderVecProjectionParams,
+                          Vector4f(device->GetInvertProjection() ? -1.0F : 1.0F, n, f, 1.0F / f));
+    const Rectf rect = GetPixelRect();
+    const float w = rect.width;
+    const float h = rect.height;
+    values.SetVectorParam(ShaderLab::kShaderVecScreenParams,
+                          Vector4f(w, h, 1.0F + 1.0F / w, 1.0F + 1.0F / h));
+    const float ratio = f / n;
+    values.SetVectorParam(ShaderLab::kShaderVecZBufferParams,
+                          Vector4f(1.0F - ratio, ratio, (1.0F - ratio) / f, ratio / f));
+    const float grey = GetActiveColorSpace() == kLinearColorSpace ? std::pow(0.5260649F, 2.4F) : 0.5F;
+    values.SetVectorParam(ShaderLab::kShaderVecColorSpaceGrey, Vector4f(grey, grey, grey, 0.5F));
+}
+
+void Camera::Render(const CullResults& results, int renderFlags)
+{
+    RenderManager* manager = GetRenderManager();
+    if (!IsValidForRendering() || !results.valid || manager == nullptr || GetGfxDeviceUnchecked() == nullptr)
+    {
+        FinishRender(renderFlags);
+        return;
+    }
+    if (m_IsRendering)
+    {
+        LogMessage(
+            "Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+            "(Camear.CopyFrom) if you wish to do this.",
+            0, "", __LINE__, 2, GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    const int cameraID = GetInstanceID();
+    const Vector3f position = GetPosition();
+    m_Velocity = (position - m_LastPosition) * GetRenderInverseFrameTime();
+    m_LastPosition = position;
+    manager->SetCurrentCamera(this);
+
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    const bool replacement = (renderFlags & kRenderFlagReplacementShader) != 0;
+    if (!replacement)
+        if (Velto::GameObject* gameObject = GetGameObject())
+            gameObject->DispatchMessage(kOnPreRender);
+    if (m_RenderLoop == nullptr)
+        m_RenderLoop = CreateRenderLoop(*this);
+    const int path = results.parameters.renderPath < 0 ? 1 : results.parameters.renderPath;
+    DoRenderLoop(*m_RenderLoop, path, results);
+    if (!replacement)
+        if (Velto::GameObject* gameObject = GetGameObject())
+            gameObject->DispatchMessage(kOnPostRender);
+    // A script message may have destroyed the camera.
+    if (static_cast<Camera*>(PPtr<Camera>::FromInstanceID(cameraID)) != this)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetUserBackfaceMode(false);
+    ProcessQueuedErrorShaders();
+
+    const bool manual = (renderFlags & kRenderFlagExplicitShaderReplace) != 0;
+    if (manual || GetEnabled())
+    {
+        if (!replacement)
+        {
+            if (s_RenderHooks != nullptr && s_RenderHooks->renderFlares != nullptr)
+                s_RenderHooks->renderFlares(*this);
+            if (s_RenderHooks != nullptr && s_RenderHooks->invokeOnRenderObject != nullptr)
+                s_RenderHooks->invokeOnRenderObject();
+        }
+        RenderLoopImageFilters(*m_RenderLoop, GetTargetTexture(), false);
+        if (s_RenderHooks != nullptr && s_RenderHooks->renderImageFilters != nullptr)
+            s_RenderHooks->renderImageFilters(*this);
+    }
+    m_CurrentTargetTexture = m_TargetTexture;
+    m_IsRendering = false;
+    if (!replacement && (manual || GetEnabled()))
+        if (s_RenderHooks != nullptr && s_RenderHooks->renderGUILayer != nullptr)
+            s_RenderHooks->renderGUILayer(*this);
+    CleanUpAfterRenderLoop(*m_RenderLoop);
     FinishRender(renderFlags);
 }
 
 void Camera::FinishRender(int renderFlags)
 {
-    if ((renderFlags & 0x40) == 0)
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
         m_IntermediateRenderers.Clear();
     // Every render, on-screen, off-screen or manual, applies the removals its callbacks deferred.
     if (RendererScene* scene = GetRendererScene())
         scene->EndCameraRender();
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    if (Velto::Material* material = GetSkyboxMaterial(*this))
+        ::RenderSkybox(material, *this);
+}
+
+void Camera::DoClear()
+{
+    uint32_t mask = kGfxClearAll;
+    if (m_ClearFlags == kCameraClearSkybox)
+        mask = GetSkyboxMaterial(*this) != nullptr ? kGfxClearDepth | kGfxClearStencil : kGfxClearAll;
+    else if (m_ClearFlags == kCameraClearDepth)
+        mask = kGfxClearDepth | kGfxClearStencil;
+    else if (m_ClearFlags == kCameraClearDontClear)
+        mask = 0;
+    if (mask != 0)
+        GraphicsHelper::Clear(mask, m_BackGroundColor.GetPtr(), 1.0F, 0);
+    RenderSkybox();
+}
+
+void Camera::PrepareManualRender(Camera* camera)
+{
+    RenderManager* manager = GetRenderManager();
+    if (manager == nullptr)
+        return;
+    manager->SetCurrentCamera(camera);
+    if (camera != nullptr)
+        camera->SetupRender(kRenderFlagExplicitShaderReplace | kRenderFlagSetRenderTarget);
+    else
+        RenderTexture::SetActive(nullptr);
+}
+
+void Camera::RenderManually(int renderFlags, Shader* replacementShader, const core::string& replacementTag)
+{
+    RenderManager* manager = GetRenderManager();
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (manager == nullptr || device == nullptr)
+        return;
+    if (m_IsRendering)
+    {
+        LogMessage(
+            "Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+            "(Camear.CopyFrom) if you wish to do this.",
+            0, "", __LINE__, 2, GetInstanceID());
+        return;
+    }
+    UpdateAllRenderers();
+    const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
+    const int savedCamera =
+        manager->GetCurrentCamera() != nullptr ? manager->GetCurrentCamera()->GetInstanceID() : 0;
+    RenderTexture* savedTexture = RenderTexture::GetActive();
+    int savedViewport[4];
+    device->GetViewport(savedViewport);
+    const Matrix4x4f savedWorld(device->GetWorldMatrix());
+    const Matrix4x4f savedView(device->GetViewMatrix());
+    const Matrix4x4f savedProjection(device->GetProjectionMatrix());
+
+    manager->SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    CullResults results;
+    const int tagID = replacementTag.empty() ? 0 : GetShaderTagID(replacementTag);
+    if (replacementShader != nullptr)
+        CullCamera(*this,
+                   kCullLightsAndShadows | kCullEvenWhenDisabled |
+                       (m_OcclusionCulling ? kCullUseOcclusion : 0),
+                   results, replacementShader->GetInstanceID(), tagID, !replacementTag.empty());
+    else
+        CustomCull(0, 0, results);
+
+    const bool beganFrame = !device->IsInsideFrame();
+    bool valid = true;
+    if (beganFrame)
+    {
+        device->BeginFrame();
+        if (!device->IsValidState())
+        {
+            device->EndFrame();
+            valid = false;
+        }
+    }
+    if (valid)
+    {
+        int flags = renderFlags | kRenderFlagExplicitShaderReplace;
+        if (replacementShader != nullptr)
+            flags |= kRenderFlagExplicitShaderReplace | kRenderFlagReplacementShader;
+        Render(results, flags);
+    }
+    else if (RendererScene* scene = GetRendererScene())
+    {
+        scene->EndCameraRender();
+    }
+
+    if (restore && valid)
+    {
+        Camera* previous = PPtr<Camera>::FromInstanceID(savedCamera);
+        manager->SetCurrentCamera(previous);
+        if (previous != nullptr)
+            previous->SetupRender(0);
+        RenderTexture::SetActive(savedTexture);
+        device->SetViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+        device->SetProjectionMatrix(savedProjection.GetPtr());
+        device->SetViewMatrix(savedView.GetPtr());
+        device->SetWorldMatrix(savedWorld.GetPtr());
+    }
+    if (beganFrame && valid)
+        device->EndFrame();
 }
 
 void Camera::Cull(CullResults& results)

@@ -189,11 +189,27 @@ public:
     Ray ViewportPointToRay(const Vector2f& point) const;
     float GetFarPlaneWorldWidth() const;
 
-    // The render of a camera without renderers: its target, its viewport and the clear of its
-    // area by its clear flags. Flag 2 binds the target and viewport (as the render manager asks).
-    void Render(int renderFlags);
+    // Renders the cull results (flags of CameraRenderFlags): velocity, target and viewport,
+    // matrices and built-in values, OnPreRender, the render loop, OnPostRender, flares, image
+    // effects and the GUI layer.
+    void Render(const CullResults& results, int renderFlags);
+    // Target, viewport, matrices and built-in shader values.
+    void SetupRender(int renderFlags);
+    void SetCameraShaderProps();
     // Clears the render target's area by the clear flags; colour only masks the rest away.
     void Clear(bool colorOnly = false);
+    // The skybox when the clear flags ask for one and a skybox material exists.
+    void RenderSkybox();
+    // The script's clear: the background colour unconverted, then the skybox.
+    void DoClear();
+    // Update, cull and render from a script; the render state is saved and restored unless flag 8.
+    void RenderManually(int renderFlags, Shader* replacementShader, const core::string& replacementTag);
+    // Makes the camera current and sets it up with flags 3; null resets to the back buffer.
+    static void PrepareManualRender(Camera* camera);
+    bool IsRendering() const { return m_IsRendering; }
+    // The render target the last setup chose (null: the back buffer).
+    RenderTexture* GetCurrentTarget() const { return m_CurrentTargetTexture; }
+    struct RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
 
     void CopyFrom(const Camera& other);
 
@@ -281,8 +297,34 @@ private:
     PPtr<RenderTexture> m_TargetBufferTexture;
     PPtr<RenderTexture> m_CurrentTargetTexture;
     bool m_IsCulling = false;
+    bool m_IsRendering = false;
+    struct RenderLoop* m_RenderLoop = nullptr;
     IntermediateRenderers m_IntermediateRenderers;
 };
+
+enum CameraRenderFlags
+{
+    kRenderFlagExplicitShaderReplace = 1, // manual: post-render steps even when disabled
+    kRenderFlagSetRenderTarget = 2,
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontRestoreRenderState = 8,
+    kRenderFlagSecondImageFilterTarget = 0x10,
+    kRenderFlagReplacementShader = 0x20,
+    kRenderFlagKeepIntermediateRenderers = 0x40,
+};
+
+// The post-render steps of systems above the cameras: lens flares of an enabled flare layer, the
+// script OnRenderObject calls, the image effects and the GUI layer. Each is null until its system
+// installs it.
+struct CameraRenderHooks
+{
+    void (*renderFlares)(Camera& camera);
+    void (*invokeOnRenderObject)();
+    void (*renderImageFilters)(Camera& camera);
+    // Draws the camera's GUI layer when it has an enabled one.
+    void (*renderGUILayer)(Camera& camera);
+};
+void SetCameraRenderHooks(const CameraRenderHooks* hooks);
 
 // The number of connected displays (at least 1); a camera whose target display is not below it
 // disables itself when added. Until the shell installs its own, one display.

@@ -5,7 +5,9 @@
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/Light.h"
 #include "Runtime/camera/OcclusionPortal.h"
+#include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RendererScene.h"
+#include "Runtime/camera/Skybox.h"
 #include "Runtime/camera/SceneSettings.h"
 #include "Runtime/objects/RegisteredClasses.h"
 
@@ -17,6 +19,8 @@ void RegisterCameraClasses()
     AttachBuiltClass(OcclusionPortal::GetClassIDStatic(), &DescribeBuiltClass<OcclusionPortal>);
     AttachBuiltClass(OcclusionArea::GetClassIDStatic(), &DescribeBuiltClass<OcclusionArea>);
     AttachBuiltClass(LODGroup::GetClassIDStatic(), &DescribeBuiltClass<LODGroup>);
+    AttachBuiltClass(RenderSettings::GetClassIDStatic(), &DescribeBuiltClass<RenderSettings>);
+    AttachBuiltClass(Skybox::GetClassIDStatic(), &DescribeBuiltClass<Skybox>);
     InstallRendererSceneHooks();
     AttachBuiltClass(Light::GetClassIDStatic(), &DescribeBuiltClass<Light>);
 }

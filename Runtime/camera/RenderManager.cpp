@@ -37,7 +37,7 @@ void CullAndRender(Camera& camera, bool onscreen)
     CullResults results;
     camera.Cull(results);
     if (results.valid && camera.GetEnabled())
-        camera.Render(2);
+        camera.Render(results, kRenderFlagSetRenderTarget);
     else if (scene != nullptr)
         scene->EndCameraRender();
 }
@@ -191,6 +191,11 @@ void RenderManager::RemoveCustomRenderable(ICustomRenderable* renderable)
         else
             ++it;
     }
+}
+
+void UpdateAllRenderers()
+{
+    Renderer::UpdateQueuedRenderers();
 }
 
 RenderManager* GetRenderManager()

@@ -77,6 +77,9 @@ RenderManager* GetRenderManager();
 void CreateRenderManager();
 void DestroyRenderManager();
 
+// Brings every queued renderer's scene node up to date (before a manual render).
+void UpdateAllRenderers();
+
 // The height flipped screen rectangles use: the render manager's window, else the back buffer.
 float GetScreenHeightForDevice();
 

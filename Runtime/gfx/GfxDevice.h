@@ -298,6 +298,8 @@ public:
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     const Vector4f& GetObjectScaleValue() const { return m_ObjectScale; }
+    // The LOD fade the render loops put beside the inverse scale (third component).
+    void SetObjectScaleFade(float fade) { m_ObjectScale.z = fade; }
     const GfxFogParams& GetFogParams() const { return m_FogParams; }
 
     GfxDeviceStats& GetFrameStats() { return m_Stats; }

@@ -48,7 +48,6 @@ VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(NavMeshLayers, GlobalGameManager)
 
 // Level managers.
-VELTO_PLACEHOLDER_MANAGER_WITH_ALL_HOOKS(RenderSettings, LevelGameManager)
 VELTO_PLACEHOLDER_MANAGER(HaloManager, LevelGameManager)
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NavMeshSettings, LevelGameManager)
 

@@ -114,7 +114,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(96, TrailRenderer, 25, false, kI),
     BUILT(DelayedCallManager, 98, DelayedCallManager, 6, false, kNone),
     PLACEHOLDER(102, TextMesh, 2, false, kIC),
-    BUILT(RenderSettings, 104, RenderSettings, 3, false, kIPC),
+    PLACEHOLDER(104, RenderSettings, 3, false, kIPC),
     PLACEHOLDER(108, Light, 8, false, kIC),
     PLACEHOLDER(109, CGProgram, 49, false, kNone),
     PLACEHOLDER(111, Animation, 8, false, kIC),

@@ -2,6 +2,7 @@
 
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/camera/CameraClasses.h"
+#include "Runtime/camera/RenderingHost.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
@@ -115,6 +116,37 @@ void InstallPhysics2DLoopHooks(void (*fixedStep)(), void (*interpolate)())
     GetPlayerLoopCallbacks().physics2DInterpolate = interpolate;
 }
 
+double RenderingTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+float RenderingDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetDeltaTime() : 0.0F;
+}
+
+float RenderingSmoothDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetSmoothDeltaTime() : 0.0F;
+}
+
+void RenderingQuality(RenderQualityValues& out)
+{
+    const QualitySettings* settings = GetQualitySettingsOrNull();
+    if (settings == nullptr)
+        return;
+    const QualitySetting& current = settings->GetCurrent();
+    out.antiAliasing = current.antiAliasing;
+    out.shadows = current.shadows;
+    out.pixelLightCount = current.pixelLightCount;
+    out.shadowDistance = current.shadowDistance;
+    out.softVegetation = current.softVegetation ? 1 : 0;
+}
+
 // Mesh batching follows the build setting; without build settings it stays on.
 bool BuildAllowsDynamicBatching()
 {
@@ -204,4 +236,8 @@ void RegisterPlayerClasses()
     static const AssetBundleCompatibilityHooks s_BundleHooks = {&FindBundleScriptHash,
                                                                 &BundleRuntimeClassHash};
     SetAssetBundleCompatibilityHooks(&s_BundleHooks);
+    // Cameras read the frame's clock and the quality level.
+    static const RenderingHost s_RenderingHost = {&RenderingTime, &RenderingDeltaTime, &RenderingSmoothDeltaTime,
+                                                  &RenderingQuality};
+    SetRenderingHost(&s_RenderingHost);
 }

@@ -532,6 +532,9 @@ void Texture2D::UploadTexture(bool force)
     }
     if (m_Width == 0 || m_Height == 0)
         return;
+    // A start-up without graphics loads textures too; they go up once a device exists.
+    if (GetGfxDeviceUnchecked() == nullptr)
+        return;
     if (m_TextureDimension == 1)
         m_TextureDimension = kTextureDimension2D;
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/Skybox.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
@@ -117,5 +119,74 @@ TEST_F(CameraFileLoadTest, AToolsWrittenCameraIsRepairedWhenLoadedAndItsOldField
     EXPECT_FLOAT_EQ(0.0F, oldOrthographic->GetNear());
     EXPECT_FLOAT_EQ(0.01F, oldOrthographic->GetFar());
     EXPECT_EQ(-1, oldOrthographic->GetRenderingPath());
+}
+// The scene's render settings and a camera's skybox as the tools write them: the consistency check
+// clamps density and halo strength, and a disabled skybox leaves the camera the settings' sky.
+const char* const kSkyRecords = R"(
+RenderSettings 1 {
+    m_Fog = true
+    m_FogMode = 2
+    m_FogDensity = 1.5
+    m_HaloStrength = 2
+    m_AmbientLight = { r = 0.4, g = 0.3, b = 0.2, a = 1 }
+    m_SkyboxMaterial = @10
+}
+GameObject 2 {
+    m_Component = [{ first = 4, second = @3 }, { first = 20, second = @4 }, { first = 45, second = @5 }]
+    m_Name = "Sky Camera"
+    m_IsActive = true
+}
+Transform 3 {
+    m_GameObject = @2
+    m_Father = null
+}
+Camera 4 {
+    m_GameObject = @2
+    m_Enabled = 1
+}
+Skybox 5 {
+    m_GameObject = @2
+    m_Enabled = 0
+    m_CustomSkybox = @11
+}
+Material 10 { m_Name = "Scene Sky" }
+Material 11 { m_Name = "Camera Sky" }
+)";
+
+TEST_F(CameraFileLoadTest, RenderSettingsAndSkyboxLoadWithTheirRepairsAndFallback)
+{
+    {
+        ContentBuilder builder;
+        builder.AddText("sky", kSkyRecords, "sky.records");
+        ASSERT_TRUE(builder.Build()) << (builder.GetErrors().empty() ? "" : builder.GetErrors()[0]);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder));
+    }
+    RenderSettings* settings = DynamicObjectCast<RenderSettings>(
+        m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndLocalID("sky", 1)));
+    ASSERT_NE(nullptr, settings);
+    EXPECT_TRUE(settings->GetUseFog());
+    EXPECT_EQ(2, settings->GetFogMode());
+    EXPECT_EQ(1.0F, settings->GetFogDensity());
+    EXPECT_EQ(1.0F, settings->GetHaloStrength());
+    EXPECT_FLOAT_EQ(0.3F, settings->GetAmbientLight().g);
+    ASSERT_NE(nullptr, settings->GetSkyboxMaterial());
+    EXPECT_STREQ("Scene Sky", settings->GetSkyboxMaterial()->GetName());
+    EXPECT_EQ(nullptr, settings->GetSpotCookie()) << "no Soft.psd among the built-in resources here";
+
+    Velto::GameObject* gameObject = DynamicObjectCast<Velto::GameObject>(
+        m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndLocalID("sky", 2)));
+    ASSERT_NE(nullptr, gameObject);
+    m_GameObjects.push_back(gameObject);
+    Camera* camera = static_cast<Camera*>(gameObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+    Skybox* skybox = static_cast<Skybox*>(gameObject->FindComponentOfExactClass(Skybox::GetClassIDStatic()));
+    ASSERT_NE(nullptr, skybox);
+    ASSERT_NE(nullptr, skybox->GetMaterial());
+    EXPECT_STREQ("Camera Sky", skybox->GetMaterial()->GetName());
+    // Not in slot 18 (loaded outside a scene load): the camera finds no scene sky either way.
+    EXPECT_EQ(GetRenderSettings() != nullptr ? GetRenderSettings()->GetSkyboxMaterial() : nullptr,
+              GetSkyboxMaterial(*camera));
+    skybox->SetEnabled(true);
+    EXPECT_EQ(skybox->GetMaterial(), GetSkyboxMaterial(*camera));
+    DestroyObjectChecked(settings);
 }
 } // namespace

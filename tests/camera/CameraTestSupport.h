@@ -11,6 +11,8 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/sprites/Sprite.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -35,11 +37,26 @@ inline void CallCameraPreCullHook(Object*, int, MessageData*)
         CameraPreCullHook()();
 }
 
+// What a camera's "OnPostRender" runs in the tests (nothing when empty).
+inline std::function<void()>& CameraPostRenderHook()
+{
+    static std::function<void()> s_Hook;
+    return s_Hook;
+}
+
+inline void CallCameraPostRenderHook(Object*, int, MessageData*)
+{
+    if (CameraPostRenderHook())
+        CameraPostRenderHook()();
+}
+
 inline void EnsureCameraClassesInitialized()
 {
     static const bool s_Initialized = []
     {
         RegisterTextureClasses();
+        RegisterMeshClasses();
+        RegisterSpriteClasses();
         RegisterShaderClasses();
         RegisterMeshClasses();
         RegisterCameraClasses();
@@ -49,6 +66,8 @@ inline void EnsureCameraClassesInitialized()
         Object::InitializeAllClasses();
         Velto::GameObject::RegisterMessageCallback(Camera::GetClassIDStatic(), kOnPreCull,
                                                    &CallCameraPreCullHook, 0);
+        Velto::GameObject::RegisterMessageCallback(Camera::GetClassIDStatic(), kOnPostRender,
+                                                   &CallCameraPostRenderHook, 0);
         Velto::GameObject::InitializeMessageHandlers();
         return true;
     }();

@@ -260,3 +260,16 @@ TEST_F(Texture2DTest, DestroyedTextureLeavesThePendingUploadList)
     EXPECT_TRUE(DidLastPendingUploadHoldLock());
 }
 } // namespace
+
+namespace
+{
+// A start-up without graphics loads scenes with textures: their upload waits for a device.
+TEST_F(Texture2DTest, UploadWithoutADeviceDoesNothing)
+{
+    Texture2D* texture = NewTexture(4, 4, kTexFormatRGBA32, false);
+    SetGfxDevice(nullptr);
+    texture->UploadTexture(true);
+    SetGfxDevice(&m_Device);
+    SUCCEED();
+}
+} // namespace

@@ -1,0 +1,389 @@
+#include "Runtime/camera/RenderHelpers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <set>
+
+#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/RenderingHost.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/VBO.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/MaterialPropertyBlock.h"
+#include "Runtime/shaders/shaderlab/IntShader.h"
+#include "Runtime/shaders/shaderlab/ParseTreeTags.h"
+#include "Runtime/shaders/shaderlab/ShaderKeywords.h"
+#include "Runtime/shaders/shaderlab/ShaderProgram.h"
+#include "Runtime/textures/LightmapSettings.h"
+#include "Runtime/textures/Texture2D.h"
+
+namespace
+{
+struct LightmapKeywords
+{
+    int off, on, dirOff, dirOn;
+};
+
+const LightmapKeywords& GetLightmapKeywords()
+{
+    static const LightmapKeywords s_Keywords = {
+        GetShaderKeywordIndex("LIGHTMAP_OFF"), GetShaderKeywordIndex("LIGHTMAP_ON"),
+        GetShaderKeywordIndex("DIRLIGHTMAP_OFF"), GetShaderKeywordIndex("DIRLIGHTMAP_ON")};
+    return s_Keywords;
+}
+
+struct ReplacementEntry
+{
+    float distance;
+    int subShaderIndex;
+    Velto::Material* material;
+    const VisibleNode* node;
+    Shader* shader;
+    int materialIndex;
+    int sortingValue;
+    uint16_t secondarySortId;
+};
+
+int SignedHalf(int value, bool high)
+{
+    return int16_t(uint16_t(high ? uint32_t(value) >> 16 : uint32_t(value) & 0xffffu));
+}
+
+bool ReplacementLess(const ReplacementEntry& a, const ReplacementEntry& b)
+{
+    if (SignedHalf(a.sortingValue, false) != SignedHalf(b.sortingValue, false))
+        return SignedHalf(a.sortingValue, false) < SignedHalf(b.sortingValue, false);
+    if (SignedHalf(a.sortingValue, true) != SignedHalf(b.sortingValue, true))
+        return SignedHalf(a.sortingValue, true) < SignedHalf(b.sortingValue, true);
+    if (a.subShaderIndex != b.subShaderIndex)
+        return a.subShaderIndex < b.subShaderIndex;
+    if (a.distance != b.distance)
+        return a.distance > b.distance;
+    return a.secondarySortId > b.secondarySortId;
+}
+
+int ShaderTagValue(Shader* shader, int tagID)
+{
+    if (shader == nullptr)
+        return -1;
+    shader->ParseIfNeeded();
+    const ShaderLab::IntShader* runtime = shader->GetShaderLabShader();
+    if (runtime == nullptr)
+        return -1;
+    const int value = runtime->GetTag(tagID, true);
+    return value != -1 ? value : runtime->GetTag(tagID, false);
+}
+
+void AddReplacementEntry(DynamicArray<ReplacementEntry>& entries, const VisibleNode& node, int materialIndex,
+                         float distance, Shader* replacement, int tagID, bool tagged)
+{
+    Velto::Material* material = node.renderer->GetMaterial(materialIndex);
+    if (material == nullptr)
+        material = Velto::Material::GetDefaultMaterial();
+    if (material == nullptr)
+        return;
+    int subShader = 0;
+    if (tagged)
+    {
+        const int value = ShaderTagValue(material->GetShader(), tagID);
+        if (value < 0)
+            return;
+        subShader = replacement->FindSubShaderWithTag(tagID, value);
+        if (subShader == -1)
+            return;
+    }
+    ReplacementEntry entry;
+    entry.distance = distance;
+    entry.subShaderIndex = subShader;
+    entry.material = material;
+    entry.node = &node;
+    entry.shader = replacement;
+    entry.materialIndex = materialIndex;
+    entry.sortingValue = int(node.renderer->GetSortingKey());
+    entry.secondarySortId = uint16_t(node.renderer->GetSubsortKey());
+    entries.PushBack(entry);
+}
+
+void DrawReplacementEntries(DynamicArray<ReplacementEntry>& entries, const Matrix4x4f& worldToCamera)
+{
+    std::stable_sort(entries.begin(), entries.end(), &ReplacementLess);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(worldToCamera.GetPtr());
+    for (const ReplacementEntry& entry : entries)
+    {
+        device.SetObjectScale(1.0F);
+        ShaderLab::IntShader* runtime = entry.shader->GetShaderLabShader();
+        if (runtime == nullptr || entry.subShaderIndex >= runtime->GetSubShaderCount())
+            continue;
+        ApplyCustomProperties(*entry.node->renderer, *entry.material);
+        const int passCount = runtime->GetSubShader(entry.subShaderIndex).GetPassCount();
+        for (int pass = 0; pass < passCount; ++pass)
+        {
+            const VertexChannelBindings* channels =
+                entry.material->SetPassWithShader(pass, entry.shader, entry.subShaderIndex);
+            if (channels == nullptr)
+                continue;
+            const TransformInfo& info = entry.node->transformInfo;
+            ApplyWorldMatrixAndType(info.worldMatrix, info.transformType);
+            entry.node->renderer->Render(entry.node->renderer->GetSubsetIndex(entry.materialIndex),
+                                         *channels);
+        }
+    }
+}
+
+Matrix4x4f CurrentWorldToCamera()
+{
+    if (RenderManager* manager = GetRenderManager())
+        if (Camera* camera = manager->GetCurrentCamera())
+            return camera->GetWorldToCameraMatrix();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return identity;
+}
+
+void DrawWarmupTriangle(GfxDevice& device, const VertexChannelBindings* channels)
+{
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    if (!vbo.GetChunk(kShaderChannelsAll, 3, 0, kPrimitiveTriangles, &vertices, &indices))
+        return;
+    std::memset(vertices, 0, 3 * 60);
+    vbo.ReleaseChunk(3, 0);
+    if (channels != nullptr)
+        vbo.DrawChunk(*channels);
+}
+} // namespace
+
+void ApplyCustomProperties(const BaseRenderer& renderer, Velto::Material& material)
+{
+    const MaterialPropertyBlock* block = renderer.GetCustomProperties();
+    ShaderLab::PropertySheet* sheet = material.GetPropertySheet();
+    if (block == nullptr || sheet == nullptr)
+        return;
+    const float* values = block->GetValues().Data();
+    for (const MaterialPropertyBlock::Property& property : block->GetProperties())
+    {
+        ShaderLab::FastPropertyName name;
+        name.index = property.name;
+        // Only what the material's shader declares: the block never adds entries to the sheet.
+        if (!material.HasProperty(name))
+            continue;
+        const float* value = values + property.offset;
+        if (property.textureDimension != 0)
+        {
+            int textureID = 0;
+            std::memcpy(&textureID, value, sizeof(textureID));
+            sheet->SetTextureId(name, textureID, 1, 1, 1.0F, 1.0F, 1.0F, 1.0F);
+        }
+        else if (property.rows == 1 && property.columns == 1)
+            sheet->SetFloat(name, value[0]);
+        else if (property.rows == 1 && property.columns == 4)
+            sheet->SetVector(name, Vector4f(value[0], value[1], value[2], value[3]));
+        else if (property.rows == 4 && property.columns == 4)
+            sheet->SetArray(name, 16, value);
+    }
+}
+
+int GetLODFadeKeyword()
+{
+    static const int s_Keyword = GetShaderKeywordIndex("ENABLE_LOD_FADE");
+    return s_Keyword;
+}
+
+void SetLODFadeBuiltins(GfxDevice& device, float lodFade, float inverseScale)
+{
+    device.SetObjectScale(inverseScale);
+    device.SetObjectScaleFade(lodFade);
+    // Exactly 0.999 is the value of a finished fade.
+    if (lodFade == 0.999F)
+        GlobalShaderKeywords.Disable(GetLODFadeKeyword());
+    else
+        GlobalShaderKeywords.Enable(GetLODFadeKeyword());
+}
+
+void RenderSceneShaderReplacement(const DynamicArray<VisibleNode>& nodes, Shader* shader,
+                                  const core::string& tag)
+{
+    if (shader == nullptr)
+        return;
+    const int tagID = GetShaderTagID(tag);
+    const bool tagged = !tag.empty();
+    const Matrix4x4f worldToCamera = CurrentWorldToCamera();
+    const float* m = worldToCamera.GetPtr();
+    DynamicArray<ReplacementEntry> entries(kMemTempAlloc);
+    entries.Reserve(nodes.Size() / 4);
+    for (const VisibleNode& node : nodes)
+    {
+        if (node.renderer == nullptr)
+            continue;
+        const Vector3f& c = node.transformInfo.worldAABB.m_Center;
+        const float distance = m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14];
+        for (int i = 0; i < node.renderer->GetMaterialCount(); ++i)
+            AddReplacementEntry(entries, node, i, distance, shader, tagID, tagged);
+    }
+    DrawReplacementEntries(entries, worldToCamera);
+}
+
+void RenderSceneShaderReplacement(const DynamicArray<RenderObjectData>& objects, Shader* shader,
+                                  const core::string& tag)
+{
+    if (shader == nullptr)
+        return;
+    const int tagID = GetShaderTagID(tag);
+    const bool tagged = !tag.empty();
+    DynamicArray<ReplacementEntry> entries(kMemTempAlloc);
+    entries.Reserve(objects.Size() / 4);
+    for (const RenderObjectData& object : objects)
+        if (object.node != nullptr && object.node->renderer != nullptr)
+            AddReplacementEntry(entries, *object.node, object.materialIndex, object.distance, shader, tagID,
+                                tagged);
+    DrawReplacementEntries(entries, CurrentWorldToCamera());
+}
+
+bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const float tilingOffset[4],
+                    bool setMatrix)
+{
+    const LightmapKeywords& keywords = GetLightmapKeywords();
+    const Texture2D* far = nullptr;
+    if (settings != nullptr && lightmapIndex >= 0 && lightmapIndex < int(settings->GetLightmaps().size()))
+        far = settings->GetLightmaps()[size_t(lightmapIndex)].m_Lightmap;
+    if (far == nullptr)
+    {
+        GlobalShaderKeywords.Enable(keywords.off);
+        GlobalShaderKeywords.Disable(keywords.on);
+        GlobalShaderKeywords.Enable(keywords.dirOff);
+        GlobalShaderKeywords.Disable(keywords.dirOn);
+        return false;
+    }
+    GlobalShaderKeywords.Enable(keywords.on);
+    GlobalShaderKeywords.Disable(keywords.off);
+    if (settings->GetLightmapsMode() == 2)
+    {
+        GlobalShaderKeywords.Enable(keywords.dirOn);
+        GlobalShaderKeywords.Disable(keywords.dirOff);
+    }
+    else
+    {
+        GlobalShaderKeywords.Enable(keywords.dirOff);
+        GlobalShaderKeywords.Disable(keywords.dirOn);
+    }
+    const LightmapData& data = settings->GetLightmaps()[size_t(lightmapIndex)];
+    Texture2D* textures[3] = {data.m_Lightmap, data.m_IndirectLightmap, data.m_ThirdLightmap};
+    for (Texture2D*& texture : textures)
+        if (texture == nullptr)
+            texture = Texture2D::GetBlackTexture();
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const int slots[3] = {ShaderLab::kShaderTexEnvVeltoLightmap, ShaderLab::kShaderTexEnvVeltoLightmapInd,
+                          ShaderLab::kShaderTexEnvVeltoLightmapThird};
+    for (int i = 0; i < 3; ++i)
+        values.GetWritableTexEnvParam(slots[i]).SetTextureObject(textures[i], nullptr, -1);
+    values.SetVectorParam(ShaderLab::kShaderVecLightmapST,
+                          Vector4f(tilingOffset[0], tilingOffset[1], tilingOffset[2], tilingOffset[3]));
+    if (setMatrix)
+    {
+        Matrix4x4f matrix;
+        matrix.SetIdentity();
+        matrix.Get(0, 0) = tilingOffset[0];
+        matrix.Get(1, 1) = tilingOffset[1];
+        matrix.Get(0, 3) = tilingOffset[2];
+        matrix.Get(1, 3) = tilingOffset[3];
+        values.SetMatrixParam(ShaderLab::kShaderMatLightmapMatrix, matrix);
+    }
+    return true;
+}
+
+int GetQualityShaderOptions()
+{
+    return GetRenderQuality().softVegetation;
+}
+
+bool PassEnabledAtQualityLevel(int requiredOptions)
+{
+    return (requiredOptions & ~GetQualityShaderOptions()) == 0;
+}
+
+void WarmupAllShaders()
+{
+    const auto start = std::chrono::steady_clock::now();
+    GfxDevice& device = GetGfxDevice();
+    {
+        DynamicVBO& vbo = device.GetDynamicVBO();
+        void* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        if (!vbo.GetChunk(kShaderChannelsAll, 3, 0, kPrimitiveTriangles, &vertices, &indices))
+            return;
+        std::memset(vertices, 0, 3 * 60);
+        vbo.ReleaseChunk(3, 0);
+    }
+    const Matrix4x4f savedWorld(device.GetWorldMatrix());
+    const Matrix4x4f savedView(device.GetViewMatrix());
+    const Matrix4x4f savedProjection(device.GetProjectionMatrix());
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, -1.0F, 100.0F);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    float deviceOrtho[16];
+    ToDeviceProjectionMatrix(deviceOrtho, ortho.GetPtr(), device.GetInvertProjection());
+    device.SetProjectionMatrix(deviceOrtho);
+    device.SetViewMatrix(identity.GetPtr());
+    device.SetWorldMatrix(identity.GetPtr());
+
+    std::set<const ShaderLab::Pass*> warmedPasses;
+    std::set<const ShaderLab::Program*> warmedPrograms;
+    int shaderCount = 0;
+    int drawCount = 0;
+    DynamicArray<Object*> shaders(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(Shader::GetClassIDStatic(), shaders, true);
+    for (Object* object : shaders)
+    {
+        Shader* shader = static_cast<Shader*>(object);
+        if (shader == nullptr || shader->GetShaderLabShader() == nullptr)
+            continue;
+        ShaderLab::IntShader& runtime = *shader->GetShaderLabShader();
+        const ShaderLab::PropertySheet* sheet = runtime.GetDefaultSheet();
+        const uint64_t savedKeywords = GlobalShaderKeywords.GetMask();
+        for (int s = 0; s < runtime.GetSubShaderCount(); ++s)
+        {
+            ShaderLab::SubShader& subShader = runtime.GetSubShader(s);
+            for (int p = 0; p < subShader.GetPassCount(); ++p)
+            {
+                ShaderLab::Pass* pass = subShader.GetPass(p);
+                if (pass->GetKind() != ShaderLab::kPassNormal || !warmedPasses.insert(pass).second)
+                    continue;
+                ShaderLab::Program* vertex = pass->GetState().GetProgram(1);
+                ShaderLab::Program* fragment = pass->GetState().GetProgram(2);
+                ShaderLab::Program* program = vertex;
+                if (program == nullptr ||
+                    (fragment != nullptr && fragment->GetSubProgramCount() > vertex->GetSubProgramCount()))
+                    program = fragment;
+                if (program == nullptr)
+                {
+                    DrawWarmupTriangle(device, pass->Apply(0, sheet, shader));
+                    ++drawCount;
+                    continue;
+                }
+                if (!warmedPrograms.insert(program).second)
+                    continue;
+                for (int v = 0; v < program->GetSubProgramCount(); ++v)
+                {
+                    GlobalShaderKeywords.SetMask(program->GetSubProgramKeywords(v));
+                    DrawWarmupTriangle(device, pass->Apply(0, sheet, shader));
+                    ++drawCount;
+                }
+            }
+        }
+        GlobalShaderKeywords.SetMask(savedKeywords);
+        ++shaderCount;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ConsolePrintf("Shader warmup: %i shaders %i combinations %.3fs\n", shaderCount, drawCount, seconds);
+    device.SetProjectionMatrix(savedProjection.GetPtr());
+    device.SetViewMatrix(savedView.GetPtr());
+    device.SetWorldMatrix(savedWorld.GetPtr());
+}

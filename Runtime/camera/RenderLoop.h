@@ -1,0 +1,106 @@
+#pragma once
+// Every camera's render loop: the visible renderers of its cull turned into render object records
+// (one per renderer and material slot), split at queue 2500 into an opaque and a transparent list
+// and drawn through the rendering path's loop, with the skybox between the two lists and the
+// custom renderables of the render manager at their queues.
+#include <cstdint>
+
+#include "Runtime/camera/CullResults.h"
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/math/Rect.h"
+#include "Runtime/core/math/Vector3.h"
+
+class Camera;
+class Shader;
+class RenderTexture;
+struct ActiveLights;
+
+enum RenderingPathValue
+{
+    kRenderPathVertexLit = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2,
+};
+
+enum
+{
+    kQueueOpaqueLast = 2500,
+    kQueueEnd = 5000,
+    kRenderLoopMaxTempBuffers = 8,
+};
+
+// One visible renderer's material slot.
+struct RenderObjectData
+{
+    Velto::Material* material;
+    int16_t queue;
+    uint16_t subsetIndex;
+    int16_t subShaderIndex; // of the replacement shader; -1: the material's shader chooses
+    uint16_t materialIndex;
+    uint16_t lightmapIndex;
+    uint16_t secondarySortId;
+    int32_t staticBatchIndex;
+    float distance;
+    float viewDepth;
+    const VisibleNode* node;
+    Shader* shader;
+    int32_t sortingValue; // low half the layer order, high half the sorting order (signed halves)
+};
+
+struct RenderLoop
+{
+    Camera* camera = nullptr;
+    const CullResults* cullResults = nullptr;
+    Matrix4x4f worldToCamera;
+    Rectf renderRect;
+    Vector3f cameraPosition{0.0F, 0.0F, 0.0F};
+    bool sortByViewDepth = false;
+    bool hasReplacementShader = false;
+    int customQueueStart = 0;
+    int customQueueEnd = 0;
+    DynamicArray<RenderObjectData> objects[2];
+    RenderTexture* tempBuffers[kRenderLoopMaxTempBuffers] = {};
+    int tempBufferCount = 0;
+
+    RenderLoop();
+};
+
+RenderLoop* CreateRenderLoop(Camera& camera);
+void DeleteRenderLoop(RenderLoop* loop);
+void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& results);
+void CleanUpAfterRenderLoop(RenderLoop& loop);
+void AddRenderLoopTempBuffer(RenderLoop& loop, RenderTexture* texture);
+// Image filters of the camera; none exist on this build, so only the after-opaque bookkeeping runs.
+void RenderLoopImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque);
+
+// The prepare and collect steps alone (the loop's two lists filled from the results).
+void CollectRenderObjects(RenderLoop& loop, const CullResults& results);
+
+// The forward loop over one list. The active lights are the cull's (none until lights exist).
+void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects, bool isOpaque,
+                       bool prePassRemainder, RenderTexture* prePassShadowTexture,
+                       const ActiveLights* activeLights, bool linear, bool isFirstList);
+
+// Draws the render manager's custom renderables with queue in [from, to] and inside the loop's
+// current range; from is exclusive unless inclusiveFrom.
+void RenderCustomRenderables(RenderLoop& loop, int from, int to, bool inclusiveFrom);
+
+// The pass record the forward loop sorts: object index and packed word (pass index bits 0-7,
+// light mode bits 8-15, bit 24 first usable pass, bit 25 two or more usable passes).
+struct RenderPassRecord
+{
+    int32_t objectIndex;
+    uint32_t packed;
+};
+
+// The introsort of the loops: depth limit 2 floor(log2 n), insertion sort for 16 or fewer.
+typedef bool (*RenderPassLess)(const RenderPassRecord& a, const RenderPassRecord& b, const void* context);
+void IntroSortPasses(RenderPassRecord* records, int count, RenderPassLess less, const void* context);
+bool OpaquePassLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects);
+bool TransparentPassLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects);
+
+// Sees every sorted pass list of the forward loop (the player's --trace passes); null: none.
+typedef void (*RenderPassTraceFunction)(const Camera& camera, bool isOpaque, const RenderObjectData* objects,
+                                        const RenderPassRecord* passes, int count);
+void SetRenderPassTraceFunction(RenderPassTraceFunction function);

@@ -1,0 +1,684 @@
+// The render loop on the real OpenGL ES devices, with scenes built in code: clears by clear flags,
+// the render steps and their hooks, the object lists and the custom renderables, replacement
+// shaders, warm-up, the batch renderer's runs, the immediate draws, the skybox, and a golden
+// 64 x 64 frame with a skybox, fog, opaque and transparent quads and two cameras.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Host/gl/GLRecording.h"
+#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/Culling.h"
+#include "Runtime/camera/FrameRendering.h"
+#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/RenderSettings.h"
+#include "Runtime/camera/RendererScene.h"
+#include "Runtime/camera/Skybox.h"
+#include "Runtime/gfx/gles/GraphicsCaps.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/shaderlab/ParseTreeTags.h"
+#include "Runtime/shaders/shaderlab/ShaderKeywords.h"
+#include "Runtime/sprites/SpriteRenderer.h"
+#include "Runtime/textures/LightmapSettings.h"
+#include "Tools/drawdemo/DrawDemoScene.h"
+#include "tests/camera/CameraTestSupport.h"
+#include "tests/gfx/gles/GLESDeviceFixture.h"
+#include "tests/gfx/host_gl/GLCallHook.h"
+
+namespace
+{
+// passCount passes that each write _Color, mixed towards the fog colour by linear fog unless unfogged.
+std::string ColorShaderText(const char* name, const char* tags, const char* state, int passCount = 1,
+                            bool fogged = true)
+{
+    const auto program = [fogged](bool es3)
+    {
+        std::string in = es3 ? "in" : "attribute", out = es3 ? "out" : "varying",
+                    fin = es3 ? "in" : "varying";
+        std::string frag = es3 ? "_glesFragColor" : "gl_FragColor";
+        std::string text = es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n";
+        text += "#ifdef VERTEX\n" + in + " highp vec4 _glesVertex;\n" +
+                "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 glstate_matrix_modelview0;\n"
+                "uniform highp vec4 velto_FogStart;\nuniform highp vec4 velto_FogEnd;\n" +
+                out +
+                " highp float fog;\nvoid main() {\n    gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+                "    highp float z = -(glstate_matrix_modelview0 * _glesVertex).z;\n"
+                "    fog = clamp((velto_FogEnd.x - z) / (velto_FogEnd.x - velto_FogStart.x), 0.0, 1.0);\n"
+                "}\n#endif\n#ifdef FRAGMENT\n" +
+                (es3 ? "out lowp vec4 _glesFragColor;\n" : "") +
+                "uniform lowp vec4 _Color;\nuniform lowp vec4 velto_FogColor;\n" + fin +
+                " highp float fog;\nvoid main() {\n    " + frag +
+                (fogged ? " = vec4(mix(velto_FogColor.rgb, _Color.rgb, fog), _Color.a);\n}\n#endif\n\"\n"
+                        : " = _Color;\n}\n#endif\n\"\n");
+        return text;
+    };
+    std::string pass = std::string("    Pass {\n") + state + "        Program \"vp\" {\n" +
+                       "            SubProgram \"gles \" {\n" + program(false) + "            }\n" +
+                       "            SubProgram \"gles3 \" {\n" + program(true) + "            }\n" +
+                       "        }\n        Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } "
+                       "SubProgram \"gles3 \" { \"!!GLES3\" } }\n    }\n";
+    std::string text =
+        std::string("Shader \"") + name +
+        "\" {\nProperties { _Color (\"Color\", Color) = (1,1,1,1) }\nSubShader {\n    Tags { " + tags +
+        " }\n";
+    for (int i = 0; i < passCount; ++i)
+        text += pass;
+    text += "}\n";
+    text += "Fallback Off\n}\n";
+    return text;
+}
+
+// Six passes, pass i writing red i/8: the face a camera looks at tells which pass drew it.
+std::string SixPassSkyText()
+{
+    std::string text = ColorShaderText("Test/SkyFaces", "\"Queue\"=\"Background\"",
+                                       "        Cull Off\n        ZWrite Off\n", 6, false);
+    for (int pass = 0; pass < 6; ++pass)
+    {
+        // Each pass has the colour line twice (ES 2 and ES 3).
+        for (int level = 0; level < 2; ++level)
+        {
+            const size_t at = text.find(" = _Color;");
+            text.replace(at, 10, " = vec4(" + std::to_string(pass) + ".0 / 8.0, 0.0, 1.0, 1.0);");
+        }
+    }
+    return text;
+}
+
+class RecordingRenderable : public ICustomRenderable
+{
+public:
+    void RenderCustom(int queue) override { queues.push_back(queue); }
+    std::vector<int> queues;
+};
+
+int s_Flares = 0, s_RenderObjects = 0, s_Filters = 0, s_GUILayers = 0;
+void CountFlares(Camera&)
+{
+    ++s_Flares;
+}
+void CountRenderObject()
+{
+    ++s_RenderObjects;
+}
+void CountFilters(Camera&)
+{
+    ++s_Filters;
+}
+void CountGUILayer(Camera&)
+{
+    ++s_GUILayers;
+}
+const CameraRenderHooks kCountingHooks = {&CountFlares, &CountRenderObject, &CountFilters, &CountGUILayer};
+
+std::vector<float>& TraceSink()
+{
+    static std::vector<float> s_Sink;
+    return s_Sink;
+}
+
+std::vector<int> s_BatchRuns;
+void RecordBatchRun(const BatchInstanceData*, int count, const VertexChannelBindings&)
+{
+    s_BatchRuns.push_back(count);
+}
+
+class RenderLoopGLTest : public GLESDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureCameraClassesInitialized();
+        GLESDeviceTest::SetUp();
+        InitializeShaderRuntime();
+        GetRenderManager()->SetWindowRect(
+            Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
+        m_Quad = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+        const Vector3f corners[] = {Vector3f(-0.5F, -0.5F, 0), Vector3f(0.5F, -0.5F, 0),
+                                    Vector3f(0.5F, 0.5F, 0), Vector3f(-0.5F, 0.5F, 0)};
+        m_Quad->SetVertices(corners, 4);
+        const uint32_t triangles[] = {0, 2, 1, 0, 3, 2};
+        m_Quad->SetTriangles(triangles, 6, 0);
+        m_Objects.push_back(m_Quad);
+    }
+    void TearDown() override
+    {
+        SetCameraRenderHooks(nullptr);
+        RenderTexture::SetActive(nullptr);
+        for (Velto::GameObject* gameObject : m_GameObjects)
+            DestroyObjectChecked(gameObject);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectChecked(*it);
+        m_GameObjects.clear();
+        m_Objects.clear();
+        Shader::SetErrorShaderForTests(nullptr);
+        Shader::UnloadDefaultShader();
+        ProcessQueuedErrorShaders();
+        CleanupShaderRuntime();
+        GLESDeviceTest::TearDown();
+    }
+
+    Shader* NewShader(const std::string& text)
+    {
+        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassIDShader));
+        shader->SetScriptText(text.c_str());
+        m_Objects.push_back(shader);
+        return shader;
+    }
+    Velto::Material* NewMaterial(Shader* shader, const ColorRGBAf& color)
+    {
+        Velto::Material* material = Velto::Material::CreateMaterial(*shader, 0);
+        material->SetColor(ShaderLab::FastPropertyName("_Color"), color);
+        m_Objects.push_back(material);
+        return material;
+    }
+    Camera* NewCamera(const Vector3f& position, float depth)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(position);
+        Camera* camera =
+            static_cast<Camera*>(gameObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+        camera->SetDepth(depth);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        return camera;
+    }
+    MeshRenderer* NewQuad(Velto::Material* material, const Vector3f& position, float scale = 1.0F)
+    {
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents("Quad", "MeshFilter", "MeshRenderer", nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(position);
+        gameObject->GetTransform()->SetLocalScale(Vector3f(scale, scale, scale));
+        static_cast<MeshFilter*>(gameObject->FindComponentOfExactClass(kClassIDMeshFilter))
+            ->SetSharedMesh(m_Quad);
+        MeshRenderer* renderer =
+            static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(material, 0);
+        return renderer;
+    }
+    void RenderFrame()
+    {
+        IFrameRendering& rendering = GetCameraFrameRendering();
+        rendering.RenderManagerPreRender();
+        rendering.RenderOffscreenCameras();
+        rendering.RenderCameras();
+        CommitPendingTargets();
+    }
+    std::vector<int> PixelAt(int x, int y)
+    {
+        uint8_t pixel[4] = {};
+        GetGLDispatch().ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return {pixel[0], pixel[1], pixel[2], pixel[3]};
+    }
+    Shader* ColorShader(const char* queue = "Geometry", const char* state = "")
+    {
+        return NewShader(
+            ColorShaderText("Test/Color", (std::string("\"Queue\"=\"") + queue + "\"").c_str(), state));
+    }
+
+    Mesh* m_Quad = nullptr;
+    std::vector<Velto::GameObject*> m_GameObjects;
+    std::vector<Object*> m_Objects;
+};
+
+TEST_P(RenderLoopGLTest, ClearFlagsGiveTheirClearMasks)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    struct
+    {
+        int flags;
+        std::vector<GLbitfield> masks;
+    } const cases[] = {
+        {kCameraClearSkybox, {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT}},
+        {kCameraClearSolidColor, {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT}},
+        {kCameraClearDepth, {GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT}},
+        {kCameraClearDontClear, {}},
+    };
+    for (const auto& c : cases)
+    {
+        camera->SetClearFlags(c.flags);
+        std::vector<GLbitfield> masks;
+        {
+            GLCallRecorder recorder;
+            GLCallHook<&GLDispatch::Clear> hook(recorder, [&](GLbitfield mask) { masks.push_back(mask); });
+            RenderFrame();
+        }
+        EXPECT_EQ(c.masks, masks) << "clear flags " << c.flags;
+    }
+}
+
+TEST_P(RenderLoopGLTest, RenderingFromTheCamerasOwnPostRenderIsRefused)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    CameraPostRenderHook() = [camera]
+    {
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+    };
+    LogCapture log;
+    RenderFrame();
+    CameraPostRenderHook() = nullptr;
+    EXPECT_NE(
+        std::string::npos,
+        log.Text().find("Attempting to render from a camera that is currently rendering. Create a copy of "
+                        "the camera (Camear.CopyFrom) if you wish to do this."));
+    EXPECT_FALSE(camera->IsRendering());
+}
+
+TEST_P(RenderLoopGLTest, ManualRenderOfADisabledCameraRunsThePostStepsButAReplacementRenderDoesNot)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    camera->SetEnabled(false);
+    SetCameraRenderHooks(&kCountingHooks);
+    s_Flares = s_RenderObjects = s_Filters = s_GUILayers = 0;
+    camera->RenderManually(kRenderFlagSetRenderTarget, nullptr, core::string());
+    EXPECT_EQ(1, s_Flares);
+    EXPECT_EQ(1, s_RenderObjects);
+    EXPECT_EQ(1, s_Filters);
+    EXPECT_EQ(1, s_GUILayers);
+
+    s_Flares = s_RenderObjects = s_Filters = s_GUILayers = 0;
+    Shader* replacement = ColorShader();
+    camera->RenderManually(kRenderFlagSetRenderTarget, replacement, core::string());
+    EXPECT_EQ(0, s_Flares);
+    EXPECT_EQ(0, s_RenderObjects);
+    EXPECT_EQ(1, s_Filters) << "image effects still run";
+    EXPECT_EQ(0, s_GUILayers);
+}
+
+TEST_P(RenderLoopGLTest, QueuesSplitAfter2500AndBadScalesMakeNoRecord)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    Shader* shader = ColorShader();
+    Velto::Material* at2500 = NewMaterial(shader, ColorRGBAf(1, 0, 0, 1));
+    at2500->SetCustomRenderQueue(2500);
+    Velto::Material* at2501 = NewMaterial(shader, ColorRGBAf(0, 1, 0, 1));
+    at2501->SetCustomRenderQueue(2501);
+    NewQuad(at2500, Vector3f(-1, 0, 0));
+    NewQuad(at2501, Vector3f(1, 0, 0));
+    UpdateAllRenderers();
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_EQ(2u, results.visibleNodes.Size());
+    RenderLoop* loop = CreateRenderLoop(*camera);
+    CollectRenderObjects(*loop, results);
+    ASSERT_EQ(1u, loop->objects[0].Size());
+    ASSERT_EQ(1u, loop->objects[1].Size());
+    EXPECT_EQ(2500, loop->objects[0][0].queue);
+    EXPECT_EQ(2501, loop->objects[1][0].queue);
+
+    for (float bad : {std::nanf(""), INFINITY})
+    {
+        results.visibleNodes[0].transformInfo.invScale = bad;
+        CollectRenderObjects(*loop, results);
+        EXPECT_EQ(1u, loop->objects[0].Size() + loop->objects[1].Size()) << bad;
+    }
+    DeleteRenderLoop(loop);
+}
+
+TEST_P(RenderLoopGLTest, ACustomRenderableAt2450DrawsOnceBeforeTheTransparentRecords)
+{
+    NewCamera(Vector3f(0, 0, -5), 0);
+    Shader* shader = ColorShader("Transparent");
+    NewQuad(NewMaterial(shader, ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0, 0));
+    NewQuad(NewMaterial(shader, ColorRGBAf(0, 0, 1, 1)), Vector3f(0, 0, 1));
+    RecordingRenderable renderable;
+    GetRenderManager()->AddCustomRenderable(2450, &renderable);
+    RenderFrame();
+    GetRenderManager()->RemoveCustomRenderable(&renderable);
+    EXPECT_EQ(std::vector<int>{2450}, renderable.queues);
+}
+
+TEST_P(RenderLoopGLTest, OpaqueDrawsNearerFirstAndTransparentFartherFirst)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    Shader* opaque = ColorShader();
+    Shader* transparent = ColorShader("Transparent", "        Blend SrcAlpha OneMinusSrcAlpha\n");
+    NewQuad(NewMaterial(opaque, ColorRGBAf(1, 0, 0, 1)), Vector3f(0, 0, 2));
+    NewQuad(NewMaterial(opaque, ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0, 0));
+    NewQuad(NewMaterial(transparent, ColorRGBAf(0, 0, 1, 0.5F)), Vector3f(0, 0, -1));
+    NewQuad(NewMaterial(transparent, ColorRGBAf(1, 1, 0, 0.5F)), Vector3f(0, 0, -2));
+    SetRenderPassTraceFunction(
+        [](const Camera&, bool isOpaque, const RenderObjectData* objects, const RenderPassRecord* passes,
+           int count)
+        {
+            (void)isOpaque;
+            for (int i = 0; i < count; ++i)
+                TraceSink().push_back(objects[passes[i].objectIndex].node->transformInfo.worldMatrix[14]);
+        });
+    TraceSink().clear();
+    UpdateAllRenderers();
+    CullResults results;
+    camera->Cull(results);
+    camera->Render(results, kRenderFlagSetRenderTarget);
+    SetRenderPassTraceFunction(nullptr);
+    EXPECT_EQ((std::vector<float>{0, 2, -1, -2}), TraceSink())
+        << "opaque near to far, then transparent far to near";
+}
+
+TEST_P(RenderLoopGLTest, TaggedReplacementSkipsShadersWithoutAMatchingValue)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    Shader* opaque = NewShader(ColorShaderText("Test/Opaque", "\"RenderType\"=\"Opaque\"", ""));
+    Shader* special = NewShader(ColorShaderText("Test/Special", "\"RenderType\"=\"Special\"", ""));
+    Shader* untagged = NewShader(ColorShaderText("Test/Untagged", "\"Queue\"=\"Geometry\"", ""));
+    NewQuad(NewMaterial(opaque, ColorRGBAf(1, 0, 0, 1)), Vector3f(-1, 0, 0));
+    NewQuad(NewMaterial(special, ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0, 0));
+    NewQuad(NewMaterial(untagged, ColorRGBAf(0, 0, 1, 1)), Vector3f(1, 0, 0));
+    Shader* replacement = NewShader(ColorShaderText("Test/Replacement", "\"RenderType\"=\"Opaque\"", ""));
+    UpdateAllRenderers();
+    struct
+    {
+        const char* tag;
+        size_t records;
+    } const cases[] = {{"RenderType", 1}, {"", 3}};
+    for (const auto& c : cases)
+    {
+        CullResults results;
+        camera->CustomCull(replacement->GetInstanceID(), c.tag[0] ? GetShaderTagID(c.tag) : 0, results);
+        results.replacementHasTag = c.tag[0] != 0;
+        RenderLoop* loop = CreateRenderLoop(*camera);
+        CollectRenderObjects(*loop, results);
+        ASSERT_EQ(c.records, loop->objects[0].Size()) << c.tag;
+        for (const RenderObjectData& object : loop->objects[0])
+        {
+            EXPECT_EQ(replacement, object.shader);
+            EXPECT_EQ(0, object.subShaderIndex);
+        }
+        DeleteRenderLoop(loop);
+    }
+}
+
+TEST_P(RenderLoopGLTest, WarmupDrawsSharedProgramsOnceAndLogsItsCount)
+{
+    // A shader that cannot be used runs on the error shader's runtime shader: both share its
+    // one pass and program, which is warmed once.
+    Shader* error = NewShader(ColorShaderText("Test/Error", "\"Queue\"=\"Geometry\"", ""));
+    Shader::SetErrorShaderForTests(error);
+    Shader* broken = NewShader("Shader \"Test/Broken\" { SubShader { Pass { Program \"vp\" { } } } ");
+    ASSERT_EQ(error->GetShaderLabShader(), broken->GetShaderLabShader());
+    LogCapture log;
+    WarmupAllShaders();
+    EXPECT_NE(std::string::npos, log.Text().find("Shader warmup: 2 shaders 1 combinations ")) << log.Text();
+}
+
+TEST_P(RenderLoopGLTest, BatchesRunsOfOneKindAndDrawsTheRestDirectly)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    Shader* shader = ColorShader();
+    Velto::Material* material = NewMaterial(shader, ColorRGBAf(1, 1, 1, 1));
+    std::vector<Renderer*> renderers;
+    for (int i = 0; i < 3; ++i)
+        renderers.push_back(NewQuad(material, Vector3f(float(i) - 1.0F, 0, 0), 0.5F));
+    SetBatchDrawFunction(kRendererMesh, &RecordBatchRun);
+    s_BatchRuns.clear();
+    const VertexChannelBindings* channels = material->SetPassWithShader(0, shader, 0);
+    ASSERT_NE(nullptr, channels);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    {
+        BatchRenderer batch;
+        for (Renderer* renderer : renderers)
+            batch.Add(renderer, 0, channels, identity, 0);
+        batch.Flush();
+    }
+    EXPECT_EQ(std::vector<int>{3}, s_BatchRuns);
+
+    // Mesh, mesh, sprite, mesh: a run of two, then the sprite and the last mesh alone.
+    Velto::GameObject* spriteObject = CreateGameObjectWithComponents("Sprite", "SpriteRenderer", nullptr);
+    m_GameObjects.push_back(spriteObject);
+    Renderer* sprite =
+        static_cast<Renderer*>(spriteObject->FindComponentOfExactClass(kClassIDSpriteRenderer));
+    SetBatchDrawFunction(kRendererSprite, &RecordBatchRun);
+    s_BatchRuns.clear();
+    GetGfxDevice().ResetFrameStats();
+    {
+        BatchRenderer batch;
+        batch.Add(renderers[0], 0, channels, identity, 0);
+        batch.Add(renderers[1], 0, channels, identity, 0);
+        batch.Add(sprite, 0, channels, identity, 0);
+        batch.Add(renderers[2], 0, channels, identity, 0);
+        batch.Flush();
+    }
+    EXPECT_EQ(std::vector<int>{2}, s_BatchRuns);
+    EXPECT_EQ(1, GetGfxDevice().GetFrameStats().counters.drawCalls) << "the last mesh; the sprite has none";
+    SetBatchDrawFunction(kRendererMesh, nullptr);
+    SetBatchDrawFunction(kRendererSprite, nullptr);
+    (void)camera;
+}
+
+TEST_P(RenderLoopGLTest, ImmediateDrawsClampTheSubmeshAndRefuseInstancesWithoutInstancing)
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    m_Objects.push_back(mesh);
+    const Vector3f corners[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(corners, 4);
+    mesh->SetSubMeshCount(2);
+    const uint32_t first[] = {0, 1, 2};
+    const uint32_t second[] = {0, 2, 3, 0, 1, 3, 1, 2, 3};
+    mesh->SetTriangles(first, 3, 0);
+    mesh->SetTriangles(second, 9, 1);
+    Shader* shader = ColorShader();
+    Velto::Material* material = NewMaterial(shader, ColorRGBAf(1, 1, 1, 1));
+    const VertexChannelBindings* channels = material->SetPassWithShader(0, shader, 0);
+    ASSERT_NE(nullptr, channels);
+    GetGfxDevice().ResetFrameStats();
+    DrawMeshSubsetClamped(*channels, *mesh, 7);
+    EXPECT_EQ(3, GetGfxDevice().GetFrameStats().counters.primitives) << "submesh 1 has three triangles";
+
+    gGraphicsCaps.hasInstancing = false;
+    LogCapture log;
+    DrawProcedural(kPrimitiveTriangles, 3, 1);
+    EXPECT_EQ(std::string::npos, log.Text().find("Can't do instanced Graphics.DrawProcedural"));
+    DrawProcedural(kPrimitiveTriangles, 3, 2);
+    EXPECT_NE(std::string::npos, log.Text().find("Can't do instanced Graphics.DrawProcedural"));
+    DrawProceduralIndirect(kPrimitiveTriangles, nullptr, 0);
+    EXPECT_NE(std::string::npos, log.Text().find("Can't do indirect Graphics.DrawProcedural"));
+}
+
+TEST_P(RenderLoopGLTest, DualLightmapsSwitchDirLightmapOff)
+{
+    LightmapSettings* settings =
+        static_cast<LightmapSettings*>(Object::CreateByClassID(LightmapSettings::GetClassIDStatic()));
+    m_Objects.push_back(settings);
+    std::vector<LightmapData> lightmaps(1);
+    Texture2D* far = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
+    m_Objects.push_back(far);
+    lightmaps[0].m_Lightmap = far;
+    settings->SetLightmaps(lightmaps.data(), 1);
+    const float st[4] = {2.0F, 3.0F, 0.25F, 0.5F};
+    for (int mode : {1, 2})
+    {
+        settings->SetLightmapsMode(mode);
+        ASSERT_TRUE(SetupLightmaps(settings, 0, st, true));
+        EXPECT_TRUE(GlobalShaderKeywords.IsEnabled(GetShaderKeywordIndex("LIGHTMAP_ON")));
+        EXPECT_EQ(mode == 2, GlobalShaderKeywords.IsEnabled(GetShaderKeywordIndex("DIRLIGHTMAP_ON"))) << mode;
+        EXPECT_EQ(mode != 2, GlobalShaderKeywords.IsEnabled(GetShaderKeywordIndex("DIRLIGHTMAP_OFF")))
+            << mode;
+    }
+    const Matrix4x4f& matrix =
+        GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(ShaderLab::kShaderMatLightmapMatrix);
+    EXPECT_EQ(2.0F, matrix.Get(0, 0));
+    EXPECT_EQ(3.0F, matrix.Get(1, 1));
+    EXPECT_EQ(0.25F, matrix.Get(0, 3));
+    EXPECT_EQ(0.5F, matrix.Get(1, 3));
+}
+
+TEST_P(RenderLoopGLTest, ASixPassSkyboxDrawsFaceIWithPassIAndKeepsTheMatrices)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    Shader* shader = NewShader(SixPassSkyText());
+    Velto::Material* material = NewMaterial(shader, ColorRGBAf(0, 0, 1, 1));
+    ASSERT_EQ(6, material->GetPassCount());
+    GfxDevice& device = GetGfxDevice();
+    camera->SetupRender(kRenderFlagSetRenderTarget);
+    const Matrix4x4f world(device.GetWorldMatrix()), view(device.GetViewMatrix()),
+        projection(device.GetProjectionMatrix());
+    camera->SetFar(1000.0F);
+    int draws = 0;
+    float scale = 0.0F;
+    {
+        GLCallRecorder recorder;
+        GLCallHook<&GLDispatch::DrawElements> hook(recorder,
+                                                   [&](GLenum, GLsizei count, GLenum, const void*)
+                                                   {
+                                                       EXPECT_EQ(6, count) << "one quad per face";
+                                                       scale = GetGfxDevice().GetWorldMatrix()[0];
+                                                       ++draws;
+                                                   });
+        RenderSkybox(material, *camera);
+    }
+    EXPECT_EQ(10000.0F, scale) << "ten times the far plane";
+    EXPECT_EQ(6, draws);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(world[i], device.GetWorldMatrix()[i]);
+        EXPECT_EQ(view[i], device.GetViewMatrix()[i]);
+        EXPECT_EQ(projection[i], device.GetProjectionMatrix()[i]);
+    }
+    // Looking along +z the camera sees face 0, along -z face 1, along +x face 2.
+    struct
+    {
+        Quaternionf rotation;
+        int face;
+    } const views[] = {{Quaternionf(0, 0, 0, 1), 0},
+                       {Quaternionf(0, 1, 0, 0), 1},
+                       {Quaternionf(0, 0.70710678F, 0, 0.70710678F), 2}};
+    for (const auto& view : views)
+    {
+        camera->GetGameObject()->GetTransform()->SetRotation(view.rotation);
+        camera->TransformChanged();
+        camera->SetupRender(kRenderFlagSetRenderTarget);
+        camera->Clear(false);
+        RenderSkybox(material, *camera);
+        CommitPendingTargets();
+        const std::vector<int> p = PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2);
+        EXPECT_NEAR(view.face * 32, p[0], 2) << "face " << view.face;
+    }
+}
+
+TEST_P(RenderLoopGLTest, AOnePassSkyboxDrawsAllFacesInOneImmediateBatch)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    Shader* shader = NewShader(ColorShaderText("Test/Sky1", "\"Queue\"=\"Background\"", "", 1, false));
+    Velto::Material* material = NewMaterial(shader, ColorRGBAf(0, 0, 1, 1));
+    camera->SetupRender(kRenderFlagSetRenderTarget);
+    int draws = 0;
+    {
+        GLCallRecorder recorder;
+        GLCallHook<&GLDispatch::DrawElements> elements(recorder, [&](GLenum, GLsizei, GLenum, const void*)
+                                                       { ++draws; });
+        GLCallHook<&GLDispatch::DrawArrays> arrays(recorder, [&](GLenum, GLint, GLsizei) { ++draws; });
+        RenderSkybox(material, *camera);
+    }
+    EXPECT_EQ(1, draws);
+}
+
+TEST_P(RenderLoopGLTest, RemovalsDuringAnOffscreenCamerasCallbacksAreFlushedAfterItsRender)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::GetClassIDStatic()));
+    texture->Reset();
+    texture->SetWidth(16);
+    texture->SetHeight(16);
+    texture->OnLoaded(kLoadModeCreatedFromCode);
+    m_Objects.push_back(texture);
+    camera->SetTargetTexture(texture);
+    Shader* shader = ColorShader();
+    MeshRenderer* renderer = NewQuad(NewMaterial(shader, ColorRGBAf(1, 0, 0, 1)), Vector3f(0, 0, 0));
+    RenderFrame(); // the renderer joins the scene
+    RendererScene* scene = GetRendererScene();
+    ASSERT_NE(nullptr, scene);
+    const int handle = renderer->GetSceneHandle();
+    ASSERT_TRUE(scene->IsValidHandle(handle));
+    // The renderer's game object goes while callbacks run: its node waits.
+    scene->BeginCallbacks();
+    Velto::GameObject* gameObject = renderer->GetGameObject();
+    m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), gameObject));
+    DestroyObjectChecked(gameObject);
+    scene->EndCallbacks();
+    EXPECT_TRUE(scene->HasPendingRemovals());
+    CullResults results;
+    camera->Cull(results);
+    camera->Render(results, kRenderFlagSetRenderTarget);
+    EXPECT_FALSE(scene->HasPendingRemovals());
+    RenderTexture::SetActive(nullptr);
+}
+
+// The golden frame: a skybox, linear fog, opaque and transparent quads seen by a perspective
+// camera, and an orthographic second camera in the lower right quarter that clears depth only.
+TEST_P(RenderLoopGLTest, GoldenFrameOfAForwardScene)
+{
+    Camera* main = NewCamera(Vector3f(0, 0, -5), 0);
+    main->SetClearFlags(kCameraClearSkybox);
+    main->SetFar(50.0F);
+    Velto::GameObject* cameraObject = main->GetGameObject();
+    Skybox* skybox = static_cast<Skybox*>(AddComponent(*cameraObject, kClassIDSkybox, nullptr, nullptr));
+    ASSERT_NE(nullptr, skybox);
+    Shader* sky =
+        NewShader(ColorShaderText("Test/Sky", "\"Queue\"=\"Background\"", "        ZWrite Off\n", 6, false));
+    skybox->SetMaterial(NewMaterial(sky, ColorRGBAf(0.3F, 0.5F, 0.9F, 1)));
+
+    RenderSettings* settings =
+        static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::GetClassIDStatic()));
+    settings->Reset();
+    m_Objects.push_back(settings);
+    settings->SetFogColor(ColorRGBAf(0.8F, 0.8F, 0.8F, 1));
+    settings->SetLinearFogStart(4.0F);
+    settings->SetLinearFogEnd(12.0F);
+    settings->SetFogMode(1);
+    settings->SetFog(true);
+
+    Shader* opaque = ColorShader();
+    Shader* transparent =
+        ColorShader("Transparent", "        ZWrite Off\n        Blend SrcAlpha OneMinusSrcAlpha\n");
+    NewQuad(NewMaterial(opaque, ColorRGBAf(1, 0, 0, 1)), Vector3f(-0.6F, 0.3F, 0), 1.5F);
+    NewQuad(NewMaterial(opaque, ColorRGBAf(0, 1, 0, 1)), Vector3f(0.8F, 0.5F, 5), 3.0F);
+    NewQuad(NewMaterial(transparent, ColorRGBAf(0, 0, 1, 0.5F)), Vector3f(0, -0.3F, -1), 1.2F);
+
+    Camera* inset = NewCamera(Vector3f(0, 0, -5), 1);
+    inset->SetClearFlags(kCameraClearDepth);
+    inset->SetOrthographic(true);
+    inset->SetOrthographicSize(1.0F);
+    inset->SetNormalizedViewportRect(Rectf(0.5F, 0.0F, 0.5F, 0.5F));
+    inset->SetCullingMask(1u << 8);
+    main->SetCullingMask(~(1u << 8));
+    MeshRenderer* insetQuad = NewQuad(NewMaterial(opaque, ColorRGBAf(1, 1, 0, 1)), Vector3f(0, 0, 0), 1.0F);
+    insetQuad->GetGameObject()->SetLayer(8);
+
+    RenderFrame();
+    std::vector<uint8_t> frame(size_t(kTestBackBufferSize) * kTestBackBufferSize * 4);
+    GetGLDispatch().ReadPixels(0, 0, kTestBackBufferSize, kTestBackBufferSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                               frame.data());
+    // Rows bottom first, as GL reads them and the PNG helpers take them.
+    const std::vector<uint8_t>& image = frame;
+    const std::string path = std::string(VELTO_CAMERA_GOLDEN_DIR) + "/forward_scene.png";
+    const char* update = std::getenv("VELTO_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1" && GetParam() == 3)
+    {
+        ASSERT_TRUE(WriteRGBAPng(path, image, kTestBackBufferSize, kTestBackBufferSize));
+        return;
+    }
+    std::vector<uint8_t> golden;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadRGBAPng(path, golden, width, height)) << path << " (VELTO_UPDATE_GOLDEN=1 writes it)";
+    ASSERT_EQ(kTestBackBufferSize, width);
+    ASSERT_EQ(kTestBackBufferSize, height);
+    ASSERT_EQ(golden.size(), image.size());
+    int differing = 0;
+    for (size_t i = 0; i < image.size(); ++i)
+        differing += std::abs(int(image[i]) - int(golden[i])) > 2;
+    EXPECT_EQ(0, differing) << "channel values off by more than 2 against " << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderLoopGLTest, ::testing::Values(2, 3), APILevelName());
+} // namespace
