@@ -1,6 +1,12 @@
 #include "bench/Mono/BehaviourBenchScripting.h"
 
+#include <map>
+#include <string>
 #include <vector>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -45,4 +51,24 @@ MonoBehaviour* NewScriptedGameObject(const char* name, MonoScript* script)
     behaviour->SetScript(script);
     gameObject->Activate();
     return behaviour;
+}
+
+MonoMethod* FindBenchMethod(const char* dllPath, const char* nameSpace, const char* className,
+                            const char* name, int parameterCount)
+{
+    static std::map<std::string, MonoImage*> s_Images;
+    auto found = s_Images.find(dllPath);
+    if (found == s_Images.end())
+    {
+        MonoImage* image = nullptr;
+        if (LoadBehaviourBenchMonoManager() != nullptr)
+        {
+            MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), dllPath);
+            image = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+        }
+        found = s_Images.emplace(dllPath, image).first;
+    }
+    MonoClass* klass =
+        found->second != nullptr ? mono_class_from_name(found->second, nameSpace, className) : nullptr;
+    return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameterCount) : nullptr;
 }

@@ -1,5 +1,8 @@
 #pragma once
 // The scripting runtime of the behaviour benchmarks, started as the player starts it.
+#include <chrono>
+
+typedef struct _MonoMethod MonoMethod;
 class MonoBehaviour;
 class MonoManager;
 class MonoScript;
@@ -12,3 +15,14 @@ MonoManager* LoadBehaviourBenchMonoManager();
 
 // An active game object `name` with a Transform and one behaviour of `script`, woken up.
 MonoBehaviour* NewScriptedGameObject(const char* name, MonoScript* script);
+
+// A method of NAMESPACE.CLASS in the benchmark assembly at dllPath, opened once beside the engine
+// module of LoadBehaviourBenchMonoManager. Null when any step fails.
+MonoMethod* FindBenchMethod(const char* dllPath, const char* nameSpace, const char* className,
+                            const char* name, int parameterCount);
+
+// Seconds on the steady clock since start.
+inline double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}

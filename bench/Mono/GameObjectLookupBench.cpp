@@ -29,21 +29,7 @@ const int kGetComponentCalls = 1000000;
 
 MonoMethod* LookupMethod(const char* name, int parameters)
 {
-    static MonoImage* s_Image = []() -> MonoImage*
-    {
-        if (LoadBehaviourBenchMonoManager() == nullptr)
-            return nullptr;
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_SCRIPT_API_BENCH_DLL);
-        return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
-    }();
-    MonoClass* klass =
-        s_Image != nullptr ? mono_class_from_name(s_Image, "ScriptApiBench", "Loops") : nullptr;
-    return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameters) : nullptr;
-}
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return FindBenchMethod(VELTO_SCRIPT_API_BENCH_DLL, "ScriptApiBench", "Loops", name, parameters);
 }
 
 // 10 000 active root objects, made once; the last is the one searched for.
@@ -81,7 +67,7 @@ void BM_GameObjectFindAmong10000(benchmark::State& state)
         Clock::time_point start = Clock::now();
         MonoObject* exception = nullptr;
         MonoObject* found = mono_runtime_invoke(method, nullptr, arguments, &exception);
-        scriptSeconds += Seconds(start);
+        scriptSeconds += SecondsSince(start);
         if (exception != nullptr || found == nullptr ||
             *static_cast<int*>(mono_object_unbox(found)) != kFindCalls)
         {
@@ -91,7 +77,7 @@ void BM_GameObjectFindAmong10000(benchmark::State& state)
         start = Clock::now();
         for (int i = 0; i < kFindCalls; ++i)
             benchmark::DoNotOptimize(FindTransformByRootPath(name.c_str()));
-        nativeSeconds += Seconds(start);
+        nativeSeconds += SecondsSince(start);
     }
     const double calls = double(state.iterations()) * kFindCalls;
     state.counters["script_us_per_find"] = scriptSeconds * 1e6 / calls;
@@ -120,7 +106,7 @@ void BM_GetComponentOfTransform(benchmark::State& state)
         Clock::time_point start = Clock::now();
         MonoObject* exception = nullptr;
         benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += Seconds(start);
+        scriptSeconds += SecondsSince(start);
         if (exception != nullptr)
         {
             state.SkipWithError("the script loop raised");
@@ -129,7 +115,7 @@ void BM_GetComponentOfTransform(benchmark::State& state)
         start = Clock::now();
         for (int i = 0; i < kGetComponentCalls; ++i)
             benchmark::DoNotOptimize(s_Object->FindComponentOfClass(kClassIDTransform));
-        nativeSeconds += Seconds(start);
+        nativeSeconds += SecondsSince(start);
     }
     const double calls = double(state.iterations()) * kGetComponentCalls;
     state.counters["script_ns_per_call"] = scriptSeconds * 1e9 / calls;

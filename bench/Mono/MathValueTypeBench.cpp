@@ -22,15 +22,7 @@ const int kOperations = 1000000;
 
 MonoMethod* LoopMethod(const char* name)
 {
-    static MonoImage* s_Image = []() -> MonoImage*
-    {
-        if (LoadBehaviourBenchMonoManager() == nullptr)
-            return nullptr;
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_MATH_BENCH_DLL);
-        return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
-    }();
-    MonoClass* klass = s_Image != nullptr ? mono_class_from_name(s_Image, "MathBench", "Loops") : nullptr;
-    return klass != nullptr ? mono_class_get_method_from_name(klass, name, 1) : nullptr;
+    return FindBenchMethod(VELTO_MATH_BENCH_DLL, "MathBench", "Loops", name, 1);
 }
 
 // The same loops as MathBench.Loops, on the native types.

@@ -34,16 +34,7 @@ const int kRaycasts = 100000;
 
 MonoMethod* LoopMethod(const char* name, int parameters)
 {
-    static MonoImage* s_Image = []() -> MonoImage*
-    {
-        if (LoadBehaviourBenchMonoManager() == nullptr)
-            return nullptr;
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_SCRIPT_API_BENCH_DLL);
-        return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
-    }();
-    MonoClass* klass =
-        s_Image != nullptr ? mono_class_from_name(s_Image, "ScriptApiBench", "Physics2DLoops") : nullptr;
-    return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameters) : nullptr;
+    return FindBenchMethod(VELTO_SCRIPT_API_BENCH_DLL, "ScriptApiBench", "Physics2DLoops", name, parameters);
 }
 
 // The settings manager and the world, once; a weightless body and a ground box under (0, 5).
@@ -77,11 +68,6 @@ const Scene2D& GetScene()
         return scene;
     }();
     return s_Scene;
-}
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 float NativeVelocity(Rigidbody2D& body, int count)
@@ -130,7 +116,7 @@ void BM_Rigidbody2DVelocityGetSet(benchmark::State& state)
         Clock::time_point start = Clock::now();
         MonoObject* exception = nullptr;
         benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += Seconds(start);
+        scriptSeconds += SecondsSince(start);
         if (exception != nullptr)
         {
             state.SkipWithError("the script loop raised");
@@ -139,7 +125,7 @@ void BM_Rigidbody2DVelocityGetSet(benchmark::State& state)
         body.SetVelocity(Vector2f(0.0F, 0.0F));
         start = Clock::now();
         benchmark::DoNotOptimize(NativeVelocity(body, kVelocityCalls));
-        nativeSeconds += Seconds(start);
+        nativeSeconds += SecondsSince(start);
     }
     const double calls = double(state.iterations()) * kVelocityCalls;
     state.counters["script_ns_per_get_set"] = scriptSeconds * 1e9 / calls;
@@ -166,7 +152,7 @@ void BM_Physics2DRaycast(benchmark::State& state)
         Clock::time_point start = Clock::now();
         MonoObject* exception = nullptr;
         MonoObject* sum = mono_runtime_invoke(method, nullptr, arguments, &exception);
-        scriptSeconds += Seconds(start);
+        scriptSeconds += SecondsSince(start);
         if (exception != nullptr || sum == nullptr || *static_cast<float*>(mono_object_unbox(sum)) <= 0.0F)
         {
             state.SkipWithError("the script loop raised or hit nothing");
@@ -174,7 +160,7 @@ void BM_Physics2DRaycast(benchmark::State& state)
         }
         start = Clock::now();
         benchmark::DoNotOptimize(NativeRaycast(kRaycasts));
-        nativeSeconds += Seconds(start);
+        nativeSeconds += SecondsSince(start);
     }
     const double calls = double(state.iterations()) * kRaycasts;
     state.counters["script_ns_per_ray"] = scriptSeconds * 1e9 / calls;

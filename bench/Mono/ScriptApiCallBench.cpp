@@ -38,21 +38,7 @@ const char kLogLine[] = "bench log line";
 
 MonoMethod* LoopMethod(const char* name, int parameters)
 {
-    static MonoImage* s_Image = []() -> MonoImage*
-    {
-        if (LoadBehaviourBenchMonoManager() == nullptr)
-            return nullptr;
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_SCRIPT_API_BENCH_DLL);
-        return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
-    }();
-    MonoClass* klass =
-        s_Image != nullptr ? mono_class_from_name(s_Image, "ScriptApiBench", "Loops") : nullptr;
-    return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameters) : nullptr;
-}
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return FindBenchMethod(VELTO_SCRIPT_API_BENCH_DLL, "ScriptApiBench", "Loops", name, parameters);
 }
 
 // The same loop as Loops.TransformPosition, on the engine's Transform.
@@ -88,7 +74,7 @@ void BM_TransformPositionGetSet(benchmark::State& state)
         Clock::time_point start = Clock::now();
         MonoObject* exception = nullptr;
         benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += Seconds(start);
+        scriptSeconds += SecondsSince(start);
         if (exception != nullptr)
         {
             state.SkipWithError("the script loop raised");
@@ -97,7 +83,7 @@ void BM_TransformPositionGetSet(benchmark::State& state)
         s_Transform->SetPosition(Vector3f(0.0F, 0.0F, 0.0F));
         start = Clock::now();
         benchmark::DoNotOptimize(NativeTransformPosition(*s_Transform, kPositionCalls));
-        nativeSeconds += Seconds(start);
+        nativeSeconds += SecondsSince(start);
     }
     const double calls = double(state.iterations()) * kPositionCalls;
     state.counters["script_ns_per_get_set"] = scriptSeconds * 1e9 / calls;
@@ -179,7 +165,7 @@ void RunInputBenchmark(benchmark::State& state, const char* loopName, NativeLoop
         Clock::time_point start = Clock::now();
         MonoObject* exception = nullptr;
         benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += Seconds(start);
+        scriptSeconds += SecondsSince(start);
         if (exception != nullptr)
         {
             state.SkipWithError("the script loop raised");
@@ -187,7 +173,7 @@ void RunInputBenchmark(benchmark::State& state, const char* loopName, NativeLoop
         }
         start = Clock::now();
         benchmark::DoNotOptimize(native(kInputCalls));
-        nativeSeconds += Seconds(start);
+        nativeSeconds += SecondsSince(start);
     }
     SetPlatformInput(nullptr);
     const double calls = double(state.iterations()) * kInputCalls;
@@ -243,7 +229,7 @@ void BM_DebugLogAgainstFputs(benchmark::State& state)
         Clock::time_point start = Clock::now();
         MonoObject* exception = nullptr;
         benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += Seconds(start);
+        scriptSeconds += SecondsSince(start);
         start = Clock::now();
         for (int i = 0; i < kLogLines; ++i)
         {
@@ -251,7 +237,7 @@ void BM_DebugLogAgainstFputs(benchmark::State& state)
             std::fputs("\n", s_Sink);
             std::fflush(s_Sink);
         }
-        nativeSeconds += Seconds(start);
+        nativeSeconds += SecondsSince(start);
     }
     SetConsolePrintCallback(nullptr);
     std::fclose(s_Sink);
@@ -281,10 +267,10 @@ void BM_WebFormBody(benchmark::State& state)
         Clock::time_point start = Clock::now();
         MonoObject* exception = nullptr;
         benchmark::DoNotOptimize(mono_runtime_invoke(form, nullptr, arguments, &exception));
-        formSeconds += Seconds(start);
+        formSeconds += SecondsSince(start);
         start = Clock::now();
         benchmark::DoNotOptimize(mono_runtime_invoke(raw, nullptr, arguments, &exception));
-        rawSeconds += Seconds(start);
+        rawSeconds += SecondsSince(start);
         if (exception != nullptr)
         {
             state.SkipWithError("the script loop raised");

@@ -20,7 +20,9 @@ MonoMethod* EmptyMethod()
     static MonoMethod* method = nullptr;
     if (method != nullptr)
         return method;
-    if (!IsScriptingRuntimeInitialized() && !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")), core::string("/etc")))
+    if (!IsScriptingRuntimeInitialized() &&
+        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
+                                    core::string("/etc")))
         return nullptr;
     MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_INVOCATION_BENCH_DLL);
     MonoClass* klass = assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly),
