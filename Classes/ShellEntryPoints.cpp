@@ -6,6 +6,7 @@
 
 #include "Classes/ActivityIndicator.h"
 #include "Classes/DeviceIdentification.h"
+#include "Classes/DeviceServices.h"
 #include "Classes/DisplayBindingServices.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/Keyboard.h"
@@ -238,6 +239,7 @@ void InstallShellEngineServices()
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
     InstallDisplayBindingServices();
     SetNativeEventScriptInvoker(&InvokeNativeEventMethod);
+    InstallDeviceBindingServices();
 }
 
 // C linkage comes from the declarations.

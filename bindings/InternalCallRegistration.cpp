@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/DeviceBindingServices.h"
 #include "bindings/GameCenterBindings.h"
 #include "bindings/Physics2DBindings.h"
 #include "bindings/ValueTypeMirrors.h"
@@ -45,4 +46,6 @@ void RegisterInternalCalls()
     SetScriptCollision2DObjectFactory(&CreateScriptCollision2D);
     // Game Center signals and the emulated service's completions run at the end of each frame.
     InstallGameCenterBindings();
+    // Ads and movies reach the native events and the shell's pause entry.
+    InstallDeviceBindingHooks();
 }

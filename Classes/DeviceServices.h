@@ -1,0 +1,4 @@
+#pragma once
+// The shell's answers to the device bodies: the keyboard, location updates, the screen manager,
+// the engine view and the pause entry. Installed with the shell's engine services.
+void InstallDeviceBindingServices();

@@ -1,0 +1,365 @@
+// Bodies of the device script classes: VeltoEngine.Handheld and VeltoEngine.iPhoneUtils
+// (full-screen movies, vibration), VeltoEngine.TouchScreenKeyboard (the on-screen keyboard),
+// VeltoEngine.iPhoneSettings (orientation and location), and VeltoEngine.ADBannerView and
+// VeltoEngine.ADInterstitialAd (ads). The services are the shell's (DeviceBindingServices) and the
+// host's (Host/media); the bodies convert arguments and results.
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "Host/media/AdViews.h"
+#include "Host/media/MoviePlayer.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/core/math/Color.h"
+#include "Runtime/core/math/Vector2.h"
+#include "Runtime/platform/NativeEvents.h"
+#include "bindings/BindingRegistration.h"
+#include "bindings/DeviceBindingServices.h"
+
+namespace
+{
+IDeviceBindingServices s_DefaultServices;
+IDeviceBindingServices* s_Services = &s_DefaultServices;
+
+// The managed keyboard keeps its record's pointer in its field "keyboardWrapper".
+MonoClassField* KeyboardField(MonoObject* self)
+{
+    return self != nullptr ? mono_class_get_field_from_name(mono_object_get_class(self), "keyboardWrapper") : nullptr;
+}
+
+KeyboardBindingRecord* GetKeyboardRecord(MonoObject* self)
+{
+    void* pointer = nullptr;
+    if (MonoClassField* field = KeyboardField(self))
+        mono_field_get_value(self, field, &pointer);
+    return static_cast<KeyboardBindingRecord*>(pointer);
+}
+
+void SetKeyboardRecord(MonoObject* self, KeyboardBindingRecord* record)
+{
+    if (MonoClassField* field = KeyboardField(self))
+    {
+        void* pointer = record;
+        mono_field_set_value(self, field, &pointer);
+    }
+}
+
+// The managed argument record: five unsigned words, read by name from the runtime's layout.
+uint32_t ArgumentWord(MonoClass* klass, void* data, const char* name)
+{
+    MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, name) : nullptr;
+    if (field == nullptr || data == nullptr)
+        return 0;
+    // Value-type field offsets count the object header.
+    uint32_t value = 0;
+    std::memcpy(&value, static_cast<char*>(data) + mono_field_get_offset(field) - sizeof(MonoObject), sizeof(value));
+    return value;
+}
+
+bool PlayMovie(MonoString* path, const ColorRGBAf* color, int controlMode, int scalingMode)
+{
+    const float channels[4] = {color->r, color->g, color->b, color->a};
+    unsigned char bytes[4];
+    ConvertColorToBytes(channels, bytes);
+    return PlayFullScreenMovie(ScriptingStringToStdString(path), bytes, controlMode, scalingMode);
+}
+
+// Handheld.
+MonoBoolean Handheld_INTERNAL_CALL_PlayFullScreenMovie(MonoString* path, ColorRGBAf* bgColor, int controlMode,
+                                                       int scalingMode)
+{
+    return PlayMovie(path, bgColor, controlMode, scalingMode) ? 1 : 0;
+}
+
+// The system's vibration sound: this host has no vibrator.
+void Handheld_Vibrate() {}
+
+void iPhoneUtils_INTERNAL_CALL_PlayMovie(MonoString* path, ColorRGBAf* bgColor, int controlMode, int scalingMode)
+{
+    PlayMovie(path, bgColor, controlMode, scalingMode);
+}
+
+void iPhoneUtils_INTERNAL_CALL_PlayMovieURL(MonoString* url, ColorRGBAf* bgColor, int controlMode, int scalingMode)
+{
+    PlayMovie(url, bgColor, controlMode, scalingMode);
+}
+
+// TouchScreenKeyboard.
+void TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(MonoObject* self, void* arguments,
+                                                                        MonoString* text, MonoString* textPlaceholder)
+{
+    if (self == nullptr || arguments == nullptr)
+        return;
+    MonoClass* argumentClass =
+        GetScriptingEngineClass("TouchScreenKeyboard_InternalConstructorHelperArguments");
+    // The argument arrives unboxed; ArgumentWord takes the header off the field offsets.
+    void* data = arguments;
+    KeyboardBindingRecord* record = new KeyboardBindingRecord();
+    record->keyboardType = static_cast<int>(ArgumentWord(argumentClass, data, "keyboardType"));
+    record->autocorrection = ArgumentWord(argumentClass, data, "autocorrection") != 0;
+    record->multiline = ArgumentWord(argumentClass, data, "multiline") != 0;
+    record->secure = ArgumentWord(argumentClass, data, "secure") != 0;
+    record->alert = ArgumentWord(argumentClass, data, "alert") != 0;
+    record->placeholder = ScriptingStringToStdString(textPlaceholder);
+    delete GetKeyboardRecord(self);
+    SetKeyboardRecord(self, record);
+    s_Services->ShowKeyboard(*record, ScriptingStringToStdString(text).c_str());
+}
+
+void TouchScreenKeyboard_Destroy(MonoObject* self)
+{
+    KeyboardBindingRecord* record = GetKeyboardRecord(self);
+    if (record == nullptr)
+        return;
+    SetKeyboardRecord(self, nullptr);
+    delete record;
+}
+
+MonoString* TouchScreenKeyboard_get_text(MonoObject* self)
+{
+    if (GetKeyboardRecord(self) == nullptr)
+        return ScriptingStringNew("");
+    return ScriptingStringNewFromStdString(s_Services->GetKeyboardText());
+}
+
+void TouchScreenKeyboard_set_text(MonoObject* self, MonoString* value)
+{
+    if (GetKeyboardRecord(self) != nullptr)
+        s_Services->SetKeyboardText(ScriptingStringToStdString(value).c_str());
+}
+
+MonoBoolean TouchScreenKeyboard_get_hideInput()
+{
+    return s_Services->GetKeyboardHideInput() ? 1 : 0;
+}
+
+void TouchScreenKeyboard_set_hideInput(MonoBoolean value)
+{
+    s_Services->SetKeyboardHideInput(value != 0);
+}
+
+MonoBoolean TouchScreenKeyboard_get_active(MonoObject* self)
+{
+    return GetKeyboardRecord(self) != nullptr && s_Services->IsKeyboardActive() ? 1 : 0;
+}
+
+void TouchScreenKeyboard_set_active(MonoObject* self, MonoBoolean value)
+{
+    if (KeyboardBindingRecord* record = GetKeyboardRecord(self))
+        s_Services->SetKeyboardActive(*record, value != 0);
+}
+
+MonoBoolean TouchScreenKeyboard_get_done(MonoObject* self)
+{
+    return GetKeyboardRecord(self) != nullptr && s_Services->IsKeyboardDone() ? 1 : 0;
+}
+
+MonoBoolean TouchScreenKeyboard_get_wasCanceled(MonoObject* self)
+{
+    return GetKeyboardRecord(self) != nullptr && s_Services->WasKeyboardCanceled() ? 1 : 0;
+}
+
+MonoBoolean TouchScreenKeyboard_get_visible()
+{
+    return s_Services->IsKeyboardActive() ? 1 : 0;
+}
+
+// iPhoneSettings.
+MonoBoolean iPhoneSettings_get_verticalOrientation()
+{
+    return s_Services->GetScreenOrientation() == 1 ? 1 : 0;
+}
+
+// The screen manager refuses this request and says so.
+void iPhoneSettings_set_verticalOrientation(MonoBoolean value)
+{
+    s_Services->SetScreenOrientation(value != 0 ? 1 : 3);
+}
+
+int iPhoneSettings_get_locationServiceStatus()
+{
+    return s_Services->GetLocationStatus();
+}
+
+MonoBoolean iPhoneSettings_get_locationServiceEnabledByUser()
+{
+    return s_Services->IsLocationEnabledByUser() ? 1 : 0;
+}
+
+void iPhoneSettings_StartLocationServiceUpdates(float desiredAccuracyInMeters, float updateDistanceInMeters)
+{
+    s_Services->StartLocationUpdates(desiredAccuracyInMeters, updateDistanceInMeters);
+}
+
+void iPhoneSettings_StopLocationServiceUpdates()
+{
+    s_Services->StopLocationUpdates();
+}
+
+// ADBannerView: the handle is the AdBanner.
+AdBanner* Banner(void* handle)
+{
+    return static_cast<AdBanner*>(handle);
+}
+
+MonoBoolean ADBannerView_Native_BannerTypeAvailable(int type)
+{
+    return AdBannerTypeAvailable(type) ? 1 : 0;
+}
+
+void* ADBannerView_Native_CreateBanner(int type, int layout)
+{
+    return new AdBanner(s_Services->GetEngineView(), layout, type);
+}
+
+void ADBannerView_Native_ShowBanner(void* banner, MonoBoolean show)
+{
+    if (banner != nullptr)
+        Banner(banner)->ShowBanner(show != 0);
+}
+
+void ADBannerView_INTERNAL_CALL_Native_MoveBanner(void* banner, Vector2f* pos)
+{
+    if (banner != nullptr && pos != nullptr)
+        Banner(banner)->MoveBanner(pos->y);
+}
+
+void ADBannerView_Native_LayoutBanner(void* banner, int layout)
+{
+    if (banner != nullptr)
+        Banner(banner)->LayoutBanner(layout);
+}
+
+void ADBannerView_Native_BannerPosition(void* banner, Vector2f* pos)
+{
+    if (pos == nullptr)
+        return;
+    *pos = Vector2f(0.0F, 0.0F);
+    if (banner != nullptr)
+        Banner(banner)->GetPosition(pos->x, pos->y);
+}
+
+void ADBannerView_Native_BannerSize(void* banner, Vector2f* size)
+{
+    if (size == nullptr)
+        return;
+    *size = Vector2f(0.0F, 0.0F);
+    if (banner != nullptr)
+        Banner(banner)->GetSize(size->x, size->y);
+}
+
+MonoBoolean ADBannerView_Native_BannerAdLoaded(void* banner)
+{
+    return banner != nullptr && Banner(banner)->IsBannerLoaded() ? 1 : 0;
+}
+
+MonoBoolean ADBannerView_Native_BannerAdVisible(void* banner)
+{
+    return banner != nullptr && Banner(banner)->AdVisible() ? 1 : 0;
+}
+
+void ADBannerView_Native_DestroyBanner(void* banner)
+{
+    delete Banner(banner);
+}
+
+// ADInterstitialAd: the handle is the AdInterstitial or null.
+AdInterstitial* Interstitial(void* handle)
+{
+    return static_cast<AdInterstitial*>(handle);
+}
+
+MonoBoolean ADInterstitialAd_Native_InterstitialAvailable()
+{
+    return AdInterstitialAvailable() ? 1 : 0;
+}
+
+void* ADInterstitialAd_Native_CreateInterstitial(MonoBoolean autoReload)
+{
+    return CreateAdInterstitial(autoReload != 0);
+}
+
+void ADInterstitialAd_Native_ShowInterstitial(void* handle)
+{
+    if (handle != nullptr)
+        Interstitial(handle)->Show();
+}
+
+void ADInterstitialAd_Native_ReloadInterstitial(void* handle)
+{
+    if (handle != nullptr)
+        Interstitial(handle)->Reload();
+}
+
+MonoBoolean ADInterstitialAd_Native_InterstitialAdLoaded(void* handle)
+{
+    return handle != nullptr && Interstitial(handle)->IsLoaded() ? 1 : 0;
+}
+
+void ADInterstitialAd_Native_DestroyInterstitial(void* handle)
+{
+    delete Interstitial(handle);
+}
+
+void PauseThroughShell(bool paused)
+{
+    s_Services->PauseEngine(paused);
+}
+
+View* EngineView()
+{
+    return s_Services->GetEngineView();
+}
+
+// The movie pauses the engine into its movie state and resumes it through the pause entry.
+void SetMoviePauseState(int state)
+{
+    if (state == 0)
+        s_Services->PauseEngine(false);
+    else
+        s_Services->SetEnginePauseState(state);
+}
+
+void HideKeyboardForMovie()
+{
+    s_Services->HideKeyboard();
+}
+} // namespace
+
+VELTO_DEFINE_ICALL_GROUP(Device)
+VELTO_DEFINE_ICALL_GROUP(Ads)
+
+IDeviceBindingServices::~IDeviceBindingServices() = default;
+
+IDeviceBindingServices& GetDeviceBindingServices()
+{
+    return *s_Services;
+}
+
+void SetDeviceBindingServices(IDeviceBindingServices* services)
+{
+    s_Services = services != nullptr ? services : &s_DefaultServices;
+}
+
+void ConvertColorToBytes(const float color[4], unsigned char bytes[4])
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        // Written so that not-a-number fails the first test and becomes 0.
+        const float clamped = color[i] > 0.0F ? (color[i] < 1.0F ? color[i] : 1.0F) : 0.0F;
+        bytes[i] = static_cast<unsigned char>(clamped * 255.0F + 0.5F);
+    }
+}
+
+void InstallDeviceBindingHooks()
+{
+    AdHostHooks& ads = GetAdHostHooks();
+    ads.raiseEvent = &RaiseNativeEvent;
+    ads.pause = &PauseThroughShell;
+    ads.parentView = &EngineView;
+    MovieHostHooks& movie = GetMovieHostHooks();
+    movie.setPaused = &SetMoviePauseState;
+    movie.hideKeyboard = &HideKeyboardForMovie;
+}

@@ -1,0 +1,128 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace VeltoEngine
+{
+    // The native side of the device classes; their script API is written over these calls.
+    public enum FullScreenMovieControlMode
+    {
+        Full = 0,
+        Minimal = 1,
+        CancelOnInput = 2,
+        Hidden = 3,
+    }
+
+    public enum FullScreenMovieScalingMode
+    {
+        None = 0,
+        AspectFit = 1,
+        AspectFill = 2,
+        Fill = 3,
+    }
+
+    public partial class Handheld
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern bool INTERNAL_CALL_PlayFullScreenMovie(string path, ref Color bgColor,
+            FullScreenMovieControlMode controlMode, FullScreenMovieScalingMode scalingMode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Vibrate();
+    }
+
+    public partial class iPhoneUtils
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void INTERNAL_CALL_PlayMovie(string path, ref Color bgColor, int controlMode, int scalingMode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void INTERNAL_CALL_PlayMovieURL(string url, ref Color bgColor, int controlMode, int scalingMode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Vibrate();
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct TouchScreenKeyboard_InternalConstructorHelperArguments
+    {
+        public uint keyboardType;
+        public uint autocorrection;
+        public uint multiline;
+        public uint secure;
+        public uint alert;
+    }
+
+    // The native keyboard record's pointer is the first field.
+    [StructLayout(LayoutKind.Sequential)]
+    public partial class TouchScreenKeyboard
+    {
+        [NonSerialized]
+        internal IntPtr keyboardWrapper;
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void TouchScreenKeyboard_InternalConstructorHelper(
+            ref TouchScreenKeyboard_InternalConstructorHelperArguments arguments, string text, string textPlaceholder);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void Destroy();
+
+        public extern string text
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern bool hideInput
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool active
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool done
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public extern bool wasCanceled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern bool visible
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+    }
+
+    public partial class iPhoneSettings
+    {
+        public static extern bool verticalOrientation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int locationServiceStatus
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern bool locationServiceEnabledByUser
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartLocationServiceUpdates(float desiredAccuracyInMeters, float updateDistanceInMeters);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StopLocationServiceUpdates();
+    }
+}
