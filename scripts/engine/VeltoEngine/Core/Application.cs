@@ -9,7 +9,7 @@ namespace VeltoEngine
         Exception = 4,
     }
 
-    public sealed class Application
+    public sealed partial class Application
     {
         public delegate void LogCallback(string condition, string stackTrace, LogType type);
 
