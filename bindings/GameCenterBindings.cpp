@@ -50,10 +50,16 @@ GameCenterState& State()
     return s_State;
 }
 
+// The sandbox's state is read at the first request of a run.
 GameCenterEmulation& Service()
 {
-    return GameCenterEmulation::Shared();
+    GameCenterEmulation& service = GameCenterEmulation::Shared();
+    if (!service.IsLoaded())
+        service.LoadFromSandbox();
+    return service;
 }
+
+GameCenterScriptCallHook s_ScriptCallHook = nullptr;
 
 MonoClass* GameCenterClass(const char* name)
 {
@@ -76,6 +82,8 @@ MonoMethod* FindMethod(MonoClass* klass, const char* methodName, int parameterCo
 
 void InvokeLogged(MonoMethod* method, MonoObject* target, void** arguments)
 {
+    if (s_ScriptCallHook != nullptr)
+        return s_ScriptCallHook(method, target, arguments, mono_method_get_name(method));
     MonoObject* exception = nullptr;
     mono_runtime_invoke(method, target, arguments, &exception);
     if (exception != nullptr)
@@ -86,6 +94,8 @@ void InvokeLogged(MonoMethod* method, MonoObject* target, void** arguments)
 void CallPlatform(const char* methodName, void** arguments, int parameterCount)
 {
     MonoMethod* method = FindMethod(GameCenterClass(kPlatformClass), methodName, parameterCount);
+    if (method == nullptr && s_ScriptCallHook != nullptr)
+        return s_ScriptCallHook(nullptr, nullptr, arguments, methodName);
     if (method == nullptr)
         return LogMissingMethod(methodName, kPlatformClass);
     InvokeLogged(method, nullptr, arguments);
@@ -375,6 +385,8 @@ MonoArray* ScoreArray(const std::vector<GameCenterScore>& scores)
 void CallLeaderboard(MonoObject* board, const char* methodName, void** arguments)
 {
     MonoMethod* method = FindMethod(board != nullptr ? mono_object_get_class(board) : nullptr, methodName, 1);
+    if (method == nullptr && s_ScriptCallHook != nullptr)
+        return s_ScriptCallHook(nullptr, board, arguments, methodName);
     if (method == nullptr)
         return LogMissingMethod(methodName, "GcLeaderboard");
     InvokeLogged(method, board, arguments);
@@ -490,8 +502,14 @@ void GameCenterPlatform_Internal_LoadFriends()
 {
     if (!Service().IsAvailable() || !Service().IsAuthenticated())
         return CallPlatformWithInt("FriendsCallbackWrapper", 0);
-    // A failed friends load counts as an empty list.
-    Service().LoadFriendIDs([](std::vector<std::string> ids, bool) { LoadUsers(ids, 1); });
+    // A failed friends load counts as an empty list: the scripts' list is cleared, then signalled.
+    Service().LoadFriendIDs(
+        [](std::vector<std::string> ids, bool)
+        {
+            if (ids.empty())
+                CallPlatformWithInt("ClearFriends", 0);
+            LoadUsers(ids, 1);
+        });
 }
 
 void GameCenterPlatform_Internal_LoadUsers(MonoArray* userIds)
@@ -698,6 +716,11 @@ void ResetGameCenterBindingState()
     if (state.userImageHandle != 0)
         ScriptingGCHandleFree(state.userImageHandle);
     state = GameCenterState();
+}
+
+void SetGameCenterScriptCallHook(GameCenterScriptCallHook hook)
+{
+    s_ScriptCallHook = hook;
 }
 
 bool GameCenterShowsCompletionBanner()

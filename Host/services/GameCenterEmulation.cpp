@@ -126,6 +126,7 @@ GameCenterEmulation& GameCenterEmulation::Shared()
 void GameCenterEmulation::Reset()
 {
     m_Path.clear();
+    m_Loaded = false;
     m_Available = true;
     m_SignInSucceeds = true;
     m_Authenticated = false;
@@ -152,6 +153,7 @@ bool GameCenterEmulation::Load(const std::string& path)
 {
     Reset();
     m_Path = path;
+    m_Loaded = true;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return true;

@@ -94,6 +94,8 @@ public:
     bool Load(const std::string& path);
     // The sandbox's file.
     bool LoadFromSandbox();
+    // False until a Load (the first request of a run loads the sandbox's file).
+    bool IsLoaded() const { return m_Loaded; }
     const std::string& GetStatePath() const { return m_Path; }
     // Forgets everything and every pending completion (tests).
     void Reset();
@@ -132,6 +134,7 @@ private:
     void Save();
 
     std::string m_Path;
+    bool m_Loaded = false;
     bool m_Available = true;
     bool m_SignInSucceeds = true;
     bool m_Authenticated = false;
