@@ -24,6 +24,8 @@
 #include "Host/app/Views.h"
 #include "Host/media/AdViews.h"
 #include "Host/media/MoviePlayer.h"
+#include "Runtime/core/math/Color.h"
+#include "Runtime/core/math/Vector2.h"
 #include "Host/services/GameCenterEmulation.h"
 #include "Host/services/NotificationServices.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -379,5 +381,459 @@ TEST_F(GameCenterBindingTest, UserImageBeforeSignInIsAFreshPlaceholderEachTime)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetDataWidth(), 76);
     EXPECT_EQ(texture->GetDataHeight(), 76);
+}
+} // namespace
+
+namespace
+{
+
+
+std::string NotificationProbe(const char* method)
+{
+    MonoClass* klass = mono_test::GetLoadedMonoManager().FindClassInImages("", "NotificationProbes");
+    MonoMethod* found = klass != nullptr ? mono_class_get_method_from_name(klass, method, 0) : nullptr;
+    if (found == nullptr)
+        return std::string("no probe ") + method;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(found, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        MonoObject* inner = nullptr;
+        return "exception " + ScriptingStringToStdString(mono_object_to_string(exception, &inner));
+    }
+    return result != nullptr ? ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)) : "(null)";
+}
+
+class NotificationBindingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mono_test::EnsureScriptingRuntime());
+        mono_test::GetLoadedMonoManager();
+        NotificationServices::Shared().Reset();
+    }
+    void TearDown() override { NotificationServices::Shared().Reset(); }
+};
+
+TEST_F(NotificationBindingTest, UserInfoKeepsItsKindsAndAll64Bits)
+{
+    // Ints stay ints, lists of ints ArrayLists of ints, lists of bytes ArrayLists of boxed bytes,
+    // 5000000000 stays an Int64; nulls are left out; no user info reads as an empty table.
+    EXPECT_EQ(NotificationProbe("UserInfoRoundTrip"),
+              "Hashtable{}|Hashtable{big=Int64 5000000000;bytes=ArrayList[Byte 1,Byte 255];flag=Boolean True;"
+              "list=ArrayList[Int32 1,Int32 2];n=Int32 5;text=String hi}");
+}
+
+TEST_F(NotificationBindingTest, KeysAndValuesThatCannotCrossRaiseAndStoreNothing)
+{
+    const std::string refused = "VeltoEngine.VeltoException:Invalid key/value type.";
+    EXPECT_EQ(NotificationProbe("RefusedUserInfo"),
+              refused + "|" + refused + "|" + refused + "|Hashtable{kept=Int32 1}");
+}
+
+TEST_F(NotificationBindingTest, FireDatesCalendarsAndDatesInUserInfo)
+{
+    // 2001-01-01 00:00 UTC is 631139040000000000 ticks and 0 seconds; code 11 changes nothing.
+    EXPECT_EQ(NotificationProbe("DatesAndCalendars"),
+              "0|0|GregorianCalendar|JapaneseCalendar|631139040000000000|Wake|True|1");
+    const std::vector<LocalNotificationData>& scheduled = NotificationServices::Shared().Scheduled();
+    ASSERT_EQ(scheduled.size(), 1u);
+    const PropertyListValue* when = scheduled[0].userInfo.Find("when");
+    ASSERT_NE(when, nullptr);
+    EXPECT_EQ(when->kind, PropertyListValue::kDate);
+    EXPECT_EQ(when->real, 0.0);
+    // Due at once by the host's clock: it moves to the received list.
+    EXPECT_EQ(NotificationServices::Shared().FireDueLocalNotifications(NotificationServices::Now()), 1);
+    EXPECT_EQ(NotificationServices::Shared().ReceivedLocal().size(), 1u);
+    EXPECT_TRUE(NotificationServices::Shared().Scheduled().empty());
+}
+
+PropertyListValue Payload(const PropertyListValue& alert, bool withBadge, bool withOtherKeys)
+{
+    PropertyListValue aps = PropertyListValue::Dictionary();
+    aps.Set("alert", alert);
+    if (withBadge)
+        aps.Set("badge", PropertyListValue::Int32(3));
+    PropertyListValue payload = PropertyListValue::Dictionary();
+    payload.Set("aps", aps);
+    if (withOtherKeys)
+        payload.Set("id", PropertyListValue::Int32(7));
+    return payload;
+}
+
+TEST_F(NotificationBindingTest, RemotePayloadsParseIntoRecords)
+{
+    PropertyListValue dictionaryAlert = PropertyListValue::Dictionary();
+    dictionaryAlert.Set("body", PropertyListValue::String("Hi"));
+    dictionaryAlert.Set("show-view", PropertyListValue::Bool(false));
+    struct Case
+    {
+        PropertyListValue payload;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Payload(dictionaryAlert, true, true), "1|Hi|False|3|''|Hashtable{id=Int32 7}"},
+        // A plain text alert sets the body only; only "aps" gives an empty table.
+        {Payload(PropertyListValue::String("Plain"), false, false), "1|Plain|True|0|''|Hashtable{}"},
+    };
+    for (const Case& entry : cases)
+    {
+        NotificationServices::Shared().Reset();
+        NotificationServices::Shared().DeliverRemoteNotification(entry.payload);
+        EXPECT_EQ(NotificationProbe("ReceivedRemote"), entry.expected);
+    }
+    // Numbers of other type codes are left out; a non-string key in a received payload raises.
+    NotificationServices::Shared().Reset();
+    PropertyListValue odd = Payload(PropertyListValue::String("x"), false, false);
+    odd.Set("short", PropertyListValue::Number("s", 4));
+    odd.Set("big", PropertyListValue::Int64(int64_t(1) << 40));
+    NotificationServices::Shared().DeliverRemoteNotification(odd);
+    EXPECT_EQ(NotificationProbe("ReceivedRemoteUserInfo"), "Hashtable{big=Int64 1099511627776}");
+    NotificationServices::Shared().Reset();
+    PropertyListValue badKey = Payload(PropertyListValue::String("x"), false, false);
+    badKey.Set(PropertyListValue::Int32(1), PropertyListValue::String("v"));
+    NotificationServices::Shared().DeliverRemoteNotification(badKey);
+    EXPECT_EQ(NotificationProbe("ReceivedRemoteUserInfo"), "VeltoEngine.VeltoException:Invalid key/value type.");
+}
+
+TEST_F(NotificationBindingTest, ReceivedListsRefuseBadIndexesAndRegistrationClearsTheError)
+{
+    NotificationServices::Shared().StoreRegistrationError("");
+    EXPECT_EQ(NotificationServices::Shared().RegistrationError(), "unknown error");
+    EXPECT_EQ(NotificationProbe("ListsAndIndexes"),
+              "VeltoEngine.VeltoException:Index out of bounds.|VeltoEngine.VeltoException:Index out of bounds.|"
+              "System.NullReferenceException:(null)|Now|0|True|True|Badge, Alert");
+}
+
+// The device bodies over a recording stand-in for the shell.
+class RecordingDeviceServices : public IDeviceBindingServices
+{
+public:
+    void ShowKeyboard(const KeyboardBindingRecord& record, const char* text) override
+    {
+        shown = record.keyboardType;
+        this->text = text;
+        active = true;
+    }
+    bool IsKeyboardActive() override { return active; }
+    std::string GetKeyboardText() override { return text; }
+    int GetLocationStatus() override { return locationStatus; }
+    void StopLocationUpdates() override
+    {
+        if (locationStatus == 2)
+            locationStatus = 0;
+    }
+    int GetScreenOrientation() override { return orientation; }
+    void SetScreenOrientation(int requested) override { refusedOrientation = requested; }
+    View* GetEngineView() override { return parent; }
+    void PauseEngine(bool paused) override { pauses.push_back(paused ? "pause" : "resume"); }
+    void SetEnginePauseState(int state) override { pauses.push_back("state " + std::to_string(state)); }
+    void HideKeyboard() override { active = false; }
+
+    int shown = -1;
+    std::string text;
+    bool active = false;
+    int locationStatus = 1;
+    int orientation = 1;
+    int refusedOrientation = 0;
+    View* parent = nullptr;
+    std::vector<std::string> pauses;
+};
+
+class DeviceBindingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mono_test::EnsureScriptingRuntime());
+        mono_test::GetLoadedMonoManager();
+        ResetDeviceSettings();
+        InstallDeviceBindingHooks();
+        SetDeviceBindingServices(&m_Services);
+    }
+    void TearDown() override
+    {
+        SetDeviceBindingServices(nullptr);
+        StopFullScreenMovie();
+        ResetDeviceSettings();
+        ResetInterstitialPresentationState();
+    }
+    RecordingDeviceServices m_Services;
+};
+
+// Standard output, as the device's console lines go there.
+class StdoutCapture
+{
+public:
+    StdoutCapture()
+    {
+        fflush(stdout);
+        m_Saved = dup(fileno(stdout));
+        m_File = tmpfile();
+        dup2(fileno(m_File), fileno(stdout));
+    }
+    std::string Finish()
+    {
+        fflush(stdout);
+        dup2(m_Saved, fileno(stdout));
+        close(m_Saved);
+        std::string text;
+        rewind(m_File);
+        char buffer[256];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), m_File)) > 0)
+            text.append(buffer, read);
+        fclose(m_File);
+        return text;
+    }
+
+private:
+    int m_Saved = -1;
+    FILE* m_File = nullptr;
+};
+
+TEST(DeviceColorTest, MovieColoursClampRoundAndZeroNaN)
+{
+    struct Case
+    {
+        float color[4];
+        unsigned char bytes[4];
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{1.5F, -0.2F, 0.5F, nan}, {255, 0, 128, 0}},
+        {{0.0F, 1.0F, 0.25F, 0.1F}, {0, 255, 64, 26}},
+        {{-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 0.999F, 0.002F},
+         {0, 255, 255, 1}},
+    };
+    for (const Case& entry : cases)
+    {
+        unsigned char bytes[4] = {};
+        ConvertColorToBytes(entry.color, bytes);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(int(bytes[i]), int(entry.bytes[i])) << "channel " << i << " of " << entry.color[i];
+    }
+}
+
+TEST_F(DeviceBindingTest, MoviePausesTheEngineResolvesUnderRawAndIgnoresASecondRequest)
+{
+    auto play = BodyOf<MonoBoolean(MonoString*, ColorRGBAf*, int, int)>("VeltoEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie");
+    ColorRGBAf color;
+    color.r = 1.0F;
+    color.a = 1.0F;
+    m_Services.active = true;
+    EXPECT_EQ(play(Text("intro.mp4"), &color, 2, 1), 1);
+    ASSERT_TRUE(IsMoviePlaying());
+    const MovieOptions* movie = GetPlayingMovie();
+    ASSERT_NE(movie, nullptr);
+    bool isURL = true;
+    EXPECT_EQ(movie->filePath, ResolveMoviePath("intro.mp4", isURL));
+    EXPECT_FALSE(isURL);
+    const std::string raw = "Data/Raw/intro.mp4";
+    EXPECT_EQ(movie->filePath.substr(movie->filePath.size() - raw.size()), raw);
+    EXPECT_TRUE(movie->cancelOnTouch);
+    EXPECT_EQ(movie->controlStyle, 0);
+    EXPECT_EQ(movie->backgroundColor[0], 1.0F);
+    EXPECT_FALSE(m_Services.active); // the keyboard went away
+    EXPECT_EQ(m_Services.pauses, (std::vector<std::string>{"state 2"}));
+    // While one plays a second is ignored.
+    EXPECT_EQ(play(Text("other.mp4"), &color, 0, 1), 0);
+    EXPECT_EQ(play(Text(""), &color, 0, 1), 0);
+    // This host plays no video: the movie ends over the next run-loop turns and the engine resumes.
+    for (int turn = 0; turn < 4 && IsMoviePlaying(); ++turn)
+        RunLoop::Main().RunOnce(kRunLoopDefaultMode, 0.0);
+    EXPECT_FALSE(IsMoviePlaying());
+    EXPECT_EQ(m_Services.pauses, (std::vector<std::string>{"state 2", "resume"}));
+    // URLs and absolute paths are taken as they are.
+    EXPECT_EQ(ResolveMoviePath("http://127.0.0.1/a.mp4", isURL), "http://127.0.0.1/a.mp4");
+    EXPECT_TRUE(isURL);
+    // Absolute paths are under the bundle too, without the "Data/Raw/" prefix.
+    const std::string absolute = ResolveMoviePath("/abs/b.mp4", isURL);
+    EXPECT_EQ(absolute.find("Data/Raw"), std::string::npos);
+    EXPECT_EQ(absolute.substr(absolute.size() - 10), "/abs/b.mp4");
+}
+
+TEST_F(DeviceBindingTest, KeyboardLocationAndOrientationBodies)
+{
+    MonoClass* keyboardClass = GetScriptingEngineClass("TouchScreenKeyboard");
+    MonoClass* argumentClass = GetScriptingEngineClass("TouchScreenKeyboard_InternalConstructorHelperArguments");
+    ASSERT_NE(keyboardClass, nullptr);
+    ASSERT_NE(argumentClass, nullptr);
+    MonoObject* keyboard = mono_object_new(mono_domain_get(), keyboardClass);
+    MonoObject* arguments = mono_object_new(mono_domain_get(), argumentClass);
+    uint32_t type = 4;
+    mono_field_set_value(arguments, mono_class_get_field_from_name(argumentClass, "keyboardType"), &type);
+    BodyOf<void(MonoObject*, void*, MonoString*, MonoString*)>(
+        "VeltoEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper")(
+        keyboard, mono_object_unbox(arguments), Text("typed"), Text("hint"));
+    EXPECT_EQ(m_Services.shown, 4);
+    auto getText = BodyOf<MonoString*(MonoObject*)>("VeltoEngine.TouchScreenKeyboard::get_text");
+    auto getActive = BodyOf<MonoBoolean(MonoObject*)>("VeltoEngine.TouchScreenKeyboard::get_active");
+    EXPECT_EQ(ScriptingStringToStdString(getText(keyboard)), "typed");
+    EXPECT_EQ(getActive(keyboard), 1);
+    BodyOf<void(MonoObject*)>("VeltoEngine.TouchScreenKeyboard::Destroy")(keyboard);
+    BodyOf<void(MonoObject*)>("VeltoEngine.TouchScreenKeyboard::Destroy")(keyboard);
+    EXPECT_EQ(ScriptingStringToStdString(getText(keyboard)), "");
+    EXPECT_EQ(getActive(keyboard), 0);
+
+    // Stopping while the service is still initializing leaves it so.
+    BodyOf<void()>("VeltoEngine.iPhoneSettings::StopLocationServiceUpdates")();
+    EXPECT_EQ(BodyOf<int()>("VeltoEngine.iPhoneSettings::get_locationServiceStatus")(), 1);
+
+    BodyOf<void(MonoBoolean)>("VeltoEngine.iPhoneSettings::set_verticalOrientation")(1);
+    EXPECT_EQ(m_Services.refusedOrientation, 1);
+    BodyOf<void(MonoBoolean)>("VeltoEngine.iPhoneSettings::set_verticalOrientation")(0);
+    EXPECT_EQ(m_Services.refusedOrientation, 3);
+    EXPECT_EQ(BodyOf<MonoBoolean()>("VeltoEngine.iPhoneSettings::get_verticalOrientation")(), 1);
+}
+
+TEST_F(DeviceBindingTest, BannerLayoutsAndFractions)
+{
+    View parent(MakeRect(0.0F, 0.0F, 400.0F, 600.0F));
+    m_Services.parent = &parent;
+    auto create = BodyOf<void*(int, int)>("VeltoEngine.ADBannerView::Native_CreateBanner");
+    auto show = BodyOf<void(void*, MonoBoolean)>("VeltoEngine.ADBannerView::Native_ShowBanner");
+    auto position = BodyOf<void(void*, Vector2f*)>("VeltoEngine.ADBannerView::Native_BannerPosition");
+    auto size = BodyOf<void(void*, Vector2f*)>("VeltoEngine.ADBannerView::Native_BannerSize");
+    auto move = BodyOf<void(void*, Vector2f*)>("VeltoEngine.ADBannerView::INTERNAL_CALL_Native_MoveBanner");
+    auto layout = BodyOf<void(void*, int)>("VeltoEngine.ADBannerView::Native_LayoutBanner");
+    auto destroy = BodyOf<void(void*)>("VeltoEngine.ADBannerView::Native_DestroyBanner");
+    auto visible = BodyOf<MonoBoolean(void*)>("VeltoEngine.ADBannerView::Native_BannerAdVisible");
+
+    struct Case
+    {
+        int type;
+        int layout;
+        float centerX, centerY;
+    };
+    // Layout 0 centres a standard banner at the top and puts a medium rectangle top-left; code 2
+    // in bits 0-1 centres only the medium rectangle vertically; bits 2-3 = 1 puts it at the right.
+    const Case cases[] = {{0, 0, 200.0F, 25.0F}, {1, 0, 150.0F, 125.0F}, {0, 2, 200.0F, 25.0F},
+                          {1, 2, 150.0F, 300.0F}, {0, 1, 200.0F, 575.0F}, {1, 4, 250.0F, 125.0F}};
+    for (const Case& entry : cases)
+    {
+        void* banner = create(entry.type, entry.layout);
+        AdBanner& ad = *static_cast<AdBanner*>(banner);
+        // Hidden: below the parent's bottom edge, the view itself not hidden.
+        EXPECT_GT(ad.GetView().GetFrame().y, 600.0F);
+        show(banner, 1);
+        EXPECT_EQ(ad.GetView().GetCenterX(), entry.centerX) << entry.type << " " << entry.layout;
+        EXPECT_EQ(ad.GetView().GetCenterY(), entry.centerY) << entry.type << " " << entry.layout;
+        EXPECT_FALSE(ad.GetView().IsHidden());
+        destroy(banner);
+    }
+
+    void* banner = create(0, 0);
+    show(banner, 1);
+    Vector2f to(0.9F, 0.5F);
+    move(banner, &to);
+    Vector2f at;
+    position(banner, &at);
+    // Top edge at half height, centred: the x of the request is not used.
+    EXPECT_EQ(at.x, 0.0F);
+    EXPECT_EQ(at.y, 0.5F);
+    Vector2f fraction;
+    size(banner, &fraction);
+    EXPECT_EQ(fraction.x, 1.0F);
+    EXPECT_EQ(fraction.y, 50.0F / 600.0F);
+    layout(banner, 1);
+    position(banner, &at);
+    EXPECT_EQ(at.y, 550.0F / 600.0F);
+    // A failed load moves it below the screen until shown again.
+    StdoutCapture out;
+    static_cast<AdBanner*>(banner)->FailToReceiveAd("no fill");
+    EXPECT_EQ(out.Finish(), "ADBannerView error: no fill\n");
+    EXPECT_EQ(visible(banner), 0);
+    destroy(banner);
+
+    // Without a parent view the fractions are 0, never infinite or not a number.
+    m_Services.parent = nullptr;
+    banner = create(1, 0);
+    size(banner, &fraction);
+    position(banner, &at);
+    EXPECT_EQ(fraction.x, 0.0F);
+    EXPECT_EQ(fraction.y, 0.0F);
+    EXPECT_EQ(at.x, 0.0F);
+    EXPECT_EQ(at.y, 0.0F);
+    destroy(banner);
+}
+
+TEST_F(DeviceBindingTest, BannerTypesAndInterstitialsFollowTheSystemAndIdiom)
+{
+    auto typeAvailable = BodyOf<MonoBoolean(int)>("VeltoEngine.ADBannerView::Native_BannerTypeAvailable");
+    auto createInterstitial = BodyOf<void*(MonoBoolean)>("VeltoEngine.ADInterstitialAd::Native_CreateInterstitial");
+    auto loaded = BodyOf<MonoBoolean(void*)>("VeltoEngine.ADInterstitialAd::Native_InterstitialAdLoaded");
+    auto showInterstitial = BodyOf<void(void*)>("VeltoEngine.ADInterstitialAd::Native_ShowInterstitial");
+    auto destroyInterstitial = BodyOf<void(void*)>("VeltoEngine.ADInterstitialAd::Native_DestroyInterstitial");
+    EXPECT_EQ(typeAvailable(0), 1);
+    EXPECT_EQ(typeAvailable(1), 1); // system 8.1
+    EXPECT_EQ(typeAvailable(2), 0);
+    GetDeviceSettings().systemVersion = "5.1";
+    EXPECT_EQ(typeAvailable(1), 0);
+    GetDeviceSettings().systemVersion = "8.1";
+
+    StdoutCapture out;
+    void* phone = createInterstitial(1);
+    EXPECT_EQ(out.Finish(), "ADInterstitialAd is not available.\n");
+    EXPECT_EQ(phone, nullptr);
+    // Every other call takes null.
+    EXPECT_EQ(loaded(nullptr), 0);
+    showInterstitial(nullptr);
+    destroyInterstitial(nullptr);
+
+    GetDeviceSettings().idiom = kDeviceIdiomPad;
+    void* pad = createInterstitial(0);
+    ASSERT_NE(pad, nullptr);
+    AdInterstitial& ad = *static_cast<AdInterstitial*>(pad);
+    showInterstitial(pad);
+    EXPECT_EQ(GetInterstitialPresentationState(), 1);
+    ad.MainViewDidDisappear();
+    EXPECT_EQ(GetInterstitialPresentationState(), 2);
+    ad.MainViewWillAppear();
+    EXPECT_EQ(GetInterstitialPresentationState(), 0);
+    EXPECT_EQ(m_Services.pauses, (std::vector<std::string>{"pause", "resume"}));
+    // Without auto-reload no new ad is asked for after one was shown.
+    const int requests = ad.GetRequestCount();
+    ad.ActionDidFinish();
+    EXPECT_EQ(ad.GetRequestCount(), requests);
+    EXPECT_FALSE(ad.HasAd());
+    destroyInterstitial(pad);
+}
+
+TEST_F(DeviceBindingTest, AuthorizationRequestsCompleteAtOnceForGrantedModes)
+{
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    manager.Reset();
+    auto has = BodyOf<MonoBoolean(int)>("VeltoEngine.Application::HasUserAuthorization");
+    EXPECT_EQ(has(0), 1);
+    for (int mode : {1, 2, 3})
+    {
+        AsyncOperation* operation = manager.RequestUserAuthorization(mode);
+        EXPECT_TRUE(operation->IsDone()) << mode;
+        EXPECT_FALSE(manager.HasPendingRequest());
+        operation->Release();
+    }
+    EXPECT_EQ(manager.GetAuthorizationDialog(), nullptr);
+    EXPECT_EQ(manager.GetDialogInstanceID(), 0);
+
+    // A mode not granted stays pending; a second request is refused and reads as done.
+    AsyncOperation* pending = manager.RequestUserAuthorization(4);
+    EXPECT_FALSE(pending->IsDone());
+    EXPECT_EQ(BodyOf<int()>("VeltoEngine.Application::GetUserAuthorizationRequestMode_Internal")(), 4);
+    mono_test::MonoLogCapture log;
+    AsyncOperation* refused = manager.RequestUserAuthorization(1);
+    EXPECT_TRUE(refused->IsDone());
+    EXPECT_EQ(log.CountLog(kLogTypeError, "A RequestUserAuthorization is already pending."), 1);
+    refused->Release();
+    // A refusal completes it and grants nothing.
+    BodyOf<void(MonoBoolean, MonoBoolean)>("VeltoEngine.Application::ReplyToUserAuthorizationRequest")(0, 0);
+    EXPECT_TRUE(pending->IsDone());
+    EXPECT_EQ(manager.GetGrantedModes(), 3);
+    EXPECT_EQ(pending->GetRetainCount(), 1);
+    pending->Release();
+    // A reply with nothing pending only clears the requested modes.
+    manager.ReplyToUserAuthorizationRequest(true);
+    EXPECT_EQ(manager.GetGrantedModes(), 3);
 }
 } // namespace
