@@ -7,6 +7,8 @@
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/VeltoAppController.h"
 #include "Classes/VeltoView.h"
+#include "Host/app/RunLoop.h"
+#include "Host/services/NotificationServices.h"
 #include "Runtime/player/PlayerState.h"
 #include "bindings/DeviceBindingServices.h"
 
@@ -79,6 +81,14 @@ ShellDeviceBindingServices s_DeviceBindingServices;
 void InstallDeviceBindingServices()
 {
     SetDeviceBindingServices(&s_DeviceBindingServices);
+    // Scheduled local notifications fire by the host's clock, checked at every run-loop turn.
+    static bool s_NotificationClock = false;
+    if (!s_NotificationClock)
+    {
+        s_NotificationClock = true;
+        RunLoop::Main().AddSource(
+            [] { NotificationServices::Shared().FireDueLocalNotifications(NotificationServices::Now()); });
+    }
 }
 #else
 void InstallDeviceBindingServices() {}
