@@ -148,14 +148,19 @@ struct HandleField
 {
     const char* className;
     const char* fieldName;
+    const char* nameSpace;
 };
 
 const HandleField kPointerFields[] = {
-    {"Object", "m_CachedPtr"},
-    {"Coroutine", "m_Ptr"},
-    {"AsyncOperation", "m_Ptr"},
-    {"RenderBuffer", "m_BufferPtr"},
-    {"Display", "nativeDisplay"},
+    {"Object", "m_CachedPtr", "VeltoEngine"},
+    {"Coroutine", "m_Ptr", "VeltoEngine"},
+    {"AsyncOperation", "m_Ptr", "VeltoEngine"},
+    {"RenderBuffer", "m_BufferPtr", "VeltoEngine"},
+    {"Display", "nativeDisplay", "VeltoEngine"},
+    {"TouchScreenKeyboard", "keyboardWrapper", "VeltoEngine"},
+    {"LocalNotification", "notificationWrapper", "VeltoEngine"},
+    {"RemoteNotification", "notificationWrapper", "VeltoEngine"},
+    {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
 };
 
 void Mismatch(std::string& report, const std::string& line)
@@ -200,13 +205,13 @@ bool CheckValueTypeMirrors(std::string& report)
     }
     for (const HandleField& handle : kPointerFields)
     {
-        MonoClass* klass = manager->GetEngineClass(handle.className, true);
+        MonoClass* klass = manager->GetEngineClassInNamespace(handle.className, handle.nameSpace, true);
         MonoClassField* field =
             klass != nullptr ? mono_class_get_field_from_name(klass, handle.fieldName) : nullptr;
         const int type = field != nullptr ? mono_type_get_type(mono_field_get_type(field)) : -1;
         if (type != MONO_TYPE_I)
-            Mismatch(report, FormatString("VeltoEngine.%s.%s is not a pointer-sized field", handle.className,
-                                          handle.fieldName));
+            Mismatch(report, FormatString("%s.%s.%s is not a pointer-sized field", handle.nameSpace,
+                                          handle.className, handle.fieldName));
     }
     // The listener bodies take a GCHandle by value as the runtime's 32-bit handle word.
     MonoClass* gcHandle =
