@@ -9,6 +9,7 @@
 #include "bindings/BindingRegistration.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/GameCenterBindings.h"
+#include "bindings/NativeMessageHooks.h"
 #include "bindings/Physics2DBindings.h"
 #include "bindings/ValueTypeMirrors.h"
 
@@ -48,4 +49,6 @@ void RegisterInternalCalls()
     InstallGameCenterBindings();
     // Ads and movies reach the native events and the shell's pause entry.
     InstallDeviceBindingHooks();
+    // Messages the service bridges post reach the named game object's behaviours.
+    InstallNativeMessageHooks();
 }

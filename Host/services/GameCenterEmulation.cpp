@@ -224,6 +224,7 @@ bool GameCenterEmulation::Load(const std::string& path)
                                     score.playerID = StringEntry(entry, "playerID");
                                     score.value = IntEntry(entry, "value", 0);
                                     score.date = IntEntry(entry, "date", 0);
+                                    score.context = static_cast<uint64_t>(IntEntry(entry, "context", 0));
                                     board.scores.push_back(score);
                                 });
                     m_Leaderboards.push_back(board);
@@ -298,6 +299,7 @@ void GameCenterEmulation::Save()
             plist_dict_set_item(entry, "playerID", plist_new_string(score.playerID.c_str()));
             plist_dict_set_item(entry, "value", plist_new_uint(static_cast<uint64_t>(score.value)));
             plist_dict_set_item(entry, "date", plist_new_uint(static_cast<uint64_t>(score.date)));
+            plist_dict_set_item(entry, "context", plist_new_uint(score.context));
             plist_array_append_item(scores, entry);
         }
         plist_dict_set_item(item, "scores", scores);
@@ -452,7 +454,8 @@ void GameCenterEmulation::LoadAchievementImage(const std::string& identifier, st
     Complete([error, completion] { completion(error ? 0 : kGameCenterPhotoSize, error); });
 }
 
-void GameCenterEmulation::ReportScore(const std::string& category, int64_t value, std::function<void(bool)> completion)
+void GameCenterEmulation::ReportScore(const std::string& category, int64_t value, std::function<void(bool)> completion,
+                                      uint64_t context)
 {
     const bool error = !m_Authenticated || Failing("reportScore");
     if (!error)
@@ -469,6 +472,7 @@ void GameCenterEmulation::ReportScore(const std::string& category, int64_t value
         score.category = category;
         score.playerID = m_LocalPlayer.playerID;
         score.value = value;
+        score.context = context;
         score.date = Now();
         board->scores.push_back(score);
         Save();
@@ -535,4 +539,20 @@ void GameCenterEmulation::ResetAchievements(std::function<void(bool)> completion
         Save();
     }
     Complete([error, completion] { completion(error); });
+}
+
+void GameCenterEmulation::LoadLeaderboardTitles(
+    std::function<void(std::vector<std::pair<std::string, std::string>>, bool)> completion)
+{
+    const bool error = !m_Authenticated || Failing("loadLeaderboardTitles");
+    std::vector<std::pair<std::string, std::string>> titles;
+    if (!error)
+        for (const Leaderboard& board : m_Leaderboards)
+            titles.emplace_back(board.title, board.category);
+    Complete([titles, error, completion] { completion(titles, error); });
+}
+
+std::string GameCenterEmulation::DefaultLeaderboard() const
+{
+    return m_Leaderboards.empty() ? std::string() : m_Leaderboards.front().category;
 }

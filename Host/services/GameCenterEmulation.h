@@ -16,7 +16,7 @@
 // {"category", "title", "scores": array of {"playerID", "value" (int), "date" (int)}}), "failing"
 // (array of request names: "signIn", "loadFriends", "loadPlayers", "loadPhoto",
 // "loadAchievements", "reportAchievement", "loadAchievementDescriptions", "loadImage",
-// "reportScore", "loadScores", "resetAchievements").
+// "reportScore", "loadScores", "loadLeaderboardTitles", "resetAchievements").
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -57,6 +57,7 @@ struct GameCenterScore
     std::string category;
     std::string playerID;
     int64_t value = 0;
+    uint64_t context = 0;
     int64_t date = 0;
     int rank = 0;
     std::string formattedValue;
@@ -115,7 +116,12 @@ public:
     void LoadAchievementDescriptions(
         std::function<void(std::vector<GameCenterAchievementDescription>, bool error)> completion);
     void LoadAchievementImage(const std::string& identifier, std::function<void(int size, bool error)> completion);
-    void ReportScore(const std::string& category, int64_t value, std::function<void(bool error)> completion);
+    void ReportScore(const std::string& category, int64_t value, std::function<void(bool error)> completion,
+                     uint64_t context = 0);
+    // (title, category) of every leaderboard, in the file's order; the first is the default one.
+    void LoadLeaderboardTitles(
+        std::function<void(std::vector<std::pair<std::string, std::string>> titles, bool error)> completion);
+    std::string DefaultLeaderboard() const;
     void LoadScores(const GameCenterScoreQuery& query,
                     std::function<void(GameCenterScoreResult result, bool error)> completion);
     void ResetAchievements(std::function<void(bool error)> completion);

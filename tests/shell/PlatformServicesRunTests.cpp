@@ -114,6 +114,19 @@ TEST_F(PlatformServicesRun, SignsInReportsNotifiesPausesForAMovieAndAnswersTheDe
     const std::string between = out.substr(scoreSignal, progressSignal - scoreSignal);
     EXPECT_NE(between.find("\nsvc: "), std::string::npos) << between;
 
+    // The bridge natives by platform invoke, their answers as messages to "GameCenterManager".
+    EXPECT_NE(Find(out, " bridge True Tester\n"), std::string::npos) << out;
+    const size_t bridgeReport = Find(out, " reportScoreDidFinish board\n");
+    const size_t bridgeScores = Find(out, " retrieveScoresDidLoad [{\"category\":\"board\"");
+    ASSERT_NE(bridgeReport, std::string::npos) << out;
+    ASSERT_NE(bridgeScores, std::string::npos) << out;
+    EXPECT_LT(reported, bridgeReport);
+    // Each player's best: the 3000000000 reported before, ranked first, with its holder's alias.
+    EXPECT_NE(out.find("\"alias\":\"Tester\",\"isFriend\":false,\"value\":3000000000,\"context\":\"0\"",
+                       bridgeScores),
+              std::string::npos)
+        << out;
+
     // The scheduled notification fired by the clock; the movie paused the engine inside the call
     // and resumed it once over.
     EXPECT_NE(Find(out, " notification Ping\n"), std::string::npos) << out;
@@ -130,6 +143,7 @@ TEST_F(PlatformServicesRun, SignsInReportsNotifiesPausesForAMovieAndAnswersTheDe
     // What the service kept, in the sandbox.
     const std::string state = ReadAll(StatePath());
     EXPECT_NE(state.find("<integer>3000000000</integer>"), std::string::npos) << state;
+    EXPECT_NE(state.find("<integer>42</integer>"), std::string::npos) << state;
     EXPECT_NE(state.find("<string>first</string>"), std::string::npos) << state;
     EXPECT_NE(state.find("<real>50"), std::string::npos) << state;
 }

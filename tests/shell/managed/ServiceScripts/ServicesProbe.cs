@@ -1,5 +1,6 @@
 using System;
 using System.Reflection;
+using System.Runtime.InteropServices;
 using System.Runtime.Serialization;
 using VeltoEngine;
 using VeltoEngine.SocialPlatforms.GameCenter;
@@ -17,6 +18,19 @@ namespace ServiceScripts
         bool m_Reported;
         bool m_Notified;
         bool m_MovieAsked;
+
+        [DllImport("__Internal")]
+        static extern bool _gameCenterIsPlayerAuthenticated();
+
+        [DllImport("__Internal")]
+        static extern string _gameCenterPlayerAlias();
+
+        [DllImport("__Internal")]
+        static extern void _gameCenterReportScore(long score, ulong context, string leaderboardId);
+
+        [DllImport("__Internal")]
+        static extern void _gameCenterRetrieveScoresForLeaderboard(bool friendsOnly, int timeScope, int rangeStart, int rangeLength,
+                                                                   string leaderboardId);
 
         static void Say(string text)
         {
@@ -76,6 +90,9 @@ namespace ServiceScripts
                 Call(typeof(GameCenterPlatform), null, "Internal_ReportScore", 3000000000L, "board");
                 Call(typeof(GameCenterPlatform), null, "Internal_ReportProgress", "first", 50.0);
                 Say("reported");
+                Say("bridge " + _gameCenterIsPlayerAuthenticated() + " " + _gameCenterPlayerAlias());
+                _gameCenterReportScore(42L, 18446744073709551615UL, "board");
+                _gameCenterRetrieveScoresForLeaderboard(false, 2, 1, 10, "board");
             }
             if (!m_Notified && NotificationServices.localNotificationCount > 0)
             {
