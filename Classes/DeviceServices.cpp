@@ -68,7 +68,10 @@ public:
 
     int GetScreenOrientation() override { return GetScreenManager().GetScreenOrientation(); }
     void RequestOrientation(int orientation) override { GetScreenManager().RequestOrientation(orientation); }
-    void SetScreenOrientation(int orientation) override { GetScreenManager().SetScreenOrientation(orientation); }
+    void SetScreenOrientation(int orientation) override
+    {
+        GetScreenManager().SetScreenOrientation(orientation);
+    }
 
     View* GetEngineView() override { return GetAppVeltoView(); }
     void PauseEngine(bool paused) override { ShellPause(paused); }

@@ -75,7 +75,8 @@ std::vector<std::string> SplitIDs(const char* joined)
     while (start <= text.size())
     {
         const size_t comma = text.find(',', start);
-        const std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string piece =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!piece.empty())
             ids.push_back(piece);
         if (comma == std::string::npos)
@@ -143,7 +144,8 @@ std::string JsonIDs(const std::vector<std::string>& ids)
 std::string PlayerJson(const GameCenterPlayer& player)
 {
     return "{\"playerId\":" + JsonString(player.playerID) + ",\"alias\":" + JsonString(player.alias) +
-           ",\"displayName\":" + JsonString(player.alias) + ",\"isFriend\":" + JsonBool(player.isFriend) + "}";
+           ",\"displayName\":" + JsonString(player.alias) + ",\"isFriend\":" + JsonBool(player.isFriend) +
+           "}";
 }
 
 std::string ScoresJson(const GameCenterScoreResult& result, const std::vector<GameCenterPlayer>& players)
@@ -163,11 +165,14 @@ std::string ScoresJson(const GameCenterScoreResult& result, const std::vector<Ga
                 known = true;
             }
         out += (i > 0 ? "," : "");
-        out += "{\"category\":" + JsonString(score.category) + ",\"formattedValue\":" +
-               JsonString(score.formattedValue) + ",\"playerId\":" + JsonString(score.playerID) +
-               (known ? ",\"alias\":" + JsonString(alias) + ",\"isFriend\":" + JsonBool(isFriend) : std::string()) +
-               ",\"value\":" + std::to_string(score.value) + ",\"context\":\"" + std::to_string(score.context) +
-               "\",\"date\":" + std::to_string(score.date) + ",\"rank\":" + std::to_string(score.rank) +
+        out += "{\"category\":" + JsonString(score.category) +
+               ",\"formattedValue\":" + JsonString(score.formattedValue) +
+               ",\"playerId\":" + JsonString(score.playerID) +
+               (known ? ",\"alias\":" + JsonString(alias) + ",\"isFriend\":" + JsonBool(isFriend)
+                      : std::string()) +
+               ",\"value\":" + std::to_string(score.value) + ",\"context\":\"" +
+               std::to_string(score.context) + "\",\"date\":" + std::to_string(score.date) +
+               ",\"rank\":" + std::to_string(score.rank) +
                ",\"maxRange\":" + std::to_string(result.maxRange) + "}";
     }
     return out + "]";
@@ -182,7 +187,8 @@ std::string AchievementsJson(const std::vector<GameCenterAchievement>& achieveme
         char percent[32];
         snprintf(percent, sizeof(percent), "%.9g", achievement.percentComplete);
         out += (i > 0 ? "," : "");
-        out += "{\"identifier\":" + JsonString(achievement.identifier) + ",\"hidden\":" + JsonBool(achievement.hidden) +
+        out += "{\"identifier\":" + JsonString(achievement.identifier) +
+               ",\"hidden\":" + JsonBool(achievement.hidden) +
                ",\"completed\":" + JsonBool(achievement.Completed()) +
                ",\"lastReportedDate\":" + std::to_string(achievement.lastReportedDate) +
                ",\"percentComplete\":" + percent + "}";
@@ -216,7 +222,8 @@ void LoadPlayers(const std::vector<std::string>& ids, bool loadPhotos)
                               if (!loadPhotos)
                                   return;
                               for (const GameCenterPlayer& player : players)
-                                  Service().LoadPhoto(player.playerID, [player](int size, bool photoError)
+                                  Service().LoadPhoto(player.playerID,
+                                                      [player](int size, bool photoError)
                                                       {
                                                           if (!photoError)
                                                               StorePhoto(player.playerID, size);
@@ -237,9 +244,9 @@ void RetrieveScores(const GameCenterScoreQuery& query, const char* loaded, const
                              for (const GameCenterScore& score : result.scores)
                                  ids.push_back(score.playerID);
                              // The holders' aliases join the scores once the players are loaded.
-                             Service().LoadPlayers(ids,
-                                                   [result, loadedMethod](std::vector<GameCenterPlayer> players, bool)
-                                                   { Post(loadedMethod.c_str(), ScoresJson(result, players)); });
+                             Service().LoadPlayers(
+                                 ids, [result, loadedMethod](std::vector<GameCenterPlayer> players, bool)
+                                 { Post(loadedMethod.c_str(), ScoresJson(result, players)); });
                          });
 }
 
@@ -338,7 +345,8 @@ VELTO_EXPORT void _gameCenterRetrieveFriends(int32_t loadProfileImages, int32_t 
         });
 }
 
-VELTO_EXPORT void _gameCenterLoadPlayerData(const char* playerIds, int32_t loadProfileImages, int32_t /*largeImages*/)
+VELTO_EXPORT void _gameCenterLoadPlayerData(const char* playerIds, int32_t loadProfileImages,
+                                            int32_t /*largeImages*/)
 {
     LoadPlayers(SplitIDs(playerIds), loadProfileImages != 0);
 }
@@ -351,7 +359,8 @@ VELTO_EXPORT void _gameCenterLoadProfilePhotoForLocalPlayer()
                         {
                             if (!error && StorePhoto(local.playerID, size))
                                 return Post("loadProfilePhotoDidLoad", GameCenterPhotoPath(local.playerID));
-                            Post("loadProfilePhotoDidFail", local.playerID + ", " + local.alias + ", " + kRequestFailed);
+                            Post("loadProfilePhotoDidFail",
+                                 local.playerID + ", " + local.alias + ", " + kRequestFailed);
                         });
 }
 
@@ -390,11 +399,13 @@ VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(int32_
     printf("Game Center leaderboard screen is not available on this host.\n");
 }
 
-VELTO_EXPORT void _gameCenterRetrieveScoresForLeaderboard(int32_t friendsOnly, int32_t timeScope, int32_t rangeStart,
-                                                          int32_t rangeLength, const char* leaderboardId)
+VELTO_EXPORT void _gameCenterRetrieveScoresForLeaderboard(int32_t friendsOnly, int32_t timeScope,
+                                                          int32_t rangeStart, int32_t rangeLength,
+                                                          const char* leaderboardId)
 {
     GameCenterScoreQuery query;
-    query.category = leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
+    query.category =
+        leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
     query.playerScope = friendsOnly != 0 ? 1 : 0;
     query.timeScope = timeScope;
     query.rangeLocation = rangeStart;
@@ -411,7 +422,8 @@ VELTO_EXPORT void _gameCenterRetrieveScores(int32_t friendsOnly, int32_t timeSco
 VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, const char* leaderboardId)
 {
     GameCenterScoreQuery query;
-    query.category = leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
+    query.category =
+        leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
     query.timeScope = 2;
     query.rangeLocation = 1;
     query.rangeLength = 100;
@@ -422,7 +434,8 @@ VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, c
     RetrieveScores(query, "retrieveScoresForPlayerIdDidLoad", "retrieveScoresForPlayerIdDidFail");
 }
 
-VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIdAndLeaderboard(const char* playerId, const char* leaderboardId)
+VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIdAndLeaderboard(const char* playerId,
+                                                                     const char* leaderboardId)
 {
     _gameCenterRetrieveScoresForPlayerIds(playerId, leaderboardId);
 }
@@ -479,11 +492,11 @@ VELTO_EXPORT void _gameCenterRetrieveAchievementMetadata()
             {
                 const GameCenterAchievementDescription& d = descriptions[i];
                 out += (i > 0 ? "," : "");
-                out += "{\"identifier\":" + JsonString(d.identifier) + ",\"achievedDescription\":" +
-                       JsonString(d.achievedDescription) + ",\"unachievedDescription\":" +
-                       JsonString(d.unachievedDescription) + ",\"title\":" + JsonString(d.title) +
-                       ",\"hidden\":" + JsonBool(d.hidden) + ",\"maximumPoints\":" + std::to_string(d.maximumPoints) +
-                       "}";
+                out += "{\"identifier\":" + JsonString(d.identifier) +
+                       ",\"achievedDescription\":" + JsonString(d.achievedDescription) +
+                       ",\"unachievedDescription\":" + JsonString(d.unachievedDescription) +
+                       ",\"title\":" + JsonString(d.title) + ",\"hidden\":" + JsonBool(d.hidden) +
+                       ",\"maximumPoints\":" + std::to_string(d.maximumPoints) + "}";
             }
             Post("achievementMetadataDidLoad", out + "]");
         });
@@ -510,7 +523,8 @@ VELTO_EXPORT void _gameCenterLoadReceivedChallenges()
     Post("challengesLoaded", "[]");
 }
 
-VELTO_EXPORT void _gameCenterIssueScoreChallenge(int64_t, int64_t, const char*, const char* playerIds, const char*)
+VELTO_EXPORT void _gameCenterIssueScoreChallenge(int64_t, int64_t, const char*, const char* playerIds,
+                                                 const char*)
 {
     const std::vector<std::string> ids = SplitIDs(playerIds);
     if (!Service().IsAuthenticated() || ids.empty())

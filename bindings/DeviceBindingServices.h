@@ -32,7 +32,10 @@ public:
     virtual bool WasKeyboardCanceled() { return false; }
     virtual std::string GetKeyboardText() { return std::string(); }
     virtual void SetKeyboardText(const char* /*text*/) {}
-    virtual void GetKeyboardArea(float& x, float& y, float& width, float& height) { x = y = width = height = 0.0f; }
+    virtual void GetKeyboardArea(float& x, float& y, float& width, float& height)
+    {
+        x = y = width = height = 0.0f;
+    }
     virtual void SetKeyboardHideInput(bool /*hide*/) {}
     virtual bool GetKeyboardHideInput() { return false; }
     virtual void HideKeyboard() {}

@@ -26,7 +26,8 @@ IDeviceBindingServices* s_Services = &s_DefaultServices;
 // The managed keyboard keeps its record's pointer in its field "keyboardWrapper".
 MonoClassField* KeyboardField(MonoObject* self)
 {
-    return self != nullptr ? mono_class_get_field_from_name(mono_object_get_class(self), "keyboardWrapper") : nullptr;
+    return self != nullptr ? mono_class_get_field_from_name(mono_object_get_class(self), "keyboardWrapper")
+                           : nullptr;
 }
 
 KeyboardBindingRecord* GetKeyboardRecord(MonoObject* self)
@@ -54,7 +55,8 @@ uint32_t ArgumentWord(MonoClass* klass, void* data, const char* name)
         return 0;
     // Value-type field offsets count the object header.
     uint32_t value = 0;
-    std::memcpy(&value, static_cast<char*>(data) + mono_field_get_offset(field) - sizeof(MonoObject), sizeof(value));
+    std::memcpy(&value, static_cast<char*>(data) + mono_field_get_offset(field) - sizeof(MonoObject),
+                sizeof(value));
     return value;
 }
 
@@ -76,19 +78,22 @@ MonoBoolean Handheld_INTERNAL_CALL_PlayFullScreenMovie(MonoString* path, ColorRG
 // The system's vibration sound: this host has no vibrator.
 void Handheld_Vibrate() {}
 
-void iPhoneUtils_INTERNAL_CALL_PlayMovie(MonoString* path, ColorRGBAf* bgColor, int controlMode, int scalingMode)
+void iPhoneUtils_INTERNAL_CALL_PlayMovie(MonoString* path, ColorRGBAf* bgColor, int controlMode,
+                                         int scalingMode)
 {
     PlayMovie(path, bgColor, controlMode, scalingMode);
 }
 
-void iPhoneUtils_INTERNAL_CALL_PlayMovieURL(MonoString* url, ColorRGBAf* bgColor, int controlMode, int scalingMode)
+void iPhoneUtils_INTERNAL_CALL_PlayMovieURL(MonoString* url, ColorRGBAf* bgColor, int controlMode,
+                                            int scalingMode)
 {
     PlayMovie(url, bgColor, controlMode, scalingMode);
 }
 
 // TouchScreenKeyboard.
 void TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(MonoObject* self, void* arguments,
-                                                                        MonoString* text, MonoString* textPlaceholder)
+                                                                       MonoString* text,
+                                                                       MonoString* textPlaceholder)
 {
     if (self == nullptr || arguments == nullptr)
         return;

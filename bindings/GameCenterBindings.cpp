@@ -69,7 +69,8 @@ MonoClass* GameCenterClass(const char* name)
 void LogMissingMethod(const char* methodName, const char* className)
 {
     VELTO_LOG_ERROR(
-        FormatString("Couldn't call method %s in class %s because it wasn't found.", methodName, className).c_str());
+        FormatString("Couldn't call method %s in class %s because it wasn't found.", methodName, className)
+            .c_str());
 }
 
 MonoMethod* FindMethod(MonoClass* klass, const char* methodName, int parameterCount)
@@ -142,7 +143,10 @@ public:
     MonoObject* Boxed() const { return m_Boxed; }
     void* Data() const { return m_Boxed != nullptr ? mono_object_unbox(m_Boxed) : nullptr; }
 
-    void SetString(const char* field, const std::string& value) { SetReference(field, ScriptingStringNew(value.c_str())); }
+    void SetString(const char* field, const std::string& value)
+    {
+        SetReference(field, ScriptingStringNew(value.c_str()));
+    }
     void SetReference(const char* field, void* value)
     {
         if (MonoClassField* found = Field(field))
@@ -305,7 +309,8 @@ void FillAchievementCache(const std::vector<GameCenterAchievement>& achievements
 void ReportAchievementToService(const std::string& identifier, double percent)
 {
     Service().ReportAchievement(identifier, percent,
-                                [](bool error) { QueueGameCenterCallback("ProgressCallbackWrapper", error ? 0 : 1); });
+                                [](bool error)
+                                { QueueGameCenterCallback("ProgressCallbackWrapper", error ? 0 : 1); });
 }
 
 // One report, one signal: a cache hit that sends nothing queues 0 and loads nothing again.
@@ -335,8 +340,9 @@ struct LeaderboardRecord
 
 MonoClassField* LeaderboardField(MonoObject* self)
 {
-    return self != nullptr ? mono_class_get_field_from_name(mono_object_get_class(self), "m_InternalLeaderboard")
-                           : nullptr;
+    return self != nullptr
+               ? mono_class_get_field_from_name(mono_object_get_class(self), "m_InternalLeaderboard")
+               : nullptr;
 }
 
 LeaderboardRecord* GetLeaderboardRecord(MonoObject* self)
@@ -470,9 +476,8 @@ MonoBoolean GameCenterPlatform_Internal_Authenticated()
 
 MonoString* GameCenterPlatform_Internal_UserName()
 {
-    return ScriptingStringNew(Service().IsAvailable() && Service().IsAuthenticated()
-                                  ? Service().LocalPlayer().alias.c_str()
-                                  : "");
+    return ScriptingStringNew(
+        Service().IsAvailable() && Service().IsAuthenticated() ? Service().LocalPlayer().alias.c_str() : "");
 }
 
 MonoString* GameCenterPlatform_Internal_UserID()
@@ -490,7 +495,8 @@ MonoBoolean GameCenterPlatform_Internal_Underage()
 MonoObject* GameCenterPlatform_Internal_UserImage()
 {
     GameCenterState& state = State();
-    MonoObject* stored = state.userImageHandle != 0 ? ScriptingGCHandleGetTarget(state.userImageHandle) : nullptr;
+    MonoObject* stored =
+        state.userImageHandle != 0 ? ScriptingGCHandleGetTarget(state.userImageHandle) : nullptr;
     if (Service().IsAuthenticated() && stored != nullptr)
         return stored;
     MonoObject* placeholder = NewPlaceholderImage();
@@ -548,21 +554,19 @@ void GameCenterPlatform_Internal_LoadAchievementDescriptions()
                 void* arguments[] = {record.Data(), &index};
                 if (record.Valid())
                     CallPlatform("SetAchievementDescription", arguments, 2);
-                Service().LoadAchievementImage(description.identifier,
-                                               [answered, count, i](int size, bool imageError)
-                                               {
-                                                   if (!imageError)
-                                                   {
-                                                       int imageIndex = i;
-                                                       void* imageArguments[] = {NewTextureWrapper(size, size),
-                                                                                 &imageIndex};
-                                                       CallPlatform("SetAchievementDescriptionImage",
-                                                                    imageArguments, 2);
-                                                   }
-                                                   if (++*answered == count)
-                                                       QueueGameCenterCallback(
-                                                           "TriggerAchievementDescriptionCallback");
-                                               });
+                Service().LoadAchievementImage(
+                    description.identifier,
+                    [answered, count, i](int size, bool imageError)
+                    {
+                        if (!imageError)
+                        {
+                            int imageIndex = i;
+                            void* imageArguments[] = {NewTextureWrapper(size, size), &imageIndex};
+                            CallPlatform("SetAchievementDescriptionImage", imageArguments, 2);
+                        }
+                        if (++*answered == count)
+                            QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+                    });
             }
         });
 }
@@ -574,9 +578,11 @@ void GameCenterPlatform_Internal_LoadAchievements()
         {
             if (error)
             {
-                ConsolePrintf("Failed to load achievements %s\n", "The requested operation could not be completed.");
-                return CallPlatformWithObject("AchievementCallbackWrapper",
-                                              reinterpret_cast<MonoObject*>(NewRecordArray("GcAchievementData", 0)));
+                ConsolePrintf("Failed to load achievements %s\n",
+                              "The requested operation could not be completed.");
+                return CallPlatformWithObject(
+                    "AchievementCallbackWrapper",
+                    reinterpret_cast<MonoObject*>(NewRecordArray("GcAchievementData", 0)));
             }
             FillAchievementCache(achievements);
             MonoArray* array = NewRecordArray("GcAchievementData", static_cast<int>(achievements.size()));
@@ -584,13 +590,15 @@ void GameCenterPlatform_Internal_LoadAchievements()
             {
                 const GameCenterAchievement& achievement = achievements[i];
                 ConsolePrintf("Nr %d: %s - %d - %lld\n", static_cast<int>(i), achievement.identifier.c_str(),
-                              achievement.Completed() ? 1 : 0, static_cast<long long>(achievement.lastReportedDate));
+                              achievement.Completed() ? 1 : 0,
+                              static_cast<long long>(achievement.lastReportedDate));
                 ScriptRecord record("GcAchievementData");
                 record.SetString("m_Identifier", achievement.identifier);
                 record.SetValue<double>("m_PercentCompleted", achievement.percentComplete);
                 record.SetValue<int32_t>("m_Completed", achievement.Completed() ? 1 : 0);
                 record.SetValue<int32_t>("m_Hidden", achievement.hidden ? 1 : 0);
-                record.SetValue<int32_t>("m_LastReportedDate", static_cast<int32_t>(achievement.lastReportedDate));
+                record.SetValue<int32_t>("m_LastReportedDate",
+                                         static_cast<int32_t>(achievement.lastReportedDate));
                 SetRecordElement(array, static_cast<int>(i), record);
             }
             CallPlatformWithObject("AchievementCallbackWrapper", reinterpret_cast<MonoObject*>(array));
@@ -626,15 +634,16 @@ void GameCenterPlatform_Internal_LoadScores(MonoString* category)
     query.timeScope = 2;
     query.rangeLocation = 1;
     query.rangeLength = 1;
-    Service().LoadScores(query,
-                         [](GameCenterScoreResult result, bool error)
-                         {
-                             if (error)
-                                 ConsolePrintf("Failed to load scores %s\n",
-                                               "The requested operation could not be completed.");
-                             MonoArray* array = ScoreArray(error ? std::vector<GameCenterScore>() : result.scores);
-                             CallPlatformWithObject("ScoreLoaderCallbackWrapper", reinterpret_cast<MonoObject*>(array));
-                         });
+    Service().LoadScores(
+        query,
+        [](GameCenterScoreResult result, bool error)
+        {
+            if (error)
+                ConsolePrintf("Failed to load scores %s\n",
+                              "The requested operation could not be completed.");
+            MonoArray* array = ScoreArray(error ? std::vector<GameCenterScore>() : result.scores);
+            CallPlatformWithObject("ScoreLoaderCallbackWrapper", reinterpret_cast<MonoObject*>(array));
+        });
 }
 
 // The system's screens: this host has none to present; the request is noted on the console.
@@ -665,8 +674,8 @@ void GameCenterPlatform_Internal_ShowDefaultAchievementBanner(MonoBoolean value)
 }
 
 // GcLeaderboard bodies.
-void GcLeaderboard_Internal_LoadScores(MonoObject* self, MonoString* category, int from, int count, int playerScope,
-                                       int timeScope)
+void GcLeaderboard_Internal_LoadScores(MonoObject* self, MonoString* category, int from, int count,
+                                       int playerScope, int timeScope)
 {
     GameCenterScoreQuery query;
     query.category = ScriptingStringToStdString(category);

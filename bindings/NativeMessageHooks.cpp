@@ -24,13 +24,15 @@ ScriptingObjectPtr BoxFloat(float value)
 
 ScriptingObjectPtr NewString(const char* chars, int32_t length)
 {
-    return reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNewWithLength(chars != nullptr ? chars : "", length));
+    return reinterpret_cast<ScriptingObjectPtr>(
+        ScriptingStringNewWithLength(chars != nullptr ? chars : "", length));
 }
 
 ScriptingObjectPtr NewArray(const char* nameSpace, const char* className, int32_t length)
 {
     MonoClass* klass = mono_class_from_name(mono_get_corlib(), nameSpace, className);
-    return klass != nullptr ? reinterpret_cast<ScriptingObjectPtr>(NewScriptingArray(klass, length)) : nullptr;
+    return klass != nullptr ? reinterpret_cast<ScriptingObjectPtr>(NewScriptingArray(klass, length))
+                            : nullptr;
 }
 
 void SetElement(ScriptingObjectPtr array, int32_t index, ScriptingObjectPtr value)
@@ -43,7 +45,8 @@ bool SendToBehaviours(Velto::GameObject& gameObject, const char* methodName, Scr
     return SendMessageToGameObject(gameObject, methodName, argument);
 }
 
-const NativeMessageScriptingHooks kHooks = {&BoxInt, &BoxFloat, &NewString, &NewArray, &SetElement, &SendToBehaviours};
+const NativeMessageScriptingHooks kHooks = {&BoxInt,   &BoxFloat,   &NewString,
+                                            &NewArray, &SetElement, &SendToBehaviours};
 } // namespace
 
 void InstallNativeMessageHooks()

@@ -57,17 +57,19 @@ MonoObject* InvokeInterface(MonoObject* target, const char* nameSpace, const cha
                             const char* methodName, int parameterCount, void** arguments, bool& failed)
 {
     MonoClass* interfaceClass = CorlibClass(nameSpace, interfaceName);
-    MonoMethod* declared =
-        interfaceClass != nullptr ? mono_class_get_method_from_name(interfaceClass, methodName, parameterCount) : nullptr;
-    MonoMethod* method = declared != nullptr && target != nullptr ? mono_object_get_virtual_method(target, declared)
-                                                                  : nullptr;
+    MonoMethod* declared = interfaceClass != nullptr
+                               ? mono_class_get_method_from_name(interfaceClass, methodName, parameterCount)
+                               : nullptr;
+    MonoMethod* method =
+        declared != nullptr && target != nullptr ? mono_object_get_virtual_method(target, declared) : nullptr;
     return Invoke(method, target, arguments, failed);
 }
 
 bool Implements(MonoObject* object, const char* interfaceName)
 {
     MonoClass* interfaceClass = CorlibClass("System.Collections", interfaceName);
-    return interfaceClass != nullptr && mono_class_is_assignable_from(interfaceClass, mono_object_get_class(object));
+    return interfaceClass != nullptr &&
+           mono_class_is_assignable_from(interfaceClass, mono_object_get_class(object));
 }
 
 bool IsClass(MonoObject* object, MonoClass* klass)
@@ -90,10 +92,10 @@ bool DictionaryToValue(MonoObject* dictionary, PropertyListValue& value)
             InvokeInterface(enumerator, "System.Collections", "IEnumerator", "MoveNext", 0, nullptr, failed);
         if (failed || more == nullptr || !*static_cast<MonoBoolean*>(mono_object_unbox(more)))
             break;
-        MonoObject* key =
-            InvokeInterface(enumerator, "System.Collections", "IDictionaryEnumerator", "get_Key", 0, nullptr, failed);
-        MonoObject* entry =
-            InvokeInterface(enumerator, "System.Collections", "IDictionaryEnumerator", "get_Value", 0, nullptr, failed);
+        MonoObject* key = InvokeInterface(enumerator, "System.Collections", "IDictionaryEnumerator",
+                                          "get_Key", 0, nullptr, failed);
+        MonoObject* entry = InvokeInterface(enumerator, "System.Collections", "IDictionaryEnumerator",
+                                            "get_Value", 0, nullptr, failed);
         if (failed)
             break;
         if (key == nullptr || !IsClass(key, mono_get_string_class()))
@@ -121,8 +123,8 @@ bool ListToValue(MonoObject* list, PropertyListValue& value)
             InvokeInterface(enumerator, "System.Collections", "IEnumerator", "MoveNext", 0, nullptr, failed);
         if (failed || more == nullptr || !*static_cast<MonoBoolean*>(mono_object_unbox(more)))
             break;
-        elements.push_back(
-            InvokeInterface(enumerator, "System.Collections", "IEnumerator", "get_Current", 0, nullptr, failed));
+        elements.push_back(InvokeInterface(enumerator, "System.Collections", "IEnumerator", "get_Current", 0,
+                                           nullptr, failed));
     }
     if (failed)
         return false;
@@ -172,8 +174,9 @@ bool ScriptToValue(MonoObject* object, PropertyListValue& value, bool& present)
         bool failed = false;
         MonoObject* universal =
             Invoke(mono_class_get_method_from_name(klass, "ToUniversalTime", 0), object, nullptr, failed);
-        MonoObject* ticks =
-            failed ? nullptr : Invoke(mono_class_get_method_from_name(klass, "get_Ticks", 0), universal, nullptr, failed);
+        MonoObject* ticks = failed ? nullptr
+                                   : Invoke(mono_class_get_method_from_name(klass, "get_Ticks", 0), universal,
+                                            nullptr, failed);
         if (failed || ticks == nullptr)
             return false;
         const int64_t universalTicks = *static_cast<int64_t*>(mono_object_unbox(ticks));
@@ -312,11 +315,13 @@ bool ValueToScript(const PropertyListValue& value, MonoObject*& result)
         int64_t ticks = static_cast<int64_t>(value.real * 10000000.0) + kReferenceDateTicks;
         void* iterator = nullptr;
         MonoMethod* constructor = nullptr;
-        while (MonoMethod* method = dateClass != nullptr ? mono_class_get_methods(dateClass, &iterator) : nullptr)
+        while (MonoMethod* method =
+                   dateClass != nullptr ? mono_class_get_methods(dateClass, &iterator) : nullptr)
         {
             MonoMethodSignature* signature = mono_method_signature(method);
             void* parameters = nullptr;
-            if (std::strcmp(mono_method_get_name(method), ".ctor") == 0 && mono_signature_get_param_count(signature) == 1 &&
+            if (std::strcmp(mono_method_get_name(method), ".ctor") == 0 &&
+                mono_signature_get_param_count(signature) == 1 &&
                 mono_type_get_type(mono_signature_get_params(signature, &parameters)) == MONO_TYPE_I8)
                 constructor = method;
         }
@@ -339,7 +344,8 @@ bool ValueToScript(const PropertyListValue& value, MonoObject*& result)
 template <class T> T* GetRecord(MonoObject* self)
 {
     MonoClassField* field =
-        self != nullptr ? mono_class_get_field_from_name(mono_object_get_class(self), "notificationWrapper") : nullptr;
+        self != nullptr ? mono_class_get_field_from_name(mono_object_get_class(self), "notificationWrapper")
+                        : nullptr;
     void* pointer = nullptr;
     if (field != nullptr)
         mono_field_get_value(self, field, &pointer);
@@ -349,7 +355,8 @@ template <class T> T* GetRecord(MonoObject* self)
 void SetRecord(MonoObject* self, void* record)
 {
     MonoClassField* field =
-        self != nullptr ? mono_class_get_field_from_name(mono_object_get_class(self), "notificationWrapper") : nullptr;
+        self != nullptr ? mono_class_get_field_from_name(mono_object_get_class(self), "notificationWrapper")
+                        : nullptr;
     if (field != nullptr)
         mono_field_set_value(self, field, &record);
 }
@@ -466,16 +473,16 @@ void LocalNotification_set_repeatCalendar(MonoObject* self, int value)
     record->repeatCalendar.text = identifier;
 }
 
-#define VELTO_LOCAL_TEXT_PROPERTY(name, member)                                                                        \
-    MonoString* LocalNotification_get_##name(MonoObject* self)                                                         \
-    {                                                                                                                  \
-        LocalNotificationData* record = Local(self);                                                                   \
-        return record != nullptr ? OptionalToScript(record->member) : nullptr;                                         \
-    }                                                                                                                  \
-    void LocalNotification_set_##name(MonoObject* self, MonoString* value)                                             \
-    {                                                                                                                  \
-        if (LocalNotificationData* record = Local(self))                                                               \
-            SetOptional(record->member, value);                                                                        \
+#define VELTO_LOCAL_TEXT_PROPERTY(name, member)                                                              \
+    MonoString* LocalNotification_get_##name(MonoObject* self)                                               \
+    {                                                                                                        \
+        LocalNotificationData* record = Local(self);                                                         \
+        return record != nullptr ? OptionalToScript(record->member) : nullptr;                               \
+    }                                                                                                        \
+    void LocalNotification_set_##name(MonoObject* self, MonoString* value)                                   \
+    {                                                                                                        \
+        if (LocalNotificationData* record = Local(self))                                                     \
+            SetOptional(record->member, value);                                                              \
     }
 
 VELTO_LOCAL_TEXT_PROPERTY(alertBody, alertBody)
@@ -530,7 +537,8 @@ bool StoreUserInfo(LocalNotificationData& record, MonoObject* dictionary)
 {
     PropertyListValue value;
     bool present = false;
-    if (!ScriptToValue(dictionary, value, present) || (present && value.kind != PropertyListValue::kDictionary))
+    if (!ScriptToValue(dictionary, value, present) ||
+        (present && value.kind != PropertyListValue::kDictionary))
         return false;
     record.hasUserInfo = present;
     record.userInfo = present ? value : PropertyListValue();
@@ -607,7 +615,8 @@ MonoObject* NotificationServices_GetLocalNotification(int index)
 {
     if (index < 0 || index >= NotificationServices_get_localNotificationCount())
         RaiseVeltoException("Index out of bounds.");
-    return NewScriptNotification("LocalNotification", new LocalNotificationData(Services().ReceivedLocal()[size_t(index)]));
+    return NewScriptNotification("LocalNotification",
+                                 new LocalNotificationData(Services().ReceivedLocal()[size_t(index)]));
 }
 
 LocalNotificationData* NotificationArgument(MonoObject* notification)
@@ -642,10 +651,12 @@ MonoArray* NotificationServices_get_scheduledLocalNotifications()
 {
     MonoClass* klass = GetScriptingEngineClass("LocalNotification");
     const std::vector<LocalNotificationData>& scheduled = Services().Scheduled();
-    MonoArray* array = klass != nullptr ? NewScriptingArray(klass, static_cast<int>(scheduled.size())) : nullptr;
+    MonoArray* array =
+        klass != nullptr ? NewScriptingArray(klass, static_cast<int>(scheduled.size())) : nullptr;
     for (size_t i = 0; array != nullptr && i < scheduled.size(); ++i)
-        SetScriptingArrayObjectElement(array, static_cast<int>(i),
-                                       NewScriptNotification("LocalNotification", new LocalNotificationData(scheduled[i])));
+        SetScriptingArrayObjectElement(
+            array, static_cast<int>(i),
+            NewScriptNotification("LocalNotification", new LocalNotificationData(scheduled[i])));
     return array;
 }
 

@@ -54,7 +54,8 @@ bool AdBannerTypeAvailable(int type)
     return false;
 }
 
-AdBanner::AdBanner(View* parent, int layout, int type) : m_View(new View(Rect())), m_Layout(layout), m_Type(type)
+AdBanner::AdBanner(View* parent, int layout, int type)
+    : m_View(new View(Rect())), m_Layout(layout), m_Type(type)
 {
     if (parent != nullptr)
     {
@@ -159,7 +160,8 @@ void AdBanner::LayoutBannerImpl()
     m_View->SetBounds(bounds);
     const float centerX = LayoutX(*parent);
     const float centerY = LayoutY(*parent);
-    m_View->SetFrame(MakeRect(centerX - bounds.width / 2.0f, centerY - bounds.height / 2.0f, bounds.width, bounds.height));
+    m_View->SetFrame(
+        MakeRect(centerX - bounds.width / 2.0f, centerY - bounds.height / 2.0f, bounds.width, bounds.height));
     parent->SetNeedsLayout();
     parent->LayoutIfNeeded();
 }

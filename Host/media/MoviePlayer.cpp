@@ -1,6 +1,5 @@
 #include "Host/media/MoviePlayer.h"
 
-
 #include <memory>
 
 #include "Host/app/Bundle.h"

@@ -17,11 +17,11 @@ MovieHostHooks& GetMovieHostHooks();
 
 struct MovieOptions
 {
-    std::string url;           // a URL, or the file URL of the bundle path
+    std::string url; // a URL, or the file URL of the bundle path
     bool isFile = false;
-    std::string filePath;      // the file's path for a file URL
+    std::string filePath; // the file's path for a file URL
     float backgroundColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    int controlStyle = 2;      // the system control style
+    int controlStyle = 2; // the system control style
     int scalingMode = 1;
     bool cancelOnTouch = false;
 };

@@ -277,11 +277,13 @@ void GameCenterEmulation::Save()
         plist_t item = plist_new_dict();
         plist_dict_set_item(item, "identifier", plist_new_string(description.identifier.c_str()));
         plist_dict_set_item(item, "title", plist_new_string(description.title.c_str()));
-        plist_dict_set_item(item, "achievedDescription", plist_new_string(description.achievedDescription.c_str()));
+        plist_dict_set_item(item, "achievedDescription",
+                            plist_new_string(description.achievedDescription.c_str()));
         plist_dict_set_item(item, "unachievedDescription",
                             plist_new_string(description.unachievedDescription.c_str()));
         plist_dict_set_item(item, "hidden", plist_new_bool(description.hidden));
-        plist_dict_set_item(item, "maximumPoints", plist_new_uint(static_cast<uint64_t>(description.maximumPoints)));
+        plist_dict_set_item(item, "maximumPoints",
+                            plist_new_uint(static_cast<uint64_t>(description.maximumPoints)));
         plist_dict_set_item(item, "image", plist_new_bool(description.hasImage));
         plist_array_append_item(descriptions, item);
     }
@@ -404,10 +406,12 @@ void GameCenterEmulation::LoadPhoto(const std::string& playerID, std::function<v
     Complete([error, completion] { completion(error ? 0 : kGameCenterPhotoSize, error); });
 }
 
-void GameCenterEmulation::LoadAchievements(std::function<void(std::vector<GameCenterAchievement>, bool)> completion)
+void GameCenterEmulation::LoadAchievements(
+    std::function<void(std::vector<GameCenterAchievement>, bool)> completion)
 {
     const bool error = !m_Authenticated || Failing("loadAchievements");
-    std::vector<GameCenterAchievement> achievements = error ? std::vector<GameCenterAchievement>() : m_Achievements;
+    std::vector<GameCenterAchievement> achievements =
+        error ? std::vector<GameCenterAchievement>() : m_Achievements;
     Complete([achievements, error, completion] { completion(achievements, error); });
 }
 
@@ -419,7 +423,8 @@ void GameCenterEmulation::ReportAchievement(const std::string& identifier, doubl
     {
         ++m_ReportCount;
         auto found = std::find_if(m_Achievements.begin(), m_Achievements.end(),
-                                  [&identifier](const GameCenterAchievement& a) { return a.identifier == identifier; });
+                                  [&identifier](const GameCenterAchievement& a)
+                                  { return a.identifier == identifier; });
         if (found == m_Achievements.end())
         {
             GameCenterAchievement achievement;
@@ -444,7 +449,8 @@ void GameCenterEmulation::LoadAchievementDescriptions(
     Complete([descriptions, error, completion] { completion(descriptions, error); });
 }
 
-void GameCenterEmulation::LoadAchievementImage(const std::string& identifier, std::function<void(int, bool)> completion)
+void GameCenterEmulation::LoadAchievementImage(const std::string& identifier,
+                                               std::function<void(int, bool)> completion)
 {
     bool hasImage = false;
     for (const GameCenterAchievementDescription& description : m_Descriptions)
@@ -454,8 +460,8 @@ void GameCenterEmulation::LoadAchievementImage(const std::string& identifier, st
     Complete([error, completion] { completion(error ? 0 : kGameCenterPhotoSize, error); });
 }
 
-void GameCenterEmulation::ReportScore(const std::string& category, int64_t value, std::function<void(bool)> completion,
-                                      uint64_t context)
+void GameCenterEmulation::ReportScore(const std::string& category, int64_t value,
+                                      std::function<void(bool)> completion, uint64_t context)
 {
     const bool error = !m_Authenticated || Failing("reportScore");
     if (!error)
@@ -501,8 +507,9 @@ void GameCenterEmulation::LoadScores(const GameCenterScoreQuery& query,
                  std::find(m_Friends.begin(), m_Friends.end(), score.playerID) != m_Friends.end());
             if (!wanted)
                 continue;
-            auto existing = std::find_if(best.begin(), best.end(),
-                                         [&score](const GameCenterScore& s) { return s.playerID == score.playerID; });
+            auto existing =
+                std::find_if(best.begin(), best.end(),
+                             [&score](const GameCenterScore& s) { return s.playerID == score.playerID; });
             if (existing == best.end())
                 best.push_back(score);
             else if (score.value > existing->value)

@@ -112,10 +112,12 @@ public:
                      std::function<void(std::vector<GameCenterPlayer> players, bool error)> completion);
     void LoadPhoto(const std::string& playerID, std::function<void(int size, bool error)> completion);
     void LoadAchievements(std::function<void(std::vector<GameCenterAchievement>, bool error)> completion);
-    void ReportAchievement(const std::string& identifier, double percent, std::function<void(bool error)> completion);
+    void ReportAchievement(const std::string& identifier, double percent,
+                           std::function<void(bool error)> completion);
     void LoadAchievementDescriptions(
         std::function<void(std::vector<GameCenterAchievementDescription>, bool error)> completion);
-    void LoadAchievementImage(const std::string& identifier, std::function<void(int size, bool error)> completion);
+    void LoadAchievementImage(const std::string& identifier,
+                              std::function<void(int size, bool error)> completion);
     void ReportScore(const std::string& category, int64_t value, std::function<void(bool error)> completion,
                      uint64_t context = 0);
     // (title, category) of every leaderboard, in the file's order; the first is the default one.

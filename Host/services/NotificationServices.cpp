@@ -17,7 +17,8 @@ bool SameNotification(const LocalNotificationData& a, const LocalNotificationDat
 {
     return a.hasFireDate == b.hasFireDate && a.fireDate == b.fireDate && a.alertBody.set == b.alertBody.set &&
            a.alertBody.text == b.alertBody.text && a.alertAction.text == b.alertAction.text &&
-           a.soundName.text == b.soundName.text && a.applicationIconBadgeNumber == b.applicationIconBadgeNumber &&
+           a.soundName.text == b.soundName.text &&
+           a.applicationIconBadgeNumber == b.applicationIconBadgeNumber &&
            a.repeatInterval == b.repeatInterval && a.hasUserInfo == b.hasUserInfo && a.userInfo == b.userInfo;
 }
 

@@ -79,7 +79,10 @@ public:
     static double Now();
 
     // What the application delegate hands in.
-    void OnLocalNotification(const LocalNotificationData& notification) { m_ReceivedLocal.push_back(notification); }
+    void OnLocalNotification(const LocalNotificationData& notification)
+    {
+        m_ReceivedLocal.push_back(notification);
+    }
     void OnRemoteNotification(const PropertyListValue& payload)
     {
         m_ReceivedRemote.push_back(ParseRemoteNotificationPayload(payload));

@@ -23,11 +23,11 @@ struct PropertyListValue
     };
 
     Kind kind = kOther;
-    std::string text;                 // string
-    std::vector<uint8_t> bytes;       // data
-    double real = 0.0;                // date, "f" and "d" numbers
-    int64_t integer = 0;              // "c", "i", "q" and other integer codes
-    std::string typeCode;             // number
+    std::string text;                        // string
+    std::vector<uint8_t> bytes;              // data
+    double real = 0.0;                       // date, "f" and "d" numbers
+    int64_t integer = 0;                     // "c", "i", "q" and other integer codes
+    std::string typeCode;                    // number
     std::vector<PropertyListValue> elements; // array
     std::vector<std::pair<PropertyListValue, PropertyListValue>> entries; // dictionary
 

@@ -24,6 +24,6 @@ void ClearGameCenterCallbacks();
 typedef void (*GameCenterCompletionPump)();
 void SetGameCenterCompletionPump(GameCenterCompletionPump pump);
 
-// Main thread, once per frame: runs the completion pump, then pops the oldest queued entry and, with the queue unlocked, calls it. Script code that queues
-// a signal meanwhile does not wait on the lock.
+// Main thread, once per frame: runs the completion pump, then pops the oldest queued entry and, with the
+// queue unlocked, calls it. Script code that queues a signal meanwhile does not wait on the lock.
 void FlushGameCenterCallbacks();

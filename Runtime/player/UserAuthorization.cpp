@@ -33,7 +33,8 @@ public:
 };
 
 UserAuthorizationManager::UserAuthorizationManager()
-    : m_GrantedModes(kInitialGrantedModes), m_RequestedModes(0), m_PendingOperation(nullptr), m_DialogObject(0)
+    : m_GrantedModes(kInitialGrantedModes), m_RequestedModes(0), m_PendingOperation(nullptr),
+      m_DialogObject(0)
 {
 }
 
@@ -91,15 +92,16 @@ Object* UserAuthorizationManager::GetAuthorizationDialog()
     }
     if (Object::IDToPointer(m_DialogObject) == nullptr)
     {
-        Velto::GameObject* dialog =
-            CreateGameObjectWithComponents("", "Transform", "UserAuthorizationDialog", static_cast<const char*>(nullptr));
+        Velto::GameObject* dialog = CreateGameObjectWithComponents("", "Transform", "UserAuthorizationDialog",
+                                                                   static_cast<const char*>(nullptr));
         if (dialog == nullptr)
             return nullptr;
         m_DialogObject = dialog->GetInstanceID();
         dialog->SetHideFlags(1);
     }
     Velto::GameObject* dialog = dynamic_cast<Velto::GameObject*>(Object::IDToPointer(m_DialogObject));
-    Velto::Component* behaviour = dialog != nullptr ? dialog->FindComponentOfExactClass(kClassIDMonoBehaviour) : nullptr;
+    Velto::Component* behaviour =
+        dialog != nullptr ? dialog->FindComponentOfExactClass(kClassIDMonoBehaviour) : nullptr;
     return behaviour;
 }
 

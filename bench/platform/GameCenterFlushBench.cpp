@@ -13,8 +13,8 @@
 
 namespace
 {
-const char* const kMethods[] = {"AuthenticateCallbackWrapper", "ProgressCallbackWrapper", "ScoreCallbackWrapper",
-                                "TriggerUsersCallbackWrapper"};
+const char* const kMethods[] = {"AuthenticateCallbackWrapper", "ProgressCallbackWrapper",
+                                "ScoreCallbackWrapper", "TriggerUsersCallbackWrapper"};
 const int kQueued = 100;
 int s_Delivered = 0;
 

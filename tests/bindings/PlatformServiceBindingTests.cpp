@@ -72,7 +72,8 @@ std::string FieldText(MonoClass* klass, void* data, const char* field)
 {
     MonoClassField* found = mono_class_get_field_from_name(klass, field);
     MonoString* value = nullptr;
-    std::memcpy(&value, static_cast<char*>(data) + mono_field_get_offset(found) - sizeof(MonoObject), sizeof(value));
+    std::memcpy(&value, static_cast<char*>(data) + mono_field_get_offset(found) - sizeof(MonoObject),
+                sizeof(value));
     return value != nullptr ? ScriptingStringToStdString(value) : "null";
 }
 
@@ -90,21 +91,27 @@ void RecordCall(MonoMethod*, MonoObject* target, void** arguments, const char* m
     if (arguments == nullptr)
         text += "()";
     else if (name == "SetFriends" || name == "SetUser")
-        text += "(" + FieldText(EngineClass("VeltoEngine.SocialPlatforms.GameCenter", "GcUserProfileData"), arguments[0],
-                                "userName") +
+        text += "(" +
+                FieldText(EngineClass("VeltoEngine.SocialPlatforms.GameCenter", "GcUserProfileData"),
+                          arguments[0], "userName") +
                 "," + std::to_string(*static_cast<int*>(arguments[1])) + ")";
     else if (name == "SetFriendImage" || name == "SetUserImage" || name == "SetAchievementDescriptionImage")
         text += "(image," + std::to_string(*static_cast<int*>(arguments[1])) + ")";
-    else if (name == "AchievementCallbackWrapper" || name == "ScoreLoaderCallbackWrapper" || name == "SetScores")
+    else if (name == "AchievementCallbackWrapper" || name == "ScoreLoaderCallbackWrapper" ||
+             name == "SetScores")
         text += "[" + std::to_string(ScriptingArrayLength(static_cast<MonoArray*>(arguments[0]))) + "]";
     else if (name == "SetAchievementDescription")
-        text += "(" + FieldText(EngineClass("VeltoEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData"),
-                                arguments[0], "m_Title") +
-                ")";
+        text +=
+            "(" +
+            FieldText(EngineClass("VeltoEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData"),
+                      arguments[0], "m_Title") +
+            ")";
     else if (name == "SetLocalScore")
         text += "(local)";
     else if (name == "SetMaxRange")
-        text += "(" + std::to_string(*static_cast<uint32_t*>(mono_object_unbox(static_cast<MonoObject*>(arguments[0])))) +
+        text += "(" +
+                std::to_string(
+                    *static_cast<uint32_t*>(mono_object_unbox(static_cast<MonoObject*>(arguments[0])))) +
                 ")";
     else if (name == "SetTitle")
         text += "(" + ScriptingStringToStdString(static_cast<MonoString*>(arguments[0])) + ")";
@@ -149,8 +156,9 @@ protected:
     // The state file: the body of the top-level dictionary.
     void LoadState(const std::string& entries)
     {
-        std::ofstream(StatePath()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                                   << entries << "</dict></plist>\n";
+        std::ofstream(StatePath())
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" << entries
+            << "</dict></plist>\n";
         ASSERT_TRUE(GameCenterEmulation::Shared().Load(StatePath()));
     }
 
@@ -290,8 +298,8 @@ TEST_F(GameCenterBindingTest, ProgressReportsOncePerRaiseAndNeverTwice)
     };
     // 50 for a new one reports; 50 again and 40 send nothing; 60 and 100 report; anything after
     // 100 sends nothing.
-    const Step steps[] = {{50.0, 1, "ProgressCallbackWrapper(1)"}, {50.0, 0, "ProgressCallbackWrapper(0)"},
-                          {40.0, 0, "ProgressCallbackWrapper(0)"}, {60.0, 1, "ProgressCallbackWrapper(1)"},
+    const Step steps[] = {{50.0, 1, "ProgressCallbackWrapper(1)"},  {50.0, 0, "ProgressCallbackWrapper(0)"},
+                          {40.0, 0, "ProgressCallbackWrapper(0)"},  {60.0, 1, "ProgressCallbackWrapper(1)"},
                           {100.0, 1, "ProgressCallbackWrapper(1)"}, {120.0, 0, "ProgressCallbackWrapper(0)"}};
     int expectedReports = before;
     for (const Step& step : steps)
@@ -329,17 +337,18 @@ TEST_F(GameCenterBindingTest, ScoresReportLoadAndFillALeaderboardThatSurvivesDis
     MonoClass* boardClass = EngineClass("VeltoEngine.SocialPlatforms.GameCenter", "GcLeaderboard");
     ASSERT_NE(boardClass, nullptr);
     MonoObject* board = mono_object_new(mono_domain_get(), boardClass);
-    BodyOf<void(MonoObject*, MonoString*, int, int, int, int)>(GC_BOARD "Internal_LoadScores")(board, Text("board"), 1,
-                                                                                              10, 0, 2);
+    BodyOf<void(MonoObject*, MonoString*, int, int, int, int)>(GC_BOARD "Internal_LoadScores")(
+        board, Text("board"), 1, 10, 0, 2);
     EXPECT_EQ(BodyOf<MonoBoolean(MonoObject*)>(GC_BOARD "Loading")(board), 1);
-    EXPECT_EQ(Frames(2), (std::vector<std::string>{"board.SetScores[2] board.SetLocalScore(local) board.SetMaxRange(2) "
-                                                   "board.SetTitle(High) LeaderboardCallbackWrapper(1)",
-                                                   ""}));
+    EXPECT_EQ(Frames(2),
+              (std::vector<std::string>{"board.SetScores[2] board.SetLocalScore(local) board.SetMaxRange(2) "
+                                        "board.SetTitle(High) LeaderboardCallbackWrapper(1)",
+                                        ""}));
     EXPECT_EQ(BodyOf<MonoBoolean(MonoObject*)>(GC_BOARD "Loading")(board), 0);
 
     // Disposed while loading: the completion neither calls the object nor uses a freed record.
-    BodyOf<void(MonoObject*, MonoString*, int, int, int, int)>(GC_BOARD "Internal_LoadScores")(board, Text("board"), 1,
-                                                                                              10, 0, 2);
+    BodyOf<void(MonoObject*, MonoString*, int, int, int, int)>(GC_BOARD "Internal_LoadScores")(
+        board, Text("board"), 1, 10, 0, 2);
     BodyOf<void(MonoObject*)>(GC_BOARD "Dispose")(board);
     EXPECT_EQ(BodyOf<MonoBoolean(MonoObject*)>(GC_BOARD "Loading")(board), 0);
     EXPECT_EQ(Frames(2), (std::vector<std::string>{"", ""}));
@@ -352,17 +361,20 @@ TEST_F(GameCenterBindingTest, ScoresReportLoadAndFillALeaderboardThatSurvivesDis
 
 TEST_F(GameCenterBindingTest, AchievementsAndDescriptionsLoadWithTheirImages)
 {
-    LoadState(std::string(kPlayers) +
-              "<key>achievements</key><array><dict><key>identifier</key><string>a</string><key>percentComplete</key>"
-              "<real>100</real></dict></array><key>achievementDescriptions</key><array><dict><key>identifier</key>"
-              "<string>a</string><key>title</key><string>First</string><key>image</key><true/></dict></array>");
+    LoadState(
+        std::string(kPlayers) +
+        "<key>achievements</key><array><dict><key>identifier</key><string>a</string><key>percentComplete</"
+        "key>"
+        "<real>100</real></dict></array><key>achievementDescriptions</key><array><dict><key>identifier</key>"
+        "<string>a</string><key>title</key><string>First</string><key>image</key><true/></dict></array>");
     SignIn();
     BodyOf<void()>(GC_PLATFORM "Internal_LoadAchievements")();
     EXPECT_EQ(Frames(1), (std::vector<std::string>{"AchievementCallbackWrapper[1]"}));
     BodyOf<void()>(GC_PLATFORM "Internal_LoadAchievementDescriptions")();
-    EXPECT_EQ(Frames(2), (std::vector<std::string>{"ClearAchievementDescriptions(1) SetAchievementDescription(First)",
-                                                   "SetAchievementDescriptionImage(image,0) "
-                                                   "TriggerAchievementDescriptionCallback()"}));
+    EXPECT_EQ(Frames(2),
+              (std::vector<std::string>{"ClearAchievementDescriptions(1) SetAchievementDescription(First)",
+                                        "SetAchievementDescriptionImage(image,0) "
+                                        "TriggerAchievementDescriptionCallback()"}));
     // The cache came from the load: a report at 100 sends nothing.
     BodyOf<void(MonoString*, double)>(GC_PLATFORM "Internal_ReportProgress")(Text("a"), 100.0);
     EXPECT_EQ(Frames(1), (std::vector<std::string>{"ProgressCallbackWrapper(0)"}));
@@ -386,7 +398,6 @@ TEST_F(GameCenterBindingTest, UserImageBeforeSignInIsAFreshPlaceholderEachTime)
 
 namespace
 {
-
 
 std::string NotificationProbe(const char* method)
 {
@@ -494,16 +505,18 @@ TEST_F(NotificationBindingTest, RemotePayloadsParseIntoRecords)
     PropertyListValue badKey = Payload(PropertyListValue::String("x"), false, false);
     badKey.Set(PropertyListValue::Int32(1), PropertyListValue::String("v"));
     NotificationServices::Shared().DeliverRemoteNotification(badKey);
-    EXPECT_EQ(NotificationProbe("ReceivedRemoteUserInfo"), "VeltoEngine.VeltoException:Invalid key/value type.");
+    EXPECT_EQ(NotificationProbe("ReceivedRemoteUserInfo"),
+              "VeltoEngine.VeltoException:Invalid key/value type.");
 }
 
 TEST_F(NotificationBindingTest, ReceivedListsRefuseBadIndexesAndRegistrationClearsTheError)
 {
     NotificationServices::Shared().StoreRegistrationError("");
     EXPECT_EQ(NotificationServices::Shared().RegistrationError(), "unknown error");
-    EXPECT_EQ(NotificationProbe("ListsAndIndexes"),
-              "VeltoEngine.VeltoException:Index out of bounds.|VeltoEngine.VeltoException:Index out of bounds.|"
-              "System.NullReferenceException:(null)|Now|0|True|True|Badge, Alert");
+    EXPECT_EQ(
+        NotificationProbe("ListsAndIndexes"),
+        "VeltoEngine.VeltoException:Index out of bounds.|VeltoEngine.VeltoException:Index out of bounds.|"
+        "System.NullReferenceException:(null)|Now|0|True|True|Badge, Alert");
 }
 
 // The device bodies over a recording stand-in for the shell.
@@ -618,7 +631,8 @@ TEST(DeviceColorTest, MovieColoursClampRoundAndZeroNaN)
 
 TEST_F(DeviceBindingTest, MoviePausesTheEngineResolvesUnderRawAndIgnoresASecondRequest)
 {
-    auto play = BodyOf<MonoBoolean(MonoString*, ColorRGBAf*, int, int)>("VeltoEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie");
+    auto play = BodyOf<MonoBoolean(MonoString*, ColorRGBAf*, int, int)>(
+        "VeltoEngine.Handheld::INTERNAL_CALL_PlayFullScreenMovie");
     ColorRGBAf color;
     color.r = 1.0F;
     color.a = 1.0F;
@@ -657,7 +671,8 @@ TEST_F(DeviceBindingTest, MoviePausesTheEngineResolvesUnderRawAndIgnoresASecondR
 TEST_F(DeviceBindingTest, KeyboardLocationAndOrientationBodies)
 {
     MonoClass* keyboardClass = GetScriptingEngineClass("TouchScreenKeyboard");
-    MonoClass* argumentClass = GetScriptingEngineClass("TouchScreenKeyboard_InternalConstructorHelperArguments");
+    MonoClass* argumentClass =
+        GetScriptingEngineClass("TouchScreenKeyboard_InternalConstructorHelperArguments");
     ASSERT_NE(keyboardClass, nullptr);
     ASSERT_NE(argumentClass, nullptr);
     MonoObject* keyboard = mono_object_new(mono_domain_get(), keyboardClass);
@@ -709,7 +724,7 @@ TEST_F(DeviceBindingTest, BannerLayoutsAndFractions)
     };
     // Layout 0 centres a standard banner at the top and puts a medium rectangle top-left; code 2
     // in bits 0-1 centres only the medium rectangle vertically; bits 2-3 = 1 puts it at the right.
-    const Case cases[] = {{0, 0, 200.0F, 25.0F}, {1, 0, 150.0F, 125.0F}, {0, 2, 200.0F, 25.0F},
+    const Case cases[] = {{0, 0, 200.0F, 25.0F},  {1, 0, 150.0F, 125.0F}, {0, 2, 200.0F, 25.0F},
                           {1, 2, 150.0F, 300.0F}, {0, 1, 200.0F, 575.0F}, {1, 4, 250.0F, 125.0F}};
     for (const Case& entry : cases)
     {
@@ -762,10 +777,12 @@ TEST_F(DeviceBindingTest, BannerLayoutsAndFractions)
 TEST_F(DeviceBindingTest, BannerTypesAndInterstitialsFollowTheSystemAndIdiom)
 {
     auto typeAvailable = BodyOf<MonoBoolean(int)>("VeltoEngine.ADBannerView::Native_BannerTypeAvailable");
-    auto createInterstitial = BodyOf<void*(MonoBoolean)>("VeltoEngine.ADInterstitialAd::Native_CreateInterstitial");
+    auto createInterstitial =
+        BodyOf<void*(MonoBoolean)>("VeltoEngine.ADInterstitialAd::Native_CreateInterstitial");
     auto loaded = BodyOf<MonoBoolean(void*)>("VeltoEngine.ADInterstitialAd::Native_InterstitialAdLoaded");
     auto showInterstitial = BodyOf<void(void*)>("VeltoEngine.ADInterstitialAd::Native_ShowInterstitial");
-    auto destroyInterstitial = BodyOf<void(void*)>("VeltoEngine.ADInterstitialAd::Native_DestroyInterstitial");
+    auto destroyInterstitial =
+        BodyOf<void(void*)>("VeltoEngine.ADInterstitialAd::Native_DestroyInterstitial");
     EXPECT_EQ(typeAvailable(0), 1);
     EXPECT_EQ(typeAvailable(1), 1); // system 8.1
     EXPECT_EQ(typeAvailable(2), 0);

@@ -18,15 +18,16 @@
 
 extern "C"
 {
-void _gameCenterAuthenticateLocalPlayer();
-int32_t _gameCenterIsPlayerAuthenticated();
-char* _gameCenterPlayerAlias();
-void _gameCenterReportScore(int64_t score, uint64_t context, const char* leaderboardId);
-void _gameCenterLoadPlayerData(const char* playerIds, int32_t loadProfileImages, int32_t largeImages);
-void _gameCenterLoadLeaderboardLeaderboardTitles();
-void _gameCenterGetAchievements();
-void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, const char* leaderboardId);
-void _gameCenterSelectChallengeablePlayerIDsForAchievement(const char* achievementId, const char* playerIds);
+    void _gameCenterAuthenticateLocalPlayer();
+    int32_t _gameCenterIsPlayerAuthenticated();
+    char* _gameCenterPlayerAlias();
+    void _gameCenterReportScore(int64_t score, uint64_t context, const char* leaderboardId);
+    void _gameCenterLoadPlayerData(const char* playerIds, int32_t loadProfileImages, int32_t largeImages);
+    void _gameCenterLoadLeaderboardLeaderboardTitles();
+    void _gameCenterGetAchievements();
+    void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, const char* leaderboardId);
+    void _gameCenterSelectChallengeablePlayerIDsForAchievement(const char* achievementId,
+                                                               const char* playerIds);
 }
 
 namespace
@@ -74,14 +75,16 @@ protected:
     std::string m_Folder;
 };
 
-const char kState[] =
-    "<key>localPlayer</key><dict><key>playerID</key><string>G:1</string><key>alias</key><string>Me \"Q\"</string>"
-    "<key>photo</key><true/></dict>"
-    "<key>friends</key><array><string>G:2</string></array>"
-    "<key>players</key><array><dict><key>playerID</key><string>G:2</string><key>alias</key><string>Ann</string>"
-    "<key>photo</key><true/></dict></array>"
-    "<key>leaderboards</key><array><dict><key>category</key><string>board</string><key>title</key><string>High</string>"
-    "</dict></array>";
+const char kState[] = "<key>localPlayer</key><dict><key>playerID</key><string>G:1</string><key>alias</"
+                      "key><string>Me \"Q\"</string>"
+                      "<key>photo</key><true/></dict>"
+                      "<key>friends</key><array><string>G:2</string></array>"
+                      "<key>players</key><array><dict><key>playerID</key><string>G:2</string><key>alias</"
+                      "key><string>Ann</string>"
+                      "<key>photo</key><true/></dict></array>"
+                      "<key>leaderboards</key><array><dict><key>category</key><string>board</"
+                      "string><key>title</key><string>High</string>"
+                      "</dict></array>";
 
 TEST_F(GameCenterBridgeTest, SignInPostsTheAliasAndQueriesAnswerInJson)
 {
@@ -102,14 +105,16 @@ TEST_F(GameCenterBridgeTest, SignInPostsTheAliasAndQueriesAnswerInJson)
     _gameCenterGetAchievements();
     _gameCenterSelectChallengeablePlayerIDsForAchievement("a", "G:2,G:3");
     Pump();
-    EXPECT_EQ(s_Posted, (std::vector<std::string>{
-                            "GameCenterManager.achievementsDidLoad []",
-                            "GameCenterManager.selectChallengeablePlayerIDsDidFinish [\"G:2\",\"G:3\"]",
-                            "GameCenterManager.loadPlayerDataDidLoad [{\"playerId\":\"G:2\",\"alias\":\"Ann\","
-                            "\"displayName\":\"Ann\",\"isFriend\":true},{\"playerId\":\"G:1\",\"alias\":\"Me \\\"Q\\\"\","
-                            "\"displayName\":\"Me \\\"Q\\\"\",\"isFriend\":false}]",
-                            "GameCenterManager.categoriesDidLoad {\"High\":\"board\"}",
-                        }));
+    EXPECT_EQ(
+        s_Posted,
+        (std::vector<std::string>{
+            "GameCenterManager.achievementsDidLoad []",
+            "GameCenterManager.selectChallengeablePlayerIDsDidFinish [\"G:2\",\"G:3\"]",
+            "GameCenterManager.loadPlayerDataDidLoad [{\"playerId\":\"G:2\",\"alias\":\"Ann\","
+            "\"displayName\":\"Ann\",\"isFriend\":true},{\"playerId\":\"G:1\",\"alias\":\"Me \\\"Q\\\"\","
+            "\"displayName\":\"Me \\\"Q\\\"\",\"isFriend\":false}]",
+            "GameCenterManager.categoriesDidLoad {\"High\":\"board\"}",
+        }));
     // The photos, under the ids without ":".
     struct stat info;
     EXPECT_EQ(stat(GameCenterPhotoPath("G:2").c_str(), &info), 0);
@@ -133,7 +138,8 @@ TEST_F(GameCenterBridgeTest, AFailedReportIsSentAgainAfterTheNextSignIn)
     _gameCenterRetrieveScoresForPlayerIds("G:1", nullptr);
     Pump();
     ASSERT_EQ(s_Posted.size(), 1u);
-    EXPECT_NE(s_Posted[0].find("\"value\":5000000000,\"context\":\"18446744073709551615\""), std::string::npos)
+    EXPECT_NE(s_Posted[0].find("\"value\":5000000000,\"context\":\"18446744073709551615\""),
+              std::string::npos)
         << s_Posted[0];
     EXPECT_EQ(s_Posted[0].find("GameCenterManager.retrieveScoresForPlayerIdDidLoad ["), 0u);
     // A second sign-in sends nothing again.
@@ -147,8 +153,9 @@ TEST_F(GameCenterBridgeTest, UnavailableServiceRefusesSignIn)
 {
     Load("<key>available</key><false/>");
     _gameCenterAuthenticateLocalPlayer();
-    EXPECT_EQ(s_Posted, (std::vector<std::string>{"GameCenterManager.playerAuthenticationFailed Game Center is not "
-                                                  "available."}));
+    EXPECT_EQ(s_Posted,
+              (std::vector<std::string>{"GameCenterManager.playerAuthenticationFailed Game Center is not "
+                                        "available."}));
     EXPECT_EQ(_gameCenterIsPlayerAuthenticated(), 0);
 }
 } // namespace

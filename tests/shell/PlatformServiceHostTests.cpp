@@ -57,7 +57,8 @@ protected:
 
 std::string Plist(const std::string& entries)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries + "</dict></plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries +
+           "</dict></plist>\n";
 }
 
 TEST_F(GameCenterEmulationTest, StateFileDefaultsAndUnreadableFiles)
@@ -103,11 +104,12 @@ TEST_F(GameCenterEmulationTest, CompletionsWaitForTheMainThreadPump)
 TEST_F(GameCenterEmulationTest, FailingRequestsAndReportsWrittenBackInPlace)
 {
     GameCenterEmulation& service = GameCenterEmulation::Shared();
-    Write(Plist("<key>failing</key><array><string>reportScore</string></array>"
-                "<key>leaderboards</key><array><dict><key>category</key><string>b</string><key>scores</key><array>"
-                "<dict><key>playerID</key><string>G:9</string><key>value</key><integer>10</integer></dict>"
-                "<dict><key>playerID</key><string>G:9</string><key>value</key><integer>30</integer></dict>"
-                "</array></dict></array>"));
+    Write(Plist(
+        "<key>failing</key><array><string>reportScore</string></array>"
+        "<key>leaderboards</key><array><dict><key>category</key><string>b</string><key>scores</key><array>"
+        "<dict><key>playerID</key><string>G:9</string><key>value</key><integer>10</integer></dict>"
+        "<dict><key>playerID</key><string>G:9</string><key>value</key><integer>30</integer></dict>"
+        "</array></dict></array>"));
     ASSERT_TRUE(service.Load(Path()));
     service.Authenticate([](bool) {});
     service.RunCompletions();
@@ -119,7 +121,8 @@ TEST_F(GameCenterEmulationTest, FailingRequestsAndReportsWrittenBackInPlace)
     GameCenterScoreQuery query;
     query.category = "b";
     GameCenterScoreResult loaded;
-    service.LoadScores(query, [&](GameCenterScoreResult result, bool error)
+    service.LoadScores(query,
+                       [&](GameCenterScoreResult result, bool error)
                        {
                            loaded = result;
                            errors.push_back(error);

@@ -34,7 +34,9 @@ protected:
         const std::string bundle = m_Folder + "/bundle";
         const std::string content = m_Folder + "/content";
         const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0, system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home/Library'").c_str()));
+        ASSERT_EQ(
+            0,
+            system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home/Library'").c_str()));
         ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
         ASSERT_TRUE(CopyFile(VELTO_SHELL_TEST_CONTENT_DIR "/ServicesScene/mainData.records",
@@ -89,18 +91,22 @@ TEST_F(PlatformServicesRun, SignsInReportsNotifiesPausesForAMovieAndAnswersTheDe
     EXPECT_EQ(Find(out, "svc: 1 vertical False"), std::string::npos) << out;
     EXPECT_NE(Find(out, "svc: 1 location 1\nsvc: 1 location 1\n"), std::string::npos) << out;
     EXPECT_NE(Find(out, "svc: 1 banner types True False\n"), std::string::npos) << out;
-    EXPECT_NE(Find(out, "ADInterstitialAd is not available.\nsvc: 1 interstitial True\n"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "ADInterstitialAd is not available.\nsvc: 1 interstitial True\n"), std::string::npos)
+        << out;
     EXPECT_NE(Find(out, "svc: 1 authorization True True\n"), std::string::npos) << out;
     EXPECT_NE(Find(out, "svc: 1 keyboard 'typed'\nsvc: 1 keyboard ''\n"), std::string::npos) << out;
 
     // Sign-in completes at the end of a frame, its signal goes to the script class on the main
     // thread (which this module lacks, so the scripting host says so), then the reports follow.
     const size_t asked = Find(out, "svc: 1 authenticate asked");
-    const size_t signal = Find(out, "Couldn't call method AuthenticateCallbackWrapper in class GameCenterPlatform");
+    const size_t signal =
+        Find(out, "Couldn't call method AuthenticateCallbackWrapper in class GameCenterPlatform");
     const size_t signedIn = Find(out, " authenticated True Tester\n");
     const size_t reported = Find(out, " reported\n");
-    const size_t scoreSignal = Find(out, "Couldn't call method ScoreCallbackWrapper in class GameCenterPlatform");
-    const size_t progressSignal = Find(out, "Couldn't call method ProgressCallbackWrapper in class GameCenterPlatform");
+    const size_t scoreSignal =
+        Find(out, "Couldn't call method ScoreCallbackWrapper in class GameCenterPlatform");
+    const size_t progressSignal =
+        Find(out, "Couldn't call method ProgressCallbackWrapper in class GameCenterPlatform");
     ASSERT_NE(asked, std::string::npos) << out;
     ASSERT_NE(signal, std::string::npos) << out;
     ASSERT_NE(signedIn, std::string::npos) << out;
