@@ -1,6 +1,8 @@
 #include "Classes/DeviceServices.h"
 
 #if VELTO_HAVE_SCRIPTING_RUNTIME
+#include "Classes/ActivityIndicator.h"
+#include "Classes/DeviceIdentification.h"
 #include "Classes/Keyboard.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/Sensors.h"
@@ -72,6 +74,11 @@ public:
     {
         GetScreenManager().SetScreenOrientation(orientation);
     }
+
+    int GetDeviceGeneration() override { return ::GetDeviceGeneration(); }
+    int GetInternetReachability() override { return ::GetInternetReachability(); }
+    void StartActivityIndicator() override { StartLoadingIndicator(); }
+    void StopActivityIndicator() override { StopLoadingIndicator(); }
 
     View* GetEngineView() override { return GetAppVeltoView(); }
     void PauseEngine(bool paused) override { ShellPause(paused); }

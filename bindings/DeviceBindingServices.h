@@ -51,6 +51,13 @@ public:
     virtual void RequestOrientation(int /*orientation*/) {}
     virtual void SetScreenOrientation(int /*orientation*/) {}
 
+    // The device's generation code and internet reachability (0 none, 1 carrier, 2 Wi-Fi).
+    virtual int GetDeviceGeneration() { return 0; }
+    virtual int GetInternetReachability() { return 0; }
+    // The loading indicator on the main view.
+    virtual void StartActivityIndicator() {}
+    virtual void StopActivityIndicator() {}
+
     // The engine view that ads are placed in; null without one.
     virtual View* GetEngineView() { return nullptr; }
     // The shell's pause entry (ShellPause).

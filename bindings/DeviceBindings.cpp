@@ -9,12 +9,21 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/xattr.h>
+
+#include <random>
+#include <string>
+
+#include "Host/app/Device.h"
+#include "Host/app/Views.h"
 #include "Host/media/AdViews.h"
 #include "Host/media/MoviePlayer.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Vector2.h"
+#include "Runtime/gfx/gles/ProgramBinaryCache.h"
 #include "Runtime/platform/NativeEvents.h"
+#include "Runtime/player/PlayerSettings.h"
 #include "bindings/BindingRegistration.h"
 #include "bindings/DeviceBindingServices.h"
 
@@ -77,6 +86,102 @@ MonoBoolean Handheld_INTERNAL_CALL_PlayFullScreenMovie(MonoString* path, ColorRG
 
 // The system's vibration sound: this host has no vibrator.
 void Handheld_Vibrate() {}
+
+MonoBoolean Handheld_get_use32BitDisplayBuffer()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings != nullptr && settings->use32BitDisplayBuffer ? 1 : 0;
+}
+
+void Handheld_set_use32BitDisplayBuffer(MonoBoolean value)
+{
+    if (PlayerSettings* settings = GetPlayerSettingsOrNull())
+        settings->use32BitDisplayBuffer = value != 0;
+}
+
+void Handheld_SetActivityIndicatorStyleImpl(int style)
+{
+    if (PlayerSettings* settings = GetPlayerSettingsOrNull())
+        settings->iosShowActivityIndicatorOnLoading = style;
+}
+
+int Handheld_GetActivityIndicatorStyle()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings != nullptr ? settings->iosShowActivityIndicatorOnLoading : -1;
+}
+
+void Handheld_StartActivityIndicator()
+{
+    s_Services->StartActivityIndicator();
+}
+
+void Handheld_StopActivityIndicator()
+{
+    s_Services->StopActivityIndicator();
+}
+
+void Handheld_ClearShaderCache()
+{
+    ClearShaderCache();
+}
+
+// iPhone. Extended attributes of this file system live in the "user." namespace.
+const char kNoBackupAttribute[] = "user.com.apple.MobileBackup";
+
+int iPhone_get_generation()
+{
+    return s_Services->GetDeviceGeneration();
+}
+
+void iPhone_SetNoBackupFlag(MonoString* path)
+{
+    const unsigned char one = 1;
+    setxattr(ScriptingStringToStdString(path).c_str(), kNoBackupAttribute, &one, 1, 0);
+}
+
+void iPhone_ResetNoBackupFlag(MonoString* path)
+{
+    removexattr(ScriptingStringToStdString(path).c_str(), kNoBackupAttribute);
+}
+
+// The vendor identifier: a random UUID made on first use and kept for the run, as this host has
+// no vendor of its own.
+const std::string& VendorIdentifier()
+{
+    static const std::string s_Identifier = []
+    {
+        std::random_device device;
+        std::mt19937_64 generator((uint64_t(device()) << 32) ^ device());
+        unsigned char bytes[16];
+        for (unsigned char& byte : bytes)
+            byte = static_cast<unsigned char>(generator());
+        bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+        bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+        char text[40];
+        snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                 bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                 bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+        return std::string(text);
+    }();
+    return s_Identifier;
+}
+
+MonoString* iPhone_get_vendorIdentifier()
+{
+    return ScriptingStringNewFromStdString(VendorIdentifier());
+}
+
+// No advertising identifier manager on this host: the values kept before any answer.
+MonoString* iPhone_get_advertisingIdentifier()
+{
+    return ScriptingStringNew("");
+}
+
+MonoBoolean iPhone_get_advertisingTrackingEnabled()
+{
+    return 0;
+}
 
 void iPhoneUtils_INTERNAL_CALL_PlayMovie(MonoString* path, ColorRGBAf* bgColor, int controlMode,
                                          int scalingMode)
@@ -171,16 +276,78 @@ MonoBoolean TouchScreenKeyboard_get_visible()
     return s_Services->IsKeyboardActive() ? 1 : 0;
 }
 
+struct ScriptRect
+{
+    float x, y, width, height;
+};
+
+ScriptRect TouchScreenKeyboard_get_area()
+{
+    ScriptRect area = {0.0F, 0.0F, 0.0F, 0.0F};
+    s_Services->GetKeyboardArea(area.x, area.y, area.width, area.height);
+    return area;
+}
+
 // iPhoneSettings.
 MonoBoolean iPhoneSettings_get_verticalOrientation()
 {
     return s_Services->GetScreenOrientation() == 1 ? 1 : 0;
 }
 
+int iPhoneSettings_get_screenOrientation()
+{
+    return s_Services->GetScreenOrientation();
+}
+
+void iPhoneSettings_set_screenOrientation(int value)
+{
+    s_Services->RequestOrientation(value);
+}
+
 // The screen manager refuses this request and says so.
 void iPhoneSettings_set_verticalOrientation(MonoBoolean value)
 {
     s_Services->SetScreenOrientation(value != 0 ? 1 : 3);
+}
+
+MonoBoolean iPhoneSettings_get_screenCanDarken()
+{
+    return GetViewSystemState().idleTimerDisabled ? 0 : 1;
+}
+
+void iPhoneSettings_set_screenCanDarken(MonoBoolean value)
+{
+    GetViewSystemState().idleTimerDisabled = value == 0;
+}
+
+MonoString* iPhoneSettings_get_uniqueIdentifier()
+{
+    return ScriptingStringNewFromStdString(VendorIdentifier());
+}
+
+MonoString* iPhoneSettings_get_name()
+{
+    return ScriptingStringNew("iPhone");
+}
+
+MonoString* iPhoneSettings_get_systemName()
+{
+    return ScriptingStringNew("iPhone OS");
+}
+
+MonoString* iPhoneSettings_get_systemVersion()
+{
+    return ScriptingStringNewFromStdString(GetDeviceSettings().systemVersion);
+}
+
+MonoString* iPhoneSettings_get_model()
+{
+    return ScriptingStringNewFromStdString(GetDeviceSettings().model);
+}
+
+int iPhoneSettings_get_internetReachability()
+{
+    return s_Services->GetInternetReachability();
 }
 
 int iPhoneSettings_get_locationServiceStatus()

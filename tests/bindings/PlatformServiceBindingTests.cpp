@@ -537,6 +537,13 @@ public:
         if (locationStatus == 2)
             locationStatus = 0;
     }
+    void GetKeyboardArea(float& x, float& y, float& width, float& height) override
+    {
+        x = 0.0F;
+        y = 10.0F;
+        width = 20.0F;
+        height = 30.5F;
+    }
     int GetScreenOrientation() override { return orientation; }
     void SetScreenOrientation(int requested) override { refusedOrientation = requested; }
     View* GetEngineView() override { return parent; }
@@ -701,6 +708,23 @@ TEST_F(DeviceBindingTest, KeyboardLocationAndOrientationBodies)
     BodyOf<void(MonoBoolean)>("VeltoEngine.iPhoneSettings::set_verticalOrientation")(0);
     EXPECT_EQ(m_Services.refusedOrientation, 3);
     EXPECT_EQ(BodyOf<MonoBoolean()>("VeltoEngine.iPhoneSettings::get_verticalOrientation")(), 1);
+}
+
+TEST_F(DeviceBindingTest, StructResultsSettingsAndIdentifiersFromScripts)
+{
+    GetViewSystemState().idleTimerDisabled = false;
+    MonoClass* klass = mono_test::GetLoadedMonoManager().FindClassInImages("", "DeviceProbes");
+    MonoMethod* probe =
+        klass != nullptr ? mono_class_get_method_from_name(klass, "KeyboardAreaAndDevice", 0) : nullptr;
+    ASSERT_NE(probe, nullptr);
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(probe, nullptr, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    // The rectangle comes back by value; darkening off disables the idle timer.
+    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)),
+              "0,10,20,30.5|False|iPhone7,2|8.1|True|''|False|Portrait");
+    EXPECT_TRUE(GetViewSystemState().idleTimerDisabled);
+    GetViewSystemState().idleTimerDisabled = false;
 }
 
 TEST_F(DeviceBindingTest, BannerLayoutsAndFractions)

@@ -13,6 +13,15 @@ namespace VeltoEngine
         Hidden = 3,
     }
 
+    public enum iPhoneScreenOrientation
+    {
+        Unknown = 0,
+        Portrait = 1,
+        PortraitUpsideDown = 2,
+        LandscapeLeft = 3,
+        LandscapeRight = 4,
+    }
+
     public enum FullScreenMovieScalingMode
     {
         None = 0,
@@ -29,6 +38,56 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Vibrate();
+
+        public static extern bool use32BitDisplayBuffer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetActivityIndicatorStyleImpl(int style);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetActivityIndicatorStyle();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartActivityIndicator();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StopActivityIndicator();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearShaderCache();
+    }
+
+    public sealed partial class iPhone
+    {
+        public static extern int generation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetNoBackupFlag(string path);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResetNoBackupFlag(string path);
+
+        public static extern string vendorIdentifier
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern string advertisingIdentifier
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern bool advertisingTrackingEnabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
     }
 
     public partial class iPhoneUtils
@@ -99,10 +158,62 @@ namespace VeltoEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
+
+        public static extern Rect area
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
     }
 
     public partial class iPhoneSettings
     {
+        public static extern iPhoneScreenOrientation screenOrientation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern bool screenCanDarken
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern string uniqueIdentifier
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern string systemName
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern string systemVersion
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern string model
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern int internetReachability
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern int generation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
         public static extern bool verticalOrientation
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
