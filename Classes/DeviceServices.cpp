@@ -6,10 +6,12 @@
 #include "Classes/Keyboard.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/Sensors.h"
+#include "Classes/TouchInput.h"
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/VeltoAppController.h"
 #include "Classes/VeltoView.h"
 #include "Host/app/RunLoop.h"
+#include "Host/app/Views.h"
 #include "Host/services/NotificationServices.h"
 #include "Runtime/player/PlayerState.h"
 #include "bindings/DeviceBindingServices.h"
@@ -67,6 +69,14 @@ public:
         StartLocationService();
     }
     void StopLocationUpdates() override { StopLocationService(); }
+
+    bool IsMultiTouchEnabled() override { return ::IsMultiTouchEnabled(); }
+    void SetMultiTouchEnabled(bool enabled) override { ::SetMultiTouchEnabled(enabled); }
+    int GetDeviceOrientation() override
+    {
+        GetViewSystemState().generatesDeviceOrientationNotifications = true;
+        return ::GetDeviceOrientation();
+    }
 
     int GetScreenOrientation() override { return GetScreenManager().GetScreenOrientation(); }
     void RequestOrientation(int orientation) override { GetScreenManager().RequestOrientation(orientation); }

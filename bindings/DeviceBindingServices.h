@@ -46,6 +46,12 @@ public:
     virtual void StartLocationUpdates(float /*desiredAccuracy*/, float /*distanceFilter*/) {}
     virtual void StopLocationUpdates() {}
 
+    // Touches: the main view's multiple-touch setting; the device orientation (device orientation
+    // notifications are switched on first).
+    virtual bool IsMultiTouchEnabled() { return false; }
+    virtual void SetMultiTouchEnabled(bool /*enabled*/) {}
+    virtual int GetDeviceOrientation() { return 0; }
+
     // The screen manager.
     virtual int GetScreenOrientation() { return 1; }
     virtual void RequestOrientation(int /*orientation*/) {}

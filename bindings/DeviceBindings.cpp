@@ -21,7 +21,10 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Vector2.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/core/math/Vector3.h"
 #include "Runtime/gfx/gles/ProgramBinaryCache.h"
+#include "Runtime/input/PlatformInput.h"
 #include "Runtime/platform/NativeEvents.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "bindings/BindingRegistration.h"
@@ -286,6 +289,61 @@ ScriptRect TouchScreenKeyboard_get_area()
     ScriptRect area = {0.0F, 0.0F, 0.0F, 0.0F};
     s_Services->GetKeyboardArea(area.x, area.y, area.width, area.height);
     return area;
+}
+
+// iPhoneInput: the shell's touch slots and acceleration queue through the platform input.
+int iPhoneInput_get_touchCount()
+{
+    return GetPlatformInput().GetTouchCount();
+}
+
+TouchRecord iPhoneInput_GetTouch(int index)
+{
+    IPlatformInput& platform = GetPlatformInput();
+    if (index < 0 || index >= platform.GetTouchCount())
+        RaiseVeltoException("Index out of bounds.");
+    TouchRecord touch = {};
+    if (!platform.GetTouch(index, touch))
+        RaiseVeltoException("Internal error.");
+    return touch;
+}
+
+int iPhoneInput_get_accelerationEventCount()
+{
+    return GetPlatformInput().GetAccelerationEventCount();
+}
+
+// The index is checked against the count read now: the queue may grow between the two calls.
+AccelerationRecord iPhoneInput_GetAccelerationEvent(int index)
+{
+    IPlatformInput& platform = GetPlatformInput();
+    if (index < 0 || index >= platform.GetAccelerationEventCount())
+        RaiseVeltoException("Index out of bounds.");
+    AccelerationRecord event = {};
+    platform.GetAccelerationEvent(index, event);
+    return event;
+}
+
+Vector3f iPhoneInput_get_acceleration()
+{
+    float acceleration[3] = {0.0F, 0.0F, 0.0F};
+    GetPlatformInput().GetAcceleration(acceleration);
+    return Vector3f(acceleration[0], acceleration[1], acceleration[2]);
+}
+
+MonoBoolean iPhoneInput_get_multiTouchEnabled()
+{
+    return s_Services->IsMultiTouchEnabled() ? 1 : 0;
+}
+
+void iPhoneInput_set_multiTouchEnabled(MonoBoolean value)
+{
+    s_Services->SetMultiTouchEnabled(value != 0);
+}
+
+int iPhoneInput_get_orientation()
+{
+    return s_Services->GetDeviceOrientation();
 }
 
 // iPhoneSettings.

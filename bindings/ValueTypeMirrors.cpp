@@ -19,6 +19,7 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/input/PlatformInput.h"
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "bindings/DisplayBindings.h"
@@ -72,6 +73,18 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(ColorRGBAByte, r, "r"), VELTO_FIELD(ColorRGBAByte, g, "g"),
       VELTO_FIELD(ColorRGBAByte, b, "b"), VELTO_FIELD(ColorRGBAByte, a, "a")},
      4},
+    {"iPhoneTouch",
+     sizeof(TouchRecord),
+     {VELTO_FIELD(TouchRecord, fingerId, "m_FingerId"), VELTO_FIELD(TouchRecord, position, "m_Position"),
+      VELTO_FIELD(TouchRecord, rawPosition, "m_RawPosition"), VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
+      VELTO_FIELD(TouchRecord, deltaTime, "m_TimeDelta"), VELTO_FIELD(TouchRecord, tapCount, "m_TapCount"),
+      VELTO_FIELD(TouchRecord, phase, "m_Phase")},
+     7},
+    {"iPhoneAccelerationEvent",
+     sizeof(AccelerationRecord),
+     {VELTO_FIELD(AccelerationRecord, acceleration, "m_Acceleration"),
+      VELTO_FIELD(AccelerationRecord, deltaTime, "m_TimeDelta")},
+     2},
     {"Rect",
      sizeof(Rectf),
      {VELTO_FIELD(Rectf, x, "m_XMin"), VELTO_FIELD(Rectf, y, "m_YMin"), VELTO_FIELD(Rectf, width, "m_Width"),

@@ -26,6 +26,7 @@
 #include "Host/media/MoviePlayer.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Vector2.h"
+#include "Runtime/input/PlatformInput.h"
 #include "Host/services/GameCenterEmulation.h"
 #include "Host/services/NotificationServices.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -725,6 +726,57 @@ TEST_F(DeviceBindingTest, StructResultsSettingsAndIdentifiersFromScripts)
               "0,10,20,30.5|False|iPhone7,2|8.1|True|''|False|Portrait");
     EXPECT_TRUE(GetViewSystemState().idleTimerDisabled);
     GetViewSystemState().idleTimerDisabled = false;
+}
+
+// One touch and one acceleration sample, as the shell's touch table and sensor queue give them.
+class OneTouchInput : public IPlatformInput
+{
+public:
+    int GetTouchCount() override { return 1; }
+    bool GetTouch(int index, TouchRecord& touch) override
+    {
+        if (index != 0)
+            return false;
+        touch = TouchRecord();
+        touch.fingerId = 3;
+        touch.position[0] = 1.5F;
+        touch.position[1] = 2.0F;
+        touch.tapCount = 2;
+        touch.phase = 1;
+        return true;
+    }
+    int GetAccelerationEventCount() override { return 1; }
+    bool GetAccelerationEvent(int, AccelerationRecord& event) override
+    {
+        event.acceleration[0] = 0.5F;
+        event.acceleration[1] = 0.0F;
+        event.acceleration[2] = -1.0F;
+        event.deltaTime = 0.25F;
+        return true;
+    }
+    void GetAcceleration(float acceleration[3]) override
+    {
+        acceleration[0] = 0.0F;
+        acceleration[1] = 0.125F;
+        acceleration[2] = -1.0F;
+    }
+};
+
+TEST_F(DeviceBindingTest, OldInputClassChecksIndexesAndCopiesRecords)
+{
+    OneTouchInput input;
+    SetPlatformInput(&input);
+    MonoClass* klass = mono_test::GetLoadedMonoManager().FindClassInImages("", "OldInputProbes");
+    MonoMethod* probe =
+        klass != nullptr ? mono_class_get_method_from_name(klass, "TouchesAndAcceleration", 0) : nullptr;
+    ASSERT_NE(probe, nullptr);
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(probe, nullptr, nullptr, &exception);
+    SetPlatformInput(nullptr);
+    ASSERT_EQ(exception, nullptr);
+    const std::string bounds = "VeltoEngine.VeltoException:Index out of bounds.";
+    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)),
+              bounds + "|" + bounds + "|" + bounds + "|3 1.5,2 2 1|0.5,-1 0.25|0,0.125,-1");
 }
 
 TEST_F(DeviceBindingTest, BannerLayoutsAndFractions)

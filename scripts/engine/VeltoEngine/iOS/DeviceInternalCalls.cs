@@ -165,6 +165,71 @@ namespace VeltoEngine
         }
     }
 
+    // The older classes' touch and acceleration records: the same layouts as the shell's.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct iPhoneTouch
+    {
+        private int m_FingerId;
+        private Vector2 m_Position;
+        private Vector2 m_RawPosition;
+        private Vector2 m_PositionDelta;
+        private float m_TimeDelta;
+        private int m_TapCount;
+        private int m_Phase;
+
+        public int fingerId { get { return m_FingerId; } }
+        public Vector2 position { get { return m_Position; } }
+        public Vector2 deltaPosition { get { return m_PositionDelta; } }
+        public float deltaTime { get { return m_TimeDelta; } }
+        public int tapCount { get { return m_TapCount; } }
+        public int phase { get { return m_Phase; } }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct iPhoneAccelerationEvent
+    {
+        private Vector3 m_Acceleration;
+        private float m_TimeDelta;
+
+        public Vector3 acceleration { get { return m_Acceleration; } }
+        public float deltaTime { get { return m_TimeDelta; } }
+    }
+
+    public sealed partial class iPhoneInput
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern iPhoneTouch GetTouch(int index);
+
+        public static extern int touchCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern bool multiTouchEnabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern iPhoneAccelerationEvent GetAccelerationEvent(int index);
+
+        public static extern int accelerationEventCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern Vector3 acceleration
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern int orientation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+    }
+
     public partial class iPhoneSettings
     {
         public static extern iPhoneScreenOrientation screenOrientation

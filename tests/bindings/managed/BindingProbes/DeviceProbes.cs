@@ -16,3 +16,32 @@ public static class DeviceProbes
                iPhoneSettings.screenOrientation;
     }
 }
+
+public static class OldInputProbes
+{
+    static string Catch(Action action)
+    {
+        try
+        {
+            action();
+            return "none";
+        }
+        catch (Exception e)
+        {
+            return e.GetType().FullName + ":" + e.Message;
+        }
+    }
+
+    public static string TouchesAndAcceleration()
+    {
+        string atCount = Catch(() => iPhoneInput.GetTouch(iPhoneInput.touchCount));
+        string negative = Catch(() => iPhoneInput.GetTouch(-1));
+        string noEvent = Catch(() => iPhoneInput.GetAccelerationEvent(iPhoneInput.accelerationEventCount));
+        iPhoneTouch touch = iPhoneInput.GetTouch(0);
+        iPhoneAccelerationEvent sample = iPhoneInput.GetAccelerationEvent(0);
+        Vector3 acceleration = iPhoneInput.acceleration;
+        return atCount + "|" + negative + "|" + noEvent + "|" + touch.fingerId + " " + touch.position.x + "," + touch.position.y +
+               " " + touch.tapCount + " " + touch.phase + "|" + sample.acceleration.x + "," + sample.acceleration.z + " " +
+               sample.deltaTime + "|" + acceleration.x + "," + acceleration.y + "," + acceleration.z;
+    }
+}
