@@ -29,6 +29,7 @@
 #include "Runtime/player/PlayerSettings.h"
 #include "bindings/BindingRegistration.h"
 #include "bindings/DeviceBindingServices.h"
+#include "bindings/MainThreadRelease.h"
 
 namespace
 {
@@ -221,13 +222,19 @@ void TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(MonoObjec
     s_Services->ShowKeyboard(*record, ScriptingStringToStdString(text).c_str());
 }
 
+void DeleteKeyboardRecord(void* record)
+{
+    delete static_cast<KeyboardBindingRecord*>(record);
+}
+
+// Also the finalizer's call: the record is then freed on the main thread.
 void TouchScreenKeyboard_Destroy(MonoObject* self)
 {
     KeyboardBindingRecord* record = GetKeyboardRecord(self);
     if (record == nullptr)
         return;
     SetKeyboardRecord(self, nullptr);
-    delete record;
+    ReleaseOnMainThread(&DeleteKeyboardRecord, record);
 }
 
 MonoString* TouchScreenKeyboard_get_text(MonoObject* self)
@@ -490,9 +497,15 @@ MonoBoolean ADBannerView_Native_BannerAdVisible(void* banner)
     return banner != nullptr && Banner(banner)->AdVisible() ? 1 : 0;
 }
 
-void ADBannerView_Native_DestroyBanner(void* banner)
+void DeleteBanner(void* banner)
 {
     delete Banner(banner);
+}
+
+// The banner's view leaves the view tree on the main thread, also when a finalizer destroys it.
+void ADBannerView_Native_DestroyBanner(void* banner)
+{
+    ReleaseOnMainThread(&DeleteBanner, banner);
 }
 
 // ADInterstitialAd: the handle is the AdInterstitial or null.
@@ -528,9 +541,14 @@ MonoBoolean ADInterstitialAd_Native_InterstitialAdLoaded(void* handle)
     return handle != nullptr && Interstitial(handle)->IsLoaded() ? 1 : 0;
 }
 
-void ADInterstitialAd_Native_DestroyInterstitial(void* handle)
+void DeleteInterstitial(void* handle)
 {
     delete Interstitial(handle);
+}
+
+void ADInterstitialAd_Native_DestroyInterstitial(void* handle)
+{
+    ReleaseOnMainThread(&DeleteInterstitial, handle);
 }
 
 void PauseThroughShell(bool paused)

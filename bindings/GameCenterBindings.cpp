@@ -28,6 +28,7 @@
 #include "Runtime/textures/Texture2D.h"
 #include "bindings/BindingRegistration.h"
 #include "bindings/GameCenterBindings.h"
+#include "bindings/MainThreadRelease.h"
 
 namespace
 {
@@ -122,8 +123,10 @@ void InvokeQueuedCallback(const char* methodName, int argument)
     CallPlatformWithInt(methodName, argument);
 }
 
+// Once a frame on the main thread: records the finalizers dropped, then the finished requests.
 void PumpCompletions()
 {
+    DrainMainThreadReleases();
     Service().RunCompletions();
 }
 
@@ -363,17 +366,24 @@ void SetLeaderboardRecord(MonoObject* self, LeaderboardRecord* record)
     }
 }
 
-// The record leaves the object: freed now unless a load still runs, whose completion frees it.
+// On the main thread: freed now unless a load still runs, whose completion frees it.
+void ReleaseLeaderboardRecord(void* pointer)
+{
+    LeaderboardRecord* record = static_cast<LeaderboardRecord*>(pointer);
+    if (record->loading)
+        record->disposed = true;
+    else
+        delete record;
+}
+
+// The record leaves the object; a finalizer's call is finished on the main thread.
 void DetachLeaderboardRecord(MonoObject* self)
 {
     LeaderboardRecord* record = GetLeaderboardRecord(self);
     if (record == nullptr)
         return;
     SetLeaderboardRecord(self, nullptr);
-    if (record->loading)
-        record->disposed = true;
-    else
-        delete record;
+    ReleaseOnMainThread(&ReleaseLeaderboardRecord, record);
 }
 
 MonoArray* ScoreArray(const std::vector<GameCenterScore>& scores)

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/MainThreadRelease.h"
 #include "bindings/NotificationBindings.h"
 
 namespace
@@ -404,13 +405,24 @@ void LocalNotification_InitWrapper(MonoObject* self)
     SetRecord(self, new LocalNotificationData());
 }
 
+void DeleteLocal(void* record)
+{
+    delete static_cast<LocalNotificationData*>(record);
+}
+
+void DeleteRemote(void* record)
+{
+    delete static_cast<RemoteNotificationData*>(record);
+}
+
+// Also the finalizer's call: the record is then freed on the main thread.
 void LocalNotification_Destroy(MonoObject* self)
 {
     LocalNotificationData* record = Local(self);
     if (record == nullptr)
         return;
     SetRecord(self, nullptr);
-    delete record;
+    ReleaseOnMainThread(&DeleteLocal, record);
 }
 
 double LocalNotification_GetFireDate(MonoObject* self)
@@ -602,7 +614,7 @@ void RemoteNotification_Destroy(MonoObject* self)
     if (record == nullptr)
         return;
     SetRecord(self, nullptr);
-    delete record;
+    ReleaseOnMainThread(&DeleteRemote, record);
 }
 
 // NotificationServices.

@@ -6,6 +6,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include <unistd.h>
 
@@ -38,6 +39,7 @@
 #include "bindings/BindingRegistration.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/GameCenterBindings.h"
+#include "bindings/MainThreadRelease.h"
 #include "bindings/NotificationBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -508,6 +510,34 @@ TEST_F(NotificationBindingTest, RemotePayloadsParseIntoRecords)
     NotificationServices::Shared().DeliverRemoteNotification(badKey);
     EXPECT_EQ(NotificationProbe("ReceivedRemoteUserInfo"),
               "VeltoEngine.VeltoException:Invalid key/value type.");
+}
+
+TEST_F(NotificationBindingTest, AFinalizerThreadsDestroyOnlyQueuesTheRecordForTheMainThread)
+{
+    MonoClass* klass = GetScriptingEngineClass("LocalNotification");
+    ASSERT_NE(klass, nullptr);
+    MonoObject* notification = mono_object_new(mono_domain_get(), klass);
+    uint32_t handle = ScriptingGCHandleNew(notification);
+    BodyOf<void(MonoObject*)>("VeltoEngine.LocalNotification::InitWrapper")(notification);
+    auto destroy = BodyOf<void(MonoObject*)>("VeltoEngine.LocalNotification::Destroy");
+    const int before = GetQueuedMainThreadReleaseCount();
+    std::thread finalizer(
+        [&]
+        {
+            MonoThread* attached = mono_thread_attach(mono_get_root_domain());
+            destroy(notification);
+            mono_thread_detach(attached);
+        });
+    finalizer.join();
+    EXPECT_EQ(GetQueuedMainThreadReleaseCount(), before + 1);
+    // The field is cleared at once: a second Destroy finds nothing.
+    destroy(notification);
+    EXPECT_EQ(GetQueuedMainThreadReleaseCount(), before + 1);
+    // The end-of-frame step frees it on the main thread.
+    InstallGameCenterBindings();
+    FlushGameCenterCallbacks();
+    EXPECT_EQ(GetQueuedMainThreadReleaseCount(), 0);
+    ScriptingGCHandleFree(handle);
 }
 
 TEST_F(NotificationBindingTest, ReceivedListsRefuseBadIndexesAndRegistrationClearsTheError)
