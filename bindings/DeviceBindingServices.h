@@ -82,3 +82,9 @@ void ConvertColorToBytes(const float color[4], unsigned char bytes[4]);
 
 // Lends the ad views and the movie player the native events and the services above.
 void InstallDeviceBindingHooks();
+
+// The older keyboard's by-value argument record: native size and field offsets (keyboardType,
+// autocorrection, multiline, secure, alert, text, textPlaceholder), for the start-up check.
+#include <cstddef>
+size_t GetiPhoneKeyboardArgumentsSize();
+size_t GetiPhoneKeyboardArgumentsOffset(int field);

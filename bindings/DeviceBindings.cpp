@@ -6,6 +6,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -220,6 +221,36 @@ void TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper(MonoObjec
     delete GetKeyboardRecord(self);
     SetKeyboardRecord(self, record);
     s_Services->ShowKeyboard(*record, ScriptingStringToStdString(text).c_str());
+}
+
+// The older keyboard's argument record, passed by value with both strings; checked against the
+// module's layout at start-up (its references are pointer-sized here).
+struct iPhoneKeyboardArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+    MonoString* text;
+    MonoString* textPlaceholder;
+};
+
+void iPhoneKeyboard_iPhoneKeyboard_InternalConstructorHelper(MonoObject* self,
+                                                             iPhoneKeyboardArguments arguments)
+{
+    if (self == nullptr)
+        return;
+    KeyboardBindingRecord* record = new KeyboardBindingRecord();
+    record->keyboardType = static_cast<int>(arguments.keyboardType);
+    record->autocorrection = arguments.autocorrection != 0;
+    record->multiline = arguments.multiline != 0;
+    record->secure = arguments.secure != 0;
+    record->alert = arguments.alert != 0;
+    record->placeholder = ScriptingStringToStdString(arguments.textPlaceholder);
+    delete GetKeyboardRecord(self);
+    SetKeyboardRecord(self, record);
+    s_Services->ShowKeyboard(*record, ScriptingStringToStdString(arguments.text).c_str());
 }
 
 void DeleteKeyboardRecord(void* record)
@@ -577,6 +608,21 @@ void HideKeyboardForMovie()
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(Device)
+
+size_t GetiPhoneKeyboardArgumentsSize()
+{
+    return sizeof(iPhoneKeyboardArguments);
+}
+
+size_t GetiPhoneKeyboardArgumentsOffset(int field)
+{
+    static const size_t kOffsets[] = {
+        offsetof(iPhoneKeyboardArguments, keyboardType),   offsetof(iPhoneKeyboardArguments, autocorrection),
+        offsetof(iPhoneKeyboardArguments, multiline),      offsetof(iPhoneKeyboardArguments, secure),
+        offsetof(iPhoneKeyboardArguments, alert),          offsetof(iPhoneKeyboardArguments, text),
+        offsetof(iPhoneKeyboardArguments, textPlaceholder)};
+    return field >= 0 && field < 7 ? kOffsets[field] : 0;
+}
 VELTO_DEFINE_ICALL_GROUP(Ads)
 
 IDeviceBindingServices::~IDeviceBindingServices() = default;

@@ -22,6 +22,7 @@
 #include "Runtime/input/PlatformInput.h"
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
+#include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
 
 namespace
@@ -171,6 +172,7 @@ const HandleField kPointerFields[] = {
     {"RenderBuffer", "m_BufferPtr", "VeltoEngine"},
     {"Display", "nativeDisplay", "VeltoEngine"},
     {"TouchScreenKeyboard", "keyboardWrapper", "VeltoEngine"},
+    {"iPhoneKeyboard", "keyboardWrapper", "VeltoEngine"},
     {"LocalNotification", "notificationWrapper", "VeltoEngine"},
     {"RemoteNotification", "notificationWrapper", "VeltoEngine"},
     {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
@@ -226,6 +228,25 @@ bool CheckValueTypeMirrors(std::string& report)
             Mismatch(report, FormatString("%s.%s.%s is not a pointer-sized field", handle.nameSpace,
                                           handle.className, handle.fieldName));
     }
+    // The older keyboard's by-value argument record holds two references: checked field by field.
+    if (MonoClass* klass = manager->GetEngineClass("iPhoneKeyboard_InternalConstructorHelperArguments", true))
+    {
+        static const char* const kNames[] = {"keyboardType", "autocorrection", "multiline", "secure",
+                                             "alert",        "text",           "textPlaceholder"};
+        uint32_t keyboardAlignment = 0;
+        if (size_t(mono_class_value_size(klass, &keyboardAlignment)) != GetiPhoneKeyboardArgumentsSize())
+            Mismatch(report, "VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments differs in size");
+        for (int i = 0; i < 7; ++i)
+        {
+            MonoClassField* field = mono_class_get_field_from_name(klass, kNames[i]);
+            if (field == nullptr ||
+                size_t(mono_field_get_offset(field)) - sizeof(MonoObject) != GetiPhoneKeyboardArgumentsOffset(i))
+                Mismatch(report, FormatString("VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments.%s moved",
+                                              kNames[i]));
+        }
+    }
+    else
+        Mismatch(report, "VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments is missing");
     // The listener bodies take a GCHandle by value as the runtime's 32-bit handle word.
     MonoClass* gcHandle =
         mono_class_from_name(mono_get_corlib(), "System.Runtime.InteropServices", "GCHandle");

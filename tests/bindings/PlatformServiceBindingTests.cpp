@@ -809,6 +809,18 @@ TEST_F(DeviceBindingTest, OldInputClassChecksIndexesAndCopiesRecords)
               bounds + "|" + bounds + "|" + bounds + "|3 1.5,2 2 1|0.5,-1 0.25|0,0.125,-1");
 }
 
+TEST_F(DeviceBindingTest, OldKeyboardTakesItsArgumentsByValueWithBothTexts)
+{
+    MonoClass* klass = mono_test::GetLoadedMonoManager().FindClassInImages("", "OldInputProbes");
+    MonoMethod* probe = klass != nullptr ? mono_class_get_method_from_name(klass, "OldKeyboard", 0) : nullptr;
+    ASSERT_NE(probe, nullptr);
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(probe, nullptr, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(ScriptingStringToStdString(reinterpret_cast<MonoString*>(result)), "old text|True|''|False");
+    EXPECT_EQ(m_Services.shown, 5);
+}
+
 TEST_F(DeviceBindingTest, BannerLayoutsAndFractions)
 {
     View parent(MakeRect(0.0F, 0.0F, 400.0F, 600.0F));

@@ -230,6 +230,66 @@ namespace VeltoEngine
         }
     }
 
+    // Passed by value with both texts.
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct iPhoneKeyboard_InternalConstructorHelperArguments
+    {
+        public uint keyboardType;
+        public uint autocorrection;
+        public uint multiline;
+        public uint secure;
+        public uint alert;
+        public string text;
+        public string textPlaceholder;
+    }
+
+    // The older keyboard class: the same native record in its first field.
+    [StructLayout(LayoutKind.Sequential)]
+    public partial class iPhoneKeyboard
+    {
+        [NonSerialized]
+        internal IntPtr keyboardWrapper;
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void iPhoneKeyboard_InternalConstructorHelper(iPhoneKeyboard_InternalConstructorHelperArguments arguments);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void Destroy();
+
+        public extern string text
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern bool hideInput
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool active
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool done
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern Rect area
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern bool visible
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+    }
+
     public partial class iPhoneSettings
     {
         public static extern iPhoneScreenOrientation screenOrientation

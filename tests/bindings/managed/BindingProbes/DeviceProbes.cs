@@ -1,4 +1,6 @@
 using System;
+using System.Reflection;
+using System.Runtime.Serialization;
 using VeltoEngine;
 
 // The device bodies from script code: struct results, settings and identifiers.
@@ -19,6 +21,23 @@ public static class DeviceProbes
 
 public static class OldInputProbes
 {
+    const BindingFlags Members = BindingFlags.NonPublic | BindingFlags.Instance;
+
+    // The older keyboard: its argument record crosses by value with both texts.
+    public static string OldKeyboard()
+    {
+        iPhoneKeyboard keyboard = (iPhoneKeyboard)FormatterServices.GetUninitializedObject(typeof(iPhoneKeyboard));
+        Type type = typeof(iPhoneKeyboard).Assembly.GetType("VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments");
+        object arguments = Activator.CreateInstance(type);
+        type.GetField("keyboardType").SetValue(arguments, 5u);
+        type.GetField("text").SetValue(arguments, "old text");
+        type.GetField("textPlaceholder").SetValue(arguments, "hint");
+        typeof(iPhoneKeyboard).GetMethod("iPhoneKeyboard_InternalConstructorHelper", Members).Invoke(keyboard, new object[] { arguments });
+        string before = keyboard.text + "|" + keyboard.active;
+        typeof(iPhoneKeyboard).GetMethod("Destroy", Members).Invoke(keyboard, null);
+        return before + "|'" + keyboard.text + "'|" + keyboard.active;
+    }
+
     static string Catch(Action action)
     {
         try
