@@ -6,6 +6,7 @@
 
 #include "Classes/ActivityIndicator.h"
 #include "Classes/DeviceIdentification.h"
+#include "Classes/DeviceServices.h"
 #include "Classes/DisplayBindingServices.h"
 #include "Classes/ScreenBindingServices.h"
 #include "Classes/DisplayManager.h"
@@ -261,6 +262,7 @@ void InstallShellEngineServices()
     InstallDisplayBindingServices();
     InstallScreenBindingServices();
     SetNativeEventScriptInvoker(&InvokeNativeEventMethod);
+    InstallDeviceBindingServices();
 }
 
 // C linkage comes from the declarations.

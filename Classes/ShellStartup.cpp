@@ -43,8 +43,8 @@ std::terminate_handler s_PreviousTerminateHandler = nullptr;
 // The C++ runtime's own handler counts as none: it would only print the exception a second time.
 const std::terminate_handler s_RuntimeTerminateHandler = std::get_terminate();
 
-// Bodies of the service bridges and of the shell's small natives are not part of this build; their
-// names stay in the table so that an exported body is picked up when one is linked in.
+// The natives scripts reach by platform invoke; the table records which of them this build exports
+// (the Game Center bridge's come from Classes/GameCenterBridge.cpp), so a missing body reads null.
 PlatformInvokeNative s_PlatformInvokeNatives[kPlatformInvokeNativeCount] = {
     // Game Center bridge.
     {"_gameCenterAuthenticateLocalPlayer", nullptr},

@@ -30,7 +30,6 @@
 #include "Runtime/player/PlayerStartupServices.h"
 #include "Runtime/player/PlayerState.h"
 #include "Runtime/player/ScreenshotRequest.h"
-#include "Runtime/player/UserAuthorization.h"
 #include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "bindings/BindingObjects.h"
@@ -334,27 +333,6 @@ void Application_set_backgroundLoadingPriority(int priority)
 int Application_get_internetReachability()
 {
     return GetPlayerStartupServices().GetInternetReachability();
-}
-
-MonoObject* Application_RequestUserAuthorization(int mode)
-{
-    AsyncOperation* operation = GetUserAuthorizationManager().RequestUserAuthorization(uint32_t(mode));
-    return WrapOperation(GetCommonScriptingHandles().asyncOperation, operation);
-}
-
-MonoBoolean Application_HasUserAuthorization(int mode)
-{
-    return GetUserAuthorizationManager().HasUserAuthorization(uint32_t(mode)) ? 1 : 0;
-}
-
-void Application_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean remember)
-{
-    GetUserAuthorizationManager().ReplyToUserAuthorizationRequest(reply != 0, remember != 0);
-}
-
-int Application_GetUserAuthorizationRequestMode_Internal()
-{
-    return int(GetUserAuthorizationManager().GetPendingMode());
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/DeviceBindingServices.h"
+#include "bindings/GameCenterBindings.h"
+#include "bindings/NativeMessageHooks.h"
 #include "bindings/Physics2DBindings.h"
 #include "bindings/ValueTypeMirrors.h"
 
@@ -42,4 +45,10 @@ void RegisterInternalCalls()
     SetManagedLayoutCheck(&CheckValueTypeMirrorsLogged);
     // 2D collision messages hand scripts a Collision2D built from the native contact record.
     SetScriptCollision2DObjectFactory(&CreateScriptCollision2D);
+    // Game Center signals and the emulated service's completions run at the end of each frame.
+    InstallGameCenterBindings();
+    // Ads and movies reach the native events and the shell's pause entry.
+    InstallDeviceBindingHooks();
+    // Messages the service bridges post reach the named game object's behaviours.
+    InstallNativeMessageHooks();
 }

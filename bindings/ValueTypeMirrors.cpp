@@ -22,6 +22,7 @@
 #include "Runtime/input/PlatformInput.h"
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
+#include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
 #include "bindings/ScreenBindings.h"
 
@@ -74,6 +75,18 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(ColorRGBAByte, r, "r"), VELTO_FIELD(ColorRGBAByte, g, "g"),
       VELTO_FIELD(ColorRGBAByte, b, "b"), VELTO_FIELD(ColorRGBAByte, a, "a")},
      4},
+    {"iPhoneTouch",
+     sizeof(TouchRecord),
+     {VELTO_FIELD(TouchRecord, fingerId, "m_FingerId"), VELTO_FIELD(TouchRecord, position, "m_Position"),
+      VELTO_FIELD(TouchRecord, rawPosition, "m_RawPosition"), VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
+      VELTO_FIELD(TouchRecord, deltaTime, "m_TimeDelta"), VELTO_FIELD(TouchRecord, tapCount, "m_TapCount"),
+      VELTO_FIELD(TouchRecord, phase, "m_Phase")},
+     7},
+    {"iPhoneAccelerationEvent",
+     sizeof(AccelerationRecord),
+     {VELTO_FIELD(AccelerationRecord, acceleration, "m_Acceleration"),
+      VELTO_FIELD(AccelerationRecord, deltaTime, "m_TimeDelta")},
+     2},
     {"Rect",
      sizeof(Rectf),
      {VELTO_FIELD(Rectf, x, "m_XMin"), VELTO_FIELD(Rectf, y, "m_YMin"), VELTO_FIELD(Rectf, width, "m_Width"),
@@ -177,11 +190,20 @@ struct HandleField
 {
     const char* className;
     const char* fieldName;
+    const char* nameSpace;
 };
 
 const HandleField kPointerFields[] = {
-    {"Object", "m_CachedPtr"},       {"Coroutine", "m_Ptr"},       {"AsyncOperation", "m_Ptr"},
-    {"RenderBuffer", "m_BufferPtr"}, {"Display", "nativeDisplay"},
+    {"Object", "m_CachedPtr", "VeltoEngine"},
+    {"Coroutine", "m_Ptr", "VeltoEngine"},
+    {"AsyncOperation", "m_Ptr", "VeltoEngine"},
+    {"RenderBuffer", "m_BufferPtr", "VeltoEngine"},
+    {"Display", "nativeDisplay", "VeltoEngine"},
+    {"TouchScreenKeyboard", "keyboardWrapper", "VeltoEngine"},
+    {"iPhoneKeyboard", "keyboardWrapper", "VeltoEngine"},
+    {"LocalNotification", "notificationWrapper", "VeltoEngine"},
+    {"RemoteNotification", "notificationWrapper", "VeltoEngine"},
+    {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
 };
 
 void Mismatch(std::string& report, const std::string& line)
@@ -226,14 +248,33 @@ bool CheckValueTypeMirrors(std::string& report)
     }
     for (const HandleField& handle : kPointerFields)
     {
-        MonoClass* klass = manager->GetEngineClass(handle.className, true);
+        MonoClass* klass = manager->GetEngineClassInNamespace(handle.className, handle.nameSpace, true);
         MonoClassField* field =
             klass != nullptr ? mono_class_get_field_from_name(klass, handle.fieldName) : nullptr;
         const int type = field != nullptr ? mono_type_get_type(mono_field_get_type(field)) : -1;
         if (type != MONO_TYPE_I)
-            Mismatch(report, FormatString("VeltoEngine.%s.%s is not a pointer-sized field", handle.className,
-                                          handle.fieldName));
+            Mismatch(report, FormatString("%s.%s.%s is not a pointer-sized field", handle.nameSpace,
+                                          handle.className, handle.fieldName));
     }
+    // The older keyboard's by-value argument record holds two references: checked field by field.
+    if (MonoClass* klass = manager->GetEngineClass("iPhoneKeyboard_InternalConstructorHelperArguments", true))
+    {
+        static const char* const kNames[] = {"keyboardType", "autocorrection", "multiline", "secure",
+                                             "alert",        "text",           "textPlaceholder"};
+        uint32_t keyboardAlignment = 0;
+        if (size_t(mono_class_value_size(klass, &keyboardAlignment)) != GetiPhoneKeyboardArgumentsSize())
+            Mismatch(report, "VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments differs in size");
+        for (int i = 0; i < 7; ++i)
+        {
+            MonoClassField* field = mono_class_get_field_from_name(klass, kNames[i]);
+            if (field == nullptr ||
+                size_t(mono_field_get_offset(field)) - sizeof(MonoObject) != GetiPhoneKeyboardArgumentsOffset(i))
+                Mismatch(report, FormatString("VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments.%s moved",
+                                              kNames[i]));
+        }
+    }
+    else
+        Mismatch(report, "VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments is missing");
     // The listener bodies take a GCHandle by value as the runtime's 32-bit handle word.
     MonoClass* gcHandle =
         mono_class_from_name(mono_get_corlib(), "System.Runtime.InteropServices", "GCHandle");

@@ -17,6 +17,7 @@
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/ObjectAwakeQueue.h"
+#include "Runtime/platform/GameCenterCallbacks.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/EngineStartup.h"
 #include "Runtime/player/ModuleInterfaces.h"
@@ -99,6 +100,7 @@ public:
         invocation.arguments.AddInt(second);
         invocation.Invoke();
     }
+    void FlushGameCenterCallbacks() override { ::FlushGameCenterCallbacks(); }
 };
 
 PlayerLoopStartupServices s_PlayerLoopServices;

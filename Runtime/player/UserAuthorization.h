@@ -1,36 +1,43 @@
 #pragma once
-// Permission requests from scripts (camera, microphone): the granted bit set, the mode being asked
-// for and the one operation waiting for the reply. The shell shows the question and answers with
-// ReplyToUserAuthorizationRequest. Main thread only.
-#include <cstdint>
+// Requests for permission to use capture devices. Every mode starts granted here (bits 1 and 2),
+// so a request completes at once; a mode not yet granted keeps the request pending, and the
+// immediate-mode GUI then shows the dialog object (a hidden game object with a
+// "UserAuthorizationDialog" script) until a reply arrives. Main thread only.
+#include "Runtime/serialize/AsyncOperation.h"
 
-class AsyncOperation;
+class MonoBehaviour;
+class Object;
 
 class UserAuthorizationManager
 {
 public:
-    UserAuthorizationManager() = default;
-    ~UserAuthorizationManager();
-    UserAuthorizationManager(const UserAuthorizationManager&) = delete;
-    UserAuthorizationManager& operator=(const UserAuthorizationManager&) = delete;
+    UserAuthorizationManager();
 
-    // An operation with one reference for the caller. A second request while one is pending, or
-    // a mode that is granted already, gives an operation that is complete at once.
-    AsyncOperation* RequestUserAuthorization(uint32_t mode);
-    // A true reply grants the pending mode; the pending operation completes either way.
-    void ReplyToUserAuthorizationRequest(bool reply, bool remember);
-    // Every bit of mode granted; a mode of 0 always is.
-    bool HasUserAuthorization(uint32_t mode) const { return (m_GrantedMode & mode) == mode; }
-    uint32_t GetPendingMode() const { return m_PendingMode; }
-    uint32_t GetGrantedMode() const { return m_GrantedMode; }
+    // A new reference for the caller. A second request while one is pending is refused with a
+    // logged error and an operation that is done at once; the first stays pending.
+    AsyncOperation* RequestUserAuthorization(int mode);
+    // The second flag is not used.
+    void ReplyToUserAuthorizationRequest(bool granted, bool remember = false);
+    bool HasUserAuthorization(int mode) const { return (m_GrantedModes & mode) == mode; }
+    int GetUserAuthorizationRequestMode() const { return m_RequestedModes; }
+    // Asked by the GUI on every event pass: creates the dialog object for a pending request,
+    // destroys it once none is pending; the dialog's script behaviour or null.
+    Object* GetAuthorizationDialog();
 
-    // Forgets grants and drops a pending operation (tests).
+    int GetGrantedModes() const { return m_GrantedModes; }
+    bool HasPendingRequest() const { return m_PendingOperation != nullptr; }
+    int GetDialogInstanceID() const { return m_DialogObject; }
+    // Back to the start state (tests).
     void Reset();
 
 private:
-    uint32_t m_GrantedMode = 0;
-    uint32_t m_PendingMode = 0;
-    class UserAuthorizationManagerOperation* m_PendingOperation = nullptr;
+    class Operation;
+    class ErrorOperation;
+
+    int m_GrantedModes;
+    int m_RequestedModes;
+    AsyncOperation* m_PendingOperation;
+    int m_DialogObject;
 };
 
 UserAuthorizationManager& GetUserAuthorizationManager();

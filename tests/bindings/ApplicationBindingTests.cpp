@@ -125,17 +125,6 @@ TEST_F(BindingSceneTest, ScreenshotsGoToDocumentsWithTheSuperSizeClamped)
     system((std::string("rm -rf '") + home + "'").c_str());
 }
 
-TEST_F(BindingSceneTest, PermissionRequestsWaitForTheReply)
-{
-    GetUserAuthorizationManager().Reset();
-    mono_test::MonoLogCapture log;
-    // Mode 0 is always granted; the first request waits; a second one while it waits completes at
-    // once with the error; the reply completes the first and grants only its mode.
-    EXPECT_EQ(CallApplicationProbe("Authorization"), "True|False|1|True|True|True|False|0");
-    EXPECT_EQ(log.CountLog(kLogTypeError, "A RequestUserAuthorization is already pending."), 1);
-    GetUserAuthorizationManager().Reset();
-}
-
 TEST_F(BindingSceneTest, ResourcePathRulesAndLayerNames)
 {
     mono_test::MonoLogCapture log;

@@ -133,8 +133,9 @@ TEST(InternalCallManifestTest, TableFollowsTheManifestOnceEachAndSpelledAsScript
     ASSERT_EQ(tableCount, int(manifest.size()));
     ASSERT_EQ(generatedCount, int(manifest.size()));
 
+    // Class names start with a capital, except the device's own "iPhone" classes.
     const std::regex scriptName(
-        "^VeltoEngine(Internal)?(\\.[A-Z][A-Za-z0-9]*)+::(\\.ctor|[A-Za-z_][A-Za-z0-9_]*)$");
+        "^VeltoEngine(Internal)?(\\.([A-Z]|iPhone)[A-Za-z0-9]*)+::(\\.ctor|[A-Za-z_][A-Za-z0-9_]*)$");
     std::set<std::string> seen;
     for (int i = 0; i < tableCount; ++i)
     {

@@ -62,15 +62,9 @@ namespace VeltoEngine
         High = 4,
     }
 
-    public enum UserAuthorization
-    {
-        WebCam = 1,
-        Microphone = 2,
-    }
-
     // The running player as a whole: quitting, levels, paths, platform and version, and the
     // engine's log messages handed to one script handler.
-    public sealed class Application
+    public sealed partial class Application
     {
         public delegate void LogCallback(string condition, string stackTrace, LogType type);
 

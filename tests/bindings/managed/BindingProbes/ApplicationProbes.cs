@@ -124,20 +124,6 @@ public static class ApplicationProbes
         return "queued";
     }
 
-    public static string Authorization()
-    {
-        bool none = Application.HasUserAuthorization((UserAuthorization)0);
-        AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.WebCam);
-        bool doneBefore = request.isDone;
-        int pending = (int)CallPrivate("GetUserAuthorizationRequestMode_Internal");
-        AsyncOperation second = Application.RequestUserAuthorization(UserAuthorization.Microphone);
-        CallPrivate("ReplyToUserAuthorizationRequest", true, false);
-        return none + "|" + doneBefore + "|" + pending + "|" + second.isDone + "|" + request.isDone + "|" +
-               Application.HasUserAuthorization(UserAuthorization.WebCam) + "|" +
-               Application.HasUserAuthorization(UserAuthorization.Microphone) + "|" +
-               (int)CallPrivate("GetUserAuthorizationRequestMode_Internal");
-    }
-
     public static string QuitAndFrameRate()
     {
         Application.Quit();

@@ -1,0 +1,545 @@
+#include "Classes/GameCenterBridge.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Host/app/PngWriter.h"
+#include "Host/app/Sandbox.h"
+#include "Host/services/GameCenterEmulation.h"
+#include "Runtime/platform/NativeMessageQueue.h"
+
+#define VELTO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
+{
+const char kReceiver[] = "GameCenterManager";
+const char kRequestFailed[] = "The requested operation could not be completed.";
+
+struct PendingScore
+{
+    int64_t score;
+    uint64_t context;
+    std::string leaderboardID;
+};
+
+struct BridgeState
+{
+    std::vector<GameCenterAchievement> achievements;
+    std::vector<PendingScore> failedScores;
+    bool showCompletionBanner = false;
+    bool challengeBanners[3] = {true, true, true};
+};
+
+BridgeState& State()
+{
+    static BridgeState s_State;
+    return s_State;
+}
+
+GameCenterBridgePoster s_Poster = nullptr;
+
+void Post(const char* method, const std::string& text)
+{
+    if (s_Poster != nullptr)
+        s_Poster(kReceiver, method, text.c_str());
+    else
+        ShellSendMessage(kReceiver, method, text.c_str());
+}
+
+GameCenterEmulation& Service()
+{
+    GameCenterEmulation& service = GameCenterEmulation::Shared();
+    if (!service.IsLoaded())
+        service.LoadFromSandbox();
+    return service;
+}
+
+// A null string is the empty one.
+std::string TextOf(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+// Comma-joined identifiers; empty pieces are left out.
+std::vector<std::string> SplitIDs(const char* joined)
+{
+    std::vector<std::string> ids;
+    const std::string text = TextOf(joined);
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const size_t comma = text.find(',', start);
+        const std::string piece =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!piece.empty())
+            ids.push_back(piece);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return ids;
+}
+
+// Results the calling layer copies and frees.
+char* NewText(const std::string& text)
+{
+    return strdup(text.c_str());
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text)
+    {
+        switch (c)
+        {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20)
+            {
+                char escaped[8];
+                snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+                out += escaped;
+            }
+            else
+                out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+const char* JsonBool(bool value)
+{
+    return value ? "true" : "false";
+}
+
+std::string JsonIDs(const std::vector<std::string>& ids)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < ids.size(); ++i)
+        out += (i > 0 ? "," : "") + JsonString(ids[i]);
+    return out + "]";
+}
+
+std::string PlayerJson(const GameCenterPlayer& player)
+{
+    return "{\"playerId\":" + JsonString(player.playerID) + ",\"alias\":" + JsonString(player.alias) +
+           ",\"displayName\":" + JsonString(player.alias) + ",\"isFriend\":" + JsonBool(player.isFriend) +
+           "}";
+}
+
+std::string ScoresJson(const GameCenterScoreResult& result, const std::vector<GameCenterPlayer>& players)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < result.scores.size(); ++i)
+    {
+        const GameCenterScore& score = result.scores[i];
+        std::string alias;
+        bool isFriend = false;
+        bool known = false;
+        for (const GameCenterPlayer& player : players)
+            if (player.playerID == score.playerID)
+            {
+                alias = player.alias;
+                isFriend = player.isFriend;
+                known = true;
+            }
+        out += (i > 0 ? "," : "");
+        out += "{\"category\":" + JsonString(score.category) +
+               ",\"formattedValue\":" + JsonString(score.formattedValue) +
+               ",\"playerId\":" + JsonString(score.playerID) +
+               (known ? ",\"alias\":" + JsonString(alias) + ",\"isFriend\":" + JsonBool(isFriend)
+                      : std::string()) +
+               ",\"value\":" + std::to_string(score.value) + ",\"context\":\"" +
+               std::to_string(score.context) + "\",\"date\":" + std::to_string(score.date) +
+               ",\"rank\":" + std::to_string(score.rank) +
+               ",\"maxRange\":" + std::to_string(result.maxRange) + "}";
+    }
+    return out + "]";
+}
+
+std::string AchievementsJson(const std::vector<GameCenterAchievement>& achievements)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < achievements.size(); ++i)
+    {
+        const GameCenterAchievement& achievement = achievements[i];
+        char percent[32];
+        snprintf(percent, sizeof(percent), "%.9g", achievement.percentComplete);
+        out += (i > 0 ? "," : "");
+        out += "{\"identifier\":" + JsonString(achievement.identifier) +
+               ",\"hidden\":" + JsonBool(achievement.hidden) +
+               ",\"completed\":" + JsonBool(achievement.Completed()) +
+               ",\"lastReportedDate\":" + std::to_string(achievement.lastReportedDate) +
+               ",\"percentComplete\":" + percent + "}";
+    }
+    return out + "]";
+}
+
+// A photo as a stored file: this host's photos are plain grey squares.
+bool StorePhoto(const std::string& playerID, int size)
+{
+    std::vector<uint8_t> pixels(size_t(size) * size_t(size) * 4, 0x80);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 0xFF;
+    return WritePngFile(GameCenterPhotoPath(playerID), pixels.data(), size, size, false);
+}
+
+// Players (the friends or the given ids), then optionally their photos.
+void LoadPlayers(const std::vector<std::string>& ids, bool loadPhotos)
+{
+    if (ids.empty())
+        return Post("loadPlayerDataDidLoad", "[]");
+    Service().LoadPlayers(ids,
+                          [loadPhotos](std::vector<GameCenterPlayer> players, bool error)
+                          {
+                              if (error)
+                                  return Post("loadPlayerDataDidFail", kRequestFailed);
+                              std::string out = "[";
+                              for (size_t i = 0; i < players.size(); ++i)
+                                  out += (i > 0 ? "," : "") + PlayerJson(players[i]);
+                              Post("loadPlayerDataDidLoad", out + "]");
+                              if (!loadPhotos)
+                                  return;
+                              for (const GameCenterPlayer& player : players)
+                                  Service().LoadPhoto(player.playerID,
+                                                      [player](int size, bool photoError)
+                                                      {
+                                                          if (!photoError)
+                                                              StorePhoto(player.playerID, size);
+                                                      });
+                          });
+}
+
+void RetrieveScores(const GameCenterScoreQuery& query, const char* loaded, const char* failed)
+{
+    const std::string loadedMethod = loaded;
+    const std::string failedMethod = failed;
+    Service().LoadScores(query,
+                         [loadedMethod, failedMethod](GameCenterScoreResult result, bool error)
+                         {
+                             if (error)
+                                 return Post(failedMethod.c_str(), kRequestFailed);
+                             std::vector<std::string> ids;
+                             for (const GameCenterScore& score : result.scores)
+                                 ids.push_back(score.playerID);
+                             // The holders' aliases join the scores once the players are loaded.
+                             Service().LoadPlayers(
+                                 ids, [result, loadedMethod](std::vector<GameCenterPlayer> players, bool)
+                                 { Post(loadedMethod.c_str(), ScoresJson(result, players)); });
+                         });
+}
+
+void ReportScore(int64_t score, uint64_t context, const std::string& leaderboardID)
+{
+    Service().ReportScore(
+        leaderboardID, score,
+        [score, context, leaderboardID](bool error)
+        {
+            if (error)
+                State().failedScores.push_back(PendingScore{score, context, leaderboardID});
+            Post(error ? "reportScoreDidFail" : "reportScoreDidFinish", leaderboardID);
+        },
+        context);
+}
+
+void AfterSignIn()
+{
+    Post("playerDidAuthenticate", Service().LocalPlayer().alias);
+    // Kept reports go again, once.
+    std::vector<PendingScore> pending;
+    pending.swap(State().failedScores);
+    for (const PendingScore& score : pending)
+        ReportScore(score.score, score.context, score.leaderboardID);
+    Service().LoadAchievements(
+        [](std::vector<GameCenterAchievement> achievements, bool error)
+        {
+            if (error)
+                return Post("loadAchievementsDidFail", kRequestFailed);
+            State().achievements = achievements;
+        });
+}
+} // namespace
+
+void SetGameCenterBridgePoster(GameCenterBridgePoster poster)
+{
+    s_Poster = poster;
+}
+
+void ResetGameCenterBridge()
+{
+    State() = BridgeState();
+}
+
+std::string GameCenterPhotoPath(const std::string& playerID)
+{
+    std::string name = playerID;
+    name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
+    return GetSandboxDocumentsFolder() + "/" + name + ".png";
+}
+
+VELTO_EXPORT void _gameCenterAuthenticateLocalPlayer()
+{
+    if (!Service().IsAvailable())
+        return Post("playerAuthenticationFailed", "Game Center is not available.");
+    if (Service().IsAuthenticated())
+        return AfterSignIn();
+    Service().Authenticate(
+        [](bool authenticated)
+        {
+            if (!authenticated)
+                return Post("playerAuthenticationFailed", kRequestFailed);
+            AfterSignIn();
+        });
+}
+
+VELTO_EXPORT int32_t _gameCenterIsPlayerAuthenticated()
+{
+    return Service().IsAvailable() && Service().IsAuthenticated() ? 1 : 0;
+}
+
+VELTO_EXPORT char* _gameCenterPlayerAlias()
+{
+    return NewText(Service().IsAuthenticated() ? Service().LocalPlayer().alias : "");
+}
+
+VELTO_EXPORT char* _gameCenterPlayerIdentifier()
+{
+    return NewText(Service().IsAuthenticated() ? Service().LocalPlayer().playerID : "");
+}
+
+VELTO_EXPORT int32_t _gameCenterIsUnderage()
+{
+    return Service().IsAuthenticated() && Service().LocalPlayer().underage ? 1 : 0;
+}
+
+VELTO_EXPORT void _gameCenterRetrieveFriends(int32_t loadProfileImages, int32_t /*largeImages*/)
+{
+    const bool photos = loadProfileImages != 0;
+    Service().LoadFriendIDs(
+        [photos](std::vector<std::string> ids, bool error)
+        {
+            if (error)
+                return Post("loadPlayerDataDidFail", kRequestFailed);
+            LoadPlayers(ids, photos);
+        });
+}
+
+VELTO_EXPORT void _gameCenterLoadPlayerData(const char* playerIds, int32_t loadProfileImages,
+                                            int32_t /*largeImages*/)
+{
+    LoadPlayers(SplitIDs(playerIds), loadProfileImages != 0);
+}
+
+VELTO_EXPORT void _gameCenterLoadProfilePhotoForLocalPlayer()
+{
+    const GameCenterPlayer local = Service().LocalPlayer();
+    Service().LoadPhoto(local.playerID,
+                        [local](int size, bool error)
+                        {
+                            if (!error && StorePhoto(local.playerID, size))
+                                return Post("loadProfilePhotoDidLoad", GameCenterPhotoPath(local.playerID));
+                            Post("loadProfilePhotoDidFail",
+                                 local.playerID + ", " + local.alias + ", " + kRequestFailed);
+                        });
+}
+
+// The platform's screens: none on this host; the request is noted on the console.
+VELTO_EXPORT void _gameCenterShowGameCenterViewController(int32_t, int32_t, const char*)
+{
+    printf("Game Center screen is not available on this host.\n");
+}
+
+VELTO_EXPORT void _gameCenterLoadLeaderboardLeaderboardTitles()
+{
+    Service().LoadLeaderboardTitles(
+        [](std::vector<std::pair<std::string, std::string>> titles, bool error)
+        {
+            if (error)
+                return Post("loadCategoryTitlesDidFail", kRequestFailed);
+            std::string out = "{";
+            for (size_t i = 0; i < titles.size(); ++i)
+                out += (i > 0 ? "," : "") + JsonString(titles[i].first) + ":" + JsonString(titles[i].second);
+            Post("categoriesDidLoad", out + "}");
+        });
+}
+
+VELTO_EXPORT void _gameCenterReportScore(int64_t score, uint64_t context, const char* leaderboardId)
+{
+    ReportScore(score, context, TextOf(leaderboardId));
+}
+
+VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScope(int32_t)
+{
+    printf("Game Center leaderboard screen is not available on this host.\n");
+}
+
+VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(int32_t, const char*)
+{
+    printf("Game Center leaderboard screen is not available on this host.\n");
+}
+
+VELTO_EXPORT void _gameCenterRetrieveScoresForLeaderboard(int32_t friendsOnly, int32_t timeScope,
+                                                          int32_t rangeStart, int32_t rangeLength,
+                                                          const char* leaderboardId)
+{
+    GameCenterScoreQuery query;
+    query.category =
+        leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
+    query.playerScope = friendsOnly != 0 ? 1 : 0;
+    query.timeScope = timeScope;
+    query.rangeLocation = rangeStart;
+    query.rangeLength = rangeLength;
+    RetrieveScores(query, "retrieveScoresDidLoad", "retrieveScoresDidFail");
+}
+
+VELTO_EXPORT void _gameCenterRetrieveScores(int32_t friendsOnly, int32_t timeScope, int32_t rangeStart,
+                                            int32_t rangeLength)
+{
+    _gameCenterRetrieveScoresForLeaderboard(friendsOnly, timeScope, rangeStart, rangeLength, nullptr);
+}
+
+VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, const char* leaderboardId)
+{
+    GameCenterScoreQuery query;
+    query.category =
+        leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
+    query.timeScope = 2;
+    query.rangeLocation = 1;
+    query.rangeLength = 100;
+    query.playerIDs = SplitIDs(playerIds);
+    // An empty list would mean everyone: ask for nobody instead.
+    if (query.playerIDs.empty())
+        return Post("retrieveScoresForPlayerIdDidLoad", "[]");
+    RetrieveScores(query, "retrieveScoresForPlayerIdDidLoad", "retrieveScoresForPlayerIdDidFail");
+}
+
+VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIdAndLeaderboard(const char* playerId,
+                                                                     const char* leaderboardId)
+{
+    _gameCenterRetrieveScoresForPlayerIds(playerId, leaderboardId);
+}
+
+VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerId(const char* playerId)
+{
+    _gameCenterRetrieveScoresForPlayerIds(playerId, nullptr);
+}
+
+VELTO_EXPORT void _gameCenterReportAchievement(const char* achievementId, float percentComplete)
+{
+    const std::string identifier = TextOf(achievementId);
+    Service().ReportAchievement(identifier, percentComplete,
+                                [identifier](bool error)
+                                {
+                                    if (error)
+                                        return Post("reportAchievementDidFail", kRequestFailed);
+                                    State().achievements = Service().Achievements();
+                                    Post("reportAchievementDidFinish", identifier);
+                                });
+}
+
+VELTO_EXPORT void _gameCenterGetAchievements()
+{
+    Post("achievementsDidLoad", AchievementsJson(State().achievements));
+}
+
+VELTO_EXPORT void _gameCenterResetAchievements()
+{
+    Service().ResetAchievements(
+        [](bool error)
+        {
+            if (error)
+                return Post("resetAchievementsDidFail", kRequestFailed);
+            State().achievements.clear();
+            Post("resetAchievementsDidFinish", "");
+        });
+}
+
+VELTO_EXPORT void _gameCenterShowAchievements()
+{
+    printf("Game Center achievements screen is not available on this host.\n");
+}
+
+VELTO_EXPORT void _gameCenterRetrieveAchievementMetadata()
+{
+    Service().LoadAchievementDescriptions(
+        [](std::vector<GameCenterAchievementDescription> descriptions, bool error)
+        {
+            if (error)
+                return Post("retrieveAchievementsMetaDataDidFail", kRequestFailed);
+            std::string out = "[";
+            for (size_t i = 0; i < descriptions.size(); ++i)
+            {
+                const GameCenterAchievementDescription& d = descriptions[i];
+                out += (i > 0 ? "," : "");
+                out += "{\"identifier\":" + JsonString(d.identifier) +
+                       ",\"achievedDescription\":" + JsonString(d.achievedDescription) +
+                       ",\"unachievedDescription\":" + JsonString(d.unachievedDescription) +
+                       ",\"title\":" + JsonString(d.title) + ",\"hidden\":" + JsonBool(d.hidden) +
+                       ",\"maximumPoints\":" + std::to_string(d.maximumPoints) + "}";
+            }
+            Post("achievementMetadataDidLoad", out + "]");
+        });
+}
+
+VELTO_EXPORT void _gameCenterShowCompletionBannerForAchievements()
+{
+    State().showCompletionBanner = true;
+}
+
+VELTO_EXPORT void _gameCenterConfigureChallengeBanners(int32_t locallyCompleted, int32_t locallyReceived,
+                                                       int32_t remotelyCompleted)
+{
+    State().challengeBanners[0] = locallyCompleted != 0;
+    State().challengeBanners[1] = locallyReceived != 0;
+    State().challengeBanners[2] = remotelyCompleted != 0;
+}
+
+// The emulation keeps no challenges: none are received, and issued ones reach their players.
+VELTO_EXPORT void _gameCenterLoadReceivedChallenges()
+{
+    if (!Service().IsAuthenticated())
+        return Post("challengesFailedToLoad", kRequestFailed);
+    Post("challengesLoaded", "[]");
+}
+
+VELTO_EXPORT void _gameCenterIssueScoreChallenge(int64_t, int64_t, const char*, const char* playerIds,
+                                                 const char*)
+{
+    const std::vector<std::string> ids = SplitIDs(playerIds);
+    if (!Service().IsAuthenticated() || ids.empty())
+        return Post("challengeNotIssued", "");
+    Post("challengeIssuedSuccessfully", JsonIDs(ids));
+}
+
+VELTO_EXPORT void _gameCenterSelectChallengeablePlayerIDsForAchievement(const char*, const char* playerIds)
+{
+    if (!Service().IsAuthenticated())
+        return Post("selectChallengeablePlayerIDsDidFail", kRequestFailed);
+    Post("selectChallengeablePlayerIDsDidFinish", JsonIDs(SplitIDs(playerIds)));
+}
+
+VELTO_EXPORT void _gameCenterIssueAchievementChallenge(const char*, const char* playerIds, const char*)
+{
+    _gameCenterIssueScoreChallenge(0, 0, nullptr, playerIds, nullptr);
+}

@@ -1,0 +1,157 @@
+// The built Player on a bundle of its own with the services scene: the real start-up installs the
+// Game Center signal flush, the emulation reads its state from the sandbox, the shell answers the
+// device bodies, fires local notifications by its clock and pauses the engine for a movie. The
+// scene's behaviour prints what it sees frame by frame; the sandbox file shows what was reported.
+#include <gtest/gtest.h>
+
+#include "tests/support/ChildRun.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(VELTO_SERVICE_SCRIPTS_DLL)
+namespace
+{
+using test_support::ChildRun;
+using test_support::CopyFile;
+using test_support::RunChild;
+
+class PlatformServicesRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/velto-services-run-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_Folder = pattern;
+        const std::string bundle = m_Folder + "/bundle";
+        const std::string content = m_Folder + "/content";
+        const std::string managed = bundle + "/Data/Managed";
+        ASSERT_EQ(
+            0,
+            system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home/Library'").c_str()));
+        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
+        ASSERT_TRUE(CopyFile(VELTO_SHELL_TEST_CONTENT_DIR "/ServicesScene/mainData.records",
+                             content + "/mainData.records"));
+        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
+                             content + "/velto default resources.records"));
+        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_SERVICE_SCRIPTS_DLL, managed + "/ServiceScripts.dll"));
+        const std::string player = VELTO_PLAYER_PATH;
+        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
+        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        ASSERT_EQ(0, built.status) << built.output;
+        m_Player = bundle + "/Player";
+    }
+    void TearDown() override
+    {
+        if (!m_Folder.empty())
+            system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+
+    std::string StatePath() const { return m_Folder + "/home/Library/GameCenter.plist"; }
+
+    std::string m_Folder;
+    std::string m_Player;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Probe lines carry their frame; the flush's missing-method errors are placed by the probe lines
+// around them.
+size_t Find(const std::string& output, const std::string& text)
+{
+    return output.find(text);
+}
+
+TEST_F(PlatformServicesRun, SignsInReportsNotifiesPausesForAMovieAndAnswersTheDevice)
+{
+    std::ofstream(StatePath()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                  "<key>localPlayer</key><dict><key>playerID</key><string>G:7</string>"
+                                  "<key>alias</key><string>Tester</string></dict></dict></plist>\n";
+    const ChildRun run = RunChild({m_Player, "-batchmode", "--frames", "30", "--home", m_Folder + "/home"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::string& out = run.output;
+
+    // The device, in frame 1.
+    EXPECT_NE(Find(out, "svc: 1 vertical True\n"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n"), std::string::npos) << out;
+    EXPECT_EQ(Find(out, "svc: 1 vertical False"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "svc: 1 location 1\nsvc: 1 location 1\n"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "svc: 1 banner types True False\n"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "ADInterstitialAd is not available.\nsvc: 1 interstitial True\n"), std::string::npos)
+        << out;
+    EXPECT_NE(Find(out, "svc: 1 authorization True True\n"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "svc: 1 keyboard 'typed'\nsvc: 1 keyboard ''\n"), std::string::npos) << out;
+
+    // Sign-in completes at the end of a frame, its signal goes to the script class on the main
+    // thread (which this module lacks, so the scripting host says so), then the reports follow.
+    const size_t asked = Find(out, "svc: 1 authenticate asked");
+    const size_t signal =
+        Find(out, "Couldn't call method AuthenticateCallbackWrapper in class GameCenterPlatform");
+    const size_t signedIn = Find(out, " authenticated True Tester\n");
+    const size_t reported = Find(out, " reported\n");
+    const size_t scoreSignal =
+        Find(out, "Couldn't call method ScoreCallbackWrapper in class GameCenterPlatform");
+    const size_t progressSignal =
+        Find(out, "Couldn't call method ProgressCallbackWrapper in class GameCenterPlatform");
+    ASSERT_NE(asked, std::string::npos) << out;
+    ASSERT_NE(signal, std::string::npos) << out;
+    ASSERT_NE(signedIn, std::string::npos) << out;
+    ASSERT_NE(scoreSignal, std::string::npos) << out;
+    ASSERT_NE(progressSignal, std::string::npos) << out;
+    EXPECT_LT(asked, signal);
+    EXPECT_LT(signedIn, reported);
+    EXPECT_LT(reported, scoreSignal);
+    EXPECT_LT(scoreSignal, progressSignal);
+    // One signal per frame: a probe line of a later frame lies between the two reports' signals.
+    const std::string between = out.substr(scoreSignal, progressSignal - scoreSignal);
+    EXPECT_NE(between.find("\nsvc: "), std::string::npos) << between;
+
+    // The bridge natives by platform invoke, their answers as messages to "GameCenterManager".
+    EXPECT_NE(Find(out, " bridge True Tester\n"), std::string::npos) << out;
+    const size_t bridgeReport = Find(out, " reportScoreDidFinish board\n");
+    const size_t bridgeScores = Find(out, " retrieveScoresDidLoad [{\"category\":\"board\"");
+    ASSERT_NE(bridgeReport, std::string::npos) << out;
+    ASSERT_NE(bridgeScores, std::string::npos) << out;
+    EXPECT_LT(reported, bridgeReport);
+    // Each player's best: the 3000000000 reported before, ranked first, with its holder's alias.
+    EXPECT_NE(out.find("\"alias\":\"Tester\",\"isFriend\":false,\"value\":3000000000,\"context\":\"0\"",
+                       bridgeScores),
+              std::string::npos)
+        << out;
+
+    // The scheduled notification fired by the clock; the movie paused the engine inside the call
+    // and resumed it once over.
+    EXPECT_NE(Find(out, " notification Ping\n"), std::string::npos) << out;
+    const size_t movie = Find(out, "svc: 10 movie True\n");
+    const size_t paused = Find(out, " pause True\n");
+    const size_t resumed = Find(out, " pause False\n");
+    ASSERT_NE(movie, std::string::npos) << out;
+    ASSERT_NE(paused, std::string::npos) << out;
+    ASSERT_NE(resumed, std::string::npos) << out;
+    EXPECT_LT(paused, movie);
+    EXPECT_LT(movie, resumed);
+    EXPECT_EQ(std::string::npos, out.find("Exception")) << out;
+
+    // What the service kept, in the sandbox.
+    const std::string state = ReadAll(StatePath());
+    EXPECT_NE(state.find("<integer>3000000000</integer>"), std::string::npos) << state;
+    EXPECT_NE(state.find("<integer>42</integer>"), std::string::npos) << state;
+    EXPECT_NE(state.find("<string>first</string>"), std::string::npos) << state;
+    EXPECT_NE(state.find("<real>50"), std::string::npos) << state;
+}
+} // namespace
+#endif
