@@ -70,6 +70,7 @@ public:
     }
     void StopLocationUpdates() override { StopLocationService(); }
 
+    std::string GetVendorIdentifier() override { return DeviceUniqueIdentifierString(); }
     bool IsMultiTouchEnabled() override { return ::IsMultiTouchEnabled(); }
     void SetMultiTouchEnabled(bool enabled) override { ::SetMultiTouchEnabled(enabled); }
     int GetDeviceOrientation() override

@@ -57,6 +57,10 @@ public:
     virtual void RequestOrientation(int /*orientation*/) {}
     virtual void SetScreenOrientation(int /*orientation*/) {}
 
+    // The vendor identifier as a UUID string, the same for the whole installation; the built-in
+    // one is made at first use and kept for the run.
+    virtual std::string GetVendorIdentifier();
+
     // The device's generation code and internet reachability (0 none, 1 carrier, 2 Wi-Fi).
     virtual int GetDeviceGeneration() { return 0; }
     virtual int GetInternetReachability() { return 0; }

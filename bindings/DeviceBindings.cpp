@@ -150,9 +150,8 @@ void iPhone_ResetNoBackupFlag(MonoString* path)
     removexattr(ScriptingStringToStdString(path).c_str(), kNoBackupAttribute);
 }
 
-// The vendor identifier: a random UUID made on first use and kept for the run, as this host has
-// no vendor of its own.
-const std::string& VendorIdentifier()
+// A random UUID made on first use and kept for the run.
+const std::string& RandomRunIdentifier()
 {
     static const std::string s_Identifier = []
     {
@@ -174,7 +173,7 @@ const std::string& VendorIdentifier()
 
 MonoString* iPhone_get_vendorIdentifier()
 {
-    return ScriptingStringNewFromStdString(VendorIdentifier());
+    return ScriptingStringNewFromStdString(GetDeviceBindingServices().GetVendorIdentifier());
 }
 
 // No advertising identifier manager on this host: the values kept before any answer.
@@ -418,7 +417,7 @@ void iPhoneSettings_set_screenCanDarken(MonoBoolean value)
 
 MonoString* iPhoneSettings_get_uniqueIdentifier()
 {
-    return ScriptingStringNewFromStdString(VendorIdentifier());
+    return ScriptingStringNewFromStdString(GetDeviceBindingServices().GetVendorIdentifier());
 }
 
 MonoString* iPhoneSettings_get_name()
@@ -626,6 +625,11 @@ size_t GetiPhoneKeyboardArgumentsOffset(int field)
 VELTO_DEFINE_ICALL_GROUP(Ads)
 
 IDeviceBindingServices::~IDeviceBindingServices() = default;
+
+std::string IDeviceBindingServices::GetVendorIdentifier()
+{
+    return RandomRunIdentifier();
+}
 
 IDeviceBindingServices& GetDeviceBindingServices()
 {

@@ -22,6 +22,7 @@
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/textures/RenderTexture.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/DeviceBindingServices.h"
 #include "bindings/DeviceInfoBindings.h"
 
 namespace
@@ -183,17 +184,10 @@ int SystemInfo_get_npotSupport()
     return gGraphicsCaps.npotSupport;
 }
 
-// The host has no vendor identifier: the sandbox home stands for the installation.
+// The device's vendor identifier, as the shell keeps it for the installation.
 MonoString* SystemInfo_get_deviceUniqueIdentifier()
 {
-    const DeviceSettings& device = GetDeviceSettings();
-    uint64_t hash = 1469598103934665603ULL;
-    const std::string seed = device.model + "|" + GetCrashReportFolder();
-    for (unsigned char c : seed)
-        hash = (hash ^ c) * 1099511628211ULL;
-    char text[17];
-    snprintf(text, sizeof(text), "%016llx", (unsigned long long)hash);
-    return NewString(text);
+    return NewString(GetDeviceBindingServices().GetVendorIdentifier().c_str());
 }
 
 MonoString* SystemInfo_get_deviceName()
