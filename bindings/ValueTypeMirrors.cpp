@@ -24,6 +24,7 @@
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "bindings/DisplayBindings.h"
 #include "bindings/ScreenBindings.h"
+#include "bindings/WebCamBindings.h"
 
 namespace
 {
@@ -146,6 +147,10 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
       VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
      3},
+    {"WebCamDevice",
+     sizeof(ScriptingWebCamDevice),
+     {VELTO_FIELD(ScriptingWebCamDevice, m_Name, "m_Name"), VELTO_FIELD(ScriptingWebCamDevice, m_Flags, "m_Flags")},
+     2},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
