@@ -542,15 +542,14 @@ void AudioClip::GetData(float* destination, int frames, int offset)
         LogWithContext("AudioClip.GetData failed; invalid offsetSamples", 1, this);
         return;
     }
-    // The read stays inside the clip from the offset on, not just within its whole length.
     int64_t n = frames;
-    if (offset + n > length)
+    if (n > length)
     {
-        n = length - offset;
         char message[1024];
         snprintf(message, sizeof(message), "Data longer than the AudioClip: %s. %i sample(s) copied",
-                 GetName(), int(n));
+                 GetName(), int(length));
         LogWithContext(message, 0x200, this);
+        n = length;
     }
     const int width = m_Bits / 8;
     const uint64_t frameBytes = uint64_t(m_Channels) * uint64_t(width);

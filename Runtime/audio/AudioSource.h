@@ -16,7 +16,8 @@ class AudioBehaviour : public Behaviour
     DECLARE_ABSTRACT_OBJECT_CLASS(AudioBehaviour, Behaviour)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    AudioBehaviour(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+    // A new source or listener is enabled; a loaded one takes its file's flag.
+    AudioBehaviour(int memLabel, int creationMode) : Super(memLabel, creationMode) { m_Enabled = 1; }
     ~AudioBehaviour() override {}
 };
 

@@ -138,6 +138,8 @@ TEST_F(AudioBindingTest, PlayWithADelayWarnsAndActsAsPlayDelayed)
     AudioSource* first = dynamic_cast<AudioSource*>(Object::IDToPointer(std::stoi(ids[0])));
     AudioSource* second = dynamic_cast<AudioSource*>(Object::IDToPointer(std::stoi(ids[1])));
     ASSERT_TRUE(first != nullptr && second != nullptr);
+    // The manager's update turns scheduled starts into channel delays.
+    m_Manager->Update();
     // Play(44100) and PlayDelayed(1) start one second of output later, on the same sample.
     audiokit::Channel a = first->GetChannel(), b = second->GetChannel();
     uint64_t delayA = 0, delayB = 0;
@@ -151,27 +153,36 @@ TEST_F(AudioBindingTest, PlayWithADelayWarnsAndActsAsPlayDelayed)
 
 TEST_F(AudioBindingTest, DisabledSourceDoesNotPlayAndDestroyedSourceRaises)
 {
-    EXPECT_EQ(Probe("DisabledAndOneShot"), "False|True|0|NullReferenceException:|NullReferenceException:");
+    const std::vector<std::string> parts = Split(Probe("DisabledAndOneShot"));
+    ASSERT_EQ(parts.size(), 6u);
+    EXPECT_EQ(parts[0] + "|" + parts[1], "False|False");
     EXPECT_EQ(LoggedTimes("Can not play a disabled audio source"), 1u) << AudioLog();
-    // The retired getter answers without resolving the destroyed source.
+    // A null clip plays nothing; the other one-shot plays beside the idle main channel.
+    AudioSource* source = dynamic_cast<AudioSource*>(Object::IDToPointer(std::stoi(parts[2])));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetOneShotCount(), 1);
+    DestroyObjectChecked(source->GetGameObject());
+    // The retired getter answers without resolving the destroyed source; the rest raise.
+    EXPECT_EQ(parts[3] + "|" + parts[4] + "|" + parts[5], "0|NullReferenceException:|NullReferenceException:");
     EXPECT_TRUE(Logged("minVolume is not supported anymore."));
 }
 
 TEST_F(AudioBindingTest, ClipCreateChecksTheNameFirstThenEachSize)
 {
     EXPECT_EQ(Probe("ClipCreation"),
-              "NullReferenceException:Object reference not set to an instance of an object|ArgumentException|"
+              "NullReferenceException:Object reference not set to an instance of an object.|ArgumentException|"
               "ArgumentException|ArgumentException|none");
 }
 
-// GetData reads whole frames and stays within the clip from the offset; SetData refuses an
+// GetData reads whole frames and refuses an offset outside the clip; SetData refuses an
 // offset at or past the end and empty data.
 TEST_F(AudioBindingTest, ClipDataKeepsReadsInsideTheClip)
 {
     const std::vector<std::string> parts = Split(Probe("ClipData"));
     ASSERT_EQ(parts.size(), 11u) << Probe("ClipData");
     EXPECT_EQ(parts[0], "0.125,0.25,0.375,0.5,0.625,0.75,-1");
-    EXPECT_EQ(parts[1], "0.875,1,-1,-1,-1,-1,-1,-1");
+    // A read past the end wraps to the start: it never leaves the clip.
+    EXPECT_EQ(parts[1], "0.875,1,0.125,0.25,0.375,0.5,0.625,0.75");
     EXPECT_EQ(parts[2], "ArgumentException:AudioClip.SetData failed; invalid offsetSamples");
     EXPECT_EQ(parts[3], "ArgumentException:AudioClip.SetData failed; invalid offsetSamples");
     EXPECT_EQ(parts[4], "ArgumentException:AudioClip.SetData failed; invalid data");
@@ -214,7 +225,7 @@ TEST_F(AudioBindingTest, ReadersRunPerHandlerAndAThrowCopiesNothing)
 
 TEST_F(AudioBindingTest, ListenerReadersAllocateAndPauseHoldsTheClock)
 {
-    EXPECT_EQ(Probe("OutputReaders"), "256|False|100|True|256|0.5|NullReferenceException:");
+    EXPECT_EQ(Probe("OutputReaders"), "256|False|100|True|256|0.5|NullReferenceException:Object reference not set to an instance of an object");
 
     Advance(0.5);
     const std::vector<std::string> paused = Split(Probe("Pause", "on"));

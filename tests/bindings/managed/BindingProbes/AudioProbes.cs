@@ -132,8 +132,8 @@ public static class AudioProbes
         source.enabled = true;
         source.PlayOneShot(null);
         source.PlayOneShot(Tone(480));
-        string result = playing + "|" + source.isPlaying;
-        Object.DestroyImmediate(source.gameObject);
+        // A one-shot plays beside the main channel: the source itself is not playing.
+        string result = playing + "|" + source.isPlaying + "|" + source.GetInstanceID();
         AudioSource gone = Source("Gone");
         Object.DestroyImmediate(gone);
         return result + "|" + gone.minVolume + "|" + Catch(() => gone.Play()) + "|" + Catch(() => gone.volume = 1F);
@@ -239,6 +239,7 @@ public static class AudioProbes
     public static string EffectComponents()
     {
         GameObject go = new GameObject("Effects");
+        go.AddComponentOfType<AudioSource>().playOnAwake = false;
         AudioReverbZone zone = go.AddComponentOfType<AudioReverbZone>();
         zone.room = 500;
         int roomHigh = zone.room;
