@@ -154,6 +154,24 @@ void ReadFromScript(AudioClip& clip, float* data, int count)
     }
 }
 
+// The kit moved a script clip's read position (a seek or a loop), possibly on its own thread.
+void TellScriptPosition(AudioClip& clip, int position)
+{
+    MonoDomain* domain = s_ReaderDomain.load();
+    if (domain == nullptr)
+        return;
+    ScriptingThreadAttachScope attach(domain);
+    MonoObject* wrapper = attach.IsAttached() ? clip.GetCachedScriptingObject() : nullptr;
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(mono_object_get_class(wrapper), "InvokePCMSetPositionCallback_Internal");
+    invocation.object = wrapper;
+    invocation.logContext = clip.GetInstanceID();
+    invocation.arguments.AddInt(position);
+    MonoException* exception = nullptr;
+    invocation.Invoke(&exception);
+}
+
 MonoObject* AudioClip_Construct_Internal()
 {
     AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassIDAudioClip));
@@ -170,6 +188,7 @@ void AudioClip_Init_Internal(MonoObject* self, MonoString* name, int lengthSampl
     if (AudioManager* manager = GetAudioManagerIfExists())
         manager->GetScriptSampleBuffers();
     clip.SetScriptReader(&ReadFromScript);
+    clip.SetScriptSetPosition(&TellScriptPosition);
     const core::string text = name != nullptr ? ScriptingStringToEngineString(name) : core::string();
     clip.InitScriptClip(text.c_str(), lengthSamples, channels, frequency, is3D != 0, stream != 0);
 }

@@ -223,6 +223,15 @@ TEST_F(AudioBindingTest, ReadersRunPerHandlerAndAThrowCopiesNothing)
     }
 }
 
+TEST_F(AudioBindingTest, StreamedScriptClipIsToldWhereItsReadStarts)
+{
+    AudioSource* source = dynamic_cast<AudioSource*>(Object::IDToPointer(std::stoi(Probe("PositionClip"))));
+    ASSERT_NE(source, nullptr);
+    const std::string positions = Probe("Positions");
+    EXPECT_NE(positions.find("100;"), std::string::npos) << positions;
+    DestroyObjectChecked(source->GetGameObject());
+}
+
 TEST_F(AudioBindingTest, ListenerReadersAllocateAndPauseHoldsTheClock)
 {
     EXPECT_EQ(Probe("OutputReaders"), "256|False|100|True|256|0.5|NullReferenceException:Object reference not set to an instance of an object");

@@ -215,6 +215,30 @@ public static class AudioProbes
         return s_Reads.ToString();
     }
 
+    public static string s_Positions = "";
+
+    static void NotePosition(int position)
+    {
+        s_Positions += position + ";";
+    }
+
+    // A streamed clip told of its read position; the source plays it from timeSamples 100.
+    public static string PositionClip()
+    {
+        s_Positions = "";
+        AudioClip clip = AudioClip.Create("positions", 4800, 1, 48000, false, true, AddOne, NotePosition);
+        AudioSource source = Source("Positions");
+        source.clip = clip;
+        source.timeSamples = 100;
+        source.Play();
+        return source.GetInstanceID().ToString();
+    }
+
+    public static string Positions()
+    {
+        return s_Positions;
+    }
+
     public static string OutputReaders()
     {
         float[] first = AudioListener.GetOutputData(256, 0);
