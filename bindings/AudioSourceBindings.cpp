@@ -180,10 +180,14 @@ MonoObject* AudioClip_Construct_Internal()
     clip->Reset();
     return GetOrCreateScriptingWrapper(clip);
 }
-void AudioClip_Init_Internal(MonoObject* self, MonoString* name, int lengthSamples, int channels, int frequency,
-                             MonoBoolean is3D, MonoBoolean stream)
+void AudioClip_Init_Internal(MonoObject* self, MonoString* name, int lengthSamples, int channels,
+                             int frequency, MonoBoolean is3D, MonoBoolean stream)
 {
     AudioClip& clip = ClipOrThrow(self);
+    // Create refuses these first; a direct call is refused the same way, before any allocation.
+    if (lengthSamples <= 0 || channels <= 0 ||
+        uint64_t(lengthSamples) * uint64_t(channels) * 4u > 0x7FFFFFFFull)
+        RaiseArgumentException("AudioClip.Create failed; invalid length or channel count");
     s_ReaderDomain.store(mono_domain_get());
     if (AudioManager* manager = GetAudioManagerIfExists())
         manager->GetScriptSampleBuffers();
@@ -301,8 +305,9 @@ void AudioSource_Play(MonoObject* self, uint64_t delay)
 {
     AudioSource& source = SourceOrThrow(self);
     if (delay != 0)
-        LogMessage("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
-                   0, "", __LINE__, kLogModeWarning, source.GetInstanceID());
+        LogMessage(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0,
+            "", __LINE__, kLogModeWarning, source.GetInstanceID());
     source.Play(-(double(delay) / 44100.0));
 }
 void AudioSource_PlayDelayed(MonoObject* self, float delay)
@@ -548,8 +553,8 @@ void AudioSource_set_velocityUpdateMode(MonoObject* self, int value)
 void LogRetired(const char* name)
 {
     char message[160];
-    snprintf(message, sizeof(message), "%s is not supported anymore. Use min-, maxDistance and rolloffMode instead.",
-             name);
+    snprintf(message, sizeof(message),
+             "%s is not supported anymore. Use min-, maxDistance and rolloffMode instead.", name);
     VELTO_LOG_ERROR(message);
 }
 float AudioSource_get_minVolume(MonoObject*)

@@ -12,7 +12,8 @@ namespace
 {
 MonoArray* WebCamTexture_get_devices()
 {
-    VELTO_LOG_ERROR("Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer");
+    VELTO_LOG_ERROR(
+        "Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer");
     MonoClass* device = GetCommonScriptingHandles().webCamDevice;
     return device != nullptr ? NewScriptingArray(device, 0) : nullptr;
 }

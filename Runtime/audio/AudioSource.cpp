@@ -897,7 +897,8 @@ void AudioSource::SetTime(float seconds)
     AudioClip* clip = GetClip();
     const int frequency = clip != nullptr ? clip->GetFrequency() : 0;
     // A negative or non-finite time starts from the beginning.
-    const double frames = seconds > 0.0F && std::isfinite(seconds) ? double(seconds) * double(frequency) : 0.0;
+    const double frames =
+        seconds > 0.0F && std::isfinite(seconds) ? double(seconds) * double(frequency) : 0.0;
     SetTimeSamples(frames < 4294967295.0 ? unsigned(frames) : 0xFFFFFFFFu);
 }
 

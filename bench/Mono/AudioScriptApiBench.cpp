@@ -34,7 +34,8 @@ MonoMethod* AudioLoopMethod(const char* name, int parameters)
         MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_SCRIPT_API_BENCH_DLL);
         return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
     }();
-    MonoClass* klass = s_Image != nullptr ? mono_class_from_name(s_Image, "ScriptApiBench", "AudioLoops") : nullptr;
+    MonoClass* klass =
+        s_Image != nullptr ? mono_class_from_name(s_Image, "ScriptApiBench", "AudioLoops") : nullptr;
     return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameters) : nullptr;
 }
 
@@ -55,7 +56,8 @@ AudioSource* GetBenchSource()
             return nullptr;
         Velto::GameObject* gameObject =
             CreateGameObjectWithComponentsEx("Speaker", 1, 0, "Transform", "AudioSource", nullptr);
-        AudioSource* source = static_cast<AudioSource*>(gameObject->FindComponentOfClass(kClassIDAudioSource));
+        AudioSource* source =
+            static_cast<AudioSource*>(gameObject->FindComponentOfClass(kClassIDAudioSource));
         source->SetPlayOnAwake(false);
         source->SetEnabled(true);
         source->SetClip(clip);

@@ -123,12 +123,14 @@ TEST_F(AudioBindingTest, SourcePropertiesClampAndRefuseNonFinitePitch)
     EXPECT_TRUE(Logged("Attempt to set pitch to NaN value from script ignored!")) << AudioLog();
     EXPECT_TRUE(Logged("Attempt to set pitch to infinite value from script ignored!")) << AudioLog();
     EXPECT_TRUE(Logged("minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead."));
-    EXPECT_TRUE(Logged("rolloffFactor is not supported anymore. Use min-, maxDistance and rolloffMode instead."));
+    EXPECT_TRUE(
+        Logged("rolloffFactor is not supported anymore. Use min-, maxDistance and rolloffMode instead."));
 }
 
 TEST_F(AudioBindingTest, PlayWithADelayWarnsAndActsAsPlayDelayed)
 {
-    const char* kDeprecated = "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!";
+    const char* kDeprecated =
+        "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!";
     Split(Probe("DelayedPlays", "plain"));
     EXPECT_FALSE(Logged(kDeprecated)) << AudioLog();
 
@@ -163,15 +165,18 @@ TEST_F(AudioBindingTest, DisabledSourceDoesNotPlayAndDestroyedSourceRaises)
     EXPECT_EQ(source->GetOneShotCount(), 1);
     DestroyObjectChecked(source->GetGameObject());
     // The retired getter answers without resolving the destroyed source; the rest raise.
-    EXPECT_EQ(parts[3] + "|" + parts[4] + "|" + parts[5], "0|NullReferenceException:|NullReferenceException:");
+    EXPECT_EQ(parts[3] + "|" + parts[4] + "|" + parts[5],
+              "0|NullReferenceException:|NullReferenceException:");
     EXPECT_TRUE(Logged("minVolume is not supported anymore."));
 }
 
+// The last two: sample data past 2 GiB, which a 32-bit product would wrap into a small clip.
 TEST_F(AudioBindingTest, ClipCreateChecksTheNameFirstThenEachSize)
 {
-    EXPECT_EQ(Probe("ClipCreation"),
-              "NullReferenceException:Object reference not set to an instance of an object.|ArgumentException|"
-              "ArgumentException|ArgumentException|none");
+    EXPECT_EQ(
+        Probe("ClipCreation"),
+        "NullReferenceException:Object reference not set to an instance of an object.|ArgumentException|"
+        "ArgumentException|ArgumentException|none|ArgumentException|ArgumentException");
 }
 
 // GetData reads whole frames and refuses an offset outside the clip; SetData refuses an
@@ -200,17 +205,21 @@ TEST_F(AudioBindingTest, ReadersRunPerHandlerAndAThrowCopiesNothing)
         float expected;
         const char* reads;
     };
-    const Case cases[] = {{"twice", 2.5F, "2"}, {"removed", 1.5F, "1"}, {"none", 0.5F, "0"}, {"throws", 0.5F, "0"}};
+    const Case cases[] = {
+        {"twice", 2.5F, "2"}, {"removed", 1.5F, "1"}, {"none", 0.5F, "0"}, {"throws", 0.5F, "0"}};
     for (const Case& c : cases)
     {
         AudioLog().clear();
-        AudioClip* clip = dynamic_cast<AudioClip*>(Object::IDToPointer(std::stoi(Probe("ReaderClip", c.form))));
+        AudioClip* clip =
+            dynamic_cast<AudioClip*>(Object::IDToPointer(std::stoi(Probe("ReaderClip", c.form))));
         ASSERT_NE(clip, nullptr) << c.form;
         ASSERT_NE(clip->GetSound(), nullptr) << c.form;
         std::vector<float> block(256, 0.5F);
-        std::thread reader([&] {
-            AudioClip::PCMReadCallback(clip->GetSound(), block.data(), unsigned(block.size() * sizeof(float)));
-        });
+        std::thread reader(
+            [&] {
+                AudioClip::PCMReadCallback(clip->GetSound(), block.data(),
+                                           unsigned(block.size() * sizeof(float)));
+            });
         reader.join();
         EXPECT_EQ(block[0], c.expected) << c.form;
         EXPECT_EQ(block[255], c.expected) << c.form;
@@ -234,7 +243,8 @@ TEST_F(AudioBindingTest, StreamedScriptClipIsToldWhereItsReadStarts)
 
 TEST_F(AudioBindingTest, ListenerReadersAllocateAndPauseHoldsTheClock)
 {
-    EXPECT_EQ(Probe("OutputReaders"), "256|False|100|True|256|0.5|NullReferenceException:Object reference not set to an instance of an object");
+    EXPECT_EQ(Probe("OutputReaders"), "256|False|100|True|256|0.5|NullReferenceException:Object reference "
+                                      "not set to an instance of an object");
 
     Advance(0.5);
     const std::vector<std::string> paused = Split(Probe("Pause", "on"));
@@ -268,6 +278,7 @@ TEST_F(AudioBindingTest, MicrophoneNeedsAuthorisationAndALength)
 TEST_F(AudioBindingTest, NoCameraDevicesAndTheFacingBit)
 {
     EXPECT_EQ(Probe("WebCam"), "0|True|False");
-    EXPECT_TRUE(Logged("Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer"));
+    EXPECT_TRUE(
+        Logged("Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer"));
 }
 } // namespace

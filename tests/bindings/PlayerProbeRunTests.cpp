@@ -501,8 +501,10 @@ TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesI
     ASSERT_GE(lines.size(), 100u) << run.output;
 
     EXPECT_EQ(lines[0], "webcam devices 0");
-    EXPECT_NE(std::string::npos,
-              run.output.find("Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer"));
+    EXPECT_NE(
+        std::string::npos,
+        run.output.find(
+            "Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer"));
     EXPECT_EQ(lines[1], "clip sine 1 44100 44100 True");
     float blipLength = 0.0F, at = 0.0F;
     ASSERT_EQ(2, std::sscanf(lines[2].c_str(), "oneshot True %f at %f", &blipLength, &at)) << lines[2];
@@ -518,7 +520,8 @@ TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesI
         int frame = 0;
         double dsp = 0.0, framePeak = 0.0;
         char readsText[8] = {};
-        if (std::sscanf(line.c_str(), "frame %d dsp %lf peak %lf reads %7s", &frame, &dsp, &framePeak, readsText) == 4)
+        if (std::sscanf(line.c_str(), "frame %d dsp %lf peak %lf reads %7s", &frame, &dsp, &framePeak,
+                        readsText) == 4)
         {
             ++frames;
             EXPECT_GE(dsp, lastDsp) << line;

@@ -11,6 +11,8 @@ namespace VeltoEngine
         public delegate void PCMReaderCallback(float[] data);
         public delegate void PCMSetPositionCallback(int position);
 
+        const long kMaxDataBytes = 0x7FFFFFFF;
+
         private PCMReaderCallback m_PCMReaderCallback;
         private PCMSetPositionCallback m_PCMSetPositionCallback;
 
@@ -73,6 +75,11 @@ namespace VeltoEngine
                 throw new ArgumentException("Number of channels in created clip must be greater than 0", "channels");
             if (frequency <= 0)
                 throw new ArgumentException("Frequency in created clip must be greater than 0", "frequency");
+            // In 64 bits: the sample data of 32-bit floats must stay below 2 GiB.
+            long bytes = (long)lengthSamples * (long)channels * 4L;
+            if (bytes > kMaxDataBytes)
+                throw new ArgumentException("Created clip is too large: " + lengthSamples + " samples of " + channels +
+                                            " channels", "lengthSamples");
             AudioClip clip = Construct_Internal();
             if (pcmreadercallback != null)
                 clip.m_PCMReaderCallback += pcmreadercallback;

@@ -145,7 +145,9 @@ public static class AudioProbes
                Catch(() => AudioClip.Create("c", 0, 1, 1, false, false)).Split(':')[0] + "|" +
                Catch(() => AudioClip.Create("c", 1, 0, 1, false, false)).Split(':')[0] + "|" +
                Catch(() => AudioClip.Create("c", 1, 1, 0, false, false)).Split(':')[0] + "|" +
-               Catch(() => AudioClip.Create("c", 1, 1, 1, false, false));
+               Catch(() => AudioClip.Create("c", 1, 1, 1, false, false)) + "|" +
+               Catch(() => AudioClip.Create("huge", int.MaxValue, 8, 44100, false, false)).Split(':')[0] + "|" +
+               Catch(() => AudioClip.Create("huge", 0x20000000, 1, 44100, false, false)).Split(':')[0];
     }
 
     public static string ClipData()
