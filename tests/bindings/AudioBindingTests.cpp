@@ -266,13 +266,26 @@ TEST_F(AudioBindingTest, ZoneClampsEchoTruncatesChorusFeedbackReadsZero)
               "0|-10000|20|0.2|0.1|10|499|500|0|0|0.25|1234|2|User|-250|True|-321|NullReferenceException:");
 }
 
-TEST_F(AudioBindingTest, MicrophoneNeedsAuthorisationAndALength)
+// One synthetic recording driver; the user's authorisation is bit 2 of the granted modes.
+TEST_F(AudioBindingTest, MicrophoneNeedsAuthorisationALengthAndASizeThatFits)
 {
-    EXPECT_EQ(Probe("Microphones"), "True|0");
+    audiokit::DeviceConfig config;
+    config.recordDrivers.resize(1);
+    config.recordDrivers[0].name = "Mic";
+    audiokit::SetDeviceConfig(config);
+    m_Manager->RestartAudioKit();
+
+    EXPECT_EQ(Probe("Microphones", "one"), "null|0");
+    EXPECT_EQ(Probe("Microphones", "zero"), "null|0");
     EXPECT_FALSE(Logged("Length of the recording must be greater than zero (0)")) << AudioLog();
     s_Granted = 2;
-    EXPECT_EQ(Probe("Microphones"), "True|0");
+    EXPECT_EQ(Probe("Microphones", "zero"), "null|1");
     EXPECT_TRUE(Logged("Length of the recording must be greater than zero (0)")) << AudioLog();
+    // 100000 s at 48 kHz in 16 bits is past what a 32-bit size holds: refused, not wrapped.
+    EXPECT_EQ(Probe("Microphones", "huge"), "null|1");
+    EXPECT_TRUE(Logged("The recording is too long")) << AudioLog();
+    EXPECT_EQ(Probe("Microphones", "one"), "Microphone 48000|1");
+    audiokit::SetDeviceConfig(audiokit::DeviceConfig());
 }
 
 TEST_F(AudioBindingTest, NoCameraDevicesAndTheFacingBit)

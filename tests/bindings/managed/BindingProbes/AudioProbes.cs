@@ -304,10 +304,13 @@ public static class AudioProbes
         return result + "|" + Catch(() => zone.room = 1);
     }
 
-    public static string Microphones()
+    public static string Microphones(string form)
     {
-        AudioClip zero = Microphone.Start("", false, 0, 44100);
-        return (zero == null) + "|" + Microphone.devices.Length;
+        int length = form == "zero" ? 0 : (form == "huge" ? 100000 : 1);
+        AudioClip clip = Microphone.Start("", false, length, 48000);
+        string result = (clip == null ? "null" : clip.name + " " + clip.samples) + "|" + Microphone.devices.Length;
+        Microphone.End("");
+        return result;
     }
 
     public static string WebCam()
