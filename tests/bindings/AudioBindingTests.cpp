@@ -115,6 +115,8 @@ TEST_F(AudioBindingTest, DSPBufferSizeIsClampedAndRestartsTheOutput)
     EXPECT_EQ(Probe("RestartSeenBySource", "sameRate"), "True|True|48000");
     EXPECT_EQ(Probe("RestartSeenBySource", "otherRate"), "True|False|44100");
     EXPECT_FALSE(Logged("invalid for this platform")) << AudioLog();
+    EXPECT_EQ(Probe("RefusedBufferCount"), "64x4|44100");
+    EXPECT_TRUE(Logged("DSP ringbuffer of 256 samples (x 1) is invalid for this platform")) << AudioLog();
 }
 
 TEST_F(AudioBindingTest, SourcePropertiesClampAndRefuseNonFinitePitch)

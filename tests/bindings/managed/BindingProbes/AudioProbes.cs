@@ -51,6 +51,15 @@ public static class AudioProbes
         return small + "|" + tiny + "|" + length + "x" + count + "|" + AudioSettings.outputSampleRate;
     }
 
+    // Too few buffers: refused and logged, and the output comes back with the size it had.
+    public static string RefusedBufferCount()
+    {
+        int length, count;
+        AudioSettings.SetDSPBufferSize(256, 1);
+        AudioSettings.GetDSPBufferSize(out length, out count);
+        return length + "x" + count + "|" + AudioSettings.outputSampleRate;
+    }
+
     // A playing source stops when the output restarts.
     public static string RestartSeenBySource(string what)
     {
