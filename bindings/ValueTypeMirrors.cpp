@@ -25,6 +25,7 @@
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
 #include "bindings/ScreenBindings.h"
+#include "bindings/WebCamBindings.h"
 
 namespace
 {
@@ -159,6 +160,11 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
       VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
      3},
+    {"WebCamDevice",
+     sizeof(ScriptingWebCamDevice),
+     {VELTO_FIELD(ScriptingWebCamDevice, m_Name, "m_Name"),
+      VELTO_FIELD(ScriptingWebCamDevice, m_Flags, "m_Flags")},
+     2},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},

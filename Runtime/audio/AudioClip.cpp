@@ -120,7 +120,8 @@ AudioClip::AudioClip(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Frequency(0), m_Type(0), m_Format(0), m_Channels(0), m_3D(true),
       m_UseHardware(false), m_Bits(0), m_AudioData(kMemAudioData), m_Stream(0), m_ScriptClip(false),
       m_ScriptLength(0), m_ScriptStream(true), m_Download(nullptr), m_FromDownload(false), m_Realtime(false),
-      m_Sound(nullptr), m_LoadState(3), m_Instances(kMemAudio), m_ScriptReader(nullptr)
+      m_Sound(nullptr), m_LoadState(3), m_Instances(kMemAudio), m_ScriptReader(nullptr),
+      m_ScriptSetPosition(nullptr)
 {
 }
 
@@ -610,8 +611,19 @@ audiokit::Result AudioClip::PCMReadCallback(audiokit::Sound* sound, void* data, 
     return audiokit::kOK;
 }
 
-audiokit::Result AudioClip::PCMSetPositionCallback(audiokit::Sound*, int, unsigned int, unsigned int)
+audiokit::Result AudioClip::PCMSetPositionCallback(audiokit::Sound* sound, int, unsigned int position,
+                                                   unsigned int unit)
 {
+    void* user = nullptr;
+    sound->GetUserData(&user);
+    AudioClip* clip = static_cast<AudioClip*>(user);
+    if (clip == nullptr || clip->m_ScriptSetPosition == nullptr)
+        return audiokit::kOK;
+    // Scripts count in frames; the kit may name the position in bytes of 32-bit float frames.
+    unsigned int frames = position;
+    if (unit == audiokit::kTimeUnitRawBytes && clip->m_Channels > 0)
+        frames = position / (unsigned(clip->m_Channels) * 4u);
+    clip->m_ScriptSetPosition(*clip, frames <= 0x7FFFFFFFu ? int(frames) : 0x7FFFFFFF);
     return audiokit::kOK;
 }
 

@@ -79,6 +79,9 @@ public:
     // What the script reader of a script clip is: fills `count` floats. Null reads silence.
     typedef void (*ScriptReader)(AudioClip& clip, float* data, int count);
     void SetScriptReader(ScriptReader reader) { m_ScriptReader = reader; }
+    // Told where the next read of a script clip starts, in frames. Null: nobody is told.
+    typedef void (*ScriptSetPosition)(AudioClip& clip, int position);
+    void SetScriptSetPosition(ScriptSetPosition handler) { m_ScriptSetPosition = handler; }
 
 private:
     audiokit::Sound* CreateKitSound();
@@ -111,4 +114,5 @@ private:
     int m_LoadState;
     DynamicArray<StreamInstance> m_Instances;
     ScriptReader m_ScriptReader;
+    ScriptSetPosition m_ScriptSetPosition;
 };

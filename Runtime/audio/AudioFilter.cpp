@@ -28,6 +28,8 @@ void LogKitError(int code)
 AudioFilter::AudioFilter(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_DSPType(kNoBuiltInDSP), m_DSP(nullptr)
 {
+    // A new filter is enabled; a loaded one takes its file's flag.
+    m_Enabled = 1;
 }
 
 AudioFilter::~AudioFilter()

@@ -30,6 +30,8 @@ AudioReverbZone::AudioReverbZone(int memLabel, int creationMode)
       m_Reverb(nullptr)
 {
     m_Node.owner = this;
+    // A new zone is enabled; a loaded one takes its file's flag.
+    m_Enabled = 1;
     ApplyZonePreset();
 }
 

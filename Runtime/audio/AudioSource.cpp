@@ -891,3 +891,110 @@ float AudioSource::CalculateRolloff(AudioSource& source, float distance)
     }
     return std::isfinite(gain) ? std::max(0.0F, std::min(1.0F, gain)) : 0.0F;
 }
+
+void AudioSource::SetTime(float seconds)
+{
+    AudioClip* clip = GetClip();
+    const int frequency = clip != nullptr ? clip->GetFrequency() : 0;
+    // A negative or non-finite time starts from the beginning.
+    const double frames =
+        seconds > 0.0F && std::isfinite(seconds) ? double(seconds) * double(frequency) : 0.0;
+    SetTimeSamples(frames < 4294967295.0 ? unsigned(frames) : 0xFFFFFFFFu);
+}
+
+unsigned int AudioSource::GetTimeSamples()
+{
+    unsigned int position = 0;
+    if (!m_Channel.IsNull() && m_Channel.GetPosition(&position, audiokit::kTimeUnitFrames) == audiokit::kOK)
+        return position;
+    return m_StartPosition;
+}
+
+void AudioSource::SetTimeSamples(unsigned int samples)
+{
+    m_StartPosition = samples;
+    if (!m_Channel.IsNull())
+        m_Channel.SetPosition(samples, audiokit::kTimeUnitFrames);
+}
+
+void AudioSource::SetPriority(int priority)
+{
+    m_Priority = std::max(0, std::min(255, priority));
+    ForEachChannel([](AudioSource& source, audiokit::Channel& channel, float)
+                   { channel.SetPriority(source.m_Priority); });
+}
+
+void AudioSource::SetDopplerLevel(float level)
+{
+    m_DopplerLevel = std::max(0.0F, std::min(5.0F, level));
+    ForEachChannel([](AudioSource& source, audiokit::Channel& channel, float)
+                   { channel.Set3DDopplerLevel(source.m_DopplerLevel); });
+}
+
+void AudioSource::SetPan(float pan)
+{
+    m_Pan2D = std::max(-1.0F, std::min(1.0F, pan));
+    ForEachChannel([](AudioSource& source, audiokit::Channel& channel, float)
+                   { channel.SetPan(source.m_Pan2D); });
+}
+
+namespace
+{
+float FirstKeyValue(const AnimationCurve& curve)
+{
+    return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0F;
+}
+
+void MakeOneKeyCurve(AnimationCurve& curve, float value)
+{
+    curve.RemoveKeys(0, curve.GetKeyCount());
+    curve.AddKey(AnimationCurve::Keyframe(0.0F, value));
+}
+} // namespace
+
+float AudioSource::GetPanLevel() const
+{
+    return FirstKeyValue(m_PanLevelCustomCurve);
+}
+
+void AudioSource::SetPanLevel(float level)
+{
+    MakeOneKeyCurve(m_PanLevelCustomCurve, std::max(0.0F, std::min(1.0F, level)));
+}
+
+float AudioSource::GetSpread() const
+{
+    return FirstKeyValue(m_SpreadCustomCurve) * 360.0F;
+}
+
+void AudioSource::SetSpread(float degrees)
+{
+    MakeOneKeyCurve(m_SpreadCustomCurve, std::max(0.0F, std::min(360.0F, degrees)) / 360.0F);
+}
+
+// The routing flags decide which groups the source's groups hang under: rebuild them.
+void AudioSource::SetBypassEffects(bool bypass)
+{
+    m_BypassEffects = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetBypassListenerEffects(bool bypass)
+{
+    m_BypassListenerEffects = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetBypassReverbZones(bool bypass)
+{
+    m_BypassReverbZones = bypass;
+    SetupGroups();
+}
+
+void AudioSource::SetIgnoreListenerVolume(bool ignore)
+{
+    if (m_IgnoreListenerVolume == ignore)
+        return;
+    m_IgnoreListenerVolume = ignore;
+    SetupGroups();
+}

@@ -16,7 +16,8 @@ class AudioBehaviour : public Behaviour
     DECLARE_ABSTRACT_OBJECT_CLASS(AudioBehaviour, Behaviour)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    AudioBehaviour(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+    // A new source or listener is enabled; a loaded one takes its file's flag.
+    AudioBehaviour(int memLabel, int creationMode) : Super(memLabel, creationMode) { m_Enabled = 1; }
     ~AudioBehaviour() override {}
 };
 
@@ -71,6 +72,32 @@ public:
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
     void SetIgnoreListenerPause(bool ignore) { m_IgnoreListenerPause = ignore; }
     float GetTime();
+    void SetTime(float seconds);
+    unsigned int GetTimeSamples();
+    void SetTimeSamples(unsigned int samples);
+
+    // Script settings: stored clamped, then applied to every channel (or the routing rebuilt).
+    int GetPriority() const { return m_Priority; }
+    void SetPriority(int priority);
+    float GetDopplerLevel() const { return m_DopplerLevel; }
+    void SetDopplerLevel(float level);
+    float GetPan() const { return m_Pan2D; }
+    void SetPan(float pan);
+    // One-key curves: the value at key 0 (spread in degrees, stored as a fraction of 360).
+    float GetPanLevel() const;
+    void SetPanLevel(float level);
+    float GetSpread() const;
+    void SetSpread(float degrees);
+    bool GetBypassEffects() const { return m_BypassEffects; }
+    void SetBypassEffects(bool bypass);
+    bool GetBypassListenerEffects() const { return m_BypassListenerEffects; }
+    void SetBypassListenerEffects(bool bypass);
+    bool GetBypassReverbZones() const { return m_BypassReverbZones; }
+    void SetBypassReverbZones(bool bypass);
+    bool GetIgnoreListenerVolume() const { return m_IgnoreListenerVolume; }
+    void SetIgnoreListenerVolume(bool ignore);
+    bool GetIgnoreListenerPause() const { return m_IgnoreListenerPause; }
+    bool GetPlayOnAwake() const { return m_PlayOnAwake; }
 
     void SetupGroups();
     // The filter units of the game object in component order: AudioFilter units (made when

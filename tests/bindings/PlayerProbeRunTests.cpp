@@ -488,5 +488,57 @@ TEST_F(PlayerProbeRun, DropSceneFallsRestsOnTheGroundAndJumpsAfterATap)
     EXPECT_FLOAT_EQ(boxVelocity, -groundVelocity);
     EXPECT_NE(boxVelocity, 0.0F);
 }
+// The real start-up installs the audio module and the script bindings: a reader-fed clip plays
+// on the null device, the mix carries it and the clock runs; the camera list is empty and says
+// why; the object of PlayClipAtPosition goes after the clip's length times the time scale.
+TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesInScaledTime)
+{
+    MakeBundle("AudioScene");
+    const ChildRun run = Play({"--frames", "120", "--audio", "null"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "audio: ");
+    ASSERT_GE(lines.size(), 100u) << run.output;
+
+    EXPECT_EQ(lines[0], "webcam devices 0");
+    EXPECT_NE(
+        std::string::npos,
+        run.output.find(
+            "Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer"));
+    EXPECT_EQ(lines[1], "clip sine 1 44100 44100 True");
+    float blipLength = 0.0F, at = 0.0F;
+    ASSERT_EQ(2, std::sscanf(lines[2].c_str(), "oneshot True %f at %f", &blipLength, &at)) << lines[2];
+    EXPECT_FLOAT_EQ(at, 1.0F);
+    EXPECT_GT(blipLength, 0.0F);
+
+    double lastDsp = -1.0, peak = 0.0;
+    bool reads = false;
+    int frames = 0;
+    float goneAfter = -1.0F;
+    for (const std::string& line : lines)
+    {
+        int frame = 0;
+        double dsp = 0.0, framePeak = 0.0;
+        char readsText[8] = {};
+        if (std::sscanf(line.c_str(), "frame %d dsp %lf peak %lf reads %7s", &frame, &dsp, &framePeak,
+                        readsText) == 4)
+        {
+            ++frames;
+            EXPECT_GE(dsp, lastDsp) << line;
+            lastDsp = dsp;
+            peak = framePeak > peak ? framePeak : peak;
+            reads = reads || std::string(readsText) == "True";
+        }
+        std::sscanf(line.c_str(), "oneshot gone after %f", &goneAfter);
+    }
+    EXPECT_GE(frames, 120);
+    EXPECT_GT(lastDsp, 0.0);
+    EXPECT_TRUE(reads) << run.output;
+    // The reader writes a sine at half scale.
+    EXPECT_GT(peak, 0.3) << run.output;
+    EXPECT_LT(peak, 0.55) << run.output;
+    ASSERT_GE(goneAfter, 0.0F) << run.output;
+    EXPECT_GE(goneAfter, blipLength * 2.0F - 0.001F) << run.output;
+}
 } // namespace
 #endif

@@ -2,11 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace VeltoEngine
 {
-    // A sound asset; the microphone hands out the clip it records into.
-    public sealed class AudioClip : Object
-    {
-    }
-
     // The device's microphones, named by their text names; an unknown name records from the
     // first one. Needs the user's microphone permission: without it there are no devices and no
     // recording.
