@@ -22,7 +22,9 @@
 #include "Runtime/input/PlatformInput.h"
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
+#include "Runtime/meshes/Mesh.h"
 #include "bindings/DisplayBindings.h"
+#include "bindings/MeshBindings.h"
 #include "bindings/ScreenBindings.h"
 
 namespace
@@ -83,6 +85,16 @@ const ValueMirror kValueMirrors[] = {
      sizeof(AABB),
      {VELTO_FIELD(AABB, m_Center, "m_Center"), VELTO_FIELD(AABB, m_Extent, "m_Extents")},
      2},
+    {"BoneWeight",
+     sizeof(BoneInfluence),
+     {VELTO_FIELD(BoneInfluence, weight, "m_Weight0"), VELTO_FIELD(BoneInfluence, boneIndex, "m_BoneIndex0")},
+     2},
+    {"CombineInstance",
+     sizeof(ScriptCombineInstance),
+     {VELTO_FIELD(ScriptCombineInstance, meshInstanceID, "m_MeshInstanceID"),
+      VELTO_FIELD(ScriptCombineInstance, subMeshIndex, "m_SubMeshIndex"),
+      VELTO_FIELD(ScriptCombineInstance, transform, "m_Transform")},
+     3},
     {"Ray",
      sizeof(Ray),
      {VELTO_FIELD(Ray, m_Origin, "m_Origin"), VELTO_FIELD(Ray, m_Direction, "m_Direction")},
@@ -143,7 +155,8 @@ const ValueMirror kValueMirrors[] = {
      6},
     {"Resolution",
      sizeof(ScriptingResolution),
-     {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
+     {VELTO_FIELD(ScriptingResolution, width, "m_Width"),
+      VELTO_FIELD(ScriptingResolution, height, "m_Height"),
       VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
      3},
     {"Matrix4x4",
@@ -181,7 +194,7 @@ struct HandleField
 
 const HandleField kPointerFields[] = {
     {"Object", "m_CachedPtr"},       {"Coroutine", "m_Ptr"},       {"AsyncOperation", "m_Ptr"},
-    {"RenderBuffer", "m_BufferPtr"}, {"Display", "nativeDisplay"},
+    {"RenderBuffer", "m_BufferPtr"}, {"Display", "nativeDisplay"}, {"ComputeBuffer", "m_Ptr"},
 };
 
 void Mismatch(std::string& report, const std::string& line)
