@@ -1,0 +1,75 @@
+// Shader, material, mesh and compute-buffer bindings from script code on both API levels: the
+// material's colour and integer rules, the pass checks and their messages, the mesh's readable
+// rule and index checks, and the compute buffer's release on the main thread.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bindings/ComputeBindings.h"
+#include "tests/Mono/support/MonoLogCapture.h"
+#include "tests/bindings/RenderingBindingSupport.h"
+
+namespace
+{
+using bindings_test::RenderingBindingGLTest;
+
+TEST_P(RenderingBindingGLTest, MaterialValuesPassesAndRefusals)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallRendering("MaterialChecks", bindings_test::kProbeShader),
+              "1,2,3,4|2|-2|7|False|False|1,1|0,0|2500|2000|A_ON,B_ON|0|3|1|1.5|[]|M|True|False|"
+              "NullReferenceException:Object reference not set to an instance of an object|Test/Probe|True")
+        << log.console();
+    EXPECT_EQ(
+        log.CountLog(kLogTypeError,
+                     "Trying to access pass 1, but material 'M' subshader (0) has only 1 valid passes."),
+        1);
+    EXPECT_EQ(
+        log.CountLog(kLogTypeError,
+                     "Trying to access pass -1, but material 'M' subshader (0) has only 1 valid passes."),
+        1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Trying to copy properties from null material."), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "SetGlobalTextureMatrixName: Invalid empty propertyName"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "SetGlobalTextureMatrixName: Invalid empty matrixName"), 1);
+    // A refused pass leaves the set-pass state as it was.
+    EXPECT_EQ(GetScriptSetPassState().shaderInstanceID, 0);
+}
+
+TEST_P(RenderingBindingGLTest, ASetPassKeepsTheShaderOfThePass)
+{
+    EXPECT_EQ(CallRendering("SetFirstPass", bindings_test::kProbeShader), "True");
+    EXPECT_NE(GetScriptSetPassState().shaderInstanceID, 0);
+    EXPECT_NE(GetScriptSetPassState().channels, nullptr);
+}
+
+TEST_P(RenderingBindingGLTest, MeshDataFollowsTheReadableRule)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallRendering("MeshChecks"),
+              "3|0|1,0,0.5019608,1|255,0,128,255|0|0|0|1|ArgumentException:Blend shape data index out of "
+              "range.|ArgumentException:Blend shape data index out of range.|-1|False|0|0|3|2|True")
+        << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Failed getting topology. Submesh index is out of bounds."), 2);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "subMeshCount can't be set to negative value"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Not allowed to access vertices on mesh 'Foo'"), 1);
+    // The refused set and the refused get of the triangles.
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Not allowed to access triangles on mesh 'Foo'"), 2);
+}
+
+TEST_P(RenderingBindingGLTest, AReleasedComputeBufferRefusesItsCallsAndReleasesOnce)
+{
+    EXPECT_EQ(CallRendering("ComputeBufferChecks"), "10|4|NullReferenceException:GetRef|none");
+}
+
+TEST_P(RenderingBindingGLTest, AnAbandonedComputeBufferIsReleasedOnTheMainThread)
+{
+    ReleaseQueuedComputeBuffers();
+    EXPECT_EQ(CallRendering("AbandonComputeBuffer"), "done");
+    // The finalizers ran on the runtime's thread: the buffers wait for the main thread.
+    EXPECT_GT(GetQueuedComputeBufferCount(), 0);
+    ReleaseQueuedComputeBuffers();
+    EXPECT_EQ(GetQueuedComputeBufferCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, RenderingBindingGLTest, ::testing::Values(2, 3));
+} // namespace

@@ -1,0 +1,158 @@
+using System;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+
+// Materials, shaders, meshes and compute buffers from script code; each probe answers what it saw
+// joined with "|".
+public static class RenderingProbes
+{
+    static string Catch(Action action)
+    {
+        try
+        {
+            action();
+            return "none";
+        }
+        catch (Exception e)
+        {
+            return e.GetType().Name + ":" + e.Message;
+        }
+    }
+
+    static string Text(Color c)
+    {
+        return c.r + "," + c.g + "," + c.b + "," + c.a;
+    }
+
+    static string Text(Vector2 v)
+    {
+        return v.x + "," + v.y;
+    }
+
+    public static string MaterialChecks(string shaderText)
+    {
+        Material material = new Material(shaderText);
+        material.name = "M";
+        material.SetVector("_Vec", new Vector4(1F, 2F, 3F, 4F));
+        string vector = Text(material.GetColor("_Vec"));
+        material.SetFloat("_Shininess", 2.9F);
+        int down = material.GetInt("_Shininess");
+        material.SetFloat("_Shininess", -2.9F);
+        int up = material.GetInt("_Shininess");
+        material.SetInt("_Shininess", 7);
+        int seven = material.GetInt("_Shininess");
+        bool pastEnd = material.SetPass(material.passCount);
+        bool negative = material.SetPass(-1);
+        material.CopyPropertiesFromMaterial(null);
+        Shader.SetGlobalTextureMatrixName("", "m");
+        Shader.SetGlobalTextureMatrixName("_MainTex", null);
+        string scale = Text(material.GetTextureScale("_Missing"));
+        string offset = Text(material.GetTextureOffset("_Missing"));
+        material.renderQueue = 2500;
+        int custom = material.renderQueue;
+        material.renderQueue = -1;
+        int shaderQueue = material.renderQueue;
+        material.shaderKeywords = new string[] { "A_ON", "B_ON" };
+        string keywords = string.Join(",", material.shaderKeywords);
+        material.shaderKeywords = null;
+        int cleared = material.shaderKeywords.Length;
+        Material start = new Material(material);
+        Material end = new Material(material);
+        start.SetFloat("_Shininess", 1F);
+        end.SetFloat("_Shininess", 3F);
+        material.Lerp(start, end, 1.5F);
+        float lerpHigh = material.GetFloat("_Shininess");
+        material.Lerp(start, end, -1F);
+        float lerpLow = material.GetFloat("_Shininess");
+        material.Lerp(start, end, 0.25F);
+        float lerpQuarter = material.GetFloat("_Shininess");
+        string tag = "[" + material.GetTag("NoSuchTag", false) + "]";
+        string copyName = start.name;
+        bool hasColor = material.HasProperty("_Color");
+        bool hasMissing = material.HasProperty("_Missing");
+        Material nothing = null;
+        string nullReceiver = Catch(() => nothing.SetFloat(1, 1F));
+        string nameOfShader = material.shader != null ? material.shader.name : "(none)";
+        Matrix4x4 missing = material.GetMatrix("_Missing");
+        return vector + "|" + down + "|" + up + "|" + seven + "|" + pastEnd + "|" + negative + "|" + scale + "|" +
+               offset + "|" + custom + "|" + shaderQueue + "|" + keywords + "|" + cleared + "|" + lerpHigh + "|" +
+               lerpLow + "|" + lerpQuarter + "|" + tag + "|" + copyName + "|" + hasColor + "|" + hasMissing + "|" +
+               nullReceiver + "|" + nameOfShader + "|" + (missing == Matrix4x4.identity);
+    }
+
+    public static string SetFirstPass(string shaderText)
+    {
+        Material material = new Material(shaderText);
+        return material.SetPass(0).ToString();
+    }
+
+    public static string MeshChecks()
+    {
+        Mesh mesh = new Mesh();
+        mesh.name = "Foo";
+        mesh.vertices = new Vector3[] { new Vector3(0F, 0F, 0F), new Vector3(1F, 0F, 0F), new Vector3(0F, 1F, 0F) };
+        mesh.colors32 = new Color32[] { new Color32(255, 0, 128, 255), new Color32(0, 0, 0, 0), new Color32(1, 2, 3, 4) };
+        mesh.triangles = new int[] { 0, 1, 2 };
+        BoneWeight weight = new BoneWeight();
+        weight.weight0 = 1F;
+        weight.boneIndex0 = 2;
+        mesh.boneWeights = new BoneWeight[] { weight, weight, weight };
+        int readableVertices = mesh.vertices.Length;
+        int normals = mesh.normals.Length;
+        Color first = mesh.colors[0];
+        Color32 firstBytes = mesh.colors32[0];
+        int topology = (int)mesh.GetTopology(0);
+        int badTopology = (int)mesh.GetTopology(-1);
+        int atCount = (int)mesh.GetTopology(mesh.subMeshCount);
+        mesh.subMeshCount = -2;
+        int subMeshes = mesh.subMeshCount;
+        string blendName = Catch(() => mesh.GetBlendShapeName(mesh.blendShapeCount));
+        string blendNegative = Catch(() => mesh.GetBlendShapeName(-1));
+        int blendIndex = mesh.GetBlendShapeIndex("none");
+        mesh.UploadMeshData(true);
+        bool readable = mesh.isReadable;
+        int lockedVertices = mesh.vertices.Length;
+        mesh.triangles = new int[] { 0, 2, 1 };
+        int lockedTriangles = mesh.triangles.Length;
+        BoneWeight[] weights = mesh.boneWeights;
+        return readableVertices + "|" + normals + "|" + first.r + "," + first.g + "," + first.b + "," + first.a + "|" +
+               firstBytes.r + "," + firstBytes.g + "," + firstBytes.b + "," + firstBytes.a + "|" + topology + "|" +
+               badTopology + "|" + atCount + "|" + subMeshes + "|" + blendName + "|" + blendNegative + "|" +
+               blendIndex + "|" + readable + "|" + lockedVertices + "|" + lockedTriangles + "|" + weights.Length +
+               "|" + weights[1].boneIndex0 + "|" + (CombineInstanceMesh() == null);
+    }
+
+    static Mesh CombineInstanceMesh()
+    {
+        CombineInstance instance = new CombineInstance();
+        return instance.mesh;
+    }
+
+    public static string ComputeBufferChecks()
+    {
+        ComputeBuffer buffer = new ComputeBuffer(10, 4);
+        int count = buffer.count;
+        int stride = buffer.stride;
+        buffer.Release();
+        string afterRelease = Catch(() => { int c = buffer.count; });
+        string secondRelease = Catch(() => buffer.Release());
+        ComputeBuffer.CopyCount(null, null, 0);
+        return count + "|" + stride + "|" + afterRelease + "|" + secondRelease;
+    }
+
+    // Buffers nobody releases: their finalizers run on the runtime's finalizer thread. The
+    // collector is conservative, so several are made for one at least to be collected.
+    public static string AbandonComputeBuffer()
+    {
+        for (int i = 0; i < 64; ++i)
+            MakeBuffer();
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        return "done";
+    }
+
+    static void MakeBuffer()
+    {
+        new ComputeBuffer(4, 16);
+    }
+}
