@@ -194,7 +194,7 @@ struct HandleField
 
 const HandleField kPointerFields[] = {
     {"Object", "m_CachedPtr"},       {"Coroutine", "m_Ptr"},       {"AsyncOperation", "m_Ptr"},
-    {"RenderBuffer", "m_BufferPtr"}, {"Display", "nativeDisplay"}, {"ComputeBuffer", "m_Ptr"},
+    {"RenderBuffer", "m_BufferPtr"}, {"Display", "nativeDisplay"}, {"ComputeBuffer", "m_Ptr"}, {"MaterialPropertyBlock", "m_Ptr"},
 };
 
 void Mismatch(std::string& report, const std::string& line)
