@@ -168,16 +168,6 @@ void Shader_SetGlobalBuffer(MonoString* name, MonoObject* buffer)
     ShaderLab::GetGlobalProperties()->SetComputeBuffer(PropertyName(name), ComputeBufferDeviceHandle(buffer));
 }
 
-void Shader_WarmupAllShaders()
-{
-    // Programs are compiled when a shader is parsed; parsing every loaded shader is the warm-up.
-    DynamicArray<int> shaders;
-    Object::FindAllDerivedObjects(kClassIDShader, &shaders, false);
-    for (size_t i = 0; i < shaders.Size(); ++i)
-        if (Shader* shader = static_cast<Shader*>(Object::IDToPointer(shaders[i])))
-            shader->ParseIfNeeded();
-}
-
 // ---- Material
 
 MonoObject* Material_get_shader(MonoObject* self)

@@ -127,7 +127,8 @@ void Renderer_set_materials(MonoObject* self, MonoArray* materials)
     std::vector<PPtr<Material>> references;
     references.resize(size_t(count));
     for (int i = 0; i < count; ++i)
-        references[size_t(i)] = ScriptingObjectToObjectOf<Material>(GetScriptingArrayObjectElement(materials, i));
+        references[size_t(i)] =
+            ScriptingObjectToObjectOf<Material>(GetScriptingArrayObjectElement(materials, i));
     renderer.ScriptSetSharedMaterials(references.data(), count);
 }
 MonoArray* Renderer_get_sharedMaterials(MonoObject* self)
@@ -391,8 +392,8 @@ uint8_t ColorByte(float value)
 }
 void TextMesh_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* color)
 {
-    TextOrThrow(self).SetColor(ColorRGBAByte(ColorByte(color->r), ColorByte(color->g), ColorByte(color->b),
-                                             ColorByte(color->a)));
+    TextOrThrow(self).SetColor(
+        ColorRGBAByte(ColorByte(color->r), ColorByte(color->g), ColorByte(color->b), ColorByte(color->a)));
 }
 
 // ---- MaterialPropertyBlock
@@ -443,7 +444,8 @@ float MaterialPropertyBlock_GetFloat(MonoObject* self, int id)
 Vector4f MaterialPropertyBlock_GetVector(MonoObject* self, int id)
 {
     const float* value = BlockOrThrow(self).GetVector(PropertyName(id));
-    return value != nullptr ? Vector4f(value[0], value[1], value[2], value[3]) : Vector4f(0.0F, 0.0F, 0.0F, 0.0F);
+    return value != nullptr ? Vector4f(value[0], value[1], value[2], value[3])
+                            : Vector4f(0.0F, 0.0F, 0.0F, 0.0F);
 }
 Matrix4x4f MaterialPropertyBlock_GetMatrix(MonoObject* self, int id)
 {
@@ -476,6 +478,7 @@ MaterialPropertyBlock* ScriptPropertyBlock(MonoObject* block)
 
 void ReleaseScriptPropertyBlock(MonoObject* block)
 {
-    if (MaterialPropertyBlock* native = static_cast<MaterialPropertyBlock*>(TakeNativePointerField(block, kBlockField)))
+    if (MaterialPropertyBlock* native =
+            static_cast<MaterialPropertyBlock*>(TakeNativePointerField(block, kBlockField)))
         native->Release();
 }

@@ -126,8 +126,5 @@ namespace VeltoEngine
         // The id the material and shader calls take for a property name.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PropertyToID(string name);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void WarmupAllShaders();
     }
 }
