@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "Host/gl/GLDispatch.h"
 
 #include "bindings/ComputeBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
@@ -72,4 +75,60 @@ TEST_P(RenderingBindingGLTest, AnAbandonedComputeBufferIsReleasedOnTheMainThread
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, RenderingBindingGLTest, ::testing::Values(2, 3));
+} // namespace
+
+namespace
+{
+using bindings_test::RenderingBindingGLTest;
+
+std::vector<int> PixelAt(int x, int y)
+{
+    uint8_t pixel[4] = {};
+    GetGLDispatch().ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+TEST_P(RenderingBindingGLTest, RendererMaterialsSortingAndPropertyBlocks)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallRendering("RendererChecks", bindings_test::kProbeShader),
+              "True|1|True|M (Instance)|True|4464|-3|NullReferenceException:material array is null|2|True|"
+              "NullReferenceException:dest property block is null|5|False")
+        << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Render requires material.SetPass before!"), 1);
+}
+
+TEST_P(RenderingBindingGLTest, TextMeshColourIsStoredAsClampedBytes)
+{
+    EXPECT_EQ(CallRendering("TextMeshColor"), "255,0,128,255");
+}
+
+TEST_P(RenderingBindingGLTest, PropertyBlocksAnswerTheFirstValueAndRefuseOnceDestroyed)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallRendering("PropertyBlockChecks"), "1|True|0,0|True|0|NullReferenceException:GetRef|none")
+        << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid argument for AddTexture()"), 1);
+}
+
+TEST_P(RenderingBindingGLTest, ImmediateDrawsAndGLRefusals)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallRendering("GraphicsChecks"), "VeltoException:Invalid mode for GL.Begin|True|True")
+        << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "DrawMesh requires material.SetPass before!"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid color buffer count for SetRenderTarget"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Matrix stack empty"), 3);
+}
+
+TEST_P(RenderingBindingGLTest, AMeshDrawnNowAndAGLQuadFillTheirHalves)
+{
+    CommitPendingTargets();
+    const float black[4] = {0.0F, 0.0F, 0.0F, 1.0F};
+    GetGfxDevice().Clear(kGfxClearAll, black, 1.0F, 0);
+    EXPECT_EQ(CallRendering("DrawHalves", bindings_test::kProbeShader), "True|True");
+    GetGfxDevice().FinishRendering();
+    EXPECT_EQ(PixelAt(10, 32), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(54, 32), (std::vector<int>{0, 0, 255, 255}));
+}
 } // namespace

@@ -155,4 +155,118 @@ public static class RenderingProbes
     {
         new ComputeBuffer(4, 16);
     }
+
+    public static string RendererChecks(string shaderText)
+    {
+        GameObject go = new GameObject("R");
+        go.AddComponentOfType<MeshFilter>();
+        MeshRenderer renderer = go.AddComponentOfType<MeshRenderer>();
+        bool noShared = renderer.sharedMaterial == null;
+        Material material = new Material(shaderText);
+        material.name = "M";
+        renderer.sharedMaterial = material;
+        int count = renderer.sharedMaterials.Length;
+        Material first = renderer.material;
+        Material second = renderer.material;
+        bool same = first == second;
+        bool sharedIsCopy = renderer.sharedMaterial == first;
+        renderer.sortingOrder = 70000;
+        int cut = renderer.sortingOrder;
+        renderer.sortingOrder = -3;
+        int negative = renderer.sortingOrder;
+        string nullArray = Catch(() => renderer.materials = null);
+        renderer.sharedMaterials = new Material[] { material, null };
+        int two = renderer.sharedMaterials.Length;
+        bool slotEmpty = renderer.sharedMaterials[1] == null;
+        string nullDest = Catch(() => renderer.GetPropertyBlock(null));
+        MaterialPropertyBlock block = new MaterialPropertyBlock();
+        block.AddFloat("_Shininess", 5F);
+        renderer.SetPropertyBlock(block);
+        MaterialPropertyBlock back = new MaterialPropertyBlock();
+        renderer.GetPropertyBlock(back);
+        float copied = back.GetFloat("_Shininess");
+        renderer.Render(0);
+        bool batched = renderer.isPartOfStaticBatch;
+        return noShared + "|" + count + "|" + same + "|" + first.name + "|" + sharedIsCopy + "|" + cut + "|" +
+               negative + "|" + nullArray + "|" + two + "|" + slotEmpty + "|" + nullDest + "|" + copied + "|" +
+               batched;
+    }
+
+    public static string TextMeshColor()
+    {
+        GameObject go = new GameObject("T");
+        TextMesh text = go.AddComponentOfType<TextMesh>();
+        text.color = new Color(1.5F, -0.2F, 0.5F, 1F);
+        Color c = text.color;
+        return Mathf.RoundToInt(c.r * 255F) + "," + Mathf.RoundToInt(c.g * 255F) + "," + Mathf.RoundToInt(c.b * 255F) +
+               "," + Mathf.RoundToInt(c.a * 255F);
+    }
+
+    public static string PropertyBlockChecks()
+    {
+        MaterialPropertyBlock block = new MaterialPropertyBlock();
+        block.AddFloat("_Twice", 1F);
+        block.AddFloat("_Twice", 2F);
+        float twice = block.GetFloat("_Twice");
+        bool identity = block.GetMatrix("_Missing") == Matrix4x4.identity;
+        Vector4 none = block.GetVector("_Missing");
+        block.AddTexture(Shader.PropertyToID("_MainTex"), null);
+        bool noTexture = block.GetTexture("_MainTex") == null;
+        block.Clear();
+        float cleared = block.GetFloat("_Twice");
+        System.Reflection.MethodInfo destroy = typeof(MaterialPropertyBlock).GetMethod(
+            "DestroyBlock", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
+        destroy.Invoke(block, null);
+        string afterDestroy = Catch(() => block.GetFloat("_Twice"));
+        string secondDestroy = Catch(() => destroy.Invoke(block, null));
+        return twice + "|" + identity + "|" + none.x + "," + none.w + "|" + noTexture + "|" + cleared + "|" +
+               afterDestroy + "|" + secondDestroy;
+    }
+
+    static Mesh Quad()
+    {
+        Mesh mesh = new Mesh();
+        mesh.vertices = new Vector3[] { new Vector3(0F, 0F, 0F), new Vector3(0.5F, 0F, 0F), new Vector3(0.5F, 1F, 0F),
+                                        new Vector3(0F, 1F, 0F) };
+        mesh.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+        return mesh;
+    }
+
+    public static string GraphicsChecks()
+    {
+        Mesh mesh = Quad();
+        Graphics.DrawMeshNow(mesh, Vector3.zero, Quaternion.identity);
+        Graphics.SetRenderTarget(new RenderBuffer[0], new RenderBuffer());
+        string badMode = Catch(() => GL.Begin(2));
+        GL.PopMatrix();
+        Matrix4x4 projection = Matrix4x4.TRS(new Vector3(1F, 2F, 3F), Quaternion.identity, new Vector3(2F, 3F, 4F));
+        bool sameTexture = GL.GetGPUProjectionMatrix(projection, true) == projection;
+        bool sameScreen = GL.GetGPUProjectionMatrix(projection, false) == projection;
+        GL.PushMatrix();
+        GL.LoadIdentity();
+        GL.PopMatrix();
+        return badMode + "|" + sameTexture + "|" + sameScreen;
+    }
+
+    // The left half by a mesh drawn now, the right half by a GL quad, both with the material's pass.
+    public static string DrawHalves(string shaderText)
+    {
+        Material left = new Material(shaderText);
+        left.color = new Color(1F, 0F, 0F, 1F);
+        Material right = new Material(shaderText);
+        right.color = new Color(0F, 0F, 1F, 1F);
+        GL.PushMatrix();
+        GL.LoadOrtho();
+        bool leftPass = left.SetPass(0);
+        Graphics.DrawMeshNow(Quad(), Matrix4x4.identity);
+        bool rightPass = right.SetPass(0);
+        GL.Begin(GL.QUADS);
+        GL.Vertex3(0.5F, 0F, 0F);
+        GL.Vertex3(1F, 0F, 0F);
+        GL.Vertex3(1F, 1F, 0F);
+        GL.Vertex3(0.5F, 1F, 0F);
+        GL.End();
+        GL.PopMatrix();
+        return leftPass + "|" + rightPass;
+    }
 }
