@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Host/gl/GLDispatch.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/sprites/Sprite.h"
+#include "Runtime/textures/Texture2D.h"
 
 #include "bindings/ComputeBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
@@ -130,5 +133,35 @@ TEST_P(RenderingBindingGLTest, AMeshDrawnNowAndAGLQuadFillTheirHalves)
     GetGfxDevice().FinishRendering();
     EXPECT_EQ(PixelAt(10, 32), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(PixelAt(54, 32), (std::vector<int>{0, 0, 255, 255}));
+}
+} // namespace
+
+namespace
+{
+using bindings_test::RenderingBindingGLTest;
+
+TEST_P(RenderingBindingGLTest, SpritesTakeTheDefaultsAndRefuseWhatTheirPackingDoesNotHave)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassIDTexture2D));
+    ASSERT_NE(texture, nullptr);
+    texture->Reset();
+    texture->OnLoaded(kLoadModeCreatedFromCode);
+    MonoObject* wrapper = GetOrCreateScriptingWrapper(texture);
+    ASSERT_NE(wrapper, nullptr);
+    void* arguments[] = {wrapper};
+    EXPECT_EQ(bindings_test::Invoke(bindings_test::ProbeClass("RenderingProbes"), nullptr, "SpriteChecks",
+                                    arguments, 1),
+              "100|0,0,0,0|False|VeltoException:Sprite is not packed.|VeltoException:Sprite is not "
+              "packed.|8x8|True|"
+              "True|0.25,0.5,0.75,1|0,0");
+    DynamicArray<int> sprites;
+    Object::FindAllDerivedObjects(kClassIDSprite, &sprites, false);
+    ASSERT_EQ(sprites.Size(), 1U);
+    // Packed tightly into an atlas: the texture rectangle no longer describes the pixels.
+    static_cast<Sprite*>(Object::IDToPointer(sprites[0]))->GetRenderData().settingsRaw = kSpritePacked;
+    EXPECT_EQ(CallRendering("PackedSpriteChecks"),
+              "True|0|VeltoException:Sprite is not rectangle-packed. TextureRect is invalid.|"
+              "VeltoException:Sprite is not rectangle-packed. TextureRectOffset is invalid.");
+    DestroyObjectByInstanceID(sprites[0]);
 }
 } // namespace

@@ -269,4 +269,35 @@ public static class RenderingProbes
         GL.PopMatrix();
         return leftPass + "|" + rightPass;
     }
+
+    public static Sprite LastSprite;
+
+    public static string SpriteChecks(Texture2D texture)
+    {
+        Sprite sprite = Sprite.Create(texture, new Rect(0F, 0F, 8F, 8F), new Vector2(0.5F, 0.5F));
+        LastSprite = sprite;
+        Vector4 border = sprite.border;
+        string mode = Catch(() => { SpritePackingMode m = sprite.packingMode; });
+        string rotation = Catch(() => { SpritePackingRotation r = sprite.packingRotation; });
+        Rect rect = sprite.rect;
+        bool noTexture = Sprite.Create(null, new Rect(0F, 0F, 8F, 8F), new Vector2(0.5F, 0.5F)) == null;
+        GameObject go = new GameObject("S");
+        SpriteRenderer renderer = go.AddComponentOfType<SpriteRenderer>();
+        renderer.sprite = sprite;
+        renderer.color = new Color(0.25F, 0.5F, 0.75F, 1F);
+        Color tint = renderer.color;
+        Vector2 minSize = VeltoEngine.Sprites.DataUtility.GetMinSize(sprite);
+        return sprite.pixelsPerUnit + "|" + border.x + "," + border.y + "," + border.z + "," + border.w + "|" +
+               sprite.packed + "|" + mode + "|" + rotation + "|" + rect.width + "x" + rect.height + "|" + noTexture +
+               "|" + (renderer.sprite == sprite) + "|" + tint.r + "," + tint.g + "," + tint.b + "," + tint.a + "|" +
+               minSize.x + "," + minSize.y;
+    }
+
+    public static string PackedSpriteChecks()
+    {
+        Sprite sprite = LastSprite;
+        string rect = Catch(() => { Rect r = sprite.textureRect; });
+        string offset = Catch(() => { Vector2 o = sprite.textureRectOffset; });
+        return sprite.packed + "|" + (int)sprite.packingMode + "|" + rect + "|" + offset;
+    }
 }
