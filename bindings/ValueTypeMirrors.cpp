@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/geometry/Ray.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Matrix4x4.h"
@@ -95,6 +96,10 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(ScriptCombineInstance, subMeshIndex, "m_SubMeshIndex"),
       VELTO_FIELD(ScriptCombineInstance, transform, "m_Transform")},
      3},
+    {"Plane",
+     sizeof(Plane),
+     {VELTO_FIELD(Plane, m_Normal, "m_Normal"), VELTO_FIELD(Plane, m_Distance, "m_Distance")},
+     2},
     {"Ray",
      sizeof(Ray),
      {VELTO_FIELD(Ray, m_Origin, "m_Origin"), VELTO_FIELD(Ray, m_Direction, "m_Direction")},
@@ -193,8 +198,9 @@ struct HandleField
 };
 
 const HandleField kPointerFields[] = {
-    {"Object", "m_CachedPtr"},       {"Coroutine", "m_Ptr"},       {"AsyncOperation", "m_Ptr"},
-    {"RenderBuffer", "m_BufferPtr"}, {"Display", "nativeDisplay"}, {"ComputeBuffer", "m_Ptr"}, {"MaterialPropertyBlock", "m_Ptr"},
+    {"Object", "m_CachedPtr"},          {"Coroutine", "m_Ptr"},       {"AsyncOperation", "m_Ptr"},
+    {"RenderBuffer", "m_BufferPtr"},    {"Display", "nativeDisplay"}, {"ComputeBuffer", "m_Ptr"},
+    {"MaterialPropertyBlock", "m_Ptr"},
 };
 
 void Mismatch(std::string& report, const std::string& line)

@@ -165,3 +165,16 @@ TEST_P(RenderingBindingGLTest, SpritesTakeTheDefaultsAndRefuseWhatTheirPackingDo
     DestroyObjectByInstanceID(sprites[0]);
 }
 } // namespace
+
+namespace
+{
+using bindings_test::BindingSceneTest;
+
+TEST_F(BindingSceneTest, FrustumPlanesProbeCoefficientsAndWindValues)
+{
+    EXPECT_EQ(bindings_test::Invoke(bindings_test::ProbeClass("RenderingProbes"), nullptr, "GeometryChecks",
+                                    nullptr, 0),
+              "True|False|True|ArgumentException:The planes array must hold at least 6 planes|"
+              "ArgumentException:Coefficients array must have 9*3 elements|-5|2.5|Spherical|0");
+}
+} // namespace

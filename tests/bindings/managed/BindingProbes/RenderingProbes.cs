@@ -300,4 +300,41 @@ public static class RenderingProbes
         string offset = Catch(() => { Vector2 o = sprite.textureRectOffset; });
         return sprite.packed + "|" + (int)sprite.packingMode + "|" + rect + "|" + offset;
     }
+
+    static string CallPrivateStatic(Type type, string name, object[] arguments)
+    {
+        System.Reflection.MethodInfo method =
+            type.GetMethod(name, System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic);
+        try
+        {
+            method.Invoke(null, arguments);
+            return "none";
+        }
+        catch (System.Reflection.TargetInvocationException e)
+        {
+            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
+        }
+    }
+
+    public static string GeometryChecks()
+    {
+        Matrix4x4 projection = Matrix4x4.identity;
+        Plane[] planes = GeometryUtility.CalculateFrustumPlanes(projection);
+        bool inside = GeometryUtility.TestPlanesAABB(planes, new Bounds(Vector3.zero, new Vector3(0.5F, 0.5F, 0.5F)));
+        bool outside = GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(5F, 0F, 0F), new Vector3(0.5F, 0.5F, 0.5F)));
+        bool noPlanes = GeometryUtility.TestPlanesAABB(new Plane[0], new Bounds(new Vector3(5F, 0F, 0F), Vector3.zero));
+        string fewPlanes = CallPrivateStatic(typeof(GeometryUtility), "INTERNAL_CALL_Internal_ExtractPlanes",
+                                             new object[] { new Plane[5], projection });
+        string shortCoefficients = CallPrivateStatic(typeof(LightProbes), "INTERNAL_CALL_GetInterpolatedLightProbe",
+                                                     new object[] { null, Vector3.zero, null, new float[26] });
+        GameObject go = new GameObject("W");
+        WindZone wind = go.AddComponentOfType<WindZone>();
+        wind.radius = -5F;
+        wind.windMain = 2.5F;
+        wind.mode = WindZoneMode.Spherical;
+        LightProbeGroup group = go.AddComponentOfType<LightProbeGroup>();
+        group.probePositions = new Vector3[] { Vector3.zero };
+        return inside + "|" + outside + "|" + noPlanes + "|" + fewPlanes + "|" + shortCoefficients + "|" + wind.radius +
+               "|" + wind.windMain + "|" + wind.mode + "|" + (group != null ? group.probePositions.Length.ToString() : "no group");
+    }
 }
