@@ -177,4 +177,11 @@ TEST_F(BindingSceneTest, FrustumPlanesProbeCoefficientsAndWindValues)
               "True|False|True|ArgumentException:The planes array must hold at least 6 planes|"
               "ArgumentException:Coefficients array must have 9*3 elements|-5|2.5|Spherical|0");
 }
+
+TEST_F(BindingSceneTest, LightValuesAreClampedToTheirRanges)
+{
+    EXPECT_EQ(bindings_test::Invoke(bindings_test::ProbeClass("RenderingProbes"), nullptr, "LightClamps",
+                                    nullptr, 0),
+              "8|179|10");
+}
 } // namespace

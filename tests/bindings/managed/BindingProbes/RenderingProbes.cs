@@ -337,4 +337,16 @@ public static class RenderingProbes
         return inside + "|" + outside + "|" + noPlanes + "|" + fewPlanes + "|" + shortCoefficients + "|" + wind.radius +
                "|" + wind.windMain + "|" + wind.mode + "|" + (group != null ? group.probePositions.Length.ToString() : "no group");
     }
+
+    public static string LightClamps()
+    {
+        GameObject go = new GameObject("Lamp");
+        Light light = go.AddComponentOfType<Light>();
+        light.intensity = 9.5F;
+        light.shadowBias = 50F;
+        light.spotAngle = 200F;
+        string result = light.intensity + "|" + light.spotAngle + "|" + light.shadowBias;
+        Object.DestroyImmediate(go);
+        return result;
+    }
 }
