@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
@@ -424,6 +425,49 @@ MonoObject* CombineInstance_InternalGetMesh(int instanceID)
     if (instanceID == 0)
         return nullptr;
     return GetOrCreateScriptingWrapper(static_cast<Mesh*>(PPtr<Mesh>::FromInstanceID(instanceID)));
+}
+// ---- StaticBatchingUtility
+
+MonoObject* StaticBatchingUtility_InternalCombineVertices(MonoArray* meshes, MonoString* name)
+{
+    const int count = meshes != nullptr ? ScriptingArrayLength(meshes) : 0;
+    std::vector<CombineInstance> instances(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+    {
+        const ScriptMeshInstance& element = GetScriptingArrayElement<ScriptMeshInstance>(meshes, i);
+        instances[size_t(i)].mesh = PPtr<Mesh>::FromInstanceID(element.meshInstanceID);
+        instances[size_t(i)].transform = element.transform;
+        std::memcpy(instances[size_t(i)].lightmapTilingOffset, element.lightmapTilingOffset,
+                    sizeof(element.lightmapTilingOffset));
+    }
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->Reset();
+    mesh->OnLoaded(kLoadModeDefault);
+    const std::string text = ScriptingStringToStdString(name);
+    CombineMeshVertices(instances.data(), count, text.c_str(), *mesh, true);
+    return GetOrCreateScriptingWrapper(mesh);
+}
+
+// The mesh is checked first: a null or destroyed one raises instead of being written through.
+void StaticBatchingUtility_InternalCombineIndices(MonoArray* submeshes, MonoObject* combinedMesh)
+{
+    Mesh& mesh = MeshOrThrow(combinedMesh);
+    const int count = submeshes != nullptr ? ScriptingArrayLength(submeshes) : 0;
+    std::vector<CombineInstance> instances(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+    {
+        const ScriptSubMeshInstance& element = GetScriptingArrayElement<ScriptSubMeshInstance>(submeshes, i);
+        instances[size_t(i)].mesh = PPtr<Mesh>::FromInstanceID(element.meshInstanceID);
+        instances[size_t(i)].subMeshIndex = element.subMeshIndex;
+        instances[size_t(i)].transform = element.transform;
+        instances[size_t(i)].vertexOffset = element.vertexOffset;
+    }
+    CombineMeshIndices(instances.data(), count, mesh, false, true);
+    mesh.SetIsReadable(false);
+    mesh.SetKeepIndices(true);
+    mesh.OnLoaded(kLoadModeDefault);
 }
 } // namespace
 

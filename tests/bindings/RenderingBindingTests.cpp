@@ -178,6 +178,13 @@ TEST_F(BindingSceneTest, FrustumPlanesProbeCoefficientsAndWindValues)
               "ArgumentException:Coefficients array must have 9*3 elements|-5|2.5|Spherical|0");
 }
 
+TEST_F(BindingSceneTest, StaticBatchingRefusesAMissingCombinedMesh)
+{
+    EXPECT_EQ(bindings_test::Invoke(bindings_test::ProbeClass("RenderingProbes"), nullptr,
+                                    "StaticBatchingChecks", nullptr, 0),
+              "NullReferenceException:|Combined");
+}
+
 TEST_F(BindingSceneTest, LightValuesAreClampedToTheirRanges)
 {
     EXPECT_EQ(bindings_test::Invoke(bindings_test::ProbeClass("RenderingProbes"), nullptr, "LightClamps",

@@ -349,4 +349,17 @@ public static class RenderingProbes
         Object.DestroyImmediate(go);
         return result;
     }
+
+    public static string StaticBatchingChecks()
+    {
+        string nullMesh = CallPrivateStatic(typeof(StaticBatchingUtility), "InternalCombineIndices", new object[] { null, null });
+        System.Reflection.MethodInfo vertices = typeof(StaticBatchingUtility).GetMethod(
+            "InternalCombineVertices", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic);
+        Type instanceType = typeof(StaticBatchingUtility).Assembly.GetType("VeltoEngine.MeshSubsetCombineUtility+MeshInstance");
+        Mesh combined = (Mesh)vertices.Invoke(null, new object[] { Array.CreateInstance(instanceType, 0), "Combined" });
+        string name = combined != null ? combined.name : "(null)";
+        if (combined != null)
+            Object.DestroyImmediate(combined);
+        return nullMesh + "|" + name;
+    }
 }
