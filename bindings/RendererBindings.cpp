@@ -5,7 +5,9 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
@@ -17,6 +19,7 @@
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector4.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/objects/Transform.h"
@@ -36,6 +39,19 @@ using Velto::Material;
 namespace
 {
 const char kBlockField[] = "m_Ptr";
+
+struct PendingBlocks
+{
+    std::mutex mutex;
+    std::vector<MaterialPropertyBlock*> blocks;
+    std::atomic<int> count{0};
+};
+
+PendingBlocks& GetPendingBlocks()
+{
+    static PendingBlocks* s_Pending = new PendingBlocks();
+    return *s_Pending;
+}
 
 Renderer& RendererOrThrow(MonoObject* self)
 {
@@ -400,6 +416,7 @@ void TextMesh_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* color)
 
 void MaterialPropertyBlock_InitBlock(MonoObject* self)
 {
+    ReleaseQueuedPropertyBlocks();
     if (self == nullptr)
         RaiseNullReferenceException("GetRef");
     SetNativePointerField(self, kBlockField, new MaterialPropertyBlock());
@@ -476,9 +493,41 @@ MaterialPropertyBlock* ScriptPropertyBlock(MonoObject* block)
     return static_cast<MaterialPropertyBlock*>(GetNativePointerField(block, kBlockField));
 }
 
+// The finalizer runs on the runtime's thread: there the reference waits for the main thread.
 void ReleaseScriptPropertyBlock(MonoObject* block)
 {
-    if (MaterialPropertyBlock* native =
-            static_cast<MaterialPropertyBlock*>(TakeNativePointerField(block, kBlockField)))
+    MaterialPropertyBlock* native =
+        static_cast<MaterialPropertyBlock*>(TakeNativePointerField(block, kBlockField));
+    if (native == nullptr)
+        return;
+    if (CurrentThreadIsMainThread())
+    {
         native->Release();
+        ReleaseQueuedPropertyBlocks();
+        return;
+    }
+    PendingBlocks& pending = GetPendingBlocks();
+    std::lock_guard<std::mutex> lock(pending.mutex);
+    pending.blocks.push_back(native);
+    pending.count.store(int(pending.blocks.size()));
+}
+
+void ReleaseQueuedPropertyBlocks()
+{
+    PendingBlocks& pending = GetPendingBlocks();
+    if (pending.count.load() == 0)
+        return;
+    std::vector<MaterialPropertyBlock*> blocks;
+    {
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        blocks.swap(pending.blocks);
+        pending.count.store(0);
+    }
+    for (MaterialPropertyBlock* queued : blocks)
+        queued->Release();
+}
+
+int GetQueuedPropertyBlockCount()
+{
+    return GetPendingBlocks().count.load();
 }

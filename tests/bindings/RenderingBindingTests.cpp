@@ -12,6 +12,7 @@
 #include "Runtime/textures/Texture2D.h"
 
 #include "bindings/ComputeBindings.h"
+#include "bindings/RendererBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/RenderingBindingSupport.h"
 
@@ -65,6 +66,15 @@ TEST_P(RenderingBindingGLTest, MeshDataFollowsTheReadableRule)
 TEST_P(RenderingBindingGLTest, AReleasedComputeBufferRefusesItsCallsAndReleasesOnce)
 {
     EXPECT_EQ(CallRendering("ComputeBufferChecks"), "10|4|NullReferenceException:GetRef|none");
+}
+
+TEST_P(RenderingBindingGLTest, AbandonedPropertyBlocksAreReleasedOnTheMainThread)
+{
+    ReleaseQueuedPropertyBlocks();
+    EXPECT_EQ(CallRendering("AbandonPropertyBlocks"), "done");
+    EXPECT_GT(GetQueuedPropertyBlockCount(), 0);
+    ReleaseQueuedPropertyBlocks();
+    EXPECT_EQ(GetQueuedPropertyBlockCount(), 0);
 }
 
 TEST_P(RenderingBindingGLTest, AnAbandonedComputeBufferIsReleasedOnTheMainThread)

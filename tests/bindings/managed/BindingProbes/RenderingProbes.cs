@@ -362,4 +362,18 @@ public static class RenderingProbes
             Object.DestroyImmediate(combined);
         return nullMesh + "|" + name;
     }
+
+    public static string AbandonPropertyBlocks()
+    {
+        for (int i = 0; i < 64; ++i)
+            MakeBlock();
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        return "done";
+    }
+
+    static void MakeBlock()
+    {
+        new MaterialPropertyBlock().AddFloat("_Shininess", 1F);
+    }
 }
