@@ -9,6 +9,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/textures/MatrixStack.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "bindings/SetPassState.h"
 #include "tests/bindings/BindingTestSupport.h"
@@ -38,6 +39,7 @@ protected:
         EnsurePlayerState();
         InitializeShaderRuntime();
         ResetScriptSetPassState();
+        ResetDeviceMatrixStacks();
         m_Before = LiveObjects();
     }
 
@@ -52,6 +54,7 @@ protected:
                 DestroyObjectByInstanceID(id);
         }
         ResetScriptSetPassState();
+        ResetDeviceMatrixStacks();
         GLESDeviceTest::TearDown();
     }
 
