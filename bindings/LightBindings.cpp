@@ -20,6 +20,24 @@ Light& LightOrThrow(MonoObject* self)
     return *ToNativeOrThrow<Light>(self);
 }
 
+float Clamped(float value, float low, float high)
+{
+    // NaN takes the low end.
+    return value > low ? (value < high ? value : high) : low;
+}
+
+// The check the spot angle, cookie size and cookie setters run: the shadow setters store their
+// values as given, and this brings them into range too.
+void ClampLightValues(Light& light)
+{
+    light.SetRange(light.GetRange());
+    light.SetSpotAngle(Clamped(light.GetSpotAngle(), 1.0F, 179.0F));
+    light.SetCookieSize(light.GetCookieSize() > 0.0F ? light.GetCookieSize() : 0.0F);
+    light.SetShadowBias(Clamped(light.GetShadowBias(), 0.0F, 10.0F));
+    light.SetShadowSoftness(Clamped(light.GetShadowSoftness(), 1.0F, 8.0F));
+    light.SetShadowSoftnessFade(Clamped(light.GetShadowSoftnessFade(), 0.1F, 5.0F));
+}
+
 int Light_get_type(MonoObject* self)
 {
     return LightOrThrow(self).GetType();
@@ -40,9 +58,10 @@ float Light_get_intensity(MonoObject* self)
 {
     return LightOrThrow(self).GetIntensity();
 }
+// Below 0 (and NaN) stores 0, above 8 stores 8.
 void Light_set_intensity(MonoObject* self, float value)
 {
-    LightOrThrow(self).SetIntensity(value);
+    LightOrThrow(self).SetIntensity(value > 0.0F ? (value < 8.0F ? value : 8.0F) : 0.0F);
 }
 int Light_get_shadows(MonoObject* self)
 {
@@ -98,7 +117,9 @@ float Light_get_spotAngle(MonoObject* self)
 }
 void Light_set_spotAngle(MonoObject* self, float value)
 {
-    LightOrThrow(self).SetSpotAngle(value);
+    Light& light = LightOrThrow(self);
+    light.SetSpotAngle(value);
+    ClampLightValues(light);
 }
 float Light_get_cookieSize(MonoObject* self)
 {
@@ -106,7 +127,9 @@ float Light_get_cookieSize(MonoObject* self)
 }
 void Light_set_cookieSize(MonoObject* self, float value)
 {
-    LightOrThrow(self).SetCookieSize(value);
+    Light& light = LightOrThrow(self);
+    light.SetCookieSize(value);
+    ClampLightValues(light);
 }
 MonoObject* Light_get_cookie(MonoObject* self)
 {
@@ -118,6 +141,7 @@ void Light_set_cookie(MonoObject* self, MonoObject* texture)
     Light& light = LightOrThrow(self);
     Object* cookie = ScriptingObjectToObject(texture);
     light.SetCookieInstanceID(cookie != nullptr ? cookie->GetInstanceID() : 0);
+    ClampLightValues(light);
 }
 MonoObject* Light_get_flare(MonoObject* self)
 {

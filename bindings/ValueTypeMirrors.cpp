@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/geometry/Ray.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Matrix4x4.h"
@@ -22,8 +23,10 @@
 #include "Runtime/input/PlatformInput.h"
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
+#include "Runtime/meshes/Mesh.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
+#include "bindings/MeshBindings.h"
 #include "bindings/ScreenBindings.h"
 #include "bindings/WebCamBindings.h"
 
@@ -97,6 +100,33 @@ const ValueMirror kValueMirrors[] = {
      sizeof(AABB),
      {VELTO_FIELD(AABB, m_Center, "m_Center"), VELTO_FIELD(AABB, m_Extent, "m_Extents")},
      2},
+    {"BoneWeight",
+     sizeof(BoneInfluence),
+     {VELTO_FIELD(BoneInfluence, weight, "m_Weight0"), VELTO_FIELD(BoneInfluence, boneIndex, "m_BoneIndex0")},
+     2},
+    {"CombineInstance",
+     sizeof(ScriptCombineInstance),
+     {VELTO_FIELD(ScriptCombineInstance, meshInstanceID, "m_MeshInstanceID"),
+      VELTO_FIELD(ScriptCombineInstance, subMeshIndex, "m_SubMeshIndex"),
+      VELTO_FIELD(ScriptCombineInstance, transform, "m_Transform")},
+     3},
+    {"Plane",
+     sizeof(Plane),
+     {VELTO_FIELD(Plane, m_Normal, "m_Normal"), VELTO_FIELD(Plane, m_Distance, "m_Distance")},
+     2},
+    {"MeshSubsetCombineUtility/MeshInstance",
+     sizeof(ScriptMeshInstance),
+     {VELTO_FIELD(ScriptMeshInstance, meshInstanceID, "meshInstanceID"),
+      VELTO_FIELD(ScriptMeshInstance, transform, "transform"),
+      VELTO_FIELD(ScriptMeshInstance, lightmapTilingOffset, "lightmapTilingOffset")},
+     3},
+    {"MeshSubsetCombineUtility/SubMeshInstance",
+     sizeof(ScriptSubMeshInstance),
+     {VELTO_FIELD(ScriptSubMeshInstance, meshInstanceID, "meshInstanceID"),
+      VELTO_FIELD(ScriptSubMeshInstance, vertexOffset, "vertexOffset"),
+      VELTO_FIELD(ScriptSubMeshInstance, subMeshIndex, "subMeshIndex"),
+      VELTO_FIELD(ScriptSubMeshInstance, transform, "transform")},
+     4},
     {"Ray",
      sizeof(Ray),
      {VELTO_FIELD(Ray, m_Origin, "m_Origin"), VELTO_FIELD(Ray, m_Direction, "m_Direction")},
@@ -157,7 +187,8 @@ const ValueMirror kValueMirrors[] = {
      6},
     {"Resolution",
      sizeof(ScriptingResolution),
-     {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
+     {VELTO_FIELD(ScriptingResolution, width, "m_Width"),
+      VELTO_FIELD(ScriptingResolution, height, "m_Height"),
       VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
      3},
     {"WebCamDevice",
@@ -210,6 +241,8 @@ const HandleField kPointerFields[] = {
     {"LocalNotification", "notificationWrapper", "VeltoEngine"},
     {"RemoteNotification", "notificationWrapper", "VeltoEngine"},
     {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
+    {"ComputeBuffer", "m_Ptr", "VeltoEngine"},
+    {"MaterialPropertyBlock", "m_Ptr", "VeltoEngine"},
 };
 
 void Mismatch(std::string& report, const std::string& line)

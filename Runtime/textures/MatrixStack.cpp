@@ -65,3 +65,10 @@ void PopDeviceMatrices()
     device.SetWorldMatrix(world.GetTop().GetPtr());
     device.SetProjectionMatrix(projection.GetTop().GetPtr());
 }
+
+void ResetDeviceMatrixStacks()
+{
+    GetWorldMatrixStack() = MatrixStack();
+    GetViewMatrixStack() = MatrixStack();
+    GetProjectionMatrixStack() = MatrixStack();
+}

@@ -35,3 +35,5 @@ void PushDeviceMatrices();
 // GL.PopMatrix: pops all three stacks, then sets the view (which resets the world matrix), the
 // world and the projection matrix to the tops.
 void PopDeviceMatrices();
+// Back to depth 1 with the identity on all three (tests).
+void ResetDeviceMatrixStacks();

@@ -15,9 +15,30 @@ namespace VeltoEngine
         public Texture2D indirectLightmap { get { return m_IndirectLightmap; } set { m_IndirectLightmap = value; } }
     }
 
-    // The handle of the scene's baked light-probe set.
+    // The handle of the scene's baked light-probe set: 27 coefficients per probe (9 for each of
+    // the three colour channels).
     public sealed class LightProbes : Object
     {
+        public void GetInterpolatedLightProbe(Vector3 position, Renderer renderer, float[] coefficients)
+        {
+            INTERNAL_CALL_GetInterpolatedLightProbe(this, ref position, renderer, coefficients);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_GetInterpolatedLightProbe(LightProbes self, ref Vector3 position,
+                                                                           Renderer renderer, float[] coefficients);
+
+        public extern Vector3[] positions { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern float[] coefficients
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern int count { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern int cellCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 
     // The scene's lightmaps, its lightmap mode and its light-probe set.
