@@ -13,6 +13,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/player/BuildSettings.h"
@@ -134,11 +135,57 @@ float RendererTimeSinceLevelLoad()
     return time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0F;
 }
 
-// The 3D physics module: its interfaces in the registry, its hooks in the loop's slots.
+// Mesh collision cooking through the registered 3D physics module.
+void* CookMeshToStream(Mesh& mesh, bool convex)
+{
+    IPhysics* physics = GetIPhysics();
+    return physics != nullptr ? physics->CookMeshIntoNewStream(mesh, convex) : nullptr;
+}
+
+void* CreateMeshFromStream(bool convex, void* stream)
+{
+    IPhysics* physics = GetIPhysics();
+    return physics != nullptr && stream != nullptr
+               ? physics->CreateNxMeshFromStream(convex, *static_cast<MemoryStream*>(stream))
+               : nullptr;
+}
+
+void DeleteCookedStream(void* stream)
+{
+    if (IPhysics* physics = GetIPhysics())
+        physics->DeleteMemoryStream(static_cast<MemoryStream*>(stream));
+}
+
+void* CookSharedMesh(Mesh& mesh, bool convex)
+{
+    IPhysics* physics = GetIPhysics();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return physics != nullptr ? physics->CreateNxMeshFromMesh(mesh, convex, identity, 0) : nullptr;
+}
+
+void ReleaseTriangleMesh(void* mesh)
+{
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseNxTriangleMesh(*static_cast<physicskit::NxTriangleMesh*>(mesh));
+}
+
+void ReleaseConvexMesh(void* mesh)
+{
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseNxConvexMesh(*static_cast<physicskit::NxConvexMesh*>(mesh));
+}
+
+const MeshCollisionCooking kMeshCollisionCooking = {&CookMeshToStream, &CreateMeshFromStream, &DeleteCookedStream,
+                                                    &CookSharedMesh,   &ReleaseTriangleMesh,  &ReleaseConvexMesh};
+
+// The 3D physics module: its interfaces in the registry, its hooks in the loop's slots; meshes
+// cook collision data only while it is registered.
 void SetPhysicsInterfaces(IPhysics* physics, IRaycast* raycast)
 {
     SetIPhysics(physics);
     SetIRaycast(raycast);
+    SetMeshCollisionCooking(physics != nullptr ? &kMeshCollisionCooking : nullptr);
 }
 
 void InstallPhysicsLoopHooks(void (*fixedStep)(), void (*interpolate)(), void (*stoppedStep)(),
