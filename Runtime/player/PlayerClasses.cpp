@@ -6,6 +6,7 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/meshes/renderers/RendererClock.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -135,6 +136,19 @@ float RendererTimeSinceLevelLoad()
     return time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0F;
 }
 
+// Skinning follows the quality level's bones per vertex and the player's GPU skinning setting.
+int SkinBlendWeights()
+{
+    const QualitySettings* quality = GetQualitySettingsOrNull();
+    return quality != nullptr ? quality->GetCurrent().blendWeights : 4;
+}
+
+bool SkinOnGPUAllowed()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings == nullptr || settings->gpuSkinning;
+}
+
 // Mesh collision cooking through the registered 3D physics module.
 void* CookMeshToStream(Mesh& mesh, bool convex)
 {
@@ -216,6 +230,8 @@ void RegisterPlayerClasses()
     SetDynamicBatchingQuery(&BuildAllowsDynamicBatching);
     static const RendererClock s_RendererClock = {&RendererGameTime, &RendererTimeSinceLevelLoad};
     SetRendererClock(&s_RendererClock);
+    static const SkinnedMeshSettings s_SkinnedMeshSettings = {&SkinBlendWeights, &SkinOnGPUAllowed};
+    SetSkinnedMeshSettings(&s_SkinnedMeshSettings);
     RegisterSpriteClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Host/gl/GLRecording.h"
+#include "Runtime/camera/FrameRendering.h"
 #include "Runtime/gfx/GPUSkinningInfo.h"
 #include "tests/gfx/draw/DrawTestSupport.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
@@ -152,6 +153,20 @@ TEST_P(SkinnedMeshRendererGLTest, ThePerFramePassSkinsVisibleRenderersAndTheBuff
         EXPECT_FALSE(log.Contains("Skinned")) << log.Text();
     }
     EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
+    rig.renderer->OnBecameInvisibleMessage();
+}
+
+// The frame rendering the camera classes install at start-up is the one the player loop calls:
+// its skinning step runs the skin list's pass.
+TEST_P(SkinnedMeshRendererGLTest, TheStartUpFrameRenderingSkinsTheSkinList)
+{
+    s_GPUSkinning = false;
+    SkinnedRig rig = MakeSkinnedRig(m_GameObjects, MakeSkinnedMesh(m_Meshes, SkinnedMeshOptions()));
+    rig.renderer->OnLoaded(0);
+    rig.renderer->OnBecameVisibleMessage();
+    EXPECT_EQ(nullptr, rig.renderer->GetSkinVBO());
+    GetFrameRendering().SkinnedMeshSkinAll(1);
+    EXPECT_NE(nullptr, rig.renderer->GetSkinVBO()) << "skinned by the installed frame rendering";
     rig.renderer->OnBecameInvisibleMessage();
 }
 
