@@ -66,11 +66,12 @@ bool DecodeRotationCurve(const CompressedAnimationCurve& compressed, QuaternionC
     if (!compressed.m_Times.IsValid() || !compressed.m_Values.IsValid() || !compressed.m_Slopes.IsValid() ||
         values != count || (uint64_t(slopes) != 4ull * values && uint64_t(slopes) != 8ull * values))
     {
-        LogMessage(FormatString("Compressed rotation curve '%s' is damaged: %u times, %u rotations, %u slope codes. "
-                                "The curve is loaded without keys.",
-                                compressed.m_Path.c_str(), count, values, slopes)
-                       .c_str(),
-                   0, "", 0, 1);
+        LogMessage(
+            FormatString("Compressed rotation curve '%s' is damaged: %u times, %u rotations, %u slope codes. "
+                         "The curve is loaded without keys.",
+                         compressed.m_Path.c_str(), count, values, slopes)
+                .c_str(),
+            0, "", 0, 1);
         keys.clear();
         destination.curve.InvalidateCache();
         destination.path = compressed.m_Path;

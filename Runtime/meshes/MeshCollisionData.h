@@ -11,10 +11,10 @@ class Mesh;
 // completion of the load.
 struct MeshCollisionCooking
 {
-    void* (*cookMeshToStream)(Mesh& mesh, bool convex);            // a new stream, null on failure
-    void* (*createMeshFromStream)(bool convex, void* stream);       // a kit mesh, null on failure
+    void* (*cookMeshToStream)(Mesh& mesh, bool convex);       // a new stream, null on failure
+    void* (*createMeshFromStream)(bool convex, void* stream); // a kit mesh, null on failure
     void (*deleteStream)(void* stream);
-    void* (*cookMesh)(Mesh& mesh, bool convex);                     // identity transform, flags 0
+    void* (*cookMesh)(Mesh& mesh, bool convex); // identity transform, flags 0
     void (*releaseTriangleMesh)(void* mesh);
     void (*releaseConvexMesh)(void* mesh);
 };
@@ -32,7 +32,10 @@ enum
 class MeshCollisionData
 {
 public:
-    MeshCollisionData() : m_ConvexMesh(nullptr), m_TriangleMesh(nullptr), m_Stale(false), m_HoldsStreams(false) {}
+    MeshCollisionData()
+        : m_ConvexMesh(nullptr), m_TriangleMesh(nullptr), m_Stale(false), m_HoldsStreams(false)
+    {
+    }
     ~MeshCollisionData() { Release(); }
     MeshCollisionData(const MeshCollisionData&) = delete;
     MeshCollisionData& operator=(const MeshCollisionData&) = delete;

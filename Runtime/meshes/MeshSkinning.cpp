@@ -121,7 +121,8 @@ void SkinGeneric(const SkinMeshInfo& info, const uint8_t* in, uint8_t* out)
 
 typedef void (*VectorKernel)(const Matrix4x4f*, const void*, const void*, const void*, void*);
 
-template <class Influence, void (*Kernel)(const Matrix4x4f*, const void*, const void*, const Influence*, void*)>
+template <class Influence,
+          void (*Kernel)(const Matrix4x4f*, const void*, const void*, const Influence*, void*)>
 void CallVector(const Matrix4x4f* bones, const void* in, const void* inEnd, const void* influences, void* out)
 {
     Kernel(bones, in, inEnd, static_cast<const Influence*>(influences), out);

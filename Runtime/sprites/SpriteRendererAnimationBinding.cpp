@@ -40,7 +40,8 @@ void InitializeSpriteRendererAnimationBinding()
     void* storage = NewWithLabel(sizeof(SpriteRendererAnimationBinding), kMemAnimation, 0,
                                  alignof(SpriteRendererAnimationBinding), __FILE__, __LINE__);
     s_Binding = storage != nullptr ? new (storage) SpriteRendererAnimationBinding() : nullptr;
-    GetAnimationBindingRegistry().RegisterBinding(kClassIDSpriteRenderer, kSpriteRendererBindingType, s_Binding);
+    GetAnimationBindingRegistry().RegisterBinding(kClassIDSpriteRenderer, kSpriteRendererBindingType,
+                                                  s_Binding);
 }
 
 void CleanupSpriteRendererAnimationBinding()

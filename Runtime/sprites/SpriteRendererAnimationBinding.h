@@ -11,7 +11,8 @@ public:
     void SetPPtrValue(const BoundCurve& bind, int instanceID) const override;
     int GetPPtrValue(const BoundCurve& bind) const override;
     // Exactly "m_Sprite", on a reference curve only.
-    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
+    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve,
+                         GenericBinding& outBinding) const override;
     // 213; the bound attribute is not written.
     int GetPPtrReferencedClassID(Object*, const GenericBinding&, uint32_t&) const override { return 213; }
 };

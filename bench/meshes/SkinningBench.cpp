@@ -146,8 +146,8 @@ void BM_SkinTenThousandVertices(benchmark::State& state)
         ReleaseSkinMeshInfo(skin.info);
         benchmark::DoNotOptimize(renderer->GetCPUSkinBuffer().Data());
         const Clock::time_point middle = Clock::now();
-        SkinPositionsNormalsTangents4BonesNEON(matrices.data(), source, source + size_t(kVertices) * 40, influences,
-                                               bareOut.data());
+        SkinPositionsNormalsTangents4BonesNEON(matrices.data(), source, source + size_t(kVertices) * 40,
+                                               influences, bareOut.data());
         benchmark::DoNotOptimize(bareOut.data());
         engine += middle - start;
         bare += Clock::now() - middle;

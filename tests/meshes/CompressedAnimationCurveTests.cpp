@@ -109,7 +109,9 @@ TEST(CompressedAnimationCurve, DamagedRecordsGiveACurveWithoutKeys)
         {"slopes neither 4 nor 8 per key", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 5; }},
         {"more slope codes than data", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 16000; }},
         {"a width past 32 bits", [](CompressedAnimationCurve& c) { c.m_Times.m_BitSize = 40; }},
-        {"rotations past their data", [](CompressedAnimationCurve& c) {
+        {"rotations past their data",
+         [](CompressedAnimationCurve& c)
+         {
              c.m_Values.m_NumItems = 4000;
              c.m_Times.m_NumItems = 4000;
          }},

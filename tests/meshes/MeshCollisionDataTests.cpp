@@ -46,7 +46,8 @@ struct FakeCooking
             [](Mesh&, bool convex) { return Make(convex ? "stream convex" : "stream triangles"); },
             [](bool convex, void*) { return Make(convex ? "mesh convex" : "mesh triangles"); },
             [](void* stream) { Free(stream, "delete"); },
-            [](Mesh&, bool convex) -> void* {
+            [](Mesh&, bool convex) -> void*
+            {
                 if (Fails())
                 {
                     Calls().push_back("cook failed");
@@ -130,7 +131,8 @@ TEST_F(MeshCollisionDataTest, SharedCookThenEditsMarkStaleAndReleaseTwiceIsHarml
 {
     Mesh* mesh = NewMesh(QuadPositions(), {0, 1, 2, 0, 2, 3});
     MeshCollisionData& data = mesh->GetCollisionData();
-    const std::vector<Vector3f> moved = {Vector3f(0, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 1, 1), Vector3f(0, 1, 1)};
+    const std::vector<Vector3f> moved = {Vector3f(0, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 1, 1),
+                                         Vector3f(0, 1, 1)};
     mesh->SetVertices(moved.data(), 4);
     EXPECT_FALSE(data.IsStale()) << "no shapes yet";
     void* shared = data.GetConvexMesh(*mesh);

@@ -39,7 +39,8 @@ BlendShapeData FramesChannel(const std::vector<float>& fullWeights)
     return data;
 }
 
-SkinMeshInfo ShapeInfo(const float* in, float* out, int stride, const BlendShapeData& data, const float* weight)
+SkinMeshInfo ShapeInfo(const float* in, float* out, int stride, const BlendShapeData& data,
+                       const float* weight)
 {
     SkinMeshInfo info = {};
     info.inVertices = in;
@@ -60,13 +61,13 @@ TEST(MeshSkinning, BlendFramesInterpolateBetweenTheirFullWeights)
         float weight;
         float x; // frame 0 moves by 1, frame 1 by 2
     } cases[] = {
-        {{100.0F}, 50.0F, 0.5F},         // one frame at half
-        {{100.0F}, 150.0F, 1.0F},        // clamped to the full frame
-        {{50.0F, 100.0F}, 75.0F, 1.5F},  // 0.5 of each
-        {{50.0F, 100.0F}, 25.0F, 0.5F},  // below the first: the first at 0.5
-        {{50.0F, 100.0F}, 100.0F, 2.0F}, // the second fully
+        {{100.0F}, 50.0F, 0.5F},          // one frame at half
+        {{100.0F}, 150.0F, 1.0F},         // clamped to the full frame
+        {{50.0F, 100.0F}, 75.0F, 1.5F},   // 0.5 of each
+        {{50.0F, 100.0F}, 25.0F, 0.5F},   // below the first: the first at 0.5
+        {{50.0F, 100.0F}, 100.0F, 2.0F},  // the second fully
         {{50.0F, 100.0F}, 0.0001F, 0.0F}, // at the threshold: nothing
-        {{50.0F, 100.0F}, 300.0F, 2.0F}, // past the last frame: the last fully
+        {{50.0F, 100.0F}, 300.0F, 2.0F},  // past the last frame: the last fully
     };
     for (const auto& c : cases)
     {
@@ -199,7 +200,8 @@ TEST(MeshSkinning, GenericKernelsMatchTheVectorKernels)
             generic[b][layout](info, reinterpret_cast<const uint8_t*>(in.data()),
                                reinterpret_cast<uint8_t*>(genericOut.data()));
             for (size_t i = 0; i < vectorOut.size(); ++i)
-                EXPECT_NEAR(vectorOut[i], genericOut[i], 1e-5F) << bonesPerVertex[b] << " bones, layout " << layout;
+                EXPECT_NEAR(vectorOut[i], genericOut[i], 1e-5F)
+                    << bonesPerVertex[b] << " bones, layout " << layout;
         }
     }
 }

@@ -19,13 +19,16 @@ TEST(SpriteRendererAnimationBinding, OnlyTheSpriteReferenceCurveBinds)
         const char* text;
         bool reference;
         bool ok;
-    } cases[] = {{"m_Sprite", true, true}, {"m_Sprite", false, false}, {"m_SpriteX", true, false},
+    } cases[] = {{"m_Sprite", true, true},
+                 {"m_Sprite", false, false},
+                 {"m_SpriteX", true, false},
                  {"m_Sprit", true, false}};
     for (const auto& c : cases)
     {
         GenericBinding generic;
         generic.attribute = 9;
-        EXPECT_EQ(c.ok, binding->GenerateBinding(c.text, c.reference, generic)) << c.text << " " << c.reference;
+        EXPECT_EQ(c.ok, binding->GenerateBinding(c.text, c.reference, generic))
+            << c.text << " " << c.reference;
         EXPECT_EQ(c.ok ? 0u : 9u, generic.attribute);
     }
 

@@ -134,7 +134,8 @@ core::string BlendshapePropertyBinding::SerializedPathToAttribute(Object* target
 
 core::string BlendshapePropertyBinding::AttributeToSerializedPath(const BoundCurve& bind) const
 {
-    return core::string(kBlendShapeWeightPathPrefix) + IntToString(int32_t(bind.boundAttribute)).c_str() + "]";
+    return core::string(kBlendShapeWeightPathPrefix) + IntToString(int32_t(bind.boundAttribute)).c_str() +
+           "]";
 }
 
 // ---- Material slots.
@@ -164,14 +165,17 @@ void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bind, int instance
 {
     Renderer* renderer = RendererTarget(bind.targetObject);
     // The list never grows from a curve.
-    if (renderer != nullptr && int(bind.boundAttribute) >= 0 && int(bind.boundAttribute) < renderer->GetMaterialCount())
-        renderer->SetMaterialSlot(PPtr<Velto::Material>::FromInstanceID(instanceID), int(bind.boundAttribute));
+    if (renderer != nullptr && int(bind.boundAttribute) >= 0 &&
+        int(bind.boundAttribute) < renderer->GetMaterialCount())
+        renderer->SetMaterialSlot(PPtr<Velto::Material>::FromInstanceID(instanceID),
+                                  int(bind.boundAttribute));
 }
 
 int RendererAnimationBinding::GetPPtrValue(const BoundCurve& bind) const
 {
     Renderer* renderer = RendererTarget(bind.targetObject);
-    if (renderer == nullptr || int(bind.boundAttribute) < 0 || int(bind.boundAttribute) >= renderer->GetMaterialCount())
+    if (renderer == nullptr || int(bind.boundAttribute) < 0 ||
+        int(bind.boundAttribute) >= renderer->GetMaterialCount())
         return 0;
     return renderer->GetMaterial(int(bind.boundAttribute)).GetInstanceID();
 }

@@ -26,7 +26,8 @@ public:
     void SetFloatValue(const BoundCurve& bind, float value) const override;
     void SetPPtrValue(const BoundCurve&, int) const override {}
     int GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
+    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve,
+                         GenericBinding& outBinding) const override;
     int GetPPtrReferencedClassID(Object* target, const GenericBinding& binding,
                                  uint32_t& outBoundAttribute) const override;
     core::string SerializedPathToAttribute(Object* target, const char* path) const override;
@@ -40,7 +41,8 @@ public:
     void SetFloatValue(const BoundCurve&, float) const override {}
     void SetPPtrValue(const BoundCurve& bind, int instanceID) const override;
     int GetPPtrValue(const BoundCurve& bind) const override;
-    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
+    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve,
+                         GenericBinding& outBinding) const override;
     int GetPPtrReferencedClassID(Object* target, const GenericBinding& binding,
                                  uint32_t& outBoundAttribute) const override;
 };
@@ -52,7 +54,8 @@ public:
     void SetFloatValue(const BoundCurve& bind, float value) const override;
     void SetPPtrValue(const BoundCurve&, int) const override {}
     int GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
+    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve,
+                         GenericBinding& outBinding) const override;
     int GetPPtrReferencedClassID(Object* target, const GenericBinding& binding,
                                  uint32_t& outBoundAttribute) const override;
 };

@@ -67,8 +67,8 @@ struct BoneScratch
             data = stack;
         else
         {
-            heap = static_cast<Matrix4x4f*>(
-                MallocWithLabel(sizeof(Matrix4x4f) * size_t(count), 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+            heap = static_cast<Matrix4x4f*>(MallocWithLabel(sizeof(Matrix4x4f) * size_t(count), 16,
+                                                            kMemTempAlloc, 0, __FILE__, __LINE__));
             data = heap;
         }
     }
@@ -99,10 +99,10 @@ void SetSkinnedMeshSettings(const SkinnedMeshSettings* settings)
 SkinnedMeshRenderer::SkinnedMeshRenderer(int memLabel, int creationMode)
     : Super(kRendererSkinnedMesh, memLabel, creationMode), m_CachedMesh(nullptr), m_BlendShapeChannelCount(0),
       m_BlendShapeWeights(kMemRenderer), m_AABB(AABB::zero), m_Quality(0), m_UpdateWhenOffscreen(false),
-      m_DirtyAABB(true), m_VisibleForSkinning(false), m_RefillVBO(false), m_SkinNeeded(false), m_SkinVBO(nullptr),
-      m_CPUSkinBuffer(kMemSkinning), m_ChannelMask(0), m_GPUSkinningInfo(nullptr), m_GPUSkinningReady(false),
-      m_MeshNode(this), m_SkinVBODynamic(false), m_InSkinList(false), m_SkinListPrevious(nullptr),
-      m_SkinListNext(nullptr)
+      m_DirtyAABB(true), m_VisibleForSkinning(false), m_RefillVBO(false), m_SkinNeeded(false),
+      m_SkinVBO(nullptr), m_CPUSkinBuffer(kMemSkinning), m_ChannelMask(0), m_GPUSkinningInfo(nullptr),
+      m_GPUSkinningReady(false), m_MeshNode(this), m_SkinVBODynamic(false), m_InSkinList(false),
+      m_SkinListPrevious(nullptr), m_SkinListNext(nullptr)
 {
 }
 
@@ -133,14 +133,14 @@ void SkinnedMeshRenderer::InitializeClass()
 {
     RegisterFieldRename("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterFieldRename("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
-    Velto::GameObject::RegisterMessageCallback(kClassIDSkinnedMeshRenderer, kOnBecameVisible, &HandleBecameVisible,
-                                               kMessageParameterNone);
+    Velto::GameObject::RegisterMessageCallback(kClassIDSkinnedMeshRenderer, kOnBecameVisible,
+                                               &HandleBecameVisible, kMessageParameterNone);
     Velto::GameObject::RegisterMessageCallback(kClassIDSkinnedMeshRenderer, kOnBecameInvisible,
                                                &HandleBecameInvisible, kMessageParameterNone);
     Velto::GameObject::RegisterMessageCallback(kClassIDSkinnedMeshRenderer, kOnDidModifyMeshDelete,
                                                &HandleDidModifyMeshDelete, kClassIDMesh);
-    Velto::GameObject::RegisterMessageCallback(kClassIDSkinnedMeshRenderer, kOnDidModifyMesh, &HandleDidModifyMesh,
-                                               kMessageParameterNone);
+    Velto::GameObject::RegisterMessageCallback(kClassIDSkinnedMeshRenderer, kOnDidModifyMesh,
+                                               &HandleDidModifyMesh, kMessageParameterNone);
     InitializeBlendShapeAnimationBinding();
 }
 
@@ -273,10 +273,10 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight)
     // A negative index would write before the weights.
     if (index < 0 || index >= m_BlendShapeChannelCount)
     {
-        ReportRendererError(
-            FormatString("Array index (%d) is out of bounds (size=%d)", index, int(m_BlendShapeWeights.Size()))
-                .c_str(),
-            this);
+        ReportRendererError(FormatString("Array index (%d) is out of bounds (size=%d)", index,
+                                         int(m_BlendShapeWeights.Size()))
+                                .c_str(),
+                            this);
         return;
     }
     if (uint32_t(index) >= m_BlendShapeWeights.Size())
@@ -603,7 +603,8 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int flags, PreparedS
             blendShapes = activeShapes > 0;
         }
     }
-    const bool gpuSetting = s_Settings == nullptr || s_Settings->gpuSkinning == nullptr || s_Settings->gpuSkinning();
+    const bool gpuSetting =
+        s_Settings == nullptr || s_Settings->gpuSkinning == nullptr || s_Settings->gpuSkinning();
     const bool gpu = m_GPUSkinningInfo != nullptr && gpuSetting && (flags & kSkinAllowGPU) != 0 && boneSkin &&
                      !blendShapes;
 
@@ -612,8 +613,10 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int flags, PreparedS
     const VertexData& vertexData = mesh->GetVertexData();
     // The kernels read 32-bit floats only.
     if (vertexData.GetChannel(kShaderChannelVertex).format != kChannelFormatFloat ||
-        (vertexData.HasChannel(kShaderChannelNormal) && vertexData.GetChannel(kShaderChannelNormal).format != kChannelFormatFloat) ||
-        (vertexData.HasChannel(kShaderChannelTangent) && vertexData.GetChannel(kShaderChannelTangent).format != kChannelFormatFloat))
+        (vertexData.HasChannel(kShaderChannelNormal) &&
+         vertexData.GetChannel(kShaderChannelNormal).format != kChannelFormatFloat) ||
+        (vertexData.HasChannel(kShaderChannelTangent) &&
+         vertexData.GetChannel(kShaderChannelTangent).format != kChannelFormatFloat))
     {
         ReportRendererError("Skinned meshes need float positions, normals and tangents.", this);
         return false;
@@ -666,11 +669,12 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int flags, PreparedS
     info.inVertices = vertexData.GetDataPtr() + stream.offset;
     info.inStride = info.outStride = int32_t(stream.stride);
     if ((stream.channelMask & ~kSkinnedStreamChannels) != 0)
-        ReportRendererError(FormatString("Skinned mesh stream should contain only positions, normals and tangents. "
-                                         "channelMask was %x",
-                                         stream.channelMask)
-                                .c_str(),
-                            this);
+        ReportRendererError(
+            FormatString("Skinned mesh stream should contain only positions, normals and tangents. "
+                         "channelMask was %x",
+                         stream.channelMask)
+                .c_str(),
+            this);
     info.deform = &DeformSkinnedMesh;
     if (gpu)
         return true;
@@ -769,7 +773,8 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelBindings& c
         return;
     if (mesh->GetSkin().Empty() && mesh->GetBlendShapeData().channels.empty())
     {
-        ReportRendererError("SkinnedMeshRenderer requires a mesh with skinning or blendshape information.", this);
+        ReportRendererError("SkinnedMeshRenderer requires a mesh with skinning or blendshape information.",
+                            this);
         return;
     }
     if (m_SkinNeeded || m_RefillVBO || m_SkinVBO == nullptr || m_SkinVBO->VertexBufferWasLost())
@@ -830,7 +835,8 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& target)
         const int count = int(mesh->GetBindposes().Size());
         BoneScratch scratch(count);
         MinMaxAABB box;
-        if (render != nullptr && count > 0 && scratch.data != nullptr && ComputeBoneMatrices(scratch.data, count))
+        if (render != nullptr && count > 0 && scratch.data != nullptr &&
+            ComputeBoneMatrices(scratch.data, count))
         {
             const Matrix4x4f worldToLocal = render->GetWorldToLocalMatrixNoScale();
             for (int i = 0; i < count; ++i)

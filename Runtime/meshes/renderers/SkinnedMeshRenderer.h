@@ -19,8 +19,8 @@ class VBO;
 // skinning uses 4 bones per vertex and GPU skinning is allowed.
 struct SkinnedMeshSettings
 {
-    int (*blendWeights)();  // bones per vertex of the current quality level: 1, 2 or 4
-    bool (*gpuSkinning)();  // the player setting "gpuSkinning"
+    int (*blendWeights)(); // bones per vertex of the current quality level: 1, 2 or 4
+    bool (*gpuSkinning)(); // the player setting "gpuSkinning"
 };
 void SetSkinnedMeshSettings(const SkinnedMeshSettings* settings);
 

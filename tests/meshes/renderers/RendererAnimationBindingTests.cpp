@@ -30,7 +30,8 @@ protected:
 
 TEST_F(RendererAnimationBindingTest, TheClassesRegisterTheirBindings)
 {
-    EXPECT_EQ(kBlendShapeBindingType, GetAnimationBindingRegistry().GetBindingTypeForClass(kClassIDSkinnedMeshRenderer));
+    EXPECT_EQ(kBlendShapeBindingType,
+              GetAnimationBindingRegistry().GetBindingTypeForClass(kClassIDSkinnedMeshRenderer));
     EXPECT_NE(nullptr, GetAnimationBindingRegistry().GetBinding(kRendererMaterialSlotBindingType));
     EXPECT_NE(nullptr, GetAnimationBindingRegistry().GetBinding(kRendererMaterialPropertyBindingType));
 }
@@ -81,7 +82,8 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotsNeverGrow)
     renderer->SetMaterialCount(2);
     BoundCurve curve;
     curve.targetObject = renderer;
-    EXPECT_EQ(int(kClassIDMaterial), binding.GetPPtrReferencedClassID(renderer, generic, curve.boundAttribute));
+    EXPECT_EQ(int(kClassIDMaterial),
+              binding.GetPPtrReferencedClassID(renderer, generic, curve.boundAttribute));
     EXPECT_EQ(2u, curve.boundAttribute);
     binding.SetPPtrValue(curve, renderer->GetInstanceID());
     EXPECT_EQ(2, renderer->GetMaterialCount());
@@ -101,7 +103,8 @@ TEST_F(RendererAnimationBindingTest, AnimatedPropertiesLiveInTheRenderersBlock)
         ASSERT_TRUE(binding.GenerateBinding(text, false, generic));
         BoundCurve curve;
         curve.targetObject = renderer;
-        EXPECT_EQ(kFloatCurveClassID, binding.GetPPtrReferencedClassID(renderer, generic, curve.boundAttribute));
+        EXPECT_EQ(kFloatCurveClassID,
+                  binding.GetPPtrReferencedClassID(renderer, generic, curve.boundAttribute));
         EXPECT_EQ(0.0F, binding.GetFloatValue(curve)) << text;
         binding.SetFloatValue(curve, 0.25F);
         EXPECT_EQ(0.25F, binding.GetFloatValue(curve)) << text;
@@ -137,13 +140,15 @@ TEST_F(RendererAnimationBindingTest, BlendShapeWeightsAndTheirSerializedPaths)
     EXPECT_EQ(0xCBF43926u, ComputeNameCRC32("123456789", 9)) << "the standard check value";
     BoundCurve curve;
     curve.targetObject = rig.renderer;
-    EXPECT_EQ(kFloatCurveClassID, binding.GetPPtrReferencedClassID(rig.renderer, generic, curve.boundAttribute));
+    EXPECT_EQ(kFloatCurveClassID,
+              binding.GetPPtrReferencedClassID(rig.renderer, generic, curve.boundAttribute));
     EXPECT_EQ(1u, curve.boundAttribute);
     binding.SetFloatValue(curve, 40.0F);
     EXPECT_EQ(40.0F, rig.renderer->GetBlendShapeWeight(1));
     EXPECT_EQ(40.0F, binding.GetFloatValue(curve));
 
-    EXPECT_EQ("blendShape.smile", binding.SerializedPathToAttribute(rig.renderer, "m_BlendShapeWeights.Array.data[1]"));
+    EXPECT_EQ("blendShape.smile",
+              binding.SerializedPathToAttribute(rig.renderer, "m_BlendShapeWeights.Array.data[1]"));
     EXPECT_EQ("", binding.SerializedPathToAttribute(rig.renderer, "m_BlendShapeWeights.Array.data[2]"));
     EXPECT_EQ("", binding.SerializedPathToAttribute(rig.renderer, "m_Materials.Array.data[1]"));
     EXPECT_EQ("m_BlendShapeWeights.Array.data[1]", binding.AttributeToSerializedPath(curve));

@@ -85,21 +85,26 @@ TEST_P(SkinnedMeshRendererGLTest, ES2SkinsOnTheCPUAndES3MatchesItOnTheGPU)
     {
         EXPECT_EQ(nullptr, rig.renderer->GetGPUSkinningInfo());
         PreparedSkin skin;
-        ASSERT_TRUE(rig.renderer->PrepareSkinAndGPU(rig.renderer->GetMesh()->GetChannelMask(), kSkinAllowGPU, skin));
+        ASSERT_TRUE(
+            rig.renderer->PrepareSkinAndGPU(rig.renderer->GetMesh()->GetChannelMask(), kSkinAllowGPU, skin));
         EXPECT_FALSE(skin.gpu) << "no GPU skinning info: the CPU path";
         ReleaseSkinMeshInfo(skin.info);
         return;
     }
     ASSERT_NE(nullptr, rig.renderer->GetGPUSkinningInfo());
     PreparedSkin skin;
-    ASSERT_TRUE(rig.renderer->PrepareSkinAndGPU(rig.renderer->GetMesh()->GetChannelMask(), kSkinAllowGPU, skin));
+    ASSERT_TRUE(
+        rig.renderer->PrepareSkinAndGPU(rig.renderer->GetMesh()->GetChannelMask(), kSkinAllowGPU, skin));
     ASSERT_TRUE(skin.gpu);
     GLCallRecorder recorder;
     GLuint output = 0;
-    GLCallHook<&GLDispatch::BindBufferBase> hook(recorder, [&](GLenum target, GLuint, GLuint buffer) {
-        if (target == GL_TRANSFORM_FEEDBACK_BUFFER && buffer != 0)
-            output = buffer;
-    });
+    GLCallHook<&GLDispatch::BindBufferBase> hook(recorder,
+                                                 [&](GLenum target, GLuint, GLuint buffer)
+                                                 {
+                                                     if (target == GL_TRANSFORM_FEEDBACK_BUFFER &&
+                                                         buffer != 0)
+                                                         output = buffer;
+                                                 });
     m_Device->BeginSkinning(1);
     rig.renderer->SubmitSkin(skin, true, kSkinAllowGPU);
     m_Device->EndSkinning();
@@ -126,7 +131,8 @@ TEST_P(SkinnedMeshRendererGLTest, ES2SkinsOnTheCPUAndES3MatchesItOnTheGPU)
             const float length = std::sqrt(c[offset] * c[offset] + c[offset + 1] * c[offset + 1] +
                                            c[offset + 2] * c[offset + 2]);
             for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(c[offset + i] / length, g[offset + i], 1e-4F) << "direction " << offset << " of vertex " << v;
+                EXPECT_NEAR(c[offset + i] / length, g[offset + i], 1e-4F)
+                    << "direction " << offset << " of vertex " << v;
         }
         EXPECT_EQ(c[9], g[9]) << "tangent w of vertex " << v;
     }

@@ -28,13 +28,14 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsGrowToTheChannelsAndRefuseOther
     EXPECT_EQ(0u, renderer.GetBlendShapeWeights().Size());
     EXPECT_EQ(0.0F, renderer.GetBlendShapeWeight(1));
     renderer.SetBlendShapeWeight(2, 50.0F);
-    EXPECT_EQ((std::vector<float>{0, 0, 50}),
-              std::vector<float>(renderer.GetBlendShapeWeights().begin(), renderer.GetBlendShapeWeights().end()));
+    EXPECT_EQ((std::vector<float>{0, 0, 50}), std::vector<float>(renderer.GetBlendShapeWeights().begin(),
+                                                                 renderer.GetBlendShapeWeights().end()));
     for (int index : {3, -1})
     {
         LogCapture log;
         renderer.SetBlendShapeWeight(index, 1.0F);
-        EXPECT_TRUE(log.Contains("Array index (" + std::to_string(index) + ") is out of bounds (size=3)")) << index;
+        EXPECT_TRUE(log.Contains("Array index (" + std::to_string(index) + ") is out of bounds (size=3)"))
+            << index;
     }
     EXPECT_EQ(50.0F, renderer.GetBlendShapeWeight(2));
     EXPECT_EQ(0.0F, renderer.GetBlendShapeWeight(-1));
@@ -44,7 +45,9 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsGrowToTheChannelsAndRefuseOther
     {
         float weights[3];
         int active;
-    } cases[] = {{{0.0F, 50.0F, 0.00005F}, 2}, {{0.00005F, 0.0F, 0.0F}, 0}, {{0.0F, 0.0F, 0.0001F}, 0},
+    } cases[] = {{{0.0F, 50.0F, 0.00005F}, 2},
+                 {{0.00005F, 0.0F, 0.0F}, 0},
+                 {{0.0F, 0.0F, 0.0001F}, 0},
                  {{1.0F, 0.0F, 2.0F}, 3}};
     for (const auto& c : cases)
     {
@@ -78,7 +81,8 @@ TEST_F(SkinnedMeshRendererTest, BadMeshesAreReportedAndNotSkinned)
     {
         LogCapture log;
         rig.renderer->Render(0, channels);
-        EXPECT_TRUE(log.Contains("SkinnedMeshRenderer requires a mesh with skinning or blendshape information."))
+        EXPECT_TRUE(
+            log.Contains("SkinnedMeshRenderer requires a mesh with skinning or blendshape information."))
             << "draw " << draw;
     }
 }
@@ -141,7 +145,7 @@ TEST_F(SkinnedMeshRendererTest, BakeMeshWritesTheDeformedPose)
     SkinnedRig rig = MakeSkinnedRig(m_GameObjects, MakeSkinnedMesh(m_Meshes, options));
     rig.renderer->SetQuality(4);
     rig.bones[1]->SetLocalPosition(Vector3f(0.0F, 2.0F, 0.0F)); // bone 1 moves up by 1
-    rig.renderer->SetBlendShapeWeight(0, 50.0F);                 // every vertex +0.5 on x
+    rig.renderer->SetBlendShapeWeight(0, 50.0F);                // every vertex +0.5 on x
     Mesh* baked = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
     m_Meshes.push_back(baked);
     rig.renderer->BakeMesh(*baked);

@@ -21,7 +21,7 @@ inline Mesh* MakeSkinnedMesh(std::vector<Mesh*>& owned, const SkinnedMeshOptions
 {
     Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
     owned.push_back(mesh);
-    const std::vector<Vector3f> positions = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+    const std::vector<Vector3f> positions = {Vector3f(0, 0, 0), Vector3f(1, 0, 0),    Vector3f(1, 1, 0),
                                              Vector3f(0, 1, 0), Vector3f(0.5F, 2, 0), Vector3f(1, 2, 0.5F)};
     const uint32_t count = uint32_t(positions.size());
     BlendShapeData& shapes = mesh->GetBlendShapeData();
@@ -99,7 +99,8 @@ inline SkinnedRig MakeSkinnedRig(std::vector<Velto::GameObject*>& owned, Mesh* m
     std::vector<PPtr<Transform>> bones;
     for (int b = 0; b < 2; ++b)
     {
-        Velto::GameObject* bone = CreateGameObjectWithComponents(b == 0 ? "Bone0" : "Bone1", "Transform", nullptr);
+        Velto::GameObject* bone =
+            CreateGameObjectWithComponents(b == 0 ? "Bone0" : "Bone1", "Transform", nullptr);
         owned.push_back(bone);
         rig.bones[b] = static_cast<Transform*>(bone->FindComponentOfClass(kClassIDTransform));
         rig.bones[b]->SetParent(root);
