@@ -129,9 +129,9 @@ Mesh::Mesh(int memLabel, int creationMode)
       m_IndexBuffer(kMemVertexData), m_SubMeshes(kMemGeometry), m_BindPose(kMemGeometry),
       m_BoneNameHashes(kMemGeometry), m_RootBoneNameHash(0), m_CachedBonesAABB(kMemGeometry),
       m_Skin(kMemGeometry), m_CachedSkin2(kMemGeometry), m_CachedSkin1(kMemGeometry), m_MaxBoneIndex(-1),
-      m_MinBoneIndex(0), m_LocalAABB(AABB::zero), m_GpuFence(0), m_GpuFenceInUse(false),
-      m_OwnerInstanceID(0), m_VBO(nullptr), m_UploadedChannels(0), m_VerticesDirty(true),
-      m_IndicesDirty(true), m_IsDynamic(false), m_IsInternalMesh(false), m_ColorsInDeviceOrder(false)
+      m_MinBoneIndex(0), m_LocalAABB(AABB::zero), m_GpuFence(0), m_GpuFenceInUse(false), m_OwnerInstanceID(0),
+      m_VBO(nullptr), m_UploadedChannels(0), m_VerticesDirty(true), m_IndicesDirty(true), m_IsDynamic(false),
+      m_IsInternalMesh(false), m_ColorsInDeviceOrder(false)
 {
     m_SubMeshes.PushBack(SubMesh());
     m_Users.next = m_Users.previous = &m_Users;

@@ -190,8 +190,9 @@ void ReleaseConvexMesh(void* mesh)
         physics->ReleaseNxConvexMesh(*static_cast<physicskit::NxConvexMesh*>(mesh));
 }
 
-const MeshCollisionCooking kMeshCollisionCooking = {&CookMeshToStream, &CreateMeshFromStream, &DeleteCookedStream,
-                                                    &CookSharedMesh,   &ReleaseTriangleMesh,  &ReleaseConvexMesh};
+const MeshCollisionCooking kMeshCollisionCooking = {&CookMeshToStream,    &CreateMeshFromStream,
+                                                    &DeleteCookedStream,  &CookSharedMesh,
+                                                    &ReleaseTriangleMesh, &ReleaseConvexMesh};
 
 // The 3D physics module: its interfaces in the registry, its hooks in the loop's slots; meshes
 // cook collision data only while it is registered.

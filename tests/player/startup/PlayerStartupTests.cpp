@@ -682,7 +682,8 @@ TEST_F(PlayerStartupTest, StartUpInstallsMeshCollisionCookingAndTheSkinningSetti
     ASSERT_NE(nullptr, GetIPhysics());
     ASSERT_NE(nullptr, GetMeshCollisionCooking());
     Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
-    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 1)};
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+                                   Vector3f(0, 1, 1)};
     mesh->SetVertices(positions, 4);
     const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
     ASSERT_TRUE(mesh->SetTriangles(triangles, 6, 0));
@@ -697,7 +698,9 @@ TEST_F(PlayerStartupTest, StartUpInstallsMeshCollisionCookingAndTheSkinningSetti
     ASSERT_NE(nullptr, renderer);
     QualitySettings* quality = GetQualitySettingsOrNull();
     ASSERT_NE(nullptr, quality);
-    EXPECT_EQ(quality->GetCurrent().blendWeights == 2 ? 2 : quality->GetCurrent().blendWeights == 1 ? 1 : 4,
+    EXPECT_EQ(quality->GetCurrent().blendWeights == 2   ? 2
+              : quality->GetCurrent().blendWeights == 1 ? 1
+                                                        : 4,
               renderer->GetBonesPerVertex());
     DestroyObjectChecked(gameObject);
 }
