@@ -8,10 +8,12 @@
 
 class Object;
 
-// A curve bound to its target; the target is the animated component.
+// A curve bound to its target; the target is the animated component, the bound attribute what
+// GetPPtrReferencedClassID wrote for it.
 struct BoundCurve
 {
     Object* targetObject = nullptr;
+    uint32_t boundAttribute = 0;
 };
 
 // What a successful binding request resolves to (filled by the bindings that need it).
@@ -32,9 +34,12 @@ public:
     virtual void SetPPtrValue(const BoundCurve& bind, int instanceID) const = 0;
     virtual int GetPPtrValue(const BoundCurve& bind) const = 0;
     virtual bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const = 0;
-    virtual int GetPPtrReferencedClassID(const GenericBinding& binding) const = 0;
-    virtual core::string SerializedPropertyPathToCurveAttribute(Object*, const char*) const { return core::string(); }
-    virtual core::string CurveAttributeToSerializedPath(const BoundCurve&) const { return core::string(); }
+    // Binds to the target: writes the bound attribute and returns the class id of the curve's
+    // values (100002 for a float), -1 when the target can't be bound.
+    virtual int GetPPtrReferencedClassID(Object* target, const GenericBinding& binding,
+                                         uint32_t& outBoundAttribute) const = 0;
+    virtual core::string SerializedPathToAttribute(Object*, const char*) const { return core::string(); }
+    virtual core::string AttributeToSerializedPath(const BoundCurve&) const { return core::string(); }
 };
 
 // Binding types of the registry.
@@ -74,7 +79,7 @@ public:
     // Only "m_Enabled" (exact case) on a float curve.
     bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
     // The value kind of a boolean property.
-    int GetPPtrReferencedClassID(const GenericBinding&) const override { return 100001; }
+    int GetPPtrReferencedClassID(Object*, const GenericBinding&, uint32_t&) const override { return 100001; }
 };
 
 // Made and registered for class 114 under type 24 when MonoBehaviour initialises; freed at clean-up.

@@ -6,6 +6,7 @@
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
@@ -248,6 +249,8 @@ public:
     }
     // Renderers queued since the last frame join or leave the scene and refresh their nodes.
     void RenderManagerPreRender() override { Renderer::UpdateQueuedRenderers(); }
+    // The skinned renderers of the skin list, once a frame.
+    void SkinnedMeshSkinAll(int pass) override { SkinnedMeshRenderer::SkinAll(pass, nullptr); }
     // The scene-wide draw requests live for one frame.
     void RendererSceneEndFrame() override
     {

@@ -65,6 +65,8 @@ bool InfluencesInRange(const SkinMeshInfo& info)
 int32_t DeformSkinnedMeshJob(void* userData)
 {
     SkinMeshInfo* info = static_cast<SkinMeshInfo*>(userData);
+    if (info != nullptr && info->deform != nullptr)
+        return info->deform(*info);
     if (info == nullptr || info->inVertices == nullptr || info->outVertices == nullptr ||
         info->compactSkin == nullptr || info->cachedPose == nullptr || info->vertexCount <= 0)
         return 0;

@@ -5,6 +5,11 @@
 #include <cstdint>
 
 class Matrix4x4f;
+struct BlendShapeData;
+struct SkinMeshInfo;
+
+// The whole deformation of one record, installed per record by the code that fills it.
+typedef int32_t (*SkinMeshDeformFunction)(SkinMeshInfo& info);
 
 struct SkinMeshInfo
 {
@@ -26,6 +31,15 @@ struct SkinMeshInfo
     // A temporary block of the "Skinning" label that the renderer made for this job (its pose or
     // output); released with the job, or when the job is not run.
     void* allocatedBuffer;
+    // Where the normal and the tangent sit inside a vertex (used by `deform`).
+    int32_t normalOffset;
+    int32_t tangentOffset;
+    // The active blend-shape weights (blendShapeCount of them) and the mesh's shapes.
+    const float* blendWeights;
+    int32_t blendShapeCount;
+    const BlendShapeData* blendShapes;
+    // Null: the plain bone kernels below. Set: it runs instead (blend shapes, then bones).
+    SkinMeshDeformFunction deform;
 };
 
 // Frees the temporary block (with its label) and clears the pointer.
@@ -33,4 +47,5 @@ void ReleaseSkinMeshInfo(SkinMeshInfo& info);
 
 // The job: skins info.vertexCount vertices into info.outVertices. userData is a SkinMeshInfo*.
 // Records with a bone count or layout it cannot serve are skipped (returns 0), never read wrongly.
+// A record with a deform function is handed to it.
 int32_t DeformSkinnedMeshJob(void* userData);

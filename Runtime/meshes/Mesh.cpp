@@ -129,9 +129,9 @@ Mesh::Mesh(int memLabel, int creationMode)
       m_IndexBuffer(kMemVertexData), m_SubMeshes(kMemGeometry), m_BindPose(kMemGeometry),
       m_BoneNameHashes(kMemGeometry), m_RootBoneNameHash(0), m_CachedBonesAABB(kMemGeometry),
       m_Skin(kMemGeometry), m_CachedSkin2(kMemGeometry), m_CachedSkin1(kMemGeometry), m_MaxBoneIndex(-1),
-      m_LocalAABB(AABB::zero), m_CollisionStale(false), m_GpuFence(0), m_GpuFenceInUse(false),
-      m_OwnerInstanceID(0), m_VBO(nullptr), m_UploadedChannels(0), m_VerticesDirty(true),
-      m_IndicesDirty(true), m_IsDynamic(false), m_IsInternalMesh(false), m_ColorsInDeviceOrder(false)
+      m_MinBoneIndex(0), m_LocalAABB(AABB::zero), m_GpuFence(0), m_GpuFenceInUse(false), m_OwnerInstanceID(0),
+      m_VBO(nullptr), m_UploadedChannels(0), m_VerticesDirty(true), m_IndicesDirty(true), m_IsDynamic(false),
+      m_IsInternalMesh(false), m_ColorsInDeviceOrder(false)
 {
     m_SubMeshes.PushBack(SubMesh());
     m_Users.next = m_Users.previous = &m_Users;
@@ -156,6 +156,7 @@ bool Mesh::ReleaseMainThreadResources()
     SendMessageToUsers(kOnDidModifyMeshDelete);
     NotifyListeners(kMeshListenerDeleted);
     DeleteVBO();
+    m_CollisionData.Release();
     if (m_MeshID != 0)
     {
         GetMeshIDAllocator().Release(m_MeshID);
@@ -164,8 +165,15 @@ bool Mesh::ReleaseMainThreadResources()
     return true;
 }
 
+void Mesh::OnLoadedOnLoaderThread()
+{
+    Super::OnLoadedOnLoaderThread();
+    m_CollisionData.PrecookOnLoaderThread(*this);
+}
+
 void Mesh::OnLoaded(int loadMode)
 {
+    m_CollisionData.CompleteLoad(loadMode);
     Super::OnLoaded(loadMode);
     UploadMeshData(false);
     if (m_MeshID == 0)
@@ -285,6 +293,7 @@ void Mesh::FreeBoneCaches()
     m_CachedSkin1.FreeAndReset();
     m_CachedBonesAABB.FreeAndReset();
     m_MaxBoneIndex = -1;
+    m_MinBoneIndex = 0;
 }
 
 const void* Mesh::GetBoneWeights(int bonesPerVertex)
@@ -341,11 +350,22 @@ int Mesh::GetMaxBoneIndex()
     if (m_MaxBoneIndex >= 0)
         return m_MaxBoneIndex;
     int highest = 0;
+    int lowest = 0;
     for (const BoneInfluence& influence : m_Skin)
         for (int k = 0; k < 4; ++k)
+        {
             highest = std::max(highest, int(influence.boneIndex[k]));
+            lowest = std::min(lowest, int(influence.boneIndex[k]));
+        }
     m_MaxBoneIndex = highest;
+    m_MinBoneIndex = lowest;
     return highest;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    GetMaxBoneIndex();
+    return m_MinBoneIndex;
 }
 
 const MinMaxAABB* Mesh::GetCachedBonesBounds()
@@ -413,7 +433,7 @@ void Mesh::MarkChannelsChanged(uint32_t channels, bool indicesChanged)
         m_IndicesDirty = true;
     if ((channels & kVertexChannelPositionMask) != 0 || indicesChanged)
     {
-        m_CollisionStale = true;
+        m_CollisionData.MarkStale();
         m_CachedBonesAABB.FreeAndReset();
     }
     SendMessageToUsers(kOnDidModifyMesh);
@@ -655,7 +675,7 @@ void Mesh::TransferRead(BinaryReadTransfer& transfer)
 
     FreeBoneCaches();
     m_VerticesDirty = m_IndicesDirty = true;
-    m_CollisionStale = true;
+    m_CollisionData.MarkStale();
     m_ColorsInDeviceOrder = false;
 
     // These fields come from bundle files and downloads; every count, size and index is checked

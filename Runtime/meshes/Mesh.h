@@ -14,6 +14,7 @@
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/gfx/GfxDeviceTypes.h"
+#include "Runtime/meshes/MeshCollisionData.h"
 #include "Runtime/meshes/MeshCompression.h"
 #include "Runtime/meshes/VertexData.h"
 #include "Runtime/objects/MeshReference.h"
@@ -147,6 +148,11 @@ struct BlendShapeData
     }
     // Every range and vertex index inside its array and below the vertex count.
     bool IsValid(uint32_t vertexCount) const;
+    // The first channel with that name (byte-wise) or name hash; -1 when none (MeshSkinning.cpp).
+    int FindChannel(const char* name) const;
+    int FindChannelByHash(uint32_t hash) const;
+    // Empty for an index outside the channels.
+    std::string GetChannelName(int index) const;
 
     static const char* GetTypeString() { return "BlendShapeData"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -216,6 +222,7 @@ public:
 
     bool ReleaseMainThreadResources() override;
     void OnLoaded(int loadMode) override;
+    void OnLoadedOnLoaderThread() override;
 
     // --- Queries
     uint32_t GetChannelMask() const { return m_VertexData.GetChannelMask(); }
@@ -232,6 +239,10 @@ public:
     void SetStreamCompression(int compression) { m_StreamCompression = uint8_t(compression); }
     int GetMeshID() const { return m_MeshID; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
+    // The shared physics shapes cooked from this mesh.
+    MeshCollisionData& GetCollisionData() { return m_CollisionData; }
+    const MeshCollisionData& GetCollisionData() const { return m_CollisionData; }
 
     uint32_t GetSubMeshCount() const { return m_SubMeshes.Size(); }
     const SubMesh& GetSubMeshFast(uint32_t index) const { return m_SubMeshes[index]; }
@@ -262,6 +273,8 @@ public:
     // 4: m_Skin; 2: {w0, w1, b0, b1} with weights over their sum; 1: boneIndex[0]. Null otherwise.
     const void* GetBoneWeights(int bonesPerVertex);
     int GetMaxBoneIndex();
+    // The lowest bone index of the influences (0 without any); below 0 nothing may skin them.
+    int GetMinBoneIndex();
     // One box per bind pose (min, max).
     const MinMaxAABB* GetCachedBonesBounds();
 
@@ -380,8 +393,9 @@ private:
     DynamicArray<BoneInfluence2> m_CachedSkin2;
     DynamicArray<int32_t> m_CachedSkin1;
     int32_t m_MaxBoneIndex;
+    int32_t m_MinBoneIndex;
     AABB m_LocalAABB;
-    bool m_CollisionStale;
+    MeshCollisionData m_CollisionData;
     MeshUserNode m_Users;
     MeshListenerNode m_Listeners;
     int32_t m_GpuFence;

@@ -462,7 +462,7 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t submeshIndex
         }
     }
     if ((options & kIndicesUpdateCollision) != 0)
-        m_CollisionStale = true;
+        m_CollisionData.MarkStale();
     MarkChannelsChanged(0, true);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/meshes/renderers/RendererClock.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/player/BuildSettings.h"
@@ -166,11 +168,71 @@ float RendererTimeSinceLevelLoad()
     return time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0F;
 }
 
-// The 3D physics module: its interfaces in the registry, its hooks in the loop's slots.
+// Skinning follows the quality level's bones per vertex and the player's GPU skinning setting.
+int SkinBlendWeights()
+{
+    const QualitySettings* quality = GetQualitySettingsOrNull();
+    return quality != nullptr ? quality->GetCurrent().blendWeights : 4;
+}
+
+bool SkinOnGPUAllowed()
+{
+    const PlayerSettings* settings = GetPlayerSettingsOrNull();
+    return settings == nullptr || settings->gpuSkinning;
+}
+
+// Mesh collision cooking through the registered 3D physics module.
+void* CookMeshToStream(Mesh& mesh, bool convex)
+{
+    IPhysics* physics = GetIPhysics();
+    return physics != nullptr ? physics->CookMeshIntoNewStream(mesh, convex) : nullptr;
+}
+
+void* CreateMeshFromStream(bool convex, void* stream)
+{
+    IPhysics* physics = GetIPhysics();
+    return physics != nullptr && stream != nullptr
+               ? physics->CreateNxMeshFromStream(convex, *static_cast<MemoryStream*>(stream))
+               : nullptr;
+}
+
+void DeleteCookedStream(void* stream)
+{
+    if (IPhysics* physics = GetIPhysics())
+        physics->DeleteMemoryStream(static_cast<MemoryStream*>(stream));
+}
+
+void* CookSharedMesh(Mesh& mesh, bool convex)
+{
+    IPhysics* physics = GetIPhysics();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return physics != nullptr ? physics->CreateNxMeshFromMesh(mesh, convex, identity, 0) : nullptr;
+}
+
+void ReleaseTriangleMesh(void* mesh)
+{
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseNxTriangleMesh(*static_cast<physicskit::NxTriangleMesh*>(mesh));
+}
+
+void ReleaseConvexMesh(void* mesh)
+{
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseNxConvexMesh(*static_cast<physicskit::NxConvexMesh*>(mesh));
+}
+
+const MeshCollisionCooking kMeshCollisionCooking = {&CookMeshToStream,    &CreateMeshFromStream,
+                                                    &DeleteCookedStream,  &CookSharedMesh,
+                                                    &ReleaseTriangleMesh, &ReleaseConvexMesh};
+
+// The 3D physics module: its interfaces in the registry, its hooks in the loop's slots; meshes
+// cook collision data only while it is registered.
 void SetPhysicsInterfaces(IPhysics* physics, IRaycast* raycast)
 {
     SetIPhysics(physics);
     SetIRaycast(raycast);
+    SetMeshCollisionCooking(physics != nullptr ? &kMeshCollisionCooking : nullptr);
 }
 
 void InstallPhysicsLoopHooks(void (*fixedStep)(), void (*interpolate)(), void (*stoppedStep)(),
@@ -201,6 +263,8 @@ void RegisterPlayerClasses()
     SetDynamicBatchingQuery(&BuildAllowsDynamicBatching);
     static const RendererClock s_RendererClock = {&RendererGameTime, &RendererTimeSinceLevelLoad};
     SetRendererClock(&s_RendererClock);
+    static const SkinnedMeshSettings s_SkinnedMeshSettings = {&SkinBlendWeights, &SkinOnGPUAllowed};
+    SetSkinnedMeshSettings(&s_SkinnedMeshSettings);
     RegisterSpriteClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();

@@ -8,6 +8,7 @@
 #include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
+#include "Runtime/sprites/SpriteRendererAnimationBinding.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/PPtrTransfer.h"
@@ -105,11 +106,13 @@ SpriteRenderer::~SpriteRenderer() {}
 void SpriteRenderer::InitializeClass()
 {
     GetCallbackTable().Add(kGraphicsInitializedCallbackGroup, &LoadDefaultSpriteMaterial);
+    InitializeSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::CleanupClass()
 {
     GetCallbackTable().Remove(kGraphicsInitializedCallbackGroup, &LoadDefaultSpriteMaterial);
+    CleanupSpriteRendererAnimationBinding();
     s_DefaultSpriteMaterialID = 0;
 }
 

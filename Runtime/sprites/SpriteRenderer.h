@@ -35,6 +35,7 @@ public:
     // Nothing happens for the sprite already set.
     void SetSprite(const PPtr<Sprite>& sprite);
     Sprite* GetSprite() const { return m_Sprite; }
+    const PPtr<Sprite>& GetSpriteReference() const { return m_Sprite; }
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }
 

@@ -369,7 +369,8 @@ TEST(MonoBehaviourLifecycle, EnabledFlagBinding)
     EXPECT_FALSE(binding->GenerateBinding("m_enabled", false, out));
     EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, out));
     EXPECT_FALSE(binding->GenerateBinding("someField", false, out));
-    EXPECT_EQ(binding->GetPPtrReferencedClassID(out), 100001);
+    uint32_t bound = 0;
+    EXPECT_EQ(binding->GetPPtrReferencedClassID(object.behaviour, out, bound), 100001);
     if (madeHere)
         CleanupMonoBehaviourPropertyBinding();
 }

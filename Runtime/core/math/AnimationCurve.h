@@ -124,6 +124,19 @@ public:
     void SetPostInfinity(int scriptWrap);
     int GetPreInfinity() const;
     int GetPostInfinity() const;
+    // The wrap codes as memory and files hold them (kInternal*), for records that copy them.
+    int GetInternalPreInfinity() const { return m_PreInfinity; }
+    int GetInternalPostInfinity() const { return m_PostInfinity; }
+    void SetInternalPreInfinity(int wrap)
+    {
+        m_PreInfinity = wrap;
+        InvalidateCache();
+    }
+    void SetInternalPostInfinity(int wrap)
+    {
+        m_PostInfinity = wrap;
+        InvalidateCache();
+    }
 
     // Stretches the time axis by s, keeping the curve's shape.
     void ScaleTimes(float s);

@@ -8,6 +8,7 @@
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/meshes/renderers/LineRenderer.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/meshes/renderers/TrailRenderer.h"
 #include "Runtime/meshes/renderers/WindZone.h"
 #include "Runtime/objects/GameObject.h"
@@ -586,5 +587,6 @@ void RegisterRendererClasses()
     AttachBuiltClass(TrailRenderer::GetClassIDStatic(), &DescribeBuiltClass<TrailRenderer>);
     AttachBuiltClass(WindZone::GetClassIDStatic(), &DescribeBuiltClass<WindZone>);
     AttachBuiltClass(Pipeline::GetClassIDStatic(), &DescribeBuiltClass<Pipeline>);
+    AttachBuiltClass(SkinnedMeshRenderer::GetClassIDStatic(), &DescribeBuiltClass<SkinnedMeshRenderer>);
     SetRendererComponentHooks(&kRendererComponentHooks);
 }

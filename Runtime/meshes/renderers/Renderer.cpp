@@ -6,6 +6,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/meshes/renderers/RendererAnimationBindings.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -117,6 +118,7 @@ void Renderer::InitializeClass()
                                                kMessageParameterInt);
     Velto::GameObject::RegisterMessageCallback(kClassIDRenderer, kOnLayersChanged, &HandleLayersChanged,
                                                kMessageParameterNone);
+    InitializeRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -131,6 +133,7 @@ void Renderer::PostInitializeClass()
 
 void Renderer::CleanupClass()
 {
+    CleanupRendererAnimationBindings();
     s_IdentityTransformID = 0;
     // Whatever is still queued at exit is forgotten.
     while (s_UpdateListHead != nullptr)

@@ -27,6 +27,8 @@
 #include "Runtime/camera/SceneSettings.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/meshes/renderers/RendererClock.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/player/BuildSettings.h"
@@ -667,5 +669,38 @@ TEST_F(PlayerStartupTest, StartUpWiresTheRenderersToTheSceneTheBuildSettingsAndT
     settings->enableDynamicBatching = true;
     EXPECT_EQ(float(GetTimeManager().GetCurTime()), GetRendererGameTime());
     EXPECT_EQ(float(GetTimeManager().GetTimeSinceLevelLoad()), GetRendererTimeSinceLevelLoad());
+    DestroyObjectChecked(gameObject);
+}
+
+// The start-up registers the 3D physics module, and with it the cooking that meshes' collision
+// data uses: a mesh's shared triangle shape is a real kit mesh. Skinned renderers take their bones
+// per vertex from the quality level.
+TEST_F(PlayerStartupTest, StartUpInstallsMeshCollisionCookingAndTheSkinningSettings)
+{
+    ASSERT_TRUE(m_Bundle.Write(m_Layout));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Bundle.DataPath(), m_Bundle.BundlePath()));
+    ASSERT_NE(nullptr, GetIPhysics());
+    ASSERT_NE(nullptr, GetMeshCollisionCooking());
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0),
+                                   Vector3f(0, 1, 1)};
+    mesh->SetVertices(positions, 4);
+    const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(mesh->SetTriangles(triangles, 6, 0));
+    EXPECT_NE(nullptr, mesh->GetCollisionData().GetTriangleMesh(*mesh));
+    EXPECT_NE(nullptr, mesh->GetCollisionData().GetConvexMesh(*mesh));
+    DeleteObject(mesh);
+
+    Velto::GameObject* gameObject = CreateGameObjectWithComponents("Skinned", "SkinnedMeshRenderer", nullptr);
+    ASSERT_NE(nullptr, gameObject);
+    SkinnedMeshRenderer* renderer =
+        static_cast<SkinnedMeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDSkinnedMeshRenderer));
+    ASSERT_NE(nullptr, renderer);
+    QualitySettings* quality = GetQualitySettingsOrNull();
+    ASSERT_NE(nullptr, quality);
+    EXPECT_EQ(quality->GetCurrent().blendWeights == 2   ? 2
+              : quality->GetCurrent().blendWeights == 1 ? 1
+                                                        : 4,
+              renderer->GetBonesPerVertex());
     DestroyObjectChecked(gameObject);
 }
