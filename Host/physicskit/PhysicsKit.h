@@ -728,6 +728,60 @@ public:
     virtual bool onEvent(uint32_t count, T* entities) = 0;
 };
 
+// Contact-pair flags of the actor-group table and of each contact report.
+enum NxContactPairFlag
+{
+    NX_NOTIFY_ON_START_TOUCH = 2,
+    NX_NOTIFY_ON_END_TOUCH = 4,
+    NX_NOTIFY_ON_TOUCH = 8,
+};
+
+// One point of a touching pair: the two shapes (null when the kit deleted that shape), the world
+// point and the normal of its patch (pointing from shape 1 to shape 0).
+struct NxContactPoint
+{
+    physicskit::NxShape* shapes[2] = {nullptr, nullptr};
+    NxVec3 point;
+    NxVec3 normal;
+    float separation = 0.0F;
+};
+
+// A touching actor pair as one report: the summed forces of the step and its points.
+struct NxContactPair
+{
+    physicskit::NxActor* actors[2] = {nullptr, nullptr};
+    NxVec3 sumNormalForce;
+    NxVec3 sumFrictionForce;
+    std::vector<NxContactPoint> points;
+};
+
+// Reports called at the end of each simulate, on the simulating thread.
+class NxUserTriggerReport
+{
+public:
+    virtual ~NxUserTriggerReport() {}
+    // status: NX_TRIGGER_ON_ENTER, NX_TRIGGER_ON_LEAVE or NX_TRIGGER_ON_STAY.
+    virtual void onTrigger(physicskit::NxShape& triggerShape, physicskit::NxShape& otherShape,
+                           uint32_t status) = 0;
+};
+
+class NxUserContactReport
+{
+public:
+    virtual ~NxUserContactReport() {}
+    virtual void onContactNotify(NxContactPair& pair, uint32_t events) = 0;
+};
+
+class NxUserNotify
+{
+public:
+    virtual ~NxUserNotify() {}
+    // True: the kit releases the joint now.
+    virtual bool onJointBreak(float breakingImpulse, physicskit::NxJoint& brokenJoint) = 0;
+    virtual void onWake(physicskit::NxActor**, uint32_t) {}
+    virtual void onSleep(physicskit::NxActor**, uint32_t) {}
+};
+
 namespace physicskit
 {
 // A shape: one compound child of its actor. Type-specific setters act only on their type.
@@ -872,6 +926,28 @@ public:
     void putToSleep();
     bool isSleeping() const;
 
+    // The body state as a descriptor (velocities, damping, flags, mass data), for moving a body
+    // to another scene. False for a static actor.
+    bool saveBodyToDesc(NxBodyDesc& desc) const;
+    // The mass frame relative to the actor. The solver turns the body about the actor's origin;
+    // the frame is kept, reported and used for point velocities and the world centre.
+    void setCMassOffsetLocalPosition(const NxVec3& position);
+    NxVec3 getCMassLocalPosition() const { return m_CMassLocalPose.t; }
+    void setCMassOffsetLocalOrientation(const NxMat34& orientation);
+    NxMat34 getCMassLocalPose() const { return m_CMassLocalPose; }
+    NxVec3 getCMassGlobalPosition() const;
+    // Kept per body; the solver runs the scene's count.
+    void setSolverIterationCount(uint32_t count);
+    uint32_t getSolverIterationCount() const { return m_SolverIterationCount; }
+    float getSleepLinearVelocity() const;
+    float getSleepAngularVelocity() const;
+    // Velocity of a world point (or of a point in actor space) moving with the body.
+    NxVec3 getPointVelocity(const NxVec3& worldPoint) const;
+    NxVec3 getLocalPointVelocity(const NxVec3& localPoint) const;
+    // Sweeps the actor's solid shapes along motion; hits sorted by fraction, at most maxHits
+    // (1 unless NX_SF_ALL_HITS). The actor's own shapes are never hit.
+    uint32_t linearSweep(const NxVec3& motion, uint32_t flags, uint32_t maxHits, NxSweepQueryHit* hits) const;
+
     btRigidBody* getBulletBody() const { return m_Body; }
     btCompoundShape* getCompound() const { return m_Compound; }
 
@@ -907,6 +983,8 @@ private:
     NxMat34 m_KinematicTarget;
     float m_SleepLinearVelocity = -1.0F;
     float m_SleepAngularVelocity = -1.0F;
+    uint32_t m_SolverIterationCount = 4;
+    NxMat34 m_CMassLocalPose;
     std::vector<NxShape*> m_Shapes;
     btCompoundShape* m_Compound = nullptr;
     btRigidBody* m_Body = nullptr;
@@ -992,6 +1070,8 @@ private:
     NxScene* m_Scene = nullptr;
     NxJointDesc* m_Desc = nullptr;
     int m_State = NX_JS_UNBOUND;
+    // The force that broke the joint in the last step, until it is reported.
+    float m_BreakingForce = -1.0F;
     btTypedConstraint* m_Constraint = nullptr;
     btJointFeedback* m_Feedback = nullptr;
 };
@@ -1036,12 +1116,14 @@ public:
     bool fetchResults(int, bool) { return true; }
     void flushCaches() {}
 
-    void setUserTriggerReport(void* report) { m_TriggerReport = report; }
-    void* getUserTriggerReport() const { return m_TriggerReport; }
-    void setUserContactReport(void* report) { m_ContactReport = report; }
-    void* getUserContactReport() const { return m_ContactReport; }
-    void setUserNotify(void* notify) { m_Notify = notify; }
-    void* getUserNotify() const { return m_Notify; }
+    // Triggers, touching actor pairs (by the actor-group pair flags) and broken joints are
+    // reported at the end of every simulate, the zero step included.
+    void setUserTriggerReport(NxUserTriggerReport* report) { m_TriggerReport = report; }
+    NxUserTriggerReport* getUserTriggerReport() const { return m_TriggerReport; }
+    void setUserContactReport(NxUserContactReport* report) { m_ContactReport = report; }
+    NxUserContactReport* getUserContactReport() const { return m_ContactReport; }
+    void setUserNotify(NxUserNotify* notify) { m_Notify = notify; }
+    NxUserNotify* getUserNotify() const { return m_Notify; }
 
     // Queries. activeGroups is a mask of shape groups; shapes with NX_SF_DISABLE_RAYCASTING are
     // never found by rays. Infinite lengths are clamped beyond the world bounds.
@@ -1077,6 +1159,9 @@ private:
     NxScene() = default;
     ~NxScene();
     void ForgetShape(NxShape& shape);
+    // Reports.cpp: trigger overlaps and touching pairs against the previous step.
+    void GenerateReports(float dt);
+    void ForgetActorReports(const NxActor& actor);
     void BeforeStep();
     void AfterStep(float dt);
     void ReleaseJointsOf(NxActor& actor);
@@ -1089,9 +1174,9 @@ private:
     std::vector<NxActor*> m_Actors;
     std::vector<NxJoint*> m_Joints;
     std::vector<NxMaterial*> m_Materials; // by index; released slots are null
-    void* m_TriggerReport = nullptr;
-    void* m_ContactReport = nullptr;
-    void* m_Notify = nullptr;
+    NxUserTriggerReport* m_TriggerReport = nullptr;
+    NxUserContactReport* m_ContactReport = nullptr;
+    NxUserNotify* m_Notify = nullptr;
 };
 
 class NxTriangleMesh
