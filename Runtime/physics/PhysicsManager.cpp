@@ -14,12 +14,14 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/physics/BoxCollider.h"
 #include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/MeshCollider.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/PhysicMaterial.h"
 #include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics/PhysicsQueries.h"
 #include "Runtime/physics/PhysicsStep.h"
 #include "Runtime/physics/Rigidbody.h"
+#include "Runtime/physics/SphereCollider.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
 
 namespace
