@@ -14,6 +14,7 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/physics/BoxCollider.h"
 #include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/ConstantForce.h"
 #include "Runtime/physics/MeshCollider.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/PhysicMaterial.h"
@@ -630,5 +631,6 @@ void RegisterPhysicsClasses()
     AttachBuiltClass(kClassIDSphereCollider, &DescribeBuiltClass<SphereCollider>);
     AttachBuiltClass(kClassIDCapsuleCollider, &DescribeBuiltClass<CapsuleCollider>);
     AttachBuiltClass(kClassIDRigidbody, &DescribeBuiltClass<Rigidbody>);
+    AttachBuiltClass(kClassIDConstantForce, &DescribeBuiltClass<ConstantForce>);
     SetPrimitiveCapsuleHeightHook(&SetStandInOrRealCapsuleHeight);
 }
