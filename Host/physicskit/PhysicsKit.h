@@ -333,8 +333,10 @@ struct NxCapsuleShapeDesc : NxShapeDesc
     NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
     float radius = 1.0F;
     float height = 1.0F;
+    uint32_t flags = 0; // NX_SWEPT_SHAPE: kept, the capsule collides as any other
     bool isValid() const override;
 };
+const uint32_t NX_SWEPT_SHAPE = 1;
 
 struct NxConvexShapeDesc : NxShapeDesc
 {

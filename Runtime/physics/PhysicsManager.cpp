@@ -21,6 +21,7 @@
 #include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics/PhysicsQueries.h"
 #include "Runtime/physics/PhysicsStep.h"
+#include "Runtime/physics/RaycastCollider.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
@@ -631,6 +632,7 @@ void RegisterPhysicsClasses()
     AttachBuiltClass(kClassIDSphereCollider, &DescribeBuiltClass<SphereCollider>);
     AttachBuiltClass(kClassIDCapsuleCollider, &DescribeBuiltClass<CapsuleCollider>);
     AttachBuiltClass(kClassIDRigidbody, &DescribeBuiltClass<Rigidbody>);
+    AttachBuiltClass(kClassIDRaycastCollider, &DescribeBuiltClass<RaycastCollider>);
     AttachBuiltClass(kClassIDConstantForce, &DescribeBuiltClass<ConstantForce>);
     SetPrimitiveCapsuleHeightHook(&SetStandInOrRealCapsuleHeight);
 }

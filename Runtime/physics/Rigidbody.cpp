@@ -20,7 +20,6 @@ namespace
 const float kMinimumMass = 1e-7F;
 const float kWakeCounter = 0.4F;
 const int kFreezeBits = 126;
-const int kClassIDRaycastColliderValue = 140;
 
 void HandleTransformChanged(Object* receiver, int, MessageData* data)
 {
@@ -305,7 +304,7 @@ void Rigidbody::ApplyMass()
         const NxShape& shape = *m_Actor->getShapes()[i];
         const Collider* collider = static_cast<const Collider*>(shape.userData);
         solid = (shape.getFlags() & NX_TRIGGER_ENABLE) == 0 &&
-                (collider == nullptr || collider->GetClassID() != kClassIDRaycastColliderValue);
+                (collider == nullptr || collider->GetClassID() != kClassIDRaycastCollider);
     }
     if (solid)
     {

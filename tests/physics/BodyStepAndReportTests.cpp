@@ -14,6 +14,7 @@
 #include "Runtime/physics/ConstantForce.h"
 #include "Runtime/physics/MeshCollider.h"
 #include "Runtime/physics/PhysicsStep.h"
+#include "Runtime/physics/RaycastCollider.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "tests/core/log/LogCapture.h"
@@ -566,5 +567,77 @@ TEST_F(BodyTest, ConstantForceNeedsABodyAndPushesIt)
     LogCapture log;
     push->FixedUpdate();
     EXPECT_FALSE(log.Contains("ConstantForce"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(BodyTest, RaycastCollidersAreThinCapsulesWhoseHeightFollowsTheYScale)
+{
+    struct Case
+    {
+        bool trigger;
+        Vector3f scale;
+        float radius, height;
+    };
+    for (const Case& c :
+         {Case{false, Vector3f(1, 1, 1), 0.00001F, 2.0F}, Case{true, Vector3f(1, 1, 1), 0.05F, 2.0F},
+          Case{false, Vector3f(1, 3, 1), 0.00001F, 6.0F}, Case{false, Vector3f(1, 0, 1), 0.00001F, 0.00001F}})
+    {
+        Velto::GameObject* gameObject =
+            MakeObject("ray", Vector3f(0, 5, 0), Quaternionf::identity(), c.scale);
+        RaycastCollider* ray = Add<RaycastCollider>(gameObject);
+        ray->SetLength(2.0F);
+        ray->SetIsTrigger(c.trigger);
+        ray->ReCreate();
+        ASSERT_NE(ray->GetKitShape(), nullptr);
+        EXPECT_NEAR(ray->GetKitShape()->getRadius(), c.radius, 1e-7F);
+        EXPECT_NEAR(ray->GetKitShape()->getHeight(), c.height, 1e-5F);
+        // The centre sits half the unscaled length down, then scaled by the transform.
+        const NxMat34 pose = ray->GetKitShape()->getGlobalPose();
+        EXPECT_NEAR(pose.t.y, 5.0F - 1.0F * c.scale.y, 1e-4F);
+        DestroyGameObjectHierarchy(*gameObject);
+    }
+}
+
+TEST_F(BodyTest, RaycastTexCoordsInterpolateTheHitTrianglesUVsAndFallBackToZero)
+{
+    Mesh* mesh = FloorMesh(1.0F);
+    const Vector2f uvs[4] = {Vector2f(0.1F, 0.2F), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+    mesh->SetUV(0, uvs, 4);
+    MeshCollider* collider = Add<MeshCollider>(MakeObject("floor"));
+    collider->SetSharedMesh(mesh);
+    BoxCollider* box = Add<BoxCollider>(MakeObject("box"));
+    struct Case
+    {
+        Collider* collider;
+        Vector2f barycentric;
+        uint32_t triangle;
+        int set;
+        Vector2f expected;
+    };
+    // Triangle 0 is (0, 2, 1); set 1 is missing, so set 0 answers.
+    for (const Case& c : {Case{collider, Vector2f(0, 0), 0, 0, Vector2f(0.1F, 0.2F)},
+                          Case{collider, Vector2f(1, 0), 0, 1, Vector2f(1, 1)},
+                          Case{collider, Vector2f(0, 1), 0, 0, Vector2f(1, 0)},
+                          Case{collider, Vector2f(0.5F, 0), 9, 0, Vector2f(0, 0)},
+                          Case{box, Vector2f(0.3F, 0.3F), 0, 0, Vector2f(0, 0)},
+                          Case{nullptr, Vector2f(0, 0), 0, 0, Vector2f(0, 0)}})
+    {
+        const Vector2f uv =
+            CalculateRaycastTexCoord(c.collider, c.barycentric, Vector3f(0, 0, 0), c.triangle, c.set);
+        EXPECT_NEAR(uv.x, c.expected.x, 1e-6F) << c.triangle;
+        EXPECT_NEAR(uv.y, c.expected.y, 1e-6F) << c.triangle;
+    }
+}
+
+TEST_F(BodyTest, ARaycastColliderAddsNoMassToItsBody)
+{
+    Velto::GameObject* gameObject = MakeObject("car");
+    Rigidbody* body = Body(gameObject);
+    Add<RaycastCollider>(gameObject);
+    body->SetMass(2.0F);
+    EXPECT_EQ(body->GetMass(), 2.0F);
+    EXPECT_EQ(body->GetInertiaTensor().y, 1.0F);
 }
 } // namespace
