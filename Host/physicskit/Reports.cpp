@@ -2,6 +2,7 @@
 // of each simulate by comparing with the previous step. The report objects are called once all
 // state is updated, from copies, so a report may change the scene.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "Host/physicskit/KitInternal.h"
@@ -132,6 +133,7 @@ void NxScene::GenerateReports(float dt)
     // Touching actor pairs, in manifold order; a point counts within the skin width.
     const float touchDistance = getSkinWidth() + 1e-4F;
     std::vector<NxContactPair> pairs;
+    std::map<std::pair<const NxActor*, const NxActor*>, size_t> pairIndex;
     std::set<std::pair<const NxActor*, const NxActor*>> touching;
     btDispatcher& dispatcher = m_Data->dispatcher;
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
@@ -151,19 +153,15 @@ void NxScene::GenerateReports(float dt)
                 continue;
             if (pair == nullptr)
             {
-                auto found = std::find_if(pairs.begin(), pairs.end(),
-                                          [&](const NxContactPair& c) {
-                                              return (c.actors[0] == a0 && c.actors[1] == a1) ||
-                                                     (c.actors[0] == a1 && c.actors[1] == a0);
-                                          });
-                if (found == pairs.end())
+                auto found = pairIndex.find(key);
+                if (found == pairIndex.end())
                 {
+                    found = pairIndex.emplace(key, pairs.size()).first;
                     pairs.emplace_back();
                     pairs.back().actors[0] = a0;
                     pairs.back().actors[1] = a1;
-                    found = pairs.end() - 1;
                 }
-                pair = &*found;
+                pair = &pairs[found->second];
                 swapped = pair->actors[0] != a0;
                 touching.insert(key);
             }
