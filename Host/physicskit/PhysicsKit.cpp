@@ -466,6 +466,8 @@ btTransform ChildWorldTransform(const NxShape& shape)
 
 NxScene::~NxScene()
 {
+    while (!m_Controllers.empty())
+        releaseController(*m_Controllers.back());
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())

@@ -27,6 +27,7 @@ struct btJointFeedback;
 
 namespace physicskit
 {
+class NxController;
 class NxScene;
 class NxActor;
 class NxShape;
@@ -677,9 +678,30 @@ struct NxCapsuleControllerDesc
     float stepOffset = 0.5F;
     float radius = 0.5F;
     float height = 1.0F;
-    void* callback = nullptr; // the hit report
+    class NxUserControllerHitReport* callback = nullptr; // the hit report
+    int interactionFlag = 2;
+    int climbingMode = 1;
     void* userData = nullptr;
     bool isValid() const { return radius > 0.0F && height > 0.0F && stepOffset >= 0.0F && skinWidth >= 0.0F; }
+};
+
+// One shape touched during a controller's move.
+struct NxControllerShapeHit
+{
+    physicskit::NxController* controller = nullptr;
+    physicskit::NxShape* shape = nullptr;
+    double worldPos[3] = {0.0, 0.0, 0.0};
+    NxVec3 worldNormal;
+    NxVec3 dir;
+    float length = 0.0F;
+};
+
+class NxUserControllerHitReport
+{
+public:
+    virtual ~NxUserControllerHitReport() {}
+    // 0: no action.
+    virtual int onShapeHit(const NxControllerShapeHit& hit) = 0;
 };
 
 // Controller move results.
@@ -1138,7 +1160,11 @@ public:
     // A capsule swept along motion; hits sorted by fraction, at most maxHits (1 unless
     // NX_SF_ALL_HITS). A shape the capsule already overlaps is hit at fraction 0.
     uint32_t linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& motion, uint32_t flags,
-                                uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits) const;
+                                uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits,
+                                const NxActor* ignored = nullptr) const;
+    // A capsule character moved by displacements (Controller.cpp); null for an invalid desc.
+    NxController* createCapsuleController(const NxCapsuleControllerDesc& desc);
+    void releaseController(NxController& controller);
     // Shapes whose bounds overlap the sphere (exact when asked), batched to the report.
     uint32_t overlapSphereShapes(const NxSphere& sphere, int shapesType, NxUserEntityReport<NxShape*>* report,
                                  uint32_t activeGroups, bool accurateCollision) const;
@@ -1175,10 +1201,55 @@ private:
     uint32_t m_ActorGroupPairFlags[3][3] = {};
     std::vector<NxActor*> m_Actors;
     std::vector<NxJoint*> m_Joints;
+    std::vector<NxController*> m_Controllers;
     std::vector<NxMaterial*> m_Materials; // by index; released slots are null
     NxUserTriggerReport* m_TriggerReport = nullptr;
     NxUserContactReport* m_ContactReport = nullptr;
     NxUserNotify* m_Notify = nullptr;
+};
+
+// A capsule moved by collide-and-slide over sweeps: it climbs steps up to the step offset, stands
+// on slopes whose normal's up component reaches the slope limit (a cosine) and slides along the
+// rest. Its kinematic actor holds the one capsule shape that others collide with.
+class NxController
+{
+public:
+    NxActor* getActor() const { return m_Actor; }
+    void* userData = nullptr;
+    // Moves by displacement; moves shorter than minDistance do nothing. Returns NXCC_ flags.
+    uint32_t move(const NxVec3& displacement, uint32_t activeGroups, float minDistance, float sharpness = 1.0F);
+    void setPosition(const double position[3]);
+    // The centre, in double precision.
+    void getPosition(double position[3]) const;
+    void setRadius(float radius);
+    float getRadius() const { return m_Radius; }
+    void setHeight(float height);
+    float getHeight() const { return m_Height; }
+    void setStepOffset(float offset) { m_StepOffset = offset; }
+    float getStepOffset() const { return m_StepOffset; }
+    float getSlopeLimit() const { return m_SlopeLimit; }
+    void setCollision(bool enabled);
+    bool getCollision() const { return m_Collision; }
+    void reportSceneChanged() {}
+
+private:
+    friend class NxScene;
+    NxController() = default;
+    ~NxController() = default;
+    bool Sweep(const double from[3], const NxVec3& motion, uint32_t groups, NxSweepQueryHit& hit) const;
+    void Report(const NxSweepQueryHit& hit, const NxVec3& direction, float length);
+    void SyncActor();
+
+    NxScene* m_Scene = nullptr;
+    NxActor* m_Actor = nullptr;
+    NxUserControllerHitReport* m_Report = nullptr;
+    double m_Position[3] = {0.0, 0.0, 0.0};
+    float m_Radius = 0.5F;
+    float m_Height = 1.0F;
+    float m_StepOffset = 0.5F;
+    float m_SlopeLimit = 0.707F;
+    float m_SkinWidth = 0.1F;
+    bool m_Collision = true;
 };
 
 class NxTriangleMesh
@@ -1268,6 +1339,7 @@ private:
 
 using physicskit::NxActor;
 using physicskit::NxCCDSkeleton;
+using physicskit::NxController;
 using physicskit::NxConvexMesh;
 using physicskit::NxJoint;
 using physicskit::NxMaterial;

@@ -346,7 +346,8 @@ uint32_t NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report
 }
 
 uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& motion, uint32_t flags,
-                                     uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits) const
+                                     uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits,
+                                     const NxActor* ignored) const
 {
     if (hits == nullptr || maxHits == 0 || !(capsule.radius > 0.0F))
         return 0;
@@ -369,6 +370,8 @@ uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& mot
         *this, lo, hi, shapesType, activeGroups, false,
         [&](NxShape& other)
         {
+            if (&other.getActor() == ignored || (ignored != nullptr && (other.getFlags() & NX_TRIGGER_ENABLE) != 0))
+                return true;
             NxSweepQueryHit hit;
             btVector3 point;
             // Bullet finds nothing for a sweep that starts in contact: the kit reports it at 0.

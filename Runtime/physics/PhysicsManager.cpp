@@ -14,6 +14,7 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/physics/BoxCollider.h"
 #include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/CharacterController.h"
 #include "Runtime/physics/ConstantForce.h"
 #include "Runtime/physics/MeshCollider.h"
 #include "Runtime/physics/Collider.h"
@@ -632,6 +633,7 @@ void RegisterPhysicsClasses()
     AttachBuiltClass(kClassIDSphereCollider, &DescribeBuiltClass<SphereCollider>);
     AttachBuiltClass(kClassIDCapsuleCollider, &DescribeBuiltClass<CapsuleCollider>);
     AttachBuiltClass(kClassIDRigidbody, &DescribeBuiltClass<Rigidbody>);
+    AttachBuiltClass(kClassIDCharacterController, &DescribeBuiltClass<CharacterController>);
     AttachBuiltClass(kClassIDRaycastCollider, &DescribeBuiltClass<RaycastCollider>);
     AttachBuiltClass(kClassIDConstantForce, &DescribeBuiltClass<ConstantForce>);
     SetPrimitiveCapsuleHeightHook(&SetStandInOrRealCapsuleHeight);

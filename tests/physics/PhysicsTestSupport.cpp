@@ -16,6 +16,7 @@ namespace physics_test
 {
 const int kRecorderClassID = kClassIDMeshFilter;
 void (*g_OnTriggerEnterHook)(Velto::GameObject& receiver, Object* argument) = nullptr;
+void (*g_OnControllerHitHook)(Velto::GameObject& receiver, void* record) = nullptr;
 
 std::vector<std::string>& RecordedMessages()
 {
@@ -51,6 +52,14 @@ template <const EngineMessageId* Message> void Record(Object* receiver, int, Mes
         g_OnTriggerEnterHook(*gameObject, reinterpret_cast<Object*>(data->data));
 }
 
+void RecordControllerHit(Object* receiver, int, MessageData* data)
+{
+    Velto::GameObject* gameObject = static_cast<Velto::Component*>(receiver)->GetGameObject();
+    RecordedMessages().push_back(std::string(gameObject->GetName()) + ":OnControllerColliderHit:");
+    if (g_OnControllerHitHook != nullptr)
+        g_OnControllerHitHook(*gameObject, reinterpret_cast<void*>(data->data));
+}
+
 void RegisterRecorder()
 {
     const int recorder = kRecorderClassID;
@@ -68,6 +77,8 @@ void RegisterRecorder()
                                                kMessageParameterCollision);
     Velto::GameObject::RegisterMessageCallback(recorder, kOnJointBreak, &Record<&kOnJointBreak>,
                                                kMessageParameterFloat);
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnControllerColliderHit, &RecordControllerHit,
+                                               kMessageParameterScriptObject);
 }
 } // namespace
 

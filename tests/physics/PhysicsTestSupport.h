@@ -27,6 +27,8 @@ extern const int kRecorderClassID;
 std::vector<std::string>& RecordedMessages();
 // Runs inside the recording of "OnTriggerEnter", with the receiver and the collider argument.
 extern void (*g_OnTriggerEnterHook)(Velto::GameObject& receiver, Object* argument);
+// Runs inside the recording of "OnControllerColliderHit", with the native hit record.
+extern void (*g_OnControllerHitHook)(Velto::GameObject& receiver, void* record);
 
 class PhysicsTest : public ::testing::Test
 {
