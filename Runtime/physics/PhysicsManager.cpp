@@ -257,10 +257,13 @@ void PhysicsManager::CleanupClass()
     s_Physics.module = nullptr;
     if (s_Physics.sdk == nullptr)
         return;
-    // Colliders that outlive the kit must not keep shapes of released scenes.
+    // Colliders and bodies that outlive the kit must not keep shapes or actors of released scenes.
     for (const auto& entry : GetObjectIdMap())
         if (Collider* collider = DynamicObjectCast<Collider>(entry.second))
             collider->Cleanup();
+    for (const auto& entry : GetObjectIdMap())
+        if (Rigidbody* body = DynamicObjectCast<Rigidbody>(entry.second))
+            body->ReleaseActor(false);
     DynamicArray<PhysicMaterial*> materials(kMemTempAlloc);
     DynamicArray<NxMaterialDesc> descs(kMemTempAlloc);
     SaveAndReleaseMaterials(materials, descs);
