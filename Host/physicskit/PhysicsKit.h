@@ -1217,7 +1217,8 @@ public:
     NxActor* getActor() const { return m_Actor; }
     void* userData = nullptr;
     // Moves by displacement; moves shorter than minDistance do nothing. Returns NXCC_ flags.
-    uint32_t move(const NxVec3& displacement, uint32_t activeGroups, float minDistance, float sharpness = 1.0F);
+    uint32_t move(const NxVec3& displacement, uint32_t activeGroups, float minDistance,
+                  float sharpness = 1.0F);
     void setPosition(const double position[3]);
     // The centre, in double precision.
     void getPosition(double position[3]) const;

@@ -199,7 +199,8 @@ bool ShapesOverlap(const NxShape& a, const NxShape& b)
     return ShapeOverlaps(a.getActor().getScene(), *a.getBulletShape(), ChildWorldTransform(a), b);
 }
 
-uint32_t NxActor::linearSweep(const NxVec3& motion, uint32_t flags, uint32_t maxHits, NxSweepQueryHit* hits) const
+uint32_t NxActor::linearSweep(const NxVec3& motion, uint32_t flags, uint32_t maxHits,
+                              NxSweepQueryHit* hits) const
 {
     if (hits == nullptr || maxHits == 0 || !m_Dynamic)
         return 0;
@@ -221,28 +222,27 @@ uint32_t NxActor::linearSweep(const NxVec3& motion, uint32_t flags, uint32_t max
         shape.getAabb(end, elo, ehi);
         lo.setMin(elo);
         hi.setMax(ehi);
-        ForEachCandidate(*m_Scene, lo, hi, shapesType, 0xFFFFFFFFu, false,
-                         [&](NxShape& other)
-                         {
-                             if (&other.getActor() == this || (other.getFlags() & NX_TRIGGER_ENABLE) != 0)
-                                 return true;
-                             btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(),
-                                                                                  end.getOrigin());
-                             btCollisionWorld::objectQuerySingle(&shape, start, end,
-                                                                 other.getActor().getBulletBody(),
-                                                                 other.getBulletShape(),
-                                                                 ChildWorldTransform(other), result, 0.0F);
-                             if (result.hasHit())
-                             {
-                                 NxSweepQueryHit hit;
-                                 hit.t = result.m_closestHitFraction;
-                                 hit.hitShape = &other;
-                                 hit.point = FromBt(result.m_hitPointWorld);
-                                 hit.normal = FromBt(result.m_hitNormalWorld);
-                                 found.push_back(hit);
-                             }
-                             return true;
-                         });
+        ForEachCandidate(
+            *m_Scene, lo, hi, shapesType, 0xFFFFFFFFu, false,
+            [&](NxShape& other)
+            {
+                if (&other.getActor() == this || (other.getFlags() & NX_TRIGGER_ENABLE) != 0)
+                    return true;
+                btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
+                btCollisionWorld::objectQuerySingle(&shape, start, end, other.getActor().getBulletBody(),
+                                                    other.getBulletShape(), ChildWorldTransform(other),
+                                                    result, 0.0F);
+                if (result.hasHit())
+                {
+                    NxSweepQueryHit hit;
+                    hit.t = result.m_closestHitFraction;
+                    hit.hitShape = &other;
+                    hit.point = FromBt(result.m_hitPointWorld);
+                    hit.normal = FromBt(result.m_hitNormalWorld);
+                    found.push_back(hit);
+                }
+                return true;
+            });
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const NxSweepQueryHit& a, const NxSweepQueryHit& b) { return a.t < b.t; });
@@ -370,7 +370,8 @@ uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& mot
         *this, lo, hi, shapesType, activeGroups, false,
         [&](NxShape& other)
         {
-            if (&other.getActor() == ignored || (ignored != nullptr && (other.getFlags() & NX_TRIGGER_ENABLE) != 0))
+            if (&other.getActor() == ignored ||
+                (ignored != nullptr && (other.getFlags() & NX_TRIGGER_ENABLE) != 0))
                 return true;
             NxSweepQueryHit hit;
             btVector3 point;
