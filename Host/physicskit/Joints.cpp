@@ -550,6 +550,7 @@ void NxJoint::AfterStep(float dt)
     if (forceBreaks || torqueBreaks)
     {
         m_State = NX_JS_BROKEN;
+        m_BreakingForce = force;
         m_Constraint->setEnabled(false);
         // Bodies held at rest may sleep: a broken joint lets them go.
         for (NxActor* actor : m_Desc->actor)

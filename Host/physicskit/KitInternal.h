@@ -52,6 +52,10 @@ struct SceneData
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
     std::set<std::pair<const NxShape*, const NxShape*>> ignoredPairs;
+    // Report state of the previous step: trigger-other shape pairs that overlapped, and actor
+    // pairs that touched.
+    std::set<std::pair<const NxShape*, const NxShape*>> triggerPairs;
+    std::set<std::pair<const NxActor*, const NxActor*>> touchingPairs;
 };
 
 inline std::pair<const NxShape*, const NxShape*> ShapePair(const NxShape* a, const NxShape* b)
@@ -72,4 +76,7 @@ bool ShapesMayCollide(const NxShape& a, const NxShape& b);
 btTransform ChildWorldTransform(const NxShape& shape);
 
 void ReportKitError(int code, const char* message);
+
+// The exact overlap of two kit shapes at their current world poses.
+bool ShapesOverlap(const NxShape& a, const NxShape& b);
 } // namespace physicskit

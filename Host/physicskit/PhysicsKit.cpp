@@ -96,6 +96,9 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
     const NxShape* b = ShapeOfWrapper(wrap1);
     if (a == nullptr || b == nullptr)
         return false;
+    // The reports name the shapes of a point by their child indices.
+    point.m_index0 = a->getChildIndex();
+    point.m_index1 = b->getChildIndex();
     NxScene& scene = a->getActor().getScene();
     const NxMaterial* ma = scene.getMaterialFromIndex(a->getMaterial());
     const NxMaterial* mb = scene.getMaterialFromIndex(b->getMaterial());
@@ -463,6 +466,8 @@ btTransform ChildWorldTransform(const NxShape& shape)
 
 NxScene::~NxScene()
 {
+    while (!m_Controllers.empty())
+        releaseController(*m_Controllers.back());
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
@@ -551,6 +556,13 @@ uint32_t NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
 
 void NxScene::ForgetShape(NxShape& shape)
 {
+    for (auto it = m_Data->triggerPairs.begin(); it != m_Data->triggerPairs.end();)
+    {
+        if (it->first == &shape || it->second == &shape)
+            it = m_Data->triggerPairs.erase(it);
+        else
+            ++it;
+    }
     for (auto it = m_Data->ignoredPairs.begin(); it != m_Data->ignoredPairs.end();)
     {
         if (it->first == &shape || it->second == &shape)
@@ -646,6 +658,8 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         if (body.flags & NX_BF_DISABLE_GRAVITY)
             actor->m_Body->setFlags(actor->m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         actor->m_MaxAngularVelocity = body.maxAngularVelocity;
+        actor->m_SolverIterationCount = body.solverIterationCount;
+        actor->m_CMassLocalPose = body.massLocalPose;
         actor->m_SleepLinearVelocity = body.sleepLinearVelocity;
         actor->m_SleepAngularVelocity = body.sleepAngularVelocity;
         // Bullet clamps damping to [0, 1]: its own stays off and the kit's is applied by hand.
@@ -666,6 +680,9 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         actor->m_Body->setLinearVelocity(ToBt(body.linearVelocity));
         actor->m_Body->setAngularVelocity(ToBt(body.angularVelocity));
         actor->m_Body->setActivationState((body.flags & NX_BF_KINEMATIC) ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        const NxVec3& inertia = body.massSpaceInertia;
+        if (inertia.x > 0.0F || inertia.y > 0.0F || inertia.z > 0.0F)
+            actor->setMassSpaceInertiaTensor(inertia);
     }
     m_Actors.push_back(actor);
     return actor;
@@ -675,6 +692,7 @@ void NxScene::releaseActor(NxActor& actor)
 {
     // Its joints go with it: their constraints hold the body.
     ReleaseJointsOf(actor);
+    ForgetActorReports(actor);
     m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &actor), m_Actors.end());
     m_Data->world.removeRigidBody(actor.m_Body);
     for (NxShape* shape : actor.m_Shapes)
@@ -690,6 +708,7 @@ void NxScene::simulate(float dt)
         for (NxActor* actor : m_Actors)
             actor->ApplyKinematicTarget();
         m_Data->world.performDiscreteCollisionDetection();
+        GenerateReports(0.0F);
         return;
     }
     if (!(dt > 0.0F))
@@ -700,6 +719,7 @@ void NxScene::simulate(float dt)
     // With no substeps Bullet takes exactly one step of dt.
     m_Data->world.stepSimulation(dt, 0, dt);
     AfterStep(dt);
+    GenerateReports(dt);
 }
 
 // ---- actor ------------------------------------------------------------------------------------
@@ -1102,6 +1122,14 @@ bool NxActor::updateMassFromShapes(float density, float totalMass)
     }
     if (inertia.isZero())
         inertia = btVector3(mass, mass, mass) * 0.4F;
+    if (volume > 0.0F)
+    {
+        btVector3 centre(0, 0, 0);
+        for (size_t i = 0; i < m_Shapes.size(); ++i)
+            centre += ToBt(m_Shapes[i]->m_LocalPose.t) * (volumes[i] / volume);
+        m_CMassLocalPose.setIdentity();
+        m_CMassLocalPose.t = FromBt(centre);
+    }
     m_Mass = mass;
     if (readBodyFlag(NX_BF_KINEMATIC))
         m_Body->setMassProps(0.0F, btVector3(0, 0, 0));
@@ -1150,6 +1178,79 @@ void NxActor::putToSleep()
 bool NxActor::isSleeping() const
 {
     return m_Dynamic && m_Body->getActivationState() == ISLAND_SLEEPING;
+}
+
+bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
+{
+    if (!m_Dynamic)
+        return false;
+    desc.massLocalPose = m_CMassLocalPose;
+    desc.massSpaceInertia = getMassSpaceInertiaTensor();
+    desc.mass = m_Mass;
+    desc.linearVelocity = getLinearVelocity();
+    desc.angularVelocity = getAngularVelocity();
+    desc.wakeUpCounter = isSleeping() ? 0.0F : 0.4F;
+    desc.linearDamping = m_LinearDamping;
+    desc.angularDamping = m_AngularDamping;
+    desc.maxAngularVelocity = m_MaxAngularVelocity;
+    desc.sleepLinearVelocity = m_SleepLinearVelocity;
+    desc.sleepAngularVelocity = m_SleepAngularVelocity;
+    desc.solverIterationCount = m_SolverIterationCount;
+    desc.flags = m_BodyFlags;
+    return true;
+}
+
+void NxActor::setCMassOffsetLocalPosition(const NxVec3& position)
+{
+    if (m_Dynamic && IsFinite(position))
+        m_CMassLocalPose.t = position;
+}
+
+void NxActor::setCMassOffsetLocalOrientation(const NxMat34& orientation)
+{
+    if (!m_Dynamic || !IsFinite(orientation))
+        return;
+    const NxVec3 t = m_CMassLocalPose.t;
+    m_CMassLocalPose = orientation;
+    m_CMassLocalPose.t = t;
+}
+
+NxVec3 NxActor::getCMassGlobalPosition() const
+{
+    return FromBt(m_Body->getWorldTransform() * ToBt(m_CMassLocalPose.t));
+}
+
+void NxActor::setSolverIterationCount(uint32_t count)
+{
+    if (m_Dynamic && count >= 1 && count <= 255)
+        m_SolverIterationCount = count;
+}
+
+float NxActor::getSleepLinearVelocity() const
+{
+    if (m_SleepLinearVelocity >= 0.0F || m_Scene->m_Sdk == nullptr)
+        return m_SleepLinearVelocity;
+    return std::sqrt(std::max(m_Scene->m_Sdk->getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED), 0.0F));
+}
+
+float NxActor::getSleepAngularVelocity() const
+{
+    if (m_SleepAngularVelocity >= 0.0F || m_Scene->m_Sdk == nullptr)
+        return m_SleepAngularVelocity;
+    return std::sqrt(std::max(m_Scene->m_Sdk->getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED), 0.0F));
+}
+
+NxVec3 NxActor::getPointVelocity(const NxVec3& worldPoint) const
+{
+    if (!m_Dynamic)
+        return NxVec3();
+    const btVector3 arm = ToBt(worldPoint) - ToBt(getCMassGlobalPosition());
+    return FromBt(m_Body->getLinearVelocity() + m_Body->getAngularVelocity().cross(arm));
+}
+
+NxVec3 NxActor::getLocalPointVelocity(const NxVec3& localPoint) const
+{
+    return getPointVelocity(FromBt(m_Body->getWorldTransform() * ToBt(localPoint)));
 }
 
 // ---- shape ------------------------------------------------------------------------------------

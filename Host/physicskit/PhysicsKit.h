@@ -27,6 +27,7 @@ struct btJointFeedback;
 
 namespace physicskit
 {
+class NxController;
 class NxScene;
 class NxActor;
 class NxShape;
@@ -333,8 +334,10 @@ struct NxCapsuleShapeDesc : NxShapeDesc
     NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
     float radius = 1.0F;
     float height = 1.0F;
+    uint32_t flags = 0; // NX_SWEPT_SHAPE: kept, the capsule collides as any other
     bool isValid() const override;
 };
+const uint32_t NX_SWEPT_SHAPE = 1;
 
 struct NxConvexShapeDesc : NxShapeDesc
 {
@@ -675,9 +678,30 @@ struct NxCapsuleControllerDesc
     float stepOffset = 0.5F;
     float radius = 0.5F;
     float height = 1.0F;
-    void* callback = nullptr; // the hit report
+    class NxUserControllerHitReport* callback = nullptr; // the hit report
+    int interactionFlag = 2;
+    int climbingMode = 1;
     void* userData = nullptr;
     bool isValid() const { return radius > 0.0F && height > 0.0F && stepOffset >= 0.0F && skinWidth >= 0.0F; }
+};
+
+// One shape touched during a controller's move.
+struct NxControllerShapeHit
+{
+    physicskit::NxController* controller = nullptr;
+    physicskit::NxShape* shape = nullptr;
+    double worldPos[3] = {0.0, 0.0, 0.0};
+    NxVec3 worldNormal;
+    NxVec3 dir;
+    float length = 0.0F;
+};
+
+class NxUserControllerHitReport
+{
+public:
+    virtual ~NxUserControllerHitReport() {}
+    // 0: no action.
+    virtual int onShapeHit(const NxControllerShapeHit& hit) = 0;
 };
 
 // Controller move results.
@@ -726,6 +750,60 @@ public:
     virtual ~NxUserEntityReport() {}
     // A batch of entities; true: go on.
     virtual bool onEvent(uint32_t count, T* entities) = 0;
+};
+
+// Contact-pair flags of the actor-group table and of each contact report.
+enum NxContactPairFlag
+{
+    NX_NOTIFY_ON_START_TOUCH = 2,
+    NX_NOTIFY_ON_END_TOUCH = 4,
+    NX_NOTIFY_ON_TOUCH = 8,
+};
+
+// One point of a touching pair: the two shapes (null when the kit deleted that shape), the world
+// point and the normal of its patch (pointing from shape 1 to shape 0).
+struct NxContactPoint
+{
+    physicskit::NxShape* shapes[2] = {nullptr, nullptr};
+    NxVec3 point;
+    NxVec3 normal;
+    float separation = 0.0F;
+};
+
+// A touching actor pair as one report: the summed forces of the step and its points.
+struct NxContactPair
+{
+    physicskit::NxActor* actors[2] = {nullptr, nullptr};
+    NxVec3 sumNormalForce;
+    NxVec3 sumFrictionForce;
+    std::vector<NxContactPoint> points;
+};
+
+// Reports called at the end of each simulate, on the simulating thread.
+class NxUserTriggerReport
+{
+public:
+    virtual ~NxUserTriggerReport() {}
+    // status: NX_TRIGGER_ON_ENTER, NX_TRIGGER_ON_LEAVE or NX_TRIGGER_ON_STAY.
+    virtual void onTrigger(physicskit::NxShape& triggerShape, physicskit::NxShape& otherShape,
+                           uint32_t status) = 0;
+};
+
+class NxUserContactReport
+{
+public:
+    virtual ~NxUserContactReport() {}
+    virtual void onContactNotify(NxContactPair& pair, uint32_t events) = 0;
+};
+
+class NxUserNotify
+{
+public:
+    virtual ~NxUserNotify() {}
+    // True: the kit releases the joint now.
+    virtual bool onJointBreak(float breakingImpulse, physicskit::NxJoint& brokenJoint) = 0;
+    virtual void onWake(physicskit::NxActor**, uint32_t) {}
+    virtual void onSleep(physicskit::NxActor**, uint32_t) {}
 };
 
 namespace physicskit
@@ -872,6 +950,28 @@ public:
     void putToSleep();
     bool isSleeping() const;
 
+    // The body state as a descriptor (velocities, damping, flags, mass data), for moving a body
+    // to another scene. False for a static actor.
+    bool saveBodyToDesc(NxBodyDesc& desc) const;
+    // The mass frame relative to the actor. The solver turns the body about the actor's origin;
+    // the frame is kept, reported and used for point velocities and the world centre.
+    void setCMassOffsetLocalPosition(const NxVec3& position);
+    NxVec3 getCMassLocalPosition() const { return m_CMassLocalPose.t; }
+    void setCMassOffsetLocalOrientation(const NxMat34& orientation);
+    NxMat34 getCMassLocalPose() const { return m_CMassLocalPose; }
+    NxVec3 getCMassGlobalPosition() const;
+    // Kept per body; the solver runs the scene's count.
+    void setSolverIterationCount(uint32_t count);
+    uint32_t getSolverIterationCount() const { return m_SolverIterationCount; }
+    float getSleepLinearVelocity() const;
+    float getSleepAngularVelocity() const;
+    // Velocity of a world point (or of a point in actor space) moving with the body.
+    NxVec3 getPointVelocity(const NxVec3& worldPoint) const;
+    NxVec3 getLocalPointVelocity(const NxVec3& localPoint) const;
+    // Sweeps the actor's solid shapes along motion; hits sorted by fraction, at most maxHits
+    // (1 unless NX_SF_ALL_HITS). The actor's own shapes are never hit.
+    uint32_t linearSweep(const NxVec3& motion, uint32_t flags, uint32_t maxHits, NxSweepQueryHit* hits) const;
+
     btRigidBody* getBulletBody() const { return m_Body; }
     btCompoundShape* getCompound() const { return m_Compound; }
 
@@ -907,6 +1007,8 @@ private:
     NxMat34 m_KinematicTarget;
     float m_SleepLinearVelocity = -1.0F;
     float m_SleepAngularVelocity = -1.0F;
+    uint32_t m_SolverIterationCount = 4;
+    NxMat34 m_CMassLocalPose;
     std::vector<NxShape*> m_Shapes;
     btCompoundShape* m_Compound = nullptr;
     btRigidBody* m_Body = nullptr;
@@ -992,6 +1094,8 @@ private:
     NxScene* m_Scene = nullptr;
     NxJointDesc* m_Desc = nullptr;
     int m_State = NX_JS_UNBOUND;
+    // The force that broke the joint in the last step, until it is reported.
+    float m_BreakingForce = -1.0F;
     btTypedConstraint* m_Constraint = nullptr;
     btJointFeedback* m_Feedback = nullptr;
 };
@@ -1036,12 +1140,14 @@ public:
     bool fetchResults(int, bool) { return true; }
     void flushCaches() {}
 
-    void setUserTriggerReport(void* report) { m_TriggerReport = report; }
-    void* getUserTriggerReport() const { return m_TriggerReport; }
-    void setUserContactReport(void* report) { m_ContactReport = report; }
-    void* getUserContactReport() const { return m_ContactReport; }
-    void setUserNotify(void* notify) { m_Notify = notify; }
-    void* getUserNotify() const { return m_Notify; }
+    // Triggers, touching actor pairs (by the actor-group pair flags) and broken joints are
+    // reported at the end of every simulate, the zero step included.
+    void setUserTriggerReport(NxUserTriggerReport* report) { m_TriggerReport = report; }
+    NxUserTriggerReport* getUserTriggerReport() const { return m_TriggerReport; }
+    void setUserContactReport(NxUserContactReport* report) { m_ContactReport = report; }
+    NxUserContactReport* getUserContactReport() const { return m_ContactReport; }
+    void setUserNotify(NxUserNotify* notify) { m_Notify = notify; }
+    NxUserNotify* getUserNotify() const { return m_Notify; }
 
     // Queries. activeGroups is a mask of shape groups; shapes with NX_SF_DISABLE_RAYCASTING are
     // never found by rays. Infinite lengths are clamped beyond the world bounds.
@@ -1054,7 +1160,11 @@ public:
     // A capsule swept along motion; hits sorted by fraction, at most maxHits (1 unless
     // NX_SF_ALL_HITS). A shape the capsule already overlaps is hit at fraction 0.
     uint32_t linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& motion, uint32_t flags,
-                                uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits) const;
+                                uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits,
+                                const NxActor* ignored = nullptr) const;
+    // A capsule character moved by displacements (Controller.cpp); null for an invalid desc.
+    NxController* createCapsuleController(const NxCapsuleControllerDesc& desc);
+    void releaseController(NxController& controller);
     // Shapes whose bounds overlap the sphere (exact when asked), batched to the report.
     uint32_t overlapSphereShapes(const NxSphere& sphere, int shapesType, NxUserEntityReport<NxShape*>* report,
                                  uint32_t activeGroups, bool accurateCollision) const;
@@ -1077,6 +1187,9 @@ private:
     NxScene() = default;
     ~NxScene();
     void ForgetShape(NxShape& shape);
+    // Reports.cpp: trigger overlaps and touching pairs against the previous step.
+    void GenerateReports(float dt);
+    void ForgetActorReports(const NxActor& actor);
     void BeforeStep();
     void AfterStep(float dt);
     void ReleaseJointsOf(NxActor& actor);
@@ -1088,10 +1201,56 @@ private:
     uint32_t m_ActorGroupPairFlags[3][3] = {};
     std::vector<NxActor*> m_Actors;
     std::vector<NxJoint*> m_Joints;
+    std::vector<NxController*> m_Controllers;
     std::vector<NxMaterial*> m_Materials; // by index; released slots are null
-    void* m_TriggerReport = nullptr;
-    void* m_ContactReport = nullptr;
-    void* m_Notify = nullptr;
+    NxUserTriggerReport* m_TriggerReport = nullptr;
+    NxUserContactReport* m_ContactReport = nullptr;
+    NxUserNotify* m_Notify = nullptr;
+};
+
+// A capsule moved by collide-and-slide over sweeps: it climbs steps up to the step offset, stands
+// on slopes whose normal's up component reaches the slope limit (a cosine) and slides along the
+// rest. Its kinematic actor holds the one capsule shape that others collide with.
+class NxController
+{
+public:
+    NxActor* getActor() const { return m_Actor; }
+    void* userData = nullptr;
+    // Moves by displacement; moves shorter than minDistance do nothing. Returns NXCC_ flags.
+    uint32_t move(const NxVec3& displacement, uint32_t activeGroups, float minDistance,
+                  float sharpness = 1.0F);
+    void setPosition(const double position[3]);
+    // The centre, in double precision.
+    void getPosition(double position[3]) const;
+    void setRadius(float radius);
+    float getRadius() const { return m_Radius; }
+    void setHeight(float height);
+    float getHeight() const { return m_Height; }
+    void setStepOffset(float offset) { m_StepOffset = offset; }
+    float getStepOffset() const { return m_StepOffset; }
+    float getSlopeLimit() const { return m_SlopeLimit; }
+    void setCollision(bool enabled);
+    bool getCollision() const { return m_Collision; }
+    void reportSceneChanged() {}
+
+private:
+    friend class NxScene;
+    NxController() = default;
+    ~NxController() = default;
+    bool Sweep(const double from[3], const NxVec3& motion, uint32_t groups, NxSweepQueryHit& hit) const;
+    void Report(const NxSweepQueryHit& hit, const NxVec3& direction, float length);
+    void SyncActor();
+
+    NxScene* m_Scene = nullptr;
+    NxActor* m_Actor = nullptr;
+    NxUserControllerHitReport* m_Report = nullptr;
+    double m_Position[3] = {0.0, 0.0, 0.0};
+    float m_Radius = 0.5F;
+    float m_Height = 1.0F;
+    float m_StepOffset = 0.5F;
+    float m_SlopeLimit = 0.707F;
+    float m_SkinWidth = 0.1F;
+    bool m_Collision = true;
 };
 
 class NxTriangleMesh
@@ -1181,6 +1340,7 @@ private:
 
 using physicskit::NxActor;
 using physicskit::NxCCDSkeleton;
+using physicskit::NxController;
 using physicskit::NxConvexMesh;
 using physicskit::NxJoint;
 using physicskit::NxMaterial;

@@ -194,6 +194,70 @@ btTransform CapsulePose(const NxCapsule& capsule, float& height)
 }
 } // namespace
 
+bool ShapesOverlap(const NxShape& a, const NxShape& b)
+{
+    return ShapeOverlaps(a.getActor().getScene(), *a.getBulletShape(), ChildWorldTransform(a), b);
+}
+
+uint32_t NxActor::linearSweep(const NxVec3& motion, uint32_t flags, uint32_t maxHits,
+                              NxSweepQueryHit* hits) const
+{
+    if (hits == nullptr || maxHits == 0 || !m_Dynamic)
+        return 0;
+    const int shapesType = int(flags & (NX_SF_STATICS | NX_SF_DYNAMICS));
+    btVector3 direction = ToBt(motion);
+    if (direction.length2() > 0.0F)
+        direction.normalize();
+    std::vector<NxSweepQueryHit> found;
+    for (const NxShape* own : m_Shapes)
+    {
+        if ((own->getFlags() & NX_TRIGGER_ENABLE) != 0 || !own->getBulletShape()->isConvex())
+            continue;
+        btConvexShape& shape = *static_cast<btConvexShape*>(own->getBulletShape());
+        const btTransform start = ChildWorldTransform(*own);
+        btTransform end = start;
+        end.setOrigin(start.getOrigin() + ToBt(motion));
+        btVector3 lo, hi, elo, ehi;
+        shape.getAabb(start, lo, hi);
+        shape.getAabb(end, elo, ehi);
+        lo.setMin(elo);
+        hi.setMax(ehi);
+        ForEachCandidate(
+            *m_Scene, lo, hi, shapesType, 0xFFFFFFFFu, false,
+            [&](NxShape& other)
+            {
+                if (&other.getActor() == this || (other.getFlags() & NX_TRIGGER_ENABLE) != 0)
+                    return true;
+                btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
+                btCollisionWorld::objectQuerySingle(&shape, start, end, other.getActor().getBulletBody(),
+                                                    other.getBulletShape(), ChildWorldTransform(other),
+                                                    result, 0.0F);
+                if (result.hasHit())
+                {
+                    NxSweepQueryHit hit;
+                    hit.t = result.m_closestHitFraction;
+                    hit.hitShape = &other;
+                    hit.point = FromBt(result.m_hitPointWorld);
+                    hit.normal = FromBt(result.m_hitNormalWorld);
+                    found.push_back(hit);
+                }
+                return true;
+            });
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const NxSweepQueryHit& a, const NxSweepQueryHit& b) { return a.t < b.t; });
+    // One hit per other shape: the earliest.
+    std::vector<NxSweepQueryHit> unique;
+    for (const NxSweepQueryHit& hit : found)
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&](const NxSweepQueryHit& kept) { return kept.hitShape == hit.hitShape; }))
+            unique.push_back(hit);
+    const uint32_t limit = (flags & NX_SF_ALL_HITS) ? maxHits : 1u;
+    const uint32_t count = std::min<uint32_t>(limit, uint32_t(unique.size()));
+    std::copy(unique.begin(), unique.begin() + count, hits);
+    return count;
+}
+
 bool NxShape::raycast(const NxRay& ray, float maxDist, uint32_t, NxRaycastHit& hit, bool) const
 {
     const btVector3 from = ToBt(ray.orig);
@@ -282,7 +346,8 @@ uint32_t NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report
 }
 
 uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& motion, uint32_t flags,
-                                     uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits) const
+                                     uint32_t activeGroups, uint32_t maxHits, NxSweepQueryHit* hits,
+                                     const NxActor* ignored) const
 {
     if (hits == nullptr || maxHits == 0 || !(capsule.radius > 0.0F))
         return 0;
@@ -305,6 +370,9 @@ uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& mot
         *this, lo, hi, shapesType, activeGroups, false,
         [&](NxShape& other)
         {
+            if (&other.getActor() == ignored ||
+                (ignored != nullptr && (other.getFlags() & NX_TRIGGER_ENABLE) != 0))
+                return true;
             NxSweepQueryHit hit;
             btVector3 point;
             // Bullet finds nothing for a sweep that starts in contact: the kit reports it at 0.

@@ -516,42 +516,8 @@ template <class TransferFunction> void Collider::Transfer(TransferFunction& tran
 }
 IMPLEMENT_OBJECT_SERIALIZE(Collider)
 
-// ---- stand-ins --------------------------------------------------------------------------------
-
-SphereCollider::SphereCollider(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_Radius(0.5F), m_Center(0.0F, 0.0F, 0.0F)
-{
-}
-
-void SphereCollider::Reset()
-{
-    Super::Reset();
-    m_Radius = 0.5F;
-    m_Center = Vector3f(0.0F, 0.0F, 0.0F);
-}
-
-template <class TransferFunction> void SphereCollider::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Radius, "m_Radius");
-    transfer.Transfer(m_Center, "m_Center");
-}
-IMPLEMENT_OBJECT_SERIALIZE(SphereCollider)
-
-void MeshCollider::Reset()
-{
-    Super::Reset();
-    Velto::GameObject* gameObject = GetGameObject();
-    MeshFilter* filter =
-        gameObject != nullptr
-            ? DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter))
-            : nullptr;
-    m_Mesh = PPtr<Mesh>::FromInstanceID(filter != nullptr ? filter->GetSharedMeshInstanceID() : 0);
-}
-
-template <class TransferFunction> void MeshCollider::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Mesh, "m_Mesh");
-}
-IMPLEMENT_OBJECT_SERIALIZE(MeshCollider)
+// The concrete colliders in their own files run the base's routine.
+template void Collider::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);
+template void Collider::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);
+template void Collider::Transfer<ReferenceRemapTransfer>(ReferenceRemapTransfer&);
+template void Collider::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);

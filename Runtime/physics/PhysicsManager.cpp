@@ -14,10 +14,17 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/physics/BoxCollider.h"
 #include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/CharacterController.h"
+#include "Runtime/physics/ConstantForce.h"
+#include "Runtime/physics/MeshCollider.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/PhysicMaterial.h"
 #include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics/PhysicsQueries.h"
+#include "Runtime/physics/PhysicsStep.h"
+#include "Runtime/physics/RaycastCollider.h"
+#include "Runtime/physics/Rigidbody.h"
+#include "Runtime/physics/SphereCollider.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
 
 namespace
@@ -38,7 +45,7 @@ PhysicsState s_Physics = {};
 NovodexAllocator s_Allocator;
 ErrorStream s_ErrorStream;
 
-const PhysicsHost kNoHost = {nullptr, nullptr, nullptr};
+const PhysicsHost kNoHost = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 const PhysicsHost* s_Host = &kNoHost;
 
 bool IsLayer(int layer)
@@ -57,21 +64,6 @@ NxVec3 ToNx(const Vector3f& v)
 {
     return NxVec3(v.x, v.y, v.z);
 }
-
-void FixedStepHook()
-{
-    // Bodies and the step's write-back arrive with the rigid bodies; the scene advances here.
-    if (s_Physics.scene == nullptr)
-        return;
-    const float dt = s_Host->fixedDeltaTime != nullptr ? s_Host->fixedDeltaTime() : 0.02F;
-    s_Physics.scene->simulate(dt);
-    s_Physics.scene->flushStream();
-    s_Physics.scene->fetchResults(0, true);
-    if (s_Physics.inactiveScene != nullptr)
-        s_Physics.inactiveScene->flushCaches();
-}
-
-void NoStepHook() {}
 
 // The size the cloth pool takes: 1 on one core, else 4 per core up to 32.
 int ClothPoolSize()
@@ -114,6 +106,7 @@ NxScene* CreateScene(NxPhysicsSDK& sdk)
     scene->createMaterial(zero);
     zero.flags = NX_MF_DISABLE_FRICTION;
     scene->createMaterial(zero);
+    InstallPhysicsReports(*scene);
     return scene;
 }
 
@@ -158,6 +151,11 @@ void SetStandInOrRealCapsuleHeight(Object& capsule, float height)
 void SetPhysicsHost(const PhysicsHost* host)
 {
     s_Host = host != nullptr ? host : &kNoHost;
+}
+
+const PhysicsHost& GetPhysicsHost()
+{
+    return *s_Host;
 }
 
 // ---- allocator and output stream --------------------------------------------------------------
@@ -244,9 +242,9 @@ void PhysicsManager::InitializeClass()
     s_Physics.clothScenes = new DynamicArray<NxScene*>(kMemPhysics);
     s_Physics.scene = CreateScene(*s_Physics.sdk);
     ConsolePrintf("Physics: kit started, %u cloth scene slots\n", s_Physics.clothScenes->Size());
-    // The character-controller manager arrives with the controller.
     if (s_Host->installLoopHooks != nullptr)
-        s_Host->installLoopHooks(&FixedStepHook, &NoStepHook, &NoStepHook, &NoStepHook, &NoStepHook);
+        s_Host->installLoopHooks(&PhysicsFixedStep, &PhysicsInterpolateRigidbodies, &PhysicsSimulateZeroTime,
+                                 &PhysicsStepClothScenes, &PhysicsSyncTransformsBeforeFixedStep);
 }
 
 void PhysicsManager::CleanupClass()
@@ -259,15 +257,21 @@ void PhysicsManager::CleanupClass()
     s_Physics.module = nullptr;
     if (s_Physics.sdk == nullptr)
         return;
-    // Colliders that outlive the kit must not keep shapes of released scenes.
+    // Colliders and bodies that outlive the kit must not keep shapes or actors of released scenes.
     for (const auto& entry : GetObjectIdMap())
         if (Collider* collider = DynamicObjectCast<Collider>(entry.second))
             collider->Cleanup();
+    for (const auto& entry : GetObjectIdMap())
+        if (Rigidbody* body = DynamicObjectCast<Rigidbody>(entry.second))
+            body->ReleaseActor(false);
     DynamicArray<PhysicMaterial*> materials(kMemTempAlloc);
     DynamicArray<NxMaterialDesc> descs(kMemTempAlloc);
     SaveAndReleaseMaterials(materials, descs);
     if (s_Physics.scene != nullptr)
+    {
+        DetachPhysicsReports(*s_Physics.scene);
         s_Physics.sdk->releaseScene(*s_Physics.scene);
+    }
     if (s_Physics.inactiveScene != nullptr)
         s_Physics.sdk->releaseScene(*s_Physics.inactiveScene);
     ReleaseClothScenes();
@@ -301,7 +305,6 @@ PhysicsManager::PhysicsManager(int memLabel, int creationMode)
         m_MaxAngularVelocity = GetMaxAngularVelocity();
         m_MinPenetrationForPenalty = GetMinPenetrationForPenalty();
         ApplyDefaultMaterial();
-        // The report objects arrive with the contact reports.
     }
 }
 
@@ -571,6 +574,7 @@ void PhysicsManager::RecreateScene()
     DynamicArray<NxMaterialDesc> descs(kMemTempAlloc);
     SaveAndReleaseMaterials(materials, descs);
     ReleaseClothScenes();
+    DetachPhysicsReports(*scene);
     sdk->releaseScene(*scene);
     s_Physics.scene = CreateScene(*sdk);
     for (uint32_t i = 0; i < materials.Size(); ++i)
@@ -631,5 +635,9 @@ void RegisterPhysicsClasses()
     AttachBuiltClass(kClassIDPhysicMaterial, &DescribeBuiltClass<PhysicMaterial>);
     AttachBuiltClass(kClassIDSphereCollider, &DescribeBuiltClass<SphereCollider>);
     AttachBuiltClass(kClassIDCapsuleCollider, &DescribeBuiltClass<CapsuleCollider>);
+    AttachBuiltClass(kClassIDRigidbody, &DescribeBuiltClass<Rigidbody>);
+    AttachBuiltClass(kClassIDCharacterController, &DescribeBuiltClass<CharacterController>);
+    AttachBuiltClass(kClassIDRaycastCollider, &DescribeBuiltClass<RaycastCollider>);
+    AttachBuiltClass(kClassIDConstantForce, &DescribeBuiltClass<ConstantForce>);
     SetPrimitiveCapsuleHeightHook(&SetStandInOrRealCapsuleHeight);
 }

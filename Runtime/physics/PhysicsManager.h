@@ -68,7 +68,14 @@ struct PhysicsHost
     void (*installLoopHooks)(void (*fixedStep)(), void (*interpolate)(), void (*stoppedStep)(),
                              void (*clothStep)(), void (*syncTransforms)());
     float (*fixedDeltaTime)();
+    // The time manager's clock: the frame time and the latest fixed step's time (seconds, double),
+    // the time scale and the frame's delta time. Null entries read 0 (the scale reads 1).
+    double (*frameTime)();
+    double (*fixedTime)();
+    float (*timeScale)();
+    float (*deltaTime)();
 };
+const PhysicsHost& GetPhysicsHost();
 void SetPhysicsHost(const PhysicsHost* host);
 
 // The kit's user allocator: engine memory, label "Physics", alignment 16. Thread-safe.

@@ -226,6 +226,31 @@ const MeshCollisionCooking kMeshCollisionCooking = {&CookMeshToStream,    &Creat
                                                     &DeleteCookedStream,  &CookSharedMesh,
                                                     &ReleaseTriangleMesh, &ReleaseConvexMesh};
 
+// The 3D physics step's clock.
+double PhysicsFrameTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+double PhysicsFixedTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetFixedTime() : 0.0;
+}
+
+float PhysicsTimeScale()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetTimeScale() : 1.0F;
+}
+
+float PhysicsDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetDeltaTime() : 0.0F;
+}
+
 // The 3D physics module: its interfaces in the registry, its hooks in the loop's slots; meshes
 // cook collision data only while it is registered.
 void SetPhysicsInterfaces(IPhysics* physics, IRaycast* raycast)
@@ -271,8 +296,10 @@ void RegisterPlayerClasses()
     RegisterTextClasses();
     RegisterInputClasses();
     RegisterPhysicsClasses();
-    static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces, &InstallPhysicsLoopHooks,
-                                              &Physics2DFixedDeltaTime};
+    static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,
+                                              &Physics2DFixedDeltaTime, &PhysicsFrameTime,
+                                              &PhysicsFixedTime,        &PhysicsTimeScale,
+                                              &PhysicsDeltaTime};
     SetPhysicsHost(&s_PhysicsHost);
     RegisterPhysics2DClasses();
     // No authorization dialog exists on this host: its user has granted the microphone.

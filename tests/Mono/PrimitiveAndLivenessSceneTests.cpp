@@ -22,6 +22,7 @@
 #include "Runtime/objects/TriangleStrips.h"
 #include "Runtime/physics/BoxCollider.h"
 #include "Runtime/physics/CapsuleCollider.h"
+#include "Runtime/physics/MeshCollider.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/serialize/AsyncOperation.h"

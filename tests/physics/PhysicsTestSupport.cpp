@@ -8,10 +8,80 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/physics/Collider.h"
 #include "Runtime/physics/PhysicMaterial.h"
+#include "Runtime/physics/PhysicsStep.h"
 
 namespace physics_test
 {
+const int kRecorderClassID = kClassIDMeshFilter;
+void (*g_OnTriggerEnterHook)(Velto::GameObject& receiver, Object* argument) = nullptr;
+void (*g_OnControllerHitHook)(Velto::GameObject& receiver, void* record) = nullptr;
+
+std::vector<std::string>& RecordedMessages()
+{
+    static std::vector<std::string> s_Messages;
+    return s_Messages;
+}
+
+namespace
+{
+std::string NameOf(Object* object)
+{
+    Velto::Component* component = DynamicObjectCast<Velto::Component>(object);
+    if (component != nullptr && component->GetGameObject() != nullptr)
+        return component->GetGameObject()->GetName();
+    return object != nullptr ? object->GetName() : "null";
+}
+
+template <const EngineMessageId* Message> void Record(Object* receiver, int, MessageData* data)
+{
+    std::string argument;
+    if (data->type == kClassIDCollider)
+        argument = NameOf(reinterpret_cast<Object*>(data->data));
+    else if (data->type == kMessageParameterCollision)
+    {
+        const CollisionView view = GetCollisionView(*reinterpret_cast<Collision*>(data->data));
+        argument = view.otherCollider != nullptr ? NameOf(view.otherCollider) : "null";
+    }
+    else if (data->type == kMessageParameterFloat)
+        argument = std::to_string(data->GetFloat());
+    Velto::GameObject* gameObject = static_cast<Velto::Component*>(receiver)->GetGameObject();
+    RecordedMessages().push_back(std::string(gameObject->GetName()) + ":" + Message->name + ":" + argument);
+    if (Message == &kOnTriggerEnter && g_OnTriggerEnterHook != nullptr && data->type == kClassIDCollider)
+        g_OnTriggerEnterHook(*gameObject, reinterpret_cast<Object*>(data->data));
+}
+
+void RecordControllerHit(Object* receiver, int, MessageData* data)
+{
+    Velto::GameObject* gameObject = static_cast<Velto::Component*>(receiver)->GetGameObject();
+    RecordedMessages().push_back(std::string(gameObject->GetName()) + ":OnControllerColliderHit:");
+    if (g_OnControllerHitHook != nullptr)
+        g_OnControllerHitHook(*gameObject, reinterpret_cast<void*>(data->data));
+}
+
+void RegisterRecorder()
+{
+    const int recorder = kRecorderClassID;
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnTriggerEnter, &Record<&kOnTriggerEnter>,
+                                               kClassIDCollider);
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnTriggerExit, &Record<&kOnTriggerExit>,
+                                               kClassIDCollider);
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnTriggerStay, &Record<&kOnTriggerStay>,
+                                               kClassIDCollider);
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnCollisionEnter, &Record<&kOnCollisionEnter>,
+                                               kMessageParameterCollision);
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnCollisionExit, &Record<&kOnCollisionExit>,
+                                               kMessageParameterCollision);
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnCollisionStay, &Record<&kOnCollisionStay>,
+                                               kMessageParameterCollision);
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnJointBreak, &Record<&kOnJointBreak>,
+                                               kMessageParameterFloat);
+    Velto::GameObject::RegisterMessageCallback(recorder, kOnControllerColliderHit, &RecordControllerHit,
+                                               kMessageParameterScriptObject);
+}
+} // namespace
+
 void EnsurePhysicsEngine()
 {
     static const bool s_Ready = []
@@ -26,6 +96,7 @@ void EnsurePhysicsEngine()
         Velto::GameObject::InitializeMessageIdentifiers();
         GetManagerTable().InitializeClassIDs();
         Object::InitializeAllClasses();
+        RegisterRecorder();
         Velto::GameObject::InitializeMessageHandlers();
         Object* manager = Object::CreateByClassID(kClassIDPhysicsManager);
         SetGameManagerByIndex(kPhysicsManagerSlot, manager);

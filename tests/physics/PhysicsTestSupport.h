@@ -4,6 +4,7 @@
 // manager slot, and a fixture that builds small scenes in code.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/core/math/Quaternion.h"
@@ -18,6 +19,16 @@ class PhysicMaterial;
 namespace physics_test
 {
 void EnsurePhysicsEngine();
+
+// Physics messages that reached a game object through its recording component (a placeholder
+// class of no other use here, kRecorderClassID): "object:message:argument" (the argument's game object, or
+// the other side's game object of a collision, or the float of a joint break).
+extern const int kRecorderClassID;
+std::vector<std::string>& RecordedMessages();
+// Runs inside the recording of "OnTriggerEnter", with the receiver and the collider argument.
+extern void (*g_OnTriggerEnterHook)(Velto::GameObject& receiver, Object* argument);
+// Runs inside the recording of "OnControllerColliderHit", with the native hit record.
+extern void (*g_OnControllerHitHook)(Velto::GameObject& receiver, void* record);
 
 class PhysicsTest : public ::testing::Test
 {

@@ -435,3 +435,112 @@ TEST(PhysicsKitSdk, TheOffSwitchAVersionMismatchAndASecondSdkAreRefused)
     sdk->release();
     EXPECT_EQ(NxGetPhysicsSDK(), nullptr);
 }
+
+namespace
+{
+struct ReportLog : NxUserTriggerReport, NxUserContactReport, NxUserNotify
+{
+    std::vector<uint32_t> triggers;
+    std::vector<uint32_t> contacts;
+    size_t lastPoints = 0;
+    NxShape* lastShape = nullptr;
+    int breaks = 0;
+    void onTrigger(NxShape&, NxShape&, uint32_t status) override { triggers.push_back(status); }
+    void onContactNotify(NxContactPair& pair, uint32_t events) override
+    {
+        contacts.push_back(events);
+        lastPoints = pair.points.size();
+        lastShape = pair.points.empty() ? nullptr : pair.points[0].shapes[0];
+    }
+    bool onJointBreak(float, NxJoint&) override
+    {
+        ++breaks;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(PhysicsKitTest, TouchingPairsReportStartWithTouchThenTouchThenEndByTheirGroupFlags)
+{
+    ReportLog log;
+    scene->setUserContactReport(&log);
+    scene->setActorGroupPairFlags(1, 0,
+                                  NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
+    scene->setActorGroupPairFlags(0, 1,
+                                  NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
+    NxActor* floor = StaticBox(NxVec3(0, -0.5F, 0), NxVec3(5, 0.5F, 5));
+    NxActor* ball = DynamicSphere(NxVec3(0, 0.49F, 0), 0.5F);
+    ball->setGroup(1);
+    scene->simulate(0.02F);
+    ASSERT_EQ(log.contacts.size(), 1u);
+    EXPECT_EQ(log.contacts[0], uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH));
+    EXPECT_GE(log.lastPoints, 1u);
+    EXPECT_NE(log.lastShape, nullptr);
+    scene->simulate(0.02F);
+    ASSERT_EQ(log.contacts.size(), 2u);
+    EXPECT_EQ(log.contacts[1], uint32_t(NX_NOTIFY_ON_TOUCH));
+    ball->setGlobalPosition(NxVec3(0, 5, 0));
+    ball->setLinearVelocity(NxVec3(0, 0, 0));
+    scene->simulate(0.02F);
+    ASSERT_EQ(log.contacts.size(), 3u);
+    EXPECT_EQ(log.contacts[2], uint32_t(NX_NOTIFY_ON_END_TOUCH));
+    // Group 0 with group 0 asks for nothing.
+    ball->setGroup(0);
+    ball->setGlobalPosition(NxVec3(0, 0.49F, 0));
+    scene->simulate(0.02F);
+    EXPECT_EQ(log.contacts.size(), 3u);
+    (void)floor;
+    scene->setUserContactReport(nullptr);
+}
+
+TEST_F(PhysicsKitTest, TriggersReportEnterStayAndLeaveAndNothingForAReleasedShape)
+{
+    ReportLog log;
+    scene->setUserTriggerReport(&log);
+    NxBoxShapeDesc zone;
+    zone.dimensions = NxVec3(1, 1, 1);
+    zone.shapeFlags = NX_TRIGGER_ENABLE;
+    NxActorDesc zoneActor;
+    zoneActor.shapes.push_back(&zone);
+    scene->createActor(zoneActor);
+    NxActor* ball = DynamicSphere(NxVec3(0, 0, 0), 0.25F);
+    ball->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    scene->simulate(0.02F);
+    scene->simulate(0.02F);
+    ball->setGlobalPosition(NxVec3(10, 0, 0));
+    scene->simulate(0.02F);
+    EXPECT_EQ(log.triggers,
+              (std::vector<uint32_t>{NX_TRIGGER_ON_ENTER, NX_TRIGGER_ON_STAY, NX_TRIGGER_ON_LEAVE}));
+    ball->setGlobalPosition(NxVec3(0, 0, 0));
+    scene->simulate(0.0F);
+    ASSERT_EQ(log.triggers.size(), 4u);
+    scene->releaseActor(*ball);
+    scene->simulate(0.02F);
+    EXPECT_EQ(log.triggers.size(), 4u);
+    scene->setUserTriggerReport(nullptr);
+}
+
+TEST_F(PhysicsKitTest, ABodyStateSurvivesTheTripThroughItsDescriptor)
+{
+    NxActor* ball = DynamicSphere(NxVec3(0, 0, 0), 0.5F, NxVec3(1, 2, 3));
+    ball->setLinearDamping(0.5F);
+    ball->raiseBodyFlag(NX_BF_FROZEN_POS_X);
+    ball->setCMassOffsetLocalPosition(NxVec3(0, 0.25F, 0));
+    ball->setSolverIterationCount(12);
+    NxBodyDesc body;
+    ASSERT_TRUE(ball->saveBodyToDesc(body));
+    NxActorDesc copy;
+    copy.body = &body;
+    NxActor* moved = scene->createActor(copy);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->getLinearVelocity().z, 3.0F);
+    EXPECT_EQ(moved->getLinearDamping(), 0.5F);
+    EXPECT_TRUE(moved->readBodyFlag(NX_BF_FROZEN_POS_X));
+    EXPECT_EQ(moved->getCMassLocalPosition().y, 0.25F);
+    EXPECT_EQ(moved->getSolverIterationCount(), 12u);
+    EXPECT_NEAR(moved->getMass(), ball->getMass(), 1e-5F);
+    // A point one metre above the centre of a body spinning about z moves along -x.
+    moved->setLinearVelocity(NxVec3(0, 0, 0));
+    moved->setAngularVelocity(NxVec3(0, 0, 1));
+    EXPECT_NEAR(moved->getPointVelocity(NxVec3(0, 1.25F, 0)).x, -1.0F, 1e-5F);
+}

@@ -1,0 +1,247 @@
+// The scene's reports: trigger overlaps, touching actor pairs and broken joints, found at the end
+// of each simulate by comparing with the previous step. The report objects are called once all
+// state is updated, from copies, so a report may change the scene.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "Host/physicskit/KitInternal.h"
+
+namespace physicskit
+{
+namespace
+{
+struct ActorCollector : btBroadphaseAabbCallback
+{
+    std::vector<NxActor*> actors;
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (NxActor* actor = static_cast<NxActor*>(object->getUserPointer()))
+            actors.push_back(actor);
+        return true;
+    }
+};
+
+bool IsTrigger(const NxShape& shape)
+{
+    return (shape.getFlags() & NX_TRIGGER_ENABLE) != 0;
+}
+
+// Whether a trigger and another shape may report: different actors, at least one of them
+// moving, both colliding, layers that collide and no ignored pair.
+bool TriggerPairMayReport(const NxScene& scene, const NxShape& trigger, const NxShape& other)
+{
+    const NxActor& a = trigger.getActor();
+    const NxActor& b = other.getActor();
+    if (&a == &b || IsTrigger(other) || (!a.isDynamic() && !b.isDynamic()))
+        return false;
+    if (a.readActorFlag(NX_AF_DISABLE_COLLISION) || b.readActorFlag(NX_AF_DISABLE_COLLISION))
+        return false;
+    if (!scene.getGroupCollisionFlag(trigger.getGroup(), other.getGroup()))
+        return false;
+    return scene.getData().ignoredPairs.count(ShapePair(&trigger, &other)) == 0;
+}
+
+// The kit shape of a child index, or null when the index no longer names a child.
+NxShape* ChildShape(const NxActor& actor, int index)
+{
+    if (index < 0 || uint32_t(index) >= actor.getNbShapes())
+        return nullptr;
+    return actor.getShapes()[index];
+}
+
+std::pair<const NxActor*, const NxActor*> ActorKey(const NxActor* a, const NxActor* b)
+{
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+struct TriggerEvent
+{
+    NxShape* trigger;
+    NxShape* other;
+    uint32_t status;
+};
+
+struct ContactEvent
+{
+    NxContactPair pair;
+    uint32_t events;
+};
+} // namespace
+
+void NxScene::ForgetActorReports(const NxActor& actor)
+{
+    auto& touching = m_Data->touchingPairs;
+    for (auto it = touching.begin(); it != touching.end();)
+    {
+        if (it->first == &actor || it->second == &actor)
+            it = touching.erase(it);
+        else
+            ++it;
+    }
+}
+
+void NxScene::GenerateReports(float dt)
+{
+    // Triggers.
+    std::set<std::pair<const NxShape*, const NxShape*>> overlapping;
+    std::vector<TriggerEvent> triggerEvents;
+    for (NxActor* actor : m_Actors)
+    {
+        for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
+        {
+            NxShape& trigger = *actor->getShapes()[i];
+            if (!IsTrigger(trigger))
+                continue;
+            NxBounds3 bounds;
+            trigger.getWorldBounds(bounds);
+            ActorCollector collector;
+            m_Data->world.getBroadphase()->aabbTest(ToBt(bounds.min), ToBt(bounds.max), collector);
+            std::sort(collector.actors.begin(), collector.actors.end(),
+                      [this](const NxActor* a, const NxActor* b)
+                      {
+                          // Scene order, so that reports come in a stable order.
+                          return std::find(m_Actors.begin(), m_Actors.end(), a) <
+                                 std::find(m_Actors.begin(), m_Actors.end(), b);
+                      });
+            collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),
+                                   collector.actors.end());
+            for (NxActor* otherActor : collector.actors)
+            {
+                for (uint32_t j = 0; j < otherActor->getNbShapes(); ++j)
+                {
+                    NxShape& other = *otherActor->getShapes()[j];
+                    if (!TriggerPairMayReport(*this, trigger, other) || !ShapesOverlap(trigger, other))
+                        continue;
+                    const std::pair<const NxShape*, const NxShape*> key(&trigger, &other);
+                    overlapping.insert(key);
+                    const uint32_t status =
+                        m_Data->triggerPairs.count(key) != 0 ? NX_TRIGGER_ON_STAY : NX_TRIGGER_ON_ENTER;
+                    if (trigger.getFlags() & status)
+                        triggerEvents.push_back({&trigger, &other, status});
+                }
+            }
+        }
+    }
+    for (const auto& key : m_Data->triggerPairs)
+        if (overlapping.count(key) == 0 && (key.first->getFlags() & NX_TRIGGER_ON_LEAVE) != 0)
+            triggerEvents.push_back(
+                {const_cast<NxShape*>(key.first), const_cast<NxShape*>(key.second), NX_TRIGGER_ON_LEAVE});
+    m_Data->triggerPairs.swap(overlapping);
+
+    // Touching actor pairs, in manifold order; a point counts within the skin width.
+    const float touchDistance = getSkinWidth() + 1e-4F;
+    std::vector<NxContactPair> pairs;
+    std::map<std::pair<const NxActor*, const NxActor*>, size_t> pairIndex;
+    std::set<std::pair<const NxActor*, const NxActor*>> touching;
+    btDispatcher& dispatcher = m_Data->dispatcher;
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+    {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        NxActor* a0 = static_cast<NxActor*>(manifold->getBody0()->getUserPointer());
+        NxActor* a1 = static_cast<NxActor*>(manifold->getBody1()->getUserPointer());
+        if (a0 == nullptr || a1 == nullptr || a0 == a1)
+            continue;
+        const auto key = ActorKey(a0, a1);
+        NxContactPair* pair = nullptr;
+        bool swapped = false;
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > touchDistance)
+                continue;
+            if (pair == nullptr)
+            {
+                auto found = pairIndex.find(key);
+                if (found == pairIndex.end())
+                {
+                    found = pairIndex.emplace(key, pairs.size()).first;
+                    pairs.emplace_back();
+                    pairs.back().actors[0] = a0;
+                    pairs.back().actors[1] = a1;
+                }
+                pair = &pairs[found->second];
+                swapped = pair->actors[0] != a0;
+                touching.insert(key);
+            }
+            NxContactPoint entry;
+            NxShape* s0 = ChildShape(*a0, point.m_index0);
+            NxShape* s1 = ChildShape(*a1, point.m_index1);
+            // Bullet's normal points from body 1 to body 0.
+            btVector3 normal = point.m_normalWorldOnB;
+            if (swapped)
+            {
+                std::swap(s0, s1);
+                normal = -normal;
+            }
+            entry.shapes[0] = s0;
+            entry.shapes[1] = s1;
+            entry.point = FromBt(point.getPositionWorldOnB());
+            entry.normal = FromBt(normal);
+            entry.separation = point.getDistance();
+            pair->points.push_back(entry);
+            if (dt > 0.0F)
+            {
+                pair->sumNormalForce =
+                    FromBt(ToBt(pair->sumNormalForce) + normal * (point.getAppliedImpulse() / dt));
+                const btVector3 friction = (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                            point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) /
+                                           dt;
+                pair->sumFrictionForce =
+                    FromBt(ToBt(pair->sumFrictionForce) + (swapped ? -friction : friction));
+            }
+        }
+    }
+    std::vector<ContactEvent> contactEvents;
+    for (NxContactPair& pair : pairs)
+    {
+        const auto key = ActorKey(pair.actors[0], pair.actors[1]);
+        const uint32_t wanted =
+            getActorGroupPairFlags(pair.actors[0]->getGroup(), pair.actors[1]->getGroup());
+        const uint32_t events = m_Data->touchingPairs.count(key) != 0
+                                    ? uint32_t(NX_NOTIFY_ON_TOUCH)
+                                    : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
+        if ((events & wanted) != 0)
+            contactEvents.push_back({pair, events & wanted});
+    }
+    for (const auto& key : m_Data->touchingPairs)
+    {
+        if (touching.count(key) != 0)
+            continue;
+        NxActor* a0 = const_cast<NxActor*>(key.first);
+        NxActor* a1 = const_cast<NxActor*>(key.second);
+        if ((getActorGroupPairFlags(a0->getGroup(), a1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
+            continue;
+        ContactEvent ended;
+        ended.pair.actors[0] = a0;
+        ended.pair.actors[1] = a1;
+        ended.events = NX_NOTIFY_ON_END_TOUCH;
+        contactEvents.push_back(ended);
+    }
+    m_Data->touchingPairs.swap(touching);
+
+    // Joints that broke in this step.
+    std::vector<std::pair<NxJoint*, float>> broken;
+    for (NxJoint* joint : m_Joints)
+    {
+        if (joint->m_BreakingForce >= 0.0F)
+        {
+            broken.emplace_back(joint, joint->m_BreakingForce);
+            joint->m_BreakingForce = -1.0F;
+        }
+    }
+
+    if (m_TriggerReport != nullptr)
+        for (const TriggerEvent& event : triggerEvents)
+            m_TriggerReport->onTrigger(*event.trigger, *event.other, event.status);
+    if (m_ContactReport != nullptr)
+        for (ContactEvent& event : contactEvents)
+            m_ContactReport->onContactNotify(event.pair, event.events);
+    if (m_Notify != nullptr)
+        for (const auto& entry : broken)
+            if (std::find(m_Joints.begin(), m_Joints.end(), entry.first) != m_Joints.end() &&
+                m_Notify->onJointBreak(entry.second, *entry.first))
+                releaseJoint(*entry.first);
+}
+} // namespace physicskit

@@ -1,0 +1,460 @@
+#include "Runtime/physics/PhysicsStep.h"
+
+#include <cmath>
+
+#include "Runtime/core/math/Rotation.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/physics/Collider.h"
+#include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/Rigidbody.h"
+
+namespace
+{
+struct TriggerRecord
+{
+    uint32_t status;
+    Collider* trigger;
+    Collider* other;
+};
+
+struct JointBreakRecord
+{
+    float impulse;
+    int jointInstanceID;
+};
+
+std::vector<TriggerRecord> s_Triggers;
+std::vector<Collision*> s_Contacts;
+std::vector<JointBreakRecord> s_JointBreaks;
+float s_SmoothedFrameTime = 0.0F;
+// Off while interpolation writes poses: the bodies' own transform handler stands aside.
+bool s_RigidbodyTransformMessages = true;
+
+Rigidbody* BodyOfActor(NxActor* actor)
+{
+    return actor != nullptr && actor->isDynamic() ? static_cast<Rigidbody*>(actor->userData) : nullptr;
+}
+
+Collider* ColliderOfShape(NxShape* shape)
+{
+    return shape != nullptr ? static_cast<Collider*>(shape->userData) : nullptr;
+}
+
+// Appends the kit's reports to the lists; nothing here reaches game code.
+class TriggerMessage : public NxUserTriggerReport
+{
+public:
+    void onTrigger(NxShape& triggerShape, NxShape& otherShape, uint32_t status) override
+    {
+        s_Triggers.push_back({status, ColliderOfShape(&triggerShape), ColliderOfShape(&otherShape)});
+    }
+};
+
+class ContactMessage : public NxUserContactReport
+{
+public:
+    void onContactNotify(NxContactPair& pair, uint32_t events) override
+    {
+        Collision* record = new Collision();
+        record->events = events;
+        record->receiverSide = 0;
+        for (int side = 0; side < 2; ++side)
+        {
+            NxActor* actor = pair.actors[side];
+            record->bodies[side] = BodyOfActor(actor);
+            record->colliders[side] = actor != nullptr && actor->getNbShapes() > 0
+                                          ? ColliderOfShape(actor->getShapes()[0])
+                                          : nullptr;
+        }
+        record->normalForce = FromNxVec(pair.sumNormalForce);
+        record->frictionForce = FromNxVec(pair.sumFrictionForce);
+        const auto velocityOf = [](NxActor* actor)
+        {
+            return actor != nullptr && actor->isDynamic() ? FromNxVec(actor->getLinearVelocity())
+                                                          : Vector3f(0.0F, 0.0F, 0.0F);
+        };
+        record->relativeVelocity = velocityOf(pair.actors[0]) - velocityOf(pair.actors[1]);
+        record->points.reserve(pair.points.size());
+        for (const NxContactPoint& point : pair.points)
+            record->points.push_back({ColliderOfShape(point.shapes[0]), ColliderOfShape(point.shapes[1]),
+                                      FromNxVec(point.point), FromNxVec(point.normal)});
+        s_Contacts.push_back(record);
+    }
+};
+
+class BrokenJointMessage : public NxUserNotify
+{
+public:
+    bool onJointBreak(float breakingImpulse, NxJoint& brokenJoint) override
+    {
+        Object* joint = static_cast<Object*>(brokenJoint.userData);
+        s_JointBreaks.push_back({breakingImpulse, joint != nullptr ? joint->GetInstanceID() : 0});
+        brokenJoint.userData = nullptr;
+        return true;
+    }
+};
+
+void SendTo(Velto::GameObject* target, const EngineMessageId& message, MessageData& data)
+{
+    if (target != nullptr)
+        target->DispatchMessage(message, data);
+}
+
+Velto::GameObject* BodyOrColliderObject(Collider* collider)
+{
+    Velto::Component* body = collider->GetAttachedRigidbody();
+    return body != nullptr ? body->GetGameObject() : collider->GetGameObject();
+}
+
+void DeliverTriggers()
+{
+    std::vector<TriggerRecord> triggers;
+    triggers.swap(s_Triggers);
+    for (const TriggerRecord& record : triggers)
+    {
+        Collider* t = record.trigger;
+        Collider* o = record.other;
+        if (t == nullptr || o == nullptr)
+            continue;
+        const EngineMessageId& message = record.status == NX_TRIGGER_ON_ENTER   ? kOnTriggerEnter
+                                         : record.status == NX_TRIGGER_ON_LEAVE ? kOnTriggerExit
+                                                                                : kOnTriggerStay;
+        MessageData withOther = MessageData::FromPointer(o, kClassIDCollider);
+        MessageData withTrigger = MessageData::FromPointer(t, kClassIDCollider);
+        SendTo(t->GetGameObject(), message, withOther);
+        Velto::GameObject* otherBody = BodyOrColliderObject(o);
+        SendTo(otherBody, message, withTrigger);
+        if (otherBody != o->GetGameObject() && o->GetIsTrigger())
+            SendTo(o->GetGameObject(), message, withTrigger);
+        Velto::GameObject* triggerBody = BodyOrColliderObject(t);
+        if (triggerBody != t->GetGameObject())
+            SendTo(triggerBody, message, withOther);
+    }
+}
+
+void DeliverContacts()
+{
+    std::vector<Collision*> contacts;
+    contacts.swap(s_Contacts);
+    const EngineMessageId* messages[3] = {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay};
+    const uint32_t bits[3] = {NX_NOTIFY_ON_START_TOUCH, NX_NOTIFY_ON_END_TOUCH, NX_NOTIFY_ON_TOUCH};
+    for (Collision* record : contacts)
+    {
+        for (int m = 0; m < 3; ++m)
+        {
+            if ((record->events & bits[m]) == 0)
+                continue;
+            for (uint8_t side = 0; side < 2; ++side)
+            {
+                record->receiverSide = side;
+                Velto::GameObject* target = nullptr;
+                if (record->bodies[side] != nullptr)
+                    target = record->bodies[side]->GetGameObject();
+                else if (record->colliders[side] != nullptr)
+                    target = record->colliders[side]->GetGameObject();
+                MessageData data = MessageData::FromPointer(record, kMessageParameterCollision);
+                SendTo(target, *messages[m], data);
+            }
+        }
+        delete record;
+    }
+}
+
+void DeliverJointBreaks()
+{
+    std::vector<JointBreakRecord> breaks;
+    breaks.swap(s_JointBreaks);
+    for (const JointBreakRecord& record : breaks)
+    {
+        Velto::Component* joint =
+            DynamicObjectCast<Velto::Component>(Object::IDToPointer(record.jointInstanceID));
+        if (joint == nullptr)
+            continue;
+        Velto::GameObject* gameObject = joint->GetGameObject();
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        {
+            MessageData data = MessageData::FromFloat(record.impulse);
+            gameObject->DispatchMessage(kOnJointBreak, data);
+        }
+        joint = DynamicObjectCast<Velto::Component>(Object::IDToPointer(record.jointInstanceID));
+        if (joint != nullptr && joint->GetGameObject() != nullptr)
+        {
+            SetImmediateDestroyForbidden(0);
+            DestroyObjectChecked(joint);
+            SetImmediateDestroyForbidden(1);
+        }
+    }
+}
+
+void SetAllTransformMessages(bool enabled)
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->SetTransformMessagesEnabled(enabled);
+}
+
+Transform* TransformOf(Rigidbody& body)
+{
+    Velto::GameObject* gameObject = body.GetGameObject();
+    return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+}
+
+float FixedDeltaTime()
+{
+    const PhysicsHost& host = GetPhysicsHost();
+    return host.fixedDeltaTime != nullptr ? host.fixedDeltaTime() : 0.02F;
+}
+
+void StepScene(NxScene& scene, float dt)
+{
+    scene.simulate(dt);
+    scene.flushStream();
+    scene.fetchResults(0, true);
+}
+
+TriggerMessage* s_TriggerMessage = nullptr;
+ContactMessage* s_ContactMessage = nullptr;
+BrokenJointMessage* s_BrokenJointMessage = nullptr;
+} // namespace
+
+// ---- reports ----------------------------------------------------------------------------------
+
+CollisionView GetCollisionView(const Collision& collision)
+{
+    CollisionView view;
+    const int side = collision.receiverSide;
+    if (side == 0)
+    {
+        view.otherRigidbody = collision.bodies[1];
+        view.otherCollider = collision.colliders[1];
+        view.relativeVelocity = -collision.relativeVelocity;
+        view.points = collision.points;
+        return view;
+    }
+    view.otherRigidbody = collision.bodies[0];
+    view.otherCollider = collision.colliders[0];
+    view.relativeVelocity = collision.relativeVelocity;
+    view.points.reserve(collision.points.size());
+    for (const ContactPointRecord& point : collision.points)
+        view.points.push_back({point.otherCollider, point.thisCollider, point.point, -point.normal});
+    return view;
+}
+
+void InstallPhysicsReports(NxScene& scene)
+{
+    if (s_TriggerMessage == nullptr)
+    {
+        s_TriggerMessage = new TriggerMessage();
+        s_ContactMessage = new ContactMessage();
+        s_BrokenJointMessage = new BrokenJointMessage();
+    }
+    scene.setUserTriggerReport(s_TriggerMessage);
+    scene.setUserContactReport(s_ContactMessage);
+    scene.setUserNotify(s_BrokenJointMessage);
+}
+
+void DetachPhysicsReports(NxScene& scene)
+{
+    scene.setUserTriggerReport(nullptr);
+    scene.setUserContactReport(nullptr);
+    scene.setUserNotify(nullptr);
+}
+
+size_t GetPendingTriggerReportCount()
+{
+    return s_Triggers.size();
+}
+
+size_t GetPendingContactReportCount()
+{
+    return s_Contacts.size();
+}
+
+void DeliverPhysicsReports()
+{
+    const int wasForbidden = IsImmediateDestroyForbidden();
+    SetImmediateDestroyForbidden(1);
+    DeliverTriggers();
+    DeliverContacts();
+    DeliverJointBreaks();
+    SetImmediateDestroyForbidden(wasForbidden);
+}
+
+// ---- the hooks --------------------------------------------------------------------------------
+
+void PhysicsFixedStep()
+{
+    NxScene* scene = GetPhysicsScene();
+    PhysicsManager* manager = GetPhysicsManager();
+    if (GetPhysicsSDK() == nullptr || scene == nullptr)
+        return;
+    PhysicsListNode& interpolation = GetRigidbodyInterpolationList();
+    for (PhysicsListNode* link = interpolation.next; link != &interpolation; link = link->next)
+    {
+        RigidbodyInterpolationNode& node = *reinterpret_cast<RigidbodyInterpolationNode*>(link);
+        node.skip = false;
+        if (node.body->GetInterpolation() == Rigidbody::kInterpolate && node.body->GetKitActor() != nullptr)
+        {
+            node.previousPosition = FromNxVec(node.body->GetKitActor()->getGlobalPosition());
+            node.previousRotation = FromNxQuat(node.body->GetKitActor()->getGlobalOrientationQuat());
+        }
+    }
+    if (NxScene* inactive = GetInactivePhysicsScene())
+        inactive->flushCaches();
+    StepScene(*scene, FixedDeltaTime());
+    SetAllTransformMessages(false);
+    if (manager != nullptr)
+    {
+        // Parents before children, so that a child's world pose is the simulated one.
+        for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
+        {
+            const PhysicsListNode& list = manager->GetDepthList(depth);
+            for (PhysicsListNode* link = list.next; link != &list; link = link->next)
+            {
+                Rigidbody& body = *static_cast<Rigidbody*>(link->owner);
+                NxActor* actor = body.GetKitActor();
+                if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
+                    continue;
+                Transform* transform = TransformOf(body);
+                if (transform == nullptr)
+                    continue;
+                transform->SetPositionAndRotation(FromNxVec(actor->getGlobalPosition()),
+                                                  FromNxQuat(actor->getGlobalOrientationQuat()));
+                Velto::GameObject* gameObject = body.GetGameObject();
+                if (gameObject != nullptr && (gameObject->GetSupportedMessages() & 32) != 0)
+                {
+                    Vector3f velocity = FromNxVec(actor->getLinearVelocity());
+                    MessageData data = MessageData::FromPointer(&velocity, kMessageParameterVelocity);
+                    gameObject->DispatchMessage(kOnDidVelocityChange, data);
+                }
+            }
+        }
+    }
+    SetAllTransformMessages(true);
+    DeliverPhysicsReports();
+}
+
+void PhysicsSimulateZeroTime()
+{
+    NxScene* scene = GetPhysicsScene();
+    if (GetPhysicsSDK() == nullptr || scene == nullptr)
+        return;
+    scene->simulate(0.0F);
+    scene->flushCaches();
+    scene->flushStream();
+    scene->fetchResults(0, true);
+    DeliverPhysicsReports();
+}
+
+void PhysicsSyncTransformsBeforeFixedStep()
+{
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    PhysicsListNode& interpolation = GetRigidbodyInterpolationList();
+    for (PhysicsListNode* link = interpolation.next; link != &interpolation; link = link->next)
+    {
+        RigidbodyInterpolationNode& node = *reinterpret_cast<RigidbodyInterpolationNode*>(link);
+        NxActor* actor = node.body->GetKitActor();
+        Transform* transform = TransformOf(*node.body);
+        if (actor == nullptr || actor->isSleeping() || transform == nullptr)
+            continue;
+        transform->SetPositionAndRotationWithoutNotification(FromNxVec(actor->getGlobalPosition()),
+                                                             FromNxQuat(actor->getGlobalOrientationQuat()));
+    }
+}
+
+float ComputeInterpolationBlend(double frameTime, double fixedTime, float fixedDeltaTime, float* delta)
+{
+    // Subtract first: converting the absolute times to float loses milliseconds after hours.
+    const float elapsed = float(frameTime - fixedTime);
+    if (delta != nullptr)
+        *delta = elapsed;
+    if (!(fixedDeltaTime > 0.0F))
+        return 1.0F;
+    const float alpha = elapsed / fixedDeltaTime;
+    if (alpha < 0.0F)
+        return 0.0F;
+    return alpha < 1.0F ? alpha : 1.0F;
+}
+
+bool RigidbodyTransformMessagesEnabled()
+{
+    return s_RigidbodyTransformMessages;
+}
+
+void PhysicsInterpolateRigidbodies()
+{
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    const PhysicsHost& host = GetPhysicsHost();
+    SetAllTransformMessages(false);
+    s_RigidbodyTransformMessages = false;
+    float delta = 0.0F;
+    const float alpha = ComputeInterpolationBlend(host.frameTime != nullptr ? host.frameTime() : 0.0,
+                                                  host.fixedTime != nullptr ? host.fixedTime() : 0.0,
+                                                  FixedDeltaTime(), &delta);
+    PhysicsListNode& interpolation = GetRigidbodyInterpolationList();
+    for (PhysicsListNode* link = interpolation.next; link != &interpolation; link = link->next)
+    {
+        RigidbodyInterpolationNode& node = *reinterpret_cast<RigidbodyInterpolationNode*>(link);
+        Rigidbody& body = *node.body;
+        NxActor* actor = body.GetKitActor();
+        Transform* transform = TransformOf(body);
+        if (node.skip || actor == nullptr || actor->isSleeping() || transform == nullptr)
+            continue;
+        const Vector3f position = FromNxVec(actor->getGlobalPosition());
+        const Quaternionf rotation = FromNxQuat(actor->getGlobalOrientationQuat());
+        if (body.GetInterpolation() == Rigidbody::kInterpolate)
+        {
+            transform->SetPositionAndRotation(position * alpha + node.previousPosition * (1.0F - alpha),
+                                              Slerp(node.previousRotation, rotation, alpha));
+        }
+        else if (body.GetInterpolation() == Rigidbody::kExtrapolate)
+        {
+            const Vector3f w = FromNxVec(actor->getAngularVelocity());
+            const float speed = Magnitude(w);
+            Quaternionf q = Quaternionf::identity();
+            if (speed > 1e-5F)
+            {
+                const float half = speed * delta * 0.5F;
+                const Vector3f axis = w / speed * std::sin(half);
+                q = Quaternionf(axis.x, axis.y, axis.z, std::cos(half));
+                const float length = Magnitude(q);
+                q = length < 1e-5F ? Quaternionf::identity() : q / length;
+            }
+            transform->SetPositionAndRotation(position + FromNxVec(actor->getLinearVelocity()) * delta,
+                                              q * rotation);
+        }
+    }
+    s_RigidbodyTransformMessages = true;
+    SetAllTransformMessages(true);
+}
+
+float ComputeClothTimeFactor(float fixedDeltaTime, float smoothedFrameTime)
+{
+    // A first cloth step at delta 0 (or under time scale 0) would make the factor infinite.
+    if (!(smoothedFrameTime > 0.0F))
+        return 0.0F;
+    return fixedDeltaTime / smoothedFrameTime;
+}
+
+float GetClothSmoothedFrameTime()
+{
+    return s_SmoothedFrameTime;
+}
+
+void ResetClothSmoothedFrameTime()
+{
+    s_SmoothedFrameTime = 0.0F;
+}
+
+void PhysicsStepClothScenes()
+{
+    const PhysicsHost& host = GetPhysicsHost();
+    const float delta = host.deltaTime != nullptr ? host.deltaTime() : 0.0F;
+    s_SmoothedFrameTime = s_SmoothedFrameTime == 0.0F ? delta : 0.01F * delta + 0.99F * s_SmoothedFrameTime;
+    // No cloth component is built yet: the pool stays empty, so there is nothing to step.
+}

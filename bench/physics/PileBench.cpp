@@ -1,0 +1,166 @@
+// 500 spheres piling onto a floor for 300 fixed steps through the engine (game objects, bodies,
+// colliders, the write-back of every pose, contact reports gathered and delivered for every
+// pair) against the same world built and stepped on raw Bullet calls in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/physics/BoxCollider.h"
+#include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/PhysicsStep.h"
+#include "Runtime/physics/Rigidbody.h"
+#include "Runtime/physics/SphereCollider.h"
+
+namespace
+{
+const int kBodies = 500;
+const int kSteps = 300;
+const int kColumns = 10;
+
+void EnsureEngine()
+{
+    static const bool s_Ready = []
+    {
+        RegisterMeshClasses();
+        RegisterPhysicsClasses();
+        RegisterAllClassCallbacks();
+        Object::RegisterAllClasses();
+        Velto::GameObject::InitializeMessageIdentifiers();
+        GetManagerTable().InitializeClassIDs();
+        Object::InitializeAllClasses();
+        Velto::GameObject::InitializeMessageHandlers();
+        Object* manager = Object::CreateByClassID(kClassIDPhysicsManager);
+        SetGameManagerByIndex(kPhysicsManagerSlot, manager);
+        manager->OnLoaded(kLoadModeDefault);
+        return true;
+    }();
+    (void)s_Ready;
+}
+
+btVector3 BodyPosition(int i)
+{
+    const int layer = i / (kColumns * kColumns);
+    const int row = (i / kColumns) % kColumns;
+    const int column = i % kColumns;
+    return btVector3(float(column) * 1.1F - 5.0F, 1.0F + float(layer) * 1.1F, float(row) * 1.1F - 5.0F);
+}
+
+struct EngineScene
+{
+    std::vector<Velto::GameObject*> objects;
+
+    EngineScene()
+    {
+        Velto::GameObject* floor = CreateGameObjectWithComponents("Floor", "Transform", nullptr);
+        floor->GetTransform()->SetPosition(Vector3f(0.0F, -0.5F, 0.0F));
+        BoxCollider* box =
+            static_cast<BoxCollider*>(AddComponent(*floor, kClassIDBoxCollider, nullptr, nullptr));
+        box->SetSize(Vector3f(40.0F, 1.0F, 40.0F));
+        box->GetKitShape()->getActor().setGroup(2);
+        objects.push_back(floor);
+        for (int i = 0; i < kBodies; ++i)
+        {
+            Velto::GameObject* ball = CreateGameObjectWithComponents("Ball", "Transform", nullptr);
+            const btVector3 p = BodyPosition(i);
+            ball->GetTransform()->SetPosition(Vector3f(p.x(), p.y(), p.z()));
+            AddComponent(*ball, kClassIDSphereCollider, nullptr, nullptr);
+            Rigidbody* body =
+                static_cast<Rigidbody*>(AddComponent(*ball, kClassIDRigidbody, nullptr, nullptr));
+            // Every pair reports start, end and touch, as for scripts with "OnCollisionStay".
+            body->GetKitActor()->setGroup(2);
+            objects.push_back(ball);
+        }
+    }
+    ~EngineScene()
+    {
+        for (Velto::GameObject* object : objects)
+            DestroyGameObjectHierarchy(*object);
+    }
+};
+
+// The same bodies and shapes made directly: what Bullet costs on its own.
+struct RawScene
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape floorShape{btVector3(20.0F, 0.5F, 20.0F)};
+    btSphereShape sphere{0.5F};
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    RawScene()
+    {
+        world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
+        btRigidBody::btRigidBodyConstructionInfo floorInfo(0.0F, nullptr, &floorShape);
+        floorInfo.m_startWorldTransform.setOrigin(btVector3(0.0F, -0.5F, 0.0F));
+        bodies.emplace_back(new btRigidBody(floorInfo));
+        world.addRigidBody(bodies.back().get());
+        btVector3 inertia;
+        sphere.calculateLocalInertia(1.0F, inertia);
+        for (int i = 0; i < kBodies; ++i)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &sphere, inertia);
+            info.m_startWorldTransform.setOrigin(BodyPosition(i));
+            info.m_angularDamping = 0.05F;
+            bodies.emplace_back(new btRigidBody(info));
+            world.addRigidBody(bodies.back().get());
+        }
+    }
+    ~RawScene()
+    {
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+    }
+};
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
+{
+    EnsureEngine();
+    double engineSeconds = 0.0;
+    double rawSeconds = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            EngineScene scene;
+            const auto start = std::chrono::steady_clock::now();
+            for (int step = 0; step < kSteps; ++step)
+                PhysicsFixedStep();
+            engineSeconds += Seconds(start);
+        }
+        {
+            RawScene raw;
+            const auto start = std::chrono::steady_clock::now();
+            for (int step = 0; step < kSteps; ++step)
+                raw.world.stepSimulation(0.02F, 0, 0.02F);
+            rawSeconds += Seconds(start);
+        }
+        state.ResumeTiming();
+    }
+    const double iterations = double(state.iterations() > 0 ? state.iterations() : 1);
+    state.counters["engine_ms"] = 1000.0 * engineSeconds / iterations;
+    state.counters["raw_bullet_ms"] = 1000.0 * rawSeconds / iterations;
+    // Target: at most 1.2.
+    state.counters["ratio_to_raw_bullet"] = rawSeconds > 0.0 ? engineSeconds / rawSeconds : 0.0;
+}
+BENCHMARK(BM_PilingBodiesEngineAgainstRawBullet)->Unit(benchmark::kMillisecond)->Iterations(2);
+} // namespace

@@ -1,0 +1,163 @@
+// The character controller: its kit capsule, collide-and-slide moves with steps and slopes, the
+// simple move's gravity, and the hit dispatch, on the real kit in this process.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/physics/BoxCollider.h"
+#include "Runtime/physics/CharacterController.h"
+#include "Runtime/physics/PhysicsStep.h"
+#include "tests/core/log/LogCapture.h"
+#include "tests/physics/PhysicsTestSupport.h"
+
+namespace
+{
+class ControllerTest : public physics_test::PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        if (GetPhysicsSDK() == nullptr)
+            GTEST_SKIP() << "no kit";
+        physics_test::RecordedMessages().clear();
+        physics_test::g_OnControllerHitHook = nullptr;
+    }
+    void TearDown() override
+    {
+        physics_test::g_OnControllerHitHook = nullptr;
+        PhysicsTest::TearDown();
+    }
+    BoxCollider* Box(const char* name, const Vector3f& position, const Vector3f& size)
+    {
+        BoxCollider* box = Add<BoxCollider>(MakeObject(name, position));
+        box->SetSize(size);
+        return box;
+    }
+    // A character standing with its feet at y = 0 on a wide floor.
+    CharacterController* Character(const Vector3f& feet = Vector3f(0, 0, 0))
+    {
+        Box("Floor", Vector3f(0, -0.5F, 0), Vector3f(40, 1, 40));
+        Velto::GameObject* gameObject = MakeObject("Player", feet + Vector3f(0, 1.1F, 0));
+        CharacterController* controller = Add<CharacterController>(gameObject);
+        controller->SetRadius(0.3F);
+        return controller;
+    }
+};
+
+TEST_F(ControllerTest, TheKitCapsuleFollowsTheScaleAndTheSlopeLimitBecomesACosine)
+{
+    struct Case
+    {
+        Vector3f scale;
+        float slope, radius, height, kitSlope;
+    };
+    for (const Case& c :
+         {Case{Vector3f(2, 1, 3), 45.0F, 0.9F, 0.2F, 0.70710677F},
+          Case{Vector3f(1, 1, 1), 95.0F, 0.3F, 1.4F, 0.0F}, Case{Vector3f(1, 0, 1), 0.0F, 0.3F, 1e-5F, 1.0F}})
+    {
+        Velto::GameObject* gameObject = MakeObject("c", Vector3f(0, 0, 0), Quaternionf::identity(), c.scale);
+        CharacterController* controller = Add<CharacterController>(gameObject);
+        controller->SetRadius(0.3F);
+        controller->SetHeight(2.0F);
+        controller->SetSlopeLimit(c.slope);
+        ASSERT_NE(controller->GetKitController(), nullptr);
+        EXPECT_NEAR(controller->GetKitRadius(), c.radius, 1e-5F);
+        EXPECT_NEAR(controller->GetKitHeight(), c.height, 1e-5F);
+        EXPECT_NEAR(controller->GetKitController()->getSlopeLimit(), c.kitSlope, 1e-5F);
+        EXPECT_NEAR(controller->GetKitShape()->getRadius(), c.radius, 1e-5F);
+        DestroyGameObjectHierarchy(*gameObject);
+    }
+}
+
+TEST_F(ControllerTest, ATriggerRequestIsRefused)
+{
+    CharacterController* controller = Character();
+    LogCapture log;
+    controller->SetIsTrigger(true);
+    EXPECT_TRUE(log.Contains("A Character Controller cannot be a trigger.")) << log.Text();
+    EXPECT_FALSE(controller->GetIsTrigger());
+}
+
+TEST_F(ControllerTest, SimpleMoveFallsLandsAndKeepsTheGroundedSpeedInTheAir)
+{
+    CharacterController* controller = Character(Vector3f(0, 2, 0));
+    Transform* transform = controller->GetGameObject()->GetTransform();
+    // In the air from the start: no grounded speed yet, gravity accumulates.
+    EXPECT_FALSE(controller->SimpleMove(Vector3f(5, 0, 0)));
+    EXPECT_EQ(transform->GetPosition().x, 0.0F);
+    const float first = controller->GetVerticalSpeed();
+    controller->SimpleMove(Vector3f(5, 0, 0));
+    EXPECT_LT(controller->GetVerticalSpeed(), first);
+    bool grounded = false;
+    for (int i = 0; i < 100 && !grounded; ++i)
+        grounded = controller->SimpleMove(Vector3f(0, 0, 0));
+    ASSERT_TRUE(grounded);
+    EXPECT_TRUE(controller->IsGrounded());
+    EXPECT_EQ(controller->GetVerticalSpeed(), 0.0F);
+    EXPECT_NEAR(transform->GetPosition().y, 1.0F + 0.08F, 0.05F);
+    // Walk on the ground, then off a ledge-free floor: the speed stays when airborne.
+    controller->SimpleMove(Vector3f(2, 0, 0));
+    EXPECT_GT(transform->GetPosition().x, 0.0F);
+    EXPECT_NEAR(controller->GetVelocity().x, 2.0F, 0.01F);
+    // Teleporting resets the fall speed; a move itself does not.
+    controller->Move(Vector3f(0, 3, 0));
+    controller->SimpleMove(Vector3f(2, 0, 0));
+    EXPECT_LT(controller->GetVerticalSpeed(), 0.0F);
+    transform->SetPosition(Vector3f(0, 5, 0));
+    EXPECT_EQ(controller->GetVerticalSpeed(), 0.0F);
+}
+
+TEST_F(ControllerTest, MovesSlideAlongWallsClimbStepsAndReportSidesAboveAndBelow)
+{
+    CharacterController* controller = Character();
+    Transform* transform = controller->GetGameObject()->GetTransform();
+    controller->Move(Vector3f(0, -0.5F, 0));
+    ASSERT_TRUE(controller->IsGrounded());
+    // A wall at x = 2: stopped by it, sliding on along z.
+    Box("Wall", Vector3f(2.5F, 1, 0), Vector3f(1, 2, 10));
+    const int flags = controller->Move(Vector3f(3, 0, 1));
+    EXPECT_EQ(flags & 1, 1);
+    EXPECT_LT(transform->GetPosition().x, 2.0F - 0.3F + 0.01F);
+    EXPECT_GT(transform->GetPosition().z, 0.5F);
+    // A step of 0.2 (below the 0.3 offset) is climbed; one of 1 m is not.
+    Box("Step", Vector3f(-2.5F, 0.1F, 0), Vector3f(2, 0.2F, 10));
+    const int stepFlags = controller->Move(Vector3f(-3.5F, -0.1F, 0));
+    EXPECT_EQ(stepFlags & 4, 4);
+    EXPECT_LT(transform->GetPosition().x, -1.6F);
+    EXPECT_NEAR(transform->GetPosition().y, 0.2F + 1.0F + 0.08F, 0.06F);
+    // A ceiling above: moving up reports it.
+    Box("Ceiling", Vector3f(-2.5F, 3.5F, 0), Vector3f(2, 1, 10));
+    EXPECT_EQ(controller->Move(Vector3f(0, 2, 0)) & 2, 2);
+}
+
+TEST_F(ControllerTest, AHandlerThatDropsTheControllerEndsTheMoveWithoutTouchingIt)
+{
+    CharacterController* controller = Character();
+    Velto::GameObject* player = controller->GetGameObject();
+    AddByClass(player, physics_test::kRecorderClassID);
+    controller->Move(Vector3f(0, -0.5F, 0));
+    ASSERT_GE(physics_test::RecordedMessages().size(), 1u);
+    physics_test::RecordedMessages().clear();
+    const Vector3f before = player->GetTransform()->GetPosition();
+    const Vector3f velocity = controller->GetVelocity();
+    physics_test::g_OnControllerHitHook = [](Velto::GameObject& receiver, void*)
+    {
+        CharacterController* own =
+            static_cast<CharacterController*>(receiver.FindComponentOfClass(kClassIDCharacterController));
+        own->SetEnabled(false);
+        // Immediate destruction is refused while the hits are delivered.
+        DestroyObjectChecked(own);
+    };
+    Box("Wall", Vector3f(1.0F, 1, 0), Vector3f(1, 2, 10));
+    LogCapture log;
+    const int flags = controller->Move(Vector3f(2, -0.1F, 0));
+    EXPECT_NE(flags, 0);
+    EXPECT_EQ(physics_test::RecordedMessages().size(), 1u);
+    EXPECT_EQ(controller->GetKitController(), nullptr);
+    EXPECT_EQ(player->GetTransform()->GetPosition().x, before.x);
+    EXPECT_EQ(controller->GetVelocity().x, velocity.x);
+    EXPECT_EQ(controller->Move(Vector3f(1, 0, 0)), 0);
+}
+} // namespace
