@@ -352,6 +352,16 @@ void CollectRenderObjects(RenderLoop& loop, const CullResults& results)
     }
 }
 
+namespace
+{
+const CullResults* s_CustomRenderCullResults = nullptr;
+}
+
+const CullResults* GetCustomRenderCullResults()
+{
+    return s_CustomRenderCullResults;
+}
+
 void RenderCustomRenderables(RenderLoop& loop, int from, int to, bool inclusiveFrom)
 {
     RenderManager* manager = GetRenderManager();
@@ -366,7 +376,10 @@ void RenderCustomRenderables(RenderLoop& loop, int from, int to, bool inclusiveF
             continue;
         if (queue > to || (inclusiveFrom ? queue < from : queue <= from))
             continue;
+        const CullResults* saved = s_CustomRenderCullResults;
+        s_CustomRenderCullResults = loop.cullResults;
         it->second->RenderCustom(queue);
+        s_CustomRenderCullResults = saved;
     }
 }
 

@@ -85,6 +85,8 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
 // Draws the render manager's custom renderables with queue in [from, to] and inside the loop's
 // current range; from is exclusive unless inclusiveFrom.
 void RenderCustomRenderables(RenderLoop& loop, int from, int to, bool inclusiveFrom);
+// The cull results of the loop drawing custom renderables right now; null outside those draws.
+const CullResults* GetCustomRenderCullResults();
 
 // The pass record the forward loop sorts: object index and packed word (pass index bits 0-7,
 // light mode bits 8-15, bit 24 first usable pass, bit 25 two or more usable passes).
