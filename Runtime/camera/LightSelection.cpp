@@ -7,6 +7,7 @@
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/Light.h"
 #include "Runtime/camera/LightProbes.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/BuiltinShaderParams.h"
@@ -379,4 +380,26 @@ void SetupVertexLightsFromScript(Light* const* lights, int count)
         if (lights[i] != nullptr)
             lights[i]->SetupVertexLight(index++, 1.0F);
     device.DisableLights(index);
+}
+
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool ignoreViewportOffset, GfxDevice& device)
+{
+    Rectf pixels(lightRect.x * viewport.width, lightRect.y * viewport.height, lightRect.width * viewport.width,
+                 lightRect.height * viewport.height);
+    if (!ignoreViewportOffset)
+    {
+        pixels.x += viewport.x;
+        pixels.y += viewport.y;
+    }
+    RectInt rect = RoundRectToPixels(pixels);
+    FlipScreenRectForDevice(device, int(GetScreenHeightForDevice()), rect);
+    device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+void SetOrDisableScissor(int enable, const int rect[4], GfxDevice& device)
+{
+    if (enable == 1)
+        device.SetScissorRect(rect[0], rect[1], rect[2], rect[3]);
+    else
+        device.DisableScissor();
 }

@@ -72,3 +72,9 @@ void SetupObjectLightShaderParams(const ForwardLightsBlock& block);
 void SetupVertexLitLights(int count, const ActiveLight* const* lights);
 // The script call: fixed-function lights from a list of lights (nulls skipped).
 void SetupVertexLightsFromScript(Light* const* lights, int count);
+
+class GfxDevice;
+struct Rectf;
+// The light's viewport rectangle as the device's scissor rectangle.
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool ignoreViewportOffset, GfxDevice& device);
+void SetOrDisableScissor(int enable, const int rect[4], GfxDevice& device);
