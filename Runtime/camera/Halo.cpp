@@ -187,6 +187,7 @@ Velto::Material* GetHaloMaterial()
 Halo::Halo(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Color(128, 128, 128, 255), m_Size(5.0F), m_Handle(0)
 {
+    m_Enabled = 1;
 }
 
 Halo::~Halo()

@@ -385,6 +385,7 @@ LensFlare::LensFlare(int memLabel, int creationMode)
       m_Handle(-1), m_Directional(false)
 {
     m_IgnoreLayers.m_Bits = 6u;
+    m_Enabled = 1;
 }
 
 LensFlare::~LensFlare()
