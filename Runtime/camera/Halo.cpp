@@ -173,8 +173,10 @@ HaloManager* GetHaloManager()
 
 Velto::Material* GetHaloMaterial()
 {
+    // A material whose shader went away (unloaded with its file) is made again once it is back.
     if (Velto::Material* material = PPtr<Velto::Material>::FromInstanceID(s_HaloMaterialID))
-        return material;
+        if (material->GetShader() != nullptr)
+            return material;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
     if (shader == nullptr)

@@ -364,8 +364,10 @@ FlareManager& GetFlareManager()
 
 Velto::Material* GetFlareMaterial()
 {
+    // A material whose shader went away (unloaded with its file) is made again once it is back.
     if (Velto::Material* material = PPtr<Velto::Material>::FromInstanceID(s_FlareMaterialID))
-        return material;
+        if (material->GetShader() != nullptr)
+            return material;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
     if (shader == nullptr)

@@ -12,6 +12,9 @@
 #include "Runtime/camera/BatchRenderer.h"
 #include "Runtime/camera/Culling.h"
 #include "Runtime/camera/FrameRendering.h"
+#include "Runtime/camera/Halo.h"
+#include "Runtime/camera/LensFlare.h"
+#include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/RenderSettings.h"
@@ -20,6 +23,8 @@
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/textures/images/TextureFormat.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "Runtime/sprites/SpriteRenderer.h"
@@ -681,4 +686,127 @@ TEST_P(RenderLoopGLTest, GoldenFrameOfAForwardScene)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderLoopGLTest, ::testing::Values(2, 3), APILevelName());
+} // namespace
+
+// ---- Halos and lens flares through the camera's render.
+
+namespace
+{
+float HaloTestDeltaTime()
+{
+    return 0.1F;
+}
+double HaloTestTime()
+{
+    return 0.0;
+}
+void HaloTestQuality(RenderQualityValues&) {}
+const RenderingHost kHaloTestHost = {&HaloTestTime, &HaloTestDeltaTime, &HaloTestDeltaTime, &HaloTestQuality};
+
+class HaloFlareGLTest : public RenderLoopGLTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLTest::SetUp();
+        m_Mapper = static_cast<ScriptMapper*>(CreateGameManagerFromCode(kClassIDScriptMapper));
+        m_PreviousMapper = GetGameManagerIfExists(kScriptMapperSlot);
+        SetGameManagerByIndex(kScriptMapperSlot, m_Mapper);
+        m_Halos = static_cast<HaloManager*>(CreateGameManagerFromCode(kClassIDHaloManager));
+        m_PreviousHalos = GetGameManagerIfExists(kHaloManagerSlot);
+        SetGameManagerByIndex(kHaloManagerSlot, m_Halos);
+        SetRenderingHost(&kHaloTestHost);
+    }
+    void TearDown() override
+    {
+        SetRenderingHost(nullptr);
+        for (Velto::GameObject* gameObject : m_GameObjects)
+            DestroyObjectChecked(gameObject);
+        m_GameObjects.clear();
+        SetGameManagerByIndex(kHaloManagerSlot, m_PreviousHalos);
+        SetGameManagerByIndex(kScriptMapperSlot, m_PreviousMapper);
+        DestroyObjectChecked(m_Halos);
+        DestroyObjectChecked(m_Mapper);
+        RenderLoopGLTest::TearDown();
+    }
+    void AddHiddenShader(const char* name)
+    {
+        Shader* shader = NewShader(ColorShaderText(name, "\"Queue\"=\"Transparent\"", "        ZWrite Off\n", 1, false));
+        m_Mapper->AddShader(PPtr<Shader>(shader), name);
+    }
+    Velto::GameObject* NewAt(const char* component, const Vector3f& position)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponents(component, "Transform", component, nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(position);
+        return gameObject;
+    }
+
+    ScriptMapper* m_Mapper = nullptr;
+    Object* m_PreviousMapper = nullptr;
+    HaloManager* m_Halos = nullptr;
+    Object* m_PreviousHalos = nullptr;
+};
+
+TEST_P(HaloFlareGLTest, AllHalosTakeOneDrawAndReplacementShadersDrawNone)
+{
+    AddHiddenShader("Hidden/Internal-Halo");
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    for (float x : {-1.0F, 1.0F, 0.0F})
+    {
+        Halo* halo = static_cast<Halo*>(NewAt("Halo", Vector3f(x, 0, 6))->FindComponentOfExactClass(kClassIDHalo));
+        halo->SetSize(1.0F);
+    }
+    ASSERT_EQ(3u, m_Halos->GetRecords().Size());
+    UpdateAllRenderers();
+    GetGfxDevice().ResetFrameStats();
+    {
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+    }
+    EXPECT_EQ(1, GetGfxDevice().GetFrameStats().counters.drawCalls);
+    EXPECT_EQ(255, PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2)[0]) << "the halo in the middle";
+
+    GetGfxDevice().ResetFrameStats();
+    CullResults replaced;
+    replaced.replacementShader = 1;
+    m_Halos->RenderRenderable(&replaced);
+    EXPECT_EQ(0, GetGfxDevice().GetFrameStats().counters.drawCalls);
+}
+
+TEST_P(HaloFlareGLTest, FlaresOfOneTextureSetThePassOnceThroughTheCamerasRender)
+{
+    AddHiddenShader("Hidden/Internal-Flare");
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    AddComponent(*camera->GetGameObject(), kClassIDFlareLayer, nullptr, nullptr);
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassIDTexture2D));
+    texture->Reset();
+    texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0);
+    m_Objects.push_back(texture);
+    Flare* flare = static_cast<Flare*>(Object::CreateByClassID(kClassIDFlare));
+    flare->Reset();
+    flare->m_FlareTexture = texture;
+    m_Objects.push_back(flare);
+    for (float x : {-1.0F, 1.0F})
+    {
+        LensFlare* lens =
+            static_cast<LensFlare*>(NewAt("LensFlare", Vector3f(x, 0, 6))->FindComponentOfExactClass(kClassIDLensFlare));
+        lens->SetFlareInstanceID(flare->GetInstanceID());
+        lens->SetColor(ColorRGBAf(1, 1, 1, 1));
+    }
+    UpdateAllRenderers();
+    GetGfxDevice().ResetFrameStats();
+    {
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+    }
+    EXPECT_EQ(1, GetFlareManager().GetLastPassSetupCount());
+    EXPECT_EQ(2, GetGfxDevice().GetFrameStats().counters.drawCalls);
+    const std::vector<float>* visibility = GetFlareManager().GetVisibility(camera->GetInstanceID());
+    ASSERT_NE(nullptr, visibility);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HaloFlareGLTest, ::testing::Values(2, 3), APILevelName());
 } // namespace
