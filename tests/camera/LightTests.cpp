@@ -14,6 +14,7 @@
 #include "Runtime/camera/LightProbes.h"
 #include "Runtime/camera/LightSelection.h"
 #include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/objects/ClassIDs.h"
@@ -186,6 +187,37 @@ TEST_F(LightTest, LayersOutsideTheMaskRangeMatchNothing)
     EXPECT_NE(lit.end(), std::find(lit.begin(), lit.end(), light));
     for (int layer : {-1, -33, 32, 40})
         EXPECT_TRUE(GetLightManager().GetLights(kLightSpot, layer).empty()) << layer;
+}
+
+TEST_F(LightTest, RenderSettingsRefreshTheHalosOfLightsThroughTheInstalledHook)
+{
+    HaloManager* halos = static_cast<HaloManager*>(CreateGameManagerFromCode(kClassIDHaloManager));
+    RenderSettings* settings = static_cast<RenderSettings*>(CreateGameManagerFromCode(kClassIDRenderSettings));
+    Object* previousHalos = GetGameManagerIfExists(kHaloManagerSlot);
+    Object* previousSettings = GetGameManagerIfExists(kRenderSettingsSlot);
+    SetGameManagerByIndex(kHaloManagerSlot, halos);
+    SetGameManagerByIndex(kRenderSettingsSlot, settings);
+    settings->SetHaloStrength(0.5F);
+
+    Light* light = NewLight(kLightPoint, Vector3f(1, 2, 3));
+    light->SetRange(4.0F);
+    light->SetDrawHalo(true);
+    ASSERT_NE(0, light->GetHaloHandle());
+    ASSERT_EQ(1u, halos->GetRecords().Size());
+    EXPECT_FLOAT_EQ(2.0F, halos->GetRecords()[0].size);
+    EXPECT_EQ(Vector3f(1, 2, 3), halos->GetRecords()[0].position);
+    // The halo strength change reaches the light through the refresh function its class installed.
+    settings->SetHaloStrength(0.25F);
+    EXPECT_FLOAT_EQ(1.0F, halos->GetRecords()[0].size);
+
+    light->SetEnabled(false);
+    EXPECT_EQ(0, light->GetHaloHandle());
+    EXPECT_EQ(0u, halos->GetRecords().Size());
+
+    SetGameManagerByIndex(kHaloManagerSlot, previousHalos);
+    SetGameManagerByIndex(kRenderSettingsSlot, previousSettings);
+    DestroyObjectChecked(halos);
+    DestroyObjectChecked(settings);
 }
 
 // ---- Active lights.
