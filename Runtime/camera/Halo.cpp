@@ -33,7 +33,10 @@ void HandleHaloTransformChanged(Object* receiver, int, MessageData*)
 }
 } // namespace
 
-HaloManager::HaloManager(int memLabel, int creationMode) : Super(memLabel, creationMode), m_Halos(kMemDynamicArray) {}
+HaloManager::HaloManager(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_Halos(kMemDynamicArray)
+{
+}
 
 HaloManager::~HaloManager()
 {
@@ -142,13 +145,30 @@ void HaloManager::RenderRenderable(const CullResults* results)
             continue;
         const Vector3f c(v.x, v.y, v.z + 0.333F * s);
         const HaloVertex center = {c, color, 0.5F, 0.5F};
-        auto ring = [&](float dx, float dy, float u, float tv)
-        { return HaloVertex{Vector3f(v.x + dx, v.y + dy, v.z), color, u, tv}; };
-        const HaloVertex strip[kHaloVerticesPerHalo] = {
-            center, center, ring(-s, 0, 0, 0.5F), center, ring(-s, -s, 0, 0),    center, ring(0, -s, 0.5F, 0),
-            center, ring(s, -s, 1, 0),          center, ring(s, 0, 1, 0.5F),    center, ring(s, s, 1, 1),
-            center, ring(0, s, 0.5F, 1),        center, ring(-s, s, 0, 1),      center, ring(-s, 0, 0, 0.5F),
-            center, center};
+        auto ring = [&](float dx, float dy, float u, float tv) {
+            return HaloVertex{Vector3f(v.x + dx, v.y + dy, v.z), color, u, tv};
+        };
+        const HaloVertex strip[kHaloVerticesPerHalo] = {center,
+                                                        center,
+                                                        ring(-s, 0, 0, 0.5F),
+                                                        center,
+                                                        ring(-s, -s, 0, 0),
+                                                        center,
+                                                        ring(0, -s, 0.5F, 0),
+                                                        center,
+                                                        ring(s, -s, 1, 0),
+                                                        center,
+                                                        ring(s, 0, 1, 0.5F),
+                                                        center,
+                                                        ring(s, s, 1, 1),
+                                                        center,
+                                                        ring(0, s, 0.5F, 1),
+                                                        center,
+                                                        ring(-s, s, 0, 1),
+                                                        center,
+                                                        ring(-s, 0, 0, 0.5F),
+                                                        center,
+                                                        center};
         std::memcpy(out, strip, sizeof(strip));
         out += kHaloVerticesPerHalo;
         ++written;
@@ -204,7 +224,8 @@ IMPLEMENT_OBJECT_SERIALIZE(HaloLayer)
 
 void Halo::InitializeClass()
 {
-    Velto::GameObject::RegisterMessageCallback(kClassIDHalo, kOnTransformChanged, &HandleHaloTransformChanged, 0);
+    Velto::GameObject::RegisterMessageCallback(kClassIDHalo, kOnTransformChanged, &HandleHaloTransformChanged,
+                                               0);
 }
 
 void Halo::Reset()
@@ -257,6 +278,7 @@ void Halo::UpdateHalo()
     if (m_Handle == 0 || manager == nullptr || gameObject == nullptr)
         return;
     Transform* transform = gameObject->GetTransform();
-    manager->UpdateHalo(m_Handle, transform != nullptr ? transform->GetPosition() : Vector3f(0.0F, 0.0F, 0.0F),
-                        m_Color, m_Size, LayerToMask(int(gameObject->GetLayer())));
+    manager->UpdateHalo(m_Handle,
+                        transform != nullptr ? transform->GetPosition() : Vector3f(0.0F, 0.0F, 0.0F), m_Color,
+                        m_Size, LayerToMask(int(gameObject->GetLayer())));
 }

@@ -47,7 +47,8 @@ public:
 
     // Never 0: the last record's handle + 1, or 1.
     int AddHalo();
-    void UpdateHalo(int handle, const Vector3f& position, const ColorRGBAByte& color, float size, uint32_t layerMask);
+    void UpdateHalo(int handle, const Vector3f& position, const ColorRGBAByte& color, float size,
+                    uint32_t layerMask);
     void RemoveHalo(int handle);
     const DynamicArray<HaloRecord>& GetRecords() const { return m_Halos; }
 

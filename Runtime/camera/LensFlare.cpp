@@ -70,7 +70,8 @@ void SetFlareRaycastFunction(FlareRaycastFunction function)
 }
 
 Flare::Flare(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_TextureLayout(0), m_UseFog(true), m_HalfTexelX(0.0F), m_HalfTexelY(0.0F)
+    : Super(memLabel, creationMode), m_TextureLayout(0), m_UseFog(true), m_HalfTexelX(0.0F),
+      m_HalfTexelY(0.0F)
 {
 }
 
@@ -140,8 +141,8 @@ int FlareManager::AddFlare()
                 camera.second[i] = 0.0F;
             return int(i);
         }
-    FlareRecord record = {ColorRGBAf(), Vector3f(0.0F, 0.0F, 0.0F), 0, 0xffffffffu, 0xffffffffu, 0.0F, 3.0F,
-                          false, true};
+    FlareRecord record = {
+        ColorRGBAf(), Vector3f(0.0F, 0.0F, 0.0F), 0, 0xffffffffu, 0xffffffffu, 0.0F, 3.0F, false, true};
     m_Records.push_back(record);
     for (auto& camera : m_Cameras)
         camera.second.push_back(0.0F);
@@ -219,8 +220,8 @@ void FlareManager::UpdateVisibility(Camera& camera)
         float target = 0.0F;
         const Vector3f v =
             camera.WorldToViewportPoint(record.directional ? eye + record.position : record.position);
-        const bool inside = v.x > 0.0F && v.x < 1.0F && v.y > 0.0F && v.y < 1.0F &&
-                            (record.directional || v.z < farPlane);
+        const bool inside =
+            v.x > 0.0F && v.x < 1.0F && v.y > 0.0F && v.y < 1.0F && (record.directional || v.z < farPlane);
         if (inside)
         {
             Ray ray;
@@ -318,7 +319,8 @@ void FlareManager::DrawFlare(Flare& flare, const Vector3f& q, float intensity, c
     if (flare.m_Elements.empty())
         return;
     DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    const uint32_t mask =
+        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
     void* memory = nullptr;
     uint16_t* indices = nullptr;
     const uint32_t vertexCount = uint32_t(flare.m_Elements.size()) * 4u;
@@ -340,10 +342,12 @@ void FlareManager::DrawFlare(Flare& flare, const Vector3f& q, float intensity, c
             color = ColorRGBAf(color.r * record.color.r, color.g * record.color.g, color.b * record.color.b,
                                color.a * record.color.a);
             if (element.m_Fade)
-                color = ColorRGBAf(color.r * intensity, color.g * intensity, color.b * intensity, color.a * intensity);
+                color = ColorRGBAf(color.r * intensity, color.g * intensity, color.b * intensity,
+                                   color.a * intensity);
         }
         else
-            color = ColorRGBAf(color.r * intensity, color.g * intensity, color.b * intensity, color.a * intensity);
+            color = ColorRGBAf(color.r * intensity, color.g * intensity, color.b * intensity,
+                               color.a * intensity);
         const ColorRGBAByte bytes = ToBytes(color);
         out[0] = {Vector3f(c.x - b, c.y - a, c.z), bytes, umax, 1.0F - vmin};
         out[1] = {Vector3f(c.x + a, c.y - b, c.z), bytes, umin, 1.0F - vmin};
@@ -483,10 +487,11 @@ void LensFlare::UpdateFlare()
     Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
     Vector3f position(0.0F, 0.0F, 0.0F);
     if (transform != nullptr)
-        position = m_Directional ? transform->TransformDirection(Vector3f(0.0F, 0.0F, 1.0F)) : transform->GetPosition();
-    GetFlareManager().UpdateFlare(m_Handle, m_Flare, position, m_Directional, m_Brightness, m_Color, m_FadeSpeed,
-                                  gameObject != nullptr ? LayerToMask(int(gameObject->GetLayer())) : 0u,
-                                  m_IgnoreLayers.m_Bits);
+        position = m_Directional ? transform->TransformDirection(Vector3f(0.0F, 0.0F, 1.0F))
+                                 : transform->GetPosition();
+    GetFlareManager().UpdateFlare(
+        m_Handle, m_Flare, position, m_Directional, m_Brightness, m_Color, m_FadeSpeed,
+        gameObject != nullptr ? LayerToMask(int(gameObject->GetLayer())) : 0u, m_IgnoreLayers.m_Bits);
 }
 
 FlareLayer::~FlareLayer()

@@ -166,7 +166,10 @@ class FlareLayer : public Behaviour
     DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    FlareLayer(int memLabel, int creationMode) : Super(memLabel, creationMode), m_CameraID(0) { m_Enabled = 1; }
+    FlareLayer(int memLabel, int creationMode) : Super(memLabel, creationMode), m_CameraID(0)
+    {
+        m_Enabled = 1;
+    }
     ~FlareLayer() override;
     void AddToManager() override;
     void RemoveFromManager() override;

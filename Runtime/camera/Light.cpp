@@ -79,12 +79,14 @@ float AttenuationTextureValue(float x)
 }
 
 Light::Light(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_ListPrev(nullptr), m_ListNext(nullptr), m_WorldPosition(0.0F, 0.0F, 0.0F),
-      m_Color(1.0F, 1.0F, 1.0F, 1.0F), m_FinalColor(1.0F, 1.0F, 1.0F, 1.0F), m_Intensity(1.0F), m_Range(10.0F),
-      m_SpotAngle(30.0F), m_CookieSize(10.0F), m_CotanHalfSpotAngle(3.7320509F), m_InvCosHalfSpotAngle(1.0352762F),
-      m_RenderMode(0), m_Lightmapping(1), m_Type(kLightPoint), m_DrawHalo(false), m_ActuallyLightmapped(false),
-      m_LightTexture(0), m_LightMatrixKind(kLightMatrixPoint), m_LightKeyword(kLightKeywordDirectional),
-      m_HaloHandle(0), m_FlareHandle(-1), m_VertexLight(), m_VertexLightValid(false)
+    : Super(memLabel, creationMode), m_ListPrev(nullptr), m_ListNext(nullptr),
+      m_WorldPosition(0.0F, 0.0F, 0.0F), m_Color(1.0F, 1.0F, 1.0F, 1.0F),
+      m_FinalColor(1.0F, 1.0F, 1.0F, 1.0F), m_Intensity(1.0F), m_Range(10.0F), m_SpotAngle(30.0F),
+      m_CookieSize(10.0F), m_CotanHalfSpotAngle(3.7320509F), m_InvCosHalfSpotAngle(1.0352762F),
+      m_RenderMode(0), m_Lightmapping(1), m_Type(kLightPoint), m_DrawHalo(false),
+      m_ActuallyLightmapped(false), m_LightTexture(0), m_LightMatrixKind(kLightMatrixPoint),
+      m_LightKeyword(kLightKeywordDirectional), m_HaloHandle(0), m_FlareHandle(-1), m_VertexLight(),
+      m_VertexLightValid(false)
 {
     // A light added to a game object lights at once.
     m_Enabled = 1;
@@ -101,7 +103,8 @@ IMPLEMENT_OBJECT_SERIALIZE(Light)
 
 void Light::InitializeClass()
 {
-    Velto::GameObject::RegisterMessageCallback(kClassIDLight, kOnTransformChanged, &HandleTransformChanged, 0);
+    Velto::GameObject::RegisterMessageCallback(kClassIDLight, kOnTransformChanged, &HandleTransformChanged,
+                                               0);
     SetRefreshLightFunction(&RefreshLightFromSettings);
 }
 
@@ -139,8 +142,8 @@ void Light::CheckConsistency()
             m_Cookie.SetInstanceID(0);
         else if (m_Type == kLightSpot && cookie->GetDataWidth() != cookie->GetDataHeight())
         {
-            LogMessage("Spotlight cookies must be square (width and height must be equal)", 0, "", __LINE__, 1,
-                       GetInstanceID());
+            LogMessage("Spotlight cookies must be square (width and height must be equal)", 0, "", __LINE__,
+                       1, GetInstanceID());
             m_Cookie.SetInstanceID(0);
         }
     }
@@ -397,11 +400,12 @@ void Light::UpdateHalo()
         if (m_HaloHandle == 0)
             m_HaloHandle = halos->AddHalo();
         const float scale = strength * m_Intensity * m_Color.a;
-        const ColorRGBAByte color(ToByte(m_Color.r * scale), ToByte(m_Color.g * scale), ToByte(m_Color.b * scale),
-                                  ToByte(m_Color.a * scale));
+        const ColorRGBAByte color(ToByte(m_Color.r * scale), ToByte(m_Color.g * scale),
+                                  ToByte(m_Color.b * scale), ToByte(m_Color.a * scale));
         Transform* transform = gameObject->GetTransform();
         const Vector3f position = transform != nullptr ? transform->GetPosition() : m_WorldPosition;
-        halos->UpdateHalo(m_HaloHandle, position, color, strength * m_Range, LayerToMask(int(gameObject->GetLayer())));
+        halos->UpdateHalo(m_HaloHandle, position, color, strength * m_Range,
+                          LayerToMask(int(gameObject->GetLayer())));
     }
     else if (m_HaloHandle != 0)
     {
@@ -477,9 +481,9 @@ void Light::SetLightKeyword() const
 void Light::SetLightColorAndTexture(float scale) const
 {
     GfxDevice& device = GetGfxDevice();
-    device.GetBuiltinParamValues().SetVectorParam(
-        ShaderLab::kShaderVecLightColor0, Vector4f(m_FinalColor.r * scale, m_FinalColor.g * scale, m_FinalColor.b * scale,
-                                        m_FinalColor.a * scale));
+    device.GetBuiltinParamValues().SetVectorParam(ShaderLab::kShaderVecLightColor0,
+                                                  Vector4f(m_FinalColor.r * scale, m_FinalColor.g * scale,
+                                                           m_FinalColor.b * scale, m_FinalColor.a * scale));
     if (Texture* texture = PPtr<Texture>::FromInstanceID(m_LightTexture))
         if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
             global->SetTexture(LightTexture0Name(), texture);

@@ -53,7 +53,7 @@ enum LightMatrixKind
 
 struct ShadowSettings
 {
-    int32_t m_Type = 0; // 0: no shadows
+    int32_t m_Type = 0;        // 0: no shadows
     int32_t m_Resolution = -1; // -1: the quality level's
     float m_Strength = 1.0F;
     float m_Bias = 0.05F;

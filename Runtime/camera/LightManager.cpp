@@ -117,8 +117,8 @@ void ClipFaceToBounds(const Vector3f* points, int count, const Plane& plane, con
     for (int i = 0; i < out; ++i)
     {
         const Vector3f& p = clipped[i];
-        const float w = worldToClip.Get(3, 0) * p.x + worldToClip.Get(3, 1) * p.y + worldToClip.Get(3, 2) * p.z +
-                        worldToClip.Get(3, 3);
+        const float w = worldToClip.Get(3, 0) * p.x + worldToClip.Get(3, 1) * p.y +
+                        worldToClip.Get(3, 2) * p.z + worldToClip.Get(3, 3);
         if (w <= 0.0F)
             continue;
         const Vector3f projected = worldToClip.MultiplyPoint3(p) / w;
@@ -284,7 +284,8 @@ bool ComputeLightScreenRect(const Light& light, const ActiveLightsCullInput& inp
         Vector3f v[8];
         for (int i = 0; i < 8; ++i)
             v[i] = p + Vector3f((i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r);
-        const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
         for (int f = 0; f < 6; ++f)
         {
             for (int k = 0; k < 4; ++k)
@@ -468,7 +469,8 @@ void CullLightsForObject(const ActiveLights& lights, const TransformInfo& info, 
             // The light taken into the object's local space (rotation by the transpose, then the
             // inverse scale), so the sphere meets the local box.
             const Vector3f offset = light.GetWorldPosition() - info.worldMatrix.GetPosition();
-            const Vector3f local(Dot(info.worldMatrix.GetAxisX(), offset), Dot(info.worldMatrix.GetAxisY(), offset),
+            const Vector3f local(Dot(info.worldMatrix.GetAxisX(), offset),
+                                 Dot(info.worldMatrix.GetAxisY(), offset),
                                  Dot(info.worldMatrix.GetAxisZ(), offset));
             const float scale = info.invScale;
             if (!BoxTouchesSphere(info.localAABB, local * (scale * scale), light.GetRange() * scale))

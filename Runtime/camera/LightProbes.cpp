@@ -37,7 +37,8 @@ IMPLEMENT_OBJECT_SERIALIZE(LightProbes)
 bool LightProbes::IsValid() const
 {
     const int probes = int(bakedPositions.size());
-    if (bakedCoefficients.size() != bakedPositions.size() || (!tetrahedra.empty() && hullRays.size() != bakedPositions.size()))
+    if (bakedCoefficients.size() != bakedPositions.size() ||
+        (!tetrahedra.empty() && hullRays.size() != bakedPositions.size()))
         return false;
     const int cells = int(tetrahedra.size());
     for (const Tetrahedron& cell : tetrahedra)
@@ -59,8 +60,9 @@ void LightProbes::CheckConsistency()
     Super::CheckConsistency();
     if (IsValid())
         return;
-    LogMessage("Light probes asset is corrupt (probe, cell or coefficient counts do not match); it has no cells.", 0,
-               "", __LINE__, 1, GetInstanceID());
+    LogMessage(
+        "Light probes asset is corrupt (probe, cell or coefficient counts do not match); it has no cells.", 0,
+        "", __LINE__, 1, GetInstanceID());
     tetrahedra.clear();
     if (bakedCoefficients.size() != bakedPositions.size())
     {
@@ -164,8 +166,8 @@ void LightProbes::FindCell(const Vector3f& p, int& index, float* w, int& steps) 
     }
 }
 
-void LightProbes::GetInterpolatedLightProbe(const Vector3f& position, Renderer* renderer, float* out, int& index,
-                                            float* weights, float& t) const
+void LightProbes::GetInterpolatedLightProbe(const Vector3f& position, Renderer* renderer, float* out,
+                                            int& index, float* weights, float& t) const
 {
     std::memset(out, 0, sizeof(float) * kLightProbeCoefficientCount);
     const int n = int(tetrahedra.size());

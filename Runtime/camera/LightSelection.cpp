@@ -88,7 +88,8 @@ void ComputeLightImportance(DynamicArray<LightImportance>& out, const int* indic
         importance += mode >= 0 && mode < kLightRenderModeCount ? kRenderModeBias[mode] : 0.0F;
         out.PushBack(LightImportance{indices[i], importance});
     }
-    std::stable_sort(out.begin(), out.end(), [](const LightImportance& a, const LightImportance& b)
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LightImportance& a, const LightImportance& b)
                      { return a.importance > b.importance; });
 }
 
@@ -188,7 +189,8 @@ uint32_t BuildForwardLightsBlock(DynamicArray<uint8_t>& buffer, const int* indic
             block.mainLight = active;
             continue;
         }
-        if ((mode == kLightRenderModeImportant || (mode != kLightRenderModeNotImportant && pixelCount < budget)) &&
+        if ((mode == kLightRenderModeImportant ||
+             (mode != kLightRenderModeNotImportant && pixelCount < budget)) &&
             !settings.noPixelLights && pixelCount < maxPixel)
         {
             pixel[pixelCount++] = active;
@@ -211,7 +213,8 @@ uint32_t BuildForwardLightsBlock(DynamicArray<uint8_t>& buffer, const int* indic
         const float span = importanceAt(boundary - 1) - importanceAt(boundary + 1);
         if (span < 1000.0F)
         {
-            const float fade = Clamp01((importanceAt(boundary) - importanceAt(boundary + 1)) / (span + 0.001F));
+            const float fade =
+                Clamp01((importanceAt(boundary) - importanceAt(boundary + 1)) / (span + 0.001F));
             block.lastPixelLightFade = fade;
             if (!settings.lightmapped)
             {
@@ -241,7 +244,8 @@ uint32_t BuildForwardLightsBlock(DynamicArray<uint8_t>& buffer, const int* indic
         {
             const float span = importanceAt(k - 1) - importanceAt(k + 1);
             if (span < 1000.0F)
-                block.lastVertexLightFade = Clamp01((importanceAt(k) - importanceAt(k + 1)) / (span + 0.001F));
+                block.lastVertexLightFade =
+                    Clamp01((importanceAt(k) - importanceAt(k + 1)) / (span + 0.001F));
         }
     }
 
@@ -250,7 +254,8 @@ uint32_t BuildForwardLightsBlock(DynamicArray<uint8_t>& buffer, const int* indic
         {
             Renderer* renderer = dynamic_cast<Renderer*>(node.renderer);
             const Vector3f center = node.transformInfo.worldAABB.m_Center;
-            const Vector3f position = renderer != nullptr ? renderer->GetLightProbeInterpolationPosition(center) : center;
+            const Vector3f position =
+                renderer != nullptr ? renderer->GetLightProbeInterpolationPosition(center) : center;
             float sampled[kSHFloatCount];
             float weights[4];
             int cell = -1;
@@ -268,7 +273,8 @@ uint32_t BuildForwardLightsBlock(DynamicArray<uint8_t>& buffer, const int* indic
     std::memcpy(buffer.Data() + offset, &block, sizeof(block));
     uint8_t* out = buffer.Data() + offset + sizeof(block);
     std::memcpy(out, pixel, sizeof(ActiveLight*) * uint32_t(pixelCount));
-    std::memcpy(out + sizeof(ActiveLight*) * uint32_t(pixelCount), vertex, sizeof(ActiveLight*) * uint32_t(vertexCount));
+    std::memcpy(out + sizeof(ActiveLight*) * uint32_t(pixelCount), vertex,
+                sizeof(ActiveLight*) * uint32_t(vertexCount));
     return offset;
 }
 
@@ -300,8 +306,9 @@ void SetSHShaderParams(const float* sh, BuiltinShaderParamValues& params)
         params.SetVectorParam(ShaderLab::kShaderVecSHBr + c,
                               Vector4f(d * at(4), -d * at(5), 3.0F * b * at(6), -d * at(7)));
     }
-    params.SetVectorParam(ShaderLab::kShaderVecSHC,
-                          Vector4f(d / 2.0F * sh[8 * 3 + 0], d / 2.0F * sh[8 * 3 + 1], d / 2.0F * sh[8 * 3 + 2], 1.0F));
+    params.SetVectorParam(
+        ShaderLab::kShaderVecSHC,
+        Vector4f(d / 2.0F * sh[8 * 3 + 0], d / 2.0F * sh[8 * 3 + 1], d / 2.0F * sh[8 * 3 + 2], 1.0F));
 }
 
 void SetupObjectLightShaderParams(const ForwardLightsBlock& block)
@@ -336,7 +343,8 @@ void SetupObjectLightShaderParams(const ForwardLightsBlock& block)
         params.SetVectorParam(ShaderLab::kShaderVec4LightPosX0, Vector4f(x[0], x[1], x[2], x[3]));
         params.SetVectorParam(ShaderLab::kShaderVec4LightPosY0, Vector4f(y[0], y[1], y[2], y[3]));
         params.SetVectorParam(ShaderLab::kShaderVec4LightPosZ0, Vector4f(z[0], z[1], z[2], z[3]));
-        params.SetVectorParam(ShaderLab::kShaderVec4LightAtten0, Vector4f(atten[0], atten[1], atten[2], atten[3]));
+        params.SetVectorParam(ShaderLab::kShaderVec4LightAtten0,
+                              Vector4f(atten[0], atten[1], atten[2], atten[3]));
         GlobalShaderKeywords.Enable(VertexLightOnKeyword());
     }
     else
@@ -349,7 +357,8 @@ void SetupObjectLightShaderParams(const ForwardLightsBlock& block)
     }
     const Light& main = *block.mainLight->light;
     const Vector3f forward = main.GetWorldForward();
-    params.SetVectorParam(ShaderLab::kShaderVecWorldSpaceLightPos0, Vector4f(-forward.x, -forward.y, -forward.z, 0.0F));
+    params.SetVectorParam(ShaderLab::kShaderVecWorldSpaceLightPos0,
+                          Vector4f(-forward.x, -forward.y, -forward.z, 0.0F));
     Matrix4x4f matrix;
     matrix.SetIdentity();
     main.ComputeLightMatrix(main.GetWorldToLightMatrix(), matrix);
@@ -382,10 +391,11 @@ void SetupVertexLightsFromScript(Light* const* lights, int count)
     device.DisableLights(index);
 }
 
-void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool ignoreViewportOffset, GfxDevice& device)
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool ignoreViewportOffset,
+                         GfxDevice& device)
 {
-    Rectf pixels(lightRect.x * viewport.width, lightRect.y * viewport.height, lightRect.width * viewport.width,
-                 lightRect.height * viewport.height);
+    Rectf pixels(lightRect.x * viewport.width, lightRect.y * viewport.height,
+                 lightRect.width * viewport.width, lightRect.height * viewport.height);
     if (!ignoreViewportOffset)
     {
         pixels.x += viewport.x;

@@ -76,5 +76,6 @@ void SetupVertexLightsFromScript(Light* const* lights, int count);
 class GfxDevice;
 struct Rectf;
 // The light's viewport rectangle as the device's scissor rectangle.
-void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool ignoreViewportOffset, GfxDevice& device);
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool ignoreViewportOffset,
+                         GfxDevice& device);
 void SetOrDisableScissor(int enable, const int rect[4], GfxDevice& device);

@@ -58,7 +58,8 @@ struct VertexLitDrawState
         if (lights == nullptr || o.lights == nullptr)
             return false;
         const uintptr_t count = uintptr_t(lights[0]);
-        if (count != uintptr_t(o.lights[0]) || std::memcmp(lights + 1, o.lights + 1, sizeof(void*) * count) != 0)
+        if (count != uintptr_t(o.lights[0]) ||
+            std::memcmp(lights + 1, o.lights + 1, sizeof(void*) * count) != 0)
             return false;
         return subShader == o.subShader && pass == o.pass && std::fabs(invScale - o.invScale) < 1e-6F &&
                std::fabs(lodFade - o.lodFade) < 0.0625F && lightmapIndex == o.lightmapIndex &&
@@ -92,7 +93,8 @@ bool VertexLitOpaqueLess(const RenderPassRecord& ra, const RenderPassRecord& rb,
         return SortHalf(a.sortingValue, true) < SortHalf(b.sortingValue, true);
     if (a.queue != b.queue)
         return a.queue < b.queue;
-    const bool firstA = (ra.packed & kVertexPassFirstBit) != 0, firstB = (rb.packed & kVertexPassFirstBit) != 0;
+    const bool firstA = (ra.packed & kVertexPassFirstBit) != 0,
+               firstB = (rb.packed & kVertexPassFirstBit) != 0;
     if (firstA != firstB)
         return firstA;
     if (a.lightmapIndex != b.lightmapIndex)
@@ -126,7 +128,8 @@ bool VertexLitTransparentLess(const RenderPassRecord& ra, const RenderPassRecord
         return a.distance < b.distance;
     if (a.secondarySortId != b.secondarySortId)
         return a.secondarySortId < b.secondarySortId;
-    const bool firstA = (ra.packed & kVertexPassFirstBit) != 0, firstB = (rb.packed & kVertexPassFirstBit) != 0;
+    const bool firstA = (ra.packed & kVertexPassFirstBit) != 0,
+               firstB = (rb.packed & kVertexPassFirstBit) != 0;
     if (firstA != firstB)
         return firstA;
     if (a.lightmapIndex != b.lightmapIndex)
@@ -163,7 +166,8 @@ bool VertexLitPassUsable(int availableOptions, int requiredOptions, int lightMod
 
 bool VertexLitObjectIsLightmapped(const LightmapSettings* lightmaps, int lightmapIndex)
 {
-    if (lightmaps == nullptr || lightmapIndex < 0 || size_t(lightmapIndex) >= lightmaps->GetLightmaps().size())
+    if (lightmaps == nullptr || lightmapIndex < 0 ||
+        size_t(lightmapIndex) >= lightmaps->GetLightmaps().size())
         return false;
     return lightmaps->GetLightmaps()[size_t(lightmapIndex)].m_Lightmap.GetInstanceID() != 0;
 }
@@ -193,7 +197,8 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
     for (uint32_t i = 0; i < objects.Size(); ++i)
     {
         const RenderObjectData& object = objects[i];
-        perObject.PushBack(VertexLitObjectData{object.node->transformInfo.invScale, object.node->lodFade, -1, -1});
+        perObject.PushBack(
+            VertexLitObjectData{object.node->transformInfo.invScale, object.node->lodFade, -1, -1});
         Shader* shader = object.shader;
         ShaderLab::IntShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
         if (runtime == nullptr && shader != nullptr)
@@ -207,7 +212,8 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
         const bool lightmapped = VertexLitObjectIsLightmapped(lightmaps, lightmapIndex);
         int subShader = object.subShaderIndex;
         if (subShader < 0)
-            subShader = runtime->GetRenderPathSubShader(lightmapped ? kPathSlotVertexLitLightmapped : kPathSlotVertexLit);
+            subShader = runtime->GetRenderPathSubShader(lightmapped ? kPathSlotVertexLitLightmapped
+                                                                    : kPathSlotVertexLit);
         if (subShader < 0 || subShader >= runtime->GetSubShaderCount())
             continue;
         perObject[i].subShaderIndex = subShader;
@@ -219,19 +225,21 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
             count = int(object.node->lightsCount);
         }
         ActiveLights none;
-        perObject[i].lightsOffset = int(BuildVertexLitLightList(lightLists, indices, activeLights != nullptr ? count : 0,
-                                                                activeLights != nullptr ? *activeLights : none,
-                                                                *object.node));
+        perObject[i].lightsOffset =
+            int(BuildVertexLitLightList(lightLists, indices, activeLights != nullptr ? count : 0,
+                                        activeLights != nullptr ? *activeLights : none, *object.node));
         ShaderLab::SubShader& sub = runtime->GetSubShader(subShader);
         const int passCount = sub.GetPassCount();
         int usable = 0;
         for (int p = 0; p < passCount && usable < 2; ++p)
-            if (VertexLitPassUsable(availableOptions, 0, sub.GetPass(p)->GetLightMode(), lightmapped, rgbmLightmaps))
+            if (VertexLitPassUsable(availableOptions, 0, sub.GetPass(p)->GetLightMode(), lightmapped,
+                                    rgbmLightmaps))
                 ++usable;
         int appended = 0;
         for (int p = 0; p < passCount; ++p)
         {
-            if (!VertexLitPassUsable(availableOptions, 0, sub.GetPass(p)->GetLightMode(), lightmapped, rgbmLightmaps))
+            if (!VertexLitPassUsable(availableOptions, 0, sub.GetPass(p)->GetLightMode(), lightmapped,
+                                     rgbmLightmaps))
                 continue;
             uint32_t packed = uint32_t(p & 0xff);
             if (appended++ == 0)

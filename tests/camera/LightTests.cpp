@@ -192,7 +192,8 @@ TEST_F(LightTest, LayersOutsideTheMaskRangeMatchNothing)
 TEST_F(LightTest, RenderSettingsRefreshTheHalosOfLightsThroughTheInstalledHook)
 {
     HaloManager* halos = static_cast<HaloManager*>(CreateGameManagerFromCode(kClassIDHaloManager));
-    RenderSettings* settings = static_cast<RenderSettings*>(CreateGameManagerFromCode(kClassIDRenderSettings));
+    RenderSettings* settings =
+        static_cast<RenderSettings*>(CreateGameManagerFromCode(kClassIDRenderSettings));
     Object* previousHalos = GetGameManagerIfExists(kHaloManagerSlot);
     Object* previousSettings = GetGameManagerIfExists(kRenderSettingsSlot);
     SetGameManagerByIndex(kHaloManagerSlot, halos);
@@ -227,7 +228,7 @@ ActiveLightsCullInput LookDownZ(Plane planes[6])
     // A frustum of camera at origin looking down +z: the near plane, and a plane x <= 10.
     for (int i = 0; i < 6; ++i)
         planes[i] = Plane();
-    planes[0].c = 1.0F; // z >= 0
+    planes[0].c = 1.0F;                       // z >= 0
     planes[1].a = -1.0F, planes[1].d = 10.0F; // x <= 10
     ActiveLightsCullInput input;
     input.planes = planes;
@@ -348,7 +349,10 @@ protected:
         return *reinterpret_cast<const ForwardLightsBlock*>(buffer.Data());
     }
 
-    float ColourOf(const ForwardLightsBlock& block, int i) const { return block.GetLights()[i]->light->GetColor().r; }
+    float ColourOf(const ForwardLightsBlock& block, int i) const
+    {
+        return block.GetLights()[i]->light->GetColor().r;
+    }
 
     ActiveLights set;
     std::vector<int> indices;
@@ -451,7 +455,8 @@ TEST_F(LightTest, WronglySizedCoefficientsAndCorruptCellTablesAreRefused)
     std::vector<float> values(26, 1.0F);
     LogCapture log;
     probes->SetCoefficients(values.data(), 26);
-    EXPECT_TRUE(log.Contains("Number of coefficient sets (0) has to be equal to current light probe count (1)."));
+    EXPECT_TRUE(
+        log.Contains("Number of coefficient sets (0) has to be equal to current light probe count (1)."));
     EXPECT_EQ(7.0F, probes->bakedCoefficients[0].sh[0]);
 
     LightProbes* corrupt = NewProbes(m_Objects);
@@ -476,10 +481,10 @@ TEST(VertexLitRules, PassesFollowLightmapsAndRGBM)
         int mode;
         bool lightmapped, rgbm, usable;
     } cases[] = {
-        {kLightModeVertex, false, false, true},        {kLightModeVertex, true, false, false},
-        {kLightModeVertexLM, true, false, true},       {kLightModeVertexLM, true, true, false},
-        {kLightModeVertexLMRGBM, true, true, true},    {kLightModeVertexLMRGBM, true, false, false},
-        {kLightModeAlways, true, true, true},          {kLightModeForwardBase, false, false, false},
+        {kLightModeVertex, false, false, true},     {kLightModeVertex, true, false, false},
+        {kLightModeVertexLM, true, false, true},    {kLightModeVertexLM, true, true, false},
+        {kLightModeVertexLMRGBM, true, true, true}, {kLightModeVertexLMRGBM, true, false, false},
+        {kLightModeAlways, true, true, true},       {kLightModeForwardBase, false, false, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.usable, VertexLitPassUsable(0, 0, c.mode, c.lightmapped, c.rgbm)) << c.mode;
@@ -505,7 +510,8 @@ TEST(VertexLitRules, StaticBatchesSortAscendingWhereTheForwardLoopSortsDescendin
 TEST_F(LightTest, ALightmapIndexPastTheListIsUnlightmapped)
 {
     EXPECT_FALSE(VertexLitObjectIsLightmapped(nullptr, 0));
-    LightmapSettings* settings = static_cast<LightmapSettings*>(Object::CreateByClassID(kClassIDLightmapSettings));
+    LightmapSettings* settings =
+        static_cast<LightmapSettings*>(Object::CreateByClassID(kClassIDLightmapSettings));
     m_Objects.push_back(settings);
     Texture2D* map = NewTexture(kClassIDTexture2D, 4, 4);
     std::vector<LightmapData> maps(1);
@@ -580,7 +586,8 @@ TEST_F(LightTest, FlaresFadeInAndOutWithOcclusion)
     EXPECT_EQ(index, again);
     EXPECT_EQ(0.0F, (*manager.GetVisibility(camera->GetInstanceID()))[size_t(again)]);
     SetFlareRaycastFunction(nullptr);
-    manager.UpdateFlare(again, nullptr, Vector3f(0, 0, 5), false, 1.0F, ColorRGBAf(1, 1, 1, 1), 3.0F, 1u << 2, 6u);
+    manager.UpdateFlare(again, nullptr, Vector3f(0, 0, 5), false, 1.0F, ColorRGBAf(1, 1, 1, 1), 3.0F, 1u << 2,
+                        6u);
     manager.UpdateVisibility(*camera);
     EXPECT_EQ(0.0F, (*manager.GetVisibility(camera->GetInstanceID()))[size_t(again)]);
     manager.RemoveFlare(again);
@@ -593,7 +600,8 @@ TEST_F(LightTest, FlareArraysAreKeptByCameraAndDroppedWithIt)
     const int before = manager.GetCameraArrayCount();
     Camera* camera = NewCamera();
     Velto::GameObject* gameObject = camera->GetGameObject();
-    Behaviour* layer = static_cast<Behaviour*>(AddComponent(*gameObject, kClassIDFlareLayer, nullptr, nullptr));
+    Behaviour* layer =
+        static_cast<Behaviour*>(AddComponent(*gameObject, kClassIDFlareLayer, nullptr, nullptr));
     ASSERT_NE(nullptr, layer);
     const int id = camera->GetInstanceID();
     EXPECT_NE(nullptr, manager.GetVisibility(id));
