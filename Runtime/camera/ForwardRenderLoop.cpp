@@ -22,7 +22,6 @@
 #include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/textures/RenderTexture.h"
 
-
 namespace
 {
 // The render-path slots of the runtime shader's sub-shader table.
@@ -331,7 +330,8 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                     object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
                 if (lightChannels != nullptr)
                 {
-                    batch.Add(renderer, object.subsetIndex, lightChannels, info.worldMatrix, info.transformType);
+                    batch.Add(renderer, object.subsetIndex, lightChannels, info.worldMatrix,
+                              info.transformType);
                     batch.Flush();
                 }
                 if (active.lightType != kLightDirectional)

@@ -731,12 +731,14 @@ protected:
     }
     void AddHiddenShader(const char* name)
     {
-        Shader* shader = NewShader(ColorShaderText(name, "\"Queue\"=\"Transparent\"", "        ZWrite Off\n", 1, false));
+        Shader* shader =
+            NewShader(ColorShaderText(name, "\"Queue\"=\"Transparent\"", "        ZWrite Off\n", 1, false));
         m_Mapper->AddShader(PPtr<Shader>(shader), name);
     }
     Velto::GameObject* NewAt(const char* component, const Vector3f& position)
     {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents(component, "Transform", component, nullptr);
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents(component, "Transform", component, nullptr);
         m_GameObjects.push_back(gameObject);
         gameObject->GetTransform()->SetPosition(position);
         return gameObject;
@@ -754,7 +756,8 @@ TEST_P(HaloFlareGLTest, AllHalosTakeOneDrawAndReplacementShadersDrawNone)
     Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
     for (float x : {-1.0F, 1.0F, 0.0F})
     {
-        Halo* halo = static_cast<Halo*>(NewAt("Halo", Vector3f(x, 0, 6))->FindComponentOfExactClass(kClassIDHalo));
+        Halo* halo =
+            static_cast<Halo*>(NewAt("Halo", Vector3f(x, 0, 6))->FindComponentOfExactClass(kClassIDHalo));
         halo->SetSize(1.0F);
     }
     ASSERT_EQ(3u, m_Halos->GetRecords().Size());
@@ -790,8 +793,8 @@ TEST_P(HaloFlareGLTest, FlaresOfOneTextureSetThePassOnceThroughTheCamerasRender)
     m_Objects.push_back(flare);
     for (float x : {-1.0F, 1.0F})
     {
-        LensFlare* lens =
-            static_cast<LensFlare*>(NewAt("LensFlare", Vector3f(x, 0, 6))->FindComponentOfExactClass(kClassIDLensFlare));
+        LensFlare* lens = static_cast<LensFlare*>(
+            NewAt("LensFlare", Vector3f(x, 0, 6))->FindComponentOfExactClass(kClassIDLensFlare));
         lens->SetFlareInstanceID(flare->GetInstanceID());
         lens->SetColor(ColorRGBAf(1, 1, 1, 1));
     }
