@@ -1,15 +1,15 @@
 #include "Runtime/camera/Culling.h"
-#include "Runtime/camera/RenderingHost.h"
-#include "Runtime/textures/LightmapSettings.h"
 
 #include <cmath>
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RendererScene.h"
+#include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 
 namespace

@@ -14,6 +14,7 @@
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/camera/Halo.h"
 #include "Runtime/camera/LensFlare.h"
+#include "Runtime/camera/Light.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderLoop.h"
@@ -812,4 +813,52 @@ TEST_P(HaloFlareGLTest, FlaresOfOneTextureSetThePassOnceThroughTheCamerasRender)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HaloFlareGLTest, ::testing::Values(2, 3), APILevelName());
+} // namespace
+
+namespace
+{
+// The built-in vertex-lit shader's text: fixed-function lighting in a "Vertex" pass.
+const char* const kVertexLitText = "Shader \"Test/VertexLit\" {\n"
+                                   "Properties { _Color (\"Main Color\", Color) = (1,1,1,1) }\n"
+                                   "SubShader {\n"
+                                   "    Tags { \"RenderType\"=\"Opaque\" }\n"
+                                   "    Pass {\n"
+                                   "        Tags { \"LightMode\"=\"Vertex\" }\n"
+                                   "        Material { Diffuse [_Color] Ambient [_Color] }\n"
+                                   "        Lighting On\n"
+                                   "    }\n"
+                                   "}\n"
+                                   "Fallback Off\n"
+                                   "}\n";
+
+TEST_P(RenderLoopGLTest, TheVertexLitPathLightsObjectsPerVertex)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    camera->SetRenderingPath(kRenderPathVertexLit);
+    Velto::Material* material = NewMaterial(NewShader(kVertexLitText), ColorRGBAf(1, 1, 1, 1));
+    const Vector3f normals[] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    m_Quad->SetNormals(normals, 4);
+    NewQuad(material, Vector3f(0, 0, 3), 4.0F);
+    Velto::GameObject* lightObject = CreateGameObjectWithComponents("Light", "Light", nullptr);
+    m_GameObjects.push_back(lightObject);
+    lightObject->GetTransform()->SetPosition(Vector3f(0, 0, 1));
+    Light* light = static_cast<Light*>(lightObject->FindComponentOfExactClass(kClassIDLight));
+    light->SetColor(ColorRGBAf(1, 0, 0, 1));
+    // At the corners (the lit vertices) attenuation 1/4 and N.L 0.58 leave a quarter of this.
+    light->SetIntensity(4.0F);
+
+    const auto centre = [&]
+    {
+        UpdateAllRenderers();
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+        return PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2);
+    };
+    const std::vector<int> lit = centre();
+    light->SetEnabled(false);
+    const std::vector<int> unlit = centre();
+    EXPECT_GT(lit[0], unlit[0] + 64) << "the red light reaches the quad through the vertex lights";
+    EXPECT_EQ(lit[1], unlit[1]);
+}
 } // namespace
