@@ -862,3 +862,60 @@ TEST_P(RenderLoopGLTest, TheVertexLitPathLightsObjectsPerVertex)
     EXPECT_EQ(lit[1], unlit[1]);
 }
 } // namespace
+
+namespace
+{
+int s_PixelLights = 0;
+void PixelLightQuality(RenderQualityValues& out)
+{
+    out.pixelLightCount = s_PixelLights;
+}
+double NoRenderTime()
+{
+    return 0.0;
+}
+float NoRenderDelta()
+{
+    return 0.0F;
+}
+const RenderingHost kPixelLightHost = {&NoRenderTime, &NoRenderDelta, &NoRenderDelta, &PixelLightQuality};
+
+// A base pass and an additive pass of the same colour: every pixel light adds the colour once more.
+std::string BaseAndAddText()
+{
+    std::string text = ColorShaderText("Test/BaseAdd", "\"Queue\"=\"Geometry\"", "", 2, false);
+    const size_t first = text.find("    Pass {\n");
+    text.insert(first + 11, "        Tags { \"LightMode\"=\"ForwardBase\" }\n");
+    const size_t second = text.find("    Pass {\n", first + 20);
+    text.insert(second + 11, "        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n        ZWrite Off\n"
+                             "        ZTest LEqual\n");
+    return text;
+}
+
+TEST_P(RenderLoopGLTest, EachPixelLightDrawsTheAdditivePassOnce)
+{
+    SetRenderingHost(&kPixelLightHost);
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    NewQuad(NewMaterial(NewShader(BaseAndAddText()), ColorRGBAf(0.25F, 0, 0, 1)), Vector3f(0, 0, 3), 4.0F);
+    for (float x : {0.0F, 0.5F})
+    {
+        Velto::GameObject* lightObject = CreateGameObjectWithComponents("Light", "Light", nullptr);
+        m_GameObjects.push_back(lightObject);
+        lightObject->GetTransform()->SetPosition(Vector3f(x, 0, 2.5F));
+        static_cast<Light*>(lightObject->FindComponentOfExactClass(kClassIDLight))->SetRange(5.0F);
+    }
+    const auto centreRed = [&](int budget)
+    {
+        s_PixelLights = budget;
+        UpdateAllRenderers();
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_EQ(2, results.activeLights.visiblePointCount);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+        return PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2)[0];
+    };
+    EXPECT_NEAR(64, centreRed(0), 3) << "no budget: the base pass alone";
+    EXPECT_NEAR(192, centreRed(2), 3) << "two pixel lights: two additive passes";
+    SetRenderingHost(nullptr);
+}
+} // namespace
