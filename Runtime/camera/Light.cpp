@@ -240,21 +240,6 @@ void Light::SetIntensity(float intensity)
     RecomputeDerived();
 }
 
-void Light::SetShadowBias(float value)
-{
-    m_Shadows.m_Bias = std::min(std::max(value, 0.0F), 10.0F);
-}
-
-void Light::SetShadowSoftness(float value)
-{
-    m_Shadows.m_Softness = std::min(std::max(value, 1.0F), 8.0F);
-}
-
-void Light::SetShadowSoftnessFade(float value)
-{
-    m_Shadows.m_SoftnessFade = std::min(std::max(value, 0.1F), 5.0F);
-}
-
 int Light::GetShadowResolution() const
 {
     return m_Shadows.m_Resolution != -1 ? m_Shadows.m_Resolution : GetRenderQuality().shadowResolution;

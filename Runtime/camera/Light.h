@@ -106,11 +106,11 @@ public:
     float GetShadowStrength() const { return m_Shadows.m_Strength; }
     void SetShadowStrength(float value) { m_Shadows.m_Strength = value; }
     float GetShadowBias() const { return m_Shadows.m_Bias; }
-    void SetShadowBias(float value);
+    void SetShadowBias(float value) { m_Shadows.m_Bias = value; }
     float GetShadowSoftness() const { return m_Shadows.m_Softness; }
-    void SetShadowSoftness(float value);
+    void SetShadowSoftness(float value) { m_Shadows.m_Softness = value; }
     float GetShadowSoftnessFade() const { return m_Shadows.m_SoftnessFade; }
-    void SetShadowSoftnessFade(float value);
+    void SetShadowSoftnessFade(float value) { m_Shadows.m_SoftnessFade = value; }
     int GetShadowResolution() const;
     float GetRange() const { return m_Range; }
     // Negative and NaN become 0.
