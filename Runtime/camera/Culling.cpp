@@ -214,6 +214,16 @@ void CullScene(CullResults& results)
     results.visibleNodes.ResizeFill(kept, VisibleNode());
 }
 
+namespace
+{
+LightTraceFunction s_LightTrace = nullptr;
+}
+
+void SetLightTraceFunction(LightTraceFunction function)
+{
+    s_LightTrace = function;
+}
+
 void CullLights(Camera& camera, CullResults& results)
 {
     results.activeLights.Clear();
@@ -249,6 +259,8 @@ void CullLights(Camera& camera, CullResults& results)
                             LayerToMask(renderer->GetLayer()), lightmapped, dual, results.lightIndices);
         node.lightsCount = results.lightIndices.Size() - node.lightsOffset;
     }
+    if (s_LightTrace != nullptr)
+        s_LightTrace(camera, results);
 }
 
 void CullCamera(Camera& camera, int flags, CullResults& results, int replacementShader, int replacementTag,
