@@ -2,6 +2,10 @@
 
 #include "Host/app/HostOptions.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/Culling.h"
+#include "Runtime/camera/Light.h"
+#include "Runtime/camera/LightSelection.h"
+#include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
@@ -33,9 +37,53 @@ void PrintPasses(const Camera& camera, bool isOpaque, const RenderObjectData* ob
                       (passes[i].packed >> 24) & 1u);
     }
 }
+const char* LightName(const Light* light)
+{
+    const Velto::GameObject* gameObject = light != nullptr ? light->GetGameObject() : nullptr;
+    return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+// The active-light order with the main light, rectangles and fades, then each visible object's
+// split into pixel, vertex and spherical-harmonics lights under the quality level's budget.
+void PrintLights(const Camera& camera, const CullResults& results)
+{
+    const Velto::GameObject* cameraObject = camera.GetGameObject();
+    const ActiveLights& set = results.activeLights;
+    static const char* const kTypes[] = {"spot", "directional", "point", "area"};
+    ConsolePrintf("lights camera=\"%s\" count=%u main=%s\n",
+                  cameraObject != nullptr ? cameraObject->GetName() : "", set.lights.Size(),
+                  set.hasMainLight ? LightName(set.lights[0].light) : "none");
+    for (uint32_t i = 0; i < set.lights.Size(); ++i)
+    {
+        const ActiveLight& active = set.lights[i];
+        ConsolePrintf("  light %u \"%s\" type=%s onscreen=%d rect=(%.3f, %.3f, %.3f, %.3f) fade=%.3f\n", i,
+                      LightName(active.light), kTypes[active.lightType & 3], active.onScreen ? 1 : 0,
+                      double(active.screenRect.x), double(active.screenRect.y),
+                      double(active.screenRect.width), double(active.screenRect.height), double(active.fade));
+    }
+    ForwardLightsSettings settings;
+    settings.pixelLightBudget = GetRenderQuality().pixelLightCount;
+    DynamicArray<uint8_t> buffer(kMemTempAlloc);
+    for (const VisibleNode& node : results.visibleNodes)
+    {
+        if (node.renderer == nullptr)
+            continue;
+        settings.layerMask = LayerToMask(node.renderer->GetLayer());
+        buffer.Clear();
+        BuildForwardLightsBlock(buffer, results.lightIndices.Data() + node.lightsOffset,
+                                int(node.lightsCount), set, node, settings);
+        const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(buffer.Data());
+        ConsolePrintf("  object \"%s\" main=%s pixel=%d vertex=%d pixelfade=%.6f vertexfade=%.6f sh0=%.4f\n",
+                      node.renderer->GetRendererName(),
+                      block.mainLight != nullptr ? LightName(block.mainLight->light) : "none",
+                      block.pixelLightCount, block.vertexLightCount, double(block.lastPixelLightFade),
+                      double(block.lastVertexLightFade), double(block.sh[0]));
+    }
+}
 } // namespace
 
 void InstallPassTraceFromHostOptions()
 {
     SetRenderPassTraceFunction(GetHostOptions().trace == "passes" ? &PrintPasses : nullptr);
+    SetLightTraceFunction(GetHostOptions().trace == "lights" ? &PrintLights : nullptr);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/camera/Light.h"
+#include "Runtime/camera/LightManager.h"
 #include "Runtime/player/QualitySettings.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
@@ -194,22 +195,12 @@ void Light_set_pixelLightCount(int count)
 // outside 0..31 matches none.
 MonoArray* Light_GetLights(int type, int layer)
 {
-    const std::vector<Light*>& lights = Light::GetActiveLights();
-    int count = 0;
-    const bool validLayer = layer >= 0 && layer < 32;
-    for (const Light* light : lights)
-        count +=
-            validLayer && light->GetType() == type && (light->GetCullingMask() & (1u << layer)) != 0 ? 1 : 0;
+    const std::vector<Light*> lights = GetLightManager().GetLights(type, layer);
     MonoClass* lightClass = GetScriptingEngineClass("Light");
     MonoArray* result = NewScriptingArray(
-        lightClass != nullptr ? lightClass : GetCommonScriptingHandles().engineObject, count);
-    int index = 0;
-    for (Light* light : lights)
-    {
-        if (index < count && validLayer && light->GetType() == type &&
-            (light->GetCullingMask() & (1u << layer)) != 0)
-            SetScriptingArrayObjectElement(result, index++, GetOrCreateScriptingWrapper(light));
-    }
+        lightClass != nullptr ? lightClass : GetCommonScriptingHandles().engineObject, int(lights.size()));
+    for (size_t i = 0; i < lights.size(); ++i)
+        SetScriptingArrayObjectElement(result, int(i), GetOrCreateScriptingWrapper(lights[i]));
     return result;
 }
 } // namespace

@@ -32,6 +32,7 @@ int OneDisplay()
 }
 DisplayCountFunction s_DisplayCount = &OneDisplay;
 const CameraRenderHooks* s_RenderHooks = nullptr;
+void (*s_RenderFlares)(Camera& camera) = nullptr;
 
 // The frame delta in the built-in values: at least 0.005 and at most 0.2 seconds.
 float ClampFrameDelta(float delta)
@@ -84,6 +85,11 @@ void TransformChangedHandler(Object* receiver, int, MessageData*)
 void SetCameraRenderHooks(const CameraRenderHooks* hooks)
 {
     s_RenderHooks = hooks;
+}
+
+void SetCameraRenderFlaresFunction(void (*function)(Camera& camera))
+{
+    s_RenderFlares = function;
 }
 
 void SetDisplayCountFunction(DisplayCountFunction function)
@@ -937,6 +943,8 @@ void Camera::Render(const CullResults& results, int renderFlags)
         {
             if (s_RenderHooks != nullptr && s_RenderHooks->renderFlares != nullptr)
                 s_RenderHooks->renderFlares(*this);
+            else if (s_RenderFlares != nullptr)
+                s_RenderFlares(*this);
             if (s_RenderHooks != nullptr && s_RenderHooks->invokeOnRenderObject != nullptr)
                 s_RenderHooks->invokeOnRenderObject();
         }

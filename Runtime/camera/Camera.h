@@ -325,6 +325,8 @@ struct CameraRenderHooks
     void (*renderGUILayer)(Camera& camera);
 };
 void SetCameraRenderHooks(const CameraRenderHooks* hooks);
+// The lens flares' drawing, used when the installed hooks have none (the flare manager installs it).
+void SetCameraRenderFlaresFunction(void (*function)(Camera& camera));
 
 // The number of connected displays (at least 1); a camera whose target display is not below it
 // disables itself when added. Until the shell installs its own, one display.

@@ -3,7 +3,10 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
 #include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/camera/Halo.h"
+#include "Runtime/camera/LensFlare.h"
 #include "Runtime/camera/Light.h"
+#include "Runtime/camera/LightProbes.h"
 #include "Runtime/camera/OcclusionPortal.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RendererScene.h"
@@ -23,4 +26,11 @@ void RegisterCameraClasses()
     AttachBuiltClass(Skybox::GetClassIDStatic(), &DescribeBuiltClass<Skybox>);
     InstallRendererSceneHooks();
     AttachBuiltClass(Light::GetClassIDStatic(), &DescribeBuiltClass<Light>);
+    AttachBuiltClass(LightProbes::GetClassIDStatic(), &DescribeBuiltClass<LightProbes>);
+    AttachBuiltClass(HaloManager::GetClassIDStatic(), &DescribeBuiltClass<HaloManager>);
+    AttachBuiltClass(Halo::GetClassIDStatic(), &DescribeBuiltClass<Halo>);
+    AttachBuiltClass(HaloLayer::GetClassIDStatic(), &DescribeBuiltClass<HaloLayer>);
+    AttachBuiltClass(Flare::GetClassIDStatic(), &DescribeBuiltClass<Flare>);
+    AttachBuiltClass(LensFlare::GetClassIDStatic(), &DescribeBuiltClass<LensFlare>);
+    AttachBuiltClass(FlareLayer::GetClassIDStatic(), &DescribeBuiltClass<FlareLayer>);
 }

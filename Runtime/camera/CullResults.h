@@ -5,6 +5,7 @@
 
 #include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/camera/CameraUtil.h"
+#include "Runtime/camera/LightManager.h"
 #include "Runtime/camera/SceneNode.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/Matrix4x4.h"
@@ -84,6 +85,9 @@ struct VisibleNode
     TransformInfo transformInfo;
     BaseRenderer* renderer = nullptr;
     float lodFade = 0.0F;
+    // The node's active-light indices in CullResults::lightIndices; count 0 without lights.
+    uint32_t lightsOffset = 0;
+    uint32_t lightsCount = 0;
 };
 
 struct CullResults
@@ -95,6 +99,9 @@ struct CullResults
     CullingParameters parameters;
     DynamicArray<uint8_t> lodMasks;
     DynamicArray<float> lodFades;
+    ActiveLights activeLights;
+    DynamicArray<int> lightIndices;
+    bool hasPerObjectLights = false;
     int replacementShader = 0; // instance id
     int replacementTag = 0;
     bool replacementHasTag = false;

@@ -5,9 +5,11 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RendererScene.h"
+#include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 
 namespace
@@ -212,6 +214,55 @@ void CullScene(CullResults& results)
     results.visibleNodes.ResizeFill(kept, VisibleNode());
 }
 
+namespace
+{
+LightTraceFunction s_LightTrace = nullptr;
+}
+
+void SetLightTraceFunction(LightTraceFunction function)
+{
+    s_LightTrace = function;
+}
+
+void CullLights(Camera& camera, CullResults& results)
+{
+    results.activeLights.Clear();
+    results.lightIndices.Clear();
+    results.hasPerObjectLights = false;
+    const CullingParameters& parameters = results.parameters;
+    if (!parameters.cullLightsAndShadows)
+        return;
+    ActiveLightsCullInput input;
+    input.planes = parameters.cullPlanes;
+    input.planeCount = parameters.cullPlaneCount;
+    input.cullingMask = parameters.cullingMask;
+    input.eyePosition = camera.GetPosition();
+    const Vector3f axis = -camera.GetCameraToWorldMatrix().GetAxisZ();
+    const float length = Magnitude(axis);
+    input.viewDirection = length > 0.00001F ? axis / length : Vector3f(0.0F, 0.0F, 1.0F);
+    input.nearClip = camera.GetNear();
+    input.farClip = camera.GetFar();
+    input.shadowDistance = GetRenderQuality().shadowDistance;
+    input.worldToClip = parameters.worldToClipMatrix;
+    FindActiveLights(input, results.activeLights);
+    if (!parameters.needsPerObjectLights)
+        return;
+    results.hasPerObjectLights = true;
+    LightmapSettings* lightmaps = GetLightmapSettings();
+    const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
+    for (VisibleNode& node : results.visibleNodes)
+    {
+        BaseRenderer* renderer = node.renderer;
+        const bool lightmapped = renderer->HasLightmapIndex() && renderer->GetLightmapIndex() < 254;
+        node.lightsOffset = results.lightIndices.Size();
+        CullLightsForObject(results.activeLights, node.transformInfo, renderer->GetRendererType(),
+                            LayerToMask(renderer->GetLayer()), lightmapped, dual, results.lightIndices);
+        node.lightsCount = results.lightIndices.Size() - node.lightsOffset;
+    }
+    if (s_LightTrace != nullptr)
+        s_LightTrace(camera, results);
+}
+
 void CullCamera(Camera& camera, int flags, CullResults& results, int replacementShader, int replacementTag,
                 bool replacementHasTag)
 {
@@ -259,6 +310,7 @@ void CullCamera(Camera& camera, int flags, CullResults& results, int replacement
         results.replacementHasTag = !camera.GetReplacementTag().empty();
     }
     CullScene(results);
+    CullLights(camera, results);
     results.valid = true;
     camera.SetCulling(false);
 }

@@ -13,3 +13,9 @@ void CullCamera(Camera& camera, int flags, CullResults& results, int replacement
 void SetupCameraCullingParameters(const Camera& camera, CullingParameters& parameters);
 void PrepareCullingParameters(Camera& camera, int flags, CullResults& results);
 void CullScene(CullResults& results);
+// The active lights of the camera and each visible object's light indices (cull flag 4).
+void CullLights(Camera& camera, CullResults& results);
+
+// Sees every camera's lights after its cull (the player's --trace lights); null: none.
+typedef void (*LightTraceFunction)(const Camera& camera, const CullResults& results);
+void SetLightTraceFunction(LightTraceFunction function);

@@ -1,11 +1,16 @@
-// The forward loop over one render object list: a sub-shader and the usable passes per object,
-// the passes sorted, then drawn with pass state set only when it changes and draws batched. The
-// per-object light blocks stay empty and the shadow steps inert until lights and shadows exist.
+// The forward loop over one render object list: a sub-shader, the object's light block and the
+// usable passes per object, the passes sorted, then drawn with pass state set only when it changes
+// and draws batched; additive passes draw once per pixel light inside its screen rectangle. The
+// shadow steps stay inert until shadows exist.
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/Light.h"
+#include "Runtime/camera/LightProbes.h"
+#include "Runtime/camera/LightSelection.h"
 #include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/RenderSettings.h"
@@ -16,8 +21,6 @@
 #include "Runtime/shaders/shaderlab/IntShader.h"
 #include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/textures/RenderTexture.h"
-
-RenderPassTraceFunction GetRenderPassTraceFunction();
 
 namespace
 {
@@ -39,7 +42,7 @@ struct ForwardObjectData
 {
     float invScale;
     float lodFade;
-    int lightsOffset; // no light blocks yet: always -1
+    int lightsOffset; // of the object's block in the loop's light buffer; -1 for none
     int subShaderIndex;
 };
 
@@ -120,7 +123,7 @@ private:
 
 void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects, bool isOpaque,
                        bool prePassRemainder, RenderTexture* /*prePassShadowTexture*/,
-                       const ActiveLights* /*activeLights*/, bool linear, bool isFirstList)
+                       const ActiveLights* activeLights, bool linear, bool isFirstList)
 {
     GfxDevice& device = GetGfxDevice();
     const RenderQualityValues quality = GetRenderQuality();
@@ -129,6 +132,16 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
     LightmapSettings* lightmaps = GetLightmapSettings();
     RenderSettings* settings = GetRenderSettings();
 
+    DynamicArray<uint8_t> lightBlocks(kMemTempAlloc);
+    lightBlocks.Reserve(objects.Size() * uint32_t(sizeof(ForwardLightsBlock) + 8 * sizeof(void*)));
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
+    LightProbes* probes =
+        lightmaps != nullptr ? dynamic_cast<LightProbes*>(lightmaps->GetLightProbes()) : nullptr;
+    const bool probesUsable = probes != nullptr && !probes->tetrahedra.empty();
+    ColorRGBAf ambient(0.0F, 0.0F, 0.0F, 1.0F);
+    if (settings != nullptr)
+        ambient = linear ? GammaToLinearSpace(settings->GetAmbientLight()) : settings->GetAmbientLight();
+    const CullResults* results = loop.cullResults;
     DynamicArray<ForwardObjectData> perObject(kMemTempAlloc);
     DynamicArray<RenderPassRecord> passes(kMemTempAlloc);
     perObject.Reserve(objects.Size());
@@ -164,17 +177,44 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             continue;
         perObject[i].subShaderIndex = subShader;
         ShaderLab::SubShader& sub = runtime->GetSubShader(subShader);
-        int usableCount = 0;
         const int passCount = sub.GetPassCount();
+        bool hasAddPass = false;
+        for (int p = 0; p < passCount; ++p)
+            hasAddPass = hasAddPass || sub.GetPass(p)->GetLightMode() == ShaderLab::kLightModeForwardAdd;
+        bool hasAddLights = false;
+        if (activeLights != nullptr && results != nullptr && results->hasPerObjectLights)
+        {
+            const VisibleNode& node = *object.node;
+            ForwardLightsSettings lightSettings;
+            lightSettings.lightmapped = lightmapped;
+            lightSettings.dualLightmaps = dualLightmaps;
+            lightSettings.vertexLitFallback = fallback;
+            lightSettings.pixelLightBudget = quality.pixelLightCount;
+            lightSettings.noPixelLights = !hasAddPass;
+            lightSettings.ambient = ambient;
+            const Renderer* renderer = dynamic_cast<const Renderer*>(node.renderer);
+            lightSettings.usesLightProbes = probesUsable && renderer != nullptr &&
+                                            node.renderer->GetRendererType() != kRendererIntermediate &&
+                                            renderer->GetUseLightProbes();
+            lightSettings.layerMask = LayerToMask(node.renderer->GetLayer());
+            const int* indices = results->lightIndices.Data() + node.lightsOffset;
+            const uint32_t offset = BuildForwardLightsBlock(lightBlocks, indices, int(node.lightsCount),
+                                                            *activeLights, node, lightSettings);
+            perObject[i].lightsOffset = int(offset);
+            ForwardLightsBlock header;
+            std::memcpy(&header, lightBlocks.Data() + offset, sizeof(header));
+            hasAddLights = header.pixelLightCount > 0;
+        }
+        int usableCount = 0;
         for (int p = 0; p < passCount && usableCount < 2; ++p)
             if (PassUsable(availableOptions, 0, sub.GetPass(p)->GetLightMode(), lightmapped, rgbmLightmaps,
-                           fallback, false))
+                           fallback, hasAddLights))
                 ++usableCount;
         int appended = 0;
         for (int p = 0; p < passCount; ++p)
         {
             const int mode = sub.GetPass(p)->GetLightMode();
-            if (!PassUsable(availableOptions, 0, mode, lightmapped, rgbmLightmaps, fallback, false))
+            if (!PassUsable(availableOptions, 0, mode, lightmapped, rgbmLightmaps, fallback, hasAddLights))
                 continue;
             uint32_t packed = uint32_t(p & 0xff) | (uint32_t(mode & 0xff) << 8);
             if (appended == 0)
@@ -268,10 +308,35 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                 batch.Add(renderer, object.subsetIndex, channels, info.worldMatrix, info.transformType);
             continue;
         }
-        // Additional-light passes draw once per additional light; the blocks hold none yet.
+        const ForwardLightsBlock* block =
+            entry.lightsOffset >= 0
+                ? reinterpret_cast<const ForwardLightsBlock*>(lightBlocks.Data() + entry.lightsOffset)
+                : nullptr;
+        // Additional-light passes draw once per pixel light, each inside its screen rectangle.
         if (lightMode == ShaderLab::kLightModeForwardAdd)
         {
             channels = nullptr;
+            if (block == nullptr)
+                continue;
+            device.SetWorldMatrix(identity.GetPtr());
+            for (int l = 0; l < block->pixelLightCount; ++l)
+            {
+                const ActiveLight& active = *block->GetLights()[l];
+                const bool last = l == block->pixelLightCount - 1;
+                active.light->SetupLightShaderParams(last ? block->lastPixelLightFade : 1.0F);
+                if (active.lightType != kLightDirectional)
+                    SetLightScissorRect(active.screenRect, loop.camera->GetPixelRect(), false, device);
+                const VertexChannelBindings* lightChannels =
+                    object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
+                if (lightChannels != nullptr)
+                {
+                    batch.Add(renderer, object.subsetIndex, lightChannels, info.worldMatrix,
+                              info.transformType);
+                    batch.Flush();
+                }
+                if (active.lightType != kLightDirectional)
+                    scissor.Restore();
+            }
             continue;
         }
         switch (lightMode)
@@ -281,11 +346,16 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         case ShaderLab::kLightModeVertexLMRGBM:
             device.SetWorldMatrix(identity.GetPtr());
             SetupLightmaps(lightmaps, object.lightmapIndex, state.lightmapST, true);
-            device.DisableLights(0);
+            if (block != nullptr)
+                SetupVertexLitLights(block->vertexLightCount, block->GetLights() + block->pixelLightCount);
+            else
+                device.DisableLights(0);
             break;
         case ShaderLab::kLightModeForwardBase:
             device.SetWorldMatrix(identity.GetPtr());
             SetupLightmaps(lightmaps, object.lightmapIndex, state.lightmapST, false);
+            if (block != nullptr)
+                SetupObjectLightShaderParams(*block);
             break;
         default:
             device.DisableLights(0);

@@ -352,6 +352,16 @@ void CollectRenderObjects(RenderLoop& loop, const CullResults& results)
     }
 }
 
+namespace
+{
+const CullResults* s_CustomRenderCullResults = nullptr;
+}
+
+const CullResults* GetCustomRenderCullResults()
+{
+    return s_CustomRenderCullResults;
+}
+
 void RenderCustomRenderables(RenderLoop& loop, int from, int to, bool inclusiveFrom)
 {
     RenderManager* manager = GetRenderManager();
@@ -366,7 +376,10 @@ void RenderCustomRenderables(RenderLoop& loop, int from, int to, bool inclusiveF
             continue;
         if (queue > to || (inclusiveFrom ? queue < from : queue <= from))
             continue;
+        const CullResults* saved = s_CustomRenderCullResults;
+        s_CustomRenderCullResults = loop.cullResults;
         it->second->RenderCustom(queue);
+        s_CustomRenderCullResults = saved;
     }
 }
 
@@ -377,12 +390,16 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& result
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     GfxDevice& device = GetGfxDevice();
 
-    // The vertex-lit and pre-pass loops are not built yet: every path draws its opaque list through
-    // the forward loop, which then also clears the camera's area.
-    (void)renderingPath;
+    // The pre-pass loop is not built yet: it draws through the forward loop, which then also clears
+    // the camera's area.
+    const bool vertexLit = renderingPath == kRenderPathVertexLit;
+    const ActiveLights* lights = &results.activeLights;
     loop.customQueueStart = 0;
     loop.customQueueEnd = kQueueOpaqueLast + 1;
-    ForwardRenderLoop(loop, loop.objects[0], true, false, nullptr, nullptr, linear, true);
+    if (vertexLit)
+        VertexLitRenderLoop(loop, loop.objects[0], true, lights, linear, true);
+    else
+        ForwardRenderLoop(loop, loop.objects[0], true, false, nullptr, lights, linear, true);
 
     device.SetSRGBWrite(linear);
     loop.camera->RenderSkybox();
@@ -392,7 +409,10 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& result
 
     loop.customQueueStart = kQueueOpaqueLast + 1;
     loop.customQueueEnd = kQueueEnd;
-    ForwardRenderLoop(loop, loop.objects[1], false, false, nullptr, nullptr, linear, false);
+    if (vertexLit)
+        VertexLitRenderLoop(loop, loop.objects[1], false, lights, linear, false);
+    else
+        ForwardRenderLoop(loop, loop.objects[1], false, false, nullptr, lights, linear, false);
 
     loop.cullResults = nullptr;
 }

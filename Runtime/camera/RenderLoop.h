@@ -14,6 +14,7 @@
 class Camera;
 class Shader;
 class RenderTexture;
+class LightmapSettings;
 struct ActiveLights;
 
 enum RenderingPathValue
@@ -85,6 +86,8 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
 // Draws the render manager's custom renderables with queue in [from, to] and inside the loop's
 // current range; from is exclusive unless inclusiveFrom.
 void RenderCustomRenderables(RenderLoop& loop, int from, int to, bool inclusiveFrom);
+// The cull results of the loop drawing custom renderables right now; null outside those draws.
+const CullResults* GetCustomRenderCullResults();
 
 // The pass record the forward loop sorts: object index and packed word (pass index bits 0-7,
 // light mode bits 8-15, bit 24 first usable pass, bit 25 two or more usable passes).
@@ -104,3 +107,16 @@ bool TransparentPassLess(const RenderPassRecord& a, const RenderPassRecord& b, c
 typedef void (*RenderPassTraceFunction)(const Camera& camera, bool isOpaque, const RenderObjectData* objects,
                                         const RenderPassRecord* passes, int count);
 void SetRenderPassTraceFunction(RenderPassTraceFunction function);
+RenderPassTraceFunction GetRenderPassTraceFunction();
+
+// The vertex-lit loop over one list (rendering path 0): per-vertex lights only.
+void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects, bool isOpaque,
+                         const ActiveLights* activeLights, bool linear, bool isFirstList);
+// Its pass rule: options available, light mode at most 3, "VERTEX" unlightmapped only,
+// "VERTEXLM" and "VERTEXLMRGBM" lightmapped only, chosen by the RGBM flag.
+bool VertexLitPassUsable(int availableOptions, int requiredOptions, int lightMode, bool lightmapped,
+                         bool rgbmLightmaps);
+// A lightmap index inside the settings' list whose entry has its first lightmap.
+bool VertexLitObjectIsLightmapped(const LightmapSettings* lightmaps, int lightmapIndex);
+// Its sort: the static batch index ascending (the forward loop's is descending), no shader key.
+RenderPassLess GetVertexLitPassLess(bool isOpaque);

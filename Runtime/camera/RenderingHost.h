@@ -11,6 +11,7 @@ struct RenderQualityValues
     int pixelLightCount = 0;
     float shadowDistance = 15.0F;
     uint8_t softVegetation = 0; // a mask of shader options; bit 0 soft vegetation
+    int shadowResolution = 0;
 };
 
 struct RenderingHost

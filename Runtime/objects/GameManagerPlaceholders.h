@@ -47,8 +47,11 @@ VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NetworkManager, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(NavMeshLayers, GlobalGameManager)
 
-// Level managers.
+// Level managers. The halo manager's stand-in serves until the camera library attaches its own.
+namespace standin
+{
 VELTO_PLACEHOLDER_MANAGER(HaloManager, LevelGameManager)
+}
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NavMeshSettings, LevelGameManager)
 
 #undef VELTO_PLACEHOLDER_MANAGER_WITH_ALL_HOOKS

@@ -130,7 +130,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(124, FlareLayer, 8, false, kNone),
     PLACEHOLDER(125, HaloLayer, 8, false, kNone),
     BUILT(NavMeshLayers, 126, NavMeshLayers, 6, false, kNone),
-    BUILT(HaloManager, 127, HaloManager, 3, false, kNone),
+    STANDIN(standin::HaloManager, 127, HaloManager, 3, false, kNone),
     PLACEHOLDER(128, Font, 130, false, kIC),
     PLACEHOLDER(129, PlayerSettings, 6, false, kIPC),
     BUILT(NamedObject, 130, NamedObject, 18, true, kNone),

@@ -147,6 +147,7 @@ void RenderingQuality(RenderQualityValues& out)
     out.pixelLightCount = current.pixelLightCount;
     out.shadowDistance = current.shadowDistance;
     out.softVegetation = current.softVegetation ? 1 : 0;
+    out.shadowResolution = current.shadowResolution;
 }
 
 // Mesh batching follows the build setting; without build settings it stays on.

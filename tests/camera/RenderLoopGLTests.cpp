@@ -12,6 +12,10 @@
 #include "Runtime/camera/BatchRenderer.h"
 #include "Runtime/camera/Culling.h"
 #include "Runtime/camera/FrameRendering.h"
+#include "Runtime/camera/Halo.h"
+#include "Runtime/camera/LensFlare.h"
+#include "Runtime/camera/Light.h"
+#include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/RenderSettings.h"
@@ -20,6 +24,8 @@
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/textures/images/TextureFormat.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "Runtime/sprites/SpriteRenderer.h"
@@ -681,4 +687,235 @@ TEST_P(RenderLoopGLTest, GoldenFrameOfAForwardScene)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderLoopGLTest, ::testing::Values(2, 3), APILevelName());
+} // namespace
+
+// ---- Halos and lens flares through the camera's render.
+
+namespace
+{
+float HaloTestDeltaTime()
+{
+    return 0.1F;
+}
+double HaloTestTime()
+{
+    return 0.0;
+}
+void HaloTestQuality(RenderQualityValues&) {}
+const RenderingHost kHaloTestHost = {&HaloTestTime, &HaloTestDeltaTime, &HaloTestDeltaTime, &HaloTestQuality};
+
+class HaloFlareGLTest : public RenderLoopGLTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLTest::SetUp();
+        m_Mapper = static_cast<ScriptMapper*>(CreateGameManagerFromCode(kClassIDScriptMapper));
+        m_PreviousMapper = GetGameManagerIfExists(kScriptMapperSlot);
+        SetGameManagerByIndex(kScriptMapperSlot, m_Mapper);
+        m_Halos = static_cast<HaloManager*>(CreateGameManagerFromCode(kClassIDHaloManager));
+        m_PreviousHalos = GetGameManagerIfExists(kHaloManagerSlot);
+        SetGameManagerByIndex(kHaloManagerSlot, m_Halos);
+        SetRenderingHost(&kHaloTestHost);
+    }
+    void TearDown() override
+    {
+        SetRenderingHost(nullptr);
+        for (Velto::GameObject* gameObject : m_GameObjects)
+            DestroyObjectChecked(gameObject);
+        m_GameObjects.clear();
+        SetGameManagerByIndex(kHaloManagerSlot, m_PreviousHalos);
+        SetGameManagerByIndex(kScriptMapperSlot, m_PreviousMapper);
+        DestroyObjectChecked(m_Halos);
+        DestroyObjectChecked(m_Mapper);
+        RenderLoopGLTest::TearDown();
+    }
+    void AddHiddenShader(const char* name)
+    {
+        Shader* shader =
+            NewShader(ColorShaderText(name, "\"Queue\"=\"Transparent\"", "        ZWrite Off\n", 1, false));
+        m_Mapper->AddShader(PPtr<Shader>(shader), name);
+    }
+    Velto::GameObject* NewAt(const char* component, const Vector3f& position)
+    {
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents(component, "Transform", component, nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(position);
+        return gameObject;
+    }
+
+    ScriptMapper* m_Mapper = nullptr;
+    Object* m_PreviousMapper = nullptr;
+    HaloManager* m_Halos = nullptr;
+    Object* m_PreviousHalos = nullptr;
+};
+
+TEST_P(HaloFlareGLTest, AllHalosTakeOneDrawAndReplacementShadersDrawNone)
+{
+    AddHiddenShader("Hidden/Internal-Halo");
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    for (float x : {-1.0F, 1.0F, 0.0F})
+    {
+        Halo* halo =
+            static_cast<Halo*>(NewAt("Halo", Vector3f(x, 0, 6))->FindComponentOfExactClass(kClassIDHalo));
+        halo->SetSize(1.0F);
+    }
+    ASSERT_EQ(3u, m_Halos->GetRecords().Size());
+    UpdateAllRenderers();
+    GetGfxDevice().ResetFrameStats();
+    {
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+    }
+    EXPECT_EQ(1, GetGfxDevice().GetFrameStats().counters.drawCalls);
+    EXPECT_EQ(255, PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2)[0]) << "the halo in the middle";
+
+    GetGfxDevice().ResetFrameStats();
+    CullResults replaced;
+    replaced.replacementShader = 1;
+    m_Halos->RenderRenderable(&replaced);
+    EXPECT_EQ(0, GetGfxDevice().GetFrameStats().counters.drawCalls);
+}
+
+TEST_P(HaloFlareGLTest, FlaresOfOneTextureSetThePassOnceThroughTheCamerasRender)
+{
+    AddHiddenShader("Hidden/Internal-Flare");
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    AddComponent(*camera->GetGameObject(), kClassIDFlareLayer, nullptr, nullptr);
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassIDTexture2D));
+    texture->Reset();
+    texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0);
+    m_Objects.push_back(texture);
+    Flare* flare = static_cast<Flare*>(Object::CreateByClassID(kClassIDFlare));
+    flare->Reset();
+    flare->m_FlareTexture = texture;
+    m_Objects.push_back(flare);
+    for (float x : {-1.0F, 1.0F})
+    {
+        LensFlare* lens = static_cast<LensFlare*>(
+            NewAt("LensFlare", Vector3f(x, 0, 6))->FindComponentOfExactClass(kClassIDLensFlare));
+        lens->SetFlareInstanceID(flare->GetInstanceID());
+        lens->SetColor(ColorRGBAf(1, 1, 1, 1));
+    }
+    UpdateAllRenderers();
+    GetGfxDevice().ResetFrameStats();
+    {
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+    }
+    EXPECT_EQ(1, GetFlareManager().GetLastPassSetupCount());
+    EXPECT_EQ(2, GetGfxDevice().GetFrameStats().counters.drawCalls);
+    const std::vector<float>* visibility = GetFlareManager().GetVisibility(camera->GetInstanceID());
+    ASSERT_NE(nullptr, visibility);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HaloFlareGLTest, ::testing::Values(2, 3), APILevelName());
+} // namespace
+
+namespace
+{
+// The built-in vertex-lit shader's text: fixed-function lighting in a "Vertex" pass.
+const char* const kVertexLitText = "Shader \"Test/VertexLit\" {\n"
+                                   "Properties { _Color (\"Main Color\", Color) = (1,1,1,1) }\n"
+                                   "SubShader {\n"
+                                   "    Tags { \"RenderType\"=\"Opaque\" }\n"
+                                   "    Pass {\n"
+                                   "        Tags { \"LightMode\"=\"Vertex\" }\n"
+                                   "        Material { Diffuse [_Color] Ambient [_Color] }\n"
+                                   "        Lighting On\n"
+                                   "    }\n"
+                                   "}\n"
+                                   "Fallback Off\n"
+                                   "}\n";
+
+TEST_P(RenderLoopGLTest, TheVertexLitPathLightsObjectsPerVertex)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    camera->SetRenderingPath(kRenderPathVertexLit);
+    Velto::Material* material = NewMaterial(NewShader(kVertexLitText), ColorRGBAf(1, 1, 1, 1));
+    const Vector3f normals[] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    m_Quad->SetNormals(normals, 4);
+    NewQuad(material, Vector3f(0, 0, 3), 4.0F);
+    Velto::GameObject* lightObject = CreateGameObjectWithComponents("Light", "Light", nullptr);
+    m_GameObjects.push_back(lightObject);
+    lightObject->GetTransform()->SetPosition(Vector3f(0, 0, 1));
+    Light* light = static_cast<Light*>(lightObject->FindComponentOfExactClass(kClassIDLight));
+    light->SetColor(ColorRGBAf(1, 0, 0, 1));
+    // At the corners (the lit vertices) attenuation 1/4 and N.L 0.58 leave a quarter of this.
+    light->SetIntensity(4.0F);
+
+    const auto centre = [&]
+    {
+        UpdateAllRenderers();
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+        return PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2);
+    };
+    const std::vector<int> lit = centre();
+    light->SetEnabled(false);
+    const std::vector<int> unlit = centre();
+    EXPECT_GT(lit[0], unlit[0] + 64) << "the red light reaches the quad through the vertex lights";
+    EXPECT_EQ(lit[1], unlit[1]);
+}
+} // namespace
+
+namespace
+{
+int s_PixelLights = 0;
+void PixelLightQuality(RenderQualityValues& out)
+{
+    out.pixelLightCount = s_PixelLights;
+}
+double NoRenderTime()
+{
+    return 0.0;
+}
+float NoRenderDelta()
+{
+    return 0.0F;
+}
+const RenderingHost kPixelLightHost = {&NoRenderTime, &NoRenderDelta, &NoRenderDelta, &PixelLightQuality};
+
+// A base pass and an additive pass of the same colour: every pixel light adds the colour once more.
+std::string BaseAndAddText()
+{
+    std::string text = ColorShaderText("Test/BaseAdd", "\"Queue\"=\"Geometry\"", "", 2, false);
+    const size_t first = text.find("    Pass {\n");
+    text.insert(first + 11, "        Tags { \"LightMode\"=\"ForwardBase\" }\n");
+    const size_t second = text.find("    Pass {\n", first + 20);
+    text.insert(second + 11, "        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n        ZWrite Off\n"
+                             "        ZTest LEqual\n");
+    return text;
+}
+
+TEST_P(RenderLoopGLTest, EachPixelLightDrawsTheAdditivePassOnce)
+{
+    SetRenderingHost(&kPixelLightHost);
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    NewQuad(NewMaterial(NewShader(BaseAndAddText()), ColorRGBAf(0.25F, 0, 0, 1)), Vector3f(0, 0, 3), 4.0F);
+    for (float x : {0.0F, 0.5F})
+    {
+        Velto::GameObject* lightObject = CreateGameObjectWithComponents("Light", "Light", nullptr);
+        m_GameObjects.push_back(lightObject);
+        lightObject->GetTransform()->SetPosition(Vector3f(x, 0, 2.5F));
+        static_cast<Light*>(lightObject->FindComponentOfExactClass(kClassIDLight))->SetRange(5.0F);
+    }
+    const auto centreRed = [&](int budget)
+    {
+        s_PixelLights = budget;
+        UpdateAllRenderers();
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_EQ(2, results.activeLights.visiblePointCount);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+        return PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2)[0];
+    };
+    EXPECT_NEAR(64, centreRed(0), 3) << "no budget: the base pass alone";
+    EXPECT_NEAR(192, centreRed(2), 3) << "two pixel lights: two additive passes";
+    SetRenderingHost(nullptr);
+}
 } // namespace
