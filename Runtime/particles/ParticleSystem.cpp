@@ -1,4 +1,5 @@
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/particles/ParticleSystemInternal.h"
 
 #include <algorithm>
@@ -282,6 +283,7 @@ void RegisterParticleSystemClasses(const ParticleSystemHost* host)
                                                     &ParticleSystem::EndUpdateAll};
     SetParticleFrameHooks(&s_FrameHooks);
     AttachBuiltClass(kClassIDParticleSystem, &DescribeBuiltClass<ParticleSystem>);
+    RegisterParticleSystemRendererClass();
 }
 
 void ParticleSystem::SetEmitterFromTransform()
