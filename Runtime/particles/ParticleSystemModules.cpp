@@ -730,10 +730,12 @@ ColorRGBAByte ParticleTint(ColorRGBAByte color, ColorRGBAByte factor)
     return Tint(color, factor);
 }
 
-void ColorModule::Apply(const ParticleSystemParticles& p, ColorRGBAByte* colors, uint32_t from, uint32_t to) const
+void ColorModule::Apply(const ParticleSystemParticles& p, ColorRGBAByte* colors, uint32_t from,
+                        uint32_t to) const
 {
     for (uint32_t i = from; i < to; ++i)
-        colors[i] = Tint(colors[i], gradient.Evaluate(Age(p, i), RandomByteFromSeed(p.randomSeed[i], 0x591BC05Cu)));
+        colors[i] =
+            Tint(colors[i], gradient.Evaluate(Age(p, i), RandomByteFromSeed(p.randomSeed[i], 0x591BC05Cu)));
 }
 
 void ColorBySpeedModule::Apply(const ParticleSystemParticles& p, ColorRGBAByte* colors, uint32_t from,
@@ -749,10 +751,12 @@ void ColorBySpeedModule::Apply(const ParticleSystemParticles& p, ColorRGBAByte* 
 void SizeModule::Update(const ParticleSystemParticles& p, float* sizes, uint32_t from, uint32_t to) const
 {
     for (uint32_t i = from; i < to; ++i)
-        sizes[i] *= std::max(curve.EvaluateForLoop(Age(p, i), RandomFromSeed(p.randomSeed[i], 0x8D2C8431u)), 0.0f);
+        sizes[i] *=
+            std::max(curve.EvaluateForLoop(Age(p, i), RandomFromSeed(p.randomSeed[i], 0x8D2C8431u)), 0.0f);
 }
 
-void SizeBySpeedModule::Update(const ParticleSystemParticles& p, float* sizes, uint32_t from, uint32_t to) const
+void SizeBySpeedModule::Update(const ParticleSystemParticles& p, float* sizes, uint32_t from,
+                               uint32_t to) const
 {
     const float scale = 1.0f / (range.y - range.x);
     const float offset = -range.x * scale;
@@ -1346,9 +1350,10 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
             rays.push_back(ray);
         }
         std::vector<IRaycast::BatchResult> results(rays.size());
-        const int hitCount = rays.empty() ? 0
-                                          : raycast->BatchIntersect(rays.data(), int(rays.size()), results.data(),
-                                                                    int(collidesWith.m_Bits), useCache);
+        const int hitCount = rays.empty()
+                                 ? 0
+                                 : raycast->BatchIntersect(rays.data(), int(rays.size()), results.data(),
+                                                           int(collidesWith.m_Bits), useCache);
         for (int h = 0; h < hitCount && h < int(results.size()); ++h)
         {
             const IRaycast::BatchResult& result = results[size_t(h)];
@@ -1363,7 +1368,8 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
                 point = state.inverseEmitterMatrix.MultiplyPoint3(point);
                 normal = state.inverseEmitterMatrix.MultiplyVector3(normal);
             }
-            candidates[i] = {normal, -Dot(normal, point), !useCache, hit.colliderInstanceID, hit.bodyInstanceID};
+            candidates[i] = {normal, -Dot(normal, point), !useCache, hit.colliderInstanceID,
+                             hit.bodyInstanceID};
             if (useCache)
                 voxelCache[VoxelKey(ray.start, ray.end - ray.start, voxelSize)] = {
                     normal, candidates[i].distance, hit.colliderInstanceID, hit.bodyInstanceID};

@@ -278,7 +278,8 @@ public:
     static const char* GetTypeString() { return "ColorModule"; }
     ColorModule() : ParticleSystemModule(false) {}
     // Tints the drawn colours by the gradient at each particle's age.
-    void Apply(const ParticleSystemParticles& particles, ColorRGBAByte* colors, uint32_t from, uint32_t to) const;
+    void Apply(const ParticleSystemParticles& particles, ColorRGBAByte* colors, uint32_t from,
+               uint32_t to) const;
     MinMaxGradient gradient;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -473,7 +474,8 @@ public:
     static const char* GetTypeString() { return "ColorBySpeedModule"; }
     ColorBySpeedModule() : ParticleSystemModule(false) {}
     void CheckConsistency() { range.x = std::min(range.x, range.y - 0.001f); }
-    void Apply(const ParticleSystemParticles& particles, ColorRGBAByte* colors, uint32_t from, uint32_t to) const;
+    void Apply(const ParticleSystemParticles& particles, ColorRGBAByte* colors, uint32_t from,
+               uint32_t to) const;
     MinMaxGradient gradient;
     Vector2f range{0.0f, 1.0f};
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

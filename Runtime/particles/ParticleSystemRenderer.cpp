@@ -334,10 +334,15 @@ void ParticleSystemRenderer::UpdateTransformInfo()
     m_TransformInfo.worldAABB = GetWorldAABB();
 }
 
-void RegisterParticleSystemRendererClass()
+void InstallParticleSystemRendererHooks()
 {
     static const ParticleSystemRendererHooks s_Hooks = {&HookRenderMode, &HookInRendererScene,
                                                         &HookSetLocalAABB};
     SetParticleSystemRendererHooks(&s_Hooks);
+}
+
+void RegisterParticleSystemRendererClass()
+{
+    InstallParticleSystemRendererHooks();
     AttachBuiltClass(kClassIDParticleSystemRenderer, &DescribeBuiltClass<ParticleSystemRenderer>);
 }

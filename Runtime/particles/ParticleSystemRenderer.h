@@ -116,5 +116,7 @@ void CountParticlesInHierarchy(int& count, ParticleSystem& system, bool top = tr
 void EnsureAxisOfRotationInHierarchy(ParticleSystem& system, bool top = true);
 void ComputeHierarchyBounds(ParticleSystem& system, MinMaxAABB& box, bool top = true);
 
+// The particle system's renderer seam answered by this class.
+void InstallParticleSystemRendererHooks();
 // Registers the renderer class and installs it as the particle system's renderer seam.
 void RegisterParticleSystemRendererClass();
