@@ -11,6 +11,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/Mono/ObjectQueries.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
@@ -27,6 +28,7 @@ namespace
 const float kTwoPi = 6.2831855f;
 const float kPi = 3.1415927f;
 const float kMaxEnergy = 1e20f;
+const int kLevelLoadedCallbackGroup = 0;
 
 ParticleEmitter* s_ListHead = nullptr;
 ParticleEmitter* s_ListTail = nullptr;
@@ -166,6 +168,13 @@ ParticleEmitter::~ParticleEmitter()
 void ParticleEmitter::InitializeClass()
 {
     ResetLegacyParticleRandoms();
+    // Identical scenes emit identically: every load starts the class generators again.
+    GetCallbackTable().Add(kLevelLoadedCallbackGroup, &ResetLegacyParticleRandoms);
+}
+
+void ParticleEmitter::CleanupClass()
+{
+    GetCallbackTable().Remove(kLevelLoadedCallbackGroup, &ResetLegacyParticleRandoms);
 }
 
 template <class TransferFunction> void ParticleEmitter::Transfer(TransferFunction& transfer)

@@ -83,7 +83,7 @@ public:
     ~ParticleEmitter() override;
 
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     void OnLoaded(int loadMode) override;
     void Deactivate(int operation) override;
