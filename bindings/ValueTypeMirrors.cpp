@@ -1,5 +1,7 @@
 #include "bindings/ValueTypeMirrors.h"
 
+#include "Runtime/particles/ParticleSystemParticles.h"
+
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -143,9 +145,32 @@ const ValueMirror kValueMirrors[] = {
      6},
     {"Resolution",
      sizeof(ScriptingResolution),
-     {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
+     {VELTO_FIELD(ScriptingResolution, width, "m_Width"),
+      VELTO_FIELD(ScriptingResolution, height, "m_Height"),
       VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
      3},
+    {"ParticleSystem/Particle",
+     sizeof(ScriptParticle),
+     {VELTO_FIELD(ScriptParticle, position, "m_Position"),
+      VELTO_FIELD(ScriptParticle, velocity, "m_Velocity"),
+      VELTO_FIELD(ScriptParticle, animatedVelocity, "m_AnimatedVelocity"),
+      VELTO_FIELD(ScriptParticle, axisOfRotation, "m_AxisOfRotation"),
+      VELTO_FIELD(ScriptParticle, rotation, "m_Rotation"),
+      VELTO_FIELD(ScriptParticle, angularVelocity, "m_AngularVelocity"),
+      VELTO_FIELD(ScriptParticle, size, "m_Size"), VELTO_FIELD(ScriptParticle, color, "m_Color"),
+      VELTO_FIELD(ScriptParticle, randomSeed, "m_RandomSeed"),
+      VELTO_FIELD(ScriptParticle, lifetime, "m_Lifetime"),
+      VELTO_FIELD(ScriptParticle, startLifetime, "m_StartLifetime"),
+      VELTO_FIELD(ScriptParticle, emitAccumulator0, "m_EmitAccumulator0"),
+      VELTO_FIELD(ScriptParticle, emitAccumulator1, "m_EmitAccumulator1")},
+     13},
+    {"ParticleSystem/CollisionEvent",
+     sizeof(ScriptCollisionEvent),
+     {VELTO_FIELD(ScriptCollisionEvent, intersection, "m_Intersection"),
+      VELTO_FIELD(ScriptCollisionEvent, normal, "m_Normal"),
+      VELTO_FIELD(ScriptCollisionEvent, velocity, "m_Velocity"),
+      VELTO_FIELD(ScriptCollisionEvent, colliderInstanceID, "m_ColliderInstanceID")},
+     4},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
