@@ -1,5 +1,6 @@
 #include "bindings/ValueTypeMirrors.h"
 
+#include "Runtime/particles/LegacyParticles.h"
 #include "Runtime/particles/ParticleSystemParticles.h"
 
 #include <mono/metadata/appdomain.h>
@@ -145,7 +146,8 @@ const ValueMirror kValueMirrors[] = {
      6},
     {"Resolution",
      sizeof(ScriptingResolution),
-     {VELTO_FIELD(ScriptingResolution, width, "m_Width"), VELTO_FIELD(ScriptingResolution, height, "m_Height"),
+     {VELTO_FIELD(ScriptingResolution, width, "m_Width"),
+      VELTO_FIELD(ScriptingResolution, height, "m_Height"),
       VELTO_FIELD(ScriptingResolution, refreshRate, "m_RefreshRate")},
      3},
     {"ParticleSystem/Particle",
@@ -170,6 +172,17 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(ScriptCollisionEvent, velocity, "m_Velocity"),
       VELTO_FIELD(ScriptCollisionEvent, colliderInstanceID, "m_ColliderInstanceID")},
      4},
+    {"Particle",
+     sizeof(ScriptLegacyParticle),
+     {VELTO_FIELD(ScriptLegacyParticle, position, "m_Position"),
+      VELTO_FIELD(ScriptLegacyParticle, velocity, "m_Velocity"),
+      VELTO_FIELD(ScriptLegacyParticle, size, "m_Size"),
+      VELTO_FIELD(ScriptLegacyParticle, rotation, "m_Rotation"),
+      VELTO_FIELD(ScriptLegacyParticle, angularVelocity, "m_AngularVelocity"),
+      VELTO_FIELD(ScriptLegacyParticle, energy, "m_Energy"),
+      VELTO_FIELD(ScriptLegacyParticle, startEnergy, "m_StartEnergy"),
+      VELTO_FIELD(ScriptLegacyParticle, color, "m_Color")},
+     8},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},

@@ -29,4 +29,9 @@ TEST_F(BindingSceneTest, FamilyPlaybackStopsAtAChildWithoutASystem)
 {
     EXPECT_EQ(CallParticleProbe("Family"), "True|True|False");
 }
+TEST_F(BindingSceneTest, LegacyParticlesCapArraysAndRefuseWrongColourKeys)
+{
+    EXPECT_EQ(CallParticleProbe("Legacy"), "16250|VeltoException: Array needs to contain exactly 5 Colors "
+                                           "for colorAnimation.|5|0.039|0|1|90.0|2");
+}
 } // namespace

@@ -77,4 +77,35 @@ public static class ParticleProbes
         Object.DestroyImmediate(root.gameObject);
         return result;
     }
+
+    public static string Legacy()
+    {
+        GameObject go = new GameObject("Legacy");
+        EllipsoidParticleEmitter emitter = go.AddComponentOfType<EllipsoidParticleEmitter>();
+        ParticleAnimator animator = go.AddComponentOfType<ParticleAnimator>();
+        Particle[] many = new Particle[16251];
+        for (int i = 0; i < many.Length; i++)
+            many[i].energy = 1F;
+        emitter.particles = many;
+        int kept = emitter.particleCount;
+        string wrong = "none";
+        try
+        {
+            animator.colorAnimation = new Color[4];
+        }
+        catch (Exception e)
+        {
+            wrong = e.GetType().Name + ":" + e.Message;
+        }
+        Color[] keys = animator.colorAnimation;
+        emitter.minSize = -3F;
+        emitter.ClearParticles();
+        emitter.Emit(Vector3.zero, Vector3.zero, 1F, 2F, new Color(1F, 1F, 1F, 1F), 90F, 0F);
+        Particle one = emitter.particles[0];
+        string result = kept + "|" + wrong + "|" + keys.Length + "|" + keys[0].a.ToString("0.000") + "|" +
+                        emitter.minSize + "|" + emitter.particleCount + "|" + one.rotation.ToString("0.0") + "|" +
+                        one.startEnergy;
+        Object.DestroyImmediate(go);
+        return result;
+    }
 }
