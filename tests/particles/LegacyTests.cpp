@@ -382,3 +382,43 @@ TEST_F(LegacyTest, TheFrameHookStepsListedEmittersOnly)
     ParticleEmitter::UpdateAllEmitters();
     EXPECT_EQ(5, emitter.GetParticleCount());
 }
+
+// Collision messages go to the emitter's object, then to the hit one, from inside the hook's walk,
+// where immediate destruction is forbidden so that no emitter of the walk can vanish under it.
+TEST_F(LegacyTest, CollisionMessagesRunInsideAGuardedWalk)
+{
+    FloorRaycast floor;
+    static FloorRaycast* s_Floor = nullptr;
+    s_Floor = &floor;
+    static const ParticleSystemHost s_Host = {
+        [] { return Clock().deltaTime; },
+        [] { return Clock().fixedDeltaTime; },
+        [] { return Clock().time; },
+        [] { return Clock().time; },
+        [] { return Clock().raycastBudget; },
+        []() -> IPhysics* { return nullptr; },
+        []() -> IRaycast* { return s_Floor; },
+    };
+    SetParticleSystemHost(&s_Host);
+    Velto::GameObject& wall = MakeObject("Wall");
+    floor.colliderID = wall.GetTransform()->GetInstanceID();
+    EllipsoidParticleEmitter& emitter = MakeEmitter();
+    emitter.SetEmit(false);
+    WorldParticleCollider& collider =
+        Add<WorldParticleCollider>(*emitter.GetGameObject(), kClassIDWorldParticleCollider);
+    collider.m_SendCollisionMessage = true;
+    ScriptLegacyParticle falling = LegacyRecord(5.0f, Vector3f(0.0f, -0.05f, 0.0f));
+    falling.velocity = Vector3f(0.0f, -10.0f, 0.0f);
+    emitter.AssignParticles(&falling, 1);
+    ParticleMessages().clear();
+    ImmediateDestroyForbiddenInHandler() = false;
+    Clock().deltaTime = 0.01f;
+    ParticleEmitter::UpdateAllEmitters();
+    const int self = emitter.GetGameObject()->GetInstanceID(), other = wall.GetInstanceID();
+    ASSERT_EQ(2u, ParticleMessages().size());
+    EXPECT_EQ(std::make_pair(self, other), ParticleMessages()[0]);
+    EXPECT_EQ(std::make_pair(other, self), ParticleMessages()[1]);
+    EXPECT_TRUE(ImmediateDestroyForbiddenInHandler());
+    EXPECT_EQ(0, IsImmediateDestroyForbidden());
+    SetParticleSystemHost(&TestHost());
+}
