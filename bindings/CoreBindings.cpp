@@ -154,7 +154,8 @@ void ScriptableObject_INTERNAL_CALL_SetDirty(MonoObject* self)
 MonoString* TextAsset_get_text(MonoObject* self)
 {
     const core::string& script = ToNativeOrThrow<TextAsset>(self)->GetScript();
-    return ScriptingStringNewWithLength(script.c_str(), static_cast<int>(script.size()));
+    // The text ends at the first zero byte; bytes keeps everything.
+    return ScriptingStringNewWithLength(script.c_str(), static_cast<int>(std::strlen(script.c_str())));
 }
 
 MonoArray* TextAsset_get_bytes(MonoObject* self)

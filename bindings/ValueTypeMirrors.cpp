@@ -1,5 +1,8 @@
 #include "bindings/ValueTypeMirrors.h"
 
+#include "Runtime/particles/LegacyParticles.h"
+#include "Runtime/particles/ParticleSystemParticles.h"
+
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -196,6 +199,39 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(ScriptingWebCamDevice, m_Name, "m_Name"),
       VELTO_FIELD(ScriptingWebCamDevice, m_Flags, "m_Flags")},
      2},
+    {"ParticleSystem/Particle",
+     sizeof(ScriptParticle),
+     {VELTO_FIELD(ScriptParticle, position, "m_Position"),
+      VELTO_FIELD(ScriptParticle, velocity, "m_Velocity"),
+      VELTO_FIELD(ScriptParticle, animatedVelocity, "m_AnimatedVelocity"),
+      VELTO_FIELD(ScriptParticle, axisOfRotation, "m_AxisOfRotation"),
+      VELTO_FIELD(ScriptParticle, rotation, "m_Rotation"),
+      VELTO_FIELD(ScriptParticle, angularVelocity, "m_AngularVelocity"),
+      VELTO_FIELD(ScriptParticle, size, "m_Size"), VELTO_FIELD(ScriptParticle, color, "m_Color"),
+      VELTO_FIELD(ScriptParticle, randomSeed, "m_RandomSeed"),
+      VELTO_FIELD(ScriptParticle, lifetime, "m_Lifetime"),
+      VELTO_FIELD(ScriptParticle, startLifetime, "m_StartLifetime"),
+      VELTO_FIELD(ScriptParticle, emitAccumulator0, "m_EmitAccumulator0"),
+      VELTO_FIELD(ScriptParticle, emitAccumulator1, "m_EmitAccumulator1")},
+     13},
+    {"ParticleSystem/CollisionEvent",
+     sizeof(ScriptCollisionEvent),
+     {VELTO_FIELD(ScriptCollisionEvent, intersection, "m_Intersection"),
+      VELTO_FIELD(ScriptCollisionEvent, normal, "m_Normal"),
+      VELTO_FIELD(ScriptCollisionEvent, velocity, "m_Velocity"),
+      VELTO_FIELD(ScriptCollisionEvent, colliderInstanceID, "m_ColliderInstanceID")},
+     4},
+    {"Particle",
+     sizeof(ScriptLegacyParticle),
+     {VELTO_FIELD(ScriptLegacyParticle, position, "m_Position"),
+      VELTO_FIELD(ScriptLegacyParticle, velocity, "m_Velocity"),
+      VELTO_FIELD(ScriptLegacyParticle, size, "m_Size"),
+      VELTO_FIELD(ScriptLegacyParticle, rotation, "m_Rotation"),
+      VELTO_FIELD(ScriptLegacyParticle, angularVelocity, "m_AngularVelocity"),
+      VELTO_FIELD(ScriptLegacyParticle, energy, "m_Energy"),
+      VELTO_FIELD(ScriptLegacyParticle, startEnergy, "m_StartEnergy"),
+      VELTO_FIELD(ScriptLegacyParticle, color, "m_Color")},
+     8},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},

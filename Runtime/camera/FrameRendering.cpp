@@ -28,6 +28,12 @@ void IFrameRendering::ParticleSystemEndUpdateAll()
         s_ParticleHooks->endUpdateAll();
 }
 
+void IFrameRendering::LegacyParticlesUpdateAll()
+{
+    if (s_ParticleHooks != nullptr && s_ParticleHooks->legacyUpdateAll != nullptr)
+        s_ParticleHooks->legacyUpdateAll();
+}
+
 IFrameRendering::~IFrameRendering() {}
 
 void IFrameRendering::TempBufferPoolFrameTick(int maxAge)

@@ -22,7 +22,8 @@ public:
     // The base class runs the installed particle hooks.
     virtual void ParticleSystemUpdateAll();
     // LegacyParticles::UpdateAll; nothing while the delta time is below 0.0001.
-    virtual void LegacyParticlesUpdateAll() {}
+    // The base class runs the installed particle hook.
+    virtual void LegacyParticlesUpdateAll();
     // ParticleSystem::EndUpdateAll: waits for the update jobs and finishes the systems.
     // The base class runs the installed particle hooks.
     virtual void ParticleSystemEndUpdateAll();
@@ -44,6 +45,7 @@ struct ParticleFrameHooks
 {
     void (*beginUpdateAll)();
     void (*endUpdateAll)();
+    void (*legacyUpdateAll)();
 };
 void SetParticleFrameHooks(const ParticleFrameHooks* hooks);
 

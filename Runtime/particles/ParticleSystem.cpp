@@ -1,4 +1,6 @@
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/LegacyParticles.h"
+#include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/particles/ParticleSystemInternal.h"
 
 #include <algorithm>
@@ -278,10 +280,12 @@ void ParticleSystem::InitializeClass()
 void RegisterParticleSystemClasses(const ParticleSystemHost* host)
 {
     SetParticleSystemHost(host);
-    static const ParticleFrameHooks s_FrameHooks = {&ParticleSystem::BeginUpdateAll,
-                                                    &ParticleSystem::EndUpdateAll};
+    static const ParticleFrameHooks s_FrameHooks = {&ParticleSystem::BeginUpdateAll, &ParticleSystem::EndUpdateAll,
+                                                    &ParticleEmitter::UpdateAllEmitters};
     SetParticleFrameHooks(&s_FrameHooks);
     AttachBuiltClass(kClassIDParticleSystem, &DescribeBuiltClass<ParticleSystem>);
+    RegisterParticleSystemRendererClass();
+    RegisterLegacyParticleClasses();
 }
 
 void ParticleSystem::SetEmitterFromTransform()

@@ -695,6 +695,77 @@ void UVModule::Update(const ParticleSystemParticles& p, float* out, uint32_t fro
     }
 }
 
+// --- Render-time colour and size modules ---------------------------------------------------
+
+namespace
+{
+// Bits 15..22 of the first value of a generator seeded with seed + offset.
+uint32_t RandomByteFromSeed(uint32_t seed, uint32_t offset)
+{
+    Rand rand(seed + offset);
+    return (rand.Get() >> 15) & 0xFFu;
+}
+
+// (c x (k + 1)) >> 8 per channel.
+ColorRGBAByte Tint(ColorRGBAByte c, ColorRGBAByte k)
+{
+    ColorRGBAByte out;
+    for (int ch = 0; ch < 4; ++ch)
+        out[ch] = uint8_t((uint32_t(c[ch]) * (uint32_t(k[ch]) + 1u)) >> 8);
+    return out;
+}
+
+// Speed mapped into 0..1 by the range; the scale comes from a range the consistency step keeps open.
+float SpeedParameter(const ParticleSystemParticles& p, uint32_t i, float scale, float offset)
+{
+    const float t = Magnitude(p.velocity[i] + p.animatedVelocity[i]) * scale + offset;
+    if (!(t > 0.0f))
+        return 0.0f;
+    return t > 1.0f ? 1.0f : t;
+}
+} // namespace
+
+ColorRGBAByte ParticleTint(ColorRGBAByte color, ColorRGBAByte factor)
+{
+    return Tint(color, factor);
+}
+
+void ColorModule::Apply(const ParticleSystemParticles& p, ColorRGBAByte* colors, uint32_t from,
+                        uint32_t to) const
+{
+    for (uint32_t i = from; i < to; ++i)
+        colors[i] =
+            Tint(colors[i], gradient.Evaluate(Age(p, i), RandomByteFromSeed(p.randomSeed[i], 0x591BC05Cu)));
+}
+
+void ColorBySpeedModule::Apply(const ParticleSystemParticles& p, ColorRGBAByte* colors, uint32_t from,
+                               uint32_t to) const
+{
+    const float scale = 1.0f / (range.y - range.x);
+    const float offset = -range.x * scale;
+    for (uint32_t i = from; i < to; ++i)
+        colors[i] = Tint(colors[i], gradient.Evaluate(SpeedParameter(p, i, scale, offset),
+                                                      RandomByteFromSeed(p.randomSeed[i], 0x40EB95E4u)));
+}
+
+void SizeModule::Update(const ParticleSystemParticles& p, float* sizes, uint32_t from, uint32_t to) const
+{
+    for (uint32_t i = from; i < to; ++i)
+        sizes[i] *=
+            std::max(curve.EvaluateForLoop(Age(p, i), RandomFromSeed(p.randomSeed[i], 0x8D2C8431u)), 0.0f);
+}
+
+void SizeBySpeedModule::Update(const ParticleSystemParticles& p, float* sizes, uint32_t from,
+                               uint32_t to) const
+{
+    const float scale = 1.0f / (range.y - range.x);
+    const float offset = -range.x * scale;
+    for (uint32_t i = from; i < to; ++i)
+        sizes[i] *= std::max(curve.EvaluateForLoop(SpeedParameter(p, i, scale, offset),
+                                                   RandomFromSeed(p.randomSeed[i], 0xF3857F6Fu)),
+                             0.0f);
+}
+
 // --- RotationModule, RotationBySpeedModule ---------------------------------------------------
 
 namespace
@@ -1279,9 +1350,10 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
             rays.push_back(ray);
         }
         std::vector<IRaycast::BatchResult> results(rays.size());
-        const int hitCount = rays.empty() ? 0
-                                          : raycast->BatchIntersect(rays.data(), int(rays.size()), results.data(),
-                                                                    int(collidesWith.m_Bits), useCache);
+        const int hitCount = rays.empty()
+                                 ? 0
+                                 : raycast->BatchIntersect(rays.data(), int(rays.size()), results.data(),
+                                                           int(collidesWith.m_Bits), useCache);
         for (int h = 0; h < hitCount && h < int(results.size()); ++h)
         {
             const IRaycast::BatchResult& result = results[size_t(h)];
@@ -1296,7 +1368,8 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
                 point = state.inverseEmitterMatrix.MultiplyPoint3(point);
                 normal = state.inverseEmitterMatrix.MultiplyVector3(normal);
             }
-            candidates[i] = {normal, -Dot(normal, point), !useCache, hit.colliderInstanceID, hit.bodyInstanceID};
+            candidates[i] = {normal, -Dot(normal, point), !useCache, hit.colliderInstanceID,
+                             hit.bodyInstanceID};
             if (useCache)
                 voxelCache[VoxelKey(ray.start, ray.end - ray.start, voxelSize)] = {
                     normal, candidates[i].distance, hit.colliderInstanceID, hit.bodyInstanceID};

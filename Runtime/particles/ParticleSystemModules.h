@@ -238,12 +238,17 @@ public:
     }
 };
 
+// Per channel (c x (k + 1)) >> 8: k = 255 keeps c, k = 0 gives 0.
+ColorRGBAByte ParticleTint(ColorRGBAByte color, ColorRGBAByte factor);
+
 // --- 4 to 7: drawn at render time; their data travel with the system ------------------------
 class SizeModule : public ParticleSystemModule
 {
 public:
     static const char* GetTypeString() { return "SizeModule"; }
     SizeModule() : ParticleSystemModule(false) {}
+    // Multiplies the drawn sizes by the curve at each particle's age; negative values count as 0.
+    void Update(const ParticleSystemParticles& particles, float* sizes, uint32_t from, uint32_t to) const;
     MinMaxCurve curve;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -272,6 +277,9 @@ class ColorModule : public ParticleSystemModule
 public:
     static const char* GetTypeString() { return "ColorModule"; }
     ColorModule() : ParticleSystemModule(false) {}
+    // Tints the drawn colours by the gradient at each particle's age.
+    void Apply(const ParticleSystemParticles& particles, ColorRGBAByte* colors, uint32_t from,
+               uint32_t to) const;
     MinMaxGradient gradient;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -432,6 +440,7 @@ public:
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
     SizeBySpeedModule() : ParticleSystemModule(false) {}
     void CheckConsistency() { range.x = std::min(range.x, range.y - 0.001f); }
+    void Update(const ParticleSystemParticles& particles, float* sizes, uint32_t from, uint32_t to) const;
     MinMaxCurve curve;
     Vector2f range{0.0f, 1.0f};
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -465,6 +474,8 @@ public:
     static const char* GetTypeString() { return "ColorBySpeedModule"; }
     ColorBySpeedModule() : ParticleSystemModule(false) {}
     void CheckConsistency() { range.x = std::min(range.x, range.y - 0.001f); }
+    void Apply(const ParticleSystemParticles& particles, ColorRGBAByte* colors, uint32_t from,
+               uint32_t to) const;
     MinMaxGradient gradient;
     Vector2f range{0.0f, 1.0f};
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

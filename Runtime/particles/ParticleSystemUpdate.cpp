@@ -521,6 +521,14 @@ void ParticleSystem::PrepareRenderData(const ParticleSystemParticles& store, Ren
         buffers.colors[i] = store.color[i];
         buffers.sizes[i] = store.size[i];
     }
+    if (m_ColorModule->GetEnabled())
+        m_ColorModule->Apply(store, buffers.colors, from, to);
+    if (m_ColorBySpeedModule->GetEnabled())
+        m_ColorBySpeedModule->Apply(store, buffers.colors, from, to);
+    if (m_SizeModule->GetEnabled())
+        m_SizeModule->Update(store, buffers.sizes, from, to);
+    if (m_SizeBySpeedModule->GetEnabled())
+        m_SizeBySpeedModule->Update(store, buffers.sizes, from, to);
     if (buffers.sheetPositions != nullptr)
     {
         if (m_UVModule->GetEnabled())

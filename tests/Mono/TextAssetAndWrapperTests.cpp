@@ -53,7 +53,8 @@ TEST(TextAssetTest, ScriptsReadTextAndBytesThroughTheWrapper)
     ScriptingInvocation text(invoker, "ReadText");
     text.object = script;
     text.arguments.AddObject(wrapper);
-    EXPECT_EQ(ScriptingStringLength(reinterpret_cast<MonoString*>(text.InvokeChecked())), 8);
+    // The text stops before the zero byte; the bytes keep all eight.
+    EXPECT_EQ(ScriptingStringLength(reinterpret_cast<MonoString*>(text.InvokeChecked())), 4);
     ScriptingInvocation bytes(invoker, "ReadByteCount");
     bytes.object = script;
     bytes.arguments.AddObject(wrapper);

@@ -21,6 +21,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
@@ -194,7 +195,7 @@ protected:
             else if (Object::IDToPointer(*it) != nullptr)
                 DestroyObjectByInstanceID(*it);
         m_Objects.clear();
-        SetParticleSystemRendererHooks(nullptr);
+        InstallParticleSystemRendererHooks();
         SetWindZoneProvider(nullptr);
         SetParticleSystemHost(&TestHost());
     }
@@ -216,7 +217,6 @@ protected:
         EXPECT_NE(system, nullptr) << error.c_str();
         system->Stop();
         system->Clear();
-        // Created from code, the system asks for its renderer, which this build does not have.
         LogText().clear();
         return *system;
     }
