@@ -4,9 +4,12 @@
 #include <cstring>
 #include <map>
 
+#include <unistd.h>
+
 #include "Host/app/RunLoop.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/Clock.h"
+#include "Runtime/network/WebStream.h"
 #include "Classes/ShellStartup.h"
 
 const char* g_WWWConnectionDelegateClassName = "VeltoWWWConnectionDelegate";
@@ -326,7 +329,14 @@ std::string iPhoneWWW::GetUrl()
 
 int iPhoneWWW::BlockUntilDone()
 {
-    // Web streams are not read by this build: there is nothing to complete.
+    while (!m_Done)
+    {
+        PumpUrlConnections();
+        if (!m_Done)
+            usleep(1000);
+    }
+    if (m_WebStream != nullptr)
+        m_WebStream->Complete();
     return 0;
 }
 
@@ -380,6 +390,7 @@ WWW* CreateShellWWW(const char* url, const void* postData, int postLength, const
 void InstallShellWebRequests()
 {
     SetWWWFactory(&CreateShellWWW);
+    InstallWebStreams();
     static bool s_PumpInstalled = false;
     if (!s_PumpInstalled)
     {
