@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Runtime/core/strings/String.h"
 #include "Runtime/network/WebStream.h"
 #include "Runtime/network/WebStreamFile.h"
 #include "tests/network/WebStreamTestSupport.h"
@@ -171,7 +172,7 @@ TEST(WebStreamReaders, RawStreamWithShortCompleteSizeIsRefused)
     HeaderOptions v1;
     v1.formatVersion = 1;
     HeaderOptions shortSize;
-    shortSize.completeSizeDelta = -1000;
+    shortSize.completeSizeDelta = -30; // below the header size, not below 0
     for (const HeaderOptions& options : {v1, shortSize})
     {
         WebStream* stream = RunStream(MakeRawStream({{"CAB-a", "abc"}}, options));
