@@ -9,6 +9,7 @@
 #include "Host/app/RunLoop.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/Clock.h"
+#include "Runtime/network/WWWCached.h"
 #include "Runtime/network/WebStream.h"
 #include "Classes/ShellStartup.h"
 
@@ -391,6 +392,7 @@ void InstallShellWebRequests()
 {
     SetWWWFactory(&CreateShellWWW);
     InstallWebStreams();
+    InstallWebStreamBundleDecoder();
     static bool s_PumpInstalled = false;
     if (!s_PumpInstalled)
     {

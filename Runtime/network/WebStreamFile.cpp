@@ -10,6 +10,8 @@ extern "C"
 }
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/String.h"
 
 namespace
@@ -184,7 +186,9 @@ uint8_t** AllocateWebStreamBlocks(uint32_t size, size_t& count)
     }
     for (size_t i = 0; i < count; ++i)
     {
-        blocks[i] = static_cast<uint8_t*>(aligned_alloc(16, kWebStreamBlockSize));
+        // The persistent manager reads bundle files straight from these blocks later.
+        blocks[i] =
+            static_cast<uint8_t*>(MallocWithLabel(kWebStreamBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
         if (blocks[i] == nullptr)
         {
             printf("Could not allocate small decompress buffer block (size %d)\n", int(kWebStreamBlockSize));
@@ -201,7 +205,8 @@ void FreeWebStreamBlocks(uint8_t** blocks, size_t count)
     if (blocks == nullptr)
         return;
     for (size_t i = 0; i < count; ++i)
-        free(blocks[i]);
+        if (blocks[i] != nullptr)
+            FreeWithLabel(blocks[i], kMemFile);
     free(blocks);
 }
 
@@ -478,4 +483,36 @@ void UncompressedFileStream::Finish()
         m_Error = "Invalid Velto Web File (Can't read Directory).";
     else if (RefreshDirectory())
         CheckCRC();
+}
+
+std::vector<uint8_t*> TakeWebStreamBlocks(uint8_t**& blocks, size_t& count)
+{
+    std::vector<uint8_t*> taken;
+    if (blocks == nullptr)
+        return taken;
+    taken.assign(blocks, blocks + count);
+    free(blocks);
+    blocks = nullptr;
+    count = 0;
+    return taken;
+}
+
+std::vector<uint8_t*> CompressedFileStreamMemory::TakeBlocks()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_FilesMutex);
+        for (WebStreamFile& file : m_Files)
+            file.blocks = nullptr;
+    }
+    return TakeWebStreamBlocks(m_Blocks, m_BlockCount);
+}
+
+std::vector<uint8_t*> UncompressedFileStream::TakeBlocks()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_FilesMutex);
+        for (WebStreamFile& file : m_Files)
+            file.blocks = nullptr;
+    }
+    return TakeWebStreamBlocks(m_Blocks, m_BlockCount);
 }

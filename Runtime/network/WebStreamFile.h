@@ -139,6 +139,8 @@ public:
     // The directory re-read of the frame step: the first block, as far as it is produced.
     bool RefreshDirectory();
     uint8_t** GetBlocks() const { return m_Blocks; }
+    // Hands the blocks over (the files keep their ranges, without blocks).
+    std::vector<uint8_t*> TakeBlocks();
 
 private:
     uint8_t** m_Blocks = nullptr;
@@ -158,6 +160,7 @@ public:
     void SetExpectedSize(uint32_t size) { m_ExpectedSize = size; }
     bool RefreshDirectory();
     uint8_t** GetBlocks() const { return m_Blocks; }
+    std::vector<uint8_t*> TakeBlocks();
 
 protected:
     uint32_t m_ExpectedSize = 0;
