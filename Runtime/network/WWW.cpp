@@ -1,9 +1,12 @@
 #include "Runtime/network/WWW.h"
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/Clock.h"
 #include "Runtime/network/WebStream.h"
 
@@ -12,7 +15,31 @@ const char* const kWWWEngineVersion = "4.6.1f1";
 namespace
 {
 WWWFactory s_Factory = nullptr;
+std::mutex s_QueuedReleasesMutex;
+std::vector<WWW*> s_QueuedReleases;
 } // namespace
+
+void ReleaseWWWOnMainThread(WWW* request)
+{
+    if (CurrentThreadIsMainThread())
+    {
+        request->Release();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_QueuedReleasesMutex);
+    s_QueuedReleases.push_back(request);
+}
+
+void ReleaseQueuedWWWRequests()
+{
+    std::vector<WWW*> queued;
+    {
+        std::lock_guard<std::mutex> lock(s_QueuedReleasesMutex);
+        queued.swap(s_QueuedReleases);
+    }
+    for (WWW* request : queued)
+        request->Release();
+}
 
 WWW::WWW(bool cached, int cacheVersion, uint32_t crc)
     : m_Cached(cached), m_CacheVersion(cacheVersion), m_CRC(crc)

@@ -91,3 +91,8 @@ WWW* CreateWWW(const char* url, const void* postData, int postLength, const WWWH
 
 // Seconds left at the current rate: 0 when nothing was received yet (the rate is unknown).
 double EstimateTimeRemaining(size_t received, size_t expected, double startTime);
+
+// Drops a reference now on the main thread, else at the main thread's next web-stream step.
+void ReleaseWWWOnMainThread(WWW* request);
+// The main thread's step: the references queued by other threads.
+void ReleaseQueuedWWWRequests();

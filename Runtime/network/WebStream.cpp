@@ -9,6 +9,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/FrameNetwork.h"
+#include "Runtime/network/WWW.h"
 #include "Runtime/network/WebStreamCache.h"
 
 namespace
@@ -45,7 +46,11 @@ void Unlink(WebStream* stream)
 class WebStreamFrameNetwork : public IFrameNetwork
 {
 public:
-    void PumpWebStreams() override { UpdateWebStreams(); }
+    void PumpWebStreams() override
+    {
+        ReleaseQueuedWWWRequests();
+        UpdateWebStreams();
+    }
 };
 } // namespace
 
