@@ -279,7 +279,8 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
 {
     m_StartTime = GetTimeSinceStartup();
     UrlHeaderList list(headers.begin(), headers.end());
-    if (postData != nullptr && postLength >= 1)
+    // An empty body is still a POST; only no body at all makes a GET.
+    if (postData != nullptr && postLength >= 0)
         m_Delegate = WWWConnectionStartPost(this, list, url, postData, postLength);
     else
         m_Delegate = WWWConnectionStartGet(this, list, url);

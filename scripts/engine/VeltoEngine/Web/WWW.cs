@@ -219,10 +219,13 @@ namespace VeltoEngine
             int equals = contentType.IndexOf('=', charset);
             if (equals == -1)
                 return Encoding.UTF8;
-            string name = contentType.Substring(equals + 1).Trim().Trim('\'', '"').Trim();
+            // Cut at the next parameter first: a quoted name followed by parameters would keep its
+            // closing quote otherwise.
+            string name = contentType.Substring(equals + 1);
             int semicolon = name.IndexOf(';');
             if (semicolon > -1)
                 name = name.Substring(0, semicolon);
+            name = name.Trim().Trim('\'', '"').Trim();
             try
             {
                 return Encoding.GetEncoding(name);
