@@ -46,10 +46,12 @@ protected:
         const std::string bundle = m_Folder + "/bundle";
         const std::string content = m_Folder + "/content";
         const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0, system(("mkdir -p '" + managed + "' '" + content + "' '" + Home() + "/Documents'").c_str()));
+        ASSERT_EQ(
+            0, system(("mkdir -p '" + managed + "' '" + content + "' '" + Home() + "/Documents'").c_str()));
         ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_NETWORK_TEST_CONTENT_DIR "/WebScene/mainData.records", content + "/mainData.records"));
+        ASSERT_TRUE(CopyFile(VELTO_NETWORK_TEST_CONTENT_DIR "/WebScene/mainData.records",
+                             content + "/mainData.records"));
         ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
                              content + "/velto default resources.records"));
         ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
@@ -75,21 +77,23 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
 {
     const Bytes bundle = CompressedSampleBundle();
     ASSERT_FALSE(bundle.empty());
-    LoopbackServer server([&bundle](const Request& request) {
-        Response response;
-        if (request.target == "/hello")
+    LoopbackServer server(
+        [&bundle](const Request& request)
         {
-            response.headers.emplace_back("Content-Type", "text/plain");
-            response.body = "hello there";
-        }
-        else
-            response.body.assign(bundle.begin(), bundle.end());
-        return response;
-    });
+            Response response;
+            if (request.target == "/hello")
+            {
+                response.headers.emplace_back("Content-Type", "text/plain");
+                response.body = "hello there";
+            }
+            else
+                response.body.assign(bundle.begin(), bundle.end());
+            return response;
+        });
     const std::string url = server.Url("/dir/b.velto?x=1");
     {
         std::ofstream web(Home() + "/Documents/web.txt");
-        web << url << "\n3\n" << server.Url("/hello") << "\n";
+        web << url << "\n3\n" << server.Url("/hello") << "\n" << server.Url("/dir/c.velto") << "\n";
     }
     const std::string entry = Home() + "/Library/VeltoCache/Shared/" + Sha1Of("b.velto@3");
 
@@ -104,6 +108,10 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
     EXPECT_NE(std::string::npos, first.output.find("web: bytes null True")) << first.output;
     EXPECT_NE(std::string::npos,
               first.output.find("WWWCached data can only be accessed using the assetBundle property!"));
+    const std::string sameName =
+        "web: second error Cannot load cached AssetBundle. A file of the same name is "
+        "already loaded from another AssetBundle. bundle False";
+    EXPECT_NE(std::string::npos, first.output.find(sameName)) << first.output;
     size_t bundleRequests = 0;
     for (const Request& request : server.GetRequests())
         bundleRequests += request.target == "/dir/b.velto?x=1" ? 1 : 0;
@@ -114,6 +122,7 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
     EXPECT_EQ(std::string::npos, second.output.find("starting www download")) << second.output;
     EXPECT_NE(std::string::npos, second.output.find("web: cached error none progress 1")) << second.output;
     EXPECT_NE(std::string::npos, second.output.find("web: bundle True Hero")) << second.output;
+    EXPECT_NE(std::string::npos, second.output.find(sameName)) << second.output;
     bundleRequests = 0;
     for (const Request& request : server.GetRequests())
         bundleRequests += request.target == "/dir/b.velto?x=1" ? 1 : 0;

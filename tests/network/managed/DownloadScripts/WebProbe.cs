@@ -5,11 +5,14 @@ using VeltoEngine;
 namespace DownloadScripts
 {
     // Downloads from the test's server: a cached asset bundle (the URL and the version come from
-    // Documents/web.txt) and a plain text; each line "web: <what>".
+    // Documents/web.txt), a plain text, then a second bundle holding files of the same names; each line "web: <what>".
     public class WebProbe : MonoBehaviour
     {
         WWW m_Cached;
         WWW m_Hello;
+        WWW m_Second;
+        string m_SecondUrl;
+        bool m_SecondDone;
         bool m_CachedDone;
         bool m_HelloDone;
 
@@ -23,6 +26,7 @@ namespace DownloadScripts
             string[] lines = File.ReadAllLines(Path.Combine(Application.persistentDataPath, "web.txt"));
             m_Cached = WWW.LoadCachedOrDownload(lines[0], int.Parse(lines[1]));
             m_Hello = new WWW(lines[2]);
+            m_SecondUrl = lines[3];
         }
 
         void Update()
@@ -41,6 +45,13 @@ namespace DownloadScripts
                 VeltoEngine.Object main = bundle != null ? bundle.mainAsset : null;
                 Say("bundle " + (bundle != null) + " " + (main != null ? main.name : "-"));
                 Say("bytes null " + (m_Cached.bytes == null));
+                // A second bundle with files of the same names, while the first is loaded.
+                m_Second = WWW.LoadCachedOrDownload(m_SecondUrl, 3);
+            }
+            if (m_Second != null && !m_SecondDone && m_Second.isDone)
+            {
+                m_SecondDone = true;
+                Say("second error " + (m_Second.error ?? "none") + " bundle " + (m_Second.assetBundle != null));
             }
         }
     }
