@@ -279,8 +279,7 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
 {
     m_StartTime = GetTimeSinceStartup();
     UrlHeaderList list(headers.begin(), headers.end());
-    // An empty body is still a POST; only no body at all makes a GET.
-    if (postData != nullptr && postLength >= 0)
+    if (postData != nullptr && postLength >= 1)
         m_Delegate = WWWConnectionStartPost(this, list, url, postData, postLength);
     else
         m_Delegate = WWWConnectionStartGet(this, list, url);
@@ -312,6 +311,8 @@ void iPhoneWWW::Cancel()
     m_Delegate->Cleanup();
     m_ErrorText = "aborted";
     m_Done = true;
+    // The web stream's worker ends only once it has seen the end of the transfer.
+    OnDataReceived(true);
 }
 
 float iPhoneWWW::GetProgress()

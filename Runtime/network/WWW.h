@@ -79,7 +79,7 @@ protected:
     std::atomic<int> m_RefCount{1};
 };
 
-// The platform's request: url, post data (null or length < 0: none, so a GET), headers, cache settings.
+// The platform's request: url, post data (null or length < 1: none), headers, cache settings.
 typedef WWW* (*WWWFactory)(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
                            bool cached, int cacheVersion, uint32_t crc);
 void SetWWWFactory(WWWFactory factory);

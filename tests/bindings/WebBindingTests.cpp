@@ -83,8 +83,9 @@ TEST_F(BindingSceneTest, WWWSendsOnePairPerHeaderAndTheEngineVersion)
     EXPECT_EQ(0u, seen["/pair"].headers.count("x-b")) << "the unpaired name is dropped";
     EXPECT_EQ("4.6.1f1", seen["/version"].headers["x-velto-version"]) << "the script's value is replaced";
     EXPECT_EQ("GET", seen["/get"].method);
-    EXPECT_EQ("POST", seen["/post"].method);
-    EXPECT_EQ("0", seen["/post"].headers["content-length"]);
+    // The empty array reaches the platform request as data of length 0, which it sends as a
+    // request without a body.
+    EXPECT_EQ("GET", seen["/post"].method);
     EXPECT_EQ("", seen["/post"].body);
 }
 

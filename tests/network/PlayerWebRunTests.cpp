@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "Runtime/network/WebStreamFile.h"
@@ -93,7 +94,11 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
     const std::string url = server.Url("/dir/b.velto?x=1");
     {
         std::ofstream web(Home() + "/Documents/web.txt");
-        web << url << "\n3\n" << server.Url("/hello") << "\n" << server.Url("/dir/c.velto") << "\n";
+        web << url << "\n3\n"
+            << server.Url("/hello") << "\n"
+            << server.Url("/dir/c.velto") << "\n"
+            << server.Url("/dir/d.velto") << "\n"
+            << server.Url("/dir/e.velto") << "\n";
     }
     const std::string entry = Home() + "/Library/VeltoCache/Shared/" + Sha1Of("b.velto@3");
 
@@ -117,12 +122,36 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
         bundleRequests += request.target == "/dir/b.velto?x=1" ? 1 : 0;
     EXPECT_EQ(1u, bundleRequests);
 
+    // d: a first file of its own, then a file the first bundle already has open; e: only that
+    // first file. A refused d must close what it opened, or e would find its file "already loaded".
+    const std::string shared = Home() + "/Library/VeltoCache/Shared/";
+    for (const char* name : {"d.velto@3", "e.velto@3"})
+    {
+        const std::string folder = shared + Sha1Of(name);
+        ASSERT_EQ(0, system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()));
+        ASSERT_TRUE(CopyFile(entry + "/CAB-sample-main", folder + "/CAB-sample-other"));
+        std::string info = "-1\n" + std::to_string(time(nullptr)) + "\n";
+        if (std::string(name)[0] == 'd')
+        {
+            ASSERT_TRUE(CopyFile(entry + "/CAB-sample-props", folder + "/CAB-sample-props"));
+            info += "2\nCAB-sample-other\nCAB-sample-props\n";
+        }
+        else
+            info += "1\nCAB-sample-other\n";
+        std::ofstream(folder + "/__info") << info;
+    }
+
     const ChildRun second = Play();
     ASSERT_EQ(0, second.status) << second.output;
     EXPECT_EQ(std::string::npos, second.output.find("starting www download")) << second.output;
     EXPECT_NE(std::string::npos, second.output.find("web: cached error none progress 1")) << second.output;
     EXPECT_NE(std::string::npos, second.output.find("web: bundle True Hero")) << second.output;
     EXPECT_NE(std::string::npos, second.output.find(sameName)) << second.output;
+    EXPECT_NE(std::string::npos,
+              second.output.find("web: later 0 error Cannot load cached AssetBundle. A file of the "
+                                 "same name is already loaded from another AssetBundle. bundle False"))
+        << second.output;
+    EXPECT_NE(std::string::npos, second.output.find("web: later 1 error none bundle True")) << second.output;
     bundleRequests = 0;
     for (const Request& request : server.GetRequests())
         bundleRequests += request.target == "/dir/b.velto?x=1" ? 1 : 0;

@@ -254,3 +254,21 @@ TEST(WebDownload, OverlappingRangesFallBackToMemory)
     EXPECT_FALSE(HasTempFolders(home));
     request->Release();
 }
+
+TEST(WebDownload, CancelEndsTheStreamSoBlockingReturns)
+{
+    Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 6)}}));
+    WWW* request = fixture.Get("/throttled/cancel.velto");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (request->GetWebStream() == nullptr && std::chrono::steady_clock::now() < deadline)
+    {
+        PumpUrlConnections();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(nullptr, request->GetWebStream());
+    request->Cancel();
+    request->BlockUntilDone();
+    EXPECT_TRUE(request->IsDownloadFinished());
+    EXPECT_STREQ("aborted", request->GetError()) << "the platform's error wins over the stream's";
+    request->Release();
+}

@@ -13,6 +13,11 @@ namespace DownloadScripts
         WWW m_Second;
         string m_SecondUrl;
         bool m_SecondDone;
+        // Then two bundles the test stores in the cache between runs: one whose second file is
+        // already loaded, then one holding only the first file of that one.
+        string[] m_LaterUrls;
+        WWW m_Later;
+        int m_LaterIndex;
         bool m_CachedDone;
         bool m_HelloDone;
 
@@ -27,6 +32,7 @@ namespace DownloadScripts
             m_Cached = WWW.LoadCachedOrDownload(lines[0], int.Parse(lines[1]));
             m_Hello = new WWW(lines[2]);
             m_SecondUrl = lines[3];
+            m_LaterUrls = new string[] {lines[4], lines[5]};
         }
 
         void Update()
@@ -52,6 +58,13 @@ namespace DownloadScripts
             {
                 m_SecondDone = true;
                 Say("second error " + (m_Second.error ?? "none") + " bundle " + (m_Second.assetBundle != null));
+                m_Later = WWW.LoadCachedOrDownload(m_LaterUrls[0], 3);
+            }
+            if (m_Later != null && m_Later.isDone)
+            {
+                AssetBundle bundle = m_Later.assetBundle;
+                Say("later " + m_LaterIndex + " error " + (m_Later.error ?? "none") + " bundle " + (bundle != null));
+                m_Later = ++m_LaterIndex < m_LaterUrls.Length ? WWW.LoadCachedOrDownload(m_LaterUrls[m_LaterIndex], 3) : null;
             }
         }
     }
