@@ -20,6 +20,7 @@
 #include "Runtime/textures/BuiltinTextures.h"
 #include "Runtime/textures/ImageCodecs.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
 namespace
@@ -204,6 +205,17 @@ MonoObject* WWW_GetTexture(MonoObject* self, MonoBoolean markNonReadable)
     else
         LoadImageIntoTexture(*texture, nullptr, 0, false, markNonReadable != 0);
     return GetOrCreateScriptingWrapper(texture);
+}
+
+void WWW_LoadImageIntoTexture(MonoObject* self, MonoObject* tex)
+{
+    WWW& request = RequestOrThrow(self);
+    if (RefuseCached(request) || !request.IsDataAvailable())
+        return;
+    Texture2D* texture = ToNativeOrThrow<Texture2D>(tex);
+    // The compressed formats (codes 10 to 12) ask the decoder to compress.
+    const int format = texture->GetTextureFormat();
+    LoadImageIntoTexture(*texture, request.GetData(), request.GetSize(), format >= 10 && format <= 12, false);
 }
 
 void WWW_LoadVeltoWeb(MonoObject* self)

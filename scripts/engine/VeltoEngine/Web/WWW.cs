@@ -175,6 +175,10 @@ namespace VeltoEngine
             get { return GetTexture(true); }
         }
 
+        // Replaces the texture's contents with the downloaded image.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void LoadImageIntoTexture(Texture2D tex);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void LoadVeltoWeb();
 
