@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zlib.h>
+
 extern "C"
 {
 #include <lzma/LzmaDec.h>
@@ -45,20 +47,6 @@ private:
     const uint8_t* m_Cursor;
     const uint8_t* m_End;
 };
-
-uint32_t s_CRCTable[256];
-std::once_flag s_CRCTableOnce;
-
-void BuildCRCTable()
-{
-    for (uint32_t n = 0; n < 256; ++n)
-    {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        s_CRCTable[n] = c;
-    }
-}
 
 // The decoder's dictionary is the one large allocation of a stream: an 8 MiB request reuses one
 // process-wide buffer when no other stream holds it.
@@ -167,11 +155,17 @@ int ParseWebStreamHeader(const uint8_t* begin, const uint8_t* end, WebStreamHead
 
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
 {
-    std::call_once(s_CRCTableOnce, BuildCRCTable);
+    // zlib keeps the register complemented on both sides of its call.
     const uint8_t* data = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < length; ++i)
-        crc = s_CRCTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    uLong value = ~uLong(crc) & 0xFFFFFFFFul;
+    while (length > 0)
+    {
+        const uInt piece = length > 0x40000000u ? 0x40000000u : uInt(length);
+        value = crc32(value, data, piece);
+        data += piece;
+        length -= piece;
+    }
+    return ~uint32_t(value);
 }
 
 uint8_t** AllocateWebStreamBlocks(uint32_t size, size_t& count)
