@@ -112,3 +112,16 @@ TEST(DownloadCache, FreeSpaceEvictsOldestEntriesNotInUse)
     EXPECT_TRUE(DirectoryExists(core::string(folders[2].c_str())));
     EXPECT_EQ(100u, cache.GetUsedSpace());
 }
+
+TEST(DownloadCache, DeletesOnlyFoldersItBuilt)
+{
+    NetworkTestHome home("ownpaths");
+    const std::string outside = home.path + "/Documents/keep";
+    CreateDirectoryRecursive(core::string(outside.c_str()));
+    CreateDirectoryRecursive(core::string(GetCachePath("Other", true).c_str()));
+    for (const char* name : {"../../Documents/keep", "..", "a/b", "Temp", ""})
+        EXPECT_FALSE(DeleteCacheFolder(name)) << name;
+    EXPECT_TRUE(DirectoryExists(core::string(outside.c_str())));
+    EXPECT_TRUE(DeleteCacheFolder("Other"));
+    EXPECT_FALSE(DirectoryExists(core::string(GetCachePath("Other", false).c_str())));
+}
