@@ -4,9 +4,13 @@
 #include <cstring>
 #include <map>
 
+#include <unistd.h>
+
 #include "Host/app/RunLoop.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/Clock.h"
+#include "Runtime/network/WWWCached.h"
+#include "Runtime/network/WebStream.h"
 #include "Classes/ShellStartup.h"
 
 const char* g_WWWConnectionDelegateClassName = "VeltoWWWConnectionDelegate";
@@ -307,6 +311,8 @@ void iPhoneWWW::Cancel()
     m_Delegate->Cleanup();
     m_ErrorText = "aborted";
     m_Done = true;
+    // The web stream's worker ends only once it has seen the end of the transfer.
+    OnDataReceived(true);
 }
 
 float iPhoneWWW::GetProgress()
@@ -326,7 +332,14 @@ std::string iPhoneWWW::GetUrl()
 
 int iPhoneWWW::BlockUntilDone()
 {
-    // Web streams are not read by this build: there is nothing to complete.
+    while (!m_Done)
+    {
+        PumpUrlConnections();
+        if (!m_Done)
+            usleep(1000);
+    }
+    if (m_WebStream != nullptr)
+        m_WebStream->Complete();
     return 0;
 }
 
@@ -380,6 +393,8 @@ WWW* CreateShellWWW(const char* url, const void* postData, int postLength, const
 void InstallShellWebRequests()
 {
     SetWWWFactory(&CreateShellWWW);
+    InstallWebStreams();
+    InstallWebStreamBundleDecoder();
     static bool s_PumpInstalled = false;
     if (!s_PumpInstalled)
     {

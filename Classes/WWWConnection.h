@@ -113,7 +113,8 @@ public:
     void Cancel() override;
     float GetProgress() override;
     float GetUploadProgress() override { return m_ResponseReceived ? 1.0F : float(m_UploadProgress); }
-    const char* GetError() override { return m_ErrorText.empty() ? nullptr : m_ErrorText.c_str(); }
+    // The platform's failure wins over a web stream's.
+    const char* GetError() override { return m_ErrorText.empty() ? WWW::GetError() : m_ErrorText.c_str(); }
     std::string GetUrl() override;
     std::string GetResponseHeaders() override { return m_ResponseHeader; }
     bool IsDataAvailable() override { return m_Done; }

@@ -27,6 +27,8 @@ PACKAGES=(
   libsndfile1-dev libkissfft-dev
   # the 3D physics kit's solver and collision (single precision)
   libbullet-dev
+  # the LZMA SDK decoder (C sources) for compressed web streams, and xz for their test data
+  lzma-dev xz-utils
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )

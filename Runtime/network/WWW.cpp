@@ -1,28 +1,57 @@
 #include "Runtime/network/WWW.h"
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/Clock.h"
+#include "Runtime/network/WebStream.h"
 
 const char* const kWWWEngineVersion = "4.6.1f1";
 
 namespace
 {
 WWWFactory s_Factory = nullptr;
-
-// The two signatures a web stream starts with.
-const char* const kWebStreamSignatures[] = {"VeltoWeb", "VeltoRaw"};
-const size_t kWebStreamSignatureLength = 8;
+std::mutex s_QueuedReleasesMutex;
+std::vector<WWW*> s_QueuedReleases;
 } // namespace
+
+void ReleaseWWWOnMainThread(WWW* request)
+{
+    if (CurrentThreadIsMainThread())
+    {
+        request->Release();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_QueuedReleasesMutex);
+    s_QueuedReleases.push_back(request);
+}
+
+void ReleaseQueuedWWWRequests()
+{
+    std::vector<WWW*> queued;
+    {
+        std::lock_guard<std::mutex> lock(s_QueuedReleasesMutex);
+        queued.swap(s_QueuedReleases);
+    }
+    for (WWW* request : queued)
+        request->Release();
+}
 
 WWW::WWW(bool cached, int cacheVersion, uint32_t crc)
     : m_Cached(cached), m_CacheVersion(cacheVersion), m_CRC(crc)
 {
 }
 
-WWW::~WWW() = default;
+WWW::~WWW()
+{
+    if (m_WebStream != nullptr)
+        m_WebStream->Release();
+    m_WebStream = nullptr;
+}
 
 void WWW::Release()
 {
@@ -30,30 +59,82 @@ void WWW::Release()
         delete this;
 }
 
-void WWW::ProcessReceivedData(bool /*finished*/)
+void WWW::ProcessReceivedData(bool finished)
 {
-    if (m_HeaderSniffed)
-        return;
-    LockPartialData();
-    const uint8_t* bytes = GetPartialData();
-    const size_t size = GetPartialSize();
-    bool couldBeStream = false;
-    for (const char* signature : kWebStreamSignatures)
+    if (!m_HeaderSniffed)
     {
-        const size_t compared = size < kWebStreamSignatureLength ? size : kWebStreamSignatureLength;
-        if (bytes != nullptr && memcmp(bytes, signature, compared) == 0)
-            couldBeStream = true;
+        LockPartialData();
+        const uint8_t* bytes = GetPartialData();
+        const size_t size = GetPartialSize();
+        WebStreamHeader header;
+        const int result =
+            bytes != nullptr ? ParseWebStreamHeader(bytes, bytes + size, header) : kWebStreamHeaderIncomplete;
+        UnlockPartialData();
+        if (result == kWebStreamHeaderInvalid)
+            m_HeaderSniffed = true;
+        else if (result == kWebStreamHeaderComplete)
+        {
+            m_WebStream =
+                new WebStream(m_Cached ? GetUrl() : std::string(), m_Cached ? m_CacheVersion : 0, m_CRC);
+            m_WebStream->SetThreadPriority(m_ThreadPriority);
+            m_WebStream->Retain();
+            m_HeaderSniffed = true;
+        }
+        else if (finished)
+            m_HeaderSniffed = true; // too short to be a stream
     }
-    UnlockPartialData();
-    // Plain data: nothing to decompress. Web streams are not read by this build, so a stream
-    // header is delivered as plain data too once it is complete.
-    if (!couldBeStream || size >= kWebStreamSignatureLength)
-        m_HeaderSniffed = true;
+    if (m_WebStream != nullptr)
+    {
+        LockPartialData();
+        const uint8_t* bytes = GetPartialData();
+        const size_t size = GetPartialSize();
+        if (size > m_BytesFed)
+            m_WebStream->AppendData(bytes + m_BytesFed, size - m_BytesFed, finished ? 1 : 0);
+        else if (finished)
+            m_WebStream->AppendData(nullptr, 0, 1);
+        m_BytesFed = size;
+        UnlockPartialData();
+    }
 }
 
 int WWW::GetWebStreamExpectedSize()
 {
-    return 0;
+    if (m_WebStream == nullptr || !m_WebStream->IsHeaderRead())
+        return 0;
+    return int(m_WebStream->GetHeader().completeSize);
+}
+
+bool WWW::IsDownloadFinished()
+{
+    if (m_WebStream != nullptr)
+        return m_WebStream->IsDone();
+    return IsDone();
+}
+
+const char* WWW::GetError()
+{
+    if (!m_Error.empty())
+        return m_Error.c_str();
+    if (m_WebStream != nullptr && m_WebStream->HasError())
+    {
+        m_Error = m_WebStream->GetErrorText() + " URL: " + GetUrl();
+        return m_Error.c_str();
+    }
+    return nullptr;
+}
+
+bool WWW::IsCaching()
+{
+    if (m_WebStream != nullptr)
+        return !m_WebStream->GetCacheUrl().empty();
+    return m_Cached;
+}
+
+void WWW::SetThreadPriority(int priority)
+{
+    m_ThreadPriority = priority;
+    if (m_WebStream != nullptr)
+        m_WebStream->SetThreadPriority(priority);
 }
 
 void SetWWWFactory(WWWFactory factory)

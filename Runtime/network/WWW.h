@@ -31,8 +31,9 @@ public:
     virtual void Cancel() = 0;
     virtual float GetProgress() = 0;
     virtual float GetUploadProgress() = 0;
-    // Null when there is no error.
-    virtual const char* GetError() = 0;
+    // Null when there is no error. The request's own error first; else a failed web stream's
+    // text followed by " URL: " and the URL.
+    virtual const char* GetError();
     virtual void SetError(const std::string& error) { m_Error = error; }
     virtual std::string GetUrl() = 0;
     virtual std::string GetResponseHeaders() = 0;
@@ -41,7 +42,9 @@ public:
     virtual bool HasCrossDomainPermission() { return true; }
     virtual int GetType() = 0;
     virtual WebStream* GetWebStream() { return m_WebStream; }
-    virtual void SetThreadPriority(int priority) { m_ThreadPriority = priority; }
+    // With a web stream: its cache URL is set (it did not fall back to memory); else the cache flag.
+    virtual bool IsCaching();
+    virtual void SetThreadPriority(int priority);
     virtual ~WWW();
     virtual bool IsDone() = 0;
 
@@ -57,8 +60,10 @@ public:
 
     // Feeds what arrived so far to the request's web stream, once its first bytes showed one.
     void ProcessReceivedData(bool finished);
-    // The size announced by the web stream's header; 0 without one.
+    // The complete size of the web stream's header once read; 0 without one.
     int GetWebStreamExpectedSize();
+    // What scripts see as done: the web stream's test when there is one, else IsDone.
+    bool IsDownloadFinished();
     // True once the first bytes were checked for a web-stream header.
     bool IsHeaderSniffed() const { return m_HeaderSniffed; }
 
@@ -86,3 +91,8 @@ WWW* CreateWWW(const char* url, const void* postData, int postLength, const WWWH
 
 // Seconds left at the current rate: 0 when nothing was received yet (the rate is unknown).
 double EstimateTimeRemaining(size_t received, size_t expected, double startTime);
+
+// Drops a reference now on the main thread, else at the main thread's next web-stream step.
+void ReleaseWWWOnMainThread(WWW* request);
+// The main thread's step: the references queued by other threads.
+void ReleaseQueuedWWWRequests();

@@ -183,6 +183,48 @@ AssetBundleMemoryStream::~AssetBundleMemoryStream()
         FreeWithLabel(block, kMemFile);
 }
 
+namespace
+{
+CompressedBundleDecoder s_CompressedBundleDecoder = nullptr;
+
+const char kNoDecoderMessage[] =
+    "Compressed asset bundles ('VeltoWeb') cannot be loaded by this player: it "
+    "has no web-stream decompression. Build the bundle uncompressed ('VeltoRaw').";
+
+// The decoded stream of a compressed bundle, or null with its error logged.
+AssetBundleMemoryStream* DecodeCompressedBundle(const void* bytes, size_t length)
+{
+    if (s_CompressedBundleDecoder == nullptr)
+    {
+        LogBundleError(kNoDecoderMessage);
+        return nullptr;
+    }
+    core::string error;
+    AssetBundleMemoryStream* stream = s_CompressedBundleDecoder(bytes, length, error);
+    if (stream == nullptr)
+        LogBundleError(error.empty() ? "Error parsing asset bundle" : error.c_str());
+    return stream;
+}
+} // namespace
+
+void SetCompressedBundleDecoder(CompressedBundleDecoder decoder)
+{
+    s_CompressedBundleDecoder = decoder;
+}
+
+AssetBundleMemoryStream* AssetBundleMemoryStream::CreateFromBlocks(std::vector<uint8_t*> blocks,
+                                                                   size_t length,
+                                                                   const BundleFileEntryList& files)
+{
+    AssetBundleMemoryStream* stream = new AssetBundleMemoryStream();
+    stream->m_Length = length;
+    stream->m_Blocks.swap(blocks);
+    stream->m_Files = files;
+    stream->m_FilesValid = true;
+    stream->m_Complete.store(true, std::memory_order_release);
+    return stream;
+}
+
 AssetBundleMemoryStream* AssetBundleMemoryStream::Create(const void* bytes, size_t length)
 {
     AssetBundleMemoryStream* stream = new AssetBundleMemoryStream();
@@ -364,9 +406,14 @@ AssetBundle* CreateAssetBundleFromMemoryImmediate(const void* bytes, size_t leng
         LogBundleError("Asset bundle is incomplete");
         return nullptr;
     case kAssetBundleHeaderCompressed:
-        LogBundleError("Compressed asset bundles ('VeltoWeb') cannot be loaded by this player yet: it has no "
-                       "web-stream decompression. Build the bundle uncompressed ('VeltoRaw').");
-        return nullptr;
+    {
+        AssetBundleMemoryStream* decoded = DecodeCompressedBundle(bytes, length);
+        if (decoded == nullptr)
+            return nullptr;
+        AssetBundle* bundle = ExtractAssetBundle(decoded, kUnknownBundleName, compatibilityChecks);
+        decoded->Release();
+        return bundle;
+    }
     default:
         LogBundleError("Error parsing asset bundle");
         return nullptr;
@@ -430,15 +477,6 @@ AssetBundle* ExtractAssetBundle(AssetBundleMemoryStream* stream, const core::str
     stream->SetFilesRegistered(true);
     manager.Unlock();
     return CreateBundleObject(name, files[0].name, nullptr, stream, compatibilityChecks);
-}
-
-AssetBundle* GetAssetBundleFromDownload(const void* download)
-{
-    if (download == nullptr)
-        return nullptr;
-    LogBundleError("Asset bundles from downloads cannot be loaded by this player yet: it has no networking "
-                   "subsystem.");
-    return nullptr;
 }
 
 AssetBundle* CreateBundleObject(const core::string& name, const core::string& firstFile,
@@ -638,15 +676,13 @@ AssetBundleCreateRequest::AssetBundleCreateRequest(const void* bytes, size_t len
                            : int(kAssetBundleHeaderIncomplete);
     if (result == kAssetBundleHeaderParsed)
         m_Stream = AssetBundleMemoryStream::Create(bytes, length);
+    else if (result == kAssetBundleHeaderCompressed)
+        m_Stream = DecodeCompressedBundle(bytes, length); // its error is logged there
     if (m_Stream == nullptr)
     {
         if (result == kAssetBundleHeaderIncomplete)
             LogBundleError("Asset bundle is incomplete");
-        else if (result == kAssetBundleHeaderCompressed)
-            LogBundleError(
-                "Compressed asset bundles ('VeltoWeb') cannot be loaded by this player yet: it has no "
-                "web-stream decompression. Build the bundle uncompressed ('VeltoRaw').");
-        else
+        else if (result != kAssetBundleHeaderCompressed)
             LogBundleError("Error parsing asset bundle");
         SetProgress(1.0F);
         SetDone();

@@ -3,8 +3,8 @@
 // or on the loading thread through AssetBundleCreateRequest), the checks that refuse a bundle, the
 // bundle object of a set of registered files, and unloading a bundle.
 //
-// Compressed bundles ("VeltoWeb") and bundles from downloads need the web-stream machinery of the
-// networking subsystem; this player refuses them with an error until it exists.
+// Compressed bundles ("VeltoWeb") are decoded by the web-stream machinery of the networking
+// subsystem, through the decoder it installs (SetCompressedBundleDecoder).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,10 @@ class AssetBundleMemoryStream
 public:
     // A copy of the bytes; null when they cannot be allocated.
     static AssetBundleMemoryStream* Create(const void* bytes, size_t length);
+    // Adopts decoded data blocks (kSerializedFileMemoryBlockSize bytes each, allocated on kMemFile)
+    // whose files are already known (offsets into the data); the stream is complete at once.
+    static AssetBundleMemoryStream* CreateFromBlocks(std::vector<uint8_t*> blocks, size_t length,
+                                                     const BundleFileEntryList& files);
 
     void Retain() { m_RefCount.fetch_add(1); }
     void Release();
@@ -69,8 +73,11 @@ AssetBundle* CreateAssetBundleFromMemoryImmediate(const void* bytes, size_t leng
 // The bundle of a completed stream, made once: a second call returns the same bundle.
 AssetBundle* ExtractAssetBundle(AssetBundleMemoryStream* stream, const core::string& name,
                                 bool compatibilityChecks);
-// Downloads arrive with the networking subsystem; until then this logs why and returns null.
-AssetBundle* GetAssetBundleFromDownload(const void* download);
+// Turns the bytes of a compressed bundle into a complete stream; null with the error set when they
+// do not decode. Installed by the networking subsystem; without it compressed bundles are refused.
+typedef AssetBundleMemoryStream* (*CompressedBundleDecoder)(const void* bytes, size_t length,
+                                                            core::string& error);
+void SetCompressedBundleDecoder(CompressedBundleDecoder decoder);
 
 // Finds the AssetBundle object of the registered files (local id 1 or 2 of the first file) or makes
 // an empty one, hands it the entry list (owned from then on) and the stream (retained), and runs the

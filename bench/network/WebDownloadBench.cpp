@@ -1,0 +1,158 @@
+// A 16 MB "VeltoWeb" bundle downloaded from a loopback server and decoded as it arrives (the shell's
+// request, pumped as the run loop pumps it, and the web stream's worker) against `curl` piped into
+// `xz -dc` on the same LZMA data; "ratio" is engine time over pipe time (target at most 1.2).
+// The cache hit: reading an entry's "__info", stamping it and checking the CRC of its files against
+// reading the same files directly.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "Classes/WWWConnection.h"
+#include "Host/net/UrlConnection.h"
+#include "Runtime/core/files/ApplicationFolders.h"
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/network/DownloadCache.h"
+#include "Runtime/network/WWW.h"
+#include "Runtime/network/WebStream.h"
+#include "tests/network/WebStreamTestSupport.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+const size_t kBundleSize = 16u << 20;
+
+struct Fixture
+{
+    Fixture()
+    {
+        const std::vector<webtest::File> files = {{"CAB-bench", webtest::Noise(kBundleSize, 21)}};
+        data = webtest::MakeData(files);
+        section = webtest::MakeLzma(data);
+        stream = webtest::MakeStream(section, uint32_t(data.size()));
+    }
+    webtest::Bytes data;
+    webtest::Bytes section;
+    webtest::Bytes stream;
+};
+
+const Fixture& GetFixture()
+{
+    static const Fixture s_Fixture;
+    return s_Fixture;
+}
+
+void BM_CompressedBundleDownload(benchmark::State& state)
+{
+    const Fixture& fixture = GetFixture();
+    test_http::LoopbackServer server(
+        [&fixture](const test_http::Request& request)
+        {
+            test_http::Response response;
+            const webtest::Bytes& body = request.target == "/section" ? fixture.section : fixture.stream;
+            response.body.assign(body.begin(), body.end());
+            return response;
+        });
+    InstallShellWebRequests();
+    double engineSeconds = 0.0;
+    double pipeSeconds = 0.0;
+    const std::string pipe = "curl -s '" + server.Url("/section") + "' | xz --format=lzma -dc | wc -c";
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        WWW* request =
+            CreateWWW(server.Url("/b.velto").c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
+        while (!request->IsDownloadFinished())
+        {
+            PumpUrlConnectionsUntilIdle(0.001);
+            UpdateWebStreams();
+        }
+        request->BlockUntilDone();
+        const bool ok = request->GetError() == nullptr && request->GetWebStream() != nullptr &&
+                        request->GetWebStream()->GetFileStream()->GetProcessedSize() == fixture.data.size();
+        request->Release();
+        engineSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (!ok)
+        {
+            state.SkipWithError("the engine download failed");
+            return;
+        }
+
+        start = Clock::now();
+        const std::string count = webtest::RunCommand(pipe);
+        pipeSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (strtoull(count.c_str(), nullptr, 10) != fixture.data.size())
+        {
+            state.SkipWithError("curl | xz -dc failed");
+            return;
+        }
+    }
+    const double iterations = double(state.iterations());
+    state.counters["engine_ms"] = engineSeconds * 1e3 / iterations;
+    state.counters["pipe_ms"] = pipeSeconds * 1e3 / iterations;
+    state.counters["ratio"] = pipeSeconds > 0.0 ? engineSeconds / pipeSeconds : 0.0;
+}
+BENCHMARK(BM_CompressedBundleDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CacheHitChecks(benchmark::State& state)
+{
+    const std::string home = webtest::TempPath("bench-home");
+    RemovePath(core::string(home.c_str()));
+    CreateDirectoryRecursive(core::string((home + "/Library/Caches").c_str()));
+    SetApplicationFolders(core::string((home + "/b").c_str()), core::string((home + "/d").c_str()),
+                          core::string((home + "/Library/Caches").c_str()));
+    const std::string entry = GetCachePath("Shared/" + std::string(40, 'e'), true);
+    const std::string bytes = webtest::Noise(kBundleSize / 4, 5);
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i)
+    {
+        names.push_back("CAB-" + std::to_string(i));
+        webtest::WriteFile(entry + "/" + names.back(), webtest::Bytes(bytes.begin(), bytes.end()));
+    }
+    WriteEntryInfo(entry, names, GetCurrentUnixTime());
+    std::vector<uint8_t> buffer(65536);
+    double hitSeconds = 0.0;
+    double readSeconds = 0.0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        std::vector<std::string> listed;
+        int64_t lastUsed = 0;
+        ReadEntryInfo(entry, &lastUsed, &listed);
+        WriteEntryInfo(entry, listed, GetCurrentUnixTime());
+        uint32_t crc = 0xFFFFFFFFu;
+        for (const std::string& name : listed)
+        {
+            FILE* file = fopen((entry + "/" + name).c_str(), "rb");
+            size_t got;
+            while ((got = fread(buffer.data(), 1, buffer.size(), file)) > 0)
+                crc = CRC32Update(crc, buffer.data(), got);
+            fclose(file);
+        }
+        benchmark::DoNotOptimize(crc);
+        hitSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+
+        start = Clock::now();
+        size_t total = 0;
+        for (const std::string& name : names)
+        {
+            FILE* file = fopen((entry + "/" + name).c_str(), "rb");
+            size_t got;
+            while ((got = fread(buffer.data(), 1, buffer.size(), file)) > 0)
+                total += got;
+            fclose(file);
+        }
+        benchmark::DoNotOptimize(total);
+        readSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["hit_ms"] = hitSeconds * 1e3 / iterations;
+    state.counters["read_ms"] = readSeconds * 1e3 / iterations;
+    state.counters["ratio"] = readSeconds > 0.0 ? hitSeconds / readSeconds : 0.0;
+    DestroyDownloadCacheManager();
+    RemovePath(core::string(home.c_str()));
+}
+BENCHMARK(BM_CacheHitChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
+} // namespace

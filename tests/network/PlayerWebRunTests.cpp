@@ -1,0 +1,160 @@
+// The built Player downloads from this test's loopback server: a scene script asks for a cached
+// asset bundle and a plain text; the first run downloads and stores the bundle, the second loads
+// it from the cache without a request.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "Runtime/network/WebStreamFile.h"
+#include "tests/network/WebStreamTestSupport.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#if defined(VELTO_DOWNLOAD_SCRIPTS_DLL)
+using namespace webtest;
+using test_http::LoopbackServer;
+using test_http::Request;
+using test_http::Response;
+using test_support::ChildRun;
+using test_support::CopyFile;
+using test_support::RunChild;
+
+namespace
+{
+// The sample bundle ("VeltoRaw") with its data section compressed by xz into a "VeltoWeb" stream.
+Bytes CompressedSampleBundle()
+{
+    const Bytes raw = ReadFile(VELTO_SAMPLE_BUNDLE_PATH);
+    WebStreamHeader header;
+    if (ParseWebStreamHeader(raw.data(), raw.data() + raw.size(), header) != kWebStreamHeaderComplete)
+        return Bytes();
+    const Bytes data(raw.begin() + header.headerSize, raw.end());
+    return MakeStream(MakeLzma(data), uint32_t(data.size()));
+}
+
+class PlayerWebRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/velto-network-run-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_Folder = pattern;
+        const std::string bundle = m_Folder + "/bundle";
+        const std::string content = m_Folder + "/content";
+        const std::string managed = bundle + "/Data/Managed";
+        ASSERT_EQ(
+            0, system(("mkdir -p '" + managed + "' '" + content + "' '" + Home() + "/Documents'").c_str()));
+        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
+        ASSERT_TRUE(CopyFile(VELTO_NETWORK_TEST_CONTENT_DIR "/WebScene/mainData.records",
+                             content + "/mainData.records"));
+        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
+                             content + "/velto default resources.records"));
+        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_DOWNLOAD_SCRIPTS_DLL, managed + "/DownloadScripts.dll"));
+        const std::string player = VELTO_PLAYER_PATH;
+        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
+        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        ASSERT_EQ(0, built.status) << built.output;
+        m_Player = bundle + "/Player";
+    }
+    void TearDown() override { system(("rm -rf '" + m_Folder + "'").c_str()); }
+
+    std::string Home() const { return m_Folder + "/home"; }
+
+    ChildRun Play() { return RunChild({m_Player, "--home", Home(), "--frames", "600"}); }
+
+    std::string m_Folder;
+    std::string m_Player;
+};
+} // namespace
+
+TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
+{
+    const Bytes bundle = CompressedSampleBundle();
+    ASSERT_FALSE(bundle.empty());
+    LoopbackServer server(
+        [&bundle](const Request& request)
+        {
+            Response response;
+            if (request.target == "/hello")
+            {
+                response.headers.emplace_back("Content-Type", "text/plain");
+                response.body = "hello there";
+            }
+            else
+                response.body.assign(bundle.begin(), bundle.end());
+            return response;
+        });
+    const std::string url = server.Url("/dir/b.velto?x=1");
+    {
+        std::ofstream web(Home() + "/Documents/web.txt");
+        web << url << "\n3\n"
+            << server.Url("/hello") << "\n"
+            << server.Url("/dir/c.velto") << "\n"
+            << server.Url("/dir/d.velto") << "\n"
+            << server.Url("/dir/e.velto") << "\n";
+    }
+    const std::string entry = Home() + "/Library/VeltoCache/Shared/" + Sha1Of("b.velto@3");
+
+    const ChildRun first = Play();
+    ASSERT_EQ(0, first.status) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("starting www download: " + url)) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find(url + " cached to " + entry)) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("loading from cache: " + url)) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("web: cached error none progress 1")) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("web: bundle True Hero")) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("web: hello hello there text/plain")) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("web: bytes null True")) << first.output;
+    EXPECT_NE(std::string::npos,
+              first.output.find("WWWCached data can only be accessed using the assetBundle property!"));
+    const std::string sameName =
+        "web: second error Cannot load cached AssetBundle. A file of the same name is "
+        "already loaded from another AssetBundle. bundle False";
+    EXPECT_NE(std::string::npos, first.output.find(sameName)) << first.output;
+    size_t bundleRequests = 0;
+    for (const Request& request : server.GetRequests())
+        bundleRequests += request.target == "/dir/b.velto?x=1" ? 1 : 0;
+    EXPECT_EQ(1u, bundleRequests);
+
+    // d: a first file of its own, then a file the first bundle already has open; e: only that
+    // first file. A refused d must close what it opened, or e would find its file "already loaded".
+    const std::string shared = Home() + "/Library/VeltoCache/Shared/";
+    for (const char* name : {"d.velto@3", "e.velto@3"})
+    {
+        const std::string folder = shared + Sha1Of(name);
+        ASSERT_EQ(0, system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()));
+        ASSERT_TRUE(CopyFile(entry + "/CAB-sample-main", folder + "/CAB-sample-other"));
+        std::string info = "-1\n" + std::to_string(time(nullptr)) + "\n";
+        if (std::string(name)[0] == 'd')
+        {
+            ASSERT_TRUE(CopyFile(entry + "/CAB-sample-props", folder + "/CAB-sample-props"));
+            info += "2\nCAB-sample-other\nCAB-sample-props\n";
+        }
+        else
+            info += "1\nCAB-sample-other\n";
+        std::ofstream(folder + "/__info") << info;
+    }
+
+    const ChildRun second = Play();
+    ASSERT_EQ(0, second.status) << second.output;
+    EXPECT_EQ(std::string::npos, second.output.find("starting www download")) << second.output;
+    EXPECT_NE(std::string::npos, second.output.find("web: cached error none progress 1")) << second.output;
+    EXPECT_NE(std::string::npos, second.output.find("web: bundle True Hero")) << second.output;
+    EXPECT_NE(std::string::npos, second.output.find(sameName)) << second.output;
+    EXPECT_NE(std::string::npos,
+              second.output.find("web: later 0 error Cannot load cached AssetBundle. A file of the "
+                                 "same name is already loaded from another AssetBundle. bundle False"))
+        << second.output;
+    EXPECT_NE(std::string::npos, second.output.find("web: later 1 error none bundle True")) << second.output;
+    bundleRequests = 0;
+    for (const Request& request : server.GetRequests())
+        bundleRequests += request.target == "/dir/b.velto?x=1" ? 1 : 0;
+    EXPECT_EQ(1u, bundleRequests) << "the second run sends no request for the bundle";
+}
+#endif

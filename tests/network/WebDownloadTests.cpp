@@ -1,0 +1,274 @@
+// Downloads from a loopback server through the shell's requests: web streams decoded as they
+// arrive, the engine-version header, errors of the transfer and of the stream, and downloads
+// stored into the download cache.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Classes/WWWConnection.h"
+#include "Host/net/UrlConnection.h"
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/network/DownloadCache.h"
+#include "Runtime/network/WWW.h"
+#include "Runtime/network/WebStream.h"
+#include "tests/network/NetworkTestHome.h"
+#include "tests/network/WebStreamTestSupport.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+using namespace webtest;
+using test_http::LoopbackServer;
+using test_http::Request;
+using test_http::Response;
+
+namespace
+{
+// As the Player's run loop and frame step drive them.
+bool PumpUntilFinished(WWW& request, double timeout = 20.0)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (!request.IsDownloadFinished() && std::chrono::steady_clock::now() < deadline)
+    {
+        PumpUrlConnections();
+        UpdateWebStreams();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return request.IsDownloadFinished();
+}
+
+Response Body(const Bytes& bytes)
+{
+    Response response;
+    response.body.assign(bytes.begin(), bytes.end());
+    return response;
+}
+
+// Full, throttled (4 KiB pieces), unsized, short and missing answers of one stream.
+struct Fixture
+{
+    explicit Fixture(const Bytes& stream)
+        : file(stream),
+          server(
+              [this](const Request& request)
+              {
+                  Response response = Body(file);
+                  if (request.target.find("throttled") != std::string::npos)
+                  {
+                      response.chunkSize = 4096;
+                      response.pauseMilliseconds = 1;
+                  }
+                  else if (request.target.find("unsized") != std::string::npos)
+                      response.omitLength = true;
+                  else if (request.target.find("short") != std::string::npos)
+                  {
+                      response.omitLength = true;
+                      response.headers.emplace_back("Content-Length", std::to_string(file.size() + 1000));
+                  }
+                  else if (request.target.find("missing") != std::string::npos)
+                  {
+                      response.status = 404;
+                      response.reason = "Not Found";
+                      response.body = "no";
+                  }
+                  return response;
+              })
+    {
+        InstallShellWebRequests();
+    }
+    WWW* Get(const std::string& path, bool cached = false, int version = 0, uint32_t crc = 0)
+    {
+        return CreateWWW(server.Url(path).c_str(), nullptr, -1, WWWHeaders(), false, cached, version, crc);
+    }
+    Bytes file;
+    LoopbackServer server;
+};
+
+const std::vector<File> kFiles = {{"CAB-bundle", Noise(400000, 11)}, {"CAB-bundle.resS", Noise(3000, 12)}};
+
+bool HasTempFolders(const NetworkTestHome& home)
+{
+    FolderContents contents;
+    ListFolderContents(core::string((home.CacheRoot() + "/Temp").c_str()), contents);
+    return !contents.empty();
+}
+} // namespace
+
+TEST(WebDownload, StreamsDecodeInEveryAnswerMode)
+{
+    Fixture fixture(MakeCompressedStream(kFiles));
+    for (const char* path : {"/full.velto", "/throttled.velto", "/unsized.velto"})
+    {
+        WWW* request = fixture.Get(path);
+        ASSERT_NE(nullptr, request);
+        ASSERT_TRUE(PumpUntilFinished(*request)) << path;
+        EXPECT_EQ(nullptr, request->GetError()) << path << ": " << request->GetError();
+        request->BlockUntilDone();
+        ASSERT_NE(nullptr, request->GetWebStream()) << path;
+        const std::vector<WebStreamFile> files = request->GetWebStream()->GetFileStream()->GetFiles();
+        ASSERT_EQ(2u, files.size()) << path;
+        EXPECT_EQ(kFiles[1].bytes.size(), files[1].end - files[1].start);
+        request->Release();
+    }
+    for (const Request& seen : fixture.server.GetRequests())
+    {
+        ASSERT_TRUE(seen.headers.count("x-velto-version"));
+        EXPECT_EQ("4.6.1f1", seen.headers.at("x-velto-version"));
+    }
+}
+
+TEST(WebDownload, StreamErrorsCarryTheUrlAndThePlatformErrorWins)
+{
+    Fixture fixture(MakeCompressedStream(kFiles, 5000));
+    WWW* request = fixture.Get("/long.velto?x=1");
+    ASSERT_TRUE(PumpUntilFinished(*request));
+    ASSERT_NE(nullptr, request->GetError());
+    EXPECT_EQ("Bad file length. URL: " + fixture.server.Url("/long.velto?x=1"), request->GetError());
+    request->Release();
+
+    Fixture cut(MakeCompressedStream(kFiles));
+    WWW* shortened = cut.Get("/short.velto");
+    ASSERT_TRUE(PumpUntilFinished(*shortened));
+    ASSERT_NE(nullptr, shortened->GetError());
+    EXPECT_EQ(std::string::npos, std::string(shortened->GetError()).find("Bad file length"))
+        << shortened->GetError();
+    shortened->Release();
+
+    WWW* missing = cut.Get("/missing.velto");
+    ASSERT_TRUE(PumpUntilFinished(*missing));
+    EXPECT_STREQ("404: not found", missing->GetError());
+    missing->Release();
+}
+
+TEST(WebDownload, EngineVersionHeaderOnlyForHttpUrls)
+{
+    static std::vector<WWWHeaders> s_Seen;
+    s_Seen.clear();
+    SetWWWFactory(
+        [](const char*, const void*, int, const WWWHeaders& headers, bool, int, uint32_t) -> WWW*
+        {
+            s_Seen.push_back(headers);
+            return nullptr;
+        });
+    WWWHeaders scripted;
+    scripted["X-Velto-Version"] = "mine";
+    CreateWWW("htt", nullptr, -1, scripted, false, false, 0, 0);
+    CreateWWW("file:///x", nullptr, -1, WWWHeaders(), false, false, 0, 0);
+    CreateWWW("http://127.0.0.1:1/", nullptr, -1, scripted, false, false, 0, 0);
+    ASSERT_EQ(3u, s_Seen.size());
+    EXPECT_EQ("mine", s_Seen[0]["X-Velto-Version"]);
+    EXPECT_EQ(0u, s_Seen[1].count("X-Velto-Version"));
+    EXPECT_EQ("4.6.1f1", s_Seen[2]["X-Velto-Version"]);
+    InstallShellWebRequests();
+}
+
+TEST(WebDownload, CachedDownloadCommitsAnEntryAndLeavesNoTempFolder)
+{
+    NetworkTestHome home("commit");
+    GetDownloadCacheManager().GetCurrentCache().WaitForScan();
+    for (bool compressed : {true, false})
+    {
+        Fixture fixture(compressed ? MakeCompressedStream(kFiles) : MakeRawStream(kFiles));
+        WWW* request = fixture.Get("/dir/b.velto?x=1", true, 3);
+        ASSERT_TRUE(PumpUntilFinished(*request));
+        EXPECT_EQ(nullptr, request->GetError());
+        request->BlockUntilDone();
+        EXPECT_TRUE(request->IsCaching());
+        const std::string entry = home.CacheRoot() + "/Shared/" + Sha1Of("b.velto@3");
+        const Bytes info = ReadFile(entry + "/__info");
+        const std::string text(info.begin(), info.end());
+        EXPECT_EQ(0u, text.find("-1\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("\n2\nCAB-bundle\nCAB-bundle.resS\n")) << text;
+        const Bytes first = ReadFile(entry + "/CAB-bundle");
+        EXPECT_EQ(kFiles[0].bytes, std::string(first.begin(), first.end()));
+        EXPECT_FALSE(HasTempFolders(home));
+        EXPECT_TRUE(GetDownloadCacheManager().GetCurrentCache().IsVersionCached(
+            fixture.server.Url("/dir/b.velto"), 3));
+        request->Release();
+        RemovePath(core::string(entry.c_str()));
+    }
+}
+
+TEST(WebDownload, ReleasingMidDownloadLeavesNoTempFolderAndNoEntry)
+{
+    NetworkTestHome home("release");
+    GetDownloadCacheManager().GetCurrentCache().WaitForScan();
+    Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 5)}}));
+    WWW* request = fixture.Get("/throttled/c.velto", true, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!HasTempFolders(home) && std::chrono::steady_clock::now() < deadline)
+    {
+        PumpUrlConnections();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(HasTempFolders(home));
+    EXPECT_FALSE(request->IsDownloadFinished());
+    request->Release();
+    EXPECT_FALSE(HasTempFolders(home));
+    EXPECT_FALSE(
+        DirectoryExists(core::string((home.CacheRoot() + "/Shared/" + Sha1Of("c.velto@1")).c_str())));
+}
+
+TEST(WebDownload, NoSpaceInCacheStillLoadsFromMemory)
+{
+    NetworkTestHome home("nospace");
+    DownloadCache& cache = GetDownloadCacheManager().GetCurrentCache();
+    cache.WaitForScan();
+    cache.SetMaximumDiskSpace(1000);
+    LogCapture capture;
+    Fixture fixture(MakeCompressedStream(kFiles));
+    WWW* request = fixture.Get("/dir/b.velto", true, 3);
+    ASSERT_TRUE(PumpUntilFinished(*request));
+    request->BlockUntilDone();
+    EXPECT_EQ(nullptr, request->GetError());
+    EXPECT_FALSE(request->IsCaching());
+    ASSERT_NE(nullptr, request->GetWebStream()->GetFileStream());
+    EXPECT_EQ(kCompressedMemory, request->GetWebStream()->GetFileStream()->GetKind());
+    EXPECT_EQ(2u, request->GetWebStream()->GetFileStream()->GetFiles().size());
+    EXPECT_FALSE(
+        DirectoryExists(core::string((home.CacheRoot() + "/Shared/" + Sha1Of("b.velto@3")).c_str())));
+    EXPECT_FALSE(HasTempFolders(home));
+    EXPECT_FALSE(capture.Contains("Not enough space in cache to write file."));
+    request->Release();
+}
+
+TEST(WebDownload, OverlappingRangesFallBackToMemory)
+{
+    NetworkTestHome home("overlap");
+    GetDownloadCacheManager().GetCurrentCache().WaitForScan();
+    // Two entries over the same bytes.
+    Bytes data;
+    PutWord(data, 2);
+    PutText(data, "CAB-x");
+    PutWord(data, 30);
+    PutWord(data, 10);
+    PutText(data, "CAB-y");
+    PutWord(data, 30);
+    PutWord(data, 10);
+    data.resize(40, 'z');
+    Fixture fixture(MakeStream(MakeLzma(data), uint32_t(data.size())));
+    WWW* request = fixture.Get("/o.velto", true, 2);
+    ASSERT_TRUE(PumpUntilFinished(*request));
+    request->BlockUntilDone();
+    EXPECT_EQ(nullptr, request->GetError());
+    EXPECT_FALSE(request->IsCaching());
+    EXPECT_FALSE(HasTempFolders(home));
+    request->Release();
+}
+
+TEST(WebDownload, CancelEndsTheStreamSoBlockingReturns)
+{
+    Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 6)}}));
+    WWW* request = fixture.Get("/throttled/cancel.velto");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (request->GetWebStream() == nullptr && std::chrono::steady_clock::now() < deadline)
+    {
+        PumpUrlConnections();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(nullptr, request->GetWebStream());
+    request->Cancel();
+    request->BlockUntilDone();
+    EXPECT_TRUE(request->IsDownloadFinished());
+    EXPECT_STREQ("aborted", request->GetError()) << "the platform's error wins over the stream's";
+    request->Release();
+}

@@ -1,0 +1,195 @@
+// The web-stream header parser and the readers: LZMA data made by xz decodes to what `xz -dc`
+// gives, CRCs agree with zlib's, and malformed streams fail with their texts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Runtime/core/strings/String.h"
+#include "Runtime/network/WebStream.h"
+#include "Runtime/network/WebStreamFile.h"
+#include "tests/network/WebStreamTestSupport.h"
+
+using namespace webtest;
+
+namespace
+{
+int Parse(const Bytes& bytes, size_t length, WebStreamHeader& header)
+{
+    return ParseWebStreamHeader(bytes.data(), bytes.data() + length, header);
+}
+
+// Feeds a whole stream and waits for its worker.
+WebStream* RunStream(const Bytes& file, uint32_t crc = 0)
+{
+    WebStream* stream = new WebStream("", 0, crc);
+    stream->Retain();
+    stream->AppendData(file.data(), file.size(), 1);
+    stream->Complete();
+    return stream;
+}
+
+std::string Contents(FileStream& reader, const WebStreamFile& file)
+{
+    std::string bytes(file.end - file.start, '\0');
+    CopyFromWebStreamBlocks(file.blocks, file.start, reinterpret_cast<uint8_t*>(&bytes[0]), bytes.size());
+    (void)reader;
+    return bytes;
+}
+} // namespace
+
+TEST(WebStreamHeader, ParseResultsTable)
+{
+    const Bytes whole = MakeRawStream({{"CAB-a", "abc"}});
+    WebStreamHeader header;
+    EXPECT_EQ(0, Parse(whole, whole.size(), header));
+    EXPECT_TRUE(header.complete);
+    EXPECT_FALSE(header.compressed);
+    EXPECT_EQ(1, Parse(whole, 5, header)) << "a range ending inside the signature is incomplete";
+
+    HeaderOptions xyz;
+    xyz.signature = "VeltoXyz";
+    const Bytes other = MakeStream(MakeData({}), 4, xyz);
+    EXPECT_EQ(2, Parse(other, other.size(), header));
+
+    HeaderOptions tooFew;
+    tooFew.levelsBeforeStreaming = 2; // one level in the table
+    const Bytes few = MakeStream(MakeData({}), 4, tooFew);
+    EXPECT_EQ(2, Parse(few, few.size(), header));
+
+    // Format 3 without its reserved word: cut the file right before it and claim that header size.
+    HeaderOptions v3;
+    const Bytes three = MakeStream(Bytes(), 0, v3);
+    Bytes cut(three.begin(), three.end() - 4);
+    cut[cut.size() - 8 + 0] = cut[cut.size() - 8 + 0]; // keep the level table and complete size
+    // header size field: after "VeltoWeb\0", format, two texts and stored size
+    const size_t headerSizeAt = 9 + 4 + 6 + 8 + 4;
+    const uint32_t shorter = uint32_t(cut.size());
+    for (int i = 0; i < 4; ++i)
+        cut[headerSizeAt + size_t(i)] = uint8_t(shorter >> (24 - 8 * i));
+    EXPECT_EQ(1, Parse(cut, cut.size(), header));
+
+    // Header size above the bytes given.
+    EXPECT_EQ(1, Parse(three, three.size() - 1, header));
+
+    HeaderOptions v1;
+    v1.formatVersion = 1;
+    const Bytes one = MakeStream(Bytes(), 0, v1);
+    EXPECT_EQ(0, Parse(one, one.size(), header));
+    EXPECT_EQ(0u, header.completeSize);
+    EXPECT_EQ(1u, header.formatVersion);
+}
+
+TEST(WebStreamHeader, CRCMatchesZlib)
+{
+    const std::vector<File> files = {{"CAB-one", Noise(1000, 1)}, {"CAB-two", "second file"}};
+    Bytes all;
+    for (const File& file : files)
+        all.insert(all.end(), file.bytes.begin(), file.bytes.end());
+    EXPECT_EQ(PythonCRC32(files), ~CRC32Update(0xFFFFFFFFu, all.data(), all.size()));
+}
+
+TEST(WebStreamReaders, LzmaFromXzListsTheBytesXzDecodes)
+{
+    const std::vector<File> files = {{"CAB-first", Noise(300000, 7)}, {"CAB-second", Noise(5000, 9)}};
+    const Bytes data = MakeData(files);
+    const Bytes lzma = MakeLzma(data);
+    // The oracle: xz -dc of the section.
+    const std::string lzmaPath = TempPath("oracle.lzma");
+    WriteFile(lzmaPath, lzma);
+    const std::string decoded = RunCommand("xz --format=lzma -dc '" + lzmaPath + "' 2>/dev/null");
+    unlink(lzmaPath.c_str());
+    ASSERT_EQ(data.size(), decoded.size());
+
+    WebStream* stream = RunStream(MakeStream(lzma, uint32_t(data.size())));
+    ASSERT_FALSE(stream->HasError()) << stream->GetErrorText();
+    EXPECT_TRUE(stream->IsDone());
+    EXPECT_TRUE(stream->IsReady());
+    FileStream* reader = stream->GetFileStream();
+    ASSERT_NE(nullptr, reader);
+    EXPECT_EQ(kCompressedMemory, reader->GetKind());
+    const std::vector<WebStreamFile> listed = reader->GetFiles();
+    ASSERT_EQ(2u, listed.size());
+    for (const WebStreamFile& file : listed)
+        EXPECT_EQ(decoded.substr(file.start, file.end - file.start), Contents(*reader, file)) << file.name;
+    EXPECT_EQ("CAB-first", listed[0].name);
+    stream->Release();
+}
+
+TEST(WebStreamReaders, ErrorsTable)
+{
+    const std::vector<File> files = {{"CAB-a", Noise(2000, 3)}};
+    const Bytes data = MakeData(files);
+    Bytes badProps = MakeLzma(data);
+    badProps[0] = 0xE1;
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        std::string error;
+    } cases[] = {
+        {"props 0xE1", MakeStream(badProps, uint32_t(data.size())),
+         "Invalid Velto Web File (Couldn't Decode LZMA Header, Error 4, props: e100008000)"},
+        {"size field past the data", MakeCompressedStream(files, 100), "Bad file length."},
+        {"short LZMA header", MakeStream(Bytes(5, 0x5d), uint32_t(data.size())),
+         "Invalid Velto Web File (LZMA header to short, got 5, needed 13)."},
+    };
+    for (Case& c : cases)
+    {
+        WebStream* stream = RunStream(c.file);
+        EXPECT_TRUE(stream->HasError()) << c.what;
+        EXPECT_EQ(c.error, stream->GetErrorText()) << c.what;
+        EXPECT_TRUE(stream->IsDone()) << c.what;
+        stream->Release();
+    }
+}
+
+TEST(WebStreamReaders, ExpectedCRCLoadsOnlyWhenItMatches)
+{
+    const std::vector<File> files = {{"CAB-a", Noise(150000, 4)}, {"CAB-empty", ""}, {"CAB-b", "tail"}};
+    const uint32_t crc = PythonCRC32(files);
+    for (bool compressed : {true, false})
+    {
+        const Bytes file = compressed ? MakeCompressedStream(files) : MakeRawStream(files);
+        WebStream* good = RunStream(file, crc);
+        EXPECT_FALSE(good->HasError()) << good->GetErrorText();
+        EXPECT_TRUE(good->IsDone());
+        good->Release();
+        WebStream* bad = RunStream(file, crc + 1);
+        EXPECT_EQ(FormatString("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load "
+                               "AssetBundle",
+                               crc + 1, crc)
+                      .c_str(),
+                  bad->GetErrorText());
+        bad->Release();
+    }
+}
+
+TEST(WebStreamReaders, RawStreamWithShortCompleteSizeIsRefused)
+{
+    // Format 1 has no complete size (0), and a complete size below the header size: both would
+    // make a negative expected size.
+    HeaderOptions v1;
+    v1.formatVersion = 1;
+    HeaderOptions shortSize;
+    shortSize.completeSizeDelta = -30; // below the header size, not below 0
+    for (const HeaderOptions& options : {v1, shortSize})
+    {
+        WebStream* stream = RunStream(MakeRawStream({{"CAB-a", "abc"}}, options));
+        EXPECT_EQ("Invalid Velto Web File (Can't parse header).", stream->GetErrorText());
+        stream->Release();
+    }
+}
+
+TEST(WebStreamReaders, UncompressedReaderDropsBytesPastItsSize)
+{
+    UncompressedFileStream reader;
+    reader.SetExpectedSize(4);
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
+    reader.FeedDownloadData(bytes, 3);
+    reader.FeedDownloadData(bytes + 3, 3);
+    EXPECT_EQ(6u, reader.GetProcessedSize()) << "the excess counts, so the length check fails";
+    uint8_t kept[3];
+    CopyFromWebStreamBlocks(reader.GetBlocks(), 0, kept, 3);
+    EXPECT_EQ(3, kept[2]);
+}

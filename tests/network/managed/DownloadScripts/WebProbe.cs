@@ -1,0 +1,71 @@
+using System;
+using System.IO;
+using VeltoEngine;
+
+namespace DownloadScripts
+{
+    // Downloads from the test's server: a cached asset bundle (the URL and the version come from
+    // Documents/web.txt), a plain text, then a second bundle holding files of the same names; each line "web: <what>".
+    public class WebProbe : MonoBehaviour
+    {
+        WWW m_Cached;
+        WWW m_Hello;
+        WWW m_Second;
+        string m_SecondUrl;
+        bool m_SecondDone;
+        // Then two bundles the test stores in the cache between runs: one whose second file is
+        // already loaded, then one holding only the first file of that one.
+        string[] m_LaterUrls;
+        WWW m_Later;
+        int m_LaterIndex;
+        bool m_CachedDone;
+        bool m_HelloDone;
+
+        static void Say(string text)
+        {
+            Console.WriteLine("web: " + text);
+        }
+
+        void Start()
+        {
+            string[] lines = File.ReadAllLines(Path.Combine(Application.persistentDataPath, "web.txt"));
+            m_Cached = WWW.LoadCachedOrDownload(lines[0], int.Parse(lines[1]));
+            m_Hello = new WWW(lines[2]);
+            m_SecondUrl = lines[3];
+            m_LaterUrls = new string[] {lines[4], lines[5]};
+        }
+
+        void Update()
+        {
+            if (!m_HelloDone && m_Hello.isDone)
+            {
+                m_HelloDone = true;
+                Say("hello " + m_Hello.responseText + " " + m_Hello.parsedHeaders["CONTENT-TYPE"]);
+                m_Hello.Dispose();
+            }
+            if (!m_CachedDone && m_Cached.isDone)
+            {
+                m_CachedDone = true;
+                Say("cached error " + (m_Cached.error ?? "none") + " progress " + m_Cached.progress.ToString("R"));
+                AssetBundle bundle = m_Cached.assetBundle;
+                VeltoEngine.Object main = bundle != null ? bundle.mainAsset : null;
+                Say("bundle " + (bundle != null) + " " + (main != null ? main.name : "-"));
+                Say("bytes null " + (m_Cached.bytes == null));
+                // A second bundle with files of the same names, while the first is loaded.
+                m_Second = WWW.LoadCachedOrDownload(m_SecondUrl, 3);
+            }
+            if (m_Second != null && !m_SecondDone && m_Second.isDone)
+            {
+                m_SecondDone = true;
+                Say("second error " + (m_Second.error ?? "none") + " bundle " + (m_Second.assetBundle != null));
+                m_Later = WWW.LoadCachedOrDownload(m_LaterUrls[0], 3);
+            }
+            if (m_Later != null && m_Later.isDone)
+            {
+                AssetBundle bundle = m_Later.assetBundle;
+                Say("later " + m_LaterIndex + " error " + (m_Later.error ?? "none") + " bundle " + (bundle != null));
+                m_Later = ++m_LaterIndex < m_LaterUrls.Length ? WWW.LoadCachedOrDownload(m_LaterUrls[m_LaterIndex], 3) : null;
+            }
+        }
+    }
+}
