@@ -1,7 +1,9 @@
 #include "Runtime/particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "Runtime/camera/BatchRenderer.h"
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
@@ -165,10 +167,31 @@ ParticleSystemRenderer::~ParticleSystemRenderer()
         node.Unlink();
 }
 
+namespace
+{
+// The render loop's batches of particle renderers: consecutive entries of one material.
+void DrawParticleBatch(const BatchInstanceData* instances, int count, const VertexChannelBindings& channels)
+{
+    std::vector<ParticleSystemRenderer*> entries;
+    entries.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        entries.push_back(static_cast<ParticleSystemRenderer*>(instances[i].renderer));
+    ParticleSystemRenderer::RenderBatch(entries.data(), count, channels);
+}
+
+// Mesh particles (mode 4) draw one by one.
+int ParticleRenderMode(const BaseRenderer& renderer)
+{
+    return static_cast<const ParticleSystemRenderer&>(renderer).GetRenderMode();
+}
+} // namespace
+
 void ParticleSystemRenderer::InitializeClass()
 {
     Velto::GameObject::RegisterMessageCallback(kClassIDParticleSystemRenderer, kOnDidModifyMeshDelete,
                                                &HandleMeshDeleted, kClassIDMesh);
+    SetBatchDrawFunction(kRendererParticleSystem, &DrawParticleBatch);
+    SetParticleRenderModeFunction(&ParticleRenderMode);
 }
 
 template <class TransferFunction> void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
