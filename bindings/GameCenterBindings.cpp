@@ -517,7 +517,7 @@ MonoObject* GameCenterPlatform_Internal_UserImage()
 void GameCenterPlatform_Internal_LoadFriends()
 {
     if (!Service().IsAvailable() || !Service().IsAuthenticated())
-        return CallPlatformWithInt("FriendsCallbackWrapper", 0);
+        return CallPlatformWithInt("TriggerFriendsCallbackWrapper", 0);
     // A failed friends load counts as an empty list: the scripts' list is cleared, then signalled.
     Service().LoadFriendIDs(
         [](std::vector<std::string> ids, bool)
