@@ -142,7 +142,7 @@ namespace VeltoEngine.SocialPlatforms
             {
                 if (leaderboard.id == board)
                 {
-                    List<Score> scores = new List<Score>((Score[])leaderboard.scores);
+                    List<IScore> scores = new List<IScore>(leaderboard.scores);
                     scores.Add(new Score(board, score, localUser.id, DateTime.Now, score + " points", 0));
                     leaderboard.SetScores(scores.ToArray());
                     if (callback != null)
