@@ -153,6 +153,12 @@ namespace VeltoEngine.Events
             get { return m_PersistentCalls; }
         }
 
+        // The event's own assembly-qualified type name, kept with the serialized data.
+        internal string typeName
+        {
+            get { return m_TypeName; }
+        }
+
         internal EventCallSet callSet
         {
             get { return m_Calls; }
