@@ -430,9 +430,9 @@ void CompleteLeaderboardLoad(LeaderboardRecord* record, const GameCenterScoreRes
                 if (local.Valid())
                     CallLeaderboard(board, "SetLocalScore", arguments);
             }
+            // A value-type parameter is passed by the address of its value, never boxed.
             uint32_t maxRange = result.maxRange;
-            MonoObject* boxedRange = mono_value_box(mono_domain_get(), mono_get_uint32_class(), &maxRange);
-            void* range[] = {boxedRange};
+            void* range[] = {&maxRange};
             CallLeaderboard(board, "SetMaxRange", range);
             void* title[] = {ScriptingStringNew(result.title.c_str())};
             CallLeaderboard(board, "SetTitle", title);
