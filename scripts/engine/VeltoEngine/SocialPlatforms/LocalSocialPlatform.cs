@@ -7,13 +7,13 @@ namespace VeltoEngine.SocialPlatforms
     // A platform without any service: sign-in always succeeds and the data are built-in samples.
     public class LocalSocialPlatform : ISocialPlatform
     {
-        private static LocalUser m_LocalUser;
+        private static LocalUser s_LocalUser;
         private List<UserProfile> m_Friends = new List<UserProfile>();
         private List<UserProfile> m_Users = new List<UserProfile>();
         private List<AchievementDescription> m_AchievementDescriptions = new List<AchievementDescription>();
         private List<Achievement> m_Achievements = new List<Achievement>();
         private List<Leaderboard> m_Leaderboards = new List<Leaderboard>();
-        private Texture2D m_DefaultTexture;
+        private Texture2D m_SampleTexture;
         private static Comparison<Score> s_ScoreComparison;
 
         private const string kNotAuthenticated = "You need to authenticate the local user first";
@@ -24,13 +24,13 @@ namespace VeltoEngine.SocialPlatforms
         {
             get
             {
-                if (m_LocalUser == null)
-                    m_LocalUser = new LocalUser();
-                return m_LocalUser;
+                if (s_LocalUser == null)
+                    s_LocalUser = new LocalUser();
+                return s_LocalUser;
             }
         }
 
-        private bool VerifyUser()
+        private bool RequireSignedIn()
         {
             if (!localUser.authenticated)
             {
@@ -43,20 +43,20 @@ namespace VeltoEngine.SocialPlatforms
         public void Authenticate(ILocalUser user, Action<bool> callback)
         {
             LocalUser local = (LocalUser)user;
-            m_DefaultTexture = CreateDummyTexture(32, 32);
-            PopulateStaticData();
+            m_SampleTexture = CreateSampleTexture(32, 32);
+            AddSampleData();
             local.SetAuthenticated(true);
             local.SetUnderage(false);
             local.SetUserID(kLocalUserID);
-            local.SetUserName("Lerpz");
-            local.SetImage(m_DefaultTexture);
+            local.SetUserName("Local Player");
+            local.SetImage(m_SampleTexture);
             if (callback != null)
                 callback(true);
         }
 
         public void LoadFriends(ILocalUser user, Action<bool> callback)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return;
             ((LocalUser)user).SetFriends(m_Friends.ToArray());
             if (callback != null)
@@ -65,7 +65,7 @@ namespace VeltoEngine.SocialPlatforms
 
         public void LoadUsers(string[] userIDs, Action<IUserProfile[]> callback)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return;
             List<UserProfile> found = new List<UserProfile>();
             foreach (string userID in userIDs)
@@ -87,7 +87,7 @@ namespace VeltoEngine.SocialPlatforms
 
         public void ReportProgress(string id, double progress, Action<bool> callback)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return;
             foreach (Achievement achievement in m_Achievements)
             {
@@ -120,7 +120,7 @@ namespace VeltoEngine.SocialPlatforms
 
         public void LoadAchievementDescriptions(Action<IAchievementDescription[]> callback)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return;
             if (callback != null)
                 callback(m_AchievementDescriptions.ToArray());
@@ -128,7 +128,7 @@ namespace VeltoEngine.SocialPlatforms
 
         public void LoadAchievements(Action<IAchievement[]> callback)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return;
             if (callback != null)
                 callback(m_Achievements.ToArray());
@@ -136,7 +136,7 @@ namespace VeltoEngine.SocialPlatforms
 
         public void ReportScore(long score, string board, Action<bool> callback)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return;
             foreach (Leaderboard leaderboard in m_Leaderboards)
             {
@@ -157,7 +157,7 @@ namespace VeltoEngine.SocialPlatforms
 
         public void LoadScores(string leaderboardID, Action<IScore[]> callback)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return;
             foreach (Leaderboard leaderboard in m_Leaderboards)
             {
@@ -176,7 +176,7 @@ namespace VeltoEngine.SocialPlatforms
 
         public void LoadScores(ILeaderboard board, Action<bool> callback)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return;
             Leaderboard target = (Leaderboard)board;
             foreach (Leaderboard leaderboard in m_Leaderboards)
@@ -196,7 +196,7 @@ namespace VeltoEngine.SocialPlatforms
 
         public bool IsBoardLoading(ILeaderboard board)
         {
-            if (!VerifyUser())
+            if (!RequireSignedIn())
                 return false;
             return ((Leaderboard)board).loadingFlag;
         }
@@ -246,18 +246,18 @@ namespace VeltoEngine.SocialPlatforms
             }
         }
 
-        private void PopulateStaticData()
+        private void AddSampleData()
         {
-            m_Friends.Add(new UserProfile("Fred", "1001", true, UserState.Online, m_DefaultTexture));
-            m_Friends.Add(new UserProfile("Julia", "1002", true, UserState.Online, m_DefaultTexture));
-            m_Friends.Add(new UserProfile("Jeff", "1003", true, UserState.Online, m_DefaultTexture));
-            m_Users.Add(new UserProfile("Sam", "1004", false, UserState.Offline, m_DefaultTexture));
-            m_Users.Add(new UserProfile("Max", "1005", false, UserState.Offline, m_DefaultTexture));
-            m_AchievementDescriptions.Add(new AchievementDescription("Achievement01", "First achievement", m_DefaultTexture,
+            m_Friends.Add(new UserProfile("Friend One", "1001", true, UserState.Online, m_SampleTexture));
+            m_Friends.Add(new UserProfile("Friend Two", "1002", true, UserState.Online, m_SampleTexture));
+            m_Friends.Add(new UserProfile("Friend Three", "1003", true, UserState.Online, m_SampleTexture));
+            m_Users.Add(new UserProfile("Player Four", "1004", false, UserState.Offline, m_SampleTexture));
+            m_Users.Add(new UserProfile("Player Five", "1005", false, UserState.Offline, m_SampleTexture));
+            m_AchievementDescriptions.Add(new AchievementDescription("Achievement01", "First achievement", m_SampleTexture,
                 "Get first achievement", "Received first achievement", false, 10));
-            m_AchievementDescriptions.Add(new AchievementDescription("Achievement02", "Second achievement", m_DefaultTexture,
+            m_AchievementDescriptions.Add(new AchievementDescription("Achievement02", "Second achievement", m_SampleTexture,
                 "Get second achievement", "Received second achievement", false, 20));
-            m_AchievementDescriptions.Add(new AchievementDescription("Achievement03", "Third achievement", m_DefaultTexture,
+            m_AchievementDescriptions.Add(new AchievementDescription("Achievement03", "Third achievement", m_SampleTexture,
                 "Get third achievement", "Received third achievement", false, 15));
             Leaderboard board = new Leaderboard();
             board.SetTitle("High Scores");
@@ -280,7 +280,7 @@ namespace VeltoEngine.SocialPlatforms
 
         // Scripts cannot make textures in this module yet: the pattern is kept for when they can,
         // and the sample data carry no image.
-        private Texture2D CreateDummyTexture(int width, int height)
+        private Texture2D CreateSampleTexture(int width, int height)
         {
             return null;
         }

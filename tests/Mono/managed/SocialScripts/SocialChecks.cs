@@ -139,10 +139,10 @@ namespace SocialScripts
             CallPlatform("SetAchievementDescription", new GcAchievementDescriptionData(), 7);
             CallPlatform("SetAchievementDescription", new GcAchievementDescriptionData(), -1);
             CallPlatform("SetAchievementDescriptionImage", null, 1);
-            Check("descriptions.untouched", ((AchievementDescription[])PlatformField("s_adCache"))[1] == null, true);
+            Check("descriptions.untouched", ((AchievementDescription[])PlatformField("s_AchievementDescriptions"))[1] == null, true);
             // A friends result before anyone read localUser still reaches the callback.
             CallPlatform("TriggerFriendsCallbackWrapper", 1);
-            Check("friends.trigger-without-user", PlatformField("m_LocalUser") != null, true);
+            Check("friends.trigger-without-user", PlatformField("s_LocalUser") != null, true);
         }
 
         private static object Invoke(object target, string name, params object[] arguments)
@@ -163,7 +163,7 @@ namespace SocialScripts
 
         private static UserProfile[] Friends()
         {
-            return (UserProfile[])PlatformField("s_friends");
+            return (UserProfile[])PlatformField("s_Friends");
         }
 
         private static void Offline()

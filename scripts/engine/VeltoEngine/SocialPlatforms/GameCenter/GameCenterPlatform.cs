@@ -10,26 +10,26 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
     {
         private static Action<bool> s_AuthenticateCallback;
         private static Action<bool> s_FriendsCallback;
-        private static Action<IAchievementDescription[]> s_AchievementDescriptionLoaderCallback;
-        private static Action<IAchievement[]> s_AchievementLoaderCallback;
+        private static Action<IAchievementDescription[]> s_AchievementDescriptionsCallback;
+        private static Action<IAchievement[]> s_AchievementsCallback;
         private static Action<bool> s_ProgressCallback;
         private static Action<bool> s_ScoreCallback;
-        private static Action<IScore[]> s_ScoreLoaderCallback;
+        private static Action<IScore[]> s_ScoresCallback;
         private static Action<bool> s_LeaderboardCallback;
         private static Action<IUserProfile[]> s_UsersCallback;
-        private static AchievementDescription[] s_adCache;
-        private static UserProfile[] s_friends;
-        private static UserProfile[] s_users;
-        private static Action<bool> s_ResetAchievements;
-        private static LocalUser m_LocalUser;
-        private static List<GcLeaderboard> m_GcBoards;
+        private static AchievementDescription[] s_AchievementDescriptions;
+        private static UserProfile[] s_Friends;
+        private static UserProfile[] s_Users;
+        private static Action<bool> s_ResetCallback;
+        private static LocalUser s_LocalUser;
+        private static List<GcLeaderboard> s_LeaderboardLoaders;
 
         static GameCenterPlatform()
         {
-            s_adCache = new AchievementDescription[0];
-            s_friends = new UserProfile[0];
-            s_users = new UserProfile[0];
-            m_GcBoards = new List<GcLeaderboard>();
+            s_AchievementDescriptions = new AchievementDescription[0];
+            s_Friends = new UserProfile[0];
+            s_Users = new UserProfile[0];
+            s_LeaderboardLoaders = new List<GcLeaderboard>();
         }
 
         private const string kNotAuthenticated = "You need to authenticate the local user first";
@@ -42,25 +42,25 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
         // Created on demand: a sign-in result may arrive before any script read localUser.
         private static LocalUser CachedLocalUser()
         {
-            if (m_LocalUser == null)
-                m_LocalUser = new LocalUser();
-            if (Internal_Authenticated() && m_LocalUser.id == SocialDefaults.kUserID)
-                PopulateLocalUser();
-            return m_LocalUser;
+            if (s_LocalUser == null)
+                s_LocalUser = new LocalUser();
+            if (Internal_Authenticated() && s_LocalUser.id == SocialDefaults.kUserID)
+                FillLocalUser();
+            return s_LocalUser;
         }
 
-        private static void PopulateLocalUser()
+        private static void FillLocalUser()
         {
-            if (m_LocalUser == null)
-                m_LocalUser = new LocalUser();
-            m_LocalUser.SetAuthenticated(Internal_Authenticated());
-            m_LocalUser.SetUserName(Internal_UserName());
-            m_LocalUser.SetUserID(Internal_UserID());
-            m_LocalUser.SetUnderage(Internal_Underage());
-            m_LocalUser.SetImage(Internal_UserImage());
+            if (s_LocalUser == null)
+                s_LocalUser = new LocalUser();
+            s_LocalUser.SetAuthenticated(Internal_Authenticated());
+            s_LocalUser.SetUserName(Internal_UserName());
+            s_LocalUser.SetUserID(Internal_UserID());
+            s_LocalUser.SetUnderage(Internal_Underage());
+            s_LocalUser.SetImage(Internal_UserImage());
         }
 
-        private static bool VerifyAuthentication()
+        private static bool RequireSignedIn()
         {
             if (!CachedLocalUser().authenticated)
             {
@@ -72,7 +72,7 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         public void LoadUsers(string[] userIds, Action<IUserProfile[]> callback)
         {
-            if (!VerifyAuthentication())
+            if (!RequireSignedIn())
             {
                 if (callback != null)
                     callback(new UserProfile[0]);
@@ -84,7 +84,7 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         public void ReportProgress(string id, double progress, Action<bool> callback)
         {
-            if (!VerifyAuthentication())
+            if (!RequireSignedIn())
             {
                 if (callback != null)
                     callback(false);
@@ -96,25 +96,25 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         public void LoadAchievementDescriptions(Action<IAchievementDescription[]> callback)
         {
-            if (!VerifyAuthentication())
+            if (!RequireSignedIn())
             {
                 if (callback != null)
                     callback(new AchievementDescription[0]);
                 return;
             }
-            s_AchievementDescriptionLoaderCallback = callback;
+            s_AchievementDescriptionsCallback = callback;
             Internal_LoadAchievementDescriptions();
         }
 
         public void LoadAchievements(Action<IAchievement[]> callback)
         {
-            if (!VerifyAuthentication())
+            if (!RequireSignedIn())
             {
                 if (callback != null)
                     callback(new Achievement[0]);
                 return;
             }
-            s_AchievementLoaderCallback = callback;
+            s_AchievementsCallback = callback;
             Internal_LoadAchievements();
         }
 
@@ -125,7 +125,7 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         public void ReportScore(long score, string board, Action<bool> callback)
         {
-            if (!VerifyAuthentication())
+            if (!RequireSignedIn())
             {
                 if (callback != null)
                     callback(false);
@@ -137,13 +137,13 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         public void LoadScores(string category, Action<IScore[]> callback)
         {
-            if (!VerifyAuthentication())
+            if (!RequireSignedIn())
             {
                 if (callback != null)
                     callback(new Score[0]);
                 return;
             }
-            s_ScoreLoaderCallback = callback;
+            s_ScoresCallback = callback;
             Internal_LoadScores(category);
         }
 
@@ -176,7 +176,7 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         public void LoadScores(ILeaderboard board, Action<bool> callback)
         {
-            if (!VerifyAuthentication())
+            if (!RequireSignedIn())
             {
                 if (callback != null)
                     callback(false);
@@ -185,7 +185,7 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
             s_LeaderboardCallback = callback;
             Leaderboard leaderboard = (Leaderboard)board;
             GcLeaderboard loader = new GcLeaderboard(leaderboard);
-            m_GcBoards.Add(loader);
+            s_LeaderboardLoaders.Add(loader);
             if (leaderboard.GetUserFilter().Length > 0)
                 loader.Internal_LoadScoresWithUsers(board.id, (int)board.timeScope, leaderboard.GetUserFilter());
             else
@@ -194,9 +194,9 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         public bool IsBoardLoading(ILeaderboard board)
         {
-            if (!VerifyAuthentication())
+            if (!RequireSignedIn())
                 return false;
-            foreach (GcLeaderboard loader in m_GcBoards)
+            foreach (GcLeaderboard loader in s_LeaderboardLoaders)
             {
                 if (loader.Contains((Leaderboard)board))
                     return loader.Loading();
@@ -206,7 +206,7 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         public static void ResetAllAchievements(Action<bool> callback)
         {
-            s_ResetAchievements = callback;
+            s_ResetCallback = callback;
             Internal_ResetAllAchievements();
         }
 
@@ -226,102 +226,102 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
         {
             if (s_AuthenticateCallback == null)
                 return;
-            PopulateLocalUser();
+            FillLocalUser();
             s_AuthenticateCallback(result == 1);
         }
 
         private static void ClearFriends(int size)
         {
-            SafeClearArray(ref s_friends, size);
+            ResizeProfileArray(ref s_Friends, size);
         }
 
         private static void SetFriends(GcUserProfileData data, int number)
         {
-            data.AddToArray(ref s_friends, number);
+            data.StoreInArray(ref s_Friends, number);
         }
 
         private static void SetFriendImage(Texture2D texture, int number)
         {
-            SafeSetUserImage(ref s_friends, texture, number);
+            SetProfileImageAt(ref s_Friends, texture, number);
         }
 
         private static void TriggerFriendsCallbackWrapper(int result)
         {
-            if (s_friends != null)
-                CachedLocalUserWithoutFill().SetFriends(s_friends);
+            if (s_Friends != null)
+                CachedLocalUserWithoutFill().SetFriends(s_Friends);
             if (s_FriendsCallback != null)
                 s_FriendsCallback(result == 1);
         }
 
         private static void ClearUsers(int size)
         {
-            SafeClearArray(ref s_users, size);
+            ResizeProfileArray(ref s_Users, size);
         }
 
         private static void SetUser(GcUserProfileData data, int number)
         {
-            data.AddToArray(ref s_users, number);
+            data.StoreInArray(ref s_Users, number);
         }
 
         private static void SetUserImage(Texture2D texture, int number)
         {
-            SafeSetUserImage(ref s_users, texture, number);
+            SetProfileImageAt(ref s_Users, texture, number);
         }
 
         private static void TriggerUsersCallbackWrapper()
         {
             if (s_UsersCallback != null)
-                s_UsersCallback(s_users);
+                s_UsersCallback(s_Users);
         }
 
         private static void ClearAchievementDescriptions(int size)
         {
-            if (s_adCache == null || s_adCache.Length != size)
-                s_adCache = new AchievementDescription[size];
+            if (s_AchievementDescriptions == null || s_AchievementDescriptions.Length != size)
+                s_AchievementDescriptions = new AchievementDescription[size];
         }
 
         private static void SetAchievementDescription(GcAchievementDescriptionData data, int number)
         {
-            if (s_adCache == null || number < 0 || number >= s_adCache.Length)
+            if (s_AchievementDescriptions == null || number < 0 || number >= s_AchievementDescriptions.Length)
             {
                 Debug.Log("Achievement description number out of bounds when setting description");
                 return;
             }
-            s_adCache[number] = data.ToAchievementDescription();
+            s_AchievementDescriptions[number] = data.ToAchievementDescription();
         }
 
         private static void SetAchievementDescriptionImage(Texture2D texture, int number)
         {
-            if (s_adCache == null || number < 0 || number >= s_adCache.Length)
+            if (s_AchievementDescriptions == null || number < 0 || number >= s_AchievementDescriptions.Length)
             {
                 Debug.Log("Achievement description number out of bounds when setting image");
                 return;
             }
             // A slot whose description never arrived has nothing to take the image.
-            if (s_adCache[number] == null)
+            if (s_AchievementDescriptions[number] == null)
                 return;
-            s_adCache[number].SetImage(texture);
+            s_AchievementDescriptions[number].SetImage(texture);
         }
 
         private static void TriggerAchievementDescriptionCallback()
         {
-            if (s_AchievementDescriptionLoaderCallback == null || s_adCache == null)
+            if (s_AchievementDescriptionsCallback == null || s_AchievementDescriptions == null)
                 return;
-            if (s_adCache.Length == 0)
+            if (s_AchievementDescriptions.Length == 0)
                 Debug.Log("No achievement descriptions returned");
-            s_AchievementDescriptionLoaderCallback(s_adCache);
+            s_AchievementDescriptionsCallback(s_AchievementDescriptions);
         }
 
         private static void AchievementCallbackWrapper(GcAchievementData[] result)
         {
-            if (s_AchievementLoaderCallback == null)
+            if (s_AchievementsCallback == null)
                 return;
             if (result.Length == 0)
                 Debug.Log("No achievements returned");
             Achievement[] achievements = new Achievement[result.Length];
             for (int i = 0; i < result.Length; ++i)
                 achievements[i] = result[i].ToAchievement();
-            s_AchievementLoaderCallback(achievements);
+            s_AchievementsCallback(achievements);
         }
 
         private static void ProgressCallbackWrapper(bool success)
@@ -338,12 +338,12 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         private static void ScoreLoaderCallbackWrapper(GcScoreData[] result)
         {
-            if (s_ScoreLoaderCallback == null)
+            if (s_ScoresCallback == null)
                 return;
             Score[] scores = new Score[result.Length];
             for (int i = 0; i < result.Length; ++i)
                 scores[i] = result[i].ToScore();
-            s_ScoreLoaderCallback(scores);
+            s_ScoresCallback(scores);
         }
 
         private static void LeaderboardCallbackWrapper(bool success)
@@ -354,19 +354,19 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
 
         private static void TriggerResetAchievementCallback(bool success)
         {
-            if (s_ResetAchievements != null)
-                s_ResetAchievements(success);
+            if (s_ResetCallback != null)
+                s_ResetCallback(success);
         }
 
         // The cached user without the sign-in fill of the getter.
         private static LocalUser CachedLocalUserWithoutFill()
         {
-            if (m_LocalUser == null)
-                m_LocalUser = new LocalUser();
-            return m_LocalUser;
+            if (s_LocalUser == null)
+                s_LocalUser = new LocalUser();
+            return s_LocalUser;
         }
 
-        private static void SafeSetUserImage(ref UserProfile[] array, Texture2D texture, int number)
+        private static void SetProfileImageAt(ref UserProfile[] array, Texture2D texture, int number)
         {
             if (array == null || number < 0 || number >= array.Length)
             {
@@ -378,7 +378,7 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
                 array[number].SetImage(texture);
         }
 
-        private static void SafeClearArray(ref UserProfile[] array, int size)
+        private static void ResizeProfileArray(ref UserProfile[] array, int size)
         {
             if (array == null || array.Length != size)
                 array = new UserProfile[size];

@@ -19,7 +19,7 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
             return new UserProfile(userName, userID, isFriend == 1, UserState.Offline, image);
         }
 
-        public void AddToArray(ref UserProfile[] array, int number)
+        public void StoreInArray(ref UserProfile[] array, int number)
         {
             if (array != null && number >= 0 && number < array.Length)
                 array[number] = ToUserProfile();

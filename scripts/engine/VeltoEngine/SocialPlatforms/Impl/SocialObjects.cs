@@ -9,7 +9,7 @@ namespace VeltoEngine.SocialPlatforms.Impl
         internal const string kUserName = "Uninitialized";
         internal const string kUserID = "0";
         internal const string kAchievementID = "unknown";
-        internal const string kLeaderboardID = "unkown_leaderboard";
+        internal const string kLeaderboardID = "default_leaderboard";
     }
 
     public class UserProfile : IUserProfile
