@@ -430,9 +430,9 @@ void CompleteLeaderboardLoad(LeaderboardRecord* record, const GameCenterScoreRes
                 if (local.Valid())
                     CallLeaderboard(board, "SetLocalScore", arguments);
             }
+            // A value-type parameter is passed by the address of its value, never boxed.
             uint32_t maxRange = result.maxRange;
-            MonoObject* boxedRange = mono_value_box(mono_domain_get(), mono_get_uint32_class(), &maxRange);
-            void* range[] = {boxedRange};
+            void* range[] = {&maxRange};
             CallLeaderboard(board, "SetMaxRange", range);
             void* title[] = {ScriptingStringNew(result.title.c_str())};
             CallLeaderboard(board, "SetTitle", title);
@@ -517,7 +517,7 @@ MonoObject* GameCenterPlatform_Internal_UserImage()
 void GameCenterPlatform_Internal_LoadFriends()
 {
     if (!Service().IsAvailable() || !Service().IsAuthenticated())
-        return CallPlatformWithInt("FriendsCallbackWrapper", 0);
+        return CallPlatformWithInt("TriggerFriendsCallbackWrapper", 0);
     // A failed friends load counts as an empty list: the scripts' list is cleared, then signalled.
     Service().LoadFriendIDs(
         [](std::vector<std::string> ids, bool)

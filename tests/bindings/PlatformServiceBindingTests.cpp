@@ -112,10 +112,7 @@ void RecordCall(MonoMethod*, MonoObject* target, void** arguments, const char* m
     else if (name == "SetLocalScore")
         text += "(local)";
     else if (name == "SetMaxRange")
-        text += "(" +
-                std::to_string(
-                    *static_cast<uint32_t*>(mono_object_unbox(static_cast<MonoObject*>(arguments[0])))) +
-                ")";
+        text += "(" + std::to_string(*static_cast<uint32_t*>(arguments[0])) + ")";
     else if (name == "SetTitle")
         text += "(" + ScriptingStringToStdString(static_cast<MonoString*>(arguments[0])) + ")";
     else
@@ -208,7 +205,7 @@ TEST_F(GameCenterBindingTest, UnavailableServiceAnswersAuthenticationAtOnceAndFr
     // Before the call returns, without a frame.
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"AuthenticateCallbackWrapper(0)"}));
     BodyOf<void()>(GC_PLATFORM "Internal_LoadFriends")();
-    EXPECT_EQ(s_Calls.back(), "FriendsCallbackWrapper(0)");
+    EXPECT_EQ(s_Calls.back(), "TriggerFriendsCallbackWrapper(0)");
     EXPECT_EQ(GetQueuedGameCenterCallbackCount(), 0);
     EXPECT_EQ(BodyOf<MonoBoolean()>(GC_PLATFORM "Internal_Authenticated")(), 0);
     EXPECT_EQ(ScriptingStringToStdString(BodyOf<MonoString*()>(GC_PLATFORM "Internal_UserName")()), "");

@@ -96,17 +96,14 @@ TEST_F(PlatformServicesRun, SignsInReportsNotifiesPausesForAMovieAndAnswersTheDe
     EXPECT_NE(Find(out, "svc: 1 authorization True True\n"), std::string::npos) << out;
     EXPECT_NE(Find(out, "svc: 1 keyboard 'typed'\nsvc: 1 keyboard ''\n"), std::string::npos) << out;
 
-    // Sign-in completes at the end of a frame, its signal goes to the script class on the main
-    // thread (which this module lacks, so the scripting host says so), then the reports follow.
+    // Sign-in completes at the end of a frame, its signal reaches the platform's stored callback on
+    // the main thread, then the reports follow.
     const size_t asked = Find(out, "svc: 1 authenticate asked");
-    const size_t signal =
-        Find(out, "Couldn't call method AuthenticateCallbackWrapper in class GameCenterPlatform");
+    const size_t signal = Find(out, " signal authenticate True\n");
     const size_t signedIn = Find(out, " authenticated True Tester\n");
     const size_t reported = Find(out, " reported\n");
-    const size_t scoreSignal =
-        Find(out, "Couldn't call method ScoreCallbackWrapper in class GameCenterPlatform");
-    const size_t progressSignal =
-        Find(out, "Couldn't call method ProgressCallbackWrapper in class GameCenterPlatform");
+    const size_t scoreSignal = Find(out, " signal score True\n");
+    const size_t progressSignal = Find(out, " signal progress True\n");
     ASSERT_NE(asked, std::string::npos) << out;
     ASSERT_NE(signal, std::string::npos) << out;
     ASSERT_NE(signedIn, std::string::npos) << out;

@@ -183,6 +183,11 @@ namespace VeltoEngine
         public float deltaTime { get { return m_TimeDelta; } }
         public int tapCount { get { return m_TapCount; } }
         public int phase { get { return m_Phase; } }
+        public int touchId { get { return m_FingerId; } }
+        public Vector2 positionDelta { get { return m_PositionDelta; } }
+        public Vector2 positionChange { get { return m_PositionDelta; } }
+        public float timeDelta { get { return m_TimeDelta; } }
+        public float timeChange { get { return m_TimeDelta; } }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -193,6 +198,8 @@ namespace VeltoEngine
 
         public Vector3 acceleration { get { return m_Acceleration; } }
         public float deltaTime { get { return m_TimeDelta; } }
+        public float timeDelta { get { return m_TimeDelta; } }
+        public float timeChange { get { return m_TimeDelta; } }
     }
 
     public sealed partial class iPhoneInput

@@ -71,7 +71,7 @@ namespace ServiceScripts
             Call(typeof(LocalNotification), notification, "SetFireDate", now - 1.0);
             NotificationServices.ScheduleLocalNotification(notification);
 
-            Call(typeof(GameCenterPlatform), null, "Internal_Authenticate");
+            new GameCenterPlatform().Authenticate(null, ok => Say("signal authenticate " + ok));
             Say("authenticate asked");
         }
 
@@ -87,8 +87,9 @@ namespace ServiceScripts
             if (authenticated && !m_Reported)
             {
                 m_Reported = true;
-                Call(typeof(GameCenterPlatform), null, "Internal_ReportScore", 3000000000L, "board");
-                Call(typeof(GameCenterPlatform), null, "Internal_ReportProgress", "first", 50.0);
+                GameCenterPlatform platform = new GameCenterPlatform();
+                platform.ReportScore(3000000000L, "board", ok => Say("signal score " + ok));
+                platform.ReportProgress("first", 50.0, ok => Say("signal progress " + ok));
                 Say("reported");
                 Say("bridge " + _gameCenterIsPlayerAuthenticated() + " " + _gameCenterPlayerAlias());
                 _gameCenterReportScore(42L, 18446744073709551615UL, "board");

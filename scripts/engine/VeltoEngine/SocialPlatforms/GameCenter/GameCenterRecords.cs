@@ -1,4 +1,6 @@
+using System;
 using System.Runtime.InteropServices;
+using VeltoEngine.SocialPlatforms.Impl;
 
 namespace VeltoEngine.SocialPlatforms.GameCenter
 {
@@ -11,6 +13,19 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
         public string userID;
         public int isFriend;
         public Texture2D image;
+
+        public UserProfile ToUserProfile()
+        {
+            return new UserProfile(userName, userID, isFriend == 1, UserState.Offline, image);
+        }
+
+        public void StoreInArray(ref UserProfile[] array, int number)
+        {
+            if (array != null && number >= 0 && number < array.Length)
+                array[number] = ToUserProfile();
+            else
+                Debug.Log("Index number out of bounds for user profile array");
+        }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -23,6 +38,12 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
         public string m_UnachievedDescription;
         public int m_Hidden;
         public int m_Points;
+
+        public AchievementDescription ToAchievementDescription()
+        {
+            return new AchievementDescription(m_Identifier, m_Title, m_Image, m_AchievedDescription, m_UnachievedDescription,
+                m_Hidden != 0, m_Points);
+        }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -33,6 +54,13 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
         public int m_Completed;
         public int m_Hidden;
         public int m_LastReportedDate;
+
+        // Seconds after 1970-01-01 00:00:00, with no time-zone conversion.
+        public Achievement ToAchievement()
+        {
+            return new Achievement(m_Identifier, m_PercentCompleted, m_Completed != 0, m_Hidden != 0,
+                new DateTime(1970, 1, 1, 0, 0, 0, 0).AddSeconds(m_LastReportedDate));
+        }
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -44,5 +72,12 @@ namespace VeltoEngine.SocialPlatforms.GameCenter
         public string m_FormattedValue;
         public string m_PlayerID;
         public int m_Rank;
+
+        // The native side stores the 64-bit value whole, so the unsigned low half needs no joining.
+        public Score ToScore()
+        {
+            return new Score(m_Category, m_Value, m_PlayerID, new DateTime(1970, 1, 1, 0, 0, 0, 0).AddSeconds(m_Date),
+                m_FormattedValue, m_Rank);
+        }
     }
 }
