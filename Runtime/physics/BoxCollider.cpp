@@ -13,19 +13,6 @@
 namespace
 {
 // The local bounds of the game object's mesh, when it has one.
-bool GetContextBounds(Velto::GameObject* gameObject, AABB& bounds)
-{
-    if (gameObject == nullptr)
-        return false;
-    MeshFilter* filter = DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
-    Mesh* mesh = filter != nullptr
-                     ? DynamicObjectCast<Mesh>(Object::IDToPointer(filter->GetSharedMeshInstanceID()))
-                     : nullptr;
-    if (mesh == nullptr)
-        return false;
-    bounds = mesh->GetLocalAABB();
-    return true;
-}
 } // namespace
 
 BoxCollider::BoxCollider(int memLabel, int creationMode)
@@ -43,7 +30,7 @@ void BoxCollider::Reset()
 void BoxCollider::ResetFromContext()
 {
     AABB bounds;
-    if (GetContextBounds(GetGameObject(), bounds))
+    if (GetMeshFilterLocalBounds(GetGameObject(), bounds))
     {
         SetSize(bounds.m_Extent * 2.0F);
         SetCenter(bounds.m_Center);

@@ -16,19 +16,6 @@ namespace
 const float kMinLength = 0.00001F;
 const float kHalfSqrt2 = 0.70710678F;
 
-bool GetContextBounds(Velto::GameObject* gameObject, AABB& bounds)
-{
-    if (gameObject == nullptr)
-        return false;
-    MeshFilter* filter = DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
-    Mesh* mesh = filter != nullptr
-                     ? DynamicObjectCast<Mesh>(Object::IDToPointer(filter->GetSharedMeshInstanceID()))
-                     : nullptr;
-    if (mesh == nullptr)
-        return false;
-    bounds = mesh->GetLocalAABB();
-    return true;
-}
 } // namespace
 
 CapsuleCollider::CapsuleCollider(int memLabel, int creationMode)
@@ -49,7 +36,7 @@ void CapsuleCollider::Reset()
 void CapsuleCollider::ResetFromContext()
 {
     AABB bounds;
-    if (GetContextBounds(GetGameObject(), bounds))
+    if (GetMeshFilterLocalBounds(GetGameObject(), bounds))
     {
         const Vector3f extent = bounds.m_Extent;
         SetRadius(std::max(extent.x, extent.z));

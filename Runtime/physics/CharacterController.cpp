@@ -48,19 +48,6 @@ float FrameDeltaTime()
     return dt > 0.0F ? dt : 0.02F;
 }
 
-bool GetContextBounds(Velto::GameObject* gameObject, AABB& bounds)
-{
-    if (gameObject == nullptr)
-        return false;
-    MeshFilter* filter = DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
-    Mesh* mesh = filter != nullptr
-                     ? DynamicObjectCast<Mesh>(Object::IDToPointer(filter->GetSharedMeshInstanceID()))
-                     : nullptr;
-    if (mesh == nullptr)
-        return false;
-    bounds = mesh->GetLocalAABB();
-    return true;
-}
 } // namespace
 
 CharacterController::CharacterController(int memLabel, int creationMode)
@@ -91,7 +78,7 @@ void CharacterController::Reset()
 void CharacterController::ResetFromContext()
 {
     AABB bounds;
-    if (GetContextBounds(GetGameObject(), bounds))
+    if (GetMeshFilterLocalBounds(GetGameObject(), bounds))
     {
         SetRadius(std::max(bounds.m_Center.x + bounds.m_Extent.x, bounds.m_Center.z + bounds.m_Extent.z));
         SetHeight(2.0F * (bounds.m_Center.y + bounds.m_Extent.y));

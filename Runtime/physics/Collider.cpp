@@ -521,3 +521,17 @@ template void Collider::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);
 template void Collider::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);
 template void Collider::Transfer<ReferenceRemapTransfer>(ReferenceRemapTransfer&);
 template void Collider::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
+
+bool GetMeshFilterLocalBounds(Velto::GameObject* gameObject, AABB& bounds)
+{
+    if (gameObject == nullptr)
+        return false;
+    MeshFilter* filter = DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
+    Mesh* mesh = filter != nullptr
+                     ? DynamicObjectCast<Mesh>(Object::IDToPointer(filter->GetSharedMeshInstanceID()))
+                     : nullptr;
+    if (mesh == nullptr)
+        return false;
+    bounds = mesh->GetLocalAABB();
+    return true;
+}

@@ -117,6 +117,10 @@ protected:
     bool m_Enabled;
 };
 
+// The local bounds of the mesh of the game object's MeshFilter: false without one. Colliders size
+// themselves from it when they are reset.
+bool GetMeshFilterLocalBounds(Velto::GameObject* gameObject, AABB& bounds);
+
 // Rotation and translation as a kit pose, and back.
 NxMat34 ToKitPose(const Matrix4x4f& m);
 NxMat34 ToKitPose(const Quaternionf& rotation, const Vector3f& position);

@@ -18,19 +18,6 @@ namespace
 const float kMinLength = 0.00001F;
 const float kTriggerRadius = 0.05F;
 
-bool GetContextBounds(Velto::GameObject* gameObject, AABB& bounds)
-{
-    if (gameObject == nullptr)
-        return false;
-    MeshFilter* filter = DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
-    Mesh* mesh = filter != nullptr
-                     ? DynamicObjectCast<Mesh>(Object::IDToPointer(filter->GetSharedMeshInstanceID()))
-                     : nullptr;
-    if (mesh == nullptr)
-        return false;
-    bounds = mesh->GetLocalAABB();
-    return true;
-}
 } // namespace
 
 RaycastCollider::RaycastCollider(int memLabel, int creationMode)
@@ -48,7 +35,7 @@ void RaycastCollider::Reset()
 void RaycastCollider::ResetFromContext()
 {
     AABB bounds;
-    if (GetContextBounds(GetGameObject(), bounds))
+    if (GetMeshFilterLocalBounds(GetGameObject(), bounds))
     {
         SetLength(bounds.m_Extent.y);
         SetCenter(bounds.m_Center);

@@ -14,19 +14,6 @@ namespace
 {
 const float kMinLength = 0.00001F;
 
-bool GetContextBounds(Velto::GameObject* gameObject, AABB& bounds)
-{
-    if (gameObject == nullptr)
-        return false;
-    MeshFilter* filter = DynamicObjectCast<MeshFilter>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
-    Mesh* mesh = filter != nullptr
-                     ? DynamicObjectCast<Mesh>(Object::IDToPointer(filter->GetSharedMeshInstanceID()))
-                     : nullptr;
-    if (mesh == nullptr)
-        return false;
-    bounds = mesh->GetLocalAABB();
-    return true;
-}
 } // namespace
 
 SphereCollider::SphereCollider(int memLabel, int creationMode)
@@ -44,7 +31,7 @@ void SphereCollider::Reset()
 void SphereCollider::ResetFromContext()
 {
     AABB bounds;
-    if (GetContextBounds(GetGameObject(), bounds))
+    if (GetMeshFilterLocalBounds(GetGameObject(), bounds))
     {
         SetRadius(std::max(bounds.m_Extent.x, std::max(bounds.m_Extent.y, bounds.m_Extent.z)));
         SetCenter(bounds.m_Center);
