@@ -86,6 +86,11 @@ void SetCameraRenderHooks(const CameraRenderHooks* hooks)
     s_RenderHooks = hooks;
 }
 
+const CameraRenderHooks* GetCameraRenderHooks()
+{
+    return s_RenderHooks;
+}
+
 void SetDisplayCountFunction(DisplayCountFunction function)
 {
     s_DisplayCount = function != nullptr ? function : &OneDisplay;

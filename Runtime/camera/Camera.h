@@ -325,6 +325,8 @@ struct CameraRenderHooks
     void (*renderGUILayer)(Camera& camera);
 };
 void SetCameraRenderHooks(const CameraRenderHooks* hooks);
+// The installed hooks, or null.
+const CameraRenderHooks* GetCameraRenderHooks();
 
 // The number of connected displays (at least 1); a camera whose target display is not below it
 // disables itself when added. Until the shell installs its own, one display.

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/VBO.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/text/Font.h"
 
@@ -844,7 +846,6 @@ std::vector<TextMeshCacheEntry*>& Cache()
 int s_CacheFrame = 0;
 Font* s_DefaultFont = nullptr;
 bool s_DefaultFontOverridden = false;
-void (*s_DrawFunction)(TextMeshCacheEntry& entry) = nullptr;
 } // namespace
 
 Font* GetDefaultTextFont()
@@ -933,11 +934,38 @@ int TextMeshCacheEntry::GetIndexCount() const
     return n;
 }
 
-void TextMeshCacheEntry::Draw()
+void TextMeshCacheEntry::Draw(const VertexChannelBindings& bindings)
 {
     lastUsedFrame = s_CacheFrame;
-    if (s_DrawFunction != nullptr)
-        s_DrawFunction(*this);
+    const int indexCount = GetIndexCount();
+    if (indexCount == 0)
+        return;
+    struct TextVertex
+    {
+        float x, y, z;
+        ColorRGBAByte color;
+        float u, v;
+    };
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    const uint32_t channels =
+        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    void* outVertices = nullptr;
+    uint16_t* outIndices = nullptr;
+    const uint32_t vertexCount = uint32_t(layout.vertices.size());
+    if (!vbo.GetChunk(channels, vertexCount, uint32_t(indexCount), kDrawIndexedTriangles, &outVertices,
+                      &outIndices))
+        return;
+    TextVertex* vertices = static_cast<TextVertex*>(outVertices);
+    for (uint32_t k = 0; k < vertexCount; ++k)
+        vertices[k] = TextVertex{layout.vertices[k].x, layout.vertices[k].y, layout.vertices[k].z,
+                                 layout.colors[k],     layout.uvs[k].x,      layout.uvs[k].y};
+    for (const std::vector<uint16_t>& list : layout.indices)
+    {
+        std::memcpy(outIndices, list.data(), list.size() * sizeof(uint16_t));
+        outIndices += list.size();
+    }
+    vbo.ReleaseChunk(vertexCount, uint32_t(indexCount));
+    vbo.DrawChunk(bindings);
 }
 
 TextMeshCacheEntry* GetTextMesh(const UTF16String& text, Font* font, int anchor, int alignment,
@@ -1040,11 +1068,6 @@ int GetTextMeshCacheSize()
 void RegisterTextMeshCache()
 {
     SetFlushTextMeshCacheFunction(&FlushTextMeshCacheEntries);
-}
-
-void SetTextMeshDrawFunction(void (*function)(TextMeshCacheEntry& entry))
-{
-    s_DrawFunction = function;
 }
 
 void PopulateTextGenerator(const TextGeneratorSettings& in, TextGeneratorResult& out)

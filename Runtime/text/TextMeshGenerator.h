@@ -14,6 +14,7 @@
 #include "Runtime/core/strings/String.h"
 
 class Font;
+class VertexChannelBindings;
 
 // Characters of a text: owned, or pointing at characters someone else keeps alive.
 class UTF16String
@@ -124,8 +125,9 @@ public:
     Vector2f GetOrigin(const Rectf& rect) const;
     Vector2f GetCursorPosition(const Rectf& rect, int index) const;
     int GetCursorIndexAt(const Rectf& rect, const Vector2f& point) const;
-    // Draws the geometry with the current matrices and pass from the dynamic vertex buffer.
-    void Draw();
+    // Draws the geometry with the current matrices and the pass set up with these bindings, from
+    // the dynamic vertex buffer.
+    void Draw(const VertexChannelBindings& bindings);
     Font* GetFont() const;
     const Rectf& GetRect() const { return rect; }
     const TextLayout& GetLayout() const { return layout; }
@@ -157,8 +159,6 @@ TextMeshCacheEntry* GetTextMesh(const UTF16String& text, Font* font, int anchor,
 void AgeTextMeshCache();
 void FlushTextMeshCacheEntries();
 int GetTextMeshCacheSize();
-// The draw of an entry, installed by the GUI layer (it owns the pass and the vertex buffer).
-void SetTextMeshDrawFunction(void (*function)(TextMeshCacheEntry& entry));
 // Installs the cache flush for the fonts.
 void RegisterTextMeshCache();
 
