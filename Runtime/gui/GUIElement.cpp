@@ -25,6 +25,7 @@ struct GUIElementRegistry
 };
 
 GUIElementRegistry* s_Registry = nullptr;
+std::vector<int> s_LastRendered;
 
 GUIElementRegistry& Registry()
 {
@@ -69,7 +70,10 @@ Camera* CameraOf(Behaviour& behaviour)
 }
 } // namespace
 
-GUIElement::GUIElement(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+GUIElement::GUIElement(int memLabel, int creationMode) : Super(memLabel, creationMode)
+{
+    m_Enabled = 1;
+}
 
 GUIElement::~GUIElement() {}
 
@@ -114,6 +118,7 @@ void GUILayer::CleanupClass()
 void GUILayer::RenderGUILayer()
 {
     ApplyPendingChanges();
+    s_LastRendered.clear();
     GUIElementRegistry& registry = Registry();
     if (registry.elements.empty())
         return;
@@ -131,7 +136,10 @@ void GUILayer::RenderGUILayer()
     const Rectf cameraRect = camera->GetPixelRect();
     for (GUIElement* element : elements)
         if ((LayerBit(*element) & mask) != 0)
+        {
+            s_LastRendered.push_back(element->GetInstanceID());
             element->RenderGUIElement(cameraRect);
+        }
 }
 
 GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
@@ -168,8 +176,14 @@ std::vector<int> GetRegisteredGUIElements()
     return std::vector<int>(Registry().elements.begin(), Registry().elements.end());
 }
 
+const std::vector<int>& GetLastRenderedGUIElements()
+{
+    return s_LastRendered;
+}
+
 void RenderCameraGUILayer(Camera& camera)
 {
+    s_LastRendered.clear();
     Velto::GameObject* gameObject = camera.GetGameObject();
     if (gameObject == nullptr)
         return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/text/TextMeshGenerator.h"
+#include "tests/gui/GUITestSupport.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace
@@ -14,7 +15,7 @@ class TextMeshGeneratorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureTextClassesInitialized();
+        EnsureGUIClassesInitialized();
         FlushTextMeshCacheEntries();
         m_Font = static_cast<Font*>(Object::CreateByClassID(Font::GetClassIDStatic()));
         m_Font->Reset();
