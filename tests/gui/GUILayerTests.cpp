@@ -4,6 +4,7 @@
 
 #include "Runtime/gui/FrameGUI.h"
 #include "Runtime/text/Font.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/text/TextMeshGenerator.h"
 #include "tests/gui/GUITestSupport.h"
 
@@ -176,6 +177,46 @@ TEST_F(GUILayerTest, TheFrameAgesTheTextCacheThroughTheBuiltInFrameGUI)
     for (int frame = 0; frame < 6; ++frame)
         GetFrameGUI().TrimTextCache();
     EXPECT_EQ(GetTextMeshCacheSize(), 0);
+    DestroyObjectChecked(font);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUILayerTest, PixelCorrectGUITextIsCentredOnItsPositionForAnchorFour)
+{
+    Font* font = static_cast<Font*>(Object::CreateByClassID(Font::GetClassIDStatic()));
+    font->Reset();
+    font->SetRawLineSpacing(12.0F);
+    for (uint32_t c = 32; c < 127; ++c)
+    {
+        CharacterInfo info;
+        info.index = c;
+        info.width = 5.0F;
+        info.vert = Rectf(0.0F, 0.0F, 5.0F, -10.0F);
+        font->GetCharacterRects().push_back(info);
+    }
+    font->RebuildCharacterLookup();
+    Velto::Material* material =
+        static_cast<Velto::Material*>(Object::CreateByClassID(Velto::Material::GetClassIDStatic()));
+    material->Reset();
+    font->SetMaterial(material);
+
+    Velto::GameObject* gameObject = CreateGameObjectWithComponents("Text", "GUIText", nullptr);
+    m_GameObjects.push_back(gameObject);
+    gameObject->GetTransform()->SetLocalPosition(Vector3f(0.5F, 0.5F, 0.0F));
+    GUIText* text = static_cast<GUIText*>(gameObject->FindComponentOfExactClass(GUIText::GetClassIDStatic()));
+    text->SetFont(font);
+    text->m_Text = "ab<b>cd</b>";
+    text->m_Anchor = 4;
+    text->m_PixelOffset = Vector2f(3.0F, -2.0F);
+    const Rectf r = text->GetScreenRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
+    EXPECT_FLOAT_EQ(r.width, 20.0F);
+    EXPECT_FLOAT_EQ(r.height, 12.0F);
+    EXPECT_FLOAT_EQ(r.x + r.width / 2.0F, 515.0F);
+    EXPECT_FLOAT_EQ(r.y + r.height / 2.0F, 382.0F);
+    FlushTextMeshCacheEntries();
+    DestroyObjectChecked(material);
     DestroyObjectChecked(font);
 }
 } // namespace
