@@ -5,16 +5,20 @@
 #include <vector>
 
 #include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/textures/images/TextureFormat.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
+#include "Runtime/text/TextMeshGenerator.h"
 #include "tests/gui/GUITestSupport.h"
+#include "tests/text/TextTestSupport.h"
 
 namespace
 {
-std::string TexturedShaderText()
+// Textured, tinted; alphaOnly samples the coverage of a font texture.
+std::string TexturedShaderText(bool alphaOnly = false)
 {
-    auto program = [](bool es3)
+    auto program = [alphaOnly](bool es3)
     {
         const std::string in = es3 ? "in" : "attribute", out = es3 ? "out" : "varying",
                           fin = es3 ? "in" : "varying";
@@ -26,9 +30,8 @@ std::string TexturedShaderText()
                 "    uv = _glesMultiTexCoord0.xy;\n    tint = _glesColor;\n}\n#endif\n#ifdef FRAGMENT\n" +
                 (es3 ? "out lowp vec4 _glesFragColor;\n" : "") + "uniform sampler2D _MainTex;\n" + fin +
                 " highp vec2 uv;\n" + fin + " lowp vec4 tint;\nvoid main() {\n    " +
-                (es3 ? "_glesFragColor = texture(_MainTex, uv) * tint;\n"
-                     : "gl_FragColor = texture2D(_MainTex, uv) * tint;\n") +
-                "}\n#endif\n\"\n";
+                (es3 ? "_glesFragColor = " : "gl_FragColor = ") + (es3 ? "texture" : "texture2D") +
+                (alphaOnly ? "(_MainTex, uv).a * tint;\n" : "(_MainTex, uv) * tint;\n") + "}\n#endif\n\"\n";
         return text;
     };
     return std::string(
@@ -80,7 +83,8 @@ TEST_P(GUITextureGLTest, NineSlicedTextureKeepsItsCorners)
         }
     texture->SetPixels32(0, pixels.data(), int(pixels.size()));
     texture->Apply(false, false);
-    Velto::Material* material = Velto::Material::CreateMaterialWithShaderText(core::string(TexturedShaderText().c_str()), 0);
+    Velto::Material* material =
+        Velto::Material::CreateMaterialWithShaderText(core::string(TexturedShaderText().c_str()), 0);
     ASSERT_NE(material, nullptr);
     m_Owned.push_back(material);
 
@@ -107,6 +111,52 @@ TEST_P(GUITextureGLTest, NineSlicedTextureKeepsItsCorners)
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(PixelAt(c.x, c.y), c.expected);
     }
+}
+
+TEST_P(GUITextureGLTest, GUITextDrawsItsTextAroundItsPosition)
+{
+    Font* font = NewDynamicFont(kDejaVuSans, 12, m_Owned);
+    NewFontTexture(*font, m_Owned);
+    font->OnLoaded(1);
+    font->SetRawLineSpacing(14.0F);
+    Velto::Material* material =
+        Velto::Material::CreateMaterialWithShaderText(core::string(TexturedShaderText(true).c_str()), 0);
+    ASSERT_NE(material, nullptr);
+    m_Owned.push_back(material);
+    Velto::GameObject* gameObject = CreateGameObjectWithComponents("Text", "GUIText", nullptr);
+    gameObject->GetTransform()->SetLocalPosition(Vector3f(0.5F, 0.5F, 0.0F));
+    GUIText* text = static_cast<GUIText*>(gameObject->FindComponentOfExactClass(GUIText::GetClassIDStatic()));
+    text->SetFont(font);
+    text->SetMaterial(material);
+    text->m_Text = "Hello <b>x</b>";
+    text->m_Anchor = 4;
+    GetRenderManager()->SetWindowRect(
+        Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
+    const Rectf cameraRect(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize));
+    const Rectf r = text->GetScreenRect(cameraRect);
+    EXPECT_GT(r.width, 20.0F);
+    EXPECT_NEAR(r.x + r.width / 2.0F, 32.0F, 1.0F);
+    ShaderLab::FastPropertyName mainTex("_MainTex");
+    material->SetTexture(mainTex, font->GetTexture());
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, kTestBackBufferSize, kTestBackBufferSize);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0F, 0.0F, 0.0F, 1.0F).GetPtr(), 1.0F, 0);
+    text->RenderGUIElement(cameraRect);
+    device.FinishRendering();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kTestBackBufferSize; ++y)
+        for (int x = 0; x < kTestBackBufferSize; ++x)
+        {
+            const bool lit = PixelAt(x, y)[0] > 64;
+            const bool in = x >= int(r.x) - 1 && x <= int(r.x + r.width) + 1 && y >= int(r.y) - 14 &&
+                            y <= int(r.y + r.height) + 14;
+            (in ? inside : outside) += lit ? 1 : 0;
+        }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+    DestroyObjectChecked(gameObject);
+    FlushTextMeshCacheEntries();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GUITextureGLTest, ::testing::Values(2, 3), APILevelName());
