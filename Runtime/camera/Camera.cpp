@@ -92,6 +92,11 @@ void SetCameraRenderFlaresFunction(void (*function)(Camera& camera))
     s_RenderFlares = function;
 }
 
+const CameraRenderHooks* GetCameraRenderHooks()
+{
+    return s_RenderHooks;
+}
+
 void SetDisplayCountFunction(DisplayCountFunction function)
 {
     s_DisplayCount = function != nullptr ? function : &OneDisplay;

@@ -327,6 +327,8 @@ struct CameraRenderHooks
 void SetCameraRenderHooks(const CameraRenderHooks* hooks);
 // The lens flares' drawing, used when the installed hooks have none (the flare manager installs it).
 void SetCameraRenderFlaresFunction(void (*function)(Camera& camera));
+// The installed hooks, or null.
+const CameraRenderHooks* GetCameraRenderHooks();
 
 // The number of connected displays (at least 1); a camera whose target display is not below it
 // disables itself when added. Until the shell installs its own, one display.

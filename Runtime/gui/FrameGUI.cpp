@@ -1,5 +1,7 @@
 #include "Runtime/gui/FrameGUI.h"
 
+#include "Runtime/text/TextMeshGenerator.h"
+
 namespace
 {
 IFrameGUI s_NoGUI;
@@ -7,6 +9,11 @@ IFrameGUI* s_GUI = &s_NoGUI;
 } // namespace
 
 IFrameGUI::~IFrameGUI() {}
+
+void IFrameGUI::TrimTextCache()
+{
+    AgeTextMeshCache();
+}
 
 IFrameGUI& GetFrameGUI()
 {

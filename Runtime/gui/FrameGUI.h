@@ -1,7 +1,7 @@
 #pragma once
 // The per-frame work that the player loop asks of the immediate-mode GUI and the generated-text
-// cache. Every operation of the base class does nothing, so the loop runs before the GUI exists;
-// it installs an implementation with SetFrameGUI. Main thread only.
+// cache. The base class ages the text-mesh cache and does nothing else, so the loop runs before the
+// immediate-mode GUI exists; it installs an implementation with SetFrameGUI. Main thread only.
 class IFrameGUI
 {
 public:
@@ -14,7 +14,7 @@ public:
     // GUIManager::Repaint: the OnGUI repaint pass.
     virtual void Repaint() {}
     // TextMeshGenerator::TrimCache: generated text unused for more than 5 frames goes.
-    virtual void TrimTextCache() {}
+    virtual void TrimTextCache();
 };
 
 // The installed implementation, or the built-in one that does nothing.

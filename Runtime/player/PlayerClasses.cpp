@@ -3,6 +3,7 @@
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/RenderingHost.h"
+#include "Runtime/gui/GUIClasses.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
@@ -295,6 +296,7 @@ void RegisterPlayerClasses()
     RegisterShaderClasses();
     RegisterCameraClasses();
     RegisterTextClasses();
+    RegisterGUIClasses();
     RegisterInputClasses();
     RegisterPhysicsClasses();
     static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,

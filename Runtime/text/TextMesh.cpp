@@ -7,6 +7,7 @@
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/text/TextMeshGenerator.h"
 
 namespace
 {
@@ -92,66 +93,26 @@ void GenerateTextMeshGeometry(const std::vector<uint16_t>& text, Font& font,
                               const TextMeshGeneratorSettings& settings, TextMeshGeometry& out)
 {
     out = TextMeshGeometry();
-    const int size = settings.fontSize;
-    const int style = settings.fontStyle;
-    font.CacheCharactersForText(text.data(), int(text.size()), size, style, std::vector<TextFormatRun>());
-    const float lineHeight = font.GetLineSpacing(size) * settings.lineSpacing;
-    float penX = 0.0F, penY = 0.0F, widest = 0.0F;
-    int lines = text.empty() ? 0 : 1;
-    for (uint16_t code : text)
-    {
-        if (code == '\n')
-        {
-            widest = std::max(widest, penX);
-            penX = 0.0F;
-            penY += lineHeight;
-            ++lines;
-            continue;
-        }
-        if (code == '\t')
-        {
-            const float tab = settings.tabSize * std::max(1.0F, font.GetGlyphAdvance(' ', size, style));
-            penX = tab > 0.0F ? (float(int(penX / tab)) + 1.0F) * tab : penX;
-            continue;
-        }
-        Rectf vert, uv;
-        bool flipped = false;
-        font.GetGlyphRects(code, size, style, vert, uv, flipped);
-        if (vert.width != 0.0F && vert.height != 0.0F && out.vertices.size() + 4 <= 65536)
-        {
-            const uint16_t base = uint16_t(out.vertices.size());
-            const float left = penX + vert.x, right = left + vert.width;
-            const float top = penY - vert.y, bottom = top - vert.height;
-            out.vertices.push_back(Vector3f(left, top, 0.0F));
-            out.vertices.push_back(Vector3f(right, top, 0.0F));
-            out.vertices.push_back(Vector3f(right, bottom, 0.0F));
-            out.vertices.push_back(Vector3f(left, bottom, 0.0F));
-            const Vector2f u0(uv.x, uv.y), u1(uv.x + uv.width, uv.y + uv.height);
-            if (flipped)
-            {
-                // Stored rotated: the glyph's top-left corner sits at the rectangle's far corner.
-                out.uvs.push_back(Vector2f(u1.x, u0.y));
-                out.uvs.push_back(Vector2f(u1.x, u1.y));
-                out.uvs.push_back(Vector2f(u0.x, u1.y));
-                out.uvs.push_back(Vector2f(u0.x, u0.y));
-            }
-            else
-            {
-                out.uvs.push_back(Vector2f(u0.x, u0.y));
-                out.uvs.push_back(Vector2f(u1.x, u0.y));
-                out.uvs.push_back(Vector2f(u1.x, u1.y));
-                out.uvs.push_back(Vector2f(u0.x, u1.y));
-            }
-            for (int k = 0; k < 4; ++k)
-                out.colors.push_back(settings.color);
-            const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                      base, uint16_t(base + 2), uint16_t(base + 3)};
-            out.indices.insert(out.indices.end(), quad, quad + 6);
-        }
-        penX += font.GetGlyphAdvance(code, size, style);
-    }
-    out.width = std::max(widest, penX);
-    out.height = float(lines) * lineHeight;
+    TextLayoutSettings layoutSettings;
+    layoutSettings.text = UTF16String::Borrow(text.data(), int(text.size()));
+    layoutSettings.font = &font;
+    layoutSettings.color = settings.color;
+    layoutSettings.fontSize = font.IsDynamic() ? settings.fontSize : 0;
+    layoutSettings.fontStyle = font.IsDynamic() ? settings.fontStyle : 0;
+    layoutSettings.alignment = settings.alignment;
+    layoutSettings.richText = settings.richText;
+    layoutSettings.pixelCorrect = false;
+    layoutSettings.tabSize = int(settings.tabSize);
+    layoutSettings.lineSpacing = settings.lineSpacing;
+    TextLayout layout;
+    GenerateTextLayout(layoutSettings, layout);
+    out.vertices = layout.vertices;
+    out.uvs = layout.uvs;
+    out.colors = layout.colors;
+    for (const std::vector<uint16_t>& list : layout.indices)
+        out.indices.insert(out.indices.end(), list.begin(), list.end());
+    out.width = layout.rect.width;
+    out.height = layout.rect.height;
 }
 
 TextMesh::TextMesh(int memLabel, int creationMode)
@@ -189,6 +150,7 @@ void TextMesh::InitializeClass()
     Velto::GameObject::RegisterMessageCallback(kClassIDTextMesh, kOnDidAddComponent, &HandleDidAddComponent,
                                                kClassIDComponent);
     RegisterTextMeshRebuild();
+    RegisterTextMeshCache();
 }
 
 void RegisterTextMeshRebuild()

@@ -1,0 +1,24 @@
+#include "Runtime/gui/GUIClasses.h"
+
+#include "Runtime/camera/Camera.h"
+#include "Runtime/gui/GUIElement.h"
+#include "Runtime/gui/GUIText.h"
+#include "Runtime/gui/GUITexture.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/text/TextMeshGenerator.h"
+
+void RegisterGUIClasses()
+{
+    AttachBuiltClass(GUIElement::GetClassIDStatic(), &DescribeBuiltClass<GUIElement>);
+    AttachBuiltClass(GUILayer::GetClassIDStatic(), &DescribeBuiltClass<GUILayer>);
+    AttachBuiltClass(GUITexture::GetClassIDStatic(), &DescribeBuiltClass<GUITexture>);
+    AttachBuiltClass(GUIText::GetClassIDStatic(), &DescribeBuiltClass<GUIText>);
+    // Keep the hooks other systems installed.
+    static CameraRenderHooks s_Hooks = {};
+    if (const CameraRenderHooks* current = GetCameraRenderHooks())
+        if (current != &s_Hooks)
+            s_Hooks = *current;
+    s_Hooks.renderGUILayer = &RenderCameraGUILayer;
+    SetCameraRenderHooks(&s_Hooks);
+    RegisterTextMeshCache();
+}
