@@ -11,59 +11,11 @@
 
 namespace
 {
-// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
+// UTF-8 to UTF-16 as the text generator reads it; a malformed sequence becomes U+FFFD.
 std::vector<uint16_t> ToUTF16(const core::string& text)
 {
-    std::vector<uint16_t> out;
-    out.reserve(text.size());
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;)
-    {
-        const unsigned c = s[i];
-        unsigned code = 0xFFFD;
-        size_t extra = 0;
-        if (c < 0x80)
-            code = c, extra = 0;
-        else if ((c & 0xE0) == 0xC0)
-            code = c & 0x1F, extra = 1;
-        else if ((c & 0xF0) == 0xE0)
-            code = c & 0x0F, extra = 2;
-        else if ((c & 0xF8) == 0xF0)
-            code = c & 0x07, extra = 3;
-        else
-        {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool valid = true;
-        for (size_t k = 1; valid && k <= extra; ++k)
-        {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80)
-                valid = false;
-            else
-                code = (code << 6) | (s[i + k] & 0x3F);
-        }
-        if (!valid)
-        {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        i += extra + 1;
-        if (code >= 0x10000 && code <= 0x10FFFF)
-        {
-            code -= 0x10000;
-            out.push_back(uint16_t(0xD800 + (code >> 10)));
-            out.push_back(uint16_t(0xDC00 + (code & 0x3FF)));
-        }
-        else
-        {
-            out.push_back(uint16_t(code > 0xFFFF ? 0xFFFD : code));
-        }
-    }
-    return out;
+    const UTF16String converted(text);
+    return std::vector<uint16_t>(converted.text, converted.text + converted.length);
 }
 
 void HandleDidAddComponent(Object* receiver, int, MessageData*)
