@@ -67,7 +67,8 @@ protected:
 
     std::string Home() const { return m_Folder + "/home"; }
 
-    ChildRun Play() { return RunChild({m_Player, "--home", Home(), "--frames", "600"}); }
+    // The script quits once every download answered; the frame count only bounds a run that hangs.
+    ChildRun Play() { return RunChild({m_Player, "--home", Home(), "--frames", "100000"}); }
 
     std::string m_Folder;
     std::string m_Player;

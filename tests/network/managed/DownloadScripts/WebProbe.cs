@@ -65,6 +65,10 @@ namespace DownloadScripts
                 AssetBundle bundle = m_Later.assetBundle;
                 Say("later " + m_LaterIndex + " error " + (m_Later.error ?? "none") + " bundle " + (bundle != null));
                 m_Later = ++m_LaterIndex < m_LaterUrls.Length ? WWW.LoadCachedOrDownload(m_LaterUrls[m_LaterIndex], 3) : null;
+                // Everything answered: the run ends here rather than after a frame count that a
+                // busy machine might not give the downloads.
+                if (m_Later == null)
+                    Application.Quit();
             }
         }
     }
