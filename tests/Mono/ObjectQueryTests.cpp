@@ -91,7 +91,8 @@ TEST_F(ObjectQueryTest, UnloadAssetRefusesGameObjectsAttachedComponentsAndAssetB
         EXPECT_EQ(bundle, Object::IDToPointer(bundle->GetInstanceID()));
         EXPECT_TRUE(log.Contains("UnloadAsset may only be used on individual assets")) << log.Text();
     }
-    DestroyObjectChecked(bundle);
+    // This bare bundle has no files to unload; the checked destroy refuses bundles, so it is deleted.
+    DeleteObject(bundle);
 
     // A scriptable object is an asset: it goes at once.
     Object* asset =

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -139,6 +140,7 @@ protected:
         ClearGameCenterCallbacks();
         InstallGameCenterBindings();
         SetGameCenterScriptCallHook(&RecordCall);
+        m_TexturesBefore = TextureIDs();
     }
     void TearDown() override
     {
@@ -146,12 +148,26 @@ protected:
         ClearGameCenterCallbacks();
         ResetGameCenterBindingState();
         GameCenterEmulation::Shared().Reset();
+        // The photos and placeholders handed to scripts go with the test that asked for them.
+        for (int instanceID : TextureIDs())
+        {
+            if (std::find(m_TexturesBefore.begin(), m_TexturesBefore.end(), instanceID) ==
+                m_TexturesBefore.end())
+                DestroyObjectByInstanceID(instanceID);
+        }
         std::remove(StatePath().c_str());
         rmdir(m_Folder.c_str());
         EXPECT_FALSE(s_CallOffMainThread);
     }
 
     std::string StatePath() const { return m_Folder + "/GameCenter.plist"; }
+
+    static std::vector<int> TextureIDs()
+    {
+        DynamicArray<int> ids;
+        Object::FindAllDerivedObjects(Texture2D::GetClassIDStatic(), &ids, false);
+        return std::vector<int>(ids.begin(), ids.end());
+    }
 
     // The state file: the body of the top-level dictionary.
     void LoadState(const std::string& entries)
@@ -188,6 +204,7 @@ protected:
     }
 
     std::string m_Folder;
+    std::vector<int> m_TexturesBefore;
 };
 
 const char kPlayers[] =

@@ -187,6 +187,9 @@ TEST_F(CameraFileLoadTest, RenderSettingsAndSkyboxLoadWithTheirRepairsAndFallbac
               GetSkyboxMaterial(*camera));
     skybox->SetEnabled(true);
     EXPECT_EQ(skybox->GetMaterial(), GetSkyboxMaterial(*camera));
+    // The materials the references loaded go with the test, before the manager that gave their ids.
+    DestroyObjectChecked(settings->GetSkyboxMaterial());
+    DestroyObjectChecked(skybox->GetMaterial());
     DestroyObjectChecked(settings);
 }
 } // namespace

@@ -95,8 +95,12 @@ TEST_F(OcclusionFileTest, WrittenDataLoadsAndMapsItsPortal)
     EXPECT_EQ(0, portal->GetPortalIndex());
     DestroyObjectChecked(settings);
     EXPECT_EQ(nullptr, GetSceneOcclusionSource());
-    // Loaded objects go before the persistent manager that gave them their ids.
+    // Loaded objects go before the persistent manager that gave them their ids: the portal and
+    // the renderers the mapping loaded to look them up.
     DestroyObjectChecked(portal);
+    for (int localID : {2, 3})
+        DestroyObjectChecked(Object::IDToPointer(
+            GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), localID)));
 }
 
 TEST_F(OcclusionFileTest, AGateOutsideThePortalListLoadsWithoutGates)

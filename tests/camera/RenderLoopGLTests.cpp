@@ -161,8 +161,10 @@ protected:
             DestroyObjectChecked(*it);
         m_GameObjects.clear();
         m_Objects.clear();
-        Shader::SetErrorShaderForTests(nullptr);
+        // The runtime shader a test's error shader lent as the default is owned by no shader: it
+        // goes before the hook forgets it.
         Shader::UnloadDefaultShader();
+        Shader::SetErrorShaderForTests(nullptr);
         ProcessQueuedErrorShaders();
         CleanupShaderRuntime();
         GLESDeviceTest::TearDown();

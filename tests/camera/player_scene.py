@@ -49,6 +49,13 @@ def near(pixel, colour, tolerance=12):
     return all(abs(p - c) <= tolerance for p, c in zip(pixel, colour))
 
 
+def player_environment():
+    # Sanitizer builds: the engine's process-wide tables live until the Player ends.
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    return env
+
+
 def main():
     player, level, work = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
@@ -56,7 +63,8 @@ def main():
     if os.path.exists(shot):
         os.remove(shot)
     run = subprocess.run([player, '--frames', '3', '--gles', level, '--trace', 'passes', '--screenshot', shot,
-                          '--home', os.path.join(work, 'home')], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                          '--home', os.path.join(work, 'home')], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         env=player_environment())
     out = run.stdout.decode('utf-8', 'replace')
     assert run.returncode == 0, 'exit %d\n%s' % (run.returncode, out[-3000:])
     assert 'passes camera="Main Camera" list=opaque count=2' in out, out[-3000:]

@@ -408,7 +408,16 @@ TEST_F(PhysicsKitTest, CookedMeshesRoundTripAndDamagedStreamsGiveNone)
     convex.points = cube.data();
     VectorStream solid;
     ASSERT_TRUE(NxCookConvexMesh(convex, solid));
-    EXPECT_NE(sdk->createConvexMesh(solid), nullptr);
+    NxConvexMesh* hull = sdk->createConvexMesh(solid);
+    ASSERT_NE(hull, nullptr);
+    sdk->releaseConvexMesh(*hull);
+
+    // Meshes belong to their maker: the scene's shape goes first, then the mesh it uses.
+    sdk->releaseScene(*scene);
+    scene = nullptr;
+    sdk->releaseTriangleMesh(*mesh);
+    EXPECT_EQ(sdk->getNbTriangleMeshes(), 0u);
+    EXPECT_EQ(sdk->getNbConvexMeshes(), 0u);
 }
 
 TEST(PhysicsKitSdk, TheOffSwitchAVersionMismatchAndASecondSdkAreRefused)
