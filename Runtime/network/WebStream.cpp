@@ -30,7 +30,17 @@ std::list<WebStream*>& ActiveStreams()
 }
 
 std::mutex s_PoolMutex;
-std::vector<uint8_t*> s_ChunkPool;
+
+// The pooled chunks of every stream; they are freed when the process's statics go.
+struct ChunkPool : std::vector<uint8_t*>
+{
+    ~ChunkPool()
+    {
+        for (uint8_t* chunk : *this)
+            free(chunk);
+    }
+};
+ChunkPool s_ChunkPool;
 
 void Sleep50()
 {

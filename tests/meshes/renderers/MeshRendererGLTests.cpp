@@ -22,9 +22,7 @@ protected:
     void TearDown() override
     {
         SetDynamicBatchingQuery(nullptr);
-        for (Velto::GameObject* gameObject : m_GameObjects)
-            DestroyObjectChecked(gameObject);
-        m_GameObjects.clear();
+        DestroyGameObjects(m_GameObjects);
         for (Mesh* mesh : m_Meshes)
             DeleteObject(mesh);
         m_Meshes.clear();

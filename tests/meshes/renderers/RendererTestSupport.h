@@ -65,6 +65,20 @@ inline void EnsureRendererClassesInitialized()
     (void)s_Initialized;
 }
 
+// Children go with their parents: each object is looked up again before it is destroyed.
+inline void DestroyGameObjects(std::vector<Velto::GameObject*>& gameObjects)
+{
+    std::vector<int> instanceIDs;
+    for (Velto::GameObject* gameObject : gameObjects)
+        instanceIDs.push_back(gameObject->GetInstanceID());
+    for (int instanceID : instanceIDs)
+    {
+        if (Object* object = Object::IDToPointer(instanceID))
+            DestroyObjectChecked(object);
+    }
+    gameObjects.clear();
+}
+
 class RendererTest : public ::testing::Test
 {
 protected:
@@ -76,9 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        for (Velto::GameObject* gameObject : m_GameObjects)
-            DestroyObjectChecked(gameObject);
-        m_GameObjects.clear();
+        DestroyGameObjects(m_GameObjects);
         Renderer::UpdateQueuedRenderers();
         Events().clear();
     }

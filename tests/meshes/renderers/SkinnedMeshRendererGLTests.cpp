@@ -33,9 +33,7 @@ protected:
     void TearDown() override
     {
         SetSkinnedMeshSettings(nullptr);
-        for (Velto::GameObject* gameObject : m_GameObjects)
-            DestroyObjectChecked(gameObject);
-        m_GameObjects.clear();
+        DestroyGameObjects(m_GameObjects);
         Renderer::UpdateQueuedRenderers();
         for (Mesh* mesh : m_Meshes)
             DeleteObject(mesh);
