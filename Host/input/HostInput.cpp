@@ -79,6 +79,17 @@ float Float(const std::string& text)
 
 // The finger numbers the feed accepts; the device never has more than a handful.
 const int kMaxFinger = 31;
+
+// A live touch moved to (x, y) in the given phase at time clock; the old position becomes the previous.
+void MoveTouch(HostTouch& touch, float x, float y, double clock, int phase)
+{
+    touch.previousX = touch.x;
+    touch.previousY = touch.y;
+    touch.x = x;
+    touch.y = y;
+    touch.timestamp = clock;
+    touch.phase = phase;
+}
 } // namespace
 
 HostInput& HostInput::Shared()
@@ -134,12 +145,7 @@ void HostInput::TouchMoved(int finger, float x, float y)
     HostTouch* touch = FindLive(finger);
     if (touch == nullptr)
         return;
-    touch->previousX = touch->x;
-    touch->previousY = touch->y;
-    touch->x = x;
-    touch->y = y;
-    touch->timestamp = m_Clock;
-    touch->phase = kHostTouchMoved;
+    MoveTouch(*touch, x, y, m_Clock, kHostTouchMoved);
     Deliver(kHostTouchMoved, *touch);
 }
 
@@ -148,12 +154,7 @@ void HostInput::TouchEnded(int finger, float x, float y)
     HostTouch* touch = FindLive(finger);
     if (touch == nullptr)
         return;
-    touch->previousX = touch->x;
-    touch->previousY = touch->y;
-    touch->x = x;
-    touch->y = y;
-    touch->timestamp = m_Clock;
-    touch->phase = kHostTouchEnded;
+    MoveTouch(*touch, x, y, m_Clock, kHostTouchEnded);
     const HostTouch ended = *touch;
     // The system's full set still holds the ending touch during its event.
     Deliver(kHostTouchEnded, ended);
@@ -165,10 +166,7 @@ void HostInput::TouchCancelled(int finger)
     HostTouch* touch = FindLive(finger);
     if (touch == nullptr)
         return;
-    touch->previousX = touch->x;
-    touch->previousY = touch->y;
-    touch->timestamp = m_Clock;
-    touch->phase = kHostTouchCancelled;
+    MoveTouch(*touch, touch->x, touch->y, m_Clock, kHostTouchCancelled);
     const HostTouch cancelled = *touch;
     Deliver(kHostTouchCancelled, cancelled);
     ForgetTouch(finger);

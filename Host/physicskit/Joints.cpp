@@ -243,6 +243,16 @@ void ApplyRevolute(btGeneric6DofSpring2Constraint& c, const NxRevoluteJointDesc&
         c.setEquilibriumPoint(3, d.spring.targetValue);
     }
 }
+// The desc of a D6 joint, null for other kinds.
+NxD6JointDesc* D6DescOf(NxJointDesc* desc)
+{
+    return desc != nullptr && desc->type == NX_JOINT_D6 ? static_cast<NxD6JointDesc*>(desc) : nullptr;
+}
+
+void ReapplyD6(btTypedConstraint* constraint, const NxD6JointDesc& desc)
+{
+    ApplyD6(*static_cast<btGeneric6DofSpring2Constraint*>(constraint), desc);
+}
 } // namespace
 } // namespace physicskit
 
@@ -416,38 +426,38 @@ bool NxJoint::loadFromDesc(const NxJointDesc& desc)
 
 void NxJoint::setDrivePosition(const NxVec3& position)
 {
-    if (m_Desc->type != NX_JOINT_D6)
-        return;
-    static_cast<NxD6JointDesc*>(m_Desc)->drivePosition = position;
-    ApplyD6(*static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint),
-            *static_cast<NxD6JointDesc*>(m_Desc));
+    if (NxD6JointDesc* d6 = D6DescOf(m_Desc))
+    {
+        d6->drivePosition = position;
+        ReapplyD6(m_Constraint, *d6);
+    }
 }
 
 void NxJoint::setDriveOrientation(const NxQuat& orientation)
 {
-    if (m_Desc->type != NX_JOINT_D6)
-        return;
-    static_cast<NxD6JointDesc*>(m_Desc)->driveOrientation = orientation;
-    ApplyD6(*static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint),
-            *static_cast<NxD6JointDesc*>(m_Desc));
+    if (NxD6JointDesc* d6 = D6DescOf(m_Desc))
+    {
+        d6->driveOrientation = orientation;
+        ReapplyD6(m_Constraint, *d6);
+    }
 }
 
 void NxJoint::setDriveLinearVelocity(const NxVec3& velocity)
 {
-    if (m_Desc->type != NX_JOINT_D6)
-        return;
-    static_cast<NxD6JointDesc*>(m_Desc)->driveLinearVelocity = velocity;
-    ApplyD6(*static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint),
-            *static_cast<NxD6JointDesc*>(m_Desc));
+    if (NxD6JointDesc* d6 = D6DescOf(m_Desc))
+    {
+        d6->driveLinearVelocity = velocity;
+        ReapplyD6(m_Constraint, *d6);
+    }
 }
 
 void NxJoint::setDriveAngularVelocity(const NxVec3& velocity)
 {
-    if (m_Desc->type != NX_JOINT_D6)
-        return;
-    static_cast<NxD6JointDesc*>(m_Desc)->driveAngularVelocity = velocity;
-    ApplyD6(*static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint),
-            *static_cast<NxD6JointDesc*>(m_Desc));
+    if (NxD6JointDesc* d6 = D6DescOf(m_Desc))
+    {
+        d6->driveAngularVelocity = velocity;
+        ReapplyD6(m_Constraint, *d6);
+    }
 }
 
 void NxJoint::setLimits(const NxJointLimitPairDesc& limits)
