@@ -6,14 +6,17 @@
 #include <mono/metadata/object.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/Serialization/ScriptValueClasses.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "bindings/BindingRegistration.h"
@@ -193,6 +196,120 @@ void Gradient_Init(MonoObject* self)
 void Gradient_Cleanup(MonoObject* self)
 {
     ReleaseNative(self, &ReleaseGradient);
+}
+
+// Every gradient call but Init and Cleanup needs the native gradient.
+GradientNEW& GradientOrThrow(MonoObject* self)
+{
+    GradientNEW* gradient = NativeOf<GradientNEW>(self);
+    if (gradient == nullptr)
+        RaiseNullReferenceException("GetRef");
+    return *gradient;
+}
+
+ColorRGBAf ColorOfByte(const ColorRGBAByte& c)
+{
+    return ColorRGBAf(float(c.r) / 255.0F, float(c.g) / 255.0F, float(c.b) / 255.0F, float(c.a) / 255.0F);
+}
+
+ColorRGBAf Gradient_Evaluate(MonoObject* self, float time)
+{
+    const GradientNEW& gradient = GradientOrThrow(self);
+    // NaN and times below 0 evaluate at 0.
+    const float clamped = time > 0.0F ? (time < 1.0F ? time : 1.0F) : 0.0F;
+    return ColorOfByte(gradient.Evaluate(clamped));
+}
+
+MonoArray* Gradient_get_colorKeys(MonoObject* self)
+{
+    GradientNEW& gradient = GradientOrThrow(self);
+    gradient.RepairColorKeyCount();
+    const int count = gradient.numColorKeys;
+    MonoArray* keys = mono_array_new(mono_domain_get(), GetCommonScriptingHandles().gradientColorKey, uintptr_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        GradientNEW::ColorKey key;
+        key.color = ColorOfByte(gradient.key[i]);
+        key.color.a = 1.0F;
+        key.time = float(gradient.ctime[i]) / 65535.0F;
+        *reinterpret_cast<GradientNEW::ColorKey*>(mono_array_addr_with_size(keys, sizeof(key), uintptr_t(i))) = key;
+    }
+    return keys;
+}
+
+MonoArray* Gradient_get_alphaKeys(MonoObject* self)
+{
+    GradientNEW& gradient = GradientOrThrow(self);
+    gradient.RepairAlphaKeyCount();
+    const int count = gradient.numAlphaKeys;
+    MonoArray* keys = mono_array_new(mono_domain_get(), GetCommonScriptingHandles().gradientAlphaKey, uintptr_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        GradientNEW::AlphaKey key;
+        key.alpha = float(gradient.key[i].a) / 255.0F;
+        key.time = float(gradient.atime[i]) / 65535.0F;
+        *reinterpret_cast<GradientNEW::AlphaKey*>(mono_array_addr_with_size(keys, sizeof(key), uintptr_t(i))) = key;
+    }
+    return keys;
+}
+
+// Null and more than 8 keys are refused with the message and change nothing.
+bool CheckKeys(MonoArray* keys, const char* nullMessage, const char* kind)
+{
+    if (keys == nullptr)
+    {
+        VELTO_LOG_ERROR(nullMessage);
+        return false;
+    }
+    const uintptr_t count = mono_array_length(keys);
+    if (count > uintptr_t(GradientNEW::kMaxKeys))
+    {
+        char message[128];
+        snprintf(message, sizeof(message), "Max number of %s keys is %d (given %d)", kind, int(GradientNEW::kMaxKeys),
+                 count > 0x7FFFFFFF ? 0x7FFFFFFF : int(count));
+        VELTO_LOG_ERROR(message);
+        return false;
+    }
+    return true;
+}
+
+bool CheckColorKeys(MonoArray* keys)
+{
+    return CheckKeys(keys, "SetKeys: Invalid input ColorKey array", "color");
+}
+
+bool CheckAlphaKeys(MonoArray* keys)
+{
+    return CheckKeys(keys, "SetKeys: Invalid input AlphaKey array", "alpha");
+}
+
+template <class Key> const Key* KeysOf(MonoArray* keys)
+{
+    return mono_array_length(keys) > 0 ? reinterpret_cast<const Key*>(mono_array_addr_with_size(keys, sizeof(Key), 0))
+                                       : nullptr;
+}
+
+void Gradient_set_colorKeys(MonoObject* self, MonoArray* keys)
+{
+    GradientNEW& gradient = GradientOrThrow(self);
+    if (CheckColorKeys(keys))
+        gradient.SetColorKeys(KeysOf<GradientNEW::ColorKey>(keys), mono_array_length(keys));
+}
+
+void Gradient_set_alphaKeys(MonoObject* self, MonoArray* keys)
+{
+    GradientNEW& gradient = GradientOrThrow(self);
+    if (CheckAlphaKeys(keys))
+        gradient.SetAlphaKeys(KeysOf<GradientNEW::AlphaKey>(keys), mono_array_length(keys));
+}
+
+void Gradient_SetKeys(MonoObject* self, MonoArray* colorKeys, MonoArray* alphaKeys)
+{
+    GradientNEW& gradient = GradientOrThrow(self);
+    if (!CheckColorKeys(colorKeys) || !CheckAlphaKeys(alphaKeys))
+        return;
+    gradient.SetKeys(KeysOf<GradientNEW::ColorKey>(colorKeys), mono_array_length(colorKeys),
+                     KeysOf<GradientNEW::AlphaKey>(alphaKeys), mono_array_length(alphaKeys));
 }
 
 void RectOffset_Init(MonoObject* self)

@@ -124,6 +124,7 @@ public:
     void SyncLODGroupManager();
 
     void SetLocalReferencePoint(const Vector3f& point);
+    const Vector3f& GetLocalReferencePoint() const { return m_LocalReferencePoint; }
     void SetSize(float size);
     void SetLODs(const std::vector<LOD>& lods);
     void SetScreenRelativeTransitionHeight(float height);

@@ -89,8 +89,30 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
+
+        // The time is clamped to 0..1; each channel is a multiple of 1/255.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Color Evaluate(float time);
+
+        // At most 8 keys of each kind; colours and alpha kept as bytes, times in 1/65535 steps.
+        public extern GradientColorKey[] colorKeys
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern GradientAlphaKey[] alphaKeys
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // Changes nothing when either array is refused.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys);
     }
 
+    [StructLayout(LayoutKind.Sequential)]
     public struct GradientColorKey
     {
         public Color color;
@@ -103,6 +125,7 @@ namespace VeltoEngine
         }
     }
 
+    [StructLayout(LayoutKind.Sequential)]
     public struct GradientAlphaKey
     {
         public float alpha;
