@@ -85,7 +85,7 @@ void LODGroup_SetLODS(MonoObject* self, MonoArray* scriptLODs)
     // A value type's field offsets count the boxed object's header.
     const int heightOffset = int(mono_field_get_offset(heightField)) - int(sizeof(MonoObject));
     const int renderersOffset = int(mono_field_get_offset(renderersField)) - int(sizeof(MonoObject));
-    std::vector<LOD> lods(size_t(count));
+    std::vector<LOD> lods(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
         const char* element = static_cast<const char*>(ScriptingArrayElementAddress(scriptLODs, i, elementSize));

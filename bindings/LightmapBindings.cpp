@@ -127,6 +127,9 @@ int LightmapSettings_get_bakedColorSpace()
     return settings != nullptr ? settings->GetBakedColorSpace() : 0;
 }
 
+// The baked colour space belongs to the bake: the value is accepted and ignored.
+void LightmapSettings_set_bakedColorSpace(int /*colorSpace*/) {}
+
 // The light-probe set resolves only to an object of its own class; until that class is
 // registered no wrapper exists for it and this answers null.
 MonoObject* LightmapSettings_get_lightProbes()

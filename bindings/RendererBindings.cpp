@@ -213,9 +213,16 @@ MonoBoolean Renderer_get_isPartOfStaticBatch(MonoObject* self)
 {
     return RendererOrThrow(self).GetStaticBatchIndex() != 0 ? 1 : 0;
 }
+// A negative slot would grow the list to nothing and then write before it: refused.
 void Renderer_SetSubsetIndex(MonoObject* self, int index, int subsetIndex)
 {
-    RendererOrThrow(self).ScriptSetSubsetIndex(index, subsetIndex);
+    Renderer& renderer = RendererOrThrow(self);
+    if (index < 0)
+    {
+        VELTO_LOG_ERROR("SetSubsetIndex: the material index must not be negative");
+        return;
+    }
+    renderer.ScriptSetSubsetIndex(index, subsetIndex);
 }
 void Renderer_INTERNAL_get_worldToLocalMatrix(MonoObject* self, Matrix4x4f* value)
 {

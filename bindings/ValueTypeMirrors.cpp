@@ -5,6 +5,7 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/geometry/Ray.h"
 #include "Runtime/core/math/Color.h"
+#include "Runtime/core/math/Gradient.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Rect.h"
@@ -29,6 +31,7 @@
 #include "Runtime/meshes/Mesh.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
+#include "bindings/GraphicsDrawBindings.h"
 #include "bindings/MeshBindings.h"
 #include "bindings/ScreenBindings.h"
 #include "bindings/WebCamBindings.h"
@@ -232,6 +235,31 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(ScriptLegacyParticle, startEnergy, "m_StartEnergy"),
       VELTO_FIELD(ScriptLegacyParticle, color, "m_Color")},
      8},
+    {"Internal_DrawMeshTRArguments",
+     sizeof(ScriptDrawMeshTRArguments),
+     {VELTO_FIELD(ScriptDrawMeshTRArguments, layer, "layer"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, submeshIndex, "submeshIndex"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, rotation, "rotation"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, position, "position"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, castShadows, "castShadows"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, receiveShadows, "receiveShadows")},
+     6},
+    {"Internal_DrawMeshMatrixArguments",
+     sizeof(ScriptDrawMeshMatrixArguments),
+     {VELTO_FIELD(ScriptDrawMeshMatrixArguments, layer, "layer"),
+      VELTO_FIELD(ScriptDrawMeshMatrixArguments, submeshIndex, "submeshIndex"),
+      VELTO_FIELD(ScriptDrawMeshMatrixArguments, matrix, "matrix"),
+      VELTO_FIELD(ScriptDrawMeshMatrixArguments, castShadows, "castShadows"),
+      VELTO_FIELD(ScriptDrawMeshMatrixArguments, receiveShadows, "receiveShadows")},
+     5},
+    {"GradientColorKey",
+     sizeof(GradientNEW::ColorKey),
+     {VELTO_FIELD(GradientNEW::ColorKey, color, "color"), VELTO_FIELD(GradientNEW::ColorKey, time, "time")},
+     2},
+    {"GradientAlphaKey",
+     sizeof(GradientNEW::AlphaKey),
+     {VELTO_FIELD(GradientNEW::AlphaKey, alpha, "alpha"), VELTO_FIELD(GradientNEW::AlphaKey, time, "time")},
+     2},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
@@ -279,6 +307,37 @@ const HandleField kPointerFields[] = {
     {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
     {"ComputeBuffer", "m_Ptr", "VeltoEngine"},
     {"MaterialPropertyBlock", "m_Ptr", "VeltoEngine"},
+    {"Gradient", "m_Ptr", "VeltoEngine"},
+};
+
+// Records holding references, read field by field at the runtime's offsets: each field must exist
+// and be of the kind the bodies read (a reference, or a value of the given size).
+struct RecordField
+{
+    const char* name;
+    int size; // 0 for a reference
+};
+
+struct ReferenceRecord
+{
+    const char* className;
+    RecordField fields[10];
+    int fieldCount;
+};
+
+const ReferenceRecord kReferenceRecords[] = {
+    {"InternalDrawTextureArguments",
+     {{"screenRect", 16},
+      {"texture", 0},
+      {"sourceRect", 16},
+      {"leftBorder", 4},
+      {"rightBorder", 4},
+      {"topBorder", 4},
+      {"bottomBorder", 4},
+      {"color", 4},
+      {"mat", 0}},
+     9},
+    {"LOD", {{"screenRelativeHeight", 4}, {"renderers", 0}}, 2},
 };
 
 void Mismatch(std::string& report, const std::string& line)
@@ -330,6 +389,32 @@ bool CheckValueTypeMirrors(std::string& report)
         if (type != MONO_TYPE_I)
             Mismatch(report, FormatString("%s.%s.%s is not a pointer-sized field", handle.nameSpace,
                                           handle.className, handle.fieldName));
+    }
+    for (const ReferenceRecord& record : kReferenceRecords)
+    {
+        MonoClass* klass = manager->GetEngineClass(record.className, true);
+        if (klass == nullptr)
+        {
+            Mismatch(report, FormatString("VeltoEngine.%s is missing", record.className));
+            continue;
+        }
+        for (int i = 0; i < record.fieldCount; ++i)
+        {
+            MonoClassField* field = mono_class_get_field_from_name(klass, record.fields[i].name);
+            MonoType* type = field != nullptr ? mono_field_get_type(field) : nullptr;
+            bool matches = false;
+            if (type != nullptr && record.fields[i].size == 0)
+                matches = mono_type_is_reference(type) != 0;
+            else if (type != nullptr)
+            {
+                int fieldAlignment = 0;
+                matches = mono_type_is_reference(type) == 0 &&
+                          mono_type_size(type, &fieldAlignment) == record.fields[i].size;
+            }
+            if (!matches)
+                Mismatch(report, FormatString("VeltoEngine.%s.%s is not the field the engine reads", record.className,
+                                              record.fields[i].name));
+        }
     }
     // The older keyboard's by-value argument record holds two references: checked field by field.
     if (MonoClass* klass = manager->GetEngineClass("iPhoneKeyboard_InternalConstructorHelperArguments", true))

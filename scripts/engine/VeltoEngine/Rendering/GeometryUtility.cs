@@ -7,6 +7,19 @@ namespace VeltoEngine
     {
         public GeometryUtility() {}
 
+        // Left, right, bottom, top, near and far, from the camera's projection times its view.
+        public static Plane[] ExtractPlanes(Camera camera)
+        {
+            return ExtractPlanes(camera.projectionMatrix * camera.worldToCameraMatrix);
+        }
+
+        public static Plane[] ExtractPlanes(Matrix4x4 worldToProjectionMatrix)
+        {
+            Plane[] planes = new Plane[6];
+            Internal_ExtractPlanes(planes, worldToProjectionMatrix);
+            return planes;
+        }
+
         // Left, right, bottom, top, near and far.
         public static Plane[] CalculateFrustumPlanes(Camera camera)
         {

@@ -13,6 +13,9 @@ namespace VeltoEngine
 
         public Texture2D lightmap { get { return m_Lightmap; } set { m_Lightmap = value; } }
         public Texture2D indirectLightmap { get { return m_IndirectLightmap; } set { m_IndirectLightmap = value; } }
+
+        // The older name of lightmap.
+        public Texture2D lightmapFar { get { return m_Lightmap; } set { m_Lightmap = value; } }
     }
 
     // The handle of the scene's baked light-probe set: 27 coefficients per probe (9 for each of
@@ -59,9 +62,11 @@ namespace VeltoEngine
         }
 
         // The colour space the lightmaps were baked in.
+        // Writing it is accepted and keeps the baked value.
         public static extern int bakedColorSpace
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
         public static extern LightProbes lightProbes

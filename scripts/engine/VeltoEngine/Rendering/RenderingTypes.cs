@@ -56,6 +56,39 @@ namespace VeltoEngine
         public int boneIndex1 { get { return m_BoneIndex1; } set { m_BoneIndex1 = value; } }
         public int boneIndex2 { get { return m_BoneIndex2; } set { m_BoneIndex2 = value; } }
         public int boneIndex3 { get { return m_BoneIndex3; } set { m_BoneIndex3 = value; } }
+
+        public override int GetHashCode()
+        {
+            return m_BoneIndex0 ^ (m_BoneIndex1 << 2) ^ (m_BoneIndex2 >> 2) ^ (m_BoneIndex3 >> 1) ^
+                   (MathBits.Bits(m_Weight0) << 5) ^ (MathBits.Bits(m_Weight1) << 4) ^ (MathBits.Bits(m_Weight2) >> 4) ^
+                   (MathBits.Bits(m_Weight3) >> 3);
+        }
+
+        // The weights compared exactly, component for component.
+        public override bool Equals(object other)
+        {
+            if (!(other is BoneWeight))
+                return false;
+            BoneWeight b = (BoneWeight)other;
+            return m_BoneIndex0 == b.m_BoneIndex0 && m_BoneIndex1 == b.m_BoneIndex1 && m_BoneIndex2 == b.m_BoneIndex2 &&
+                   m_BoneIndex3 == b.m_BoneIndex3 &&
+                   new Vector4(m_Weight0, m_Weight1, m_Weight2, m_Weight3)
+                       .Equals(new Vector4(b.m_Weight0, b.m_Weight1, b.m_Weight2, b.m_Weight3));
+        }
+
+        // The weights compared approximately, as Vector4's == does.
+        public static bool operator ==(BoneWeight a, BoneWeight b)
+        {
+            return a.m_BoneIndex0 == b.m_BoneIndex0 && a.m_BoneIndex1 == b.m_BoneIndex1 &&
+                   a.m_BoneIndex2 == b.m_BoneIndex2 && a.m_BoneIndex3 == b.m_BoneIndex3 &&
+                   new Vector4(a.m_Weight0, a.m_Weight1, a.m_Weight2, a.m_Weight3) ==
+                       new Vector4(b.m_Weight0, b.m_Weight1, b.m_Weight2, b.m_Weight3);
+        }
+
+        public static bool operator !=(BoneWeight a, BoneWeight b)
+        {
+            return !(a == b);
+        }
     }
 
     public class Texture : Object
