@@ -10,7 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -276,6 +280,54 @@ TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationA
     EXPECT_EQ(1500u, width);
     EXPECT_EQ(2668u, height);
     EXPECT_EQ(2, header[25]);
+}
+
+// The screenshot as RGBA rows, top row first; empty when it cannot be read.
+std::vector<uint8_t> ReadRGBA(const std::string& path, unsigned& width, unsigned& height)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    width = image.width;
+    height = image.height;
+    return pixels;
+}
+
+// A mesh built from script arrays on a MeshFilter and MeshRenderer (left, red) and a copy queued
+// each frame with Graphics.DrawMesh for the frame's cameras (right, green), through the real
+// start-up, player loop and camera rendering, on both API levels.
+TEST_F(PlayerProbeRun, AScriptMeshOnARendererAndAQueuedDrawMeshReachTheScreen)
+{
+    MakeBundle("MeshScene");
+    for (const char* level : {"2", "3"})
+    {
+        const std::string shot = m_Folder + "/mesh" + level + ".png";
+        const ChildRun run = Play({"--frames", "3", "--gles", level, "--screen", "64x64@1", "--screenshot", shot});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("mesh: 1 quad 4 1")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("mesh: 1 renderer Red (Instance) order -25536")) << run.output;
+        unsigned width = 0, height = 0;
+        const std::vector<uint8_t> pixels = ReadRGBA(shot, width, height);
+        ASSERT_EQ(64u, width) << run.output;
+        ASSERT_EQ(64u, height);
+        auto at = [&](unsigned x, unsigned y) {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        // The view spans -1..1 both ways: the renderer's quad covers x -1..0, the queued one 0..1,
+        // both y -0.5..0.5; above and below stays the clear colour.
+        EXPECT_EQ(at(16, 32), (std::vector<int>{255, 0, 0})) << "GLES " << level;
+        EXPECT_EQ(at(48, 32), (std::vector<int>{0, 255, 0})) << "GLES " << level;
+        EXPECT_EQ(at(16, 4), (std::vector<int>{0, 0, 0})) << "GLES " << level;
+        EXPECT_EQ(at(48, 60), (std::vector<int>{0, 0, 0})) << "GLES " << level;
+    }
 }
 
 TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatch)
