@@ -11,7 +11,8 @@
 
 namespace
 {
-const int kWarning = 2;
+// The log mode of a warning.
+const int kWarning = 0x200;
 const uint32_t kMaxCombinedVertices = 65535;
 
 float Determinant3x3(const Matrix4x4f& m)

@@ -313,6 +313,7 @@ TEST_F(PlayerProbeRun, AScriptMeshOnARendererAndAQueuedDrawMeshReachTheScreen)
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("mesh: 1 quad 4 1")) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("mesh: 1 renderer Red (Instance) order -25536")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("mesh: 1 default 1 True True True")) << run.output;
         unsigned width = 0, height = 0;
         const std::vector<uint8_t> pixels = ReadRGBA(shot, width, height);
         ASSERT_EQ(64u, width) << run.output;

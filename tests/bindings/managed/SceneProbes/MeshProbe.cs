@@ -46,6 +46,12 @@ namespace SceneProbes
             renderer.sortingOrder = 40000;
             Say("renderer " + renderer.material.name + " order " + renderer.sortingOrder);
 
+            // A renderer without materials gets its own instance of the default material in one slot.
+            MeshRenderer bare = new GameObject("Bare").AddComponentOfType<MeshRenderer>();
+            Material made = bare.material;
+            Say("default " + bare.sharedMaterials.Length + " " + (made == bare.material) + " " +
+                (made.name == bare.sharedMaterial.name) + " " + made.name.EndsWith(" (Instance)"));
+
             m_Queued = new Material(FlatShader);
             m_Queued.name = "Green";
             m_Queued.color = new Color(0F, 1F, 0F, 1F);
