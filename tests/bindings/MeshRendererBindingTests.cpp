@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/gl/GLDispatch.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RendererScene.h"
@@ -172,6 +173,25 @@ TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesBlitsAndForgedBuffers)
     }
     queued.Clear();
     DestroyObjectByInstanceID(texture->GetInstanceID());
+}
+
+// The copy through a material fills the active target; a pass the material does not have draws
+// nothing.
+TEST_P(MeshRendererGLTest, ABlitThroughAMaterialFillsTheActiveTarget)
+{
+    CommitPendingTargets();
+    const float black[4] = {0.0F, 0.0F, 0.0F, 1.0F};
+    GetGfxDevice().Clear(kGfxClearAll, black, 1.0F, 0);
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallProbe("BlitThroughMaterial", bindings_test::kProbeShader), "1") << log.console();
+    GetGfxDevice().FinishRendering();
+    for (const int x : {1, 32, 62})
+    {
+        uint8_t pixel[4] = {};
+        GetGLDispatch().ReadPixels(x, x, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}), (std::vector<int>{0, 255, 0})) << x;
+    }
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid pass number for Graphics.Blit"), 1);
 }
 
 TEST_P(MeshRendererGLTest, GradientKeysAndLevelsOfDetail)

@@ -162,6 +162,18 @@ public static class MeshRendererProbes
                (Graphics.activeColorBuffer.Equals(new RenderBuffer()));
     }
 
+    // Every pass of the material over the whole target, then pass 1 of a one-pass material.
+    public static string BlitThroughMaterial(string shaderText)
+    {
+        Material material = new Material(shaderText);
+        material.color = new Color(0F, 1F, 0F, 1F);
+        Graphics.Blit(null, material);
+        Material other = new Material(shaderText);
+        other.color = new Color(1F, 0F, 0F, 1F);
+        Graphics.Blit(null, other, 1);
+        return material.passCount.ToString();
+    }
+
     static string Keys(Gradient gradient)
     {
         GradientColorKey[] keys = gradient.colorKeys;
