@@ -1,4 +1,4 @@
-// Bodies of VeltoEngine.TrailRenderer, LineRenderer, Skybox and SkinnedMeshRenderer: plain reads and
+// Bodies of VeltoEngine.TrailRenderer, LineRenderer, Projector, Skybox and SkinnedMeshRenderer: plain reads and
 // writes of the components. A body raises before it creates anything with a destructor, or as its
 // last statement.
 #include <mono/metadata/object.h>
@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/camera/Projector.h"
 #include "Runtime/camera/Skybox.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Color.h"
@@ -92,6 +93,52 @@ MonoBoolean LineRenderer_get_useWorldSpace(MonoObject* self)
 void LineRenderer_set_useWorldSpace(MonoObject* self, MonoBoolean value)
 {
     LineOrThrow(self).SetUseWorldSpace(value != 0);
+}
+
+// ---- Projector
+
+Projector& ProjectorOrThrow(MonoObject* self)
+{
+    return *ToNativeOrThrow<Projector>(self);
+}
+#define VELTO_PROJECTOR_FLOAT(name, Name)                                                                    \
+    float Projector_get_##name(MonoObject* self)                                                             \
+    {                                                                                                        \
+        return ProjectorOrThrow(self).Get##Name();                                                           \
+    }                                                                                                        \
+    void Projector_set_##name(MonoObject* self, float value)                                                 \
+    {                                                                                                        \
+        ProjectorOrThrow(self).Set##Name(value);                                                             \
+    }
+VELTO_PROJECTOR_FLOAT(nearClipPlane, NearClipPlane)
+VELTO_PROJECTOR_FLOAT(farClipPlane, FarClipPlane)
+VELTO_PROJECTOR_FLOAT(fieldOfView, FieldOfView)
+VELTO_PROJECTOR_FLOAT(aspectRatio, AspectRatio)
+VELTO_PROJECTOR_FLOAT(orthographicSize, OrthographicSize)
+#undef VELTO_PROJECTOR_FLOAT
+MonoBoolean Projector_get_orthographic(MonoObject* self)
+{
+    return ProjectorOrThrow(self).GetOrthographic() ? 1 : 0;
+}
+void Projector_set_orthographic(MonoObject* self, MonoBoolean value)
+{
+    ProjectorOrThrow(self).SetOrthographic(value != 0);
+}
+int Projector_get_ignoreLayers(MonoObject* self)
+{
+    return ProjectorOrThrow(self).GetIgnoreLayers();
+}
+void Projector_set_ignoreLayers(MonoObject* self, int mask)
+{
+    ProjectorOrThrow(self).SetIgnoreLayers(mask);
+}
+MonoObject* Projector_get_material(MonoObject* self)
+{
+    return GetOrCreateScriptingWrapper(ProjectorOrThrow(self).GetMaterial());
+}
+void Projector_set_material(MonoObject* self, MonoObject* material)
+{
+    ProjectorOrThrow(self).SetMaterial(ScriptingObjectToObjectOf<Material>(material));
 }
 
 // ---- Skybox

@@ -8,6 +8,7 @@
 #include "Runtime/camera/Light.h"
 #include "Runtime/camera/LightProbes.h"
 #include "Runtime/camera/OcclusionPortal.h"
+#include "Runtime/camera/Projector.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/Skybox.h"
@@ -24,6 +25,7 @@ void RegisterCameraClasses()
     AttachBuiltClass(LODGroup::GetClassIDStatic(), &DescribeBuiltClass<LODGroup>);
     AttachBuiltClass(RenderSettings::GetClassIDStatic(), &DescribeBuiltClass<RenderSettings>);
     AttachBuiltClass(Skybox::GetClassIDStatic(), &DescribeBuiltClass<Skybox>);
+    AttachBuiltClass(Projector::GetClassIDStatic(), &DescribeBuiltClass<Projector>);
     InstallRendererSceneHooks();
     AttachBuiltClass(Light::GetClassIDStatic(), &DescribeBuiltClass<Light>);
     AttachBuiltClass(LightProbes::GetClassIDStatic(), &DescribeBuiltClass<LightProbes>);

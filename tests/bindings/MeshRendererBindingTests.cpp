@@ -84,7 +84,7 @@ TEST_P(MeshRendererGLTest, RendererMaterialSortingLightmapLineAndTrailRules)
 {
     mono_test::MonoLogCapture log;
     EXPECT_EQ(CallProbe("RendererRules", bindings_test::kProbeShader),
-              "True,1,True,S (Instance),True|-25536|-1,-1|NullReferenceException:material array is null|1|5,1,False")
+              "True,1,True,S (Instance),True|-25536|-1,-1|NullReferenceException:material array is null|1|5,1,False|True,3,60")
         << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeError, "Lightmap index must be less than 256"), 1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "Render requires material.SetPass before!"), 1);

@@ -78,6 +78,73 @@ namespace VeltoEngine
         }
     }
 
+    // The settings of a material projected along the object's forward axis.
+    public sealed class Projector : Behaviour
+    {
+        public Projector() {}
+
+        public extern float nearClipPlane
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float farClipPlane
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float fieldOfView
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float aspectRatio
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool orthographic
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float orthographicSize
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // The older names of orthographic and orthographicSize.
+        public bool isOrthoGraphic
+        {
+            get { return orthographic; }
+            set { orthographic = value; }
+        }
+
+        public float orthoGraphicSize
+        {
+            get { return orthographicSize; }
+            set { orthographicSize = value; }
+        }
+
+        public extern int ignoreLayers
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Material material
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+    }
+
     // The skybox one camera draws instead of the scene's.
     public sealed class Skybox : Behaviour
     {

@@ -130,8 +130,12 @@ public static class MeshRendererProbes
         line.SetVertexCount(-1);
         line.SetPosition(0, Vector3.one);
         TrailRenderer trail = other.AddComponentOfType<TrailRenderer>();
+        Projector projector = other.AddComponentOfType<Projector>();
+        projector.isOrthoGraphic = true;
+        projector.orthoGraphicSize = 3F;
+        string projected = projector.orthographic + "," + projector.orthographicSize + "," + projector.fieldOfView;
         return materials + "|" + renderer.sortingOrder + "|" + none + "," + renderer.lightmapIndex + "|" + nullArray +
-               "|" + slots + "|" + trail.time + "," + trail.startWidth + "," + trail.autodestruct;
+               "|" + slots + "|" + trail.time + "," + trail.startWidth + "," + trail.autodestruct + "|" + projected;
     }
 
     // Two queued draws for the camera: position and rotation with the defaults, then the matrix
