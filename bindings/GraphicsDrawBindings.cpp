@@ -73,7 +73,9 @@ void CopyBlock(const MaterialPropertyBlock& source, MaterialPropertyBlock& desti
 class ScriptMeshRenderer : public MeshIntermediateRenderer
 {
 public:
-    ScriptMeshRenderer(int meshID, int subMesh) : m_MeshID(meshID), m_SubMesh(subMesh), m_Properties(nullptr) {}
+    ScriptMeshRenderer(int meshID, int subMesh) : m_MeshID(meshID), m_SubMesh(subMesh), m_Properties(nullptr)
+    {
+    }
     ~ScriptMeshRenderer() override
     {
         if (m_Properties != nullptr)
@@ -191,8 +193,8 @@ bool FindDrawTextureFields(MonoClass* klass, DrawTextureFields& fields)
     fields.borders[3] = mono_class_get_field_from_name(klass, "bottomBorder");
     fields.color = mono_class_get_field_from_name(klass, "color");
     fields.material = mono_class_get_field_from_name(klass, "mat");
-    return fields.screenRect && fields.texture && fields.sourceRect && fields.borders[0] && fields.borders[1] &&
-           fields.borders[2] && fields.borders[3] && fields.color && fields.material;
+    return fields.screenRect && fields.texture && fields.sourceRect && fields.borders[0] &&
+           fields.borders[1] && fields.borders[2] && fields.borders[3] && fields.color && fields.material;
 }
 
 template <class T> const T& FieldOf(const void* record, MonoClassField* field)
@@ -261,7 +263,8 @@ void DrawBlitQuad(Texture* source, Material& material, int pass, const Vector2f*
         {
             if (offsetCount > 0)
                 for (int unit = 0; unit < offsetCount; ++unit)
-                    device.ImmediateTexCoord(unit, corner[0] + offsets[unit].x, corner[1] + offsets[unit].y, 0.0F);
+                    device.ImmediateTexCoord(unit, corner[0] + offsets[unit].x, corner[1] + offsets[unit].y,
+                                             0.0F);
             else
                 device.ImmediateTexCoordAll(corner[0], corner[1], 0.0F);
             device.ImmediateVertex(corner[0], corner[1], 0.1F);
@@ -277,8 +280,8 @@ Material* CopyMaterial()
     if (Material* existing = s_Copy)
         return existing;
     // The built-in "Hidden/BlitCopy".
-    Shader* shader =
-        DynamicObjectCast<Shader>(GetBuiltinResourceTable().GetResource(kClassIDShader, "Internal-BlitCopy.shader"));
+    Shader* shader = DynamicObjectCast<Shader>(
+        GetBuiltinResourceTable().GetResource(kClassIDShader, "Internal-BlitCopy.shader"));
     if (shader == nullptr)
         return nullptr;
     const int kHideAndDontSave = 13;

@@ -64,8 +64,10 @@ void LODGroup_SetLODS(MonoObject* self, MonoArray* scriptLODs)
 {
     LODGroup& group = GroupOrThrow(self);
     MonoClass* klass = GetScriptingEngineClass("LOD");
-    MonoClassField* heightField = klass != nullptr ? mono_class_get_field_from_name(klass, "screenRelativeHeight") : nullptr;
-    MonoClassField* renderersField = klass != nullptr ? mono_class_get_field_from_name(klass, "renderers") : nullptr;
+    MonoClassField* heightField =
+        klass != nullptr ? mono_class_get_field_from_name(klass, "screenRelativeHeight") : nullptr;
+    MonoClassField* renderersField =
+        klass != nullptr ? mono_class_get_field_from_name(klass, "renderers") : nullptr;
     if (heightField == nullptr || renderersField == nullptr)
     {
         VELTO_LOG_ERROR("SetLODs: the LOD record does not match the engine");
@@ -81,20 +83,24 @@ void LODGroup_SetLODS(MonoObject* self, MonoArray* scriptLODs)
         VELTO_LOG_ERROR(message);
         count = kMaximumLODLevels;
     }
-    const int elementSize = count > 0 ? mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(scriptLODs))) : 0;
+    const int elementSize =
+        count > 0 ? mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(scriptLODs)))
+                  : 0;
     // A value type's field offsets count the boxed object's header.
     const int heightOffset = int(mono_field_get_offset(heightField)) - int(sizeof(MonoObject));
     const int renderersOffset = int(mono_field_get_offset(renderersField)) - int(sizeof(MonoObject));
     std::vector<LOD> lods(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        const char* element = static_cast<const char*>(ScriptingArrayElementAddress(scriptLODs, i, elementSize));
+        const char* element =
+            static_cast<const char*>(ScriptingArrayElementAddress(scriptLODs, i, elementSize));
         float height = *reinterpret_cast<const float*>(element + heightOffset);
         height = height > 0.0F ? (height < 1.0F ? height : 1.0F) : 0.0F;
         if (i > 0 && !(height < lods[size_t(i - 1)].screenRelativeHeight))
         {
-            VELTO_LOG_ERROR("SetLODs: Attempting to set LOD where the screen relative size is greater then or "
-                            "equal to a higher detail LOD level.");
+            VELTO_LOG_ERROR(
+                "SetLODs: Attempting to set LOD where the screen relative size is greater then or "
+                "equal to a higher detail LOD level.");
             return;
         }
         lods[size_t(i)].screenRelativeHeight = height;

@@ -1,6 +1,6 @@
-// Bodies of VeltoEngine.TrailRenderer, LineRenderer, Projector, Skybox and SkinnedMeshRenderer: plain reads and
-// writes of the components. A body raises before it creates anything with a destructor, or as its
-// last statement.
+// Bodies of VeltoEngine.TrailRenderer, LineRenderer, Projector, Skybox and SkinnedMeshRenderer: plain reads
+// and writes of the components. A body raises before it creates anything with a destructor, or as its last
+// statement.
 #include <mono/metadata/object.h>
 
 #include <vector>
@@ -163,7 +163,8 @@ MonoArray* SkinnedMeshRenderer_get_bones(MonoObject* self)
     const std::vector<PPtr<Transform>>& bones = SkinOrThrow(self).GetBones();
     MonoArray* result = NewScriptingArray(GetScriptingEngineClass("Transform"), int(bones.size()));
     for (size_t i = 0; i < bones.size(); ++i)
-        SetScriptingArrayObjectElement(result, int(i), GetOrCreateScriptingWrapper(static_cast<Transform*>(bones[i])));
+        SetScriptingArrayObjectElement(result, int(i),
+                                       GetOrCreateScriptingWrapper(static_cast<Transform*>(bones[i])));
     return result;
 }
 void SkinnedMeshRenderer_set_bones(MonoObject* self, MonoArray* bones)
@@ -172,7 +173,8 @@ void SkinnedMeshRenderer_set_bones(MonoObject* self, MonoArray* bones)
     const int count = bones != nullptr ? ScriptingArrayLength(bones) : 0;
     std::vector<PPtr<Transform>> native(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        native[size_t(i)] = PPtr<Transform>(ScriptingObjectToObjectOf<Transform>(GetScriptingArrayObjectElement(bones, i)));
+        native[size_t(i)] =
+            PPtr<Transform>(ScriptingObjectToObjectOf<Transform>(GetScriptingArrayObjectElement(bones, i)));
     renderer.SetBones(native);
 }
 MonoObject* SkinnedMeshRenderer_get_rootBone(MonoObject* self)

@@ -225,14 +225,16 @@ MonoArray* Gradient_get_colorKeys(MonoObject* self)
     GradientNEW& gradient = GradientOrThrow(self);
     gradient.RepairColorKeyCount();
     const int count = gradient.numColorKeys;
-    MonoArray* keys = mono_array_new(mono_domain_get(), GetCommonScriptingHandles().gradientColorKey, uintptr_t(count));
+    MonoArray* keys =
+        mono_array_new(mono_domain_get(), GetCommonScriptingHandles().gradientColorKey, uintptr_t(count));
     for (int i = 0; i < count; ++i)
     {
         GradientNEW::ColorKey key;
         key.color = ColorOfByte(gradient.key[i]);
         key.color.a = 1.0F;
         key.time = float(gradient.ctime[i]) / 65535.0F;
-        *reinterpret_cast<GradientNEW::ColorKey*>(mono_array_addr_with_size(keys, sizeof(key), uintptr_t(i))) = key;
+        *reinterpret_cast<GradientNEW::ColorKey*>(
+            mono_array_addr_with_size(keys, sizeof(key), uintptr_t(i))) = key;
     }
     return keys;
 }
@@ -242,13 +244,15 @@ MonoArray* Gradient_get_alphaKeys(MonoObject* self)
     GradientNEW& gradient = GradientOrThrow(self);
     gradient.RepairAlphaKeyCount();
     const int count = gradient.numAlphaKeys;
-    MonoArray* keys = mono_array_new(mono_domain_get(), GetCommonScriptingHandles().gradientAlphaKey, uintptr_t(count));
+    MonoArray* keys =
+        mono_array_new(mono_domain_get(), GetCommonScriptingHandles().gradientAlphaKey, uintptr_t(count));
     for (int i = 0; i < count; ++i)
     {
         GradientNEW::AlphaKey key;
         key.alpha = float(gradient.key[i].a) / 255.0F;
         key.time = float(gradient.atime[i]) / 65535.0F;
-        *reinterpret_cast<GradientNEW::AlphaKey*>(mono_array_addr_with_size(keys, sizeof(key), uintptr_t(i))) = key;
+        *reinterpret_cast<GradientNEW::AlphaKey*>(
+            mono_array_addr_with_size(keys, sizeof(key), uintptr_t(i))) = key;
     }
     return keys;
 }
@@ -265,8 +269,8 @@ bool CheckKeys(MonoArray* keys, const char* nullMessage, const char* kind)
     if (count > uintptr_t(GradientNEW::kMaxKeys))
     {
         char message[128];
-        snprintf(message, sizeof(message), "Max number of %s keys is %d (given %d)", kind, int(GradientNEW::kMaxKeys),
-                 count > 0x7FFFFFFF ? 0x7FFFFFFF : int(count));
+        snprintf(message, sizeof(message), "Max number of %s keys is %d (given %d)", kind,
+                 int(GradientNEW::kMaxKeys), count > 0x7FFFFFFF ? 0x7FFFFFFF : int(count));
         VELTO_LOG_ERROR(message);
         return false;
     }
@@ -285,8 +289,9 @@ bool CheckAlphaKeys(MonoArray* keys)
 
 template <class Key> const Key* KeysOf(MonoArray* keys)
 {
-    return mono_array_length(keys) > 0 ? reinterpret_cast<const Key*>(mono_array_addr_with_size(keys, sizeof(Key), 0))
-                                       : nullptr;
+    return mono_array_length(keys) > 0
+               ? reinterpret_cast<const Key*>(mono_array_addr_with_size(keys, sizeof(Key), 0))
+               : nullptr;
 }
 
 void Gradient_set_colorKeys(MonoObject* self, MonoArray* keys)

@@ -412,8 +412,8 @@ bool CheckValueTypeMirrors(std::string& report)
                           mono_type_size(type, &fieldAlignment) == record.fields[i].size;
             }
             if (!matches)
-                Mismatch(report, FormatString("VeltoEngine.%s.%s is not the field the engine reads", record.className,
-                                              record.fields[i].name));
+                Mismatch(report, FormatString("VeltoEngine.%s.%s is not the field the engine reads",
+                                              record.className, record.fields[i].name));
         }
     }
     // The older keyboard's by-value argument record holds two references: checked field by field.

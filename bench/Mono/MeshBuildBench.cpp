@@ -94,7 +94,8 @@ void BM_BuildMeshFromScriptAgainstNative(benchmark::State& state)
         mesh->OnLoaded(kLoadModeCreatedFromCode);
         mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
         mesh->SetSubMeshCount(1, true);
-        mesh->SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles, kIndicesUpdateCollision);
+        mesh->SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles,
+                         kIndicesUpdateCollision);
         mesh->SetUV(0, uv.data(), uint32_t(uv.size()));
         mesh->RecalculateNormals();
         nativeSeconds += Seconds(start);

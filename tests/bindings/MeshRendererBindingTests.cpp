@@ -30,7 +30,8 @@ class MeshRendererGLTest : public bindings_test::RenderingBindingGLTest
 
 std::string CallProbe(const char* method, void** arguments = nullptr, int count = 0)
 {
-    return bindings_test::Invoke(bindings_test::ProbeClass("MeshRendererProbes"), nullptr, method, arguments, count);
+    return bindings_test::Invoke(bindings_test::ProbeClass("MeshRendererProbes"), nullptr, method, arguments,
+                                 count);
 }
 
 std::string CallProbe(const char* method, const char* text)
@@ -55,14 +56,18 @@ TEST_P(MeshRendererGLTest, MeshSettersRefuseWhatTheNativeEditsRefuse)
     // unsigned compare), short normals and a negative sub-mesh count all leave the quad as built.
     EXPECT_EQ(CallProbe("MeshRefusals"), "4,1|4|1|0,1,2,0,2,3|0|4|1") << log.console();
     const int kError = kLogTypeError;
-    EXPECT_EQ(log.CountLog(kError, "Mesh.vertices is too large. A mesh may not have more than 65000 vertices."), 1);
-    EXPECT_EQ(log.CountLog(kError, "Failed setting triangles. Some indices are referencing out of bounds vertices."),
+    EXPECT_EQ(
+        log.CountLog(kError, "Mesh.vertices is too large. A mesh may not have more than 65000 vertices."), 1);
+    EXPECT_EQ(log.CountLog(kError,
+                           "Failed setting triangles. Some indices are referencing out of bounds vertices."),
               2);
-    EXPECT_EQ(log.CountLog(kError, "Failed setting triangles. The number of supplied triangle indices must be a "
-                                   "multiple of 3."),
+    EXPECT_EQ(log.CountLog(kError,
+                           "Failed setting triangles. The number of supplied triangle indices must be a "
+                           "multiple of 3."),
               1);
-    EXPECT_EQ(log.CountLog(kError, "Mesh.normals is out of bounds. The supplied array needs to be the same size as "
-                                   "the Mesh.vertices array."),
+    EXPECT_EQ(log.CountLog(kError,
+                           "Mesh.normals is out of bounds. The supplied array needs to be the same size as "
+                           "the Mesh.vertices array."),
               1);
     EXPECT_EQ(log.CountLog(kError, "subMeshCount can't be set to negative value"), 1);
 }
@@ -74,7 +79,8 @@ TEST_P(MeshRendererGLTest, MeshCopiesCombinesBoneWeightsAndUploads)
     // the other two combine into 8 vertices; a destroyed mesh reads back null; the all-zero weight
     // hashes to 0 and weights 1e-6 apart are == but not Equals; an upload that drops the script
     // copy leaves nothing to read.
-    EXPECT_EQ(CallProbe("MeshCopiesCombinesAndWeights"), "True,Shared Instance,True|8,1|True|0,True,False,False|0,False")
+    EXPECT_EQ(CallProbe("MeshCopiesCombinesAndWeights"),
+              "True,Shared Instance,True|8,1|True|0,True,False,False|0,False")
         << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeWarning, "Combine mesh instance 1 is null."), 1) << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeError, "Not allowed to access vertices on mesh 'Up'"), 1);
@@ -84,13 +90,15 @@ TEST_P(MeshRendererGLTest, RendererMaterialSortingLightmapLineAndTrailRules)
 {
     mono_test::MonoLogCapture log;
     EXPECT_EQ(CallProbe("RendererRules", bindings_test::kProbeShader),
-              "True,1,True,S (Instance),True|-25536|-1,-1|NullReferenceException:material array is null|1|5,1,False|True,3,60")
+              "True,1,True,S (Instance),True|-25536|-1,-1|NullReferenceException:material array is "
+              "null|1|5,1,False|True,3,60")
         << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeError, "Lightmap index must be less than 256"), 1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "Render requires material.SetPass before!"), 1);
     // Slot -1 would grow the list to nothing and write before it.
     EXPECT_EQ(log.CountLog(kLogTypeError, "SetSubsetIndex: the material index must not be negative"), 1);
-    EXPECT_EQ(log.CountLog(kLogTypeError, "LineRenderer.SetVertexCount: Vertex count can't be set to negative value!"),
+    EXPECT_EQ(log.CountLog(kLogTypeError,
+                           "LineRenderer.SetVertexCount: Vertex count can't be set to negative value!"),
               1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "LineRenderer.SetPosition index out of bounds!"), 1);
     LineRenderer* fresh = ScriptingObjectToObjectOf<LineRenderer>(ProbeStatic("FreshLine"));
@@ -141,7 +149,8 @@ TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesBlitsAndForgedBuffers)
     EXPECT_EQ(log.CountLog(kLogTypeError, "Graphics.Blit: material is null"), 2);
     EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid color buffer count for SetRenderTarget"), 1);
     // A (screen id, surface) pair the script made up never reaches the device.
-    EXPECT_EQ(log.CountLog(kLogTypeError, "SetRenderTarget: the RenderBuffer does not belong to a live render texture"),
+    EXPECT_EQ(log.CountLog(kLogTypeError,
+                           "SetRenderTarget: the RenderBuffer does not belong to a live render texture"),
               1);
 
     // Two draws queued on the camera, one for every camera.
@@ -163,7 +172,8 @@ TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesBlitsAndForgedBuffers)
     EXPECT_EQ(second.GetSubsetIndex(0), 0);
     EXPECT_EQ(second.GetLayer(), 0);
     ASSERT_NE(second.GetCustomProperties(), nullptr);
-    const float* shininess = second.GetCustomProperties()->GetFloat(ShaderLab::FastPropertyName("_Shininess"));
+    const float* shininess =
+        second.GetCustomProperties()->GetFloat(ShaderLab::FastPropertyName("_Shininess"));
     ASSERT_NE(shininess, nullptr);
     EXPECT_EQ(*shininess, 3.0F);
     if (scene != nullptr)
@@ -199,17 +209,20 @@ TEST_P(MeshRendererGLTest, GradientKeysAndLevelsOfDetail)
     mono_test::MonoLogCapture log;
     // Times below 0 and above 1 clamp; 9 colour keys and a null array change nothing; time 0.5 is
     // kept as 32768/65535; halfway between red and blue at 0.25 is a byte mix.
-    EXPECT_EQ(CallProbe("GradientRules"), "True,True|2 1@0 0@0.5000076|2 1@0 0@0.5000076|True|0.4980392,0.4980392|"
-                                          "2 0.5019608")
+    EXPECT_EQ(CallProbe("GradientRules"),
+              "True,True|2 1@0 0@0.5000076|2 1@0 0@0.5000076|True|0.4980392,0.4980392|"
+              "2 0.5019608")
         << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeError, "Max number of color keys is 8 (given 9)"), 1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "SetKeys: Invalid input ColorKey array"), 1);
 
     EXPECT_EQ(CallProbe("LODRules"), "3|3|8") << log.console();
-    EXPECT_EQ(log.CountLog(kLogTypeError, "SetLODs: Attempting to set LOD where the screen relative size is greater "
-                                          "then or equal to a higher detail LOD level."),
+    EXPECT_EQ(log.CountLog(kLogTypeError,
+                           "SetLODs: Attempting to set LOD where the screen relative size is greater "
+                           "then or equal to a higher detail LOD level."),
               1);
-    EXPECT_EQ(log.CountLog(kLogTypeError, "SetLODs: Attempting to set more then the maximum number of LODS (8) clamping"),
+    EXPECT_EQ(log.CountLog(kLogTypeError,
+                           "SetLODs: Attempting to set more then the maximum number of LODS (8) clamping"),
               1);
 }
 

@@ -308,11 +308,13 @@ TEST_F(PlayerProbeRun, AScriptMeshOnARendererAndAQueuedDrawMeshReachTheScreen)
     for (const char* level : {"2", "3"})
     {
         const std::string shot = m_Folder + "/mesh" + level + ".png";
-        const ChildRun run = Play({"--frames", "3", "--gles", level, "--screen", "64x64@1", "--screenshot", shot});
+        const ChildRun run =
+            Play({"--frames", "3", "--gles", level, "--screen", "64x64@1", "--screenshot", shot});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("mesh: 1 quad 4 1")) << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("mesh: 1 renderer Red (Instance) order -25536")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("mesh: 1 renderer Red (Instance) order -25536"))
+            << run.output;
         EXPECT_NE(std::string::npos, run.output.find("mesh: 1 default 1 True True True")) << run.output;
         unsigned width = 0, height = 0;
         const std::vector<uint8_t> pixels = ReadRGBA(shot, width, height);
