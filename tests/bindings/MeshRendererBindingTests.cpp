@@ -91,7 +91,7 @@ TEST_P(MeshRendererGLTest, RendererMaterialSortingLightmapLineAndTrailRules)
     mono_test::MonoLogCapture log;
     EXPECT_EQ(CallProbe("RendererRules", bindings_test::kProbeShader),
               "True,1,True,S (Instance),True|-25536|-1,-1|NullReferenceException:material array is "
-              "null|1|5,1,False|True,3,60")
+              "null|1|5,1,False|True,0,0,True,3,60")
         << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeError, "Lightmap index must be less than 256"), 1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "Render requires material.SetPass before!"), 1);
@@ -101,6 +101,7 @@ TEST_P(MeshRendererGLTest, RendererMaterialSortingLightmapLineAndTrailRules)
                            "LineRenderer.SetVertexCount: Vertex count can't be set to negative value!"),
               1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "LineRenderer.SetPosition index out of bounds!"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Array index (0) is out of bounds (size=0)"), 1);
     LineRenderer* fresh = ScriptingObjectToObjectOf<LineRenderer>(ProbeStatic("FreshLine"));
     ASSERT_NE(fresh, nullptr);
     ASSERT_EQ(fresh->GetVertexCount(), 2);
@@ -147,6 +148,10 @@ TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesBlitsAndForgedBuffers)
     EXPECT_EQ(call.texture, static_cast<Texture*>(texture));
 
     EXPECT_EQ(log.CountLog(kLogTypeError, "Graphics.Blit: material is null"), 2);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Graphics.BlitMultiTap: material is null"), 1);
+    // Neither OpenGL ES level here draws instanced or indirect procedural geometry.
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Can't do instanced Graphics.DrawProcedural"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Can't do indirect Graphics.DrawProcedural"), 1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid color buffer count for SetRenderTarget"), 1);
     // A (screen id, surface) pair the script made up never reaches the device.
     EXPECT_EQ(log.CountLog(kLogTypeError,

@@ -133,7 +133,13 @@ public static class MeshRendererProbes
         Projector projector = other.AddComponentOfType<Projector>();
         projector.isOrthoGraphic = true;
         projector.orthoGraphicSize = 3F;
-        string projected = projector.orthographic + "," + projector.orthographicSize + "," + projector.fieldOfView;
+        GameObject skinned = new GameObject("S");
+        SkinnedMeshRenderer skin = skinned.AddComponentOfType<SkinnedMeshRenderer>();
+        skin.skinNormals = false;
+        skin.SetBlendShapeWeight(0, 1F);
+        skin.bones = null;
+        string skinText = skin.skinNormals + "," + skin.GetBlendShapeWeight(0) + "," + skin.bones.Length;
+        string projected = skinText + "," + projector.orthographic + "," + projector.orthographicSize + "," + projector.fieldOfView;
         return materials + "|" + renderer.sortingOrder + "|" + none + "," + renderer.lightmapIndex + "|" + nullArray +
                "|" + slots + "|" + trail.time + "," + trail.startWidth + "," + trail.autodestruct + "|" + projected;
     }
@@ -159,6 +165,9 @@ public static class MeshRendererProbes
         typeof(RenderBuffer).GetField("m_BufferPtr", BindingFlags.Instance | BindingFlags.NonPublic)
             .SetValue(forged, new IntPtr(0x1234));
         Graphics.SetRenderTarget((RenderBuffer)forged, new RenderBuffer());
+        Graphics.DrawProcedural(MeshTopology.Triangles, 3, 2);
+        Graphics.DrawProceduralIndirect(MeshTopology.Triangles, null);
+        Graphics.BlitMultiTap(texture, null, null, Vector2.zero);
         Matrix4x4 missing = block.GetMatrix("_Nothing");
         block.AddFloat("_Twice", 1F);
         block.AddFloat("_Twice", 2F);
