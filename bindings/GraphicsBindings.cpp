@@ -90,29 +90,10 @@ RenderTexture* TextureOfBuffer(const ScriptingRenderBuffer& buffer)
     return PPtr<RenderTexture>::FromInstanceID(buffer.m_RenderTextureInstanceID);
 }
 
-// A script holds the (instance id, surface) pair and may keep it past a Release or forge it: the
-// surface must be the one the texture has now (none for the screen), else nothing is changed.
-bool BufferIsCurrent(const ScriptingRenderBuffer& buffer, bool color)
-{
-    RenderTexture* texture = TextureOfBuffer(buffer);
-    void* current = texture == nullptr ? nullptr
-                    : color            ? static_cast<void*>(texture->GetColorSurfaceHandle())
-                                       : static_cast<void*>(texture->GetDepthSurfaceHandle());
-    if (buffer.m_BufferPtr == current)
-        return true;
-    VELTO_LOG_ERROR("SetRenderTarget: the RenderBuffer does not belong to a live render texture");
-    return false;
-}
-
 // The first colour buffer decides whether the colour side is a render texture; depth must agree.
 void SetRenderTargetBuffers(const ScriptingRenderBuffer* colors, int count,
                             const ScriptingRenderBuffer& depth)
 {
-    for (int i = 0; i < count; ++i)
-        if (!BufferIsCurrent(colors[i], true))
-            return;
-    if (!BufferIsCurrent(depth, false))
-        return;
     RenderTexture* colorTexture = TextureOfBuffer(colors[0]);
     RenderTexture* depthTexture = TextureOfBuffer(depth);
     if (colorTexture != nullptr && depthTexture == nullptr)

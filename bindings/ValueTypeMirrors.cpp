@@ -31,8 +31,9 @@
 #include "Runtime/meshes/Mesh.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
-#include "bindings/GraphicsDrawBindings.h"
 #include "bindings/MeshBindings.h"
+// The draw records of Graphics.
+#include "bindings/GraphicsDrawBindings.h"
 #include "bindings/ScreenBindings.h"
 #include "bindings/WebCamBindings.h"
 
@@ -119,6 +120,31 @@ const ValueMirror kValueMirrors[] = {
     {"Plane",
      sizeof(Plane),
      {VELTO_FIELD(Plane, m_Normal, "m_Normal"), VELTO_FIELD(Plane, m_Distance, "m_Distance")},
+     2},
+    {"Internal_DrawMeshTRArguments",
+     sizeof(ScriptDrawMeshTRArguments),
+     {VELTO_FIELD(ScriptDrawMeshTRArguments, layer, "layer"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, submeshIndex, "submeshIndex"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, rotation, "rotation"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, position, "position"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, castShadows, "castShadows"),
+      VELTO_FIELD(ScriptDrawMeshTRArguments, receiveShadows, "receiveShadows")},
+     6},
+    {"Internal_DrawMeshMatrixArguments",
+     sizeof(ScriptDrawMeshMatrixArguments),
+     {VELTO_FIELD(ScriptDrawMeshMatrixArguments, layer, "layer"),
+      VELTO_FIELD(ScriptDrawMeshMatrixArguments, submeshIndex, "submeshIndex"),
+      VELTO_FIELD(ScriptDrawMeshMatrixArguments, matrix, "matrix"),
+      VELTO_FIELD(ScriptDrawMeshMatrixArguments, castShadows, "castShadows"),
+      VELTO_FIELD(ScriptDrawMeshMatrixArguments, receiveShadows, "receiveShadows")},
+     5},
+    {"GradientColorKey",
+     sizeof(GradientNEW::ColorKey),
+     {VELTO_FIELD(GradientNEW::ColorKey, color, "color"), VELTO_FIELD(GradientNEW::ColorKey, time, "time")},
+     2},
+    {"GradientAlphaKey",
+     sizeof(GradientNEW::AlphaKey),
+     {VELTO_FIELD(GradientNEW::AlphaKey, alpha, "alpha"), VELTO_FIELD(GradientNEW::AlphaKey, time, "time")},
      2},
     {"MeshSubsetCombineUtility/MeshInstance",
      sizeof(ScriptMeshInstance),
@@ -235,31 +261,6 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(ScriptLegacyParticle, startEnergy, "m_StartEnergy"),
       VELTO_FIELD(ScriptLegacyParticle, color, "m_Color")},
      8},
-    {"Internal_DrawMeshTRArguments",
-     sizeof(ScriptDrawMeshTRArguments),
-     {VELTO_FIELD(ScriptDrawMeshTRArguments, layer, "layer"),
-      VELTO_FIELD(ScriptDrawMeshTRArguments, submeshIndex, "submeshIndex"),
-      VELTO_FIELD(ScriptDrawMeshTRArguments, rotation, "rotation"),
-      VELTO_FIELD(ScriptDrawMeshTRArguments, position, "position"),
-      VELTO_FIELD(ScriptDrawMeshTRArguments, castShadows, "castShadows"),
-      VELTO_FIELD(ScriptDrawMeshTRArguments, receiveShadows, "receiveShadows")},
-     6},
-    {"Internal_DrawMeshMatrixArguments",
-     sizeof(ScriptDrawMeshMatrixArguments),
-     {VELTO_FIELD(ScriptDrawMeshMatrixArguments, layer, "layer"),
-      VELTO_FIELD(ScriptDrawMeshMatrixArguments, submeshIndex, "submeshIndex"),
-      VELTO_FIELD(ScriptDrawMeshMatrixArguments, matrix, "matrix"),
-      VELTO_FIELD(ScriptDrawMeshMatrixArguments, castShadows, "castShadows"),
-      VELTO_FIELD(ScriptDrawMeshMatrixArguments, receiveShadows, "receiveShadows")},
-     5},
-    {"GradientColorKey",
-     sizeof(GradientNEW::ColorKey),
-     {VELTO_FIELD(GradientNEW::ColorKey, color, "color"), VELTO_FIELD(GradientNEW::ColorKey, time, "time")},
-     2},
-    {"GradientAlphaKey",
-     sizeof(GradientNEW::AlphaKey),
-     {VELTO_FIELD(GradientNEW::AlphaKey, alpha, "alpha"), VELTO_FIELD(GradientNEW::AlphaKey, time, "time")},
-     2},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
@@ -297,6 +298,7 @@ struct HandleField
 const HandleField kPointerFields[] = {
     {"Object", "m_CachedPtr", "VeltoEngine"},
     {"Coroutine", "m_Ptr", "VeltoEngine"},
+    {"Gradient", "m_Ptr", "VeltoEngine"},
     {"AsyncOperation", "m_Ptr", "VeltoEngine"},
     {"RenderBuffer", "m_BufferPtr", "VeltoEngine"},
     {"Display", "nativeDisplay", "VeltoEngine"},
@@ -307,8 +309,13 @@ const HandleField kPointerFields[] = {
     {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
     {"ComputeBuffer", "m_Ptr", "VeltoEngine"},
     {"MaterialPropertyBlock", "m_Ptr", "VeltoEngine"},
-    {"Gradient", "m_Ptr", "VeltoEngine"},
 };
+
+void Mismatch(std::string& report, const std::string& line)
+{
+    report += line;
+    report += '\n';
+}
 
 // Records holding references, read field by field at the runtime's offsets: each field must exist
 // and be of the kind the bodies read (a reference, or a value of the given size).
@@ -339,12 +346,6 @@ const ReferenceRecord kReferenceRecords[] = {
      9},
     {"LOD", {{"screenRelativeHeight", 4}, {"renderers", 0}}, 2},
 };
-
-void Mismatch(std::string& report, const std::string& line)
-{
-    report += line;
-    report += '\n';
-}
 } // namespace
 
 bool CheckValueTypeMirrors(std::string& report)

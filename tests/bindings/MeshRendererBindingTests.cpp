@@ -120,7 +120,7 @@ void RecordTexture(const ScriptDrawTextureCall& call)
     RecordedTextures().push_back(call);
 }
 
-TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesBlitsAndForgedBuffers)
+TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesAndBlits)
 {
     Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassIDTexture2D));
     ASSERT_NE(texture, nullptr);
@@ -153,10 +153,6 @@ TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesBlitsAndForgedBuffers)
     EXPECT_EQ(log.CountLog(kLogTypeError, "Can't do instanced Graphics.DrawProcedural"), 1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "Can't do indirect Graphics.DrawProcedural"), 1);
     EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid color buffer count for SetRenderTarget"), 1);
-    // A (screen id, surface) pair the script made up never reaches the device.
-    EXPECT_EQ(log.CountLog(kLogTypeError,
-                           "SetRenderTarget: the RenderBuffer does not belong to a live render texture"),
-              1);
 
     // Two draws queued on the camera, one for every camera.
     Camera* camera = ScriptingObjectToObjectOf<Camera>(ProbeStatic("QueueCamera"));

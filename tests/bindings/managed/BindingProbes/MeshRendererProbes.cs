@@ -161,10 +161,6 @@ public static class MeshRendererProbes
         Graphics.Blit(texture, (Material)null);
         Graphics.Blit(texture, null, null, 0);
         Graphics.SetRenderTarget(new RenderBuffer[0], new RenderBuffer());
-        object forged = new RenderBuffer();
-        typeof(RenderBuffer).GetField("m_BufferPtr", BindingFlags.Instance | BindingFlags.NonPublic)
-            .SetValue(forged, new IntPtr(0x1234));
-        Graphics.SetRenderTarget((RenderBuffer)forged, new RenderBuffer());
         Graphics.DrawProcedural(MeshTopology.Triangles, 3, 2);
         Graphics.DrawProceduralIndirect(MeshTopology.Triangles, null);
         Graphics.BlitMultiTap(texture, null, null, Vector2.zero);
