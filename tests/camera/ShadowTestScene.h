@@ -8,8 +8,8 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/Light.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/meshes/Mesh.h"
-#include "Runtime/meshes/MeshFilter.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
@@ -27,69 +27,96 @@ enum
     kSceneLayer = 21,
 };
 
-// One program text of a pass. receive: the fragment darkens by _ShadowMapTexture under
-// _World2Shadow; native: it samples with hardware comparison; additive: the spot light's term,
-// lit only inside the light's frustum.
-inline std::string ProgramText(bool es3, bool receive, bool native, bool additive)
+enum ShadowSource
+{
+    kNoShadows = 0,
+    kDepthMap,     // compared by hand
+    kNativeMap,    // hardware comparison
+    kScreenShadow, // the collected screen-space texture holds the lit value
+};
+
+enum PassOutput
+{
+    kBaseOutput = 0,  // ambient plus the main light
+    kAddOutput,       // the spot light's term, lit only inside its frustum
+    kCollectorOutput, // the lit value itself
+};
+
+// One program text of a pass: the fragment darkens by _ShadowMapTexture as the source says.
+inline std::string ProgramText(bool es3, int source, int output)
 {
     const std::string in = es3 ? "in" : "attribute", out = es3 ? "out" : "varying",
                       fin = es3 ? "in" : "varying";
     const std::string frag = es3 ? "_glesFragColor" : "gl_FragColor";
     std::string text = es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n";
-    if (!es3 && native)
+    if (!es3 && source == kNativeMap)
         text += "#extension GL_EXT_shadow_samplers : require\n";
     text += "#ifdef VERTEX\n" + in +
             " highp vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 "
             "_Object2World;\n"
             "uniform highp mat4 _World2Shadow;\n" +
             out +
-            " highp vec4 shadowCoord;\nvoid main() {\n    gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-            "    shadowCoord = _World2Shadow * (_Object2World * _glesVertex);\n}\n#endif\n#ifdef FRAGMENT\n";
+            " highp vec4 shadowCoord;\nvoid main() {\n    gl_Position = glstate_matrix_mvp * _glesVertex;\n";
+    if (source == kScreenShadow)
+        text += "    shadowCoord = vec4((gl_Position.xy + gl_Position.ww) * 0.5, 0.0, gl_Position.w);\n";
+    else
+        text += "    shadowCoord = _World2Shadow * (_Object2World * _glesVertex);\n";
+    text += "}\n#endif\n#ifdef FRAGMENT\n";
     if (es3)
         text += "out lowp vec4 _glesFragColor;\n";
     text += "uniform lowp vec4 _Color;\nuniform highp vec4 _LightShadowData;\n" + fin +
             " highp vec4 shadowCoord;\n";
-    if (receive)
-        text += native ? "uniform highp sampler2DShadow _ShadowMapTexture;\n"
-                       : "uniform highp sampler2D _ShadowMapTexture;\n";
+    if (source == kNativeMap)
+        text += "uniform highp sampler2DShadow _ShadowMapTexture;\n";
+    else if (source != kNoShadows)
+        text += "uniform highp sampler2D _ShadowMapTexture;\n";
+    const std::string sample = es3 ? "texture" : "texture2D";
     text +=
         "void main() {\n    highp vec3 c = shadowCoord.xyz / shadowCoord.w;\n    highp float lit = 1.0;\n";
-    if (receive)
+    if (source == kDepthMap || source == kNativeMap)
     {
-        text += "    highp float z = c.z - 0.004;\n";
-        if (native)
+        text += "    highp float z = c.z - 0.02;\n";
+        if (source == kNativeMap)
             text += es3 ? "    lit = texture(_ShadowMapTexture, vec3(c.xy, z));\n"
                         : "    lit = shadow2DEXT(_ShadowMapTexture, vec3(c.xy, z));\n";
         else
-            text += es3 ? "    lit = texture(_ShadowMapTexture, c.xy).r < z ? 0.0 : 1.0;\n"
-                        : "    lit = texture2D(_ShadowMapTexture, c.xy).r < z ? 0.0 : 1.0;\n";
+            text += "    lit = " + sample + "(_ShadowMapTexture, c.xy).r < z ? 0.0 : 1.0;\n";
         text += "    lit = _LightShadowData.x + lit * (1.0 - _LightShadowData.x);\n";
     }
-    if (additive)
+    else if (source == kScreenShadow)
+    {
+        text += "    lit = " + sample + "(_ShadowMapTexture, c.xy).r;\n";
+    }
+    if (output == kAddOutput)
         text += "    highp float inside = step(0.0, shadowCoord.w) * step(0.0, c.x) * step(c.x, 1.0) * "
                 "step(0.0, c.y) *"
                 " step(c.y, 1.0);\n    " +
                 frag + " = vec4(_Color.rgb * (0.4 * inside * lit), 1.0);\n";
+    else if (output == kCollectorOutput)
+        text += "    " + frag + " = vec4(lit, lit, lit, 1.0);\n";
     else
         text += "    " + frag + " = vec4(_Color.rgb * (0.35 + 0.45 * lit), 1.0);\n";
     text += "}\n#endif\n\"\n";
     return text;
 }
 
-// A pass with three variants: no shadows, a depth map compared by hand, a native shadow map.
-inline std::string LitPass(const char* lightMode, const char* state, bool additive)
+// A pass with its variants: no shadows, a depth map compared by hand, a native shadow map, and
+// (for the main light) the collected screen-space texture.
+inline std::string LitPass(const char* lightMode, const char* state, int output)
 {
     std::string vp = "        Program \"vp\" {\n";
     std::string fp = "        Program \"fp\" {\n";
-    const char* const variants[3] = {"", "Keywords { \"SHADOWS_DEPTH\" } ",
-                                     "Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } "};
+    const char* const variants[4] = {"", "Keywords { \"SHADOWS_DEPTH\" } ",
+                                     "Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } ",
+                                     "Keywords { \"SHADOWS_SCREEN\" } "};
+    const int variantCount = output == kBaseOutput ? 4 : 3;
     for (int level = 0; level < 2; ++level)
     {
         const bool es3 = level == 1;
-        for (int v = 0; v < 3; ++v)
+        for (int v = output == kCollectorOutput ? 1 : 0; v < variantCount; ++v)
         {
             vp += std::string("            SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " +
-                  variants[v] + ProgramText(es3, v > 0, v == 2, additive) + "            }\n";
+                  variants[v] + ProgramText(es3, v, output) + "            }\n";
             fp += std::string("            SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " +
                   variants[v] + (es3 ? "\"!!GLES3\"" : "\"!!GLES\"") + " }\n";
         }
@@ -121,12 +148,15 @@ inline std::string CasterPass()
 }
 
 // withCaster false leaves out the caster pass: such materials throw no shadow.
-inline std::string LitShaderText(bool withCaster = true)
+inline std::string LitShaderText(bool withCaster = true, const char* name = "Test/ShadowLit")
 {
-    return std::string("Shader \"Test/ShadowLit\" {\nProperties { _Color (\"Color\", Color) = (1,1,1,1) }\n"
-                       "SubShader {\n    Tags { \"Queue\"=\"Geometry\" }\n") +
-           LitPass("ForwardBase", "        Cull Off\n", false) +
-           LitPass("ForwardAdd", "        Cull Off\n        ZWrite Off\n        Blend One One\n", true) +
+    return std::string("Shader \"") + name +
+           "\" {\nProperties { _Color (\"Color\", Color) = (1,1,1,1) }\nSubShader {\n    Tags { "
+           "\"Queue\"=\"Geometry\" }\n" +
+           LitPass("ForwardBase", "        Cull Off\n", kBaseOutput) +
+           LitPass("ForwardAdd", "        Cull Off\n        ZWrite Off\n        Blend One One\n",
+                   kAddOutput) +
+           LitPass("ShadowCollector", "        Cull Off\n", kCollectorOutput) +
            (withCaster ? CasterPass() : std::string()) + "}\nFallback Off\n}\n";
 }
 
@@ -212,6 +242,7 @@ struct Scene
     MeshRenderer* cube = nullptr;
     MeshRenderer* plane = nullptr;
     Shader* shader = nullptr;
+    Mesh* box = nullptr;
     std::vector<Velto::GameObject*> gameObjects;
     std::vector<Object*> objects;
 };
@@ -228,7 +259,7 @@ inline void Build(Scene& scene, bool withSpot = true)
     red->SetColor(ShaderLab::FastPropertyName("_Color"), ColorRGBAf(0.9F, 0.2F, 0.2F, 1.0F));
     scene.objects.push_back(grey);
     scene.objects.push_back(red);
-    Mesh* box = NewBoxMesh(scene.objects);
+    Mesh* box = scene.box = NewBoxMesh(scene.objects);
     Mesh* plane = NewPlaneMesh(scene.objects);
     scene.plane = NewMeshObject("Plane", plane, grey, Vector3f(0.0F, 0.0F, 0.0F),
                                 Vector3f(10.0F, 1.0F, 10.0F), scene.gameObjects);
@@ -263,6 +294,8 @@ inline void Build(Scene& scene, bool withSpot = true)
     scene.camera->SetTargetTexture(scene.target);
     // Rendered on request only.
     scene.camera->SetEnabled(false);
+    // The renderers join the renderer scene now rather than at the next frame.
+    UpdateAllRenderers();
 }
 
 inline void Destroy(Scene& scene)

@@ -185,7 +185,7 @@ RenderTexture* CollectScreenSpaceShadows(const ForwardShadowContext& context, Re
     {
         if (!target->IsCreated())
             target->Create();
-        collected = pool.GetTempBuffer(-1, -1, 0, 0, 0, 0, 0);
+        collected = pool.GetTempBuffer(-1, -1, 0, 0, 0, kRTReadWriteLinear, 1);
         if (collected != nullptr)
         {
             if (!collected->IsCreated())
@@ -197,7 +197,7 @@ RenderTexture* CollectScreenSpaceShadows(const ForwardShadowContext& context, Re
     }
     if (collected == nullptr)
     {
-        collected = pool.GetTempBuffer(-1, -1, 2, 0, 0, 0, 0);
+        collected = pool.GetTempBuffer(-1, -1, 2, 0, 0, kRTReadWriteLinear, 1);
         if (collected == nullptr)
         {
             pool.ReleaseTempBuffer(shadowMap);

@@ -107,7 +107,10 @@ struct VolumeBuilder
             normal = normal / length;
         }
         float distance = -Dot(normal, p0);
-        if (Dot(normal, PlaneNormal(cameraPlanes[a]) - PlaneNormal(cameraPlanes[b])) < 0.0F)
+        // The frustum lies inside the wedge of a and b, towards the sum of their inward normals;
+        // the difference of the normals points into it only for some light directions, which
+        // would cut away casters in front of the edge.
+        if (Dot(normal, PlaneNormal(cameraPlanes[a]) + PlaneNormal(cameraPlanes[b])) < 0.0F)
         {
             normal = -normal;
             distance = -distance;

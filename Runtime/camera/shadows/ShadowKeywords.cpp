@@ -6,6 +6,7 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
@@ -62,7 +63,13 @@ float s_LastBlurRadius = 0.0F;
 Velto::Material* GetBlurMaterial(int& instanceID, const char* shaderName)
 {
     if (Velto::Material* material = PPtr<Velto::Material>::FromInstanceID(instanceID))
-        return material;
+    {
+        if (static_cast<Shader*>(PPtr<Shader>::FromInstanceID(material->GetShaderInstanceID())) != nullptr)
+            return material;
+        // Its shader went away (unloaded with its scene): look the shader up again.
+        DestroyObjectChecked(material);
+        instanceID = 0;
+    }
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
     if (shader == nullptr)
@@ -198,7 +205,7 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, float cameraFar, float
         return source;
 
     source->SetFilterMode(0);
-    RenderTexture* target = GetTempBufferPool().GetTempBuffer(-1, -1, 0, 0, 0, 0, 0);
+    RenderTexture* target = GetTempBufferPool().GetTempBuffer(-1, -1, 0, 0, 0, kRTReadWriteLinear, 1);
     if (target == nullptr)
         return source;
     RenderTexture::SetActive(target);

@@ -557,8 +557,8 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const ActiveLight& activeLi
         return nullptr;
 
     TempBufferPool& pool = GetTempBufferPool();
-    RenderTexture* texture =
-        pool.GetTempBuffer(width, height, 1, format, cube ? uint32_t(kTempBufferCube) : 0u, 0, 0);
+    RenderTexture* texture = pool.GetTempBuffer(width, height, 1, format,
+                                                cube ? uint32_t(kTempBufferCube) : 0u, kRTReadWriteLinear, 1);
     if (texture == nullptr)
         return nullptr;
     const bool bilinear = !caps.bilinearShadowMapsBroken && format == kShadowMapFormatNative &&
@@ -615,6 +615,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const ActiveLight& activeLi
     if (s_Trace != nullptr)
     {
         ShadowMapTraceInfo info = {&light,
+                                   texture,
                                    lightType,
                                    width,
                                    height,

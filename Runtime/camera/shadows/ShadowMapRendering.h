@@ -56,6 +56,7 @@ void GetCascadeAtlasLayout(int cascadeCount, int& columns, int& rows);
 struct ShadowMapTraceInfo
 {
     const Light* light;
+    RenderTexture* texture;
     int lightType;
     int width;
     int height;
