@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/shadows/ForwardShadows.h"
@@ -189,6 +190,39 @@ TEST_F(ShadowTest, CasterVolumeNeverHoldsMoreThanTenPlanes)
                 }
             }
     EXPECT_EQ(10, most); // lights behind the camera fill the whole volume
+}
+
+// Everything inside the frustum can receive shadows, so it is inside the caster volume for every
+// light; silhouette planes oriented by the difference of their two planes' normals cut parts of
+// it away for some directions.
+TEST_F(ShadowTest, CasterVolumeHoldsTheWholeFrustum)
+{
+    TestFrustum frustum;
+    const bool noSkip[6] = {};
+    std::vector<Vector3f> inside;
+    for (float x : {-0.95F, 0.0F, 0.95F})
+        for (float y : {-0.95F, 0.0F, 0.95F})
+            for (float z : {-0.95F, 0.0F, 0.95F})
+                inside.push_back(ClipCorner(frustum.clipToWorld, x, y, z));
+    for (int a = 0; a < 12; ++a)
+        for (int b = -5; b <= 5; ++b)
+        {
+            const float yaw = float(a) * 0.5235988F, pitch = float(b) * 0.3F;
+            const Vector3f direction(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                                     std::cos(pitch) * std::cos(yaw));
+            for (int directional = 0; directional < 2; ++directional)
+            {
+                const Vector3f light =
+                    directional ? direction : direction * 30.0F + Vector3f(0.0F, 0.0F, -50.0F);
+                ShadowCasterCullVolume volume;
+                CalculateShadowCasterCullPlanes(frustum.planes, noSkip, light, directional != 0,
+                                                frustum.clipToWorld, Vector3f(0, 0, 0), 1.0F, 1.0F, volume);
+                for (int i = 0; i < volume.count; ++i)
+                    for (const Vector3f& p : inside)
+                        ASSERT_GE(Distance(volume.planes[i], p), -1e-3F * (1.0F + Magnitude(p)))
+                            << "light " << a << " " << b << " " << directional << " plane " << i;
+            }
+        }
 }
 
 TEST_F(ShadowTest, LightOnACameraPlaneKeepsThePlaneWithoutSilhouettes)
