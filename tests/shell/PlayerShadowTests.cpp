@@ -1,9 +1,9 @@
 // Shadows through the Player's own start-up: in a child process the host is set up as the
 // Player's entry does and the application controller starts the engine on the built Data folder
-// at OpenGL ES 3. After the first frame the quality level is the "Good" one with a 12 m shadow
-// distance, read through the rendering host the player installs; the camera tests' shadow scene
-// (a cube on a plane under a shadow-casting sun and spot) renders into a 64 x 64 texture, and the
-// image shows both shadows and matches the camera tests' golden frame.
+// at OpenGL ES 3 with --trace shadows. After the first frame the quality level is the "Good" one with a 12 m
+// shadow distance, read through the rendering host the player installs; the camera tests' shadow scene (a
+// cube on a plane under a shadow-casting sun and spot) renders into a 64 x 64 texture, and the image shows
+// both shadows and matches the camera tests' golden frame.
 #include <gtest/gtest.h>
 
 #include "tests/shell/PlayerChildStart.h"
@@ -25,9 +25,12 @@ namespace
 using player_child::Check;
 
 int s_Maps = 0;
-void CountMap(const ShadowMapTraceInfo&)
+ShadowMapTraceFunction s_Printer = nullptr;
+void CountMap(const ShadowMapTraceInfo& info)
 {
     ++s_Maps;
+    if (s_Printer != nullptr)
+        s_Printer(info);
 }
 
 void CheckShadows()
@@ -44,6 +47,8 @@ void CheckShadows()
           "the rendering host reads the player's quality level, its shadow fields included");
     Check(DeviceSupportsShadows(), "the OpenGL ES 3 device supports shadows");
 
+    s_Printer = GetShadowMapTraceFunction();
+    Check(s_Printer != nullptr, "--trace shadows installed the shadow-map printer");
     shadow_scene::Scene scene;
     shadow_scene::Build(scene);
     SetShadowMapTraceFunction(&CountMap);
@@ -77,7 +82,8 @@ void CheckShadows()
 
 TEST(PlayerShadowTest, AShadowCastingLightDarkensTheSceneAsTheGoldenFrameShows)
 {
-    EXPECT_EXIT(_exit(player_child::RunPlayerUntilFirstFrame({"--gles", "3"}, &CheckShadows)),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        _exit(player_child::RunPlayerUntilFirstFrame({"--gles", "3", "--trace", "shadows"}, &CheckShadows)),
+        ::testing::ExitedWithCode(0), "");
 }
 } // namespace
