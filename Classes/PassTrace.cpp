@@ -91,8 +91,8 @@ void PrintShadowMap(const ShadowMapTraceInfo& info)
 {
     static const char* const kTypes[] = {"spot", "directional", "point", "area"};
     static const char* const kKeywords[kShadowKeywordCount] = {
-        "SHADOWS_OFF", "SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES",
-        "SHADOWS_NATIVE"};
+        "SHADOWS_OFF",  "SHADOWS_DEPTH",         "SHADOWS_SCREEN", "SHADOWS_CUBE",
+        "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE"};
     std::string keywords;
     for (int i = 0; i < kShadowKeywordCount; ++i)
     {
@@ -102,21 +102,23 @@ void PrintShadowMap(const ShadowMapTraceInfo& info)
             keywords += ",";
         keywords += kKeywords[i];
     }
-    ConsolePrintf("shadows light=\"%s\" type=%s size=%dx%d format=%d cube=%d cascades=%d casters=%d keywords=%s\n",
-                  LightName(info.light), kTypes[info.lightType & 3], info.width, info.height, info.format,
-                  info.cube ? 1 : 0, info.cascadeCount, info.casterCount, keywords.c_str());
+    ConsolePrintf(
+        "shadows light=\"%s\" type=%s size=%dx%d format=%d cube=%d cascades=%d casters=%d keywords=%s\n",
+        LightName(info.light), kTypes[info.lightType & 3], info.width, info.height, info.format,
+        info.cube ? 1 : 0, info.cascadeCount, info.casterCount, keywords.c_str());
     ConsolePrintf("  splits=(%.4f, %.4f, %.4f, %.4f, %.4f)\n", double(info.splitDistances[0]),
-                  double(info.splitDistances[1]), double(info.splitDistances[2]), double(info.splitDistances[3]),
-                  double(info.splitDistances[4]));
+                  double(info.splitDistances[1]), double(info.splitDistances[2]),
+                  double(info.splitDistances[3]), double(info.splitDistances[4]));
     const int matrices = info.cube ? 0 : info.cascadeCount;
     for (int c = 0; c < matrices; ++c)
     {
         const float* m = info.worldToShadow[c].GetPtr();
-        ConsolePrintf("  worldToShadow[%d] rows=(%.4f %.4f %.4f %.4f | %.4f %.4f %.4f %.4f | %.4f %.4f %.4f %.4f | "
-                      "%.4f %.4f %.4f %.4f)\n",
-                      c, double(m[0]), double(m[4]), double(m[8]), double(m[12]), double(m[1]), double(m[5]),
-                      double(m[9]), double(m[13]), double(m[2]), double(m[6]), double(m[10]), double(m[14]),
-                      double(m[3]), double(m[7]), double(m[11]), double(m[15]));
+        ConsolePrintf(
+            "  worldToShadow[%d] rows=(%.4f %.4f %.4f %.4f | %.4f %.4f %.4f %.4f | %.4f %.4f %.4f %.4f | "
+            "%.4f %.4f %.4f %.4f)\n",
+            c, double(m[0]), double(m[4]), double(m[8]), double(m[12]), double(m[1]), double(m[5]),
+            double(m[9]), double(m[13]), double(m[2]), double(m[6]), double(m[10]), double(m[14]),
+            double(m[3]), double(m[7]), double(m[11]), double(m[15]));
     }
 }
 } // namespace
