@@ -58,14 +58,6 @@ namespace VeltoEngine
         public int boneIndex3 { get { return m_BoneIndex3; } set { m_BoneIndex3 = value; } }
     }
 
-    public class Texture : Object
-    {
-    }
-
-    public class RenderTexture : Texture
-    {
-    }
-
     // Handle of one native gradient, made by the constructor and freed by the finalizer.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Gradient
