@@ -1,0 +1,145 @@
+// Texture, render-texture, font and text-generator bindings from script code on both API levels:
+// the readable rule and its messages, mip-level and block checks before arrays are made, the
+// encoders, creation refusals, the render texture's setting rules and reading pixels back.
+#include <gtest/gtest.h>
+
+#include <mono/metadata/appdomain.h>
+
+#include <string>
+
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/math/ColorSpace.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/TempBufferPool.h"
+
+#include "bindings/ComputeBindings.h"
+#include "tests/Mono/support/MonoLogCapture.h"
+#include "tests/bindings/RenderingBindingSupport.h"
+
+namespace
+{
+using bindings_test::RenderingBindingGLTest;
+
+class TextureBindingGLTest : public RenderingBindingGLTest
+{
+protected:
+    void TearDown() override
+    {
+        GetTempBufferPool().ReleaseAll();
+        RenderingBindingGLTest::TearDown();
+    }
+
+    static std::string CallTexture(const char* method, const char* text = nullptr)
+    {
+        MonoString* argument = text != nullptr ? mono_string_new(mono_domain_get(), text) : nullptr;
+        void* arguments[] = {argument};
+        return bindings_test::Invoke(bindings_test::ProbeClass("TextureProbes"), nullptr, method,
+                                     text != nullptr ? arguments : nullptr, text != nullptr ? 1 : 0);
+    }
+};
+
+TEST_P(TextureBindingGLTest, NewTexturesTakeTheirDefaultsAndMipLevelsAreChecked)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("Texture2DDefaults"), "5|True|Exception:not implemented|5|True|2|True|4x4")
+        << log.console();
+    // The message names the mip count itself.
+    EXPECT_EQ(log.CountLog(kLogTypeError, "GetPixels32 failed: invalid miplevel, must be between 0 and 5"),
+              1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "GetPixels32 failed: invalid miplevel, must be between 0 and 1"),
+              1);
+    DynamicArray<int> textures;
+    Object::FindAllDerivedObjects(kClassIDTexture2D, &textures, false);
+    int srgb = 0;
+    for (size_t i = 0; i < textures.Size(); ++i)
+        if (m_Before.count(textures[i]) == 0)
+            srgb +=
+                static_cast<Texture2D*>(Object::IDToPointer(textures[i]))->GetStoredColorSpace() == 1 ? 1 : 0;
+    EXPECT_EQ(srgb, 3); // not linear
+}
+
+TEST_P(TextureBindingGLTest, RawDataPngAndJpgRoundTrips)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("RawDataAndEncoders"), "VeltoException:LoadRawTextureData: not enough data "
+                                                 "provided (will result in overread).|none|True|True|"
+                                                 "16x4|True|True|True|True|True|True|8x8")
+        << log.console();
+}
+
+TEST_P(TextureBindingGLTest, WholeLevelOverloadsSizeTheBlockFromTheLevel)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("MipLevelBlocks"), "9|2|1,0,0,1|1024") << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, ""), 0);
+}
+
+TEST_P(TextureBindingGLTest, UnreadableTexturesRaiseForPixelsAndLogForResize)
+{
+    mono_test::MonoLogCapture log;
+    const std::string message =
+        "VeltoException:Texture 'T' is not readable, the texture memory can not be accessed "
+        "from scripts. You can make the texture readable in the Texture Import Settings.";
+    EXPECT_EQ(CallTexture("UnreadableTexture"), message + "|False|" + message + "|" + message + "|" + message)
+        << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Texture is not readable."), 1);
+}
+
+TEST_P(TextureBindingGLTest, BlocksOutsideTheLevelAreRefusedBeforeAnArrayIsMade)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("PixelBlockRefusals"), "0|0|0|0|0|64") << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Width and height must be positive"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Texture rectangle is out of bounds"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid mip level"), 3);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Array size must be at least width*height"), 1);
+}
+
+TEST_P(TextureBindingGLTest, VolumeAndSparseTexturesRefuseWhatTheDeviceCannotMake)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("VolumeAndSparse"),
+              "VeltoException:Failed to create texture because of invalid parameters.|"
+              "VeltoException:Failed to create sparse texture because of invalid parameters.|4|64|5")
+        << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Texture3D has non-power of two size"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Sparse textures are not supported"), 1);
+}
+
+TEST_P(TextureBindingGLTest, RenderTextureSettingsFollowTheirRules)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("RenderTextureChecks"),
+              "24,0,16,24,0,16,16,24,|True|True|True|False|1|True|64|False|True|True|True")
+        << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid antiAliasing value (must be 1, 2, 4 or 8)"), 1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Resizing of render texture that is loaded not supported!"), 1);
+}
+
+int LinearSpace()
+{
+    return kLinearColorSpace;
+}
+
+// The device keeps sRGB render textures only while rendering is linear: in gamma every mode
+// reads back false.
+TEST_P(TextureBindingGLTest, TheReadWriteModeDecidesSRGBWhileRenderingIsLinear)
+{
+    EXPECT_EQ(CallTexture("SRGBModes"), "False,False,False,False,False");
+    // Mode 2 asks for sRGB whatever the project's colour space, mode 1 never; the default mode
+    // follows QualitySettings.activeColorSpace, which stays gamma here.
+    SetColorSpaceForDeviceProvider(&LinearSpace);
+    EXPECT_EQ(CallTexture("SRGBModes"), "True,False,False,False,False");
+    SetColorSpaceForDeviceProvider(nullptr);
+}
+
+TEST_P(TextureBindingGLTest, ReadPixelsTruncatesTheSourceRectangle)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("ReadPixelsRect", bindings_test::kProbeShader),
+              "0,255,0,255|255,0,0,255|0,0,0,0|0,0,0,0")
+        << log.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));
+} // namespace

@@ -1,0 +1,213 @@
+using System;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+
+// Textures, render textures, fonts and text generation from script code; each probe answers what
+// it saw joined with "|".
+public static class TextureProbes
+{
+    static string Catch(Action action)
+    {
+        try
+        {
+            action();
+            return "none";
+        }
+        catch (Exception e)
+        {
+            return e.GetType().Name + ":" + e.Message;
+        }
+    }
+
+    static bool Same(byte[] a, byte[] b)
+    {
+        if (a == null || b == null || a.Length != b.Length)
+            return false;
+        for (int i = 0; i < a.Length; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    static string Text(Color32 c)
+    {
+        return c.r + "," + c.g + "," + c.b + "," + c.a;
+    }
+
+    static string Text(Color c)
+    {
+        return c.r + "," + c.g + "," + c.b + "," + c.a;
+    }
+
+    public static Color32[] Pattern(int count)
+    {
+        Color32[] colors = new Color32[count];
+        for (int i = 0; i < count; ++i)
+            colors[i] = new Color32((byte)(i * 16), (byte)(255 - i), (byte)(i * 3), (byte)(128 + i));
+        return colors;
+    }
+
+    public static string Texture2DDefaults()
+    {
+        Texture2D small = new Texture2D(4, 4);
+        string widthSet = Catch(() => small.width = 8);
+        Texture2D mipped = new Texture2D(16, 4);
+        Color32[] missing = mipped.GetPixels32(mipped.mipmapCount);
+        Texture2D single = new Texture2D(4, 4, TextureFormat.ARGB32, false);
+        Color32[] singleMissing = single.GetPixels32(3);
+        return (int)small.format + "|" + (small.mipmapCount > 1) + "|" + widthSet + "|" + mipped.mipmapCount + "|" +
+               (missing == null) + "|" + mipped.GetPixels32(3).Length + "|" + (singleMissing == null) + "|" +
+               single.width + "x" + single.height;
+    }
+
+    public static string RawDataAndEncoders()
+    {
+        Texture2D texture = new Texture2D(16, 4, TextureFormat.ARGB32, false);
+        string shortData = Catch(() => texture.LoadRawTextureData(new byte[16 * 4 * 4 - 1]));
+        string exactData = Catch(() => texture.LoadRawTextureData(new byte[16 * 4 * 4]));
+        Color32[] pattern = Pattern(64);
+        texture.SetPixels32(pattern);
+        texture.Apply();
+        byte[] png = texture.EncodeToPNG();
+        bool signature = png.Length > 8 && png[0] == 137 && png[1] == 80 && png[2] == 78 && png[3] == 71 &&
+                         png[4] == 13 && png[5] == 10 && png[6] == 26 && png[7] == 10;
+        Texture2D decoded = new Texture2D(2, 2);
+        bool loaded = decoded.LoadImage(png);
+        Color32[] back = decoded.GetPixels32();
+        bool samePixels = back.Length == pattern.Length;
+        for (int i = 0; samePixels && i < back.Length; ++i)
+            samePixels = Text(back[i]) == Text(pattern[i]);
+        bool lowClamped = Same(texture.EncodeToJPG(-5), texture.EncodeToJPG(0));
+        bool highClamped = Same(texture.EncodeToJPG(150), texture.EncodeToJPG(100));
+        bool defaultQuality = Same(texture.EncodeToJPG(), texture.EncodeToJPG(75));
+        bool differs = !Same(texture.EncodeToJPG(0), texture.EncodeToJPG(100));
+        Texture2D garbage = new Texture2D(2, 2);
+        bool garbageLoaded = garbage.LoadImage(new byte[] { 1, 2, 3, 4, 5 });
+        return shortData + "|" + exactData + "|" + signature + "|" + loaded + "|" + decoded.width + "x" +
+               decoded.height + "|" + samePixels + "|" + lowClamped + "|" + highClamped + "|" + defaultQuality + "|" +
+               differs + "|" + garbageLoaded + "|" + garbage.width + "x" + garbage.height;
+    }
+
+    // Whole-level overloads size the block from the texture and the level.
+    public static string MipLevelBlocks()
+    {
+        Texture2D texture = new Texture2D(256, 64);
+        Color red = new Color(1F, 0F, 0F, 1F);
+        texture.SetPixels(new Color[] { red, red }, 7);
+        Color[] level7 = texture.GetPixels(7);
+        Color[] level2 = texture.GetPixels(2);
+        return texture.mipmapCount + "|" + level7.Length + "|" + Text(level7[1]) + "|" + level2.Length;
+    }
+
+    public static string UnreadableTexture()
+    {
+        Texture2D texture = new Texture2D(4, 4);
+        texture.name = "T";
+        texture.Apply(false, true);
+        string pixel = Catch(() => texture.GetPixel(0, 0));
+        bool resized = texture.Resize(8, 8, TextureFormat.ARGB32, false);
+        string resizeWH = Catch(() => texture.Resize(8, 8));
+        string raw = Catch(() => texture.LoadRawTextureData(new byte[64]));
+        string png = Catch(() => texture.EncodeToPNG());
+        return pixel + "|" + resized + "|" + resizeWH + "|" + raw + "|" + png;
+    }
+
+    // Blocks and levels that do not fit the texture are refused before an array is made.
+    public static string PixelBlockRefusals()
+    {
+        Texture2D texture = new Texture2D(8, 8);
+        int negative = texture.GetPixels(0, 0, -1, 4).Length;
+        int huge = texture.GetPixels(0, 0, 100000, 100000).Length;
+        int below = texture.GetPixels(0, 0, 1, 1, -1).Length;
+        int above = texture.GetPixels(0, 0, 1, 1, 40).Length;
+        texture.SetPixels(0, 0, 4, 4, new Color[3]);
+        Cubemap cubemap = new Cubemap(8, TextureFormat.ARGB32, false);
+        int faceLevel = cubemap.GetPixels(CubemapFace.PositiveX, 99).Length;
+        int face = cubemap.GetPixels(CubemapFace.NegativeZ).Length;
+        return negative + "|" + huge + "|" + below + "|" + above + "|" + faceLevel + "|" + face;
+    }
+
+    public static string VolumeAndSparse()
+    {
+        string volume = Catch(() => new Texture3D(100, 64, 64, TextureFormat.ARGB32, false));
+        string sparse = Catch(() => new SparseTexture(256, 256, TextureFormat.ARGB32, 1));
+        Texture3D small = new Texture3D(4, 4, 4, TextureFormat.ARGB32, false);
+        return volume + "|" + sparse + "|" + small.depth + "|" + small.GetPixels().Length + "|" + (int)small.format;
+    }
+
+    public static string RenderTextureChecks()
+    {
+        RenderTexture rt = new RenderTexture(64, 64, 0);
+        string depths = "";
+        foreach (int bits in new int[] { 20, -3, 8, 32, -1, 16, 1, 17 })
+        {
+            rt.depth = bits;
+            depths += rt.depth + ",";
+        }
+        RenderTexture noSamples = RenderTexture.GetTemporary(64, 64, 0, RenderTextureFormat.Default,
+                                                             RenderTextureReadWrite.Default, 3);
+        RenderTexture empty = new RenderTexture(0, 0, 0);
+        RenderTexture wide = new RenderTexture(256, 128, 0);
+        RenderTexture odd = new RenderTexture(100, 128, 0);
+        odd.isPowerOfTwo = true;
+        rt.antiAliasing = 3;
+        int samples = rt.antiAliasing;
+        bool created = rt.Create();
+        rt.width = 32;
+        RenderTexture lazy = new RenderTexture(8, 8, 0);
+        bool before = lazy.IsCreated();
+        RenderBuffer color = lazy.colorBuffer;
+        RenderTexture temp = RenderTexture.GetTemporary(32, 32);
+        bool tempOk = temp != null && temp.width == 32 && temp.depth == 0 && temp.format == RenderTextureFormat.ARGB32;
+        RenderTexture.ReleaseTemporary(temp);
+        return depths + "|" + (noSamples == null) + "|" + empty.isPowerOfTwo + "|" + wide.isPowerOfTwo + "|" +
+               odd.isPowerOfTwo + "|" + samples + "|" + created + "|" + rt.width + "|" + before + "|" + lazy.IsCreated() + "|" + !color.Equals(new RenderBuffer()) + "|" + tempOk;
+    }
+
+    // The read/write mode each constructor turns into the sRGB request.
+    public static string SRGBModes()
+    {
+        string result = "";
+        foreach (RenderTextureReadWrite mode in new RenderTextureReadWrite[] {
+                     RenderTextureReadWrite.sRGB, RenderTextureReadWrite.Linear, RenderTextureReadWrite.Default })
+            result += new RenderTexture(8, 8, 0, RenderTextureFormat.Default, mode).sRGB + ",";
+        return result + new RenderTexture(8, 8, 0, RenderTextureFormat.Default).sRGB + "," +
+               new RenderTexture(8, 8, 0).sRGB;
+    }
+
+    static void Quad(float x0, float x1, float y0, float y1)
+    {
+        GL.Begin(GL.QUADS);
+        GL.Vertex3(x0, y0, 0F);
+        GL.Vertex3(x1, y0, 0F);
+        GL.Vertex3(x1, y1, 0F);
+        GL.Vertex3(x0, y1, 0F);
+        GL.End();
+    }
+
+    // Column 10 green, the columns right of it red; the rectangle's floats truncate toward zero.
+    public static string ReadPixelsRect(string shaderText)
+    {
+        RenderTexture target = RenderTexture.GetTemporary(64, 64, 0, RenderTextureFormat.ARGB32);
+        RenderTexture.active = target;
+        GL.Clear(false, true, new Color(0F, 0F, 0F, 1F));
+        Material green = new Material(shaderText);
+        green.color = new Color(0F, 1F, 0F, 1F);
+        Material red = new Material(shaderText);
+        red.color = new Color(1F, 0F, 0F, 1F);
+        GL.PushMatrix();
+        GL.LoadPixelMatrix(0F, 64F, 0F, 64F);
+        green.SetPass(0);
+        Quad(10F, 11F, 0F, 64F);
+        red.SetPass(0);
+        Quad(11F, 64F, 0F, 64F);
+        GL.PopMatrix();
+        Texture2D texture = new Texture2D(8, 8, TextureFormat.ARGB32, false);
+        texture.SetPixels32(new Color32[64]);
+        texture.ReadPixels(new Rect(10.9F, 0F, 4.5F, 4.5F), 0, 0);
+        RenderTexture.active = null;
+        RenderTexture.ReleaseTemporary(target);
+        return Text(texture.GetPixels32()[0]) + "|" + Text(texture.GetPixels32()[3]) + "|" +
+               Text(texture.GetPixels32()[4]) + "|" + Text(texture.GetPixels32()[4 * 8]);
+    }
+}
