@@ -29,6 +29,7 @@
 #include "Runtime/meshes/Mesh.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
+#include "bindings/FontBindings.h"
 #include "bindings/MeshBindings.h"
 #include "bindings/ScreenBindings.h"
 #include "bindings/WebCamBindings.h"
@@ -85,7 +86,8 @@ const ValueMirror kValueMirrors[] = {
     {"iPhoneTouch",
      sizeof(TouchRecord),
      {VELTO_FIELD(TouchRecord, fingerId, "m_FingerId"), VELTO_FIELD(TouchRecord, position, "m_Position"),
-      VELTO_FIELD(TouchRecord, rawPosition, "m_RawPosition"), VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
+      VELTO_FIELD(TouchRecord, rawPosition, "m_RawPosition"),
+      VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
       VELTO_FIELD(TouchRecord, deltaTime, "m_TimeDelta"), VELTO_FIELD(TouchRecord, tapCount, "m_TapCount"),
       VELTO_FIELD(TouchRecord, phase, "m_Phase")},
      7},
@@ -232,6 +234,29 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(ScriptLegacyParticle, startEnergy, "m_StartEnergy"),
       VELTO_FIELD(ScriptLegacyParticle, color, "m_Color")},
      8},
+    {"CharacterInfo",
+     sizeof(ScriptCharacterInfo),
+     {VELTO_FIELD(ScriptCharacterInfo, index, "index"), VELTO_FIELD(ScriptCharacterInfo, uv, "uv"),
+      VELTO_FIELD(ScriptCharacterInfo, vert, "vert"), VELTO_FIELD(ScriptCharacterInfo, width, "width"),
+      VELTO_FIELD(ScriptCharacterInfo, size, "size"), VELTO_FIELD(ScriptCharacterInfo, style, "style"),
+      VELTO_FIELD(ScriptCharacterInfo, flipped, "flipped")},
+     7},
+    {"UIVertex",
+     sizeof(ScriptUIVertex),
+     {VELTO_FIELD(ScriptUIVertex, position, "position"), VELTO_FIELD(ScriptUIVertex, normal, "normal"),
+      VELTO_FIELD(ScriptUIVertex, color, "color"), VELTO_FIELD(ScriptUIVertex, uv0, "uv0"),
+      VELTO_FIELD(ScriptUIVertex, uv1, "uv1"), VELTO_FIELD(ScriptUIVertex, tangent, "tangent")},
+     6},
+    {"UICharInfo",
+     sizeof(ScriptUICharInfo),
+     {VELTO_FIELD(ScriptUICharInfo, cursorPos, "cursorPos"),
+      VELTO_FIELD(ScriptUICharInfo, charWidth, "charWidth")},
+     2},
+    {"UILineInfo",
+     sizeof(ScriptUILineInfo),
+     {VELTO_FIELD(ScriptUILineInfo, startCharIdx, "startCharIdx"),
+      VELTO_FIELD(ScriptUILineInfo, height, "height")},
+     2},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
@@ -279,6 +304,7 @@ const HandleField kPointerFields[] = {
     {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
     {"ComputeBuffer", "m_Ptr", "VeltoEngine"},
     {"MaterialPropertyBlock", "m_Ptr", "VeltoEngine"},
+    {"TextGenerator", "m_Ptr", "VeltoEngine"},
 };
 
 void Mismatch(std::string& report, const std::string& line)
@@ -334,7 +360,7 @@ bool CheckValueTypeMirrors(std::string& report)
     // The older keyboard's by-value argument record holds two references: checked field by field.
     if (MonoClass* klass = manager->GetEngineClass("iPhoneKeyboard_InternalConstructorHelperArguments", true))
     {
-        static const char* const kNames[] = {"keyboardType", "autocorrection", "multiline", "secure",
+        static const char* const kNames[] = {"keyboardType", "autocorrection", "multiline",      "secure",
                                              "alert",        "text",           "textPlaceholder"};
         uint32_t keyboardAlignment = 0;
         if (size_t(mono_class_value_size(klass, &keyboardAlignment)) != GetiPhoneKeyboardArgumentsSize())
@@ -342,10 +368,11 @@ bool CheckValueTypeMirrors(std::string& report)
         for (int i = 0; i < 7; ++i)
         {
             MonoClassField* field = mono_class_get_field_from_name(klass, kNames[i]);
-            if (field == nullptr ||
-                size_t(mono_field_get_offset(field)) - sizeof(MonoObject) != GetiPhoneKeyboardArgumentsOffset(i))
-                Mismatch(report, FormatString("VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments.%s moved",
-                                              kNames[i]));
+            if (field == nullptr || size_t(mono_field_get_offset(field)) - sizeof(MonoObject) !=
+                                        GetiPhoneKeyboardArgumentsOffset(i))
+                Mismatch(report, FormatString(
+                                     "VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments.%s moved",
+                                     kNames[i]));
         }
     }
     else
