@@ -86,8 +86,7 @@ const ValueMirror kValueMirrors[] = {
     {"iPhoneTouch",
      sizeof(TouchRecord),
      {VELTO_FIELD(TouchRecord, fingerId, "m_FingerId"), VELTO_FIELD(TouchRecord, position, "m_Position"),
-      VELTO_FIELD(TouchRecord, rawPosition, "m_RawPosition"),
-      VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
+      VELTO_FIELD(TouchRecord, rawPosition, "m_RawPosition"), VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
       VELTO_FIELD(TouchRecord, deltaTime, "m_TimeDelta"), VELTO_FIELD(TouchRecord, tapCount, "m_TapCount"),
       VELTO_FIELD(TouchRecord, phase, "m_Phase")},
      7},
@@ -360,7 +359,7 @@ bool CheckValueTypeMirrors(std::string& report)
     // The older keyboard's by-value argument record holds two references: checked field by field.
     if (MonoClass* klass = manager->GetEngineClass("iPhoneKeyboard_InternalConstructorHelperArguments", true))
     {
-        static const char* const kNames[] = {"keyboardType", "autocorrection", "multiline",      "secure",
+        static const char* const kNames[] = {"keyboardType", "autocorrection", "multiline", "secure",
                                              "alert",        "text",           "textPlaceholder"};
         uint32_t keyboardAlignment = 0;
         if (size_t(mono_class_value_size(klass, &keyboardAlignment)) != GetiPhoneKeyboardArgumentsSize())
@@ -368,11 +367,10 @@ bool CheckValueTypeMirrors(std::string& report)
         for (int i = 0; i < 7; ++i)
         {
             MonoClassField* field = mono_class_get_field_from_name(klass, kNames[i]);
-            if (field == nullptr || size_t(mono_field_get_offset(field)) - sizeof(MonoObject) !=
-                                        GetiPhoneKeyboardArgumentsOffset(i))
-                Mismatch(report, FormatString(
-                                     "VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments.%s moved",
-                                     kNames[i]));
+            if (field == nullptr ||
+                size_t(mono_field_get_offset(field)) - sizeof(MonoObject) != GetiPhoneKeyboardArgumentsOffset(i))
+                Mismatch(report, FormatString("VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments.%s moved",
+                                              kNames[i]));
         }
     }
     else
