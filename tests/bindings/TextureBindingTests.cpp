@@ -12,7 +12,9 @@
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TempBufferPool.h"
 
+#include "Runtime/text/Font.h"
 #include "bindings/ComputeBindings.h"
+#include "bindings/FontBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/RenderingBindingSupport.h"
 
@@ -139,6 +141,50 @@ TEST_P(TextureBindingGLTest, ReadPixelsTruncatesTheSourceRectangle)
     EXPECT_EQ(CallTexture("ReadPixelsRect", bindings_test::kProbeShader),
               "0,255,0,255|255,0,0,255|0,0,0,0|0,0,0,0")
         << log.console();
+}
+
+TEST_P(TextureBindingGLTest, FontQueriesOverridesAndRebuildHandlers)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("FontChecks"), "4|44|False|True|True|98,10|False|77|3|0") << log.console();
+    EXPECT_GE(
+        log.CountLog(kLogTypeError, "Font size and style overrides are only supported for dynamic fonts."),
+        1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Font.names can only be set for dynamic fonts."), 1);
+    DynamicArray<int> fonts;
+    Object::FindAllDerivedObjects(kClassIDFont, &fonts, false);
+    Font* font = nullptr;
+    for (size_t i = 0; i < fonts.Size(); ++i)
+        if (std::string(Object::IDToPointer(fonts[i])->GetName()) == "Glyphs")
+            font = static_cast<Font*>(Object::IDToPointer(fonts[i]));
+    ASSERT_NE(font, nullptr);
+    // The hook the registration installs calls the wrapper's handlers in the order they were added.
+    font->InvokeTextureRebuildCallback();
+    EXPECT_EQ(CallTexture("ClearRebuildHandlers"), "second,first,");
+    font->InvokeTextureRebuildCallback();
+    EXPECT_EQ(CallTexture("ReadRebuildLog"), "");
+    DestroyObjectByInstanceID(font->GetInstanceID());
+}
+
+TEST_P(TextureBindingGLTest, TextGeneratorCachesItsLastLayout)
+{
+    mono_test::MonoLogCapture log;
+    const int before = GetTextGeneratorLayoutCount();
+    EXPECT_EQ(
+        CallTexture("TextGeneratorChecks"),
+        "0,0,0|True,True,True|16|3|True|0|True|ArgumentException:The results list cannot be null|False|0,0,0|"
+        "NullReferenceException:GetRef")
+        << log.console();
+    // Equal requests and a change of generateOutOfBounds alone lay out once; the sized request
+    // twice (once after Invalidate); the request without a font once.
+    EXPECT_EQ(GetTextGeneratorLayoutCount() - before, 4);
+    EXPECT_EQ(
+        log.CountLog(kLogTypeWarning, "Font size and style overrides are only supported for dynamic fonts."),
+        2);
+    DynamicArray<int> fonts;
+    Object::FindAllDerivedObjects(kClassIDFont, &fonts, false);
+    for (size_t i = 0; i < fonts.Size(); ++i)
+        DestroyObjectByInstanceID(fonts[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));

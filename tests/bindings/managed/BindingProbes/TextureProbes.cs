@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
 
@@ -209,5 +210,119 @@ public static class TextureProbes
         RenderTexture.ReleaseTemporary(target);
         return Text(texture.GetPixels32()[0]) + "|" + Text(texture.GetPixels32()[3]) + "|" +
                Text(texture.GetPixels32()[4]) + "|" + Text(texture.GetPixels32()[4 * 8]);
+    }
+
+    public static Font LastFont;
+    public static string RebuildLog = "";
+
+    static void First()
+    {
+        RebuildLog += "first,";
+    }
+
+    static void Second()
+    {
+        RebuildLog += "second,";
+    }
+
+    // A script font with three glyphs of 10 × 10 units.
+    static Font GlyphFont()
+    {
+        Font font = new Font("Glyphs");
+        CharacterInfo[] glyphs = new CharacterInfo[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            glyphs[i].index = 'a' + i;
+            glyphs[i].uv = new Rect(0.1F * i, 0F, 0.1F, 0.1F);
+            glyphs[i].vert = new Rect(0F, 0F, 10F, -10F);
+            glyphs[i].width = 10F;
+        }
+        font.characterInfo = glyphs;
+        return font;
+    }
+
+    public static string FontChecks()
+    {
+        Font font = GlyphFont();
+        LastFont = font;
+        CharacterInfo info;
+        bool sized = font.GetCharacterInfo('a', out info, 12);
+        bool plain = font.GetCharacterInfo('b', out info);
+        CharacterInfo untouched = new CharacterInfo();
+        untouched.index = 77;
+        bool missing = font.GetCharacterInfo('z', out untouched);
+        font.fontNames = new string[] { "Arial" };
+        font.textureRebuildEvent += First;
+        font.textureRebuildEvent += Second;
+        font.textureRebuildEvent -= First;
+        font.textureRebuildEvent += First;
+        RebuildLog = "";
+        return Font.MaxVertexCountForString("") + "|" + Font.MaxVertexCountForString("0123456789") + "|" +
+               font.dynamic + "|" + sized + "|" + plain + "|" + info.index + "," + info.width + "|" + missing + "|" +
+               untouched.index + "|" + font.characterInfo.Length + "|" + font.fontNames.Length;
+    }
+
+    public static string ClearRebuildHandlers()
+    {
+        string log = RebuildLog;
+        LastFont.textureRebuildHandler = null;
+        RebuildLog = "";
+        return log;
+    }
+
+    public static string ReadRebuildLog()
+    {
+        return RebuildLog;
+    }
+
+    static TextGenerationSettings Settings(Font font)
+    {
+        TextGenerationSettings settings = new TextGenerationSettings();
+        settings.font = font;
+        settings.color = new Color(1F, 1F, 1F, 1F);
+        settings.lineSpacing = 1F;
+        settings.richText = true;
+        settings.generationExtents = new Vector2(200F, 50F);
+        settings.pivot = new Vector2(0.5F, 0.5F);
+        settings.textAnchor = TextAnchor.UpperLeft;
+        return settings;
+    }
+
+    // Each line: the layouts run so far, then what the generator reports.
+    public static string TextGeneratorChecks()
+    {
+        Font font = GlyphFont();
+        TextGenerator generator = new TextGenerator();
+        string fresh = generator.vertexCount + "," + generator.GetVerticesArray().Length + "," + generator.rectExtents.width;
+        TextGenerationSettings settings = Settings(font);
+        bool first = generator.Populate("abc", settings);
+        bool second = generator.Populate("abc", settings);
+        settings.generateOutOfBounds = true;
+        bool third = generator.Populate("abc", settings);
+        int vertices = generator.vertexCount;
+        int visible = generator.visibleCharacterCount;
+        IList<UIVertex> list = generator.vertices;
+        bool sameList = generator.vertices == list && list.Count == vertices;
+        TextGenerationSettings sized = Settings(font);
+        sized.fontSize = 14;
+        generator.Populate("abc", sized);
+        int usedSize = generator.fontSizeUsedForBestFit;
+        generator.Invalidate();
+        generator.Populate("abc", sized);
+        List<UILineInfo> lines = new List<UILineInfo>(100);
+        for (int i = 0; i < 100; ++i)
+            lines.Add(new UILineInfo());
+        lines.Clear();
+        generator.GetLines(lines);
+        bool keptCapacity = lines.Capacity == 100 && lines.Count == generator.lineCount;
+        string nullList = Catch(() => generator.GetLines(null));
+        TextGenerator empty = new TextGenerator();
+        bool nullFont = empty.Populate("abc", Settings(null));
+        string emptyCounts = empty.vertexCount + "," + empty.characterCount + "," + empty.lineCount;
+        empty.Dispose();
+        string disposed = Catch(() => { int c = empty.vertexCount; });
+        generator.Dispose();
+        return fresh + "|" + first + "," + second + "," + third + "|" + vertices + "|" + visible + "|" + sameList +
+               "|" + usedSize + "|" + keptCapacity + "|" + nullList + "|" + nullFont + "|" + emptyCounts + "|" + disposed;
     }
 }
