@@ -6,6 +6,7 @@
 #include <mono/metadata/appdomain.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/ColorSpace.h"
@@ -13,6 +14,7 @@
 #include "Runtime/textures/TempBufferPool.h"
 
 #include "Runtime/text/Font.h"
+#include "tests/gfx/host_gl/GLCallHook.h"
 #include "bindings/ComputeBindings.h"
 #include "bindings/FontBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
@@ -185,6 +187,33 @@ TEST_P(TextureBindingGLTest, TextGeneratorCachesItsLastLayout)
     Object::FindAllDerivedObjects(kClassIDFont, &fonts, false);
     for (size_t i = 0; i < fonts.Size(); ++i)
         DestroyObjectByInstanceID(fonts[i]);
+}
+
+TEST_P(TextureBindingGLTest, GLClearTakesColourOrDepthWithStencilAndDepthOne)
+{
+    CommitPendingTargets();
+    GLCallRecorder recorder;
+    std::vector<GLbitfield> masks;
+    std::vector<float> depths;
+    GLCallHook<&GLDispatch::Clear> clears(recorder, [&](GLbitfield mask) { masks.push_back(mask); });
+    GLCallHook<&GLDispatch::ClearDepthf> depthValues(recorder,
+                                                     [&](GLfloat depth) { depths.push_back(depth); });
+    EXPECT_EQ(CallTexture("GLClears"), "VeltoException:Invalid mode for GL.Begin");
+    ASSERT_EQ(masks.size(), 3U);
+    EXPECT_EQ(masks[0], GLbitfield(GL_COLOR_BUFFER_BIT));
+    EXPECT_EQ(masks[1], GLbitfield(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    EXPECT_EQ(masks[2], GLbitfield(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    ASSERT_FALSE(depths.empty());
+    EXPECT_EQ(depths.back(), 1.0F);
+}
+
+TEST_P(TextureBindingGLTest, RenderTargetBuffersMustStillBeTheirTexturesSurfaces)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("RenderTargetBuffers"), "True|True|True") << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError,
+                           "SetRenderTarget: the color buffer does not belong to a created RenderTexture"),
+              2);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));

@@ -325,4 +325,39 @@ public static class TextureProbes
         return fresh + "|" + first + "," + second + "," + third + "|" + vertices + "|" + visible + "|" + sameList +
                "|" + usedSize + "|" + keptCapacity + "|" + nullList + "|" + nullFont + "|" + emptyCounts + "|" + disposed;
     }
+
+    public static string GLClears()
+    {
+        Color red = new Color(1F, 0F, 0F, 1F);
+        GL.Clear(false, true, red);
+        GL.Clear(true, false, red, 0.5F);
+        GL.Clear(true, false, red);
+        return Catch(() => GL.Begin(2));
+    }
+
+    static RenderBuffer Forged(RenderBuffer buffer, IntPtr pointer)
+    {
+        object boxed = buffer;
+        typeof(RenderBuffer).GetField("m_BufferPtr", System.Reflection.BindingFlags.NonPublic |
+                                                         System.Reflection.BindingFlags.Instance).SetValue(boxed, pointer);
+        return (RenderBuffer)boxed;
+    }
+
+    // Buffers set as the target must still be their texture's surfaces.
+    public static string RenderTargetBuffers()
+    {
+        RenderTexture rt = new RenderTexture(16, 16, 16);
+        rt.Create();
+        RenderBuffer color = rt.colorBuffer;
+        RenderBuffer depth = rt.depthBuffer;
+        Graphics.SetRenderTarget(color, depth);
+        bool set = RenderTexture.active == rt;
+        RenderTexture.active = null;
+        Graphics.SetRenderTarget(Forged(color, new IntPtr(0x1234)), depth);
+        bool forged = RenderTexture.active == null;
+        rt.Release();
+        Graphics.SetRenderTarget(color, depth);
+        bool released = RenderTexture.active == null;
+        return set + "|" + forged + "|" + released;
+    }
 }
