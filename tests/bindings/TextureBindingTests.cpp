@@ -13,6 +13,9 @@
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TempBufferPool.h"
 
+#include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/sprites/Sprite.h"
 #include "Runtime/text/Font.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
 #include "bindings/ComputeBindings.h"
@@ -214,6 +217,57 @@ TEST_P(TextureBindingGLTest, RenderTargetBuffersMustStillBeTheirTexturesSurfaces
     EXPECT_EQ(log.CountLog(kLogTypeError,
                            "SetRenderTarget: the color buffer does not belong to a created RenderTexture"),
               2);
+}
+
+TEST_P(TextureBindingGLTest, SpritePivotOffsetAndSlicedMinimumSize)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassIDTexture2D));
+    ASSERT_NE(texture, nullptr);
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(64, 32, 5, 0, 1, 0));
+    texture->OnLoaded(kLoadModeCreatedFromCode);
+    void* arguments[] = {GetOrCreateScriptingWrapper(texture)};
+    EXPECT_EQ(bindings_test::Invoke(bindings_test::ProbeClass("TextureProbes"), nullptr, "SpriteValues",
+                                    arguments, 1),
+              "|10,10");
+    DynamicArray<int> sprites;
+    Object::FindAllDerivedObjects(kClassIDSprite, &sprites, false);
+    ASSERT_EQ(sprites.Size(), 1U);
+    // The pivot in 0..1 units of the rectangle, as pixels from its centre.
+    const Sprite* sprite = static_cast<Sprite*>(Object::IDToPointer(sprites[0]));
+    EXPECT_EQ(sprite->GetOffset().x, -32.0F);
+    EXPECT_EQ(sprite->GetOffset().y, -16.0F);
+    DestroyObjectByInstanceID(sprites[0]);
+}
+
+TEST_P(TextureBindingGLTest, ComputeDispatchReportsTheMissingSupport)
+{
+    mono_test::MonoLogCapture log;
+    Object* shader = Object::CreateByClassID(kClassIDComputeShader);
+    ASSERT_NE(shader, nullptr);
+    shader->Reset();
+    shader->OnLoaded(kLoadModeCreatedFromCode);
+    void* arguments[] = {GetOrCreateScriptingWrapper(shader)};
+    EXPECT_EQ(bindings_test::Invoke(bindings_test::ProbeClass("TextureProbes"), nullptr, "ComputeChecks",
+                                    arguments, 1),
+              "-1|NullReferenceException:GetRef")
+        << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Platform does not support compute shaders"), 1);
+    DestroyObjectByInstanceID(shader->GetInstanceID());
+}
+
+// Bytes come from the array's own element size, clamped to the array and the buffer; the
+// script's element size cannot make a transfer run past the array.
+TEST_P(TextureBindingGLTest, ComputeTransfersCountTheArraysRealBytes)
+{
+    MonoClass* vector4 = GetCommonScriptingHandles().vector4;
+    MonoArray* vectors = NewScriptingArray(vector4, 8);
+    EXPECT_EQ(ComputeTransferByteCount(vectors, 16, 4, 16), 64);
+    EXPECT_EQ(ComputeTransferByteCount(vectors, 16, 16, 16), 128);
+    MonoArray* floats = NewScriptingArray(mono_get_single_class(), 2);
+    EXPECT_EQ(ComputeTransferByteCount(floats, 64, 4, 16), 8);
+    EXPECT_EQ(ComputeTransferByteCount(nullptr, 16, 4, 16), 0);
+    EXPECT_EQ(ComputeTransferByteCount(floats, 4, 0, 16), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));

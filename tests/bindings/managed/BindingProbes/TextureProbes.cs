@@ -360,4 +360,23 @@ public static class TextureProbes
         bool released = RenderTexture.active == null;
         return set + "|" + forged + "|" + released;
     }
+
+    public static string SpriteValues(Texture2D texture)
+    {
+        Sprite sprite = Sprite.Create(texture, new Rect(0F, 0F, 64F, 32F), new Vector2(0F, 0F), 100F, 0,
+                                      SpriteMeshType.FullRect, new Vector4(4F, 2F, 6F, 8F));
+        Vector2 minSize = VeltoEngine.Sprites.DataUtility.GetMinSize(sprite);
+        return sprite.name + "|" + minSize.x + "," + minSize.y;
+    }
+
+    public static string ComputeChecks(ComputeShader shader)
+    {
+        shader.Dispatch(0, 1, 1, 1);
+        ComputeBuffer buffer = new ComputeBuffer(4, 16);
+        buffer.SetData(new Vector4[8]);
+        buffer.GetData(new Vector4[8]);
+        buffer.Dispose();
+        string disposed = Catch(() => { int c = buffer.count; });
+        return shader.FindKernel("missing") + "|" + disposed;
+    }
 }
