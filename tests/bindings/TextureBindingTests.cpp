@@ -270,5 +270,13 @@ TEST_P(TextureBindingGLTest, ComputeTransfersCountTheArraysRealBytes)
     EXPECT_EQ(ComputeTransferByteCount(floats, 4, 0, 16), 0);
 }
 
+TEST_P(TextureBindingGLTest, ScreenSpaceGUIElementValues)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("GUIElementChecks"),
+              "1,128,0,1|1|hi|3,4|2,-1|0,7|True|30x40|NullReferenceException:GetRef")
+        << log.console();
+}
+
 INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));
 } // namespace

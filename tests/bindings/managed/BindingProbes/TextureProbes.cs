@@ -379,4 +379,29 @@ public static class TextureProbes
         string disposed = Catch(() => { int c = buffer.count; });
         return shader.FindKernel("missing") + "|" + disposed;
     }
+
+    public static string GUIElementChecks()
+    {
+        GameObject go = new GameObject("G");
+        GUIText text = go.AddComponentOfType<GUIText>();
+        text.color = new Color(1F, 0.5F, 0F, 2F);
+        text.anchor = (TextAnchor)65537;
+        text.text = "hi";
+        text.pixelOffset = new Vector2(3F, 4F);
+        GameObject other = new GameObject("T");
+        GUITexture image = other.AddComponentOfType<GUITexture>();
+        image.color = new Color(0.3F, 2F, -1F, 0.5F);
+        RectOffset border = image.border;
+        border.left = 7;
+        int before = image.border.left;
+        image.border = border;
+        bool fresh = image.border != image.border;
+        image.pixelInset = new Rect(1F, 2F, 30F, 40F);
+        Rect screen = image.GetScreenRect();
+        string nullBorder = Catch(() => image.border = null);
+        Color c = text.color;
+        return c.r + "," + (c.g * 255F) + "," + c.b + "," + c.a + "|" + (int)text.anchor + "|" + text.text + "|" +
+               text.pixelOffset.x + "," + text.pixelOffset.y + "|" + image.color.g + "," + image.color.b + "|" + before +
+               "," + image.border.left + "|" + fresh + "|" + screen.width + "x" + screen.height + "|" + nullBorder;
+    }
 }
