@@ -278,5 +278,14 @@ TEST_P(TextureBindingGLTest, ScreenSpaceGUIElementValues)
         << log.console();
 }
 
+// Downloaded bytes are untrusted: a picture larger than the device takes is refused (false, with
+// the failure picture), while bytes of no known format keep the stored-file contract (true).
+TEST_P(TextureBindingGLTest, LoadImageRefusesPicturesLargerThanTheDevice)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTexture("OversizedImage"), "False|8x8|True") << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Cannot load PNG image of 20000 x 20000 into a texture"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));
 } // namespace

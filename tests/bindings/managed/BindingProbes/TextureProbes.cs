@@ -404,4 +404,52 @@ public static class TextureProbes
                text.pixelOffset.x + "," + text.pixelOffset.y + "|" + image.color.g + "," + image.color.b + "|" + before +
                "," + image.border.left + "|" + fresh + "|" + screen.width + "x" + screen.height + "|" + nullBorder;
     }
+
+    static uint Crc(byte[] data, int start, int count)
+    {
+        uint crc = 0xFFFFFFFFu;
+        for (int i = start; i < start + count; ++i)
+        {
+            crc ^= data[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    }
+
+    static void BigEndian(byte[] data, int at, uint value)
+    {
+        data[at] = (byte)(value >> 24);
+        data[at + 1] = (byte)(value >> 16);
+        data[at + 2] = (byte)(value >> 8);
+        data[at + 3] = (byte)value;
+    }
+
+    // A PNG whose header claims side × side pixels, followed by an empty image-data chunk.
+    static byte[] PngHeader(uint side)
+    {
+        byte[] png = new byte[8 + 25 + 12];
+        byte[] signature = { 137, 80, 78, 71, 13, 10, 26, 10 };
+        Array.Copy(signature, png, 8);
+        BigEndian(png, 8, 13);
+        png[12] = (byte)'I'; png[13] = (byte)'H'; png[14] = (byte)'D'; png[15] = (byte)'R';
+        BigEndian(png, 16, side);
+        BigEndian(png, 20, side);
+        png[24] = 8;
+        png[25] = 6;
+        BigEndian(png, 29, Crc(png, 12, 17));
+        BigEndian(png, 33, 0);
+        png[37] = (byte)'I'; png[38] = (byte)'D'; png[39] = (byte)'A'; png[40] = (byte)'T';
+        BigEndian(png, 41, Crc(png, 37, 4));
+        return png;
+    }
+
+    public static string OversizedImage()
+    {
+        Texture2D texture = new Texture2D(2, 2);
+        bool huge = texture.LoadImage(PngHeader(20000));
+        string hugeSize = texture.width + "x" + texture.height;
+        bool empty = texture.LoadImage(new byte[0]);
+        return huge + "|" + hugeSize + "|" + empty;
+    }
 }
