@@ -5,7 +5,9 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/math/Color.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/text/Font.h"
 #include "Runtime/text/TextMeshGenerator.h"
@@ -45,6 +48,20 @@ uint8_t ColorByte(float value)
 {
     const float positive = value > 0.0F ? value : 0.0F;
     return positive > 1.0F ? uint8_t(255) : uint8_t(positive * 255.0F + 0.5F);
+}
+
+// Records the finalizer hands over: the engine's allocator is only used on the main thread.
+struct RecordReleaseQueue
+{
+    std::mutex mutex;
+    std::vector<TextGeneratorRecord*> records;
+    std::atomic<int> count{0};
+};
+
+RecordReleaseQueue& GetRecordReleaseQueue()
+{
+    static RecordReleaseQueue* s_Queue = new RecordReleaseQueue();
+    return *s_Queue;
 }
 
 Font& FontOrThrow(MonoObject* self)
@@ -187,16 +204,29 @@ TextGeneratorRecord& RecordOrThrow(MonoObject* self)
 
 void TextGenerator_Init(MonoObject* self)
 {
+    ReleaseQueuedTextGenerators();
     if (self == nullptr)
         RaiseNullReferenceException("GetRef");
     delete static_cast<TextGeneratorRecord*>(TakeNativePointerField(self, kGeneratorField));
     SetNativePointerField(self, kGeneratorField, new TextGeneratorRecord());
 }
-// Reached from the finalizer too: the record is plain memory, so freeing it on the finalizer
-// thread touches nothing of the engine's.
+// Reached from the finalizer too: there the record is only queued for the main thread.
 void TextGenerator_Dispose_cpp(MonoObject* self)
 {
-    delete static_cast<TextGeneratorRecord*>(TakeNativePointerField(self, kGeneratorField));
+    TextGeneratorRecord* record =
+        static_cast<TextGeneratorRecord*>(TakeNativePointerField(self, kGeneratorField));
+    if (record == nullptr)
+        return;
+    if (CurrentThreadIsMainThread())
+    {
+        delete record;
+        ReleaseQueuedTextGenerators();
+        return;
+    }
+    RecordReleaseQueue& queue = GetRecordReleaseQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.records.push_back(record);
+    queue.count.store(int(queue.records.size()));
 }
 MonoBoolean TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     MonoObject* self, MonoString* text, MonoObject* font, const ColorRGBAf* color, int fontSize,
@@ -205,6 +235,7 @@ MonoBoolean TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     float extentsX, float extentsY, float pivotX, float pivotY, MonoBoolean generateOutOfBounds)
 {
     TextGeneratorRecord& record = RecordOrThrow(self);
+    ReleaseQueuedTextGenerators();
     TextGeneratorSettings settings;
     settings.text = TextOf(text);
     settings.font = ScriptingObjectToObjectOf<Font>(font);
@@ -387,4 +418,24 @@ void InstallFontBindingHooks()
 int GetTextGeneratorLayoutCount()
 {
     return s_LayoutCount;
+}
+
+void ReleaseQueuedTextGenerators()
+{
+    RecordReleaseQueue& queue = GetRecordReleaseQueue();
+    if (queue.count.load() == 0)
+        return;
+    std::vector<TextGeneratorRecord*> records;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        records.swap(queue.records);
+        queue.count.store(0);
+    }
+    for (TextGeneratorRecord* record : records)
+        delete record;
+}
+
+int GetQueuedTextGeneratorCount()
+{
+    return GetRecordReleaseQueue().count.load();
 }

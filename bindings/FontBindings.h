@@ -49,3 +49,8 @@ void InstallFontBindingHooks();
 
 // How many native text layouts the script generators asked for (tests).
 int GetTextGeneratorLayoutCount();
+
+// Frees the generator records that finalizers handed over. Main thread (the bodies also run it).
+void ReleaseQueuedTextGenerators();
+// How many records wait to be freed. Any thread.
+int GetQueuedTextGeneratorCount();

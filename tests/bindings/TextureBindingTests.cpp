@@ -287,5 +287,19 @@ TEST_P(TextureBindingGLTest, LoadImageRefusesPicturesLargerThanTheDevice)
     EXPECT_EQ(log.CountLog(kLogTypeError, "Cannot load PNG image of 20000 x 20000 into a texture"), 1);
 }
 
+TEST_P(TextureBindingGLTest, AbandonedTextGeneratorsAreFreedOnTheMainThread)
+{
+    ReleaseQueuedTextGenerators();
+    EXPECT_EQ(CallTexture("AbandonTextGenerators"), "done");
+    EXPECT_GT(GetQueuedTextGeneratorCount(), 0);
+    ReleaseQueuedTextGenerators();
+    EXPECT_EQ(GetQueuedTextGeneratorCount(), 0);
+}
+
+TEST_P(TextureBindingGLTest, GenerationSettingsCompareColoursAsBytesAndFloatsApproximately)
+{
+    EXPECT_EQ(CallTexture("SettingsEquality"), "True|False|True");
+}
+
 INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));
 } // namespace

@@ -452,4 +452,36 @@ public static class TextureProbes
         bool empty = texture.LoadImage(new byte[0]);
         return huge + "|" + hugeSize + "|" + empty;
     }
+
+    static void MakeGenerator()
+    {
+        new TextGenerator(4);
+    }
+
+    // Generators nobody disposes: their finalizers run on the runtime's finalizer thread. The
+    // collector is conservative, so several are made for one at least to be collected.
+    public static string AbandonTextGenerators()
+    {
+        for (int i = 0; i < 64; ++i)
+            MakeGenerator();
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        return "done";
+    }
+
+    // Colours compare as bytes, floats within a millionth of their size.
+    public static string SettingsEquality()
+    {
+        TextGenerationSettings a = Settings(null);
+        a.color = new Color(1F, 0.5F, 1F, 1F);
+        TextGenerationSettings b = a;
+        b.color = new Color(1F, 0.501F, 1F, 1F);
+        b.lineSpacing = 1.0000005F;
+        bool close = a.Equals(b);
+        b.lineSpacing = 1.000002F;
+        bool far = a.Equals(b);
+        TextGenerationSettings c = a;
+        c.generateOutOfBounds = true;
+        return close + "|" + far + "|" + a.Equals(c);
+    }
 }
