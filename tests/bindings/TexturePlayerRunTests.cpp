@@ -45,7 +45,9 @@ std::vector<int> Checker(int x, int y)
 class TexturePlayerRun : public ::testing::TestWithParam<int>
 {
 protected:
-    void SetUp() override
+    void SetUp() override { MakeBundle("TextureScene"); }
+
+    void MakeBundle(const char* scene)
     {
         char pattern[] = "/tmp/velto-texture-run-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
@@ -57,7 +59,7 @@ protected:
                   system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
         ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_BINDINGS_TEST_CONTENT_DIR "/TextureScene/mainData.records",
+        ASSERT_TRUE(CopyFile(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
                              content + "/mainData.records"));
         ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
                              content + "/velto default resources.records"));
@@ -116,6 +118,23 @@ TEST_P(TexturePlayerRun, ACheckerTextureDrawnWithGLQuadsReachesTheScreen)
     EXPECT_EQ(wrong, 0) << run.output;
 }
 
+class TextPlayerRun : public TexturePlayerRun
+{
+protected:
+    void SetUp() override { MakeBundle("TextScene"); }
+};
+
+// The built-in dynamic font laid out by a script's text generator in the real Player: four
+// vertices a character and four more, one line.
+TEST_P(TextPlayerRun, TheTextGeneratorLaysTheBuiltInFontOut)
+{
+    const ChildRun run = RunChild(
+        {m_Player, "--frames", "2", "--gles", std::to_string(GetParam()), "--home", m_Folder + "/home"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("texture: 1 text True True True 24 6 1 5")) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, TextPlayerRun, ::testing::Values(2, 3));
 INSTANTIATE_TEST_SUITE_P(GLES, TexturePlayerRun, ::testing::Values(2, 3));
 } // namespace
 #endif

@@ -103,4 +103,38 @@ namespace SceneProbes
             }
         }
     }
+
+    // The text scene's script: the built-in font laid out by the text generator, "texture: 1 text
+    // <font> <dynamic> <populated> <vertices> <characters> <lines> <visible>".
+    public class TextGeneratorProbe : MonoBehaviour
+    {
+        static void Say(string text)
+        {
+            Console.WriteLine("texture: " + Time.frameCount + " " + text);
+        }
+
+        void Start()
+        {
+            SayTextCounts();
+        }
+
+        // The built-in font laid out by the text generator.
+        static void SayTextCounts()
+        {
+            Font font = Resources.GetBuiltinResource<Font>("Arial.ttf");
+            TextGenerator generator = new TextGenerator();
+            TextGenerationSettings settings = new TextGenerationSettings();
+            settings.font = font;
+            settings.color = new Color(1F, 1F, 1F, 1F);
+            settings.fontSize = 16;
+            settings.lineSpacing = 1F;
+            settings.generationExtents = new Vector2(200F, 50F);
+            bool populated = generator.Populate("Velto", settings);
+            Say("text " + (font != null) + " " + (font != null && font.dynamic) + " " + populated + " " +
+                generator.vertexCount + " " + generator.characterCount + " " + generator.lineCount + " " +
+                generator.visibleCharacterCount);
+            generator.Dispose();
+        }
+
+    }
 }
