@@ -77,7 +77,7 @@ TEST_P(TextureBindingGLTest, RawDataPngAndJpgRoundTrips)
 TEST_P(TextureBindingGLTest, WholeLevelOverloadsSizeTheBlockFromTheLevel)
 {
     mono_test::MonoLogCapture log;
-    EXPECT_EQ(CallTexture("MipLevelBlocks"), "9|2|1,0,0,1|1024") << log.console();
+    EXPECT_EQ(CallTexture("MipLevelBlocks"), "9|2|1,0,0,1|1024|1,0,0,1|1,0,0,1,1,0,0,1") << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeError, ""), 0);
 }
 

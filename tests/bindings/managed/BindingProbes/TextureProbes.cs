@@ -97,7 +97,15 @@ public static class TextureProbes
         texture.SetPixels(new Color[] { red, red }, 7);
         Color[] level7 = texture.GetPixels(7);
         Color[] level2 = texture.GetPixels(2);
-        return texture.mipmapCount + "|" + level7.Length + "|" + Text(level7[1]) + "|" + level2.Length;
+        // Single pixels outside the texture wrap or clamp by its wrap mode.
+        Texture2D small = new Texture2D(4, 4, TextureFormat.ARGB32, false);
+        small.SetPixel(5, 0, red);
+        string wrapped = Text(small.GetPixel(1, 0));
+        small.wrapMode = TextureWrapMode.Clamp;
+        small.SetPixel(-3, 9, red);
+        string clamped = Text(small.GetPixel(0, 3)) + "," + Text(small.GetPixel(-1, 100));
+        return texture.mipmapCount + "|" + level7.Length + "|" + Text(level7[1]) + "|" + level2.Length + "|" + wrapped +
+               "|" + clamped;
     }
 
     public static string UnreadableTexture()
