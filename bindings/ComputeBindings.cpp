@@ -3,6 +3,7 @@
 // where no graphics context is current: there the buffer is only queued, and the main thread
 // releases it at its next compute call or drain. A body raises before it creates anything with a
 // destructor, or as its last statement.
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <atomic>
@@ -159,27 +160,19 @@ int ComputeBuffer_get_stride(MonoObject* self)
     return BufferOrThrow(self).GetStride();
 }
 
-// Whole array lengths in bytes, in 64 bits: the engine clamps to the buffer's size.
-int ArrayBytes(MonoArray* data, int elementSize)
-{
-    if (data == nullptr || elementSize <= 0)
-        return 0;
-    const int64_t bytes = int64_t(ScriptingArrayLength(data)) * int64_t(elementSize);
-    return bytes > int64_t(0x7FFFFFFF) ? 0x7FFFFFFF : int(bytes);
-}
 void ComputeBuffer_InternalSetData(MonoObject* self, MonoArray* data, int elementSize)
 {
     ComputeBuffer& buffer = BufferOrThrow(self);
-    const int bytes = ArrayBytes(data, elementSize);
+    const int bytes = ComputeTransferByteCount(data, elementSize, buffer.GetCount(), buffer.GetStride());
     if (bytes > 0)
-        buffer.SetData(ScriptingArrayElementAddress(data, 0, elementSize), bytes);
+        buffer.SetData(mono_array_addr_with_size(data, 1, 0), bytes);
 }
 void ComputeBuffer_InternalGetData(MonoObject* self, MonoArray* data, int elementSize)
 {
     ComputeBuffer& buffer = BufferOrThrow(self);
-    const int bytes = ArrayBytes(data, elementSize);
+    const int bytes = ComputeTransferByteCount(data, elementSize, buffer.GetCount(), buffer.GetStride());
     if (bytes > 0)
-        buffer.GetData(ScriptingArrayElementAddress(data, 0, elementSize), bytes);
+        buffer.GetData(mono_array_addr_with_size(data, 1, 0), bytes);
 }
 void ComputeBuffer_CopyCount(MonoObject* source, MonoObject* destination, int destinationOffset)
 {
@@ -208,6 +201,20 @@ void ReleaseQueuedComputeBuffers()
     }
     for (ComputeBuffer* buffer : buffers)
         delete buffer;
+}
+
+// The array's own element size from the runtime, not the script's: a larger script value would
+// make the transfer run past the managed array. Clamped to the array and to the buffer.
+int ComputeTransferByteCount(MonoArray* data, int /*scriptElementSize*/, int count, int stride)
+{
+    if (data == nullptr)
+        return 0;
+    const int64_t arrayBytes =
+        int64_t(mono_array_length(data)) *
+        int64_t(mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(data))));
+    const int64_t bufferBytes = count > 0 && stride > 0 ? int64_t(count) * int64_t(stride) : 0;
+    const int64_t bytes = arrayBytes < bufferBytes ? arrayBytes : bufferBytes;
+    return bytes > int64_t(0x7FFFFFFF) ? 0x7FFFFFFF : int(bytes);
 }
 
 int GetQueuedComputeBufferCount()

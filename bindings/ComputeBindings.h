@@ -10,3 +10,6 @@ uint32_t ComputeBufferDeviceHandle(MonoObject* buffer);
 void ReleaseQueuedComputeBuffers();
 // How many buffers wait to be freed. Any thread.
 int GetQueuedComputeBufferCount();
+// Bytes a SetData or GetData moves: the array's length times its real element size (asked of the
+// runtime), at most the buffer's count times stride.
+int ComputeTransferByteCount(MonoArray* data, int scriptElementSize, int count, int stride);

@@ -115,11 +115,26 @@ void SetRenderTargetBuffers(const ScriptingRenderBuffer* colors, int count,
         RenderTexture::SetActive(nullptr, 0, -1, 0);
         return;
     }
+    // A buffer is a script-held pair: the surface must still be the one its texture owns, so that a
+    // forged or released pointer never reaches the device.
     RenderSurfaceHandle surfaces[kMaxColorBuffers] = {};
     for (int i = 0; i < count; ++i)
-        surfaces[i] = static_cast<RenderSurfaceHandle>(colors[i].m_BufferPtr);
-    RenderTexture::SetActiveSurfaces(count, surfaces, static_cast<RenderSurfaceHandle>(depth.m_BufferPtr),
-                                     colorTexture, 0, -1, 0);
+    {
+        RenderTexture* owner = TextureOfBuffer(colors[i]);
+        surfaces[i] = owner != nullptr ? owner->GetColorSurfaceHandle() : nullptr;
+        if (surfaces[i] == nullptr || surfaces[i] != static_cast<RenderSurfaceHandle>(colors[i].m_BufferPtr))
+        {
+            VELTO_LOG_ERROR("SetRenderTarget: the color buffer does not belong to a created RenderTexture");
+            return;
+        }
+    }
+    RenderSurfaceHandle depthSurface = depthTexture->GetDepthSurfaceHandle();
+    if (depthSurface != static_cast<RenderSurfaceHandle>(depth.m_BufferPtr))
+    {
+        VELTO_LOG_ERROR("SetRenderTarget: the depth buffer does not belong to a created RenderTexture");
+        return;
+    }
+    RenderTexture::SetActiveSurfaces(count, surfaces, depthSurface, colorTexture, 0, -1, 0);
 }
 
 void Graphics_Internal_SetRTBuffer(const ScriptingRenderBuffer* color, const ScriptingRenderBuffer* depth)
@@ -321,6 +336,17 @@ void GL_INTERNAL_CALL_Internal_Clear(MonoBoolean clearDepth, MonoBoolean clearCo
                            (clearDepth != 0 ? uint32_t(kGfxClearDepth | kGfxClearStencil) : 0U);
     const float rgba[4] = {color->r, color->g, color->b, color->a};
     GraphicsHelper::Clear(flags, rgba, depth, 0);
+}
+// Depth (and stencil) first when asked, then the camera's skybox where it clears with one.
+void GL_ClearWithSkybox(MonoBoolean clearDepth, MonoObject* camera)
+{
+    Camera& native = *ToNativeOrThrow<Camera>(camera);
+    if (clearDepth != 0)
+    {
+        const float black[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+        GraphicsHelper::Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0F, 0);
+    }
+    native.RenderSkybox();
 }
 void GL_InvalidateState()
 {

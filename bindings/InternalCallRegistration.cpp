@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "bindings/BindingRegistration.h"
 #include "bindings/DeviceBindingServices.h"
+#include "bindings/FontBindings.h"
 #include "bindings/GameCenterBindings.h"
 #include "bindings/NativeMessageHooks.h"
 #include "bindings/Physics2DBindings.h"
@@ -51,4 +52,6 @@ void RegisterInternalCalls()
     InstallDeviceBindingHooks();
     // Messages the service bridges post reach the named game object's behaviours.
     InstallNativeMessageHooks();
+    // Rebuilt dynamic-font textures tell the fonts' script handlers.
+    InstallFontBindingHooks();
 }

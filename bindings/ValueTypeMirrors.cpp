@@ -31,6 +31,7 @@
 #include "Runtime/meshes/Mesh.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
+#include "bindings/FontBindings.h"
 #include "bindings/MeshBindings.h"
 // The draw records of Graphics.
 #include "bindings/GraphicsDrawBindings.h"
@@ -261,6 +262,29 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(ScriptLegacyParticle, startEnergy, "m_StartEnergy"),
       VELTO_FIELD(ScriptLegacyParticle, color, "m_Color")},
      8},
+    {"CharacterInfo",
+     sizeof(ScriptCharacterInfo),
+     {VELTO_FIELD(ScriptCharacterInfo, index, "index"), VELTO_FIELD(ScriptCharacterInfo, uv, "uv"),
+      VELTO_FIELD(ScriptCharacterInfo, vert, "vert"), VELTO_FIELD(ScriptCharacterInfo, width, "width"),
+      VELTO_FIELD(ScriptCharacterInfo, size, "size"), VELTO_FIELD(ScriptCharacterInfo, style, "style"),
+      VELTO_FIELD(ScriptCharacterInfo, flipped, "flipped")},
+     7},
+    {"UIVertex",
+     sizeof(ScriptUIVertex),
+     {VELTO_FIELD(ScriptUIVertex, position, "position"), VELTO_FIELD(ScriptUIVertex, normal, "normal"),
+      VELTO_FIELD(ScriptUIVertex, color, "color"), VELTO_FIELD(ScriptUIVertex, uv0, "uv0"),
+      VELTO_FIELD(ScriptUIVertex, uv1, "uv1"), VELTO_FIELD(ScriptUIVertex, tangent, "tangent")},
+     6},
+    {"UICharInfo",
+     sizeof(ScriptUICharInfo),
+     {VELTO_FIELD(ScriptUICharInfo, cursorPos, "cursorPos"),
+      VELTO_FIELD(ScriptUICharInfo, charWidth, "charWidth")},
+     2},
+    {"UILineInfo",
+     sizeof(ScriptUILineInfo),
+     {VELTO_FIELD(ScriptUILineInfo, startCharIdx, "startCharIdx"),
+      VELTO_FIELD(ScriptUILineInfo, height, "height")},
+     2},
     {"Matrix4x4",
      sizeof(Matrix4x4f),
      {{"m00", 0},
@@ -309,6 +333,7 @@ const HandleField kPointerFields[] = {
     {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
     {"ComputeBuffer", "m_Ptr", "VeltoEngine"},
     {"MaterialPropertyBlock", "m_Ptr", "VeltoEngine"},
+    {"TextGenerator", "m_Ptr", "VeltoEngine"},
 };
 
 void Mismatch(std::string& report, const std::string& line)

@@ -69,6 +69,9 @@ bool AppendBytes(DynamicArray<uint8_t>& output, const void* bytes, size_t count)
     return true;
 }
 
+// Set when a decoder refused a picture for its size during the current LoadImageIntoTexture.
+thread_local bool t_RefusedForSize = false;
+
 // A decoded picture must fit the device as well as the texture limits.
 bool CheckPictureSize(uint32_t width, uint32_t height, const char* kind)
 {
@@ -80,6 +83,7 @@ bool CheckPictureSize(uint32_t width, uint32_t height, const char* kind)
         FormatString("Cannot load %s image of %u x %u into a texture (maximum size %u)", kind, width, height,
                      limit < uint32_t(kTextureMaxDataSize) ? limit : uint32_t(kTextureMaxDataSize));
     VELTO_LOG_ERROR(message.c_str());
+    t_RefusedForSize = true;
     return false;
 }
 
@@ -426,6 +430,7 @@ bool LoadImageIntoTexture(Texture2D& texture, const void* data, size_t length, b
     // No device here compresses on load.
     const bool compress = false && compressRequest;
     uint8_t* buffer = nullptr;
+    t_RefusedForSize = false;
     bool loaded = LoadJPEGIntoTexture(texture, data, length, compress, &buffer);
     if (!loaded)
     {
@@ -448,7 +453,9 @@ bool LoadImageIntoTexture(Texture2D& texture, const void* data, size_t length, b
         texture.SetIsUnreloadable(true);
     }
     texture.UpdateImageData();
-    return true;
+    // Bytes that are neither format keep the stored-file contract (the failure picture, true); a
+    // picture too large for the device is refused.
+    return !t_RefusedForSize;
 }
 
 // ---- Encoding

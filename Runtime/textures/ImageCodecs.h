@@ -11,8 +11,9 @@
 class ImageRef;
 class Texture2D;
 
-// JPEG, then PNG, then the 8 × 8 failure picture; false only for a compressed result, which this
-// system never produces. makeNoLongerReadable drops the CPU copy after the upload.
+// JPEG, then PNG, then the 8 × 8 failure picture; false for a picture larger than the device
+// takes (the failure picture is shown then too) and for a compressed result, which this system
+// never produces. makeNoLongerReadable drops the CPU copy after the upload.
 bool LoadImageIntoTexture(Texture2D& texture, const void* data, size_t length, bool compressRequest,
                           bool makeNoLongerReadable);
 // The two decoders. temporaryBuffer (RGBA32 pixels) is only made when compressing; the caller

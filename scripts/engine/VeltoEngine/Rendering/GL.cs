@@ -167,6 +167,9 @@ namespace VeltoEngine
         private static extern void INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, ref Color backgroundColor, float depth);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearWithSkybox(bool clearDepth, Camera camera);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void InvalidateState();
 
         [MethodImpl(MethodImplOptions.InternalCall)]

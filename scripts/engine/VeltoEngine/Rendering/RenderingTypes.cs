@@ -91,14 +91,6 @@ namespace VeltoEngine
         }
     }
 
-    public class Texture : Object
-    {
-    }
-
-    public class RenderTexture : Texture
-    {
-    }
-
     // Handle of one native gradient, made by the constructor and freed by the finalizer.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Gradient

@@ -1,0 +1,140 @@
+// The built Player on a bundle of its own whose scene script makes a checker Texture2D, writes it
+// as PNG into the sandbox, draws it with GL quads into a temporary render texture, reads that back
+// and draws the copy to the screen: the screenshot shows the checker, on both GL levels.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_SCENE_PROBES_DLL)
+namespace
+{
+using test_support::ChildRun;
+using test_support::CopyFile;
+using test_support::RunChild;
+
+bool ReadPng(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return false;
+    width = image.width;
+    height = image.height;
+    return true;
+}
+
+// The script's checker at texel (x, y), row 0 at the bottom.
+std::vector<int> Checker(int x, int y)
+{
+    if (x < 8 && y < 8)
+        return {0, 255, 0, 255};
+    return ((x / 8 + y / 8) % 2) == 0 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{0, 0, 255, 255};
+}
+
+class TexturePlayerRun : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { MakeBundle("TextureScene"); }
+
+    void MakeBundle(const char* scene)
+    {
+        char pattern[] = "/tmp/velto-texture-run-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_Folder = pattern;
+        const std::string bundle = m_Folder + "/bundle";
+        const std::string content = m_Folder + "/content";
+        const std::string managed = bundle + "/Data/Managed";
+        ASSERT_EQ(0,
+                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
+        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
+        ASSERT_TRUE(CopyFile(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
+                             content + "/mainData.records"));
+        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
+                             content + "/velto default resources.records"));
+        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
+        const std::string player = VELTO_PLAYER_PATH;
+        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
+        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        ASSERT_EQ(0, built.status) << built.output;
+        m_Player = bundle + "/Player";
+    }
+    void TearDown() override
+    {
+        if (!m_Folder.empty())
+            system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+
+    std::string m_Folder;
+    std::string m_Player;
+};
+
+TEST_P(TexturePlayerRun, ACheckerTextureDrawnWithGLQuadsReachesTheScreen)
+{
+    const std::string level = std::to_string(GetParam());
+    const std::string shot = m_Folder + "/out.png";
+    const ChildRun run = RunChild({m_Player, "--frames", "3", "--gles", level, "--screen", "64x64@1",
+                                   "--screenshot", shot, "--home", m_Folder + "/home"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" True\n")) << run.output;
+    // Read back from the render texture: bottom-left green, the next cell red, the diagonal cell
+    // green's neighbour pattern, the top-right cell red.
+    EXPECT_NE(std::string::npos, run.output.find("readback 0,255,0,255 0,0,255,255 255,0,0,255 255,0,0,255"))
+        << run.output;
+
+    // The PNG the script wrote decodes to the checker.
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPng(m_Folder + "/home/Documents/tex.png", width, height, pixels)) << run.output;
+    ASSERT_EQ(width, 64u);
+    ASSERT_EQ(height, 64u);
+
+    ASSERT_TRUE(ReadPng(shot, width, height, pixels)) << run.output;
+    ASSERT_EQ(width, 64u);
+    ASSERT_EQ(height, 64u);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            // PNG rows run top to bottom.
+            const uint8_t* pixel = &pixels[(size_t(63 - y) * 64 + size_t(x)) * 4];
+            const std::vector<int> expected = Checker(x, y);
+            for (int c = 0; c < 3; ++c)
+                wrong += std::abs(int(pixel[c]) - expected[size_t(c)]) > 8 ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0) << run.output;
+}
+
+class TextPlayerRun : public TexturePlayerRun
+{
+protected:
+    void SetUp() override { MakeBundle("TextScene"); }
+};
+
+// The built-in dynamic font laid out by a script's text generator in the real Player: four
+// vertices a character and four more, one line.
+TEST_P(TextPlayerRun, TheTextGeneratorLaysTheBuiltInFontOut)
+{
+    const ChildRun run = RunChild(
+        {m_Player, "--frames", "2", "--gles", std::to_string(GetParam()), "--home", m_Folder + "/home"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("texture: 1 text True True True 24 6 1 5")) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, TextPlayerRun, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(GLES, TexturePlayerRun, ::testing::Values(2, 3));
+} // namespace
+#endif
