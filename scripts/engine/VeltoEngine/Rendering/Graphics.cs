@@ -348,6 +348,11 @@ namespace VeltoEngine
             Internal_SetRT(rt, mipLevel, -1);
         }
 
+        public static void SetRenderTarget(RenderTexture rt, int mipLevel, CubemapFace face)
+        {
+            Internal_SetRT(rt, mipLevel, (int)face);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SetRT(RenderTexture rt, int mipLevel, int face);
 
