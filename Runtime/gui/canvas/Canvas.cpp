@@ -92,6 +92,7 @@ Canvas::Canvas(int memLabel, int creationMode)
       m_OverridePixelPerfect(false), m_ReceivesEvents(true), m_PlaneDistance(100.0F), m_SortingLayerID(0),
       m_SortingOrder(0), m_OverrideSorting(false), m_BoundsDirty(true), m_SortingLayerOrder(0)
 {
+    m_Enabled = 1;
     m_OverlayMatrix.SetIdentity();
 }
 
@@ -136,6 +137,7 @@ void Canvas::CleanupClass()
 void Canvas::Reset()
 {
     Super::Reset();
+    m_Enabled = 1;
     m_RenderMode = kCanvasWorldSpace;
     m_Camera = PPtr<Camera>();
     m_PlaneDistance = 100.0F;

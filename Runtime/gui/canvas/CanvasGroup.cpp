@@ -17,6 +17,7 @@ CanvasGroup::CanvasGroup(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Alpha(1.0F), m_Interactable(true), m_BlocksRaycasts(true),
       m_IgnoreParentGroups(false)
 {
+    m_Enabled = 1;
 }
 
 CanvasGroup::~CanvasGroup() {}
@@ -34,6 +35,7 @@ void CanvasGroup::CleanupClass() {}
 void CanvasGroup::Reset()
 {
     Super::Reset();
+    m_Enabled = 1;
     m_Alpha = 1.0F;
     m_Interactable = true;
     m_BlocksRaycasts = true;
