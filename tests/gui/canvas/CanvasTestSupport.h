@@ -12,6 +12,24 @@
 #include "Runtime/shaders/Material.h"
 #include "tests/gui/GUITestSupport.h"
 
+// One quad from (x0, y0) to (x1, y1), counter-clockwise from the lower left.
+inline std::vector<UIVertex> MakeQuad(float x0, float y0, float x1, float y1, ColorRGBAByte color)
+{
+    std::vector<UIVertex> quad(4);
+    const Vector3f corners[4] = {Vector3f(x0, y0, 0.0F), Vector3f(x0, y1, 0.0F), Vector3f(x1, y1, 0.0F),
+                                 Vector3f(x1, y0, 0.0F)};
+    for (int i = 0; i < 4; ++i)
+    {
+        quad[size_t(i)] = UIVertex();
+        quad[size_t(i)].position = corners[i];
+        quad[size_t(i)].normal = Vector3f(0.0F, 0.0F, -1.0F);
+        quad[size_t(i)].color = color;
+        quad[size_t(i)].uv0 = Vector2f(i >= 2 ? 1.0F : 0.0F, (i == 1 || i == 2) ? 1.0F : 0.0F);
+        quad[size_t(i)].tangent = Vector4f(1.0F, 0.0F, 0.0F, -1.0F);
+    }
+    return quad;
+}
+
 class CanvasTest : public ::testing::Test
 {
 protected:
@@ -74,19 +92,7 @@ protected:
     }
     static std::vector<UIVertex> Quad(float x0, float y0, float x1, float y1, ColorRGBAByte color)
     {
-        std::vector<UIVertex> quad(4);
-        const Vector3f corners[4] = {Vector3f(x0, y0, 0.0F), Vector3f(x0, y1, 0.0F), Vector3f(x1, y1, 0.0F),
-                                     Vector3f(x1, y0, 0.0F)};
-        for (int i = 0; i < 4; ++i)
-        {
-            quad[size_t(i)] = UIVertex();
-            quad[size_t(i)].position = corners[i];
-            quad[size_t(i)].normal = Vector3f(0.0F, 0.0F, -1.0F);
-            quad[size_t(i)].color = color;
-            quad[size_t(i)].uv0 = Vector2f(i >= 2 ? 1.0F : 0.0F, (i == 1 || i == 2) ? 1.0F : 0.0F);
-            quad[size_t(i)].tangent = Vector4f(1.0F, 0.0F, 0.0F, -1.0F);
-        }
-        return quad;
+        return MakeQuad(x0, y0, x1, y1, color);
     }
     // A material of its own (destroyed with the test); its instance id.
     int NewMaterial(const std::string& shaderText)
