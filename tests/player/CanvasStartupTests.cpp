@@ -55,20 +55,25 @@ TEST_P(CanvasStartupTest, APlayerLoopFrameDrawsAnOverlayCanvas)
     EXPECT_EQ(hooks.renderOverlayCanvases, loop.spare16);
     ASSERT_TRUE(StartPlayer());
     ASSERT_NE(nullptr, GetCanvasManagerPtr());
-    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
+    GetRenderManager()->SetWindowRect(
+        Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
 
     Velto::Material* material =
         Velto::Material::CreateMaterialWithShaderText(core::string(CanvasShaderText().c_str()), 0);
     ASSERT_NE(nullptr, material);
-    Velto::GameObject* canvasObject = CreateGameObjectWithComponents("Canvas", "RectTransform", "Canvas", nullptr);
+    Velto::GameObject* canvasObject =
+        CreateGameObjectWithComponents("Canvas", "RectTransform", "Canvas", nullptr);
     ASSERT_NE(nullptr, canvasObject);
     static_cast<Canvas*>(canvasObject->FindComponentOfExactClass(kClassIDCanvas))
         ->SetRenderMode(kCanvasScreenSpaceOverlay);
-    Velto::GameObject* image = CreateGameObjectWithComponents("Image", "RectTransform", "CanvasRenderer", nullptr);
+    Velto::GameObject* image =
+        CreateGameObjectWithComponents("Image", "RectTransform", "CanvasRenderer", nullptr);
     image->GetTransform()->SetParent(canvasObject->GetTransform(), kSetParentKeepLocalValues);
-    CanvasRenderer* renderer = static_cast<CanvasRenderer*>(image->FindComponentOfExactClass(kClassIDCanvasRenderer));
+    CanvasRenderer* renderer =
+        static_cast<CanvasRenderer*>(image->FindComponentOfExactClass(kClassIDCanvasRenderer));
     std::vector<UIVertex> quad(4);
-    const Vector3f corners[4] = {Vector3f(-10, -10, 0), Vector3f(-10, 10, 0), Vector3f(10, 10, 0), Vector3f(10, -10, 0)};
+    const Vector3f corners[4] = {Vector3f(-10, -10, 0), Vector3f(-10, 10, 0), Vector3f(10, 10, 0),
+                                 Vector3f(10, -10, 0)};
     for (int i = 0; i < 4; ++i)
     {
         quad[size_t(i)] = UIVertex();

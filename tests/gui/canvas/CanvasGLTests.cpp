@@ -21,7 +21,8 @@ protected:
     {
         EnsureGUIClassesInitialized();
         GLESDeviceTest::SetUp();
-        GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
+        GetRenderManager()->SetWindowRect(
+            Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
     }
     void TearDown() override
     {
@@ -32,7 +33,8 @@ protected:
     }
     Velto::GameObject* NewObject(const char* name, Transform* parent, const char* component)
     {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", component, nullptr);
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents(name, "RectTransform", component, nullptr);
         if (parent != nullptr)
             gameObject->GetTransform()->SetParent(parent, kSetParentKeepLocalValues);
         else
@@ -44,7 +46,8 @@ protected:
                             float y1, ColorRGBAByte color)
     {
         Velto::GameObject* gameObject = NewObject(name, parent, "CanvasRenderer");
-        CanvasRenderer* renderer = static_cast<CanvasRenderer*>(gameObject->FindComponentOfExactClass(kClassIDCanvasRenderer));
+        CanvasRenderer* renderer =
+            static_cast<CanvasRenderer*>(gameObject->FindComponentOfExactClass(kClassIDCanvasRenderer));
         const float c = float(kTestBackBufferSize) / 2.0F;
         const std::vector<UIVertex> quad = MakeQuad(x0 - c, y0 - c, x1 - c, y1 - c, color);
         renderer->SetVertices(quad.data(), int(quad.size()));
@@ -83,8 +86,8 @@ TEST_P(CanvasGLTest, AnOverlayCanvasDrawsItsBatchesMaskAndNestedCanvas)
     Canvas* root = static_cast<Canvas*>(rootObject->FindComponentOfExactClass(kClassIDCanvas));
     root->SetRenderMode(kCanvasScreenSpaceOverlay);
     Transform* rootTransform = rootObject->GetTransform();
-    const ColorRGBAByte red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255), white(255, 255, 255, 255),
-        yellow(255, 255, 0, 255);
+    const ColorRGBAByte red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255),
+        white(255, 255, 255, 255), yellow(255, 255, 0, 255);
     NewQuad("ImageA", rootTransform, plain->GetInstanceID(), 2, 2, 14, 14, red);
     NewQuad("Quad", rootTransform, other->GetInstanceID(), 20, 2, 30, 14, green);
     NewQuad("ImageC", rootTransform, plain->GetInstanceID(), 40, 2, 52, 14, red);
@@ -120,8 +123,8 @@ TEST_P(CanvasGLTest, AnOverlayCanvasDrawsItsBatchesMaskAndNestedCanvas)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {8, 8, r},   {25, 8, g},  {46, 8, r},  {17, 8, k},  {5, 40, w},  {20, 40, b},
-        {35, 40, k}, {20, 55, k}, {50, 40, y}, {62, 62, k}, {2, 2, r},   {13, 13, r},
+        {8, 8, r},   {25, 8, g},  {46, 8, r},  {17, 8, k},  {5, 40, w}, {20, 40, b},
+        {35, 40, k}, {20, 55, k}, {50, 40, y}, {62, 62, k}, {2, 2, r},  {13, 13, r},
     };
     for (const Case& c : cases)
     {

@@ -41,10 +41,14 @@ TEST_F(CanvasRendererTest, MasksGetMaterialsThatWriteAndClearTheirStencilBit)
         float expected;
     };
     const Case cases[] = {
-        {renderer->GetMaskMaterialID(), "_Stencil", 1},      {renderer->GetMaskMaterialID(), "_StencilWriteMask", 1},
-        {renderer->GetMaskMaterialID(), "_StencilReadMask", 0}, {renderer->GetMaskMaterialID(), "_StencilOp", 2},
-        {renderer->GetUnmaskMaterialID(), "_StencilOp", 1},  {renderer->GetUnmaskMaterialID(), "_ColorMask", 0},
-        {renderer->GetUnmaskMaterialID(), "_Stencil", 1},    {renderer->GetUnmaskMaterialID(), "_StencilReadMask", 1},
+        {renderer->GetMaskMaterialID(), "_Stencil", 1},
+        {renderer->GetMaskMaterialID(), "_StencilWriteMask", 1},
+        {renderer->GetMaskMaterialID(), "_StencilReadMask", 0},
+        {renderer->GetMaskMaterialID(), "_StencilOp", 2},
+        {renderer->GetUnmaskMaterialID(), "_StencilOp", 1},
+        {renderer->GetUnmaskMaterialID(), "_ColorMask", 0},
+        {renderer->GetUnmaskMaterialID(), "_Stencil", 1},
+        {renderer->GetUnmaskMaterialID(), "_StencilReadMask", 1},
         {material, "_Stencil", 0},
     };
     for (const Case& c : cases)
@@ -63,7 +67,8 @@ TEST_F(CanvasRendererTest, AMaskOpensBeforeItsChildrenAndClosesAfterTheLastDesce
     mask->SetIsMask(true);
     Transform* maskTransform = mask->GetGameObject()->GetTransform();
     CanvasRenderer* child = NewRenderer("Child", maskTransform, 12, 0, 0, 60, 60);
-    CanvasRenderer* grandchild = NewRenderer("Grandchild", child->GetGameObject()->GetTransform(), 13, 0, 0, 5, 5);
+    CanvasRenderer* grandchild =
+        NewRenderer("Grandchild", child->GetGameObject()->GetTransform(), 13, 0, 0, 5, 5);
     CanvasRenderer* after = NewRenderer("After", CanvasTransform(canvas), 14, 100, 100, 110, 110);
     canvas->UpdateBatches();
 

@@ -57,7 +57,8 @@ protected:
     Velto::GameObject* NewObject(const char* name, Transform* parent, const char* component = nullptr,
                                  const char* second = nullptr)
     {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", component, second, nullptr);
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents(name, "RectTransform", component, second, nullptr);
         EXPECT_NE(nullptr, gameObject);
         if (parent != nullptr)
             gameObject->GetTransform()->SetParent(parent, kSetParentKeepLocalValues);
@@ -81,8 +82,8 @@ protected:
         return canvas;
     }
     // A renderer with one quad from (x0, y0) to (x1, y1) in its own space.
-    CanvasRenderer* NewRenderer(const char* name, Transform* parent, int material, float x0, float y0, float x1,
-                                float y1, ColorRGBAByte color = ColorRGBAByte(255, 255, 255, 255))
+    CanvasRenderer* NewRenderer(const char* name, Transform* parent, int material, float x0, float y0,
+                                float x1, float y1, ColorRGBAByte color = ColorRGBAByte(255, 255, 255, 255))
     {
         CanvasRenderer* renderer = Get<CanvasRenderer>(NewObject(name, parent, "CanvasRenderer"));
         const std::vector<UIVertex> quad = Quad(x0, y0, x1, y1, color);
@@ -97,7 +98,8 @@ protected:
     // A material of its own (destroyed with the test); its instance id.
     int NewMaterial(const std::string& shaderText)
     {
-        Velto::Material* material = Velto::Material::CreateMaterialWithShaderText(core::string(shaderText.c_str()), 0);
+        Velto::Material* material =
+            Velto::Material::CreateMaterialWithShaderText(core::string(shaderText.c_str()), 0);
         EXPECT_NE(nullptr, material);
         if (material == nullptr)
             return 0;

@@ -38,8 +38,8 @@ TEST_F(CanvasComponentTest, ScaleFactorsHaveAFloorAndTheConsistencyCheckAHigherO
     {
         float set, stored, afterCheck;
     };
-    const Case cases[] = {{0.0F, 0.0001F, 0.001F}, {0.0005F, 0.0005F, 0.001F}, {2.0F, 2.0F, 2.0F},
-                          {-4.0F, 0.0001F, 0.001F}};
+    const Case cases[] = {
+        {0.0F, 0.0001F, 0.001F}, {0.0005F, 0.0005F, 0.001F}, {2.0F, 2.0F, 2.0F}, {-4.0F, 0.0001F, 0.001F}};
     for (const Case& c : cases)
     {
         canvas->SetScaleFactor(c.set);
@@ -61,7 +61,8 @@ TEST_F(CanvasComponentTest, OverlayCanvasesKeepTheDefaultSortingLayer)
     ASSERT_NE(nullptr, tags);
     m_Roots.push_back(tags->GetInstanceID());
     tags->ResetSortingLayers();
-    const_cast<TagManager::SortingLayers&>(tags->GetSortingLayers()).push_back(SortingLayerEntry("Front", 1, 88));
+    const_cast<TagManager::SortingLayers&>(tags->GetSortingLayers())
+        .push_back(SortingLayerEntry("Front", 1, 88));
     SetGameManagerByIndex(kTagManagerSlot, tags);
 
     Canvas* canvas = NewCanvas("Canvas", nullptr, kCanvasWorldSpace);
@@ -222,12 +223,12 @@ TEST_F(PixelSnapTest, ParentsOffTheGridShiftTheSnap)
     Velto::GameObject* parent = NewObject("Parent", TransformOf(canvas));
     RectOf(parent)->SetAnchoredPosition(Vector2f(0.6F, 0.0F));
     Velto::GameObject* element = NewObject("Element", parent->GetTransform());
-    const Vector3f offset = RectTransformUtility::GetParentRoundingOffset(element->GetTransform(),
-                                                                          TransformOf(canvas), 1.0F);
+    const Vector3f offset =
+        RectTransformUtility::GetParentRoundingOffset(element->GetTransform(), TransformOf(canvas), 1.0F);
     EXPECT_NEAR(0.4F, offset.x, 0.0001F);
     EXPECT_EQ(0.0F, offset.z);
-    EXPECT_EQ(Vector3f(0, 0, 0),
-              RectTransformUtility::GetParentRoundingOffset(parent->GetTransform(), TransformOf(canvas), 1.0F));
+    EXPECT_EQ(Vector3f(0, 0, 0), RectTransformUtility::GetParentRoundingOffset(parent->GetTransform(),
+                                                                               TransformOf(canvas), 1.0F));
 
     const Rectf snapped = RectTransformUtility::PixelAdjustRect(RectOf(element), canvas);
     EXPECT_NEAR(-49.6F, snapped.x, 0.0001F);
@@ -246,7 +247,7 @@ TEST_F(PixelSnapTest, HitTestsCountTheEdgeAsInside)
         Vector2f point;
         bool inside;
     };
-    const Case cases[] = {{{512, 384}, true}, {{462, 334}, true},   {{562, 400}, true},
+    const Case cases[] = {{{512, 384}, true},      {{462, 334}, true},     {{562, 400}, true},
                           {{562.01F, 400}, false}, {{461.9F, 384}, false}, {{500, 434}, true}};
     for (const Case& c : cases)
         EXPECT_EQ(c.inside, RectTransformUtility::RectangleContainsScreenPoint(element, c.point, nullptr))
