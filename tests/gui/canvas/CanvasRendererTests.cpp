@@ -89,8 +89,7 @@ TEST_F(CanvasRendererTest, AMaskOpensBeforeItsChildrenAndClosesAfterTheLastDesce
     {
         EXPECT_EQ(expected[i].kind, elements[i].kind) << i;
         EXPECT_EQ(expected[i].order, elements[i].order) << i;
-        if (expected[i].material != 0)
-            EXPECT_EQ(expected[i].material, elements[i].material) << i;
+        EXPECT_EQ(expected[i].material, elements[i].material) << i;
     }
     EXPECT_EQ(0, mask->GetRelativeDepth());
     EXPECT_EQ(2, grandchild->GetRelativeDepth());
