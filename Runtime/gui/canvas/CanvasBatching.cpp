@@ -222,6 +222,19 @@ void FillMesh(CanvasBatchMesh& entry, const CanvasBatch* batches, int n, float c
 }
 } // namespace
 
+namespace
+{
+// One-frame renderers still queued with this mesh lose it and the batch's property block, which
+// goes away with it.
+void DetachDrawableUsers(CanvasIntermediateMesh& drawable)
+{
+    UserList& users = drawable.GetIntermediateUsers();
+    for (UserListNode* node = users.First(); node != nullptr; node = users.Next(node))
+        node->owner->SetCustomProperties(nullptr);
+    NotifyUserList(users, kUserListAssetDeleted);
+}
+} // namespace
+
 CanvasElement CanvasElement::MakeReset()
 {
     CanvasElement e;
@@ -321,7 +334,7 @@ CanvasBatchMesh::~CanvasBatchMesh()
             properties[i]->Release();
     if (drawable != nullptr)
     {
-        NotifyUserList(drawable->GetIntermediateUsers(), kUserListAssetDeleted);
+        DetachDrawableUsers(*drawable);
         delete drawable;
     }
     if (mesh != nullptr)
@@ -346,7 +359,7 @@ void ReleaseBatchMeshes(CanvasBatchMeshes& meshes)
         CanvasBatchMesh& entry = pair.second;
         if (entry.drawable != nullptr)
         {
-            NotifyUserList(entry.drawable->GetIntermediateUsers(), kUserListAssetDeleted);
+            DetachDrawableUsers(*entry.drawable);
             delete entry.drawable;
             entry.drawable = nullptr;
         }

@@ -77,6 +77,11 @@ Transform* TransformOf(const Velto::Component& component)
 }
 } // namespace
 
+Canvas* CanvasRenderer::GetCanvas() const
+{
+    return m_CanvasID != 0 ? DynamicObjectCast<Canvas>(Object::IDToPointer(m_CanvasID)) : nullptr;
+}
+
 Canvas* FindCanvasAbove(Transform* transform)
 {
     for (Transform* t = transform; t != nullptr; t = t->GetParent())
@@ -93,7 +98,7 @@ Canvas* FindCanvasAbove(Transform* transform)
 CanvasRenderer::CanvasRenderer(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Color(1.0F, 1.0F, 1.0F, 1.0F), m_Vertices(nullptr), m_VertexCount(0),
       m_Material(0), m_MaskMaterial(0), m_UnmaskMaterial(0), m_Texture(0), m_DirtyFlags(0), m_IsMask(false),
-      m_Canvas(nullptr)
+      m_CanvasID(0)
 {
 }
 
@@ -142,7 +147,7 @@ void CanvasRenderer::MarkDirty(int flags)
 {
     m_DirtyFlags = uint16_t(m_DirtyFlags | flags);
     if (CanvasManager* manager = GetCanvasManagerPtr())
-        manager->MarkRendererDirty(m_Canvas, this);
+        manager->MarkRendererDirty(GetCanvas(), this);
 }
 
 void CanvasRenderer::SetColor(const ColorRGBAf& color)
@@ -260,20 +265,21 @@ void CanvasRenderer::Clear()
 
 Canvas* CanvasRenderer::RegisterWithCanvas(Canvas& rebuilding, bool unmaskSlot)
 {
-    m_Canvas = FindCanvasAbove(TransformOf(*this));
-    if (m_Canvas == &rebuilding)
+    Canvas* canvas = FindCanvasAbove(TransformOf(*this));
+    m_CanvasID = canvas != nullptr ? canvas->GetInstanceID() : 0;
+    if (canvas == &rebuilding)
     {
         CanvasElementSlot& slot = unmaskSlot ? m_UnmaskSlot : m_MainSlot;
         slot.Register(rebuilding.GetRenderData());
         MarkDirty(kCanvasDirtyRegistered);
     }
-    return m_Canvas;
+    return canvas;
 }
 
 void CanvasRenderer::ForgetCanvas(Canvas* canvas)
 {
-    if (m_Canvas == canvas)
-        m_Canvas = nullptr;
+    if (canvas != nullptr && m_CanvasID == canvas->GetInstanceID())
+        m_CanvasID = 0;
 }
 
 void CanvasRenderer::FlushDirtyFlags()
@@ -341,7 +347,8 @@ void CanvasRenderer::FlushDirtyFlags()
             e->color = m_Color;
         if (flags & kCanvasDirtyGroupAlpha)
         {
-            Transform* stop = m_Canvas != nullptr ? TransformOf(*m_Canvas) : nullptr;
+            Canvas* canvas = GetCanvas();
+            Transform* stop = canvas != nullptr ? TransformOf(*canvas) : nullptr;
             e->groupAlpha = GetAccumulatedGroupAlpha(transform, stop, 1.0F);
         }
         if (flags & kCanvasDirtyMaterial)
@@ -358,25 +365,27 @@ void CanvasRenderer::FlushDirtyFlags()
 void CanvasRenderer::OnTransformChanged(int mask)
 {
     CanvasManager* manager = GetCanvasManagerPtr();
+    Canvas* canvas = GetCanvas();
     if (mask & CHANGED_PARENT)
     {
         if (manager != nullptr)
-            manager->ForgetRenderer(m_Canvas, this);
-        m_Canvas = FindCanvasAbove(TransformOf(*this));
-        if (m_Canvas != nullptr)
+            manager->ForgetRenderer(canvas, this);
+        canvas = FindCanvasAbove(TransformOf(*this));
+        m_CanvasID = canvas != nullptr ? canvas->GetInstanceID() : 0;
+        if (canvas != nullptr)
         {
-            m_Canvas->SetRendererListDirty();
-            if (m_MainSlot.owner != nullptr && m_MainSlot.owner != &m_Canvas->GetRenderData())
+            canvas->SetRendererListDirty();
+            if (m_MainSlot.owner != nullptr && m_MainSlot.owner != &canvas->GetRenderData())
                 m_MainSlot.owner->rendererListDirty = 1;
-            m_Canvas->SetRendererListDirtyUpward();
+            canvas->SetRendererListDirtyUpward();
         }
         else if (m_MainSlot.owner != nullptr)
             m_MainSlot.owner->rendererListDirty = 1;
     }
     if ((mask & CHANGED_SIBLING_ORDER) && m_MainSlot.owner != nullptr)
         m_MainSlot.owner->rendererListDirty = 1;
-    if ((mask & (CHANGED_POSITION | CHANGED_ROTATION | CHANGED_SCALE)) && m_Canvas != nullptr &&
-        m_Canvas->GetEffectiveRenderMode() != kCanvasWorldSpace && m_Canvas->GetEffectivePixelPerfect())
+    if ((mask & (CHANGED_POSITION | CHANGED_ROTATION | CHANGED_SCALE)) && canvas != nullptr &&
+        canvas->GetEffectiveRenderMode() != kCanvasWorldSpace && canvas->GetEffectivePixelPerfect())
     {
         if (Velto::GameObject* gameObject = GetGameObject())
             gameObject->DispatchMessage(kOnRectTransformDimensionsChange);

@@ -82,7 +82,8 @@ public:
     void OnTransformChanged(int mask);
     void OnCanvasGroupChanged();
 
-    Canvas* GetCanvas() const { return m_Canvas; }
+    // The canvas found for the renderer, null when none or when it has gone.
+    Canvas* GetCanvas() const;
     // The canvas is going away: it forgets the renderer.
     void ForgetCanvas(Canvas* canvas);
     CanvasElementSlot& GetMainSlot() { return m_MainSlot; }
@@ -104,7 +105,7 @@ private:
     int32_t m_Texture;
     uint16_t m_DirtyFlags;
     bool m_IsMask;
-    Canvas* m_Canvas;
+    int32_t m_CanvasID; // an instance id, so that a canvas that goes away leaves nothing dangling
     CanvasElementSlot m_MainSlot;
     CanvasElementSlot m_UnmaskSlot;
 };

@@ -178,4 +178,19 @@ TEST_F(CanvasRendererTest, DestroyingARendererLeavesNoElementBehind)
     EXPECT_EQ(1, canvas->GetBatchCount());
     EXPECT_EQ(1u, canvas->GetRenderData().elements.Size());
 }
+TEST_F(CanvasRendererTest, ARendererOutlivesItsCanvasComponent)
+{
+    Canvas* canvas = NewCanvas("Canvas", nullptr, kCanvasScreenSpaceOverlay);
+    canvas->SetPixelPerfect(true);
+    CanvasRenderer* renderer = NewRenderer("Image", CanvasTransform(canvas), 7, 0, 0, 10, 10);
+    canvas->UpdateBatches();
+    ASSERT_EQ(canvas, renderer->GetCanvas());
+    DestroyObjectChecked(canvas);
+    EXPECT_EQ(nullptr, renderer->GetCanvas());
+    EXPECT_FALSE(renderer->GetMainSlot().IsRegistered());
+    // Moving and recolouring it reaches no freed canvas.
+    renderer->GetGameObject()->GetTransform()->SetLocalPosition(Vector3f(3.0F, 4.0F, 0.0F));
+    renderer->SetColor(ColorRGBAf(0.5F, 0.5F, 0.5F, 1.0F));
+    EXPECT_EQ(-1, renderer->GetRelativeDepth());
+}
 } // namespace

@@ -131,6 +131,14 @@ TEST_F(CanvasComponentTest, QueuedBatchesAreNumberedAcrossThePass)
     GetCanvasManager().EmitCameraCanvases();
     EXPECT_EQ((std::vector<int>{1, 2, 3}), QueuedOrders(*camera));
     EXPECT_EQ(3, GetCanvasManager().GetLastCameraDrawCount());
+    // A rebuild before the camera draws takes the old mesh from the queued renderers.
+    const MeshIntermediateRenderer* queued = static_cast<const MeshIntermediateRenderer*>(
+        camera->GetIntermediateRenderers().GetNodes()[0].renderer);
+    EXPECT_NE(nullptr, queued->GetMesh());
+    first->SetBatchesDirty();
+    first->UpdateBatches();
+    EXPECT_EQ(nullptr, queued->GetMesh());
+    EXPECT_EQ(nullptr, queued->GetCustomProperties());
     camera->GetIntermediateRenderers().Clear();
 
     // The counter is 32 bits: past 32767 batches the numbers go on growing.
