@@ -135,8 +135,11 @@ TEST_F(CanvasComponentTest, QueuedBatchesAreNumberedAcrossThePass)
     const MeshIntermediateRenderer* queued = static_cast<const MeshIntermediateRenderer*>(
         camera->GetIntermediateRenderers().GetNodes()[0].renderer);
     EXPECT_NE(nullptr, queued->GetMesh());
-    first->SetBatchesDirty();
-    first->UpdateBatches();
+    for (Canvas* canvas : {first, second})
+    {
+        canvas->SetBatchesDirty();
+        canvas->UpdateBatches();
+    }
     EXPECT_EQ(nullptr, queued->GetMesh());
     EXPECT_EQ(nullptr, queued->GetCustomProperties());
     camera->GetIntermediateRenderers().Clear();
