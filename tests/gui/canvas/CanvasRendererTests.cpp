@@ -193,4 +193,26 @@ TEST_F(CanvasRendererTest, ARendererOutlivesItsCanvasComponent)
     renderer->SetColor(ColorRGBAf(0.5F, 0.5F, 0.5F, 1.0F));
     EXPECT_EQ(-1, renderer->GetRelativeDepth());
 }
+TEST_F(CanvasRendererTest, MovingUnderAPixelPerfectScreenCanvasAsksForASnap)
+{
+    struct Case
+    {
+        int mode;
+        bool pixelPerfect, told;
+    };
+    const Case cases[] = {{kCanvasScreenSpaceOverlay, true, true},
+                          {kCanvasScreenSpaceOverlay, false, false},
+                          {kCanvasWorldSpace, true, false}};
+    for (const Case& c : cases)
+    {
+        Canvas* canvas = NewCanvas("Canvas", nullptr, c.mode);
+        canvas->SetPixelPerfect(c.pixelPerfect);
+        Velto::GameObject* element = NewObject("Element", CanvasTransform(canvas), "CanvasRenderer", "CanvasGroup");
+        canvas->UpdateBatches();
+        DimensionsChangeLog().clear();
+        element->GetTransform()->SetLocalPosition(Vector3f(1.0F, 2.0F, 0.0F));
+        const std::vector<std::string>& log = DimensionsChangeLog();
+        EXPECT_EQ(c.told, std::find(log.begin(), log.end(), "Element") != log.end()) << c.mode << c.pixelPerfect;
+    }
+}
 } // namespace
