@@ -194,9 +194,6 @@ void Canvas::LookUpParentCanvas()
 {
     Transform* transform = TransformOf(*this);
     m_ParentCanvas = transform != nullptr ? FindCanvasAbove(transform->GetParent()) : nullptr;
-    // A disabled canvas above draws nothing and holds no children.
-    if (m_ParentCanvas != nullptr && !m_ParentCanvas->IsAddedToManager())
-        m_ParentCanvas = nullptr;
 }
 
 void Canvas::JoinParentOrManager()
@@ -235,26 +232,6 @@ void Canvas::AddToManager()
     if (m_ParentCanvas != nullptr && !m_OverrideSorting && s_Manager != nullptr)
         s_Manager->RemoveCanvas(this);
     JoinParentOrManager();
-    // Nested canvases enabled before this one now draw inside it.
-    if (s_Manager != nullptr)
-    {
-        std::vector<Canvas*> adopt;
-        for (Canvas* canvas : s_Manager->GetCanvases())
-            if (canvas != this && canvas->m_ParentCanvas == nullptr)
-                if (Transform* t = TransformOf(*canvas))
-                    if (FindCanvasAbove(t->GetParent()) == this)
-                        adopt.push_back(canvas);
-        for (Canvas* canvas : adopt)
-        {
-            canvas->m_ParentCanvas = this;
-            if (!canvas->m_OverrideSorting)
-            {
-                s_Manager->RemoveCanvas(canvas);
-                canvas->JoinParentOrManager();
-            }
-            canvas->SetBothDirtyOfRenderData();
-        }
-    }
     UpdateCanvasRectTransform(true);
     UpdateRootMatrix();
     m_RenderData.SetBothDirty();
@@ -265,30 +242,9 @@ void Canvas::AddToManager()
 void Canvas::RemoveFromManager()
 {
     LeaveParentOrManager();
-    Canvas* parent = m_ParentCanvas;
     m_ParentCanvas = nullptr;
-    // Canvases nested in this one stand alone until this one comes back.
-    std::vector<Canvas*> orphans = m_ChildCanvases;
-    m_ChildCanvases.clear();
-    if (s_Manager != nullptr)
-        for (Canvas* canvas : s_Manager->GetCanvases())
-            if (canvas->m_ParentCanvas == this)
-                orphans.push_back(canvas);
-    for (Canvas* canvas : orphans)
-    {
-        canvas->m_ParentCanvas = parent;
-        canvas->JoinParentOrManager();
-        canvas->SetBothDirtyOfRenderData();
-    }
     ReleaseBatchMeshes(m_BatchMeshes);
     m_RenderData.UnregisterAll();
-    if (s_Manager != nullptr)
-        s_Manager->RemoveCanvas(this);
-}
-
-void Canvas::SetBothDirtyOfRenderData()
-{
-    m_RenderData.SetBothDirty();
 }
 
 Canvas* Canvas::GetRootCanvas()
@@ -520,7 +476,6 @@ void Canvas::SetSortingOrder(int order)
     m_SortingOrder = int16_t(order);
     if (GetEffectiveRenderMode() == kCanvasScreenSpaceOverlay && s_Manager != nullptr)
         s_Manager->SortCanvases();
-    m_RenderData.batchesDirty = 1;
 }
 
 void Canvas::SetSortingLayerID(uint32_t id)

@@ -130,7 +130,6 @@ public:
 
 private:
     void LookUpParentCanvas();
-    void SetBothDirtyOfRenderData();
     void JoinParentOrManager();
     void LeaveParentOrManager();
     void RebuildRendererList();

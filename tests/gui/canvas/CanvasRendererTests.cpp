@@ -207,12 +207,14 @@ TEST_F(CanvasRendererTest, MovingUnderAPixelPerfectScreenCanvasAsksForASnap)
     {
         Canvas* canvas = NewCanvas("Canvas", nullptr, c.mode);
         canvas->SetPixelPerfect(c.pixelPerfect);
-        Velto::GameObject* element = NewObject("Element", CanvasTransform(canvas), "CanvasRenderer", "CanvasGroup");
+        Velto::GameObject* element =
+            NewObject("Element", CanvasTransform(canvas), "CanvasRenderer", "CanvasGroup");
         canvas->UpdateBatches();
         DimensionsChangeLog().clear();
         element->GetTransform()->SetLocalPosition(Vector3f(1.0F, 2.0F, 0.0F));
         const std::vector<std::string>& log = DimensionsChangeLog();
-        EXPECT_EQ(c.told, std::find(log.begin(), log.end(), "Element") != log.end()) << c.mode << c.pixelPerfect;
+        EXPECT_EQ(c.told, std::find(log.begin(), log.end(), "Element") != log.end())
+            << c.mode << c.pixelPerfect;
     }
 }
 } // namespace

@@ -117,6 +117,26 @@ TEST_F(CanvasComponentTest, ANestedCanvasOverridingSortingIsListedByItself)
     EXPECT_EQ(root, nested->GetSortingOwner());
 }
 
+TEST_F(CanvasComponentTest, NestedCanvasesForgetAParentCanvasThatGoes)
+{
+    Canvas* root = NewCanvas("Root", nullptr, kCanvasScreenSpaceOverlay);
+    Canvas* nested = NewCanvas("Nested", TransformOf(root), kCanvasScreenSpaceOverlay);
+    Canvas* sorted = NewCanvas("Sorted", TransformOf(root), kCanvasScreenSpaceOverlay);
+    sorted->SetOverrideSorting(true);
+    NewRenderer("Inner", TransformOf(nested), 21, 0, 0, 10, 10);
+    EXPECT_TRUE(root->UpdateBatches());
+    root->SetEnabled(false);
+    EXPECT_EQ(root, nested->GetParentCanvas());
+    EXPECT_EQ(0, root->GetBatchCount());
+    root->SetEnabled(true);
+    EXPECT_TRUE(root->UpdateBatches());
+    DestroyObjectChecked(root);
+    EXPECT_EQ(nullptr, nested->GetParentCanvas());
+    EXPECT_EQ(nullptr, sorted->GetParentCanvas());
+    EXPECT_TRUE(nested->UpdateBatches());
+    EXPECT_EQ(kCanvasWorldSpace, sorted->GetEffectiveRenderMode());
+}
+
 TEST_F(CanvasComponentTest, QueuedBatchesAreNumberedAcrossThePass)
 {
     Camera* camera = NewCamera("Camera");
