@@ -13,6 +13,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gui/FrameGUI.h"
 #include "Runtime/objects/PPtr.h"
+#include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/ScreenshotRequest.h"
 #include "Runtime/textures/ImageCodecs.h"
 #include "Runtime/textures/Texture.h"
@@ -127,6 +128,9 @@ void CaptureSuperSized(Image& result, int width, int height, int s, const Rectf&
             }
             GetFrameRendering().RenderCameras();
             GetFrameGUI().Repaint();
+            // The overlay canvases (the render step's slot after the cameras).
+            if (PlayerLoopCallback overlays = GetPlayerLoopCallbacks().spare16)
+                overlays();
             ReadFrame(tile, window);
             for (int y = 0; y < height; ++y)
             {

@@ -107,11 +107,11 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Intermediate
     IntermediateRenderer::Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
 }
 
-void MeshIntermediateRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& /*channels*/)
+void MeshIntermediateRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& channels)
 {
     if (m_Mesh == nullptr)
         return;
-    m_Mesh->DrawSubMesh(m_SubMesh);
+    m_Mesh->DrawSubMeshWithChannels(m_SubMesh, channels);
 }
 
 IntermediateRenderers::IntermediateRenderers() : m_Nodes(kMemDynamicArray), m_Bounds(kMemDynamicArray) {}

@@ -8,6 +8,7 @@
 #include "Runtime/core/containers/DynamicArray.h"
 
 class IntermediateRenderer;
+class VertexChannelBindings;
 
 // A link in the user list of an asset drawn by intermediate renderers.
 struct UserListNode
@@ -52,6 +53,11 @@ public:
     virtual int GetSubMeshCount() const = 0;
     virtual AABB GetLocalBounds() const = 0;
     virtual void DrawSubMesh(int subMesh) = 0;
+    // With the channels the pass reads; meshes that need them override it.
+    virtual void DrawSubMeshWithChannels(int subMesh, const VertexChannelBindings& /*channels*/)
+    {
+        DrawSubMesh(subMesh);
+    }
     UserList& GetIntermediateUsers() { return m_Users; }
 
 private:

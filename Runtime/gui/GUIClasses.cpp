@@ -4,6 +4,7 @@
 #include "Runtime/gui/GUIElement.h"
 #include "Runtime/gui/GUIText.h"
 #include "Runtime/gui/GUITexture.h"
+#include "Runtime/gui/canvas/CanvasClasses.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/text/TextMeshGenerator.h"
 
@@ -21,4 +22,5 @@ void RegisterGUIClasses()
     s_Hooks.renderGUILayer = &RenderCameraGUILayer;
     SetCameraRenderHooks(&s_Hooks);
     RegisterTextMeshCache();
+    RegisterCanvasClasses();
 }

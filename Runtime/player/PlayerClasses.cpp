@@ -4,6 +4,7 @@
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gui/GUIClasses.h"
+#include "Runtime/gui/canvas/Canvas.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
@@ -336,4 +337,13 @@ void RegisterPlayerClasses()
     static const RenderingHost s_RenderingHost = {&RenderingTime, &RenderingDeltaTime, &RenderingSmoothDeltaTime,
                                                   &RenderingQuality};
     SetRenderingHost(&s_RenderingHost);
+    // The canvas UI's six frame steps go into the loop's spare slots, in the loop's order.
+    const CanvasLoopHooks& canvas = GetCanvasLoopHooks();
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.spare20 = canvas.updateScreenSpaceCanvases;
+    loop.spare18 = canvas.placeCameraCanvases;
+    loop.spare19 = canvas.sendWillRenderCanvases;
+    loop.spare14 = canvas.emitWorldCanvases;
+    loop.spare15 = canvas.emitCameraCanvases;
+    loop.spare16 = canvas.renderOverlayCanvases;
 }

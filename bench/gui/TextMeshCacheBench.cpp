@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/gui/GUIBenchSupport.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/gui/GUIClasses.h"
 #include "Runtime/meshes/Mesh.h"
@@ -24,17 +25,7 @@ Font* EnsureFont()
 {
     static Font* s_Font = []
     {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterTextClasses();
-        RegisterGUIClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        EnsureGUIBenchClasses();
         Font* font = static_cast<Font*>(Object::CreateByClassID(Font::GetClassIDStatic()));
         font->Reset();
         font->SetRawLineSpacing(12.0F);

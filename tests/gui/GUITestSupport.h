@@ -3,6 +3,7 @@
 // start-up, and a fixture with a camera carrying a GUILayer on a 1024 x 768 window.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
@@ -23,6 +24,20 @@
 #include "Runtime/textures/Texture2D.h"
 #include "tests/core/log/LogCapture.h"
 
+// Names of the game objects that heard "OnRectTransformDimensionsChange" through a CanvasGroup
+// they carry, in order (the canvas tests' probe).
+inline std::vector<std::string>& DimensionsChangeLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
+inline void RecordDimensionsChange(Object* receiver, int, MessageData*)
+{
+    if (Velto::GameObject* gameObject = static_cast<Velto::Component*>(receiver)->GetGameObject())
+        DimensionsChangeLog().push_back(gameObject->GetName());
+}
+
 inline void EnsureGUIClassesInitialized()
 {
     static const bool s_Initialized = []
@@ -37,6 +52,8 @@ inline void EnsureGUIClassesInitialized()
         Object::RegisterAllClasses();
         Velto::GameObject::InitializeMessageIdentifiers();
         Object::InitializeAllClasses();
+        Velto::GameObject::RegisterMessageCallback(kClassIDCanvasGroup, kOnRectTransformDimensionsChange,
+                                                   &RecordDimensionsChange, kMessageParameterNone);
         Velto::GameObject::InitializeMessageHandlers();
         return true;
     }();
