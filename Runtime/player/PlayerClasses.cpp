@@ -4,6 +4,7 @@
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gui/GUIClasses.h"
+#include "Runtime/IMGUI/MonoGUIBehaviour.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
@@ -297,6 +298,7 @@ void RegisterPlayerClasses()
     RegisterCameraClasses();
     RegisterTextClasses();
     RegisterGUIClasses();
+    RegisterIMGUI();
     RegisterInputClasses();
     RegisterPhysicsClasses();
     static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,
