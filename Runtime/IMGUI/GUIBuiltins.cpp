@@ -8,6 +8,7 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/text/Font.h"
+#include "Runtime/textures/Texture2D.h"
 
 namespace
 {
@@ -30,9 +31,15 @@ Velto::Material* MaterialFromShader(Velto::Material*& cache, const char* shaderN
         Shader* shader = dynamic_cast<Shader*>(Builtin(kClassIDShader, shaderName));
         if (shader == nullptr)
             return nullptr;
+        // The clip texture exists before the material takes its values, and before the first
+        // GUI draw samples it.
+        Texture2D* clip = InitializeGUIClipTexture();
         cache = Velto::Material::CreateMaterial(*shader, 13);
-        // Before the first GUI draw samples it.
-        InitializeGUIClipTexture();
+        static const ShaderLab::FastPropertyName s_ClipTexture("_GUIClipTexture");
+        if (clip != nullptr && cache != nullptr)
+            cache->SetTexture(s_ClipTexture, clip);
+        if (cache != nullptr)
+            SetGUIClipRect(*cache, GetCurrentGUIClipTextureMatrix());
     }
     return cache;
 }
@@ -95,6 +102,21 @@ Velto::Material* GetGUIBlendMaterial()
 Velto::Material* GetGUITextMaterial()
 {
     return MaterialFromShader(s_TextMaterial, "Internal-GUITextureClipText.shader");
+}
+
+Velto::Material* GetGUIBlendMaterialIfMade()
+{
+    return s_BlendMaterial;
+}
+
+Velto::Material* GetGUITextMaterialIfMade()
+{
+    return s_TextMaterial;
+}
+
+Velto::Material* GetGUIBlitMaterialIfMade()
+{
+    return s_BlitMaterial;
 }
 
 void ResetGUIBuiltinsForTests()

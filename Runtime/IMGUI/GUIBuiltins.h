@@ -23,6 +23,10 @@ Font* GetBuiltinDefaultFont();
 Velto::Material* GetGUIBlitMaterial();
 Velto::Material* GetGUIBlendMaterial();
 Velto::Material* GetGUITextMaterial();
+// The kept materials, null before their first request.
+Velto::Material* GetGUIBlendMaterialIfMade();
+Velto::Material* GetGUITextMaterialIfMade();
+Velto::Material* GetGUIBlitMaterialIfMade();
 
 // Forgets every cached id and material (tests).
 void ResetGUIBuiltinsForTests();

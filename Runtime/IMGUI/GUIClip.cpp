@@ -1,5 +1,8 @@
 #include "Runtime/IMGUI/GUIClip.h"
 
+#include "Runtime/IMGUI/GUIBuiltins.h"
+#include "Runtime/shaders/Material.h"
+
 #include <cmath>
 
 #include "Runtime/camera/CameraUtil.h"
@@ -20,6 +23,7 @@ namespace
 const float kBaseOrigin = -10000.0F;
 const float kBaseSize = 40000.0F;
 Texture2D* s_ClipTexture = nullptr;
+Matrix4x4f s_CurrentClipTextureMatrix = MakeGUIClipTextureMatrix(Rectf(0.0F, 0.0F, 1.0F, 1.0F));
 
 Matrix4x4f Identity()
 {
@@ -308,11 +312,26 @@ Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& v)
 
 void SetGUIClipTextureMatrix(const Rectf& visibleRect)
 {
-    ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties();
-    if (global == nullptr)
-        return;
     const Matrix4x4f m = MakeGUIClipTextureMatrix(visibleRect);
-    global->SetArray(ClipTextureMatrixName(), 16, m.GetPtr());
+    s_CurrentClipTextureMatrix = m;
+    if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
+        global->SetArray(ClipTextureMatrixName(), 16, m.GetPtr());
+    // The GUI's own materials hold the value their shaders read: a material's own values
+    // shadow the global ones.
+    for (Velto::Material* material : {GetGUIBlendMaterialIfMade(), GetGUITextMaterialIfMade()})
+        if (material != nullptr)
+            SetGUIClipRect(*material, m);
+}
+
+void SetGUIClipRect(Velto::Material& material, const Matrix4x4f& m)
+{
+    static const ShaderLab::FastPropertyName s_ClipRect("_GUIClipRect");
+    material.SetColor(s_ClipRect, ColorRGBAf(m.Get(0, 0), m.Get(1, 1), m.Get(0, 3), m.Get(1, 3)));
+}
+
+const Matrix4x4f& GetCurrentGUIClipTextureMatrix()
+{
+    return s_CurrentClipTextureMatrix;
 }
 
 Texture2D* GetGUIClipTexture()
@@ -340,9 +359,16 @@ Texture2D* InitializeGUIClipTexture()
             texels[y * 16 + x] = (x == 0 || y == 0 || x == 15 || y == 15) ? 0 : 255;
     texture->GetSettings().m_FilterMode = 0;
     texture->GetSettings().m_WrapMode = 1;
-    texture->UpdateImageDataDontTouchMipmap();
+    texture->Apply(false, false);
     s_ClipTexture = texture;
     if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
         global->SetTexture(ClipTextureName(), texture);
     return texture;
+}
+
+void ForgetGUIClipTextureForTests()
+{
+    if (s_ClipTexture != nullptr)
+        DestroyObjectChecked(s_ClipTexture);
+    s_ClipTexture = nullptr;
 }

@@ -68,11 +68,22 @@ Vector2f TransformPointProjective(const Matrix4x4f& m, const Vector2f& p);
 // The clip-texture matrix that maps the visible rect onto texels 1 to 15 of the 16-texel clip
 // texture. An empty rect maps everything onto the zero border texel instead of dividing by zero.
 Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& visibleRect);
-// Writes the matrix into the global shader property "_GUIClipTextureMatrix".
+// Writes the matrix into the global shader property "_GUIClipTextureMatrix", and its scale and
+// translation, which is what the GUI shaders read, into the "_GUIClipRect" of the GUI's blend and
+// text materials (a material's own values shadow the global ones).
 void SetGUIClipTextureMatrix(const Rectf& visibleRect);
+namespace Velto
+{
+class Material;
+}
+void SetGUIClipRect(Velto::Material& material, const Matrix4x4f& clipTextureMatrix);
+// The last matrix written; a GUI material made later starts with it.
+const Matrix4x4f& GetCurrentGUIClipTextureMatrix();
 
 // Once per process: the 16 x 16 single-channel clip texture, zero on its outermost texels, set
 // as the global "_GUIClipTexture". Null before the texture classes exist.
 class Texture2D;
 Texture2D* InitializeGUIClipTexture();
 Texture2D* GetGUIClipTexture();
+// Destroys the clip texture so that the next request makes it again (tests).
+void ForgetGUIClipTextureForTests();
