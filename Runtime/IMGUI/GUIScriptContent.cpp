@@ -68,9 +68,11 @@ void Invoke(GUIWindow& window, void* data)
     void* handlerArguments[1] = {exception};
     MonoObject* handlerException = nullptr;
     MonoObject* handled =
-        s_FromException != nullptr ? mono_runtime_invoke(s_FromException, nullptr, handlerArguments, &handlerException)
-                                   : nullptr;
-    if (handlerException != nullptr || handled == nullptr || *static_cast<MonoBoolean*>(mono_object_unbox(handled)) == 0)
+        s_FromException != nullptr
+            ? mono_runtime_invoke(s_FromException, nullptr, handlerArguments, &handlerException)
+            : nullptr;
+    if (handlerException != nullptr || handled == nullptr ||
+        *static_cast<MonoBoolean*>(mono_object_unbox(handled)) == 0)
         LogScriptingException(exception);
 }
 } // namespace

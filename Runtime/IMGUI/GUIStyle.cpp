@@ -11,6 +11,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gui/GUITexture.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/PPtr.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/text/Font.h"
 #include "Runtime/textures/Texture.h"
@@ -35,9 +36,23 @@ bool InsideRect(const InputEvent& event, const Rectf& r)
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
 }
 
+// Loads the object when it is not in memory yet (a skin's textures are read on first use).
 Texture* ResolveTexture(int instanceID)
 {
-    return dynamic_cast<Texture*>(Object::IDToPointer(instanceID));
+    if (instanceID == 0)
+        return nullptr;
+    PPtr<Texture> texture;
+    texture.SetInstanceID(instanceID);
+    return texture;
+}
+
+Font* ResolveFont(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    PPtr<Font> font;
+    font.SetInstanceID(instanceID);
+    return font;
 }
 
 bool Usable(const GUIStyleState& state)
@@ -204,7 +219,7 @@ ColorRGBAByte ToColorByte(const ColorRGBAf& color)
 
 Font* GetFont(const GUIStyle& style)
 {
-    if (Font* font = dynamic_cast<Font*>(Object::IDToPointer(style.font.instanceID)))
+    if (Font* font = ResolveFont(style.font.instanceID))
         return font;
     if (Font* font = GetGUIDefaultFont())
         return font;
@@ -489,7 +504,7 @@ Vector2f CalcMinMaxWidth(const GUIStyle& style, const GUIContent& content)
     if (content.text.length != 0 && style.imagePosition != kImageOnly)
     {
         Font* font = GetFont(style);
-        const bool own = dynamic_cast<Font*>(Object::IDToPointer(style.font.instanceID)) != nullptr;
+        const bool own = ResolveFont(style.font.instanceID) != nullptr;
         if (font != nullptr)
             if (TextMeshCacheEntry* mesh = GetTextMesh(
                     content.text, font, style.alignment, 3, 0.0F, 16.0F, 1.0F, style.richText, true,

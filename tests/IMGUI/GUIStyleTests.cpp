@@ -1,6 +1,7 @@
 // Style measuring, layout of content, state choice and the native button, without drawing.
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/images/TextureFormat.h"
+#include "Runtime/IMGUI/GUIScriptContent.h"
 #include "tests/IMGUI/IMGUITestSupport.h"
 #include "tests/text/TextTestSupport.h"
 
@@ -160,4 +161,15 @@ TEST_F(GUIStyleTest, ButtonPressedInsideAndReleasedOutsideReturnsFalse)
     state.keyboardControl = id;
     EXPECT_TRUE(press(KeyDown(32)).first);
     state.keyboardControl = 0;
+}
+
+TEST_F(GUIStyleTest, NullScriptContentIsEmptyWithAWarning)
+{
+    GUIContent content;
+    content.text = UTF16String("left over");
+    LogCapture log;
+    GUIContentFromScript(nullptr, content);
+    EXPECT_TRUE(log.Contains("GUIContent is null. Use GUIContent.none."));
+    EXPECT_EQ(content.text.length, 0);
+    EXPECT_EQ(content.image, 0);
 }
