@@ -1169,6 +1169,15 @@ void ContentBuilder::FillObject(File& file, size_t recordIndex)
         const ContentRecord& record = file.document.records[recordIndex];
         TypeTree bound;
         GenerateTypeTree(object, bound, 0);
+        if (known.fields.size() != record.fields.size() && bound.m_Children.size() == tree.m_Children.size() &&
+            !m_ScriptingStarter)
+        {
+            // A build without a scripting runtime cannot lay script fields out: the record keeps
+            // its native part (the built-in skin in the built-in resources of a test's bundle).
+            m_Warnings.push_back(RecordPrefix(file.document, record) +
+                                 "written without its script fields: this build has no scripting runtime");
+            return;
+        }
         if (known.fields.size() != record.fields.size() && bound.m_Children.size() == tree.m_Children.size())
         {
             std::string names;
