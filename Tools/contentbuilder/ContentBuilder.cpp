@@ -561,8 +561,7 @@ private:
                     return true;
                 if (!path.empty())
                     return false;
-                const FieldOldNames* oldNames =
-                    FindFieldRenames(m_Record.className.c_str(), child.m_Name.c_str());
+                const FieldOldNames* oldNames = FindFieldRenames(m_Record.className.c_str(), child.m_Name.c_str());
                 return oldNames != nullptr && oldNames->count(field.name.c_str()) != 0;
             };
             for (const ContentField& field : value->fields)
