@@ -29,7 +29,7 @@ bool CopyFile(const std::string& from, const std::string& to)
     return in.good() && out.good();
 }
 
-class GUIDemoPlayerRun : public ::testing::Test
+class GUIDemoPlayerRun : public ::testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
@@ -96,7 +96,7 @@ std::vector<int> PixelAt(const std::string& path, int x, int y)
 }
 } // namespace
 
-TEST_F(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)
+TEST_P(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)
 {
     const std::string before = m_Folder + "/before.png";
     const ChildRun still = Play("", before);
@@ -123,4 +123,8 @@ TEST_F(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)
     EXPECT_EQ(PixelAt(before, 270, 370), grey);
     EXPECT_NE(PixelAt(before, 100, 80), grey) << "the button";
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, GUIDemoPlayerRun, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "ES" + std::to_string(info.param); });
 #endif
