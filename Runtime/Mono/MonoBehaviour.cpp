@@ -115,7 +115,8 @@ const MonoBehaviourHooks& GetMonoBehaviourHooks()
 MonoBehaviour::MonoBehaviour(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0),
       m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_ScriptCache(nullptr),
-      m_GUINode(this), m_RenderNode(this), m_AudioCustomFilter(nullptr)
+      m_GUINode(this), m_RenderNode(this), m_AudioCustomFilter(nullptr),
+      m_GUIParticipant(nullptr)
 {
     m_Enabled = 1;
     InitListHead(m_CoroutineList);
@@ -124,7 +125,13 @@ MonoBehaviour::MonoBehaviour(int memLabel, int creationMode)
 namespace
 {
 MonoBehaviourAudioHooks s_AudioHooks;
+MonoBehaviourGUIHooks s_GUIHooks;
 } // namespace
+
+void SetMonoBehaviourGUIHooks(const MonoBehaviourGUIHooks& hooks)
+{
+    s_GUIHooks = hooks;
+}
 
 void SetMonoBehaviourAudioHooks(const MonoBehaviourAudioHooks& hooks)
 {
@@ -137,6 +144,9 @@ MonoBehaviour::~MonoBehaviour()
     if (m_AudioCustomFilter != nullptr && s_AudioHooks.destroyFilter != nullptr)
         s_AudioHooks.destroyFilter(m_AudioCustomFilter);
     m_AudioCustomFilter = nullptr;
+    if (m_GUIParticipant != nullptr && s_GUIHooks.destroyBehaviour != nullptr)
+        s_GUIHooks.destroyBehaviour(m_GUIParticipant);
+    m_GUIParticipant = nullptr;
     // Other threads resolving instance ids must see the binding whole or gone.
     LockObjectTable();
     ReleaseMonoInstance();
@@ -607,7 +617,11 @@ void MonoBehaviour::AddToManager()
     if (GetMethod(kScriptSlotRenderObject) != nullptr)
         PushBack(GetRenderObjectList(), m_RenderNode);
     if (GetMethod(kScriptSlotGUI) != nullptr)
+    {
         PushBack(GetGUIList(), m_GUINode);
+        if (s_GUIHooks.addBehaviour != nullptr)
+            s_GUIHooks.addBehaviour(*this);
+    }
 
     if (m_DidAwake == 0)
     {
@@ -633,6 +647,8 @@ void MonoBehaviour::RemoveFromManager()
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
     m_GUINode.Unlink();
+    if (m_GUIParticipant != nullptr && s_GUIHooks.removeBehaviour != nullptr)
+        s_GUIHooks.removeBehaviour(m_GUIParticipant);
     m_RenderNode.Unlink();
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)

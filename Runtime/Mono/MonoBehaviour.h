@@ -53,6 +53,20 @@ struct MonoBehaviourAudioHooks
 };
 void SetMonoBehaviourAudioHooks(const MonoBehaviourAudioHooks& hooks);
 
+// The immediate-mode GUI's participant of a behaviour whose class has OnGUI (made by the GUI at
+// the behaviour's first addition and kept here, opaque). The GUI installs these; without them
+// the behaviour only joins the GUI list below.
+struct MonoBehaviourGUIHooks
+{
+    // Links the behaviour into the GUI manager, making its participant when there is none.
+    void (*addBehaviour)(MonoBehaviour& behaviour) = nullptr;
+    // Unlinks it; the participant stays for the next addition.
+    void (*removeBehaviour)(void* participant) = nullptr;
+    // Deletes the participant with its control-id state. Runs in the behaviour's destructor.
+    void (*destroyBehaviour)(void* participant) = nullptr;
+};
+void SetMonoBehaviourGUIHooks(const MonoBehaviourGUIHooks& hooks);
+
 class MonoBehaviour : public Behaviour
 {
     DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
@@ -154,6 +168,10 @@ public:
     void* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
     void SetAudioCustomFilter(void* filter) { m_AudioCustomFilter = filter; }
 
+    // The GUI's participant, or null.
+    void* GetGUIParticipant() const { return m_GUIParticipant; }
+    void SetGUIParticipant(void* participant) { m_GUIParticipant = participant; }
+
     // Lists of the script-rendered and the OnGUI behaviours, for the render and GUI passes.
     static ScriptListNode& GetRenderObjectList();
     static ScriptListNode& GetGUIList();
@@ -178,6 +196,7 @@ private:
     ScriptListNode m_RenderNode;
     core::string m_Name;
     void* m_AudioCustomFilter;
+    void* m_GUIParticipant;
 };
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)

@@ -5,6 +5,7 @@
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gui/GUIClasses.h"
 #include "Runtime/gui/canvas/Canvas.h"
+#include "Runtime/IMGUI/MonoGUIBehaviour.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
@@ -300,6 +301,7 @@ void RegisterPlayerClasses()
     RegisterCameraClasses();
     RegisterTextClasses();
     RegisterGUIClasses();
+    RegisterIMGUI();
     RegisterInputClasses();
     RegisterPhysicsClasses();
     static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,

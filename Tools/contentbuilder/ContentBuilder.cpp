@@ -1138,6 +1138,15 @@ bool ContentBuilder::StartScripting()
     return true;
 }
 
+namespace
+{
+bool IsBuiltinResourcesFile(const std::string& path)
+{
+    const std::string name = "velto default resources.records";
+    return path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+}
+} // namespace
+
 void ContentBuilder::FillObject(File& file, size_t recordIndex)
 {
     Object& object = *file.objects[recordIndex];
@@ -1169,6 +1178,17 @@ void ContentBuilder::FillObject(File& file, size_t recordIndex)
         const ContentRecord& record = file.document.records[recordIndex];
         TypeTree bound;
         GenerateTypeTree(object, bound, 0);
+        if (known.fields.size() != record.fields.size() &&
+            bound.m_Children.size() == tree.m_Children.size() && !m_ScriptingStarter &&
+            IsBuiltinResourcesFile(file.document.displayPath))
+        {
+            // The built-in resources go into every bundle, also those built without a scripting
+            // runtime, which cannot lay the built-in skin's script fields out: the record keeps its
+            // native part there.
+            m_Warnings.push_back(RecordPrefix(file.document, record) +
+                                 "written without its script fields: this build has no scripting runtime");
+            return;
+        }
         if (known.fields.size() != record.fields.size() && bound.m_Children.size() == tree.m_Children.size())
         {
             std::string names;

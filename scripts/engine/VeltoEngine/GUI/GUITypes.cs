@@ -133,7 +133,8 @@ namespace VeltoEngine
         private extern void Cleanup();
     }
 
-    // The immediate-mode GUI's per-frame entry points; their passes come with the GUI module.
+    // The immediate-mode GUI's per-frame entry points: the native GUI manager calls these around
+    // every OnGUI.
     public class GUIUtility
     {
         internal static int s_SkinMode;
@@ -143,6 +144,7 @@ namespace VeltoEngine
         {
             s_SkinMode = skinMode;
             s_OriginalID = instanceID;
+            GUI.skin = null;
         }
 
         internal static void EndGUI(int layoutType)
@@ -150,21 +152,239 @@ namespace VeltoEngine
             s_SkinMode = 0;
             s_OriginalID = 0;
         }
+
+        // False: the native side logs the exception with the behaviour as context.
+        internal static bool EndGUIFromException(Exception exception)
+        {
+            s_SkinMode = 0;
+            s_OriginalID = 0;
+            return false;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern GUISkin Internal_GetDefaultSkin();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern GUISkin Internal_GetBuiltinSkin(int skin);
     }
 
+    // Text, image and tooltip of a control.
+    [StructLayout(LayoutKind.Sequential)]
+    public class GUIContent
+    {
+        [SerializeField]
+        private string m_Text = string.Empty;
+        [SerializeField]
+        private Texture m_Image;
+        [SerializeField]
+        private string m_Tooltip = string.Empty;
+
+        public static GUIContent none = new GUIContent(string.Empty);
+
+        public GUIContent()
+        {
+        }
+
+        public GUIContent(string text)
+        {
+            m_Text = text;
+        }
+
+        public GUIContent(string text, string tooltip)
+        {
+            m_Text = text;
+            m_Tooltip = tooltip;
+        }
+
+        public string text
+        {
+            get { return m_Text; }
+            set { m_Text = value; }
+        }
+
+        public Texture image
+        {
+            get { return m_Image; }
+            set { m_Image = value; }
+        }
+
+        public string tooltip
+        {
+            get { return m_Tooltip; }
+            set { m_Tooltip = value; }
+        }
+
+        private static readonly GUIContent s_Text = new GUIContent();
+
+        internal static GUIContent Temp(string text)
+        {
+            s_Text.m_Text = text;
+            s_Text.m_Tooltip = string.Empty;
+            return s_Text;
+        }
+    }
+
+    // The immediate-mode controls; the label, button and window logic is native.
     public class GUI
     {
         public delegate void WindowFunction(int id);
 
+        private static GUISkin s_Skin;
+        private static GUIStyle s_FallbackStyle;
+
+        // Null restores the default skin.
+        public static GUISkin skin
+        {
+            get
+            {
+                if (s_Skin == null)
+                    s_Skin = GUIUtility.Internal_GetDefaultSkin();
+                return s_Skin;
+            }
+            set { s_Skin = value; }
+        }
+
+        private static GUIStyle Style(GUIStyle style)
+        {
+            if (style != null)
+                return style;
+            if (s_FallbackStyle == null)
+                s_FallbackStyle = new GUIStyle();
+            return s_FallbackStyle;
+        }
+
+        private static GUIStyle SkinStyle(int which)
+        {
+            GUISkin current = skin;
+            if (current == null)
+                return Style(null);
+            return Style(which == 0 ? current.label : which == 1 ? current.button : current.window);
+        }
+
+        public static void Label(Rect position, string text)
+        {
+            Label(position, GUIContent.Temp(text), SkinStyle(0));
+        }
+
+        public static void Label(Rect position, GUIContent content, GUIStyle style)
+        {
+            DoLabel(position, content, Style(style).m_Ptr);
+        }
+
+        public static bool Button(Rect position, string text)
+        {
+            return Button(position, GUIContent.Temp(text), SkinStyle(1));
+        }
+
+        public static bool Button(Rect position, GUIContent content, GUIStyle style)
+        {
+            return DoButton(position, content, Style(style).m_Ptr);
+        }
+
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            return DoWindow(id, clientRect, func, new GUIContent(text), SkinStyle(2), skin, true);
+        }
+
+        public static void DragWindow(Rect position)
+        {
+            INTERNAL_CALL_DragWindow(ref position);
+        }
+
+        public static void DragWindow()
+        {
+            DragWindow(new Rect(0f, 0f, 10000f, 10000f));
+        }
+
+        internal static void DoLabel(Rect position, GUIContent content, IntPtr style)
+        {
+            INTERNAL_CALL_DoLabel(ref position, content, style);
+        }
+
+        internal static bool DoButton(Rect position, GUIContent content, IntPtr style)
+        {
+            return INTERNAL_CALL_DoButton(ref position, content, style);
+        }
+
+        internal static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
+        {
+            Rect result;
+            INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout, out result);
+            return result;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout, out Rect result);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DragWindow(ref Rect position);
+
         internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin _skin, int forceRect, float width, float height, GUIStyle style)
         {
-            if (func != null)
-                func(id);
+            GUISkin previous = s_Skin;
+            if (_skin != null)
+                s_Skin = _skin;
+            try
+            {
+                if (func != null)
+                    func(id);
+            }
+            finally
+            {
+                s_Skin = previous;
+            }
         }
     }
 
+    // The styles of the GUI's controls; the built-in game skin is one.
     public sealed class GUISkin : ScriptableObject
     {
+        [SerializeField]
+        private Font m_Font;
+        [SerializeField]
+        private GUIStyle m_box;
+        [SerializeField]
+        private GUIStyle m_button;
+        [SerializeField]
+        private GUIStyle m_label;
+        [SerializeField]
+        private GUIStyle m_window;
+
+        public Font font
+        {
+            get { return m_Font; }
+            set { m_Font = value; }
+        }
+
+        public GUIStyle box
+        {
+            get { return m_box; }
+            set { m_box = value; }
+        }
+
+        public GUIStyle button
+        {
+            get { return m_button; }
+            set { m_button = value; }
+        }
+
+        public GUIStyle label
+        {
+            get { return m_label; }
+            set { m_label = value; }
+        }
+
+        public GUIStyle window
+        {
+            get { return m_window; }
+            set { m_window = value; }
+        }
     }
 
     // Mouse events to the colliders under the pointer; the input module fills them in.

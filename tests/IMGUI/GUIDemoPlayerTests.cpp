@@ -1,0 +1,130 @@
+// The demo scene in the built Player: a script's OnGUI draws a label, a button and a draggable
+// window with the built-in game skin; an injected tap on the button logs "clicked" and a drag on
+// the window's title bar moves it. Screenshots before and after show the window in both places.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_PLAYER_PATH)
+namespace
+{
+using test_support::ChildRun;
+using test_support::RunChild;
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    return in.good() && out.good();
+}
+
+class GUIDemoPlayerRun : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/velto-gui-demo-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_Folder = pattern;
+        const std::string bundle = m_Folder + "/bundle";
+        const std::string content = m_Folder + "/content";
+        const std::string managed = bundle + "/Data/Managed";
+        ASSERT_EQ(0,
+                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
+        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
+        ASSERT_TRUE(CopyFile(VELTO_IMGUI_TEST_CONTENT_DIR "/GUIDemoScene/mainData.records",
+                             content + "/mainData.records"));
+        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
+                             content + "/velto default resources.records"));
+        ASSERT_TRUE(CopyFile(VELTO_IMGUI_ENGINE_DLL, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_IMGUI_DEMO_DLL, managed + "/GUIDemo.dll"));
+        const std::string player = VELTO_PLAYER_PATH;
+        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
+        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        ASSERT_EQ(0, built.status) << built.output;
+        m_Player = bundle + "/Player";
+    }
+    void TearDown() override
+    {
+        if (!m_Folder.empty())
+            system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+    ChildRun Play(const std::string& input, const std::string& screenshot)
+    {
+        std::vector<std::string> arguments = {m_Player,       "-batchmode", "--frames", "30",
+                                              "--screen",     "320x480@1",  "--home",   m_Folder + "/home",
+                                              "--screenshot", screenshot};
+        if (!input.empty())
+        {
+            const std::string path = m_Folder + "/input.txt";
+            std::ofstream(path) << input;
+            arguments.push_back("--input");
+            arguments.push_back(path);
+        }
+        return RunChild(arguments);
+    }
+    std::string m_Folder;
+    std::string m_Player;
+};
+
+// The RGBA pixel at (x, y) from the top left of a PNG screenshot.
+std::vector<int> PixelAt(const std::string& path, int x, int y)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) || x >= int(image.width) ||
+        y >= int(image.height))
+        return {};
+    const uint8_t* p = &pixels[size_t((y * int(image.width) + x) * 4)];
+    return {p[0], p[1], p[2], p[3]};
+}
+} // namespace
+
+TEST_P(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)
+{
+    const std::string before = m_Folder + "/before.png";
+    const ChildRun still = Play("", before);
+    ASSERT_EQ(0, still.status) << still.output;
+    EXPECT_EQ(std::string::npos, still.output.find("Exception")) << still.output;
+    EXPECT_EQ(std::string::npos, still.output.find("clicked")) << still.output;
+
+    // A tap in the button's middle, then a drag of the title bar by (60, 60).
+    const std::string after = m_Folder + "/after.png";
+    const ChildRun run = Play("5 down 0 100 80\n7 up 0 100 80\n12 down 0 60 210\n14 move 0 90 240\n"
+                              "16 move 0 120 270\n18 up 0 120 270\n",
+                              after);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("clicked")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("window at 80 260")) << run.output;
+
+    // The window's frame: at its first place before, at its new place after; grey elsewhere.
+    const std::vector<int> grey = PixelAt(before, 300, 470);
+    ASSERT_EQ(grey.size(), 4u);
+    EXPECT_NE(PixelAt(before, 30, 300), grey) << "the window before the drag";
+    EXPECT_EQ(PixelAt(after, 30, 300), grey) << "gone from there after";
+    EXPECT_NE(PixelAt(after, 270, 370), grey) << "the window after the drag";
+    EXPECT_EQ(PixelAt(before, 270, 370), grey);
+    EXPECT_NE(PixelAt(before, 100, 80), grey) << "the button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GUIDemoPlayerRun, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "ES" + std::to_string(info.param); });
+#endif
