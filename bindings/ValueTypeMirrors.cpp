@@ -24,6 +24,7 @@
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/input/PlatformInput.h"
+#include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "Runtime/meshes/Mesh.h"
@@ -144,6 +145,12 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(RaycastHit2D, centroid, "m_Centroid"), VELTO_FIELD(RaycastHit2D, point, "m_Point"),
       VELTO_FIELD(RaycastHit2D, normal, "m_Normal"), VELTO_FIELD(RaycastHit2D, distance, "m_Distance"),
       VELTO_FIELD(RaycastHit2D, fraction, "m_Fraction"), VELTO_FIELD(RaycastHit2D, collider, "m_Collider")},
+     6},
+    {"RaycastHit",
+     sizeof(RaycastHit),
+     {VELTO_FIELD(RaycastHit, point, "m_Point"), VELTO_FIELD(RaycastHit, normal, "m_Normal"),
+      VELTO_FIELD(RaycastHit, faceID, "m_FaceID"), VELTO_FIELD(RaycastHit, distance, "m_Distance"),
+      VELTO_FIELD(RaycastHit, barycentricU, "m_UV"), VELTO_FIELD(RaycastHit, collider, "m_Collider")},
      6},
     {"JointMotor2D",
      sizeof(JointMotor2D),
