@@ -1,6 +1,7 @@
 #include "Runtime/physics/PhysicsStep.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "Runtime/core/math/Rotation.h"
 #include "Runtime/objects/GameObject.h"
@@ -33,6 +34,9 @@ std::vector<JointBreakRecord> s_JointBreaks;
 float s_SmoothedFrameTime = 0.0F;
 // Off while interpolation writes poses: the bodies' own transform handler stands aside.
 bool s_RigidbodyTransformMessages = true;
+// The bodies' velocities as a fixed step began: the reports gathered during it measure the
+// approach of a pair with these, not with what the solver left once the contact was resolved.
+std::unordered_map<const NxActor*, Vector3f> s_StepStartVelocities;
 
 Rigidbody* BodyOfActor(NxActor* actor)
 {
@@ -74,8 +78,10 @@ public:
         record->frictionForce = FromNxVec(pair.sumFrictionForce);
         const auto velocityOf = [](NxActor* actor)
         {
-            return actor != nullptr && actor->isDynamic() ? FromNxVec(actor->getLinearVelocity())
-                                                          : Vector3f(0.0F, 0.0F, 0.0F);
+            if (actor == nullptr || !actor->isDynamic())
+                return Vector3f(0.0F, 0.0F, 0.0F);
+            const auto before = s_StepStartVelocities.find(actor);
+            return before != s_StepStartVelocities.end() ? before->second : FromNxVec(actor->getLinearVelocity());
         };
         record->relativeVelocity = velocityOf(pair.actors[0]) - velocityOf(pair.actors[1]);
         record->points.reserve(pair.points.size());
@@ -304,7 +310,19 @@ void PhysicsFixedStep()
     }
     if (NxScene* inactive = GetInactivePhysicsScene())
         inactive->flushCaches();
+    s_StepStartVelocities.clear();
+    if (manager != nullptr)
+    {
+        for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
+        {
+            const PhysicsListNode& list = manager->GetDepthList(depth);
+            for (PhysicsListNode* link = list.next; link != &list; link = link->next)
+                if (NxActor* actor = static_cast<Rigidbody*>(link->owner)->GetKitActor())
+                    s_StepStartVelocities[actor] = FromNxVec(actor->getLinearVelocity());
+        }
+    }
     StepScene(*scene, FixedDeltaTime());
+    s_StepStartVelocities.clear();
     SetAllTransformMessages(false);
     if (manager != nullptr)
     {
