@@ -81,7 +81,8 @@ public:
             if (actor == nullptr || !actor->isDynamic())
                 return Vector3f(0.0F, 0.0F, 0.0F);
             const auto before = s_StepStartVelocities.find(actor);
-            return before != s_StepStartVelocities.end() ? before->second : FromNxVec(actor->getLinearVelocity());
+            return before != s_StepStartVelocities.end() ? before->second
+                                                         : FromNxVec(actor->getLinearVelocity());
         };
         record->relativeVelocity = velocityOf(pair.actors[0]) - velocityOf(pair.actors[1]);
         record->points.reserve(pair.points.size());
