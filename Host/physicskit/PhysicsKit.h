@@ -500,10 +500,17 @@ struct NxJointLimitSoftDesc
     }
 };
 
+// A twist range: low and high in [-pi, pi], low not above high.
 struct NxJointLimitSoftPairDesc
 {
     NxJointLimitSoftDesc low, high;
-    bool isValid() const { return low.isValid() && high.isValid() && low.value <= high.value; }
+    bool isValid() const
+    {
+        NxJointLimitSoftDesc l = low, h = high;
+        l.value = h.value = 0.0F;
+        return l.isValid() && h.isValid() && low.value >= -3.1415927F && high.value <= 3.1415927F &&
+               low.value <= high.value;
+    }
 };
 
 struct NxJointDriveDesc
@@ -1184,7 +1191,7 @@ private:
     NxScene* m_Scene = nullptr;
     NxJointDesc* m_Desc = nullptr;
     int m_State = NX_JS_UNBOUND;
-    // The force that broke the joint in the last step, until it is reported.
+    // The impulse (force times the step) that broke the joint in the last step, until reported.
     float m_BreakingForce = -1.0F;
     btTypedConstraint* m_Constraint = nullptr;
     btJointFeedback* m_Feedback = nullptr;
@@ -1222,6 +1229,7 @@ public:
     NxJoint* createJoint(const NxJointDesc& desc);
     void releaseJoint(NxJoint& joint);
     uint32_t getNbJoints() const { return uint32_t(m_Joints.size()); }
+    bool hasJoint(const NxJoint* joint) const;
     // Null for an invalid descriptor.
     NxCloth* createCloth(const NxClothDesc& desc);
     void releaseCloth(NxCloth& cloth);

@@ -156,8 +156,9 @@ public:
     float GetBreakTorque() const { return m_BreakTorque; }
     void SetBreakTorque(float torque);
 
-    NxJoint* GetKitJoint() const { return m_Joint; }
-    // The kit reported the joint broken and released it.
+    // Null when the kit dropped the joint (broken, or released with one of its actors).
+    NxJoint* GetKitJoint() const;
+    // The kit reported the joint broken and releases it.
     void ForgetKitJoint() { m_Joint = nullptr; }
 
     // The connected world anchor; with auto-configure on it rewrites m_ConnectedAnchor first.
@@ -175,7 +176,7 @@ protected:
     bool HasLiveJoint();
     Transform* GetOwnTransform() const;
 
-    NxJoint* m_Joint;
+    mutable NxJoint* m_Joint;
     bool m_AutoConfigureConnectedAnchor;
     Vector3f m_Anchor;
     Vector3f m_ConnectedAnchor;
