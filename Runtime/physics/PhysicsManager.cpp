@@ -15,7 +15,11 @@
 #include "Runtime/physics/BoxCollider.h"
 #include "Runtime/physics/CapsuleCollider.h"
 #include "Runtime/physics/CharacterController.h"
+#include "Runtime/physics/CharacterJoint.h"
+#include "Runtime/physics/ConfigurableJoint.h"
 #include "Runtime/physics/ConstantForce.h"
+#include "Runtime/physics/FixedJoint.h"
+#include "Runtime/physics/HingeJoint.h"
 #include "Runtime/physics/MeshCollider.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/PhysicMaterial.h"
@@ -25,6 +29,7 @@
 #include "Runtime/physics/RaycastCollider.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
+#include "Runtime/physics/SpringJoint.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
 
 namespace
@@ -639,5 +644,11 @@ void RegisterPhysicsClasses()
     AttachBuiltClass(kClassIDCharacterController, &DescribeBuiltClass<CharacterController>);
     AttachBuiltClass(kClassIDRaycastCollider, &DescribeBuiltClass<RaycastCollider>);
     AttachBuiltClass(kClassIDConstantForce, &DescribeBuiltClass<ConstantForce>);
+    AttachBuiltClass(kClassIDJoint, &DescribeBuiltClass<Joint>);
+    AttachBuiltClass(kClassIDHingeJoint, &DescribeBuiltClass<HingeJoint>);
+    AttachBuiltClass(kClassIDFixedJoint, &DescribeBuiltClass<FixedJoint>);
+    AttachBuiltClass(kClassIDCharacterJoint, &DescribeBuiltClass<CharacterJoint>);
+    AttachBuiltClass(kClassIDSpringJoint, &DescribeBuiltClass<SpringJoint>);
+    AttachBuiltClass(kClassIDConfigurableJoint, &DescribeBuiltClass<ConfigurableJoint>);
     SetPrimitiveCapsuleHeightHook(&SetStandInOrRealCapsuleHeight);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/physics/Collider.h"
+#include "Runtime/physics/Joint.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/Rigidbody.h"
 
@@ -98,8 +99,10 @@ class BrokenJointMessage : public NxUserNotify
 public:
     bool onJointBreak(float breakingImpulse, NxJoint& brokenJoint) override
     {
-        Object* joint = static_cast<Object*>(brokenJoint.userData);
+        Joint* joint = static_cast<Joint*>(brokenJoint.userData);
         s_JointBreaks.push_back({breakingImpulse, joint != nullptr ? joint->GetInstanceID() : 0});
+        if (joint != nullptr)
+            joint->ForgetKitJoint();
         brokenJoint.userData = nullptr;
         return true;
     }
