@@ -24,6 +24,7 @@
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/input/PlatformInput.h"
+#include "Runtime/physics/Joint.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
@@ -152,6 +153,33 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(RaycastHit, faceID, "m_FaceID"), VELTO_FIELD(RaycastHit, distance, "m_Distance"),
       VELTO_FIELD(RaycastHit, barycentricU, "m_UV"), VELTO_FIELD(RaycastHit, collider, "m_Collider")},
      6},
+    {"JointMotor",
+     sizeof(JointMotor),
+     {VELTO_FIELD(JointMotor, targetVelocity, "m_TargetVelocity"), VELTO_FIELD(JointMotor, force, "m_Force"),
+      VELTO_FIELD(JointMotor, freeSpin, "m_FreeSpin")},
+     3},
+    {"JointSpring",
+     sizeof(JointSpring),
+     {VELTO_FIELD(JointSpring, spring, "spring"), VELTO_FIELD(JointSpring, damper, "damper"),
+      VELTO_FIELD(JointSpring, targetPosition, "targetPosition")},
+     3},
+    {"JointLimits",
+     sizeof(JointLimits),
+     {VELTO_FIELD(JointLimits, min, "m_Min"), VELTO_FIELD(JointLimits, minBounce, "m_MinBounce"),
+      VELTO_FIELD(JointLimits, minHardness, "m_MinHardness"), VELTO_FIELD(JointLimits, max, "m_Max"),
+      VELTO_FIELD(JointLimits, maxBounce, "m_MaxBounce"), VELTO_FIELD(JointLimits, maxHardness, "m_MaxHardness")},
+     6},
+    {"SoftJointLimit",
+     sizeof(SoftJointLimit),
+     {VELTO_FIELD(SoftJointLimit, limit, "m_Limit"), VELTO_FIELD(SoftJointLimit, bounciness, "m_Bounciness"),
+      VELTO_FIELD(SoftJointLimit, spring, "m_Spring"), VELTO_FIELD(SoftJointLimit, damper, "m_Damper")},
+     4},
+    {"JointDrive",
+     sizeof(JointDrive),
+     {VELTO_FIELD(JointDrive, mode, "m_Mode"), VELTO_FIELD(JointDrive, positionSpring, "m_PositionSpring"),
+      VELTO_FIELD(JointDrive, positionDamper, "m_PositionDamper"),
+      VELTO_FIELD(JointDrive, maximumForce, "m_MaximumForce")},
+     4},
     {"JointMotor2D",
      sizeof(JointMotor2D),
      {VELTO_FIELD(JointMotor2D, m_MotorSpeed, "m_MotorSpeed"),

@@ -669,6 +669,21 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         // speed is the approach before the solver stopped it.
         {"collision", "True|(0.00,0.00,0.00)|(0.00,0.00,0.00)|Floor|Faller|Faller|Floor|Faller|null|Faller|"
                       "Floor|Floor|Faller|True|(0.00,0.00,0.00)|True|True"},
+        // A hinge keeps what scripts gave: motor 180 degrees per second, an infinite break force,
+        // limits 400 and -400 (logged when applied, kept as written) and the spare values.
+        {"hinge", "180|10|True|True|Infinity|400|-400|0.25|0.75,0.5|45|True"},
+        // No kit joint on an inactive object: angle and speed 0.
+        {"inactivehinge", "0|0"},
+        // bouncyness is bounciness; freeSpin's low byte; a new record is all zero.
+        {"values", "0.5|0.25|False|True|False|0000"},
+        {"springjoint", "5|2|7|Anchor"},
+        {"characterjoint", "30|-30"},
+        // A low limit above the high one reads back as written; a copy of a drive changes the
+        // joint only once written back.
+        {"configurable", "50|10|1|2|0|3|1|30"},
+        // A new ConstantForce is all zero and its vectors read back as set (adding one adds the
+        // Rigidbody it needs); the scene's one without a body logs once per fixed step.
+        {"forces", "(0.00,0.00,0.00)|(1.00,2.00,3.00)|(4.00,5.00,6.00)|(7.00,8.00,9.00)|(0.50,0.25,0.13)|False"},
         {"blankcollision", "(0.00,0.00,0.00)|null|NullReferenceException:Object reference not set to an "
                            "instance of an object|NullReferenceException:Object reference not set to an "
                            "instance of an object"},
@@ -687,9 +702,20 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"Inertia tensor must be larger then zero in all coordinates.", 1},
         {"A Character Controller cannot be a trigger.", 1},
         {"Destroying components immediately is not permitted", 1},
+        // Two applications of the hinge's limits, each end out of bounds.
+        {"Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.", 4},
     };
     for (const auto& logged : kLogged)
         EXPECT_EQ(CountOf(run.output, logged.message), logged.count) << logged.message << "\n" << run.output;
+    int pushedSteps = 0;
+    char withoutBody[8] = {};
+    ASSERT_EQ(2, std::sscanf(ProbeValue(lines, "constantforce").c_str(), "%d|%7s", &pushedSteps, withoutBody))
+        << run.output;
+    EXPECT_STREQ(withoutBody, "True");
+    EXPECT_GE(pushedSteps, 3);
+    EXPECT_EQ(CountOf(run.output, "ConstantForce requires a Rigidbody component, but non is present."),
+              size_t(pushedSteps))
+        << run.output;
 }
 
 } // namespace

@@ -95,6 +95,8 @@ namespace SceneProbes
         Rigidbody m_Kinematic;
         Vector3 m_KinematicStart;
         bool m_KinematicAsleep;
+        ConstantForce m_Pushed;
+        int m_PushedSteps;
 
         static void Say(string section, params object[] values)
         {
@@ -161,6 +163,9 @@ namespace SceneProbes
             Materials();
             Colliders();
             Bodies();
+            Joints();
+            // The scene's ConstantForce has no body: it logs on every fixed step until it goes.
+            m_Pushed = GameObject.Find("Pushed").GetComponent<ConstantForce>();
 
             // A falling ball and the floor it lands on, both recording their first collision.
             BoxCollider floor = Box("Floor", new Vector3(100, 0, 0), new Vector3(4, 1, 4), 0);
@@ -175,6 +180,12 @@ namespace SceneProbes
             Box("Hidden", new Vector3(0, 0, 3), new Vector3(1, 1, 1), 2);
         }
 
+        void FixedUpdate()
+        {
+            if (m_Pushed != null)
+                ++m_PushedSteps;
+        }
+
         void Update()
         {
             if (Time.frameCount == 2)
@@ -184,6 +195,11 @@ namespace SceneProbes
             }
             if (Time.frameCount == 5)
                 Kinematic();
+            if (Time.frameCount == 6)
+            {
+                Object.DestroyImmediate(m_Pushed);
+                Say("constantforce", m_PushedSteps, GameObject.Find("Pushed").GetComponent<Rigidbody>() == null);
+            }
             if (Time.frameCount == 40)
                 Collisions();
         }
@@ -338,6 +354,116 @@ namespace SceneProbes
             m_Kinematic.AddForce(new Vector3(1000, 0, 0), ForceMode.Impulse);
             m_Kinematic.AddTorque(new Vector3(0, 1000, 0));
             m_Kinematic.AddExplosionForce(1000, new Vector3(-71, 0, 0), 5);
+        }
+
+        void Joints()
+        {
+            GameObject door = Make("Door", new Vector3(-200, 0, 0), 0);
+            door.AddComponentOfType<Rigidbody>().useGravity = false;
+            HingeJoint hinge = door.AddComponentOfType<HingeJoint>();
+            JointMotor motor = new JointMotor();
+            motor.targetVelocity = 180.0F;
+            motor.force = 10.0F;
+            motor.freeSpin = true;
+            hinge.motor = motor;
+            hinge.useMotor = true;
+            JointMotor readMotor = hinge.motor;
+            hinge.breakForce = float.PositiveInfinity;
+            // Limits past a full turn are logged when applied and kept as written.
+            JointLimits limits = new JointLimits();
+            limits.min = 400.0F;
+            limits.max = -400.0F;
+            limits.minBounce = 0.25F;
+            hinge.limits = limits;
+            hinge.useLimits = true;
+            JointLimits readLimits = hinge.limits;
+            // The spare values travel with the record.
+            object boxed = readLimits;
+            typeof(JointLimits).GetField("m_MinHardness", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(boxed, 0.75F);
+            typeof(JointLimits).GetField("m_MaxHardness", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(boxed, 0.5F);
+            hinge.limits = (JointLimits)boxed;
+            object back = hinge.limits;
+            string spares = typeof(JointLimits).GetField("m_MinHardness", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(back) + "," +
+                            typeof(JointLimits).GetField("m_MaxHardness", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(back);
+            JointSpring spring = new JointSpring();
+            spring.spring = 5.0F;
+            spring.targetPosition = 45.0F;
+            hinge.spring = spring;
+            Say("hinge", R(readMotor.targetVelocity), R(readMotor.force), readMotor.freeSpin, hinge.useMotor,
+                R(hinge.breakForce), R(readLimits.min), R(readLimits.max), R(readLimits.minBounce), spares,
+                R(hinge.spring.targetPosition), hinge.connectedBody == null);
+
+            GameObject sleeping = Make("Shut", new Vector3(-210, 0, 0), 0);
+            sleeping.AddComponentOfType<Rigidbody>();
+            HingeJoint shut = sleeping.AddComponentOfType<HingeJoint>();
+            sleeping.SetActive(false);
+            Say("inactivehinge", R(shut.angle), R(shut.velocity));
+
+            SoftJointLimit soft = new SoftJointLimit();
+            soft.bouncyness = 0.5F;
+            float viaAlias = soft.bounciness;
+            soft.bounciness = 0.25F;
+            JointMotor flag = new JointMotor();
+            bool fresh = flag.freeSpin;
+            flag.freeSpin = true;
+            bool set = flag.freeSpin;
+            flag.freeSpin = false;
+            JointLimits zero = new JointLimits();
+            Say("values", R(viaAlias), R(soft.bouncyness), fresh, set, flag.freeSpin, R(zero.min) + R(zero.max) + R(zero.minBounce) + R(zero.maxBounce));
+
+            GameObject rope = Make("Rope", new Vector3(-220, 0, 0), 0);
+            rope.AddComponentOfType<Rigidbody>();
+            SpringJoint springJoint = rope.AddComponentOfType<SpringJoint>();
+            springJoint.minDistance = 5.0F;
+            springJoint.maxDistance = 2.0F;
+            springJoint.spring = 7.0F;
+            Rigidbody anchorBody = Make("Anchor", new Vector3(-221, 0, 0), 0).AddComponentOfType<Rigidbody>();
+            springJoint.connectedBody = anchorBody;
+            Say("springjoint", R(springJoint.minDistance), R(springJoint.maxDistance), R(springJoint.spring),
+                Name(springJoint.connectedBody));
+
+            GameObject limb = Make("Limb", new Vector3(-230, 0, 0), 0);
+            limb.AddComponentOfType<Rigidbody>();
+            CharacterJoint character = limb.AddComponentOfType<CharacterJoint>();
+            SoftJointLimit low = new SoftJointLimit();
+            low.limit = 30.0F;
+            SoftJointLimit high = new SoftJointLimit();
+            high.limit = -30.0F;
+            character.lowTwistLimit = low;
+            character.highTwistLimit = high;
+            character.targetRotation = new Quaternion(0, 0, 0, 2);
+            Say("characterjoint", R(character.lowTwistLimit.limit), R(character.highTwistLimit.limit));
+
+            GameObject six = Make("Six", new Vector3(-240, 0, 0), 0);
+            six.AddComponentOfType<Rigidbody>();
+            ConfigurableJoint configurable = six.AddComponentOfType<ConfigurableJoint>();
+            SoftJointLimit lowX = new SoftJointLimit();
+            lowX.limit = 50.0F;
+            SoftJointLimit highX = new SoftJointLimit();
+            highX.limit = 10.0F;
+            configurable.lowAngularXLimit = lowX;
+            configurable.highAngularXLimit = highX;
+            configurable.rotationDriveMode = RotationDriveMode.Slerp;
+            configurable.xMotion = ConfigurableJointMotion.Free;
+            JointDrive drive = configurable.xDrive;
+            drive.positionSpring = 3.0F;
+            float unchanged = configurable.xDrive.positionSpring;
+            configurable.xDrive = drive;
+            configurable.projectionMode = JointProjectionMode.PointDistance;
+            configurable.projectionAngle = 30.0F;
+            Say("configurable", R(configurable.lowAngularXLimit.limit), R(configurable.highAngularXLimit.limit),
+                (int)configurable.rotationDriveMode, (int)configurable.xMotion, R(unchanged),
+                R(configurable.xDrive.positionSpring), (int)configurable.projectionMode, R(configurable.projectionAngle));
+
+            ConstantForce pushing = Make("Pushing", new Vector3(-250, 0, 0), 0).AddComponentOfType<ConstantForce>();
+            Vector3 startForce = pushing.force;
+            pushing.force = new Vector3(1, 2, 3);
+            pushing.relativeForce = new Vector3(4, 5, 6);
+            pushing.torque = new Vector3(7, 8, 9);
+            pushing.relativeTorque = new Vector3(0.5F, 0.25F, 0.125F);
+            Say("forces", V(startForce), V(pushing.force), V(pushing.relativeForce), V(pushing.torque),
+                V(pushing.relativeTorque), pushing.GetComponent<Rigidbody>() == null);
+            Object.DestroyImmediate(pushing);
         }
 
         void Kinematic()
