@@ -683,7 +683,8 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"configurable", "50|10|1|2|0|3|1|30"},
         // A new ConstantForce is all zero and its vectors read back as set (adding one adds the
         // Rigidbody it needs); the scene's one without a body logs once per fixed step.
-        {"forces", "(0.00,0.00,0.00)|(1.00,2.00,3.00)|(4.00,5.00,6.00)|(7.00,8.00,9.00)|(0.50,0.25,0.13)|False"},
+        {"forces",
+         "(0.00,0.00,0.00)|(1.00,2.00,3.00)|(4.00,5.00,6.00)|(7.00,8.00,9.00)|(0.50,0.25,0.13)|False"},
         {"blankcollision", "(0.00,0.00,0.00)|null|NullReferenceException:Object reference not set to an "
                            "instance of an object|NullReferenceException:Object reference not set to an "
                            "instance of an object"},
