@@ -30,6 +30,7 @@
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "Runtime/physics/SpringJoint.h"
+#include "Runtime/physics/WheelCollider.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
 
 namespace
@@ -650,5 +651,6 @@ void RegisterPhysicsClasses()
     AttachBuiltClass(kClassIDCharacterJoint, &DescribeBuiltClass<CharacterJoint>);
     AttachBuiltClass(kClassIDSpringJoint, &DescribeBuiltClass<SpringJoint>);
     AttachBuiltClass(kClassIDConfigurableJoint, &DescribeBuiltClass<ConfigurableJoint>);
+    AttachBuiltClass(kClassIDWheelCollider, &DescribeBuiltClass<WheelCollider>);
     SetPrimitiveCapsuleHeightHook(&SetStandInOrRealCapsuleHeight);
 }
