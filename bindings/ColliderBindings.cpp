@@ -3,8 +3,13 @@
 // wrong-class receiver raises NullReferenceException before anything else), then reads a stored
 // value or calls the component's setter, which checks, stores and updates the kit shape.
 // Reference arguments (materials, meshes) are resolved without raising: null clears.
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstddef>
+#include <cstring>
+
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/geometry/AABB.h"
@@ -23,6 +28,7 @@
 #include "Runtime/physics/PhysicMaterial.h"
 #include "Runtime/physics/RaycastCollider.h"
 #include "Runtime/physics/SphereCollider.h"
+#include "Runtime/physics/WheelCollider.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 #include "bindings/PhysicsBindings.h"
@@ -270,6 +276,82 @@ VELTO_SHAPE_FLOAT(CharacterController, slopeLimit, GetSlopeLimit, SetSlopeLimit)
 VELTO_SHAPE_FLOAT(CharacterController, stepOffset, GetStepOffset, SetStepOffset)
 VELTO_SHAPE_BOOL(CharacterController, detectCollisions, GetDetectCollisions, SetDetectCollisions)
 
+// WheelCollider: stored settings go to the kit wheel when it exists; torques and steering live
+// only in the kit wheel.
+
+VELTO_SHAPE_VECTOR(WheelCollider, center, GetCenter, SetCenter)
+VELTO_SHAPE_FLOAT(WheelCollider, radius, GetRadius, SetRadius)
+VELTO_SHAPE_FLOAT(WheelCollider, suspensionDistance, GetSuspensionDistance, SetSuspensionDistance)
+VELTO_SHAPE_FLOAT(WheelCollider, mass, GetMass, SetMass)
+VELTO_SHAPE_FLOAT(WheelCollider, motorTorque, GetMotorTorque, SetMotorTorque)
+VELTO_SHAPE_FLOAT(WheelCollider, brakeTorque, GetBrakeTorque, SetBrakeTorque)
+VELTO_SHAPE_FLOAT(WheelCollider, steerAngle, GetSteerAngle, SetSteerAngle)
+
+void WheelCollider_INTERNAL_get_suspensionSpring(MonoObject* self, JointSpring* value)
+{
+    *value = ToNativeOrThrow<WheelCollider>(self)->GetSuspensionSpring();
+}
+
+void WheelCollider_INTERNAL_set_suspensionSpring(MonoObject* self, const JointSpring* value)
+{
+    ToNativeOrThrow<WheelCollider>(self)->SetSuspensionSpring(*value);
+}
+
+void WheelCollider_INTERNAL_get_forwardFriction(MonoObject* self, WheelFrictionCurve* value)
+{
+    *value = ToNativeOrThrow<WheelCollider>(self)->GetForwardFriction();
+}
+
+void WheelCollider_INTERNAL_set_forwardFriction(MonoObject* self, const WheelFrictionCurve* value)
+{
+    ToNativeOrThrow<WheelCollider>(self)->SetForwardFriction(*value);
+}
+
+void WheelCollider_INTERNAL_get_sidewaysFriction(MonoObject* self, WheelFrictionCurve* value)
+{
+    *value = ToNativeOrThrow<WheelCollider>(self)->GetSidewaysFriction();
+}
+
+void WheelCollider_INTERNAL_set_sidewaysFriction(MonoObject* self, const WheelFrictionCurve* value)
+{
+    ToNativeOrThrow<WheelCollider>(self)->SetSidewaysFriction(*value);
+}
+
+MonoBoolean WheelCollider_get_isGrounded(MonoObject* self)
+{
+    return ToBoolean(ToNativeOrThrow<WheelCollider>(self)->IsGrounded());
+}
+
+float WheelCollider_get_rpm(MonoObject* self)
+{
+    return ToNativeOrThrow<WheelCollider>(self)->GetRpm();
+}
+
+// In the air the caller's record is left as it was; on the ground the contact fields are copied
+// and the collider stored through the write barrier.
+MonoBoolean WheelCollider_GetGroundHit(MonoObject* self, void* hit)
+{
+    WheelCollider* wheel = ToNativeOrThrow<WheelCollider>(self);
+    WheelHit found;
+    if (!wheel->GetGroundHit(found))
+        return 0;
+    static size_t s_ColliderOffset = 0;
+    if (s_ColliderOffset == 0)
+    {
+        MonoManager* manager = GetMonoManagerIfExists();
+        MonoClass* klass = manager != nullptr ? manager->GetEngineClass("WheelHit", true) : nullptr;
+        MonoClassField* field =
+            klass != nullptr ? mono_class_get_field_from_name(klass, "m_Collider") : nullptr;
+        s_ColliderOffset = field != nullptr ? size_t(mono_field_get_offset(field)) - sizeof(MonoObject) : 0;
+    }
+    // The plain fields keep the native order (checked at start-up).
+    std::memcpy(hit, &found, offsetof(WheelHit, collider));
+    if (s_ColliderOffset != 0)
+        mono_gc_wbarrier_generic_store(static_cast<char*>(hit) + s_ColliderOffset,
+                                       GetOrCreateScriptingWrapper(found.collider));
+    return 1;
+}
+
 #undef VELTO_SHAPE_VECTOR
 #undef VELTO_SHAPE_FLOAT
 #undef VELTO_SHAPE_BOOL
@@ -298,3 +380,4 @@ VELTO_DEFINE_ICALL_GROUP(Collider)
 VELTO_DEFINE_ICALL_GROUP(PhysicMaterial)
 VELTO_DEFINE_ICALL_GROUP(CharacterController)
 VELTO_DEFINE_ICALL_GROUP(ConstantForce)
+VELTO_DEFINE_ICALL_GROUP(WheelCollider)

@@ -26,6 +26,7 @@
 #include "Runtime/input/PlatformInput.h"
 #include "Runtime/physics/Joint.h"
 #include "Runtime/physics/PhysicsManager.h"
+#include "Runtime/physics/WheelCollider.h"
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "Runtime/meshes/Mesh.h"
@@ -180,6 +181,21 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(JointDrive, positionDamper, "m_PositionDamper"),
       VELTO_FIELD(JointDrive, maximumForce, "m_MaximumForce")},
      4},
+    {"WheelFrictionCurve",
+     sizeof(WheelFrictionCurve),
+     {VELTO_FIELD(WheelFrictionCurve, extremumSlip, "m_ExtremumSlip"),
+      VELTO_FIELD(WheelFrictionCurve, extremumValue, "m_ExtremumValue"),
+      VELTO_FIELD(WheelFrictionCurve, asymptoteSlip, "m_AsymptoteSlip"),
+      VELTO_FIELD(WheelFrictionCurve, asymptoteValue, "m_AsymptoteValue"),
+      VELTO_FIELD(WheelFrictionCurve, stiffnessFactor, "m_StiffnessFactor")},
+     5},
+    {"WheelHit",
+     sizeof(WheelHit),
+     {VELTO_FIELD(WheelHit, point, "m_Point"), VELTO_FIELD(WheelHit, normal, "m_Normal"),
+      VELTO_FIELD(WheelHit, forwardDir, "m_ForwardDir"), VELTO_FIELD(WheelHit, sidewaysDir, "m_SidewaysDir"),
+      VELTO_FIELD(WheelHit, force, "m_Force"), VELTO_FIELD(WheelHit, forwardSlip, "m_ForwardSlip"),
+      VELTO_FIELD(WheelHit, sidewaysSlip, "m_SidewaysSlip"), VELTO_FIELD(WheelHit, collider, "m_Collider")},
+     8},
     {"JointMotor2D",
      sizeof(JointMotor2D),
      {VELTO_FIELD(JointMotor2D, m_MotorSpeed, "m_MotorSpeed"),

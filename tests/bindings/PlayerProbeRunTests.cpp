@@ -685,6 +685,13 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         // Rigidbody it needs); the scene's one without a body logs once per fixed step.
         {"forces",
          "(0.00,0.00,0.00)|(1.00,2.00,3.00)|(4.00,5.00,6.00)|(7.00,8.00,9.00)|(0.50,0.25,0.13)|False"},
+        // With a shape steering 30 reads 30 and mass 0 stores 0.00001; a wheel without a body
+        // has no shape: steering and torque are dropped, it is not grounded and turns at 0.
+        {"wheel", "30|1E-05|0|0|False|0|0.5|0.3"},
+        // A curve copy changes the wheel only once written back; a hit's fields stand alone.
+        {"wheelvalues", "0|1|2|0.3|0"},
+        // In the air the caller's record is left as it was; on the road the hit names it.
+        {"wheelhit", "False|7|null|False|0|True|Road|True|True|(0.00,1.00,0.00)"},
         {"blankcollision", "(0.00,0.00,0.00)|null|NullReferenceException:Object reference not set to an "
                            "instance of an object|NullReferenceException:Object reference not set to an "
                            "instance of an object"},
@@ -703,6 +710,8 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"Inertia tensor must be larger then zero in all coordinates.", 1},
         {"A Character Controller cannot be a trigger.", 1},
         {"Destroying components immediately is not permitted", 1},
+        // The body-less wheel's two attempts at its shape.
+        {"WheelCollider requires an attached Rigidbody to function.", 2},
         // Two applications of the hinge's limits, each end out of bounds.
         {"Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.", 4},
     };

@@ -95,6 +95,8 @@ namespace SceneProbes
         Rigidbody m_Kinematic;
         Vector3 m_KinematicStart;
         bool m_KinematicAsleep;
+        WheelCollider m_RoadWheel;
+        WheelCollider m_AirWheel;
         ConstantForce m_Pushed;
         int m_PushedSteps;
 
@@ -164,6 +166,7 @@ namespace SceneProbes
             Colliders();
             Bodies();
             Joints();
+            Wheels();
             // The scene's ConstantForce has no body: it logs on every fixed step until it goes.
             m_Pushed = GameObject.Find("Pushed").GetComponent<ConstantForce>();
 
@@ -194,7 +197,10 @@ namespace SceneProbes
                 Controllers();
             }
             if (Time.frameCount == 5)
+            {
                 Kinematic();
+                WheelContacts();
+            }
             if (Time.frameCount == 6)
             {
                 Object.DestroyImmediate(m_Pushed);
@@ -464,6 +470,59 @@ namespace SceneProbes
             Say("forces", V(startForce), V(pushing.force), V(pushing.relativeForce), V(pushing.torque),
                 V(pushing.relativeTorque), pushing.GetComponent<Rigidbody>() == null);
             Object.DestroyImmediate(pushing);
+        }
+
+        static WheelCollider WheelUnder(string name, Vector3 position, bool gravity)
+        {
+            GameObject cart = Make(name, position, 0);
+            cart.AddComponentOfType<Rigidbody>().useGravity = gravity;
+            GameObject hub = Make(name + "Wheel", position, 0);
+            hub.transform.parent = cart.transform;
+            WheelCollider wheel = hub.AddComponentOfType<WheelCollider>();
+            wheel.radius = 0.5F;
+            wheel.suspensionDistance = 0.3F;
+            return wheel;
+        }
+
+        void Wheels()
+        {
+            Box("Road", new Vector3(-300, 0, 0), new Vector3(20, 1, 20), 0);
+            m_RoadWheel = WheelUnder("Cart", new Vector3(-300, 0.9F, 0), true);
+            m_AirWheel = WheelUnder("Flyer", new Vector3(-300, 50, 0), false);
+            m_AirWheel.steerAngle = 30.0F;
+            float steered = m_AirWheel.steerAngle;
+            m_AirWheel.mass = 0.0F;
+            float light = m_AirWheel.mass;
+
+            // Without a body there is no shape: steering is dropped and reads 0.
+            WheelCollider lone = Make("Lone", new Vector3(-320, 5, 0), 0).AddComponentOfType<WheelCollider>();
+            lone.steerAngle = 30.0F;
+            lone.motorTorque = 5.0F;
+            Say("wheel", R(steered), R(light), R(lone.steerAngle), R(lone.motorTorque), lone.isGrounded, R(lone.rpm),
+                R(m_AirWheel.radius), R(m_AirWheel.suspensionDistance));
+
+            // Records are values: a copy changes the wheel only when written back.
+            WheelFrictionCurve curve = m_AirWheel.forwardFriction;
+            float before = curve.extremumSlip;
+            curve.extremumSlip = before + 1.0F;
+            float untouched = m_AirWheel.forwardFriction.extremumSlip;
+            m_AirWheel.forwardFriction = curve;
+            WheelHit record = new WheelHit();
+            record.force = 2.0F;
+            record.longitudinalSlip = 0.3F;
+            Say("wheelvalues", R(untouched - before), R(m_AirWheel.forwardFriction.extremumSlip - before),
+                R(record.force), R(record.longitudinalSlip), R(record.lateralSlip));
+        }
+
+        void WheelContacts()
+        {
+            WheelHit kept = new WheelHit();
+            kept.force = 7.0F;
+            bool air = m_AirWheel.GetGroundHit(out kept);
+            WheelHit ground = new WheelHit();
+            bool road = m_RoadWheel.GetGroundHit(out ground);
+            Say("wheelhit", air, R(kept.force), Name(kept.collider), m_AirWheel.isGrounded, R(m_AirWheel.rpm), road,
+                Name(ground.collider), m_RoadWheel.isGrounded, ground.force > 0.0F, V(ground.normal));
         }
 
         void Kinematic()
