@@ -643,6 +643,8 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"raycast",
          "True|Target,4.500,(0.00,0.00,-1.00)|True|Target,4.500|False|null|True|False|True|Hidden"},
         {"all", "True|0|1|Target|2|True"},
+        // A collider on a body: the hit's transform is the body's; a null collider raises.
+        {"hitparts", "True|Deck|Carrier|Carrier|NullReferenceException:"},
         // OverlapSphere's default mask takes layer 2; CheckSphere's does not.
         {"overlap", "1|Hidden|0|True|False|True|True"},
         // A line of no length misses with a null collider; a line ends where it ends.
@@ -709,6 +711,7 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"Physics material M cannot have bounciness = 1.500000", 1},
         {"Inertia tensor must be larger then zero in all coordinates.", 1},
         {"A Character Controller cannot be a trigger.", 1},
+        {"Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision", 1},
         {"Destroying components immediately is not permitted", 1},
         // The body-less wheel's two attempts at its shape.
         {"WheelCollider requires an attached Rigidbody to function.", 2},

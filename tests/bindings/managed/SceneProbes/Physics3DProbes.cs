@@ -178,6 +178,13 @@ namespace SceneProbes
             faller.AddComponentOfType<Rigidbody>();
             m_FallerRecord = faller.AddComponentOfType<CollisionRecorder>();
 
+            // A box on a body: hits on it name the body's transform.
+            GameObject carrier = Make("Carrier", new Vector3(0, 10, 5), 0);
+            Rigidbody carried = carrier.AddComponentOfType<Rigidbody>();
+            carried.isKinematic = true;
+            BoxCollider deck = Box("Deck", new Vector3(0, 10, 5), new Vector3(1, 1, 1), 0);
+            deck.transform.parent = carrier.transform;
+
             // Queries run against these in the second frame.
             Box("Target", new Vector3(0, 0, 5), new Vector3(1, 1, 1), 0);
             Box("Hidden", new Vector3(0, 0, 3), new Vector3(1, 1, 1), 2);
@@ -559,6 +566,13 @@ namespace SceneProbes
                 Physics.CheckSphere(new Vector3(0, 0, 5), 0.1F), Physics.CheckSphere(new Vector3(0, 0, 3), 0.1F),
                 Physics.CheckSphere(new Vector3(0, 0, 3), 0.1F, -1),
                 Physics.CheckCapsule(new Vector3(0, 0, 4.8F), new Vector3(0, 1, 4.8F), 0.1F));
+
+            bool onDeck = Physics.Raycast(new Vector3(0, 10, 0), new Vector3(0, 0, 1), out hit);
+            BoxCollider asleep = Box("Asleep", new Vector3(0, 20, 0), Vector3.one, 0);
+            asleep.gameObject.SetActive(false);
+            Physics.IgnoreCollision(hit.collider, asleep);
+            Say("hitparts", onDeck, Name(hit.collider), Name(hit.rigidbody), Name(hit.transform),
+                Raised(() => Physics.IgnoreCollision(null, asleep)));
 
             bool same = Physics.Linecast(new Vector3(0, 0, 1), new Vector3(0, 0, 1), out hit);
             string sameCollider = Name(hit.collider);
