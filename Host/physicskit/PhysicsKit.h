@@ -1297,6 +1297,8 @@ private:
     void BeforeStep();
     void AfterStep(float dt);
     void ReleaseJointsOf(NxActor& actor);
+    // Cloth.cpp: each cloth on its own after the rigid step.
+    void StepCloths(float dt);
 
     class NxPhysicsSDK* m_Sdk = nullptr;
     SceneData* m_Data = nullptr;
