@@ -355,6 +355,12 @@ void NxCloth::setConstrainCoefficients(const void* coefficients, uint32_t byteSt
                     4 * sizeof(float));
 }
 
+float NxCloth::getConstrainMaxDistance(uint32_t vertex) const
+{
+    return size_t(vertex) * 4 < m_Data->coefficients.size() ? m_Data->coefficients[size_t(vertex) * 4]
+                                                            : -1.0F;
+}
+
 void NxCloth::setExternalAcceleration(const NxVec3& acceleration)
 {
     if (std::isfinite(acceleration.x) && std::isfinite(acceleration.y) && std::isfinite(acceleration.z))
