@@ -18,6 +18,7 @@
 #include "Runtime/physics/CharacterJoint.h"
 #include "Runtime/physics/ConfigurableJoint.h"
 #include "Runtime/physics/Cloth.h"
+#include "Runtime/physics/ClothRenderer.h"
 #include "Runtime/physics/ConstantForce.h"
 #include "Runtime/physics/InteractiveCloth.h"
 #include "Runtime/physics/SkinnedCloth.h"
@@ -718,5 +719,6 @@ void RegisterPhysicsClasses()
     AttachBuiltClass(kClassIDCloth, &DescribeBuiltClass<Cloth>);
     AttachBuiltClass(kClassIDInteractiveCloth, &DescribeBuiltClass<InteractiveCloth>);
     AttachBuiltClass(kClassIDSkinnedCloth, &DescribeBuiltClass<SkinnedCloth>);
+    AttachBuiltClass(kClassIDClothRenderer, &DescribeBuiltClass<ClothRenderer>);
     SetPrimitiveCapsuleHeightHook(&SetStandInOrRealCapsuleHeight);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/gfx/VBO.h"
+#include "Runtime/physics/ClothRenderer.h"
 #include "Runtime/physics/InteractiveCloth.h"
 #include "Runtime/physics/PhysicsStep.h"
 #include "Runtime/physics/SkinnedCloth.h"
@@ -384,5 +387,103 @@ TEST_F(ClothTest, ARefusedSkinnedClothLeavesNoRendererLinkAndIgnoresTheHandOver)
     cloth->SetUpSkinnedBuffers(skinned.data(), skinned.data(), nullptr, 12);
     EXPECT_EQ(nullptr, cloth->GetKitCloth());
     EXPECT_EQ(skinned[0], Vector3f(1, 2, 3));
+}
+// ---- cloth renderer ---------------------------------------------------------------------------
+
+// Counts what the renderer hands to its buffer and keeps the last vertex data.
+class CountingVBO : public VBO
+{
+public:
+    void UpdateVertexData(const VertexBufferData& buffer) override
+    {
+        ++vertexUploads;
+        layout = buffer;
+        bytes.assign(buffer.buffer,
+                     buffer.buffer + size_t(buffer.streams[0].stride) * size_t(buffer.vertexCount));
+    }
+    void UpdateIndexData(const IndexBufferData& buffer) override
+    {
+        ++indexUploads;
+        indexCount = buffer.count;
+    }
+    void DrawVBO(const VertexChannelBindings&, uint32_t, uint32_t, int, uint32_t, uint32_t) override
+    {
+        ++draws;
+    }
+    void DrawCustomIndexed(const VertexChannelBindings&, const uint16_t*, uint32_t, int, uint32_t, uint32_t,
+                           uint32_t) override
+    {
+    }
+    bool MapVertexStream(VertexStreamData&, uint32_t) override { return false; }
+    void UnmapVertexStream(uint32_t) override {}
+    bool VertexBufferWasLost() const override { return lost; }
+    int GetBufferMemorySize() const override { return 0; }
+
+    int vertexUploads = 0, indexUploads = 0, draws = 0, indexCount = 0;
+    bool lost = false;
+    VertexBufferData layout;
+    std::vector<uint8_t> bytes;
+};
+
+TEST_F(ClothTest, TheRendererWritesOnlyWhatTheClothHasAndRefillsOnlyOnNewDataOrChannels)
+{
+    InteractiveCloth* cloth = Interactive(Grid(4, 1.0F, false), Vector3f(0, 2, 0));
+    ClothRenderer* renderer = Add<ClothRenderer>(cloth->GetGameObject());
+    CountingVBO vbo;
+    renderer->SetVertexBuffer(&vbo);
+    const uint32_t asked = ClothRenderer::kChannelPosition | ClothRenderer::kChannelNormal |
+                           ClothRenderer::kChannelColor | ClothRenderer::kChannelUV0;
+    // A short colour array: the rest draws white.
+    cloth->GetColors().ResizeFill(2, 0xFF0000FFu);
+    renderer->RenderChannels(asked);
+    EXPECT_EQ(renderer->GetChannelsMissing(), uint32_t(ClothRenderer::kChannelUV0));
+    EXPECT_EQ(renderer->GetChannelsInBuffer(),
+              uint32_t(ClothRenderer::kChannelPosition | ClothRenderer::kChannelNormal |
+                       ClothRenderer::kChannelColor));
+    ASSERT_EQ(vbo.vertexUploads, 1);
+    EXPECT_EQ(vbo.indexUploads, 1);
+    EXPECT_EQ(vbo.layout.vertexCount, 16);
+    const uint32_t stride = vbo.layout.streams[0].stride;
+    EXPECT_EQ(stride, 28u);
+    const uint32_t colourOffset = vbo.layout.channels[kShaderChannelColor].offset;
+    uint32_t first = 0, later = 0;
+    std::memcpy(&first, vbo.bytes.data() + colourOffset, 4);
+    std::memcpy(&later, vbo.bytes.data() + stride * 9 + colourOffset, 4);
+    EXPECT_EQ(first, 0xFF0000FFu);
+    EXPECT_EQ(later, 0xFFFFFFFFu);
+    EXPECT_EQ(vbo.indexCount, cloth->GetRenderIndexCount());
+    // Nothing new and the same channels: the buffer is not touched.
+    renderer->RenderChannels(asked);
+    EXPECT_EQ(vbo.vertexUploads, 1);
+    EXPECT_EQ(vbo.indexUploads, 1);
+    // A step brings new data; a lost buffer is refilled too.
+    cloth->FixedUpdate();
+    renderer->RenderChannels(asked);
+    EXPECT_EQ(vbo.vertexUploads, 2);
+    vbo.lost = true;
+    renderer->RenderChannels(asked);
+    EXPECT_EQ(vbo.vertexUploads, 3);
+    // The bounds are the cloth's world vertices, drawn with an identity matrix.
+    renderer->UpdateTransformInfo();
+    EXPECT_NEAR(renderer->GetClothBounds().m_Center.y, 2.0F, 0.05F);
+    EXPECT_NEAR(renderer->GetClothBounds().m_Extent.x, 0.5F, 0.05F);
+    EXPECT_TRUE(renderer->GetWorldMatrix().IsIdentity());
+    renderer->SetVertexBuffer(nullptr);
+}
+
+TEST_F(ClothTest, AnInvisibleRendererSuspendsTheClothUntilItIsSeenAgain)
+{
+    InteractiveCloth* cloth = Interactive(Grid(3, 1.0F), Vector3f(0, 2, 0));
+    ClothRenderer* renderer = Add<ClothRenderer>(cloth->GetGameObject());
+    renderer->BecameInvisible();
+    EXPECT_TRUE(renderer->IsPausedByVisibility());
+    EXPECT_EQ(cloth->GetSuspendCount(), 1);
+    // Switching the option off meanwhile still lets the next sighting resume it.
+    renderer->SetPauseWhenNotVisible(false);
+    renderer->BecameVisible();
+    EXPECT_EQ(cloth->GetSuspendCount(), 0);
+    EXPECT_FALSE(cloth->IsPaused());
+    renderer->BecameInvisible();
+    EXPECT_EQ(cloth->GetSuspendCount(), 0);
 }
 } // namespace
