@@ -472,6 +472,8 @@ NxScene::~NxScene()
         releaseController(*m_Controllers.back());
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
+    while (!m_Cloths.empty())
+        releaseCloth(*m_Cloths.back());
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
@@ -723,6 +725,7 @@ void NxScene::simulate(float dt)
     // With no substeps Bullet takes exactly one step of dt.
     m_Data->world.stepSimulation(dt, 0, dt);
     AfterStep(dt);
+    StepCloths(dt);
     GenerateReports(dt);
 }
 

@@ -1297,6 +1297,8 @@ private:
     void BeforeStep();
     void AfterStep(float dt);
     void ReleaseJointsOf(NxActor& actor);
+    // Cloth.cpp: each cloth on its own after the rigid step.
+    void StepCloths(float dt);
 
     class NxPhysicsSDK* m_Sdk = nullptr;
     SceneData* m_Data = nullptr;
@@ -1448,6 +1450,8 @@ public:
     // Four floats per vertex: max distance, max distance bias, collision sphere radius and
     // distance.
     void setConstrainCoefficients(const void* coefficients, uint32_t byteStride = 16);
+    // The max distance the cloth holds for a vertex (-1 without coefficients).
+    float getConstrainMaxDistance(uint32_t vertex) const;
     void setExternalAcceleration(const NxVec3& acceleration);
     NxVec3 getExternalAcceleration() const { return m_Desc.externalAcceleration; }
     void setFlags(uint32_t flags);

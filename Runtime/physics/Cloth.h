@@ -147,6 +147,8 @@ protected:
     DynamicArray<uint32_t> m_Colors;
     DynamicArray<Vector4f> m_Tangents;
     int m_SuspendCount;
+    // The disabled state holds one suspension, counted once however the cloth became disabled.
+    bool m_DisabledSuspension;
     bool m_Paused;
     bool m_Dirty;
     int m_PendingData;

@@ -8,7 +8,6 @@
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 
-class DynamicVBO;
 class InteractiveCloth;
 class VBO;
 
@@ -45,9 +44,13 @@ public:
     const AABB& GetClothBounds() const { return m_ClothBounds; }
     bool IsPausedByVisibility() const { return m_PausedByVisibility; }
 
-    // Renders with the cloth's channels given as the bits above (the table's order).
+    // Refills the buffer when the channels asked for (the bits above) are not all in it, when the
+    // cloth has new data or when the device lost the buffer; otherwise touches nothing.
     void RenderChannels(uint32_t requested);
     void UpdateClothData();
+    // The buffer filled and drawn; load makes one on the device when there is a device.
+    VBO* GetVertexBuffer() const { return m_VBO; }
+    void SetVertexBuffer(VBO* vbo);
 
 private:
     InteractiveCloth* GetCloth() const;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/math/Rotation.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -13,6 +14,7 @@
 #include "Runtime/physics/Joint.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/Rigidbody.h"
+#include "Runtime/physics/SkinnedCloth.h"
 
 namespace
 {
@@ -473,10 +475,80 @@ void ResetClothSmoothedFrameTime()
     s_SmoothedFrameTime = 0.0F;
 }
 
+namespace
+{
+bool s_SerialClothJobs = false;
+
+struct ClothJob
+{
+    NxScene* scene;
+    float factor;
+    float step;
+    Vector3f gravity;
+};
+
+int32_t RunClothJob(void* userData)
+{
+    const ClothJob& job = *static_cast<const ClothJob*>(userData);
+    NxScene& scene = *job.scene;
+    scene.setGravity(ToNxVec(job.gravity * job.factor));
+    NxCloth** cloths = scene.getCloths();
+    for (uint32_t i = 0; i < scene.getNbCloths(); ++i)
+    {
+        const NxVec3 a = cloths[i]->getExternalAcceleration();
+        cloths[i]->setExternalAcceleration(NxVec3(a.x * job.factor, a.y * job.factor, a.z * job.factor));
+    }
+    StepScene(scene, job.step);
+    for (uint32_t i = 0; i < scene.getNbCloths(); ++i)
+        if (SkinnedCloth* owner = DynamicObjectCast<SkinnedCloth>(static_cast<Object*>(cloths[i]->userData)))
+            owner->ReadBackSimulation();
+    return 0;
+}
+} // namespace
+
+void SetClothJobsSerialized(bool serialized)
+{
+    s_SerialClothJobs = serialized;
+}
+
+bool GetClothJobsSerialized()
+{
+    return s_SerialClothJobs;
+}
+
 void PhysicsStepClothScenes()
 {
     const PhysicsHost& host = GetPhysicsHost();
     const float delta = host.deltaTime != nullptr ? host.deltaTime() : 0.0F;
     s_SmoothedFrameTime = s_SmoothedFrameTime == 0.0F ? delta : 0.01F * delta + 0.99F * s_SmoothedFrameTime;
-    // No cloth component is built yet: the pool stays empty, so there is nothing to step.
+    DynamicArray<NxScene*>* pool = GetClothScenePool();
+    NxPhysicsSDK* sdk = GetPhysicsSDK();
+    if (pool == nullptr || pool->Empty() || sdk == nullptr)
+        return;
+    const float factor = ComputeClothTimeFactor(FixedDeltaTime(), s_SmoothedFrameTime);
+    PhysicsManager* manager = GetPhysicsManager();
+    const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, -9.81F, 0.0F);
+    std::vector<ClothJob> jobs;
+    jobs.reserve(pool->Size());
+    for (NxScene*& slot : *pool)
+    {
+        if (slot == nullptr)
+            continue;
+        if (slot->getNbCloths() == 0)
+        {
+            sdk->releaseScene(*slot);
+            slot = nullptr;
+            continue;
+        }
+        if (factor > 0.0F)
+            jobs.push_back({slot, factor, s_SmoothedFrameTime, gravity});
+    }
+    JobScheduler* scheduler = GetJobScheduler();
+    const int group =
+        scheduler != nullptr && !s_SerialClothJobs ? scheduler->CreateJobGroup(int(jobs.size())) : -1;
+    for (ClothJob& job : jobs)
+        if (group < 0 || !scheduler->SubmitJob(group, &RunClothJob, &job, nullptr))
+            RunClothJob(&job);
+    if (group >= 0)
+        scheduler->WaitForGroup(group);
 }

@@ -44,8 +44,9 @@ public:
     void Release() override;
 
     const DynamicArray<ClothConstrainCoefficients>& GetCoefficients() const { return m_Coefficients; }
-    // Copies as many entries as the cloth holds, then applies them.
-    void SetCoefficients(const ClothConstrainCoefficients* coefficients);
+    // An array of exactly one entry per cloth vertex is copied and applied; any other length logs
+    // "Number of coefficients must match number of vertices!" and changes nothing.
+    bool SetCoefficients(const ClothConstrainCoefficients* coefficients, uint32_t count);
     float GetWorldVelocityScale() const { return m_WorldVelocityScale; }
     void SetWorldVelocityScale(float scale) { m_WorldVelocityScale = scale; }
     float GetWorldAccelerationScale() const { return m_WorldAccelerationScale; }
