@@ -25,6 +25,7 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/input/PlatformInput.h"
 #include "Runtime/physics/Joint.h"
+#include "Runtime/physics/SkinnedCloth.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/WheelCollider.h"
 #include "Runtime/physics2d/Joints2D.h"
@@ -196,6 +197,13 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(WheelHit, force, "m_Force"), VELTO_FIELD(WheelHit, forwardSlip, "m_ForwardSlip"),
       VELTO_FIELD(WheelHit, sidewaysSlip, "m_SidewaysSlip"), VELTO_FIELD(WheelHit, collider, "m_Collider")},
      8},
+    {"ClothSkinningCoefficient",
+     sizeof(ClothConstrainCoefficients),
+     {VELTO_FIELD(ClothConstrainCoefficients, maxDistance, "maxDistance"),
+      VELTO_FIELD(ClothConstrainCoefficients, maxDistanceBias, "maxDistanceBias"),
+      VELTO_FIELD(ClothConstrainCoefficients, collisionSphereRadius, "collisionSphereRadius"),
+      VELTO_FIELD(ClothConstrainCoefficients, collisionSphereDistance, "collisionSphereDistance")},
+     4},
     {"JointMotor2D",
      sizeof(JointMotor2D),
      {VELTO_FIELD(JointMotor2D, m_MotorSpeed, "m_MotorSpeed"),

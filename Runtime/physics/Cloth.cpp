@@ -115,6 +115,8 @@ void Cloth::CleanupClass()
 void Cloth::Reset()
 {
     Super::Reset();
+    // A new cloth simulates: added from a script it starts enabled, as every behaviour does.
+    m_Enabled = 1;
     m_BendingStiffness = 0.0F;
     m_StretchingStiffness = 1.0F;
     m_Damping = 0.0F;

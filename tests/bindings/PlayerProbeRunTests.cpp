@@ -686,7 +686,7 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         // A new ConstantForce is all zero and its vectors read back as set (adding one adds the
         // Rigidbody it needs); the scene's one without a body logs once per fixed step.
         {"forces",
-         "(0.00,0.00,0.00)|(1.00,2.00,3.00)|(4.00,5.00,6.00)|(7.00,8.00,9.00)|(0.50,0.25,0.13)|False"},
+         "(0.00,0.00,0.00)|(1.00,2.00,3.00)|(4.00,5.00,6.00)|(7.00,8.00,9.00)|(0.50,0.25,0.13)|False|True"},
         // With a shape steering 30 reads 30 and mass 0 stores 0.00001; a wheel without a body
         // has no shape: steering and torque are dropped, it is not grounded and turns at 0.
         {"wheel", "30|1E-05|0|0|False|0|0.5|0.3"},
@@ -694,6 +694,15 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"wheelvalues", "0|1|2|0.3|0"},
         // In the air the caller's record is left as it was; on the road the hit names it.
         {"wheelhit", "False|7|null|False|0|True|Road|True|True|(0.00,1.00,0.00)"},
+        // Bending 1.5 and -1 clamp to 1 and 0; thickness 0, stretching -1 and density 0 keep
+        // what was there (0.2, 0.5, 2) rather than store a value their rule forbids; damping and
+        // friction clamp to 1, pressure to 0; an idle cloth has no vertices or normals.
+        {"cloth", "1|0|0.2|0.5|2|1|1|0|0|0|False|null"},
+        // Added from a script a cloth starts enabled; coefficients of the wrong count are refused.
+        {"skinned", "0|0|True|True|True|0.25|True"},
+        // SetEnabledFading(false) still enabled 20 frames on, disabled after 0.5 s; with a
+        // negative time at once.
+        {"fading", "True/False,True/False,False/False"},
         {"blankcollision", "(0.00,0.00,0.00)|null|NullReferenceException:Object reference not set to an "
                            "instance of an object|NullReferenceException:Object reference not set to an "
                            "instance of an object"},
@@ -715,16 +724,23 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"Destroying components immediately is not permitted", 1},
         // The body-less wheel's two attempts at its shape.
         {"WheelCollider requires an attached Rigidbody to function.", 2},
+        // Cloth range rules: thickness, stretching and density; bending and pressure; bending,
+        // damping and friction.
+        {"value must be greater than 0", 3},
+        {"value must be greater than or equal to 0", 2},
+        {"value must be smaller than or equal to 1", 3},
+        {"Number of coefficients must match number of vertices!", 1},
         // Two applications of the hinge's limits, each end out of bounds.
         {"Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.", 4},
     };
     for (const auto& logged : kLogged)
         EXPECT_EQ(CountOf(run.output, logged.message), logged.count) << logged.message << "\n" << run.output;
     int pushedSteps = 0;
-    char withoutBody[8] = {};
-    ASSERT_EQ(2, std::sscanf(ProbeValue(lines, "constantforce").c_str(), "%d|%7s", &pushedSteps, withoutBody))
+    // The scene's force without a body; the script-added one (enabled) pushes its body up only.
+    char withoutBody[32] = {};
+    ASSERT_EQ(2, std::sscanf(ProbeValue(lines, "constantforce").c_str(), "%d|%31s", &pushedSteps, withoutBody))
         << run.output;
-    EXPECT_STREQ(withoutBody, "True");
+    EXPECT_STREQ(withoutBody, "True|True|(0.00,0.00,0.00)");
     EXPECT_GE(pushedSteps, 3);
     EXPECT_EQ(CountOf(run.output, "ConstantForce requires a Rigidbody component, but non is present."),
               size_t(pushedSteps))

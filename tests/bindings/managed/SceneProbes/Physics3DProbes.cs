@@ -97,7 +97,11 @@ namespace SceneProbes
         bool m_KinematicAsleep;
         WheelCollider m_RoadWheel;
         WheelCollider m_AirWheel;
+        SkinnedCloth m_Fading;
+        SkinnedCloth m_Cut;
+        string m_FadeSteps = "";
         ConstantForce m_Pushed;
+        Rigidbody m_Pushing;
         int m_PushedSteps;
 
         static void Say(string section, params object[] values)
@@ -167,6 +171,7 @@ namespace SceneProbes
             Bodies();
             Joints();
             Wheels();
+            Cloths();
             // The scene's ConstantForce has no body: it logs on every fixed step until it goes.
             m_Pushed = GameObject.Find("Pushed").GetComponent<ConstantForce>();
 
@@ -211,10 +216,22 @@ namespace SceneProbes
             if (Time.frameCount == 6)
             {
                 Object.DestroyImmediate(m_Pushed);
-                Say("constantforce", m_PushedSteps, GameObject.Find("Pushed").GetComponent<Rigidbody>() == null);
+                Say("constantforce", m_PushedSteps, GameObject.Find("Pushed").GetComponent<Rigidbody>() == null,
+                    m_Pushing.velocity.y > 0.5F, V(new Vector3(m_Pushing.velocity.x, 0, m_Pushing.velocity.z)));
             }
             if (Time.frameCount == 40)
                 Collisions();
+            // Once faded in (0.1 s), a fade out takes 0.5 s, 25 frames of 0.02 s; a negative fade
+            // time is immediate.
+            if (Time.frameCount == 10)
+            {
+                m_Fading.SetEnabledFading(false);
+                m_Cut.SetEnabledFading(false, -1.0F);
+            }
+            if (Time.frameCount == 11 || Time.frameCount == 30 || Time.frameCount == 38)
+                m_FadeSteps += (m_FadeSteps.Length > 0 ? "," : "") + m_Fading.enabled + "/" + m_Cut.enabled;
+            if (Time.frameCount == 39)
+                Say("fading", m_FadeSteps);
         }
 
         void Settings()
@@ -475,8 +492,13 @@ namespace SceneProbes
             pushing.torque = new Vector3(7, 8, 9);
             pushing.relativeTorque = new Vector3(0.5F, 0.25F, 0.125F);
             Say("forces", V(startForce), V(pushing.force), V(pushing.relativeForce), V(pushing.torque),
-                V(pushing.relativeTorque), pushing.GetComponent<Rigidbody>() == null);
-            Object.DestroyImmediate(pushing);
+                V(pushing.relativeTorque), pushing.GetComponent<Rigidbody>() == null, pushing.enabled);
+            pushing.relativeForce = Vector3.zero;
+            pushing.torque = Vector3.zero;
+            pushing.relativeTorque = Vector3.zero;
+            pushing.force = new Vector3(0, 10, 0);
+            m_Pushing = pushing.GetComponent<Rigidbody>();
+            m_Pushing.useGravity = false;
         }
 
         static WheelCollider WheelUnder(string name, Vector3 position, bool gravity)
@@ -519,6 +541,44 @@ namespace SceneProbes
             record.longitudinalSlip = 0.3F;
             Say("wheelvalues", R(untouched - before), R(m_AirWheel.forwardFriction.extremumSlip - before),
                 R(record.force), R(record.longitudinalSlip), R(record.lateralSlip));
+        }
+
+        void Cloths()
+        {
+            GameObject sheet = Make("Sheet", new Vector3(-400, 0, 0), 0);
+            InteractiveCloth cloth = sheet.AddComponentOfType<InteractiveCloth>();
+            cloth.bendingStiffness = 1.5F;
+            float stiff = cloth.bendingStiffness;
+            cloth.bendingStiffness = -1.0F;
+            float soft = cloth.bendingStiffness;
+            // Rules that want more than 0 keep the previous value.
+            cloth.thickness = 0.2F;
+            cloth.thickness = 0.0F;
+            cloth.stretchingStiffness = 0.5F;
+            cloth.stretchingStiffness = -1.0F;
+            cloth.density = 2.0F;
+            cloth.density = 0.0F;
+            cloth.damping = 2.0F;
+            cloth.friction = 1.5F;
+            cloth.pressure = -1.0F;
+            cloth.AttachToCollider(null);
+            cloth.DetachFromCollider(null);
+            Say("cloth", R(stiff), R(soft), R(cloth.thickness), R(cloth.stretchingStiffness), R(cloth.density),
+                R(cloth.damping), R(cloth.friction), R(cloth.pressure), cloth.vertices.Length, cloth.normals.Length,
+                cloth.isTeared, Name(cloth.mesh));
+            ClothRenderer drawer = sheet.AddComponentOfType<ClothRenderer>();
+            drawer.pauseWhenNotVisible = true;
+
+            m_Fading = Make("Flag", new Vector3(-410, 0, 0), 0).AddComponentOfType<SkinnedCloth>();
+            m_Cut = Make("Cut", new Vector3(-420, 0, 0), 0).AddComponentOfType<SkinnedCloth>();
+            bool addedEnabled = m_Fading.enabled;
+            m_Fading.enabled = true;
+            m_Cut.enabled = true;
+            int count = m_Fading.coefficients.Length;
+            m_Fading.coefficients = new ClothSkinningCoefficient[count + 1];
+            m_Fading.worldVelocityScale = 0.25F;
+            Say("skinned", count, m_Fading.coefficients.Length, addedEnabled, m_Fading.enabled, cloth.enabled, R(m_Fading.worldVelocityScale),
+                drawer.pauseWhenNotVisible);
         }
 
         void WheelContacts()
