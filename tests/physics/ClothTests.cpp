@@ -153,6 +153,13 @@ TEST_F(ClothTest, NewSkinnedClothsGoToTheLeastLoadedSceneAndEmptyScenesAreReleas
     {
         EXPECT_EQ(PickClothScene(), pool[2]);
     }
+    // Every slot loaded: the lightest wins, the earlier one on ties.
+    std::vector<SkinnedCloth*> rest;
+    for (uint32_t i = 2; i < pool.Size(); ++i)
+        rest.push_back(Skinned(Grid(3, 1.0F)));
+    for (uint32_t i = 0; i < pool.Size(); ++i)
+        ASSERT_NE(pool[i], nullptr) << i;
+    EXPECT_EQ(PickClothScene(), pool[1]);
     // A scene loses its last cloth: released at the next cloth step.
     DestroyGameObjectHierarchy(*small->GetGameObject());
     PhysicsStepClothScenes();
@@ -257,6 +264,11 @@ TEST_F(ClothTest, AttachingToAColliderOnAnInactiveObjectFailsAndDisablingMakesTh
               uint32_t(NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION));
     cloth->SetEnabled(true);
     EXPECT_EQ(cloth->GetKitCloth()->getFlags() & (NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION), 0u);
+    // Its collider going away lets the cloth go.
+    DestroyObjectChecked(sphere);
+    EXPECT_EQ(cloth->GetKitCloth()->getNbAttachedVertices(), 0u);
+    cloth->FixedUpdate();
+    PhysicsFixedStep();
     // Invisibility and disabling each hold the simulation until both are undone.
     cloth->SetEnabled(false);
     cloth->SetSuspended(true);
