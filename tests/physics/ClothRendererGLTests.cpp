@@ -61,7 +61,9 @@ TEST_P(ClothRendererGLTest, ADrawWithNothingNewTouchesNoBufferAndNewDataRefillsI
         renderer->Render(0, channels);
         // The ES 2 device draws small dynamic data from its own copy, without GL buffers.
         if (IsES3())
+        {
             EXPECT_GT(BufferTouches(recorder), 0);
+        }
         EXPECT_EQ(recorder.Count("glDrawElements"), 1);
     }
     // Drawn without texture coordinates, recorded as missing.
