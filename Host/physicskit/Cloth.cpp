@@ -671,6 +671,13 @@ void NxCloth::WriteMeshData()
         *mesh.numParentIndicesPtr = parents;
 }
 
+void ForgetClothAttachments(NxScene& scene, const NxShape& removed)
+{
+    NxCloth** cloths = scene.getCloths();
+    for (uint32_t i = 0; i < scene.getNbCloths(); ++i)
+        cloths[i]->detachFromShape(&removed);
+}
+
 void NxScene::StepCloths(float dt)
 {
     for (NxCloth* cloth : m_Cloths)

@@ -87,6 +87,8 @@ void StepWheels(NxScene& scene, float dt);
 WheelData* NewWheelData(const NxWheelShapeDesc& desc);
 void DeleteWheelData(WheelData* wheel);
 void ForgetWheelContacts(NxScene& scene, const NxShape& removed);
+// A released shape lets go of the cloth vertices pinned to it (Cloth.cpp).
+void ForgetClothAttachments(NxScene& scene, const NxShape& removed);
 
 // The exact overlap of two kit shapes at their current world poses.
 bool ShapesOverlap(const NxShape& a, const NxShape& b);

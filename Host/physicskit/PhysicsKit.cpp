@@ -561,6 +561,7 @@ uint32_t NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
 void NxScene::ForgetShape(NxShape& shape)
 {
     ForgetWheelContacts(*this, shape);
+    ForgetClothAttachments(*this, shape);
     for (auto it = m_Data->triggerPairs.begin(); it != m_Data->triggerPairs.end();)
     {
         if (it->first == &shape || it->second == &shape)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/physics/ClothRenderer.h"
 #include "Runtime/physics/InteractiveCloth.h"
@@ -151,6 +153,13 @@ TEST_F(ClothTest, NewSkinnedClothsGoToTheLeastLoadedSceneAndEmptyScenesAreReleas
     {
         EXPECT_EQ(PickClothScene(), pool[2]);
     }
+    // Every slot loaded: the lightest wins, the earlier one on ties.
+    std::vector<SkinnedCloth*> rest;
+    for (uint32_t i = 2; i < pool.Size(); ++i)
+        rest.push_back(Skinned(Grid(3, 1.0F)));
+    for (uint32_t i = 0; i < pool.Size(); ++i)
+        ASSERT_NE(pool[i], nullptr) << i;
+    EXPECT_EQ(PickClothScene(), pool[1]);
     // A scene loses its last cloth: released at the next cloth step.
     DestroyGameObjectHierarchy(*small->GetGameObject());
     PhysicsStepClothScenes();
@@ -255,6 +264,11 @@ TEST_F(ClothTest, AttachingToAColliderOnAnInactiveObjectFailsAndDisablingMakesTh
               uint32_t(NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION));
     cloth->SetEnabled(true);
     EXPECT_EQ(cloth->GetKitCloth()->getFlags() & (NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION), 0u);
+    // Its collider going away lets the cloth go.
+    DestroyObjectChecked(sphere);
+    EXPECT_EQ(cloth->GetKitCloth()->getNbAttachedVertices(), 0u);
+    cloth->FixedUpdate();
+    PhysicsFixedStep();
     // Invisibility and disabling each hold the simulation until both are undone.
     cloth->SetEnabled(false);
     cloth->SetSuspended(true);
@@ -485,5 +499,57 @@ TEST_F(ClothTest, AnInvisibleRendererSuspendsTheClothUntilItIsSeenAgain)
     EXPECT_FALSE(cloth->IsPaused());
     renderer->BecameInvisible();
     EXPECT_EQ(cloth->GetSuspendCount(), 0);
+}
+// ---- the cloth step's jobs ----------------------------------------------------------------------
+
+TEST_F(ClothTest, ClothScenesSteppedAsParallelJobsEndWhereOneJobAtATimeEnds)
+{
+    const bool hadScheduler = GetJobScheduler() != nullptr;
+    if (!hadScheduler)
+        CreateJobScheduler();
+    // Four cloths in four scenes, stepped once in parallel jobs and once serially.
+    std::vector<std::vector<float>> results[2];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SetClothJobsSerialized(pass == 1);
+        ResetClothSmoothedFrameTime();
+        std::vector<SkinnedCloth*> cloths;
+        std::vector<std::vector<Vector3f>> skinned(4, std::vector<Vector3f>(36));
+        for (int i = 0; i < 4; ++i)
+        {
+            cloths.push_back(Skinned(Grid(6, 1.0F)));
+            for (int v = 0; v < 36; ++v)
+                skinned[size_t(i)][size_t(v)] = Vector3f(float(v % 6) * 0.2F, 1.0F, float(v / 6) * 0.2F);
+        }
+        std::vector<NxScene*> scenes;
+        for (SkinnedCloth* cloth : cloths)
+            scenes.push_back(&cloth->GetKitCloth()->getScene());
+        EXPECT_EQ(std::set<NxScene*>(scenes.begin(), scenes.end()).size(), 4u);
+        s_Delta = 0.1F;
+        for (SkinnedCloth* cloth : cloths)
+            cloth->LateUpdate();
+        s_Delta = 0.02F;
+        for (int step = 0; step < 20; ++step)
+        {
+            for (size_t i = 0; i < cloths.size(); ++i)
+                cloths[i]->SetUpSkinnedBuffers(skinned[i].data(), nullptr, nullptr, 12);
+            PhysicsStepClothScenes();
+        }
+        results[pass].resize(4);
+        for (size_t i = 0; i < 4; ++i)
+            for (const Vector3f& p : skinned[i])
+                results[pass][i].push_back(p.y);
+        for (SkinnedCloth* cloth : cloths)
+            DestroyGameObjectHierarchy(*cloth->GetGameObject());
+        PhysicsStepClothScenes();
+    }
+    SetClothJobsSerialized(false);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(results[0][i], results[1][i]) << i;
+        EXPECT_LT(results[0][i][30], 1.0F);
+    }
+    if (!hadScheduler)
+        DestroyJobScheduler();
 }
 } // namespace
