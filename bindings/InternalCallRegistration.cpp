@@ -12,6 +12,7 @@
 #include "bindings/GameCenterBindings.h"
 #include "bindings/NativeMessageHooks.h"
 #include "bindings/Physics2DBindings.h"
+#include "bindings/PhysicsBindings.h"
 #include "bindings/ValueTypeMirrors.h"
 
 const InternalCallEntry* GetInternalCallTable(int& count)
@@ -46,6 +47,8 @@ void RegisterInternalCalls()
     SetManagedLayoutCheck(&CheckValueTypeMirrorsLogged);
     // 2D collision messages hand scripts a Collision2D built from the native contact record.
     SetScriptCollision2DObjectFactory(&CreateScriptCollision2D);
+    // 3D collision and controller-hit messages hand scripts records built from the native ones.
+    InstallPhysicsBindingHooks();
     // Game Center signals and the emulated service's completions run at the end of each frame.
     InstallGameCenterBindings();
     // Ads and movies reach the native events and the shell's pause entry.

@@ -301,6 +301,17 @@ bool NxJointDesc::isValid() const
 
 bool NxD6JointDesc::isValid() const
 {
+    // A limited swing lies in [0, pi]; the slerp drive (flag 1) needs every angular motion free
+    // of its lock.
+    const float pi = 3.1415927F;
+    if (swing1Motion == NX_D6JOINT_MOTION_LIMITED && !(swing1Limit.value <= pi))
+        return false;
+    if (swing2Motion == NX_D6JOINT_MOTION_LIMITED && !(swing2Limit.value <= pi))
+        return false;
+    if ((flags & 1) != 0 &&
+        (swing1Motion == NX_D6JOINT_MOTION_LOCKED || swing2Motion == NX_D6JOINT_MOTION_LOCKED ||
+         twistMotion == NX_D6JOINT_MOTION_LOCKED))
+        return false;
     return NxJointDesc::isValid() && linearLimit.isValid() && swing1Limit.isValid() &&
            swing2Limit.isValid() && twistLimit.isValid() && xDrive.isValid() && yDrive.isValid() &&
            zDrive.isValid() && swingDrive.isValid() && twistDrive.isValid() && slerpDrive.isValid() &&
@@ -560,7 +571,8 @@ void NxJoint::AfterStep(float dt)
     if (forceBreaks || torqueBreaks)
     {
         m_State = NX_JS_BROKEN;
-        m_BreakingForce = force;
+        // The report carries the impulse of the step that broke it.
+        m_BreakingForce = force * dt;
         m_Constraint->setEnabled(false);
         // Bodies held at rest may sleep: a broken joint lets them go.
         for (NxActor* actor : m_Desc->actor)
@@ -585,6 +597,11 @@ NxJoint* NxScene::createJoint(const NxJointDesc& desc)
     joint->Build();
     m_Joints.push_back(joint);
     return joint;
+}
+
+bool NxScene::hasJoint(const NxJoint* joint) const
+{
+    return std::find(m_Joints.begin(), m_Joints.end(), joint) != m_Joints.end();
 }
 
 void NxScene::releaseJoint(NxJoint& joint)

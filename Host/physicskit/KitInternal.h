@@ -77,6 +77,19 @@ btTransform ChildWorldTransform(const NxShape& shape);
 
 void ReportKitError(int code, const char* message);
 
+// The closest solid shape below a wheel: not its own actor, triggers or wheels, and only groups
+// that collide with the wheel's.
+NxShape* WheelRaycast(const NxScene& scene, const NxShape& wheel, const btVector3& from, const btVector3& dir,
+                      float length, NxRaycastHit& hit);
+
+// The wheels' suspension and tyre forces before a step, and their state (Wheels.cpp).
+void StepWheels(NxScene& scene, float dt);
+WheelData* NewWheelData(const NxWheelShapeDesc& desc);
+void DeleteWheelData(WheelData* wheel);
+void ForgetWheelContacts(NxScene& scene, const NxShape& removed);
+// A released shape lets go of the cloth vertices pinned to it (Cloth.cpp).
+void ForgetClothAttachments(NxScene& scene, const NxShape& removed);
+
 // The exact overlap of two kit shapes at their current world poses.
 bool ShapesOverlap(const NxShape& a, const NxShape& b);
 } // namespace physicskit

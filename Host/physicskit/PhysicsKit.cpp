@@ -449,8 +449,10 @@ bool ShapesMayCollide(const NxShape& a, const NxShape& b)
 {
     if (&a.getActor() == &b.getActor())
         return false;
-    // Triggers never make contacts; their reports come from the overlap pass.
+    // Triggers never make contacts; their reports come from the overlap pass. Wheels cast rays.
     if ((a.getFlags() & NX_TRIGGER_ENABLE) != 0 || (b.getFlags() & NX_TRIGGER_ENABLE) != 0)
+        return false;
+    if (a.getType() == NX_SHAPE_WHEEL || b.getType() == NX_SHAPE_WHEEL)
         return false;
     const NxScene& scene = a.getActor().getScene();
     if (!scene.getGroupCollisionFlag(a.getGroup(), b.getGroup()))
@@ -470,6 +472,8 @@ NxScene::~NxScene()
         releaseController(*m_Controllers.back());
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
+    while (!m_Cloths.empty())
+        releaseCloth(*m_Cloths.back());
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
@@ -556,6 +560,8 @@ uint32_t NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
 
 void NxScene::ForgetShape(NxShape& shape)
 {
+    ForgetWheelContacts(*this, shape);
+    ForgetClothAttachments(*this, shape);
     for (auto it = m_Data->triggerPairs.begin(); it != m_Data->triggerPairs.end();)
     {
         if (it->first == &shape || it->second == &shape)
@@ -716,9 +722,11 @@ void NxScene::simulate(float dt)
     for (NxActor* actor : m_Actors)
         actor->ApplyKinematicTarget();
     BeforeStep();
+    StepWheels(*this, dt);
     // With no substeps Bullet takes exactly one step of dt.
     m_Data->world.stepSimulation(dt, 0, dt);
     AfterStep(dt);
+    StepCloths(dt);
     GenerateReports(dt);
 }
 
@@ -764,6 +772,10 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
         break;
     case NX_SHAPE_MESH:
         shape->m_TriangleMesh = static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData;
+        break;
+    case NX_SHAPE_WHEEL:
+        shape->m_Radius = static_cast<const NxWheelShapeDesc&>(desc).radius;
+        shape->m_Wheel = NewWheelData(static_cast<const NxWheelShapeDesc&>(desc));
         break;
     default:
         delete shape;
@@ -1257,6 +1269,7 @@ NxVec3 NxActor::getLocalPointVelocity(const NxVec3& localPoint) const
 
 NxShape::~NxShape()
 {
+    DeleteWheelData(m_Wheel);
     delete m_BulletShape;
 }
 
@@ -1293,6 +1306,10 @@ void NxShape::Rebuild()
     case NX_SHAPE_MESH:
         // Each use gets its own wrapper, so that the child pointer names this shape.
         shape = new btScaledBvhTriangleMeshShape(m_TriangleMesh->getBulletShape(), btVector3(1, 1, 1));
+        break;
+    case NX_SHAPE_WHEEL:
+        // A wheel touches nothing itself: its ray is cast before each step.
+        shape = new btEmptyShape();
         break;
     default:
         break;
@@ -1367,9 +1384,12 @@ void NxShape::setDimensions(const NxVec3& halfExtents)
 
 void NxShape::setRadius(float radius)
 {
-    if ((m_Type != NX_SHAPE_SPHERE && m_Type != NX_SHAPE_CAPSULE) || !std::isfinite(radius) || radius <= 0.0F)
+    if ((m_Type != NX_SHAPE_SPHERE && m_Type != NX_SHAPE_CAPSULE && m_Type != NX_SHAPE_WHEEL) ||
+        !std::isfinite(radius) || radius <= 0.0F)
         return;
     m_Radius = radius;
+    if (m_Type == NX_SHAPE_WHEEL)
+        return;
     if (m_Type == NX_SHAPE_SPHERE)
     {
         static_cast<btSphereShape*>(m_BulletShape)->setUnscaledRadius(radius);

@@ -36,7 +36,11 @@ class NxTriangleMesh;
 class NxConvexMesh;
 class NxCCDSkeleton;
 class NxJoint;
+class NxCloth;
+class NxClothMesh;
 struct SceneData;
+struct WheelData;
+struct ClothData;
 } // namespace physicskit
 
 // Plain value types, laid out like the engine's math types.
@@ -496,10 +500,17 @@ struct NxJointLimitSoftDesc
     }
 };
 
+// A twist range: low and high in [-pi, pi], low not above high.
 struct NxJointLimitSoftPairDesc
 {
     NxJointLimitSoftDesc low, high;
-    bool isValid() const { return low.isValid() && high.isValid() && low.value <= high.value; }
+    bool isValid() const
+    {
+        NxJointLimitSoftDesc l = low, h = high;
+        l.value = h.value = 0.0F;
+        return l.isValid() && h.isValid() && low.value >= -3.1415927F && high.value <= 3.1415927F &&
+               low.value <= high.value;
+    }
 };
 
 struct NxJointDriveDesc
@@ -592,6 +603,65 @@ struct NxDistanceJointDesc : NxJointDesc
     bool isValid() const override;
 };
 
+// ---- wheels -------------------------------------------------------------------------------
+
+// The wheel's tyre-force curve: it rises from 0 to the extremum, falls to the asymptote and stays
+// there; the value times the stiffness factor is the force.
+struct NxTireFunctionDesc
+{
+    float extremumSlip = 1.0F;
+    float extremumValue = 0.02F;
+    float asymptoteSlip = 2.0F;
+    float asymptoteValue = 0.01F;
+    float stiffnessFactor = 1000000.0F;
+    bool isValid() const
+    {
+        return extremumSlip > 0.0F && asymptoteSlip > extremumSlip && extremumValue >= 0.0F &&
+               asymptoteValue >= 0.0F && stiffnessFactor >= 0.0F;
+    }
+    // The curve at slip s (either sign), times the stiffness factor, signed as s.
+    float hermiteEval(float s) const;
+};
+
+enum NxWheelShapeFlags
+{
+    NX_WF_WHEEL_AXIS_CONTACT_NORMAL = 1,
+    NX_WF_INPUT_LAT_SLIPVELOCITY = 2,
+    NX_WF_INPUT_LNG_SLIPVELOCITY = 4,
+};
+
+// A wheel: a ray cast down the shape's local -Y over the suspension travel plus the radius. It
+// makes no contacts of its own; our tyre model turns the hit into suspension and tyre forces on
+// the actor before each step (Wheels.cpp).
+struct NxWheelShapeDesc : NxShapeDesc
+{
+    NxWheelShapeDesc() : NxShapeDesc(NX_SHAPE_WHEEL) {}
+    float radius = 1.0F;
+    float suspensionTravel = 1.0F;
+    NxSpringDesc suspension;
+    NxTireFunctionDesc longitudalTireForceFunction;
+    NxTireFunctionDesc lateralTireForceFunction;
+    float inverseWheelMass = 1.0F;
+    uint32_t wheelFlags = 0;
+    float motorTorque = 0.0F;
+    float brakeTorque = 0.0F;
+    float steerAngle = 0.0F; // radians about the shape's local Y
+    bool isValid() const override;
+};
+
+// What the wheel touched in the last step.
+struct NxWheelContactData
+{
+    NxVec3 contactPoint;
+    NxVec3 contactNormal;
+    NxVec3 longitudalDirection;
+    NxVec3 lateralDirection;
+    float contactForce = 0.0F;
+    float longitudalSlip = 0.0F;
+    float lateralSlip = 0.0F;
+    float contactPosition = 0.0F; // distance from the wheel centre to the ground along the ray
+};
+
 // ---- cloth and character controllers (objects arrive with their components) ----------------
 
 enum NxClothFlag
@@ -645,7 +715,7 @@ struct NxMeshData
 
 struct NxClothDesc
 {
-    void* clothMesh = nullptr;
+    physicskit::NxClothMesh* clothMesh = nullptr;
     NxMat34 globalPose;
     float thickness = 0.01F;
     float density = 1.0F;
@@ -845,6 +915,32 @@ public:
     void setHeight(float height);
     float getHeight() const { return m_Height; }
 
+    // Wheel (the radius through setRadius).
+    void setSuspensionTravel(float travel);
+    float getSuspensionTravel() const;
+    void setSuspension(const NxSpringDesc& spring);
+    NxSpringDesc getSuspension() const;
+    void setLongitudalTireForceFunction(const NxTireFunctionDesc& function);
+    NxTireFunctionDesc getLongitudalTireForceFunction() const;
+    void setLateralTireForceFunction(const NxTireFunctionDesc& function);
+    NxTireFunctionDesc getLateralTireForceFunction() const;
+    void setInverseWheelMass(float inverseMass);
+    float getInverseWheelMass() const;
+    void setWheelFlags(uint32_t flags);
+    uint32_t getWheelFlags() const;
+    void setMotorTorque(float torque);
+    float getMotorTorque() const;
+    void setBrakeTorque(float torque);
+    float getBrakeTorque() const;
+    void setSteerAngle(float radians);
+    float getSteerAngle() const;
+    // Radians per second about the axle.
+    void setAxleSpeed(float speed);
+    float getAxleSpeed() const;
+    // The shape touched in the last step (data filled), or null.
+    NxShape* getContact(NxWheelContactData& data) const;
+    WheelData* getWheelData() const { return m_Wheel; }
+
     void setCCDSkeleton(NxCCDSkeleton* skeleton) { m_Skeleton = skeleton; }
     NxCCDSkeleton* getCCDSkeleton() const { return m_Skeleton; }
 
@@ -876,6 +972,7 @@ private:
     NxConvexMesh* m_ConvexMesh = nullptr;
     NxCCDSkeleton* m_Skeleton = nullptr;
     btCollisionShape* m_BulletShape = nullptr;
+    WheelData* m_Wheel = nullptr;
 };
 
 class NxActor
@@ -1094,7 +1191,7 @@ private:
     NxScene* m_Scene = nullptr;
     NxJointDesc* m_Desc = nullptr;
     int m_State = NX_JS_UNBOUND;
-    // The force that broke the joint in the last step, until it is reported.
+    // The impulse (force times the step) that broke the joint in the last step, until reported.
     float m_BreakingForce = -1.0F;
     btTypedConstraint* m_Constraint = nullptr;
     btJointFeedback* m_Feedback = nullptr;
@@ -1132,6 +1229,12 @@ public:
     NxJoint* createJoint(const NxJointDesc& desc);
     void releaseJoint(NxJoint& joint);
     uint32_t getNbJoints() const { return uint32_t(m_Joints.size()); }
+    bool hasJoint(const NxJoint* joint) const;
+    // Null for an invalid descriptor.
+    NxCloth* createCloth(const NxClothDesc& desc);
+    void releaseCloth(NxCloth& cloth);
+    uint32_t getNbCloths() const { return uint32_t(m_Cloths.size()); }
+    NxCloth** getCloths() { return m_Cloths.data(); }
 
     // One step of exactly dt. A zero step integrates nothing but finds the contacts of the poses
     // as they are.
@@ -1184,6 +1287,7 @@ private:
     friend class NxActor;
     friend class NxShape;
     friend class NxJoint;
+    friend class NxCloth;
     NxScene() = default;
     ~NxScene();
     void ForgetShape(NxShape& shape);
@@ -1193,6 +1297,8 @@ private:
     void BeforeStep();
     void AfterStep(float dt);
     void ReleaseJointsOf(NxActor& actor);
+    // Cloth.cpp: each cloth on its own after the rigid step.
+    void StepCloths(float dt);
 
     class NxPhysicsSDK* m_Sdk = nullptr;
     SceneData* m_Data = nullptr;
@@ -1201,6 +1307,7 @@ private:
     uint32_t m_ActorGroupPairFlags[3][3] = {};
     std::vector<NxActor*> m_Actors;
     std::vector<NxJoint*> m_Joints;
+    std::vector<NxCloth*> m_Cloths;
     std::vector<NxController*> m_Controllers;
     std::vector<NxMaterial*> m_Materials; // by index; released slots are null
     NxUserTriggerReport* m_TriggerReport = nullptr;
@@ -1299,6 +1406,106 @@ private:
     float m_Radius = 0.0F;
 };
 
+// A cooked cloth mesh: welded positions and 16-bit triangles, shared by the cloths made from it.
+class NxClothMesh
+{
+public:
+    uint32_t getNbVertices() const { return uint32_t(m_Points.size() / 3); }
+    uint32_t getNbTriangles() const { return uint32_t(m_Triangles.size() / 3); }
+    bool isTearable() const { return m_Tearable; }
+    const std::vector<float>& getPoints() const { return m_Points; }
+    const std::vector<uint32_t>& getTriangles() const { return m_Triangles; }
+    uint32_t getReferenceCount() const { return m_References; }
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxScene;
+    NxClothMesh() = default;
+    std::vector<float> m_Points;
+    std::vector<uint32_t> m_Triangles;
+    bool m_Tearable = false;
+    uint32_t m_References = 0;
+};
+
+// A cloth: a Bullet soft body of the mesh's nodes and edges, simulated with its scene. The layer
+// itself keeps the constraint positions and coefficients (each node held within its max
+// distance of its constraint position), the attachments to shapes and the tearing: a stretched
+// edge splits a node into two and the new vertices land in the receive buffers with their
+// parents. After every step the positions, normals and indices are written to the mesh data.
+class NxCloth
+{
+public:
+    NxScene& getScene() const { return *m_Scene; }
+    NxClothMesh* getClothMesh() const { return m_Mesh; }
+    void* userData = nullptr;
+
+    uint32_t getNumberOfParticles() const;
+    // Positions (the current vertex count), byte stride given.
+    void setPositions(const void* positions, uint32_t byteStride = 12);
+    void getPositions(void* positions, uint32_t byteStride = 12) const;
+    void setVelocities(const void* velocities, uint32_t byteStride = 12);
+    // The skinned pose each vertex is held to, and its normal.
+    void setConstrainPositions(const void* positions, uint32_t byteStride = 12);
+    void setConstrainNormals(const void* normals, uint32_t byteStride = 12);
+    // Four floats per vertex: max distance, max distance bias, collision sphere radius and
+    // distance.
+    void setConstrainCoefficients(const void* coefficients, uint32_t byteStride = 16);
+    // The max distance the cloth holds for a vertex (-1 without coefficients).
+    float getConstrainMaxDistance(uint32_t vertex) const;
+    void setExternalAcceleration(const NxVec3& acceleration);
+    NxVec3 getExternalAcceleration() const { return m_Desc.externalAcceleration; }
+    void setFlags(uint32_t flags);
+    uint32_t getFlags() const { return m_Desc.flags; }
+    void setBendingStiffness(float value);
+    float getBendingStiffness() const { return m_Desc.bendingStiffness; }
+    void setStretchingStiffness(float value);
+    float getStretchingStiffness() const { return m_Desc.stretchingStiffness; }
+    void setDampingCoefficient(float value);
+    float getDampingCoefficient() const { return m_Desc.dampingCoefficient; }
+    void setThickness(float value) { m_Desc.thickness = value; }
+    float getThickness() const { return m_Desc.thickness; }
+    void setSelfCollisionThickness(float value) { m_SelfCollisionThickness = value; }
+    float getSelfCollisionThickness() const { return m_SelfCollisionThickness; }
+    void setFriction(float value);
+    float getFriction() const { return m_Desc.friction; }
+    void setPressure(float value);
+    float getPressure() const { return m_Desc.pressure; }
+    void setTearFactor(float value);
+    float getTearFactor() const { return m_Desc.tearFactor; }
+    void setAttachmentTearFactor(float value) { m_Desc.attachmentTearFactor = value; }
+    float getAttachmentTearFactor() const { return m_Desc.attachmentTearFactor; }
+    void setAttachmentResponseCoefficient(float value) { m_Desc.attachmentResponseCoefficient = value; }
+    float getAttachmentResponseCoefficient() const { return m_Desc.attachmentResponseCoefficient; }
+    void setCollisionResponseCoefficient(float value) { m_Desc.collisionResponseCoefficient = value; }
+    float getCollisionResponseCoefficient() const { return m_Desc.collisionResponseCoefficient; }
+    float getDensity() const { return m_Desc.density; }
+    void setGroup(uint16_t group) { m_Desc.collisionGroup = group; }
+    void wakeUp(float wakeCounter = 0.4F);
+    void putToSleep();
+    bool isSleeping() const;
+    // Vertices within the shape are pinned to it; flags NX_CLOTH_ATTACHMENT_*.
+    void attachToShape(const NxShape* shape, uint32_t attachmentFlags);
+    void detachFromShape(const NxShape* shape);
+    uint32_t getNbAttachedVertices() const;
+    // A force on the vertices within radius of position, falling off with distance.
+    void addDirectedForceAtPos(const NxVec3& position, const NxVec3& force, float radius, int mode = 0);
+    ClothData& getData() const { return *m_Data; }
+
+private:
+    friend class NxScene;
+    NxCloth() = default;
+    ~NxCloth();
+    void BeforeStep(float dt);
+    void AfterStep(float dt);
+    void WriteMeshData();
+
+    NxScene* m_Scene = nullptr;
+    NxClothMesh* m_Mesh = nullptr;
+    NxClothDesc m_Desc;
+    float m_SelfCollisionThickness = 0.0F;
+    ClothData* m_Data = nullptr;
+};
+
 class NxPhysicsSDK
 {
 public:
@@ -1316,6 +1523,12 @@ public:
     void releaseConvexMesh(NxConvexMesh& mesh);
     uint32_t getNbTriangleMeshes() const { return m_TriangleMeshCount; }
     uint32_t getNbConvexMeshes() const { return m_ConvexMeshCount; }
+
+    // Null when the stream holds no cooked cloth mesh; a mesh still used by a cloth is released
+    // with its last cloth.
+    NxClothMesh* createClothMesh(const NxStream& stream);
+    void releaseClothMesh(NxClothMesh& mesh);
+    uint32_t getNbClothMeshes() const { return m_ClothMeshCount; }
 
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
@@ -1335,11 +1548,14 @@ private:
     NxUserOutputStream* m_Output = nullptr;
     uint32_t m_TriangleMeshCount = 0;
     uint32_t m_ConvexMeshCount = 0;
+    uint32_t m_ClothMeshCount = 0;
 };
 } // namespace physicskit
 
 using physicskit::NxActor;
 using physicskit::NxCCDSkeleton;
+using physicskit::NxCloth;
+using physicskit::NxClothMesh;
 using physicskit::NxController;
 using physicskit::NxConvexMesh;
 using physicskit::NxJoint;
@@ -1364,3 +1580,4 @@ bool NxInitCooking(NxUserAllocator* allocator, NxUserOutputStream* output);
 void NxCloseCooking();
 bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream);
 bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream);
+bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream);

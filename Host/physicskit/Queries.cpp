@@ -258,6 +258,38 @@ uint32_t NxActor::linearSweep(const NxVec3& motion, uint32_t flags, uint32_t max
     return count;
 }
 
+NxShape* WheelRaycast(const NxScene& scene, const NxShape& wheel, const btVector3& from, const btVector3& dir,
+                      float length, NxRaycastHit& hit)
+{
+    const btVector3 to = from + dir * length;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    uint32_t groups = 0;
+    for (uint16_t g = 0; g < 32; ++g)
+        if (scene.getGroupCollisionFlag(wheel.getGroup(), g))
+            groups |= 1u << g;
+    bool found = false;
+    ForEachCandidate(scene, lo, hi, NX_ALL_SHAPES, groups, false,
+                     [&](NxShape& shape)
+                     {
+                         // Not the own car, not triggers, not other wheels.
+                         if (&shape.getActor() == &wheel.getActor() || (shape.getFlags() & NX_TRIGGER_ENABLE) != 0 ||
+                             shape.getType() == NX_SHAPE_WHEEL ||
+                             scene.getData().ignoredPairs.count(ShapePair(&shape, &wheel)) != 0)
+                             return true;
+                         NxRaycastHit candidate;
+                         if (RayAgainstShape(shape, from, to, length, candidate) &&
+                             (!found || candidate.distance < hit.distance))
+                         {
+                             hit = candidate;
+                             found = true;
+                         }
+                         return true;
+                     });
+    return found ? hit.shape : nullptr;
+}
+
 bool NxShape::raycast(const NxRay& ray, float maxDist, uint32_t, NxRaycastHit& hit, bool) const
 {
     const btVector3 from = ToBt(ray.orig);

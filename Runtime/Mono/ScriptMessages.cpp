@@ -382,6 +382,11 @@ void SetScriptCollision2DObjectFactory(ScriptCollisionObjectFactory* collision2D
     s_Collision2DFactory = collision2D;
 }
 
+void SetScriptCollision3DObjectFactory(ScriptCollisionObjectFactory* collision)
+{
+    s_CollisionFactory = collision;
+}
+
 void InstallMonoBehaviourScriptHooks()
 {
     MonoBehaviourHooks hooks;

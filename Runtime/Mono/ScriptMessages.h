@@ -47,3 +47,5 @@ void SetScriptCollisionObjectFactories(ScriptCollisionObjectFactory* collision,
                                        ScriptCollisionObjectFactory* collision2D);
 // The 2D factory alone, leaving the 3D one as it is.
 void SetScriptCollision2DObjectFactory(ScriptCollisionObjectFactory* collision2D);
+// The 3D factory alone, leaving the 2D one as it is.
+void SetScriptCollision3DObjectFactory(ScriptCollisionObjectFactory* collision);

@@ -40,6 +40,7 @@ public:
     }
 };
 ControllerHitReport s_HitReport;
+ControllerHitScriptObjectFactory* s_HitObjectFactory = nullptr;
 
 float FrameDeltaTime()
 {
@@ -49,6 +50,11 @@ float FrameDeltaTime()
 }
 
 } // namespace
+
+void SetControllerHitScriptObjectFactory(ControllerHitScriptObjectFactory* factory)
+{
+    s_HitObjectFactory = factory;
+}
 
 CharacterController::CharacterController(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Controller(nullptr), m_MinMoveDistance(0.0F), m_SkinWidth(0.08F),
@@ -220,6 +226,7 @@ int CharacterController::Move(const Vector3f& motion)
         for (ControllerColliderHitRecord& record : records)
         {
             MessageData data = MessageData::FromPointer(&record, kMessageParameterScriptObject);
+            data.scriptParameter = s_HitObjectFactory != nullptr ? s_HitObjectFactory(record) : nullptr;
             gameObject->DispatchMessage(kOnControllerColliderHit, data);
             if (Object::IDToPointer(self) != this || m_Controller == nullptr)
             {

@@ -11,7 +11,7 @@
 class CharacterController;
 
 // One touched shape of a move, as the "OnControllerColliderHit" receivers get it (the message's
-// pointer; the managed hit object has no class here yet).
+// pointer; scripts get the managed hit object made from it).
 struct ControllerColliderHitRecord
 {
     CharacterController* controller;
@@ -21,6 +21,11 @@ struct ControllerColliderHitRecord
     Vector3f moveDirection;
     float moveLength;
 };
+
+// The managed hit object of a record, handed to the message's script receivers; the script
+// bindings install it. Without it (or when it answers null) scripts receive null.
+typedef void* ControllerHitScriptObjectFactory(const ControllerColliderHitRecord& record);
+void SetControllerHitScriptObjectFactory(ControllerHitScriptObjectFactory* factory);
 
 class CharacterController : public Collider
 {

@@ -25,6 +25,8 @@ ConstantForce::~ConstantForce()
 void ConstantForce::Reset()
 {
     Super::Reset();
+    // A new component pushes: added from a script it starts enabled, as every behaviour does.
+    m_Enabled = 1;
     m_Force = m_RelativeForce = m_Torque = m_RelativeTorque = Vector3f(0.0F, 0.0F, 0.0F);
 }
 

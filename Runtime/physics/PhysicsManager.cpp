@@ -15,7 +15,15 @@
 #include "Runtime/physics/BoxCollider.h"
 #include "Runtime/physics/CapsuleCollider.h"
 #include "Runtime/physics/CharacterController.h"
+#include "Runtime/physics/CharacterJoint.h"
+#include "Runtime/physics/ConfigurableJoint.h"
+#include "Runtime/physics/Cloth.h"
+#include "Runtime/physics/ClothRenderer.h"
 #include "Runtime/physics/ConstantForce.h"
+#include "Runtime/physics/InteractiveCloth.h"
+#include "Runtime/physics/SkinnedCloth.h"
+#include "Runtime/physics/FixedJoint.h"
+#include "Runtime/physics/HingeJoint.h"
 #include "Runtime/physics/MeshCollider.h"
 #include "Runtime/physics/Collider.h"
 #include "Runtime/physics/PhysicMaterial.h"
@@ -25,6 +33,8 @@
 #include "Runtime/physics/RaycastCollider.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
+#include "Runtime/physics/SpringJoint.h"
+#include "Runtime/physics/WheelCollider.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
 
 namespace
@@ -65,13 +75,9 @@ NxVec3 ToNx(const Vector3f& v)
     return NxVec3(v.x, v.y, v.z);
 }
 
-// The size the cloth pool takes: 1 on one core, else 4 per core up to 32.
 int ClothPoolSize()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2)
-        return 1;
-    return cores * 4 < 32 ? int(cores * 4) : 32;
+    return ComputeClothPoolSize(std::thread::hardware_concurrency());
 }
 
 NxScene* CreateScene(NxPhysicsSDK& sdk)
@@ -199,6 +205,70 @@ void ErrorStream::print(const char* message)
 }
 
 // ---- accessors --------------------------------------------------------------------------------
+
+int ComputeClothPoolSize(unsigned cores)
+{
+    if (cores < 2)
+        return 1;
+    return cores * 4 < 32 ? int(cores * 4) : 32;
+}
+
+DynamicArray<NxScene*>* GetClothScenePool()
+{
+    return s_Physics.clothScenes;
+}
+
+NxScene* CreateClothScene()
+{
+    if (s_Physics.sdk == nullptr)
+        return nullptr;
+    NxSceneDesc desc;
+    desc.gravity = NxVec3(0.0F, 0.0F, 0.0F);
+    desc.maxTimestep = 1.0F / 60.0F;
+    desc.maxIter = 8;
+    desc.flags = 64;
+    NxScene* scene = s_Physics.sdk->createScene(desc);
+    if (scene == nullptr)
+        return nullptr;
+    scene->setGravity(NxVec3(0.0F, -9.81F, 0.0F));
+    scene->setTiming(1.0F, 8, 1);
+    return scene;
+}
+
+uint32_t ClothSceneLoad(NxScene& scene)
+{
+    uint32_t load = 0;
+    NxCloth** cloths = scene.getCloths();
+    for (uint32_t i = 0; i < scene.getNbCloths(); ++i)
+        load += cloths[i]->getNumberOfParticles();
+    return load;
+}
+
+NxScene* PickClothScene()
+{
+    DynamicArray<NxScene*>* pool = s_Physics.clothScenes;
+    if (pool == nullptr || s_Physics.sdk == nullptr)
+        return nullptr;
+    NxScene* best = nullptr;
+    uint32_t bestLoad = 0;
+    for (NxScene*& slot : *pool)
+    {
+        if (slot == nullptr)
+            slot = CreateClothScene();
+        if (slot == nullptr)
+            continue;
+        const uint32_t load = ClothSceneLoad(*slot);
+        if (slot->getNbCloths() == 0 || load == 0)
+            return slot;
+        // Earlier slots win ties.
+        if (best == nullptr || load < bestLoad)
+        {
+            best = slot;
+            bestLoad = load;
+        }
+    }
+    return best;
+}
 
 NxPhysicsSDK* GetPhysicsSDK()
 {
@@ -639,5 +709,16 @@ void RegisterPhysicsClasses()
     AttachBuiltClass(kClassIDCharacterController, &DescribeBuiltClass<CharacterController>);
     AttachBuiltClass(kClassIDRaycastCollider, &DescribeBuiltClass<RaycastCollider>);
     AttachBuiltClass(kClassIDConstantForce, &DescribeBuiltClass<ConstantForce>);
+    AttachBuiltClass(kClassIDJoint, &DescribeBuiltClass<Joint>);
+    AttachBuiltClass(kClassIDHingeJoint, &DescribeBuiltClass<HingeJoint>);
+    AttachBuiltClass(kClassIDFixedJoint, &DescribeBuiltClass<FixedJoint>);
+    AttachBuiltClass(kClassIDCharacterJoint, &DescribeBuiltClass<CharacterJoint>);
+    AttachBuiltClass(kClassIDSpringJoint, &DescribeBuiltClass<SpringJoint>);
+    AttachBuiltClass(kClassIDConfigurableJoint, &DescribeBuiltClass<ConfigurableJoint>);
+    AttachBuiltClass(kClassIDWheelCollider, &DescribeBuiltClass<WheelCollider>);
+    AttachBuiltClass(kClassIDCloth, &DescribeBuiltClass<Cloth>);
+    AttachBuiltClass(kClassIDInteractiveCloth, &DescribeBuiltClass<InteractiveCloth>);
+    AttachBuiltClass(kClassIDSkinnedCloth, &DescribeBuiltClass<SkinnedCloth>);
+    AttachBuiltClass(kClassIDClothRenderer, &DescribeBuiltClass<ClothRenderer>);
     SetPrimitiveCapsuleHeightHook(&SetStandInOrRealCapsuleHeight);
 }

@@ -208,6 +208,14 @@ NxScene* GetPhysicsScene();
 NxScene* GetInactivePhysicsScene();
 PhysicsManager* GetPhysicsManager();
 
+// The cloth scene pool: 1 slot below 2 cores, else min(4 x cores, 32); slots are null until a
+// cloth needs them. A new cloth joins a scene without cloths, else the least loaded (its cloths'
+// vertex counts), the earlier slot on ties.
+int ComputeClothPoolSize(unsigned cores);
+DynamicArray<NxScene*>* GetClothScenePool();
+NxScene* PickClothScene();
+uint32_t ClothSceneLoad(NxScene& scene);
+
 // Attaches every 3D physics class to its row of the class table (start-up, before the class
 // callbacks are registered), in the module's order, and the primitive capsule hook.
 void RegisterPhysicsClasses();

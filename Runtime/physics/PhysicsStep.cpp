@@ -1,7 +1,9 @@
 #include "Runtime/physics/PhysicsStep.h"
 
 #include <cmath>
+#include <unordered_map>
 
+#include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/math/Rotation.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -9,8 +11,10 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/physics/Collider.h"
+#include "Runtime/physics/Joint.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/Rigidbody.h"
+#include "Runtime/physics/SkinnedCloth.h"
 
 namespace
 {
@@ -33,6 +37,9 @@ std::vector<JointBreakRecord> s_JointBreaks;
 float s_SmoothedFrameTime = 0.0F;
 // Off while interpolation writes poses: the bodies' own transform handler stands aside.
 bool s_RigidbodyTransformMessages = true;
+// The bodies' velocities as a fixed step began: the reports gathered during it measure the
+// approach of a pair with these, not with what the solver left once the contact was resolved.
+std::unordered_map<const NxActor*, Vector3f> s_StepStartVelocities;
 
 Rigidbody* BodyOfActor(NxActor* actor)
 {
@@ -74,8 +81,11 @@ public:
         record->frictionForce = FromNxVec(pair.sumFrictionForce);
         const auto velocityOf = [](NxActor* actor)
         {
-            return actor != nullptr && actor->isDynamic() ? FromNxVec(actor->getLinearVelocity())
-                                                          : Vector3f(0.0F, 0.0F, 0.0F);
+            if (actor == nullptr || !actor->isDynamic())
+                return Vector3f(0.0F, 0.0F, 0.0F);
+            const auto before = s_StepStartVelocities.find(actor);
+            return before != s_StepStartVelocities.end() ? before->second
+                                                         : FromNxVec(actor->getLinearVelocity());
         };
         record->relativeVelocity = velocityOf(pair.actors[0]) - velocityOf(pair.actors[1]);
         record->points.reserve(pair.points.size());
@@ -91,8 +101,10 @@ class BrokenJointMessage : public NxUserNotify
 public:
     bool onJointBreak(float breakingImpulse, NxJoint& brokenJoint) override
     {
-        Object* joint = static_cast<Object*>(brokenJoint.userData);
+        Joint* joint = static_cast<Joint*>(brokenJoint.userData);
         s_JointBreaks.push_back({breakingImpulse, joint != nullptr ? joint->GetInstanceID() : 0});
+        if (joint != nullptr)
+            joint->ForgetKitJoint();
         brokenJoint.userData = nullptr;
         return true;
     }
@@ -304,7 +316,19 @@ void PhysicsFixedStep()
     }
     if (NxScene* inactive = GetInactivePhysicsScene())
         inactive->flushCaches();
+    s_StepStartVelocities.clear();
+    if (manager != nullptr)
+    {
+        for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
+        {
+            const PhysicsListNode& list = manager->GetDepthList(depth);
+            for (PhysicsListNode* link = list.next; link != &list; link = link->next)
+                if (NxActor* actor = static_cast<Rigidbody*>(link->owner)->GetKitActor())
+                    s_StepStartVelocities[actor] = FromNxVec(actor->getLinearVelocity());
+        }
+    }
     StepScene(*scene, FixedDeltaTime());
+    s_StepStartVelocities.clear();
     SetAllTransformMessages(false);
     if (manager != nullptr)
     {
@@ -451,10 +475,80 @@ void ResetClothSmoothedFrameTime()
     s_SmoothedFrameTime = 0.0F;
 }
 
+namespace
+{
+bool s_SerialClothJobs = false;
+
+struct ClothJob
+{
+    NxScene* scene;
+    float factor;
+    float step;
+    Vector3f gravity;
+};
+
+int32_t RunClothJob(void* userData)
+{
+    const ClothJob& job = *static_cast<const ClothJob*>(userData);
+    NxScene& scene = *job.scene;
+    scene.setGravity(ToNxVec(job.gravity * job.factor));
+    NxCloth** cloths = scene.getCloths();
+    for (uint32_t i = 0; i < scene.getNbCloths(); ++i)
+    {
+        const NxVec3 a = cloths[i]->getExternalAcceleration();
+        cloths[i]->setExternalAcceleration(NxVec3(a.x * job.factor, a.y * job.factor, a.z * job.factor));
+    }
+    StepScene(scene, job.step);
+    for (uint32_t i = 0; i < scene.getNbCloths(); ++i)
+        if (SkinnedCloth* owner = DynamicObjectCast<SkinnedCloth>(static_cast<Object*>(cloths[i]->userData)))
+            owner->ReadBackSimulation();
+    return 0;
+}
+} // namespace
+
+void SetClothJobsSerialized(bool serialized)
+{
+    s_SerialClothJobs = serialized;
+}
+
+bool GetClothJobsSerialized()
+{
+    return s_SerialClothJobs;
+}
+
 void PhysicsStepClothScenes()
 {
     const PhysicsHost& host = GetPhysicsHost();
     const float delta = host.deltaTime != nullptr ? host.deltaTime() : 0.0F;
     s_SmoothedFrameTime = s_SmoothedFrameTime == 0.0F ? delta : 0.01F * delta + 0.99F * s_SmoothedFrameTime;
-    // No cloth component is built yet: the pool stays empty, so there is nothing to step.
+    DynamicArray<NxScene*>* pool = GetClothScenePool();
+    NxPhysicsSDK* sdk = GetPhysicsSDK();
+    if (pool == nullptr || pool->Empty() || sdk == nullptr)
+        return;
+    const float factor = ComputeClothTimeFactor(FixedDeltaTime(), s_SmoothedFrameTime);
+    PhysicsManager* manager = GetPhysicsManager();
+    const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, -9.81F, 0.0F);
+    std::vector<ClothJob> jobs;
+    jobs.reserve(pool->Size());
+    for (NxScene*& slot : *pool)
+    {
+        if (slot == nullptr)
+            continue;
+        if (slot->getNbCloths() == 0)
+        {
+            sdk->releaseScene(*slot);
+            slot = nullptr;
+            continue;
+        }
+        if (factor > 0.0F)
+            jobs.push_back({slot, factor, s_SmoothedFrameTime, gravity});
+    }
+    JobScheduler* scheduler = GetJobScheduler();
+    const int group =
+        scheduler != nullptr && !s_SerialClothJobs ? scheduler->CreateJobGroup(int(jobs.size())) : -1;
+    for (ClothJob& job : jobs)
+        if (group < 0 || !scheduler->SubmitJob(group, &RunClothJob, &job, nullptr))
+            RunClothJob(&job);
+    if (group >= 0)
+        scheduler->WaitForGroup(group);
 }

@@ -70,4 +70,7 @@ float ComputeInterpolationBlend(double frameTime, double fixedTime, float fixedD
 // while the smoothed time is not positive.
 float ComputeClothTimeFactor(float fixedDeltaTime, float smoothedFrameTime);
 float GetClothSmoothedFrameTime();
+// One cloth job at a time on the calling thread instead of one job per scene on the workers.
+void SetClothJobsSerialized(bool serialized);
+bool GetClothJobsSerialized();
 void ResetClothSmoothedFrameTime();

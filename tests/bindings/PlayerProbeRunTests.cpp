@@ -12,6 +12,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -595,5 +596,211 @@ TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesI
     ASSERT_GE(goneAfter, 0.0F) << run.output;
     EXPECT_GE(goneAfter, blipLength * 2.0F - 0.001F) << run.output;
 }
+// The wiring of the 3D script API through the real start-up: a script adds a Rigidbody and a
+// SphereCollider to its ball, which falls onto a static box; a Physics.Raycast below it each fixed
+// step names the box and measures the gap to its top, and the landing sends OnCollisionEnter.
+TEST_F(PlayerProbeRun, BallGivenABodyFallsOntoTheGroundAndTheRayBelowFindsIt)
+{
+    MakeBundle("Physics3DDropScene");
+    const ChildRun run = Play({"-batchmode", "--frames", "80"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
+    EXPECT_EQ(ProbeValue(lines, "added"), "True True") << run.output;
+
+    std::vector<DropStep> steps;
+    for (const std::string& line : lines)
+    {
+        DropStep step{0, 0.0F, "", -1.0F, 0.0F, 0.0F};
+        char collider[32] = {};
+        if (std::sscanf(line.c_str(), "step %d y %f hit %31s %f", &step.step, &step.y, collider,
+                        &step.distance) == 4)
+        {
+            step.collider = collider;
+            steps.push_back(step);
+        }
+    }
+    ASSERT_GE(steps.size(), 70u) << run.output;
+    // The ground's top is at 0.5: the ray from the ball's centre always finds it that far below.
+    for (const DropStep& step : steps)
+    {
+        EXPECT_EQ(step.collider, "Ground") << step.step;
+        EXPECT_NEAR(step.distance, step.y - 0.5F, 0.002F) << step.step;
+    }
+    // It falls from 3 and comes to rest on its radius, the ray then 0.5 long.
+    EXPECT_FLOAT_EQ(steps.front().y, 3.0F);
+    EXPECT_LT(steps[20].y, 2.5F);
+    EXPECT_NEAR(steps.back().y, 1.0F, 0.01F);
+    EXPECT_NEAR(steps.back().distance, 0.5F, 0.01F);
+
+    // One landing on the ground, the ball's record without the ground's (absent) body, at the
+    // speed of a fall of 2 units (sqrt(2 g h) = 6.26), not what the solver left of it.
+    const std::string enter = ProbeValue(lines, "enter");
+    char other[32] = {};
+    int contacts = 0;
+    float velocityY = 0.0F;
+    char noBody[8] = {};
+    ASSERT_EQ(4, std::sscanf(enter.c_str(), "%31s %d %f %7s", other, &contacts, &velocityY, noBody)) << enter;
+    EXPECT_STREQ(other, "Ground");
+    EXPECT_GE(contacts, 1);
+    EXPECT_STREQ(noBody, "True");
+    EXPECT_NEAR(std::fabs(velocityY), 6.26F, 0.4F) << enter;
+    EXPECT_EQ(1u, CountOf(run.output, "probe: enter ")) << run.output;
+}
+
+// The 3D physics script API on objects a script builds in code: each row one section of the probe
+// and what the API answered; the engine's refusals appear in the log.
+TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusals)
+{
+    MakeBundle("Physics3DScene");
+    const ChildRun run = Play({"-batchmode", "--frames", "45"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
+
+    const struct
+    {
+        const char* section;
+        const char* expected;
+    } kRows[] = {
+        // Sleep velocity squared and rooted, bounce threshold negated and back, solver iterations
+        // clamped to 1..100, the penalty force always 0, the misspelt alias both ways; a layer of
+        // 32 refused, a pair ignored either way round and restored; the default gravity.
+        {"settings", "0.3|2|1|1|100|100|0|3|4|False|True|False|(0.00,-9.81,0.00)"},
+        // New values 0.4, 0.4, 0; friction -1 stores 0, bounciness 1.5 stores 1 (alias too);
+        // combine 2 reads 2 and 7 reads 0; the second direction kept below the anisotropy length.
+        {"material", "0.4,0.4,0|0|1|1|2|0|(0.05,0.00,0.00)|0|M"},
+        {"extents", "(2.00,4.00,6.00)|(0.50,0.50,0.50)"},
+        // A zero hit: null collider, body and transform, weights (1, 0, 0), texture (0, 0), and
+        // the lightmap coordinate raises; weights (0.2, 0.3, 0.5) read back (0.5, 0.2, 0.3).
+        {"emptyhit", "null|null|null|(1.00,0.00,0.00)|(0.00,0.00)|"
+                     "NullReferenceException:Object reference not set to an instance of an object|"
+                     "(0.50,0.20,0.30)"},
+        // One copy per collider, named after the shared material, copied from it and assigned;
+        // without a material it is "Default (Instance)".
+        {"instance", "Ice (Instance)|True|True|0.05|True|Default (Instance)|True"},
+        // A ray against one box: its own hit; switched off it misses with the collider cleared;
+        // a point inside the box is its own closest point.
+        {"colliderray", "True|Sized|4.5|False|null|(50.10,0.20,-0.30)|(50.50,0.00,0.00)"},
+        // Face 0 of the sheet at (0.25, 0.5); channel 1 falls back to the first set; a face past
+        // the mesh, negative or huge, a box and null give (0, 0).
+        {"texcoord",
+         "(0.25,0.50)|(0.25,0.50)|(0.00,0.00)|(0.00,0.00)|(0.00,0.00)|(0.00,0.00)|(0.00,0.00)|True"},
+        // Constraints 127 keep 126, bits 1 and 128 none; freezing rotation on 2 gives 114 and
+        // thawing 2; a zero inertia axis is refused; the speed limit is maxAngularVelocity.
+        {"body", "126|0|114|True|2|True|12.5|3|False|none"},
+        {"sweep", "False|null|0"},
+        {"destroyed", "NullReferenceException:|NullReferenceException:"},
+        // Forces, torques and explosions on a kinematic body: no motion, the sleep state kept.
+        // (Kinematic bodies never sleep in this kit: the state only stays as it was.)
+        {"kinematic", "(0.00,0.00,0.00)|(0.00,0.00,0.00)|True|False|False"},
+        // The default mask skips layer 2; (0, 0, 5) acts as (0, 0, 1); a zero direction misses
+        // and clears the collider; a ray too short misses; a mask of layer 2 alone finds it.
+        {"raycast",
+         "True|Target,4.500,(0.00,0.00,-1.00)|True|Target,4.500|False|null|True|False|True|Hidden"},
+        {"all", "True|0|1|Target|2|True"},
+        // A collider on a body: the hit's transform is the body's; a null collider raises.
+        {"hitparts", "True|Deck|Carrier|Carrier|NullReferenceException:"},
+        // OverlapSphere's default mask takes layer 2; CheckSphere's does not.
+        {"overlap", "1|Hidden|0|True|False|True|True"},
+        // A line of no length misses with a null collider; a line ends where it ends.
+        {"linecast", "False|null|False|True|Target|4.500"},
+        {"sweeps", "True|Target,4.25|True|Target,4.25|1|True|0|False|True"},
+        // An unblocked move of (1, 0, 0) in a 0.02 s frame: velocity (50, 0, 0); a trigger is
+        // refused; a controller added without a mesh has radius 0.5 and height 2.
+        {"move", "0.02|0|(50.00,0.00,0.00)|False|False|0.5|2|45|0.3|True|(0.00,0.00,0.00)"},
+        // In the air: no remembered horizontal speed, the vertical speed grows by dt * gravity.
+        {"airborne", "0.000|-0.196|-0.392|-0.196"},
+        // Landing zeroes the fall; the grounded call's 2 is kept in the air where 7 is given.
+        {"landing", "4|2.00|0|2.00|-0.196"},
+        {"grounded", "4|True|4|True|Ground|True|True|0.50|0.000"},
+        {"push", "True|Ground|Ground"},
+        {"walls", "5|2|Wall,Ground"},
+        // A handler switching the controller off ends the move after its hit; a switched-off
+        // controller moves nothing and sends nothing.
+        {"disabled", "5|1|0|1"},
+        // Destroying it at once from a handler is refused until the move is over.
+        {"destroying", "4|True|True"},
+        {"destroyed", "NullReferenceException:|NullReferenceException:"},
+        // The two records of one contact: opposite velocities and normals, swapped colliders;
+        // the static side sees the ball's body and transform, the ball the floor's transform; the
+        // speed is the approach before the solver stopped it.
+        {"collision", "True|(0.00,0.00,0.00)|(0.00,0.00,0.00)|Floor|Faller|Faller|Floor|Faller|null|Faller|"
+                      "Floor|Floor|Faller|True|(0.00,0.00,0.00)|True|True"},
+        // A hinge keeps what scripts gave: motor 180 degrees per second, an infinite break force,
+        // limits 400 and -400 (logged when applied, kept as written) and the spare values.
+        {"hinge", "180|10|True|True|Infinity|400|-400|0.25|0.75,0.5|45|True"},
+        // No kit joint on an inactive object: angle and speed 0.
+        {"inactivehinge", "0|0"},
+        // bouncyness is bounciness; freeSpin's low byte; a new record is all zero.
+        {"values", "0.5|0.25|False|True|False|0000"},
+        {"springjoint", "5|2|7|Anchor"},
+        {"characterjoint", "30|-30"},
+        // A low limit above the high one reads back as written; a copy of a drive changes the
+        // joint only once written back.
+        {"configurable", "50|10|1|2|0|3|1|30"},
+        // A new ConstantForce is all zero and its vectors read back as set (adding one adds the
+        // Rigidbody it needs); the scene's one without a body logs once per fixed step.
+        {"forces",
+         "(0.00,0.00,0.00)|(1.00,2.00,3.00)|(4.00,5.00,6.00)|(7.00,8.00,9.00)|(0.50,0.25,0.13)|False|True"},
+        // With a shape steering 30 reads 30 and mass 0 stores 0.00001; a wheel without a body
+        // has no shape: steering and torque are dropped, it is not grounded and turns at 0.
+        {"wheel", "30|1E-05|0|0|False|0|0.5|0.3"},
+        // A curve copy changes the wheel only once written back; a hit's fields stand alone.
+        {"wheelvalues", "0|1|2|0.3|0"},
+        // In the air the caller's record is left as it was; on the road the hit names it.
+        {"wheelhit", "False|7|null|False|0|True|Road|True|True|(0.00,1.00,0.00)"},
+        // Bending 1.5 and -1 clamp to 1 and 0; thickness 0, stretching -1 and density 0 keep
+        // what was there (0.2, 0.5, 2) rather than store a value their rule forbids; damping and
+        // friction clamp to 1, pressure to 0; an idle cloth has no vertices or normals.
+        {"cloth", "1|0|0.2|0.5|2|1|1|0|0|0|False|null"},
+        // Added from a script a cloth starts enabled; coefficients of the wrong count are refused.
+        {"skinned", "0|0|True|True|True|0.25|True"},
+        // SetEnabledFading(false) still enabled 20 frames on, disabled after 0.5 s; with a
+        // negative time at once.
+        {"fading", "True/False,True/False,False/False"},
+        {"blankcollision", "(0.00,0.00,0.00)|null|NullReferenceException:Object reference not set to an "
+                           "instance of an object|NullReferenceException:Object reference not set to an "
+                           "instance of an object"},
+    };
+    for (const auto& row : kRows)
+        EXPECT_EQ(ProbeValue(lines, row.section), row.expected) << row.section << "\n" << run.output;
+
+    const struct
+    {
+        const char* message;
+        size_t count;
+    } kLogged[] = {
+        {"layer numbers must be between 0 and 31", 2},
+        {"Physics material M cannot have dynamicFriction = -1.000000", 1},
+        {"Physics material M cannot have bounciness = 1.500000", 1},
+        {"Inertia tensor must be larger then zero in all coordinates.", 1},
+        {"A Character Controller cannot be a trigger.", 1},
+        {"Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision", 1},
+        {"Destroying components immediately is not permitted", 1},
+        // The body-less wheel's two attempts at its shape.
+        {"WheelCollider requires an attached Rigidbody to function.", 2},
+        // Cloth range rules: thickness, stretching and density; bending and pressure; bending,
+        // damping and friction.
+        {"value must be greater than 0", 3},
+        {"value must be greater than or equal to 0", 2},
+        {"value must be smaller than or equal to 1", 3},
+        {"Number of coefficients must match number of vertices!", 1},
+        // Two applications of the hinge's limits, each end out of bounds.
+        {"Joint limits for hinge joint out of bounds. Limits need to be between -360 and 360 degrees.", 4},
+    };
+    for (const auto& logged : kLogged)
+        EXPECT_EQ(CountOf(run.output, logged.message), logged.count) << logged.message << "\n" << run.output;
+    int pushedSteps = 0;
+    // The scene's force without a body; the script-added one (enabled) pushes its body up only.
+    char withoutBody[32] = {};
+    ASSERT_EQ(2, std::sscanf(ProbeValue(lines, "constantforce").c_str(), "%d|%31s", &pushedSteps, withoutBody))
+        << run.output;
+    EXPECT_STREQ(withoutBody, "True|True|(0.00,0.00,0.00)");
+    EXPECT_GE(pushedSteps, 3);
+    EXPECT_EQ(CountOf(run.output, "ConstantForce requires a Rigidbody component, but non is present."),
+              size_t(pushedSteps))
+        << run.output;
+}
+
 } // namespace
 #endif

@@ -100,6 +100,9 @@ public:
     GPUSkinningInfo* GetGPUSkinningInfo() const { return m_GPUSkinningInfo; }
     const DynamicArray<uint8_t>& GetCPUSkinBuffer() const { return m_CPUSkinBuffer; }
     bool IsSkinNeeded() const { return m_SkinNeeded; }
+    // The skinned cloth that takes this renderer's skinned vertices, or null.
+    Object* GetClothLink() const { return m_ClothLink; }
+    void SetClothLink(Object* cloth) { m_ClothLink = cloth; }
 
     // Message handlers.
     void OnBecameVisibleMessage();
@@ -138,6 +141,7 @@ private:
     bool m_GPUSkinningReady;
     MeshUserNode m_MeshNode;
     bool m_SkinVBODynamic;
+    Object* m_ClothLink = nullptr;
     bool m_InSkinList;
     SkinnedMeshRenderer* m_SkinListPrevious;
     SkinnedMeshRenderer* m_SkinListNext;

@@ -1,0 +1,241 @@
+// Bodies of the cloth classes: Cloth, InteractiveCloth, SkinnedCloth and ClothRenderer. Each
+// resolves its handle with the unwrap of its class (a null, destroyed or wrong-class receiver
+// raises NullReferenceException before anything else). Values that must be greater than 0 and
+// are not keep the previous value (logged), so that the stored value never breaks its own rule
+// and the kit is never handed 0; the other range rules clamp in the component. Arrays are copied
+// through the runtime's element addresses.
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <cstring>
+
+#include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/math/Vector3.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/physics/Cloth.h"
+#include "Runtime/physics/ClothRenderer.h"
+#include "Runtime/physics/Collider.h"
+#include "Runtime/physics/InteractiveCloth.h"
+#include "Runtime/physics/SkinnedCloth.h"
+#include "bindings/BindingObjects.h"
+#include "bindings/BindingRegistration.h"
+
+namespace
+{
+const int kLogModeError = 1;
+const char kGreaterThanZero[] = "value must be greater than 0";
+
+MonoBoolean ToBoolean(bool value)
+{
+    return value ? 1 : 0;
+}
+
+// False (and the error logged with the component as context) for a value that is not above 0.
+bool AcceptPositive(Object& component, float value)
+{
+    if (value > 0.0F)
+        return true;
+    LogMessage(kGreaterThanZero, 0, "", __LINE__, kLogModeError, component.GetInstanceID());
+    return false;
+}
+
+MonoArray* NewVector3Array(const Vector3f* values, int count)
+{
+    MonoArray* array = NewScriptingArray(GetCommonScriptingHandles().vector3, count > 0 ? count : 0);
+    if (array == nullptr || count <= 0 || values == nullptr)
+        return array;
+    const int elementSize =
+        mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    for (int i = 0; i < count; ++i)
+        std::memcpy(ScriptingArrayElementAddress(array, i, elementSize), &values[i], sizeof(Vector3f));
+    return array;
+}
+
+#define VELTO_CLOTH_FLOAT(Class, Name, Getter, Setter)                                                       \
+    float Class##_get_##Name(MonoObject* self)                                                               \
+    {                                                                                                        \
+        return ToNativeOrThrow<Class>(self)->Getter();                                                       \
+    }                                                                                                        \
+    void Class##_set_##Name(MonoObject* self, float value)                                                   \
+    {                                                                                                        \
+        ToNativeOrThrow<Class>(self)->Setter(value);                                                         \
+    }
+
+// A setter whose rule wants more than 0: anything else keeps the stored value.
+#define VELTO_CLOTH_POSITIVE_FLOAT(Class, Name, Getter, Setter)                                              \
+    float Class##_get_##Name(MonoObject* self)                                                               \
+    {                                                                                                        \
+        return ToNativeOrThrow<Class>(self)->Getter();                                                       \
+    }                                                                                                        \
+    void Class##_set_##Name(MonoObject* self, float value)                                                   \
+    {                                                                                                        \
+        Class* cloth = ToNativeOrThrow<Class>(self);                                                         \
+        if (AcceptPositive(*cloth, value))                                                                   \
+            cloth->Setter(value);                                                                            \
+    }
+
+#define VELTO_CLOTH_BOOL(Class, Name, Getter, Setter)                                                        \
+    MonoBoolean Class##_get_##Name(MonoObject* self)                                                         \
+    {                                                                                                        \
+        return ToBoolean(ToNativeOrThrow<Class>(self)->Getter());                                            \
+    }                                                                                                        \
+    void Class##_set_##Name(MonoObject* self, MonoBoolean value)                                             \
+    {                                                                                                        \
+        ToNativeOrThrow<Class>(self)->Setter(value != 0);                                                    \
+    }
+
+#define VELTO_CLOTH_VECTOR(Class, Name, Getter, Setter)                                                      \
+    void Class##_INTERNAL_get_##Name(MonoObject* self, Vector3f* value)                                      \
+    {                                                                                                        \
+        *value = ToNativeOrThrow<Class>(self)->Getter();                                                     \
+    }                                                                                                        \
+    void Class##_INTERNAL_set_##Name(MonoObject* self, const Vector3f* value)                                \
+    {                                                                                                        \
+        ToNativeOrThrow<Class>(self)->Setter(*value);                                                        \
+    }
+
+// Cloth
+
+VELTO_CLOTH_FLOAT(Cloth, bendingStiffness, GetBendingStiffness, SetBendingStiffness)
+VELTO_CLOTH_POSITIVE_FLOAT(Cloth, stretchingStiffness, GetStretchingStiffness, SetStretchingStiffness)
+VELTO_CLOTH_FLOAT(Cloth, damping, GetDamping, SetDamping)
+VELTO_CLOTH_POSITIVE_FLOAT(Cloth, thickness, GetThickness, SetThickness)
+VELTO_CLOTH_VECTOR(Cloth, externalAcceleration, GetExternalAcceleration, SetExternalAcceleration)
+VELTO_CLOTH_VECTOR(Cloth, randomAcceleration, GetRandomAcceleration, SetRandomAcceleration)
+VELTO_CLOTH_BOOL(Cloth, useGravity, GetUseGravity, SetUseGravity)
+VELTO_CLOTH_BOOL(Cloth, selfCollision, GetSelfCollision, SetSelfCollision)
+VELTO_CLOTH_BOOL(Cloth, enabled, GetEnabled, SetEnabled)
+
+MonoArray* Cloth_get_vertices(MonoObject* self)
+{
+    Cloth* cloth = ToNativeOrThrow<Cloth>(self);
+    return NewVector3Array(cloth->GetVertices(), cloth->GetVertexCount());
+}
+
+MonoArray* Cloth_get_normals(MonoObject* self)
+{
+    Cloth* cloth = ToNativeOrThrow<Cloth>(self);
+    return NewVector3Array(cloth->GetNormals(), cloth->GetVertexCount());
+}
+
+// InteractiveCloth
+
+MonoObject* InteractiveCloth_get_mesh(MonoObject* self)
+{
+    return GetOrCreateScriptingWrapper(ToNativeOrThrow<InteractiveCloth>(self)->GetSharedMesh());
+}
+
+void InteractiveCloth_set_mesh(MonoObject* self, MonoObject* value)
+{
+    ToNativeOrThrow<InteractiveCloth>(self)->SetSharedMesh(ScriptingObjectToObjectOf<Mesh>(value));
+}
+
+VELTO_CLOTH_FLOAT(InteractiveCloth, friction, GetFriction, SetFriction)
+// A density of 0 would rebuild a massless cloth.
+VELTO_CLOTH_POSITIVE_FLOAT(InteractiveCloth, density, GetDensity, SetDensity)
+VELTO_CLOTH_FLOAT(InteractiveCloth, pressure, GetPressure, SetPressure)
+VELTO_CLOTH_FLOAT(InteractiveCloth, collisionResponse, GetCollisionResponse, SetCollisionResponse)
+VELTO_CLOTH_FLOAT(InteractiveCloth, tearFactor, GetTearFactor, SetTearFactor)
+VELTO_CLOTH_FLOAT(InteractiveCloth, attachmentTearFactor, GetAttachmentTearFactor, SetAttachmentTearFactor)
+VELTO_CLOTH_FLOAT(InteractiveCloth, attachmentResponse, GetAttachmentResponse, SetAttachmentResponse)
+
+MonoBoolean InteractiveCloth_get_isTeared(MonoObject* self)
+{
+    return ToBoolean(ToNativeOrThrow<InteractiveCloth>(self)->GetIsTeared());
+}
+
+void InteractiveCloth_INTERNAL_CALL_AddForceAtPosition(MonoObject* self, const Vector3f* force,
+                                                       const Vector3f* position, float radius, int mode)
+{
+    ToNativeOrThrow<InteractiveCloth>(self)->AddForceAtPosition(*force, *position, radius, mode);
+}
+
+// The collider is resolved without raising: a missing one is ignored.
+void InteractiveCloth_AttachToCollider(MonoObject* self, MonoObject* collider, MonoBoolean tearable,
+                                       MonoBoolean twoWayInteraction)
+{
+    InteractiveCloth* cloth = ToNativeOrThrow<InteractiveCloth>(self);
+    if (Collider* resolved = ScriptingObjectToObjectOf<Collider>(collider))
+        cloth->AttachToCollider(resolved, tearable != 0, twoWayInteraction != 0);
+}
+
+void InteractiveCloth_DetachFromCollider(MonoObject* self, MonoObject* collider)
+{
+    InteractiveCloth* cloth = ToNativeOrThrow<InteractiveCloth>(self);
+    if (Collider* resolved = ScriptingObjectToObjectOf<Collider>(collider))
+        cloth->DetachFromCollider(resolved);
+}
+
+// SkinnedCloth
+
+MonoClass* CoefficientClass()
+{
+    MonoManager* manager = GetMonoManagerIfExists();
+    return manager != nullptr ? manager->GetEngineClass("ClothSkinningCoefficient", true) : nullptr;
+}
+
+MonoArray* SkinnedCloth_get_coefficients(MonoObject* self)
+{
+    SkinnedCloth* cloth = ToNativeOrThrow<SkinnedCloth>(self);
+    const DynamicArray<ClothConstrainCoefficients>& stored = cloth->GetCoefficients();
+    MonoArray* array = NewScriptingArray(CoefficientClass(), int(stored.Size()));
+    if (array == nullptr || stored.Size() == 0)
+        return array;
+    const int elementSize =
+        mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    for (size_t i = 0; i < stored.Size(); ++i)
+        std::memcpy(ScriptingArrayElementAddress(array, int(i), elementSize), &stored[i],
+                    sizeof(ClothConstrainCoefficients));
+    return array;
+}
+
+// The length must match the stored count (a null array counts as 0), else nothing changes.
+void SkinnedCloth_set_coefficients(MonoObject* self, MonoArray* value)
+{
+    SkinnedCloth* cloth = ToNativeOrThrow<SkinnedCloth>(self);
+    const int length = value != nullptr ? ScriptingArrayLength(value) : 0;
+    if (size_t(length) != cloth->GetCoefficients().Size())
+    {
+        LogMessage("Number of coefficients must match number of vertices!", 0, "", __LINE__, kLogModeError,
+                   cloth->GetInstanceID());
+        return;
+    }
+    if (length == 0)
+        return;
+    DynamicArray<ClothConstrainCoefficients> copied(kMemTempAlloc);
+    if (!copied.ResizeFill(uint32_t(length), ClothConstrainCoefficients()))
+        return;
+    const int elementSize =
+        mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(value)));
+    for (int i = 0; i < length; ++i)
+        std::memcpy(&copied[size_t(i)], ScriptingArrayElementAddress(value, i, elementSize),
+                    sizeof(ClothConstrainCoefficients));
+    cloth->SetCoefficients(copied.Data(), uint32_t(length));
+}
+
+VELTO_CLOTH_FLOAT(SkinnedCloth, worldVelocityScale, GetWorldVelocityScale, SetWorldVelocityScale)
+VELTO_CLOTH_FLOAT(SkinnedCloth, worldAccelerationScale, GetWorldAccelerationScale, SetWorldAccelerationScale)
+
+// A negative fade time would move the weight away from its target: it counts as immediate.
+void SkinnedCloth_SetEnabledFading(MonoObject* self, MonoBoolean enabled, float interpolationTime)
+{
+    ToNativeOrThrow<SkinnedCloth>(self)->SetEnabledFading(
+        enabled != 0, interpolationTime > 0.0F ? interpolationTime : 0.0F);
+}
+
+// ClothRenderer
+
+VELTO_CLOTH_BOOL(ClothRenderer, pauseWhenNotVisible, GetPauseWhenNotVisible, SetPauseWhenNotVisible)
+
+#undef VELTO_CLOTH_FLOAT
+#undef VELTO_CLOTH_POSITIVE_FLOAT
+#undef VELTO_CLOTH_BOOL
+#undef VELTO_CLOTH_VECTOR
+} // namespace
+
+VELTO_DEFINE_ICALL_GROUP(Cloth)
