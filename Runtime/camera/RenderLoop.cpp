@@ -1,5 +1,6 @@
 #include "Runtime/camera/RenderLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -177,7 +178,46 @@ void CleanUpAfterRenderLoop(RenderLoop& loop)
     ShaderLab::ReleaseGrabTextures();
 }
 
-void RenderLoopImageFilters(RenderLoop&, RenderTexture*, bool) {}
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
+{
+    return loop.imageFilters;
+}
+
+void RenderLoopImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque)
+{
+    Camera& camera = *loop.camera;
+    ImageFilters& filters = loop.imageFilters;
+    const bool needsIntermediate = camera.CalculateNeedsIntermediate();
+    const bool straight = filters.HasFilters() && camera.RendersStraightToBackBuffer(needsIntermediate);
+    if (straight)
+    {
+        // Filters on a camera that drew straight into the back buffer read a copy of it.
+        RenderTexture* source =
+            afterOpaque ? filters.GetTargetTexture() : filters.GetSourceTexture(needsIntermediate, true);
+        if (source != nullptr)
+        {
+            const RectInt rect = RoundRectToPixels(camera.GetPixelRect());
+            source->GrabPixels(rect.x, rect.y, std::min(rect.width, source->GetWidth()),
+                               std::min(rect.height, source->GetHeight()));
+            source->FixTexelSizeSign(false);
+        }
+    }
+    filters.DoRender(targetTexture, needsIntermediate, afterOpaque, straight, camera.GetUsingHDR());
+    if (!straight && afterOpaque)
+    {
+        // The transparent objects go on into what the opaque filters wrote, over the first
+        // texture's depth.
+        RenderTexture* current = filters.GetSourceTexture(needsIntermediate, false);
+        if (current != nullptr)
+            camera.SetCurrentRenderTarget(current);
+        if (current != nullptr && current != RenderTexture::GetActive())
+        {
+            RenderSurfaceHandle color = current->GetColorSurfaceHandle();
+            RenderTexture* depthOwner = filters.GetTargetTexture() != nullptr ? filters.GetTargetTexture() : current;
+            RenderTexture::SetActiveSurfaces(1, &color, depthOwner->GetDepthSurfaceHandle(), current, 0, -1, 0);
+        }
+    }
+}
 
 void IntroSortPasses(RenderPassRecord* records, int count, RenderPassLess less, const void* context)
 {

@@ -12,6 +12,7 @@ struct RenderQualityValues
     float shadowDistance = 15.0F;
     uint8_t softVegetation = 0; // a mask of shader options; bit 0 soft vegetation
     int shadowResolution = 0;
+    bool softParticles = false;
 };
 
 struct RenderingHost

@@ -149,6 +149,7 @@ void RenderingQuality(RenderQualityValues& out)
     out.shadowDistance = current.shadowDistance;
     out.softVegetation = current.softVegetation ? 1 : 0;
     out.shadowResolution = current.shadowResolution;
+    out.softParticles = current.softParticles;
 }
 
 // Mesh batching follows the build setting; without build settings it stays on.

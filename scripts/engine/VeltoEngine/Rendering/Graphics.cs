@@ -86,5 +86,47 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void GetActiveDepthBuffer(out RenderBuffer res);
+
+        // Copies source into dest (null: the screen) through the built-in copy material.
+        public static void Blit(Texture source, RenderTexture dest)
+        {
+            Internal_BlitCopy(source, dest);
+        }
+
+        // One full-screen quad per pass of mat (pass -1: every pass) with source as "_MainTex".
+        public static void Blit(Texture source, RenderTexture dest, Material mat, int pass)
+        {
+            Internal_BlitMaterial(source, dest, mat, pass, true);
+        }
+
+        public static void Blit(Texture source, RenderTexture dest, Material mat)
+        {
+            Internal_BlitMaterial(source, dest, mat, -1, true);
+        }
+
+        public static void Blit(Texture source, Material mat, int pass)
+        {
+            Internal_BlitMaterial(source, null, mat, pass, false);
+        }
+
+        public static void Blit(Texture source, Material mat)
+        {
+            Internal_BlitMaterial(source, null, mat, -1, false);
+        }
+
+        // Every pass of mat with one texture coordinate per offset (in texels of source).
+        public static void BlitMultiTap(Texture source, RenderTexture dest, Material mat, params Vector2[] offsets)
+        {
+            Internal_BlitMultiTap(source, dest, mat, offsets);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_BlitCopy(Texture source, RenderTexture dest);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass, bool setRT);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_BlitMultiTap(Texture source, RenderTexture dest, Material mat, Vector2[] offsets);
     }
 }
