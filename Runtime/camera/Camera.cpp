@@ -812,9 +812,10 @@ void Camera::SetupRender(int renderFlags)
     {
         if (filters != nullptr)
             current = (renderFlags & kRenderFlagSecondImageFilterTarget) != 0 ? filters->GetSecondTexture()
-                                                                                 : filters->GetTargetTexture();
+                                                                              : filters->GetTargetTexture();
         // Clears that keep the old contents start from the target's picture.
-        if (current != nullptr && target != nullptr && (renderFlags & kRenderFlagSecondImageFilterTarget) == 0 &&
+        if (current != nullptr && target != nullptr &&
+            (renderFlags & kRenderFlagSecondImageFilterTarget) == 0 &&
             (m_ClearFlags == kCameraClearDepth || m_ClearFlags == kCameraClearDontClear))
             BlitWithCopyShader(target, current);
         if (current == nullptr)

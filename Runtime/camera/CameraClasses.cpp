@@ -8,6 +8,7 @@
 #include "Runtime/camera/Light.h"
 #include "Runtime/camera/LightProbes.h"
 #include "Runtime/camera/OcclusionPortal.h"
+#include "Runtime/camera/Projector.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/Skybox.h"
@@ -35,7 +36,8 @@ Camera* CameraOf(MonoBehaviour& behaviour)
 void AddScriptImageFilter(MonoBehaviour& behaviour, bool transformsToLDR, bool afterOpaque)
 {
     if (Camera* camera = CameraOf(behaviour))
-        camera->AddImageFilter(ImageFilter{&behaviour, &RenderScriptImageFilter, transformsToLDR, afterOpaque});
+        camera->AddImageFilter(
+            ImageFilter{&behaviour, &RenderScriptImageFilter, transformsToLDR, afterOpaque});
 }
 
 void RemoveScriptImageFilter(MonoBehaviour& behaviour)
@@ -68,4 +70,5 @@ void RegisterCameraClasses()
     AttachBuiltClass(Flare::GetClassIDStatic(), &DescribeBuiltClass<Flare>);
     AttachBuiltClass(LensFlare::GetClassIDStatic(), &DescribeBuiltClass<LensFlare>);
     AttachBuiltClass(FlareLayer::GetClassIDStatic(), &DescribeBuiltClass<FlareLayer>);
+    AttachBuiltClass(Projector::GetClassIDStatic(), &DescribeBuiltClass<Projector>);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
@@ -440,11 +441,17 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination, Velto::Materi
 
 void BlitWithCopyShader(Texture* source, RenderTexture* destination)
 {
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
     Velto::Material* material = PPtr<Velto::Material>::FromInstanceID(s_CopyMaterialID);
+    // A material whose shader went away (unloaded with its file) is made again once one is back.
+    if (material != nullptr && material->GetShader() == nullptr && shader != nullptr)
+    {
+        DestroyObjectChecked(material);
+        material = nullptr;
+    }
     if (material == nullptr)
     {
-        ScriptMapper* mapper = GetScriptMapperPtr();
-        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
         // Without the shader the copy material still exists and draws what a shaderless one draws.
         material = shader != nullptr ? Velto::Material::CreateMaterial(*shader, 13)
                                      : Velto::Material::CreateEmpty(kMemBaseObject, kLoadModeCreatedFromCode);

@@ -213,8 +213,10 @@ void RenderLoopImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool
         if (current != nullptr && current != RenderTexture::GetActive())
         {
             RenderSurfaceHandle color = current->GetColorSurfaceHandle();
-            RenderTexture* depthOwner = filters.GetTargetTexture() != nullptr ? filters.GetTargetTexture() : current;
-            RenderTexture::SetActiveSurfaces(1, &color, depthOwner->GetDepthSurfaceHandle(), current, 0, -1, 0);
+            RenderTexture* depthOwner =
+                filters.GetTargetTexture() != nullptr ? filters.GetTargetTexture() : current;
+            RenderTexture::SetActiveSurfaces(1, &color, depthOwner->GetDepthSurfaceHandle(), current, 0, -1,
+                                             0);
         }
     }
 }
