@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/PrePassRenderLoop.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -432,13 +433,24 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& result
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     GfxDevice& device = GetGfxDevice();
 
-    // The pre-pass loop is not built yet: it draws through the forward loop, which then also clears
-    // the camera's area.
     const bool vertexLit = renderingPath == kRenderPathVertexLit;
     const ActiveLights* lights = &results.activeLights;
     loop.customQueueStart = 0;
     loop.customQueueEnd = kQueueOpaqueLast + 1;
-    if (vertexLit)
+    PrePassOutputs prePass;
+    const bool deferred = renderingPath == kRenderPathPrePass;
+    if (deferred)
+    {
+        PrePassRenderLoop(loop, loop.objects[0], *lights, linear, prePass);
+        if (!prePass.remainder.Empty())
+        {
+            ForwardRenderLoop(loop, prePass.remainder, true, true, prePass.mainShadowTexture, lights, linear,
+                              false);
+            CompleteDepthTextures(*loop.camera, prePass.depthTexture, prePass.depthNormalsTexture,
+                                  prePass.remainder, prePass.depthOnly, true, true);
+        }
+    }
+    else if (vertexLit)
         VertexLitRenderLoop(loop, loop.objects[0], true, lights, linear, true);
     else
         ForwardRenderLoop(loop, loop.objects[0], true, false, nullptr, lights, linear, true);
@@ -455,6 +467,9 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& result
         VertexLitRenderLoop(loop, loop.objects[1], false, lights, linear, false);
     else
         ForwardRenderLoop(loop, loop.objects[1], false, false, nullptr, lights, linear, false);
+    if (deferred)
+        CompleteDepthTextures(*loop.camera, prePass.depthTexture, prePass.depthNormalsTexture,
+                              loop.objects[1], prePass.depthOnly, false, false);
 
     loop.cullResults = nullptr;
 }
