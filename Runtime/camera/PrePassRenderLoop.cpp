@@ -179,6 +179,16 @@ ColorRGBAf Ambient(bool linear)
     return linear ? GammaToLinearSpace(ambient) : ambient;
 }
 
+// The device's colour format for temporaries. The ES 2 device answers with the bound target's
+// format, which is a depth format while the pre-pass depth texture is bound.
+int DefaultColorFormat(bool hdr)
+{
+    GfxDevice& device = GetGfxDevice();
+    const int format =
+        hdr ? device.GetDefaultHDRRenderTextureFormat() : device.GetDefaultRenderTextureFormat();
+    return IsDepthRTFormat(format) ? kRTFormatRGBA32 : format;
+}
+
 RenderTexture* CameraSizedTexture(int depthFormat, int colorFormat)
 {
     RenderTexture* texture = GetTempBufferPool().GetTempBuffer(-1, -1, depthFormat, colorFormat, 0, 0, 1);
@@ -281,7 +291,7 @@ RenderTexture* RenderPrePassBase(PrePassContext& context, DynamicArray<RenderObj
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
     const float shadowDistance = GetRenderQuality().shadowDistance;
-    RenderTexture* normals = CameraSizedTexture(kDepthFormatNone, kRTFormatDefault);
+    RenderTexture* normals = CameraSizedTexture(kDepthFormatNone, DefaultColorFormat(false));
     if (normals == nullptr)
         return nullptr;
     const bool keep = camera.GetClearFlags() == kCameraClearDontClear;
@@ -431,9 +441,7 @@ void RenderPrePassLight(PrePassContext& context, const ActiveLight& active, bool
     const int mode = type == 3 ? 2 : (light.GetAlreadyLightmapped() ? light.GetLightmappingMode() : 0);
     if (lightBuffer == nullptr)
     {
-        GfxDevice& d = GetGfxDevice();
-        lightBuffer = CameraSizedTexture(kDepthFormatNone, usingHDR ? d.GetDefaultHDRRenderTextureFormat()
-                                                                    : d.GetDefaultRenderTextureFormat());
+        lightBuffer = CameraSizedTexture(kDepthFormatNone, DefaultColorFormat(usingHDR));
         if (lightBuffer == nullptr)
             return;
         MakeActiveWithTargetDepth(lightBuffer, camera, 4u);
@@ -612,7 +620,8 @@ RenderTexture* RenderPrePassLights(PrePassContext& context, const ActiveLights& 
     if (lightBuffer == nullptr)
     {
         // A scene without lights still reads a light buffer: nothing lit, or unlit white in LDR.
-        lightBuffer = GetTempBufferPool().GetTempBuffer(16, 16, kDepthFormatNone, kRTFormatDefault, 0, 0, 1);
+        lightBuffer =
+            GetTempBufferPool().GetTempBuffer(16, 16, kDepthFormatNone, DefaultColorFormat(false), 0, 0, 1);
         if (lightBuffer != nullptr)
         {
             RenderTexture::SetActive(lightBuffer);
@@ -892,7 +901,7 @@ void PrePassRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         if (Velto::Material* combine =
                 HiddenMaterial(s_CombineMaterialID, "Hidden/Internal-CombineDepthNormals"))
         {
-            RenderTexture* texture = CameraSizedTexture(kDepthFormatNone, kRTFormatDefault);
+            RenderTexture* texture = CameraSizedTexture(kDepthFormatNone, DefaultColorFormat(false));
             if (texture != nullptr)
             {
                 RenderTexture::SetActive(texture);
