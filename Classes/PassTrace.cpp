@@ -1,5 +1,7 @@
 #include "Classes/PassTrace.h"
 
+#include <string>
+
 #include "Host/app/HostOptions.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/Culling.h"
@@ -7,10 +9,12 @@
 #include "Runtime/camera/LightSelection.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
+#include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 
 namespace
 {
@@ -80,10 +84,48 @@ void PrintLights(const Camera& camera, const CullResults& results)
                       double(block.lastVertexLightFade), double(block.sh[0]));
     }
 }
+
+// Each shadow map as it is drawn: its light, size, format, cascades and casters, the shadow
+// keywords on for the light, then the split distances and the world-to-shadow matrices.
+void PrintShadowMap(const ShadowMapTraceInfo& info)
+{
+    static const char* const kTypes[] = {"spot", "directional", "point", "area"};
+    static const char* const kKeywords[kShadowKeywordCount] = {
+        "SHADOWS_OFF",  "SHADOWS_DEPTH",         "SHADOWS_SCREEN", "SHADOWS_CUBE",
+        "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE"};
+    std::string keywords;
+    for (int i = 0; i < kShadowKeywordCount; ++i)
+    {
+        if (!GlobalShaderKeywords.IsEnabled(GetShadowKeywordIndex(i)))
+            continue;
+        if (!keywords.empty())
+            keywords += ",";
+        keywords += kKeywords[i];
+    }
+    ConsolePrintf(
+        "shadows light=\"%s\" type=%s size=%dx%d format=%d cube=%d cascades=%d casters=%d keywords=%s\n",
+        LightName(info.light), kTypes[info.lightType & 3], info.width, info.height, info.format,
+        info.cube ? 1 : 0, info.cascadeCount, info.casterCount, keywords.c_str());
+    ConsolePrintf("  splits=(%.4f, %.4f, %.4f, %.4f, %.4f)\n", double(info.splitDistances[0]),
+                  double(info.splitDistances[1]), double(info.splitDistances[2]),
+                  double(info.splitDistances[3]), double(info.splitDistances[4]));
+    const int matrices = info.cube ? 0 : info.cascadeCount;
+    for (int c = 0; c < matrices; ++c)
+    {
+        const float* m = info.worldToShadow[c].GetPtr();
+        ConsolePrintf(
+            "  worldToShadow[%d] rows=(%.4f %.4f %.4f %.4f | %.4f %.4f %.4f %.4f | %.4f %.4f %.4f %.4f | "
+            "%.4f %.4f %.4f %.4f)\n",
+            c, double(m[0]), double(m[4]), double(m[8]), double(m[12]), double(m[1]), double(m[5]),
+            double(m[9]), double(m[13]), double(m[2]), double(m[6]), double(m[10]), double(m[14]),
+            double(m[3]), double(m[7]), double(m[11]), double(m[15]));
+    }
+}
 } // namespace
 
 void InstallPassTraceFromHostOptions()
 {
     SetRenderPassTraceFunction(GetHostOptions().trace == "passes" ? &PrintPasses : nullptr);
     SetLightTraceFunction(GetHostOptions().trace == "lights" ? &PrintLights : nullptr);
+    SetShadowMapTraceFunction(GetHostOptions().trace == "shadows" ? &PrintShadowMap : nullptr);
 }

@@ -125,7 +125,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         else if (MatchOption(argc, argv, i, "--trace", value))
         {
-            bad = value == nullptr || (strcmp(value, "passes") != 0 && strcmp(value, "lights") != 0);
+            bad = value == nullptr || (strcmp(value, "passes") != 0 && strcmp(value, "lights") != 0 &&
+                                       strcmp(value, "shadows") != 0);
             if (!bad)
                 parsed.trace = value;
         }
@@ -183,6 +184,7 @@ const char* GetHostOptionsUsage()
            "  --fake-microphone NAME  a synthetic recording device (440 Hz tone); repeatable\n"
            "  --trace passes        print each camera's sorted pass records\n"
            "  --trace lights        print each camera's active lights and each object's light split\n"
+           "  --trace shadows       print each shadow map's size, format, matrices and keywords\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"

@@ -37,7 +37,7 @@ struct HostOptions
     std::string surveyUrl; // empty: the built-in endpoint
     bool noPhysics = false;
     std::vector<std::string> fakeMicrophones;
-    std::string trace; // "passes": print the render loops' sorted pass records
+    std::string trace; // "passes", "lights" or "shadows": what the render loops print as they run
 };
 
 HostOptions& GetHostOptions();

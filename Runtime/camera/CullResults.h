@@ -7,6 +7,7 @@
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/LightManager.h"
 #include "Runtime/camera/SceneNode.h"
+#include "Runtime/camera/shadows/ShadowCullData.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Vector3.h"
@@ -105,5 +106,7 @@ struct CullResults
     int replacementShader = 0; // instance id
     int replacementTag = 0;
     bool replacementHasTag = false;
+    // Filled by the cull when it culls lights and shadows.
+    ShadowCullData shadowCullData;
     bool valid = false;
 };

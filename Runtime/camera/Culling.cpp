@@ -7,10 +7,12 @@
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
+#include "Runtime/camera/shadows/ShadowCulling.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -311,6 +313,10 @@ void CullCamera(Camera& camera, int flags, CullResults& results, int replacement
     }
     CullScene(results);
     CullLights(camera, results);
+    if (results.parameters.cullLightsAndShadows)
+        SetupShadowCullData(camera, camera.GetPosition(), &results.parameters,
+                            PPtr<Shader>::FromInstanceID(results.replacementShader), results.replacementTag,
+                            results.replacementHasTag, results.shadowCullData);
     results.valid = true;
     camera.SetCulling(false);
 }

@@ -1,7 +1,7 @@
 // The forward loop over one render object list: a sub-shader, the object's light block and the
 // usable passes per object, the passes sorted, then drawn with pass state set only when it changes
-// and draws batched; additive passes draw once per pixel light inside its screen rectangle. The
-// shadow steps stay inert until shadows exist.
+// and draws batched; additive passes draw once per pixel light inside its screen rectangle. Opaque
+// lists first render the shadow maps of the main shadowed light and of the shadowed local lights.
 #include <cmath>
 #include <cstring>
 
@@ -15,12 +15,15 @@
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RenderingHost.h"
+#include "Runtime/camera/shadows/ForwardShadows.h"
+#include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
 #include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/textures/RenderTexture.h"
+#include "Runtime/textures/TempBufferPool.h"
 
 namespace
 {
@@ -99,6 +102,50 @@ bool PassUsable(int availableOptions, int requiredOptions, int lightMode, bool l
     return lightMode == ShaderLab::kLightModeAlways || lightMode == ShaderLab::kLightModeForwardBase;
 }
 
+void GrowBounds(MinMaxAABB& bounds, float amount)
+{
+    if (bounds.IsEmpty())
+        return;
+    bounds.m_Min = bounds.m_Min - Vector3f(amount, amount, amount);
+    bounds.m_Max = bounds.m_Max + Vector3f(amount, amount, amount);
+}
+
+ForwardShadowedLight* FindShadowedLight(DynamicArray<ForwardShadowedLight>& lights, const ActiveLight* light)
+{
+    for (ForwardShadowedLight& record : lights)
+        if (record.light == light)
+            return &record;
+    return nullptr;
+}
+
+// Each additional pixel light of the block with shadows grows its record, or gets one: a local
+// light only while it can reach within the shadow distance.
+void AddLocalShadowReceiver(DynamicArray<ForwardShadowedLight>& lights, const ForwardLightsBlock& block,
+                            const AABB& bounds, const Matrix4x4f& worldToCamera, float shadowDistance)
+{
+    for (int l = 0; l < block.pixelLightCount; ++l)
+    {
+        const ActiveLight* active = block.GetLights()[l];
+        if (active->light->GetShadows() == 0)
+            continue;
+        ForwardShadowedLight* record = FindShadowedLight(lights, active);
+        if (record == nullptr)
+        {
+            if (active->lightType != kLightDirectional)
+            {
+                const float viewDepth = -worldToCamera.MultiplyPoint3(active->light->GetWorldPosition()).z;
+                if (shadowDistance < viewDepth - active->light->GetRange())
+                    continue;
+            }
+            lights.PushBack(ForwardShadowedLight());
+            record = &lights[lights.Size() - 1];
+            record->light = active;
+        }
+        record->receiverBounds.Encapsulate(bounds.GetMin());
+        record->receiverBounds.Encapsulate(bounds.GetMax());
+    }
+}
+
 class ScissorSave
 {
 public:
@@ -122,7 +169,7 @@ private:
 } // namespace
 
 void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects, bool isOpaque,
-                       bool prePassRemainder, RenderTexture* /*prePassShadowTexture*/,
+                       bool prePassRemainder, RenderTexture* prePassShadowTexture,
                        const ActiveLights* activeLights, bool linear, bool isFirstList)
 {
     GfxDevice& device = GetGfxDevice();
@@ -142,6 +189,21 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
     if (settings != nullptr)
         ambient = linear ? GammaToLinearSpace(settings->GetAmbientLight()) : settings->GetAmbientLight();
     const CullResults* results = loop.cullResults;
+    const bool shadowsOn = isOpaque && results != nullptr && results->parameters.cullLightsAndShadows &&
+                           DeviceSupportsShadows() && quality.shadows != 0;
+    const bool localShadowsOn = shadowsOn && quality.shadowDistance > 0.0F;
+    const bool dualLightmapsInUse = lightmaps != nullptr && lightmaps->UseDualLightmapsInForward();
+    ShadowCullData cullData;
+    if (shadowsOn)
+    {
+        cullData = results->shadowCullData;
+        cullData.cullingParameters = &results->parameters;
+    }
+    DynamicArray<int> collector(kMemTempAlloc);
+    DynamicArray<int> subShaderIndices(kMemTempAlloc);
+    DynamicArray<ForwardShadowedLight> localShadows(kMemTempAlloc);
+    ForwardShadowedLight mainShadow;
+    subShaderIndices.ResizeFill(objects.Size(), -1);
     DynamicArray<ForwardObjectData> perObject(kMemTempAlloc);
     DynamicArray<RenderPassRecord> passes(kMemTempAlloc);
     perObject.Reserve(objects.Size());
@@ -176,6 +238,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         if (subShader < 0 || subShader >= runtime->GetSubShaderCount())
             continue;
         perObject[i].subShaderIndex = subShader;
+        subShaderIndices[i] = subShader;
         ShaderLab::SubShader& sub = runtime->GetSubShader(subShader);
         const int passCount = sub.GetPassCount();
         bool hasAddPass = false;
@@ -204,6 +267,27 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             ForwardLightsBlock header;
             std::memcpy(&header, lightBlocks.Data() + offset, sizeof(header));
             hasAddLights = header.pixelLightCount > 0;
+            if (shadowsOn && IsObjectWithinShadowRange(cullData, node.transformInfo.worldAABB))
+            {
+                collector.PushBack(int(i));
+                if (node.renderer->GetReceiveShadows())
+                {
+                    const ForwardLightsBlock& block =
+                        *reinterpret_cast<const ForwardLightsBlock*>(lightBlocks.Data() + offset);
+                    const AABB& bounds = node.transformInfo.worldAABB;
+                    if (block.mainLight != nullptr && block.mainLight->light->GetShadows() != 0 &&
+                        mainShadow.light == nullptr)
+                        mainShadow.light = block.mainLight;
+                    if (block.mainLight != nullptr && block.mainLight == mainShadow.light)
+                    {
+                        mainShadow.receiverBounds.Encapsulate(bounds.GetMin());
+                        mainShadow.receiverBounds.Encapsulate(bounds.GetMax());
+                    }
+                    if (localShadowsOn && sub.ForwardAddSupportsShadows())
+                        AddLocalShadowReceiver(localShadows, block, bounds, loop.worldToCamera,
+                                               quality.shadowDistance);
+                }
+            }
         }
         int usableCount = 0;
         for (int p = 0; p < passCount && usableCount < 2; ++p)
@@ -233,7 +317,46 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         trace(*loop.camera, isOpaque, objects.Data(), passes.Data(), int(passes.Size()));
 
     const bool srgbWrite = linear && (loop.camera->GetCurrentRenderTarget() == nullptr);
+    SetNoShadowsKeywords();
     ScissorSave scissor(device);
+    const bool screenSpaceShadows = GetShadowDeviceCaps().screenSpaceShadows;
+    const bool soft = SoftShadowsEnabled();
+    bool anyShadows = false;
+    if (shadowsOn)
+    {
+        ForwardShadowContext context;
+        context.loop = &loop;
+        context.objects = objects.Data();
+        context.subShaderIndices = subShaderIndices.Data();
+        context.collector = collector.Data();
+        context.collectorCount = int(collector.Size());
+        if (mainShadow.light != nullptr)
+        {
+            if (prePassShadowTexture != nullptr && screenSpaceShadows)
+            {
+                mainShadow.texture = prePassShadowTexture;
+            }
+            else
+            {
+                GrowBounds(mainShadow.receiverBounds, 0.01F);
+                RenderForwardShadowMap(context, mainShadow, cullData, soft, dualLightmapsInUse, isFirstList);
+            }
+            if (mainShadow.texture == nullptr)
+                mainShadow.light = nullptr;
+        }
+        for (ForwardShadowedLight& record : localShadows)
+        {
+            GrowBounds(record.receiverBounds, 0.01F);
+            RenderForwardShadowMap(context, record, cullData, soft, false, isFirstList);
+            anyShadows = anyShadows || record.texture != nullptr;
+        }
+        anyShadows = anyShadows || mainShadow.light != nullptr;
+        if (anyShadows)
+        {
+            loop.camera->SetupRender(kRenderFlagSetRenderTarget);
+            SetNoShadowsKeywords();
+        }
+    }
     const Matrix4x4f savedView(device.GetViewMatrix());
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
     device.SetSRGBWrite(srgbWrite);
@@ -271,7 +394,10 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         state.subShader = entry.subShaderIndex;
         state.lightMode = lightMode;
         state.pass = passIndex;
-        state.receiveShadows = 0;
+        const bool receivesShadows =
+            anyShadows && renderer->GetReceiveShadows() &&
+            IsObjectWithinShadowRange(cullData, object.node->transformInfo.worldAABB);
+        state.receiveShadows = receivesShadows ? 1 : 0;
         state.lightmapIndex = object.lightmapIndex;
         if (object.staticBatchIndex != 0)
         {
@@ -287,7 +413,8 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         const bool changed = lightMode == ShaderLab::kLightModeForwardAdd || !state.Equals(previous);
         if (!changed)
         {
-            if (object.staticBatchIndex == 0 && (prePassRemainder || (record.packed & kPassManyBit) != 0))
+            if (object.staticBatchIndex == 0 && (prePassRemainder || (record.packed & kPassManyBit) != 0 ||
+                                                 (mainShadow.light != nullptr && renderer->GetCastShadows())))
                 batch.Flush();
         }
         else
@@ -326,6 +453,16 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                 active.light->SetupLightShaderParams(last ? block->lastPixelLightFade : 1.0F);
                 if (active.lightType != kLightDirectional)
                     SetLightScissorRect(active.screenRect, loop.camera->GetPixelRect(), false, device);
+                const ForwardShadowedLight* shadowed = receivesShadows && active.light->GetShadows() != 0
+                                                           ? FindShadowedLight(localShadows, &active)
+                                                           : nullptr;
+                if (shadowed != nullptr && shadowed->texture != nullptr)
+                {
+                    SetupLightShadowMap(*loop.camera, *active.light, shadowed->texture,
+                                        shadowed->worldToShadow, false);
+                    SetShadowsKeywords(active.lightType, active.light->GetShadows(),
+                                       active.lightType == kLightDirectional && screenSpaceShadows, soft);
+                }
                 const VertexChannelBindings* lightChannels =
                     object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
                 if (lightChannels != nullptr)
@@ -334,6 +471,8 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                               info.transformType);
                     batch.Flush();
                 }
+                if (anyShadows)
+                    SetNoShadowsKeywords();
                 if (active.lightType != kLightDirectional)
                     scissor.Restore();
             }
@@ -356,6 +495,15 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             SetupLightmaps(lightmaps, object.lightmapIndex, state.lightmapST, false);
             if (block != nullptr)
                 SetupObjectLightShaderParams(*block);
+            if (receivesShadows && block != nullptr && block->mainLight != nullptr &&
+                block->mainLight == mainShadow.light)
+            {
+                SetupLightShadowMap(*loop.camera, *mainShadow.light->light, mainShadow.texture,
+                                    mainShadow.worldToShadow, false);
+                SetShadowsKeywords(mainShadow.light->lightType, mainShadow.light->light->GetShadows(),
+                                   mainShadow.light->lightType == kLightDirectional && screenSpaceShadows,
+                                   soft);
+            }
             break;
         default:
             device.DisableLights(0);
@@ -364,10 +512,19 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         channels = object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
         if (channels != nullptr)
             batch.Add(renderer, object.subsetIndex, channels, info.worldMatrix, info.transformType);
+        if (lightMode == ShaderLab::kLightModeForwardBase)
+            SetNoShadowsKeywords();
     }
 
     batch.Flush();
+    SetNoShadowsKeywords();
     scissor.Restore();
+    TempBufferPool& pool = GetTempBufferPool();
+    if (mainShadow.texture != nullptr && mainShadow.texture != prePassShadowTexture)
+        pool.ReleaseTempBuffer(mainShadow.texture);
+    for (ForwardShadowedLight& record : localShadows)
+        if (record.texture != nullptr)
+            pool.ReleaseTempBuffer(record.texture);
     RenderCustomRenderables(loop, lastQueue, loop.customQueueEnd - 1, !customDrawn);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(savedView.GetPtr());

@@ -147,13 +147,17 @@ void RendererScene::UpdateDirtyBounds()
 
 void RendererScene::NotifyVisible(const CullResults& results)
 {
-    // The static count the cull used: without the occlusion flag every node is dynamic.
-    const int staticCount = results.parameters.nodeLists[kCullStaticNodes].count;
+    NotifyVisible(results.visible, results.parameters.nodeLists[kCullStaticNodes].count);
+}
+
+void RendererScene::NotifyVisible(const DynamicArray<int> visible[kCullNodeKindCount], int staticCount)
+{
+    // staticCount is the one the cull used: without the occlusion flag every node is dynamic.
     const int nodeCount = GetNodeCount();
-    for (int index : results.visible[kCullStaticNodes])
+    for (int index : visible[kCullStaticNodes])
         if (index >= 0 && index < nodeCount)
             m_Visibility[uint32_t(index)] |= kVisibleThisFrame;
-    for (int index : results.visible[kCullDynamicNodes])
+    for (int index : visible[kCullDynamicNodes])
         if (index >= 0 && staticCount + index < nodeCount)
             m_Visibility[uint32_t(staticCount + index)] |= kVisibleThisFrame;
 

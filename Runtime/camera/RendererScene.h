@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/meshes/renderers/BaseRenderer.h"
+#include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/IntermediateRenderer.h"
 #include "Runtime/camera/SceneNode.h"
 #include "Runtime/core/containers/DynamicArray.h"
@@ -58,6 +59,8 @@ public:
     void UpdateDirtyBounds();
 
     void NotifyVisible(const CullResults& results);
+    // The same from the visible lists of a light's caster cull.
+    void NotifyVisible(const DynamicArray<int> visible[kCullNodeKindCount], int staticCount);
     void NotifyInvisible();
 
     void BeginCameraRender();

@@ -12,6 +12,8 @@ struct RenderQualityValues
     float shadowDistance = 15.0F;
     uint8_t softVegetation = 0; // a mask of shader options; bit 0 soft vegetation
     int shadowResolution = 0;
+    int shadowProjection = 1; // 0 close fit, 1 stable fit
+    int shadowCascades = 1;
     bool softParticles = false;
 };
 

@@ -149,6 +149,8 @@ void RenderingQuality(RenderQualityValues& out)
     out.shadowDistance = current.shadowDistance;
     out.softVegetation = current.softVegetation ? 1 : 0;
     out.shadowResolution = current.shadowResolution;
+    out.shadowProjection = current.shadowProjection;
+    out.shadowCascades = current.shadowCascades;
     out.softParticles = current.softParticles;
 }
 

@@ -379,6 +379,23 @@ TEST(HostOptionsTest, UnknownDoubleDashOptionsAreRefusedAndHelpIsNoted)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--screenshot FILE"));
 }
 
+TEST(HostOptionsTest, TraceTakesPassesLightsOrShadows)
+{
+    for (const char* trace : {"passes", "lights", "shadows"})
+    {
+        const char* argv[] = {"Player", "--trace", trace};
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+        EXPECT_EQ(trace, options.trace);
+    }
+    const char* argv[] = {"Player", "--trace", "shadow"};
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(3, argv, options, error));
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--trace shadows"));
+}
+
 // A writer killed before its rename leaves "<file>.tmp<pid>"; the next write of the file removes
 // the ones of dead writers only.
 TEST(PngWriterTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOfTheSameFile)
