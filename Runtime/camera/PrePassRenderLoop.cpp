@@ -15,6 +15,9 @@
 #include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RenderingHost.h"
+#include "Runtime/camera/shadows/ShadowCulling.h"
+#include "Runtime/camera/shadows/ShadowKeywords.h"
+#include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
@@ -59,6 +62,7 @@ const PrePassTraceHooks* s_Trace = nullptr;
 PrePassLightShadowsFunction s_LightShadows = nullptr;
 int s_LightingMaterialID = 0;
 int s_CombineMaterialID = 0;
+int s_CollectorMaterialID = 0;
 Mesh* s_MeshOverride[3] = {nullptr, nullptr, nullptr};
 int s_MeshIDs[3] = {0, 0, 0};
 const char* const kMeshNames[3] = {"icosphere.fbx", "icosahedron.fbx", "pyramid.fbx"};
@@ -111,16 +115,6 @@ int PrePassSubShader(const RenderObjectData& object)
         return object.subShaderIndex;
     ShaderLab::IntShader* runtime = RuntimeShader(object.shader);
     return runtime != nullptr ? runtime->GetRenderPathSubShader(kPathSlotPrePass) : -1;
-}
-
-Vector3f Min(const Vector3f& a, const Vector3f& b)
-{
-    return Vector3f(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
-}
-
-Vector3f Max(const Vector3f& a, const Vector3f& b)
-{
-    return Vector3f(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
 }
 
 int16_t SortHalf(int32_t value, bool high)
@@ -280,12 +274,14 @@ struct PrePassContext
     RenderLoop& loop;
     DynamicArray<RenderObjectData>& objects;
     const LightLayerTable& layers;
+    const MinMaxAABB* receivers;
+    float fade[4];
 };
 
 // ---- Base pass.
 
 RenderTexture* RenderPrePassBase(PrePassContext& context, DynamicArray<RenderObjectData>& remainder,
-                                 AABB& receiverMin, AABB& receiverMax)
+                                 MinMaxAABB& receivers)
 {
     RenderLoop& loop = context.loop;
     Camera& camera = *loop.camera;
@@ -320,8 +316,8 @@ RenderTexture* RenderPrePassBase(PrePassContext& context, DynamicArray<RenderObj
             if (withinShadow && renderer->GetReceiveShadows())
             {
                 const AABB& box = node.transformInfo.worldAABB;
-                receiverMin.m_Center = Min(receiverMin.m_Center, box.m_Center - box.m_Extent);
-                receiverMax.m_Center = Max(receiverMax.m_Center, box.m_Center + box.m_Extent);
+                receivers.Encapsulate(box.m_Center - box.m_Extent);
+                receivers.Encapsulate(box.m_Center + box.m_Extent);
             }
             remainder.PushBack(object);
             continue;
@@ -352,8 +348,8 @@ RenderTexture* RenderPrePassBase(PrePassContext& context, DynamicArray<RenderObj
                 object.material->SetPassWithShader(pass, object.shader, sub);
             device.SetStencilState(stencil, ref);
             const AABB& box = node.transformInfo.worldAABB;
-            receiverMin.m_Center = Min(receiverMin.m_Center, box.m_Center - box.m_Extent);
-            receiverMax.m_Center = Max(receiverMax.m_Center, box.m_Center + box.m_Extent);
+            receivers.Encapsulate(box.m_Center - box.m_Extent);
+            receivers.Encapsulate(box.m_Center + box.m_Extent);
             if (channels != nullptr)
                 batch.Add(renderer, object.subsetIndex, channels, node.transformInfo.worldMatrix,
                           node.transformInfo.transformType);
@@ -366,6 +362,105 @@ RenderTexture* RenderPrePassBase(PrePassContext& context, DynamicArray<RenderObj
 }
 
 // ---- Light pass.
+
+// The shadow step of one light through the shadow system: its map, its constants, and for a
+// directional light the shadows collected into a camera-sized screen-space texture.
+RenderTexture* RenderPrePassLightShadows(RenderLoop& loop, const ActiveLight& active, bool /*isMainLight*/,
+                                         RenderTexture* lightBuffer, const MinMaxAABB& receivers)
+{
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    const Light& light = *active.light;
+    const int quality = GetRenderQuality().shadows;
+    const int effective = quality == 1 && light.GetShadows() != 0 ? 1 : light.GetShadows();
+    SetShadowsKeywords(active.lightType, effective, false, true);
+    device.SetViewMatrix(loop.worldToCamera.GetPtr());
+    if (loop.cullResults == nullptr)
+    {
+        SetNoShadowsKeywords();
+        return nullptr;
+    }
+    ShadowCullData data = loop.cullResults->shadowCullData;
+    Matrix4x4f worldToShadow[kMaxShadowCascades];
+    RenderTexture* map = RenderShadowMap(data, active, receivers, worldToShadow);
+    const Matrix4x4f savedView(device.GetViewMatrix()), savedProjection(device.GetProjectionMatrix());
+    RenderTexture* result = nullptr;
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    static const ShaderLab::FastPropertyName kShadowMap("_ShadowMapTexture");
+    Velto::Material* lighting = HiddenMaterial(s_LightingMaterialID, "Hidden/Internal-PrePassLighting");
+    if (map == nullptr)
+    {
+        SetNoShadowsKeywords();
+    }
+    else
+    {
+        values.SetVectorParam(ShaderLab::kShaderVecLightShadowData,
+                              Vector4f(1.0F - light.GetShadowStrength(), 0.0F, 0.0F, 0.0F));
+        if (active.lightType != kLightPoint)
+            values.SetMatrixParam(ShaderLab::kShaderMatWorld2Shadow, worldToShadow[0]);
+        result = map;
+        Velto::Material* collector =
+            active.lightType == kLightDirectional
+                ? HiddenMaterial(s_CollectorMaterialID, "Hidden/Internal-PrePassCollectShadows")
+                : nullptr;
+        if (active.lightType == kLightDirectional)
+            SetCascadedShadowShaderParams(worldToShadow, data.splitDistances, data.splitSpheres);
+        if (collector != nullptr)
+        {
+            SetShadowsKeywords(kLightDirectional, effective, false, false);
+            RenderTexture* collected = CameraSizedTexture(kDepthFormatNone, DefaultColorFormat(false));
+            if (collected != nullptr)
+            {
+                RenderTexture::SetActive(collected);
+                device.SetViewport(0, 0, collected->GetWidth(), collected->GetHeight());
+                const float white[4] = {1, 1, 1, 1};
+                GraphicsHelper::Clear(kGfxClearColor, white, 1.0F, 0);
+                LoadFullScreenOrtho(-1.0F, 100.0F);
+                collector->SetTexture(kShadowMap, map);
+                collector->SetPass(0, 0);
+                Matrix4x4f toCamera;
+                toCamera.SetIdentity();
+                if (Velto::GameObject* cameraObject = camera.GetGameObject())
+                    if (Transform* transform = cameraObject->GetTransform())
+                        toCamera = transform->GetWorldToLocalMatrixNoScale();
+                const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                device.ImmediateBegin(kPrimitiveQuads);
+                for (const float* c : corners)
+                {
+                    const Vector3f far = camera.ViewportToWorldPoint(Vector3f(c[0], c[1], camera.GetFar()));
+                    const Vector3f local = toCamera.MultiplyPoint3(far);
+                    device.ImmediateTexCoordAll(c[0], c[1], 0.0F);
+                    device.ImmediateNormal(local.x, local.y, local.z);
+                    device.ImmediateVertex(c[0], c[1], 0.1F);
+                }
+                device.ImmediateEnd();
+                GetTempBufferPool().ReleaseTempBuffer(map);
+                SetShadowsKeywords(kLightDirectional, effective, true, true);
+                result = collected;
+            }
+        }
+        if (result != nullptr)
+        {
+            const float w = float(result->GetWidth()), h = float(result->GetHeight());
+            values.SetVectorParam(ShaderLab::kShaderVecShadowOffsets0 + 0,
+                                  Vector4f(-0.5F / w, -0.5F / h, 0, 0));
+            values.SetVectorParam(ShaderLab::kShaderVecShadowOffsets0 + 1,
+                                  Vector4f(0.5F / w, -0.5F / h, 0, 0));
+            values.SetVectorParam(ShaderLab::kShaderVecShadowOffsets0 + 2,
+                                  Vector4f(-0.5F / w, 0.5F / h, 0, 0));
+            values.SetVectorParam(ShaderLab::kShaderVecShadowOffsets0 + 3,
+                                  Vector4f(0.5F / w, 0.5F / h, 0, 0));
+            if (lighting != nullptr)
+                lighting->SetTexture(kShadowMap, result);
+        }
+        if (lightBuffer != nullptr)
+            MakeActiveWithTargetDepth(lightBuffer, camera, 4u);
+    }
+    device.SetProjectionMatrix(savedProjection.GetPtr());
+    device.SetViewMatrix(savedView.GetPtr());
+    device.SetUserBackfaceMode(false);
+    return result;
+}
 
 void DrawLightShape(PrePassContext& context, const ActiveLight& active, const Matrix4x4f& lightToWorld,
                     bool asQuad, const VertexChannelBindings* channels, PrePassLightDraw& draw)
@@ -492,10 +587,12 @@ void RenderPrePassLight(PrePassContext& context, const ActiveLight& active, bool
 
     // Shadows go through the shadow system's step; without it no light casts shadows here.
     RenderTexture* shadow = nullptr;
-    if (s_LightShadows != nullptr && active.shadowsMayMatter && GetRenderQuality().shadows != 0)
-        shadow = s_LightShadows(loop, active, isMain, lightBuffer);
+    const bool receiversPresent = context.receivers != nullptr && !context.receivers->IsEmpty();
+    if (active.shadowsMayMatter && receiversPresent && GetRenderQuality().shadows != 0)
+        shadow = (s_LightShadows != nullptr ? s_LightShadows : &RenderPrePassLightShadows)(
+            loop, active, isMain, lightBuffer, *context.receivers);
     else
-        GlobalShaderKeywords.Disable(GetShaderKeywordIndex("SHADOWS_SCREEN"));
+        SetNoShadowsKeywords();
     if (shadow != nullptr && !isMain)
     {
         GetTempBufferPool().ReleaseTempBuffer(shadow);
@@ -544,8 +641,16 @@ void RenderPrePassLight(PrePassContext& context, const ActiveLight& active, bool
         }
     }
     static const ShaderLab::FastPropertyName kLightmapFade("velto_LightmapFade");
+    const float* f = context.fade;
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     for (int i = 0; i < draws; ++i)
     {
+        const bool full = i == 0 || mode == 0;
+        values.SetVectorParam(ShaderLab::kShaderVecLightmapFade,
+                              Vector4f(f[0], f[1], full ? 0.0F : f[2], full ? 0.0F : f[3]));
+        values.SetVectorParam(
+            ShaderLab::kShaderVecLightShadowData,
+            Vector4f(1.0F - light.GetShadowStrength(), f[1], full ? f[2] : 0.0F, full ? f[3] : 0.0F));
         const int passCount = lighting->GetPassCount();
         const int pass = passCount >= 2 && usingHDR ? 1 : 0;
         const VertexChannelBindings* channels = lighting->SetPass(pass, 0);
@@ -614,7 +719,13 @@ RenderTexture* RenderPrePassLights(PrePassContext& context, const ActiveLights& 
         if (mainShadow != nullptr)
             AddRenderLoopTempBuffer(loop, mainShadow);
     }
-    GlobalShaderKeywords.Disable(GetShaderKeywordIndex("SHADOWS_SCREEN"));
+    SetNoShadowsKeywords();
+    {
+        const float* f = context.fade;
+        const bool dual = DualLightmaps();
+        device.GetBuiltinParamValues().SetVectorParam(
+            ShaderLab::kShaderVecLightmapFade, Vector4f(f[0], f[1], dual ? f[2] : 1.0F, dual ? f[3] : 1.0F));
+    }
     device.SetStencilState(StencilState(255, 255, kCompareAlways, kStencilKeep, kStencilKeep, kStencilKeep),
                            0);
     if (lightBuffer == nullptr)
@@ -771,8 +882,12 @@ void PrePassRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
     std::stable_sort(objects.begin(), objects.end(), &PrePassLess);
 
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-    // The fade of baked shadows needs the shadow system's distances; without it nothing fades.
-    values.SetVectorParam(ShaderLab::kShaderVecLightmapFade, Vector4f(0.0F, 0.0F, 1.0F, 1.0F));
+    float fade[4], fadeCenterAndType[4];
+    CalculateLightShadowFade(camera, 1.0F, fade, fadeCenterAndType);
+    values.SetVectorParam(ShaderLab::kShaderVecLightmapFade, Vector4f(fade[0], fade[1], fade[2], fade[3]));
+    values.SetVectorParam(
+        ShaderLab::kShaderVecShadowFadeCenterAndType,
+        Vector4f(fadeCenterAndType[0], fadeCenterAndType[1], fadeCenterAndType[2], fadeCenterAndType[3]));
     const ColorRGBAf ambient = Ambient(linear);
     values.SetVectorParam(ShaderLab::kShaderVecAmbient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
     if (RenderTexture* target = camera.GetCurrentRenderTarget())
@@ -780,13 +895,17 @@ void PrePassRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             target->Create();
     LightLayerTable layers;
     BuildLightLayerTable(layers);
-    PrePassContext context{loop, objects, layers};
+    PrePassContext context{loop, objects, layers, nullptr, {fade[0], fade[1], fade[2], fade[3]}};
 
     gPassStencilEnabled = false;
-    AABB receiverMin, receiverMax;
-    receiverMin.m_Center = Vector3f(INFINITY, INFINITY, INFINITY);
-    receiverMax.m_Center = Vector3f(-INFINITY, -INFINITY, -INFINITY);
-    RenderTexture* normals = RenderPrePassBase(context, out.remainder, receiverMin, receiverMax);
+    MinMaxAABB receivers;
+    RenderTexture* normals = RenderPrePassBase(context, out.remainder, receivers);
+    if (!receivers.IsEmpty())
+    {
+        receivers.m_Min = receivers.m_Min - Vector3f(0.01F, 0.01F, 0.01F);
+        receivers.m_Max = receivers.m_Max + Vector3f(0.01F, 0.01F, 0.01F);
+    }
+    context.receivers = &receivers;
     out.depthTexture = normals;
 
     RenderTexture* lightDepth = camera.GetCurrentRenderTarget();

@@ -7,6 +7,8 @@
 
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/geometry/AABB.h"
 
 class Light;
 class Mesh;
@@ -46,11 +48,12 @@ void CompleteDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTe
                            const DynamicArray<RenderObjectData>& objects, bool depthOnly, bool remainderMode,
                            bool firstList);
 
-// The shadowed-light step of the light pass: renders the light's shadow map and leaves its keywords
-// and constants set; returns the main light's screen-space shadow texture or null. Until the shadow
-// system installs its own, no light casts shadows here.
+// The shadowed-light step of the light pass: renders the light's shadow map through the shadow
+// system and leaves its keywords and constants set; returns the light's shadow texture (for a
+// directional light the screen-space one) or null. Replaceable for tests; null restores it.
 typedef RenderTexture* (*PrePassLightShadowsFunction)(RenderLoop& loop, const ActiveLight& light,
-                                                      bool isMainLight, RenderTexture* lightBuffer);
+                                                      bool isMainLight, RenderTexture* lightBuffer,
+                                                      const MinMaxAABB& receivers);
 void SetPrePassLightShadowsFunction(PrePassLightShadowsFunction function);
 
 // What one light's draw was, for the loop's trace.
