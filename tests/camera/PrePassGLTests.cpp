@@ -279,5 +279,36 @@ TEST_P(PrePassGLTest, ObjectsWithoutAPrePassSubShaderAreDrawnByTheForwardLoop)
     EXPECT_TRUE(Near(PixelAt(38, 32), 255, 0, 0, 8)) << "the remainder through the forward loop";
 }
 
+int s_ShadowCalls = 0;
+RenderTexture* CountShadows(RenderLoop&, const ActiveLight&, bool, RenderTexture*,
+                            const MinMaxAABB& receivers)
+{
+    s_ShadowCalls += receivers.IsEmpty() ? 100 : 1;
+    return nullptr;
+}
+
+TEST_P(PrePassGLTest, ShadowedLightsRenderMapsOnlyWhenTheQualityLevelHasShadows)
+{
+    Camera* camera = DeferredCamera();
+    NewQuad(NewMaterial(m_Shader), Vector3f(0, 0, 5), 4.0F);
+    Light* sun = NewLight(kLightDirectional, Vector3f(0, 0, 0), 10.0F);
+    sun->SetShadows(2);
+    SetPrePassLightShadowsFunction(&CountShadows);
+    for (int shadows : {0, 2})
+    {
+        s_Quality.shadows = shadows;
+        s_ShadowCalls = 0;
+        CullAndRender(*camera);
+        EXPECT_EQ(shadows == 0 ? 0 : 1, s_ShadowCalls) << "quality shadows " << shadows;
+    }
+    // The shadow system's own step: the map is rendered and the sun still lights the buffer.
+    SetPrePassLightShadowsFunction(nullptr);
+    s_Lights.clear();
+    const int inUse = GetTempBufferPool().GetInUseCount();
+    CullAndRender(*camera);
+    EXPECT_NE(nullptr, DrawOf(sun));
+    EXPECT_EQ(inUse, GetTempBufferPool().GetInUseCount()) << "the shadow textures went back";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, PrePassGLTest, ::testing::Values(2, 3), APILevelName());
 } // namespace
