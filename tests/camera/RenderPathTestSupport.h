@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
