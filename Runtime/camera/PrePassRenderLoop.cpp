@@ -437,6 +437,9 @@ RenderTexture* RenderPrePassLightShadows(RenderLoop& loop, const ActiveLight& ac
                 GetTempBufferPool().ReleaseTempBuffer(map);
                 SetShadowsKeywords(kLightDirectional, effective, true, true);
                 result = collected;
+                if (effective == 2 && SoftShadowsEnabled())
+                    result = BlurScreenShadowMap(collected, camera.GetProjectionFar(),
+                                                 light.GetShadowSoftness(), light.GetShadowSoftnessFade());
             }
         }
         if (result != nullptr)
