@@ -4,6 +4,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -126,6 +127,7 @@ namespace
 {
 MonoBehaviourAudioHooks s_AudioHooks;
 MonoBehaviourGUIHooks s_GUIHooks;
+MonoBehaviourImageFilterHooks s_ImageFilterHooks;
 } // namespace
 
 void SetMonoBehaviourGUIHooks(const MonoBehaviourGUIHooks& hooks)
@@ -136,6 +138,11 @@ void SetMonoBehaviourGUIHooks(const MonoBehaviourGUIHooks& hooks)
 void SetMonoBehaviourAudioHooks(const MonoBehaviourAudioHooks& hooks)
 {
     s_AudioHooks = hooks;
+}
+
+void SetMonoBehaviourImageFilterHooks(const MonoBehaviourImageFilterHooks& hooks)
+{
+    s_ImageFilterHooks = hooks;
 }
 
 MonoBehaviour::~MonoBehaviour()
@@ -635,8 +642,37 @@ void MonoBehaviour::AddToManager()
         if (!IsWrapperAlive(instance) || m_Enabled == 0)
             return;
     }
-    // Image filters need a camera and audio filters an audio module with custom filters: neither
-    // exists here yet.
+    if (GetMethod(kScriptSlotRenderImage) != nullptr && s_ImageFilterHooks.addImageFilter != nullptr)
+    {
+        const CommonScriptingHandles& handles = GetCommonScriptingHandles();
+        MonoMethod* method = GetMethod(kScriptSlotRenderImage)->method;
+        s_ImageFilterHooks.addImageFilter(*this,
+                                          MethodHasAttribute(method, handles.imageEffectTransformsToLDRAttribute),
+                                          MethodHasAttribute(method, handles.imageEffectOpaqueAttribute));
+    }
+}
+
+void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    if (m_DidStart == 0)
+    {
+        EnsureStarted();
+        if (!IsWrapperAlive(instance))
+            return;
+    }
+    ScriptingMethodPtr method = GetMethod(kScriptSlotRenderImage);
+    if (method == nullptr)
+        return;
+    void* arguments[2] = {source != nullptr ? GetScriptingWrapper(source) : nullptr,
+                          destination != nullptr ? GetScriptingWrapper(destination) : nullptr};
+    const int instanceID = GetInstanceID();
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method->method, instance, arguments, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, instanceID);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -650,6 +686,8 @@ void MonoBehaviour::RemoveFromManager()
     if (m_GUIParticipant != nullptr && s_GUIHooks.removeBehaviour != nullptr)
         s_GUIHooks.removeBehaviour(m_GUIParticipant);
     m_RenderNode.Unlink();
+    if (GetMethod(kScriptSlotRenderImage) != nullptr && s_ImageFilterHooks.removeImageFilter != nullptr)
+        s_ImageFilterHooks.removeImageFilter(*this);
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
         return;

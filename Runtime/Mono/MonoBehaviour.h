@@ -66,6 +66,15 @@ struct MonoBehaviourGUIHooks
     void (*destroyBehaviour)(void* participant) = nullptr;
 };
 void SetMonoBehaviourGUIHooks(const MonoBehaviourGUIHooks& hooks);
+// The cameras' image filters, which sit above this library: the camera module installs these;
+// without them a behaviour with OnRenderImage filters nothing.
+struct MonoBehaviourImageFilterHooks
+{
+    // Adds the behaviour's OnRenderImage to the camera of its game object (none: nothing).
+    void (*addImageFilter)(MonoBehaviour& behaviour, bool transformsToLDR, bool afterOpaque) = nullptr;
+    void (*removeImageFilter)(MonoBehaviour& behaviour) = nullptr;
+};
+void SetMonoBehaviourImageFilterHooks(const MonoBehaviourImageFilterHooks& hooks);
 
 class MonoBehaviour : public Behaviour
 {
@@ -92,6 +101,8 @@ public:
     void Deactivate(int operation) override;
 
     void Update() override { CallUpdateMethod(kScriptSlotUpdate); }
+    // The camera's filter callback: Start first, then OnRenderImage (source, destination).
+    void RenderImageFilter(Object* source, Object* destination);
     void LateUpdate() override { CallUpdateMethod(kScriptSlotLateUpdate); }
     void FixedUpdate() override { CallUpdateMethod(kScriptSlotFixedUpdate); }
     void AddToManager() override;

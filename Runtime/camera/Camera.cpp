@@ -5,6 +5,7 @@
 
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/Culling.h"
+#include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/Skybox.h"
@@ -13,6 +14,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -137,6 +139,7 @@ Camera::Camera(int memLabel, int creationMode)
 
 Camera::~Camera()
 {
+    ReleaseDepthTextures();
     DeleteRenderLoop(m_RenderLoop);
 }
 
@@ -189,6 +192,7 @@ void Camera::OnLoaded(int loadMode)
     MarkMatricesDirty();
     if (m_ImplicitAspect)
         ResetAspect();
+    CheckHDRSupport();
 }
 
 void Camera::ReRegister()
@@ -792,17 +796,40 @@ void Camera::SetupRender(int renderFlags)
     RenderManager* manager = GetRenderManager();
     if (device == nullptr || manager == nullptr)
         return;
-    // No image filters exist on this build, so nothing needs an intermediate texture and the
-    // current target is the camera's own.
     RenderTexture* target = GetTargetTexture();
-    m_CurrentTargetTexture.SetInstanceID(target != nullptr ? target->GetInstanceID() : 0);
+    const bool needsIntermediate = CalculateNeedsIntermediate();
+    ImageFilters* filters = m_RenderLoop != nullptr ? &m_RenderLoop->imageFilters : nullptr;
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0 && (needsIntermediate || filters != nullptr))
+    {
+        int samples = 1;
+        if (target != nullptr && gGraphicsCaps.hasMultiSample && GetRenderingPathForDevice() != 2)
+            samples = target->GetAntiAliasing();
+        GetOrCreateRenderLoop().imageFilters.Prepare(needsIntermediate, GetUsingHDR(), samples);
+        filters = &m_RenderLoop->imageFilters;
+    }
+    RenderTexture* current = nullptr;
+    if (!RendersStraightToBackBuffer(needsIntermediate))
+    {
+        if (filters != nullptr)
+            current = (renderFlags & kRenderFlagSecondImageFilterTarget) != 0 ? filters->GetSecondTexture()
+                                                                              : filters->GetTargetTexture();
+        // Clears that keep the old contents start from the target's picture.
+        if (current != nullptr && target != nullptr &&
+            (renderFlags & kRenderFlagSecondImageFilterTarget) == 0 &&
+            (m_ClearFlags == kCameraClearDepth || m_ClearFlags == kCameraClearDontClear))
+            BlitWithCopyShader(target, current);
+        if (current == nullptr)
+            current = target;
+    }
+    SetCurrentRenderTarget(current);
     manager->SetCurrentViewport(RoundRectToPixels(GetPixelRect()));
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
-        if (target != nullptr)
+        if (current != nullptr)
         {
-            RenderTexture::SetActive(target);
-            if (RenderTexture::GetActive() != target)
+            const int face = current->GetDimension() == kTextureDimensionCube ? m_CubemapFace : -1;
+            RenderTexture::SetActive(current, 0, face);
+            if (RenderTexture::GetActive() != current)
                 m_CurrentTargetTexture.SetInstanceID(0);
         }
         else
@@ -815,7 +842,7 @@ void Camera::SetupRender(int renderFlags)
         }
         if (m_TargetDisplay == 0)
         {
-            RectInt viewport = IsBackBufferSurface(m_ColorSurfaces[0]) && target == nullptr
+            RectInt viewport = IsBackBufferSurface(m_ColorSurfaces[0]) && current == nullptr
                                    ? manager->GetCurrentViewport()
                                    : RoundRectToPixels(GetRenderTargetRect());
             FlipScreenRectForDevice(*device, int(GetScreenHeightForDevice()), viewport);
@@ -922,6 +949,7 @@ void Camera::Render(const CullResults& results, int renderFlags)
     m_LastPosition = position;
     manager->SetCurrentCamera(this);
 
+    RenderDepthTextures(results);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     const bool replacement = (renderFlags & kRenderFlagReplacementShader) != 0;
     if (!replacement)
@@ -929,8 +957,7 @@ void Camera::Render(const CullResults& results, int renderFlags)
             gameObject->DispatchMessage(kOnPreRender);
     if (m_RenderLoop == nullptr)
         m_RenderLoop = CreateRenderLoop(*this);
-    const int path = results.parameters.renderPath < 0 ? 1 : results.parameters.renderPath;
-    DoRenderLoop(*m_RenderLoop, path, results);
+    DoRenderLoop(*m_RenderLoop, GetRenderingPathForDevice(), results);
     if (!replacement)
         if (Velto::GameObject* gameObject = GetGameObject())
             gameObject->DispatchMessage(kOnPostRender);
@@ -963,6 +990,7 @@ void Camera::Render(const CullResults& results, int renderFlags)
         if (s_RenderHooks != nullptr && s_RenderHooks->renderGUILayer != nullptr)
             s_RenderHooks->renderGUILayer(*this);
     CleanUpAfterRenderLoop(*m_RenderLoop);
+    ReleaseDepthTextures();
     FinishRender(renderFlags);
 }
 

@@ -60,6 +60,8 @@ enum
 };
 
 struct CullResults;
+struct ImageFilter;
+class Cubemap;
 
 class Camera : public Behaviour
 {
@@ -209,9 +211,43 @@ public:
     bool IsRendering() const { return m_IsRendering; }
     // The render target the last setup chose (null: the back buffer).
     RenderTexture* GetCurrentTarget() const { return m_CurrentTargetTexture; }
+    void SetCurrentRenderTarget(RenderTexture* texture)
+    {
+        m_CurrentTargetTexture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
+    }
     struct RenderLoop* GetRenderLoop() const { return m_RenderLoop; }
 
     void CopyFrom(const Camera& other);
+
+    // The image filters of behaviours on the camera's game object (script OnRenderImage).
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    struct RenderLoop& GetOrCreateRenderLoop();
+    // HDR when asked for, supported by the device and not with forward multisampling.
+    bool GetUsingHDR() const;
+    // The render goes through an intermediate texture: deferred, or image filters without
+    // multisampling.
+    bool CalculateNeedsIntermediate() const;
+    bool RendersStraightToBackBuffer(bool needsIntermediate) const;
+    // The rendering path as the render loops take it (forward for -1 and for a deferred path the
+    // device cannot run).
+    int GetRenderingPathForDevice() const;
+
+    // The depth and depth-normals textures the depth texture mode asks for, rendered before the
+    // main render and given back to the pool at its end.
+    void RenderDepthTextures(const CullResults& results);
+    void ReleaseDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The faces of faceMask (bit i: face i, +X -X +Y -Y +Z -Z) rendered from the camera's position.
+    bool RenderToCubemap(RenderTexture* cubemap, int faceMask);
+    bool RenderToCubemap(Cubemap* cubemap, int faceMask);
+    int GetCubemapFace() const { return m_CubemapFace; }
+    // Both eyes with matrices offset by the stereo separation; the camera's own matrices and
+    // implicit flags are back afterwards on every path.
+    void RenderStereo(int renderFlags);
+    // The HDR warnings of a loaded camera.
+    void CheckHDRSupport();
 
     // Culling: flags 4 (plus 2 with occlusion culling); the custom form adds 1 and a replacement
     // shader. Set while the camera culls, so a cull from its own callbacks is refused.
@@ -300,6 +336,9 @@ private:
     bool m_IsRendering = false;
     struct RenderLoop* m_RenderLoop = nullptr;
     IntermediateRenderers m_IntermediateRenderers;
+    RenderTexture* m_DepthTexture = nullptr;        // pooled, from the depth step to the render's end
+    RenderTexture* m_DepthNormalsTexture = nullptr; // the same
+    int m_CubemapFace = 0;
 };
 
 enum CameraRenderFlags

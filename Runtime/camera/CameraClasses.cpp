@@ -13,10 +13,46 @@
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/Skybox.h"
 #include "Runtime/camera/SceneSettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/camera/ImageFilters.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/RegisteredClasses.h"
+
+namespace
+{
+void RenderScriptImageFilter(Velto::Component* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    static_cast<MonoBehaviour*>(behaviour)->RenderImageFilter(source, destination);
+}
+
+Camera* CameraOf(MonoBehaviour& behaviour)
+{
+    Velto::GameObject* gameObject = behaviour.GetGameObject();
+    return gameObject != nullptr
+               ? static_cast<Camera*>(gameObject->FindComponentOfExactClass(Camera::GetClassIDStatic()))
+               : nullptr;
+}
+
+void AddScriptImageFilter(MonoBehaviour& behaviour, bool transformsToLDR, bool afterOpaque)
+{
+    if (Camera* camera = CameraOf(behaviour))
+        camera->AddImageFilter(
+            ImageFilter{&behaviour, &RenderScriptImageFilter, transformsToLDR, afterOpaque});
+}
+
+void RemoveScriptImageFilter(MonoBehaviour& behaviour)
+{
+    if (Camera* camera = CameraOf(behaviour))
+        camera->RemoveImageFilter(ImageFilter{&behaviour, &RenderScriptImageFilter, false, false});
+}
+} // namespace
 
 void RegisterCameraClasses()
 {
+    MonoBehaviourImageFilterHooks filterHooks;
+    filterHooks.addImageFilter = &AddScriptImageFilter;
+    filterHooks.removeImageFilter = &RemoveScriptImageFilter;
+    SetMonoBehaviourImageFilterHooks(filterHooks);
     AttachBuiltClass(Camera::GetClassIDStatic(), &DescribeBuiltClass<Camera>);
     AttachBuiltClass(GraphicsSettings::GetClassIDStatic(), &DescribeBuiltClass<GraphicsSettings>);
     AttachBuiltClass(SceneSettings::GetClassIDStatic(), &DescribeBuiltClass<SceneSettings>);
@@ -35,4 +71,5 @@ void RegisterCameraClasses()
     AttachBuiltClass(Flare::GetClassIDStatic(), &DescribeBuiltClass<Flare>);
     AttachBuiltClass(LensFlare::GetClassIDStatic(), &DescribeBuiltClass<LensFlare>);
     AttachBuiltClass(FlareLayer::GetClassIDStatic(), &DescribeBuiltClass<FlareLayer>);
+    AttachBuiltClass(Projector::GetClassIDStatic(), &DescribeBuiltClass<Projector>);
 }

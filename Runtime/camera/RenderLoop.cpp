@@ -1,9 +1,11 @@
 #include "Runtime/camera/RenderLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/PrePassRenderLoop.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -177,7 +179,48 @@ void CleanUpAfterRenderLoop(RenderLoop& loop)
     ShaderLab::ReleaseGrabTextures();
 }
 
-void RenderLoopImageFilters(RenderLoop&, RenderTexture*, bool) {}
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
+{
+    return loop.imageFilters;
+}
+
+void RenderLoopImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque)
+{
+    Camera& camera = *loop.camera;
+    ImageFilters& filters = loop.imageFilters;
+    const bool needsIntermediate = camera.CalculateNeedsIntermediate();
+    const bool straight = filters.HasFilters() && camera.RendersStraightToBackBuffer(needsIntermediate);
+    if (straight)
+    {
+        // Filters on a camera that drew straight into the back buffer read a copy of it.
+        RenderTexture* source =
+            afterOpaque ? filters.GetTargetTexture() : filters.GetSourceTexture(needsIntermediate, true);
+        if (source != nullptr)
+        {
+            const RectInt rect = RoundRectToPixels(camera.GetPixelRect());
+            source->GrabPixels(rect.x, rect.y, std::min(rect.width, source->GetWidth()),
+                               std::min(rect.height, source->GetHeight()));
+            source->FixTexelSizeSign(false);
+        }
+    }
+    filters.DoRender(targetTexture, needsIntermediate, afterOpaque, straight, camera.GetUsingHDR());
+    if (!straight && afterOpaque)
+    {
+        // The transparent objects go on into what the opaque filters wrote, over the first
+        // texture's depth.
+        RenderTexture* current = filters.GetSourceTexture(needsIntermediate, false);
+        if (current != nullptr)
+            camera.SetCurrentRenderTarget(current);
+        if (current != nullptr && current != RenderTexture::GetActive())
+        {
+            RenderSurfaceHandle color = current->GetColorSurfaceHandle();
+            RenderTexture* depthOwner =
+                filters.GetTargetTexture() != nullptr ? filters.GetTargetTexture() : current;
+            RenderTexture::SetActiveSurfaces(1, &color, depthOwner->GetDepthSurfaceHandle(), current, 0, -1,
+                                             0);
+        }
+    }
+}
 
 void IntroSortPasses(RenderPassRecord* records, int count, RenderPassLess less, const void* context)
 {
@@ -390,13 +433,24 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& result
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     GfxDevice& device = GetGfxDevice();
 
-    // The pre-pass loop is not built yet: it draws through the forward loop, which then also clears
-    // the camera's area.
     const bool vertexLit = renderingPath == kRenderPathVertexLit;
     const ActiveLights* lights = &results.activeLights;
     loop.customQueueStart = 0;
     loop.customQueueEnd = kQueueOpaqueLast + 1;
-    if (vertexLit)
+    PrePassOutputs prePass;
+    const bool deferred = renderingPath == kRenderPathPrePass;
+    if (deferred)
+    {
+        PrePassRenderLoop(loop, loop.objects[0], *lights, linear, prePass);
+        if (!prePass.remainder.Empty())
+        {
+            ForwardRenderLoop(loop, prePass.remainder, true, true, prePass.mainShadowTexture, lights, linear,
+                              false);
+            CompleteDepthTextures(*loop.camera, prePass.depthTexture, prePass.depthNormalsTexture,
+                                  prePass.remainder, prePass.depthOnly, true, true);
+        }
+    }
+    else if (vertexLit)
         VertexLitRenderLoop(loop, loop.objects[0], true, lights, linear, true);
     else
         ForwardRenderLoop(loop, loop.objects[0], true, false, nullptr, lights, linear, true);
@@ -413,6 +467,9 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& result
         VertexLitRenderLoop(loop, loop.objects[1], false, lights, linear, false);
     else
         ForwardRenderLoop(loop, loop.objects[1], false, false, nullptr, lights, linear, false);
+    if (deferred)
+        CompleteDepthTextures(*loop.camera, prePass.depthTexture, prePass.depthNormalsTexture,
+                              loop.objects[1], prePass.depthOnly, false, false);
 
     loop.cullResults = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/camera/CullResults.h"
+#include "Runtime/camera/ImageFilters.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
@@ -63,6 +64,7 @@ struct RenderLoop
     DynamicArray<RenderObjectData> objects[2];
     RenderTexture* tempBuffers[kRenderLoopMaxTempBuffers] = {};
     int tempBufferCount = 0;
+    ImageFilters imageFilters;
 
     RenderLoop();
 };
@@ -72,7 +74,8 @@ void DeleteRenderLoop(RenderLoop* loop);
 void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& results);
 void CleanUpAfterRenderLoop(RenderLoop& loop);
 void AddRenderLoopTempBuffer(RenderLoop& loop, RenderTexture* texture);
-// Image filters of the camera; none exist on this build, so only the after-opaque bookkeeping runs.
+ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
+// Runs the camera's image filters of one list (after the opaque geometry, or at the end).
 void RenderLoopImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaque);
 
 // The prepare and collect steps alone (the loop's two lists filled from the results).

@@ -14,6 +14,7 @@ struct RenderQualityValues
     int shadowResolution = 0;
     int shadowProjection = 1; // 0 close fit, 1 stable fit
     int shadowCascades = 1;
+    bool softParticles = false;
 };
 
 struct RenderingHost

@@ -153,6 +153,7 @@ void RenderingQuality(RenderQualityValues& out)
     out.shadowResolution = current.shadowResolution;
     out.shadowProjection = current.shadowProjection;
     out.shadowCascades = current.shadowCascades;
+    out.softParticles = current.softParticles;
 }
 
 // Mesh batching follows the build setting; without build settings it stays on.

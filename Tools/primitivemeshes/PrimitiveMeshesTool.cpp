@@ -4,6 +4,7 @@
 //                                   "# primitive meshes begin" and "# primitive meshes end" lines
 // The meshes are built with the engine's own mesh operations, so their vertex layout is the one
 // the player reads; the content builder writes them into the built-in resources file.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -212,6 +213,103 @@ void AppendBytes(std::ostringstream& out, const uint8_t* bytes, size_t count, co
     out << "]";
 }
 
+// ---- The pre-pass light volumes: positions only matter, each face's normal is its own.
+
+// Flat-shaded: three vertices per triangle.
+Geometry FlatGeometry(const std::vector<Vector3f>& corners, const std::vector<uint32_t>& triangles)
+{
+    Geometry g;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const Vector3f a = corners[triangles[t]], b = corners[triangles[t + 1]],
+                       c = corners[triangles[t + 2]];
+        Vector3f n = Cross(b - a, c - a);
+        n = n * (1.0F / Magnitude(n));
+        const uint32_t first = g.Add(a, n, Vector2f(0, 0), Vector4f(1, 0, 0, 1));
+        g.Add(b, n, Vector2f(1, 0), Vector4f(1, 0, 0, 1));
+        g.Add(c, n, Vector2f(0, 1), Vector4f(1, 0, 0, 1));
+        g.triangles.insert(g.triangles.end(), {first, first + 1, first + 2});
+    }
+    return g;
+}
+
+// Scaled so that every face plane lies at distance 1 or more: the solid encloses the unit sphere.
+void CircumscribeUnitSphere(std::vector<Vector3f>& corners, const std::vector<uint32_t>& triangles)
+{
+    float nearest = 1e30F;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    {
+        const Vector3f a = corners[triangles[t]], b = corners[triangles[t + 1]],
+                       c = corners[triangles[t + 2]];
+        Vector3f n = Cross(b - a, c - a);
+        n = n * (1.0F / Magnitude(n));
+        nearest = std::min(nearest, std::fabs(Dot(n, a)));
+    }
+    const float scale = 1.0F / nearest * 1.0001F;
+    for (Vector3f& corner : corners)
+        corner = corner * scale;
+}
+
+void Icosahedron(std::vector<Vector3f>& corners, std::vector<uint32_t>& triangles)
+{
+    const float t = (1.0F + std::sqrt(5.0F)) * 0.5F;
+    const float v[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (const float* p : v)
+    {
+        const Vector3f q(p[0], p[1], p[2]);
+        corners.push_back(q * (1.0F / Magnitude(q)));
+    }
+    triangles = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                 4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                 6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
+}
+
+Geometry MakeIcosahedron()
+{
+    std::vector<Vector3f> corners;
+    std::vector<uint32_t> triangles;
+    Icosahedron(corners, triangles);
+    CircumscribeUnitSphere(corners, triangles);
+    return FlatGeometry(corners, triangles);
+}
+
+// The icosahedron with each triangle split into four, twice, on the unit sphere.
+Geometry MakeIcosphere()
+{
+    std::vector<Vector3f> corners;
+    std::vector<uint32_t> triangles;
+    Icosahedron(corners, triangles);
+    for (int level = 0; level < 2; ++level)
+    {
+        std::vector<uint32_t> finer;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+            auto middle = [&corners](uint32_t i, uint32_t j)
+            {
+                const Vector3f m = (corners[i] + corners[j]) * 0.5F;
+                corners.push_back(m * (1.0F / Magnitude(m)));
+                return uint32_t(corners.size() - 1);
+            };
+            const uint32_t ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
+            finer.insert(finer.end(), {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca});
+        }
+        triangles.swap(finer);
+    }
+    CircumscribeUnitSphere(corners, triangles);
+    return FlatGeometry(corners, triangles);
+}
+
+// Apex at the origin, base corners (±1, ±1, 1): the spot light's cone along +z.
+Geometry MakePyramid()
+{
+    const std::vector<Vector3f> corners = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1),
+                                           Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+    const std::vector<uint32_t> triangles = {0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 1, 3, 4};
+    return FlatGeometry(corners, triangles);
+}
+
 std::string FormatFloat(float value)
 {
     char text[32];
@@ -288,6 +386,9 @@ std::string AllRecords()
     text += MeshRecord(10208, "New-Capsule.fbx", MakeCapsule(20, 5));
     text += MeshRecord(10209, "New-Plane.fbx", MakeGrid(10, 10.0F));
     text += MeshRecord(10210, "Quad.fbx", MakeQuad());
+    text += MeshRecord(10211, "icosphere.fbx", MakeIcosphere());
+    text += MeshRecord(10212, "icosahedron.fbx", MakeIcosahedron());
+    text += MeshRecord(10213, "pyramid.fbx", MakePyramid());
     return text;
 }
 

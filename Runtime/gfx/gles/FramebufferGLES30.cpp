@@ -139,6 +139,12 @@ void FramebufferCacheGLES30::DeleteFramebuffer(FramebufferGLES30* framebuffer)
     delete framebuffer;
 }
 
+FramebufferGLES30* FramebufferCacheGLES30::FindFramebuffer(const FramebufferKeyGLES30& key) const
+{
+    FramebufferMap::const_iterator it = m_Framebuffers.find(key);
+    return it != m_Framebuffers.end() ? it->second : nullptr;
+}
+
 FramebufferGLES30* FramebufferCacheGLES30::GetFramebuffer(const FramebufferKeyGLES30& key,
                                                           GLuint existingName)
 {
@@ -403,6 +409,14 @@ void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colorSurf
     RenderSurfaceBase* color0 = (count > 0 && colorSurfaces) ? colorSurfaces[0] : nullptr;
     if (color0 && depthSurface && color0->backBuffer && depthSurface->backBuffer)
     {
+        // The shell binds its display surfaces, registered with the display's framebuffer: that
+        // framebuffer is the back buffer to come back to after a render texture, not the name that
+        // happened to be bound when the device was made.
+        if (m_FramebufferCache)
+            if (FramebufferGLES30* registered =
+                    m_FramebufferCache->FindFramebuffer(MakePairKey(color0, depthSurface)))
+                if (!registered->owned && registered->name != 0)
+                    gBackBufferFramebuffer = registered;
         if (m_CurrentFramebuffer)
         {
             BindBackBufferGLES30();

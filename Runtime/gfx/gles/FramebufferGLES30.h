@@ -55,6 +55,8 @@ public:
     // framebuffer is made, checked for completeness and cached (even when incomplete). The GL
     // binding is left as it was. Null only when out of memory.
     FramebufferGLES30* GetFramebuffer(const FramebufferKeyGLES30& key, GLuint existingName = kNoExistingName);
+    // The cached framebuffer of the key, or null; nothing is made.
+    FramebufferGLES30* FindFramebuffer(const FramebufferKeyGLES30& key) const;
     // The single-sample renderbuffer of that storage, made on first request.
     RenderBufferGLES30* GetResolveBuffer(GLenum format, int width, int height);
     // A framebuffer of resolve buffers; a format of 0 leaves that attachment out.

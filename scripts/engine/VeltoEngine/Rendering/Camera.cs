@@ -429,6 +429,44 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RenderWithShader(Shader shader, string replacementTag);
 
+        // Renders the faces of faceMask (bit i: face i, +X -X +Y -Y +Z -Z) from the camera's
+        // position; false when the device cannot.
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask)
+        {
+            if (cubemap == null)
+            {
+                Debug.LogError("Cubemap must not be null");
+                return false;
+            }
+            return Internal_RenderToCubemapTexture(cubemap, faceMask);
+        }
+
+        public bool RenderToCubemap(Cubemap cubemap)
+        {
+            return RenderToCubemap(cubemap, 63);
+        }
+
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask)
+        {
+            if (cubemap == null)
+            {
+                Debug.LogError("Cubemap must not be null");
+                return false;
+            }
+            return Internal_RenderToCubemapRT(cubemap, faceMask);
+        }
+
+        public bool RenderToCubemap(RenderTexture cubemap)
+        {
+            return RenderToCubemap(cubemap, 63);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Internal_RenderToCubemapRT(RenderTexture cubemap, int faceMask);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Internal_RenderToCubemapTexture(Cubemap cubemap, int faceMask);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetReplacementShader(Shader shader, string replacementTag);
 
