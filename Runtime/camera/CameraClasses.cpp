@@ -71,5 +71,4 @@ void RegisterCameraClasses()
     AttachBuiltClass(Flare::GetClassIDStatic(), &DescribeBuiltClass<Flare>);
     AttachBuiltClass(LensFlare::GetClassIDStatic(), &DescribeBuiltClass<LensFlare>);
     AttachBuiltClass(FlareLayer::GetClassIDStatic(), &DescribeBuiltClass<FlareLayer>);
-    AttachBuiltClass(Projector::GetClassIDStatic(), &DescribeBuiltClass<Projector>);
 }

@@ -187,10 +187,12 @@ TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesAndBlits)
 }
 
 // The copy through a material fills the active target; a pass the material does not have draws
-// nothing.
+// nothing. Inside a frame, as a script's blit in a render callback: a blit outside one ends the
+// frame it begins, which may discard the back buffer.
 TEST_P(MeshRendererGLTest, ABlitThroughAMaterialFillsTheActiveTarget)
 {
     CommitPendingTargets();
+    GetGfxDevice().BeginFrame();
     const float black[4] = {0.0F, 0.0F, 0.0F, 1.0F};
     GetGfxDevice().Clear(kGfxClearAll, black, 1.0F, 0);
     mono_test::MonoLogCapture log;
@@ -203,6 +205,7 @@ TEST_P(MeshRendererGLTest, ABlitThroughAMaterialFillsTheActiveTarget)
         EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}), (std::vector<int>{0, 255, 0})) << x;
     }
     EXPECT_EQ(log.CountLog(kLogTypeError, "Invalid pass number for Graphics.Blit"), 1);
+    GetGfxDevice().EndFrame();
 }
 
 TEST_P(MeshRendererGLTest, GradientKeysAndLevelsOfDetail)
