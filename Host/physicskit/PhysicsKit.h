@@ -662,7 +662,7 @@ struct NxWheelContactData
     float contactPosition = 0.0F; // distance from the wheel centre to the ground along the ray
 };
 
-// ---- cloth and character controllers (objects arrive with their components) ----------------
+// ---- cloth and character controllers ------------------------------------------------------
 
 enum NxClothFlag
 {

@@ -7,11 +7,13 @@
 #include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/PhysicsModule.h"
+#include "Runtime/physics/SkinnedCloth.h"
 
 namespace
 {
@@ -25,6 +27,13 @@ ClothRandom s_ClothRandom;
 void ReseedClothRandom()
 {
     s_ClothRandom.Seed();
+}
+
+// The skinning pass's hand-over of a cloth-linked renderer.
+void HandSkinToCloth(Object& cloth, void* vertices, void* normals, void* tangents, int stride)
+{
+    if (SkinnedCloth* skinned = DynamicObjectCast<SkinnedCloth>(&cloth))
+        skinned->SetUpSkinnedBuffers(vertices, normals, tangents, stride);
 }
 
 bool IsNaN(const Vector3f& v)
@@ -105,11 +114,13 @@ void Cloth::InitializeClass()
 {
     s_ClothRandom.Seed();
     GetCallbackTable().Add(kLevelLoadedGroup, &ReseedClothRandom);
+    SetSkinnedClothHandOver(&HandSkinToCloth);
 }
 
 void Cloth::CleanupClass()
 {
     GetCallbackTable().Remove(kLevelLoadedGroup, &ReseedClothRandom);
+    SetSkinnedClothHandOver(nullptr);
 }
 
 void Cloth::Reset()

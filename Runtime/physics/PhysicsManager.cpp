@@ -116,12 +116,15 @@ NxScene* CreateScene(NxPhysicsSDK& sdk)
     return scene;
 }
 
-void ReleaseClothScenes()
+// keepUsed: scenes that still hold a cloth stay (a cloth that outlives a level keeps its scene).
+void ReleaseClothScenes(bool keepUsed)
 {
     if (s_Physics.clothScenes == nullptr)
         return;
     for (NxScene*& scene : *s_Physics.clothScenes)
     {
+        if (scene != nullptr && keepUsed && scene->getNbCloths() != 0)
+            continue;
         if (scene != nullptr && s_Physics.sdk != nullptr)
             s_Physics.sdk->releaseScene(*scene);
         scene = nullptr;
@@ -218,7 +221,7 @@ DynamicArray<NxScene*>* GetClothScenePool()
     return s_Physics.clothScenes;
 }
 
-NxScene* CreateClothScene()
+static NxScene* CreateClothScene()
 {
     if (s_Physics.sdk == nullptr)
         return nullptr;
@@ -344,7 +347,7 @@ void PhysicsManager::CleanupClass()
     }
     if (s_Physics.inactiveScene != nullptr)
         s_Physics.sdk->releaseScene(*s_Physics.inactiveScene);
-    ReleaseClothScenes();
+    ReleaseClothScenes(false);
     delete s_Physics.clothScenes;
     NxCloseCooking();
     s_Physics.sdk->release();
@@ -638,12 +641,14 @@ void PhysicsManager::RecreateScene()
     NxScene* scene = GetPhysicsScene();
     if (sdk == nullptr || scene == nullptr)
         return;
-    if (scene->getNbActors() != 0 || scene->getNbStaticShapes() != 0 || scene->getNbJoints() != 0)
+    // A cloth still in the main scene (an interactive cloth that outlives the level) keeps it too.
+    if (scene->getNbActors() != 0 || scene->getNbStaticShapes() != 0 || scene->getNbJoints() != 0 ||
+        scene->getNbCloths() != 0)
         return;
     DynamicArray<PhysicMaterial*> materials(kMemTempAlloc);
     DynamicArray<NxMaterialDesc> descs(kMemTempAlloc);
     SaveAndReleaseMaterials(materials, descs);
-    ReleaseClothScenes();
+    ReleaseClothScenes(true);
     DetachPhysicsReports(*scene);
     sdk->releaseScene(*scene);
     s_Physics.scene = CreateScene(*sdk);

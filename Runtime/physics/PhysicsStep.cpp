@@ -5,6 +5,7 @@
 
 #include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/math/Rotation.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -525,6 +526,9 @@ void PhysicsStepClothScenes()
     NxPhysicsSDK* sdk = GetPhysicsSDK();
     if (pool == nullptr || pool->Empty() || sdk == nullptr)
         return;
+    // The cloth-linked renderers skin first and hand their vertices to their cloths.
+    std::vector<SkinnedMeshRenderer*> handedOver;
+    SkinnedMeshRenderer::SkinAll(0, &handedOver);
     const float factor = ComputeClothTimeFactor(FixedDeltaTime(), s_SmoothedFrameTime);
     PhysicsManager* manager = GetPhysicsManager();
     const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0.0F, -9.81F, 0.0F);
@@ -551,4 +555,7 @@ void PhysicsStepClothScenes()
             RunClothJob(&job);
     if (group >= 0)
         scheduler->WaitForGroup(group);
+    // The simulated vertices, read back into the renderers' skinned vertices, go to their buffers.
+    for (SkinnedMeshRenderer* renderer : handedOver)
+        renderer->UploadCPUSkin();
 }

@@ -167,6 +167,22 @@ TEST_F(ClothTest, NewSkinnedClothsGoToTheLeastLoadedSceneAndEmptyScenesAreReleas
     EXPECT_EQ(pool[0], first);
 }
 
+TEST_F(ClothTest, RecreatingTheMainSceneKeepsTheClothScenesThatStillHoldACloth)
+{
+    SkinnedCloth* cloth = Skinned(Grid(3, 1.0F));
+    NxScene* scene = &cloth->GetKitCloth()->getScene();
+    Manager().RecreateScene();
+    EXPECT_EQ((*GetClothScenePool())[0], scene);
+    EXPECT_EQ(&cloth->GetKitCloth()->getScene(), scene);
+    PhysicsStepClothScenes();
+    // An interactive cloth in the main scene keeps the main scene.
+    InteractiveCloth* sheet = Interactive(Grid(3, 1.0F), Vector3f(0, 2, 0));
+    NxScene* main = GetPhysicsScene();
+    ASSERT_NE(nullptr, sheet->GetKitCloth());
+    Manager().RecreateScene();
+    EXPECT_EQ(GetPhysicsScene(), main);
+}
+
 // ---- interactive cloth ------------------------------------------------------------------------
 
 TEST_F(ClothTest, ParametersAreCorrectedWithTheirMessagesAndSwitchTheKitFlags)

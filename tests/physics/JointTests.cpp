@@ -331,6 +331,28 @@ TEST_F(JointTest, AJointBrokenOnAnInactiveObjectGetsNoMessageButIsStillDestroyed
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
 }
 
+TEST_F(JointTest, AJointWhoseConnectedBodyIsDestroyedForgetsTheDroppedKitJointAndJoinsTheWorldAgain)
+{
+    Velto::GameObject* other = BoxBody("other", Vector3f(2, 0, 0));
+    Velto::GameObject* own = BoxBody("own", Vector3f(0, 0, 0));
+    HingeJoint* hinge = JointOn<HingeJoint>(own);
+    hinge->SetConnectedBody(static_cast<Rigidbody*>(other->FindComponentOfClass(kClassIDRigidbody)));
+    ASSERT_NE(nullptr, hinge->GetKitJoint());
+    // The kit drops the joint with the body's actor; the component must not use it after.
+    DestroyGameObjectHierarchy(*other);
+    EXPECT_EQ(nullptr, hinge->GetKitJoint());
+    JointMotor motor;
+    motor.force = 1.0F;
+    hinge->SetMotor(motor);
+    hinge->SetBreakForce(3.0F);
+    hinge->SetUseLimits(true);
+    EXPECT_EQ(hinge->GetAngle(), 0.0F);
+    hinge->Create();
+    ASSERT_NE(nullptr, hinge->GetKitJoint());
+    EXPECT_EQ(KitDesc<NxRevoluteJointDesc>(*hinge).actor[1], nullptr);
+    Steps(2);
+}
+
 // ---- frames -----------------------------------------------------------------------------------
 
 TEST_F(JointTest, AZeroAxisBuildsTheFrameOnX)

@@ -734,25 +734,35 @@ void SkinnedMeshRenderer::SubmitSkin(PreparedSkin& skin, bool lastGPU, int flags
     device.SkinMesh(skin.info, (flags & kSkinIntoCPUBuffer) != 0 ? nullptr : m_SkinVBO);
 }
 
+namespace
+{
+SkinnedClothHandOver s_ClothHandOver = nullptr;
+} // namespace
+
+void SetSkinnedClothHandOver(SkinnedClothHandOver handOver)
+{
+    s_ClothHandOver = handOver;
+}
+
 void SkinnedMeshRenderer::SkinAll(int pass, std::vector<SkinnedMeshRenderer*>* out)
 {
-    // No cloth here: every renderer belongs to pass 1, pass 0 finds none.
-    const int flags = pass == 1 ? kSkinAllowGPU : kSkinIntoCPUBuffer;
+    // Pass 0 skins the renderers a cloth takes over, pass 1 all the others.
+    const int flags = pass == 1 ? kSkinAllowGPU : (kSkinIntoCPUBuffer | kSkinRootTranslationOnly);
     std::vector<SkinnedMeshRenderer*> kept;
     std::vector<PreparedSkin> skins;
     int lastGPU = -1;
-    if (pass == 1)
+    for (SkinnedMeshRenderer* r = s_SkinListHead; r != nullptr; r = r->m_SkinListNext)
     {
-        for (SkinnedMeshRenderer* r = s_SkinListHead; r != nullptr; r = r->m_SkinListNext)
-        {
-            PreparedSkin skin;
-            if (!r->PrepareSkinAndGPU(r->m_ChannelMask, flags, skin))
-                continue;
-            if (skin.gpu)
-                lastGPU = int(kept.size());
-            kept.push_back(r);
-            skins.push_back(skin);
-        }
+        const bool cloth = s_ClothHandOver != nullptr && r->m_ClothLink != nullptr;
+        if (cloth != (pass == 0))
+            continue;
+        PreparedSkin skin;
+        if (!r->PrepareSkinAndGPU(r->m_ChannelMask, flags, skin))
+            continue;
+        if (skin.gpu)
+            lastGPU = int(kept.size());
+        kept.push_back(r);
+        skins.push_back(skin);
     }
     if (!kept.empty())
     {
@@ -760,10 +770,36 @@ void SkinnedMeshRenderer::SkinAll(int pass, std::vector<SkinnedMeshRenderer*>* o
         device.BeginSkinning(int(kept.size()));
         for (size_t i = 0; i < kept.size(); ++i)
             kept[i]->SubmitSkin(skins[i], int(i) == lastGPU, flags);
+        // Waits for the skinning jobs.
         device.EndSkinning();
     }
+    if (pass == 0)
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            SkinnedMeshRenderer& r = *kept[i];
+            uint8_t* vertices = r.m_CPUSkinBuffer.Data();
+            const SkinMeshInfo& info = skins[i].info;
+            if (vertices == nullptr || r.m_ClothLink == nullptr)
+                continue;
+            s_ClothHandOver(*r.m_ClothLink, vertices,
+                            info.skinNormals ? vertices + info.normalOffset : nullptr,
+                            info.skinTangents ? vertices + info.tangentOffset : nullptr, info.outStride);
+        }
     if (out != nullptr && pass == 0)
         *out = kept;
+}
+
+void SkinnedMeshRenderer::UploadCPUSkin()
+{
+    if (m_SkinVBO == nullptr || m_CPUSkinBuffer.Empty())
+        return;
+    VertexStreamData mapped = {};
+    if (!m_SkinVBO->MapVertexStream(mapped, 0))
+        return;
+    const size_t bytes = size_t(mapped.stride) * size_t(mapped.vertexCount);
+    std::memcpy(mapped.buffer, m_CPUSkinBuffer.Data(),
+                bytes < m_CPUSkinBuffer.Size() ? bytes : m_CPUSkinBuffer.Size());
+    m_SkinVBO->UnmapVertexStream(0);
 }
 
 void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)

@@ -24,6 +24,12 @@ struct SkinnedMeshSettings
 };
 void SetSkinnedMeshSettings(const SkinnedMeshSettings* settings);
 
+// Where pass 0 hands a cloth-linked renderer's CPU-skinned vertices (3D physics installs it): the
+// positions, the normals and tangents inside the same strided buffer or null, and the stride.
+typedef void (*SkinnedClothHandOver)(Object& cloth, void* vertices, void* normals, void* tangents,
+                                     int stride);
+void SetSkinnedClothHandOver(SkinnedClothHandOver handOver);
+
 // Flags of PrepareSkin.
 enum SkinPrepareFlags
 {
@@ -80,8 +86,12 @@ public:
     void BakeMesh(Mesh& target);
 
     // ---- The per-frame pass.
-    // Pass 1: the player loop's skinning of the renderers in the skin list.
+    // Pass 1: the player loop's skinning of the renderers in the skin list. Pass 0: the renderers
+    // linked to a skinned cloth, skinned on the CPU with the root's translation taken out and
+    // handed to their cloth; out gets them. While a hand-over is installed, pass 1 leaves them out.
     static void SkinAll(int pass, std::vector<SkinnedMeshRenderer*>* out);
+    // After the cloth step: the CPU-skinned vertices (now the cloth's) into the skin buffer.
+    void UploadCPUSkin();
     static int GetSkinListCount();
     bool IsInSkinList() const { return m_InSkinList; }
 
