@@ -39,22 +39,6 @@ const CaptureConfig& GetCaptureConfig()
     return Config();
 }
 
-bool ParseFakeCameraSize(const char* text, int& width, int& height)
-{
-    if (text == nullptr || text[0] < '0' || text[0] > '9')
-        return false;
-    char* end = nullptr;
-    const long w = strtol(text, &end, 10);
-    if (*end != 'x' || end[1] < '0' || end[1] > '9')
-        return false;
-    const long h = strtol(end + 1, &end, 10);
-    if (*end != '\0' || w < 1 || h < 1 || w > 4096 || h > 4096)
-        return false;
-    width = int(w);
-    height = int(h);
-    return true;
-}
-
 void DrawTestPattern(uint8_t* bgra, int width, int height, int frame)
 {
     const int barsHeight = height - height / 8;

@@ -52,9 +52,6 @@ struct CaptureConfig
 void SetCaptureConfig(const CaptureConfig& config);
 const CaptureConfig& GetCaptureConfig();
 
-// "WxH" with each side in 1..4096 into a synthetic device; false for anything else.
-bool ParseFakeCameraSize(const char* text, int& width, int& height);
-
 // The session presets in the order of the preset table.
 enum CaptureSessionPreset
 {
