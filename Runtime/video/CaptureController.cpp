@@ -105,10 +105,9 @@ void CaptureController::OnSample(void* user, const uint8_t* bgra, int width, int
 
 void CaptureController::CopyNewestFrame()
 {
-    if (m_ImageBuffer == nullptr)
-        return;
     Mutex::AutoLock lock(m_Lock);
-    if (m_Ready.empty())
+    m_IsUpdated = false;
+    if (m_ImageBuffer == nullptr || m_Ready.empty())
         return;
     const int rows = m_Height < m_BufferRows ? m_Height : m_BufferRows;
     const int columns = m_Width < m_BufferRowWidth ? m_Width : m_BufferRowWidth;

@@ -147,6 +147,9 @@ FormatGLES30 RowGLES30(int code)
                 0};
     case 13:
         return {kKindNative, GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+    case 14:
+        // Camera frames: swizzled into RGBA, which every ES 3 device takes.
+        return {kKindConverted, 0, 0, 0, 0, 4};
     case 30:
         return {kKindCompressed, GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 0, 0, 0, 0};
     case 31:
