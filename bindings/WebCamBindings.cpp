@@ -70,8 +70,8 @@ ColorRGBAf ReadPixel(const WebCamTexture& texture, int x, int y)
         x = x < 0 ? 0 : (x >= width ? width - 1 : x);
         y = y < 0 ? 0 : (y >= height ? height - 1 : y);
     }
-    const uint8_t* p =
-        reinterpret_cast<const uint8_t*>(texture.GetImageBuffer() + size_t(y) * size_t(texture.GetBufferRowWidth()) + x);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(texture.GetImageBuffer() +
+                                                        size_t(y) * size_t(texture.GetBufferRowWidth()) + x);
     return ColorRGBAf(p[2] / 255.0F, p[1] / 255.0F, p[0] / 255.0F, p[3] / 255.0F);
 }
 
@@ -162,8 +162,8 @@ MonoArray* WebCamTexture_get_devices()
     {
         ScriptingWebCamDevice* entry = static_cast<ScriptingWebCamDevice*>(
             ScriptingArrayElementAddress(array, int(i), int(sizeof(ScriptingWebCamDevice))));
-        mono_gc_wbarrier_generic_store(&entry->m_Name,
-                                       reinterpret_cast<MonoObject*>(ScriptingStringNewFromStdString(list[i].name)));
+        mono_gc_wbarrier_generic_store(
+            &entry->m_Name, reinterpret_cast<MonoObject*>(ScriptingStringNewFromStdString(list[i].name)));
         entry->m_Flags = list[i].flags;
     }
     return array;
@@ -208,8 +208,8 @@ bool ReadWebCamPixels(const WebCamTexture& texture, uint8_t* target, size_t targ
     }
     for (int y = 0; y < height; ++y)
     {
-        const uint8_t* source =
-            reinterpret_cast<const uint8_t*>(texture.GetImageBuffer() + size_t(y) * size_t(texture.GetBufferRowWidth()));
+        const uint8_t* source = reinterpret_cast<const uint8_t*>(
+            texture.GetImageBuffer() + size_t(y) * size_t(texture.GetBufferRowWidth()));
         uint8_t* destination = target + size_t(y) * size_t(width) * 4;
         for (int x = 0; x < width; ++x, source += 4, destination += 4)
         {
@@ -234,8 +234,8 @@ MonoArray* WebCamTexture_GetPixels32(MonoObject* self, MonoArray* colors)
         {
             char message[160];
             snprintf(message, sizeof(message),
-                     "Input color array length needs to match width * height, but %d != %d * %d", length, width,
-                     height);
+                     "Input color array length needs to match width * height, but %d != %d * %d", length,
+                     width, height);
             VELTO_LOG_ERROR(message);
             return nullptr;
         }

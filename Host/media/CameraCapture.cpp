@@ -134,7 +134,8 @@ CaptureSession::~CaptureSession()
 bool CaptureSession::AddInput(int deviceIndex)
 {
     const std::vector<CaptureDeviceDesc>& devices = Config().devices;
-    if (deviceIndex < 0 || size_t(deviceIndex) >= devices.size() || !devices[size_t(deviceIndex)].canMakeInput)
+    if (deviceIndex < 0 || size_t(deviceIndex) >= devices.size() ||
+        !devices[size_t(deviceIndex)].canMakeInput)
         return false;
     m_DeviceIndex = deviceIndex;
     m_Worker->width = devices[size_t(deviceIndex)].width;
@@ -216,11 +217,13 @@ void CaptureSession::StartRunning()
     }
     Worker* worker = m_Worker;
     const std::string name = m_QueueName.substr(0, 15);
-    worker->thread = std::thread([worker, name] {
-        if (!name.empty())
-            pthread_setname_np(pthread_self(), name.c_str());
-        worker->Loop();
-    });
+    worker->thread = std::thread(
+        [worker, name]
+        {
+            if (!name.empty())
+                pthread_setname_np(pthread_self(), name.c_str());
+            worker->Loop();
+        });
 }
 
 void CaptureSession::StopRunning()

@@ -10,10 +10,8 @@ const char kNoCameraAvailableName[] = "no camera available.";
 namespace
 {
 const CapturePresetRow kPresets[] = {
-    {192, 144, media::kCapturePresetLow},
-    {480, 360, media::kCapturePresetMedium},
-    {640, 480, media::kCapturePreset640x480},
-    {1280, 720, media::kCapturePreset1280x720},
+    {192, 144, media::kCapturePresetLow},         {480, 360, media::kCapturePresetMedium},
+    {640, 480, media::kCapturePreset640x480},     {1280, 720, media::kCapturePreset1280x720},
     {1920, 1080, media::kCapturePreset1920x1080},
 };
 

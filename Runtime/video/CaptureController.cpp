@@ -6,8 +6,9 @@
 #include "Runtime/video/CameraDevices.h"
 
 CaptureController::CaptureController()
-    : m_Session(nullptr), m_ImageBuffer(nullptr), m_BufferRowWidth(0), m_BufferRows(0), m_TextureCacheSet(false),
-      m_IsFrontFacing(false), m_Readable(true), m_Width(0), m_Height(0), m_IsUpdated(false)
+    : m_Session(nullptr), m_ImageBuffer(nullptr), m_BufferRowWidth(0), m_BufferRows(0),
+      m_TextureCacheSet(false), m_IsFrontFacing(false), m_Readable(true), m_Width(0), m_Height(0),
+      m_IsUpdated(false)
 {
 }
 

@@ -122,9 +122,9 @@ void BaseVideoTexture::UploadFullTexture(const uint32_t* pixels)
     if (m_DeviceTextureMade)
         device->DeleteTexture(int(GetTextureID()));
     const int size = m_TextureWidth * m_TextureHeight * 4;
-    device->UploadTexture2D(int(GetTextureID()), kTextureDimension2D, reinterpret_cast<const uint8_t*>(pixels), size,
-                            m_TextureWidth, m_TextureHeight, GetBufferTextureFormat(), 1, 0, 0, 0,
-                            ActiveColorSpace(*this));
+    device->UploadTexture2D(int(GetTextureID()), kTextureDimension2D,
+                            reinterpret_cast<const uint8_t*>(pixels), size, m_TextureWidth, m_TextureHeight,
+                            GetBufferTextureFormat(), 1, 0, 0, 0, ActiveColorSpace(*this));
     m_DeviceTextureMade = true;
     RegisterTextureID(GetTextureID(), this);
 }
@@ -248,7 +248,8 @@ const std::vector<BaseVideoTexture*>& BaseVideoTexture::GetVideoTextures()
 // BaseWebCamTexture, WebCamTexture
 
 BaseWebCamTexture::BaseWebCamTexture(int memLabel, int creationMode)
-    : BaseVideoTexture(memLabel, creationMode), m_RequestedWidth(0), m_RequestedHeight(0), m_RequestedFPS(0.0f)
+    : BaseVideoTexture(memLabel, creationMode), m_RequestedWidth(0), m_RequestedHeight(0),
+      m_RequestedFPS(0.0f)
 {
 }
 
@@ -273,8 +274,8 @@ void WebCamTexture::InitCapture()
     if (device < 0)
         return;
     m_Controller = new CaptureController();
-    m_CaptureSetUp = m_Controller->InitCapture(device, m_RequestedWidth, m_RequestedHeight, int(m_RequestedFPS),
-                                               IsReadable());
+    m_CaptureSetUp = m_Controller->InitCapture(device, m_RequestedWidth, m_RequestedHeight,
+                                               int(m_RequestedFPS), IsReadable());
     if (!m_CaptureSetUp)
         Stop();
 }
@@ -361,8 +362,8 @@ bool WebCamTexture::MayChangeReadable(bool requested) const
     // This host has no texture cache: only the readable road exists.
     if (requested)
         return true;
-    LogMessage("Can't change readable state because CVOpenGLESTextureCache is not supported.", 0, "", __LINE__,
-               kLogModeWarning);
+    LogMessage("Can't change readable state because CVOpenGLESTextureCache is not supported.", 0, "",
+               __LINE__, kLogModeWarning);
     return false;
 }
 

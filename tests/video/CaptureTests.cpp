@@ -37,8 +37,9 @@ TEST(CameraDevicesTest, NoCameraNoCaptureClassAndUnknownNamesAreReported)
         LogCapture log;
         EXPECT_EQ(kNoCameraAvailableName, DefaultCameraDeviceName(""));
         EXPECT_EQ(-1, FindCameraDevice(""));
-        EXPECT_TRUE(log.Contains("No available webcams are found. Either there is no webcam connected, or they "
-                                 "are all in use by other applications (like Skype)."))
+        EXPECT_TRUE(
+            log.Contains("No available webcams are found. Either there is no webcam connected, or they "
+                         "are all in use by other applications (like Skype)."))
             << log.Text();
         EXPECT_EQ(-1, FindCameraDevice(kNoCameraAvailableName));
         EXPECT_TRUE(log.Contains("Cannot find webcam device no camera available..")) << log.Text();
@@ -61,9 +62,10 @@ TEST(CameraDevicesTest, PresetsByNearestWidthAndTheFirstNearestFrameRateRange)
         bool has1080p;
         int preset;
     };
-    const Case cases[] = {{640, true, media::kCapturePreset640x480},   {1000, true, media::kCapturePreset1280x720},
-                          {0, true, media::kCapturePresetLow},         {1920, false, media::kCapturePreset1280x720},
-                          {1920, true, media::kCapturePreset1920x1080}, {336, true, media::kCapturePresetLow}};
+    const Case cases[] = {
+        {640, true, media::kCapturePreset640x480},    {1000, true, media::kCapturePreset1280x720},
+        {0, true, media::kCapturePresetLow},          {1920, false, media::kCapturePreset1280x720},
+        {1920, true, media::kCapturePreset1920x1080}, {336, true, media::kCapturePresetLow}};
     for (const Case& c : cases)
     {
         ScopedCameras config({Camera("X")}, true, c.has1080p);
@@ -114,7 +116,8 @@ TEST(CaptureControllerTest, SetUpTakesTheRangeThePresetAndTheCameraQueue)
 struct GuardedBuffer
 {
     static const uint32_t kGuard = 0xDEADBEEF;
-    GuardedBuffer(int rowWidth, int rows) : rowWidth(rowWidth), rows(rows), words(size_t(rowWidth) * rows + 32, kGuard)
+    GuardedBuffer(int rowWidth, int rows)
+        : rowWidth(rowWidth), rows(rows), words(size_t(rowWidth) * rows + 32, kGuard)
     {
         std::fill(Pixels(), Pixels() + size_t(rowWidth) * rows, 0u);
     }
@@ -179,13 +182,15 @@ TEST(CaptureControllerTest, TheQueueAndTheMainThreadNeverShareAFrame)
     controller.InitTexture(buffer.Pixels(), buffer.rowWidth, buffer.rows);
     controller.Start();
     std::atomic<bool> done(false);
-    std::thread resizer([&] {
-        for (int i = 0; !done.load(); ++i)
+    std::thread resizer(
+        [&]
         {
-            session.SetFrameSize(i % 2 == 0 ? 32 : 16, i % 3 == 0 ? 4 : 8);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-    });
+            for (int i = 0; !done.load(); ++i)
+            {
+                session.SetFrameSize(i % 2 == 0 ? 32 : 16, i % 3 == 0 ? 4 : 8);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
     int taken = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     while (std::chrono::steady_clock::now() < until)
