@@ -126,7 +126,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         else if (MatchOption(argc, argv, i, "--fake-camera", value))
         {
             char* end = nullptr;
-            const long w = value != nullptr && value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : 0;
+            const long w =
+                value != nullptr && value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : 0;
             long h = 0;
             if (w > 0 && *end == 'x' && end[1] >= '0' && end[1] <= '9')
                 h = strtol(end + 1, &end, 10);

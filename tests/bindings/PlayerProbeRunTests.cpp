@@ -544,7 +544,8 @@ TEST_F(PlayerProbeRun, DropSceneFallsRestsOnTheGroundAndJumpsAfterATap)
     EXPECT_NE(boxVelocity, 0.0F);
 }
 // The real start-up installs the audio module and the script bindings: a reader-fed clip plays
-// on the null device, the mix carries it and the clock runs; the camera list is empty; the object of PlayClipAtPosition goes after the clip's length times the time scale.
+// on the null device, the mix carries it and the clock runs; the camera list is empty; the object of
+// PlayClipAtPosition goes after the clip's length times the time scale.
 TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesInScaledTime)
 {
     MakeBundle("AudioScene");

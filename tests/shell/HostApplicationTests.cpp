@@ -407,7 +407,8 @@ TEST(HostOptionsTest, FakeCameraTakesASizeAndRepeats)
     EXPECT_EQ(480, options.fakeCameras[0].height);
     EXPECT_EQ(1, options.fakeCameras[1].width);
     EXPECT_EQ(4096, options.fakeCameras[1].height);
-    for (const char* bad : {"640", "640x", "x480", "0x480", "640x0", "4097x1", "640x480x", "-640x480", "640 x480"})
+    for (const char* bad :
+         {"640", "640x", "x480", "0x480", "640x0", "4097x1", "640x480x", "-640x480", "640 x480"})
     {
         const char* badArgv[] = {"Player", "--fake-camera", bad};
         HostOptions refused;
