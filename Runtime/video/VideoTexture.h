@@ -35,7 +35,11 @@ public:
         return true;
     }
 
-    int GetRuntimeMemorySize() const override { return m_TextureWidth * m_TextureHeight * 4; }
+    int GetRuntimeMemorySize() const override
+    {
+        const int64_t bytes = int64_t(m_TextureWidth) * m_TextureHeight * 4;
+        return bytes < 0x7FFFFFFF ? int(bytes) : 0x7FFFFFFF;
+    }
     int GetDimension() const override { return kTextureDimension2D; }
     bool ExtractImage(ImageRef& destination, int imageIndex = 0) const override;
     int GetDataWidth() const override { return m_VideoWidth; }
