@@ -20,6 +20,7 @@
 #include "Host/app/UserDefaults.h"
 #include "Host/gl/GLESContext.h"
 #include "Host/input/HostInput.h"
+#include "Host/media/CameraCapture.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
@@ -66,6 +67,17 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     if (options.audioSDL)
         audiokit::AddSDLRecordDrivers(audio);
     audiokit::SetDeviceConfig(audio);
+    // The capture class is there; its cameras are the synthetic ones asked for.
+    media::CaptureConfig capture;
+    for (const HostOptions::CameraSize& size : options.fakeCameras)
+    {
+        media::CaptureDeviceDesc camera;
+        camera.localizedName = "Fake Camera";
+        camera.width = size.width;
+        camera.height = size.height;
+        capture.devices.push_back(camera);
+    }
+    media::SetCaptureConfig(capture);
     // Without the module the physics SDK is not created: physics runs inert.
     NxSetPhysicsDisabled(options.noPhysics);
     if (!SetupSandbox(options.home, &error))

@@ -12,11 +12,21 @@
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/meshes/renderers/Renderer.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
 namespace
 {
+const int kLogModeWarning = 0x200;
+
+// The renderer's instance id, 0 for a null element or one that no longer resolves to a renderer.
+int RendererReference(MonoObject* wrapper)
+{
+    Renderer* renderer = ScriptingObjectToObjectOf<Renderer>(wrapper);
+    return renderer != nullptr ? renderer->GetInstanceID() : 0;
+}
+
 LODGroup& GroupOrThrow(MonoObject* self)
 {
     return *ToNativeOrThrow<LODGroup>(self);
@@ -80,7 +90,7 @@ void LODGroup_SetLODS(MonoObject* self, MonoArray* scriptLODs)
         snprintf(message, sizeof(message),
                  "SetLODs: Attempting to set more then the maximum number of LODS (%i) clamping",
                  int(kMaximumLODLevels));
-        VELTO_LOG_ERROR(message);
+        LogMessage(message, 0, "", __LINE__, kLogModeWarning);
         count = kMaximumLODLevels;
     }
     const int elementSize =
@@ -108,7 +118,7 @@ void LODGroup_SetLODS(MonoObject* self, MonoArray* scriptLODs)
         const int rendererCount = renderers != nullptr ? ScriptingArrayLength(renderers) : 0;
         for (int r = 0; r < rendererCount; ++r)
             lods[size_t(i)].renderers.push_back(
-                ScriptingObjectInstanceID(GetScriptingArrayElement<MonoObject*>(renderers, r)));
+                RendererReference(GetScriptingArrayElement<MonoObject*>(renderers, r)));
     }
     group.SetLODs(lods);
     group.RecalculateBounds();

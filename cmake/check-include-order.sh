@@ -9,7 +9,7 @@
 #        check-include-order.sh --self-test     runs the check over small trees with known edges
 set -u
 
-ORDER="core objects serialize Mono textures/images gfx shaders textures meshes sprites camera text input gui IMGUI audio
+ORDER="core objects serialize Mono textures/images gfx shaders textures video meshes sprites camera text input gui IMGUI audio
 physics physics2d particles animation animator navigation terrain network platform player"
 
 check_tree() {

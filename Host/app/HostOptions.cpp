@@ -123,6 +123,18 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.fakeMicrophones.push_back(value);
         }
+        else if (MatchOption(argc, argv, i, "--fake-camera", value))
+        {
+            char* end = nullptr;
+            const long w =
+                value != nullptr && value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : 0;
+            long h = 0;
+            if (w > 0 && *end == 'x' && end[1] >= '0' && end[1] <= '9')
+                h = strtol(end + 1, &end, 10);
+            bad = h < 1 || *end != '\0' || w > 4096 || h > 4096;
+            if (!bad)
+                parsed.fakeCameras.push_back({int(w), int(h)});
+        }
         else if (MatchOption(argc, argv, i, "--trace", value))
         {
             bad = value == nullptr || (strcmp(value, "passes") != 0 && strcmp(value, "lights") != 0 &&
@@ -182,6 +194,7 @@ const char* GetHostOptionsUsage()
            "  --survey-url URL      where the hardware survey is posted (an http or https URL)\n"
            "  --no-physics          run without the 3D physics module\n"
            "  --fake-microphone NAME  a synthetic recording device (440 Hz tone); repeatable\n"
+           "  --fake-camera WxH     a synthetic camera (moving test pattern); repeatable\n"
            "  --trace passes        print each camera's sorted pass records\n"
            "  --trace lights        print each camera's active lights and each object's light split\n"
            "  --trace shadows       print each shadow map's size, format, matrices and keywords\n"

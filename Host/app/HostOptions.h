@@ -15,6 +15,8 @@
 //   --no-physics          run without the 3D physics module (its SDK is not created)
 //   --fake-microphone NAME  a synthetic recording device of that name (repeatable); with
 //                         --audio sdl the SDL2 capture devices are recording devices too
+//   --fake-camera WxH     a synthetic camera of that picture size delivering a moving test pattern
+//                         (repeatable; each side 1..4096)
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
@@ -37,6 +39,11 @@ struct HostOptions
     std::string surveyUrl; // empty: the built-in endpoint
     bool noPhysics = false;
     std::vector<std::string> fakeMicrophones;
+    struct CameraSize
+    {
+        int width, height;
+    };
+    std::vector<CameraSize> fakeCameras;
     std::string trace; // "passes", "lights" or "shadows": what the render loops print as they run
 };
 

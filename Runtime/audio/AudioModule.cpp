@@ -12,6 +12,8 @@
 
 namespace
 {
+const VideoTextureWalks* s_VideoWalks = nullptr;
+
 class AudioModule : public IAudio
 {
 public:
@@ -30,12 +32,28 @@ public:
         if (AudioManager* manager = GetAudioManagerIfExists())
             manager->Update();
     }
-    // No video textures on this host yet.
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void LevelLoadVideoTextures() override {}
+    void StopVideoTextures() override
+    {
+        if (s_VideoWalks != nullptr && s_VideoWalks->stop != nullptr)
+            s_VideoWalks->stop();
+    }
+    void UpdateVideoTextures() override
+    {
+        if (s_VideoWalks != nullptr && s_VideoWalks->update != nullptr)
+            s_VideoWalks->update();
+    }
+    void LevelLoadVideoTextures() override
+    {
+        if (s_VideoWalks != nullptr && s_VideoWalks->pause != nullptr)
+            s_VideoWalks->pause();
+    }
 };
 } // namespace
+
+void SetVideoTextureWalks(const VideoTextureWalks* walks)
+{
+    s_VideoWalks = walks;
+}
 
 IAudio& GetAudioModule()
 {

@@ -22,6 +22,16 @@ void RegisterAudioModule(const AudioHost& host);
 // The module object (never destroyed).
 IAudio& GetAudioModule();
 
+// The video texture registry's walks (per frame, on level loads, at quit). The player installs
+// them; null or an unset entry walks nothing.
+struct VideoTextureWalks
+{
+    void (*update)();
+    void (*pause)();
+    void (*stop)();
+};
+void SetVideoTextureWalks(const VideoTextureWalks* walks);
+
 // The module's clip from a web download: a new clip, reset, made 2D or 3D, then initialised from
 // the download. A clip that fails is deleted and none returned.
 AudioClip* CreateClipFromDownload(AudioDownload& download, bool is3D, bool realtime, int type);

@@ -32,6 +32,7 @@
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/sprites/Sprite.h"
+#include "Runtime/video/VideoTexture.h"
 
 namespace
 {
@@ -317,6 +318,11 @@ void RegisterPlayerClasses()
     audioEngine.grantedAuthorizations = []() { return 2; };
     static const AudioHost s_AudioHost = {&SetIAudio, &GetIAudio, audioEngine};
     RegisterAudioModule(s_AudioHost);
+    RegisterVideoClasses();
+    static const VideoTextureWalks s_VideoWalks = {&BaseVideoTexture::UpdateVideoTextures,
+                                                   &BaseVideoTexture::PauseVideoTextures,
+                                                   &BaseVideoTexture::StopVideoTextures};
+    SetVideoTextureWalks(&s_VideoWalks);
     static const Physics2DHost s_Physics2DHost = {&Physics2DFixedDeltaTime,   &Physics2DFrameTime,
                                                   &Physics2DFixedTime,        &Physics2DInverseDeltaTime,
                                                   &InstallPhysics2DLoopHooks, &SetIPhysics2D};

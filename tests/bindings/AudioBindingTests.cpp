@@ -292,8 +292,9 @@ TEST_F(AudioBindingTest, MicrophoneNeedsAuthorisationALengthAndASizeThatFits)
 
 TEST_F(AudioBindingTest, NoCameraDevicesAndTheFacingBit)
 {
+    // The capture class is present with no camera: an empty list and no report.
     EXPECT_EQ(Probe("WebCam"), "0|True|False");
-    EXPECT_TRUE(
+    EXPECT_FALSE(
         Logged("Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer"));
 }
 } // namespace

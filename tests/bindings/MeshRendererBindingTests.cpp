@@ -225,7 +225,7 @@ TEST_P(MeshRendererGLTest, GradientKeysAndLevelsOfDetail)
                            "SetLODs: Attempting to set LOD where the screen relative size is greater "
                            "then or equal to a higher detail LOD level."),
               1);
-    EXPECT_EQ(log.CountLog(kLogTypeError,
+    EXPECT_EQ(log.CountLog(kLogTypeWarning,
                            "SetLODs: Attempting to set more then the maximum number of LODS (8) clamping"),
               1);
 }

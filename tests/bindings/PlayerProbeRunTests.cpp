@@ -545,8 +545,8 @@ TEST_F(PlayerProbeRun, DropSceneFallsRestsOnTheGroundAndJumpsAfterATap)
     EXPECT_NE(boxVelocity, 0.0F);
 }
 // The real start-up installs the audio module and the script bindings: a reader-fed clip plays
-// on the null device, the mix carries it and the clock runs; the camera list is empty and says
-// why; the object of PlayClipAtPosition goes after the clip's length times the time scale.
+// on the null device, the mix carries it and the clock runs; the camera list is empty; the object of
+// PlayClipAtPosition goes after the clip's length times the time scale.
 TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesInScaledTime)
 {
     MakeBundle("AudioScene");
@@ -556,8 +556,9 @@ TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesI
     const std::vector<std::string> lines = LinesWith(run.output, "audio: ");
     ASSERT_GE(lines.size(), 100u) << run.output;
 
+    // The capture class is present without a camera: an empty list, not reported as missing.
     EXPECT_EQ(lines[0], "webcam devices 0");
-    EXPECT_NE(
+    EXPECT_EQ(
         std::string::npos,
         run.output.find(
             "Video Capture is not available on this device. Make sure you are running iOS 4.0 or newer"));

@@ -396,6 +396,27 @@ TEST(HostOptionsTest, TraceTakesPassesLightsOrShadows)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--trace shadows"));
 }
 
+TEST(HostOptionsTest, FakeCameraTakesASizeAndRepeats)
+{
+    const char* argv[] = {"Player", "--fake-camera", "640x480", "--fake-camera=1x4096"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(4, argv, options, error)) << error;
+    ASSERT_EQ(2u, options.fakeCameras.size());
+    EXPECT_EQ(640, options.fakeCameras[0].width);
+    EXPECT_EQ(480, options.fakeCameras[0].height);
+    EXPECT_EQ(1, options.fakeCameras[1].width);
+    EXPECT_EQ(4096, options.fakeCameras[1].height);
+    for (const char* bad :
+         {"640", "640x", "x480", "0x480", "640x0", "4097x1", "640x480x", "-640x480", "640 x480"})
+    {
+        const char* badArgv[] = {"Player", "--fake-camera", bad};
+        HostOptions refused;
+        EXPECT_FALSE(ParseHostOptions(3, badArgv, refused, error)) << bad;
+    }
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--fake-camera WxH"));
+}
+
 // A writer killed before its rename leaves "<file>.tmp<pid>"; the next write of the file removes
 // the ones of dead writers only.
 TEST(PngWriterTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOfTheSameFile)

@@ -147,6 +147,11 @@ FormatGLES30 RowGLES30(int code)
                 0};
     case 13:
         return {kKindNative, GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+    case 14:
+        // Camera frames: native under the BGRA extension, else swizzled into RGBA.
+        if (gGraphicsCaps.supportsTextureFormat[14])
+            return {kKindNative, GL_BGRA_EXT, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0};
+        return {kKindConverted, 0, 0, 0, 0, 4};
     case 30:
         return {kKindCompressed, GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, 0, 0, 0, 0};
     case 31:
