@@ -39,8 +39,14 @@ namespace SceneProbes
         Texture2D m_Readback;
         Material m_Material;
 
+        // Runs in Start before the checker is made and each frame before the drawing.
+        protected virtual void BeforeDraw()
+        {
+        }
+
         void Start()
         {
+            BeforeDraw();
             m_Checker = new Texture2D(64, 64, TextureFormat.ARGB32, false);
             Color32[] pixels = new Color32[64 * 64];
             for (int y = 0; y < 64; ++y)
@@ -79,6 +85,7 @@ namespace SceneProbes
             while (true)
             {
                 yield return new WaitForEndOfFrame();
+                BeforeDraw();
                 if (m_Readback == null)
                 {
                     RenderTexture target = RenderTexture.GetTemporary(64, 64, 0, RenderTextureFormat.ARGB32);
@@ -100,7 +107,30 @@ namespace SceneProbes
                 m_Material.mainTexture = m_Readback;
                 m_Material.SetPass(0);
                 FullQuad();
+                AfterDraw();
             }
+        }
+
+        protected virtual void AfterDraw()
+        {
+        }
+    }
+
+    public class TextAfterDrawProbe : TextureDrawProbe
+    {
+        protected override void AfterDraw()
+        {
+            TextGeneratorProbe.SayTextCounts();
+        }
+    }
+
+    // The text-then-texture scene's script: the texture scene with the built-in dynamic font laid
+    // out (its texture made and filled) before every drawing.
+    public class TextTextureDrawProbe : TextureDrawProbe
+    {
+        protected override void BeforeDraw()
+        {
+            TextGeneratorProbe.SayTextCounts();
         }
     }
 
@@ -119,7 +149,7 @@ namespace SceneProbes
         }
 
         // The built-in font laid out by the text generator.
-        static void SayTextCounts()
+        internal static void SayTextCounts()
         {
             Font font = Resources.GetBuiltinResource<Font>("Arial.ttf");
             TextGenerator generator = new TextGenerator();
