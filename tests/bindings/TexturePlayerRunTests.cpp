@@ -133,15 +133,17 @@ protected:
     void SetUp() override { MakeBundle("TextTextureScene"); }
 };
 
-// The built-in dynamic font makes and fills its texture before every drawing: the textures drawn
-// after it still reach the render texture and the screen.
+// The built-in dynamic font loads, makes and fills its texture after the first frame's drawing,
+// with the drawn texture still bound: the textures drawn after it still reach the screen.
 TEST_P(TextTexturePlayerRun, TexturesDrawnAfterTheDynamicFontFillsItsTextureReachTheScreen)
 {
     std::string output;
     ExpectTheCheckerOnTheScreen(m_Player, m_Folder, GetParam(), &output);
-    // The font was laid out in Start and before the last frame's drawing.
-    EXPECT_NE(std::string::npos, output.find("texture: 1 text True True True 24 6 1 5")) << output;
-    EXPECT_NE(std::string::npos, output.find("texture: 3 text True True True 24 6 1 5")) << output;
+    // The font was laid out after the first frame's drawing and after the last one.
+    const size_t drawn = output.find("texture: 1 readback");
+    ASSERT_NE(std::string::npos, drawn) << output;
+    EXPECT_NE(std::string::npos, output.find("texture: 1 text True True True 24 6 1 5", drawn)) << output;
+    EXPECT_NE(std::string::npos, output.find("texture: 4 text True True True 24 6 1 5")) << output;
 }
 
 class TextPlayerRun : public TexturePlayerRun

@@ -39,14 +39,8 @@ namespace SceneProbes
         Texture2D m_Readback;
         Material m_Material;
 
-        // Runs in Start before the checker is made and each frame before the drawing.
-        protected virtual void BeforeDraw()
-        {
-        }
-
         void Start()
         {
-            BeforeDraw();
             m_Checker = new Texture2D(64, 64, TextureFormat.ARGB32, false);
             Color32[] pixels = new Color32[64 * 64];
             for (int y = 0; y < 64; ++y)
@@ -85,7 +79,6 @@ namespace SceneProbes
             while (true)
             {
                 yield return new WaitForEndOfFrame();
-                BeforeDraw();
                 if (m_Readback == null)
                 {
                     RenderTexture target = RenderTexture.GetTemporary(64, 64, 0, RenderTextureFormat.ARGB32);
@@ -111,24 +104,18 @@ namespace SceneProbes
             }
         }
 
+        // Runs after each frame's drawing.
         protected virtual void AfterDraw()
         {
         }
     }
 
-    public class TextAfterDrawProbe : TextureDrawProbe
-    {
-        protected override void AfterDraw()
-        {
-            TextGeneratorProbe.SayTextCounts();
-        }
-    }
-
     // The text-then-texture scene's script: the texture scene with the built-in dynamic font laid
-    // out (its texture made and filled) before every drawing.
+    // out after each frame's drawing, so that the font loads, makes and fills its texture while the
+    // drawn texture is still bound and the next frame draws textures again.
     public class TextTextureDrawProbe : TextureDrawProbe
     {
-        protected override void BeforeDraw()
+        protected override void AfterDraw()
         {
             TextGeneratorProbe.SayTextCounts();
         }
