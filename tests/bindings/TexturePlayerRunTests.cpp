@@ -92,6 +92,9 @@ void ExpectTheCheckerOnTheScreen(const std::string& player, const std::string& f
     *output = run.output;
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    // Every frame's drawing reaches a complete framebuffer: after the render texture the screen
+    // draws go to the shell's framebuffer again.
+    EXPECT_EQ(std::string::npos, run.output.find("OpenGLES error")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" True\n")) << run.output;
     // Read back from the render texture: bottom-left green, the next cell red, the diagonal cell
     // green's neighbour pattern, the top-right cell red.
