@@ -81,14 +81,20 @@ protected:
     std::string m_Player;
 };
 
-TEST_P(TexturePlayerRun, ACheckerTextureDrawnWithGLQuadsReachesTheScreen)
+// Runs the bundle for three frames and checks what the texture scene's script prints and draws;
+// *output receives what the Player printed.
+void ExpectTheCheckerOnTheScreen(const std::string& player, const std::string& folder, int level,
+                                 std::string* output)
 {
-    const std::string level = std::to_string(GetParam());
-    const std::string shot = m_Folder + "/out.png";
-    const ChildRun run = RunChild({m_Player, "--frames", "3", "--gles", level, "--screen", "64x64@1",
-                                   "--screenshot", shot, "--home", m_Folder + "/home"});
+    const std::string shot = folder + "/out.png";
+    const ChildRun run = RunChild({player, "--frames", "3", "--gles", std::to_string(level), "--screen",
+                                   "64x64@1", "--screenshot", shot, "--home", folder + "/home"});
+    *output = run.output;
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    // Every frame's drawing reaches a complete framebuffer: after the render texture the screen
+    // draws go to the shell's framebuffer again.
+    EXPECT_EQ(std::string::npos, run.output.find("OpenGLES error")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" True\n")) << run.output;
     // Read back from the render texture: bottom-left green, the next cell red, the diagonal cell
     // green's neighbour pattern, the top-right cell red.
@@ -98,7 +104,7 @@ TEST_P(TexturePlayerRun, ACheckerTextureDrawnWithGLQuadsReachesTheScreen)
     // The PNG the script wrote decodes to the checker.
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPng(m_Folder + "/home/Documents/tex.png", width, height, pixels)) << run.output;
+    ASSERT_TRUE(ReadPng(folder + "/home/Documents/tex.png", width, height, pixels)) << run.output;
     ASSERT_EQ(width, 64u);
     ASSERT_EQ(height, 64u);
 
@@ -116,6 +122,34 @@ TEST_P(TexturePlayerRun, ACheckerTextureDrawnWithGLQuadsReachesTheScreen)
                 wrong += std::abs(int(pixel[c]) - expected[size_t(c)]) > 8 ? 1 : 0;
         }
     EXPECT_EQ(wrong, 0) << run.output;
+}
+
+TEST_P(TexturePlayerRun, ACheckerTextureDrawnWithGLQuadsReachesTheScreen)
+{
+    std::string output;
+    ExpectTheCheckerOnTheScreen(m_Player, m_Folder, GetParam(), &output);
+}
+
+class TextTexturePlayerRun : public TexturePlayerRun
+{
+protected:
+    void SetUp() override { MakeBundle("TextTextureScene"); }
+};
+
+// The built-in dynamic font loads, makes and fills its texture after the first frame's drawing,
+// with the drawn texture still bound: the textures drawn after it still reach the screen.
+TEST_P(TextTexturePlayerRun, TexturesDrawnAfterTheDynamicFontFillsItsTextureReachTheScreen)
+{
+    std::string output;
+    ExpectTheCheckerOnTheScreen(m_Player, m_Folder, GetParam(), &output);
+    // The font was laid out after the first frame's drawing and after the last one.
+    const size_t drawn = output.find("texture: 1 readback");
+    ASSERT_NE(std::string::npos, drawn) << output;
+    EXPECT_NE(std::string::npos, output.find("texture: 1 text True True True 24 6 1 5", drawn)) << output;
+    EXPECT_NE(std::string::npos, output.find("texture: 4 text True True True 24 6 1 5")) << output;
+    // The font's texture is a 2D texture from the moment it loads.
+    EXPECT_EQ(std::string::npos, output.find("Incorrect texture dimension")) << output;
+    EXPECT_EQ(std::string::npos, output.find("cannot be sampled here")) << output;
 }
 
 class TextPlayerRun : public TexturePlayerRun
@@ -136,5 +170,6 @@ TEST_P(TextPlayerRun, TheTextGeneratorLaysTheBuiltInFontOut)
 
 INSTANTIATE_TEST_SUITE_P(GLES, TextPlayerRun, ::testing::Values(2, 3));
 INSTANTIATE_TEST_SUITE_P(GLES, TexturePlayerRun, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(GLES, TextTexturePlayerRun, ::testing::Values(2, 3));
 } // namespace
 #endif

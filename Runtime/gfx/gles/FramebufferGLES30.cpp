@@ -283,6 +283,12 @@ void BindBackBufferGLES30()
     gl.DrawBuffers(1, &drawBuffer);
 }
 
+void NoteBoundBackBufferGLES30(const GfxDeviceGLES30& device)
+{
+    if (!device.m_CurrentFramebuffer && !gBackBufferFramebuffer)
+        gDeviceBackBufferName = QueryFramebufferBindingGLES30();
+}
+
 GLuint GetBackBufferFramebufferNameGLES30()
 {
     return gBackBufferFramebuffer ? gBackBufferFramebuffer->name : gDeviceBackBufferName;
@@ -430,6 +436,7 @@ void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colorSurf
         GetFramebufferCacheGLES30(*this).GetFramebuffer(MakeKey(count, colorSurfaces, depthSurface, face));
     if (!framebuffer || framebuffer == m_CurrentFramebuffer)
         return;
+    NoteBoundBackBufferGLES30(*this);
     BindFramebufferGLES30(*framebuffer);
     m_CurrentFramebuffer = framebuffer;
     TargetsChanged();
@@ -473,6 +480,7 @@ void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle source, RenderSurf
     FramebufferGLES30* sourceFramebuffer = cache.GetFramebuffer(MakePairKey(source, nullptr));
     if (!destinationFramebuffer || !sourceFramebuffer)
         return;
+    NoteBoundBackBufferGLES30(*this);
     GLDispatch& gl = GetGLDispatch();
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, destinationFramebuffer->name);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sourceFramebuffer->name);
@@ -490,6 +498,7 @@ void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceHandle colorSurface,
         return;
     // The depth is read from the current framebuffer object, or from the back buffer while that is
     // bound; a back buffer that is no framebuffer object cannot be read this way.
+    NoteBoundBackBufferGLES30(*this);
     const GLuint readName = CurrentOrBackBufferName(*this);
     if (readName == 0)
         return;

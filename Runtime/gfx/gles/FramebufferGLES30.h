@@ -107,10 +107,14 @@ private:
 // asked for it (pending-invalidate bit), clearing their bits.
 void BindFramebufferGLES30(FramebufferGLES30& framebuffer);
 // Binds the back buffer: the framebuffer recorded by SetBackBufferTargets, else the one that was
-// bound when the device was made; draw buffer GL_COLOR_ATTACHMENT0.
+// bound when the device last left the back buffer (or was made); draw buffer GL_COLOR_ATTACHMENT0.
 void BindBackBufferGLES30();
 // The GL name of the back buffer as BindBackBufferGLES30 binds it.
 GLuint GetBackBufferFramebufferNameGLES30();
+// Called before the device binds another framebuffer: while it is on the back buffer (no current
+// framebuffer, none recorded by SetBackBufferTargets), what is bound is the back buffer. The shell
+// may make or replace its framebuffer after the device started.
+void NoteBoundBackBufferGLES30(const GfxDeviceGLES30& device);
 
 void RegisterFramebufferGLES30(GfxDeviceGLES30& device, RenderSurfaceBase* color, RenderSurfaceBase* depth,
                                GLuint framebuffer);

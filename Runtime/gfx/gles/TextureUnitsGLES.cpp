@@ -167,21 +167,25 @@ void GfxDeviceGLES::SetTexture(int, int unit, int, int textureID, int dimension,
             record.mipBias = mipBias;
         if (unit < m_State.textureUnitsInUse && record.glName == name)
             return;
-        SetActiveTextureUnitGLES(unit);
+        // A dimension without a target binds nothing, so the record keeps what the unit holds:
+        // uploads trust it and would otherwise land in the texture really bound there.
         const GLenum target = GetGLTextureTarget(3, dimension);
-        if (target != 0)
-            GetGLDispatch().BindTexture(target, name);
+        if (target == 0)
+            return;
+        SetActiveTextureUnitGLES(unit);
+        GetGLDispatch().BindTexture(target, name);
     }
     else
     {
         SetActiveTextureUnitGLES(unit);
         if (unit < m_State.textureUnitsInUse && record.glName == name)
             return;
-        // 3D textures do not exist here; name 0 unbinds like any other name.
-        if (dimension == kTexDimCUBE)
-            GetGLDispatch().BindTexture(GL_TEXTURE_CUBE_MAP, name);
-        else if (dimension == kTexDim2D)
-            GetGLDispatch().BindTexture(GL_TEXTURE_2D, name);
+        // 3D textures do not exist here; name 0 unbinds like any other name. Other dimensions
+        // bind nothing and leave the record alone.
+        const GLenum target = GetGLTextureTarget(2, dimension);
+        if (target == 0)
+            return;
+        GetGLDispatch().BindTexture(target, name);
     }
 
     m_State.textureUnitsInUse = std::max(m_State.textureUnitsInUse, unit + 1);
@@ -197,6 +201,8 @@ void GfxDeviceGLES::SetTextureParams(int textureID, int dimension, int filter, i
 {
     GetOrCreateGLTexture(textureID);
     SetTexture(kShaderFragment, 0, 0, textureID, dimension, kMipBiasUnchanged);
+    // On ES 3.0 a texture already on unit 0 is not bound again, and the unit is not selected.
+    SetActiveTextureUnitGLES(0);
 
     const int apiLevel = GetAPILevelGLES();
     const GLenum target = GetGLTextureTarget(apiLevel, dimension);

@@ -295,6 +295,14 @@ void UnregisterTextureAllocation(int textureID)
     UnregisterExternalAllocation(reinterpret_cast<const void*>(static_cast<uintptr_t>(textureID)));
 }
 
+// Binds the texture on unit 0 for the storage calls that follow, which work on the active unit:
+// on ES 3.0 SetTexture neither binds nor selects unit 0 when its record already holds the texture.
+void BindForUpload(GfxDeviceGLES& device, int textureID, int dimension)
+{
+    device.SetTexture(kShaderFragment, 0, 0, textureID, dimension, kMipBiasUnchanged);
+    device.SetActiveTextureUnitGLES(0);
+}
+
 // ---- OpenGL ES 2.0.
 
 struct PathGLES20
@@ -656,9 +664,15 @@ void UploadTexture2DGLES30(GfxDeviceGLES& device, int textureID, int dimension, 
                            int dataSize, int width, int height, int format, int mipCount, int skipLevels,
                            int colorSpace)
 {
+    if (dimension != kTexDim2D)
+    {
+        // Nothing is bound for another dimension: the levels would replace whatever unit 0 holds.
+        ReportUploadError(FormatString("Incorrect texture dimension! (dimension = %d)", dimension));
+        return;
+    }
     const int path = ChoosePathGLES30(format);
     GetOrCreateGLTexture(textureID);
-    device.SetTexture(kShaderFragment, 0, 0, textureID, dimension, kMipBiasUnchanged);
+    BindForUpload(device, textureID, dimension);
     GLDispatch& gl = GetGLDispatch();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
@@ -690,7 +704,7 @@ void UploadTextureCubeGLES30(GfxDeviceGLES& device, int textureID, const uint8_t
 {
     const int path = ChoosePathGLES30(format);
     GetOrCreateGLTexture(textureID);
-    device.SetTexture(kShaderFragment, 0, 0, textureID, kTexDimCUBE, kMipBiasUnchanged);
+    BindForUpload(device, textureID, kTexDimCUBE);
     GLDispatch& gl = GetGLDispatch();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     int64_t uploaded = 0;
@@ -712,7 +726,7 @@ void UploadTexture3DGLES30(GfxDeviceGLES& device, int textureID, const uint8_t* 
 {
     const FormatGLES30 row = RowGLES30(format);
     GetOrCreateGLTexture(textureID);
-    device.SetTexture(kShaderFragment, 0, 0, textureID, kTexDim3D, kMipBiasUnchanged);
+    BindForUpload(device, textureID, kTexDim3D);
     GLDispatch& gl = GetGLDispatch();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     UnregisterTextureAllocation(textureID);
@@ -778,7 +792,7 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES& device, int textureID, const ui
     if (!LevelFits(data, 0, ComputeImageByteSize(width, height, format), dataSize, mipLevel))
         return;
     GetOrCreateGLTexture(textureID);
-    device.SetTexture(kShaderFragment, 0, 0, textureID, kTexDim2D, kMipBiasUnchanged);
+    BindForUpload(device, textureID, kTexDim2D);
     GLDispatch& gl = GetGLDispatch();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> buffer;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,18 +282,75 @@ TEST_P(TextureUploadGLESTest, CubeFacesGoUpToTheirTargets)
     EXPECT_EQ(GLenum(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z), targets[17]);
 }
 
-TEST_P(TextureUploadGLESTest, IncorrectDimensionOnES2AndDeletingAnUnknownId)
+// A 2D upload of another dimension binds nothing, so its levels would replace the texture that
+// unit 0 holds: both levels refuse it and that texture keeps its storage.
+TEST_P(TextureUploadGLESTest, AnIncorrectDimensionIsRefusedAndDeletingAnUnknownIdDoesNothing)
 {
     GLCallRecorder recorder;
     m_Device->DeleteTexture(123456);
     EXPECT_EQ(0, recorder.Total());
-    if (IsES3())
-        return;
-    LogCapture log;
     uint8_t pixel[4] = {};
-    m_Device->UploadTexture2D(NewID(), kTexDimCUBE, pixel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
-    EXPECT_TRUE(log.Contains("Incorrect texture dimension! (dimension = 4)")) << log.Text();
-    EXPECT_EQ(0, recorder.Count("glTexImage2D"));
+    const int held = NewID();
+    m_Device->UploadTexture2D(held, kTexDim2D, pixel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    for (int dimension : {0, int(kTexDimCUBE)})
+    {
+        LogCapture log;
+        recorder.Reset();
+        const int id = NewID();
+        m_Device->UploadTexture2D(id, dimension, pixel, 1, 1, 1, kTexFormatAlpha8, 1, 0, 0, 0, 0);
+        EXPECT_TRUE(
+            log.Contains(FormatString("Incorrect texture dimension! (dimension = %d)", dimension).c_str()))
+            << log.Text();
+        EXPECT_EQ(0, recorder.Count("glTexImage2D"));
+        EXPECT_EQ(TextureIdMap::GetGlobal().QueryNativeTexture(held),
+                  m_Device->GetDeviceState().textures[0].glName);
+    }
+}
+
+// Uploads go to the texture they name even when unit 0 already holds it and another unit is the
+// active one (ES 3.0 does not bind it again).
+TEST_P(TextureUploadGLESTest, UploadsReachTheirTextureWhenAnotherUnitIsActive)
+{
+    uint8_t pixels[16] = {};
+    const int id = NewID(), other = NewID();
+    m_Device->UploadTexture2D(id, kTexDim2D, pixels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    m_Device->UploadTexture2D(other, kTexDim2D, pixels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const GLuint name = TextureIdMap::GetGlobal().QueryNativeTexture(id);
+    GLDispatch& gl = GetGLDispatch();
+    // Where each storage call lands: the active unit's 2D binding.
+    auto bound = [&gl]()
+    {
+        GLint unit = 0, texture = 0;
+        gl.GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        return unit == GL_TEXTURE0 ? GLuint(texture) : 0u;
+    };
+    struct Upload
+    {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Upload uploads[] = {
+        {"full", [&]
+         { m_Device->UploadTexture2D(id, kTexDim2D, pixels, 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0); }},
+        {"sub", [&] { m_Device->UploadTextureSubData2D(id, pixels, 4, 0, 1, 1, 1, 1, kTexFormatRGBA32, 0); }},
+    };
+    for (const Upload& upload : uploads)
+    {
+        SCOPED_TRACE(upload.what);
+        m_Device->SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0.0f);
+        m_Device->SetTexture(kShaderFragment, 2, 2, other, kTexDim2D, 0.0f);
+        std::vector<GLuint> targets;
+        GLCallRecorder recorder;
+        GLCallHook<&GLDispatch::TexImage2D> full(
+            recorder, [&](GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)
+            { targets.push_back(bound()); });
+        GLCallHook<&GLDispatch::TexSubImage2D> sub(
+            recorder, [&](GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)
+            { targets.push_back(bound()); });
+        upload.run();
+        EXPECT_EQ((std::vector<GLuint>{name}), targets);
+    }
 }
 } // namespace
 

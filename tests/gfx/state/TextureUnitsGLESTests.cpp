@@ -202,6 +202,46 @@ TEST_P(TextureUnitsTest, TextureParametersBindOnUnitZeroAndES2UnbindsAfterwards)
     EXPECT_EQ(1, recorder.Count("glGenTextures"));
 }
 
+// The mirror holds only bindings GL really has: a dimension without a target binds nothing and
+// leaves the unit's record alone, so that the texture's next real bind is not skipped.
+TEST_P(TextureUnitsTest, ADimensionWithoutATargetBindsNothingAndKeepsTheUnitRecord)
+{
+    const int held = NewTexture(), other = NewTexture();
+    m_Device->SetTexture(kShaderFragment, 0, 0, held, kTexDim2D, kKeepBias);
+    for (int dimension : {0, IsES3() ? 5 : int(kTexDim3D)})
+    {
+        SCOPED_TRACE(dimension);
+        GLCallRecorder recorder;
+        m_Device->SetTexture(kShaderFragment, 0, 0, other, dimension, kKeepBias);
+        EXPECT_EQ(0, recorder.Count("glBindTexture"));
+        EXPECT_EQ(NameOf(held), State().textures[0].glName);
+        EXPECT_EQ(kTexDim2D, State().textures[0].dimension);
+    }
+    GLint bound = 0;
+    GetGLDispatch().GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(NameOf(held), GLuint(bound));
+
+    GLCallRecorder recorder;
+    m_Device->SetTexture(kShaderFragment, 0, 0, other, kTexDim2D, kKeepBias);
+    EXPECT_EQ(1, recorder.Count("glBindTexture"));
+}
+
+// Texture parameters reach the texture they name even when it is already on unit 0 and another
+// unit is the active one (ES 3.0 does not bind it again).
+TEST_P(TextureUnitsTest, TextureParametersReachTheirTextureWhenAnotherUnitIsActive)
+{
+    const int id = NewTexture(), other = NewTexture();
+    m_Device->SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, kKeepBias);
+    m_Device->SetTexture(kShaderFragment, 2, 2, other, kTexDim2D, kKeepBias);
+    ASSERT_EQ(2, State().activeTextureUnit);
+    m_Device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, 1, 1, false);
+    EXPECT_EQ(0, State().activeTextureUnit);
+    EXPECT_EQ(GL_NEAREST, TexParameter(id, GL_TEXTURE_MAG_FILTER));
+    EXPECT_EQ(GL_CLAMP_TO_EDGE, TexParameter(id, GL_TEXTURE_WRAP_S));
+    EXPECT_EQ(GL_LINEAR, TexParameter(other, GL_TEXTURE_MAG_FILTER));
+    EXPECT_EQ(GL_REPEAT, TexParameter(other, GL_TEXTURE_WRAP_S));
+}
+
 TEST_P(TextureUnitsTest, GLTexturesAreMadeOnceAndNamedByTheMap)
 {
     const int id = m_Device->AllocateTextureId();

@@ -273,6 +273,29 @@ TEST_P(FramebufferGLES30Test, BackBufferHasNoActiveSurfaces)
     EXPECT_EQ(changes, m_Device->GetFrameStats().counters.renderTargetChanges);
 }
 
+// The shell may make or replace its framebuffer after the device started: the framebuffer bound
+// while the device is on the back buffer is the one drawing returns to after a render texture.
+TEST_P(FramebufferGLES30Test, TheFramebufferBoundWhenLeavingTheBackBufferIsTheOneItReturnsTo)
+{
+    GLDispatch& gl = GetGLDispatch();
+    GLuint shellFramebuffer = 0;
+    gl.GenFramebuffers(1, &shellFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shellFramebuffer);
+    RenderSurfaceGLES30* color = Color(m_Device->AllocateTextureId());
+    Set(color, nullptr);
+    SetBackBuffer();
+    EXPECT_EQ(static_cast<GLint>(shellFramebuffer), GetBoundFramebuffer());
+    EXPECT_EQ(shellFramebuffer, GetBackBufferFramebufferNameGLES30());
+
+    // Back on the context's own framebuffer for the next tests.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_Context->GetBackBufferFramebuffer());
+    Set(color, nullptr);
+    SetBackBuffer();
+    EXPECT_EQ(static_cast<GLint>(m_Context->GetBackBufferFramebuffer()), GetBoundFramebuffer());
+    Destroy(color);
+    gl.DeleteFramebuffers(1, &shellFramebuffer);
+}
+
 TEST_P(FramebufferGLES30Test, DestroyingTheBoundSurfaceRebindsTheBackBufferFirst)
 {
     RenderSurfaceGLES30* color = Color(m_Device->AllocateTextureId());

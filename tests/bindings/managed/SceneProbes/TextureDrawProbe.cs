@@ -100,7 +100,24 @@ namespace SceneProbes
                 m_Material.mainTexture = m_Readback;
                 m_Material.SetPass(0);
                 FullQuad();
+                AfterDraw();
             }
+        }
+
+        // Runs after each frame's drawing.
+        protected virtual void AfterDraw()
+        {
+        }
+    }
+
+    // The text-then-texture scene's script: the texture scene with the built-in dynamic font laid
+    // out after each frame's drawing, so that the font loads, makes and fills its texture while the
+    // drawn texture is still bound and the next frame draws textures again.
+    public class TextTextureDrawProbe : TextureDrawProbe
+    {
+        protected override void AfterDraw()
+        {
+            TextGeneratorProbe.SayTextCounts();
         }
     }
 
@@ -119,7 +136,7 @@ namespace SceneProbes
         }
 
         // The built-in font laid out by the text generator.
-        static void SayTextCounts()
+        internal static void SayTextCounts()
         {
             Font font = Resources.GetBuiltinResource<Font>("Arial.ttf");
             TextGenerator generator = new TextGenerator();
