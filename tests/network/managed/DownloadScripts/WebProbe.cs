@@ -26,17 +26,31 @@ namespace DownloadScripts
             Console.WriteLine("web: " + text);
         }
 
+        string[] m_Lines;
+
         void Start()
         {
-            string[] lines = File.ReadAllLines(Path.Combine(Application.persistentDataPath, "web.txt"));
-            m_Cached = WWW.LoadCachedOrDownload(lines[0], int.Parse(lines[1]));
-            m_Hello = new WWW(lines[2]);
-            m_SecondUrl = lines[3];
-            m_LaterUrls = new string[] {lines[4], lines[5]};
+            m_Lines = File.ReadAllLines(Path.Combine(Application.persistentDataPath, "web.txt"));
+        }
+
+        // A request made before the cache has scanned its folder downloads without caching, so the
+        // first one waits for the scan.
+        void Begin()
+        {
+            m_Cached = WWW.LoadCachedOrDownload(m_Lines[0], int.Parse(m_Lines[1]));
+            m_Hello = new WWW(m_Lines[2]);
+            m_SecondUrl = m_Lines[3];
+            m_LaterUrls = new string[] {m_Lines[4], m_Lines[5]};
         }
 
         void Update()
         {
+            if (m_Cached == null)
+            {
+                if (!Caching.ready)
+                    return;
+                Begin();
+            }
             if (!m_HelloDone && m_Hello.isDone)
             {
                 m_HelloDone = true;
