@@ -26,7 +26,6 @@
 
 namespace
 {
-const AnimationHost* s_AnimationHost = nullptr;
 // The manager's two lists of registered components.
 std::vector<Animation*> s_FrameList;
 std::vector<Animation*> s_FixedList;
@@ -314,8 +313,9 @@ void Animation::InitializeClass()
     SetAnimationEventDispatch(&DispatchAnimationEvent);
     RegisterFieldRename("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterFieldRename("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
-    if (s_AnimationHost != nullptr && s_AnimationHost->installLoopHook != nullptr)
-        s_AnimationHost->installLoopHook(&AnimationManagerUpdate);
+    const AnimationHost* host = GetAnimationHost();
+    if (host != nullptr && host->installLoopHook != nullptr)
+        host->installLoopHook(&AnimationManagerUpdate);
 }
 
 void Animation::CleanupClass()
@@ -1184,8 +1184,8 @@ void Animation::SampleAnimation()
 void AnimationManagerUpdate()
 {
     const double now = AnimationCurrentTime();
-    const bool fixed = s_AnimationHost != nullptr && s_AnimationHost->insideFixedStep != nullptr &&
-                       s_AnimationHost->insideFixedStep();
+    const AnimationHost* host = GetAnimationHost();
+    const bool fixed = host != nullptr && host->insideFixedStep != nullptr && host->insideFixedStep();
     std::vector<Animation*>& list = fixed ? s_FixedList : s_FrameList;
     // Handlers may register or unregister components: walk a local copy, by instance id.
     std::vector<int> ids;
@@ -1203,7 +1203,6 @@ IMPLEMENT_OBJECT_SERIALIZE(Animation)
 
 void RegisterAnimationClasses(const AnimationHost* host)
 {
-    s_AnimationHost = host;
     SetAnimationHost(host);
     RegisterAnimationClipClasses();
     AttachBuiltClass(Animation::GetClassIDStatic(), &DescribeBuiltClass<Animation>);

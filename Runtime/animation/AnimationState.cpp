@@ -47,6 +47,11 @@ void SetAnimationHost(const AnimationHost* host)
     s_Host = host;
 }
 
+const AnimationHost* GetAnimationHost()
+{
+    return s_Host;
+}
+
 double AnimationCurrentTime()
 {
     return s_Host != nullptr && s_Host->currentTime != nullptr ? s_Host->currentTime() : 0.0;

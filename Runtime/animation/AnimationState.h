@@ -172,4 +172,5 @@ struct AnimationHost
     void (*installLoopHook)(void (*update)());
 };
 void SetAnimationHost(const AnimationHost* host);
+const AnimationHost* GetAnimationHost();
 double AnimationCurrentTime();
