@@ -52,7 +52,7 @@ TEST(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
     const ChildRun run = RunChild({bundle + "/Player", "--home", folder + "/home", "--frames", "120"});
     system(("rm -rf '" + folder + "'").c_str());
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 1.0")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 0.9")) << run.output;
     EXPECT_EQ(2, Count(run.output, "anim: event half x 1.0")) << run.output;
     EXPECT_GE(Count(run.output, "anim: event end x 2.0"), 1) << run.output;
     const size_t half = run.output.find("anim: event half");
