@@ -22,6 +22,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/serialize/CloneObject.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
 
 namespace
@@ -701,13 +702,17 @@ void Animation::AddClip(AnimationClip* clip, const core::string& newName, int fi
         return;
     const bool whole = firstFrame == std::numeric_limits<int>::min() &&
                        lastFrame == std::numeric_limits<int>::max() && !addLoopFrame;
-    if (!whole)
+    if (!whole || newName != clip->GetName())
     {
-        // Sub-ranges of a clip need the curve-range extraction, which this build does not have.
-        LogMessage(
-            "AnimationClip ranges are not supported by this build of Animation.AddClip; the whole clip is "
-            "added.",
-            0, "", __LINE__, 0x200, GetInstanceID());
+        // The clip is kept under its new name as a copy of its own: the original stays as it is.
+        AnimationClip* copy = DynamicObjectCast<AnimationClip>(CloneObject(*clip));
+        if (copy == nullptr)
+            return;
+        copy->SetName(newName.c_str());
+        if (!whole)
+            LogMessage("Animation.AddClip with a frame range adds the whole clip in this build.", 0, "",
+                       __LINE__, 0x200, GetInstanceID());
+        clip = copy;
     }
     bool replaced = false;
     for (PPtr<AnimationClip>& entry : m_Animations)
@@ -1204,6 +1209,9 @@ IMPLEMENT_OBJECT_SERIALIZE(Animation)
 void RegisterAnimationClasses(const AnimationHost* host)
 {
     SetAnimationHost(host);
+    // Clips and events work before the classes are initialised (tools, tests).
+    SetClipModifiedCallback(&ClipChanged);
+    SetAnimationEventDispatch(&DispatchAnimationEvent);
     RegisterAnimationClipClasses();
     AttachBuiltClass(Animation::GetClassIDStatic(), &DescribeBuiltClass<Animation>);
 }

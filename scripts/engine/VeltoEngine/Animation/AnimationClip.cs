@@ -18,8 +18,8 @@ namespace VeltoEngine
         private static extern void Internal_CreateAnimationClip(AnimationClip self);
 
         public extern float length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        internal extern float startTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        internal extern float stopTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float startTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float stopTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float frameRate { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern WrapMode wrapMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
