@@ -179,6 +179,7 @@ void AnimationClip::CheckConsistency()
     if (m_AnimationType == kLegacy || m_AnimationType == kGeneric || m_AnimationType == kHumanoid)
         return;
     m_MuscleClipSize = 0;
+    m_MuscleClip.reset();
     m_MuscleAllocator.Release();
     m_ClipBindingConstant.genericBindings.clear();
     m_ClipBindingConstant.pptrCurveMapping.clear();
@@ -190,6 +191,7 @@ void AnimationClip::ClipWasModified(bool clearMuscleClip)
     if (clearMuscleClip)
     {
         m_MuscleClipSize = 0;
+        m_MuscleClip.reset();
         m_MuscleAllocator.Release();
         std::vector<ClipGenericBinding>().swap(m_ClipBindingConstant.genericBindings);
         std::vector<PPtr<Object>>().swap(m_ClipBindingConstant.pptrCurveMapping);
@@ -376,7 +378,8 @@ std::pair<float, float> AnimationClip::GetRange()
 
 float AnimationClip::GetLength()
 {
-    // The compiled clip of an animator clip is not kept in this build; its range answers.
+    if (m_AnimationType != kLegacy && m_MuscleClip)
+        return m_MuscleClip->m_StopTime - m_MuscleClip->m_StartTime;
     return GetRange().second;
 }
 

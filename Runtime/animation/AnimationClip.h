@@ -4,10 +4,12 @@
 // time, a sample rate, a wrap mode and local bounds. Legacy clips (type 1) are played by the
 // Animation component; clips of types 2 and 3 belong to the state-machine animator.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "Runtime/animation/AnimationEvent.h"
+#include "Runtime/animation/ClipMuscleConstant.h"
 #include "Runtime/animation/Motion.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/AnimationCurve.h"
@@ -200,6 +202,12 @@ public:
 
     AnimationClipStateList& GetStateList() { return m_States; }
 
+    // The compiled clip, treated as absent while m_MuscleClipSize is 0.
+    ClipMuscleConstant* GetMuscleClip() const { return m_MuscleClipSize != 0 ? m_MuscleClip.get() : nullptr; }
+    // Kept even without a size: what the last transfer made or read.
+    ClipMuscleConstant* GetMuscleClipStorage() const { return m_MuscleClip.get(); }
+    void SetMuscleClipSize(uint32_t size) { m_MuscleClipSize = size; }
+
     // Compressed form of every rotation curve (the negative-time notice is given at most once).
     void CompressRotationCurves(std::vector<CompressedAnimationCurve>& compressed);
     void DecompressRotationCurves(const std::vector<CompressedAnimationCurve>& compressed);
@@ -222,6 +230,9 @@ private:
     Events m_Events;
     int m_AnimationType;
     uint32_t m_MuscleClipSize;
+    // Owned by the clip itself rather than carved from the chained allocator: the reader never
+    // reserves a block of the file's m_MuscleClipSize.
+    std::unique_ptr<ClipMuscleConstant> m_MuscleClip;
     AnimationClipBindingConstant m_ClipBindingConstant;
     std::pair<float, float> m_CachedRange;
     AABB m_Bounds;
@@ -268,6 +279,9 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
     transfer.Transfer(m_WrapMode, "m_WrapMode");
     transfer.Transfer(m_Bounds, "m_Bounds");
     transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
+    if (!m_MuscleClip)
+        m_MuscleClip.reset(new ClipMuscleConstant());
+    transfer.Transfer(*m_MuscleClip, "m_MuscleClip");
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
     transfer.Transfer(m_Events, "m_Events", 1);
     if (transfer.IsReading())

@@ -9,6 +9,7 @@
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
+#include "Runtime/animation/ClipMuscleConstant.h"
 
 using namespace animation_test;
 
@@ -270,4 +271,76 @@ TEST_F(AnimationTest, DamagedCompressedRotationsReadAsEmptyCurvesWithAnError)
     EXPECT_TRUE(DecodeRotationCurve(wild, out));
     for (const auto& key : out.curve.GetKeys())
         EXPECT_TRUE(std::isfinite(key.value.x) && std::isfinite(key.value.w));
+}
+
+namespace
+{
+struct ExcessProbe
+{
+    muscle::StaticVector<int, 3> values;
+    int after = 0;
+    static const char* GetTypeString() { return "ExcessProbe"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(values, "values");
+        transfer.Transfer(after, "after");
+    }
+};
+} // namespace
+
+TEST_F(AnimationTest, MuscleClipsCarryTheirFixedCountsAndReadThroughExcessItems)
+{
+    ClipMuscleConstant constant;
+    DynamicArray<uint8_t> bytes = WriteValue(constant);
+    // The fixed-capacity arrays carry their capacities: goals 4, two hands' 20, the body's 52.
+    // The goal count sits after 12 + 4 + 4 floats of the pose.
+    EXPECT_EQ(4, WordAt(bytes, 20 * 4));
+    const size_t firstHand = 20 * 4 + 4 + 4 * 14 * 4 + 12 * 4;
+    EXPECT_EQ(20, WordAt(bytes, firstHand));
+    const size_t secondHand = firstHand + 4 + 20 * 4 + 4 * 4 + 12 * 4;
+    EXPECT_EQ(20, WordAt(bytes, secondHand));
+    EXPECT_EQ(52, WordAt(bytes, secondHand + 4 + 20 * 4 + 4 * 4));
+
+    ClipMuscleConstant back;
+    back.m_ValueArrayDelta.resize(2);
+    MemoryCacheReader in(bytes);
+    BinaryReadTransfer read;
+    read.GetCachedReader().Init(&in, 0, bytes.Size());
+    read.Transfer(back, "value");
+    EXPECT_EQ(nullptr, back.GetValueArrayDelta());
+    EXPECT_EQ(134, back.m_IndexArray.size);
+    EXPECT_EQ(-1, back.m_IndexArray.data[133]);
+    EXPECT_TRUE(back.m_KeepOriginalPositionY);
+
+    // A count above the capacity: the excess is consumed and dropped, the next field still reads.
+    DynamicArray<uint8_t> excess;
+    {
+        MemoryCacheWriter out(excess);
+        BinaryWriteTransfer write;
+        write.GetCachedWriter().Init(&out);
+        std::vector<int> five = {1, 2, 3, 4, 5};
+        int after = 77;
+        write.Transfer(five, "values");
+        write.Transfer(after, "after");
+        write.GetCachedWriter().CompleteWriting();
+    }
+    ExcessProbe probe;
+    MemoryCacheReader excessIn(excess);
+    BinaryReadTransfer excessRead;
+    excessRead.GetCachedReader().Init(&excessIn, 0, excess.Size());
+    excessRead.Transfer(probe, "value");
+    EXPECT_EQ(3, probe.values.size);
+    EXPECT_EQ(3, probe.values.data[2]);
+    EXPECT_EQ(77, probe.after);
+
+    // A written animator clip keeps its compiled clip: length 1 by default.
+    AnimationClip& clip = MakeClip("Animator");
+    clip.SetAnimationType(AnimationClip::kGeneric);
+    DynamicArray<uint8_t> data = WriteClip(clip);
+    EXPECT_EQ(nullptr, clip.GetMuscleClip());
+    ASSERT_NE(nullptr, clip.GetMuscleClipStorage());
+    AnimationClip& loaded = MakeClip("Loaded");
+    ReadClip(loaded, data);
+    EXPECT_EQ(AnimationClip::kGeneric, loaded.GetAnimationType());
+    EXPECT_EQ(1.0F, loaded.GetLength());
 }
