@@ -1,5 +1,7 @@
 #include "Runtime/animation/Animation.h"
 
+#include "Runtime/animation/CurveEditing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -710,8 +712,11 @@ void Animation::AddClip(AnimationClip* clip, const core::string& newName, int fi
             return;
         copy->SetName(newName.c_str());
         if (!whole)
-            LogMessage("Animation.AddClip with a frame range adds the whole clip in this build.", 0, "",
-                       __LINE__, 0x200, GetInstanceID());
+        {
+            copy->ClearCurves();
+            const float rate = clip->GetSampleRate();
+            CopyClipCurveRange(*clip, *copy, float(firstFrame) / rate, float(lastFrame) / rate, addLoopFrame);
+        }
         clip = copy;
     }
     bool replaced = false;
