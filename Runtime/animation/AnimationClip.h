@@ -260,8 +260,11 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
         std::vector<CompressedAnimationCurve> compressed;
         transfer.Transfer(m_Compressed ? read : m_RotationCurves, "m_RotationCurves", 1);
         transfer.Transfer(compressed, "m_CompressedRotationCurves", 1);
-        if (m_Compressed)
+        // Plain curves under a compressed flag (hand-made data) are kept rather than dropped.
+        if (m_Compressed && !(compressed.empty() && !read.empty()))
             DecompressRotationCurves(compressed);
+        else if (m_Compressed)
+            m_RotationCurves.swap(read);
         for (QuaternionCurve& curve : m_RotationCurves)
             curve.curve.InvalidateCache();
     }
