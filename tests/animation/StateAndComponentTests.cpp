@@ -282,3 +282,52 @@ TEST_F(AnimationTest, AnimatePhysicsComponentsAdvanceOnlyInFixedSteps)
     AnimationManagerUpdate();
     EXPECT_FLOAT_EQ(1.0F, X(gameObject));
 }
+
+TEST_F(AnimationTest, PingPongTurnsFireTheirTurningEventOnceAndReversalsDoNotRefire)
+{
+    Velto::GameObject& gameObject = MakeObject("Bounce");
+    AnimationClip& clip = MakeMoveClip("Bounce", 1.0F);
+    for (float t : {0.25F, 1.0F})
+    {
+        AnimationEvent event;
+        event.time = t;
+        clip.AddEvent(event);
+    }
+    Animation& animation = MakeAnimation(gameObject, {&clip});
+    animation.SetWrapMode(AnimationState::kWrapPingPong);
+    animation.Play("Bounce", Animation::kStopSameLayer);
+    Advance(animation, 0.9);
+    Fired().clear();
+    Advance(animation, 0.2); // turns at the end: 1.0 once
+    ASSERT_EQ(1u, Fired().size());
+    EXPECT_EQ(1.0F, Fired()[0].time);
+    Advance(animation, 0.7); // back past 0.25
+    ASSERT_EQ(2u, Fired().size());
+    EXPECT_EQ(0.25F, Fired()[1].time);
+
+    // A handler that reverses the state: the event it ran for does not fire again.
+    Velto::GameObject& other = MakeObject("Reverse");
+    AnimationClip& once = MakeMoveClip("Reverse", 1.0F);
+    for (float t : {0.2F, 0.5F})
+    {
+        AnimationEvent event;
+        event.time = t;
+        once.AddEvent(event);
+    }
+    Animation& reversing = MakeAnimation(other, {&once});
+    reversing.SetWrapMode(AnimationState::kWrapClampForever);
+    reversing.Play("Reverse", Animation::kStopSameLayer);
+    Handler() = [](AnimationEvent& event, AnimationState* state)
+    {
+        if (event.time == 0.5F)
+            state->SetSpeed(-1.0F);
+    };
+    Fired().clear();
+    Advance(reversing, 0.6);
+    Handler() = nullptr;
+    Advance(reversing, 0.4);
+    ASSERT_EQ(3u, Fired().size());
+    EXPECT_EQ(0.2F, Fired()[0].time);
+    EXPECT_EQ(0.5F, Fired()[1].time);
+    EXPECT_EQ(0.2F, Fired()[2].time);
+}
