@@ -149,6 +149,30 @@ int AnimationCurve_INTERNAL_CALL_AddKey_Internal(MonoObject* self, Keyframe* key
     return CurveOf(self).AddKey(*key);
 }
 
+// The moved key keeps its old time when the new one would sit on (or next to) another key.
+int AnimationCurve_INTERNAL_CALL_MoveKey(MonoObject* self, int index, Keyframe* key)
+{
+    AnimationCurve& curve = CurveOf(self);
+    if (index < 0 || index >= curve.GetKeyCount())
+        RaiseIndexOutOfRangeException("MoveKey");
+    const float oldTime = curve.GetKey(index).time;
+    curve.RemoveKeys(index, index + 1);
+    Keyframe moved = *key;
+    const AnimationCurve::Keyframes& keys = curve.GetKeys();
+    if (!keys.empty())
+    {
+        size_t at = 0;
+        while (at < keys.size() && keys[at].time < moved.time)
+            ++at;
+        const bool nearNext = at < keys.size() && std::fabs(keys[at].time - moved.time) <= 0.00001F;
+        const bool nearPrevious = at > 0 && std::fabs(keys[at - 1].time - moved.time) <= 0.00001F;
+        const bool nearLast = std::fabs(keys.back().time - moved.time) <= 0.00001F;
+        if (nearNext || nearPrevious || nearLast)
+            moved.time = oldTime;
+    }
+    return curve.AddKey(moved);
+}
+
 void AnimationCurve_RemoveKey(MonoObject* self, int index)
 {
     AnimationCurve& curve = CurveOf(self);

@@ -48,7 +48,8 @@ protected:
 
 TEST_F(AnimationBindingTest, CurvesAddEvaluateWrapAndRefuseKeysPastTheEnd)
 {
-    EXPECT_EQ(CallAnimationProbe("Curves"), "0|-1|5|8|2|0.15625|8|True|IndexOutOfRangeException: GetKey");
+    EXPECT_EQ(CallAnimationProbe("Curves"),
+              "0|-1|5|8|2|0.15625|8|True|IndexOutOfRangeException: GetKey|3 1 9");
 }
 
 TEST_F(AnimationBindingTest, ScriptMadeClipsStartAtOneSecondAndRefuseNonComponentCurves)

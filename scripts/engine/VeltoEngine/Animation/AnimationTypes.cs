@@ -92,6 +92,14 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
 
+        public int MoveKey(int index, Keyframe key)
+        {
+            return INTERNAL_CALL_MoveKey(this, index, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RemoveKey(int index);
 

@@ -35,8 +35,11 @@ public static class AnimationProbes
         wrapped.postWrapMode = WrapMode.Loop;
         bool repeats = wrapped.Evaluate(1.25F) == wrapped.Evaluate(0.25F);
         string atLength = Catch(() => { Keyframe k = wrapped[wrapped.length]; });
+        AnimationCurve three = new AnimationCurve(new Keyframe(0F, 0F), new Keyframe(1F, 1F), new Keyframe(2F, 2F));
+        int moved = three.MoveKey(1, new Keyframe(2F, 9F));
+        string movedKeys = three.length + " " + three[moved].time + " " + three[moved].value;
         return first + "|" + duplicate + "|" + kept + "|" + freshWrap + "|" + linear + "|" + smooth + "|" + clampRead +
-               "|" + repeats + "|" + atLength;
+               "|" + repeats + "|" + atLength + "|" + movedKeys;
     }
 
     public static string Clips()
