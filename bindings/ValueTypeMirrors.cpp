@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/math/AnimationCurve.h"
 #include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/geometry/Ray.h"
 #include "Runtime/core/math/Color.h"
@@ -107,6 +108,11 @@ const ValueMirror kValueMirrors[] = {
      sizeof(Rectf),
      {VELTO_FIELD(Rectf, x, "m_XMin"), VELTO_FIELD(Rectf, y, "m_YMin"), VELTO_FIELD(Rectf, width, "m_Width"),
       VELTO_FIELD(Rectf, height, "m_Height")},
+     4},
+    {"Keyframe",
+     sizeof(Keyframe),
+     {VELTO_FIELD(Keyframe, time, "m_Time"), VELTO_FIELD(Keyframe, value, "m_Value"),
+      VELTO_FIELD(Keyframe, inSlope, "m_InTangent"), VELTO_FIELD(Keyframe, outSlope, "m_OutTangent")},
      4},
     {"Bounds",
      sizeof(AABB),

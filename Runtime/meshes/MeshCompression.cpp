@@ -292,7 +292,8 @@ void PackedQuatBits::Decode(Quaternionf* destination) const
             components[k] = float(double(code) / (double(MaxCode(bits)) * 0.5) - 1.0);
             sum += components[k] * components[k];
         }
-        components[largest] = std::sqrt(1.0F - sum);
+        // A damaged record can make the other three longer than 1: no square root of a negative.
+        components[largest] = std::sqrt(std::max(0.0F, 1.0F - sum));
         if ((header & 4u) != 0)
             components[largest] = -components[largest];
         destination[q].x = components[0];

@@ -1,5 +1,6 @@
 #include "Runtime/player/PlayerClasses.h"
 
+#include "Runtime/animation/Animation.h"
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/RenderingHost.h"
@@ -120,6 +121,24 @@ void InstallPhysics2DLoopHooks(void (*fixedStep)(), void (*interpolate)())
 {
     GetPlayerLoopCallbacks().physics2DFixedStep = fixedStep;
     GetPlayerLoopCallbacks().physics2DInterpolate = interpolate;
+}
+
+// The legacy animation clock and its player-loop slot.
+double AnimationTime()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+bool AnimationInsideFixedStep()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr && time->IsUsingFixedTimeStep();
+}
+
+void InstallAnimationLoopHook(void (*update)())
+{
+    GetPlayerLoopCallbacks().animationUpdate = update;
 }
 
 double RenderingTime()
@@ -332,6 +351,8 @@ void RegisterPlayerClasses()
                                                       &ParticleRaycastBudget,      &GetIPhysics,
                                                       &GetIRaycast};
     RegisterParticleSystemClasses(&s_ParticleHost);
+    static const AnimationHost s_AnimationHost = {&AnimationTime, &AnimationInsideFixedStep, &InstallAnimationLoopHook};
+    RegisterAnimationClasses(&s_AnimationHost);
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);

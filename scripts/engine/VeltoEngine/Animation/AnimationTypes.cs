@@ -22,10 +22,20 @@ namespace VeltoEngine
             m_OutTangent = 0F;
         }
 
+        public Keyframe(float time, float value, float inTangent, float outTangent)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = inTangent;
+            m_OutTangent = outTangent;
+        }
+
         public float time { get { return m_Time; } set { m_Time = value; } }
         public float value { get { return m_Value; } set { m_Value = value; } }
         public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
         public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
+        // No storage: reads 0, writes are ignored.
+        public int tangentKind { get { return 0; } set { } }
     }
 
     // Handle of one native curve, made by the constructor and freed by the finalizer.
@@ -63,18 +73,77 @@ namespace VeltoEngine
             get;
         }
 
+        public Keyframe this[int index]
+        {
+            get { return GetKey_Internal(index); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float Evaluate(float time);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int AddKey(float time, float value);
+
+        public int AddKey(Keyframe key)
+        {
+            return INTERNAL_CALL_AddKey_Internal(this, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
+
+        public int MoveKey(int index, Keyframe key)
+        {
+            return INTERNAL_CALL_MoveKey(this, index, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveKey(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern Keyframe GetKey_Internal(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SmoothTangents(int index, float weight);
+
+        public extern WrapMode preWrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern WrapMode postWrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static AnimationCurve CreateLinear(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            // One expression, stored to a float: computed wide, rounded once.
+            float slope = (valueEnd - valueStart) / (timeEnd - timeStart);
+            Keyframe[] keys = new Keyframe[] { new Keyframe(timeStart, valueStart, 0F, slope), new Keyframe(timeEnd, valueEnd, slope, 0F) };
+            return new AnimationCurve(keys);
+        }
+
+        public static AnimationCurve CreateSmoothStep(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            Keyframe[] keys = new Keyframe[] { new Keyframe(timeStart, valueStart, 0F, 0F), new Keyframe(timeEnd, valueEnd, 0F, 0F) };
+            return new AnimationCurve(keys);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Init(Keyframe[] keys);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationEvent
-    {
-        internal IntPtr m_Ptr;
-        internal int m_Source;
     }
 
     public struct AnimatorStateInfo

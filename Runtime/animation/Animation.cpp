@@ -1,0 +1,1222 @@
+#include "Runtime/animation/Animation.h"
+
+#include "Runtime/animation/CurveEditing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/core/log/Log.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/serialize/CloneObject.h"
+#include "Runtime/serialize/FieldRenameRegistry.h"
+
+namespace
+{
+// The manager's two lists of registered components.
+std::vector<Animation*> s_FrameList;
+std::vector<Animation*> s_FixedList;
+// Made by the bindings: the script object lent to a handler that takes an AnimationEvent.
+MonoObject* (*s_LendEvent)(AnimationEvent& event) = nullptr;
+void (*s_ReturnEvent)(MonoObject* lent) = nullptr;
+
+const float kWeightEpsilon = 0.0001F;
+
+bool Contributes(const AnimationState& state)
+{
+    return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kWeightEpsilon;
+}
+
+void Unlink(std::vector<Animation*>& list, Animation* animation)
+{
+    list.erase(std::remove(list.begin(), list.end(), animation), list.end());
+}
+
+Transform* FindDescendant(Transform& root, const core::string& path)
+{
+    Transform* current = &root;
+    size_t start = 0;
+    while (current != nullptr && start < path.size())
+    {
+        size_t slash = path.find('/', start);
+        if (slash == core::string::npos)
+            slash = path.size();
+        const core::string name = path.substr(start, slash - start);
+        Transform* next = nullptr;
+        for (int i = 0; i < current->GetChildCount() && next == nullptr; ++i)
+        {
+            Transform* child = current->GetChild(i);
+            if (child != nullptr && child->GetGameObject() != nullptr &&
+                name == child->GetGameObject()->GetName())
+                next = child;
+        }
+        current = next;
+        start = slash + 1;
+    }
+    return current;
+}
+
+// Single-precision parameter kinds of an event handler.
+enum EventParameter
+{
+    kParameterNone,
+    kParameterFloat,
+    kParameterInt,
+    kParameterString,
+    kParameterEvent,
+    kParameterObject,
+    kParameterInvalid
+};
+
+EventParameter ClassifyHandler(MonoMethod* method)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr)
+        return kParameterInvalid;
+    const uint32_t count = mono_signature_get_param_count(signature);
+    if (count == 0)
+        return kParameterNone;
+    if (count > 1)
+        return kParameterInvalid;
+    void* iterator = nullptr;
+    MonoType* type = mono_signature_get_params(signature, &iterator);
+    if (type == nullptr)
+        return kParameterInvalid;
+    switch (mono_type_get_type(type))
+    {
+    case MONO_TYPE_R4:
+        return kParameterFloat;
+    case MONO_TYPE_I4:
+        return kParameterInt;
+    case MONO_TYPE_STRING:
+        return kParameterString;
+    default:
+        break;
+    }
+    MonoClass* klass = mono_class_from_mono_type(type);
+    if (klass == nullptr)
+        return kParameterInvalid;
+    if (std::strcmp(mono_class_get_name(klass), "AnimationEvent") == 0 &&
+        std::strcmp(mono_class_get_namespace(klass), "VeltoEngine") == 0)
+        return kParameterEvent;
+    for (MonoClass* k = klass; k != nullptr; k = mono_class_get_parent(k))
+        if (std::strcmp(mono_class_get_name(k), "Object") == 0 &&
+            std::strcmp(mono_class_get_namespace(k), "VeltoEngine") == 0)
+            return kParameterObject;
+    if (mono_class_is_enum(klass))
+        return kParameterInt;
+    return kParameterInvalid;
+}
+
+void DispatchAnimationEvent(AnimationEvent& event, AnimationState* state, Velto::Component* target)
+{
+    Velto::GameObject* gameObject = target != nullptr ? target->GetGameObject() : nullptr;
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    MonoDomain* domain = mono_domain_get();
+    if (domain == nullptr)
+        return;
+    // A handler may add or remove components: walk by instance id.
+    std::vector<int> behaviours;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (gameObject->GetComponentClassIDAtIndex(i) == kClassIDMonoBehaviour)
+            if (Velto::Component* component = gameObject->GetComponentAtIndex(i))
+                behaviours.push_back(component->GetInstanceID());
+    for (int id : behaviours)
+    {
+        MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(Object::IDToPointer(id));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+            continue;
+        ScriptingMethodPtr method = behaviour->FindMethod(event.functionName.c_str());
+        if (method == nullptr)
+            continue;
+        const EventParameter parameter = ClassifyHandler(method->method);
+        MonoObject* argument = nullptr;
+        MonoObject* lent = nullptr;
+        switch (parameter)
+        {
+        case kParameterNone:
+            break;
+        case kParameterFloat:
+            argument = mono_value_box(domain, mono_get_single_class(), &event.floatParameter);
+            break;
+        case kParameterInt:
+            argument = mono_value_box(domain, mono_get_int32_class(), &event.intParameter);
+            break;
+        case kParameterString:
+            argument = reinterpret_cast<MonoObject*>(mono_string_new(domain, event.data.c_str()));
+            break;
+        case kParameterEvent:
+            lent = s_LendEvent != nullptr ? s_LendEvent(event) : nullptr;
+            argument = lent;
+            break;
+        case kParameterObject:
+            argument = GetScriptingWrapperForReference(event.objectReferenceParameter.GetInstanceID());
+            break;
+        case kParameterInvalid:
+        {
+            const std::string message = FormatString(
+                "Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 "
+                "parameters and "
+                "the parameter can only be: string, float, int, enum, Object and AnimationEvent.",
+                event.functionName.c_str(), behaviour->GetScriptClassName().c_str());
+            LogMessage(message.c_str(), 0, "", __LINE__, 1, behaviour->GetInstanceID());
+            continue;
+        }
+        }
+        event.stateSender = state;
+        const int forbidden = IsImmediateDestroyForbidden();
+        SetImmediateDestroyForbidden(1);
+        InvokeMethodOrCoroutineChecked(*behaviour, method, argument);
+        SetImmediateDestroyForbidden(forbidden);
+        event.stateSender = nullptr;
+        if (lent != nullptr && s_ReturnEvent != nullptr)
+            s_ReturnEvent(lent);
+    }
+}
+
+void ClipChanged(AnimationClip* clip, AnimationClipStateList& states)
+{
+    AnimationState::OnClipChanged(clip, states);
+}
+} // namespace
+
+void SetAnimationEventLending(MonoObject* (*lend)(AnimationEvent& event), void (*giveBack)(MonoObject* lent))
+{
+    s_LendEvent = lend;
+    s_ReturnEvent = giveBack;
+}
+
+bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
+{
+    switch (bound.kind)
+    {
+    case BoundAnimationCurve::kFloatField:
+    {
+        float& field = *static_cast<float*>(bound.value);
+        const bool changed = field != value;
+        field = value;
+        return changed;
+    }
+    case BoundAnimationCurve::kBoolField:
+    {
+        // A behaviour's enabled flag goes through the behaviour so that its managers follow.
+        const bool on = value > 0.001F || value < -0.001F;
+        if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(bound.target))
+        {
+            const bool changed = behaviour->GetEnabled() != on;
+            if (changed)
+                behaviour->SetEnabled(on);
+            return changed;
+        }
+        uint8_t& field = *static_cast<uint8_t*>(bound.value);
+        const bool changed = field != uint8_t(on);
+        field = uint8_t(on);
+        return changed;
+    }
+    case BoundAnimationCurve::kActiveFlag:
+        if (Velto::GameObject* gameObject = DynamicObjectCast<Velto::GameObject>(bound.target))
+            gameObject->SetActive(value > 0.001F || value < -0.001F);
+        return false;
+    default:
+        if (bound.custom != nullptr)
+        {
+            BoundCurve curve;
+            curve.targetObject = bound.target;
+            curve.boundAttribute = bound.customAttribute;
+            bound.custom->SetFloatValue(curve, value);
+        }
+        return false;
+    }
+}
+
+bool BindAnimationCurve(Transform& root, const core::string& path, int classID, int scriptInstanceID,
+                        const core::string& attribute, BoundAnimationCurve& out)
+{
+    (void)scriptInstanceID;
+    out = BoundAnimationCurve();
+    Transform* transform = FindDescendant(root, path);
+    if (transform == nullptr)
+        return false;
+    Velto::GameObject* gameObject = transform->GetGameObject();
+    if (gameObject == nullptr)
+        return false;
+    if (classID == kClassIDGameObject)
+    {
+        // The root's own active flag is not animatable.
+        if (attribute != "m_IsActive" || path.empty())
+            return false;
+        out.kind = BoundAnimationCurve::kActiveFlag;
+        out.target = gameObject;
+        out.targetInstanceID = gameObject->GetInstanceID();
+        return true;
+    }
+    Velto::Component* component = gameObject->FindComponentOfClass(classID);
+    if (component == nullptr)
+        return false;
+    out.target = component;
+    out.targetInstanceID = component->GetInstanceID();
+    if (attribute == "m_Enabled" && component->IsDerivedFrom(kClassIDBehaviour))
+    {
+        out.kind = BoundAnimationCurve::kBoolField;
+        return true;
+    }
+    // Properties that are not plain fields: the bindings the subsystems registered.
+    const int type = GetAnimationBindingRegistry().GetBindingTypeForClass(classID);
+    IAnimationBinding* binding = GetAnimationBindingRegistry().GetBinding(type);
+    GenericBinding generic;
+    if (binding != nullptr && binding->GenerateBinding(attribute, false, generic))
+    {
+        uint32_t bound = generic.attribute;
+        if (binding->GetPPtrReferencedClassID(component, generic, bound) == -1)
+            return false;
+        out.kind = BoundAnimationCurve::kCustom + type;
+        out.custom = binding;
+        out.customAttribute = bound;
+        return true;
+    }
+    return false;
+}
+
+Animation::Animation(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false),
+      m_CullingType(0), m_Linked(false), m_ChangeBits(0)
+{
+}
+
+Animation::~Animation()
+{
+    for (AnimationState* state : m_States)
+        delete state;
+    m_States.clear();
+    m_Queue.clear();
+    Unlink(s_FrameList, this);
+    Unlink(s_FixedList, this);
+}
+
+void Animation::InitializeClass()
+{
+    SetClipModifiedCallback(&ClipChanged);
+    SetAnimationEventDispatch(&DispatchAnimationEvent);
+    RegisterFieldRename("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
+    RegisterFieldRename("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
+    const AnimationHost* host = GetAnimationHost();
+    if (host != nullptr && host->installLoopHook != nullptr)
+        host->installLoopHook(&AnimationManagerUpdate);
+}
+
+void Animation::CleanupClass()
+{
+    SetClipModifiedCallback(nullptr);
+    SetAnimationEventDispatch(nullptr);
+    s_FrameList.clear();
+    s_FixedList.clear();
+}
+
+void Animation::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    if (m_PlayAutomatically && (loadMode & (0x1 | 0x4 | 0x8)) != 0 && GetGameObject() != nullptr &&
+        GetGameObject()->IsActiveInHierarchy() && IsApplicationPlaying())
+        PlayDefaultAnimation(kStopAll);
+}
+
+void Animation::Deactivate(int operation)
+{
+    Super::Deactivate(operation);
+    if (operation == 1)
+        return;
+    Stop();
+    if (!m_BoundCurves.empty())
+    {
+        ReleaseBindings();
+        m_ChangeBits |= 1;
+    }
+}
+
+void Animation::AddToManager()
+{
+    RemoveFromManager();
+    if (!GetEnabled() || m_CullingType != 0 || GetGameObject() == nullptr ||
+        !GetGameObject()->IsActiveInHierarchy() || m_States.empty())
+        return;
+    (m_AnimatePhysics ? s_FixedList : s_FrameList).push_back(this);
+    m_Linked = true;
+}
+
+void Animation::RemoveFromManager()
+{
+    Unlink(s_FrameList, this);
+    Unlink(s_FixedList, this);
+    m_Linked = false;
+}
+
+void Animation::SetAnimatePhysics(bool on)
+{
+    m_AnimatePhysics = on;
+    if (m_Linked)
+    {
+        RemoveFromManager();
+        (m_AnimatePhysics ? s_FixedList : s_FrameList).push_back(this);
+        m_Linked = true;
+    }
+}
+
+void Animation::SetCullingType(int type)
+{
+    if (m_CullingType == 0)
+        RemoveFromManager();
+    m_CullingType = (type == 2 || type == 3) ? 1 : type;
+    // No renderer visibility reaches this component here: a culled component is not updated.
+    if (m_CullingType == 0 && !m_Linked)
+        AddToManager();
+}
+
+void Animation::SetWrapMode(int mode)
+{
+    m_WrapMode = mode;
+    for (AnimationState* state : m_States)
+        state->SetWrapMode(mode);
+}
+
+AnimationClip* Animation::CheckLegacyClip(AnimationClip* clip)
+{
+    if (clip == nullptr || clip->IsLegacy())
+        return clip;
+    const std::string message =
+        FormatString("The AnimationClip '%s' used by the Animation component '%s' must be marked as Legacy.",
+                     clip->GetName(), GetName());
+    LogMessage(message.c_str(), 0, "", __LINE__, 0x200, clip->GetInstanceID());
+    return nullptr;
+}
+
+AnimationState* Animation::MakeState(AnimationClip* clip, const core::string& name)
+{
+    AnimationState* state = new AnimationState();
+    state->Init(name, clip, AnimationCurrentTime(),
+                clip->GetWrapMode() != 0 ? clip->GetWrapMode() : m_WrapMode, false);
+    return state;
+}
+
+void Animation::BuildStates()
+{
+    if (!m_States.empty() || m_Animations.empty())
+        return;
+    for (const PPtr<AnimationClip>& reference : m_Animations)
+    {
+        AnimationClip* clip = CheckLegacyClip(reference);
+        if (clip != nullptr)
+            m_States.push_back(MakeState(clip, clip->GetName()));
+    }
+    m_ChangeBits |= 1;
+    AddToManager();
+}
+
+void Animation::SetClips(const std::vector<AnimationClip*>& clips)
+{
+    m_Animations.clear();
+    for (AnimationClip* clip : clips)
+        m_Animations.push_back(PPtr<AnimationClip>(clip));
+}
+
+AnimationState* Animation::GetState(const core::string& name)
+{
+    BuildStates();
+    for (AnimationState* state : m_States)
+        if (state->GetName() == name)
+            return state;
+    return nullptr;
+}
+
+AnimationState* Animation::GetStateAtIndex(int index)
+{
+    BuildStates();
+    return index >= 0 && index < int(m_States.size()) ? m_States[size_t(index)] : nullptr;
+}
+
+int Animation::GetStateCount()
+{
+    BuildStates();
+    return int(m_States.size());
+}
+
+bool Animation::HasState(const AnimationState* state) const
+{
+    return std::find(m_States.begin(), m_States.end(), state) != m_States.end();
+}
+
+void Animation::ReportNotFound(const core::string& name)
+{
+    const std::string message =
+        FormatString("The animation state %s could not be played because it couldn't be found!\nPlease "
+                     "attach an animation clip "
+                     "with the name '%s' or call this function only for existing animations.",
+                     name.c_str(), name.c_str());
+    LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+}
+
+void Animation::ReportNotAttached(const AnimationState& state)
+{
+    const std::string message =
+        FormatString("The animation state %s could not be played because it is not attached to the animation "
+                     "component!\nYou "
+                     "have to provide an animation state that is attached to the same animation component.",
+                     state.GetName().c_str());
+    LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+}
+
+void Animation::CrossFadeState(AnimationState& target, float fadeLength, int mode, bool purgeQueue)
+{
+    const bool allLayers = (mode & kStopAll) != 0;
+    bool found = false;
+    for (AnimationState* q : m_States)
+    {
+        if (!allLayers && q->GetLayer() != target.GetLayer())
+            continue;
+        if (q == &target)
+        {
+            found = true;
+            q->SetEnabled(true);
+            if (fadeLength > 0.001F)
+                q->SetupFade(1.0F, fadeLength, false);
+            else
+                q->SetWeightImmediate(1.0F);
+            q->SetFadeOutLength(fadeLength);
+        }
+        else if (fadeLength > 0.001F)
+            q->SetupFade(0.0F, fadeLength, true);
+        else
+        {
+            q->Stop();
+            q->SetWeight(0.0F);
+        }
+    }
+    if (purgeQueue)
+    {
+        for (size_t i = 0; i < m_Queue.size();)
+        {
+            AnimationState* clone = m_Queue[i].clone;
+            if (allLayers || clone->GetLayer() == target.GetLayer())
+            {
+                clone->Stop();
+                clone->SetFlag(AnimationState::kDestroyAfterPlay | AnimationState::kMarkedForDestruction,
+                               true);
+                m_Queue.erase(m_Queue.begin() + long(i));
+            }
+            else
+                ++i;
+        }
+    }
+    if (!found)
+        ReportNotAttached(target);
+}
+
+bool Animation::Play(const core::string& name, int mode)
+{
+    if (mode == kQueueAfterOthers)
+        QueueByName(name, 0.0F, kCompleteOthers, kStopSameLayer);
+    else
+        CrossFade(name, 0.0F, mode);
+    return true;
+}
+
+void Animation::PlayState(AnimationState& state, int mode)
+{
+    if (mode == kQueueAfterOthers)
+        QueueState(state, 0.0F, kCompleteOthers, kStopSameLayer);
+    else
+        CrossFadeState(state, 0.0F, mode, true);
+}
+
+void Animation::CrossFade(const core::string& name, float fadeLength, int mode)
+{
+    AnimationState* state = GetState(name);
+    if (state == nullptr)
+    {
+        ReportNotFound(name);
+        return;
+    }
+    CrossFadeState(*state, fadeLength, mode, true);
+}
+
+void Animation::Blend(const core::string& name, float targetWeight, float fadeLength)
+{
+    AnimationState* state = GetState(name);
+    if (state == nullptr)
+    {
+        ReportNotFound(name);
+        return;
+    }
+    state->SetEnabled(true);
+    state->SetupFade(targetWeight, fadeLength, false);
+    state->SetFadeOutLength(fadeLength);
+}
+
+AnimationState* Animation::QueueByName(const core::string& name, float fadeLength, int queueMode,
+                                       int playMode)
+{
+    AnimationState* state = GetState(name);
+    if (state == nullptr)
+    {
+        ReportNotFound(name);
+        return nullptr;
+    }
+    return QueueState(*state, fadeLength, queueMode, playMode);
+}
+
+AnimationState* Animation::CreateQueuedClone(AnimationState& state)
+{
+    BuildStates();
+    if (!HasState(&state))
+        return nullptr;
+    AnimationState* clone = new AnimationState();
+    clone->Init(state.GetName() + " - Queued Clone", state.GetClip(), AnimationCurrentTime(),
+                state.GetWrapMode(), true);
+    clone->SetParentName(state.GetName());
+    clone->SetLayer(state.GetLayer());
+    clone->ShareCurves(state);
+    clone->ClearChangeBits();
+    m_States.push_back(clone);
+    m_ChangeBits |= 2;
+    return clone;
+}
+
+AnimationState* Animation::QueueState(AnimationState& state, float fadeLength, int queueMode, int playMode)
+{
+    AnimationState* clone = CreateQueuedClone(state);
+    if (clone == nullptr)
+    {
+        ReportNotAttached(state);
+        return nullptr;
+    }
+    clone->SetFlag(AnimationState::kDestroyAfterPlay, true);
+    if (queueMode != kCompleteOthers)
+        CrossFadeState(*clone, fadeLength, playMode, true);
+    else
+        m_Queue.push_back({playMode, fadeLength, clone});
+    return clone;
+}
+
+bool Animation::PlayDefaultAnimation(int mode)
+{
+    AnimationClip* clip = m_Animation;
+    if (clip == nullptr)
+        return false;
+    BuildStates();
+    for (AnimationState* state : m_States)
+        if (state->GetClip() == clip)
+        {
+            PlayState(*state, mode);
+            return true;
+        }
+    LogMessage("Default clip could not be found in attached animations list.", 0, "", __LINE__, 4,
+               GetInstanceID());
+    return false;
+}
+
+void Animation::Stop()
+{
+    for (AnimationState* state : m_States)
+        state->Stop();
+    for (QueueEntry& entry : m_Queue)
+    {
+        entry.clone->Stop();
+        entry.clone->SetFlag(AnimationState::kDestroyAfterPlay | AnimationState::kMarkedForDestruction, true);
+    }
+    m_Queue.clear();
+}
+
+void Animation::StopByName(const core::string& name)
+{
+    for (AnimationState* state : m_States)
+    {
+        const bool clone = (state->GetFlags() & AnimationState::kIsClone) != 0;
+        if ((clone ? state->GetParentName() : state->GetName()) == name)
+            state->Stop();
+    }
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        if (m_Queue[i].clone->GetParentName() == name)
+        {
+            m_Queue[i].clone->Stop();
+            m_Queue[i].clone->SetFlag(
+                AnimationState::kDestroyAfterPlay | AnimationState::kMarkedForDestruction, true);
+            m_Queue.erase(m_Queue.begin() + long(i));
+        }
+        else
+            ++i;
+    }
+}
+
+void Animation::Rewind()
+{
+    for (AnimationState* state : m_States)
+        state->SetTime(0.0F);
+}
+
+void Animation::RewindByName(const core::string& name)
+{
+    if (m_States.empty())
+        return;
+    if (AnimationState* state = GetState(name))
+        state->SetTime(0.0F);
+}
+
+bool Animation::IsPlaying()
+{
+    for (AnimationState* state : m_States)
+        if (state->GetEnabled())
+            return true;
+    return false;
+}
+
+bool Animation::IsPlaying(const core::string& name)
+{
+    for (AnimationState* state : m_States)
+    {
+        const bool clone = (state->GetFlags() & AnimationState::kIsClone) != 0;
+        if (state->GetEnabled() && (state->GetName() == name || (clone && state->GetParentName() == name)))
+            return true;
+    }
+    return false;
+}
+
+void Animation::AddClip(AnimationClip* clip, const core::string& newName, int firstFrame, int lastFrame,
+                        bool addLoopFrame)
+{
+    if (CheckLegacyClip(clip) == nullptr)
+        return;
+    const bool whole = firstFrame == std::numeric_limits<int>::min() &&
+                       lastFrame == std::numeric_limits<int>::max() && !addLoopFrame;
+    if (!whole || newName != clip->GetName())
+    {
+        // The clip is kept under its new name as a copy of its own: the original stays as it is.
+        AnimationClip* copy = DynamicObjectCast<AnimationClip>(CloneObject(*clip));
+        if (copy == nullptr)
+            return;
+        copy->SetName(newName.c_str());
+        if (!whole)
+        {
+            copy->ClearCurves();
+            const float rate = clip->GetSampleRate();
+            CopyClipCurveRange(*clip, *copy, float(firstFrame) / rate, float(lastFrame) / rate, addLoopFrame);
+        }
+        clip = copy;
+    }
+    bool replaced = false;
+    for (PPtr<AnimationClip>& entry : m_Animations)
+    {
+        AnimationClip* existing = entry;
+        if (existing != nullptr && newName == existing->GetName())
+        {
+            entry = clip;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        m_Animations.push_back(PPtr<AnimationClip>(clip));
+    if (!m_States.empty())
+    {
+        m_ChangeBits |= 1;
+        for (size_t i = 0; i < m_States.size(); ++i)
+            if (m_States[i]->GetName() == newName)
+            {
+                DestroyState(m_States[i]);
+                m_States.erase(m_States.begin() + long(i));
+                break;
+            }
+        m_States.push_back(MakeState(clip, newName));
+    }
+}
+
+void Animation::DestroyState(AnimationState* state)
+{
+    for (size_t i = 0; i < m_Queue.size();)
+        if (m_Queue[i].clone == state)
+            m_Queue.erase(m_Queue.begin() + long(i));
+        else
+            ++i;
+    state->Cleanup();
+    delete state;
+}
+
+void Animation::RemoveClip(AnimationClip* clip)
+{
+    bool removed = false;
+    for (size_t i = m_Animations.size(); i-- > 0;)
+        if (m_Animations[i].GetInstanceID() == (clip != nullptr ? clip->GetInstanceID() : 0))
+        {
+            m_Animations.erase(m_Animations.begin() + long(i));
+            removed = true;
+        }
+    if (!removed)
+        return;
+    for (size_t i = 0; i < m_States.size();)
+        if (m_States[i]->GetClip() == clip)
+        {
+            DestroyState(m_States[i]);
+            m_States.erase(m_States.begin() + long(i));
+        }
+        else
+            ++i;
+    m_ChangeBits |= 1;
+}
+
+void Animation::RemoveClip(const core::string& name)
+{
+    bool removed = false;
+    for (size_t i = m_Animations.size(); i-- > 0;)
+    {
+        AnimationClip* clip = m_Animations[i];
+        if (clip != nullptr && name == clip->GetName())
+        {
+            m_Animations.erase(m_Animations.begin() + long(i));
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    for (size_t i = 0; i < m_States.size();)
+        if (m_States[i]->GetName() == name)
+        {
+            DestroyState(m_States[i]);
+            m_States.erase(m_States.begin() + long(i));
+        }
+        else
+            ++i;
+    m_ChangeBits |= 1;
+}
+
+float Animation::RemainingTime(int layer, bool allLayers) const
+{
+    float remaining = 0.0F;
+    for (const AnimationState* state : m_States)
+    {
+        if (!state->GetEnabled() || (!allLayers && state->GetLayer() != layer))
+            continue;
+        const int wrap = state->GetWrapMode();
+        const float left = (wrap == AnimationState::kWrapDefault || wrap == AnimationState::kWrapOnce)
+                               ? state->GetLength() - state->GetTime()
+                               : std::numeric_limits<float>::infinity();
+        remaining = std::max(remaining, left);
+    }
+    return remaining;
+}
+
+void Animation::ProcessQueue(bool& sampleNeeded)
+{
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        const QueueEntry entry = m_Queue[i];
+        const bool all = (entry.playMode & kStopAll) != 0;
+        // The clone waits until everything it follows is within its fade length of the end.
+        const float remaining = RemainingTime(entry.clone->GetLayer(), all);
+        if (remaining <= entry.fadeLength)
+        {
+            m_Queue.erase(m_Queue.begin() + long(i));
+            CrossFadeState(*entry.clone, entry.fadeLength, entry.playMode, false);
+            sampleNeeded = true;
+        }
+        else
+            ++i;
+    }
+}
+
+void Animation::UpdateAnimation(double now)
+{
+    for (int layer : std::set<int>(m_SyncedLayers))
+    {
+        float totalWeight = 0.0F, totalTime = 0.0F, totalSpeed = 0.0F;
+        for (AnimationState* state : m_States)
+        {
+            if (!state->GetEnabled() || state->GetLayer() != layer || state->GetLength() == 0.0F)
+                continue;
+            const float w = std::max(state->GetWeight(), 0.0F);
+            totalWeight += w;
+            totalTime += w * state->GetTime() / state->GetLength();
+            totalSpeed += w * state->GetSpeed() / state->GetLength();
+        }
+        if (totalWeight > kWeightEpsilon)
+            for (AnimationState* state : m_States)
+                if (state->GetEnabled() && state->GetLayer() == layer && state->GetLength() != 0.0F)
+                {
+                    state->SetPlayingSpeed(state->GetLength() * totalSpeed / totalWeight);
+                    state->SetTime(state->GetLength() * totalTime / totalWeight);
+                }
+    }
+    std::vector<AnimationState*> stopped;
+    bool sampleNeeded = false;
+    // Event handlers may add or remove states: the bounds are read again after every state.
+    for (size_t i = 0; i < m_States.size();)
+    {
+        AnimationState* state = m_States[i];
+        if (state->GetEnabled() && state->UpdateTime(now, *this))
+        {
+            if (i < m_States.size() && m_States[i] == state &&
+                (state->GetFlags() & AnimationState::kMarkedForDestruction) == 0)
+                stopped.push_back(state);
+        }
+        if (i >= m_States.size() || m_States[i] != state)
+            continue;
+        if (Contributes(*state))
+            sampleNeeded = true;
+        m_ChangeBits |= state->GetChangeBits();
+        state->ClearChangeBits();
+        if ((state->GetFlags() & AnimationState::kMarkedForDestruction) != 0)
+        {
+            stopped.erase(std::remove(stopped.begin(), stopped.end(), state), stopped.end());
+            m_States.erase(m_States.begin() + long(i));
+            DestroyState(state);
+            m_ChangeBits |= 2;
+            continue;
+        }
+        ++i;
+    }
+    ProcessQueue(sampleNeeded);
+    if (!stopped.empty())
+    {
+        for (AnimationState* state : stopped)
+            state->BeginFinalSample();
+        SampleAnimation();
+        for (AnimationState* state : stopped)
+            state->EndFinalSample();
+    }
+    else if (sampleNeeded)
+        SampleAnimation();
+}
+
+void Animation::SampleIfNeeded()
+{
+    bool needed = false;
+    for (AnimationState* state : m_States)
+    {
+        m_ChangeBits |= state->GetChangeBits();
+        state->ClearChangeBits();
+        needed = needed || Contributes(*state);
+    }
+    if (needed)
+        SampleAnimation();
+}
+
+void Animation::ReleaseBindings()
+{
+    m_BoundCurves.clear();
+    m_AffectedTransforms.clear();
+    for (AnimationState* state : m_States)
+        state->ReleaseCurves();
+}
+
+void Animation::ValidateBindings()
+{
+    for (const BoundAnimationCurve& bound : m_BoundCurves)
+        if (Object::IDToPointer(bound.targetInstanceID) != bound.target)
+        {
+            ReleaseBindings();
+            m_ChangeBits |= 1;
+            return;
+        }
+}
+
+void Animation::RebuildBindings()
+{
+    ReleaseBindings();
+    Transform* root = GetGameObject() != nullptr ? GetGameObject()->GetTransform() : nullptr;
+    typedef std::tuple<core::string, int, core::string, int> Identity;
+    std::map<Identity, int> indices;
+    auto bindOnce = [&](const core::string& path, int classID, const core::string& attribute, int script,
+                        int kind) -> int
+    {
+        const Identity identity(path, classID, attribute, script);
+        auto found = indices.find(identity);
+        if (found != indices.end())
+            return found->second;
+        BoundAnimationCurve bound;
+        int index = -1;
+        if (kind != 0)
+        {
+            Transform* transform = FindDescendant(*root, path);
+            if (transform != nullptr)
+            {
+                bound.kind = kind;
+                bound.target = transform;
+                bound.targetInstanceID = transform->GetInstanceID();
+                index = int(m_BoundCurves.size());
+                m_BoundCurves.push_back(bound);
+                if (std::find(m_AffectedTransforms.begin(), m_AffectedTransforms.end(), transform) ==
+                    m_AffectedTransforms.end())
+                    m_AffectedTransforms.push_back(transform);
+            }
+        }
+        else if (BindAnimationCurve(*root, path, classID, script, attribute, bound))
+        {
+            index = int(m_BoundCurves.size());
+            m_BoundCurves.push_back(bound);
+        }
+        indices[identity] = index;
+        return index;
+    };
+    // Two passes: bind every curve first, then fill each state's curve array.
+    for (int pass = 0; pass < 2 && root != nullptr; ++pass)
+        for (AnimationState* state : m_States)
+        {
+            if (pass == 1)
+                state->AllocateCurves(int(m_BoundCurves.size()));
+            AnimationClip* clip = state->GetClip();
+            if (clip == nullptr)
+                continue;
+            AnimationState::CurvePointer* curves = state->GetCurves();
+            auto place = [&](int index, void* curve)
+            {
+                if (pass == 1 && index >= 0 && curves != nullptr)
+                {
+                    const BoundAnimationCurve& bound = m_BoundCurves[size_t(index)];
+                    if (bound.kind > BoundAnimationCurve::kScale ||
+                        state->ShouldMixTransform(static_cast<Transform*>(bound.target)))
+                        curves[index] = curve;
+                }
+            };
+            // Curves of fewer than two keys never animate.
+            for (QuaternionCurve& c : clip->GetRotationCurves())
+                if (c.curve.GetKeyCount() >= 2)
+                    place(bindOnce(c.path, kClassIDTransform, "m_LocalRotation", 0,
+                                   BoundAnimationCurve::kRotation),
+                          &c.curve);
+            for (Vector3Curve& c : clip->GetPositionCurves())
+                if (c.curve.GetKeyCount() >= 2)
+                    place(bindOnce(c.path, kClassIDTransform, "m_LocalPosition", 0,
+                                   BoundAnimationCurve::kPosition),
+                          &c.curve);
+            for (Vector3Curve& c : clip->GetScaleCurves())
+                if (c.curve.GetKeyCount() >= 2)
+                    place(bindOnce(c.path, kClassIDTransform, "m_LocalScale", 0, BoundAnimationCurve::kScale),
+                          &c.curve);
+            for (FloatCurve& c : clip->GetFloatCurves())
+                if (c.curve.GetKeyCount() >= 2)
+                    place(bindOnce(c.path, c.classID, c.attribute, c.script.GetInstanceID(), 0), &c.curve);
+        }
+    m_ChangeBits &= ~1;
+}
+
+void Animation::SortStates()
+{
+    std::stable_sort(m_States.begin(), m_States.end(),
+                     [](const AnimationState* a, const AnimationState* b)
+                     {
+                         if (a->GetLayer() != b->GetLayer())
+                             return a->GetLayer() > b->GetLayer();
+                         return a->GetName() > b->GetName();
+                     });
+    m_ChangeBits &= ~2;
+}
+
+void Animation::BlendStates()
+{
+    std::vector<float> weights(m_States.size());
+    for (size_t j = 0; j < m_BoundCurves.size(); ++j)
+    {
+        // Layer groups, highest layer first: each takes its share of what the layers above left.
+        bool any = false;
+        float remaining = 1.0F;
+        size_t i = 0;
+        std::fill(weights.begin(), weights.end(), 0.0F);
+        while (i < m_States.size())
+        {
+            const int layer = m_States[i]->GetLayer();
+            size_t end = i;
+            float sum = 0.0F;
+            for (; end < m_States.size() && m_States[end]->GetLayer() == layer; ++end)
+            {
+                AnimationState* state = m_States[end];
+                if (Contributes(*state) && state->GetBlendMode() == AnimationState::kBlend &&
+                    state->GetCurves() != nullptr && state->GetCurves()[j] != nullptr)
+                {
+                    weights[end] = state->GetWeight();
+                    sum += weights[end];
+                    any = true;
+                }
+            }
+            const float scale = remaining / std::max(sum, 1.0F);
+            for (size_t k = i; k < end; ++k)
+                weights[k] *= scale;
+            remaining = std::max(0.0F, remaining - remaining * sum);
+            i = end;
+        }
+        if (!any)
+            continue;
+        float total = 0.0F;
+        for (float w : weights)
+            total += w;
+        const float inverse = total > kWeightEpsilon ? 1.0F / total : 0.0F;
+        BoundAnimationCurve& bound = m_BoundCurves[j];
+        Vector3f vector(0.0F, 0.0F, 0.0F);
+        Quaternionf rotation(0.0F, 0.0F, 0.0F, 0.0F);
+        float value = 0.0F;
+        for (size_t k = 0; k < m_States.size(); ++k)
+        {
+            const float w = weights[k] * inverse;
+            if (w == 0.0F)
+                continue;
+            AnimationState* state = m_States[k];
+            void* curve = state->GetCurves()[j];
+            const float t = state->GetWrappedTime();
+            switch (bound.kind)
+            {
+            case BoundAnimationCurve::kPosition:
+            case BoundAnimationCurve::kScale:
+                vector += static_cast<AnimationCurveVec3*>(curve)->EvaluateClamp(t) * w;
+                break;
+            case BoundAnimationCurve::kRotation:
+            {
+                Quaternionf q = static_cast<AnimationCurveQuat*>(curve)->EvaluateClamp(t);
+                if (Dot(q, rotation) < 0.0F)
+                    q = q * -1.0F;
+                rotation = Quaternionf(rotation.x + q.x * w, rotation.y + q.y * w, rotation.z + q.z * w,
+                                       rotation.w + q.w * w);
+                break;
+            }
+            default:
+                value += static_cast<AnimationCurve*>(curve)->EvaluateClamp(t) * w;
+                break;
+            }
+        }
+        Transform* transform = DynamicObjectCast<Transform>(bound.target);
+        switch (bound.kind)
+        {
+        case BoundAnimationCurve::kPosition:
+            transform->SetLocalPosition(vector);
+            break;
+        case BoundAnimationCurve::kScale:
+            transform->SetLocalScale(vector);
+            break;
+        case BoundAnimationCurve::kRotation:
+            transform->SetLocalRotation(Magnitude(rotation) < 0.00001F ? Quaternionf(0.0F, 0.0F, 0.0F, 1.0F)
+                                                                       : Normalize(rotation));
+            break;
+        default:
+            SetBoundCurveFloatValue(bound, value);
+            break;
+        }
+    }
+}
+
+void Animation::BlendAdditive()
+{
+    std::vector<AnimationState*> additive;
+    for (AnimationState* state : m_States)
+        if (Contributes(*state) && state->GetBlendMode() == AnimationState::kAdditive &&
+            state->GetCurves() != nullptr)
+            additive.push_back(state);
+    if (additive.empty())
+        return;
+    for (size_t j = 0; j < m_BoundCurves.size(); ++j)
+    {
+        BoundAnimationCurve& bound = m_BoundCurves[j];
+        Transform* transform = DynamicObjectCast<Transform>(bound.target);
+        if (bound.kind < BoundAnimationCurve::kPosition || bound.kind > BoundAnimationCurve::kScale ||
+            transform == nullptr)
+            continue;
+        Vector3f vector = bound.kind == BoundAnimationCurve::kScale ? transform->GetLocalScale()
+                                                                    : transform->GetLocalPosition();
+        Quaternionf rotation = transform->GetLocalRotation();
+        bool wrote = false;
+        for (AnimationState* state : additive)
+        {
+            void* curve = state->GetCurves()[j];
+            if (curve == nullptr)
+                continue;
+            wrote = true;
+            // The weight of an additive state adds its delta at most once.
+            const float w = std::min(std::max(state->GetWeight(), 0.0F), 1.0F);
+            const float t = state->GetWrappedTime();
+            if (bound.kind == BoundAnimationCurve::kRotation)
+            {
+                AnimationCurveQuat* q = static_cast<AnimationCurveQuat*>(curve);
+                const Quaternionf first = q->GetKey(0).value;
+                const float norm = SqrMagnitude(first);
+                const Quaternionf inverse = norm > 0.0F ? Conjugate(first) * (1.0F / norm) : first;
+                Quaternionf d = inverse * q->EvaluateClamp(t);
+                if (d.w < 0.0F)
+                    d = d * -1.0F;
+                const Quaternionf identity(0.0F, 0.0F, 0.0F, 1.0F);
+                d = Normalize(
+                    Quaternionf(identity.x + w * (d.x - identity.x), identity.y + w * (d.y - identity.y),
+                                identity.z + w * (d.z - identity.z), identity.w + w * (d.w - identity.w)));
+                rotation = rotation * d;
+            }
+            else
+            {
+                AnimationCurveVec3* v = static_cast<AnimationCurveVec3*>(curve);
+                vector += (v->EvaluateClamp(t) - v->GetKey(0).value) * w;
+            }
+        }
+        if (!wrote)
+            continue;
+        if (bound.kind == BoundAnimationCurve::kRotation)
+            transform->SetLocalRotation(Magnitude(rotation) < 0.00001F ? Quaternionf(0.0F, 0.0F, 0.0F, 1.0F)
+                                                                       : Normalize(rotation));
+        else if (bound.kind == BoundAnimationCurve::kScale)
+            transform->SetLocalScale(vector);
+        else
+            transform->SetLocalPosition(vector);
+    }
+}
+
+void Animation::SampleAnimation()
+{
+    ValidateBindings();
+    if ((m_ChangeBits & 1) != 0)
+        RebuildBindings();
+    if ((m_ChangeBits & 2) != 0)
+        SortStates();
+    if (m_BoundCurves.empty())
+        return;
+    BlendStates();
+    BlendAdditive();
+}
+
+void AnimationManagerUpdate()
+{
+    const double now = AnimationCurrentTime();
+    const AnimationHost* host = GetAnimationHost();
+    const bool fixed = host != nullptr && host->insideFixedStep != nullptr && host->insideFixedStep();
+    std::vector<Animation*>& list = fixed ? s_FixedList : s_FrameList;
+    // Handlers may register or unregister components: walk a local copy, by instance id.
+    std::vector<int> ids;
+    for (Animation* animation : list)
+        ids.push_back(animation->GetInstanceID());
+    for (int id : ids)
+    {
+        Animation* animation = DynamicObjectCast<Animation>(Object::IDToPointer(id));
+        if (animation != nullptr && std::find(list.begin(), list.end(), animation) != list.end())
+            animation->UpdateAnimation(now);
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Animation)
+
+void RegisterAnimationClasses(const AnimationHost* host)
+{
+    SetAnimationHost(host);
+    // Clips and events work before the classes are initialised (tools, tests).
+    SetClipModifiedCallback(&ClipChanged);
+    SetAnimationEventDispatch(&DispatchAnimationEvent);
+    RegisterAnimationClipClasses();
+    AttachBuiltClass(Animation::GetClassIDStatic(), &DescribeBuiltClass<Animation>);
+}

@@ -1,0 +1,80 @@
+#include "Runtime/animation/Motion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/core/memory/MemoryManager.h"
+
+void ChainedAllocator::Reserve(size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    uint8_t* data = static_cast<uint8_t*>(MallocWithLabel(bytes, 16, kMemAnimation, 0, __FILE__, __LINE__));
+    if (data == nullptr)
+        return;
+    std::memset(data, 0, bytes);
+    m_Blocks.push_back({data, bytes, 0});
+}
+
+void* ChainedAllocator::Allocate(size_t bytes, size_t alignment)
+{
+    if (alignment == 0)
+        alignment = 1;
+    if (!m_Blocks.empty())
+    {
+        Block& block = m_Blocks.back();
+        const size_t start = (block.used + alignment - 1) & ~(alignment - 1);
+        if (start <= block.size && bytes <= block.size - start)
+        {
+            block.used = start + bytes;
+            return block.data + start;
+        }
+    }
+    Reserve(std::max(m_BlockSize, bytes + alignment));
+    if (m_Blocks.empty())
+        return nullptr;
+    Block& block = m_Blocks.back();
+    if (block.size < bytes)
+        return nullptr;
+    block.used = bytes;
+    return block.data;
+}
+
+void ChainedAllocator::Release()
+{
+    for (Block& block : m_Blocks)
+        FreeWithLabel(block.data, kMemAnimation);
+    m_Blocks.clear();
+}
+
+Motion::Motion(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+
+Motion::~Motion()
+{
+    m_Users.clear();
+}
+
+void Motion::AddObjectUser(Object* user, MotionUserCallback onModified)
+{
+    for (const User& existing : m_Users)
+        if (existing.object == user)
+            return;
+    m_Users.push_back({user, onModified});
+}
+
+void Motion::RemoveObjectUser(Object* user)
+{
+    m_Users.erase(
+        std::remove_if(m_Users.begin(), m_Users.end(), [user](const User& u) { return u.object == user; }),
+        m_Users.end());
+}
+
+void Motion::NotifyObjectUsers()
+{
+    // A user may unregister while told: walk a copy.
+    const std::vector<User> users = m_Users;
+    for (const User& user : users)
+        if (user.callback != nullptr)
+            user.callback(user.object, this);
+}

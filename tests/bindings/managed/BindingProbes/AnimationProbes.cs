@@ -1,0 +1,127 @@
+using System;
+using System.Collections;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+
+// Curves, clips, events and the Animation component from script code; each probe answers what it
+// saw joined with "|".
+public static class AnimationProbes
+{
+    static string Catch(Action action)
+    {
+        try
+        {
+            action();
+            return "none";
+        }
+        catch (Exception e)
+        {
+            return e.GetType().Name + ": " + e.Message;
+        }
+    }
+
+    public static string Curves()
+    {
+        AnimationCurve curve = new AnimationCurve();
+        int first = curve.AddKey(1F, 5F);
+        int duplicate = curve.AddKey(1F, 7F);
+        float kept = curve.Evaluate(1F);
+        int freshWrap = (int)curve.postWrapMode;
+        float linear = AnimationCurve.CreateLinear(0F, 0F, 2F, 4F).Evaluate(1F);
+        float smooth = AnimationCurve.CreateSmoothStep(0F, 0F, 1F, 1F).Evaluate(0.25F);
+        AnimationCurve wrapped = AnimationCurve.CreateLinear(0F, 0F, 1F, 1F);
+        wrapped.postWrapMode = (WrapMode)1;
+        int clampRead = (int)wrapped.postWrapMode;
+        wrapped.postWrapMode = WrapMode.Loop;
+        bool repeats = wrapped.Evaluate(1.25F) == wrapped.Evaluate(0.25F);
+        string atLength = Catch(() => { Keyframe k = wrapped[wrapped.length]; });
+        AnimationCurve three = new AnimationCurve(new Keyframe(0F, 0F), new Keyframe(1F, 1F), new Keyframe(2F, 2F));
+        int moved = three.MoveKey(1, new Keyframe(2F, 9F));
+        string movedKeys = three.length + " " + three[moved].time + " " + three[moved].value;
+        return first + "|" + duplicate + "|" + kept + "|" + freshWrap + "|" + linear + "|" + smooth + "|" + clampRead +
+               "|" + repeats + "|" + atLength + "|" + movedKeys;
+    }
+
+    public static string Clips()
+    {
+        AnimationClip clip = new AnimationClip();
+        string made = clip.frameRate + "|" + clip.startTime + "|" + clip.stopTime + "|" + clip.length;
+        clip.SetCurve("", typeof(string), "m_Foo", AnimationCurve.CreateLinear(0F, 0F, 1F, 1F));
+        clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.CreateLinear(0F, 0F, 2F, 1F));
+        AnimationEvent fresh = new AnimationEvent();
+        string empty = fresh.time + "|" + (fresh.functionName == "") + "|" + (fresh.stringParameter == "") + "|" +
+                       (fresh.objectReferenceParameter == null) + "|" + fresh.floatParameter + "|" + fresh.intParameter;
+        fresh.time = 0.5F;
+        fresh.functionName = "Hit";
+        clip.AddEvent(fresh);
+        return made + "|" + clip.length + "|" + empty;
+    }
+
+    public static string Component()
+    {
+        GameObject go = new GameObject("Animated");
+        Animation animation = go.AddComponentOfType<Animation>();
+        foreach (string name in new string[] { "walk", "run", "jump" })
+        {
+            AnimationClip clip = new AnimationClip();
+            clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.CreateLinear(0F, 0F, 1F, 1F));
+            animation.AddClip(clip, name);
+        }
+        bool played = animation.Play("missing");
+        AnimationState queued = animation.PlayQueued("missing");
+        int states = 0;
+        foreach (AnimationState state in animation)
+            states++;
+        string early = Catch(() => { object c = animation.GetEnumerator().Current; });
+        animation.cullingType = (AnimationCullingType)3;
+        int culling = (int)animation.cullingType;
+        AnimationState walk = animation["walk"];
+        animation.RemoveClip("walk");
+        string gone = Catch(() => { float t = walk.time; });
+        Bounds bounds = animation.localBounds;
+        return played + "|" + (queued == null) + "|" + states + "|" + early + "|" + culling + "|" + gone +
+               "|" + bounds.size.x;
+    }
+
+    // What the event target saw.
+    public static string EventTarget()
+    {
+        return AnimationEventTarget.Seen;
+    }
+
+    public static string AfterEvent()
+    {
+        return Catch(() => { float t = AnimationEventTarget.Kept.time; });
+    }
+}
+
+public class AnimationEventTarget : MonoBehaviour
+{
+    public static string Seen = "";
+    public static AnimationEvent Kept;
+
+    void OnLent(AnimationEvent e)
+    {
+        Kept = e;
+        string write = "none";
+        try
+        {
+            e.time = 3F;
+        }
+        catch (Exception x)
+        {
+            write = x.GetType().Name + ": " + x.Message;
+        }
+        Seen += "lent " + e.functionName + " " + e.time + " " + write + ";";
+    }
+
+    void OnText(string text)
+    {
+        Seen += "text " + text + ";";
+    }
+
+    void OnTwo(int a, int b)
+    {
+        Seen += "two;";
+    }
+}
