@@ -146,7 +146,8 @@ void ComputePixels(SubstanceHandle& handle, const PackageOutput& output, int wid
             float t = width > 1 ? float(x) / float(width - 1) : 0.0f;
             for (int y = 0; y < height; ++y)
                 for (int k = 0; k < 4; ++k)
-                    pixels[(size_t(y) * size_t(width) + size_t(x)) * 4u + size_t(k)] = ToByte(a[k] + (b[k] - a[k]) * t);
+                    pixels[(size_t(y) * size_t(width) + size_t(x)) * 4u + size_t(k)] =
+                        ToByte(a[k] + (b[k] - a[k]) * t);
         }
         break;
     }
@@ -191,7 +192,8 @@ void ComputePixels(SubstanceHandle& handle, const PackageOutput& output, int wid
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -245,7 +247,8 @@ int substanceEngineContextSetHook(SubstanceContext* context, int slot, void* fun
     return kSubstanceOK;
 }
 
-int substanceHandleInit(SubstanceHandle** out, SubstanceContext* context, const void* linkedData, size_t size, int)
+int substanceHandleInit(SubstanceHandle** out, SubstanceContext* context, const void* linkedData, size_t size,
+                        int)
 {
     if (out == nullptr || context == nullptr)
         return kSubstanceInvalidArgument;
@@ -267,8 +270,8 @@ int substanceHandleDestroy(SubstanceHandle* handle)
     return kSubstanceOK;
 }
 
-int substanceHandleQueueInput(SubstanceHandle* handle, unsigned flags, unsigned inputIndex, int type, const void* value,
-                              int)
+int substanceHandleQueueInput(SubstanceHandle* handle, unsigned flags, unsigned inputIndex, int type,
+                              const void* value, int)
 {
     if (handle == nullptr || inputIndex >= handle->inputs.size())
         return kSubstanceOutOfRange;
@@ -287,7 +290,8 @@ int substanceHandleQueueInput(SubstanceHandle* handle, unsigned flags, unsigned 
     return kSubstanceOK;
 }
 
-int substanceHandleQueueOutputs(SubstanceHandle* handle, unsigned flags, const uint32_t* uids, unsigned count, int)
+int substanceHandleQueueOutputs(SubstanceHandle* handle, unsigned flags, const uint32_t* uids, unsigned count,
+                                int)
 {
     if (handle == nullptr || (uids == nullptr && count != 0))
         return kSubstanceInvalidArgument;
@@ -381,8 +385,10 @@ int substanceHandleTakeOutputs(SubstanceHandle* handle, unsigned flags, uint32_t
     PackageOutput* output = FindOutput(*handle, uid);
     int width = 1, height = 1;
     OutputSize(*handle, *output, width, height);
-    SubstanceMallocHook allocate = reinterpret_cast<SubstanceMallocHook>(handle->context->hooks[kSubstanceHookMalloc]);
-    void* pixels = allocate != nullptr ? allocate(handle->context->callbackData, it->second.size(), 16) : nullptr;
+    SubstanceMallocHook allocate =
+        reinterpret_cast<SubstanceMallocHook>(handle->context->hooks[kSubstanceHookMalloc]);
+    void* pixels =
+        allocate != nullptr ? allocate(handle->context->callbackData, it->second.size(), 16) : nullptr;
     if (pixels == nullptr)
         return kSubstanceOutOfMemory;
     memcpy(pixels, it->second.data(), it->second.size());
@@ -417,7 +423,8 @@ int substanceLinkerContextCreate(SubstanceLinkerContext** out, unsigned version,
     return kSubstanceOK;
 }
 
-int substanceLinkerContextSetHook(SubstanceLinkerContext* context, int slot, void* function, void* callbackData)
+int substanceLinkerContextSetHook(SubstanceLinkerContext* context, int slot, void* function,
+                                  void* callbackData)
 {
     if (context == nullptr || slot != kSubstanceHookLinkerUID)
         return kSubstanceInvalidArgument;
@@ -463,7 +470,8 @@ int substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const
         for (int pass = 0; pass < 2; ++pass)
         {
             unsigned kind = pass == 0 ? 0u : 1u;
-            auto renumber = [&](uint32_t& uid) {
+            auto renumber = [&](uint32_t& uid)
+            {
                 if (handle->usedUIDs.count(uid) != 0)
                 {
                     uint32_t fresh = NextFreeUID(handle->usedUIDs);
@@ -495,8 +503,8 @@ int substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const
     return kSubstanceOK;
 }
 
-int substanceLinkerHandleAddShuffledOutput(SubstanceLinkerHandle* handle, uint32_t* outUID, int format, int mipCount,
-                                           int constant, const void* records)
+int substanceLinkerHandleAddShuffledOutput(SubstanceLinkerHandle* handle, uint32_t* outUID, int format,
+                                           int mipCount, int constant, const void* records)
 {
     if (handle == nullptr || outUID == nullptr || records == nullptr || constant != 2)
         return kSubstanceInvalidArgument;
@@ -595,7 +603,8 @@ int substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** data, 
             {
                 bool isSource = false;
                 for (const PackageOutput& other : graph.outputs)
-                    if (other.function == procedural::kFunctionShuffle && handle->selected.count(other.uid) != 0)
+                    if (other.function == procedural::kFunctionShuffle &&
+                        handle->selected.count(other.uid) != 0)
                         for (const ChannelRecord& channel : other.channels)
                             isSource = isSource || channel.sourceUID == output.uid;
                 if (handle->selected.count(output.uid) != 0 || isSource)

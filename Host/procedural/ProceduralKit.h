@@ -84,7 +84,8 @@ enum
     kSubstanceByUID = 2,
 };
 
-int substanceEngineContextCreate(SubstanceContext** out, void* callbackData, unsigned version, unsigned flags);
+int substanceEngineContextCreate(SubstanceContext** out, void* callbackData, unsigned version,
+                                 unsigned flags);
 int substanceEngineContextDestroy(SubstanceContext* context);
 int substanceEngineContextSetHook(SubstanceContext* context, int slot, void* function);
 
@@ -105,14 +106,15 @@ int substanceHandleTakeOutputs(SubstanceHandle* handle, unsigned flags, uint32_t
 int substanceHandleDescribeInput(SubstanceHandle* handle, unsigned index, SubstanceInputDesc* out);
 
 int substanceLinkerContextCreate(SubstanceLinkerContext** out, unsigned version, int target);
-int substanceLinkerContextSetHook(SubstanceLinkerContext* context, int slot, void* function, void* callbackData);
+int substanceLinkerContextSetHook(SubstanceLinkerContext* context, int slot, void* function,
+                                  void* callbackData);
 int substanceLinkerContextDestroy(SubstanceLinkerContext* context);
 int substanceLinkerHandleCreate(SubstanceLinkerHandle** out, SubstanceLinkerContext* context);
 int substanceLinkerHandleDestroy(SubstanceLinkerHandle* handle);
 int substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const void* data, size_t size);
 // records: four 16-byte channel records (destination order) then the 32-bit levels flag.
-int substanceLinkerHandleAddShuffledOutput(SubstanceLinkerHandle* handle, uint32_t* outUID, int format, int mipCount,
-                                           int constant, const void* records);
+int substanceLinkerHandleAddShuffledOutput(SubstanceLinkerHandle* handle, uint32_t* outUID, int format,
+                                           int mipCount, int constant, const void* records);
 int substanceLinkerHandleConstifyInput(SubstanceLinkerHandle* handle, uint32_t uid, const int values[4]);
 int substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle* handle, int mode, uint32_t uid);
 // The data stays owned by the handle until it is destroyed.
@@ -121,10 +123,10 @@ int substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** data, 
 // What the stand-in remembers, for tests and tools.
 struct SubstanceKitRecord
 {
-    int assembliesPushed;       // pushes into all linker handles since the last reset
-    uint8_t lastResources[88];  // the last resource record sent to any handle
-    uint8_t lastShuffle[68];    // the last channel records and levels flag given to the linker
-    int runs;                   // substanceHandleRun calls that computed something
+    int assembliesPushed;      // pushes into all linker handles since the last reset
+    uint8_t lastResources[88]; // the last resource record sent to any handle
+    uint8_t lastShuffle[68];   // the last channel records and levels flag given to the linker
+    int runs;                  // substanceHandleRun calls that computed something
 };
 SubstanceKitRecord& GetSubstanceKitRecord();
 void ResetSubstanceKitRecord();

@@ -13,7 +13,7 @@ namespace
 const char* const kFunctionNames[] = {"solid", "gradient", "noise", "pulse", "shuffle"};
 const int kFunctionArgumentCounts[] = {1, 2, 1, 1, 0};
 const size_t kMaxLineLength = 512;
-const size_t kMaxTokens = 16;
+const size_t kMaxTokens = 20;
 
 bool Fail(std::string* error, int line, const char* what)
 {
@@ -73,8 +73,9 @@ bool ValidName(const std::string& name)
 
 bool ParseInput(const std::vector<std::string>& t, PackageInput& input)
 {
-    if (t.size() < 6 || !ParseUnsigned(t[1], input.uid) || !ValidName(t[2]) || !ParseInt(t[3], 0, 5, input.type) ||
-        !ParseFloat(t[4], input.minimum) || !ParseFloat(t[5], input.maximum))
+    if (t.size() < 6 || !ParseUnsigned(t[1], input.uid) || !ValidName(t[2]) ||
+        !ParseInt(t[3], 0, 5, input.type) || !ParseFloat(t[4], input.minimum) ||
+        !ParseFloat(t[5], input.maximum))
         return false;
     input.name = t[2];
     size_t count = size_t(InputComponentCount(input.type));
@@ -88,9 +89,9 @@ bool ParseInput(const std::vector<std::string>& t, PackageInput& input)
 
 bool ParseOutput(const std::vector<std::string>& t, PackageOutput& output)
 {
-    if (t.size() < 8 || !ParseUnsigned(t[1], output.uid) || !ValidName(t[2]) || !ParseInt(t[3], 0, 255, output.kind) ||
-        !ParseInt(t[4], 0, 255, output.format) || !ParseInt(t[5], 1, kMaxOutputSize, output.width) ||
-        !ParseInt(t[6], 1, kMaxOutputSize, output.height))
+    if (t.size() < 8 || !ParseUnsigned(t[1], output.uid) || !ValidName(t[2]) ||
+        !ParseInt(t[3], 0, 255, output.kind) || !ParseInt(t[4], 0, 255, output.format) ||
+        !ParseInt(t[5], 1, kMaxOutputSize, output.width) || !ParseInt(t[6], 1, kMaxOutputSize, output.height))
         return false;
     output.name = t[2];
     output.function = -1;
@@ -107,7 +108,8 @@ bool ParseOutput(const std::vector<std::string>& t, PackageOutput& output)
         for (int c = 0; c < 4; ++c)
         {
             int channel = 0;
-            if (!ParseUnsigned(t[9 + 2 * c], output.channels[c].sourceUID) || !ParseInt(t[10 + 2 * c], 0, 3, channel))
+            if (!ParseUnsigned(t[9 + 2 * c], output.channels[c].sourceUID) ||
+                !ParseInt(t[10 + 2 * c], 0, 3, channel))
                 return false;
             output.channels[c].sourceChannel = uint32_t(channel);
             output.channels[c].low = 0.0f;
@@ -132,12 +134,18 @@ int InputComponentCount(int type)
 {
     switch (type)
     {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 4;
-    case 4: return 1;
-    default: return 0;
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 4;
+    case 4:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -253,8 +261,8 @@ std::string WritePackage(const Package& package)
         out += "graph " + graph.prototype + "\n";
         for (const PackageInput& input : graph.inputs)
         {
-            snprintf(buffer, sizeof(buffer), "input %u %s %d %.9g %.9g", input.uid, input.name.c_str(), input.type,
-                     input.minimum, input.maximum);
+            snprintf(buffer, sizeof(buffer), "input %u %s %d %.9g %.9g", input.uid, input.name.c_str(),
+                     input.type, input.minimum, input.maximum);
             out += buffer;
             for (int c = 0; c < InputComponentCount(input.type); ++c)
             {
@@ -265,8 +273,9 @@ std::string WritePackage(const Package& package)
         }
         for (const PackageOutput& output : graph.outputs)
         {
-            snprintf(buffer, sizeof(buffer), "output %u %s %d %d %d %d %s", output.uid, output.name.c_str(), output.kind,
-                     output.format, output.width, output.height, kFunctionNames[output.function]);
+            snprintf(buffer, sizeof(buffer), "output %u %s %d %d %d %d %s", output.uid, output.name.c_str(),
+                     output.kind, output.format, output.width, output.height,
+                     kFunctionNames[output.function]);
             out += buffer;
             if (output.function == kFunctionShuffle)
             {

@@ -42,7 +42,8 @@ int64_t FileLength(FILE* file)
 bool ReadHeader(FILE* file, const ProceduralTexture& texture, uint8_t header[16], uint32_t& byteCount)
 {
     int64_t length = FileLength(file);
-    if (length < kProceduralCacheHeaderSize || fread(header, 1, 16, file) != 16 || memcmp(header, kMagic, 4) != 0)
+    if (length < kProceduralCacheHeaderSize || fread(header, 1, 16, file) != 16 ||
+        memcmp(header, kMagic, 4) != 0)
         return false;
     uint16_t width = 0, height = 0;
     memcpy(&width, header + 4, 2);
@@ -157,7 +158,8 @@ bool ReadCachedOutputs(ProceduralMaterial& material, std::set<uint32_t>& restore
     return allRead;
 }
 
-bool WriteCacheFile(const std::string& path, const ProceduralTexture& texture, const SubstanceOutputRecord& output)
+bool WriteCacheFile(const std::string& path, const ProceduralTexture& texture,
+                    const SubstanceOutputRecord& output)
 {
     if (FileExists(core::string(path.c_str())) && texture.HasBeenGenerated())
         return true;
@@ -192,7 +194,8 @@ bool WriteCacheFile(const std::string& path, const ProceduralTexture& texture, c
     return true;
 }
 
-void WriteCachedOutputs(ProceduralMaterial& material, const std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs,
+void WriteCachedOutputs(ProceduralMaterial& material,
+                        const std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs,
                         const std::set<uint32_t>& restored)
 {
     if (!UsesCache(material) || material.HasFlag(kProceduralFlagCacheWritten) ||

@@ -23,7 +23,9 @@ std::string FormatProceduralCacheFolderName(const uint8_t hash[16]);
 std::string GetCacheFolder(const ProceduralMaterial& material);
 bool ReadCacheFile(const std::string& path, ProceduralTexture& texture, SubstanceOutputRecord* output);
 bool ReadCachedOutputs(ProceduralMaterial& material, std::set<uint32_t>& restored);
-bool WriteCacheFile(const std::string& path, const ProceduralTexture& texture, const SubstanceOutputRecord& output);
-void WriteCachedOutputs(ProceduralMaterial& material, const std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs,
+bool WriteCacheFile(const std::string& path, const ProceduralTexture& texture,
+                    const SubstanceOutputRecord& output);
+void WriteCachedOutputs(ProceduralMaterial& material,
+                        const std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs,
                         const std::set<uint32_t>& restored);
 bool IsCachedDataAvailable(const ProceduralMaterial& material);

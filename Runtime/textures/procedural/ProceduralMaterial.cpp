@@ -62,15 +62,24 @@ int GetSubstanceComponentCount(int internalType)
 {
     switch (internalType)
     {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 4;
-    case 4: return 1;
-    case 8: return 2;
-    case 9: return 3;
-    case 10: return 4;
-    default: return 0;
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 4;
+    case 4:
+        return 1;
+    case 8:
+        return 2;
+    case 9:
+        return 3;
+    case 10:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -158,7 +167,8 @@ bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeigh
     const std::string owner = m_Owner != nullptr ? m_Owner->GetName() : std::string();
     if (m_Format != 1)
     {
-        LogWarning("Substance " + owner + " should be set to RAW in order to use GetPixels32 on its texture outputs.");
+        LogWarning("Substance " + owner +
+                   " should be set to RAW in order to use GetPixels32 on its texture outputs.");
         return false;
     }
     if (m_Owner == nullptr || !m_Owner->IsReadable())
@@ -198,7 +208,8 @@ bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeigh
 
 // ---- ProceduralMaterial
 
-ProceduralMaterial::ProceduralMaterial(const std::string& name, SubstanceArchive* package, const std::string& prototype)
+ProceduralMaterial::ProceduralMaterial(const std::string& name, SubstanceArchive* package,
+                                       const std::string& prototype)
     : m_Name(name), m_Package(package), m_PrototypeName(prototype.empty() ? name : prototype)
 {
     if (SubstanceSystem* system = GetSubstanceSystem())
@@ -214,14 +225,17 @@ ProceduralMaterial::~ProceduralMaterial()
         delete texture;
 }
 
-ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* package, const std::string& prototype,
+ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* package,
+                                                          const std::string& prototype,
                                                           const std::string& name)
 {
     procedural::Package parsed;
     std::string error;
-    if (package == nullptr || !procedural::ParsePackage(package->GetPackageData(), package->GetPackageSize(), parsed, &error))
+    if (package == nullptr ||
+        !procedural::ParsePackage(package->GetPackageData(), package->GetPackageSize(), parsed, &error))
     {
-        LogError("Could not read procedural package" + (package ? " " + package->GetName() : std::string()) + ": " + error);
+        LogError("Could not read procedural package" + (package ? " " + package->GetName() : std::string()) +
+                 ": " + error);
         return nullptr;
     }
     for (const procedural::PackageGraph& graph : parsed.graphs)
@@ -239,7 +253,8 @@ ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* pack
             input.internalIndex = uint32_t(material->m_Inputs.size());
             input.minimum = in.minimum;
             input.maximum = in.maximum;
-            input.flags = kSubstanceInputMustPush | (in.minimum < in.maximum ? uint32_t(kSubstanceInputClamped) : 0u);
+            input.flags =
+                kSubstanceInputMustPush | (in.minimum < in.maximum ? uint32_t(kSubstanceInputClamped) : 0u);
             memcpy(input.value.scalar, in.value, sizeof(in.value));
             if (in.name == "$time")
                 material->m_Flags |= kProceduralFlagAnimated;
@@ -273,7 +288,8 @@ ProceduralTexture* ProceduralMaterial::GetGeneratedTexture(const std::string& na
     return nullptr;
 }
 
-ProceduralTexture* ProceduralMaterial::AddOutputTexture(const std::string& name, uint32_t stableUID, int textureFormat)
+ProceduralTexture* ProceduralMaterial::AddOutputTexture(const std::string& name, uint32_t stableUID,
+                                                        int textureFormat)
 {
     m_Textures.push_back(new ProceduralTexture(this, name, stableUID, textureFormat));
     return m_Textures.back();
@@ -366,7 +382,8 @@ void ProceduralMaterial::ApplyInputValue(const std::string& name, const Substanc
             s = s < input->minimum ? input->minimum : s > input->maximum ? input->maximum : s;
         v.scalar[c] = s;
     }
-    if (memcmp(v.scalar, input->value.scalar, sizeof(float) * size_t(count)) != 0 || v.texture != input->value.texture)
+    if (memcmp(v.scalar, input->value.scalar, sizeof(float) * size_t(count)) != 0 ||
+        v.texture != input->value.texture)
         input->flags |= kSubstanceInputChanged;
     input->value = v;
     if (name == "$outputsize" || name == "$randomseed")
@@ -426,7 +443,8 @@ bool ProceduralMaterial::SetPreset(const std::string& text)
     while (position < text.size())
     {
         size_t end = text.find('\n', position);
-        std::string line = text.substr(position, end == std::string::npos ? std::string::npos : end - position);
+        std::string line =
+            text.substr(position, end == std::string::npos ? std::string::npos : end - position);
         position = end == std::string::npos ? text.size() : end + 1;
         if (line.find("presetinput") != std::string::npos)
         {
@@ -436,8 +454,8 @@ bool ProceduralMaterial::SetPreset(const std::string& text)
             SubstanceInput* input = FindInput(name);
             if (input == nullptr || name == "$normalformat" || name == "$outputsize")
                 continue;
-            if (ParsePresetAttribute("type", line, items) != 1 || atoi(items[0].c_str()) != input->internalType ||
-                input->internalType == 5)
+            if (ParsePresetAttribute("type", line, items) != 1 ||
+                atoi(items[0].c_str()) != input->internalType || input->internalType == 5)
                 continue;
             int count = GetSubstanceComponentCount(input->internalType);
             if (ParsePresetAttribute("value", line, items) != count)
@@ -497,7 +515,8 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, SubstanceOutputRe
     std::set<uint32_t> toCompute;
     for (SubstanceInput& input : m_Inputs)
     {
-        if ((input.flags & (kSubstanceInputChanged | kSubstanceInputMustPush)) == 0 || input.internalIndex == ~0u)
+        if ((input.flags & (kSubstanceInputChanged | kSubstanceInputMustPush)) == 0 ||
+            input.internalIndex == ~0u)
             continue;
         int type = input.internalType;
         int result = 0;
@@ -532,7 +551,8 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, SubstanceOutputRe
         }
     if (!request.empty())
     {
-        if (substanceHandleQueueOutputs(handle, kSubstanceByUID, request.data(), unsigned(request.size()), 0) != 0)
+        if (substanceHandleQueueOutputs(handle, kSubstanceByUID, request.data(), unsigned(request.size()),
+                                        0) != 0)
             LogError("Failed to apply substance texture outputs");
         if (substanceHandleRun(handle, 0) != 0)
             LogError("Failed to compute substance outputs");
@@ -618,15 +638,25 @@ int ShuffleOutputs(SubstanceLinkerHandle* linker, std::vector<ProceduralTexture*
         int format = 0;
         switch (texture->GetTextureFormat())
         {
-        case kTexFormatDXT1: format = 1; break;
-        case kTexFormatDXT5: format = 17; break;
+        case kTexFormatDXT1:
+            format = 1;
+            break;
+        case kTexFormatDXT5:
+            format = 17;
+            break;
         case kTexFormatPVRTC_RGB_4BPP:
-        case kTexFormatPVRTC_RGBA_4BPP: format = 7; break;
-        case kTexFormatETC1_RGB: format = 11; break;
-        default: break;
+        case kTexFormatPVRTC_RGBA_4BPP:
+            format = 7;
+            break;
+        case kTexFormatETC1_RGB:
+            format = 11;
+            break;
+        default:
+            break;
         }
         uint32_t newUID = 0;
-        int result = substanceLinkerHandleAddShuffledOutput(linker, &newUID, format, texture->GetMipmaps(), 2, records);
+        int result = substanceLinkerHandleAddShuffledOutput(linker, &newUID, format, texture->GetMipmaps(), 2,
+                                                            records);
         if (result != 0)
             return result;
         texture->SetLinkedUID(newUID);
@@ -647,8 +677,8 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
     SubstanceLinkerContext* context = nullptr;
     SubstanceLinkerHandle* linker = nullptr;
     if (substanceLinkerContextCreate(&context, 0x10001, 19) != 0 ||
-        substanceLinkerContextSetHook(context, kSubstanceHookLinkerUID, reinterpret_cast<void*>(&OnLinkerUIDCollision),
-                                      packing) != 0 ||
+        substanceLinkerContextSetHook(context, kSubstanceHookLinkerUID,
+                                      reinterpret_cast<void*>(&OnLinkerUIDCollision), packing) != 0 ||
         substanceLinkerHandleCreate(&linker, context) != 0)
     {
         LogError("Failed to initialize substance linker");
@@ -678,7 +708,8 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         // A second material of the same graph needs a second instance of the package.
         if (!package->m_Pushed || package->m_PushedPrototypes.count(material->GetPrototypeName()) != 0)
         {
-            if (substanceLinkerHandlePushAssemblyMemory(linker, package->GetPackageData(), package->GetPackageSize()) != 0)
+            if (substanceLinkerHandlePushAssemblyMemory(linker, package->GetPackageData(),
+                                                        package->GetPackageSize()) != 0)
             {
                 LogError("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)");
                 material->SetFlag(kProceduralFlagBroken, true);
@@ -709,12 +740,14 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         linked.push_back(material);
     }
     packing[0] = nullptr;
-    auto breakAll = [&](const char* message) {
+    auto breakAll = [&](const char* message)
+    {
         LogError(message);
         for (ProceduralMaterial* material : linked)
             material->SetFlag(kProceduralFlagBroken, true);
     };
-    auto finishPass = [&]() {
+    auto finishPass = [&]()
+    {
         for (ProceduralMaterial* material : materials)
             if (SubstanceArchive* package = material->GetPackage())
             {
@@ -737,7 +770,8 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
             if (result != 0)
             {
                 char message[80];
-                snprintf(message, sizeof(message), "Failed to pack substance (Substance_Linker_Select_Select, %d)", result);
+                snprintf(message, sizeof(message),
+                         "Failed to pack substance (Substance_Linker_Select_Select, %d)", result);
                 LogError(message);
                 linked[i]->SetFlag(kProceduralFlagBroken, true);
                 linked.erase(linked.begin() + long(i));
@@ -773,7 +807,8 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
     finishPass();
 
     SubstanceSystem* system = GetSubstanceSystem();
-    if (system == nullptr || substanceHandleInit(&record->handle, system->GetContext(), record->linkedData, size, 0) != 0)
+    if (system == nullptr ||
+        substanceHandleInit(&record->handle, system->GetContext(), record->linkedData, size, 0) != 0)
     {
         breakAll("Failed to pack substances (substanceHandleInit)");
         free(copy);

@@ -107,16 +107,23 @@ enum ProceduralTextureState
 class ProceduralTexture
 {
 public:
-    ProceduralTexture(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID, int textureFormat);
+    ProceduralTexture(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
+                      int textureFormat);
 
     const std::string& GetName() const { return m_Name; }
     ProceduralMaterial* GetOwner() const { return m_Owner; }
     uint32_t GetStableUID() const { return uint32_t(m_SubstanceTextureUID >> 32); }
     uint32_t GetLinkedUID() const { return uint32_t(m_SubstanceTextureUID); }
-    void SetLinkedUID(uint32_t uid) { m_SubstanceTextureUID = (m_SubstanceTextureUID & ~0xffffffffull) | uid; }
+    void SetLinkedUID(uint32_t uid)
+    {
+        m_SubstanceTextureUID = (m_SubstanceTextureUID & ~0xffffffffull) | uid;
+    }
     uint32_t GetStableAlphaSourceUID() const { return uint32_t(m_AlphaSourceUID >> 32); }
     uint32_t GetLinkedAlphaSourceUID() const { return uint32_t(m_AlphaSourceUID); }
-    void SetLinkedAlphaSourceUID(uint32_t uid) { m_AlphaSourceUID = (m_AlphaSourceUID & ~0xffffffffull) | uid; }
+    void SetLinkedAlphaSourceUID(uint32_t uid)
+    {
+        m_AlphaSourceUID = (m_AlphaSourceUID & ~0xffffffffull) | uid;
+    }
     void SetAlphaSource(int source, uint32_t stableUID, bool grayscale);
     int GetAlphaSource() const { return m_AlphaSource; }
     bool AlphaSourceIsGrayscale() const { return m_AlphaSourceIsGrayscale; }
@@ -130,7 +137,10 @@ public:
     void SetStoredFormat(int format) { m_Format = (format == 0 || format == 1) ? format : 0; }
 
     int GetState() const { return m_State; }
-    bool HasBeenGenerated() const { return m_State == kProceduralTextureBaked || m_State == kProceduralTextureGenerated; }
+    bool HasBeenGenerated() const
+    {
+        return m_State == kProceduralTextureBaked || m_State == kProceduralTextureGenerated;
+    }
     void ResetGenerated() { m_State = kProceduralTexturePlaceholder; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
@@ -206,7 +216,10 @@ public:
 
     SubstanceHandleRecord* GetHandleRecord() const { return m_HandleRecord; }
     void SetHandleRecord(SubstanceHandleRecord* record) { m_HandleRecord = record; }
-    SubstanceHandle* GetSubstanceHandle() const { return m_HandleRecord != nullptr ? m_HandleRecord->handle : nullptr; }
+    SubstanceHandle* GetSubstanceHandle() const
+    {
+        return m_HandleRecord != nullptr ? m_HandleRecord->handle : nullptr;
+    }
     void ReleaseSubstanceHandle();
 
     // Inputs by name (any thread; values reach the worker through the system).

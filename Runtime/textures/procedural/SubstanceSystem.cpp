@@ -20,11 +20,16 @@ uint32_t BudgetForLevel(int level)
 {
     switch (level)
     {
-    case 0: return 0x4000000u;
-    case 1: return 0x8000000u;
-    case 2: return 0x10000000u;
-    case 3: return 0u;
-    default: return 1u;
+    case 0:
+        return 0x4000000u;
+    case 1:
+        return 0x8000000u;
+    case 2:
+        return 0x10000000u;
+    case 3:
+        return 0u;
+    default:
+        return 1u;
     }
 }
 
@@ -194,8 +199,9 @@ void SubstanceSystem::LinkPendingMaterials()
     PackSubstances(copy);
     for (ProceduralMaterial* material : copy)
     {
-        if (!material->IsBroken() && (material->HasFlag(kProceduralFlagGenerateAfterLink) ||
-                                      (material->GetLoadingBehavior() != 0 && material->GetLoadingBehavior() != 5)))
+        if (!material->IsBroken() &&
+            (material->HasFlag(kProceduralFlagGenerateAfterLink) ||
+             (material->GetLoadingBehavior() != 0 && material->GetLoadingBehavior() != 5)))
             QueueProcessing(material);
         std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
         m_LinkList.erase(std::remove(m_LinkList.begin(), m_LinkList.end(), material), m_LinkList.end());
@@ -273,7 +279,8 @@ bool SubstanceSystem::IsLoadBatchDone()
             if (material->GetLoadBatch() == batch)
                 return false;
     }
-    auto inBatch = [batch](std::list<SubstanceJob*>& jobs) {
+    auto inBatch = [batch](std::list<SubstanceJob*>& jobs)
+    {
         for (SubstanceJob* job : jobs)
             if (job->material->GetLoadBatch() == batch)
                 return true;
@@ -365,7 +372,8 @@ void SubstanceSystem::QueueProcessingAndRelease(ProceduralMaterial* material)
     QueueProcessing(material);
 }
 
-void SubstanceSystem::SetInputValue(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value)
+void SubstanceSystem::SetInputValue(ProceduralMaterial* material, const std::string& name,
+                                    const SubstanceValue& value)
 {
     if (material->IsBroken())
         return;
@@ -445,7 +453,8 @@ void SubstanceSystem::AddAnimatedMaterial(ProceduralMaterial* material)
     if (!material->HasFlag(kProceduralFlagAnimated))
         return;
     std::lock_guard<std::recursive_mutex> lock(m_AnimatedMutex);
-    if (std::find(m_AnimatedMaterials.begin(), m_AnimatedMaterials.end(), material) == m_AnimatedMaterials.end())
+    if (std::find(m_AnimatedMaterials.begin(), m_AnimatedMaterials.end(), material) ==
+        m_AnimatedMaterials.end())
         m_AnimatedMaterials.push_back(material);
 }
 
@@ -455,13 +464,15 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
         return;
     {
         std::lock_guard<std::recursive_mutex> animated(m_AnimatedMutex);
-        m_AnimatedMaterials.erase(std::remove(m_AnimatedMaterials.begin(), m_AnimatedMaterials.end(), material),
-                                  m_AnimatedMaterials.end());
+        m_AnimatedMaterials.erase(
+            std::remove(m_AnimatedMaterials.begin(), m_AnimatedMaterials.end(), material),
+            m_AnimatedMaterials.end());
         std::lock_guard<std::recursive_mutex> linking(m_LinkingMutex);
         std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
         m_LinkList.erase(std::remove(m_LinkList.begin(), m_LinkList.end(), material), m_LinkList.end());
     }
-    auto dropJobs = [this, material](std::list<SubstanceJob*>& jobs) {
+    auto dropJobs = [this, material](std::list<SubstanceJob*>& jobs)
+    {
         for (auto it = jobs.begin(); it != jobs.end();)
             if ((*it)->material == material)
             {
@@ -505,7 +516,8 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
 void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)
 {
     std::vector<ProceduralMaterial*> materials;
-    auto collect = [&](ProceduralMaterial* material) {
+    auto collect = [&](ProceduralMaterial* material)
+    {
         if (material->GetPackage() == archive &&
             std::find(materials.begin(), materials.end(), material) == materials.end())
             materials.push_back(material);
@@ -522,7 +534,9 @@ void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)
     }
     for (auto* jobs : {&m_PendingJobs, &m_Queue, &m_CompletedJobs})
     {
-        std::recursive_mutex& mutex = jobs == &m_Queue ? m_QueueMutex : jobs == &m_PendingJobs ? m_PendingMutex : m_CompletedMutex;
+        std::recursive_mutex& mutex = jobs == &m_Queue         ? m_QueueMutex
+                                      : jobs == &m_PendingJobs ? m_PendingMutex
+                                                               : m_CompletedMutex;
         std::lock_guard<std::recursive_mutex> lock(mutex);
         for (SubstanceJob* job : *jobs)
             collect(job->material);
@@ -554,7 +568,8 @@ void SubstanceSystem::SetProcessorUsage(int usage)
     m_Thread.SetPriority(usage == 2 || usage == 3 ? kNormalPriority : kLowPriority);
 }
 
-void SubstanceSystem::FillResourceRecord(uint8_t record[88], int usage, int processorCount, uint32_t memoryBudget)
+void SubstanceSystem::FillResourceRecord(uint8_t record[88], int usage, int processorCount,
+                                         uint32_t memoryBudget)
 {
     memset(record, 0, kSubstanceResourceBytes);
     int half = processorCount < 1 ? 0 : processorCount / 2;
@@ -598,7 +613,8 @@ void SubstanceSystem::ApplyProcessingBudget()
     ProceduralMaterial* current = m_CurrentJob != nullptr ? m_CurrentJob->material : nullptr;
     if (current == nullptr)
         return;
-    if (m_LastBudgetedMaterial != nullptr && m_LastBudgetedMaterial->GetSubstanceHandle() != current->GetSubstanceHandle())
+    if (m_LastBudgetedMaterial != nullptr &&
+        m_LastBudgetedMaterial->GetSubstanceHandle() != current->GetSubstanceHandle())
         ApplyMemoryBudget(m_LastBudgetedMaterial, false, false);
     m_LastBudgetedMaterial = current;
     ApplyMemoryBudget(current, true, false);
@@ -630,7 +646,8 @@ void SubstanceSystem::OnOutputComputed(void* data, SubstanceHandle* handle, unsi
     if (texture->GetLinkedUID() != description.uid)
     {
         char message[96];
-        snprintf(message, sizeof(message), "Received Substance output %08x with no associated texture", description.uid);
+        snprintf(message, sizeof(message), "Received Substance output %08x with no associated texture",
+                 description.uid);
         LogMessage(message, 0, "", __LINE__, 512);
         return;
     }
