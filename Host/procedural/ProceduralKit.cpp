@@ -31,6 +31,8 @@ struct SubstanceHandle
     std::vector<PackageInput*> inputs;
     std::vector<PackageOutput*> outputs;
     std::vector<uint32_t> requested;
+    // Image inputs as the engine answered them during the current run, by input UID.
+    std::map<uint32_t, SubstanceTextureInputDesc> images;
     // Pixels computed by the last run, by output UID, waiting for TakeOutputs.
     std::map<uint32_t, std::vector<uint8_t>> computed;
 };
@@ -173,6 +175,24 @@ void ComputePixels(SubstanceHandle& handle, const PackageOutput& output, int wid
             pixels[i] = pixels[i + 1] = pixels[i + 2] = v;
             pixels[i + 3] = 255;
         }
+        break;
+    }
+    case procedural::kFunctionImage:
+    {
+        auto it = handle.images.find(output.arguments[0]);
+        if (it == handle.images.end() || it->second.pixels == nullptr || it->second.format != 0 ||
+            it->second.width == 0 || it->second.height == 0)
+            break;
+        const SubstanceTextureInputDesc& image = it->second;
+        const uint8_t* source = static_cast<const uint8_t*>(image.pixels);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                size_t sx = size_t(x) * image.width / size_t(width),
+                       sy = size_t(y) * image.height / size_t(height);
+                memcpy(&pixels[(size_t(y) * size_t(width) + size_t(x)) * 4u],
+                       source + (sy * image.width + sx) * 4u, 4);
+            }
         break;
     }
     case procedural::kFunctionShuffle:
@@ -318,16 +338,28 @@ int substanceHandleRun(SubstanceHandle* handle, int)
         std::lock_guard<std::mutex> lock(gRecordMutex);
         ++gRecord.runs;
     }
-    // Image inputs are offered to the engine once per run.
-    SubstanceInputImageHook lockHook = reinterpret_cast<SubstanceInputImageHook>(handle->context->hooks[9]);
+    // Image inputs are asked of the engine once per run, at the size of their first user.
+    SubstanceInputImageHook lockHook =
+        reinterpret_cast<SubstanceInputImageHook>(handle->context->hooks[kSubstanceHookInputImageLock]);
+    handle->images.clear();
     for (unsigned i = 0; i < handle->inputs.size(); ++i)
-        if (handle->inputs[i]->type == 5 && lockHook != nullptr)
-        {
-            SubstanceTextureInputDesc description = {};
-            description.width = 1;
-            description.height = 1;
-            lockHook(handle->context->callbackData, i, &description);
-        }
+    {
+        const PackageInput& input = *handle->inputs[i];
+        if (input.type != 5 || lockHook == nullptr)
+            continue;
+        SubstanceTextureInputDesc description = {};
+        description.requestedWidth = 16;
+        description.requestedHeight = 16;
+        for (const PackageOutput* output : handle->outputs)
+            if (output->function == procedural::kFunctionImage && output->arguments[0] == input.uid)
+            {
+                description.requestedWidth = uint32_t(output->width);
+                description.requestedHeight = uint32_t(output->height);
+                break;
+            }
+        lockHook(handle->context->callbackData, i, &description);
+        handle->images[input.uid] = description;
+    }
     SubstanceOutputComputedHook computed =
         reinterpret_cast<SubstanceOutputComputedHook>(handle->context->hooks[kSubstanceHookOutputComputed]);
     for (uint32_t uid : requested)
@@ -343,6 +375,7 @@ int substanceHandleRun(SubstanceHandle* handle, int)
             computed(handle->context->callbackData, handle, index);
     }
     handle->computed.clear();
+    handle->images.clear();
     return kSubstanceOK;
 }
 

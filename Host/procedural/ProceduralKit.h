@@ -64,15 +64,19 @@ struct SubstanceInputDesc
 
 // The texture-input description of an image input: 24 bytes (what the kit asks for, then what
 // the engine answers).
+// Answer part first (written by the engine), then the request part (written by the kit). The
+// pointer is native-sized, so the record is 24 bytes with 32-bit pointers and 32 with 64-bit ones.
 struct SubstanceTextureInputDesc
 {
     void* pixels;
     uint16_t width, height;
     uint8_t format;
     uint8_t byte9, byte10;
-    uint8_t reserved[9];
+    uint8_t unused11;
+    uint32_t requestedWidth, requestedHeight;
+    uint8_t requestedFormat, requestedExtra;
+    uint8_t unused22[2];
 };
-static_assert(sizeof(SubstanceTextureInputDesc) == 24, "texture-input description is 24 bytes");
 
 enum
 {

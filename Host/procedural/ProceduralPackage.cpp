@@ -10,8 +10,9 @@ namespace procedural
 {
 namespace
 {
-const char* const kFunctionNames[] = {"solid", "gradient", "noise", "pulse", "shuffle"};
-const int kFunctionArgumentCounts[] = {1, 2, 1, 1, 0};
+const char* const kFunctionNames[] = {"solid", "gradient", "noise", "pulse", "shuffle", "image"};
+const int kFunctionArgumentCounts[] = {1, 2, 1, 1, 0, 1};
+const int kFunctionCount = 6;
 const size_t kMaxLineLength = 512;
 const size_t kMaxTokens = 20;
 
@@ -95,7 +96,7 @@ bool ParseOutput(const std::vector<std::string>& t, PackageOutput& output)
         return false;
     output.name = t[2];
     output.function = -1;
-    for (int f = 0; f < 5; ++f)
+    for (int f = 0; f < kFunctionCount; ++f)
         if (t[7] == kFunctionNames[f])
             output.function = f;
     if (output.function < 0)

@@ -10,7 +10,7 @@
 //   end
 //
 // Functions: solid <colour input>, gradient <colour input> <colour input>, noise <seed input>,
-// pulse <time input>, shuffle <source output> (made by the linker only).
+// pulse <time input>, image <image input>, shuffle <source output> (made by the linker only).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +36,7 @@ enum OutputFunction
     kFunctionNoise = 2,
     kFunctionPulse = 3,
     kFunctionShuffle = 4,
+    kFunctionImage = 5, // copies an image input (RGBA bytes, request format 0)
 };
 
 struct PackageInput

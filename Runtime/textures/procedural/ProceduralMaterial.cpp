@@ -7,6 +7,8 @@
 
 #include "Host/procedural/ProceduralPackage.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/images/Image.h"
 #include "Runtime/textures/images/TextureFormat.h"
 #include "Runtime/textures/procedural/ProceduralCache.h"
@@ -223,6 +225,8 @@ ProceduralMaterial::~ProceduralMaterial()
     ReleaseSubstanceHandle();
     for (ProceduralTexture* texture : m_Textures)
         delete texture;
+    for (TextureInputRecord* record : m_TextureInputs)
+        delete record;
 }
 
 ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* package,
@@ -262,6 +266,8 @@ ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* pack
                 for (uint32_t argument : out.arguments)
                     if (argument == in.uid)
                         input.alteredTexturesUID.insert(out.uid);
+            if (in.type == 5)
+                material->m_TextureInputs.push_back(new TextureInputRecord);
             material->m_Inputs.push_back(input);
         }
         for (const procedural::PackageOutput& out : graph.outputs)
@@ -559,6 +565,132 @@ bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, SubstanceOutputRe
         WriteCachedOutputs(*this, outputs, restored);
     }
     return !outputs.empty();
+}
+
+// ---- Texture inputs
+
+TextureInputRecord::TextureInputRecord() : image(nullptr), description() {}
+
+TextureInputRecord::~TextureInputRecord()
+{
+    delete image;
+}
+
+namespace
+{
+struct TextureInputFormat
+{
+    int requested, imageFormat, channels16;
+};
+const TextureInputFormat kTextureInputFormats[] = {
+    {0, kTexFormatRGBA32, 0},  {1, kTexFormatDXT1, 0},    {8, kTexFormatRGB24, 0}, {9, kTexFormatDXT3, 0},
+    {12, kTexFormatAlpha8, 0}, {16, kTexFormatRGBA32, 4}, {17, kTexFormatDXT5, 0}, {24, kTexFormatRGB24, 3},
+};
+const int kMaxTextureInputSize = 4096;
+
+void FillImage(const Image& image, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    if (!image.IsValid())
+        return;
+    ColorRGBAByte color;
+    color.r = r;
+    color.g = g;
+    color.b = b;
+    color.a = a;
+    image.ClearImage(color, 3);
+}
+} // namespace
+
+void ProceduralMaterial::ApplyTextureInput(unsigned index, SubstanceTextureInputDesc& description)
+{
+    const SubstanceInput* input = nullptr;
+    size_t k = 0;
+    for (const SubstanceInput& candidate : m_Inputs)
+    {
+        if (candidate.internalIndex == index)
+        {
+            input = &candidate;
+            break;
+        }
+        if (candidate.internalType == 5)
+            ++k;
+    }
+    if (input == nullptr || k >= m_TextureInputs.size())
+    {
+        LogError("Failed to push Substance texture input");
+        return;
+    }
+    const TextureInputFormat* format = nullptr;
+    for (const TextureInputFormat& candidate : kTextureInputFormats)
+        if (candidate.requested == description.requestedFormat)
+            format = &candidate;
+    int width = int(description.requestedWidth), height = int(description.requestedHeight);
+    if (format == nullptr)
+    {
+        LogError("Failed to push Substance texture input : unsupported format");
+        return;
+    }
+    // The kit's request is not trusted to be sane.
+    if (width < 1 || height < 1 || width > kMaxTextureInputSize || height > kMaxTextureInputSize)
+    {
+        LogError("Failed to push Substance texture input");
+        return;
+    }
+    TextureInputRecord& record = *m_TextureInputs[k];
+    bool same = record.image != nullptr && record.description.width == width &&
+                record.description.height == height &&
+                record.description.format == description.requestedFormat;
+    if (!same)
+    {
+        record.description = description;
+        record.description.width = uint16_t(width);
+        record.description.height = uint16_t(height);
+        record.description.format = description.requestedFormat;
+        record.description.byte9 = 0;
+        record.description.byte10 = description.requestedExtra;
+        if (record.image == nullptr)
+            record.image = new Image;
+        record.image->Create(width, height, format->imageFormat);
+        record.buffer16.clear();
+        if (format->channels16 != 0)
+        {
+            record.buffer16.resize(size_t(width) * size_t(height) * size_t(format->channels16));
+            record.description.pixels = record.buffer16.data();
+        }
+        else
+            record.description.pixels = record.image->GetImageData();
+    }
+    Texture2D* texture = DynamicObjectCast<Texture2D>(Object::IDToPointerThreadSafe(input->value.texture));
+    if (texture != nullptr)
+    {
+        if (record.image->IsValid() && texture->ExtractImage(*record.image))
+            record.image->FlipImageY();
+        else
+        {
+            LogError("Incorrect ProceduralMaterial input");
+            FillImage(*record.image, 255, 0, 0, 255);
+        }
+    }
+    else
+        FillImage(*record.image, 0, 0, 0, 0);
+    if (format->channels16 != 0 && record.image->IsValid())
+    {
+        const uint8_t* bytes = record.image->GetImageData();
+        for (size_t i = 0; i < record.buffer16.size(); ++i)
+            record.buffer16[i] = uint16_t(bytes[i] * 257u);
+    }
+    description = record.description;
+}
+
+void ProceduralMaterial::ReleaseTextureInputImages()
+{
+    for (TextureInputRecord* record : m_TextureInputs)
+    {
+        delete record->image;
+        record->image = nullptr;
+        if (record->buffer16.empty())
+            record->description.pixels = nullptr;
+    }
 }
 
 // ---- Linking

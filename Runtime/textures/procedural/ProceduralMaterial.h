@@ -59,6 +59,22 @@ struct SubstanceInput
 // integers; 0 for the rest.
 int GetSubstanceComponentCount(int internalType);
 
+class Image;
+
+// The pixels handed to the kit for one image input: an intermediate image in the format the kit
+// asked for and, for the 16-bit requests, a 16-bit copy of it.
+struct TextureInputRecord
+{
+    TextureInputRecord();
+    ~TextureInputRecord();
+    TextureInputRecord(const TextureInputRecord&) = delete;
+    TextureInputRecord& operator=(const TextureInputRecord&) = delete;
+
+    Image* image;
+    SubstanceTextureInputDesc description;
+    std::vector<uint16_t> buffer16;
+};
+
 struct SubstanceHandleRecord
 {
     const void* linkedData = nullptr;
@@ -230,6 +246,15 @@ public:
     void ApplyInputValue(const std::string& name, const SubstanceValue& value);
     void UpdateAnimation(float time);
 
+    // Worker thread, inside a computation: fills the image of the input with handle index `index`
+    // from its texture in the format the kit requested.
+    void ApplyTextureInput(unsigned index, SubstanceTextureInputDesc& description);
+    void ReleaseTextureInputImages();
+    TextureInputRecord* GetTextureInputRecord(size_t k)
+    {
+        return k < m_TextureInputs.size() ? m_TextureInputs[k] : nullptr;
+    }
+
     std::string GetPreset() const;
     bool SetPreset(const std::string& text);
 
@@ -252,6 +277,7 @@ private:
     SubstanceHandleRecord* m_HandleRecord = nullptr;
     std::vector<ProceduralTexture*> m_Textures;
     std::vector<SubstanceInput> m_Inputs;
+    std::vector<TextureInputRecord*> m_TextureInputs;
     uint8_t m_Hash[16] = {};
     int m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0.0f;

@@ -85,6 +85,8 @@ SubstanceSystem::SubstanceSystem()
     {
         substanceEngineContextSetHook(m_Context, kSubstanceHookMalloc, reinterpret_cast<void*>(&OnMalloc));
         substanceEngineContextSetHook(m_Context, kSubstanceHookFree, reinterpret_cast<void*>(&OnFree));
+        substanceEngineContextSetHook(m_Context, kSubstanceHookInputImageLock,
+                                      reinterpret_cast<void*>(&OnInputImageLock));
         substanceEngineContextSetHook(m_Context, kSubstanceHookBudgetRequest,
                                       reinterpret_cast<void*>(&RaiseBudgetCallback));
         substanceEngineContextSetHook(m_Context, kSubstanceHookOutputComputed,
@@ -168,6 +170,7 @@ void SubstanceSystem::ProcessNextJob()
     if (material->HasFlag(kProceduralFlagReleaseAfterGeneration))
     {
         ApplyMemoryBudget(material, false, false);
+        material->ReleaseTextureInputImages();
         material->SetFlag(kProceduralFlagReleaseAfterGeneration, false);
     }
     if (generated)
@@ -659,6 +662,14 @@ void SubstanceSystem::OnOutputComputed(void* data, SubstanceHandle* handle, unsi
         system.m_CurrentJob->outputs.erase(texture);
         LogMaterialError("Failed to retrieve substance texture data");
     }
+}
+
+void SubstanceSystem::OnInputImageLock(void* data, unsigned inputIndex, void* description)
+{
+    SubstanceSystem& system = *static_cast<SubstanceSystem*>(data);
+    if (system.m_CurrentJob != nullptr && description != nullptr)
+        system.m_CurrentJob->material->ApplyTextureInput(
+            inputIndex, *static_cast<SubstanceTextureInputDesc*>(description));
 }
 
 void SubstanceSystem::RaiseBudgetCallback(void* data)

@@ -70,6 +70,7 @@ private:
     void DestroyJob(SubstanceJob* job);
     static void OnOutputComputed(void* data, SubstanceHandle* handle, unsigned outputIndex);
     static void RaiseBudgetCallback(void* data);
+    static void OnInputImageLock(void* data, unsigned inputIndex, void* description);
 
     SubstanceContext* m_Context = nullptr;
     std::map<uint32_t, ProceduralTexture*> m_OutputTextures;
