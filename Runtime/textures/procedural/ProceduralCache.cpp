@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/textures/images/Image.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
@@ -93,9 +94,16 @@ std::string FormatProceduralCacheFolderName(const uint8_t hash[16])
 
 std::string GetCacheFolder(const ProceduralMaterial& material)
 {
-    if (gCacheRoot.empty())
-        return std::string();
-    return gCacheRoot + "/" + FormatProceduralCacheFolderName(material.GetHash());
+    std::string root = gCacheRoot;
+    if (root.empty())
+    {
+        // The application's caches folder (the sandbox's Library/Caches in the player).
+        core::string caches = GetTemporaryCacheFolder();
+        if (caches.empty())
+            return std::string();
+        root = std::string(caches.c_str()) + "/ProceduralCache";
+    }
+    return root + "/" + FormatProceduralCacheFolderName(material.GetHash());
 }
 
 bool ReadCacheFile(const std::string& path, ProceduralTexture& texture, SubstanceOutputRecord* output)

@@ -15,7 +15,8 @@ enum
     kProceduralCacheHeaderSize = 16,
 };
 
-// The root folder of the cache entries (the sandbox's Library/Caches by default of the player).
+// The folder of the cache entries; empty (the default) means "ProceduralCache" in the
+// application's caches folder, and no cache while that is unknown.
 void SetProceduralCacheRoot(const std::string& folder);
 const std::string& GetProceduralCacheRoot();
 

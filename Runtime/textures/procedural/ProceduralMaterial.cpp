@@ -85,49 +85,6 @@ int GetSubstanceComponentCount(int internalType)
     }
 }
 
-// ---- SubstanceArchive
-
-SubstanceArchive::SubstanceArchive(const std::string& name, const void* data, size_t size)
-    : m_Name(name),
-      m_PackageData(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + (data ? size : 0))
-{
-}
-
-SubstanceArchive::~SubstanceArchive()
-{
-    if (SubstanceSystem* system = GetSubstanceSystem())
-        system->RemoveArchive(this);
-}
-
-bool SubstanceArchive::HasLinkedData(const std::string& prototype) const
-{
-    return m_LinkedData.count(prototype) != 0;
-}
-
-const void* SubstanceArchive::GetLinkedData(const std::string& prototype) const
-{
-    auto it = m_LinkedData.find(prototype);
-    return it != m_LinkedData.end() ? it->second.data() : nullptr;
-}
-
-size_t SubstanceArchive::GetLinkedSize(const std::string& prototype) const
-{
-    auto it = m_LinkedData.find(prototype);
-    return it != m_LinkedData.end() ? it->second.size() : 0;
-}
-
-bool SubstanceArchive::SaveLinkedData(const std::string& prototype, const void* data, size_t size)
-{
-    if (HasLinkedData(prototype))
-    {
-        LogWarning("Trying to save linked substance data to a package that already has it");
-        return false;
-    }
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_LinkedData[prototype].assign(bytes, bytes + size);
-    return true;
-}
-
 // ---- ProceduralTexture
 
 ProceduralTexture::ProceduralTexture(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
@@ -238,8 +195,8 @@ ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* pack
     if (package == nullptr ||
         !procedural::ParsePackage(package->GetPackageData(), package->GetPackageSize(), parsed, &error))
     {
-        LogError("Could not read procedural package" + (package ? " " + package->GetName() : std::string()) +
-                 ": " + error);
+        LogError("Could not read procedural package" +
+                 (package ? " " + std::string(package->GetName()) : std::string()) + ": " + error);
         return nullptr;
     }
     for (const procedural::PackageGraph& graph : parsed.graphs)
@@ -274,7 +231,7 @@ ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* pack
             material->AddOutputTexture(name + "_" + out.name, out.uid, kTexFormatRGBA32);
         return material;
     }
-    LogError("Procedural package " + package->GetName() + " has no graph " + prototype);
+    LogError("Procedural package " + std::string(package->GetName()) + " has no graph " + prototype);
     return nullptr;
 }
 

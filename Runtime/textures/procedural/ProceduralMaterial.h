@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Host/procedural/ProceduralKit.h"
+#include "Runtime/textures/procedural/SubstanceArchive.h"
 
 class ProceduralMaterial;
 class ProceduralTexture;
@@ -82,33 +83,6 @@ struct SubstanceHandleRecord
     bool ownsData = false;
     SubstanceHandle* handle = nullptr;
     int userCount = 0;
-};
-
-// The package asset: its bytes as imported, and linked data kept per prototype name.
-class SubstanceArchive
-{
-public:
-    SubstanceArchive(const std::string& name, const void* data, size_t size);
-    ~SubstanceArchive();
-    SubstanceArchive(const SubstanceArchive&) = delete;
-    SubstanceArchive& operator=(const SubstanceArchive&) = delete;
-
-    const std::string& GetName() const { return m_Name; }
-    const uint8_t* GetPackageData() const { return m_PackageData.data(); }
-    size_t GetPackageSize() const { return m_PackageData.size(); }
-    bool HasLinkedData(const std::string& prototype) const;
-    const void* GetLinkedData(const std::string& prototype) const;
-    size_t GetLinkedSize(const std::string& prototype) const;
-    bool SaveLinkedData(const std::string& prototype, const void* data, size_t size);
-
-    // Linking-pass state (worker thread, under the system's linking mutex).
-    bool m_Pushed = false;
-    std::set<std::string> m_PushedPrototypes;
-
-private:
-    std::string m_Name;
-    std::vector<uint8_t> m_PackageData;
-    std::map<std::string, std::vector<uint8_t>> m_LinkedData;
 };
 
 enum ProceduralTextureState

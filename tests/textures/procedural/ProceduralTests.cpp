@@ -19,6 +19,7 @@
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
 #include "tests/core/log/LogCapture.h"
+#include "tests/textures/TextureTestSupport.h"
 
 namespace
 {
@@ -49,16 +50,24 @@ off_t FileSize(const std::string& path)
     return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
 }
 
+struct ArchiveDeleter
+{
+    void operator()(SubstanceArchive* archive) const { DestroySubstanceArchive(archive); }
+};
+typedef std::unique_ptr<SubstanceArchive, ArchiveDeleter> ArchivePtr;
+
 class ProceduralTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        EnsureTextureClassesRegistered();
         ResetSubstanceKitRecord();
         m_CacheRoot = TempFolder();
         SetProceduralCacheRoot(m_CacheRoot);
         CreateSubstanceSystem();
-        m_Archive.reset(new SubstanceArchive("two_graphs", kTwoGraphs, sizeof(kTwoGraphs) - 1));
+        m_Archive.reset(CreateSubstanceArchive("two_graphs", kTwoGraphs, sizeof(kTwoGraphs) - 1));
+        ASSERT_NE(nullptr, m_Archive);
     }
     void TearDown() override
     {
@@ -86,7 +95,7 @@ protected:
     }
 
     std::string m_CacheRoot;
-    std::unique_ptr<SubstanceArchive> m_Archive;
+    ArchivePtr m_Archive;
     std::vector<std::unique_ptr<ProceduralMaterial>> m_Materials;
 };
 

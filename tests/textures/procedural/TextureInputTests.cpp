@@ -26,7 +26,7 @@ protected:
     {
         TextureTest::SetUp();
         CreateSubstanceSystem();
-        m_Archive.reset(new SubstanceArchive("decal", kImagePackage, sizeof(kImagePackage) - 1));
+        m_Archive.reset(CreateSubstanceArchive("decal", kImagePackage, sizeof(kImagePackage) - 1));
         m_Material.reset(ProceduralMaterial::CreateFromPackage(m_Archive.get(), "Decal", "decal"));
         ASSERT_NE(nullptr, m_Material);
     }
@@ -60,7 +60,11 @@ protected:
         return texture;
     }
 
-    std::unique_ptr<SubstanceArchive> m_Archive;
+    struct ArchiveDeleter
+    {
+        void operator()(SubstanceArchive* archive) const { DestroySubstanceArchive(archive); }
+    };
+    std::unique_ptr<SubstanceArchive, ArchiveDeleter> m_Archive;
     std::unique_ptr<ProceduralMaterial> m_Material;
 };
 
