@@ -30,6 +30,7 @@
 #include "Runtime/serialize/SerializeClasses.h"
 #include "Runtime/text/TextClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/procedural/SubstanceSystem.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/sprites/Sprite.h"
 
@@ -348,4 +349,6 @@ void RegisterPlayerClasses()
     loop.spare14 = canvas.emitWorldCanvases;
     loop.spare15 = canvas.emitCameraCanvases;
     loop.spare16 = canvas.renderOverlayCanvases;
+    // Animated procedural materials run on the frame's clock.
+    SetSubstanceTimeSource(&DelayedCallTime);
 }

@@ -236,3 +236,15 @@ bool IsCachedDataAvailable(const ProceduralMaterial& material)
             return false;
     return true;
 }
+
+int CountCachedOutputs(const ProceduralMaterial& material)
+{
+    std::string folder = GetCacheFolder(material);
+    if (folder.empty())
+        return 0;
+    int count = 0;
+    for (ProceduralTexture* texture : const_cast<ProceduralMaterial&>(material).GetTextures())
+        if (ReadCacheFile(CacheFilePath(folder, *texture), *texture, nullptr))
+            ++count;
+    return count;
+}

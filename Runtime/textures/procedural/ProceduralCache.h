@@ -30,3 +30,5 @@ void WriteCachedOutputs(ProceduralMaterial& material,
                         const std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs,
                         const std::set<uint32_t>& restored);
 bool IsCachedDataAvailable(const ProceduralMaterial& material);
+// Outputs of the material whose cache file is complete and consistent.
+int CountCachedOutputs(const ProceduralMaterial& material);
