@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Host/gl/GLContext.h"
 #include "Host/procedural/ProceduralPackage.h"
 #include "Runtime/core/threads/Thread.h"
@@ -102,6 +104,13 @@ int main(int argc, char** argv)
     RegisterAllClassCallbacks();
     Object::RegisterAllClasses();
     CreateSubstanceSystem();
+    // The engine's file layer resolves relative paths against its own folders, not the shell's.
+    if (!cacheFolder.empty() && cacheFolder[0] != '/')
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd)) != nullptr)
+            cacheFolder = std::string(cwd) + "/" + cacheFolder;
+    }
     SetProceduralCacheRoot(cacheFolder);
 
     SubstanceArchive* archive = CreateSubstanceArchive(packagePath, bytes.data(), bytes.size());
