@@ -10,6 +10,7 @@
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
+#include "Runtime/textures/procedural/SubstanceSystem.h"
 
 namespace
 {
@@ -231,6 +232,12 @@ namespace
 class CameraFrameRendering : public IFrameRendering
 {
 public:
+    // Finished procedural outputs go up, animated materials advance and the worker wakes.
+    void SubstanceUpdateMainThread() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Update(0);
+    }
     void RenderOffscreenCameras() override
     {
         if (RenderManager* manager = GetRenderManager())

@@ -31,6 +31,7 @@
 #include "Runtime/serialize/SerializeClasses.h"
 #include "Runtime/text/TextClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/procedural/SubstanceSystem.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/sprites/Sprite.h"
 #include "Runtime/video/VideoTexture.h"
@@ -376,4 +377,6 @@ void RegisterPlayerClasses()
     loop.spare14 = canvas.emitWorldCanvases;
     loop.spare15 = canvas.emitCameraCanvases;
     loop.spare16 = canvas.renderOverlayCanvases;
+    // Animated procedural materials run on the frame's clock.
+    SetSubstanceTimeSource(&DelayedCallTime);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/textures/RenderTexture.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/Texture3D.h"
+#include "Runtime/textures/procedural/SubstanceArchive.h"
 
 namespace
 {
@@ -67,6 +68,7 @@ void RegisterTextureClasses()
     AttachBuiltClass(Texture2D::GetClassIDStatic(), &DescribeBuiltClass<Texture2D>);
     AttachBuiltClass(Cubemap::GetClassIDStatic(), &DescribeBuiltClass<Cubemap>);
     AttachBuiltClass(Texture3D::GetClassIDStatic(), &DescribeBuiltClass<Texture3D>);
+    AttachBuiltClass(SubstanceArchive::GetClassIDStatic(), &DescribeBuiltClass<SubstanceArchive>);
     AttachBuiltClass(SparseTexture::GetClassIDStatic(), &DescribeBuiltClass<SparseTexture>);
     AttachBuiltClass(RenderTexture::GetClassIDStatic(), &DescribeBuiltClass<RenderTexture>);
     AttachBuiltClass(LightmapSettings::GetClassIDStatic(), &DescribeBuiltClass<LightmapSettings>);

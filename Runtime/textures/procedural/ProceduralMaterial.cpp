@@ -1,0 +1,941 @@
+#include "Runtime/textures/procedural/ProceduralMaterial.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Host/procedural/ProceduralPackage.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/images/Image.h"
+#include "Runtime/textures/images/TextureFormat.h"
+#include "Runtime/textures/procedural/ProceduralCache.h"
+#include "Runtime/textures/procedural/SubstanceSystem.h"
+
+namespace
+{
+void LogError(const std::string& message)
+{
+    LogMessage(message.c_str(), 0, "", __LINE__, 1);
+}
+
+void LogWarning(const std::string& message)
+{
+    LogMessage(message.c_str(), 0, "", __LINE__, 512);
+}
+
+bool IsIntegerType(int type)
+{
+    return type == 4 || type == 8 || type == 9 || type == 10;
+}
+
+// Item count of an attribute of a preset line; the items out.
+int ParsePresetAttribute(const std::string& name, const std::string& line, std::vector<std::string>& items)
+{
+    items.clear();
+    size_t at = line.find(name);
+    if (at == std::string::npos)
+        return 0;
+    std::string rest = line.substr(at + name.size());
+    if (rest.size() <= 2 || rest[0] != '=' || rest[1] != '"')
+        return 0;
+    size_t end = rest.find('"', 2);
+    std::string value = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+    size_t start = 0;
+    for (;;)
+    {
+        size_t comma = value.find(',', start);
+        if (comma == std::string::npos)
+        {
+            if (start < value.size())
+                items.push_back(value.substr(start));
+            break;
+        }
+        items.push_back(value.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return int(items.size());
+}
+} // namespace
+
+int GetSubstanceComponentCount(int internalType)
+{
+    switch (internalType)
+    {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 4;
+    case 4:
+        return 1;
+    case 8:
+        return 2;
+    case 9:
+        return 3;
+    case 10:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// ---- ProceduralTexture
+
+ProceduralTexture::ProceduralTexture(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
+                                     int textureFormat)
+    : m_Owner(owner), m_Name(name), m_SubstanceTextureUID((uint64_t(stableUID) << 32) | stableUID),
+      m_TextureFormat(textureFormat)
+{
+    // Until generated: one opaque blue pixel, bytes A R G B.
+    m_Pixels = {0xFF, 0x00, 0x00, 0xFF};
+    m_TextureFormat = textureFormat;
+}
+
+void ProceduralTexture::SetAlphaSource(int source, uint32_t stableUID, bool grayscale)
+{
+    m_AlphaSource = source;
+    m_AlphaSourceUID = (uint64_t(stableUID) << 32) | stableUID;
+    m_AlphaSourceIsGrayscale = grayscale;
+}
+
+void ProceduralTexture::UploadGeneratedOutput(SubstanceOutputRecord& output)
+{
+    int w = output.width, h = output.height;
+    if (output.format[2] == 0)
+        output.format[2] = uint8_t(ComputeMipCount(w, h, 1));
+    int mips = output.format[2];
+    int byteCount = ComputeMipChainByteSize(w, h, m_TextureFormat, mips);
+    if (output.pixels == nullptr || w == 0 || h == 0 || byteCount <= 0)
+        return;
+    const uint8_t* data = static_cast<const uint8_t*>(output.pixels);
+    m_Pixels.assign(data, data + byteCount);
+    m_Width = w;
+    m_Height = h;
+    m_MipCount = mips;
+    m_State = kProceduralTextureGenerated;
+}
+
+bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeight, uint8_t* rgba) const
+{
+    const std::string owner = m_Owner != nullptr ? m_Owner->GetName() : std::string();
+    if (m_Format != 1)
+    {
+        LogWarning("Substance " + owner +
+                   " should be set to RAW in order to use GetPixels32 on its texture outputs.");
+        return false;
+    }
+    if (m_Owner == nullptr || !m_Owner->IsReadable())
+    {
+        LogWarning("The isReadable property of Substance " + owner +
+                   " should be set to true in order to use GetPixels32 on its texture outputs.");
+        return false;
+    }
+    if (m_State != kProceduralTextureGenerated ||
+        (m_TextureFormat != kTexFormatRGBA32 && m_TextureFormat != kTexFormatARGB32))
+        return false;
+    if (blockWidth < 1 || blockHeight < 1)
+        return false;
+    for (int row = 0; row < blockHeight; ++row)
+        for (int column = 0; column < blockWidth; ++column)
+        {
+            uint8_t* out = rgba + (size_t(row) * size_t(blockWidth) + size_t(column)) * 4u;
+            int sx = x + column, sy = y + row;
+            if (sx < 0 || sy < 0 || sx >= m_Width || sy >= m_Height)
+            {
+                memset(out, 0, 4);
+                continue;
+            }
+            const uint8_t* p = &m_Pixels[(size_t(sy) * size_t(m_Width) + size_t(sx)) * 4u];
+            if (m_TextureFormat == kTexFormatARGB32)
+            {
+                out[0] = p[1];
+                out[1] = p[2];
+                out[2] = p[3];
+                out[3] = p[0];
+            }
+            else
+                memcpy(out, p, 4);
+        }
+    return true;
+}
+
+// ---- ProceduralMaterial
+
+ProceduralMaterial::ProceduralMaterial(const std::string& name, SubstanceArchive* package,
+                                       const std::string& prototype)
+    : m_Name(name), m_Package(package), m_PrototypeName(prototype.empty() ? name : prototype)
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        m_CreatedInLoadBatch = system->GetLoadBatch();
+}
+
+ProceduralMaterial::~ProceduralMaterial()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->RemoveMaterial(this);
+    ReleaseSubstanceHandle();
+    for (ProceduralTexture* texture : m_Textures)
+        delete texture;
+    for (TextureInputRecord* record : m_TextureInputs)
+        delete record;
+}
+
+ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* package,
+                                                          const std::string& prototype,
+                                                          const std::string& name)
+{
+    procedural::Package parsed;
+    std::string error;
+    if (package == nullptr ||
+        !procedural::ParsePackage(package->GetPackageData(), package->GetPackageSize(), parsed, &error))
+    {
+        LogError("Could not read procedural package" +
+                 (package ? " " + std::string(package->GetName()) : std::string()) + ": " + error);
+        return nullptr;
+    }
+    for (const procedural::PackageGraph& graph : parsed.graphs)
+    {
+        if (graph.prototype != prototype)
+            continue;
+        ProceduralMaterial* material = new ProceduralMaterial(name, package, prototype);
+        for (const procedural::PackageInput& in : graph.inputs)
+        {
+            SubstanceInput input;
+            input.name = input.label = in.name;
+            input.internalType = in.type;
+            input.type = in.type == 5 ? 8 : 1;
+            input.internalIdentifier = input.linkedIdentifier = in.uid;
+            input.internalIndex = uint32_t(material->m_Inputs.size());
+            input.minimum = in.minimum;
+            input.maximum = in.maximum;
+            input.flags =
+                kSubstanceInputMustPush | (in.minimum < in.maximum ? uint32_t(kSubstanceInputClamped) : 0u);
+            memcpy(input.value.scalar, in.value, sizeof(in.value));
+            if (in.name == "$time")
+                material->m_Flags |= kProceduralFlagAnimated;
+            for (const procedural::PackageOutput& out : graph.outputs)
+                for (uint32_t argument : out.arguments)
+                    if (argument == in.uid)
+                        input.alteredTexturesUID.insert(out.uid);
+            if (in.type == 5)
+                material->m_TextureInputs.push_back(new TextureInputRecord);
+            material->m_Inputs.push_back(input);
+        }
+        for (const procedural::PackageOutput& out : graph.outputs)
+            material->AddOutputTexture(name + "_" + out.name, out.uid, kTexFormatRGBA32);
+        return material;
+    }
+    LogError("Procedural package " + std::string(package->GetName()) + " has no graph " + prototype);
+    return nullptr;
+}
+
+SubstanceInput* ProceduralMaterial::FindInput(const std::string& name)
+{
+    for (SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+            return &input;
+    return nullptr;
+}
+
+ProceduralTexture* ProceduralMaterial::GetGeneratedTexture(const std::string& name) const
+{
+    for (ProceduralTexture* texture : m_Textures)
+        if (texture->GetName() == name)
+            return texture;
+    return nullptr;
+}
+
+ProceduralTexture* ProceduralMaterial::AddOutputTexture(const std::string& name, uint32_t stableUID,
+                                                        int textureFormat)
+{
+    m_Textures.push_back(new ProceduralTexture(this, name, stableUID, textureFormat));
+    return m_Textures.back();
+}
+
+bool ProceduralMaterial::IsLoadTimeGenerated() const
+{
+    return HasFlag(kProceduralFlagAnimated) || (m_LoadingBehavior != 0 && m_LoadingBehavior != 5);
+}
+
+void ProceduralMaterial::SetCacheSize(int size)
+{
+    m_CacheSize = size;
+    static const int kLevels[] = {1, 2, 3, 3};
+    m_ProcessingBudgetLevel = size >= 0 && size <= 3 ? kLevels[size] : 0;
+}
+
+void ProceduralMaterial::SetHash(const uint8_t hash[16])
+{
+    memcpy(m_Hash, hash, 16);
+}
+
+void ProceduralMaterial::ReleaseSubstanceHandle()
+{
+    SubstanceHandleRecord* record = m_HandleRecord;
+    m_HandleRecord = nullptr;
+    if (record == nullptr)
+        return;
+    for (SubstanceInput& input : m_Inputs)
+        input.flags |= kSubstanceInputMustPush;
+    if (--record->userCount > 0)
+        return;
+    substanceHandleDestroy(record->handle);
+    if (record->ownsData)
+        free(const_cast<void*>(record->linkedData));
+    delete record;
+}
+
+bool ProceduralMaterial::SetProceduralVector(const std::string& name, const float value[4])
+{
+    SubstanceInput* input = FindInput(name);
+    if (input == nullptr || input->internalType == 5)
+        return false;
+    SubstanceValue v = input->value;
+    memcpy(v.scalar, value, sizeof(v.scalar));
+    if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
+        m_Flags |= kProceduralFlagInputChangedSinceCache;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->SetInputValue(this, name, v);
+    else
+        ApplyInputValue(name, v);
+    return true;
+}
+
+bool ProceduralMaterial::SetProceduralFloat(const std::string& name, float value)
+{
+    float v[4] = {value, 0.0f, 0.0f, 0.0f};
+    return SetProceduralVector(name, v);
+}
+
+bool ProceduralMaterial::GetProceduralVector(const std::string& name, float value[4]) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+        {
+            memcpy(value, input.value.scalar, sizeof(input.value.scalar));
+            return true;
+        }
+    return false;
+}
+
+void ProceduralMaterial::ApplyInputValue(const std::string& name, const SubstanceValue& value)
+{
+    SubstanceInput* input = FindInput(name);
+    if (input == nullptr)
+        return;
+    int count = GetSubstanceComponentCount(input->internalType);
+    SubstanceValue v = value;
+    for (int c = 0; c < count; ++c)
+    {
+        float s = std::isfinite(v.scalar[c]) ? v.scalar[c] : 0.0f;
+        if (IsIntegerType(input->internalType))
+        {
+            s = float(int(s + 0.5f));
+            if ((input->flags & kSubstanceInputClamped) != 0)
+                s = s < float(int(input->minimum)) ? float(int(input->minimum))
+                                                   : std::fmin(s, float(int(input->maximum)));
+        }
+        else if ((input->flags & kSubstanceInputClamped) != 0)
+            s = s < input->minimum ? input->minimum : s > input->maximum ? input->maximum : s;
+        v.scalar[c] = s;
+    }
+    if (memcmp(v.scalar, input->value.scalar, sizeof(float) * size_t(count)) != 0 ||
+        v.texture != input->value.texture)
+        input->flags |= kSubstanceInputChanged;
+    input->value = v;
+    if (name == "$outputsize" || name == "$randomseed")
+        m_Flags &= ~kProceduralFlagConstInputs;
+}
+
+void ProceduralMaterial::UpdateAnimation(float time)
+{
+    if (m_AnimationUpdateRate <= 0)
+        return;
+    if (!(time < m_LastAnimationTime || time > m_LastAnimationTime + float(m_AnimationUpdateRate) / 1000.0f))
+        return;
+    m_LastAnimationTime = time;
+    SetProceduralFloat("$time", time);
+    RebuildTextures();
+}
+
+std::string ProceduralMaterial::GetPreset() const
+{
+    std::string text = "<sbspresets formatversion=\"1.0\" count=\"1\">\n";
+    text += " <sbspreset pkgurl=\"\" description=\"\" label=\"\">\n";
+    char number[32];
+    for (const SubstanceInput& input : m_Inputs)
+    {
+        text += " <presetinput identifier=\"" + input.name + "\" uid=\"";
+        snprintf(number, sizeof(number), "%d", int(input.internalIdentifier));
+        text += number;
+        text += "\" type=\"";
+        snprintf(number, sizeof(number), "%d", input.internalType);
+        text += number;
+        text += "\" value=\"";
+        int count = GetSubstanceComponentCount(input.internalType);
+        for (int c = 0; c < count; ++c)
+        {
+            if (c > 0)
+                text += ",";
+            if (IsIntegerType(input.internalType))
+                snprintf(number, sizeof(number), "%d", int(input.value.scalar[c]));
+            else
+                snprintf(number, sizeof(number), "%f", double(input.value.scalar[c]));
+            text += number;
+        }
+        text += "\"/>\n";
+    }
+    text += " </sbspreset>\n";
+    text += "</sbspresets>\n";
+    return text;
+}
+
+bool ProceduralMaterial::SetPreset(const std::string& text)
+{
+    size_t lineEnd = text.find('\n');
+    if (text.substr(0, lineEnd).find("formatversion=\"1.0\"") == std::string::npos)
+        return false;
+    size_t position = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+    std::vector<std::string> items;
+    while (position < text.size())
+    {
+        size_t end = text.find('\n', position);
+        std::string line =
+            text.substr(position, end == std::string::npos ? std::string::npos : end - position);
+        position = end == std::string::npos ? text.size() : end + 1;
+        if (line.find("presetinput") != std::string::npos)
+        {
+            if (ParsePresetAttribute("identifier", line, items) != 1)
+                continue;
+            std::string name = items[0];
+            SubstanceInput* input = FindInput(name);
+            if (input == nullptr || name == "$normalformat" || name == "$outputsize")
+                continue;
+            if (ParsePresetAttribute("type", line, items) != 1 ||
+                atoi(items[0].c_str()) != input->internalType || input->internalType == 5)
+                continue;
+            int count = GetSubstanceComponentCount(input->internalType);
+            if (ParsePresetAttribute("value", line, items) != count)
+                continue;
+            float value[4] = {0, 0, 0, 0};
+            for (int c = 0; c < count && c < 4; ++c)
+                value[c] = float(atof(items[size_t(c)].c_str()));
+            SetProceduralVector(name, value);
+        }
+        if (line.find("/sbspreset") != std::string::npos)
+            break;
+    }
+    RebuildTextures();
+    return true;
+}
+
+void ProceduralMaterial::RebuildTextures()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueProcessing(this);
+}
+
+void ProceduralMaterial::RebuildTexturesImmediately()
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system == nullptr)
+        return;
+    system->QueueProcessing(this);
+    system->WaitForMaterial(this);
+}
+
+void ProceduralMaterial::AwakeFromLoad()
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system == nullptr)
+        return;
+    if (m_Textures.empty() || m_Package == nullptr)
+        m_Flags |= kProceduralFlagBroken;
+    if (m_LoadingBehavior == 1 || m_LoadingBehavior == 4)
+        system->QueueLinking(this);
+    if (m_LoadingBehavior != 0 && m_LoadingBehavior != 5)
+        system->QueueProcessing(this);
+    system->AddAnimatedMaterial(this);
+}
+
+bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs)
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    SubstanceHandle* handle = GetSubstanceHandle();
+    if (system == nullptr || handle == nullptr || IsBroken())
+        return false;
+    // The budget run happens before anything is queued, so it computes nothing by itself.
+    system->ApplyProcessingBudget();
+    std::set<uint32_t> restored;
+    ReadCachedOutputs(*this, restored);
+
+    std::set<uint32_t> toCompute;
+    for (SubstanceInput& input : m_Inputs)
+    {
+        if ((input.flags & (kSubstanceInputChanged | kSubstanceInputMustPush)) == 0 ||
+            input.internalIndex == ~0u)
+            continue;
+        int type = input.internalType;
+        int result = 0;
+        if (type == 4)
+        {
+            int value = int(input.value.scalar[0]);
+            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, &value, 0);
+        }
+        else if (type <= 3)
+            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, input.value.scalar, 0);
+        else if (type == 5)
+            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, nullptr, 0);
+        else
+            LogError("unsupported substance input type");
+        if (result != 0)
+            LogError("Failed to apply substance input");
+        input.flags &= ~(kSubstanceInputChanged | kSubstanceInputMustPush);
+        toCompute.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
+    }
+    for (ProceduralTexture* texture : m_Textures)
+        if (!texture->HasBeenGenerated() || IsReadable())
+            toCompute.insert(texture->GetStableUID());
+
+    std::map<uint32_t, ProceduralTexture*>& requestedTextures = system->GetOutputTextures();
+    requestedTextures.clear();
+    std::vector<uint32_t> request;
+    for (ProceduralTexture* texture : m_Textures)
+        if (toCompute.count(texture->GetStableUID()) != 0 && restored.count(texture->GetStableUID()) == 0)
+        {
+            requestedTextures[texture->GetLinkedUID()] = texture;
+            request.push_back(texture->GetLinkedUID());
+        }
+    if (!request.empty())
+    {
+        if (substanceHandleQueueOutputs(handle, kSubstanceByUID, request.data(), unsigned(request.size()),
+                                        0) != 0)
+            LogError("Failed to apply substance texture outputs");
+        if (substanceHandleRun(handle, 0) != 0)
+            LogError("Failed to compute substance outputs");
+        WriteCachedOutputs(*this, outputs, restored);
+    }
+    return !outputs.empty();
+}
+
+// ---- Texture inputs
+
+TextureInputRecord::TextureInputRecord() : image(nullptr), description() {}
+
+TextureInputRecord::~TextureInputRecord()
+{
+    delete image;
+}
+
+namespace
+{
+struct TextureInputFormat
+{
+    int requested, imageFormat, channels16;
+};
+const TextureInputFormat kTextureInputFormats[] = {
+    {0, kTexFormatRGBA32, 0},  {1, kTexFormatDXT1, 0},    {8, kTexFormatRGB24, 0}, {9, kTexFormatDXT3, 0},
+    {12, kTexFormatAlpha8, 0}, {16, kTexFormatRGBA32, 4}, {17, kTexFormatDXT5, 0}, {24, kTexFormatRGB24, 3},
+};
+const int kMaxTextureInputSize = 4096;
+
+void FillImage(const Image& image, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    if (!image.IsValid())
+        return;
+    ColorRGBAByte color;
+    color.r = r;
+    color.g = g;
+    color.b = b;
+    color.a = a;
+    image.ClearImage(color, 3);
+}
+} // namespace
+
+void ProceduralMaterial::ApplyTextureInput(unsigned index, SubstanceTextureInputDesc& description)
+{
+    const SubstanceInput* input = nullptr;
+    size_t k = 0;
+    for (const SubstanceInput& candidate : m_Inputs)
+    {
+        if (candidate.internalIndex == index)
+        {
+            input = &candidate;
+            break;
+        }
+        if (candidate.internalType == 5)
+            ++k;
+    }
+    if (input == nullptr || k >= m_TextureInputs.size())
+    {
+        LogError("Failed to push Substance texture input");
+        return;
+    }
+    const TextureInputFormat* format = nullptr;
+    for (const TextureInputFormat& candidate : kTextureInputFormats)
+        if (candidate.requested == description.requestedFormat)
+            format = &candidate;
+    int width = int(description.requestedWidth), height = int(description.requestedHeight);
+    if (format == nullptr)
+    {
+        LogError("Failed to push Substance texture input : unsupported format");
+        return;
+    }
+    // The kit's request is not trusted to be sane.
+    if (width < 1 || height < 1 || width > kMaxTextureInputSize || height > kMaxTextureInputSize)
+    {
+        LogError("Failed to push Substance texture input");
+        return;
+    }
+    TextureInputRecord& record = *m_TextureInputs[k];
+    bool same = record.image != nullptr && record.description.width == width &&
+                record.description.height == height &&
+                record.description.format == description.requestedFormat;
+    if (!same)
+    {
+        record.description = description;
+        record.description.width = uint16_t(width);
+        record.description.height = uint16_t(height);
+        record.description.format = description.requestedFormat;
+        record.description.byte9 = 0;
+        record.description.byte10 = description.requestedExtra;
+        if (record.image == nullptr)
+            record.image = new Image;
+        record.image->Create(width, height, format->imageFormat);
+        record.buffer16.clear();
+        if (format->channels16 != 0)
+        {
+            record.buffer16.resize(size_t(width) * size_t(height) * size_t(format->channels16));
+            record.description.pixels = record.buffer16.data();
+        }
+        else
+            record.description.pixels = record.image->GetImageData();
+    }
+    Texture2D* texture = DynamicObjectCast<Texture2D>(Object::IDToPointerThreadSafe(input->value.texture));
+    if (texture != nullptr)
+    {
+        if (record.image->IsValid() && texture->ExtractImage(*record.image))
+            record.image->FlipImageY();
+        else
+        {
+            LogError("Incorrect ProceduralMaterial input");
+            FillImage(*record.image, 255, 0, 0, 255);
+        }
+    }
+    else
+        FillImage(*record.image, 0, 0, 0, 0);
+    if (format->channels16 != 0 && record.image->IsValid())
+    {
+        const uint8_t* bytes = record.image->GetImageData();
+        for (size_t i = 0; i < record.buffer16.size(); ++i)
+            record.buffer16[i] = uint16_t(bytes[i] * 257u);
+    }
+    description = record.description;
+}
+
+void ProceduralMaterial::ReleaseTextureInputImages()
+{
+    for (TextureInputRecord* record : m_TextureInputs)
+    {
+        delete record->image;
+        record->image = nullptr;
+        if (record->buffer16.empty())
+            record->description.pixels = nullptr;
+    }
+}
+
+// ---- Linking
+
+namespace
+{
+void OnLinkerUIDCollision(void* data, unsigned kind, uint32_t oldUID, uint32_t newUID)
+{
+    ProceduralMaterial* material = static_cast<ProceduralMaterial**>(data)[0];
+    if (material == nullptr)
+        return;
+    if (kind == 0)
+    {
+        for (ProceduralTexture* texture : material->GetTextures())
+        {
+            if (texture->GetStableUID() == oldUID)
+                texture->SetLinkedUID(newUID);
+            if (texture->GetStableAlphaSourceUID() == oldUID)
+                texture->SetLinkedAlphaSourceUID(newUID);
+        }
+    }
+    else
+        for (SubstanceInput& input : material->GetInputs())
+            if (input.internalIdentifier == oldUID)
+            {
+                input.linkedIdentifier = newUID;
+                break;
+            }
+}
+
+int ShuffleOutputs(SubstanceLinkerHandle* linker, std::vector<ProceduralTexture*>& textures,
+                   std::vector<SubstanceInput>& inputs)
+{
+    for (ProceduralTexture* texture : textures)
+    {
+        uint32_t uid = texture->GetLinkedUID();
+        struct Record
+        {
+            uint32_t uid, channel;
+            float low, high;
+        } rgba[4] = {};
+        uint32_t levels = 0;
+        switch (texture->GetLightmapFormat())
+        {
+        case 3:
+            levels = 1;
+            rgba[0] = rgba[1] = rgba[2] = {uid, 1, 1.0f, 0.0f};
+            rgba[3] = {uid, 0, 0.0f, 1.0f};
+            break;
+        case 4:
+            levels = 1;
+            rgba[0] = {uid, 0, 0.0f, 1.0f};
+            rgba[1] = {uid, 1, 1.0f, 0.0f};
+            rgba[2] = {uid, 2, 0.0f, 1.0f};
+            rgba[3] = {uid, 3, 0.0f, 1.0f};
+            break;
+        default:
+        {
+            rgba[0] = {uid, 0, 0, 0};
+            rgba[1] = {uid, 1, 0, 0};
+            rgba[2] = {uid, 2, 0, 0};
+            uint32_t alphaUID = texture->GetAlphaSource() != 0 && texture->GetLinkedAlphaSourceUID() != 0
+                                    ? texture->GetLinkedAlphaSourceUID()
+                                    : uid;
+            rgba[3] = {alphaUID, texture->AlphaSourceIsGrayscale() ? 0u : 3u, 0, 0};
+            break;
+        }
+        }
+        uint8_t records[68];
+        // ARGB32 textures take their channels in byte order: alpha first.
+        static const int kARGB[4] = {3, 0, 1, 2};
+        static const int kRGBA[4] = {0, 1, 2, 3};
+        const int* order = texture->GetTextureFormat() == kTexFormatARGB32 ? kARGB : kRGBA;
+        for (int i = 0; i < 4; ++i)
+            memcpy(records + 16 * i, &rgba[order[i]], 16);
+        memcpy(records + 64, &levels, 4);
+        int format = 0;
+        switch (texture->GetTextureFormat())
+        {
+        case kTexFormatDXT1:
+            format = 1;
+            break;
+        case kTexFormatDXT5:
+            format = 17;
+            break;
+        case kTexFormatPVRTC_RGB_4BPP:
+        case kTexFormatPVRTC_RGBA_4BPP:
+            format = 7;
+            break;
+        case kTexFormatETC1_RGB:
+            format = 11;
+            break;
+        default:
+            break;
+        }
+        uint32_t newUID = 0;
+        int result = substanceLinkerHandleAddShuffledOutput(linker, &newUID, format, texture->GetMipmaps(), 2,
+                                                            records);
+        if (result != 0)
+            return result;
+        texture->SetLinkedUID(newUID);
+        if (texture->GetAlphaSource() != 0)
+            for (SubstanceInput& input : inputs)
+                if (input.alteredTexturesUID.count(texture->GetStableAlphaSourceUID()) != 0)
+                    input.alteredTexturesUID.insert(texture->GetStableUID());
+    }
+    return 0;
+}
+} // namespace
+
+void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
+{
+    if (materials.empty())
+        return;
+    ProceduralMaterial* packing[1] = {nullptr};
+    SubstanceLinkerContext* context = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+    if (substanceLinkerContextCreate(&context, 0x10001, 19) != 0 ||
+        substanceLinkerContextSetHook(context, kSubstanceHookLinkerUID,
+                                      reinterpret_cast<void*>(&OnLinkerUIDCollision), packing) != 0 ||
+        substanceLinkerHandleCreate(&linker, context) != 0)
+    {
+        LogError("Failed to initialize substance linker");
+        for (ProceduralMaterial* material : materials)
+            material->SetFlag(kProceduralFlagBroken, true);
+        substanceLinkerContextDestroy(context);
+        return;
+    }
+    std::vector<ProceduralMaterial*> linked;
+    for (ProceduralMaterial* material : materials)
+    {
+        if (material->IsBroken())
+            continue;
+        SubstanceArchive* package = material->GetPackage();
+        if (package == nullptr)
+        {
+            material->SetFlag(kProceduralFlagBroken, true);
+            continue;
+        }
+        packing[0] = material;
+        for (ProceduralTexture* texture : material->GetTextures())
+            texture->SetLinkedUID(texture->GetStableUID());
+        for (SubstanceInput& input : material->GetInputs())
+            input.linkedIdentifier = input.internalIdentifier;
+        for (ProceduralTexture* texture : material->GetTextures())
+            texture->SetLinkedAlphaSourceUID(texture->GetStableAlphaSourceUID());
+        // A second material of the same graph needs a second instance of the package.
+        if (!package->m_Pushed || package->m_PushedPrototypes.count(material->GetPrototypeName()) != 0)
+        {
+            if (substanceLinkerHandlePushAssemblyMemory(linker, package->GetPackageData(),
+                                                        package->GetPackageSize()) != 0)
+            {
+                LogError("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)");
+                material->SetFlag(kProceduralFlagBroken, true);
+                continue;
+            }
+            package->m_Pushed = true;
+        }
+        package->m_PushedPrototypes.insert(material->GetPrototypeName());
+        int result = ShuffleOutputs(linker, material->GetTextures(), material->GetInputs());
+        if (result != 0)
+        {
+            char message[64];
+            snprintf(message, sizeof(message), "Failed to pack substance (ShuffleOutputs, %d)", result);
+            LogError(message);
+            material->SetFlag(kProceduralFlagBroken, true);
+            continue;
+        }
+        if (material->HasFlag(kProceduralFlagConstInputs))
+            for (SubstanceInput& input : material->GetInputs())
+                if (input.name == "$outputsize" || input.name == "$randomseed")
+                {
+                    int values[4];
+                    for (int c = 0; c < 4; ++c)
+                        values[c] = int(input.value.scalar[c]);
+                    if (substanceLinkerHandleConstifyInput(linker, input.linkedIdentifier, values) != 0)
+                        break;
+                }
+        linked.push_back(material);
+    }
+    packing[0] = nullptr;
+    auto breakAll = [&](const char* message)
+    {
+        LogError(message);
+        for (ProceduralMaterial* material : linked)
+            material->SetFlag(kProceduralFlagBroken, true);
+    };
+    auto finishPass = [&]()
+    {
+        for (ProceduralMaterial* material : materials)
+            if (SubstanceArchive* package = material->GetPackage())
+            {
+                package->m_Pushed = false;
+                package->m_PushedPrototypes.clear();
+            }
+        substanceLinkerHandleDestroy(linker);
+        substanceLinkerContextDestroy(context);
+    };
+    if (!linked.empty() && substanceLinkerHandleSelectOutputs(linker, 2, 0) != 0)
+    {
+        breakAll("Failed to pack substances (substanceLinkerHandleSelectOutputs)");
+        finishPass();
+        return;
+    }
+    for (size_t i = linked.size(); i-- > 0;)
+        for (ProceduralTexture* texture : linked[i]->GetTextures())
+        {
+            int result = substanceLinkerHandleSelectOutputs(linker, 1, texture->GetLinkedUID());
+            if (result != 0)
+            {
+                char message[80];
+                snprintf(message, sizeof(message),
+                         "Failed to pack substance (Substance_Linker_Select_Select, %d)", result);
+                LogError(message);
+                linked[i]->SetFlag(kProceduralFlagBroken, true);
+                linked.erase(linked.begin() + long(i));
+                break;
+            }
+        }
+    if (linked.empty())
+    {
+        finishPass();
+        return;
+    }
+    const void* data = nullptr;
+    size_t size = 0;
+    if (substanceLinkerHandleLink(linker, &data, &size) != 0)
+    {
+        breakAll("Failed to pack substances (substanceLinkerHandleLink)");
+        finishPass();
+        return;
+    }
+    SubstanceHandleRecord* record = new SubstanceHandleRecord;
+    void* copy = malloc(size);
+    if (copy == nullptr)
+    {
+        delete record;
+        breakAll("Could not allocate memory for Substance linked data");
+        finishPass();
+        return;
+    }
+    memcpy(copy, data, size);
+    record->linkedData = copy;
+    record->linkedSize = size;
+    record->ownsData = true;
+    finishPass();
+
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system == nullptr ||
+        substanceHandleInit(&record->handle, system->GetContext(), record->linkedData, size, 0) != 0)
+    {
+        breakAll("Failed to pack substances (substanceHandleInit)");
+        free(copy);
+        delete record;
+        return;
+    }
+    for (ProceduralMaterial* material : linked)
+    {
+        bool missing = false;
+        for (SubstanceInput& input : material->GetInputs())
+        {
+            int index = -1;
+            SubstanceInputDesc description;
+            for (unsigned i = 0; substanceHandleDescribeInput(record->handle, i, &description) == 0; ++i)
+                if (description.uid == input.linkedIdentifier)
+                {
+                    index = int(i);
+                    break;
+                }
+            input.internalIndex = uint32_t(index);
+            if (index < 0 && !(material->HasFlag(kProceduralFlagConstInputs) &&
+                               (input.name == "$outputsize" || input.name == "$randomseed")))
+                missing = true;
+        }
+        if (missing)
+        {
+            LogError("Failed to pack substances (SubstanceInputDesc)");
+            material->SetFlag(kProceduralFlagBroken, true);
+            continue;
+        }
+        material->ReleaseSubstanceHandle();
+        material->SetHandleRecord(record);
+        ++record->userCount;
+    }
+    if (record->userCount == 0)
+    {
+        substanceHandleDestroy(record->handle);
+        free(copy);
+        delete record;
+    }
+}

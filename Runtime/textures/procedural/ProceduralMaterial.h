@@ -1,0 +1,264 @@
+#pragma once
+// Procedural materials: a graph ("prototype") of a procedural package whose outputs are computed
+// at run time by the procedural-texture kit on the "VeltoSubstanceThread" worker
+// (SubstanceSystem.h), and the textures that receive them.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Host/procedural/ProceduralKit.h"
+#include "Runtime/textures/procedural/SubstanceArchive.h"
+
+class ProceduralMaterial;
+class ProceduralTexture;
+
+enum ProceduralMaterialFlags
+{
+    kProceduralFlagAnimated = 1u << 2,
+    kProceduralFlagConstInputs = 1u << 5,
+    kProceduralFlagGenerateAfterLink = 1u << 6,
+    kProceduralFlagBroken = 1u << 11,
+    kProceduralFlagReadable = 1u << 12,
+    kProceduralFlagReleaseAfterGeneration = 1u << 13,
+    kProceduralFlagRemoved = 1u << 14,
+    kProceduralFlagCacheWritten = 1u << 15,
+    kProceduralFlagInputChangedSinceCache = 1u << 16,
+};
+
+enum SubstanceInputFlags
+{
+    kSubstanceInputNeverHint = 1u << 0,
+    kSubstanceInputChanged = 1u << 1,
+    kSubstanceInputCached = 1u << 2,
+    kSubstanceInputMustPush = 1u << 3,
+    kSubstanceInputClamped = 1u << 4,
+};
+
+struct SubstanceValue
+{
+    float scalar[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int texture = 0; // instance id of a Texture2D
+};
+
+struct SubstanceInput
+{
+    std::string name, label, group;
+    int type = 1;
+    SubstanceValue value;
+    int internalType = 0;
+    uint32_t internalIndex = 0;
+    uint32_t internalIdentifier = 0;
+    uint32_t linkedIdentifier = 0;
+    float minimum = -3.40282347e38f, maximum = 3.40282347e38f, step = 0.0f;
+    uint32_t flags = kSubstanceInputMustPush;
+    std::set<uint32_t> alteredTexturesUID;
+};
+
+// Component count of a kit value type: 0-3 one to four floats, 4 one integer, 8-10 two to four
+// integers; 0 for the rest.
+int GetSubstanceComponentCount(int internalType);
+
+class Image;
+
+// The pixels handed to the kit for one image input: an intermediate image in the format the kit
+// asked for and, for the 16-bit requests, a 16-bit copy of it.
+struct TextureInputRecord
+{
+    TextureInputRecord();
+    ~TextureInputRecord();
+    TextureInputRecord(const TextureInputRecord&) = delete;
+    TextureInputRecord& operator=(const TextureInputRecord&) = delete;
+
+    Image* image;
+    SubstanceTextureInputDesc description;
+    std::vector<uint16_t> buffer16;
+};
+
+struct SubstanceHandleRecord
+{
+    const void* linkedData = nullptr;
+    size_t linkedSize = 0;
+    bool ownsData = false;
+    SubstanceHandle* handle = nullptr;
+    int userCount = 0;
+};
+
+enum ProceduralTextureState
+{
+    kProceduralTextureNone = 0,
+    kProceduralTexturePlaceholder = 1,
+    kProceduralTextureBaked = 3,
+    kProceduralTextureGenerated = 4,
+};
+
+// One output of a procedural material.
+class ProceduralTexture
+{
+public:
+    ProceduralTexture(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
+                      int textureFormat);
+
+    const std::string& GetName() const { return m_Name; }
+    ProceduralMaterial* GetOwner() const { return m_Owner; }
+    uint32_t GetStableUID() const { return uint32_t(m_SubstanceTextureUID >> 32); }
+    uint32_t GetLinkedUID() const { return uint32_t(m_SubstanceTextureUID); }
+    void SetLinkedUID(uint32_t uid)
+    {
+        m_SubstanceTextureUID = (m_SubstanceTextureUID & ~0xffffffffull) | uid;
+    }
+    uint32_t GetStableAlphaSourceUID() const { return uint32_t(m_AlphaSourceUID >> 32); }
+    uint32_t GetLinkedAlphaSourceUID() const { return uint32_t(m_AlphaSourceUID); }
+    void SetLinkedAlphaSourceUID(uint32_t uid)
+    {
+        m_AlphaSourceUID = (m_AlphaSourceUID & ~0xffffffffull) | uid;
+    }
+    void SetAlphaSource(int source, uint32_t stableUID, bool grayscale);
+    int GetAlphaSource() const { return m_AlphaSource; }
+    bool AlphaSourceIsGrayscale() const { return m_AlphaSourceIsGrayscale; }
+
+    int GetTextureFormat() const { return m_TextureFormat; }
+    int GetLightmapFormat() const { return m_LightmapFormat; }
+    void SetLightmapFormat(int format) { m_LightmapFormat = format; }
+    int GetMipmaps() const { return m_Mipmaps; }
+    // The stored "Format": 0 compressed, 1 RAW; unknown stored values load as 0.
+    int GetFormat() const { return m_Format; }
+    void SetStoredFormat(int format) { m_Format = (format == 0 || format == 1) ? format : 0; }
+
+    int GetState() const { return m_State; }
+    bool HasBeenGenerated() const
+    {
+        return m_State == kProceduralTextureBaked || m_State == kProceduralTextureGenerated;
+    }
+    void ResetGenerated() { m_State = kProceduralTexturePlaceholder; }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    int GetMipCount() const { return m_MipCount; }
+    // The pixels last given to the texture (the placeholder until generated), in the texture format.
+    const std::vector<uint8_t>& GetPixelData() const { return m_Pixels; }
+
+    // Takes the kit's output (main thread). A mip count of 0 is the full chain.
+    void UploadGeneratedOutput(SubstanceOutputRecord& output);
+    // RGBA bytes of the top level, blockWidth × blockHeight from (x, y); false with a warning when
+    // the output is not RAW or the material is not readable.
+    bool GetPixels32(int x, int y, int blockWidth, int blockHeight, uint8_t* rgba) const;
+
+private:
+    ProceduralMaterial* m_Owner;
+    std::string m_Name;
+    uint64_t m_SubstanceTextureUID;
+    uint64_t m_AlphaSourceUID = 0;
+    int m_AlphaSource = 0;
+    bool m_AlphaSourceIsGrayscale = false;
+    int m_TextureFormat;
+    int m_LightmapFormat = 0;
+    int m_Mipmaps = 0;
+    int m_Format = 1;
+    int m_State = kProceduralTexturePlaceholder;
+    int m_Width = 1, m_Height = 1, m_MipCount = 1;
+    std::vector<uint8_t> m_Pixels;
+};
+
+class ProceduralMaterial
+{
+public:
+    ProceduralMaterial(const std::string& name, SubstanceArchive* package, const std::string& prototype);
+    ~ProceduralMaterial();
+    ProceduralMaterial(const ProceduralMaterial&) = delete;
+    ProceduralMaterial& operator=(const ProceduralMaterial&) = delete;
+
+    // A material for one graph of a package, with its inputs and one texture per output; null
+    // with an error when the package does not parse or has no such graph.
+    static ProceduralMaterial* CreateFromPackage(SubstanceArchive* package, const std::string& prototype,
+                                                 const std::string& name);
+
+    const std::string& GetName() const { return m_Name; }
+    SubstanceArchive* GetPackage() const { return m_Package; }
+    const std::string& GetPrototypeName() const { return m_PrototypeName; }
+    std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }
+    const std::vector<SubstanceInput>& GetInputs() const { return m_Inputs; }
+    SubstanceInput* FindInput(const std::string& name);
+    std::vector<ProceduralTexture*>& GetTextures() { return m_Textures; }
+    ProceduralTexture* GetGeneratedTexture(const std::string& name) const;
+    ProceduralTexture* AddOutputTexture(const std::string& name, uint32_t stableUID, int textureFormat);
+
+    uint32_t GetFlags() const { return m_Flags; }
+    bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    void SetFlag(uint32_t flag, bool on) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); }
+    bool IsBroken() const { return HasFlag(kProceduralFlagBroken); }
+    int GetLoadingBehavior() const { return m_LoadingBehavior; }
+    void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
+    bool IsLoadTimeGenerated() const;
+    void SetLoadTimeGenerated(bool on) { m_LoadingBehavior = on ? 1 : 0; }
+    // The script's cacheSize: reads the processing budget level the set made of it.
+    int GetCacheSize() const { return m_ProcessingBudgetLevel; }
+    void SetCacheSize(int size);
+    int GetCacheBudgetLevel() const { return m_CacheSize; }
+    int& ProcessingBudgetLevel() { return m_ProcessingBudgetLevel; }
+    bool IsReadable() const { return HasFlag(kProceduralFlagReadable); }
+    void SetReadable(bool on) { SetFlag(kProceduralFlagReadable, on); }
+    int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
+    void SetAnimationUpdateRate(int ms) { m_AnimationUpdateRate = ms; }
+    const uint8_t* GetHash() const { return m_Hash; }
+    void SetHash(const uint8_t hash[16]);
+    int GetLoadBatch() const { return m_CreatedInLoadBatch; }
+
+    SubstanceHandleRecord* GetHandleRecord() const { return m_HandleRecord; }
+    void SetHandleRecord(SubstanceHandleRecord* record) { m_HandleRecord = record; }
+    SubstanceHandle* GetSubstanceHandle() const
+    {
+        return m_HandleRecord != nullptr ? m_HandleRecord->handle : nullptr;
+    }
+    void ReleaseSubstanceHandle();
+
+    // Inputs by name (any thread; values reach the worker through the system).
+    bool SetProceduralVector(const std::string& name, const float value[4]);
+    bool SetProceduralFloat(const std::string& name, float value);
+    bool GetProceduralVector(const std::string& name, float value[4]) const;
+    // Worker side: clamps, stores and marks the input changed.
+    void ApplyInputValue(const std::string& name, const SubstanceValue& value);
+    void UpdateAnimation(float time);
+
+    // Worker thread, inside a computation: fills the image of the input with handle index `index`
+    // from its texture in the format the kit requested.
+    void ApplyTextureInput(unsigned index, SubstanceTextureInputDesc& description);
+    void ReleaseTextureInputImages();
+    TextureInputRecord* GetTextureInputRecord(size_t k)
+    {
+        return k < m_TextureInputs.size() ? m_TextureInputs[k] : nullptr;
+    }
+
+    std::string GetPreset() const;
+    bool SetPreset(const std::string& text);
+
+    // Main thread: queue a generation; Immediately waits for it and its upload.
+    void RebuildTextures();
+    void RebuildTexturesImmediately();
+    // What a load does once the material is read: queue linking or generation per loading behaviour.
+    void AwakeFromLoad();
+
+    // Worker thread: computes what changed, restoring cached outputs first; false when nothing
+    // was generated.
+    bool Generate(std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs);
+
+private:
+    std::string m_Name;
+    SubstanceArchive* m_Package;
+    std::string m_PrototypeName;
+    int m_ProcessingBudgetLevel = 0;
+    int m_CacheSize = 4;
+    SubstanceHandleRecord* m_HandleRecord = nullptr;
+    std::vector<ProceduralTexture*> m_Textures;
+    std::vector<SubstanceInput> m_Inputs;
+    std::vector<TextureInputRecord*> m_TextureInputs;
+    uint8_t m_Hash[16] = {};
+    int m_AnimationUpdateRate = 42;
+    float m_LastAnimationTime = 0.0f;
+    uint32_t m_Flags = 0;
+    int m_LoadingBehavior = 1;
+    int m_CreatedInLoadBatch = 0;
+};
+
+// Links the materials in one kit pass (worker thread); each ends with a handle record or broken.
+void PackSubstances(const std::vector<ProceduralMaterial*>& materials);

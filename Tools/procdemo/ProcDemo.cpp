@@ -1,0 +1,168 @@
+// procdemo --gles 2|3 --package FILE [--out DIR] [--cache DIR]: makes one procedural material per
+// graph of the package, generates them on the substance worker, writes every output as
+// "<material>_<output>.png" into DIR (default ".") and prints each material's preset text.
+// Outputs are cached in the cache folder (default "procdemo-cache"): a second run restores them.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Host/gl/GLContext.h"
+#include "Host/procedural/ProceduralPackage.h"
+#include "Runtime/core/threads/Thread.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/textures/ImageCodecs.h"
+#include "Runtime/textures/images/Image.h"
+#include "Runtime/textures/images/TextureFormat.h"
+#include "Runtime/textures/procedural/ProceduralCache.h"
+#include "Runtime/textures/procedural/ProceduralMaterial.h"
+#include "Runtime/textures/procedural/SubstanceSystem.h"
+
+void RegisterTextureClasses();
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: procdemo --gles 2|3 --package FILE [--out DIR] [--cache DIR]\n");
+    return 2;
+}
+
+// A stable 16-byte state hash of the package bytes and the graph name (two FNV-1a lanes).
+void HashState(const std::vector<char>& bytes, const std::string& prototype, uint8_t hash[16])
+{
+    uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+    auto mix = [&](uint8_t c)
+    {
+        a = (a ^ c) * 0x100000001b3ull;
+        b = (b ^ uint8_t(c + 0x5b)) * 0x100000001b3ull;
+    };
+    for (char c : bytes)
+        mix(uint8_t(c));
+    mix(0);
+    for (char c : prototype)
+        mix(uint8_t(c));
+    memcpy(hash, &a, 8);
+    memcpy(hash + 8, &b, 8);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int level = 0;
+    std::string packagePath, outFolder = ".", cacheFolder = "procdemo-cache";
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--gles") == 0 && i + 1 < argc)
+            level = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--package") == 0 && i + 1 < argc)
+            packagePath = argv[++i];
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            outFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--cache") == 0 && i + 1 < argc)
+            cacheFolder = argv[++i];
+        else
+            return Usage();
+    }
+    if ((level != 2 && level != 3) || packagePath.empty())
+        return Usage();
+    std::ifstream in(packagePath, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+    {
+        std::fprintf(stderr, "procdemo: cannot read %s\n", packagePath.c_str());
+        return 1;
+    }
+    procedural::Package package;
+    std::string error;
+    if (!procedural::ParsePackage(bytes.data(), bytes.size(), package, &error))
+    {
+        std::fprintf(stderr, "procdemo: %s: %s\n", packagePath.c_str(), error.c_str());
+        return 1;
+    }
+    // The outputs stay on the CPU; the context only shows the demo runs where the engine does.
+    GLContextSettings settings;
+    settings.apiLevel = level;
+    settings.width = 64;
+    settings.height = 64;
+    std::unique_ptr<GLContext> context(GLContext::Create(settings));
+    if (!context)
+    {
+        std::fprintf(stderr, "procdemo: no OpenGL ES %d context: %s\n", level,
+                     GetLastGLContextError().c_str());
+        return 1;
+    }
+
+    RecordMainThreadID();
+    RegisterTextureClasses();
+    RegisterAllClassCallbacks();
+    Object::RegisterAllClasses();
+    CreateSubstanceSystem();
+    // The engine's file layer resolves relative paths against its own folders, not the shell's.
+    if (!cacheFolder.empty() && cacheFolder[0] != '/')
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd)) != nullptr)
+            cacheFolder = std::string(cwd) + "/" + cacheFolder;
+    }
+    SetProceduralCacheRoot(cacheFolder);
+
+    SubstanceArchive* archive = CreateSubstanceArchive(packagePath, bytes.data(), bytes.size());
+    std::vector<std::unique_ptr<ProceduralMaterial>> materials;
+    int total = 0, restored = 0;
+    for (const procedural::PackageGraph& graph : package.graphs)
+    {
+        ProceduralMaterial* material =
+            ProceduralMaterial::CreateFromPackage(archive, graph.prototype, graph.prototype);
+        if (material == nullptr)
+            continue;
+        uint8_t hash[16];
+        HashState(bytes, graph.prototype, hash);
+        material->SetHash(hash);
+        material->SetLoadingBehavior(4);
+        material->SetReadable(true);
+        total += int(material->GetTextures().size());
+        restored += CountCachedOutputs(*material);
+        materials.emplace_back(material);
+    }
+    for (auto& material : materials)
+        material->RebuildTexturesImmediately();
+    GetSubstanceSystem()->Update(0);
+
+    int status = 0;
+    for (auto& material : materials)
+    {
+        for (ProceduralTexture* texture : material->GetTextures())
+        {
+            if (!texture->HasBeenGenerated())
+            {
+                std::fprintf(stderr, "procdemo: %s was not generated\n", texture->GetName().c_str());
+                status = 1;
+                continue;
+            }
+            ImageRef image(texture->GetWidth(), texture->GetHeight(), texture->GetWidth() * 4,
+                           kTexFormatRGBA32, const_cast<uint8_t*>(texture->GetPixelData().data()));
+            const std::string path = outFolder + "/" + texture->GetName() + ".png";
+            if (!SaveImageAsPNG(image, path.c_str()))
+            {
+                std::fprintf(stderr, "procdemo: cannot write %s\n", path.c_str());
+                status = 1;
+            }
+            else
+                std::printf("wrote %s (%dx%d)\n", path.c_str(), texture->GetWidth(), texture->GetHeight());
+        }
+        std::printf("%s", material->GetPreset().c_str());
+    }
+    if (restored > 0)
+        std::printf("restored %d of %d outputs from cache\n", restored, total);
+    materials.clear();
+    DestroySubstanceArchive(archive);
+    DestroySubstanceSystem();
+    return status;
+}

@@ -1,0 +1,496 @@
+// Procedural materials end to end over the kit stand-in: the bounded package reader, linking,
+// generation on the worker, presets, the script-facing settings and the output cache.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Host/procedural/ProceduralKit.h"
+#include "Host/procedural/ProceduralPackage.h"
+#include "Runtime/textures/images/TextureFormat.h"
+#include "Runtime/textures/procedural/ProceduralCache.h"
+#include "Runtime/textures/procedural/ProceduralMaterial.h"
+#include "Runtime/textures/procedural/SubstanceSystem.h"
+#include "tests/core/log/LogCapture.h"
+#include "tests/textures/TextureTestSupport.h"
+
+namespace
+{
+const char kTwoGraphs[] = "VPKG 1\n"
+                          "graph Bricks\n"
+                          "input 1 color 3 0 1 0 0 1 1\n"
+                          "input 2 $randomseed 4 0 1000 3\n"
+                          "input 3 tint 3 0 1 1 1 0 1\n"
+                          "output 10 diffuse 0 0 4 4 solid 1\n"
+                          "output 11 height 0 0 8 8 noise 2\n"
+                          "output 12 blend 0 0 4 2 gradient 1 3\n"
+                          "end\n"
+                          "graph Pulse\n"
+                          "input 20 $time 0 0 100000 0\n"
+                          "output 21 glow 0 0 2 2 pulse 20\n"
+                          "end\n";
+
+std::string TempFolder()
+{
+    char pattern[] = "/tmp/velto-procedural-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made != nullptr ? made : "/tmp";
+}
+
+off_t FileSize(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+struct ArchiveDeleter
+{
+    void operator()(SubstanceArchive* archive) const { DestroySubstanceArchive(archive); }
+};
+typedef std::unique_ptr<SubstanceArchive, ArchiveDeleter> ArchivePtr;
+
+class ProceduralTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureTextureClassesRegistered();
+        ResetSubstanceKitRecord();
+        m_CacheRoot = TempFolder();
+        SetProceduralCacheRoot(m_CacheRoot);
+        CreateSubstanceSystem();
+        m_Archive.reset(CreateSubstanceArchive("two_graphs", kTwoGraphs, sizeof(kTwoGraphs) - 1));
+        ASSERT_NE(nullptr, m_Archive);
+    }
+    void TearDown() override
+    {
+        m_Materials.clear();
+        m_Archive.reset();
+        DestroySubstanceSystem();
+        SetProceduralCacheRoot("");
+        std::string command = "rm -rf '" + m_CacheRoot + "'";
+        EXPECT_EQ(0, system(command.c_str()));
+    }
+    ProceduralMaterial* Make(const std::string& prototype, int behaviour = 1)
+    {
+        ProceduralMaterial* material = ProceduralMaterial::CreateFromPackage(
+            m_Archive.get(), prototype, prototype + std::to_string(m_Materials.size()));
+        if (material == nullptr)
+            return nullptr;
+        material->SetLoadingBehavior(behaviour);
+        m_Materials.emplace_back(material);
+        return material;
+    }
+    void Generate(ProceduralMaterial* material)
+    {
+        material->RebuildTexturesImmediately();
+        GetSubstanceSystem()->Update(0);
+    }
+
+    std::string m_CacheRoot;
+    ArchivePtr m_Archive;
+    std::vector<std::unique_ptr<ProceduralMaterial>> m_Materials;
+};
+
+TEST(ProceduralPackageTest, ReadsGraphsInputsAndOutputs)
+{
+    procedural::Package package;
+    std::string error;
+    ASSERT_TRUE(procedural::ParsePackage(kTwoGraphs, sizeof(kTwoGraphs) - 1, package, &error)) << error;
+    ASSERT_EQ(2u, package.graphs.size());
+    EXPECT_EQ("Bricks", package.graphs[0].prototype);
+    ASSERT_EQ(3u, package.graphs[0].inputs.size());
+    EXPECT_EQ(7u - 7u + 1u, package.graphs[0].inputs[0].uid);
+    EXPECT_FLOAT_EQ(1.0f, package.graphs[0].inputs[0].value[2]);
+    EXPECT_EQ(procedural::kFunctionNoise, package.graphs[0].outputs[1].function);
+    // What the writer makes reads back the same.
+    std::string written = procedural::WritePackage(package);
+    procedural::Package again;
+    ASSERT_TRUE(procedural::ParsePackage(written.data(), written.size(), again));
+    EXPECT_EQ(written, procedural::WritePackage(again));
+}
+
+TEST(ProceduralPackageTest, RefusesMalformedAndOversizedInput)
+{
+    const std::string longLine = "VPKG 1\ngraph G\ninput 1 " + std::string(600, 'a') + " 0 0 1 0\nend\n";
+    std::string manyGraphs = "VPKG 1\n";
+    for (int i = 0; i < 40; ++i)
+        manyGraphs += "graph G" + std::to_string(i) + "\nend\n";
+    const std::string cases[] = {
+        "",
+        "VPKG 2\ngraph G\nend\n",
+        "graph G\nend\n",
+        "VPKG 1\n",
+        "VPKG 1\ngraph G\noutput 1 o 0 0 4 4 solid 2\n",                        // no end
+        "VPKG 1\ninput 1 x 0 0 1 0\n",                                          // outside a graph
+        "VPKG 1\ngraph G\ninput -1 x 0 0 1 0\nend\n",                           // negative uid
+        "VPKG 1\ngraph G\ninput 99999999999 x 0 0 1 0\nend\n",                  // uid past 32 bits
+        "VPKG 1\ngraph G\ninput 1 x 3 0 1 0\nend\n",                            // too few components
+        "VPKG 1\ngraph G\ninput 1 x 0 0 1 nan\nend\n",                          // not finite
+        "VPKG 1\ngraph G\ninput 1 x 6 0 1\nend\n",                              // unknown type
+        "VPKG 1\ngraph G\noutput 1 o 0 0 4096 4 solid 2\nend\n",                // too large
+        "VPKG 1\ngraph G\noutput 1 o 0 0 0 4 solid 2\nend\n",                   // empty
+        "VPKG 1\ngraph G\noutput 1 o 0 0 4 4 exec 2\nend\n",                    // unknown function
+        "VPKG 1\ngraph G\noutput 1 o 0 0 4 4 gradient 2\nend\n",                // missing argument
+        "VPKG 1\ngraph G\noutput 1 o 0 0 4 4 shuffle 1 1 0 1 1 1 2 1 9\nend\n", // bad channel
+        "VPKG 1\ngraph G\ninput 1 x 0 0 1 0 1 2 3 4 5 6 7 8 9 10 11 12 13\nend\n",
+        std::string("VPKG 1\ngraph G\0\nend\n", 19),
+        longLine,
+        manyGraphs,
+    };
+    for (const std::string& text : cases)
+    {
+        procedural::Package package;
+        EXPECT_FALSE(procedural::ParsePackage(text.data(), text.size(), package)) << text.substr(0, 80);
+    }
+    std::vector<char> huge(procedural::kMaxPackageBytes + 1, '\n');
+    procedural::Package package;
+    EXPECT_FALSE(procedural::ParsePackage(huge.data(), huge.size(), package));
+}
+
+TEST_F(ProceduralTest, WorkerThreadCarriesItsName)
+{
+    bool found = false;
+    DIR* tasks = opendir("/proc/self/task");
+    ASSERT_NE(nullptr, tasks);
+    while (dirent* entry = readdir(tasks))
+    {
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        found = found || name == "VeltoSubstanceT";
+    }
+    closedir(tasks);
+    EXPECT_TRUE(found);
+}
+
+TEST(SubstanceResourceTest, ProcessorSlotsFollowTheUsage)
+{
+    struct Case
+    {
+        int usage, processors, firstUnused;
+    };
+    const Case cases[] = {{1, 4, 1}, {2, 4, 2}, {2, 1, 1}, {0, 4, 32}, {3, 4, 32}, {2, 8, 4}};
+    for (const Case& c : cases)
+    {
+        uint8_t record[88];
+        SubstanceSystem::FillResourceRecord(record, c.usage, c.processors, 0x4000000u);
+        for (int slot = 0; slot < 32; ++slot)
+            EXPECT_EQ(slot < c.firstUnused ? 9 : 1, record[4 + slot])
+                << c.usage << " " << c.processors << " " << slot;
+        uint32_t budget = 0;
+        memcpy(&budget, record + 68, 4);
+        EXPECT_EQ(0x4000000u, budget);
+        EXPECT_EQ(0, record[0]);
+        EXPECT_EQ(0, record[87]);
+    }
+}
+
+TEST_F(ProceduralTest, GenerationOnTheWorkerSendsTheResourceRecordAndFillsTheTextures)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    ASSERT_NE(nullptr, material);
+    ProceduralTexture* diffuse = material->GetGeneratedTexture(material->GetName() + "_diffuse");
+    ASSERT_NE(nullptr, diffuse);
+    // Until generated: the 1×1 opaque blue placeholder.
+    EXPECT_EQ(kProceduralTexturePlaceholder, diffuse->GetState());
+    EXPECT_EQ((std::vector<uint8_t>{0xFF, 0x00, 0x00, 0xFF}), diffuse->GetPixelData());
+    EXPECT_FALSE(diffuse->HasBeenGenerated());
+
+    Generate(material);
+    EXPECT_FALSE(material->IsBroken());
+    ASSERT_EQ(kProceduralTextureGenerated, diffuse->GetState());
+    EXPECT_EQ(4, diffuse->GetWidth());
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}),
+              std::vector<uint8_t>(diffuse->GetPixelData().begin(), diffuse->GetPixelData().begin() + 4));
+    // Usage 1 keeps the kit on processor 0.
+    const uint8_t* record = GetSubstanceKitRecord().lastResources;
+    EXPECT_EQ(9, record[4]);
+    for (int slot = 1; slot < 32; ++slot)
+        EXPECT_EQ(1, record[4 + slot]);
+
+    // A changed input recomputes only what it alters.
+    float red[4] = {1, 0, 0, 1};
+    ASSERT_TRUE(material->SetProceduralVector("color", red));
+    int runs = GetSubstanceKitRecord().runs;
+    Generate(material);
+    EXPECT_EQ(runs + 1, GetSubstanceKitRecord().runs);
+    EXPECT_EQ(255, diffuse->GetPixelData()[0]);
+    EXPECT_EQ(0, diffuse->GetPixelData()[2]);
+    // Nothing changed: the kit does not run.
+    runs = GetSubstanceKitRecord().runs;
+    Generate(material);
+    EXPECT_EQ(runs, GetSubstanceKitRecord().runs);
+}
+
+TEST_F(ProceduralTest, LinkingPushesThePackageOncePerInstanceOfAGraph)
+{
+    ProceduralMaterial* a = Make("Bricks");
+    ProceduralMaterial* b = Make("Bricks");
+    ResetSubstanceKitRecord();
+    PackSubstances({a, b});
+    EXPECT_EQ(2, GetSubstanceKitRecord().assembliesPushed);
+    ASSERT_FALSE(a->IsBroken());
+    ASSERT_FALSE(b->IsBroken());
+    EXPECT_EQ(a->GetHandleRecord(), b->GetHandleRecord());
+    // The second instance's UIDs collided and were renumbered for it alone.
+    EXPECT_NE(a->GetTextures()[0]->GetLinkedUID(), b->GetTextures()[0]->GetLinkedUID());
+    EXPECT_EQ(a->GetTextures()[0]->GetStableUID(), b->GetTextures()[0]->GetStableUID());
+
+    ProceduralMaterial* c = Make("Bricks");
+    ProceduralMaterial* d = Make("Pulse");
+    ResetSubstanceKitRecord();
+    PackSubstances({c, d});
+    EXPECT_EQ(1, GetSubstanceKitRecord().assembliesPushed);
+    EXPECT_FALSE(c->IsBroken());
+    EXPECT_FALSE(d->IsBroken());
+}
+
+TEST_F(ProceduralTest, ShuffledChannelsPutAlphaFirstForARGB32)
+{
+    struct Case
+    {
+        int format;
+        uint32_t firstChannel;
+    };
+    for (const Case& c : {Case{kTexFormatARGB32, 3u}, Case{kTexFormatRGBA32, 0u}})
+    {
+        ProceduralMaterial* material = new ProceduralMaterial("m", m_Archive.get(), "Pulse");
+        m_Materials.emplace_back(material);
+        material->GetInputs().clear();
+        material->AddOutputTexture("glow", 21, c.format);
+        PackSubstances({material});
+        ASSERT_FALSE(material->IsBroken());
+        uint32_t channel = 0;
+        memcpy(&channel, GetSubstanceKitRecord().lastShuffle + 4, 4);
+        EXPECT_EQ(c.firstChannel, channel);
+    }
+}
+
+TEST_F(ProceduralTest, ScriptSettings)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    const int cases[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 3}, {4, 0}, {-1, 0}};
+    for (const auto& c : cases)
+    {
+        material->SetCacheSize(c[0]);
+        EXPECT_EQ(c[1], material->GetCacheSize()) << c[0];
+    }
+    ProceduralMaterial* animated = Make("Pulse", 0);
+    EXPECT_TRUE(animated->HasFlag(kProceduralFlagAnimated));
+    EXPECT_TRUE(animated->IsLoadTimeGenerated());
+    material->SetLoadingBehavior(5);
+    EXPECT_FALSE(material->IsLoadTimeGenerated());
+    material->SetLoadTimeGenerated(true);
+    EXPECT_EQ(1, material->GetLoadingBehavior());
+    GetSubstanceSystem()->SetProcessorUsage(2);
+    EXPECT_EQ(2, GetSubstanceSystem()->GetProcessorUsage());
+}
+
+TEST_F(ProceduralTest, PresetTextAndItsRefusals)
+{
+    ProceduralMaterial material("m", m_Archive.get(), "Bricks");
+    SubstanceInput x;
+    x.name = "x";
+    x.internalIdentifier = 7;
+    x.internalType = 0;
+    x.value.scalar[0] = 0.5f;
+    material.GetInputs().push_back(x);
+    EXPECT_EQ("<sbspresets formatversion=\"1.0\" count=\"1\">\n <sbspreset pkgurl=\"\" description=\"\" "
+              "label=\"\">\n "
+              "<presetinput identifier=\"x\" uid=\"7\" type=\"0\" value=\"0.500000\"/>\n "
+              "</sbspreset>\n</sbspresets>\n",
+              material.GetPreset());
+
+    EXPECT_FALSE(material.SetPreset(
+        "<sbspresets count=\"1\">\n <presetinput identifier=\"x\" type=\"0\" value=\"0.25\"/>\n"));
+    EXPECT_FLOAT_EQ(0.5f, material.GetInputs()[0].value.scalar[0]);
+
+    const char* skipped[] = {
+        " <presetinput identifier=\"x,y\" uid=\"7\" type=\"0\" value=\"0.25\"/>", // two items
+        " <presetinput identifier=\"x\" uid=\"7\" type=\"1\" value=\"0.25\"/>",   // other type
+        " <presetinput identifier=\"x\" uid=\"7\" type=\"0\" value=\"0.25,1\"/>", // two values
+        " <presetinput identifier=\"nope\" uid=\"7\" type=\"0\" value=\"0.25\"/>",
+    };
+    for (const char* line : skipped)
+    {
+        std::string text =
+            std::string("<sbspresets formatversion=\"1.0\" count=\"1\">\n") + line + "\n</sbspresets>\n";
+        EXPECT_TRUE(material.SetPreset(text));
+        EXPECT_FLOAT_EQ(0.5f, material.GetInputs()[0].value.scalar[0]) << line;
+    }
+    EXPECT_TRUE(material.SetPreset("<sbspresets formatversion=\"1.0\" count=\"1\">\n"
+                                   " <presetinput identifier=\"x\" uid=\"7\" type=\"0\" value=\"0.25\"/>\n"));
+    EXPECT_FLOAT_EQ(0.25f, material.GetInputs()[0].value.scalar[0]);
+}
+
+TEST_F(ProceduralTest, GetPixels32RefusesNonRawAndUnreadableOutputs)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    ProceduralTexture* texture = material->GetTextures()[0];
+    texture->SetStoredFormat(7);
+    EXPECT_EQ(0, texture->GetFormat());
+    uint8_t pixels[16] = {};
+    {
+        LogCapture log;
+        EXPECT_FALSE(texture->GetPixels32(0, 0, 2, 2, pixels));
+        EXPECT_TRUE(
+            log.Contains("Substance " + material->GetName() +
+                         " should be set to RAW in order to use GetPixels32 on its texture outputs."));
+    }
+    texture->SetStoredFormat(1);
+    {
+        LogCapture log;
+        EXPECT_FALSE(texture->GetPixels32(0, 0, 2, 2, pixels));
+        EXPECT_TRUE(log.Contains("The isReadable property of Substance"));
+    }
+    material->SetReadable(true);
+    Generate(material);
+    ASSERT_TRUE(texture->GetPixels32(3, 3, 2, 2, pixels));
+    // Past the output's edge the block stays zero.
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), std::vector<uint8_t>(pixels, pixels + 4));
+    EXPECT_EQ(0, pixels[4]);
+}
+
+TEST(ProceduralCacheNameTest, FolderNamesAreFixedWidthHex)
+{
+    uint8_t a[16] = {1, 0, 255, 7};
+    uint8_t b[16] = {10, 25, 57};
+    uint8_t zero[16] = {};
+    EXPECT_EQ("0100ff07000000000000000000000000", FormatProceduralCacheFolderName(a));
+    EXPECT_NE(FormatProceduralCacheFolderName(a), FormatProceduralCacheFolderName(b));
+    EXPECT_EQ(std::string(32, '0'), FormatProceduralCacheFolderName(zero));
+}
+
+TEST_F(ProceduralTest, CacheWritesCompleteFilesAndRestoresThem)
+{
+    const uint8_t hash[16] = {0xab, 1, 2, 3};
+    ProceduralMaterial* first = Make("Bricks", 4);
+    first->SetHash(hash);
+    Generate(first);
+    const std::string folder = m_CacheRoot + "/ab010203000000000000000000000000";
+    EXPECT_EQ(folder, GetCacheFolder(*first));
+    // 4×4, 8×8 and 4×2 RGBA outputs, one level each.
+    EXPECT_EQ(16 + 4 * 4 * 4, FileSize(folder + "/10.cache"));
+    EXPECT_EQ(16 + 8 * 8 * 4, FileSize(folder + "/11.cache"));
+    EXPECT_EQ(16 + 4 * 2 * 4, FileSize(folder + "/12.cache"));
+    EXPECT_EQ(-1, FileSize(folder + "/10.cache.tmp"));
+    EXPECT_TRUE(IsCachedDataAvailable(*first));
+
+    // Another material of the same state restores everything without running the kit.
+    ProceduralMaterial* second = Make("Bricks", 4);
+    second->SetHash(hash);
+    int runs = GetSubstanceKitRecord().runs;
+    Generate(second);
+    EXPECT_EQ(runs, GetSubstanceKitRecord().runs);
+    EXPECT_EQ(first->GetTextures()[1]->GetPixelData(), second->GetTextures()[1]->GetPixelData());
+    EXPECT_EQ(kProceduralTextureGenerated, second->GetTextures()[2]->GetState());
+}
+
+TEST_F(ProceduralTest, DamagedCacheFilesAreDeletedAndOnlyTheirOutputsComputed)
+{
+    const uint8_t hash[16] = {9};
+    ProceduralMaterial* writer = Make("Bricks", 4);
+    writer->SetHash(hash);
+    Generate(writer);
+    const std::string folder = GetCacheFolder(*writer);
+    const std::string third = folder + "/12.cache";
+    std::vector<uint8_t> good;
+    {
+        std::ifstream in(third, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(48u, good.size());
+
+    struct Damage
+    {
+        const char* what;
+        size_t keep; // bytes kept (a crash mid-write)
+        int offset;  // byte to change, -1 none
+        uint8_t value;
+    };
+    const Damage damages[] = {
+        {"short file", 30, -1, 0},
+        {"header only", 16, -1, 0},
+        {"size field larger than the file", 48, 12, 64},
+        {"size that is not the layout's", 48, 4, 2}, // width 2: 2×2×4 = 16, not 32
+        {"foreign format", 48, 8, kTexFormatARGB32},
+        {"bad magic", 48, 0, 'X'},
+        {"mip count past the chain", 48, 9, 9},
+    };
+    for (const Damage& damage : damages)
+    {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(damage.keep));
+        if (damage.offset >= 0)
+            bytes[size_t(damage.offset)] = damage.value;
+        {
+            std::ofstream out(third, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        }
+        EXPECT_FALSE(IsCachedDataAvailable(*writer)) << damage.what;
+
+        ProceduralMaterial* reader = Make("Bricks", 4);
+        reader->SetHash(hash);
+        int runs = GetSubstanceKitRecord().runs;
+        Generate(reader);
+        // Two restored, one computed and written again in full.
+        EXPECT_EQ(runs + 1, GetSubstanceKitRecord().runs) << damage.what;
+        EXPECT_EQ(writer->GetTextures()[2]->GetPixelData(), reader->GetTextures()[2]->GetPixelData())
+            << damage.what;
+        EXPECT_EQ(48, FileSize(third)) << damage.what;
+        EXPECT_TRUE(IsCachedDataAvailable(*writer)) << damage.what;
+    }
+}
+
+TEST_F(ProceduralTest, BehaviourOneNeverWritesTheCacheAndChangedInputsStopIt)
+{
+    const uint8_t hash[16] = {5};
+    ProceduralMaterial* plain = Make("Bricks", 1);
+    plain->SetHash(hash);
+    Generate(plain);
+    EXPECT_EQ(-1, FileSize(GetCacheFolder(*plain)));
+    EXPECT_FALSE(IsCachedDataAvailable(*plain));
+
+    ProceduralMaterial* changed = Make("Bricks", 4);
+    changed->SetHash(hash);
+    float green[4] = {0, 1, 0, 1};
+    changed->SetProceduralVector("color", green);
+    Generate(changed);
+    EXPECT_EQ(-1, FileSize(GetCacheFolder(*changed)));
+}
+
+TEST_F(ProceduralTest, AnimatedMaterialsFollowTheTimeSource)
+{
+    static double s_Now = 0.0;
+    SetSubstanceTimeSource([] { return s_Now; });
+    ProceduralMaterial* material = Make("Pulse", 1);
+    material->AwakeFromLoad();
+    GetSubstanceSystem()->WaitForLoadBatch();
+    ProceduralTexture* glow = material->GetTextures()[0];
+    ASSERT_EQ(kProceduralTextureGenerated, glow->GetState());
+    EXPECT_EQ(128, glow->GetPixelData()[0]);
+    s_Now = 0.25; // a quarter period: the brightest
+    GetSubstanceSystem()->Update(0);
+    material->RebuildTexturesImmediately();
+    GetSubstanceSystem()->Update(0);
+    EXPECT_EQ(255, glow->GetPixelData()[0]);
+    SetSubstanceTimeSource(nullptr);
+}
+
+TEST_F(ProceduralTest, DestroyingThePackageTakesItsMaterialsOutOfTheSystem)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    material->RebuildTextures();
+    EXPECT_TRUE(GetSubstanceSystem()->IsProcessing(material));
+    m_Archive.reset();
+    EXPECT_FALSE(GetSubstanceSystem()->IsProcessing(material));
+    EXPECT_TRUE(GetSubstanceSystem()->IsIdle());
+}
+} // namespace
