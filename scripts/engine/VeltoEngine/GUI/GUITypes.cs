@@ -166,12 +166,4 @@ namespace VeltoEngine
     public sealed class GUISkin : ScriptableObject
     {
     }
-
-    // Mouse events to the colliders under the pointer; the input module fills them in.
-    internal class SendMouseEvents
-    {
-        private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
-        {
-        }
-    }
 }
