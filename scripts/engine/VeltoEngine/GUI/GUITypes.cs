@@ -134,7 +134,7 @@ namespace VeltoEngine
     }
 
     // The immediate-mode GUI's per-frame entry points; their passes come with the GUI module.
-    public class GUIUtility
+    public partial class GUIUtility
     {
         internal static int s_SkinMode;
         internal static int s_OriginalID;
