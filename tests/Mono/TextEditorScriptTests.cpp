@@ -27,7 +27,7 @@ TEST_P(TextEditorScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, TextEditorScriptTest,
-                         ::testing::Values("WordBoundaries", "Editing", "Pasteboard"),
+                         ::testing::Values("WordBoundaries", "Editing", "Pasteboard", "Slider"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace

@@ -14,6 +14,7 @@ namespace GUIScripts
                 case "WordBoundaries": WordBoundaries(table); break;
                 case "Editing": Editing(table); break;
                 case "Pasteboard": Pasteboard(table); break;
+                case "Slider": Slider(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
@@ -166,6 +167,38 @@ namespace GUIScripts
             table.Bool("cut text on the pasteboard", GUIUtility.systemCopyBuffer == "cut ", true);
             GUIUtility.systemCopyBuffer = null;
             table.Bool("null empties the pasteboard", GUIUtility.systemCopyBuffer == "", true);
+        }
+
+        private static SliderHandler Handler(float value, float extent, float start, float end)
+        {
+            return new SliderHandler(new Rect(0F, 0F, 200F, 20F), value, extent, start, end, null, null, true, 7);
+        }
+
+        private static void Slider(CheckTable table)
+        {
+            SliderHandler plain = Handler(20F, 0F, 0F, 100F);
+            SliderDragState state = new SliderDragState();
+            plain.StartDrag(state, 40F, plain.ClampedValue());
+            table.Bool("a drag starts", state.dragging, true);
+            table.Same("drag of 10 px at 2 px per value", plain.DragValue(state, 50F, 2F), 25F);
+            table.Same("drags clamp to the range", plain.DragValue(state, 400F, 2F), 100F);
+            table.Same("value under the pointer", plain.ValueUnderMouse(50F, 10F, 2F), 22.5F);
+
+            SliderHandler bar = Handler(10F, 4F, 0F, 100F);
+            table.Near("page past the thumb", bar.PageMovementValue(150F, 30F), 13.6F, 1E-5F);
+            table.Near("page before the thumb", bar.PageMovementValue(5F, 30F), 6.4F, 1E-5F);
+            table.Same("page clamps at the far end", Handler(95F, 4F, 0F, 100F).PageMovementValue(150F, 30F), 96F);
+            SliderHandler reversed = Handler(5F, 4F, 10F, 0F);
+            table.Near("reversed slider pages with direction -1", reversed.PageMovementValue(150F, 30F), 1.4F, 1E-5F);
+            table.Same("reversed slider clamps to 0 .. 10 - extent", Handler(9F, 4F, 10F, 0F).ClampedValue(), 6F);
+            table.Same("start equal to end keeps the value", Handler(3F, 0F, 3F, 3F).ClampedValue(), 3F);
+
+            Rect hit = SliderHandler.ThumbHitRect(new Rect(10F, 0F, 4F, 20F));
+            table.Same("a narrow thumb is hit within 12 px", hit, new Rect(6F, 0F, 12F, 20F));
+            DateTime now = new DateTime(2026, 1, 1, 12, 0, 0);
+            table.Int("first repeat after 250 ms", (int)(SliderHandler.FirstRepeatTime(now) - now).TotalMilliseconds, 250);
+            table.Int("then every 30 ms", (int)(SliderHandler.NextRepeatTime(now) - now).TotalMilliseconds, 30);
+            table.Bool("local clock", (LocalClock.currentTime - DateTime.Now).TotalSeconds < 1.0, true);
         }
     }
 }
