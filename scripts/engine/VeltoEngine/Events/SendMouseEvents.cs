@@ -45,12 +45,15 @@ namespace VeltoEngine
         private static HitInfo[] s_MouseDownHit;
         private static HitInfo[] s_CurrentHit;
         private static Camera[] s_Cameras;
+        // The 2D query's one result, reused every frame.
+        private static RaycastHit2D[] s_Hits2D;
 
         static SendMouseEvents()
         {
             s_LastHit = new HitInfo[3];
             s_MouseDownHit = new HitInfo[3];
             s_CurrentHit = new HitInfo[3];
+            s_Hits2D = new RaycastHit2D[1];
         }
 
         private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
@@ -115,11 +118,11 @@ namespace VeltoEngine
             else if (clearsBackground)
                 s_CurrentHit[1].Clear();
 
-            RaycastHit2D hit2D = Physics2D.GetRayIntersection(ray, distance, layerMask);
-            if (hit2D.collider)
+            if (Physics2D.GetRayIntersectionNonAlloc(ray, s_Hits2D, distance, layerMask) == 1)
             {
-                Rigidbody2D body = hit2D.collider.attachedRigidbody;
-                s_CurrentHit[2].target = body ? body.gameObject : hit2D.collider.gameObject;
+                Collider2D collider = s_Hits2D[0].collider;
+                Rigidbody2D body = collider.attachedRigidbody;
+                s_CurrentHit[2].target = body ? body.gameObject : collider.gameObject;
                 s_CurrentHit[2].camera = camera;
             }
             else if (clearsBackground)
