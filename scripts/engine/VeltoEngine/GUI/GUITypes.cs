@@ -135,7 +135,7 @@ namespace VeltoEngine
 
     // The immediate-mode GUI's per-frame entry points: the native GUI manager calls these around
     // every OnGUI.
-    public class GUIUtility
+    public partial class GUIUtility
     {
         internal static int s_SkinMode;
         internal static int s_OriginalID;
@@ -384,14 +384,6 @@ namespace VeltoEngine
         {
             get { return m_window; }
             set { m_window = value; }
-        }
-    }
-
-    // Mouse events to the colliders under the pointer; the input module fills them in.
-    internal class SendMouseEvents
-    {
-        private static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
-        {
         }
     }
 }

@@ -416,16 +416,6 @@ namespace VeltoEngine
         public extern UILineInfo[] GetLinesArray();
     }
 
-    public struct UIVertex
-    {
-        public Vector3 position;
-        public Vector3 normal;
-        public Color32 color;
-        public Vector2 uv0;
-        public Vector2 uv1;
-        public Vector4 tangent;
-    }
-
     public struct UICharInfo
     {
         public Vector2 cursorPos;
