@@ -526,10 +526,13 @@ void RenderTexture::SetColorFormat(int format)
 {
     if (RefusedOnceCreated("Changing format of render texture that is loaded not supported!"))
         return;
+    // Without a device (a render texture made before graphics start) the defaults are ARGB32 and
+    // ARGBHalf, as a device that has no preference answers.
+    GfxDevice* device = GetGfxDeviceUnchecked();
     if (format == kRTFormatDefault)
-        format = GetGfxDevice().GetDefaultRenderTextureFormat();
+        format = device != nullptr ? device->GetDefaultRenderTextureFormat() : 0;
     else if (format == kRTFormatDefaultHDR)
-        format = GetGfxDevice().GetDefaultHDRRenderTextureFormat();
+        format = device != nullptr ? device->GetDefaultHDRRenderTextureFormat() : 2;
     m_ColorFormat = format;
     if (IsDepthRenderTextureFormat(format))
         m_TextureSettings.m_Aniso = 0;

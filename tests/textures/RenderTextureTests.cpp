@@ -111,6 +111,17 @@ TEST_F(RenderTextureTest, LoadRepairsAndSetterRefusals)
     EXPECT_EQ(1, npot->GetAntiAliasing());
     npot->SetColorFormat(kRTFormatDefault);
     EXPECT_EQ(m_Device.GetDefaultRenderTextureFormat(), npot->GetColorFormat());
+    // Before graphics start there is no device to ask: the defaults are ARGB32 and ARGBHalf.
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    SetGfxDevice(nullptr);
+    RenderTexture* early = NewObject<RenderTexture>();
+    early->SetColorFormat(kRTFormatDefault);
+    const int ldr = early->GetColorFormat();
+    early->SetColorFormat(kRTFormatDefaultHDR);
+    const int hdr = early->GetColorFormat();
+    SetGfxDevice(device);
+    EXPECT_EQ(0, ldr);
+    EXPECT_EQ(2, hdr);
 
     // Once created, the size, format and options stay.
     cube->SetWidth(128);
