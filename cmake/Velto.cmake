@@ -99,9 +99,10 @@ endfunction()
 # here; the target managed_<name> builds with ALL. Each gets its symbol file (<name>.dll.mdb) beside
 # it, with source paths relative to the source root, so script stack frames carry file and line.
 function(velto_add_managed_assembly name)
-    cmake_parse_arguments(A "" "OUTPUT_DIR;SOURCE_DIR" "REFERENCES" ${ARGN})
+    cmake_parse_arguments(A "" "OUTPUT_DIR;SOURCE_DIR" "REFERENCES;SOURCES" ${ARGN})
     file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${A_SOURCE_DIR}/*.cs)
     list(SORT _sources)
+    list(APPEND _sources ${A_SOURCES})
     set(_out ${A_OUTPUT_DIR}/${name}.dll)
     set(_refs)
     set(_deps)

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using ScriptChecks;
 using VeltoEngine;
 
 namespace CanvasScripts

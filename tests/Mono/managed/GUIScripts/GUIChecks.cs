@@ -1,4 +1,5 @@
 using System;
+using ScriptChecks;
 using VeltoEngine;
 
 namespace GUIScripts

@@ -3,7 +3,7 @@ using System.Collections.Generic;
 using System.Globalization;
 using VeltoEngine;
 
-namespace GUIScripts
+namespace ScriptChecks
 {
     // One row per check: "ok" or "FAIL", the case, what script code computed and what was expected.
     // Floats are shown round-trippable and compared by bit pattern unless a tolerance is given.
