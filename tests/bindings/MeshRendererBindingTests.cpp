@@ -186,6 +186,19 @@ TEST_P(MeshRendererGLTest, QueuedMeshesScreenTexturesAndBlits)
     DestroyObjectByInstanceID(texture->GetInstanceID());
 }
 
+// The blit quad carries white vertex colours, which replace a pass's `Color`: the material's colour
+// reaches the target through a constant combiner.
+const char kBlitColorShader[] =
+    "Shader \"Test/BlitColor\" {\n"
+    "Properties {\n"
+    "    _Color (\"Main Color\", Color) = (1, 1, 1, 1)\n"
+    "    _MainTex (\"Base\", 2D) = \"white\" { }\n"
+    "}\n"
+    "SubShader { Pass { ZWrite Off Cull Off\n"
+    "    SetTexture [_MainTex] { constantColor [_Color] combine constant * primary }\n"
+    "} }\n"
+    "}";
+
 // The copy through a material fills the active target; a pass the material does not have draws
 // nothing. Inside a frame, as a script's blit in a render callback: a blit outside one ends the
 // frame it begins, which may discard the back buffer.
@@ -196,7 +209,7 @@ TEST_P(MeshRendererGLTest, ABlitThroughAMaterialFillsTheActiveTarget)
     const float black[4] = {0.0F, 0.0F, 0.0F, 1.0F};
     GetGfxDevice().Clear(kGfxClearAll, black, 1.0F, 0);
     mono_test::MonoLogCapture log;
-    EXPECT_EQ(CallProbe("BlitThroughMaterial", bindings_test::kProbeShader), "1") << log.console();
+    EXPECT_EQ(CallProbe("BlitThroughMaterial", kBlitColorShader), "1") << log.console();
     GetGfxDevice().FinishRendering();
     for (const int x : {1, 32, 62})
     {

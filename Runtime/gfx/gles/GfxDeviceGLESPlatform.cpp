@@ -76,11 +76,16 @@ GfxDevice* CreatePlatformGfxDevice()
         return nullptr;
     // The display's back buffer is the target until render targets are set.
     GetGLDispatch().BindFramebuffer(GL_FRAMEBUFFER, info.framebuffer);
+    GfxDevice* device = nullptr;
     if (info.apiLevel == 3)
-        return CreateGfxDeviceGLES30();
-    if (info.apiLevel == 2)
-        return CreateGfxDeviceGLES20();
-    return nullptr;
+        device = CreateGfxDeviceGLES30();
+    else if (info.apiLevel == 2)
+        device = CreateGfxDeviceGLES20();
+    // The device starts out recording an empty viewport, and the frame start and the lazy target
+    // binds apply what it records: begin with the whole back buffer, as a fresh context does.
+    if (device != nullptr)
+        device->SetViewport(0, 0, info.width, info.height);
+    return device;
 }
 
 void InstallGLESPlatformDeviceFactory()

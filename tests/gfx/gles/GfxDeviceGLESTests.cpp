@@ -276,6 +276,22 @@ TEST_P(GLESDeviceTest, FrameBracketSetsTheInsideFrameFlag)
     EXPECT_FALSE(m_Device->IsInsideFrame());
 }
 
+// Nothing has set a viewport yet: the frame start and the re-bind of the back buffer apply the
+// recorded one, which must cover the back buffer as GL's own initial viewport does.
+TEST_P(GLESDeviceTest, ANewDeviceViewportCoversTheBackBufferAcrossTheFrameStart)
+{
+    int recorded[4] = {};
+    m_Device->GetViewport(recorded);
+    const std::vector<int> whole = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
+    EXPECT_EQ(whole, std::vector<int>(recorded, recorded + 4));
+    m_Device->BeginFrame();
+    CommitPendingTargets();
+    GLint applied[4] = {};
+    GetGLDispatch().GetIntegerv(GL_VIEWPORT, applied);
+    EXPECT_EQ(whole, std::vector<int>(applied, applied + 4));
+    m_Device->EndFrame();
+}
+
 // Tests of one API level only.
 class GLESDeviceES2Test : public GLESDeviceTest
 {
