@@ -55,9 +55,9 @@ MonoBoolean GeometryUtility_INTERNAL_CALL_TestPlanesAABB(MonoArray* planes, cons
         if ((mask & (1U << i)) == 0)
             continue;
         const Plane& plane = GetScriptingArrayElement<Plane>(planes, i);
-        const float distance = plane.a * center.x + plane.b * center.y + plane.c * center.z + plane.d;
-        const float reach =
-            std::fabs(plane.a) * extent.x + std::fabs(plane.b) * extent.y + std::fabs(plane.c) * extent.z;
+        const Vector3f& n = plane.m_Normal;
+        const float distance = n.x * center.x + n.y * center.y + n.z * center.z + plane.m_Distance;
+        const float reach = std::fabs(n.x) * extent.x + std::fabs(n.y) * extent.y + std::fabs(n.z) * extent.z;
         if (distance + reach < 0.0F)
             return 0;
     }

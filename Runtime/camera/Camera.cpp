@@ -746,23 +746,23 @@ Vector3f Camera::ViewportToScreenPoint(const Vector3f& point) const
 Ray Camera::ScreenPointToRay(const Vector2f& point) const
 {
     Ray ray;
-    ray.origin = GetPosition();
-    ray.direction = Vector3f(0.0F, 0.0F, 1.0F);
+    ray.m_Origin = GetPosition();
+    ray.m_Direction = Vector3f(0.0F, 0.0F, 1.0F);
     const RectInt rect = RoundRectToPixels(GetPixelRect());
     Vector3f origin;
     if (!UnprojectScreenPoint(rect, Vector3f(point.x, point.y, m_NearClip), origin))
         return ray;
     if (m_Orthographic)
     {
-        ray.origin = origin;
-        ray.direction = GetForward();
+        ray.m_Origin = origin;
+        ray.m_Direction = GetForward();
         return ray;
     }
     Vector3f farPoint;
     if (!UnprojectScreenPoint(rect, Vector3f(point.x, point.y, m_NearClip + 1000.0F), farPoint))
         return ray;
-    ray.origin = origin;
-    ray.direction = Normalize(farPoint - origin);
+    ray.m_Origin = origin;
+    ray.m_Direction = Normalize(farPoint - origin);
     return ray;
 }
 
@@ -893,8 +893,9 @@ void Camera::SetCameraShaderProps()
     Plane planes[6];
     ExtractFrustumPlanes(viewProjection, planes);
     for (int i = 0; i < 6; ++i)
-        values.SetVectorParam(ShaderLab::kShaderVecCameraWorldClipPlanes0 + i,
-                              Vector4f(planes[i].a, planes[i].b, planes[i].c, planes[i].d));
+        values.SetVectorParam(
+            ShaderLab::kShaderVecCameraWorldClipPlanes0 + i,
+            Vector4f(planes[i].m_Normal.x, planes[i].m_Normal.y, planes[i].m_Normal.z, planes[i].m_Distance));
 
     const float t = float(GetRenderTime());
     values.SetVectorParam(ShaderLab::kShaderVecTime, Vector4f(t / 20.0F, t, t * 2.0F, t * 3.0F));

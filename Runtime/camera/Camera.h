@@ -7,6 +7,7 @@
 
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/core/geometry/Ray.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
@@ -37,12 +38,6 @@ struct RenderBufferRef
 {
     RenderTexture* texture = nullptr;
     RenderSurfaceHandle surface = nullptr;
-};
-
-struct Ray
-{
-    Vector3f origin;
-    Vector3f direction;
 };
 
 enum CameraClearFlags

@@ -50,18 +50,19 @@ void ExtractFrustumPlanes(const Matrix4x4f& m, Plane outPlanes[6])
         const int row = i / 2;
         const float sign = (i % 2 == 0) ? 1.0F : -1.0F;
         Plane& plane = outPlanes[i];
-        plane.a = m.Get(3, 0) + sign * m.Get(row, 0);
-        plane.b = m.Get(3, 1) + sign * m.Get(row, 1);
-        plane.c = m.Get(3, 2) + sign * m.Get(row, 2);
-        plane.d = m.Get(3, 3) + sign * m.Get(row, 3);
-        const float length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+        Vector3f& n = plane.m_Normal;
+        n.x = m.Get(3, 0) + sign * m.Get(row, 0);
+        n.y = m.Get(3, 1) + sign * m.Get(row, 1);
+        n.z = m.Get(3, 2) + sign * m.Get(row, 2);
+        plane.m_Distance = m.Get(3, 3) + sign * m.Get(row, 3);
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         if (length > 0.0F)
         {
             const float inverse = 1.0F / length;
-            plane.a *= inverse;
-            plane.b *= inverse;
-            plane.c *= inverse;
-            plane.d *= inverse;
+            n.x *= inverse;
+            n.y *= inverse;
+            n.z *= inverse;
+            plane.m_Distance *= inverse;
         }
     }
 }

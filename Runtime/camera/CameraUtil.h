@@ -1,17 +1,11 @@
 #pragma once
 // Helpers shared by cameras, image filters and GUI drawing to move between float rectangles,
 // whole-pixel device viewports and matrices.
+#include "Runtime/core/geometry/Plane.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
 
 class GfxDevice;
-
-// A point p is inside when normal · p + distance >= 0.
-struct Plane
-{
-    float a = 0.0F, b = 0.0F, c = 0.0F; // normal
-    float d = 0.0F;                     // distance
-};
 
 // The origin rounded to nearest (floor of v + 0.5); the right and top edges rounded the same way
 // and the origin subtracted, so adjacent rectangles share their edge pixels.

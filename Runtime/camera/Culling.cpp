@@ -66,18 +66,12 @@ void SetupCameraCullingParameters(const Camera& camera, CullingParameters& param
         const float length = Magnitude(axis);
         const Vector3f forward = length > 0.00001F ? axis / length : Vector3f(0.0F, 0.0F, 0.0F);
         base = Dot(position, forward);
-        planes[4].a = forward.x;
-        planes[4].b = forward.y;
-        planes[4].c = forward.z;
-        planes[4].d = -base - camera.GetNear();
-        planes[5].a = -forward.x;
-        planes[5].b = -forward.y;
-        planes[5].c = -forward.z;
-        planes[5].d = base + camera.GetFar();
+        planes[4] = Plane(forward, -base - camera.GetNear());
+        planes[5] = Plane(-forward, base + camera.GetFar());
     }
     else
     {
-        base = planes[5].d - camera.GetFar();
+        base = planes[5].m_Distance - camera.GetFar();
     }
     parameters.position = position;
     parameters.fieldOfView = camera.GetFov();
@@ -90,7 +84,7 @@ void SetupCameraCullingParameters(const Camera& camera, CullingParameters& param
     parameters.cullingMask = camera.GetCullingMask();
     parameters.worldToClipMatrix = worldToClip;
     parameters.viewPosition = position;
-    parameters.layerCullPlaneNormal = Vector3f(planes[5].a, planes[5].b, planes[5].c);
+    parameters.layerCullPlaneNormal = planes[5].m_Normal;
     float distances[kCameraLayerCount];
     camera.GetLayerCullDistances(distances);
     if (camera.GetLayerCullSpherical())

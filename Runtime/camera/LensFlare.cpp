@@ -228,16 +228,16 @@ void FlareManager::UpdateVisibility(Camera& camera)
             float length;
             if (record.directional)
             {
-                ray.origin = eye;
-                ray.direction = -record.position;
+                ray.m_Origin = eye;
+                ray.m_Direction = -record.position;
                 length = 10000.0F;
             }
             else
             {
                 const Vector3f offset = record.position - eye;
                 length = Magnitude(offset);
-                ray.origin = eye;
-                ray.direction = length > 0.0F ? offset / length : Vector3f(0.0F, 0.0F, 1.0F);
+                ray.m_Origin = eye;
+                ray.m_Direction = length > 0.0F ? offset / length : Vector3f(0.0F, 0.0F, 1.0F);
             }
             target = s_Raycast != nullptr && s_Raycast(ray, length, rayMask) ? 0.0F : 1.0F;
         }

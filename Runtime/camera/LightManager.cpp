@@ -19,7 +19,7 @@ enum
 
 float PlaneDistance(const Plane& plane, const Vector3f& p)
 {
-    return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
+    return plane.GetDistanceToPoint(p);
 }
 
 // The largest distance by which p lies behind one of the planes; 0 when behind none.
@@ -299,9 +299,7 @@ bool ComputeLightScreenRect(const Light& light, const ActiveLightsCullInput& inp
     const Vector3f planePoint = input.eyePosition + input.viewDirection * input.nearClip;
     float distance = -Dot(input.viewDirection, planePoint);
     distance -= 0.0001F * std::fabs(distance);
-    Plane plane;
-    plane.a = input.viewDirection.x, plane.b = input.viewDirection.y, plane.c = input.viewDirection.z;
-    plane.d = distance;
+    const Plane plane(input.viewDirection, distance);
     Vector3f minimum(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 0.0F);
     Vector3f maximum = -minimum;
     bool any = false;

@@ -32,8 +32,9 @@ bool BoxInsidePlanes(const AABB& box, const Plane planes[6])
     for (int i = 0; i < 6; ++i)
     {
         const Plane& p = planes[i];
-        const float distance = p.a * c.x + p.b * c.y + p.c * c.z + p.d;
-        const float radius = std::fabs(p.a) * e.x + std::fabs(p.b) * e.y + std::fabs(p.c) * e.z;
+        const Vector3f& n = p.m_Normal;
+        const float distance = n.x * c.x + n.y * c.y + n.z * c.z + p.m_Distance;
+        const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
         if (distance + radius < 0.0F)
             return false;
     }

@@ -8,8 +8,9 @@ bool IsBoxBehindPlane(const AABB& box, const Plane& plane)
 {
     const Vector3f& c = box.m_Center;
     const Vector3f& e = box.m_Extent;
-    const float distance = plane.a * c.x + plane.b * c.y + plane.c * c.z + plane.d;
-    const float radius = std::fabs(plane.a) * e.x + std::fabs(plane.b) * e.y + std::fabs(plane.c) * e.z;
+    const Vector3f& n = plane.m_Normal;
+    const float distance = n.x * c.x + n.y * c.y + n.z * c.z + plane.m_Distance;
+    const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
     return distance + radius < 0.0F;
 }
 
@@ -36,11 +37,7 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParam
     if (parameters.layerCullMode == kLayerCullPlanar)
     {
         const Vector3f& n = parameters.layerCullPlaneNormal;
-        Plane plane;
-        plane.a = n.x;
-        plane.b = n.y;
-        plane.c = n.z;
-        plane.d = distance;
+        const Plane plane(n, distance);
         return !IsBoxBehindPlane(bounds, plane);
     }
     return true;

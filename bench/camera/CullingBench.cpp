@@ -107,9 +107,9 @@ void BM_CullTenThousandRenderers(benchmark::State& state)
             for (int p = 0; p < 6 && inside; ++p)
             {
                 const Plane& plane = planes.cullPlanes[p];
-                const float distance = plane.a * c.x + plane.b * c.y + plane.c * c.z + plane.d;
-                const float radius =
-                    std::fabs(plane.a) * e.x + std::fabs(plane.b) * e.y + std::fabs(plane.c) * e.z;
+                const Vector3f& n = plane.m_Normal;
+                const float distance = n.x * c.x + n.y * c.y + n.z * c.z + plane.m_Distance;
+                const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
                 inside = distance + radius >= 0.0F;
             }
             if (inside)

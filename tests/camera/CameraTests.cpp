@@ -309,25 +309,26 @@ TEST_F(CameraTest, OrthographicRaysAreParallelAndPerspectiveRaysPassThroughTheCa
     for (const Vector2f& pixel : pixels)
     {
         const Ray ray = camera->ScreenPointToRay(pixel);
-        ExpectNear(camera->GetForward(), ray.direction);
+        ExpectNear(camera->GetForward(), ray.m_Direction);
         // It starts under its pixel, as do the points further along it.
-        ExpectNear(Vector3f(pixel.x, pixel.y, camera->GetNear()), camera->WorldToScreenPoint(ray.origin),
+        ExpectNear(Vector3f(pixel.x, pixel.y, camera->GetNear()), camera->WorldToScreenPoint(ray.m_Origin),
                    0.01F);
         ExpectNear(Vector3f(pixel.x, pixel.y, 12.0F),
                    camera->WorldToScreenPoint(camera->ScreenToWorldPoint(Vector3f(pixel.x, pixel.y, 12.0F))),
                    0.01F);
         // It starts on the near plane.
-        EXPECT_NEAR(camera->GetNear(), Dot(ray.origin - camera->GetPosition(), camera->GetForward()), 0.001F);
+        EXPECT_NEAR(camera->GetNear(), Dot(ray.m_Origin - camera->GetPosition(), camera->GetForward()),
+                    0.001F);
     }
 
     camera->SetOrthographic(false);
     for (const Vector2f& pixel : pixels)
     {
         const Ray ray = camera->ScreenPointToRay(pixel);
-        EXPECT_NEAR(1.0F, Magnitude(ray.direction), 0.0001F);
-        const Vector3f toCamera = camera->GetPosition() - ray.origin;
-        ExpectNear(Vector3f(0.0F, 0.0F, 0.0F), Cross(Normalize(toCamera), ray.direction));
-        EXPECT_LT(Dot(toCamera, ray.direction), 0.0F);
+        EXPECT_NEAR(1.0F, Magnitude(ray.m_Direction), 0.0001F);
+        const Vector3f toCamera = camera->GetPosition() - ray.m_Origin;
+        ExpectNear(Vector3f(0.0F, 0.0F, 0.0F), Cross(Normalize(toCamera), ray.m_Direction));
+        EXPECT_LT(Dot(toCamera, ray.m_Direction), 0.0F);
     }
 }
 // What each conversion must give, worked out from the camera's forward matrices with inverses of
@@ -462,13 +463,14 @@ TEST_F(CameraTest, EveryInputOfTheMatricesIsSeenByTheNextConversion)
         ExpectNear(Vector3f(pixel.x, pixel.y, 7.0F),
                    oracle.WorldToScreen(camera->ScreenToWorldPoint(Vector3f(pixel.x, pixel.y, 7.0F))), 0.01F);
         const Ray ray = camera->ScreenPointToRay(pixel);
-        const Vector3f alongRay = oracle.WorldToScreen(ray.origin + ray.direction * 20.0F);
+        const Vector3f alongRay = oracle.WorldToScreen(ray.m_Origin + ray.m_Direction * 20.0F);
         EXPECT_NEAR(pixel.x, alongRay.x, 0.01F);
         EXPECT_NEAR(pixel.y, alongRay.y, 0.01F);
         if (camera->GetOrthographic())
-            ExpectNear(oracle.forward, ray.direction);
+            ExpectNear(oracle.forward, ray.m_Direction);
         else
-            ExpectNear(Vector3f(0.0F, 0.0F, 0.0F), Cross(Normalize(oracle.eye - ray.origin), ray.direction));
+            ExpectNear(Vector3f(0.0F, 0.0F, 0.0F),
+                       Cross(Normalize(oracle.eye - ray.m_Origin), ray.m_Direction));
 
         camera->SetTargetTexture(nullptr);
         DestroyObjectChecked(camera->GetGameObject());

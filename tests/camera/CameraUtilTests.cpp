@@ -57,10 +57,10 @@ TEST(CameraUtilTest, FrustumPlanesOfTheIdentityAreTheUnitCube)
     for (int i = 0; i < 6; ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(normals[i][0], planes[i].a);
-        EXPECT_FLOAT_EQ(normals[i][1], planes[i].b);
-        EXPECT_FLOAT_EQ(normals[i][2], planes[i].c);
-        EXPECT_FLOAT_EQ(1.0F, planes[i].d);
+        EXPECT_FLOAT_EQ(normals[i][0], planes[i].m_Normal.x);
+        EXPECT_FLOAT_EQ(normals[i][1], planes[i].m_Normal.y);
+        EXPECT_FLOAT_EQ(normals[i][2], planes[i].m_Normal.z);
+        EXPECT_FLOAT_EQ(1.0F, planes[i].m_Distance);
     }
 }
 } // namespace

@@ -228,8 +228,8 @@ ActiveLightsCullInput LookDownZ(Plane planes[6])
     // A frustum of camera at origin looking down +z: the near plane, and a plane x <= 10.
     for (int i = 0; i < 6; ++i)
         planes[i] = Plane();
-    planes[0].c = 1.0F;                       // z >= 0
-    planes[1].a = -1.0F, planes[1].d = 10.0F; // x <= 10
+    planes[0] = Plane(Vector3f(0.0F, 0.0F, 1.0F), 0.0F);   // z >= 0
+    planes[1] = Plane(Vector3f(-1.0F, 0.0F, 0.0F), 10.0F); // x <= 10
     ActiveLightsCullInput input;
     input.planes = planes;
     input.planeCount = 2;

@@ -63,13 +63,13 @@ struct TestFrustum
 
 bool PlanesEqual(const Plane& a, const Plane& b)
 {
-    return std::fabs(a.a - b.a) < 1e-5F && std::fabs(a.b - b.b) < 1e-5F && std::fabs(a.c - b.c) < 1e-5F &&
-           std::fabs(a.d - b.d) < 1e-4F;
+    return std::fabs(a.m_Normal.x - b.m_Normal.x) < 1e-5F && std::fabs(a.m_Normal.y - b.m_Normal.y) < 1e-5F &&
+           std::fabs(a.m_Normal.z - b.m_Normal.z) < 1e-5F && std::fabs(a.m_Distance - b.m_Distance) < 1e-4F;
 }
 
 float Distance(const Plane& plane, const Vector3f& p)
 {
-    return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
+    return plane.GetDistanceToPoint(p);
 }
 
 Vector3f ClipCorner(const Matrix4x4f& clipToWorld, float x, float y, float z)
@@ -145,9 +145,7 @@ TEST_F(ShadowTest, LightShadowFadeFollowsTheShadowDistance)
 TEST_F(ShadowTest, ShadowRangeIsTheFarPlaneOrTheFadeSphere)
 {
     ShadowCullData data;
-    Plane far;
-    far.c = -1.0F;
-    far.d = 20.0F; // z <= 20
+    const Plane far(Vector3f(0.0F, 0.0F, -1.0F), 20.0F); // z <= 20
     data.shadowCullPlanes[5] = far;
     const AABB inside(Vector3f(5.0F, 0.0F, 10.0F), Vector3f(1, 1, 1));
     const AABB farAside(Vector3f(60.0F, 0.0F, 10.0F), Vector3f(1, 1, 1));
@@ -260,8 +258,7 @@ TEST_F(ShadowTest, DirectionalLightParallelToAnEdgeMakesNoPlaneForIt)
                                     Vector3f(0, 0, 0), 1.0F, 1.0F, volume);
     for (int i = 0; i < volume.count; ++i)
     {
-        const Vector3f n(volume.planes[i].a, volume.planes[i].b, volume.planes[i].c);
-        EXPECT_NEAR(1.0F, Magnitude(n), 1e-4F); // every plane made has a real normal
+        EXPECT_NEAR(1.0F, Magnitude(volume.planes[i].m_Normal), 1e-4F); // every plane made has a real normal
     }
 }
 

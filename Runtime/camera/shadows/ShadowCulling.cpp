@@ -17,17 +17,12 @@ namespace
 {
 Plane MakePlane(const Vector3f& normal, float distance)
 {
-    Plane plane;
-    plane.a = normal.x;
-    plane.b = normal.y;
-    plane.c = normal.z;
-    plane.d = distance;
-    return plane;
+    return Plane(normal, distance);
 }
 
 Vector3f PlaneNormal(const Plane& plane)
 {
-    return Vector3f(plane.a, plane.b, plane.c);
+    return plane.m_Normal;
 }
 
 Vector3f ForwardOf(const Camera& camera)
@@ -135,7 +130,7 @@ bool CasterNodePasses(const SceneNode& node, const AABB& bounds, const ShadowCul
     if (data.layerCullSpherical)
         return Magnitude(bounds.m_Center - data.cameraPosition) <= distance;
     Plane plane = data.shadowCullPlanes[5];
-    plane.d = distance + data.eyePlaneDistance;
+    plane.m_Distance = distance + data.eyePlaneDistance;
     return !IsBoxBehindPlane(bounds, plane);
 }
 
@@ -340,7 +335,7 @@ void CalculateShadowCasterCullPlanes(const Plane cameraPlanes[6], const bool ski
         }
         else
         {
-            const float d = Dot(PlaneNormal(plane), lightVector) + plane.d;
+            const float d = Dot(PlaneNormal(plane), lightVector) + plane.m_Distance;
             facing[i] = false;
             usable[i] = true;
             if (d > -0.01F)
@@ -349,7 +344,7 @@ void CalculateShadowCasterCullPlanes(const Plane cameraPlanes[6], const bool ski
                 // A light (nearly) on the plane cannot tell which side it faces: no silhouette with it.
                 usable[i] = d >= 0.01F;
                 if (d < 0.0F)
-                    plane.d -= d;
+                    plane.m_Distance -= d;
                 if (!skipPlane[i])
                     builder.Append(plane);
             }

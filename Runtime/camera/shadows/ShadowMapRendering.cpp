@@ -56,7 +56,7 @@ void RefreshWorldClipPlanes(GfxDevice& device)
     for (int i = 0; i < 6; ++i)
         device.GetBuiltinParamValues().SetVectorParam(
             ShaderLab::kShaderVecCameraWorldClipPlanes0 + i,
-            Vector4f(planes[i].a, planes[i].b, planes[i].c, planes[i].d));
+            Vector4f(planes[i].m_Normal.x, planes[i].m_Normal.y, planes[i].m_Normal.z, planes[i].m_Distance));
 }
 
 void SetViewAndProjection(GfxDevice& device, const Matrix4x4f& view, const Matrix4x4f& projection)

@@ -15,17 +15,17 @@ namespace
 bool RayHitsTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     const Vector3f e1 = b - a, e2 = c - a;
-    const Vector3f p = Cross(ray.direction, e2);
+    const Vector3f p = Cross(ray.m_Direction, e2);
     const float det = Dot(e1, p);
     if (std::fabs(det) < 1e-12F)
         return false;
     const float inverse = 1.0F / det;
-    const Vector3f s = ray.origin - a;
+    const Vector3f s = ray.m_Origin - a;
     const float u = Dot(s, p) * inverse;
     if (u < 0.0F || u > 1.0F)
         return false;
     const Vector3f q = Cross(s, e1);
-    const float v = Dot(ray.direction, q) * inverse;
+    const float v = Dot(ray.m_Direction, q) * inverse;
     if (v < 0.0F || u + v > 1.0F)
         return false;
     return Dot(e2, q) * inverse >= 0.0F;
