@@ -96,7 +96,7 @@ int NativeFrames(const Camera& camera, int frames)
     {
         const Ray ray = camera.ScreenPointToRay(Vector2f(kPointerX, kPointerY));
         RaycastHit2D hit = {};
-        hits += manager.GetRayIntersection(ray.origin, ray.direction, 1000.0F, -5, &hit, 1);
+        hits += manager.GetRayIntersection(ray.m_Origin, ray.m_Direction, 1000.0F, -5, &hit, 1);
     }
     return hits;
 }
