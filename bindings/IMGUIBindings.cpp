@@ -2,6 +2,7 @@
 // GUISettings: the GUI state's colours, flags, ids and tooltips, the controls, windows, the clip
 // stack and the built-in skin. The control logic is native; scripts pass rects, contents and
 // styles.
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 #include <string>
@@ -126,7 +127,7 @@ MonoString* TooltipString(const UTF16String* text)
 {
     if (text == nullptr || text->length == 0)
         return nullptr;
-    return ScriptingStringNewFromUTF16(text->text, text->length);
+    return mono_string_new_utf16(mono_domain_get(), text->text, text->length);
 }
 
 MonoString* GUI_Internal_GetTooltip()
