@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/IMGUI/GUIState.h"
+#include "bindings/DeviceBindingServices.h"
 #include "Runtime/input/InputEvent.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
@@ -135,5 +136,31 @@ TEST_F(GUIBindingTest, GradientsEvaluateTheirClampedKeys)
     EXPECT_EQ(GUIProbe("GradientFacts"), "1,1,1,1,2,1|True,True") << log.console();
     EXPECT_EQ(log.CountConsole("Max number of color keys is 8 (given 9)"), 1) << log.console();
     EXPECT_EQ(log.CountConsole("SetKeys: Invalid input AlphaKey array"), 1) << log.console();
+}
+// The shell's keyboard as the bindings open it.
+class KeyboardRecorder : public IDeviceBindingServices
+{
+public:
+    void ShowKeyboard(const KeyboardBindingRecord& record, const char* typed) override
+    {
+        shown = std::to_string(record.keyboardType) + "," + std::to_string(record.autocorrection) + "," +
+                std::to_string(record.multiline) + ",'" + record.placeholder + "'";
+        text = typed;
+    }
+    std::string GetKeyboardText() override { return text; }
+    std::string shown;
+    std::string text;
+};
+
+TEST_F(GUIBindingTest, KeyboardsOpenWithTheShowDefaults)
+{
+    mono_test::MonoLogCapture log;
+    KeyboardRecorder recorder;
+    InstallDeviceBindingHooks();
+    SetDeviceBindingServices(&recorder);
+    EXPECT_EQ(GUIProbe("KeyboardRules"), "hi|'',False,False|True,False,False,False,False|True")
+        << log.console();
+    EXPECT_EQ(recorder.shown, "0,1,0,''");
+    SetDeviceBindingServices(nullptr);
 }
 } // namespace

@@ -328,4 +328,17 @@ public static class GUIProbes
         bool low = g.Evaluate(-3F) == g.Evaluate(0F);
         return white + "|" + red + "," + low;
     }
+
+    // Show's defaults, a destroyed keyboard's text and the platforms with a keyboard.
+    public static string KeyboardRules()
+    {
+        TouchScreenKeyboard keyboard = TouchScreenKeyboard.Show("hi");
+        string typed = keyboard.text;
+        Call(typeof(TouchScreenKeyboard), keyboard, "Destroy");
+        string destroyed = "'" + keyboard.text + "'," + keyboard.active + "," + keyboard.done;
+        List<string> platforms = new List<string>();
+        foreach (int id in new int[] {8, 7, 9, 18, 24})
+            platforms.Add(Call(typeof(TouchScreenKeyboard), null, "SupportedOn", id).ToString());
+        return typed + "|" + destroyed + "|" + string.Join(",", platforms.ToArray()) + "|" + TouchScreenKeyboard.supportedOnPlatform;
+    }
 }
