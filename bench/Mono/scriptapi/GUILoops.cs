@@ -60,3 +60,27 @@ namespace ScriptApiBench
         }
     }
 }
+
+namespace ScriptApiBench
+{
+    // Labels drawn with a style that has a nine-sliced background, from script.
+    public static class GUILabelLoops
+    {
+        public static GUIStyle MakeStyle()
+        {
+            Texture2D texture = new Texture2D(8, 8);
+            texture.Apply();
+            GUIStyle style = new GUIStyle();
+            style.normal.background = texture;
+            style.border = new RectOffset(2, 2, 2, 2);
+            return style;
+        }
+
+        public static int Labels(GUIStyle style, int count)
+        {
+            for (int i = 0; i < count; ++i)
+                GUI.Label(new Rect((float)(i % 20) * 30F, (float)(i / 20) * 20F, 28F, 18F), GUIContent.none, style);
+            return count;
+        }
+    }
+}
