@@ -137,6 +137,14 @@ TEST_F(GUIBindingTest, GradientsEvaluateTheirClampedKeys)
     EXPECT_EQ(log.CountConsole("Max number of color keys is 8 (given 9)"), 1) << log.console();
     EXPECT_EQ(log.CountConsole("SetKeys: Invalid input AlphaKey array"), 1) << log.console();
 }
+// An ordinary exception is reported (false) and leaves the scroll-area stack as it was; BeginGUI of
+// the next call empties it, so no stale area reaches that call.
+TEST_F(GUIBindingTest, BeginGUIStartsWithoutTheScrollAreasOfACallThatThrew)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(GUIProbe("BeginGUIClearsScrollAreas"), "False,1,0") << log.console();
+}
+
 // The shell's keyboard as the bindings open it.
 class KeyboardRecorder : public IDeviceBindingServices
 {

@@ -341,4 +341,15 @@ public static class GUIProbes
             platforms.Add(Call(typeof(TouchScreenKeyboard), null, "SupportedOn", id).ToString());
         return typed + "|" + destroyed + "|" + string.Join(",", platforms.ToArray()) + "|" + TouchScreenKeyboard.supportedOnPlatform;
     }
+
+    // A GUI call that threw leaves its scroll areas behind; the next BeginGUI starts without them.
+    public static string BeginGUIClearsScrollAreas()
+    {
+        Stack<object> areas = (Stack<object>)Get(typeof(GUI), null, "scrollViewStates");
+        areas.Push(new object());
+        bool reported = (bool)Call(typeof(GUIUtility), null, "EndGUIFromException", new InvalidOperationException("thrown"));
+        int left = areas.Count;
+        Call(typeof(GUIUtility), null, "BeginGUI", 0, 1, 0);
+        return reported + "," + left + "," + areas.Count;
+    }
 }
