@@ -20,7 +20,6 @@
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"
 #include "Runtime/core/math/Vector2.h"
-#include "Runtime/core/strings/String.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/shaders/Material.h"
 #include "bindings/BindingRegistration.h"
@@ -294,16 +293,6 @@ void GUIUtility_set_keyboardControl(int id)
 void GUIUtility_SetDidGUIWindowsEatLastEvent(MonoBoolean value)
 {
     GetGUIManager().SetDidGUIWindowsEatLastEvent(value != 0);
-}
-MonoString* GUIUtility_get_systemCopyBuffer()
-{
-    return ScriptingStringNewFromEngineString(GetSystemCopyBuffer());
-}
-void GUIUtility_set_systemCopyBuffer(MonoString* text)
-{
-    std::string utf8;
-    ScriptStringToNative(text, utf8);
-    SetSystemCopyBuffer(core::string(utf8.c_str()));
 }
 void GUIUtility_Internal_ExitGUI() {}
 int GUIUtility_Internal_GetGUIDepth()

@@ -23,7 +23,7 @@ namespace VeltoEngine
 
     // The immediate-mode GUI's services that are not controls; the native GUI manager calls
     // BeginGUI, EndGUI and EndGUIFromException around every OnGUI.
-    public class GUIUtility
+    public partial class GUIUtility
     {
         internal static int s_SkinMode;
         internal static int s_OwnerId;
@@ -113,14 +113,6 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
-
-        public static extern string systemCopyBuffer
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern GUISkin Internal_GetDefaultSkin(int skinMode);
