@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -91,9 +92,43 @@ void ScheduleDrain()
                         kRunDynamicFrameRate | kWaitForNextFrame);
 }
 
-// Init's side: the value counts as live and the drain runs while any is.
-void MadeNative(MonoObject* self, void* native)
+// The records Init made, by address: only these are ever freed, and only these are accepted where
+// a body takes a record's address from script (reflection reaches every internal call).
+struct OwnedRecords
 {
+    std::mutex mutex;
+    std::map<const void*, ScriptRecordKind> records;
+};
+
+OwnedRecords& GetOwnedRecords()
+{
+    static OwnedRecords* s_Records = new OwnedRecords();
+    return *s_Records;
+}
+
+void AddOwnedRecord(const void* native, ScriptRecordKind kind)
+{
+    OwnedRecords& owned = GetOwnedRecords();
+    std::lock_guard<std::mutex> lock(owned.mutex);
+    owned.records[native] = kind;
+}
+
+// True when the record was owned with that kind; it is no longer afterwards.
+bool TakeOwnedRecord(const void* native, ScriptRecordKind kind)
+{
+    OwnedRecords& owned = GetOwnedRecords();
+    std::lock_guard<std::mutex> lock(owned.mutex);
+    auto found = owned.records.find(native);
+    if (found == owned.records.end() || found->second != kind)
+        return false;
+    owned.records.erase(found);
+    return true;
+}
+
+// Init's side: the value counts as live and the drain runs while any is.
+void MadeNative(MonoObject* self, void* native, ScriptRecordKind kind)
+{
+    AddOwnedRecord(native, kind);
     SetNative(self, native);
     ReleaseQueuedScriptValues();
     ++s_LiveValues;
@@ -101,14 +136,15 @@ void MadeNative(MonoObject* self, void* native)
 }
 
 // Cleanup's side: the field is taken atomically so that the value is freed once; off the main
-// thread it is only queued.
-void ReleaseNative(MonoObject* self, ReleaseFunction* release)
+// thread it is only queued. A record this object did not make (one inside a style, one handed
+// over by address) is only dropped.
+void ReleaseNative(MonoObject* self, ScriptRecordKind kind, ReleaseFunction* release)
 {
     if (self == nullptr)
         return;
     void* native =
         __atomic_exchange_n(&reinterpret_cast<ValueHandle*>(self)->native, nullptr, __ATOMIC_ACQ_REL);
-    if (native == nullptr)
+    if (native == nullptr || !TakeOwnedRecord(native, kind))
         return;
     if (CurrentThreadIsMainThread())
     {
@@ -149,12 +185,12 @@ void AnimationCurve_Init(MonoObject* self, MonoArray* keys)
             reinterpret_cast<const Keyframe*>(mono_array_addr_with_size(keys, sizeof(Keyframe), 0));
         curve->Assign(first, first + count);
     }
-    MadeNative(self, curve);
+    MadeNative(self, curve, kScriptRecordCurve);
 }
 
 void AnimationCurve_Cleanup(MonoObject* self)
 {
-    ReleaseNative(self, &ReleaseCurve);
+    ReleaseNative(self, kScriptRecordCurve, &ReleaseCurve);
 }
 
 MonoArray* AnimationCurve_get_keys(MonoObject* self)
@@ -190,12 +226,12 @@ int AnimationCurve_get_length(MonoObject* self)
 
 void Gradient_Init(MonoObject* self)
 {
-    MadeNative(self, NewNativeScriptGradient());
+    MadeNative(self, NewNativeScriptGradient(), kScriptRecordGradient);
 }
 
 void Gradient_Cleanup(MonoObject* self)
 {
-    ReleaseNative(self, &ReleaseGradient);
+    ReleaseNative(self, kScriptRecordGradient, &ReleaseGradient);
 }
 
 // Every gradient call but Init and Cleanup needs the native gradient.
@@ -317,26 +353,32 @@ void Gradient_SetKeys(MonoObject* self, MonoArray* colorKeys, MonoArray* alphaKe
                      KeysOf<GradientNEW::AlphaKey>(alphaKeys), mono_array_length(alphaKeys));
 }
 
+RectOffset& RectOffsetOrThrow(MonoObject* self)
+{
+    RectOffset* offset = NativeOf<RectOffset>(self);
+    if (offset == nullptr)
+        RaiseNullReferenceException("GetRef");
+    return *offset;
+}
+
 void RectOffset_Init(MonoObject* self)
 {
-    MadeNative(self, NewNativeScriptRectOffset());
+    MadeNative(self, NewNativeScriptRectOffset(), kScriptRecordRectOffset);
 }
 
 void RectOffset_Cleanup(MonoObject* self)
 {
-    ReleaseNative(self, &ReleaseRectOffset);
+    ReleaseNative(self, kScriptRecordRectOffset, &ReleaseRectOffset);
 }
 
 #define VELTO_RECT_OFFSET_PROPERTY(member)                                                                   \
     int RectOffset_get_##member(MonoObject* self)                                                            \
     {                                                                                                        \
-        RectOffset* offset = NativeOf<RectOffset>(self);                                                     \
-        return offset != nullptr ? offset->member : 0;                                                       \
+        return RectOffsetOrThrow(self).member;                                                               \
     }                                                                                                        \
     void RectOffset_set_##member(MonoObject* self, int value)                                                \
     {                                                                                                        \
-        if (RectOffset* offset = NativeOf<RectOffset>(self))                                                 \
-            offset->member = value;                                                                          \
+        RectOffsetOrThrow(self).member = value;                                                              \
     }
 VELTO_RECT_OFFSET_PROPERTY(left)
 VELTO_RECT_OFFSET_PROPERTY(right)
@@ -346,24 +388,28 @@ VELTO_RECT_OFFSET_PROPERTY(bottom)
 
 void GUIStyle_Init(MonoObject* self)
 {
-    MadeNative(self, NewNativeScriptGUIStyle());
+    MadeNative(self, NewNativeScriptGUIStyle(), kScriptRecordStyle);
 }
 
 void GUIStyle_Cleanup(MonoObject* self)
 {
-    ReleaseNative(self, &ReleaseStyle);
+    ReleaseNative(self, kScriptRecordStyle, &ReleaseStyle);
 }
 
 MonoString* GUIStyle_get_name(MonoObject* self)
 {
     GUIStyle* style = NativeOf<GUIStyle>(self);
-    return ScriptingStringNewOrEmpty(style != nullptr ? style->name.c_str() : "");
+    if (style == nullptr)
+        RaiseNullReferenceException("GetRef");
+    return ScriptingStringNewOrEmpty(style->name.c_str());
 }
 
 void GUIStyle_set_name(MonoObject* self, MonoString* name)
 {
-    if (GUIStyle* style = NativeOf<GUIStyle>(self))
-        ScriptStringToNative(name, style->name);
+    GUIStyle* style = NativeOf<GUIStyle>(self);
+    if (style == nullptr)
+        RaiseNullReferenceException("GetRef");
+    ScriptStringToNative(name, style->name);
 }
 
 } // namespace
@@ -389,4 +435,45 @@ void ReleaseQueuedScriptValues()
 int GetQueuedScriptValueReleaseCount()
 {
     return GetReleaseQueue().count.load();
+}
+
+void AdoptScriptRecord(MonoObject* self, void* native, ScriptRecordKind kind)
+{
+    MadeNative(self, native, kind);
+}
+
+void ReleaseScriptRecord(MonoObject* self, ScriptRecordKind kind, void (*release)(void* native))
+{
+    ReleaseNative(self, kind, release);
+}
+
+bool IsOwnedScriptRecord(const void* native, ScriptRecordKind kind)
+{
+    if (native == nullptr)
+        return false;
+    OwnedRecords& owned = GetOwnedRecords();
+    std::lock_guard<std::mutex> lock(owned.mutex);
+    auto found = owned.records.find(native);
+    return found != owned.records.end() && found->second == kind;
+}
+
+GUIStyle* FindScriptStyleHolding(const void* address, size_t size)
+{
+    if (address == nullptr)
+        return nullptr;
+    OwnedRecords& owned = GetOwnedRecords();
+    std::lock_guard<std::mutex> lock(owned.mutex);
+    auto found = owned.records.upper_bound(address);
+    while (found != owned.records.begin())
+    {
+        --found;
+        if (found->second != kScriptRecordStyle)
+            continue;
+        const char* start = static_cast<const char*>(found->first);
+        const char* at = static_cast<const char*>(address);
+        if (at >= start && at + size <= start + sizeof(GUIStyle))
+            return static_cast<GUIStyle*>(const_cast<void*>(found->first));
+        return nullptr;
+    }
+    return nullptr;
 }

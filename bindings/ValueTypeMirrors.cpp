@@ -37,6 +37,7 @@
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
 #include "bindings/FontBindings.h"
+#include "bindings/GUIStyleBindings.h"
 #include "bindings/MeshBindings.h"
 // The draw records of Graphics.
 #include "bindings/GraphicsDrawBindings.h"
@@ -95,7 +96,8 @@ const ValueMirror kValueMirrors[] = {
     {"iPhoneTouch",
      sizeof(TouchRecord),
      {VELTO_FIELD(TouchRecord, fingerId, "m_FingerId"), VELTO_FIELD(TouchRecord, position, "m_Position"),
-      VELTO_FIELD(TouchRecord, rawPosition, "m_RawPosition"), VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
+      VELTO_FIELD(TouchRecord, rawPosition, "m_RawPosition"),
+      VELTO_FIELD(TouchRecord, deltaPosition, "m_PositionDelta"),
       VELTO_FIELD(TouchRecord, deltaTime, "m_TimeDelta"), VELTO_FIELD(TouchRecord, tapCount, "m_TapCount"),
       VELTO_FIELD(TouchRecord, phase, "m_Phase")},
      7},
@@ -149,6 +151,29 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(ScriptDrawMeshMatrixArguments, castShadows, "castShadows"),
       VELTO_FIELD(ScriptDrawMeshMatrixArguments, receiveShadows, "receiveShadows")},
      5},
+    {"Internal_DrawArguments",
+     sizeof(ScriptStyleDrawArguments),
+     {VELTO_FIELD(ScriptStyleDrawArguments, target, "target"),
+      VELTO_FIELD(ScriptStyleDrawArguments, position, "position"),
+      VELTO_FIELD(ScriptStyleDrawArguments, hoverFlag, "hoverFlag"),
+      VELTO_FIELD(ScriptStyleDrawArguments, activeFlag, "activeFlag"),
+      VELTO_FIELD(ScriptStyleDrawArguments, onFlag, "onFlag"),
+      VELTO_FIELD(ScriptStyleDrawArguments, focusFlag, "focusFlag")},
+     6},
+    {"Internal_DrawWithTextSelectionArguments",
+     sizeof(ScriptStyleDrawWithTextSelectionArguments),
+     {VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, target, "target"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, position, "position"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, firstPosition, "firstPosition"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, lastPosition, "lastPosition"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, cursorColor, "cursorColor"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, selectionColor, "selectionColor"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, hoverFlag, "hoverFlag"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, activeFlag, "activeFlag"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, onFlag, "onFlag"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, focusFlag, "focusFlag"),
+      VELTO_FIELD(ScriptStyleDrawWithTextSelectionArguments, compositionFlag, "compositionFlag")},
+     11},
     {"GradientColorKey",
      sizeof(GradientNEW::ColorKey),
      {VELTO_FIELD(GradientNEW::ColorKey, color, "color"), VELTO_FIELD(GradientNEW::ColorKey, time, "time")},
@@ -400,6 +425,10 @@ const HandleField kPointerFields[] = {
     {"ComputeBuffer", "m_Ptr", "VeltoEngine"},
     {"MaterialPropertyBlock", "m_Ptr", "VeltoEngine"},
     {"TextGenerator", "m_Ptr", "VeltoEngine"},
+    {"GUIStyle", "m_Ptr", "VeltoEngine"},
+    {"GUIStyleState", "m_Ptr", "VeltoEngine"},
+    {"RectOffset", "m_Ptr", "VeltoEngine"},
+    {"Event", "m_Ptr", "VeltoEngine"},
 };
 
 void Mismatch(std::string& report, const std::string& line)
@@ -511,7 +540,7 @@ bool CheckValueTypeMirrors(std::string& report)
     // The older keyboard's by-value argument record holds two references: checked field by field.
     if (MonoClass* klass = manager->GetEngineClass("iPhoneKeyboard_InternalConstructorHelperArguments", true))
     {
-        static const char* const kNames[] = {"keyboardType", "autocorrection", "multiline", "secure",
+        static const char* const kNames[] = {"keyboardType", "autocorrection", "multiline",      "secure",
                                              "alert",        "text",           "textPlaceholder"};
         uint32_t keyboardAlignment = 0;
         if (size_t(mono_class_value_size(klass, &keyboardAlignment)) != GetiPhoneKeyboardArgumentsSize())
@@ -519,10 +548,11 @@ bool CheckValueTypeMirrors(std::string& report)
         for (int i = 0; i < 7; ++i)
         {
             MonoClassField* field = mono_class_get_field_from_name(klass, kNames[i]);
-            if (field == nullptr ||
-                size_t(mono_field_get_offset(field)) - sizeof(MonoObject) != GetiPhoneKeyboardArgumentsOffset(i))
-                Mismatch(report, FormatString("VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments.%s moved",
-                                              kNames[i]));
+            if (field == nullptr || size_t(mono_field_get_offset(field)) - sizeof(MonoObject) !=
+                                        GetiPhoneKeyboardArgumentsOffset(i))
+                Mismatch(report, FormatString(
+                                     "VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments.%s moved",
+                                     kNames[i]));
         }
     }
     else

@@ -135,12 +135,18 @@ bool GUIManager::CallOnGUI(GUIBehaviour& behaviour, int layoutFlag)
 void GUIManager::DoGUIEvent(InputEvent& source, bool input)
 {
     GUIState& state = GetGUIState();
+    // The GUI works on a copy so that its clip rewrites never reach the queued event; the final
+    // type is copied back. When the scripts' master event became current, the copy goes into its
+    // record, so that Event.current reads what the GUI sees.
+    InputEvent local = source;
+    state.SetEvent(local);
     if (s_Hooks.makeMasterEventCurrent != nullptr)
         s_Hooks.makeMasterEventCurrent();
-    // The GUI works on a copy so that its clip rewrites never reach the queued event; the final
-    // type is copied back.
-    InputEvent event = source;
-    state.SetEvent(event);
+    if (&state.GetEvent() != &local && !state.IsOwnEventCurrent())
+        state.GetEvent() = source;
+    else
+        state.SetEvent(local);
+    InputEvent& event = state.GetEvent();
     state.MoveKeyboardStateIn(m_Keyboard);
 
     GUIBehaviour* dialog = s_Hooks.authorizationDialog != nullptr ? s_Hooks.authorizationDialog() : nullptr;

@@ -56,6 +56,9 @@ public:
     bool GetGUIUsedTheMouse() const { return m_MouseUsed != 0; }
     double GetLastInputTime() const { return m_LastInputTime; }
     KeyboardFocusState& GetMasterKeyboardState() { return m_Keyboard; }
+    // Set by the scripts' window code when a window took the last event.
+    void SetDidGUIWindowsEatLastEvent(bool eaten) { m_DidGUIWindowsEatLastEvent = eaten ? 1 : 0; }
+    bool GetDidGUIWindowsEatLastEvent() const { return m_DidGUIWindowsEatLastEvent != 0; }
 
     // The behaviour's OnGUI call between the clip stack and the GUI state; whether it used the event.
     static bool CallOnGUI(GUIBehaviour& behaviour, int layoutFlag);
@@ -75,6 +78,7 @@ private:
     double m_LastInputTime;
     InputEvent m_LastEvent;
     KeyboardFocusState m_Keyboard;
+    uint8_t m_DidGUIWindowsEatLastEvent = 0;
 };
 
 // Made on first use when Create has not run.

@@ -119,6 +119,8 @@ public:
     InputEvent& GetEvent() { return *m_CurrentEvent; }
     void SetEvent(InputEvent& event) { m_CurrentEvent = &event; }
     void SetOwnEventCurrent() { m_CurrentEvent = &m_OwnEvent; }
+    bool IsOwnEventCurrent() const { return m_CurrentEvent == &m_OwnEvent; }
+    InputEvent& GetOwnEvent() { return m_OwnEvent; }
 
     void MoveKeyboardStateIn(KeyboardFocusState& master);
     void MoveKeyboardStateOut(KeyboardFocusState& master);

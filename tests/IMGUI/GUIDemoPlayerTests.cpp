@@ -1,6 +1,7 @@
-// The demo scene in the built Player: a script's OnGUI draws a label, a button and a draggable
-// window with the built-in game skin; an injected tap on the button logs "clicked" and a drag on
-// the window's title bar moves it. Screenshots before and after show the window in both places.
+// The demo scene in the built Player: a script's OnGUI draws a label, a styled label, a button and
+// a draggable window with the built-in game skin and logs what Event.current and the skin show; an injected
+// tap on the button logs "clicked" and a drag on the window's title bar moves it. Screenshots before and
+// after show the window in both places.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -103,6 +104,10 @@ TEST_P(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)
     ASSERT_EQ(0, still.status) << still.output;
     EXPECT_EQ(std::string::npos, still.output.find("Exception")) << still.output;
     EXPECT_EQ(std::string::npos, still.output.find("clicked")) << still.output;
+    // The script's first repaint: Event.current is the GUI's event, the skin's styles are found by
+    // name and a copied style keeps its own size.
+    EXPECT_NE(std::string::npos, still.output.find("repaint 7 label style 'label' button found True big 20"))
+        << still.output;
 
     // A tap in the button's middle, then a drag of the title bar by (60, 60).
     const std::string after = m_Folder + "/after.png";
@@ -112,6 +117,7 @@ TEST_P(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("clicked")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("mouse down at 100 80 button 0")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("window at 80 260")) << run.output;
 
     // The window's frame: at its first place before, at its new place after; grey elsewhere.

@@ -76,12 +76,13 @@ struct GUIStyle
     int32_t textClipping = 0;
     int32_t imagePosition = 0;
     Vector2f contentOffset;
+    Vector2f clipOffset; // set by the text controls while they scroll; never serialized
     float fixedWidth = 0.0F;
     float fixedHeight = 0.0F;
     bool stretchWidth = true;
     bool stretchHeight = false;
 
-    GUIStyle() : contentOffset(0.0F, 0.0F) {}
+    GUIStyle() : contentOffset(0.0F, 0.0F), clipOffset(0.0F, 0.0F) {}
     static const char* GetTypeString() { return "GUIStyle"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
     // The 8 backgrounds, then the font, through the remap functor.

@@ -1,175 +1,397 @@
 using System;
+using System.Collections;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace VeltoEngine
 {
-    [StructLayout(LayoutKind.Sequential)]
-    public sealed class Event
+    public enum FocusType
     {
-#pragma warning disable 0649
-        internal IntPtr m_Ptr;
-#pragma warning restore 0649
+        Native = 0,
+        Keyboard = 1,
+        Passive = 2,
+    }
 
-        private static Event s_Current;
-        private static Event s_MasterEvent;
-
-        public static Event current
+    // Thrown by GUIUtility.AbortGUI: ends the rest of a GUI call without an error report.
+    public sealed class GUIAbortException : Exception
+    {
+        public GUIAbortException()
         {
-            get { return s_Current; }
-            set { s_Current = value != null ? value : s_MasterEvent; }
-        }
-
-        // The number of queued input events.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern int GetEventCount();
-
-        private static void Internal_MakeMasterEventCurrent()
-        {
-            if (s_MasterEvent == null)
-                s_MasterEvent = new Event();
-            s_Current = s_MasterEvent;
         }
     }
 
-    // Handle of one native style, made by the constructor and freed by the finalizer.
-    [StructLayout(LayoutKind.Sequential)]
-    public class GUIStyle
-    {
-#pragma warning disable 0649
-        internal IntPtr m_Ptr;
-#pragma warning restore 0649
-
-        public GUIStyle()
-        {
-            Init();
-        }
-
-        ~GUIStyle()
-        {
-            Cleanup();
-        }
-
-        public extern string name
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Init();
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Cleanup();
-    }
-
-    // Handle of four native ints; one owned by a style is freed with the style.
-    [StructLayout(LayoutKind.Sequential)]
-    public class RectOffset
-    {
-#pragma warning disable 0649
-        internal IntPtr m_Ptr;
-        private GUIStyle m_SourceStyle;
-#pragma warning restore 0649
-
-        public RectOffset()
-        {
-            Init();
-        }
-
-        public RectOffset(int left, int right, int top, int bottom)
-        {
-            Init();
-            this.left = left;
-            this.right = right;
-            this.top = top;
-            this.bottom = bottom;
-        }
-
-        ~RectOffset()
-        {
-            if (m_SourceStyle == null)
-                Cleanup();
-        }
-
-        public extern int left
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public extern int right
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public extern int top
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public extern int bottom
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Init();
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void Cleanup();
-    }
-
-    // The immediate-mode GUI's per-frame entry points: the native GUI manager calls these around
-    // every OnGUI.
+    // The immediate-mode GUI's services that are not controls; the native GUI manager calls
+    // BeginGUI, EndGUI and EndGUIFromException around every OnGUI.
     public partial class GUIUtility
     {
         internal static int s_SkinMode;
-        internal static int s_OriginalID;
+        internal static int s_OwnerId;
+
+        public GUIUtility()
+        {
+        }
+
+        internal static int skinMode
+        {
+            get { return s_SkinMode; }
+        }
+
+        internal static int ownerId
+        {
+            get { return s_OwnerId; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetControlID(int hint, FocusType focus);
+
+        public static int GetControlID(FocusType focus)
+        {
+            return GetControlID(0, focus);
+        }
+
+        public static int GetControlID(GUIContent contents, FocusType focus)
+        {
+            return GetControlID(contents.GetTextHash(), focus);
+        }
+
+        public static int GetControlID(FocusType focus, Rect position)
+        {
+            return Internal_GetNextControlID2(0, focus, position);
+        }
+
+        public static int GetControlID(int hint, FocusType focus, Rect position)
+        {
+            return Internal_GetNextControlID2(hint, focus, position);
+        }
+
+        public static int GetControlID(GUIContent contents, FocusType focus, Rect position)
+        {
+            return Internal_GetNextControlID2(contents.GetTextHash(), focus, position);
+        }
+
+        private static int Internal_GetNextControlID2(int hint, FocusType focusType, Rect rect)
+        {
+            return INTERNAL_CALL_Internal_GetNextControlID2(hint, focusType, ref rect);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_Internal_GetNextControlID2(int hint, FocusType focusType, ref Rect rect);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetPermanentControlID();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Internal_GetHotControl();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetHotControl(int value);
+
+        public static int hotControlId
+        {
+            get { return Internal_GetHotControl(); }
+            set { Internal_SetHotControl(value); }
+        }
+
+        // The name the game scripts use.
+        public static int hotControl
+        {
+            get { return hotControlId; }
+            set { hotControlId = value; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void UpdateUndoName();
+
+        public static extern int keyboardControl
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern GUISkin Internal_GetDefaultSkin(int skinMode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern GUISkin Internal_GetBuiltinSkin(int skin);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_ExitGUI();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Internal_GetGUIDepth();
+
+        internal static extern bool mouseUsed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern bool hasModalWindow
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        internal static extern bool textFieldInput
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static object GetControlState(Type t, int controlID)
+        {
+            return GUIStateObjectCache.GetOrCreateState(t, controlID);
+        }
+
+        public static object FindControlState(Type t, int controlID)
+        {
+            return GUIStateObjectCache.FindState(t, controlID);
+        }
+
+        public static void AbortGUI()
+        {
+            throw new GUIAbortException();
+        }
+
+        internal static GUISkin DefaultSkin()
+        {
+            return Internal_GetDefaultSkin(s_SkinMode);
+        }
+
+        internal static GUISkin BuiltinSkin(int kind)
+        {
+            return Internal_GetBuiltinSkin(kind);
+        }
 
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
             s_SkinMode = skinMode;
-            s_OriginalID = instanceID;
-            GUI.skin = null;
+            s_OwnerId = instanceID;
+            // A scroll area left open by a call that threw must not leak into this one.
+            GUI.ClearScrollViewStates();
+            GUI.guiSkin = null;
+            GUI.changed = false;
         }
 
         internal static void EndGUI(int layoutType)
         {
-            s_SkinMode = 0;
-            s_OriginalID = 0;
+            try
+            {
+                GUIContent.ClearScratch();
+            }
+            finally
+            {
+                Internal_ExitGUI();
+            }
         }
 
-        // False: the native side logs the exception with the behaviour as context.
+        // True for an abort, directly or as the inner exception: the call ends without a report.
         internal static bool EndGUIFromException(Exception exception)
         {
-            s_SkinMode = 0;
-            s_OriginalID = 0;
-            return false;
+            if (exception == null)
+                return false;
+            if (!(exception is GUIAbortException) && !(exception.InnerException is GUIAbortException))
+                return false;
+            Internal_ExitGUI();
+            return true;
+        }
+
+        internal static void RequireGUIContext()
+        {
+            if (Internal_GetGUIDepth() <= 0)
+                throw new ArgumentException("You can only call GUI functions from inside OnGUI.");
+        }
+
+        public static Vector2 GUIToScreenPoint(Vector2 guiPoint)
+        {
+            return GUIClip.Unclip(guiPoint);
+        }
+
+        public static Vector2 ToScreenPoint(Vector2 guiPoint)
+        {
+            return GUIClip.Unclip(guiPoint);
+        }
+
+        public static Rect ToScreenRect(Rect guiRect)
+        {
+            Vector2 corner = ToScreenPoint(new Vector2(guiRect.x, guiRect.y));
+            return new Rect(corner.x, corner.y, guiRect.width, guiRect.height);
+        }
+
+        public static Vector2 FromScreenPoint(Vector2 screenPoint)
+        {
+            return GUIClip.Clip(screenPoint);
+        }
+
+        public static Rect FromScreenRect(Rect screenRect)
+        {
+            Vector2 corner = FromScreenPoint(new Vector2(screenRect.x, screenRect.y));
+            return new Rect(corner.x, corner.y, screenRect.width, screenRect.height);
+        }
+
+        public static void RotateGUIAround(float angle, Vector2 pivotPoint)
+        {
+            Matrix4x4 m = GUI.matrix;
+            GUI.matrix = Matrix4x4.identity;
+            Vector2 p = GUIClip.Unclip(pivotPoint);
+            Vector3 pivot = new Vector3(p.x, p.y, 0F);
+            Matrix4x4 rotation = Matrix4x4.TRS(pivot, Quaternion.Euler(0F, 0F, angle), Vector3.one) *
+                                 Matrix4x4.TRS(-pivot, Quaternion.identity, Vector3.one);
+            GUI.matrix = rotation * m;
+        }
+
+        public static void ScaleGUIAround(Vector2 scale, Vector2 pivotPoint)
+        {
+            Matrix4x4 m = GUI.matrix;
+            Vector2 p = GUIClip.Unclip(pivotPoint);
+            Vector3 pivot = new Vector3(p.x, p.y, 0F);
+            Matrix4x4 scaling = Matrix4x4.TRS(pivot, Quaternion.identity, new Vector3(scale.x, scale.y, 1F)) *
+                                Matrix4x4.TRS(-pivot, Quaternion.identity, Vector3.one);
+            GUI.matrix = scaling * m;
+        }
+    }
+
+    // The native clip stack of groups, scroll views and windows.
+    public sealed class GUIClip
+    {
+        public GUIClip()
+        {
+        }
+
+        internal static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
+        {
+            INTERNAL_CALL_Push(ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern GUISkin Internal_GetDefaultSkin();
+        private static extern void INTERNAL_CALL_Push(ref Rect screenRect, ref Vector2 scrollOffset, ref Vector2 renderOffset, bool resetOffset);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern GUISkin Internal_GetBuiltinSkin(int skin);
+        internal static extern void Pop();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern Rect GetTopRect();
+
+        public static extern bool enabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static Vector2 Unclip(Vector2 pos)
+        {
+            Unclip_Vector2(ref pos);
+            return pos;
+        }
+
+        private static void Unclip_Vector2(ref Vector2 pos)
+        {
+            INTERNAL_CALL_Unclip_Vector2(ref pos);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Unclip_Vector2(ref Vector2 pos);
+
+        public static extern Rect topmostRect
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static Rect Unclip(Rect rect)
+        {
+            INTERNAL_CALL_Unclip_Rect(ref rect);
+            return rect;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Unclip_Rect(ref Rect rect);
+
+        public static Vector2 Clip(Vector2 absolutePos)
+        {
+            INTERNAL_CALL_Clip_Vector2(ref absolutePos);
+            return absolutePos;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Clip_Vector2(ref Vector2 absolutePos);
+
+        public static Rect Clip(Rect absoluteRect)
+        {
+            INTERNAL_CALL_Internal_Clip_Rect(ref absoluteRect);
+            return absoluteRect;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_Clip_Rect(ref Rect absoluteRect);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void Reapply();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern Matrix4x4 GetMatrix();
+
+        internal static void SetMatrix(Matrix4x4 m)
+        {
+            INTERNAL_CALL_SetMatrix(ref m);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetMatrix(ref Matrix4x4 m);
+
+        public static extern Rect visibleRect
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static Vector2 GetAbsoluteMousePosition()
+        {
+            Vector2 output;
+            Internal_GetAbsoluteMousePosition(out output);
+            return output;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_GetAbsoluteMousePosition(out Vector2 output);
     }
 
-    // Text, image and tooltip of a control.
+    // The window rects the automatic layout reads.
+    public class GUILayoutUtility
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Rect Internal_GetWindowRect(int windowID);
+
+        internal static Rect GetWindowRect(int windowID)
+        {
+            return Internal_GetWindowRect(windowID);
+        }
+
+        internal static void Internal_MoveWindow(int windowID, Rect r)
+        {
+            INTERNAL_CALL_Internal_MoveWindow(windowID, ref r);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern Rect GetWindowsBounds();
+    }
+
+    // Text, image and tooltip of a control; the native side reads the three fields in this order.
     [StructLayout(LayoutKind.Sequential)]
+    [Serializable]
     public class GUIContent
     {
         [SerializeField]
@@ -180,6 +402,9 @@ namespace VeltoEngine
         private string m_Tooltip = string.Empty;
 
         public static GUIContent none = new GUIContent(string.Empty);
+        private static readonly GUIContent s_Text = new GUIContent();
+        private static readonly GUIContent s_Image = new GUIContent();
+        private static readonly GUIContent s_TextImage = new GUIContent();
 
         public GUIContent()
         {
@@ -190,10 +415,41 @@ namespace VeltoEngine
             m_Text = text;
         }
 
+        public GUIContent(Texture image)
+        {
+            m_Image = image;
+        }
+
+        public GUIContent(string text, Texture image)
+        {
+            m_Text = text;
+            m_Image = image;
+        }
+
         public GUIContent(string text, string tooltip)
         {
             m_Text = text;
             m_Tooltip = tooltip;
+        }
+
+        public GUIContent(Texture image, string tooltip)
+        {
+            m_Image = image;
+            m_Tooltip = tooltip;
+        }
+
+        public GUIContent(string text, Texture image, string tooltip)
+        {
+            m_Text = text;
+            m_Image = image;
+            m_Tooltip = tooltip;
+        }
+
+        public GUIContent(GUIContent src)
+        {
+            m_Text = src.m_Text;
+            m_Image = src.m_Image;
+            m_Tooltip = src.m_Tooltip;
         }
 
         public string text
@@ -214,176 +470,109 @@ namespace VeltoEngine
             set { m_Tooltip = value; }
         }
 
-        private static readonly GUIContent s_Text = new GUIContent();
-
-        internal static GUIContent Temp(string text)
+        internal static GUIContent Scratch(string t)
         {
-            s_Text.m_Text = text;
-            s_Text.m_Tooltip = string.Empty;
+            s_Text.m_Text = t;
             return s_Text;
+        }
+
+        internal static GUIContent Scratch(Texture i)
+        {
+            s_Image.m_Image = i;
+            return s_Image;
+        }
+
+        internal static GUIContent Scratch(string t, Texture i)
+        {
+            s_TextImage.m_Text = t;
+            s_TextImage.m_Image = i;
+            return s_TextImage;
+        }
+
+        internal static void ClearScratch()
+        {
+            s_Text.m_Text = null;
+            s_Image.m_Image = null;
+            s_TextImage.m_Text = null;
+            s_TextImage.m_Image = null;
+        }
+
+        internal static GUIContent[] ContentsFor(string[] texts)
+        {
+            GUIContent[] contents = new GUIContent[texts.Length];
+            for (int i = 0; i < texts.Length; ++i)
+                contents[i] = new GUIContent(texts[i]);
+            return contents;
+        }
+
+        internal static GUIContent[] ContentsFor(Texture[] images)
+        {
+            GUIContent[] contents = new GUIContent[images.Length];
+            for (int i = 0; i < images.Length; ++i)
+                contents[i] = new GUIContent(images[i]);
+            return contents;
+        }
+
+        internal int GetTextHash()
+        {
+            if (string.IsNullOrEmpty(m_Text))
+                return 0;
+            return unchecked(m_Text.GetHashCode() * 37);
         }
     }
 
-    // The immediate-mode controls; the label, button and window logic is native.
-    public class GUI
+    // The text-editing settings of a skin.
+    [Serializable]
+    public sealed class GUISettings
     {
-        public delegate void WindowFunction(int id);
+        [SerializeField]
+        private bool m_DoubleClickSelectsWord = true;
+        [SerializeField]
+        private bool m_TripleClickSelectsLine = true;
+        [SerializeField]
+        private Color m_CursorColor = Color.white;
+        [SerializeField]
+        private float m_CursorFlashSpeed = -1F;
+        [SerializeField]
+        private Color m_SelectionColor = new Color(0.5F, 0.5F, 1F);
 
-        private static GUISkin s_Skin;
-        private static GUIStyle s_FallbackStyle;
+        public bool selectWordOnDoubleClick
+        {
+            get { return m_DoubleClickSelectsWord; }
+            set { m_DoubleClickSelectsWord = value; }
+        }
 
-        // Null restores the default skin.
-        public static GUISkin skin
+        public bool selectLineOnTripleClick
+        {
+            get { return m_TripleClickSelectsLine; }
+            set { m_TripleClickSelectsLine = value; }
+        }
+
+        public Color cursorColor
+        {
+            get { return m_CursorColor; }
+            set { m_CursorColor = value; }
+        }
+
+        // Negative (or not a number) reads the platform's rate.
+        public float cursorFlashSpeed
         {
             get
             {
-                if (s_Skin == null)
-                    s_Skin = GUIUtility.Internal_GetDefaultSkin();
-                return s_Skin;
+                if (m_CursorFlashSpeed >= 0F)
+                    return m_CursorFlashSpeed;
+                return Internal_GetCursorFlashSpeed();
             }
-            set { s_Skin = value; }
+            set { m_CursorFlashSpeed = value; }
         }
 
-        private static GUIStyle Style(GUIStyle style)
+        public Color textSelectionColor
         {
-            if (style != null)
-                return style;
-            if (s_FallbackStyle == null)
-                s_FallbackStyle = new GUIStyle();
-            return s_FallbackStyle;
-        }
-
-        private static GUIStyle SkinStyle(int which)
-        {
-            GUISkin current = skin;
-            if (current == null)
-                return Style(null);
-            return Style(which == 0 ? current.label : which == 1 ? current.button : current.window);
-        }
-
-        public static void Label(Rect position, string text)
-        {
-            Label(position, GUIContent.Temp(text), SkinStyle(0));
-        }
-
-        public static void Label(Rect position, GUIContent content, GUIStyle style)
-        {
-            DoLabel(position, content, Style(style).m_Ptr);
-        }
-
-        public static bool Button(Rect position, string text)
-        {
-            return Button(position, GUIContent.Temp(text), SkinStyle(1));
-        }
-
-        public static bool Button(Rect position, GUIContent content, GUIStyle style)
-        {
-            return DoButton(position, content, Style(style).m_Ptr);
-        }
-
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
-        {
-            return DoWindow(id, clientRect, func, new GUIContent(text), SkinStyle(2), skin, true);
-        }
-
-        public static void DragWindow(Rect position)
-        {
-            INTERNAL_CALL_DragWindow(ref position);
-        }
-
-        public static void DragWindow()
-        {
-            DragWindow(new Rect(0f, 0f, 10000f, 10000f));
-        }
-
-        internal static void DoLabel(Rect position, GUIContent content, IntPtr style)
-        {
-            INTERNAL_CALL_DoLabel(ref position, content, style);
-        }
-
-        internal static bool DoButton(Rect position, GUIContent content, IntPtr style)
-        {
-            return INTERNAL_CALL_DoButton(ref position, content, style);
-        }
-
-        internal static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
-        {
-            Rect result;
-            INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout, out result);
-            return result;
+            get { return m_SelectionColor; }
+            set { m_SelectionColor = value; }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout, out Rect result);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DragWindow(ref Rect position);
-
-        internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin _skin, int forceRect, float width, float height, GUIStyle style)
-        {
-            GUISkin previous = s_Skin;
-            if (_skin != null)
-                s_Skin = _skin;
-            try
-            {
-                if (func != null)
-                    func(id);
-            }
-            finally
-            {
-                s_Skin = previous;
-            }
-        }
-    }
-
-    // The styles of the GUI's controls; the built-in game skin is one.
-    public sealed class GUISkin : ScriptableObject
-    {
-        [SerializeField]
-        private Font m_Font;
-        [SerializeField]
-        private GUIStyle m_box;
-        [SerializeField]
-        private GUIStyle m_button;
-        [SerializeField]
-        private GUIStyle m_label;
-        [SerializeField]
-        private GUIStyle m_window;
-
-        public Font font
-        {
-            get { return m_Font; }
-            set { m_Font = value; }
-        }
-
-        public GUIStyle box
-        {
-            get { return m_box; }
-            set { m_box = value; }
-        }
-
-        public GUIStyle button
-        {
-            get { return m_button; }
-            set { m_button = value; }
-        }
-
-        public GUIStyle label
-        {
-            get { return m_label; }
-            set { m_label = value; }
-        }
-
-        public GUIStyle window
-        {
-            get { return m_window; }
-            set { m_window = value; }
-        }
+        private static extern float Internal_GetCursorFlashSpeed();
     }
 }
