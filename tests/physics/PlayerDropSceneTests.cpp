@@ -29,24 +29,19 @@
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/player/TimeManager.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
+#include "tests/physics/PlayerSceneSupport.h"
 #include "tests/support/ChildRun.h"
 
 namespace
 {
+using physics_player_test::FindByName;
+
 const char kBundleVariable[] = "VELTO_PHYSICS_DROP_BUNDLE";
 const int kFrames = 200;
 
 PlayerLoopCallback s_InstalledFixedStep = nullptr;
 int s_Step = 0;
 double s_Clock = 100.0;
-
-bool CopyFileBytes(const core::string& from, const core::string& to)
-{
-    std::ifstream in(from.c_str(), std::ios::binary);
-    std::ofstream out(to.c_str(), std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
-}
 
 double ReadClock(void*)
 {
@@ -97,16 +92,6 @@ public:
 PrintingTriggerReport s_Triggers;
 PrintingContactReport s_Contacts;
 
-Velto::GameObject* FindByName(const char* name)
-{
-    DynamicArray<Object*> objects(kMemTempAlloc);
-    Object::FindAllDerivedObjectPointers(kClassIDGameObject, objects, false);
-    for (Object* object : objects)
-        if (std::string(object->GetName()) == name)
-            return static_cast<Velto::GameObject*>(object);
-    return nullptr;
-}
-
 void PrintingFixedStep()
 {
     ++s_Step;
@@ -122,31 +107,9 @@ void PrintingFixedStep()
 
 void RunPlayer(const core::string& bundle)
 {
-    const core::string data = JoinPath(bundle, "Data");
-    // The content builder writes through the classes' transfers: the player's class list first.
-    RegisterPlayerClasses();
-    if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-        RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    GetManagerTable().InitializeClassIDs();
-    {
-        ContentBuilder builder;
-        builder.SetFileFolder(VELTO_APP_BUNDLE "/System/Library/Fonts");
-        ASSERT_TRUE(builder.AddFile(VELTO_PHYSICS_TEST_CONTENT_DIR "/DropScene/mainData.records"));
-        ASSERT_TRUE(builder.AddFile(VELTO_PHYSICS_TEST_CONTENT_DIR
-                                    "/../../../content/velto default resources.records"));
-        std::string errors;
-        const bool built = builder.Build() && builder.WriteFolder(data);
-        for (const std::string& error : builder.GetErrors())
-            errors += error + "\n";
-        ASSERT_TRUE(built) << errors;
-    }
-    ASSERT_TRUE(CreateDirectoryRecursive(JoinPath(data, "Managed")));
-    ASSERT_TRUE(CopyFileBytes(VELTO_APP_BUNDLE "/Data/Managed/VeltoEngine.dll",
-                              JoinPath(data, "Managed/VeltoEngine.dll")));
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(data, bundle));
-    ASSERT_TRUE(PlayerInitEngineGraphics());
-    PlayerLoadFirstScene();
+    physics_player_test::StartPlayerOnScene(bundle, "DropScene");
+    if (::testing::Test::HasFatalFailure())
+        return;
     s_InstalledFixedStep = GetPlayerLoopCallbacks().physicsFixedSimulate;
     ASSERT_NE(nullptr, s_InstalledFixedStep);
     ASSERT_NE(nullptr, GetPlayerLoopCallbacks().physicsInterpolate);
