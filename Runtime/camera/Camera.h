@@ -259,6 +259,7 @@ public:
     Vector3f GetForward() const;
 
 private:
+    bool RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readBack);
     // After a render: the camera's draw requests go (unless flag 0x40) and deferred removals apply.
     void FinishRender(int renderFlags);
     void SetTargetBuffersInternal(RenderTexture* texture, int count, const RenderSurfaceHandle* colorSurfaces,

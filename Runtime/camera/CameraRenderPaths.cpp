@@ -230,27 +230,20 @@ void Camera::RenderDepthTextures(const CullResults& results)
 
 // ---- Cube maps.
 
-bool Camera::RenderToCubemap(RenderTexture* cubemap, int faceMask)
+// The faces in the mask rendered from the camera's position with a 90 degree square frustum: into
+// the cube render texture's faces, or (readBack given) each into the 2D target and read back into
+// that face of the cube map. False when the device cannot draw.
+bool Camera::RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readBack)
 {
-    if (cubemap == nullptr || cubemap->GetDimension() != kTextureDimensionCube)
-    {
-        LogMessage("Render texture must be a cubemap", 0, "", __LINE__, 1, GetInstanceID());
-        return false;
-    }
-    if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
-        return false;
     RenderManager* manager = GetRenderManager();
     GfxDevice* device = GetGfxDeviceUnchecked();
-    if (manager == nullptr || device == nullptr)
-        return false;
-
     const SavedRenderState state;
     manager->SetCurrentCamera(this);
     const PPtr<RenderTexture> savedTarget = m_TargetTexture;
     const float savedFov = m_FieldOfView, savedAspect = m_Aspect;
     const bool savedImplicitAspect = m_ImplicitAspect;
     const int savedPath = m_RenderingPath;
-    m_TargetTexture = cubemap;
+    m_TargetTexture = target;
     m_FieldOfView = 90.0F;
     m_Aspect = 1.0F;
     m_ImplicitAspect = false;
@@ -273,8 +266,11 @@ bool Camera::RenderToCubemap(RenderTexture* cubemap, int faceMask)
             if ((faceMask & (1 << face)) == 0)
                 continue;
             m_CubemapFace = face;
-            RenderTexture::SetActive(cubemap, 0, face);
-            device->SetViewport(0, 0, cubemap->GetWidth(), cubemap->GetHeight());
+            if (readBack == nullptr)
+                RenderTexture::SetActive(target, 0, face);
+            else
+                RenderTexture::SetActive(target);
+            device->SetViewport(0, 0, target->GetWidth(), target->GetHeight());
             device->SetUserBackfaceMode(true);
             Matrix4x4f view;
             view.SetIdentity();
@@ -289,6 +285,12 @@ bool Camera::RenderToCubemap(RenderTexture* cubemap, int faceMask)
             CullResults results;
             CustomCull(0, 0, results);
             Render(results, kRenderFlagExplicitShaderReplace);
+            if (readBack != nullptr)
+            {
+                RenderTexture::SetActive(target);
+                readBack->ReadPixels(face, 0, 0, target->GetWidth(), target->GetHeight(), 0, 0,
+                                     device->GetInvertProjection(), false);
+            }
         }
     }
 
@@ -307,6 +309,20 @@ bool Camera::RenderToCubemap(RenderTexture* cubemap, int faceMask)
     return valid;
 }
 
+bool Camera::RenderToCubemap(RenderTexture* cubemap, int faceMask)
+{
+    if (cubemap == nullptr || cubemap->GetDimension() != kTextureDimensionCube)
+    {
+        LogMessage("Render texture must be a cubemap", 0, "", __LINE__, 1, GetInstanceID());
+        return false;
+    }
+    if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
+        return false;
+    if (GetRenderManager() == nullptr || GetGfxDeviceUnchecked() == nullptr)
+        return false;
+    return RenderCubeFaces(cubemap, faceMask, nullptr);
+}
+
 bool Camera::RenderToCubemap(Cubemap* cubemap, int faceMask)
 {
     if (cubemap == nullptr)
@@ -323,9 +339,7 @@ bool Camera::RenderToCubemap(Cubemap* cubemap, int faceMask)
     }
     if (!gGraphicsCaps.hasRenderToTexture)
         return false;
-    RenderManager* manager = GetRenderManager();
-    GfxDevice* device = GetGfxDeviceUnchecked();
-    if (manager == nullptr || device == nullptr)
+    if (GetRenderManager() == nullptr || GetGfxDeviceUnchecked() == nullptr)
         return false;
     UpdateAllRenderers();
     const int size = cubemap->GetDataWidth();
@@ -338,68 +352,7 @@ bool Camera::RenderToCubemap(Cubemap* cubemap, int faceMask)
         return false;
     }
 
-    const SavedRenderState state;
-    manager->SetCurrentCamera(this);
-    const PPtr<RenderTexture> savedTarget = m_TargetTexture;
-    const float savedFov = m_FieldOfView, savedAspect = m_Aspect;
-    const bool savedImplicitAspect = m_ImplicitAspect;
-    const int savedPath = m_RenderingPath;
-    m_TargetTexture = temporary;
-    m_FieldOfView = 90.0F;
-    m_Aspect = 1.0F;
-    m_ImplicitAspect = false;
-    MarkProjectionDirty();
-    if (m_RenderingPath == kRenderPathPrePass)
-        m_RenderingPath = kRenderPathForward;
-
-    bool began = false, valid = true;
-    if (!device->IsInsideFrame())
-    {
-        device->BeginFrame();
-        began = true;
-        valid = device->IsValidState();
-    }
-    if (valid)
-    {
-        const Vector3f position = GetPosition();
-        for (int face = 0; face < 6; ++face)
-        {
-            if ((faceMask & (1 << face)) == 0)
-                continue;
-            m_CubemapFace = face;
-            RenderTexture::SetActive(temporary);
-            device->SetViewport(0, 0, size, size);
-            device->SetUserBackfaceMode(true);
-            Matrix4x4f view;
-            view.SetIdentity();
-            for (int row = 0; row < 3; ++row)
-            {
-                const float* r = kCubeFaceRows[face][row];
-                for (int column = 0; column < 3; ++column)
-                    view.Get(row, column) = r[column];
-                view.Get(row, 3) = -(r[0] * position.x + r[1] * position.y + r[2] * position.z);
-            }
-            SetWorldToCameraMatrix(view);
-            CullResults results;
-            CustomCull(0, 0, results);
-            Render(results, kRenderFlagExplicitShaderReplace);
-            RenderTexture::SetActive(temporary);
-            cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device->GetInvertProjection(), false);
-        }
-    }
-
-    ResetWorldToCameraMatrix();
-    m_RenderingPath = savedPath;
-    m_FieldOfView = savedFov;
-    m_Aspect = savedAspect;
-    m_ImplicitAspect = savedImplicitAspect;
-    m_TargetTexture = savedTarget;
-    m_CubemapFace = 0;
-    MarkMatricesDirty();
-    state.Restore();
-    device->SetUserBackfaceMode(false);
-    if (began)
-        device->EndFrame();
+    const bool valid = RenderCubeFaces(temporary, faceMask, cubemap);
     GetTempBufferPool().ReleaseTempBuffer(temporary);
     if (valid)
     {
