@@ -90,12 +90,9 @@ public:
         kDefaultBucketHint = 0x20000,
     };
 
-    explicit ObjectIdMap(size_t bucketHint = kDefaultBucketHint) : m_Map(bucketHint)
+    explicit ObjectIdMap(size_t bucketHint = kDefaultBucketHint) : m_Map(bucketHint), m_ErasedSlots(0)
     {
-        m_Map.set_empty_key(kEmptyKey);
-        m_Map.set_deleted_key(kDeletedKey);
-        // Never shrink: deleting many objects would otherwise rehash the table down and back up.
-        m_Map.min_load_factor(0.0f);
+        Prepare(m_Map);
     }
 
     // Ids -1 and -2 are the table's markers and never stored.
@@ -103,13 +100,17 @@ public:
     {
         if (instanceID == kEmptyKey || instanceID == kDeletedKey)
             return;
+        // Erased slots count towards the table's load; left to the table, ids that never come
+        // back (every new object takes a new one) would make it double again and again.
+        if (m_ErasedSlots != 0 && m_Map.size() + m_ErasedSlots + 1 > m_Map.bucket_count() / 2)
+            PurgeErasedSlots();
         m_Map[instanceID] = object;
     }
     void Erase(int instanceID)
     {
         if (instanceID == kEmptyKey || instanceID == kDeletedKey)
             return;
-        m_Map.erase(instanceID);
+        m_ErasedSlots += m_Map.erase(instanceID);
     }
     Object* Find(int instanceID) const
     {
@@ -128,7 +129,29 @@ public:
     const_iterator end() const { return m_Map.end(); }
 
 private:
+    static void Prepare(Map& map)
+    {
+        map.set_empty_key(kEmptyKey);
+        map.set_deleted_key(kDeletedKey);
+        // Never shrink: deleting many objects would otherwise rehash the table down and back up.
+        map.min_load_factor(0.0f);
+    }
+    // Rebuilds the table at its size without the erased slots; it grows only when the live
+    // entries need it.
+    void PurgeErasedSlots()
+    {
+        const size_t buckets =
+            m_Map.size() + 1 > m_Map.bucket_count() / 2 ? 2 * m_Map.bucket_count() : m_Map.bucket_count();
+        Map fresh(buckets / 2 - 1);
+        Prepare(fresh);
+        for (const Map::value_type& item : m_Map)
+            fresh.insert(item);
+        m_Map.swap(fresh);
+        m_ErasedSlots = 0;
+    }
+
     Map m_Map;
+    size_t m_ErasedSlots; // erased since the last rebuild: slots the table still counts as used
 };
 
 // The process-wide map; guarded by the object-table lock except for main-thread lookups.

@@ -50,6 +50,15 @@ private:
     uint64_t m_Start;
 };
 
+// For steps timed back to back: one clock read ends a step and starts the next (a clock read is a
+// large share of an otherwise empty frame).
+uint64_t AddTicksSince(uint64_t& field, uint64_t start)
+{
+    const uint64_t now = GetAbsoluteTime();
+    field += now - start;
+    return now;
+}
+
 void UpdateDelayedCalls(int mask)
 {
     if (Object* manager = GetGameManagerIfExists(kDelayedCallManagerSlot))
@@ -253,15 +262,14 @@ bool PlayerLoop()
     Call(callbacks.navMeshUpdate);
 
     const bool behaviourManagers = BehaviourManagersExist();
+    uint64_t mark = GetAbsoluteTime();
     if (behaviourManagers)
     {
-        TimedScope timed(s_Timings.updateTicks);
         GetBehaviourManager().Update();
+        mark = AddTicksSince(s_Timings.updateTicks, mark);
     }
-    {
-        TimedScope timed(s_Timings.delayedCallTicks);
-        UpdateDelayedCalls(kRunDynamicFrameRate);
-    }
+    UpdateDelayedCalls(kRunDynamicFrameRate);
+    AddTicksSince(s_Timings.delayedCallTicks, mark);
     if (playing)
     {
         {
@@ -274,15 +282,14 @@ bool PlayerLoop()
         RunFrameUpdateHook(kMasterServerInterfaceSlot);
     }
     rendering.ParticleSystemUpdateAll();
+    mark = GetAbsoluteTime();
     if (behaviourManagers)
     {
-        TimedScope timed(s_Timings.updateTicks);
         GetLateBehaviourManager().Update();
+        mark = AddTicksSince(s_Timings.updateTicks, mark);
     }
-    {
-        TimedScope timed(s_Timings.delayedCallTicks);
-        UpdateDelayedCalls(kRunDynamicFrameRate);
-    }
+    UpdateDelayedCalls(kRunDynamicFrameRate);
+    AddTicksSince(s_Timings.delayedCallTicks, mark);
 
     IAudio* audio = GetIAudio();
     if (audio != nullptr)

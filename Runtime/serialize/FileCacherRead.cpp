@@ -1,15 +1,23 @@
 #include "Runtime/serialize/FileCacherRead.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 
+namespace
+{
+// Loads walk a file front to back one 7168-byte block at a time; a larger stream buffer turns
+// those into a few large sequential reads.
+const size_t kStreamBufferBytes = 64 * 1024;
+} // namespace
+
 FileCacherRead::FileCacherRead(const core::string& path, size_t cacheBlockSize, size_t maximumCachedBlocks)
     : m_Path(MakeAbsolutePath(path)), m_FileSize(0), m_CacheBlockSize(cacheBlockSize),
-      m_MaximumCachedBlocks(maximumCachedBlocks), m_UseCounter(0)
+      m_MaximumCachedBlocks(maximumCachedBlocks), m_UseCounter(0), m_StreamBuffer(nullptr)
 {
     const int64_t length = ::GetFileLength(m_Path);
     m_FileSize = length > 0 ? size_t(length) : 0;
@@ -17,6 +25,19 @@ FileCacherRead::FileCacherRead(const core::string& path, size_t cacheBlockSize, 
     {
         const std::string message = FormatString("Could not open file %s for read", m_Path.c_str());
         LogMessage(message.c_str(), 0, "", __LINE__, 1);
+        return;
+    }
+    // A small file fits the default buffer; without the memory the stream keeps its own.
+    if (m_FileSize > BUFSIZ)
+    {
+        const size_t bytes = std::min(kStreamBufferBytes, m_FileSize);
+        m_StreamBuffer = static_cast<uint8_t*>(MallocWithLabel(bytes, 16, kMemFile, 0, __FILE__, __LINE__));
+        if (m_StreamBuffer != nullptr &&
+            std::setvbuf(m_File.GetHandle(), reinterpret_cast<char*>(m_StreamBuffer), _IOFBF, bytes) != 0)
+        {
+            FreeWithLabel(m_StreamBuffer, kMemFile);
+            m_StreamBuffer = nullptr;
+        }
     }
 }
 
@@ -25,7 +46,10 @@ FileCacherRead::~FileCacherRead()
     for (auto& entry : m_Blocks)
         FreeWithLabel(entry.second.data, kMemFile);
     m_Blocks.clear();
+    // The stream uses its buffer until it is closed.
     m_File.Close();
+    if (m_StreamBuffer != nullptr)
+        FreeWithLabel(m_StreamBuffer, kMemFile);
 }
 
 size_t FileCacherRead::BlockBytes(size_t index) const

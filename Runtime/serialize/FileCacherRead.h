@@ -44,5 +44,7 @@ private:
     size_t m_MaximumCachedBlocks;
     uint64_t m_UseCounter;
     File m_File;
+    // The stream's own buffer: blocks are small, so each read of the disk covers many of them.
+    uint8_t* m_StreamBuffer;
     std::map<size_t, CacheBlock> m_Blocks;
 };

@@ -1,6 +1,9 @@
 #include "Runtime/serialize/Remapper.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
@@ -20,22 +23,15 @@ void FreeToHeap(void* pointer)
 } // namespace pool_allocator_detail
 
 Remapper::Remapper()
-    : m_Pool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "Remapper pool", kPersistentPoolNodeBytes,
-                                     kPersistentPoolChunkBytes, kMemPoolAlloc)),
-      m_LocationToID(NewLabelled<LocationToIDMap>(kMemPoolAlloc, std::less<ObjectFileLocation>(),
-                                                  LocationAllocator(m_Pool))),
-      m_IDToLocation(NewLabelled<IDToLocationMap>(kMemPoolAlloc, std::less<int>(), IDAllocator(m_Pool))),
-      m_InstanceIDCounter(0), m_PreallocatedFirst(0), m_PreallocatedLast(0), m_PreallocatedFileIndex(-1)
+    : m_InstanceIDCounter(0), m_PreallocatedFirst(0), m_PreallocatedLast(0), m_PreallocatedFileIndex(-1)
 {
+    m_LocationToID.set_empty_key(LocationKey(ObjectFileLocation{-1, 0}));
+    m_LocationToID.set_deleted_key(LocationKey(ObjectFileLocation{-1, 1}));
+    m_IDToLocation.set_empty_key(kEmptyID);
+    m_IDToLocation.set_deleted_key(kDeletedID);
 }
 
-Remapper::~Remapper()
-{
-    // The maps give their nodes back before the pool goes.
-    DeleteLabelled(m_LocationToID, kMemPoolAlloc);
-    DeleteLabelled(m_IDToLocation, kMemPoolAlloc);
-    DeleteLabelled(m_Pool, kMemPoolAlloc);
-}
+Remapper::~Remapper() {}
 
 bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location) const
 {
@@ -45,8 +41,9 @@ bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location
         location.localID = (instanceID - m_PreallocatedFirst) / 2;
         return true;
     }
-    const IDToLocationMap::const_iterator found = m_IDToLocation->find(instanceID);
-    if (found == m_IDToLocation->end())
+    const IDToLocationMap::const_iterator found =
+        IsMarkerID(instanceID) ? m_IDToLocation.end() : m_IDToLocation.find(instanceID);
+    if (found == m_IDToLocation.end())
     {
         location.serializedFileIndex = -1;
         location.localID = 0;
@@ -68,8 +65,9 @@ int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
         if (id <= m_PreallocatedLast)
             return int(id);
     }
-    const LocationToIDMap::const_iterator found = m_LocationToID->find(location);
-    if (found != m_LocationToID->end())
+    const uint64_t key = LocationKey(location);
+    const LocationToIDMap::const_iterator found = m_LocationToID.find(key);
+    if (found != m_LocationToID.end())
         return found->second;
 
     if (m_InstanceIDCounter > INT_MAX - 2)
@@ -79,47 +77,49 @@ int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
     }
     m_InstanceIDCounter += 2;
     const int instanceID = m_InstanceIDCounter;
-    m_LocationToID->emplace(location, instanceID);
-    m_IDToLocation->emplace(instanceID, location);
+    m_LocationToID.insert(std::make_pair(key, instanceID));
+    if (!IsMarkerID(instanceID))
+        m_IDToLocation.insert(std::make_pair(instanceID, location));
     return instanceID;
 }
 
 void Remapper::RemoveFile(int serializedFileIndex, DynamicArray<int>& removedInstanceIDs)
 {
-    const ObjectFileLocation first = {serializedFileIndex, INT_MIN};
-    LocationToIDMap::iterator i = m_LocationToID->lower_bound(first);
-    while (i != m_LocationToID->end() && i->first.serializedFileIndex <= serializedFileIndex)
+    // The ids go out in local id order, as callers have always seen them.
+    std::vector<std::pair<int32_t, int>> entries;
+    for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
     {
-        if (i->first.serializedFileIndex != serializedFileIndex)
-        {
-            LogMessage("i->first.serializedFileIndex != serializedFileIndex", 0, "", __LINE__, 1);
-            ++i;
-            continue;
-        }
-        removedInstanceIDs.PushBack(i->second);
-        m_IDToLocation->erase(i->second);
-        i = m_LocationToID->erase(i);
+        if (int32_t(i->first >> 32) == serializedFileIndex)
+            entries.emplace_back(int32_t(uint32_t(i->first)), i->second);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const std::pair<int32_t, int>& entry : entries)
+    {
+        removedInstanceIDs.PushBack(entry.second);
+        if (!IsMarkerID(entry.second))
+            m_IDToLocation.erase(entry.second);
+        m_LocationToID.erase(LocationKey(ObjectFileLocation{serializedFileIndex, entry.first}));
     }
 }
 
 void Remapper::Remove(int instanceID)
 {
-    const IDToLocationMap::iterator found = m_IDToLocation->find(instanceID);
-    if (found == m_IDToLocation->end())
+    if (IsMarkerID(instanceID))
         return;
-    m_LocationToID->erase(found->second);
-    m_IDToLocation->erase(found);
+    const IDToLocationMap::iterator found = m_IDToLocation.find(instanceID);
+    if (found == m_IDToLocation.end())
+        return;
+    m_LocationToID.erase(LocationKey(found->second));
+    m_IDToLocation.erase(found);
 }
 
 void Remapper::CollectLoadedInstanceIDs(int serializedFileIndex, std::set<int>& instanceIDs) const
 {
-    const ObjectFileLocation first = {serializedFileIndex, INT_MIN};
     LockObjectTable();
     const ObjectIdMap& map = GetObjectIdMap();
-    for (LocationToIDMap::const_iterator i = m_LocationToID->lower_bound(first);
-         i != m_LocationToID->end() && i->first.serializedFileIndex == serializedFileIndex; ++i)
+    for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
     {
-        if (map.Find(i->second) != nullptr)
+        if (int32_t(i->first >> 32) == serializedFileIndex && map.Find(i->second) != nullptr)
             instanceIDs.insert(i->second);
     }
     UnlockObjectTable();

@@ -2,14 +2,15 @@
 // Maps every object of a serialized file, named by (file index, local id), to an instance id and
 // back. File objects get positive even ids (counter + 2); a whole scene can instead take a
 // preallocated run of ids, first + 2 x local id, that needs no map entries at all.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <new>
 #include <set>
 
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/memory/MemoryPool.h"
+#include "Runtime/objects/ObjectIdMap.h"
 
 struct ObjectFileLocation
 {
@@ -120,18 +121,42 @@ public:
     }
     int GetPreallocatedFileIndex() const { return m_PreallocatedFileIndex; }
 
-    size_t Size() const { return m_LocationToID->size(); }
+    size_t Size() const { return m_LocationToID.size(); }
 
 private:
-    typedef PoolNodeAllocator<std::pair<const ObjectFileLocation, int>> LocationAllocator;
-    typedef PoolNodeAllocator<std::pair<const int, ObjectFileLocation>> IDAllocator;
-    typedef std::map<ObjectFileLocation, int, std::less<ObjectFileLocation>, LocationAllocator>
+    // Both tables are open-addressed: a load looks up every reference it reads, and a tree node
+    // per object cost more than the lookups. Locations are keyed as file index << 32 | local id;
+    // file index -1 never gets an entry, so its keys mark the empty and deleted slots.
+    struct LocationKeyHash
+    {
+        size_t operator()(uint64_t key) const
+        {
+            key ^= key >> 33;
+            key *= 0xff51afd7ed558ccdull;
+            key ^= key >> 33;
+            return size_t(key);
+        }
+    };
+    typedef google::dense_hash_map<uint64_t, int, LocationKeyHash, std::equal_to<uint64_t>,
+                                   LabelledStlAllocator<std::pair<const uint64_t, int>, kMemSerialization>>
         LocationToIDMap;
-    typedef std::map<int, ObjectFileLocation, std::less<int>, IDAllocator> IDToLocationMap;
+    typedef google::dense_hash_map<
+        int, ObjectFileLocation, InstanceIDHash, std::equal_to<int>,
+        LabelledStlAllocator<std::pair<const int, ObjectFileLocation>, kMemSerialization>>
+        IDToLocationMap;
 
-    MemoryPool* m_Pool; // "Remapper pool"
-    LocationToIDMap* m_LocationToID;
-    IDToLocationMap* m_IDToLocation;
+    static uint64_t LocationKey(const ObjectFileLocation& location)
+    {
+        return (uint64_t(uint32_t(location.serializedFileIndex)) << 32) | uint32_t(location.localID);
+    }
+    static bool IsMarkerID(int instanceID) { return instanceID == kEmptyID || instanceID == kDeletedID; }
+
+    // No file object has these: ids count up in twos from a positive start.
+    static const int kEmptyID = INT_MIN;
+    static const int kDeletedID = INT_MIN + 1;
+
+    LocationToIDMap m_LocationToID;
+    IDToLocationMap m_IDToLocation;
     int m_InstanceIDCounter;
     int m_PreallocatedFirst;
     int m_PreallocatedLast;

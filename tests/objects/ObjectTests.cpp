@@ -183,6 +183,36 @@ TEST_F(ObjectTest, MarkerKeysNeverReachTheMap)
     EXPECT_GE(GetObjectIdMap().BucketCount(), size_t(ObjectIdMap::kDefaultBucketHint));
 }
 
+// Every new object takes a new id, so erased slots are never reused by their own key: a scene
+// loaded and destroyed over and over must leave the table at its size, not double it each time.
+TEST_F(ObjectTest, CreatingAndDestroyingObjectsKeepsTheTableSize)
+{
+    ObjectIdMap map(1024);
+    const size_t buckets = map.BucketCount();
+    Object* fake = reinterpret_cast<Object*>(uintptr_t(0x1000));
+    for (int id = 2; id <= 200; id += 2)
+        map.Insert(id, fake); // kept throughout
+    int next = 1000;
+    for (int round = 0; round < 200; ++round)
+    {
+        const int first = next;
+        for (int i = 0; i < 300; ++i, next += 2)
+            map.Insert(next, fake);
+        for (int id = first; id < next; id += 2)
+            map.Erase(id);
+    }
+    EXPECT_EQ(buckets, map.BucketCount());
+    EXPECT_EQ(100u, map.Size());
+    EXPECT_EQ(fake, map.Find(200));
+    EXPECT_EQ(nullptr, map.Find(next - 2));
+    // Live entries past the load still grow it.
+    for (int i = 0; i < 2000; ++i, next += 2)
+        map.Insert(next, fake);
+    EXPECT_EQ(2100u, map.Size());
+    EXPECT_GT(map.BucketCount(), buckets);
+    EXPECT_EQ(fake, map.Find(next - 2));
+}
+
 TEST_F(ObjectTest, FindAllDerivedObjectsCountsAndSorts)
 {
     std::vector<Object*> made;
