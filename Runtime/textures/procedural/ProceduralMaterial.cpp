@@ -578,6 +578,75 @@ bool ProceduralMaterial::GetProceduralVector(const std::string& name, float valu
     return false;
 }
 
+bool ProceduralMaterial::HasProceduralProperty(const std::string& name) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+            return true;
+    return false;
+}
+
+int ProceduralMaterial::GetProceduralEnum(const std::string& name) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+        {
+            for (size_t i = 0; i < input.enumValues.size(); ++i)
+                if (float(input.enumValues[i].value) == input.value.scalar[0])
+                    return int(i);
+            return -1;
+        }
+    return -1;
+}
+
+bool ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
+{
+    SubstanceInput* input = FindInput(name);
+    if (input == nullptr || index < 0 || size_t(index) >= input->enumValues.size())
+        return false;
+    float v[4] = {float(input->enumValues[size_t(index)].value), 0.0f, 0.0f, 0.0f};
+    return SetProceduralVector(name, v);
+}
+
+int ProceduralMaterial::GetProceduralTextureID(const std::string& name) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+            return input.internalType == 5 ? input.value.texture : 0;
+    return 0;
+}
+
+bool ProceduralMaterial::SetProceduralTexture(const std::string& name, int textureInstanceID)
+{
+    SubstanceInput* input = FindInput(name);
+    if (input == nullptr || input->internalType != 5)
+        return false;
+    SubstanceValue v = input->value;
+    v.texture = textureInstanceID;
+    if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
+        m_Flags |= kProceduralFlagInputChangedSinceCache;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->SetInputValue(this, name, v);
+    else
+        ApplyInputValue(name, v);
+    return true;
+}
+
+bool ProceduralMaterial::IsProceduralPropertyCached(const std::string& name) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+            return (input.flags & kSubstanceInputCached) != 0;
+    return false;
+}
+
+void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool cached)
+{
+    if (SubstanceInput* input = FindInput(name))
+        input->flags = cached ? (input->flags | kSubstanceInputCached)
+                              : (input->flags & ~uint32_t(kSubstanceInputCached));
+}
+
 void ProceduralMaterial::ApplyInputValue(const std::string& name, const SubstanceValue& value)
 {
     SubstanceInput* input = FindInput(name);

@@ -272,6 +272,16 @@ public:
     bool SetProceduralVector(const std::string& name, const float value[4]);
     bool SetProceduralFloat(const std::string& name, float value);
     bool GetProceduralVector(const std::string& name, float value[4]) const;
+    bool HasProceduralProperty(const std::string& name) const;
+    // The index of the input's value among its choices; -1 when absent or matching none.
+    int GetProceduralEnum(const std::string& name) const;
+    // Sends the choice at index; out-of-range indexes and unknown names change nothing.
+    bool SetProceduralEnum(const std::string& name, int index);
+    // An image input's texture (instance id, 0 for none); other inputs are left alone.
+    int GetProceduralTextureID(const std::string& name) const;
+    bool SetProceduralTexture(const std::string& name, int textureInstanceID);
+    bool IsProceduralPropertyCached(const std::string& name) const;
+    void CacheProceduralProperty(const std::string& name, bool cached);
     // Worker side: clamps, stores and marks the input changed.
     void ApplyInputValue(const std::string& name, const SubstanceValue& value);
     void UpdateAnimation(float time);

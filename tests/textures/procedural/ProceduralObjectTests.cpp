@@ -238,4 +238,42 @@ TEST_F(ProceduralObjectTest, ATextureReadChecksItsFormatAndItsStoredPixels)
         EXPECT_EQ(source->GetStableUID(), copy->GetStableUID()) << c.name;
     }
 }
+TEST_F(ProceduralObjectTest, EnumerationTextureAndCachedMarksGoByName)
+{
+    ProceduralMaterial* material = Make();
+    ASSERT_NE(nullptr, material);
+    SubstanceInput& seed = material->GetInputs()[1];
+    seed.enumValues = {SubstanceEnumItem{5, "five"}, SubstanceEnumItem{9, "nine"}};
+    seed.minimum = 0.0f;
+    seed.maximum = 1000.0f;
+    seed.value.scalar[0] = 9.0f;
+    EXPECT_TRUE(material->HasProceduralProperty("$randomseed"));
+    EXPECT_FALSE(material->HasProceduralProperty("missing"));
+    EXPECT_EQ(1, material->GetProceduralEnum("$randomseed"));
+    EXPECT_EQ(-1, material->GetProceduralEnum("missing"));
+    // Index -1 and the choice count change nothing.
+    for (int index : {-1, 2})
+    {
+        EXPECT_FALSE(material->SetProceduralEnum("$randomseed", index)) << index;
+        material->RebuildTexturesImmediately();
+        EXPECT_EQ(1, material->GetProceduralEnum("$randomseed")) << index;
+    }
+    EXPECT_TRUE(material->SetProceduralEnum("$randomseed", 0));
+    material->RebuildTexturesImmediately();
+    EXPECT_EQ(0, material->GetProceduralEnum("$randomseed"));
+    seed.value.scalar[0] = 7.0f;
+    EXPECT_EQ(-1, material->GetProceduralEnum("$randomseed")) << "a value that is no choice";
+
+    // Only image inputs take a texture; this package has none.
+    EXPECT_FALSE(material->SetProceduralTexture("color", 1234));
+    EXPECT_EQ(0, material->GetProceduralTextureID("color"));
+
+    EXPECT_FALSE(material->IsProceduralPropertyCached("color"));
+    material->CacheProceduralProperty("color", true);
+    EXPECT_TRUE(material->IsProceduralPropertyCached("color"));
+    material->CacheProceduralProperty("color", false);
+    EXPECT_FALSE(material->IsProceduralPropertyCached("color"));
+    material->CacheProceduralProperty("missing", true);
+    EXPECT_FALSE(material->IsProceduralPropertyCached("missing"));
+}
 } // namespace
