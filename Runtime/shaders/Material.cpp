@@ -767,6 +767,11 @@ template <class TransferFunction> void Material::Transfer(TransferFunction& tran
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Material)
+// Subclasses in other files transfer the material part first.
+template void Material::Transfer(BinaryWriteTransfer&);
+template void Material::Transfer(BinaryReadTransfer&);
+template void Material::Transfer(ReferenceRemapTransfer&);
+template void Material::Transfer(TypeTreeTransfer&);
 } // namespace Velto
 
 void UpdateAllMaterialsPassState()

@@ -10,6 +10,7 @@
 #include "Runtime/textures/RenderTexture.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/Texture3D.h"
+#include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/procedural/SubstanceArchive.h"
 
 namespace
@@ -69,6 +70,8 @@ void RegisterTextureClasses()
     AttachBuiltClass(Cubemap::GetClassIDStatic(), &DescribeBuiltClass<Cubemap>);
     AttachBuiltClass(Texture3D::GetClassIDStatic(), &DescribeBuiltClass<Texture3D>);
     AttachBuiltClass(SubstanceArchive::GetClassIDStatic(), &DescribeBuiltClass<SubstanceArchive>);
+    AttachBuiltClass(ProceduralMaterial::GetClassIDStatic(), &DescribeBuiltClass<ProceduralMaterial>);
+    AttachBuiltClass(ProceduralTexture::GetClassIDStatic(), &DescribeBuiltClass<ProceduralTexture>);
     AttachBuiltClass(SparseTexture::GetClassIDStatic(), &DescribeBuiltClass<SparseTexture>);
     AttachBuiltClass(RenderTexture::GetClassIDStatic(), &DescribeBuiltClass<RenderTexture>);
     AttachBuiltClass(LightmapSettings::GetClassIDStatic(), &DescribeBuiltClass<LightmapSettings>);

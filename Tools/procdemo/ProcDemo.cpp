@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     SetProceduralCacheRoot(cacheFolder);
 
     SubstanceArchive* archive = CreateSubstanceArchive(packagePath, bytes.data(), bytes.size());
-    std::vector<std::unique_ptr<ProceduralMaterial>> materials;
+    std::vector<ProceduralMaterialPtr> materials;
     int total = 0, restored = 0;
     for (const procedural::PackageGraph& graph : package.graphs)
     {
@@ -142,13 +142,13 @@ int main(int argc, char** argv)
         {
             if (!texture->HasBeenGenerated())
             {
-                std::fprintf(stderr, "procdemo: %s was not generated\n", texture->GetName().c_str());
+                std::fprintf(stderr, "procdemo: %s was not generated\n", texture->GetName());
                 status = 1;
                 continue;
             }
             ImageRef image(texture->GetWidth(), texture->GetHeight(), texture->GetWidth() * 4,
                            kTexFormatRGBA32, const_cast<uint8_t*>(texture->GetPixelData().data()));
-            const std::string path = outFolder + "/" + texture->GetName() + ".png";
+            const std::string path = outFolder + "/" + std::string(texture->GetName()) + ".png";
             if (!SaveImageAsPNG(image, path.c_str()))
             {
                 std::fprintf(stderr, "procdemo: cannot write %s\n", path.c_str());

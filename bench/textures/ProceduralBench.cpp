@@ -79,7 +79,7 @@ void BM_ProceduralGenerateNoise512(benchmark::State& state)
         ProceduralMaterial* material = bench.Make(1, 0);
         material->SetProceduralFloat("$randomseed", float(seed++));
         GenerateOnce(material);
-        delete material;
+        DestroyProceduralMaterial(material);
     }
 }
 BENCHMARK(BM_ProceduralGenerateNoise512)->Unit(benchmark::kMillisecond);

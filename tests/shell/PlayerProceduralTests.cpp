@@ -58,7 +58,7 @@ void CheckProceduralFrames()
     Check(archive != nullptr, "a package object can be made");
     if (archive == nullptr)
         return;
-    std::unique_ptr<ProceduralMaterial> material(
+    ProceduralMaterialPtr material(
         ProceduralMaterial::CreateFromPackage(archive, "Tile", "tile"));
     Check(material != nullptr, "the package has the graph");
     if (material == nullptr)

@@ -8,6 +8,8 @@
 #include "Host/procedural/ProceduralPackage.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/PPtrTransfer.h"
+#include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/images/Image.h"
 #include "Runtime/textures/images/TextureFormat.h"
@@ -87,15 +89,112 @@ int GetSubstanceComponentCount(int internalType)
 
 // ---- ProceduralTexture
 
-ProceduralTexture::ProceduralTexture(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
-                                     int textureFormat)
-    : m_Owner(owner), m_Name(name), m_SubstanceTextureUID((uint64_t(stableUID) << 32) | stableUID),
-      m_TextureFormat(textureFormat)
+ProceduralTexture::ProceduralTexture(int memLabel, int creationMode) : Super(memLabel, creationMode)
 {
     // Until generated: one opaque blue pixel, bytes A R G B.
     m_Pixels = {0xFF, 0x00, 0x00, 0xFF};
-    m_TextureFormat = textureFormat;
 }
+
+ProceduralTexture::~ProceduralTexture() = default;
+
+void ProceduralTexture::InitializeOutput(ProceduralMaterial* owner, const std::string& name,
+                                         uint32_t stableUID, int textureFormat)
+{
+    SetName(name.c_str());
+    m_Owner = owner;
+    m_SubstanceMaterial = owner;
+    m_SubstanceTextureUID = (uint64_t(stableUID) << 32) | stableUID;
+    m_TextureFormat = textureFormat;
+    m_Format = 1;
+    m_State = kProceduralTexturePlaceholder;
+}
+
+void ProceduralTexture::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    if (m_Owner == nullptr)
+        m_Owner = dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(m_SubstanceMaterial.GetInstanceID()));
+}
+
+void ProceduralTexture::SetBakedData(const std::vector<uint8_t>& data, int width, int height, int mipLevels,
+                                     int format)
+{
+    m_BakedData = data;
+    m_BakedWidth = width;
+    m_BakedHeight = height;
+    m_BakedMipLevels = mipLevels;
+    m_BakedFormat = format;
+}
+
+namespace
+{
+// The stored pixels come from files and downloads: they must be exactly the top level or the
+// whole chain their parameters describe.
+bool BakedDataMatchesLayout(const std::vector<uint8_t>& data, int width, int height, int mipLevels,
+                            int format)
+{
+    if (data.empty())
+        return true;
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || !IsValidTextureFormat(format))
+        return false;
+    const int fullMips = ComputeMipCount(width, height, 1);
+    if (mipLevels < 0 || mipLevels > fullMips)
+        return false;
+    const size_t top = size_t(ComputeImageByteSize(width, height, format));
+    const size_t chain =
+        size_t(ComputeMipChainByteSize(width, height, format, mipLevels <= 0 ? 1 : mipLevels));
+    return data.size() == top || data.size() == chain;
+}
+} // namespace
+
+namespace
+{
+// The layout of the stored pixels as one "TextureParameters" field.
+struct StoredTextureParameters
+{
+    int *width, *height, *mipLevels, *textureFormat;
+    const char* GetTypeString() const { return "TextureParameters"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(*width, "width");
+        transfer.Transfer(*height, "height");
+        transfer.Transfer(*mipLevels, "mipLevels");
+        transfer.Transfer(*textureFormat, "textureFormat");
+    }
+};
+} // namespace
+
+template <class TransferFunction> void ProceduralTexture::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SubstanceMaterial, "m_SubstanceMaterial");
+    transfer.Transfer(m_SubstanceTextureUID, "m_SubstanceTextureUID");
+    transfer.Transfer(m_Type, "Type");
+    transfer.Transfer(m_AlphaSource, "AlphaSource");
+    transfer.Transfer(m_AlphaSourceUID, "m_AlphaSourceUID");
+    transfer.Transfer(m_AlphaSourceIsGrayscale, "AlphaSourceIsGrayscale");
+    transfer.Align();
+    transfer.Transfer(m_Mipmaps, "m_Mipmaps");
+    transfer.Transfer(m_Format, "Format");
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_BakedData, "m_BakedData");
+    transfer.Align();
+    StoredTextureParameters parameters{&m_BakedWidth, &m_BakedHeight, &m_BakedMipLevels, &m_BakedFormat};
+    transfer.Transfer(parameters, "m_BakedParameters");
+    transfer.Transfer(m_UsageMode, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    if (transfer.IsReading() || transfer.IsRemapPPtrTransfer())
+        SetStoredFormat(m_Format);
+    if (transfer.IsReading() &&
+        !BakedDataMatchesLayout(m_BakedData, m_BakedWidth, m_BakedHeight, m_BakedMipLevels, m_BakedFormat))
+    {
+        LogError("Procedural texture " + std::string(GetName()) +
+                 ": its stored pixels do not match their size and format; they are dropped");
+        m_BakedData.clear();
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ProceduralTexture)
 
 void ProceduralTexture::SetAlphaSource(int source, uint32_t stableUID, bool grayscale)
 {
@@ -167,9 +266,7 @@ bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeigh
 
 // ---- ProceduralMaterial
 
-ProceduralMaterial::ProceduralMaterial(const std::string& name, SubstanceArchive* package,
-                                       const std::string& prototype)
-    : m_Name(name), m_Package(package), m_PrototypeName(prototype.empty() ? name : prototype)
+ProceduralMaterial::ProceduralMaterial(int memLabel, int creationMode) : Super(memLabel, creationMode)
 {
     if (SubstanceSystem* system = GetSubstanceSystem())
         m_CreatedInLoadBatch = system->GetLoadBatch();
@@ -177,14 +274,161 @@ ProceduralMaterial::ProceduralMaterial(const std::string& name, SubstanceArchive
 
 ProceduralMaterial::~ProceduralMaterial()
 {
+    // As for the package: the worker may need the object table to finish this material's job.
     if (SubstanceSystem* system = GetSubstanceSystem())
+    {
+        UnlockObjectTable();
         system->RemoveMaterial(this);
+        LockObjectTable();
+    }
     ReleaseSubstanceHandle();
     for (ProceduralTexture* texture : m_Textures)
-        delete texture;
+        if (texture != nullptr && texture->GetOwner() == this)
+            texture->SetOwner(nullptr);
     for (TextureInputRecord* record : m_TextureInputs)
         delete record;
 }
+
+ProceduralMaterial* ProceduralMaterial::Create(const std::string& name, SubstanceArchive* package,
+                                               const std::string& prototype)
+{
+    ProceduralMaterial* material =
+        static_cast<ProceduralMaterial*>(Object::CreateByClassID(ProceduralMaterial::GetClassIDStatic()));
+    if (material == nullptr)
+        return nullptr;
+    material->Reset();
+    material->SetName(name.c_str());
+    material->m_Package = package;
+    material->m_SubstancePackage = package;
+    material->m_PrototypeName = prototype.empty() ? name : prototype;
+    return material;
+}
+
+void DestroyProceduralMaterial(ProceduralMaterial* material)
+{
+    if (material == nullptr)
+        return;
+    // Out of the system first, so no job still writes to the outputs destroyed next.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->RemoveMaterial(material);
+    std::vector<int> owned(material->m_OwnedOutputs.begin(), material->m_OwnedOutputs.end());
+    material->m_OwnedOutputs.clear();
+    material->m_Textures.clear();
+    material->m_TextureRefs.clear();
+    for (int instanceID : owned)
+        DestroyObjectByInstanceID(instanceID);
+    DeleteObject(material);
+}
+
+void ProceduralMaterial::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    m_Package = dynamic_cast<SubstanceArchive*>(Object::IDToPointer(m_SubstancePackage.GetInstanceID()));
+    m_Textures.clear();
+    for (const PPtr<ProceduralTexture>& ref : m_TextureRefs)
+    {
+        ProceduralTexture* texture =
+            dynamic_cast<ProceduralTexture*>(Object::IDToPointer(ref.GetInstanceID()));
+        if (texture == nullptr)
+            continue;
+        if (texture->GetOwner() == nullptr)
+            texture->SetOwner(this);
+        m_Textures.push_back(texture);
+    }
+    m_TextureInputs.clear();
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.internalType == 5)
+            m_TextureInputs.push_back(new TextureInputRecord);
+}
+
+template <class TransferFunction> void SubstanceValue::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(scalar[0], "scalar[0]");
+    transfer.Transfer(scalar[1], "scalar[1]");
+    transfer.Transfer(scalar[2], "scalar[2]");
+    transfer.Transfer(scalar[3], "scalar[3]");
+    PPtr<Object> reference;
+    reference.SetInstanceID(texture);
+    transfer.TransferWithTypeString(reference, "texture", "PPtr<Texture2D>");
+    texture = reference.GetInstanceID();
+}
+
+template <class TransferFunction> void SubstanceEnumItem::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(value, "value");
+    transfer.Transfer(text, "text");
+}
+
+template <class TransferFunction> void SubstanceInput::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(name, "name");
+    transfer.Transfer(label, "label");
+    transfer.Transfer(group, "group");
+    transfer.Transfer(type, "type");
+    transfer.Transfer(value, "value");
+    transfer.Transfer(internalType, "internalType");
+    transfer.Transfer(internalIndex, "internalIndex");
+    transfer.Transfer(internalIdentifier, "internalIdentifier");
+    transfer.Transfer(componentLabels, "componentLabels");
+    transfer.Transfer(minimum, "minimum");
+    transfer.Transfer(maximum, "maximum");
+    transfer.Transfer(step, "step");
+    transfer.Transfer(flags, "flags");
+    std::vector<uint32_t> altered(alteredTexturesUID.begin(), alteredTexturesUID.end());
+    transfer.TransferWithTypeString(altered, "alteredTexturesUID", "set");
+    transfer.Transfer(enumValues, "enumValues");
+    if (transfer.IsReading())
+    {
+        alteredTexturesUID = std::set<uint32_t>(altered.begin(), altered.end());
+        flags =
+            (flags & ~uint32_t(kSubstanceInputCached | kSubstanceInputMustPush)) | kSubstanceInputMustPush;
+        linkedIdentifier = internalIdentifier;
+    }
+}
+
+namespace
+{
+// The material's 16 hash bytes as one stored "Hash128" field.
+struct StoredHash
+{
+    uint8_t* bytes;
+    const char* GetTypeString() const { return "Hash128"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                             "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                             "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                             "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(bytes[i], kNames[i]);
+    }
+};
+} // namespace
+
+template <class TransferFunction> void ProceduralMaterial::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
+    transfer.Align();
+    transfer.Transfer(m_TextureRefs, "m_Textures");
+    transfer.Transfer(m_Flags, "m_Flags");
+    m_Flags &= ~uint32_t(kProceduralFlagInputChangedSinceCache);
+    if (transfer.IsReading())
+        m_Flags &= ~1u;
+    transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
+    transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
+    transfer.Transfer(m_Inputs, "m_Inputs");
+    transfer.Transfer(m_PrototypeName, "m_PrototypeName");
+    transfer.Transfer(m_AnimationUpdateRate, "m_AnimationUpdateRate");
+    StoredHash hash{m_Hash};
+    transfer.Transfer(hash, "m_Hash");
+    if (m_PrototypeName.empty())
+        m_PrototypeName = GetName();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ProceduralMaterial)
 
 ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* package,
                                                           const std::string& prototype,
@@ -203,7 +447,9 @@ ProceduralMaterial* ProceduralMaterial::CreateFromPackage(SubstanceArchive* pack
     {
         if (graph.prototype != prototype)
             continue;
-        ProceduralMaterial* material = new ProceduralMaterial(name, package, prototype);
+        ProceduralMaterial* material = Create(name, package, prototype);
+        if (material == nullptr)
+            return nullptr;
         for (const procedural::PackageInput& in : graph.inputs)
         {
             SubstanceInput input;
@@ -254,8 +500,16 @@ ProceduralTexture* ProceduralMaterial::GetGeneratedTexture(const std::string& na
 ProceduralTexture* ProceduralMaterial::AddOutputTexture(const std::string& name, uint32_t stableUID,
                                                         int textureFormat)
 {
-    m_Textures.push_back(new ProceduralTexture(this, name, stableUID, textureFormat));
-    return m_Textures.back();
+    ProceduralTexture* texture =
+        static_cast<ProceduralTexture*>(Object::CreateByClassID(ProceduralTexture::GetClassIDStatic()));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->InitializeOutput(this, name, stableUID, textureFormat);
+    m_Textures.push_back(texture);
+    m_TextureRefs.push_back(texture);
+    m_OwnedOutputs.insert(texture->GetInstanceID());
+    return texture;
 }
 
 bool ProceduralMaterial::IsLoadTimeGenerated() const
@@ -322,6 +576,75 @@ bool ProceduralMaterial::GetProceduralVector(const std::string& name, float valu
             return true;
         }
     return false;
+}
+
+bool ProceduralMaterial::HasProceduralProperty(const std::string& name) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+            return true;
+    return false;
+}
+
+int ProceduralMaterial::GetProceduralEnum(const std::string& name) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+        {
+            for (size_t i = 0; i < input.enumValues.size(); ++i)
+                if (float(input.enumValues[i].value) == input.value.scalar[0])
+                    return int(i);
+            return -1;
+        }
+    return -1;
+}
+
+bool ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
+{
+    SubstanceInput* input = FindInput(name);
+    if (input == nullptr || index < 0 || size_t(index) >= input->enumValues.size())
+        return false;
+    float v[4] = {float(input->enumValues[size_t(index)].value), 0.0f, 0.0f, 0.0f};
+    return SetProceduralVector(name, v);
+}
+
+int ProceduralMaterial::GetProceduralTextureID(const std::string& name) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+            return input.internalType == 5 ? input.value.texture : 0;
+    return 0;
+}
+
+bool ProceduralMaterial::SetProceduralTexture(const std::string& name, int textureInstanceID)
+{
+    SubstanceInput* input = FindInput(name);
+    if (input == nullptr || input->internalType != 5)
+        return false;
+    SubstanceValue v = input->value;
+    v.texture = textureInstanceID;
+    if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
+        m_Flags |= kProceduralFlagInputChangedSinceCache;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->SetInputValue(this, name, v);
+    else
+        ApplyInputValue(name, v);
+    return true;
+}
+
+bool ProceduralMaterial::IsProceduralPropertyCached(const std::string& name) const
+{
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.name == name)
+            return (input.flags & kSubstanceInputCached) != 0;
+    return false;
+}
+
+void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool cached)
+{
+    if (SubstanceInput* input = FindInput(name))
+        input->flags = cached ? (input->flags | kSubstanceInputCached)
+                              : (input->flags & ~uint32_t(kSubstanceInputCached));
 }
 
 void ProceduralMaterial::ApplyInputValue(const std::string& name, const SubstanceValue& value)

@@ -4,11 +4,15 @@
 // (SubstanceSystem.h), and the textures that receive them.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Host/procedural/ProceduralKit.h"
+#include "Runtime/objects/PPtr.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/textures/Texture.h"
 #include "Runtime/textures/procedural/SubstanceArchive.h"
 
 class ProceduralMaterial;
@@ -40,6 +44,18 @@ struct SubstanceValue
 {
     float scalar[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int texture = 0; // instance id of a Texture2D
+
+    const char* GetTypeString() const { return "SubstanceValue"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+struct SubstanceEnumItem
+{
+    int value = 0;
+    std::string text;
+
+    const char* GetTypeString() const { return "SubstanceEnumItem"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct SubstanceInput
@@ -51,9 +67,14 @@ struct SubstanceInput
     uint32_t internalIndex = 0;
     uint32_t internalIdentifier = 0;
     uint32_t linkedIdentifier = 0;
+    std::vector<std::string> componentLabels;
     float minimum = -3.40282347e38f, maximum = 3.40282347e38f, step = 0.0f;
     uint32_t flags = kSubstanceInputMustPush;
     std::set<uint32_t> alteredTexturesUID;
+    std::vector<SubstanceEnumItem> enumValues;
+
+    const char* GetTypeString() const { return "SubstanceInput"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // Component count of a kit value type: 0-3 one to four floats, 4 one integer, 8-10 two to four
@@ -93,15 +114,39 @@ enum ProceduralTextureState
     kProceduralTextureGenerated = 4,
 };
 
-// One output of a procedural material.
-class ProceduralTexture
+// ProceduralTexture (186): one output of a procedural material. Outputs stay on the CPU: the
+// pixels last given to the texture are kept here, nothing is uploaded to the device.
+class ProceduralTexture : public Texture
 {
+    DECLARE_OBJECT_CLASS(ProceduralTexture, Texture)
+    DECLARE_OBJECT_SERIALIZE()
 public:
-    ProceduralTexture(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
-                      int textureFormat);
+    ProceduralTexture(int memLabel, int creationMode);
+    ~ProceduralTexture() override;
 
-    const std::string& GetName() const { return m_Name; }
+    // Sets up a fresh output of owner: named, both UIDs the stable one, the placeholder pixel.
+    void InitializeOutput(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
+                          int textureFormat);
+
+    void OnLoaded(int loadMode) override;
+    bool IgnoredByGarbageWalk() const override { return false; }
+    int GetDimension() const override { return 2; }
+    bool ExtractImage(ImageRef&, int = 0) const override { return false; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    bool HasMipMap() const override { return m_MipCount != 1; }
+    int CountMipmaps() const override { return m_MipCount; }
+    void UnloadFromGfxDevice(bool) override {}
+    void UploadToGfxDevice() override {}
+
     ProceduralMaterial* GetOwner() const { return m_Owner; }
+    void SetOwner(ProceduralMaterial* owner) { m_Owner = owner; }
+    int GetOwnerInstanceID() const { return m_SubstanceMaterial.GetInstanceID(); }
+    int GetOutputType() const { return m_Type; }
+    void SetOutputType(int type) { m_Type = type; }
+    // The stored pixels after a read (empty when they did not match their layout).
+    const std::vector<uint8_t>& GetBakedData() const { return m_BakedData; }
+    void SetBakedData(const std::vector<uint8_t>& data, int width, int height, int mipLevels, int format);
     uint32_t GetStableUID() const { return uint32_t(m_SubstanceTextureUID >> 32); }
     uint32_t GetLinkedUID() const { return uint32_t(m_SubstanceTextureUID); }
     void SetLinkedUID(uint32_t uid)
@@ -122,9 +167,10 @@ public:
     int GetLightmapFormat() const { return m_LightmapFormat; }
     void SetLightmapFormat(int format) { m_LightmapFormat = format; }
     int GetMipmaps() const { return m_Mipmaps; }
-    // The stored "Format": 0 compressed, 1 RAW; unknown stored values load as 0.
+    // The stored "Format": 0 and 1 keep alpha, 1 is RAW; stored values outside 0..3 load as 0.
     int GetFormat() const { return m_Format; }
-    void SetStoredFormat(int format) { m_Format = (format == 0 || format == 1) ? format : 0; }
+    void SetStoredFormat(int format) { m_Format = (format >= 0 && format <= 3) ? format : 0; }
+    bool HasAlpha() const { return m_Format < 2; }
 
     int GetState() const { return m_State; }
     bool HasBeenGenerated() const
@@ -145,35 +191,45 @@ public:
     bool GetPixels32(int x, int y, int blockWidth, int blockHeight, uint8_t* rgba) const;
 
 private:
-    ProceduralMaterial* m_Owner;
-    std::string m_Name;
-    uint64_t m_SubstanceTextureUID;
+    PPtr<ProceduralMaterial> m_SubstanceMaterial;
+    ProceduralMaterial* m_Owner = nullptr;
+    uint64_t m_SubstanceTextureUID = 0;
+    int m_Type = 0;
     uint64_t m_AlphaSourceUID = 0;
     int m_AlphaSource = 0;
     bool m_AlphaSourceIsGrayscale = false;
-    int m_TextureFormat;
+    int m_TextureFormat = 4;
     int m_LightmapFormat = 0;
     int m_Mipmaps = 0;
     int m_Format = 1;
     int m_State = kProceduralTexturePlaceholder;
     int m_Width = 1, m_Height = 1, m_MipCount = 1;
     std::vector<uint8_t> m_Pixels;
+    std::vector<uint8_t> m_BakedData;
+    int m_BakedWidth = 0, m_BakedHeight = 0, m_BakedMipLevels = 0, m_BakedFormat = 60;
 };
 
-class ProceduralMaterial
+// ProceduralMaterial (185): a material whose textures the procedural-texture system generates.
+class ProceduralMaterial : public Velto::Material
 {
+    DECLARE_OBJECT_CLASS(ProceduralMaterial, Velto::Material)
+    DECLARE_OBJECT_SERIALIZE()
 public:
-    ProceduralMaterial(const std::string& name, SubstanceArchive* package, const std::string& prototype);
-    ~ProceduralMaterial();
-    ProceduralMaterial(const ProceduralMaterial&) = delete;
-    ProceduralMaterial& operator=(const ProceduralMaterial&) = delete;
+    ProceduralMaterial(int memLabel, int creationMode);
+    ~ProceduralMaterial() override;
+
+    // A new material object for one graph of package, named name; destroy it with
+    // DestroyProceduralMaterial (it destroys the outputs it made).
+    static ProceduralMaterial* Create(const std::string& name, SubstanceArchive* package,
+                                      const std::string& prototype);
+    friend void DestroyProceduralMaterial(ProceduralMaterial* material);
+    void OnLoaded(int loadMode) override;
 
     // A material for one graph of a package, with its inputs and one texture per output; null
     // with an error when the package does not parse or has no such graph.
     static ProceduralMaterial* CreateFromPackage(SubstanceArchive* package, const std::string& prototype,
                                                  const std::string& name);
 
-    const std::string& GetName() const { return m_Name; }
     SubstanceArchive* GetPackage() const { return m_Package; }
     const std::string& GetPrototypeName() const { return m_PrototypeName; }
     std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }
@@ -216,6 +272,16 @@ public:
     bool SetProceduralVector(const std::string& name, const float value[4]);
     bool SetProceduralFloat(const std::string& name, float value);
     bool GetProceduralVector(const std::string& name, float value[4]) const;
+    bool HasProceduralProperty(const std::string& name) const;
+    // The index of the input's value among its choices; -1 when absent or matching none.
+    int GetProceduralEnum(const std::string& name) const;
+    // Sends the choice at index; out-of-range indexes and unknown names change nothing.
+    bool SetProceduralEnum(const std::string& name, int index);
+    // An image input's texture (instance id, 0 for none); other inputs are left alone.
+    int GetProceduralTextureID(const std::string& name) const;
+    bool SetProceduralTexture(const std::string& name, int textureInstanceID);
+    bool IsProceduralPropertyCached(const std::string& name) const;
+    void CacheProceduralProperty(const std::string& name, bool cached);
     // Worker side: clamps, stores and marks the input changed.
     void ApplyInputValue(const std::string& name, const SubstanceValue& value);
     void UpdateAnimation(float time);
@@ -243,8 +309,13 @@ public:
     bool Generate(std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs);
 
 private:
-    std::string m_Name;
-    SubstanceArchive* m_Package;
+    int m_Width = 9, m_Height = 9;
+    bool m_GenerateMipmaps = true;
+    PPtr<SubstanceArchive> m_SubstancePackage;
+    std::vector<PPtr<ProceduralTexture>> m_TextureRefs;
+    // Outputs this material made itself (not loaded ones): destroyed with it.
+    std::set<int> m_OwnedOutputs;
+    SubstanceArchive* m_Package = nullptr;
     std::string m_PrototypeName;
     int m_ProcessingBudgetLevel = 0;
     int m_CacheSize = 4;
@@ -259,6 +330,13 @@ private:
     int m_LoadingBehavior = 1;
     int m_CreatedInLoadBatch = 0;
 };
+
+void DestroyProceduralMaterial(ProceduralMaterial* material);
+struct ProceduralMaterialDeleter
+{
+    void operator()(ProceduralMaterial* material) const { DestroyProceduralMaterial(material); }
+};
+typedef std::unique_ptr<ProceduralMaterial, ProceduralMaterialDeleter> ProceduralMaterialPtr;
 
 // Links the materials in one kit pass (worker thread); each ends with a handle record or broken.
 void PackSubstances(const std::vector<ProceduralMaterial*>& materials);

@@ -96,7 +96,7 @@ protected:
 
     std::string m_CacheRoot;
     ArchivePtr m_Archive;
-    std::vector<std::unique_ptr<ProceduralMaterial>> m_Materials;
+    std::vector<ProceduralMaterialPtr> m_Materials;
 };
 
 TEST(ProceduralPackageTest, ReadsGraphsInputsAndOutputs)
@@ -197,7 +197,7 @@ TEST_F(ProceduralTest, GenerationOnTheWorkerSendsTheResourceRecordAndFillsTheTex
 {
     ProceduralMaterial* material = Make("Bricks");
     ASSERT_NE(nullptr, material);
-    ProceduralTexture* diffuse = material->GetGeneratedTexture(material->GetName() + "_diffuse");
+    ProceduralTexture* diffuse = material->GetGeneratedTexture(std::string(material->GetName()) + "_diffuse");
     ASSERT_NE(nullptr, diffuse);
     // Until generated: the 1×1 opaque blue placeholder.
     EXPECT_EQ(kProceduralTexturePlaceholder, diffuse->GetState());
@@ -262,7 +262,7 @@ TEST_F(ProceduralTest, ShuffledChannelsPutAlphaFirstForARGB32)
     };
     for (const Case& c : {Case{kTexFormatARGB32, 3u}, Case{kTexFormatRGBA32, 0u}})
     {
-        ProceduralMaterial* material = new ProceduralMaterial("m", m_Archive.get(), "Pulse");
+        ProceduralMaterial* material = ProceduralMaterial::Create("m", m_Archive.get(), "Pulse");
         m_Materials.emplace_back(material);
         material->GetInputs().clear();
         material->AddOutputTexture("glow", 21, c.format);
@@ -296,7 +296,9 @@ TEST_F(ProceduralTest, ScriptSettings)
 
 TEST_F(ProceduralTest, PresetTextAndItsRefusals)
 {
-    ProceduralMaterial material("m", m_Archive.get(), "Bricks");
+    ProceduralMaterialPtr owner(ProceduralMaterial::Create("m", m_Archive.get(), "Bricks"));
+    ASSERT_NE(nullptr, owner);
+    ProceduralMaterial& material = *owner;
     SubstanceInput x;
     x.name = "x";
     x.internalIdentifier = 7;
@@ -342,7 +344,7 @@ TEST_F(ProceduralTest, GetPixels32RefusesNonRawAndUnreadableOutputs)
         LogCapture log;
         EXPECT_FALSE(texture->GetPixels32(0, 0, 2, 2, pixels));
         EXPECT_TRUE(
-            log.Contains("Substance " + material->GetName() +
+            log.Contains("Substance " + std::string(material->GetName()) +
                          " should be set to RAW in order to use GetPixels32 on its texture outputs."));
     }
     texture->SetStoredFormat(1);

@@ -65,7 +65,7 @@ protected:
         void operator()(SubstanceArchive* archive) const { DestroySubstanceArchive(archive); }
     };
     std::unique_ptr<SubstanceArchive, ArchiveDeleter> m_Archive;
-    std::unique_ptr<ProceduralMaterial> m_Material;
+    ProceduralMaterialPtr m_Material;
 };
 
 TEST_F(ProceduralTextureInputTest, RequestedFormatsGetTheirImageAndSixteenBitCopy)
