@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -296,12 +297,13 @@ bool BindAnimationCurve(Transform& root, const core::string& path, int classID, 
 
 Animation::Animation(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false),
-      m_CullingType(0), m_Linked(false), m_ChangeBits(0)
+      m_CullingType(0), m_Visible(false), m_Linked(false), m_ChangeBits(0)
 {
 }
 
 Animation::~Animation()
 {
+    ClearRenderers();
     for (AnimationState* state : m_States)
         delete state;
     m_States.clear();
@@ -332,6 +334,9 @@ void Animation::CleanupClass()
 void Animation::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    ClearRenderers();
+    if (m_CullingType == 1 && !m_States.empty())
+        RegisterRenderers();
     if (m_PlayAutomatically && (loadMode & (0x1 | 0x4 | 0x8)) != 0 && GetGameObject() != nullptr &&
         GetGameObject()->IsActiveInHierarchy() && IsApplicationPlaying())
         PlayDefaultAnimation(kStopAll);
@@ -353,7 +358,7 @@ void Animation::Deactivate(int operation)
 void Animation::AddToManager()
 {
     RemoveFromManager();
-    if (!GetEnabled() || m_CullingType != 0 || GetGameObject() == nullptr ||
+    if (!GetEnabled() || (m_CullingType != 0 && !m_Visible) || GetGameObject() == nullptr ||
         !GetGameObject()->IsActiveInHierarchy() || m_States.empty())
         return;
     (m_AnimatePhysics ? s_FixedList : s_FrameList).push_back(this);
@@ -382,10 +387,91 @@ void Animation::SetCullingType(int type)
 {
     if (m_CullingType == 0)
         RemoveFromManager();
+    else if (m_CullingType == 1)
+        ClearRenderers();
     m_CullingType = (type == 2 || type == 3) ? 1 : type;
-    // No renderer visibility reaches this component here: a culled component is not updated.
-    if (m_CullingType == 0 && !m_Linked)
+    if (m_CullingType == 1 && !m_States.empty())
+        RegisterRenderers();
+    else if (m_CullingType == 0 && !m_Linked)
         AddToManager();
+}
+
+void Animation::CollectRenderers(Transform& transform)
+{
+    if (Velto::GameObject* gameObject = transform.GetGameObject())
+        if (Renderer* renderer = static_cast<Renderer*>(gameObject->FindComponentOfClass(kClassIDRenderer)))
+        {
+            m_Renderers.push_back(renderer);
+            renderer->AddEventCallback(&Animation::OnRendererEvent, this);
+        }
+    for (int i = 0; i < transform.GetChildCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            CollectRenderers(*child);
+}
+
+void Animation::RegisterRenderers()
+{
+    ClearRenderers();
+    if (GetGameObject() != nullptr)
+        if (Transform* root = GetGameObject()->GetTransform())
+            CollectRenderers(*root);
+    UpdateVisibility();
+}
+
+void Animation::ClearRenderers()
+{
+    for (Renderer* renderer : m_Renderers)
+        renderer->RemoveEventCallback(&Animation::OnRendererEvent, this);
+    m_Renderers.clear();
+}
+
+void Animation::OnRendererEvent(void* userData, Object* sender, int eventKind)
+{
+    Animation* animation = static_cast<Animation*>(userData);
+    switch (eventKind)
+    {
+    case kEventRendererBecameVisible:
+        animation->SetVisible(true);
+        break;
+    case kEventRendererBecameInvisible:
+        animation->UpdateVisibility();
+        break;
+    case kEventObjectWillBeDestroyed:
+    {
+        // The renderer's callback list goes with it: only forget it here.
+        std::vector<Renderer*>& list = animation->m_Renderers;
+        auto it = std::find(list.begin(), list.end(), static_cast<Renderer*>(sender));
+        if (it != list.end())
+        {
+            *it = list.back();
+            list.pop_back();
+        }
+        animation->UpdateVisibility();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Animation::UpdateVisibility()
+{
+    bool visible = false;
+    for (Renderer* renderer : m_Renderers)
+        visible = visible || renderer->IsVisible();
+    SetVisible(visible);
+}
+
+void Animation::SetVisible(bool visible)
+{
+    m_Visible = visible;
+    if (!IsApplicationPlaying())
+        return;
+    const bool wasLinked = m_Linked;
+    AddToManager();
+    // Coming into view shows the current pose in the same frame.
+    if (m_Linked && !wasLinked)
+        UpdateAnimation(AnimationCurrentTime());
 }
 
 void Animation::SetWrapMode(int mode)
@@ -424,6 +510,8 @@ void Animation::BuildStates()
         if (clip != nullptr)
             m_States.push_back(MakeState(clip, clip->GetName()));
     }
+    if (m_CullingType == 1)
+        RegisterRenderers();
     m_ChangeBits |= 1;
     AddToManager();
 }

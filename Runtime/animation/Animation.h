@@ -15,6 +15,7 @@
 #include "Runtime/objects/PPtr.h"
 
 class Transform;
+class Renderer;
 class IAnimationBinding;
 
 // A curve identity resolved against the hierarchy: the kind and where the value goes.
@@ -83,6 +84,14 @@ public:
     int GetCullingType() const { return m_CullingType; }
     void SetCullingType(int type);
 
+    // Culling type 1: the renderers of the hierarchy decide whether the component is updated.
+    void RegisterRenderers();
+    void ClearRenderers();
+    void UpdateVisibility();
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    const std::vector<Renderer*>& GetRenderers() const { return m_Renderers; }
+
     bool Play(const core::string& name, int mode);
     void PlayState(AnimationState& state, int mode);
     bool PlayDefaultAnimation(int mode);
@@ -143,6 +152,8 @@ private:
     void ReleaseBindings();
     void ReportNotFound(const core::string& name);
     void ReportNotAttached(const AnimationState& state);
+    static void OnRendererEvent(void* userData, Object* sender, int eventKind);
+    void CollectRenderers(Transform& transform);
 
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
@@ -151,6 +162,8 @@ private:
     bool m_AnimatePhysics;
     int m_CullingType;
 
+    bool m_Visible;
+    std::vector<Renderer*> m_Renderers;
     bool m_Linked;
     int m_ChangeBits;
     std::vector<BoundAnimationCurve> m_BoundCurves;
