@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -18,7 +19,11 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/gfx/FastPropertyName.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -235,6 +240,34 @@ bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
         if (Velto::GameObject* gameObject = DynamicObjectCast<Velto::GameObject>(bound.target))
             gameObject->SetActive(value > 0.001F || value < -0.001F);
         return false;
+    case BoundAnimationCurve::kBlendShape:
+        if (SkinnedMeshRenderer* skinned = DynamicObjectCast<SkinnedMeshRenderer>(bound.target))
+        {
+            skinned->SetBlendShapeWeight(bound.index, value);
+            return true;
+        }
+        return false;
+    case BoundAnimationCurve::kMaterialFloat:
+    case BoundAnimationCurve::kMaterialVector:
+    case BoundAnimationCurve::kMaterialTexture:
+    {
+        Renderer* renderer = DynamicObjectCast<Renderer>(bound.target);
+        if (renderer == nullptr || bound.index < 0 || bound.index >= renderer->GetMaterialCount())
+            return false;
+        // The renderer's own copy, so the shared material stays as it was.
+        Velto::Material* material = renderer->GetMaterialInstance(bound.index);
+        if (material == nullptr)
+            return false;
+        ShaderLab::FastPropertyName property;
+        property.index = bound.propertyID;
+        if (bound.kind == BoundAnimationCurve::kMaterialTexture)
+            material->SetTexturePlacementComponent(property, bound.component, value);
+        else if (bound.kind == BoundAnimationCurve::kMaterialVector)
+            material->SetColorIndexed(property, bound.component, value);
+        else
+            material->SetFloat(property, value);
+        return true;
+    }
     default:
         if (bound.custom != nullptr)
         {
@@ -243,6 +276,70 @@ bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
             curve.boundAttribute = bound.customAttribute;
             bound.custom->SetFloatValue(curve, value);
         }
+        return false;
+    }
+}
+
+bool ParseMaterialCurveAttribute(const core::string& attribute, int& kind, int& materialIndex,
+                                 core::string& property, int& component)
+{
+    core::string part = attribute;
+    materialIndex = 0;
+    component = 0;
+    if (!attribute.empty() && attribute[0] == '[')
+    {
+        const size_t dot = attribute.find('.');
+        if (dot == core::string::npos)
+            return false;
+        long index = 0;
+        for (size_t i = 1; i < attribute.size() && attribute[i] >= '0' && attribute[i] <= '9'; ++i)
+            index = std::min(index * 10 + (attribute[i] - '0'), long(std::numeric_limits<int>::max()));
+        materialIndex = int(index);
+        part = attribute.substr(dot + 1);
+    }
+    const size_t dot = part.find('.');
+    if (dot == core::string::npos)
+    {
+        kind = BoundAnimationCurve::kMaterialFloat;
+        property = part;
+        return true;
+    }
+    if (dot + 1 >= part.size())
+        return false;
+    property = part.substr(0, dot);
+    const char last = part[part.size() - 1];
+    kind = BoundAnimationCurve::kMaterialVector;
+    switch (part[dot + 1])
+    {
+    case 'r':
+        if (dot + 2 != part.size())
+            return false;
+        component = 0;
+        return true;
+    case 'x':
+        component = 0;
+        return true;
+    case 'g':
+    case 'y':
+        component = 1;
+        return true;
+    case 'b':
+    case 'z':
+        component = 2;
+        return true;
+    case 'a':
+    case 'w':
+        component = 3;
+        return true;
+    case 'o':
+        kind = BoundAnimationCurve::kMaterialTexture;
+        component = last == 'x' ? 2 : 3;
+        return true;
+    case 's':
+        kind = BoundAnimationCurve::kMaterialTexture;
+        component = last == 'x' ? 0 : 1;
+        return true;
+    default:
         return false;
     }
 }
@@ -268,11 +365,40 @@ bool BindAnimationCurve(Transform& root, const core::string& path, int classID, 
         out.targetInstanceID = gameObject->GetInstanceID();
         return true;
     }
+    if (classID == kClassIDMaterial)
+    {
+        // A property of one of the renderer's materials: the slot is checked when written.
+        Velto::Component* renderer = gameObject->FindComponentOfClass(kClassIDRenderer);
+        core::string property;
+        if (renderer == nullptr ||
+            !ParseMaterialCurveAttribute(attribute, out.kind, out.index, property, out.component))
+        {
+            out = BoundAnimationCurve();
+            return false;
+        }
+        out.propertyID = ShaderLab::FastPropertyName(property.c_str()).index;
+        out.target = renderer;
+        out.targetInstanceID = renderer->GetInstanceID();
+        return true;
+    }
     Velto::Component* component = gameObject->FindComponentOfClass(classID);
     if (component == nullptr)
         return false;
     out.target = component;
     out.targetInstanceID = component->GetInstanceID();
+    static const char kBlendShapePrefix[] = "blendShape.";
+    if (classID == kClassIDSkinnedMeshRenderer && std::strncmp(attribute.c_str(), kBlendShapePrefix, 11) == 0)
+    {
+        const Mesh* mesh = static_cast<SkinnedMeshRenderer*>(component)->GetMesh();
+        const int channel =
+            mesh != nullptr ? mesh->GetBlendShapeData().FindChannel(attribute.c_str() + 11) : -1;
+        if (channel >= 0)
+        {
+            out.kind = BoundAnimationCurve::kBlendShape;
+            out.index = channel;
+            return true;
+        }
+    }
     if (attribute == "m_Enabled" && component->IsDerivedFrom(kClassIDBehaviour))
     {
         out.kind = BoundAnimationCurve::kBoolField;
@@ -1099,7 +1225,24 @@ void Animation::RebuildBindings()
                 if (c.curve.GetKeyCount() >= 2)
                     place(bindOnce(c.path, c.classID, c.attribute, c.script.GetInstanceID(), 0), &c.curve);
         }
+    // Only the topmost animated transforms are notified: their change reaches the descendants.
+    const std::vector<Transform*> animated = m_AffectedTransforms;
+    m_AffectedTransforms.clear();
+    if (root != nullptr && !animated.empty())
+        CollectAffectedTransforms(*root, animated);
     m_ChangeBits &= ~1;
+}
+
+void Animation::CollectAffectedTransforms(Transform& transform, const std::vector<Transform*>& animated)
+{
+    if (std::find(animated.begin(), animated.end(), &transform) != animated.end())
+    {
+        m_AffectedTransforms.push_back(&transform);
+        return;
+    }
+    for (int i = 0; i < transform.GetChildCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            CollectAffectedTransforms(*child, animated);
 }
 
 void Animation::SortStates()
