@@ -1,6 +1,7 @@
 #include "Runtime/animation/Animation.h"
 
 #include "Runtime/animation/CurveEditing.h"
+#include "Runtime/animation/GenericAnimationBinding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,13 +225,16 @@ bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
     {
         // A behaviour's enabled flag goes through the behaviour so that its managers follow.
         const bool on = value > 0.001F || value < -0.001F;
-        if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(bound.target))
+        Behaviour* behaviour = bound.value == nullptr ? DynamicObjectCast<Behaviour>(bound.target) : nullptr;
+        if (behaviour != nullptr)
         {
             const bool changed = behaviour->GetEnabled() != on;
             if (changed)
                 behaviour->SetEnabled(on);
             return changed;
         }
+        if (bound.value == nullptr)
+            return false;
         uint8_t& field = *static_cast<uint8_t*>(bound.value);
         const bool changed = field != uint8_t(on);
         field = uint8_t(on);
@@ -418,6 +422,23 @@ bool BindAnimationCurve(Transform& root, const core::string& path, int classID, 
         out.customAttribute = bound;
         return true;
     }
+    // A plain float or bool field at its type-tree offset in the component.
+    ClipGenericBinding field;
+    field.classID = uint16_t(classID);
+    field.attribute = AnimationCRC32(attribute.c_str(), attribute.size());
+    field.path = 1;
+    BoundValue value;
+    if (classID < kGenericBindingClassCount && BindGenericFloatValue(field, *component, value) != -1 &&
+        (value.kind == BoundValue::kFloatField || value.kind == BoundValue::kBoolField))
+    {
+        out.kind = value.kind == BoundValue::kFloatField ? BoundAnimationCurve::kFloatField
+                                                         : BoundAnimationCurve::kBoolField;
+        out.target = value.target;
+        out.targetInstanceID = value.target->GetInstanceID();
+        out.value = value.pointer;
+        return true;
+    }
+    out = BoundAnimationCurve();
     return false;
 }
 
@@ -1260,6 +1281,7 @@ void Animation::SortStates()
 void Animation::BlendStates()
 {
     std::vector<float> weights(m_States.size());
+    Object* fieldOwner = nullptr;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         // Layer groups, highest layer first: each takes its share of what the layers above left.
@@ -1342,9 +1364,20 @@ void Animation::BlendStates()
             break;
         default:
             SetBoundCurveFloatValue(bound, value);
+            // A field written in place: its owner takes it up once its run of curves is done.
+            if ((bound.kind == BoundAnimationCurve::kFloatField ||
+                 bound.kind == BoundAnimationCurve::kBoolField) &&
+                bound.value != nullptr)
+            {
+                if (fieldOwner != nullptr && fieldOwner != bound.target)
+                    fieldOwner->OnLoaded(0);
+                fieldOwner = bound.target;
+            }
             break;
         }
     }
+    if (fieldOwner != nullptr)
+        fieldOwner->OnLoaded(0);
 }
 
 void Animation::BlendAdditive()

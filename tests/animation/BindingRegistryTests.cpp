@@ -7,6 +7,7 @@
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/meshes/renderers/TrailRenderer.h"
 #include "Runtime/shaders/Material.h"
 
 using namespace animation_test;
@@ -76,6 +77,38 @@ TEST_F(AnimationTest, LegacyFloatCurvesDriveABehavioursEnabledFlag)
     animation.SampleIfNeeded();
     ASSERT_EQ(1u, animation.GetBoundCurves().size());
     EXPECT_FALSE(animation.GetEnabled());
+}
+
+TEST_F(AnimationTest, LegacyFloatCurvesWritePlainFieldsAtTheirTypeTreeOffsets)
+{
+    Velto::GameObject& root = MakeObject("Fields");
+    Velto::GameObject& child = MakeObject("Child");
+    child.GetTransform()->SetParent(root.GetTransform(), kSetParentKeepLocalValues);
+    core::string error;
+    TrailRenderer* trail =
+        static_cast<TrailRenderer*>(AddComponent(child, kClassIDTrailRenderer, nullptr, &error));
+    ASSERT_NE(nullptr, trail) << error.c_str();
+    AnimationClip& clip = MakeClip("Widen");
+    AnimationCurve line;
+    line.AddKey(Keyframe(0.0F, 0.0F));
+    line.AddKey(Keyframe(1.0F, 2.0F));
+    clip.SetCurve("Child", kClassIDTrailRenderer, 0, "m_StartWidth", &line);
+    Animation& animation = MakeAnimation(root, {&clip});
+    AnimationState* state = animation.GetState("Widen");
+    state->SetEnabled(true);
+    state->SetWeight(1.0F);
+    state->SetTime(0.5F);
+    animation.SampleIfNeeded();
+    ASSERT_EQ(1u, animation.GetBoundCurves().size());
+    const BoundAnimationCurve& bound = animation.GetBoundCurves()[0];
+    EXPECT_EQ(int(BoundAnimationCurve::kFloatField), bound.kind);
+    EXPECT_EQ(trail, bound.target);
+    EXPECT_NEAR(1.0F, trail->GetStartWidth(), 1e-5F);
+
+    BoundAnimationCurve missing;
+    EXPECT_FALSE(BindAnimationCurve(*root.GetTransform(), "Child", kClassIDTrailRenderer, 0, "m_NoSuchField",
+                                    missing));
+    EXPECT_EQ(0, missing.kind);
 }
 
 TEST_F(AnimationTest, LegacyMaterialCurvesNameASlotAPropertyAndAComponent)
