@@ -6,7 +6,9 @@
 
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/gfx/FastPropertyName.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/meshes/renderers/TrailRenderer.h"
 #include "Runtime/shaders/Material.h"
 
@@ -210,6 +212,22 @@ TEST_F(AnimationTest, BoolFieldsRoundAtOneThousandthAndAnimatedAncestorsHideDesc
     BoundAnimationCurve shape;
     EXPECT_FALSE(BindAnimationCurve(*root.GetTransform(), "Arm/Hand", kClassIDSkinnedMeshRenderer, 0,
                                     "blendShape.Smile", shape));
+    // With the channel on the mesh it binds to the channel's weight.
+    SkinnedMeshRenderer* skinned =
+        static_cast<SkinnedMeshRenderer*>(hand.FindComponentOfClass(kClassIDSkinnedMeshRenderer));
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    mesh->Reset();
+    m_Objects.push_back(mesh->GetInstanceID());
+    MeshBlendShapeChannel smile;
+    smile.name = "Smile";
+    mesh->GetBlendShapeData().channels.push_back(smile);
+    skinned->SetMesh(mesh);
+    ASSERT_TRUE(BindAnimationCurve(*root.GetTransform(), "Arm/Hand", kClassIDSkinnedMeshRenderer, 0,
+                                   "blendShape.Smile", shape));
+    EXPECT_EQ(int(BoundAnimationCurve::kBlendShape), shape.kind);
+    EXPECT_EQ(0, shape.index);
+    EXPECT_TRUE(SetBoundCurveFloatValue(shape, 40.0F));
+    EXPECT_FLOAT_EQ(40.0F, skinned->GetBlendShapeWeight(0));
 
     AnimationClip& clip = MakeMoveClip("Wave", 1.0F, 0.0F, 1.0F, "Arm");
     Vector3Curve hands, legs;
