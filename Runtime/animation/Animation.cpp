@@ -1,9 +1,11 @@
 #include "Runtime/animation/Animation.h"
 
 #include "Runtime/animation/CurveEditing.h"
+#include "Runtime/animation/GenericAnimationBinding.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -18,6 +20,11 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/gfx/FastPropertyName.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -218,13 +225,16 @@ bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
     {
         // A behaviour's enabled flag goes through the behaviour so that its managers follow.
         const bool on = value > 0.001F || value < -0.001F;
-        if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(bound.target))
+        Behaviour* behaviour = bound.value == nullptr ? DynamicObjectCast<Behaviour>(bound.target) : nullptr;
+        if (behaviour != nullptr)
         {
             const bool changed = behaviour->GetEnabled() != on;
             if (changed)
                 behaviour->SetEnabled(on);
             return changed;
         }
+        if (bound.value == nullptr)
+            return false;
         uint8_t& field = *static_cast<uint8_t*>(bound.value);
         const bool changed = field != uint8_t(on);
         field = uint8_t(on);
@@ -234,6 +244,34 @@ bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
         if (Velto::GameObject* gameObject = DynamicObjectCast<Velto::GameObject>(bound.target))
             gameObject->SetActive(value > 0.001F || value < -0.001F);
         return false;
+    case BoundAnimationCurve::kBlendShape:
+        if (SkinnedMeshRenderer* skinned = DynamicObjectCast<SkinnedMeshRenderer>(bound.target))
+        {
+            skinned->SetBlendShapeWeight(bound.index, value);
+            return true;
+        }
+        return false;
+    case BoundAnimationCurve::kMaterialFloat:
+    case BoundAnimationCurve::kMaterialVector:
+    case BoundAnimationCurve::kMaterialTexture:
+    {
+        Renderer* renderer = DynamicObjectCast<Renderer>(bound.target);
+        if (renderer == nullptr || bound.index < 0 || bound.index >= renderer->GetMaterialCount())
+            return false;
+        // The renderer's own copy, so the shared material stays as it was.
+        Velto::Material* material = renderer->GetMaterialInstance(bound.index);
+        if (material == nullptr)
+            return false;
+        ShaderLab::FastPropertyName property;
+        property.index = bound.propertyID;
+        if (bound.kind == BoundAnimationCurve::kMaterialTexture)
+            material->SetTexturePlacementComponent(property, bound.component, value);
+        else if (bound.kind == BoundAnimationCurve::kMaterialVector)
+            material->SetColorIndexed(property, bound.component, value);
+        else
+            material->SetFloat(property, value);
+        return true;
+    }
     default:
         if (bound.custom != nullptr)
         {
@@ -242,6 +280,70 @@ bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
             curve.boundAttribute = bound.customAttribute;
             bound.custom->SetFloatValue(curve, value);
         }
+        return false;
+    }
+}
+
+bool ParseMaterialCurveAttribute(const core::string& attribute, int& kind, int& materialIndex,
+                                 core::string& property, int& component)
+{
+    core::string part = attribute;
+    materialIndex = 0;
+    component = 0;
+    if (!attribute.empty() && attribute[0] == '[')
+    {
+        const size_t dot = attribute.find('.');
+        if (dot == core::string::npos)
+            return false;
+        long index = 0;
+        for (size_t i = 1; i < attribute.size() && attribute[i] >= '0' && attribute[i] <= '9'; ++i)
+            index = std::min(index * 10 + (attribute[i] - '0'), long(std::numeric_limits<int>::max()));
+        materialIndex = int(index);
+        part = attribute.substr(dot + 1);
+    }
+    const size_t dot = part.find('.');
+    if (dot == core::string::npos)
+    {
+        kind = BoundAnimationCurve::kMaterialFloat;
+        property = part;
+        return true;
+    }
+    if (dot + 1 >= part.size())
+        return false;
+    property = part.substr(0, dot);
+    const char last = part[part.size() - 1];
+    kind = BoundAnimationCurve::kMaterialVector;
+    switch (part[dot + 1])
+    {
+    case 'r':
+        if (dot + 2 != part.size())
+            return false;
+        component = 0;
+        return true;
+    case 'x':
+        component = 0;
+        return true;
+    case 'g':
+    case 'y':
+        component = 1;
+        return true;
+    case 'b':
+    case 'z':
+        component = 2;
+        return true;
+    case 'a':
+    case 'w':
+        component = 3;
+        return true;
+    case 'o':
+        kind = BoundAnimationCurve::kMaterialTexture;
+        component = last == 'x' ? 2 : 3;
+        return true;
+    case 's':
+        kind = BoundAnimationCurve::kMaterialTexture;
+        component = last == 'x' ? 0 : 1;
+        return true;
+    default:
         return false;
     }
 }
@@ -267,11 +369,40 @@ bool BindAnimationCurve(Transform& root, const core::string& path, int classID, 
         out.targetInstanceID = gameObject->GetInstanceID();
         return true;
     }
+    if (classID == kClassIDMaterial)
+    {
+        // A property of one of the renderer's materials: the slot is checked when written.
+        Velto::Component* renderer = gameObject->FindComponentOfClass(kClassIDRenderer);
+        core::string property;
+        if (renderer == nullptr ||
+            !ParseMaterialCurveAttribute(attribute, out.kind, out.index, property, out.component))
+        {
+            out = BoundAnimationCurve();
+            return false;
+        }
+        out.propertyID = ShaderLab::FastPropertyName(property.c_str()).index;
+        out.target = renderer;
+        out.targetInstanceID = renderer->GetInstanceID();
+        return true;
+    }
     Velto::Component* component = gameObject->FindComponentOfClass(classID);
     if (component == nullptr)
         return false;
     out.target = component;
     out.targetInstanceID = component->GetInstanceID();
+    static const char kBlendShapePrefix[] = "blendShape.";
+    if (classID == kClassIDSkinnedMeshRenderer && std::strncmp(attribute.c_str(), kBlendShapePrefix, 11) == 0)
+    {
+        const Mesh* mesh = static_cast<SkinnedMeshRenderer*>(component)->GetMesh();
+        const int channel =
+            mesh != nullptr ? mesh->GetBlendShapeData().FindChannel(attribute.c_str() + 11) : -1;
+        if (channel >= 0)
+        {
+            out.kind = BoundAnimationCurve::kBlendShape;
+            out.index = channel;
+            return true;
+        }
+    }
     if (attribute == "m_Enabled" && component->IsDerivedFrom(kClassIDBehaviour))
     {
         out.kind = BoundAnimationCurve::kBoolField;
@@ -291,17 +422,35 @@ bool BindAnimationCurve(Transform& root, const core::string& path, int classID, 
         out.customAttribute = bound;
         return true;
     }
+    // A plain float or bool field at its type-tree offset in the component.
+    ClipGenericBinding field;
+    field.classID = uint16_t(classID);
+    field.attribute = AnimationCRC32(attribute.c_str(), attribute.size());
+    field.path = 1;
+    BoundValue value;
+    if (classID < kGenericBindingClassCount && BindGenericFloatValue(field, *component, value) != -1 &&
+        (value.kind == BoundValue::kFloatField || value.kind == BoundValue::kBoolField))
+    {
+        out.kind = value.kind == BoundValue::kFloatField ? BoundAnimationCurve::kFloatField
+                                                         : BoundAnimationCurve::kBoolField;
+        out.target = value.target;
+        out.targetInstanceID = value.target->GetInstanceID();
+        out.value = value.pointer;
+        return true;
+    }
+    out = BoundAnimationCurve();
     return false;
 }
 
 Animation::Animation(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false),
-      m_CullingType(0), m_Linked(false), m_ChangeBits(0)
+      m_CullingType(0), m_Visible(false), m_Linked(false), m_ChangeBits(0)
 {
 }
 
 Animation::~Animation()
 {
+    ClearRenderers();
     for (AnimationState* state : m_States)
         delete state;
     m_States.clear();
@@ -332,6 +481,9 @@ void Animation::CleanupClass()
 void Animation::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    ClearRenderers();
+    if (m_CullingType == 1 && !m_States.empty())
+        RegisterRenderers();
     if (m_PlayAutomatically && (loadMode & (0x1 | 0x4 | 0x8)) != 0 && GetGameObject() != nullptr &&
         GetGameObject()->IsActiveInHierarchy() && IsApplicationPlaying())
         PlayDefaultAnimation(kStopAll);
@@ -353,7 +505,7 @@ void Animation::Deactivate(int operation)
 void Animation::AddToManager()
 {
     RemoveFromManager();
-    if (!GetEnabled() || m_CullingType != 0 || GetGameObject() == nullptr ||
+    if (!GetEnabled() || (m_CullingType != 0 && !m_Visible) || GetGameObject() == nullptr ||
         !GetGameObject()->IsActiveInHierarchy() || m_States.empty())
         return;
     (m_AnimatePhysics ? s_FixedList : s_FrameList).push_back(this);
@@ -382,10 +534,91 @@ void Animation::SetCullingType(int type)
 {
     if (m_CullingType == 0)
         RemoveFromManager();
+    else if (m_CullingType == 1)
+        ClearRenderers();
     m_CullingType = (type == 2 || type == 3) ? 1 : type;
-    // No renderer visibility reaches this component here: a culled component is not updated.
-    if (m_CullingType == 0 && !m_Linked)
+    if (m_CullingType == 1 && !m_States.empty())
+        RegisterRenderers();
+    else if (m_CullingType == 0 && !m_Linked)
         AddToManager();
+}
+
+void Animation::CollectRenderers(Transform& transform)
+{
+    if (Velto::GameObject* gameObject = transform.GetGameObject())
+        if (Renderer* renderer = static_cast<Renderer*>(gameObject->FindComponentOfClass(kClassIDRenderer)))
+        {
+            m_Renderers.push_back(renderer);
+            renderer->AddEventCallback(&Animation::OnRendererEvent, this);
+        }
+    for (int i = 0; i < transform.GetChildCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            CollectRenderers(*child);
+}
+
+void Animation::RegisterRenderers()
+{
+    ClearRenderers();
+    if (GetGameObject() != nullptr)
+        if (Transform* root = GetGameObject()->GetTransform())
+            CollectRenderers(*root);
+    UpdateVisibility();
+}
+
+void Animation::ClearRenderers()
+{
+    for (Renderer* renderer : m_Renderers)
+        renderer->RemoveEventCallback(&Animation::OnRendererEvent, this);
+    m_Renderers.clear();
+}
+
+void Animation::OnRendererEvent(void* userData, Object* sender, int eventKind)
+{
+    Animation* animation = static_cast<Animation*>(userData);
+    switch (eventKind)
+    {
+    case kEventRendererBecameVisible:
+        animation->SetVisible(true);
+        break;
+    case kEventRendererBecameInvisible:
+        animation->UpdateVisibility();
+        break;
+    case kEventObjectWillBeDestroyed:
+    {
+        // The renderer's callback list goes with it: only forget it here.
+        std::vector<Renderer*>& list = animation->m_Renderers;
+        auto it = std::find(list.begin(), list.end(), static_cast<Renderer*>(sender));
+        if (it != list.end())
+        {
+            *it = list.back();
+            list.pop_back();
+        }
+        animation->UpdateVisibility();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Animation::UpdateVisibility()
+{
+    bool visible = false;
+    for (Renderer* renderer : m_Renderers)
+        visible = visible || renderer->IsVisible();
+    SetVisible(visible);
+}
+
+void Animation::SetVisible(bool visible)
+{
+    m_Visible = visible;
+    if (!IsApplicationPlaying())
+        return;
+    const bool wasLinked = m_Linked;
+    AddToManager();
+    // Coming into view shows the current pose in the same frame.
+    if (m_Linked && !wasLinked)
+        UpdateAnimation(AnimationCurrentTime());
 }
 
 void Animation::SetWrapMode(int mode)
@@ -424,6 +657,8 @@ void Animation::BuildStates()
         if (clip != nullptr)
             m_States.push_back(MakeState(clip, clip->GetName()));
     }
+    if (m_CullingType == 1)
+        RegisterRenderers();
     m_ChangeBits |= 1;
     AddToManager();
 }
@@ -1011,7 +1246,24 @@ void Animation::RebuildBindings()
                 if (c.curve.GetKeyCount() >= 2)
                     place(bindOnce(c.path, c.classID, c.attribute, c.script.GetInstanceID(), 0), &c.curve);
         }
+    // Only the topmost animated transforms are notified: their change reaches the descendants.
+    const std::vector<Transform*> animated = m_AffectedTransforms;
+    m_AffectedTransforms.clear();
+    if (root != nullptr && !animated.empty())
+        CollectAffectedTransforms(*root, animated);
     m_ChangeBits &= ~1;
+}
+
+void Animation::CollectAffectedTransforms(Transform& transform, const std::vector<Transform*>& animated)
+{
+    if (std::find(animated.begin(), animated.end(), &transform) != animated.end())
+    {
+        m_AffectedTransforms.push_back(&transform);
+        return;
+    }
+    for (int i = 0; i < transform.GetChildCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            CollectAffectedTransforms(*child, animated);
 }
 
 void Animation::SortStates()
@@ -1029,6 +1281,7 @@ void Animation::SortStates()
 void Animation::BlendStates()
 {
     std::vector<float> weights(m_States.size());
+    Object* fieldOwner = nullptr;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         // Layer groups, highest layer first: each takes its share of what the layers above left.
@@ -1111,9 +1364,20 @@ void Animation::BlendStates()
             break;
         default:
             SetBoundCurveFloatValue(bound, value);
+            // A field written in place: its owner takes it up once its run of curves is done.
+            if ((bound.kind == BoundAnimationCurve::kFloatField ||
+                 bound.kind == BoundAnimationCurve::kBoolField) &&
+                bound.value != nullptr)
+            {
+                if (fieldOwner != nullptr && fieldOwner != bound.target)
+                    fieldOwner->OnLoaded(0);
+                fieldOwner = bound.target;
+            }
             break;
         }
     }
+    if (fieldOwner != nullptr)
+        fieldOwner->OnLoaded(0);
 }
 
 void Animation::BlendAdditive()

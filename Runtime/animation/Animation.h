@@ -15,6 +15,7 @@
 #include "Runtime/objects/PPtr.h"
 
 class Transform;
+class Renderer;
 class IAnimationBinding;
 
 // A curve identity resolved against the hierarchy: the kind and where the value goes.
@@ -27,19 +28,31 @@ struct BoundAnimationCurve
         kScale = 3,
         kFloatField = 5,
         kBoolField = 6,
+        kBlendShape = 7,
         kActiveFlag = 8,
+        kMaterialFloat = 11,
+        kMaterialVector = 12,
+        kMaterialTexture = 13,
         kCustom = 20,
     };
     int targetInstanceID = 0;
     Object* target = nullptr;
     void* value = nullptr;
     int kind = 0;
+    // Blend-shape channel, or material slot with the shader property and its component.
+    int index = 0;
+    int propertyID = -1;
+    int component = 0;
     IAnimationBinding* custom = nullptr;
     uint32_t customAttribute = 0;
 };
 
 // Writes a float into a bound property of a non-transform kind; false when nothing changed.
 bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value);
+// Reads a material attribute: an optional "[index]." prefix, a property name and an optional
+// component suffix. Sets the kind (11, 12 or 13), slot, property name and component.
+bool ParseMaterialCurveAttribute(const core::string& attribute, int& kind, int& materialIndex,
+                                 core::string& property, int& component);
 // Resolves (path, class id, attribute, script) below the root; false when nothing binds.
 bool BindAnimationCurve(Transform& root, const core::string& path, int classID, int scriptInstanceID,
                         const core::string& attribute, BoundAnimationCurve& out);
@@ -83,6 +96,14 @@ public:
     int GetCullingType() const { return m_CullingType; }
     void SetCullingType(int type);
 
+    // Culling type 1: the renderers of the hierarchy decide whether the component is updated.
+    void RegisterRenderers();
+    void ClearRenderers();
+    void UpdateVisibility();
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    const std::vector<Renderer*>& GetRenderers() const { return m_Renderers; }
+
     bool Play(const core::string& name, int mode);
     void PlayState(AnimationState& state, int mode);
     bool PlayDefaultAnimation(int mode);
@@ -119,6 +140,8 @@ public:
     // The manager's two lists: frame and fixed step.
     bool IsLinked() const { return m_Linked; }
     const std::vector<BoundAnimationCurve>& GetBoundCurves() const { return m_BoundCurves; }
+    // The topmost animated transforms: a descendant of an animated transform is not listed.
+    const std::vector<Transform*>& GetAffectedTransforms() const { return m_AffectedTransforms; }
 
 private:
     struct QueueEntry
@@ -143,6 +166,9 @@ private:
     void ReleaseBindings();
     void ReportNotFound(const core::string& name);
     void ReportNotAttached(const AnimationState& state);
+    static void OnRendererEvent(void* userData, Object* sender, int eventKind);
+    void CollectRenderers(Transform& transform);
+    void CollectAffectedTransforms(Transform& transform, const std::vector<Transform*>& animated);
 
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
@@ -151,6 +177,8 @@ private:
     bool m_AnimatePhysics;
     int m_CullingType;
 
+    bool m_Visible;
+    std::vector<Renderer*> m_Renderers;
     bool m_Linked;
     int m_ChangeBits;
     std::vector<BoundAnimationCurve> m_BoundCurves;

@@ -3,10 +3,12 @@
 // clip when the scene loads, and the events reach the script with their string argument.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildRun.h"
 
@@ -26,31 +28,63 @@ int Count(const std::string& text, const std::string& needle)
 }
 } // namespace
 
-TEST(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
+bool ReadPng(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
 {
-    char pattern[] = "/tmp/velto-animation-run-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string folder = pattern;
-    const std::string bundle = folder + "/bundle";
-    const std::string content = folder + "/content";
-    const std::string managed = bundle + "/Data/Managed";
-    ASSERT_EQ(0, system(("mkdir -p '" + managed + "' '" + content + "' '" + folder + "/home'").c_str()));
-    ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-    ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-    ASSERT_TRUE(CopyFile(VELTO_ANIMATION_TEST_CONTENT_DIR "/AnimatedScene/mainData.records",
-                         content + "/mainData.records"));
-    ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                         content + "/velto default resources.records"));
-    ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-    ASSERT_TRUE(CopyFile(VELTO_ANIMATION_SCRIPTS_DLL, managed + "/AnimationScripts.dll"));
-    const std::string player = VELTO_PLAYER_PATH;
-    const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-    const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-    ASSERT_EQ(0, built.status) << built.output;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return false;
+    width = image.width;
+    height = image.height;
+    return true;
+}
 
+class PlayerAnimationRun : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/velto-animation-run-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_Folder = pattern;
+        const std::string bundle = m_Folder + "/bundle";
+        const std::string content = m_Folder + "/content";
+        const std::string managed = bundle + "/Data/Managed";
+        ASSERT_EQ(0,
+                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
+        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
+        ASSERT_TRUE(CopyFile(VELTO_ANIMATION_TEST_CONTENT_DIR "/AnimatedScene/mainData.records",
+                             content + "/mainData.records"));
+        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
+                             content + "/velto default resources.records"));
+        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
+        ASSERT_TRUE(CopyFile(VELTO_ANIMATION_SCRIPTS_DLL, managed + "/AnimationScripts.dll"));
+        const std::string player = VELTO_PLAYER_PATH;
+        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
+        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        ASSERT_EQ(0, built.status) << built.output;
+        m_Player = bundle + "/Player";
+    }
+    void TearDown() override
+    {
+        if (!m_Folder.empty())
+            system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+
+    std::string m_Folder;
+    std::string m_Player;
+};
+
+TEST_P(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
+{
     // 120 frames of 1/60 s: the loop of 1 s runs twice.
-    const ChildRun run = RunChild({bundle + "/Player", "--home", folder + "/home", "--frames", "120"});
-    system(("rm -rf '" + folder + "'").c_str());
+    const ChildRun run = RunChild(
+        {m_Player, "--home", m_Folder + "/home", "--frames", "120", "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 0.9")) << run.output;
     EXPECT_EQ(2, Count(run.output, "anim: event half x 1.0")) << run.output;
@@ -59,4 +93,43 @@ TEST(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
     const size_t end = run.output.find("anim: event end");
     EXPECT_LT(half, end) << run.output;
 }
+
+TEST_P(PlayerAnimationRun, TheScreenshotShowsTheCubeWhereTheClipLeftIt)
+{
+    // 100 frames: about 1.65 s into the loop, so x is about 1.3, far from either wrap.
+    const std::string shot = m_Folder + "/end.png";
+    const ChildRun run = RunChild({m_Player, "--home", m_Folder + "/home", "--frames", "100", "--gles",
+                                   std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
+    ASSERT_EQ(0, run.status) << run.output;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPng(shot, width, height, pixels)) << run.output;
+    ASSERT_EQ(64u, width);
+    ASSERT_EQ(64u, height);
+    // The camera shows x and y from -2 to 2 over 64 pixels: the unit cube covers 16 x 16 of them,
+    // red on black.
+    double sumX = 0, sumY = 0;
+    int red = 0, other = 0;
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * 64 + x) * 4];
+            if (p[0] > 200 && p[1] < 40 && p[2] < 40)
+            {
+                ++red;
+                sumX += x;
+                sumY += y;
+            }
+            else if (p[0] > 40 || p[1] > 40 || p[2] > 40)
+                ++other;
+        }
+    ASSERT_GT(red, 0) << run.output;
+    EXPECT_NEAR(256, red, 40);
+    EXPECT_EQ(0, other);
+    // Centre column (x + 2) * 16 - 0.5 for x between 1.28 and 1.34; the centre row is the middle.
+    EXPECT_NEAR(52.9, sumX / red, 1.2);
+    EXPECT_NEAR(31.5, sumY / red, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GlesLevels, PlayerAnimationRun, ::testing::Values(2, 3));
 #endif

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "Runtime/meshes/renderers/Renderer.h"
+
 using namespace animation_test;
 
 namespace
@@ -330,4 +332,56 @@ TEST_F(AnimationTest, PingPongTurnsFireTheirTurningEventOnceAndReversalsDoNotRef
     EXPECT_EQ(0.2F, Fired()[0].time);
     EXPECT_EQ(0.5F, Fired()[1].time);
     EXPECT_EQ(0.2F, Fired()[2].time);
+}
+
+TEST_F(AnimationTest, CullingByRendererVisibilityUpdatesOnlyWhileARendererIsVisible)
+{
+    Velto::GameObject& root = MakeObject("Culled");
+    Velto::GameObject& child = MakeObject("Body");
+    child.GetTransform()->SetParent(root.GetTransform(), kSetParentKeepLocalValues);
+    core::string error;
+    Renderer* renderer = static_cast<Renderer*>(AddComponent(child, kClassIDMeshRenderer, nullptr, &error));
+    ASSERT_NE(nullptr, renderer) << error.c_str();
+
+    AnimationClip& clip = MakeMoveClip("Move", 1.0F, 0.0F, 4.0F);
+    Animation& animation = MakeAnimation(root, {&clip});
+    animation.SetCullingType(1);
+    animation.Play("Move", Animation::kStopSameLayer);
+    // The child's renderer was collected; nothing is visible, so nothing is updated.
+    ASSERT_EQ(1u, animation.GetRenderers().size());
+    EXPECT_FALSE(animation.IsVisible());
+    EXPECT_FALSE(animation.IsLinked());
+    Clock().time = 0.25;
+    AnimationManagerUpdate();
+    EXPECT_EQ(0.0F, X(root));
+
+    // Coming into view links and shows the current pose in the same frame.
+    renderer->BecameVisible();
+    EXPECT_TRUE(animation.IsLinked());
+    EXPECT_FLOAT_EQ(1.0F, X(root));
+    Clock().time = 0.5;
+    AnimationManagerUpdate();
+    EXPECT_FLOAT_EQ(2.0F, X(root));
+
+    // Out of view: the pose stays until the renderer is seen again.
+    renderer->BecameInvisible();
+    EXPECT_FALSE(animation.IsLinked());
+    Clock().time = 0.75;
+    AnimationManagerUpdate();
+    EXPECT_FLOAT_EQ(2.0F, X(root));
+
+    // Back to always animate: the callback is gone and the component is updated.
+    renderer->BecameVisible();
+    animation.SetCullingType(0);
+    EXPECT_TRUE(animation.GetRenderers().empty());
+    EXPECT_TRUE(animation.IsLinked());
+
+    // A destroyed renderer leaves the list and the component culled.
+    animation.SetCullingType(1);
+    ASSERT_EQ(1u, animation.GetRenderers().size());
+    EXPECT_TRUE(animation.IsLinked());
+    DestroyObjectChecked(renderer);
+    EXPECT_TRUE(animation.GetRenderers().empty());
+    EXPECT_FALSE(animation.IsVisible());
+    EXPECT_FALSE(animation.IsLinked());
 }
