@@ -168,8 +168,14 @@ namespace VeltoEngine
         // Drops the open groups of a call that ended by an exception so the next call starts clean.
         internal static void ResetGroupStack()
         {
-            activeCache.groupStack.Clear();
-            activeCache.groupStack.Push(activeCache.currentGroup);
+            Stack<object> stack = activeCache.groupStack;
+            if (stack.Count == 0)
+                return;
+            object[] open = stack.ToArray();
+            LayoutGroupItem top = (LayoutGroupItem)open[open.Length - 1];
+            stack.Clear();
+            stack.Push(top);
+            activeCache.currentGroup = top;
         }
 
         private static float Smaller(float a, float b)
