@@ -194,7 +194,8 @@ namespace VeltoEngine
         {
             try
             {
-                if (Event.current.type == EventType.Layout)
+                Event current = Event.current;
+                if (current != null && current.type == EventType.Layout)
                 {
                     if (layoutType == 1)
                         GUILayoutUtility.PerformLayout();

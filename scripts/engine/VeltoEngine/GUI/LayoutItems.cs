@@ -742,4 +742,249 @@ namespace VeltoEngine
             minHeight = maxHeight = rect.width / aspectRatio;
         }
     }
+    // The group of a scroll view: it measures its content freely and arranges it in a view that
+    // may be smaller, showing a bar where the content does not fit.
+    internal sealed class ScrollGroupItem : LayoutGroupItem
+    {
+        internal GUIStyle horizontalBarStyle;
+        internal GUIStyle verticalBarStyle;
+        internal float contentMinWidth;
+        internal float contentMaxWidth;
+        internal float contentMinHeight;
+        internal float contentMaxHeight;
+        internal float viewWidth;
+        internal float viewHeight;
+        internal bool scrollsHorizontally;
+        internal bool scrollsVertically;
+        internal bool showsHorizontalBar;
+        internal bool showsVerticalBar;
+
+        public ScrollGroupItem()
+        {
+            scrollsHorizontally = true;
+            scrollsVertically = true;
+        }
+
+        // What a scroll area sets on its group in the layout event.
+        internal void SetUpForScrollArea(bool alwaysHorizontal, bool alwaysVertical, GUIStyle horizontalBar, GUIStyle verticalBar, GUILayoutOption[] options)
+        {
+            localOrigin = true;
+            vertical = true;
+            stretchWidth = 1;
+            stretchHeight = 1;
+            verticalBarStyle = verticalBar;
+            horizontalBarStyle = horizontalBar;
+            showsVerticalBar = alwaysVertical;
+            showsHorizontalBar = alwaysHorizontal;
+            ApplyLayoutOptions(options);
+        }
+
+        internal override void MeasureWidth()
+        {
+            float savedMin = minWidth;
+            float savedMax = maxWidth;
+            if (scrollsHorizontally)
+            {
+                minWidth = 0F;
+                maxWidth = 0F;
+            }
+            base.MeasureWidth();
+            contentMinWidth = minWidth;
+            contentMaxWidth = maxWidth;
+            if (!scrollsHorizontally)
+                return;
+            if (minWidth > 32F)
+                minWidth = 32F;
+            if (savedMin != 0F)
+                minWidth = savedMin;
+            if (savedMax != 0F)
+            {
+                maxWidth = savedMax;
+                stretchWidth = 0;
+            }
+        }
+
+        internal override void ArrangeHorizontal(float x, float width)
+        {
+            float cw = width;
+            if (showsVerticalBar)
+                cw = width - verticalBarStyle.fixedWidth - (float)verticalBarStyle.margin.left;
+            if (scrollsHorizontally && cw < contentMinWidth)
+            {
+                showsHorizontalBar = true;
+                minWidth = contentMinWidth;
+                maxWidth = contentMaxWidth;
+                base.ArrangeHorizontal(x, contentMinWidth);
+                rect.width = width;
+                viewWidth = contentMinWidth;
+                return;
+            }
+            showsHorizontalBar = false;
+            if (scrollsHorizontally)
+            {
+                minWidth = contentMinWidth;
+                maxWidth = contentMaxWidth;
+            }
+            base.ArrangeHorizontal(x, cw);
+            rect.width = width;
+            viewWidth = cw;
+        }
+
+        internal override void MeasureHeight()
+        {
+            float savedMin = minHeight;
+            float savedMax = maxHeight;
+            if (scrollsVertically)
+            {
+                minHeight = 0F;
+                maxHeight = 0F;
+            }
+            base.MeasureHeight();
+            contentMinHeight = minHeight;
+            contentMaxHeight = maxHeight;
+            if (showsHorizontalBar)
+            {
+                float bar = horizontalBarStyle.fixedHeight + (float)horizontalBarStyle.margin.top;
+                minHeight += bar;
+                maxHeight += bar;
+            }
+            if (!scrollsVertically)
+                return;
+            if (minHeight > 32F)
+                minHeight = 32F;
+            if (savedMin != 0F)
+                minHeight = savedMin;
+            if (savedMax != 0F)
+            {
+                maxHeight = savedMax;
+                stretchHeight = 0;
+            }
+        }
+
+        internal override void ArrangeVertical(float y, float height)
+        {
+            float ah = height;
+            if (showsHorizontalBar)
+                ah = height - horizontalBarStyle.fixedHeight - (float)horizontalBarStyle.margin.top;
+            if (scrollsVertically && ah < contentMinHeight)
+            {
+                if (!showsHorizontalBar && !showsVerticalBar)
+                {
+                    // Narrow the content by the bar's room and measure heights that follow the width again.
+                    viewWidth = Max(rect.width - verticalBarStyle.fixedWidth - (float)verticalBarStyle.margin.left, contentMinWidth);
+                    float fullWidth = rect.width;
+                    ArrangeHorizontal(rect.x, viewWidth);
+                    MeasureHeight();
+                    rect.width = fullWidth;
+                }
+                float savedMin = minHeight;
+                float savedMax = maxHeight;
+                minHeight = contentMinHeight;
+                maxHeight = contentMaxHeight;
+                base.ArrangeVertical(y, contentMinHeight);
+                minHeight = savedMin;
+                maxHeight = savedMax;
+                rect.height = height;
+                viewHeight = contentMinHeight;
+                return;
+            }
+            if (scrollsVertically)
+            {
+                minHeight = contentMinHeight;
+                maxHeight = contentMaxHeight;
+            }
+            base.ArrangeVertical(y, ah);
+            rect.height = height;
+            viewHeight = ah;
+        }
+    }
+
+    // A grid of equal cells sized from its contents, its style and its options.
+    internal sealed class ChoiceGridItem : LayoutItem
+    {
+        internal int cellCount;
+        internal int columns;
+        internal float minCellWidth = -1F;
+        internal float maxCellWidth = -1F;
+        internal float minCellHeight = -1F;
+        internal float maxCellHeight = -1F;
+
+        internal ChoiceGridItem(GUIContent[] contents, int columns, GUIStyle style, GUILayoutOption[] options)
+            : base(0F, 0F, 0F, 0F, GUIStyle.emptyStyle)
+        {
+            cellCount = contents.Length;
+            this.columns = columns;
+            ApplyStyleDefaults(style);
+            ApplyLayoutOptions(options);
+            if (columns == 0 || cellCount == 0)
+                return;
+            int rows = RowCount;
+            RectOffset m = style.margin;
+            float hs = (float)(Max(m.left, m.right) * (columns - 1));
+            float vs = (float)(Max(m.top, m.bottom) * (rows - 1));
+            if (style.fixedWidth != 0F)
+                minCellWidth = maxCellWidth = style.fixedWidth;
+            if (style.fixedHeight != 0F)
+                minCellHeight = maxCellHeight = style.fixedHeight;
+            if (minCellWidth == -1F)
+            {
+                if (minWidth != 0F)
+                    minCellWidth = (minWidth - hs) / (float)columns;
+                if (maxWidth != 0F)
+                    maxCellWidth = (maxWidth - hs) / (float)columns;
+            }
+            if (minCellHeight == -1F)
+            {
+                if (minHeight != 0F)
+                    minCellHeight = (minHeight - vs) / (float)rows;
+                if (maxHeight != 0F)
+                    maxCellHeight = (maxHeight - vs) / (float)rows;
+            }
+            if (minCellWidth == -1F || maxCellWidth == -1F || minCellHeight == -1F || maxCellHeight == -1F)
+            {
+                float cw = 0F;
+                float ch = 0F;
+                foreach (GUIContent content in contents)
+                {
+                    Vector2 size = style.CalcSize(content);
+                    cw = Max(size.x, cw);
+                    ch = Max(size.y, ch);
+                }
+                if (minCellWidth == -1F)
+                    minCellWidth = maxCellWidth != -1F ? Min(cw, maxCellWidth) : cw;
+                if (maxCellWidth == -1F)
+                    maxCellWidth = minCellWidth != -1F ? Max(cw, minCellWidth) : cw;
+                if (minCellHeight == -1F)
+                    minCellHeight = maxCellHeight != -1F ? Min(ch, maxCellHeight) : ch;
+                if (maxCellHeight == -1F)
+                {
+                    if (minCellHeight != -1F)
+                        maxHeight = Max(maxHeight, minCellHeight);
+                    maxCellHeight = maxHeight;
+                }
+            }
+            minWidth = minCellWidth * (float)columns + hs;
+            maxWidth = maxCellWidth * (float)columns + hs;
+            minHeight = minCellHeight * (float)rows + vs;
+            maxHeight = maxCellHeight * (float)rows + vs;
+        }
+
+        internal int RowCount
+        {
+            get { return cellCount / columns + (cellCount % columns != 0 ? 1 : 0); }
+        }
+
+        internal static Rect ReserveGridRect(GUIContent[] contents, int columns, GUIStyle style, GUILayoutOption[] options)
+        {
+            EventType type = Event.current.type;
+            if (type == EventType.Layout)
+            {
+                GUILayoutUtility.currentGroup.AddItem(new ChoiceGridItem(contents, columns, style, options));
+                return new Rect(0F, 0F, 0F, 0F);
+            }
+            if (type == EventType.Used)
+                return placeholderRect;
+            return GUILayoutUtility.currentGroup.NextItem().rect;
+        }
+    }
 }

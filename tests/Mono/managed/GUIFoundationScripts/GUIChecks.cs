@@ -213,6 +213,11 @@ namespace GUIFoundationScripts
             throw new MissingFieldException(target.GetType().Name, name);
         }
 
+        static object Get(object target, string name, bool property)
+        {
+            return target.GetType().GetProperty(name, kAll).GetValue(target, null);
+        }
+
         static void Set(object target, string name, object value)
         {
             for (Type type = target.GetType(); type != null; type = type.BaseType)
@@ -312,6 +317,35 @@ namespace GUIFoundationScripts
             Call(s_Aspect, aspect, "MeasureHeight");
             t.Equal("aspect 2 at width 100", Get(aspect, "minHeight") + "," + Get(aspect, "maxHeight"), "50,50");
 
+            Type scrollType = typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.ScrollGroupItem");
+            object scroll = New(scrollType);
+            Set(scroll, "horizontalBarStyle", new GUIStyle());
+            Set(scroll, "verticalBarStyle", new GUIStyle());
+            Call(s_Group, scroll, "AddItem", Item(500F, 20F, GUIStyle.emptyStyle, 0));
+            Call(scrollType, scroll, "MeasureWidth");
+            float scrollMin = (float)Get(scroll, "minWidth");
+            Call(scrollType, scroll, "ArrangeHorizontal", 0F, 300F);
+            t.Equal("scroll group over wide content", Get(scroll, "showsHorizontalBar") + "," + Get(scroll, "viewWidth") + "," +
+                    ((Rect)Get(scroll, "rect")).width + "," + scrollMin, "True,500,300,32");
+
+            Type gridType = typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.ChoiceGridItem");
+            GUIStyle cell = new GUIStyle();
+            cell.margin = new RectOffset(4, 4, 2, 2);
+            GUIContent[] cells = { new GUIContent("a"), new GUIContent("bbbb"), new GUIContent("c"), new GUIContent("dd"), new GUIContent("e") };
+            float cw = 0F;
+            float ch = 0F;
+            foreach (GUIContent c in cells)
+            {
+                Vector2 size = cell.CalcSize(c);
+                cw = size.x > cw ? size.x : cw;
+                ch = size.y > ch ? size.y : ch;
+            }
+            object grid = New(gridType, cells, 2, cell, null);
+            t.Equal("grid of 5 in 2 columns", Get(grid, "RowCount", true) + "," + Get(grid, "minWidth") + "," + Get(grid, "minHeight"),
+                    "3," + (cw * 2F + 4F) + "," + (ch * 3F + 4F));
+            object noColumns = New(gridType, cells, 0, cell, null);
+            t.Equal("grid of 0 columns keeps its limits", Get(noColumns, "minWidth") + "," + Get(noColumns, "minHeight"), "0,0");
+
             GUILayoutOption off = GUILayout.StretchWidthOption(false);
             object stored = typeof(GUILayoutOption).GetField("argument", kAll).GetValue(off);
             t.Equal("stretch option stores an int", stored.GetType().Name + " " + stored, "Int32 0");
@@ -383,6 +417,11 @@ namespace GUIFoundationScripts
                 t.Equal("one more rect names cursor, count and event", message.Contains("2") && message.Contains("Repaint"), true);
 
                 // Fewer calls in a later event are fine; the used event appends groups but no items.
+                Current(EventType.Layout);
+                Rect gridRect = (Rect)typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.ChoiceGridItem").GetMethod("ReserveGridRect", kAll)
+                    .Invoke(null, new object[] { new GUIContent[] { new GUIContent("x") }, 1, GUIStyle.emptyStyle, null });
+                t.Equal("grid rect in the layout event", R(gridRect), "0,0,0,0");
+
                 Current(EventType.Used);
                 int before = ((System.Collections.IList)Get(top, "items")).Count;
                 object g = Call(typeof(GUILayoutUtility), null, "OpenGroup", GUIStyle.emptyStyle, null, s_Group);
