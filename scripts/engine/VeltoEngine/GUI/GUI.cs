@@ -403,6 +403,10 @@ namespace VeltoEngine
             if (_skin != null)
                 s_Skin = _skin;
             // Every window has its own layout tree; a forced size becomes fixed options of its top group.
+            // The caller's tree is put back afterwards, so laid-out controls after a window go on in it.
+            LayoutGroupItem savedGroup = GUILayoutUtility.activeCache.currentGroup;
+            Stack<object> savedStack = GUILayoutUtility.activeCache.groupStack;
+            LayoutGroupItem savedAreas = GUILayoutUtility.activeCache.floatingAreas;
             GUILayoutUtility.SelectCache(id, true);
             bool layout = Event.current.type == EventType.Layout;
             if (layout)
@@ -422,6 +426,9 @@ namespace VeltoEngine
             finally
             {
                 s_Skin = previous;
+                GUILayoutUtility.activeCache.currentGroup = savedGroup;
+                GUILayoutUtility.activeCache.groupStack = savedStack;
+                GUILayoutUtility.activeCache.floatingAreas = savedAreas;
             }
         }
     }
