@@ -33,7 +33,8 @@ bool CopyFile(const std::string& from, const std::string& to)
 class GUIDemoPlayerRun : public ::testing::TestWithParam<int>
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Build("GUIDemoScene"); }
+    void Build(const std::string& scene)
     {
         char pattern[] = "/tmp/velto-gui-demo-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
@@ -45,7 +46,7 @@ protected:
                   system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
         ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_IMGUI_TEST_CONTENT_DIR "/GUIDemoScene/mainData.records",
+        ASSERT_TRUE(CopyFile(std::string(VELTO_IMGUI_TEST_CONTENT_DIR) + "/" + scene + "/mainData.records",
                              content + "/mainData.records"));
         ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
                              content + "/velto default resources.records"));
@@ -129,6 +130,48 @@ TEST_P(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)
     EXPECT_EQ(PixelAt(before, 270, 370), grey);
     EXPECT_NE(PixelAt(before, 100, 80), grey) << "the button";
 }
+
+// The same demo drawn with automatic layout: the layout event hands out placeholders, the repaint the
+// arranged rectangles, a tap on the laid-out button clicks it and a drag moves the laid-out window.
+class GUILayoutDemoPlayerRun : public GUIDemoPlayerRun
+{
+protected:
+    void SetUp() override { Build("GUILayoutDemoScene"); }
+};
+
+TEST_P(GUILayoutDemoPlayerRun, LaidOutButtonClicksAndWindowMoves)
+{
+    const std::string before = m_Folder + "/before.png";
+    const ChildRun still = Play("", before);
+    ASSERT_EQ(0, still.status) << still.output;
+    EXPECT_EQ(std::string::npos, still.output.find("Exception")) << still.output;
+    EXPECT_EQ(std::string::npos, still.output.find("clicked")) << still.output;
+    EXPECT_NE(std::string::npos, still.output.find("button in Layout at 0 0 1 1")) << still.output;
+    // The top group's outer margins reach the screen edge; the skin's button is 40x24 for "Tap".
+    EXPECT_NE(std::string::npos, still.output.find("button in Repaint at 0 24 40 24")) << still.output;
+
+    const std::string after = m_Folder + "/after.png";
+    const ChildRun run = Play("5 down 0 20 36\n7 up 0 20 36\n12 down 0 60 230\n14 move 0 90 260\n"
+                              "16 move 0 120 290\n18 up 0 120 290\n",
+                              after);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("clicked")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("window at 80 260 size 200 120")) << run.output;
+
+    const std::vector<int> grey = PixelAt(before, 300, 470);
+    ASSERT_EQ(grey.size(), 4u);
+    EXPECT_NE(PixelAt(before, 30, 300), grey) << "the window before the drag";
+    EXPECT_EQ(PixelAt(after, 30, 300), grey) << "gone from there after";
+    EXPECT_NE(PixelAt(after, 270, 370), grey) << "the window after the drag";
+    EXPECT_EQ(PixelAt(before, 270, 370), grey);
+    EXPECT_NE(PixelAt(before, 20, 36), grey) << "the laid-out button";
+    EXPECT_NE(PixelAt(before, 250, 110), grey) << "the panel of the column in the fixed area";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GUILayoutDemoPlayerRun, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "ES" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Levels, GUIDemoPlayerRun, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info)

@@ -17,7 +17,8 @@ class GUIScriptTest : public ::testing::TestWithParam<const char*>
 TEST_P(GUIScriptTest, ScriptCodeGivesTheExpectedTable)
 {
     mono_test::MonoLogCapture log;
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GUIFoundationScripts", "GUIChecks", GetParam()));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("GUIFoundationScripts", "GUIChecks", GetParam()));
     if (std::string(GetParam()) == "Skins")
     {
         // The unknown name, the skin and the event type are in the one warning.
@@ -26,7 +27,8 @@ TEST_P(GUIScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GUIScriptTest,
-                         ::testing::Values("Events", "Styles", "Contents", "Skins", "Utility"),
+                         ::testing::Values("Events", "Styles", "Contents", "Skins", "Utility", "Layout",
+                                           "LayoutPasses"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace

@@ -318,6 +318,35 @@ namespace VeltoEngine
             return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, new GUIContent(text), guiSkin.windowStyle, guiSkin);
         }
 
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style)
+        {
+            return DoWindow(id, clientRect, func, content, style, guiSkin, true);
+        }
+
+        // A background with a content that takes no input.
+        public static void Panel(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.GetControlID(boxHint, FocusType.Passive);
+            DoLabel(position, content, StyleOrEmpty(style).m_Ptr);
+        }
+
+        // A clipped group whose content is placed from its corner.
+        internal static void BeginClipGroup(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.GetControlID(s_BeginGroupHash, FocusType.Passive);
+            if (!ReferenceEquals(style, GUIStyle.emptyStyle) || !ReferenceEquals(content, GUIContent.none))
+            {
+                if (Event.current.type == EventType.Repaint)
+                    DoLabel(position, content, StyleOrEmpty(style).m_Ptr);
+            }
+            GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
+        }
+
+        internal static void EndClipGroup()
+        {
+            GUIClip.Pop();
+        }
+
         public static void DragWindow(Rect position)
         {
             INTERNAL_CALL_DragWindow(ref position);
@@ -373,14 +402,33 @@ namespace VeltoEngine
             GUISkin previous = s_Skin;
             if (_skin != null)
                 s_Skin = _skin;
+            // Every window has its own layout tree; a forced size becomes fixed options of its top group.
+            // The caller's tree is put back afterwards, so laid-out controls after a window go on in it.
+            LayoutGroupItem savedGroup = GUILayoutUtility.activeCache.currentGroup;
+            Stack<object> savedStack = GUILayoutUtility.activeCache.groupStack;
+            LayoutGroupItem savedAreas = GUILayoutUtility.activeCache.floatingAreas;
+            GUILayoutUtility.SelectCache(id, true);
+            bool layout = Event.current.type == EventType.Layout;
+            if (layout)
+            {
+                GUILayoutOption[] options = null;
+                if (forceRect != 0)
+                    options = new GUILayoutOption[] { GUILayout.FixedWidthOption(width), GUILayout.FixedHeightOption(height) };
+                GUILayoutUtility.BeginForWindow(id, style, options);
+            }
             try
             {
                 if (func != null)
                     func(id);
+                if (layout)
+                    GUILayoutUtility.PerformLayout();
             }
             finally
             {
                 s_Skin = previous;
+                GUILayoutUtility.activeCache.currentGroup = savedGroup;
+                GUILayoutUtility.activeCache.groupStack = savedStack;
+                GUILayoutUtility.activeCache.floatingAreas = savedAreas;
             }
         }
     }

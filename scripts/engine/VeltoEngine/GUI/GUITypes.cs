@@ -180,6 +180,13 @@ namespace VeltoEngine
             // A scroll area left open by a call that threw must not leak into this one.
             GUI.ClearScrollViewStates();
             GUI.guiSkin = null;
+            if (useGUILayout != 0)
+            {
+                GUILayoutUtility.SelectCache(instanceID, false);
+                GUILayoutUtility.BeginForOwner(instanceID);
+                // Groups left open by a call that threw must not receive this call's items.
+                GUILayoutUtility.ResetGroupStack();
+            }
             GUI.changed = false;
         }
 
@@ -187,6 +194,15 @@ namespace VeltoEngine
         {
             try
             {
+                Event current = Event.current;
+                if (current != null && current.type == EventType.Layout)
+                {
+                    if (layoutType == 1)
+                        GUILayoutUtility.PerformLayout();
+                    else if (layoutType == 2)
+                        GUILayoutUtility.PerformLayoutFullScreen();
+                }
+                GUILayoutUtility.SelectCache(s_OwnerId, false);
                 GUIContent.ClearScratch();
             }
             finally
@@ -364,29 +380,6 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_GetAbsoluteMousePosition(out Vector2 output);
-    }
-
-    // The window rects the automatic layout reads.
-    public class GUILayoutUtility
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Rect Internal_GetWindowRect(int windowID);
-
-        internal static Rect GetWindowRect(int windowID)
-        {
-            return Internal_GetWindowRect(windowID);
-        }
-
-        internal static void Internal_MoveWindow(int windowID, Rect r)
-        {
-            INTERNAL_CALL_Internal_MoveWindow(windowID, ref r);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern Rect GetWindowsBounds();
     }
 
     // Text, image and tooltip of a control; the native side reads the three fields in this order.

@@ -53,6 +53,8 @@ namespace GUIFoundationScripts
             case "Contents": Contents(t); break;
             case "Skins": Skins(t); break;
             case "Utility": Utility(t); break;
+            case "Layout": Layout(t); break;
+            case "LayoutPasses": LayoutPasses(t); break;
             default: t.Equal("group", group, "a known group"); break;
             }
             return t.Rows.ToArray();
@@ -189,6 +191,282 @@ namespace GUIFoundationScripts
             }
             t.Equal("AbortGUI throws", thrown, "abort");
             t.Equal("to screen rect keeps size", GUIUtility.ToScreenRect(new Rect(1F, 2F, 30F, 40F)).size, new Vector2(30F, 40F));
+        }
+
+        static readonly Type s_Item = typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.LayoutItem");
+        static readonly Type s_Group = typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.LayoutGroupItem");
+        static readonly Type s_Aspect = typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.AspectItem");
+
+        static object New(Type type, params object[] arguments)
+        {
+            return Activator.CreateInstance(type, kAll, null, arguments, null);
+        }
+
+        static object Get(object target, string name)
+        {
+            for (Type type = target.GetType(); type != null; type = type.BaseType)
+            {
+                FieldInfo field = type.GetField(name, kAll);
+                if (field != null)
+                    return field.GetValue(target);
+            }
+            throw new MissingFieldException(target.GetType().Name, name);
+        }
+
+        static object Get(object target, string name, bool property)
+        {
+            return target.GetType().GetProperty(name, kAll).GetValue(target, null);
+        }
+
+        static void Set(object target, string name, object value)
+        {
+            for (Type type = target.GetType(); type != null; type = type.BaseType)
+            {
+                FieldInfo field = type.GetField(name, kAll);
+                if (field != null)
+                {
+                    field.SetValue(target, value);
+                    return;
+                }
+            }
+            throw new MissingFieldException(target.GetType().Name, name);
+        }
+
+        static string R(Rect r)
+        {
+            return r.x + "," + r.y + "," + r.width + "," + r.height;
+        }
+
+        static string R(object item)
+        {
+            return R((Rect)Get(item, "rect"));
+        }
+
+        static object Item(float w, float h, GUIStyle style, int stretch)
+        {
+            object item = New(s_Item, w, w, h, h, style, null);
+            Set(item, "stretchWidth", stretch);
+            return item;
+        }
+
+        static GUIStyle Margins(int m)
+        {
+            GUIStyle style = new GUIStyle();
+            style.margin = new RectOffset(m, m, m, m);
+            return style;
+        }
+
+        // Items and groups measured and arranged by hand.
+        static void Layout(Table t)
+        {
+            GUIStyle padded = new GUIStyle();
+            padded.padding = new RectOffset(4, 4, 4, 4);
+            object column = New(s_Group, padded, null);
+            Call(s_Group, column, "AddItem", Item(10F, 20F, Margins(4), 0));
+            Call(s_Group, column, "AddItem", Item(10F, 30F, Margins(4), 0));
+            Call(s_Group, column, "MeasureWidth");
+            Call(s_Group, column, "MeasureHeight");
+            t.Equal("styled column min height", Get(column, "minHeight"), 62F);
+
+            object row = New(s_Group);
+            Set(row, "vertical", false);
+            Call(s_Group, row, "AddItem", Item(30F, 10F, Margins(4), 0));
+            Call(s_Group, row, "AddItem", Item(40F, 10F, Margins(4), 0));
+            Call(s_Group, row, "MeasureWidth");
+            RectOffset gm = (RectOffset)Get(row, "groupMargin");
+            t.Equal("unstyled row takes the outer margins", gm.left + "," + gm.right, "4,4");
+            t.Equal("unstyled row width is sum plus one gap", Get(row, "minWidth"), 74F);
+
+            foreach (float x in new float[] { 10.5F, 11.5F, 12.25F })
+            {
+                object one = New(s_Group);
+                Set(one, "vertical", false);
+                object child = Item(5F, 5F, GUIStyle.emptyStyle, 0);
+                Call(s_Group, one, "AddItem", child);
+                Call(s_Group, one, "MeasureWidth");
+                Call(s_Group, one, "ArrangeHorizontal", x, 5F);
+                t.Equal("child x rounds half to even from " + x, ((Rect)Get(child, "rect")).x, x == 10.5F ? 10F : (x == 11.5F ? 12F : 12F));
+            }
+
+            // Surplus, no surplus and a lack of width in a row of two 20-wide children.
+            object[][] cases = {
+                new object[] { "weight 1 takes all surplus", 1, 0, 100F, "0,0,80,0 80,0,20,0" },
+                new object[] { "weights 0 leave the surplus empty", 0, 0, 100F, "0,0,20,0 20,0,20,0" },
+                new object[] { "below the minimum every child overflows", 1, 0, 30F, "0,0,20,0 20,0,20,0" },
+            };
+            foreach (object[] c in cases)
+            {
+                object g = New(s_Group);
+                Set(g, "vertical", false);
+                object a = Item(20F, 0F, GUIStyle.emptyStyle, (int)c[1]);
+                object b = Item(20F, 0F, GUIStyle.emptyStyle, (int)c[2]);
+                Call(s_Group, g, "AddItem", a);
+                Call(s_Group, g, "AddItem", b);
+                Call(s_Group, g, "MeasureWidth");
+                Call(s_Group, g, "ArrangeHorizontal", 0F, (float)c[3]);
+                t.Equal((string)c[0], R(a) + " " + R(b), c[4]);
+            }
+
+            object empty = New(s_Group);
+            Set(empty, "rect", new Rect(1F, 2F, 3F, 4F));
+            Call(s_Group, empty, "ArrangeVertical", 7F, 9F);
+            t.Equal("empty group arranges only itself", R(empty), "1,7,3,9");
+
+            object aspect = New(s_Aspect, 2F, null);
+            Call(s_Item, aspect, "ArrangeHorizontal", 0F, 100F);
+            Call(s_Aspect, aspect, "MeasureHeight");
+            t.Equal("aspect 2 at width 100", Get(aspect, "minHeight") + "," + Get(aspect, "maxHeight"), "50,50");
+
+            Type scrollType = typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.ScrollGroupItem");
+            object scroll = New(scrollType);
+            Set(scroll, "horizontalBarStyle", new GUIStyle());
+            Set(scroll, "verticalBarStyle", new GUIStyle());
+            Call(s_Group, scroll, "AddItem", Item(500F, 20F, GUIStyle.emptyStyle, 0));
+            Call(scrollType, scroll, "MeasureWidth");
+            float scrollMin = (float)Get(scroll, "minWidth");
+            Call(scrollType, scroll, "ArrangeHorizontal", 0F, 300F);
+            t.Equal("scroll group over wide content", Get(scroll, "showsHorizontalBar") + "," + Get(scroll, "viewWidth") + "," +
+                    ((Rect)Get(scroll, "rect")).width + "," + scrollMin, "True,500,300,32");
+
+            Type gridType = typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.ChoiceGridItem");
+            GUIStyle cell = new GUIStyle();
+            cell.margin = new RectOffset(4, 4, 2, 2);
+            GUIContent[] cells = { new GUIContent("a"), new GUIContent("bbbb"), new GUIContent("c"), new GUIContent("dd"), new GUIContent("e") };
+            float cw = 0F;
+            float ch = 0F;
+            foreach (GUIContent c in cells)
+            {
+                Vector2 size = cell.CalcSize(c);
+                cw = size.x > cw ? size.x : cw;
+                ch = size.y > ch ? size.y : ch;
+            }
+            object grid = New(gridType, cells, 2, cell, null);
+            t.Equal("grid of 5 in 2 columns", Get(grid, "RowCount", true) + "," + Get(grid, "minWidth") + "," + Get(grid, "minHeight"),
+                    "3," + (cw * 2F + 4F) + "," + (ch * 3F + 4F));
+            object noColumns = New(gridType, cells, 0, cell, null);
+            t.Equal("grid of 0 columns keeps its limits", Get(noColumns, "minWidth") + "," + Get(noColumns, "minHeight"), "0,0");
+
+            GUILayoutOption off = GUILayout.StretchWidthOption(false);
+            object stored = typeof(GUILayoutOption).GetField("argument", kAll).GetValue(off);
+            t.Equal("stretch option stores an int", stored.GetType().Name + " " + stored, "Int32 0");
+            object capped = New(s_Item, 10F, 0F, 0F, 0F, GUIStyle.emptyStyle, new GUILayoutOption[] { GUILayout.MaxWidthOption(0F) });
+            t.Equal("max width 0 leaves 0", Get(capped, "maxWidth") + "," + Get(capped, "minWidth"), "0,0");
+            object limits = New(s_Item, 0F, 0F, 0F, 0F, GUIStyle.emptyStyle,
+                                new GUILayoutOption[] { GUILayout.MinWidthOption(30F), GUILayout.MaxWidthOption(20F), GUILayout.FixedHeightOption(7F) });
+            t.Equal("min then smaller max", Get(limits, "minWidth") + "," + Get(limits, "maxWidth") + "," + Get(limits, "minHeight") + "," + Get(limits, "maxHeight"), "20,20,7,7");
+
+            object spacer = typeof(GUILayoutUtility).GetProperty("spacerStyle", kAll).GetValue(null, null);
+            ((GUIStyle)spacer).stretchWidth = true;
+            object again = typeof(GUILayoutUtility).GetProperty("spacerStyle", kAll).GetValue(null, null);
+            t.Equal("spacer style is one object that never stretches", ReferenceEquals(spacer, again) + "," + ((GUIStyle)again).stretchWidth, "True,False");
+
+            string wrongType;
+            try
+            {
+                Call(typeof(GUILayoutUtility), null, "CreateGroupOfType", typeof(string));
+                wrongType = "nothing";
+            }
+            catch (TargetInvocationException e)
+            {
+                wrongType = e.InnerException.GetType().Name;
+            }
+            t.Equal("a group class must derive from the group", wrongType, "ArgumentException");
+        }
+
+        static Event Current(EventType type)
+        {
+            Event e = new Event();
+            e.type = type;
+            Event.current = e;
+            return e;
+        }
+
+        // The layout event records, the end of it arranges, the repaint event walks.
+        static void LayoutPasses(Table t)
+        {
+            const int owner = 424242;
+            object top;
+            try
+            {
+                Current(EventType.Layout);
+                Call(typeof(GUILayoutUtility), null, "BeginForOwner", owner);
+                Rect a = GUILayoutUtility.ReserveRect(100F, 20F);
+                Rect b = GUILayoutUtility.ReserveRect(60F, 30F);
+                t.Equal("layout event gives the placeholder", R(a) + " " + R(b), "0,0,1,1 0,0,1,1");
+                Call(typeof(GUILayoutUtility), null, "PerformLayout");
+                top = typeof(GUILayoutUtility).GetProperty("currentGroup", kAll).GetValue(null, null);
+                float expectedWidth = Screen.width < 100 ? (float)Screen.width : 100F;
+                t.Equal("top group width is min(screen, max width)", ((Rect)Get(top, "rect")).width, expectedWidth);
+
+                Current(EventType.Repaint);
+                Call(typeof(GUILayoutUtility), null, "BeginForOwner", owner);
+                a = GUILayoutUtility.ReserveRect(100F, 20F);
+                b = GUILayoutUtility.ReserveRect(60F, 30F);
+                t.Equal("repaint gives the arranged rects", a.y + "," + a.height + " " + b.y + "," + b.height, "0,20 20,30");
+                t.Equal("last reserved rect", R(GUILayoutUtility.LastReservedRect()), R(b));
+                string message;
+                try
+                {
+                    GUILayoutUtility.ReserveRect(1F, 1F);
+                    message = "nothing";
+                }
+                catch (ArgumentException e)
+                {
+                    message = e.Message;
+                }
+                t.Equal("one more rect names cursor, count and event", message.Contains("2") && message.Contains("Repaint"), true);
+
+                // Fewer calls in a later event are fine; the used event appends groups but no items.
+                Current(EventType.Layout);
+                Rect gridRect = (Rect)typeof(GUILayoutUtility).Assembly.GetType("VeltoEngine.ChoiceGridItem").GetMethod("ReserveGridRect", kAll)
+                    .Invoke(null, new object[] { new GUIContent[] { new GUIContent("x") }, 1, GUIStyle.emptyStyle, null });
+                t.Equal("grid rect in the layout event", R(gridRect), "0,0,0,0");
+
+                Current(EventType.Used);
+                int before = ((System.Collections.IList)Get(top, "items")).Count;
+                object g = Call(typeof(GUILayoutUtility), null, "OpenGroup", GUIStyle.emptyStyle, null, s_Group);
+                Rect placeholder = GUILayoutUtility.ReserveRect(5F, 5F);
+                Call(typeof(GUILayoutUtility), null, "CloseGroup");
+                t.Equal("used event appends a group, no item", (((System.Collections.IList)Get(top, "items")).Count - before) + " " +
+                        ((System.Collections.IList)Get(g, "items")).Count + " " + R(placeholder), "1 0 0,0,1,1");
+
+                // A group call that meets a plain item in a walk.
+                Current(EventType.Layout);
+                Call(typeof(GUILayoutUtility), null, "BeginForOwner", owner);
+                GUILayoutUtility.ReserveRect(10F, 10F);
+                Call(typeof(GUILayoutUtility), null, "PerformLayout");
+                Current(EventType.Repaint);
+                Call(typeof(GUILayoutUtility), null, "BeginForOwner", owner);
+                string mismatch;
+                try
+                {
+                    Call(typeof(GUILayoutUtility), null, "OpenGroup", GUIStyle.emptyStyle, null, s_Group);
+                    mismatch = "nothing";
+                }
+                catch (TargetInvocationException e)
+                {
+                    mismatch = e.InnerException.GetType().Name + " " + e.InnerException.Message.EndsWith("Repaint");
+                }
+                t.Equal("group call meeting an item", mismatch, "ArgumentException True");
+
+                // Groups left open by a throwing call are dropped at the next begin.
+                Current(EventType.Layout);
+                Call(typeof(GUILayoutUtility), null, "BeginForOwner", owner);
+                Call(typeof(GUILayoutUtility), null, "OpenGroup", GUIStyle.emptyStyle, null, s_Group);
+                Call(typeof(GUILayoutUtility), null, "PerformLayout");
+                Current(EventType.Repaint);
+                Call(typeof(GUILayoutUtility), null, "BeginForOwner", owner);
+                Call(typeof(GUILayoutUtility), null, "OpenGroup", GUIStyle.emptyStyle, null, s_Group);
+                Call(typeof(GUILayoutUtility), null, "ResetGroupStack");
+                object current = typeof(GUILayoutUtility).GetProperty("currentGroup", kAll).GetValue(null, null);
+                object cache = typeof(GUILayoutUtility).GetField("activeCache", kAll).GetValue(null);
+                t.Equal("reset leaves only the top group", ((System.Collections.ICollection)Get(cache, "groupStack")).Count + " " +
+                        ((System.Collections.IList)Get(current, "items")).Count, "1 1");
+            }
+            finally
+            {
+                Event.current = new Event();
+            }
         }
     }
 }
