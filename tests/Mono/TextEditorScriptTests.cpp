@@ -51,7 +51,7 @@ TEST_P(TextEditorScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, TextEditorScriptTest,
                          ::testing::Values("WordBoundaries", "Editing", "Pasteboard", "Slider", "Keys",
-                                           "SliderEvents"),
+                                           "Drawing", "SliderEvents"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace
