@@ -88,6 +88,8 @@ namespace VeltoEngine
             if (trackStyle == null || thumbStyle == null)
                 return inputValue;
             Event current = Event.current;
+            if (current == null)
+                return inputValue;
             switch (current.GetTypeForControl(controlId))
             {
                 case EventType.MouseDown: return OnMouseDown(current);
