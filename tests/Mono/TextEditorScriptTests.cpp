@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "tests/text/TextTestSupport.h"
 #include "Runtime/input/InputEvent.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
@@ -37,6 +39,42 @@ public:
         state.onGUIDepth--;
     }
 };
+
+// One loaded font for the script's skin, so that styles measure real glyphs. The scripting
+// environment runs no class initialisers: FreeType is started here, once.
+class LoadedFont
+{
+public:
+    LoadedFont()
+    {
+        static const bool s_FontsReady = []
+        {
+            Font::InitializeClass();
+            return true;
+        }();
+        (void)s_FontsReady;
+        Font* font = NewDynamicFont(kDejaVuSans, 16, m_Owned);
+        NewFontTexture(*font, m_Owned);
+        font->OnLoaded(1);
+        font->SetRawLineSpacing(18.0F);
+    }
+    ~LoadedFont()
+    {
+        for (Object* object : m_Owned)
+            DestroyObjectChecked(object);
+    }
+
+private:
+    std::vector<Object*> m_Owned;
+};
+
+TEST(TextEditorMeasuringTest, MovesPlacementDragsAndScrollingFollowTheStyle)
+{
+    mono_test::MonoLogCapture capture;
+    InsideGUICall inside;
+    LoadedFont font;
+    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GUIScripts", "GUIChecks", "Measuring"));
+}
 
 TEST_P(TextEditorScriptTest, ScriptCodeGivesTheExpectedTable)
 {

@@ -20,6 +20,7 @@ namespace GUIScripts
                 case "Slider": Slider(table); break;
                 case "Keys": Keys(table); break;
                 case "Drawing": Drawing(table); break;
+                case "Measuring": Measuring(table); break;
                 case "SliderEvents": SliderEvents(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
@@ -324,6 +325,75 @@ namespace GUIScripts
             fits.viewOffset = new Vector2(9F, 9F);
             fits.RefreshScroll();
             table.Same("a text that fits needs no offset", fits.viewOffset, new Vector2(0F, 0F));
+        }
+
+        // With the one loaded font on the skin: vertical and visual-line moves, placement, drags
+        // and scrolling follow the style's measuring of "hello\nworld" (6 starts the second line).
+        private static void Measuring(CheckTable table)
+        {
+            VeltoEngine.Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(Font));
+            table.Bool("a loaded font", fonts.Length >= 1, true);
+            GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+            skin.font = (Font)fonts[fonts.Length - 1];
+            GUI.skin = skin;
+            GUIStyle style = new GUIStyle();
+            Rect area = new Rect(10F, 20F, 200F, 60F);
+            TextEditor place = Editor("hello\nworld", 0, 0);
+            place.drawStyle = style;
+            place.area = area;
+            place.controlId = 99;
+            Event.current = new Event();
+            Vector2 second = style.GetCursorPixelPosition(area, place.content, 8);
+            table.Bool("the second line lies lower", second.y > style.GetCursorPixelPosition(area, place.content, 2).y, true);
+            place.PlaceCursorAt(second);
+            Same(table, "place the cursor at a point", place, "hello\nworld|8,8");
+            table.Bool("the point is over no selection", place.IsPointOverSelection(second), false);
+            table.Int("visual line start of the second line", place.VisualLineStart(8), 6);
+            table.Int("visual line end of the second line", place.VisualLineEnd(8), 11);
+            table.Int("visual line end of the first line", place.VisualLineEnd(2), 5);
+            place.Perform(TextEditOp.CursorUp);
+            table.Bool("up goes to the first line", place.cursorIndex < 6 && place.cursorIndex == place.anchorIndex, true);
+            place.Perform(TextEditOp.CursorDown);
+            table.Bool("down comes back to the second line", place.cursorIndex >= 6, true);
+            place.cursorIndex = place.anchorIndex = 8;
+            place.Perform(TextEditOp.ExtendUp);
+            table.Bool("extend up keeps the anchor", place.cursorIndex < 6 && place.anchorIndex == 8, true);
+            place.cursorIndex = place.anchorIndex = 8;
+            place.Perform(TextEditOp.CursorVisualLineStart);
+            Same(table, "cursor to the visual line start", place, "hello\nworld|6,6");
+            place.Perform(TextEditOp.SelectVisualLineEnd);
+            Same(table, "select to the visual line end", place, "hello\nworld|11,6");
+            place.PlaceAltCursorAt(style.GetCursorPixelPosition(area, place.content, 3));
+            table.Int("the secondary cursor at a point", place.altCursorIndex, 3);
+
+            TextEditor drag = Editor("ab cd\nef gh", 7, 7);
+            drag.drawStyle = style;
+            drag.area = area;
+            drag.controlId = 99;
+            drag.SetDragByUnits(true);
+            drag.SetDragUnit(DragSnapUnit.Words);
+            drag.DragSelectTo(style.GetCursorPixelPosition(area, drag.content, 10));
+            Same(table, "drag by words forwards", drag, "ab cd\nef gh|11,6");
+            drag.dragOriginIndex = 6;
+            drag.SetDragUnit(DragSnapUnit.Lines);
+            drag.DragSelectTo(style.GetCursorPixelPosition(area, drag.content, 8));
+            Same(table, "drag by lines forwards", drag, "ab cd\nef gh|11,0");
+            drag.SetDragByUnits(false);
+            drag.DragSelectTo(style.GetCursorPixelPosition(area, drag.content, 4));
+            Same(table, "a plain drag moves only the cursor", drag, "ab cd\nef gh|4,0");
+
+            // A long single line scrolls to keep the cursor in view; the start scrolls back.
+            TextEditor scroll = Editor(new string('m', 200), 200, 200);
+            scroll.drawStyle = style;
+            scroll.area = new Rect(0F, 0F, 50F, 20F);
+            scroll.controlId = 99;
+            scroll.RefreshScroll();
+            Vector2 end = style.GetCursorPixelPosition(new Rect(0F, 0F, 50F, 20F), scroll.content, 200);
+            table.Bool("the line is wider than the field", end.x > 50F, true);
+            table.Same("the cursor at the end is in view", scroll.viewOffset.x, end.x - 50F);
+            scroll.Perform(TextEditOp.CursorTextStart);
+            table.Same("the text start scrolls back", scroll.viewOffset.x, 0F);
+            GUI.skin = null;
         }
 
         // The slider's clock reads this time in place of the local time.
