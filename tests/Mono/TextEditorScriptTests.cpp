@@ -1,5 +1,6 @@
-// The text editing model from script code: word boundaries, editing operations and the pasteboard
-// stand-in, as tables of GUIScripts.GUIChecks. An operation with no implementation logs its value.
+// The text editing model from script code: word boundaries, editing operations, the pasteboard
+// stand-in, key bindings and measuring through a style, and the slider's event handling, as tables
+// of GUIScripts.GUIChecks. An operation with no implementation logs its value.
 #include <gtest/gtest.h>
 
 #include <mono/metadata/class.h>
@@ -7,6 +8,10 @@
 
 #include <string>
 
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "tests/text/TextTestSupport.h"
+#include "Runtime/input/InputEvent.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 
@@ -16,9 +21,65 @@ class TextEditorScriptTest : public ::testing::TestWithParam<const char*>
 {
 };
 
+// As inside an OnGUI call: drawing asks for the skin, and presses need the clip stack started.
+class InsideGUICall
+{
+public:
+    InsideGUICall()
+    {
+        GUIState& state = GetGUIState();
+        state.onGUIDepth++;
+        state.GetEvent().type = kInputEventLayout;
+        state.clipStack.Begin(state.GetEvent());
+    }
+    ~InsideGUICall()
+    {
+        GUIState& state = GetGUIState();
+        state.clipStack.End(state.GetEvent());
+        state.onGUIDepth--;
+    }
+};
+
+// One loaded font for the script's skin, so that styles measure real glyphs. The scripting
+// environment runs no class initialisers: FreeType is started here, once.
+class LoadedFont
+{
+public:
+    LoadedFont()
+    {
+        static const bool s_FontsReady = []
+        {
+            Font::InitializeClass();
+            return true;
+        }();
+        (void)s_FontsReady;
+        Font* font = NewDynamicFont(kDejaVuSans, 16, m_Owned);
+        NewFontTexture(*font, m_Owned);
+        font->OnLoaded(1);
+        font->SetRawLineSpacing(18.0F);
+    }
+    ~LoadedFont()
+    {
+        for (Object* object : m_Owned)
+            DestroyObjectChecked(object);
+    }
+
+private:
+    std::vector<Object*> m_Owned;
+};
+
+TEST(TextEditorMeasuringTest, MovesPlacementDragsAndScrollingFollowTheStyle)
+{
+    mono_test::MonoLogCapture capture;
+    InsideGUICall inside;
+    LoadedFont font;
+    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GUIScripts", "GUIChecks", "Measuring"));
+}
+
 TEST_P(TextEditorScriptTest, ScriptCodeGivesTheExpectedTable)
 {
     mono_test::MonoLogCapture capture;
+    InsideGUICall inside;
     mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GUIScripts", "GUIChecks", GetParam()));
     if (std::string(GetParam()) == "Editing")
     {
@@ -27,7 +88,8 @@ TEST_P(TextEditorScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, TextEditorScriptTest,
-                         ::testing::Values("WordBoundaries", "Editing", "Pasteboard", "Slider"),
+                         ::testing::Values("WordBoundaries", "Editing", "Pasteboard", "Slider", "Keys",
+                                           "Drawing", "SliderEvents"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace

@@ -11,21 +11,23 @@ namespace VeltoEngine
         public bool dragging;
     }
 
-    // The clock of the held page movement's repeat.
+    // The clock of the held page movement's repeat; checks put their own time source in
+    // s_TimeSource (null: the local time).
     public static class LocalClock
     {
+        private static Func<DateTime> s_TimeSource = null;
+
         public static DateTime currentTime
         {
-            get { return DateTime.Now; }
+            get { return s_TimeSource != null ? s_TimeSource() : DateTime.Now; }
         }
     }
 
     // One call of a slider or scroll-bar thumb: the track, the value, the thumb's extent in value
     // units and the range (rangeEnd may be below rangeStart: a reversed slider).
     //
-    // The value rules are here; the event handling (Process) reads the current GUI event, the
-    // styles' sizes and paddings and the GUI's hot control and repeat statics, which come with
-    // the GUI classes.
+    // Process handles the current event for the control: a press on the thumb starts a drag, a
+    // press on the track jumps or (scroll bars) pages, and a held page movement repeats on paint.
     public struct SliderHandler
     {
         public readonly Rect trackRect;
@@ -79,6 +81,190 @@ namespace VeltoEngine
         public float ClampedValue()
         {
             return Clamp(inputValue);
+        }
+
+        public float Process()
+        {
+            if (trackStyle == null || thumbStyle == null)
+                return inputValue;
+            Event current = Event.current;
+            if (current == null)
+                return inputValue;
+            switch (current.GetTypeForControl(controlId))
+            {
+                case EventType.MouseDown: return OnMouseDown(current);
+                case EventType.MouseDrag: return OnMouseDrag(current);
+                case EventType.MouseUp: return OnMouseUp(current);
+                case EventType.Repaint: return OnRepaint(current);
+            }
+            return inputValue;
+        }
+
+        private float OnMouseDown(Event current)
+        {
+            Vector2 mouse = current.mousePosition;
+            if (!trackRect.Contains(mouse) || rangeStart == rangeEnd)
+                return inputValue;
+            GUI.scrollTroughSide = 0;
+            GUIUtility.hotControl = controlId;
+            current.Use();
+            Rect thumb = ThumbRect();
+            if (ThumbHitRect(thumb).Contains(mouse))
+            {
+                StartDrag(State(), MousePosition(current), ClampedValue());
+                return inputValue;
+            }
+            GUI.changed = true;
+            if (UsesPageMovement())
+            {
+                State().dragging = false;
+                GUI.nextScrollStepTime = FirstRepeatTime(LocalClock.currentTime);
+                GUI.scrollTroughSide = TroughSide(current, thumb);
+                return PageMovementValue(MousePosition(current), PageBound(thumb));
+            }
+            float value = ValueUnderMouse(MousePosition(current), isHorizontal ? thumb.width : thumb.height, PixelsPerValue());
+            StartDrag(State(), MousePosition(current), value);
+            return Clamp(value);
+        }
+
+        private float OnMouseDrag(Event current)
+        {
+            if (GUIUtility.hotControl != controlId)
+                return inputValue;
+            SliderDragState state = State();
+            if (!state.dragging)
+                return inputValue;
+            GUI.changed = true;
+            current.Use();
+            return DragValue(state, MousePosition(current), PixelsPerValue());
+        }
+
+        private float OnMouseUp(Event current)
+        {
+            if (GUIUtility.hotControl == controlId)
+            {
+                current.Use();
+                GUIUtility.hotControl = 0;
+            }
+            return inputValue;
+        }
+
+        private float OnRepaint(Event current)
+        {
+            Rect thumb = ThumbRect();
+            trackStyle.Draw(trackRect, GUIContent.none, controlId);
+            thumbStyle.Draw(thumb, GUIContent.none, controlId);
+            Vector2 mouse = current.mousePosition;
+            if (GUIUtility.hotControl != controlId || !trackRect.Contains(mouse) || rangeStart == rangeEnd)
+                return inputValue;
+            if (thumb.Contains(mouse))
+            {
+                if (GUI.scrollTroughSide != 0)
+                    GUIUtility.hotControl = 0;
+                return inputValue;
+            }
+            GUI.InternalRepaintEditorWindow();
+            DateTime now = LocalClock.currentTime;
+            if (now < GUI.nextScrollStepTime)
+                return inputValue;
+            if (TroughSide(current, thumb) != GUI.scrollTroughSide)
+                return inputValue;
+            GUI.nextScrollStepTime = NextRepeatTime(now);
+            if (UsesPageMovement())
+            {
+                State().dragging = false;
+                GUI.changed = true;
+                return PageMovementValue(MousePosition(current), PageBound(thumb));
+            }
+            return ClampedValue();
+        }
+
+        private bool UsesPageMovement()
+        {
+            return thumbExtent != 0F && GUI.usePageScrollbars;
+        }
+
+        private SliderDragState State()
+        {
+            return (SliderDragState)GUIUtility.GetControlState(typeof(SliderDragState), controlId);
+        }
+
+        // The pointer along the track, from the track's left (or top) edge.
+        private float MousePosition(Event current)
+        {
+            Vector2 mouse = current.mousePosition;
+            return isHorizontal ? mouse.x - trackRect.x : mouse.y - trackRect.y;
+        }
+
+        private int TroughSide(Event current, Rect thumb)
+        {
+            Vector2 mouse = current.mousePosition;
+            if (isHorizontal)
+                return mouse.x > thumb.x ? 1 : -1;
+            return mouse.y > thumb.y ? 1 : -1;
+        }
+
+        private float PageBound(Rect thumb)
+        {
+            if (isHorizontal)
+                return thumb.x + thumb.width - trackRect.x;
+            return thumb.y + thumb.height - trackRect.y;
+        }
+
+        public float ThumbSize()
+        {
+            if (isHorizontal)
+                return thumbStyle.fixedWidth != 0F ? thumbStyle.fixedWidth : (float)thumbStyle.padding.horizontal;
+            return thumbStyle.fixedHeight != 0F ? thumbStyle.fixedHeight : (float)thumbStyle.padding.vertical;
+        }
+
+        public float PixelsPerValue()
+        {
+            float size = ThumbSize();
+            RectOffset padding = trackStyle.padding;
+            if (isHorizontal)
+                return (trackRect.width - padding.horizontal - size) / (rangeEnd - rangeStart);
+            return (trackRect.height - padding.vertical - size) / (rangeEnd - rangeStart);
+        }
+
+        public Rect ThumbRect()
+        {
+            float p = PixelsPerValue();
+            float s = ThumbSize();
+            float c = ClampedValue();
+            RectOffset padding = trackStyle.padding;
+            Rect thumb = new Rect();
+            if (isHorizontal)
+            {
+                if (rangeStart < rangeEnd)
+                {
+                    thumb.x = (c - rangeStart) * p + trackRect.x + padding.left;
+                    thumb.width = thumbExtent * p + s;
+                }
+                else
+                {
+                    thumb.x = (c + thumbExtent - rangeStart) * p + trackRect.x + padding.left;
+                    thumb.width = thumbExtent * -p + s;
+                }
+                thumb.y = trackRect.y + padding.top;
+                thumb.height = trackRect.height - padding.vertical;
+            }
+            else
+            {
+                if (rangeStart < rangeEnd)
+                {
+                    thumb.y = (c - rangeStart) * p + trackRect.y + padding.top;
+                    thumb.height = thumbExtent * p + s;
+                }
+                else
+                {
+                    thumb.y = (c + thumbExtent - rangeStart) * p + trackRect.y + padding.top;
+                    thumb.height = thumbExtent * -p + s;
+                }
+                thumb.x = trackRect.x + padding.left;
+                thumb.width = trackRect.width - padding.horizontal;
+            }
+            return thumb;
         }
 
         // Starting a drag with value: the state's start pixel, start value and dragging flag.

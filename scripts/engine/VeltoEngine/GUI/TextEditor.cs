@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 
 namespace VeltoEngine
 {
@@ -66,12 +67,12 @@ namespace VeltoEngine
     // between them), word, line and paragraph movement, deletion, the pasteboard's cut, copy and
     // paste, a one-level undo snapshot and a secondary insertion cursor.
     //
-    // The operations that measure or draw through the field's style (vertical and visual-line
-    // movement, placing the cursor at a point, the scroll offset, drawing, key bindings over GUI
-    // events) come with the GUI classes; Perform logs them as not available until then.
+    // Measuring and drawing go through the field's style (drawStyle); the key bindings are one
+    // table shared by every editor.
     public class TextEditor
     {
-        private string m_Text = "";
+        public GUIContent contentItem = new GUIContent();
+        public GUIStyle drawStyle = GUIStyle.emptyStyle;
         public string undoText;
         public int cursorIndex;
         public int anchorIndex;
@@ -100,11 +101,22 @@ namespace VeltoEngine
             viewOffset = new Vector2(0F, 0F);
         }
 
-        // The edited text; null reads as empty.
-        public string text
+        // The content holding the edited text; null puts an empty one in its place.
+        public GUIContent content
         {
-            get { return m_Text; }
-            set { m_Text = value != null ? value : ""; }
+            get { return contentItem; }
+            set { contentItem = value != null ? value : new GUIContent(); }
+        }
+
+        // The content's text; a null text reads as empty.
+        private string EditedText
+        {
+            get
+            {
+                string current = contentItem.text;
+                return current != null ? current : "";
+            }
+            set { contentItem.text = value; }
         }
 
         public void GainFocus()
@@ -147,14 +159,14 @@ namespace VeltoEngine
 
         public string SelectedString()
         {
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             if (cursorIndex > length)
                 cursorIndex = length;
             if (anchorIndex > length)
                 anchorIndex = length;
             if (cursorIndex == anchorIndex)
                 return "";
-            return m_Text.Substring(SelectionStart, SelectionEnd - SelectionStart);
+            return EditedText.Substring(SelectionStart, SelectionEnd - SelectionStart);
         }
 
         public bool ClipboardHasText()
@@ -165,7 +177,7 @@ namespace VeltoEngine
 
         public bool DeleteSelected()
         {
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             if (cursorIndex > length)
                 cursorIndex = length;
             if (anchorIndex > length)
@@ -173,7 +185,7 @@ namespace VeltoEngine
             if (cursorIndex == anchorIndex)
                 return false;
             int start = SelectionStart;
-            m_Text = m_Text.Remove(start, SelectionEnd - start);
+            EditedText = EditedText.Remove(start, SelectionEnd - start);
             CollapseTo(start);
             ForgetColumn();
             return true;
@@ -182,7 +194,7 @@ namespace VeltoEngine
         public void ReplaceSelected(string replace)
         {
             DeleteSelected();
-            m_Text = m_Text.Insert(cursorIndex, replace);
+            EditedText = EditedText.Insert(cursorIndex, replace);
             CollapseTo(cursorIndex + replace.Length);
             ForgetColumn();
             RefreshScroll();
@@ -200,7 +212,7 @@ namespace VeltoEngine
                 return;
             int position = altCursorIndex;
             string moved = SelectedString();
-            m_Text = m_Text.Insert(position, moved);
+            EditedText = EditedText.Insert(position, moved);
             if (position < cursorIndex)
             {
                 cursorIndex += moved.Length;
@@ -212,19 +224,65 @@ namespace VeltoEngine
             RefreshScroll();
         }
 
-        // Keeps both indices inside the text; the secondary cursor is lowered to the text's end.
+        // Notices focus moving to or away from the field, then keeps both indices inside the text;
+        // the secondary cursor is lowered to the text's end.
         public void ClampIndices()
         {
-            int length = m_Text.Length;
+            int keyboard = GUIUtility.keyboardControl;
+            if (focused && controlId != keyboard)
+                LoseFocus();
+            if (!focused && controlId == keyboard)
+                GainFocus();
+            int length = EditedText.Length;
             cursorIndex = cursorIndex < 0 ? 0 : (cursorIndex > length ? length : cursorIndex);
             anchorIndex = anchorIndex < 0 ? 0 : (anchorIndex > length ? length : anchorIndex);
             if (altCursorIndex > length)
                 altCursorIndex = length;
         }
 
-        // The scroll offset follows the cursor through the style's measuring, which comes with the
-        // GUI classes; until then it stays where it is.
-        public void RefreshScroll() {}
+        private Rect LocalArea()
+        {
+            return new Rect(0F, 0F, area.width, area.height);
+        }
+
+        // Keeps the cursor inside the field: the view offset follows the cursor's pixel position.
+        public void RefreshScroll()
+        {
+            GUIStyle style = drawStyle;
+            cursorPixel = style.GetCursorPixelPosition(LocalArea(), contentItem, cursorIndex);
+            RectOffset padding = style.padding;
+            Rect inner = padding.Remove(area);
+            float contentWidth = style.CalcSize(contentItem).x;
+            float contentHeight = style.CalcHeight(contentItem, area.width);
+            float left = padding.left;
+            float top = padding.top;
+            float bottom = padding.bottom;
+            float lineHeight = style.lineHeight;
+            Vector2 offset = viewOffset;
+            if (contentWidth < area.width)
+                offset.x = 0F;
+            else
+            {
+                if (cursorPixel.x + 1F > offset.x + inner.width)
+                    offset.x = cursorPixel.x - inner.width;
+                if (cursorPixel.x < offset.x + left)
+                    offset.x = cursorPixel.x - left;
+            }
+            if (contentHeight < inner.height)
+                offset.y = 0F;
+            else
+            {
+                if (cursorPixel.y + lineHeight > offset.y + inner.height + top)
+                    offset.y = cursorPixel.y - inner.height - top + lineHeight;
+                if (cursorPixel.y < offset.y + top)
+                    offset.y = cursorPixel.y - top;
+            }
+            if (offset.y > 0F && contentHeight - offset.y < inner.height)
+                offset.y = contentHeight - inner.height - top - bottom;
+            if (offset.y < 0F)
+                offset.y = 0F;
+            viewOffset = offset;
+        }
 
         public void RefreshScrollIfDirty()
         {
@@ -247,17 +305,260 @@ namespace VeltoEngine
 
         public void SnapshotForUndo()
         {
-            undoText = m_Text;
+            undoText = EditedText;
             undoCursorIndex = cursorIndex;
             undoAnchorIndex = anchorIndex;
         }
 
         public void RestoreSnapshot()
         {
-            text = undoText;
+            EditedText = undoText;
             cursorIndex = undoCursorIndex;
             anchorIndex = undoAnchorIndex;
             RefreshScroll();
+        }
+
+        // ---- Measuring through the style
+
+        // The pixel positions of both ends, unless outside code marked them current.
+        private void TakePixelPositions()
+        {
+            if (columnRemembered)
+                return;
+            cursorPixel = drawStyle.GetCursorPixelPosition(area, contentItem, cursorIndex);
+            anchorPixel = drawStyle.GetCursorPixelPosition(area, contentItem, anchorIndex);
+        }
+
+        private int IndexAtPoint(Vector2 point)
+        {
+            return drawStyle.GetCursorStringIndex(area, contentItem, point + viewOffset);
+        }
+
+        public int VisualLineStart(int index)
+        {
+            Vector2 pixel = drawStyle.GetCursorPixelPosition(area, contentItem, index);
+            pixel.x = 0F;
+            return drawStyle.GetCursorStringIndex(area, contentItem, pixel);
+        }
+
+        public int VisualLineEnd(int index)
+        {
+            Vector2 pixel = drawStyle.GetCursorPixelPosition(area, contentItem, index);
+            pixel.x = pixel.x + 5000F;
+            return drawStyle.GetCursorStringIndex(area, contentItem, pixel);
+        }
+
+        public void PlaceCursorAt(Vector2 point)
+        {
+            anchorIndex = IndexAtPoint(point);
+            Event current = Event.current;
+            bool shift = current != null && (current.modifiers & EventModifiers.Modifier1) != 0;
+            if (!shift)
+                cursorIndex = anchorIndex;
+            ClampIndices();
+            RefreshScroll();
+        }
+
+        public void PlaceAltCursorAt(Vector2 point)
+        {
+            altCursorIndex = IndexAtPoint(point);
+            ClampIndices();
+            RefreshScroll();
+        }
+
+        public bool IsPointOverSelection(Vector2 point)
+        {
+            int index = IndexAtPoint(point);
+            return index > SelectionStart && index < SelectionEnd;
+        }
+
+        public void DragSelectTo(Vector2 point)
+        {
+            int p = IndexAtPoint(point);
+            int length = EditedText.Length;
+            if (!dragByUnits)
+                cursorIndex = p;
+            else if (dragUnit == DragSnapUnit.Words)
+            {
+                if (p < dragOriginIndex)
+                {
+                    cursorIndex = RunEnd(p, -1);
+                    anchorIndex = RunEnd(dragOriginIndex, 1);
+                }
+                else
+                {
+                    if (p >= length)
+                        p = length - 1;
+                    cursorIndex = RunEnd(p, 1);
+                    anchorIndex = RunEnd(dragOriginIndex - 1, -1);
+                }
+            }
+            else if (p < dragOriginIndex)
+            {
+                cursorIndex = p > 0 ? LineStartFrom(p - 2) : 0;
+                int last = dragOriginIndex < length ? dragOriginIndex : length - 1;
+                anchorIndex = last < 0 ? -1 : EditedText.LastIndexOf('\n', last);
+            }
+            else
+            {
+                if (p < length)
+                {
+                    int lineFeed = p + 1 < length ? EditedText.IndexOf('\n', p + 1) : -1;
+                    cursorIndex = lineFeed == -1 ? length : lineFeed + 1;
+                }
+                else
+                    cursorIndex = length;
+                anchorIndex = LineStartFrom(dragOriginIndex - 2);
+            }
+            RefreshScroll();
+        }
+
+        // Draws the field with the cursor and selection; text is what the field shows (a password
+        // field's mask). The content's text, the style's offsets and the clip are put back after.
+        public void DrawWithCursor(string shownText)
+        {
+            string kept = contentItem.text;
+            int cursor = cursorIndex;
+            string composition = Input.compositionString;
+            bool composing = composition != null && composition.Length != 0;
+            if (composing)
+            {
+                contentItem.text = shownText.Substring(0, cursorIndex) + composition + shownText.Substring(anchorIndex);
+                cursor = cursorIndex + composition.Length;
+            }
+            else
+                contentItem.text = shownText;
+            GUIStyle style = drawStyle;
+            cursorPixel = style.GetCursorPixelPosition(LocalArea(), contentItem, cursor);
+            RefreshScroll();
+            Vector2 keptOffset = style.contentOffset;
+            style.contentOffset = keptOffset - viewOffset;
+            style.Internal_clipOffset = viewOffset;
+            Input.compositionCursorPos = cursorPixel + new Vector2(area.x, area.y + style.lineHeight) - viewOffset;
+            if (composing)
+                style.DrawWithTextSelection(area, contentItem, controlId, cursorIndex, cursorIndex + composition.Length, true);
+            else
+                style.DrawWithTextSelection(area, contentItem, controlId, cursorIndex, anchorIndex);
+            if (altCursorIndex != -1)
+                style.DrawCursor(area, contentItem, controlId, altCursorIndex);
+            style.contentOffset = keptOffset;
+            style.Internal_clipOffset = new Vector2(0F, 0F);
+            contentItem.text = kept;
+        }
+
+        // ---- Key bindings
+
+        private static Dictionary<Event, TextEditOp> s_Keyactions;
+
+        private static void MapKey(string key, TextEditOp operation)
+        {
+            s_Keyactions[Event.KeyEventFromString(key)] = operation;
+        }
+
+        private static void InitKeyActions()
+        {
+            if (s_Keyactions != null)
+                return;
+            s_Keyactions = new Dictionary<Event, TextEditOp>();
+            MapKey("left", TextEditOp.CursorLeft);
+            MapKey("right", TextEditOp.CursorRight);
+            MapKey("up", TextEditOp.CursorUp);
+            MapKey("down", TextEditOp.CursorDown);
+            MapKey("#left", TextEditOp.ExtendLeft);
+            MapKey("#right", TextEditOp.ExtendRight);
+            MapKey("#up", TextEditOp.ExtendUp);
+            MapKey("#down", TextEditOp.ExtendDown);
+            MapKey("delete", TextEditOp.DeleteForward);
+            MapKey("backspace", TextEditOp.DeleteBackward);
+            MapKey("#backspace", TextEditOp.DeleteBackward);
+            int platform = (int)Application.platform;
+            if (platform == 0 || platform == 1 || platform == 3 || platform == 4)
+            {
+                MapKey("%left", TextEditOp.CursorVisualLineStart);
+                MapKey("%right", TextEditOp.CursorVisualLineEnd);
+                MapKey("&left", TextEditOp.CursorWordLeft);
+                MapKey("&right", TextEditOp.CursorWordRight);
+                MapKey("&up", TextEditOp.CursorParagraphBackward);
+                MapKey("&down", TextEditOp.CursorParagraphForward);
+                MapKey("^left", TextEditOp.CursorVisualLineStart);
+                MapKey("^right", TextEditOp.CursorVisualLineEnd);
+                MapKey("%up", TextEditOp.CursorTextStart);
+                MapKey("%down", TextEditOp.CursorTextEnd);
+                MapKey("#home", TextEditOp.ExtendToTextStart);
+                MapKey("#end", TextEditOp.ExtendToTextEnd);
+                MapKey("#%left", TextEditOp.SelectVisualLineStart);
+                MapKey("#%right", TextEditOp.SelectVisualLineEnd);
+                MapKey("#^up", TextEditOp.ExtendParagraphBackward);
+                MapKey("#^down", TextEditOp.ExtendParagraphForward);
+                MapKey("#&left", TextEditOp.ExtendWordLeft);
+                MapKey("#&right", TextEditOp.ExtendWordRight);
+                MapKey("#&up", TextEditOp.ExtendParagraphBackward);
+                MapKey("#&down", TextEditOp.ExtendParagraphForward);
+                MapKey("#^left", TextEditOp.SelectVisualLineStart);
+                MapKey("#^right", TextEditOp.SelectVisualLineEnd);
+                MapKey("#%up", TextEditOp.ExtendToTextStart);
+                MapKey("#%down", TextEditOp.ExtendToTextEnd);
+                MapKey("%a", TextEditOp.SelectWhole);
+                MapKey("%x", TextEditOp.CutText);
+                MapKey("%c", TextEditOp.CopyText);
+                MapKey("%v", TextEditOp.PasteText);
+                MapKey("^d", TextEditOp.DeleteForward);
+                MapKey("^h", TextEditOp.DeleteBackward);
+                MapKey("^b", TextEditOp.CursorLeft);
+                MapKey("^f", TextEditOp.CursorRight);
+                MapKey("^a", TextEditOp.CursorLineStart);
+                MapKey("^e", TextEditOp.CursorLineEnd);
+                MapKey("&delete", TextEditOp.DeleteWordForward);
+                MapKey("&backspace", TextEditOp.DeleteWordBackward);
+                MapKey("%backspace", TextEditOp.DeleteToLineStart);
+            }
+            else
+            {
+                MapKey("home", TextEditOp.CursorVisualLineStart);
+                MapKey("end", TextEditOp.CursorVisualLineEnd);
+                MapKey("^left", TextEditOp.CursorWordLeft);
+                MapKey("^right", TextEditOp.CursorWordRight);
+                MapKey("%up", TextEditOp.CursorParagraphBackward);
+                MapKey("%down", TextEditOp.CursorParagraphForward);
+                MapKey("%left", TextEditOp.CursorPrevWordEnd);
+                MapKey("%right", TextEditOp.CursorNextWordStart);
+                MapKey("^up", TextEditOp.CursorParagraphBackward);
+                MapKey("^down", TextEditOp.CursorParagraphForward);
+                MapKey("#%left", TextEditOp.ExtendPrevWordEnd);
+                MapKey("#%right", TextEditOp.ExtendNextWordStart);
+                MapKey("#^up", TextEditOp.ExtendParagraphBackward);
+                MapKey("#^down", TextEditOp.ExtendParagraphForward);
+                MapKey("#home", TextEditOp.ExtendVisualLineStart);
+                MapKey("#end", TextEditOp.ExtendVisualLineEnd);
+                MapKey("^delete", TextEditOp.DeleteWordForward);
+                MapKey("^backspace", TextEditOp.DeleteWordBackward);
+                MapKey("%backspace", TextEditOp.DeleteToLineStart);
+                MapKey("^a", TextEditOp.SelectWhole);
+                MapKey("^x", TextEditOp.CutText);
+                MapKey("^c", TextEditOp.CopyText);
+                MapKey("^v", TextEditOp.PasteText);
+                MapKey("#delete", TextEditOp.CutText);
+                MapKey("^insert", TextEditOp.CopyText);
+                MapKey("#insert", TextEditOp.PasteText);
+            }
+        }
+
+        // Runs the operation bound to the event's key; modifier bit 32 is ignored by the lookup.
+        public bool HandleKey(Event e)
+        {
+            InitKeyActions();
+            EventModifiers kept = e.modifiers;
+            e.modifiers = kept & ~EventModifiers.Modifier32;
+            TextEditOp operation;
+            if (s_Keyactions.TryGetValue(e, out operation))
+            {
+                Perform(operation);
+                e.modifiers = kept;
+                RefreshScroll();
+                return true;
+            }
+            e.modifiers = kept;
+            return false;
         }
 
         // ---- Character classes and word boundaries
@@ -276,10 +577,10 @@ namespace VeltoEngine
 
         public int NextSeparator(int index)
         {
-            int length = m_Text.Length;
-            while (index < length && !IsWordCharacter(m_Text[index]))
+            int length = EditedText.Length;
+            while (index < length && !IsWordCharacter(EditedText[index]))
                 index++;
-            while (index < length && IsWordCharacter(m_Text[index]))
+            while (index < length && IsWordCharacter(EditedText[index]))
                 index++;
             return index;
         }
@@ -287,9 +588,9 @@ namespace VeltoEngine
         public int PreviousSeparator(int index)
         {
             index--;
-            while (index > 0 && !IsWordCharacter(m_Text[index]))
+            while (index > 0 && !IsWordCharacter(EditedText[index]))
                 index--;
-            while (index >= 0 && IsWordCharacter(m_Text[index]))
+            while (index >= 0 && IsWordCharacter(EditedText[index]))
                 index--;
             return index + 1;
         }
@@ -297,23 +598,23 @@ namespace VeltoEngine
         // A run of one class, then the spaces after it; a tab or line feed is a word start of its own.
         public int NextWordStart(int p)
         {
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             if (p == length)
                 return p;
-            CharKind kind = CharacterKindOf(m_Text[p]);
+            CharKind kind = CharacterKindOf(EditedText[p]);
             if (kind != CharKind.WhiteSpace)
             {
                 p++;
-                while (p < length && CharacterKindOf(m_Text[p]) == kind)
+                while (p < length && CharacterKindOf(EditedText[p]) == kind)
                     p++;
             }
-            else if (m_Text[p] == '\t' || m_Text[p] == '\n')
+            else if (EditedText[p] == '\t' || EditedText[p] == '\n')
                 return p + 1;
             if (p == length)
                 return p;
-            if (m_Text[p] == ' ')
+            if (EditedText[p] == ' ')
             {
-                while (p < length && CharacterKindOf(m_Text[p]) == CharKind.WhiteSpace)
+                while (p < length && CharacterKindOf(EditedText[p]) == CharKind.WhiteSpace)
                     p++;
             }
             return p;
@@ -324,12 +625,12 @@ namespace VeltoEngine
             if (p == 0)
                 return 0;
             p--;
-            while (p > 0 && m_Text[p] == ' ')
+            while (p > 0 && EditedText[p] == ' ')
                 p--;
-            CharKind kind = CharacterKindOf(m_Text[p]);
+            CharKind kind = CharacterKindOf(EditedText[p]);
             if (kind == CharKind.WhiteSpace)
                 return p;
-            while (p > 0 && CharacterKindOf(m_Text[p - 1]) == kind)
+            while (p > 0 && CharacterKindOf(EditedText[p - 1]) == kind)
                 p--;
             return p;
         }
@@ -337,10 +638,10 @@ namespace VeltoEngine
         // The end of the run of one class through p, towards direction (-1 or +1).
         public int RunEnd(int p, int direction)
         {
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             if (p < 0 || p >= length)
                 return p;
-            CharKind kind = CharacterKindOf(m_Text[p]);
+            CharKind kind = CharacterKindOf(EditedText[p]);
             int i = p;
             while (true)
             {
@@ -349,7 +650,7 @@ namespace VeltoEngine
                     return 0;
                 if (i >= length)
                     return length;
-                if (CharacterKindOf(m_Text[i]) != kind)
+                if (CharacterKindOf(EditedText[i]) != kind)
                     return direction == 1 ? i : i + 1;
             }
         }
@@ -357,7 +658,7 @@ namespace VeltoEngine
         // The index after the last line feed at or before index (0 when none, or index < 0).
         private int LineStartFrom(int index)
         {
-            return index < 0 ? 0 : m_Text.LastIndexOf('\n', index) + 1;
+            return index < 0 ? 0 : EditedText.LastIndexOf('\n', index) + 1;
         }
 
         // ---- Selection helpers
@@ -366,7 +667,7 @@ namespace VeltoEngine
         {
             ForgetColumn();
             anchorIndex = cursorIndex;
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             if (length == 0)
                 return;
             int index = cursorIndex >= length ? length - 1 : cursorIndex;
@@ -379,10 +680,10 @@ namespace VeltoEngine
         public void SelectParagraphAtCursor()
         {
             ForgetColumn();
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             if (cursorIndex < length)
             {
-                int lineFeed = m_Text.IndexOf('\n', cursorIndex);
+                int lineFeed = EditedText.IndexOf('\n', cursorIndex);
                 cursorIndex = lineFeed == -1 ? length : lineFeed + 1;
             }
             if (anchorIndex != 0)
@@ -398,10 +699,14 @@ namespace VeltoEngine
             {
                 case TextEditOp.CursorLeft: CursorLeft(); break;
                 case TextEditOp.CursorRight: CursorRight(); break;
+                case TextEditOp.CursorUp: CursorUp(); break;
+                case TextEditOp.CursorDown: CursorDown(); break;
                 case TextEditOp.CursorLineStart: CursorLineStart(); break;
                 case TextEditOp.CursorLineEnd: CursorLineEnd(); break;
                 case TextEditOp.CursorTextStart: CursorTextStart(); break;
                 case TextEditOp.CursorTextEnd: CursorTextEnd(); break;
+                case TextEditOp.CursorVisualLineStart: CursorVisualLineStart(); break;
+                case TextEditOp.CursorVisualLineEnd: CursorVisualLineEnd(); break;
                 case TextEditOp.CursorWordLeft: CursorWordLeft(); break;
                 case TextEditOp.CursorWordRight: CursorWordRight(); break;
                 case TextEditOp.CursorParagraphForward: CursorParagraphForward(); break;
@@ -410,8 +715,14 @@ namespace VeltoEngine
                 case TextEditOp.CursorPrevWordEnd: CursorPrevWordEnd(); break;
                 case TextEditOp.ExtendLeft: ExtendLeft(); break;
                 case TextEditOp.ExtendRight: ExtendRight(); break;
+                case TextEditOp.ExtendUp: ExtendUp(); break;
+                case TextEditOp.ExtendDown: ExtendDown(); break;
                 case TextEditOp.ExtendToTextStart: ExtendToTextStart(); break;
                 case TextEditOp.ExtendToTextEnd: ExtendToTextEnd(); break;
+                case TextEditOp.SelectVisualLineStart: SelectVisualLineStart(); break;
+                case TextEditOp.SelectVisualLineEnd: SelectVisualLineEnd(); break;
+                case TextEditOp.ExtendVisualLineStart: ExtendVisualLineStart(); break;
+                case TextEditOp.ExtendVisualLineEnd: ExtendVisualLineEnd(); break;
                 case TextEditOp.ExtendWordLeft: ExtendWordLeft(); break;
                 case TextEditOp.ExtendWordRight: ExtendWordRight(); break;
                 case TextEditOp.ExtendPrevWordEnd: ExtendPrevWordEnd(); break;
@@ -462,10 +773,102 @@ namespace VeltoEngine
             RefreshScroll();
         }
 
+        public void CursorUp()
+        {
+            CollapseTo(SelectionEnd);
+            TakePixelPositions();
+            float y = cursorPixel.y - 1F;
+            CollapseTo(drawStyle.GetCursorStringIndex(area, contentItem, new Vector2(cursorPixel.x, y)));
+            if (cursorIndex <= 0)
+                ForgetColumn();
+            RefreshScroll();
+        }
+
+        public void CursorDown()
+        {
+            CollapseTo(SelectionStart);
+            TakePixelPositions();
+            float y = cursorPixel.y + drawStyle.lineHeight + 5F;
+            CollapseTo(drawStyle.GetCursorStringIndex(area, contentItem, new Vector2(cursorPixel.x, y)));
+            if (cursorIndex == EditedText.Length)
+                ForgetColumn();
+            RefreshScroll();
+        }
+
+        public void ExtendUp()
+        {
+            TakePixelPositions();
+            float y = cursorPixel.y - 1F;
+            cursorIndex = drawStyle.GetCursorStringIndex(area, contentItem, new Vector2(cursorPixel.x, y));
+            RefreshScroll();
+        }
+
+        public void ExtendDown()
+        {
+            TakePixelPositions();
+            float y = cursorPixel.y + drawStyle.lineHeight + 5F;
+            cursorIndex = drawStyle.GetCursorStringIndex(area, contentItem, new Vector2(cursorPixel.x, y));
+            RefreshScroll();
+        }
+
+        public void CursorVisualLineStart()
+        {
+            CollapseTo(VisualLineStart(SelectionStart));
+            RefreshScroll();
+        }
+
+        public void CursorVisualLineEnd()
+        {
+            CollapseTo(VisualLineEnd(SelectionEnd));
+            RefreshScroll();
+        }
+
+        public void SelectVisualLineStart()
+        {
+            ForgetColumn();
+            if (cursorIndex < anchorIndex)
+                cursorIndex = VisualLineStart(cursorIndex);
+            else
+            {
+                int cursor = cursorIndex;
+                cursorIndex = VisualLineStart(anchorIndex);
+                anchorIndex = cursor;
+            }
+            RefreshScroll();
+        }
+
+        public void SelectVisualLineEnd()
+        {
+            ForgetColumn();
+            if (cursorIndex > anchorIndex)
+                cursorIndex = VisualLineEnd(cursorIndex);
+            else
+            {
+                int cursor = cursorIndex;
+                cursorIndex = VisualLineEnd(anchorIndex);
+                anchorIndex = cursor;
+            }
+            RefreshScroll();
+        }
+
+        public void ExtendVisualLineStart()
+        {
+            ForgetColumn();
+            cursorIndex = VisualLineStart(cursorIndex);
+            RefreshScroll();
+        }
+
+        public void ExtendVisualLineEnd()
+        {
+            ForgetColumn();
+            cursorIndex = VisualLineEnd(cursorIndex);
+            RefreshScroll();
+        }
+
         public void CursorLineStart()
         {
             int start = SelectionStart;
-            int lineFeed = start > 0 ? m_Text.LastIndexOf('\n', start - 1) : -1;
+            int lineFeed = start > 0 ? EditedText.LastIndexOf('\n', start - 1) : -1;
             if (lineFeed != -1)
             {
                 CollapseTo(lineFeed + 1);
@@ -478,13 +881,13 @@ namespace VeltoEngine
         public void CursorLineEnd()
         {
             int end = SelectionEnd;
-            int lineFeed = m_Text.IndexOf('\n', end);
+            int lineFeed = EditedText.IndexOf('\n', end);
             if (lineFeed != -1)
             {
                 CollapseTo(lineFeed);
                 return;
             }
-            CollapseTo(m_Text.Length);
+            CollapseTo(EditedText.Length);
             RefreshScroll();
         }
 
@@ -496,7 +899,7 @@ namespace VeltoEngine
 
         public void CursorTextEnd()
         {
-            CollapseTo(m_Text.Length);
+            CollapseTo(EditedText.Length);
             RefreshScroll();
         }
 
@@ -518,10 +921,10 @@ namespace VeltoEngine
         public void CursorParagraphForward()
         {
             cursorIndex = SelectionEnd;
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             if (cursorIndex < length)
             {
-                int lineFeed = m_Text.IndexOf('\n', cursorIndex + 1);
+                int lineFeed = EditedText.IndexOf('\n', cursorIndex + 1);
                 CollapseTo(lineFeed == -1 ? length : lineFeed);
             }
             RefreshScroll();
@@ -531,7 +934,7 @@ namespace VeltoEngine
         {
             cursorIndex = SelectionStart;
             if (cursorIndex > 1)
-                CollapseTo(m_Text.LastIndexOf('\n', cursorIndex - 2) + 1);
+                CollapseTo(EditedText.LastIndexOf('\n', cursorIndex - 2) + 1);
             else
                 CollapseTo(0);
             RefreshScroll();
@@ -575,7 +978,7 @@ namespace VeltoEngine
             if (wordJustSelected && cursorIndex < anchorIndex)
                 SwapEnds();
             wordJustSelected = false;
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             cursorIndex = cursorIndex + 1 > length ? length : cursorIndex + 1;
             RefreshScroll();
         }
@@ -595,7 +998,7 @@ namespace VeltoEngine
 
         public void ExtendToTextEnd()
         {
-            cursorIndex = m_Text.Length;
+            cursorIndex = EditedText.Length;
             RefreshScroll();
         }
 
@@ -651,7 +1054,7 @@ namespace VeltoEngine
             bool after = cursorIndex > anchorIndex;
             if (cursorIndex > 1)
             {
-                cursorIndex = m_Text.LastIndexOf('\n', cursorIndex - 2) + 1;
+                cursorIndex = EditedText.LastIndexOf('\n', cursorIndex - 2) + 1;
                 if (after && cursorIndex < anchorIndex)
                     cursorIndex = anchorIndex;
             }
@@ -664,10 +1067,10 @@ namespace VeltoEngine
         {
             ForgetColumn();
             bool before = cursorIndex < anchorIndex;
-            int length = m_Text.Length;
+            int length = EditedText.Length;
             if (cursorIndex < length)
             {
-                int lineFeed = m_Text.IndexOf('\n', cursorIndex + 1);
+                int lineFeed = EditedText.IndexOf('\n', cursorIndex + 1);
                 cursorIndex = lineFeed == -1 ? length : lineFeed;
                 if (before && cursorIndex > anchorIndex)
                     cursorIndex = anchorIndex;
@@ -680,9 +1083,9 @@ namespace VeltoEngine
             bool changed = false;
             if (HasSelection())
                 changed = DeleteSelected();
-            else if (cursorIndex < m_Text.Length)
+            else if (cursorIndex < EditedText.Length)
             {
-                m_Text = m_Text.Remove(cursorIndex, 1);
+                EditedText = EditedText.Remove(cursorIndex, 1);
                 changed = true;
             }
             RefreshScroll();
@@ -696,7 +1099,7 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else if (cursorIndex > 0)
             {
-                m_Text = m_Text.Remove(cursorIndex - 1, 1);
+                EditedText = EditedText.Remove(cursorIndex - 1, 1);
                 CollapseTo(cursorIndex - 1);
                 ForgetColumn();
                 changed = true;
@@ -715,7 +1118,7 @@ namespace VeltoEngine
                 int start = PreviousWordEnd(cursorIndex);
                 if (start != cursorIndex)
                 {
-                    m_Text = m_Text.Remove(start, cursorIndex - start);
+                    EditedText = EditedText.Remove(start, cursorIndex - start);
                     CollapseTo(start);
                     changed = true;
                 }
@@ -732,9 +1135,9 @@ namespace VeltoEngine
             else
             {
                 int end = NextWordStart(cursorIndex);
-                if (cursorIndex < m_Text.Length)
+                if (cursorIndex < EditedText.Length)
                 {
-                    m_Text = m_Text.Remove(cursorIndex, end - cursorIndex);
+                    EditedText = EditedText.Remove(cursorIndex, end - cursorIndex);
                     changed = true;
                 }
             }
@@ -752,7 +1155,7 @@ namespace VeltoEngine
                 int start = LineStartFrom(cursorIndex - 1);
                 if (start != cursorIndex)
                 {
-                    m_Text = m_Text.Remove(start, cursorIndex - start);
+                    EditedText = EditedText.Remove(start, cursorIndex - start);
                     CollapseTo(start);
                     changed = true;
                 }
@@ -790,7 +1193,7 @@ namespace VeltoEngine
         public void SelectWhole()
         {
             cursorIndex = 0;
-            anchorIndex = m_Text.Length;
+            anchorIndex = EditedText.Length;
             ForgetColumn();
         }
 

@@ -1,10 +1,12 @@
 using System;
+using System.Reflection;
 using ScriptChecks;
 using VeltoEngine;
 
 namespace GUIScripts
 {
-    // The text editing model over the pasteboard stand-in, one table of checks per group.
+    // The text editing model over the pasteboard stand-in and the GUI event, and the slider's event
+    // handling, one table of checks per group.
     public static class GUIChecks
     {
         public static string[] Run(string group)
@@ -16,6 +18,10 @@ namespace GUIScripts
                 case "Editing": Editing(table); break;
                 case "Pasteboard": Pasteboard(table); break;
                 case "Slider": Slider(table); break;
+                case "Keys": Keys(table); break;
+                case "Drawing": Drawing(table); break;
+                case "Measuring": Measuring(table); break;
+                case "SliderEvents": SliderEvents(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
@@ -24,7 +30,7 @@ namespace GUIScripts
         private static TextEditor Editor(string text, int cursor, int anchor)
         {
             TextEditor editor = new TextEditor();
-            editor.text = text;
+            editor.content.text = text;
             editor.cursorIndex = cursor;
             editor.anchorIndex = anchor;
             return editor;
@@ -32,7 +38,7 @@ namespace GUIScripts
 
         private static string State(TextEditor editor)
         {
-            return editor.text + "|" + editor.cursorIndex + "," + editor.anchorIndex;
+            return editor.content.text + "|" + editor.cursorIndex + "," + editor.anchorIndex;
         }
 
         private static void Same(CheckTable table, string name, TextEditor editor, string expected)
@@ -134,6 +140,7 @@ namespace GUIScripts
 
             TextEditor clamp = Editor("abc", 9, -2);
             clamp.altCursorIndex = 7;
+            clamp.controlId = 5;
             clamp.ClampIndices();
             Same(table, "clamp", clamp, "abc|3,0");
             table.Int("clamp the secondary cursor", clamp.altCursorIndex, 3);
@@ -200,6 +207,273 @@ namespace GUIScripts
             table.Int("first repeat after 250 ms", (int)(SliderHandler.FirstRepeatTime(now) - now).TotalMilliseconds, 250);
             table.Int("then every 30 ms", (int)(SliderHandler.NextRepeatTime(now) - now).TotalMilliseconds, 30);
             table.Bool("local clock", (LocalClock.currentTime - DateTime.Now).TotalSeconds < 1.0, true);
+        }
+        private static Event KeyEvent(string key)
+        {
+            Event e = Event.KeyEventFromString(key);
+            Event.current = e;
+            return e;
+        }
+
+        private static void Keys(CheckTable table)
+        {
+            TextEditor editor = Editor("abc", 2, 2);
+            Event left = KeyEvent("left");
+            EventModifiers plain = left.modifiers;
+            left.modifiers = plain | EventModifiers.Modifier32;
+            table.Bool("bit 32 finds the plain binding", editor.HandleKey(left), true);
+            Same(table, "left moved the cursor", editor, "abc|1,1");
+            table.Int("the event keeps its modifiers", (int)left.modifiers, (int)(plain | EventModifiers.Modifier32));
+
+            Event shiftRight = KeyEvent("#right");
+            table.Bool("shift right is bound", editor.HandleKey(shiftRight), true);
+            Same(table, "shift right extends", editor, "abc|2,1");
+            table.Bool("backspace is bound", editor.HandleKey(KeyEvent("backspace")), true);
+            Same(table, "backspace deletes the selection", editor, "ac|1,1");
+            table.Bool("shift backspace is bound too", editor.HandleKey(KeyEvent("#backspace")), true);
+            Same(table, "shift backspace deletes backwards", editor, "c|0,0");
+            table.Bool("an unbound key", editor.HandleKey(KeyEvent("f5")), false);
+            Same(table, "an unbound key changes nothing", editor, "c|0,0");
+
+            // This player reports the device platform: the second set of bindings.
+            TextEditor words = Editor("one two", 7, 7);
+            table.Bool("control left is bound", words.HandleKey(KeyEvent("^left")), true);
+            Same(table, "control left moves a word", words, "one two|4,4");
+            words.HandleKey(KeyEvent("%up"));
+            Same(table, "command up goes a paragraph back", words, "one two|0,0");
+            words.HandleKey(KeyEvent("^a"));
+            Same(table, "control a selects all", words, "one two|0,7");
+            GUIUtility.systemCopyBuffer = "";
+            words.HandleKey(KeyEvent("^c"));
+            table.Bool("control c copies", GUIUtility.systemCopyBuffer == "one two", true);
+            words.HandleKey(KeyEvent("%right"));
+            Same(table, "command right with a selection goes right", words, "one two|7,7");
+        }
+
+        private static void SetFocus(int id)
+        {
+            GUIUtility.keyboardControl = id;
+        }
+
+        // Inside a GUI call with a style that measures nothing (no font here): drawing, placement
+        // and focus keep the state they must keep.
+        private static void Drawing(CheckTable table)
+        {
+            GUI.skin = ScriptableObject.CreateInstance<GUISkin>();
+            GUIStyle style = new GUIStyle();
+            style.contentOffset = new Vector2(3F, 4F);
+            TextEditor editor = Editor("hello\nworld", 8, 8);
+            editor.drawStyle = style;
+            editor.area = new Rect(10F, 20F, 200F, 40F);
+            editor.viewOffset = new Vector2(0F, 0F);
+            editor.DrawWithCursor("*****\n*****");
+            table.Bool("drawing restores the text", editor.content.text == "hello\nworld", true);
+            table.Same("drawing restores the content offset", style.contentOffset, new Vector2(3F, 4F));
+            table.Same("drawing leaves a zero clip offset", style.clipOffset, new Vector2(0F, 0F));
+            editor.altCursorIndex = 2;
+            editor.DrawWithCursor("hello\nworld");
+            table.Bool("a secondary cursor draws and restores", editor.content.text == "hello\nworld", true);
+
+            TextEditor place = Editor("hello\nworld", 4, 4);
+            place.drawStyle = style;
+            place.area = editor.area;
+            place.controlId = 99;
+            Event.current = new Event();
+            place.PlaceCursorAt(new Vector2(1F, 1F));
+            Same(table, "placing collapses on the index under the point", place, "hello\nworld|0,0");
+            place.cursorIndex = 8;
+            Event shift = new Event();
+            shift.modifiers = EventModifiers.Modifier1;
+            Event.current = shift;
+            place.PlaceCursorAt(new Vector2(1F, 1F));
+            Same(table, "shift keeps the cursor when placing", place, "hello\nworld|8,0");
+
+            // Drag selection by words and by lines; the point is over index 0.
+            TextEditor drag = Editor("ab cd\nef gh", 7, 7);
+            drag.drawStyle = style;
+            drag.area = editor.area;
+            drag.controlId = 99;
+            drag.SetDragByUnits(true);
+            drag.SetDragUnit(DragSnapUnit.Words);
+            drag.DragSelectTo(new Vector2(0F, 0F));
+            Same(table, "drag by words backwards", drag, "ab cd\nef gh|0,8");
+            drag.dragOriginIndex = 6;
+            drag.SetDragUnit(DragSnapUnit.Lines);
+            drag.DragSelectTo(new Vector2(0F, 0F));
+            Same(table, "drag by lines backwards", drag, "ab cd\nef gh|0,5");
+            drag.cursorIndex = 4;
+            drag.SetDragByUnits(false);
+            drag.DragSelectTo(new Vector2(0F, 0F));
+            Same(table, "a plain drag moves only the cursor", drag, "ab cd\nef gh|0,5");
+
+            // Focus follows the keyboard control on the clamp step.
+            TextEditor focus = Editor("abc", 1, 1);
+            focus.controlId = 41;
+            SetFocus(41);
+            focus.ClampIndices();
+            table.Bool("focus gained on clamp", focus.focused, true);
+            Same(table, "a single-line field selects all on focus", focus, "abc|0,3");
+            focus.viewOffset = new Vector2(5F, 0F);
+            SetFocus(0);
+            focus.ClampIndices();
+            table.Bool("focus lost on clamp", focus.focused, false);
+            table.Same("losing focus resets the view offset", focus.viewOffset, new Vector2(0F, 0F));
+
+            TextEditor fits = Editor("m", 1, 1);
+            fits.drawStyle = style;
+            fits.area = new Rect(0F, 0F, 50F, 20F);
+            fits.viewOffset = new Vector2(9F, 9F);
+            fits.RefreshScroll();
+            table.Same("a text that fits needs no offset", fits.viewOffset, new Vector2(0F, 0F));
+        }
+
+        // With the one loaded font on the skin: vertical and visual-line moves, placement, drags
+        // and scrolling follow the style's measuring of "hello\nworld" (6 starts the second line).
+        private static void Measuring(CheckTable table)
+        {
+            VeltoEngine.Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(Font));
+            table.Bool("a loaded font", fonts.Length >= 1, true);
+            GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+            skin.font = (Font)fonts[fonts.Length - 1];
+            GUI.skin = skin;
+            GUIStyle style = new GUIStyle();
+            Rect area = new Rect(10F, 20F, 200F, 60F);
+            TextEditor place = Editor("hello\nworld", 0, 0);
+            place.drawStyle = style;
+            place.area = area;
+            place.controlId = 99;
+            Event.current = new Event();
+            Vector2 second = style.GetCursorPixelPosition(area, place.content, 8);
+            table.Bool("the second line lies lower", second.y > style.GetCursorPixelPosition(area, place.content, 2).y, true);
+            place.PlaceCursorAt(second);
+            Same(table, "place the cursor at a point", place, "hello\nworld|8,8");
+            table.Bool("the point is over no selection", place.IsPointOverSelection(second), false);
+            table.Int("visual line start of the second line", place.VisualLineStart(8), 6);
+            table.Int("visual line end of the second line", place.VisualLineEnd(8), 11);
+            table.Int("visual line end of the first line", place.VisualLineEnd(2), 5);
+            place.Perform(TextEditOp.CursorUp);
+            table.Bool("up goes to the first line", place.cursorIndex < 6 && place.cursorIndex == place.anchorIndex, true);
+            place.Perform(TextEditOp.CursorDown);
+            table.Bool("down comes back to the second line", place.cursorIndex >= 6, true);
+            place.cursorIndex = place.anchorIndex = 8;
+            place.Perform(TextEditOp.ExtendUp);
+            table.Bool("extend up keeps the anchor", place.cursorIndex < 6 && place.anchorIndex == 8, true);
+            place.cursorIndex = place.anchorIndex = 8;
+            place.Perform(TextEditOp.CursorVisualLineStart);
+            Same(table, "cursor to the visual line start", place, "hello\nworld|6,6");
+            place.Perform(TextEditOp.SelectVisualLineEnd);
+            Same(table, "select to the visual line end", place, "hello\nworld|11,6");
+            place.PlaceAltCursorAt(style.GetCursorPixelPosition(area, place.content, 3));
+            table.Int("the secondary cursor at a point", place.altCursorIndex, 3);
+
+            TextEditor drag = Editor("ab cd\nef gh", 7, 7);
+            drag.drawStyle = style;
+            drag.area = area;
+            drag.controlId = 99;
+            drag.SetDragByUnits(true);
+            drag.SetDragUnit(DragSnapUnit.Words);
+            drag.DragSelectTo(style.GetCursorPixelPosition(area, drag.content, 10));
+            Same(table, "drag by words forwards", drag, "ab cd\nef gh|11,6");
+            drag.dragOriginIndex = 6;
+            drag.SetDragUnit(DragSnapUnit.Lines);
+            drag.DragSelectTo(style.GetCursorPixelPosition(area, drag.content, 8));
+            Same(table, "drag by lines forwards", drag, "ab cd\nef gh|11,0");
+            drag.SetDragByUnits(false);
+            drag.DragSelectTo(style.GetCursorPixelPosition(area, drag.content, 4));
+            Same(table, "a plain drag moves only the cursor", drag, "ab cd\nef gh|4,0");
+
+            // A long single line scrolls to keep the cursor in view; the start scrolls back.
+            TextEditor scroll = Editor(new string('m', 200), 200, 200);
+            scroll.drawStyle = style;
+            scroll.area = new Rect(0F, 0F, 50F, 20F);
+            scroll.controlId = 99;
+            scroll.RefreshScroll();
+            Vector2 end = style.GetCursorPixelPosition(new Rect(0F, 0F, 50F, 20F), scroll.content, 200);
+            table.Bool("the line is wider than the field", end.x > 50F, true);
+            table.Same("the cursor at the end is in view", scroll.viewOffset.x, end.x - 50F);
+            scroll.Perform(TextEditOp.CursorTextStart);
+            table.Same("the text start scrolls back", scroll.viewOffset.x, 0F);
+            GUI.skin = null;
+        }
+
+        // The slider's clock reads this time in place of the local time.
+        private static DateTime s_Now;
+
+        private static void SetClock(bool injected)
+        {
+            FieldInfo source = typeof(LocalClock).GetField("s_TimeSource", BindingFlags.NonPublic | BindingFlags.Static);
+            source.SetValue(null, injected ? (Func<DateTime>)(() => s_Now) : null);
+        }
+
+        private static Event MouseEvent(EventType type, float x)
+        {
+            Event e = new Event();
+            e.type = type;
+            e.mousePosition = new Vector2(x, 10F);
+            Event.current = e;
+            return e;
+        }
+
+        private static float Run(EventType type, float x, float value, float extent, float start, float end)
+        {
+            MouseEvent(type, x);
+            GUIStyle style = GUIStyle.emptyStyle;
+            return new SliderHandler(new Rect(0F, 0F, 200F, 20F), value, extent, start, end, style, style, true, 7).Process();
+        }
+
+        private static void SliderEvents(CheckTable table)
+        {
+            GUIUtility.hotControl = 0;
+            table.Same("no styles: the value", Handler(20F, 0F, 0F, 100F).Process(), 20F);
+
+            // Plain slider, 2 px per value: the thumb of 20 sits at 40.
+            table.Same("a press on the thumb returns the value", Run(EventType.MouseDown, 41F, 20F, 0F, 0F, 100F), 20F);
+            table.Int("the press takes the hot control", GUIUtility.hotControl, 7);
+            SliderDragState state = (SliderDragState)GUIUtility.GetControlState(typeof(SliderDragState), 7);
+            table.Bool("the press starts a drag", state.dragging, true);
+            table.Same("a drag of 10 px adds 5", Run(EventType.MouseDrag, 51F, 20F, 0F, 0F, 100F), 25F);
+            table.Same("a drag clamps", Run(EventType.MouseDrag, 400F, 20F, 0F, 0F, 100F), 100F);
+            table.Same("a release keeps the value", Run(EventType.MouseUp, 51F, 25F, 0F, 0F, 100F), 25F);
+            table.Int("the release frees the hot control", GUIUtility.hotControl, 0);
+            table.Same("a drag without the hot control", Run(EventType.MouseDrag, 80F, 25F, 0F, 0F, 100F), 25F);
+            table.Same("a press on the track jumps", Run(EventType.MouseDown, 100F, 20F, 0F, 0F, 100F), 50F);
+            table.Same("the jump drags from there", Run(EventType.MouseDrag, 110F, 50F, 0F, 0F, 100F), 55F);
+            Run(EventType.MouseUp, 110F, 55F, 0F, 0F, 100F);
+            table.Same("a press outside the track", Run(EventType.MouseDown, 300F, 20F, 0F, 0F, 100F), 20F);
+            table.Same("start equal to end: a press keeps the value", Run(EventType.MouseDown, 100F, 3F, 0F, 3F, 3F), 3F);
+            table.Int("start equal to end: no hot control", GUIUtility.hotControl, 0);
+            table.Same("a thin thumb is hit within 12 px", Run(EventType.MouseDown, 45F, 20F, 0F, 0F, 100F), 20F);
+            Run(EventType.MouseUp, 45F, 20F, 0F, 0F, 100F);
+
+            // Scroll bar of extent 4 over 0 .. 100: the thumb of 10 covers 20 .. 28.
+            SetClock(true);
+            try
+            {
+                DateTime start = new DateTime(2026, 1, 1, 12, 0, 0);
+                s_Now = start;
+                table.Near("a press past the thumb pages", Run(EventType.MouseDown, 150F, 10F, 4F, 0F, 100F), 13.6F, 1E-5F);
+                table.Int("the page press takes the hot control", GUIUtility.hotControl, 7);
+                s_Now = start.AddMilliseconds(249);
+                table.Same("no repeat before 250 ms", Run(EventType.Repaint, 150F, 13.6F, 4F, 0F, 100F), 13.6F);
+                s_Now = start.AddMilliseconds(250);
+                table.Near("a repeat at 250 ms", Run(EventType.Repaint, 150F, 13.6F, 4F, 0F, 100F), 17.2F, 1E-5F);
+                s_Now = start.AddMilliseconds(279);
+                table.Same("no repeat within 30 ms", Run(EventType.Repaint, 150F, 17.2F, 4F, 0F, 100F), 17.2F);
+                s_Now = start.AddMilliseconds(280);
+                table.Near("then every 30 ms", Run(EventType.Repaint, 150F, 17.2F, 4F, 0F, 100F), 20.8F, 1E-5F);
+                s_Now = start.AddMilliseconds(400);
+                table.Same("the other side does not repeat", Run(EventType.Repaint, 5F, 20.8F, 4F, 0F, 100F), 20.8F);
+                table.Same("the thumb under the pointer stops", Run(EventType.Repaint, 43F, 20.8F, 4F, 0F, 100F), 20.8F);
+                table.Int("and frees the hot control", GUIUtility.hotControl, 0);
+                table.Near("a reversed bar pages with direction -1",
+                           Run(EventType.MouseDown, 199F, 5F, 4F, 10F, 0F), 1.4F, 1E-5F);
+                Run(EventType.MouseUp, 199F, 1.4F, 4F, 10F, 0F);
+            }
+            finally
+            {
+                SetClock(false);
+                GUIUtility.hotControl = 0;
+            }
         }
     }
 }
