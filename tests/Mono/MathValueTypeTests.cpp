@@ -54,3 +54,12 @@ TEST(MathBindingTest, LookRotationOfZeroLogsOncePerCallAndGivesTheIdentity)
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "Look rotation"));
 }
 } // namespace
+
+#include <gtest/gtest-spi.h>
+
+// A group that raises is one failure naming the exception, not a crash of the test process.
+TEST(ManagedCheckGroupTest, AGroupThatRaisesIsReportedAsAFailure)
+{
+    EXPECT_NONFATAL_FAILURE(mono_test::RunManagedCheckGroup("MathScripts", "MathChecks", "NoSuchGroup"),
+                            "no such group: NoSuchGroup");
+}

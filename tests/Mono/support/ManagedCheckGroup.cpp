@@ -7,6 +7,7 @@
 
 #include <iostream>
 
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
 namespace mono_test
@@ -39,8 +40,11 @@ std::vector<std::string> RunManagedCheckGroup(const char* nameSpace, const char*
     MonoObject* result = mono_runtime_invoke(run, nullptr, arguments, &exception);
     if (exception != nullptr)
     {
-        MonoObject* inner = nullptr;
-        ADD_FAILURE() << group << " raised " << ToStdString(mono_object_to_string(exception, &inner));
+        // Through the engine's own exception text, as the player logs a script's exception.
+        ScriptingExceptionReport report;
+        ExtractStringFromException(exception, report);
+        ADD_FAILURE() << group << " raised " << report.message.c_str() << "\n"
+                      << report.processedStackTrace.c_str();
         return rows;
     }
     MonoArray* array = reinterpret_cast<MonoArray*>(result);
