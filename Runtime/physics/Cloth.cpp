@@ -46,6 +46,25 @@ void LogValueError(const char* message, int instanceID)
     LogMessage(message, 0, "", __LINE__, 1, instanceID);
 }
 
+// A value whose range is [0, 1], or (0, 1] when zero is refused: out of range it is logged and
+// clamped to the bound it broke.
+float ClampUnitValue(float value, bool zeroAllowed, int instanceID)
+{
+    if (zeroAllowed ? value < 0.0F : value <= 0.0F)
+    {
+        LogValueError(zeroAllowed ? "value must be greater than or equal to 0"
+                                  : "value must be greater than 0",
+                      instanceID);
+        return 0.0F;
+    }
+    if (value > 1.0F)
+    {
+        LogValueError("value must be smaller than or equal to 1", instanceID);
+        return 1.0F;
+    }
+    return value;
+}
+
 struct PositionKey
 {
     float x, y, z;
@@ -258,16 +277,7 @@ void Cloth::SetThickness(float value)
 
 void Cloth::SetBendingStiffness(float value)
 {
-    if (value < 0.0F)
-    {
-        LogValueError("value must be greater than or equal to 0", GetInstanceID());
-        value = 0.0F;
-    }
-    else if (value > 1.0F)
-    {
-        LogValueError("value must be smaller than or equal to 1", GetInstanceID());
-        value = 1.0F;
-    }
+    value = ClampUnitValue(value, true, GetInstanceID());
     MarkDirty(value != m_BendingStiffness);
     m_BendingStiffness = value;
     if (m_Cloth == nullptr)
@@ -279,16 +289,7 @@ void Cloth::SetBendingStiffness(float value)
 
 void Cloth::SetStretchingStiffness(float value)
 {
-    if (value <= 0.0F)
-    {
-        LogValueError("value must be greater than 0", GetInstanceID());
-        value = 0.0F;
-    }
-    else if (value > 1.0F)
-    {
-        LogValueError("value must be smaller than or equal to 1", GetInstanceID());
-        value = 1.0F;
-    }
+    value = ClampUnitValue(value, false, GetInstanceID());
     MarkDirty(value != m_StretchingStiffness);
     m_StretchingStiffness = value;
     if (m_Cloth != nullptr)
@@ -297,16 +298,7 @@ void Cloth::SetStretchingStiffness(float value)
 
 void Cloth::SetDamping(float value)
 {
-    if (value < 0.0F)
-    {
-        LogValueError("value must be greater than or equal to 0", GetInstanceID());
-        value = 0.0F;
-    }
-    else if (value > 1.0F)
-    {
-        LogValueError("value must be smaller than or equal to 1", GetInstanceID());
-        value = 1.0F;
-    }
+    value = ClampUnitValue(value, true, GetInstanceID());
     MarkDirty(value != m_Damping);
     m_Damping = value;
     if (m_Cloth == nullptr)

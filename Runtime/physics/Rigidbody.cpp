@@ -702,53 +702,38 @@ void Rigidbody::OnTransformChanged(int mask)
     if (transform == nullptr)
         return;
     const bool both = ((mask & CHANGED_POSITION) && (mask & CHANGED_ROTATION)) || (mask & CHANGED_SCALE);
-    if (both)
+    // A kinematic body moves to the pose (placed there first unless mask bit 16 is set); a
+    // dynamic one is placed there and skips the next pose write-back.
+    const auto apply = [&](const auto& set, const auto& move)
     {
-        const NxMat34 pose = PoseOf(transform->GetPosition(), transform->GetRotation());
         if (kinematic)
         {
             if ((mask & 16) == 0)
-                m_Actor->setGlobalPose(pose);
-            m_Actor->moveGlobalPose(pose);
+                set();
+            move();
             m_TransformDriven = true;
         }
         else
         {
-            m_Actor->setGlobalPose(pose);
+            set();
             SetPoseSkip();
         }
+    };
+    if (both)
+    {
+        const NxMat34 pose = PoseOf(transform->GetPosition(), transform->GetRotation());
+        apply([&] { m_Actor->setGlobalPose(pose); }, [&] { m_Actor->moveGlobalPose(pose); });
     }
     else if (mask & CHANGED_ROTATION)
     {
         const NxQuat rotation = ToNxQuat(transform->GetRotation());
-        if (kinematic)
-        {
-            if ((mask & 16) == 0)
-                m_Actor->setGlobalOrientationQuat(rotation);
-            m_Actor->moveGlobalOrientationQuat(rotation);
-            m_TransformDriven = true;
-        }
-        else
-        {
-            m_Actor->setGlobalOrientationQuat(rotation);
-            SetPoseSkip();
-        }
+        apply([&] { m_Actor->setGlobalOrientationQuat(rotation); },
+              [&] { m_Actor->moveGlobalOrientationQuat(rotation); });
     }
     else if (mask & CHANGED_POSITION)
     {
         const NxVec3 position = ToNxVec(transform->GetPosition());
-        if (kinematic)
-        {
-            if ((mask & 16) == 0)
-                m_Actor->setGlobalPosition(position);
-            m_Actor->moveGlobalPosition(position);
-            m_TransformDriven = true;
-        }
-        else
-        {
-            m_Actor->setGlobalPosition(position);
-            SetPoseSkip();
-        }
+        apply([&] { m_Actor->setGlobalPosition(position); }, [&] { m_Actor->moveGlobalPosition(position); });
     }
 }
 
