@@ -8,7 +8,7 @@ namespace VeltoEngine
 {
     // The immediate-mode GUI's static facade: its shared state, the current skin and the controls
     // whose logic is native.
-    public class GUI
+    public partial class GUI
     {
         public delegate void WindowFunction(int id);
 

@@ -3,7 +3,7 @@ using System;
 namespace VeltoEngine
 {
     // Immediate-mode controls that take no rectangle: each asks the layout engine for one.
-    public class GUILayout
+    public partial class GUILayout
     {
         public GUILayout()
         {
