@@ -21,7 +21,6 @@ namespace VeltoEngine
         internal static readonly int s_SliderHash = "Slider".GetHashCode();
         internal static readonly int s_BeginGroupHash = "BeginGroup".GetHashCode();
         internal static readonly int s_ScrollviewHash = "scrollView".GetHashCode();
-        private static Stack<object> s_ScrollViewStates = new Stack<object>();
         private static DateTime s_NextScrollStepTime = DateTime.Now;
         private static int s_ScrollControlId;
         private static GUISkin s_Skin;
@@ -49,16 +48,6 @@ namespace VeltoEngine
         internal static int toggleHint
         {
             get { return s_ToggleHash; }
-        }
-
-        internal static Stack<object> scrollViewStates
-        {
-            get { return s_ScrollViewStates; }
-        }
-
-        internal static void ClearScrollViewStates()
-        {
-            s_ScrollViewStates.Clear();
         }
 
         internal static DateTime nextScrollStepTime
@@ -315,7 +304,7 @@ namespace VeltoEngine
 
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text)
         {
-            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, new GUIContent(text), guiSkin.windowStyle, guiSkin);
+            return DoModalWindow(id, clientRect, func, new GUIContent(text), guiSkin.windowStyle, guiSkin);
         }
 
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style)
@@ -328,23 +317,6 @@ namespace VeltoEngine
         {
             GUIUtility.GetControlID(boxHint, FocusType.Passive);
             DoLabel(position, content, StyleOrEmpty(style).m_Ptr);
-        }
-
-        // A clipped group whose content is placed from its corner.
-        internal static void BeginClipGroup(Rect position, GUIContent content, GUIStyle style)
-        {
-            GUIUtility.GetControlID(s_BeginGroupHash, FocusType.Passive);
-            if (!ReferenceEquals(style, GUIStyle.emptyStyle) || !ReferenceEquals(content, GUIContent.none))
-            {
-                if (Event.current.type == EventType.Repaint)
-                    DoLabel(position, content, StyleOrEmpty(style).m_Ptr);
-            }
-            GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
-        }
-
-        internal static void EndClipGroup()
-        {
-            GUIClip.Pop();
         }
 
         public static void DragWindow(Rect position)
@@ -396,41 +368,6 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_DragWindow(ref Rect position);
-
-        internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin _skin, int forceRect, float width, float height, GUIStyle style)
-        {
-            GUISkin previous = s_Skin;
-            if (_skin != null)
-                s_Skin = _skin;
-            // Every window has its own layout tree; a forced size becomes fixed options of its top group.
-            // The caller's tree is put back afterwards, so laid-out controls after a window go on in it.
-            LayoutGroupItem savedGroup = GUILayoutUtility.activeCache.currentGroup;
-            Stack<object> savedStack = GUILayoutUtility.activeCache.groupStack;
-            LayoutGroupItem savedAreas = GUILayoutUtility.activeCache.floatingAreas;
-            GUILayoutUtility.SelectCache(id, true);
-            bool layout = Event.current.type == EventType.Layout;
-            if (layout)
-            {
-                GUILayoutOption[] options = null;
-                if (forceRect != 0)
-                    options = new GUILayoutOption[] { GUILayout.FixedWidthOption(width), GUILayout.FixedHeightOption(height) };
-                GUILayoutUtility.BeginForWindow(id, style, options);
-            }
-            try
-            {
-                if (func != null)
-                    func(id);
-                if (layout)
-                    GUILayoutUtility.PerformLayout();
-            }
-            finally
-            {
-                s_Skin = previous;
-                GUILayoutUtility.activeCache.currentGroup = savedGroup;
-                GUILayoutUtility.activeCache.groupStack = savedStack;
-                GUILayoutUtility.activeCache.floatingAreas = savedAreas;
-            }
-        }
     }
 
     // The styles of the GUI's controls, any number of custom styles and the text settings.

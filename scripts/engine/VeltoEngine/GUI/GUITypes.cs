@@ -118,7 +118,7 @@ namespace VeltoEngine
         internal static extern GUISkin Internal_GetDefaultSkin(int skinMode);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        internal static extern GUISkin Internal_GetBuiltinSkin(int skin);
+        internal static extern Object Internal_GetBuiltinSkin(int skin);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_ExitGUI();
@@ -170,7 +170,7 @@ namespace VeltoEngine
 
         internal static GUISkin BuiltinSkin(int kind)
         {
-            return Internal_GetBuiltinSkin(kind);
+            return Internal_GetBuiltinSkin(kind) as GUISkin;
         }
 
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
@@ -178,7 +178,7 @@ namespace VeltoEngine
             s_SkinMode = skinMode;
             s_OwnerId = instanceID;
             // A scroll area left open by a call that threw must not leak into this one.
-            GUI.ClearScrollViewStates();
+            GUI.scrollAreaStack.Clear();
             GUI.guiSkin = null;
             if (useGUILayout != 0)
             {
@@ -326,8 +326,13 @@ namespace VeltoEngine
 
         public static Rect Unclip(Rect rect)
         {
-            INTERNAL_CALL_Unclip_Rect(ref rect);
+            Unclip_Rect(ref rect);
             return rect;
+        }
+
+        private static void Unclip_Rect(ref Rect rect)
+        {
+            INTERNAL_CALL_Unclip_Rect(ref rect);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -335,8 +340,13 @@ namespace VeltoEngine
 
         public static Vector2 Clip(Vector2 absolutePos)
         {
-            INTERNAL_CALL_Clip_Vector2(ref absolutePos);
+            Clip_Vector2(ref absolutePos);
             return absolutePos;
+        }
+
+        private static void Clip_Vector2(ref Vector2 absolutePos)
+        {
+            INTERNAL_CALL_Clip_Vector2(ref absolutePos);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -344,8 +354,13 @@ namespace VeltoEngine
 
         public static Rect Clip(Rect absoluteRect)
         {
-            INTERNAL_CALL_Internal_Clip_Rect(ref absoluteRect);
+            Internal_Clip_Rect(ref absoluteRect);
             return absoluteRect;
+        }
+
+        private static void Internal_Clip_Rect(ref Rect absoluteRect)
+        {
+            INTERNAL_CALL_Internal_Clip_Rect(ref absoluteRect);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -373,7 +388,7 @@ namespace VeltoEngine
 
         public static Vector2 GetAbsoluteMousePosition()
         {
-            Vector2 output;
+            Vector2 output = Vector2.zero;
             Internal_GetAbsoluteMousePosition(out output);
             return output;
         }

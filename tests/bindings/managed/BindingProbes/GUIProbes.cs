@@ -345,7 +345,7 @@ public static class GUIProbes
     // A GUI call that threw leaves its scroll areas behind; the next BeginGUI starts without them.
     public static string BeginGUIClearsScrollAreas()
     {
-        Stack<object> areas = (Stack<object>)Get(typeof(GUI), null, "scrollViewStates");
+        Stack<object> areas = (Stack<object>)Get(typeof(GUI), null, "scrollAreaStack");
         areas.Push(new object());
         bool reported = (bool)Call(typeof(GUIUtility), null, "EndGUIFromException", new InvalidOperationException("thrown"));
         int left = areas.Count;
