@@ -107,7 +107,11 @@ TEST_P(GUIScrollAreaTest, ScriptSeesTheExpectedRows)
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, GUIScrollAreaTest,
-    ::testing::Values(Scenario{"VerticalBar", {Repaint()}},
+    ::testing::Values(Scenario{"VerticalBar",
+                               {Repaint(), Mouse(kInputEventMouseDown, 202.0F, 210.0F),
+                                Mouse(kInputEventMouseUp, 202.0F, 210.0F),
+                                Mouse(kInputEventMouseDown, 190.0F, 210.0F),
+                                Mouse(kInputEventMouseUp, 190.0F, 210.0F)}},
                       Scenario{"Wheel",
                                {Mouse(kInputEventScrollWheel, 50.0F, 50.0F, 1.0F), Repaint(),
                                 Mouse(kInputEventScrollWheel, 50.0F, 50.0F, 1.0F), Repaint(),

@@ -231,7 +231,7 @@ namespace VeltoEngine
                 if (needsHorizontal && !horizontalHidden)
                 {
                     Rect bar = new Rect(position.x, position.yMax - horizontalScrollbar.fixedHeight, clip.width, horizontalScrollbar.fixedHeight);
-                    scrollPosition.x = HorizontalAreaBar(bar, scrollPosition.x, clip.width, 0F, viewRect.width, horizontalScrollbar);
+                    scrollPosition.x = HScrollbar(bar, scrollPosition.x, clip.width, 0F, viewRect.width, horizontalScrollbar);
                 }
                 else
                 {
@@ -243,7 +243,7 @@ namespace VeltoEngine
                 if (needsVertical && !verticalHidden)
                 {
                     Rect bar = new Rect(clip.xMax + (float)verticalScrollbar.margin.left, clip.y, verticalScrollbar.fixedWidth, clip.height);
-                    scrollPosition.y = VerticalAreaBar(bar, scrollPosition.y, clip.height, 0F, viewRect.height, verticalScrollbar);
+                    scrollPosition.y = VScrollbar(bar, scrollPosition.y, clip.height, 0F, viewRect.height, verticalScrollbar);
                 }
                 else
                 {
@@ -258,21 +258,9 @@ namespace VeltoEngine
 
         private static void TakeScrollbarIds()
         {
-            GUIUtility.GetControlID(s_SliderHash, FocusType.Passive);
-            GUIUtility.GetControlID(s_RepeatButtonHash, FocusType.Passive);
-            GUIUtility.GetControlID(s_RepeatButtonHash, FocusType.Passive);
-        }
-
-        private static float HorizontalAreaBar(Rect position, float value, float size, float left, float right, GUIStyle style)
-        {
-            TakeScrollbarIds();
-            return Mathf.Clamp(value, left, right - size);
-        }
-
-        private static float VerticalAreaBar(Rect position, float value, float size, float top, float bottom, GUIStyle style)
-        {
-            TakeScrollbarIds();
-            return Mathf.Clamp(value, top, bottom - size);
+            GUIUtility.GetControlID(sliderHint, FocusType.Passive);
+            GUIUtility.GetControlID(holdButtonHint, FocusType.Passive);
+            GUIUtility.GetControlID(holdButtonHint, FocusType.Passive);
         }
 
         public static void EndScrollArea()

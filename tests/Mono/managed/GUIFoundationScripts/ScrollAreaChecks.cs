@@ -17,7 +17,7 @@ namespace GUIFoundationScripts
 
         // What each scenario must have checked once its events ran.
         static readonly Dictionary<string, string[]> s_Expected = new Dictionary<string, string[]> {
-            { "VerticalBar", new[] { "layout ids", "clip", "visible area", "returned", "ids match layout", "fits ids match layout" } },
+            { "VerticalBar", new[] { "press at 202", "press at 190", "layout ids", "clip", "visible area", "returned", "ids match layout", "fits ids match layout" } },
             { "Wheel", new[] { "wheel used 0", "wheel used 1", "wheel used 2", "seen at next begin", "clamped at the end", "outside ignored" } },
             { "ScrollToShow", new[] { "hidden step 0", "still", "visible", "step 50", "centred", "no area" } },
             { "Throws", new[] { "thrown", "no stale area", "end without area" } },
@@ -155,6 +155,9 @@ namespace GUIFoundationScripts
                 s_IdAfterFitsLayout = afterFits;
                 return;
             }
+            // A press in the bar's trough below the thumb pages down; one in the content does not.
+            if (type == EventType.MouseDown)
+                ScrollAreaChecks.Equal("press at " + Event.current.mousePosition.x, back.y > 40F, Event.current.mousePosition.x > 195F);
             if (type != EventType.Repaint)
                 return;
             ScrollAreaChecks.Equal("clip", ScrollAreaChecks.R(clip), "10,20,182,200");
