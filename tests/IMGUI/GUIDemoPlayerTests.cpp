@@ -65,9 +65,10 @@ protected:
     }
     ChildRun Play(const std::string& input, const std::string& screenshot)
     {
-        std::vector<std::string> arguments = {m_Player,       "-batchmode", "--frames", "30",
-                                              "--screen",     "320x480@1",  "--home",   m_Folder + "/home",
-                                              "--screenshot", screenshot};
+        std::vector<std::string> arguments = {
+            m_Player,       "-batchmode", "--frames",         "30",     "--screen",
+            "320x480@1",    "--home",     m_Folder + "/home", "--gles", std::to_string(GetParam()),
+            "--screenshot", screenshot};
         if (!input.empty())
         {
             const std::string path = m_Folder + "/input.txt";
@@ -132,7 +133,9 @@ TEST_P(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)
 }
 
 // The same demo drawn with automatic layout: the layout event hands out placeholders, the repaint the
-// arranged rectangles, a tap on the laid-out button clicks it and a drag moves the laid-out window.
+// arranged rectangles, a tap on the laid-out button clicks it, a tap on a strip cell selects it and a
+// drag moves the laid-out window; a button strip, a scroll bar and a scroll area with its vertical
+// bar are drawn under the button's row.
 class GUILayoutDemoPlayerRun : public GUIDemoPlayerRun
 {
 protected:
@@ -146,18 +149,28 @@ TEST_P(GUILayoutDemoPlayerRun, LaidOutButtonClicksAndWindowMoves)
     ASSERT_EQ(0, still.status) << still.output;
     EXPECT_EQ(std::string::npos, still.output.find("Exception")) << still.output;
     EXPECT_EQ(std::string::npos, still.output.find("clicked")) << still.output;
+    EXPECT_NE(std::string::npos,
+              still.output.find(GetParam() == 2 ? "Creating OpenGLES2.0 graphics device"
+                                                : "Creating OpenGL ES 3.0 graphics device"))
+        << still.output;
     EXPECT_NE(std::string::npos, still.output.find("button in Layout at 0 0 1 1")) << still.output;
     // The top group's outer margins reach the screen edge; the skin's button is 40x24 for "Tap".
     EXPECT_NE(std::string::npos, still.output.find("button in Repaint at 0 24 40 24")) << still.output;
+    // Under the row, each in the top group: the strip, the 14 high bar and the 70 high area.
+    EXPECT_NE(std::string::npos, still.output.find("strip at 0 48 300 24")) << still.output;
+    EXPECT_NE(std::string::npos, still.output.find("scroll bar at 0 72 180 14")) << still.output;
+    EXPECT_NE(std::string::npos, still.output.find("scroll area at 0 86 180 70")) << still.output;
+    EXPECT_EQ(std::string::npos, still.output.find("strip selected")) << still.output;
 
     const std::string after = m_Folder + "/after.png";
     const ChildRun run = Play("5 down 0 20 36\n7 up 0 20 36\n12 down 0 60 230\n14 move 0 90 260\n"
-                              "16 move 0 120 290\n18 up 0 120 290\n",
+                              "16 move 0 120 290\n18 up 0 120 290\n22 down 0 150 60\n24 up 0 150 60\n",
                               after);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("clicked")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("window at 80 260 size 200 120")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("strip selected 1")) << run.output;
 
     const std::vector<int> grey = PixelAt(before, 300, 470);
     ASSERT_EQ(grey.size(), 4u);
@@ -167,6 +180,13 @@ TEST_P(GUILayoutDemoPlayerRun, LaidOutButtonClicksAndWindowMoves)
     EXPECT_EQ(PixelAt(before, 270, 370), grey);
     EXPECT_NE(PixelAt(before, 20, 36), grey) << "the laid-out button";
     EXPECT_NE(PixelAt(before, 250, 110), grey) << "the panel of the column in the fixed area";
+    EXPECT_NE(PixelAt(before, 150, 52), PixelAt(after, 150, 52)) << "the strip's second cell once selected";
+    EXPECT_EQ(PixelAt(before, 250, 52), PixelAt(after, 250, 52)) << "the third cell stays as it was";
+    for (const std::pair<int, int>& at :
+         {std::make_pair(100, 79), std::make_pair(60, 120), std::make_pair(173, 140)})
+        EXPECT_NE(PixelAt(before, at.first, at.second), grey)
+            << "bar, area or its vertical bar at " << at.first;
+    EXPECT_EQ(PixelAt(before, 190, 120), grey) << "right of the scroll area";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GUILayoutDemoPlayerRun, ::testing::Values(2, 3),
