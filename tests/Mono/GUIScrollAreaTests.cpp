@@ -103,6 +103,8 @@ TEST_P(GUIScrollAreaTest, ScriptSeesTheExpectedRows)
                        log.CountLog(kLogTypeError, "thrown inside a scroll area");
     EXPECT_EQ(thrown, std::string(scenario.name) == "Throws" ? 1 : 0) << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeError, "GUIClip"), 0) << log.console();
+    // Every bar finds its thumb and buttons by name.
+    EXPECT_EQ(log.CountLog(kLogTypeWarning, "Unable to find style"), 0) << log.console();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"ScrollToShow", {Repaint(), Repaint()}}, Scenario{"Throws", {Repaint()}},
                       Scenario{"ClipGroups", {Mouse(kInputEventMouseDown, 60.0F, 70.0F), Repaint()}},
                       Scenario{"LaidOut", {Repaint()}},
+                      Scenario{"Modal",
+                               {Repaint(), Mouse(kInputEventMouseDown, 160.0F, 160.0F),
+                                Mouse(kInputEventMouseUp, 160.0F, 160.0F), Repaint()}},
                       Scenario{"Windows",
                                {Repaint(), Mouse(kInputEventMouseDown, 100.0F, 100.0F),
                                 Mouse(kInputEventMouseDrag, 130.0F, 120.0F),

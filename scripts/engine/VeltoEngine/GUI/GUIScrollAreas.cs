@@ -334,7 +334,7 @@ namespace VeltoEngine
 
         public static Vector2 BeginScrollArea(Vector2 scrollPosition, GUIStyle style)
         {
-            return BeginScrollArea(scrollPosition, style, null);
+            return BeginScrollArea(scrollPosition, style, (GUILayoutOption[])null);
         }
 
         // The style is the background; its bars are the skin's styles named after it, when there are.

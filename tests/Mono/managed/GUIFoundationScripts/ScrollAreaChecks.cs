@@ -22,7 +22,8 @@ namespace GUIFoundationScripts
             { "ScrollToShow", new[] { "hidden step 0", "still", "visible", "step 50", "centred", "no area" } },
             { "Throws", new[] { "thrown", "no stale area", "end without area" } },
             { "ClipGroups", new[] { "plain group", "plain mouse", "styled mouse", "local mouse", "to screen" } },
-            { "LaidOut", new[] { "laid-out clip", "laid-out content" } },
+            { "LaidOut", new[] { "bars by name", "laid-out clip", "laid-out content" } },
+            { "Modal", new[] { "modal known", "modal function", "behind blocked" } },
             { "Windows", new[] { "window skin", "caller skin", "pass keeps the group", "dragged anywhere" } },
         };
 
@@ -107,8 +108,27 @@ namespace GUIFoundationScripts
             s_VerticalBar.fixedWidth = 15F;
             s_VerticalBar.margin = new RectOffset(3, 0, 0, 0);
             skin.verticalScrollbarStyle = s_VerticalBar;
+            // A background with bars of its own, found by its name, and one without.
+            s_List = Named("list", 0F, 0F, 0);
+            s_Plain = Named("plain", 0F, 0F, 0);
+            skin.customStyles = new GUIStyle[] {
+                s_List, s_Plain, Named("listVerticalScrollbar", 9F, 0F, 1), Named("listVerticalScrollbarthumb", 0F, 0F, 0),
+                Named("listVerticalScrollbarupbutton", 0F, 0F, 0), Named("listVerticalScrollbardownbutton", 0F, 0F, 0) };
             s_Skin = skin;
             return s_Skin;
+        }
+
+        static GUIStyle s_List;
+        static GUIStyle s_Plain;
+
+        static GUIStyle Named(string name, float width, float height, int left)
+        {
+            GUIStyle style = new GUIStyle();
+            style.name = name;
+            style.fixedWidth = width;
+            style.fixedHeight = height;
+            style.margin = new RectOffset(left, 0, 0, 0);
+            return style;
         }
 
         static object Innermost()
@@ -128,6 +148,7 @@ namespace GUIFoundationScripts
             case "ClipGroups": ClipGroups(); break;
             case "LaidOut": LaidOut(); break;
             case "Windows": Windows(); break;
+            case "Modal": Modal(); break;
             }
         }
 
@@ -281,8 +302,19 @@ namespace GUIFoundationScripts
             Rect clip = GUIClip.topmostRect;
             Rect item = GUILayoutUtility.ReserveRect(100F, 500F);
             GUILayout.EndScrollArea();
+            // The background's own vertical bar (9 wide, margin 1), or the skin's when it has none.
+            GUILayout.BeginScrollArea(Vector2.zero, s_List, GUILayout.FixedWidthOption(200F), GUILayout.FixedHeightOption(200F));
+            Rect listClip = GUIClip.topmostRect;
+            GUILayoutUtility.ReserveRect(100F, 500F);
+            GUILayout.EndScrollArea();
+            GUILayout.BeginScrollArea(Vector2.zero, s_Plain, GUILayout.FixedWidthOption(200F), GUILayout.FixedHeightOption(200F));
+            Rect plainClip = GUIClip.topmostRect;
+            GUILayoutUtility.ReserveRect(100F, 500F);
+            GUILayout.EndScrollArea();
             if (type != EventType.Repaint)
                 return;
+            Rect plainArea = GUILayoutUtility.LastReservedRect();
+            ScrollAreaChecks.Equal("bars by name", (listClip.width - plainClip.width) + " " + (plainArea.width - plainClip.width), "8 18");
             ScrollAreaChecks.Equal("laid-out clip", clip.width + "," + clip.height, "182,200");
             ScrollAreaChecks.Equal("laid-out content", ScrollAreaChecks.R(item), "0,0,182,500");
         }
@@ -307,6 +339,28 @@ namespace GUIFoundationScripts
             }
             if (type == EventType.Repaint && s_Released)
                 ScrollAreaChecks.Equal("dragged anywhere", ScrollAreaChecks.R(s_Window), "50,40,100,100");
+        }
+
+        // A modal window takes the presses meant for a button behind it.
+        void Modal()
+        {
+            EventType type = Event.current.type;
+            GUI.ModalWindow(6, new Rect(10F, 10F, 100F, 100F), DoModal, "modal");
+            if (GUI.Button(new Rect(150F, 150F, 50F, 50F), "behind"))
+                s_Released = true;
+            if (type != EventType.Repaint || s_WindowCalls == 0)
+                return;
+            ScrollAreaChecks.Equal("modal known", GUIUtility.hasModalWindow, true);
+            ScrollAreaChecks.Equal("modal function", s_ModalId, 6);
+            ScrollAreaChecks.Equal("behind blocked", s_Released, false);
+        }
+
+        static int s_ModalId;
+
+        void DoModal(int id)
+        {
+            ++s_WindowCalls;
+            s_ModalId = id;
         }
 
         static GUISkin s_WindowSkin;
