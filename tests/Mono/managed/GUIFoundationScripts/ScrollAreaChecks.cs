@@ -17,7 +17,7 @@ namespace GUIFoundationScripts
 
         // What each scenario must have checked once its events ran.
         static readonly Dictionary<string, string[]> s_Expected = new Dictionary<string, string[]> {
-            { "VerticalBar", new[] { "press at 202", "press at 190", "layout ids", "clip", "visible area", "returned", "ids match layout", "fits ids match layout" } },
+            { "VerticalBar", new[] { "no background", "press at 202", "press at 190", "layout ids", "clip", "visible area", "returned", "ids match layout", "fits ids match layout" } },
             { "Wheel", new[] { "wheel used 0", "wheel used 1", "wheel used 2", "seen at next begin", "clamped at the end", "outside ignored" } },
             { "ScrollToShow", new[] { "hidden step 0", "still", "visible", "step 50", "centred", "no area" } },
             { "Throws", new[] { "thrown", "no stale area", "end without area" } },
@@ -167,6 +167,11 @@ namespace GUIFoundationScripts
             GUI.BeginScrollArea(new Rect(0F, 0F, 200F, 200F), Vector2.zero, new Rect(0F, 0F, 200F, 200F));
             GUI.EndScrollArea();
             int afterFits = GUIUtility.GetControlID(1003, FocusType.Passive);
+            // The form with flags and bars but no background repaints without one.
+            GUI.BeginScrollArea(new Rect(0F, 0F, 50F, 50F), Vector2.zero, new Rect(0F, 0F, 100F, 100F), false, false, s_HorizontalBar, s_VerticalBar);
+            GUI.EndScrollArea();
+            if (type == EventType.Repaint)
+                ScrollAreaChecks.Equal("no background", ScrollAreaChecks.Invoke(typeof(GUI), "InnermostScrollArea") == null, true);
             if (type == EventType.Layout)
             {
                 // The area's own id and the six its two bars take in the other events.
