@@ -35,6 +35,14 @@ InputEvent Mouse(uint32_t type, float x, float y, float deltaY = 0.0F)
     return event;
 }
 
+InputEvent Key(uint16_t character)
+{
+    InputEvent event;
+    event.type = kInputEventKeyDown;
+    event.character = character;
+    return event;
+}
+
 InputEvent Repaint()
 {
     return Mouse(kInputEventRepaint, 0.0F, 0.0F);
@@ -121,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"ScrollToShow", {Repaint(), Repaint()}}, Scenario{"Throws", {Repaint()}},
                       Scenario{"ClipGroups", {Mouse(kInputEventMouseDown, 60.0F, 70.0F), Repaint()}},
                       Scenario{"LaidOut", {Repaint()}},
+                      Scenario{"Order",
+                               {Repaint(), Mouse(kInputEventMouseDown, 75.0F, 75.0F),
+                                Mouse(kInputEventMouseUp, 75.0F, 75.0F), Repaint(),
+                                Mouse(kInputEventMouseDown, 75.0F, 75.0F),
+                                Mouse(kInputEventMouseUp, 75.0F, 75.0F), Repaint(), Key('a'), Repaint()}},
                       Scenario{"Modal",
                                {Repaint(), Mouse(kInputEventMouseDown, 160.0F, 160.0F),
                                 Mouse(kInputEventMouseUp, 160.0F, 160.0F), Repaint()}},

@@ -23,6 +23,7 @@ namespace GUIFoundationScripts
             { "Throws", new[] { "thrown", "no stale area", "end without area" } },
             { "ClipGroups", new[] { "plain group", "plain mouse", "styled mouse", "local mouse", "to screen" } },
             { "LaidOut", new[] { "bars by name", "laid-out clip", "laid-out content" } },
+            { "Order", new[] { "pressed", "keyed" } },
             { "Modal", new[] { "modal known", "modal function", "behind blocked" } },
             { "Windows", new[] { "window skin", "caller skin", "pass keeps the group", "dragged anywhere" } },
         };
@@ -92,6 +93,8 @@ namespace GUIFoundationScripts
             s_IdAfterFitsLayout = 0;
             s_WindowCalls = 0;
             s_Released = false;
+            s_Pressed = "";
+            s_Keyed = "";
         }
 
         // Bars with room of their own: 15 wide (high) plus a margin of 3 (2) toward the content.
@@ -149,6 +152,7 @@ namespace GUIFoundationScripts
             case "LaidOut": LaidOut(); break;
             case "Windows": Windows(); break;
             case "Modal": Modal(); break;
+            case "Order": Order(); break;
             }
         }
 
@@ -358,6 +362,39 @@ namespace GUIFoundationScripts
             ScrollAreaChecks.Equal("modal known", GUIUtility.hasModalWindow, true);
             ScrollAreaChecks.Equal("modal function", s_ModalId, 6);
             ScrollAreaChecks.Equal("behind blocked", s_Released, false);
+        }
+
+        // Two overlapping windows: the first declared is in front until the second is brought
+        // forward; keys go to the focused window.
+        void Order()
+        {
+            EventType type = Event.current.type;
+            GUI.Window(1, new Rect(0F, 0F, 100F, 100F), RecordPress, "one");
+            GUI.Window(2, new Rect(50F, 50F, 100F, 100F), RecordPress, "two");
+            if (type != EventType.Repaint)
+                return;
+            ++s_WindowCalls;
+            if (s_WindowCalls == 2)
+                GUI.BringWindowToFront(2);
+            else if (s_WindowCalls == 3)
+                GUI.FocusWindow(1);
+            else if (s_WindowCalls == 4)
+            {
+                ScrollAreaChecks.Equal("pressed", s_Pressed, "1,2,");
+                ScrollAreaChecks.Equal("keyed", s_Keyed, "1,");
+            }
+        }
+
+        static string s_Pressed = "";
+        static string s_Keyed = "";
+
+        void RecordPress(int id)
+        {
+            EventType type = Event.current.type;
+            if (type == EventType.MouseDown)
+                s_Pressed += id + ",";
+            else if (type == EventType.KeyDown)
+                s_Keyed += id + ",";
         }
 
         static int s_ModalId;
