@@ -25,6 +25,8 @@
 
 namespace
 {
+StyleDrawRecorder s_StyleDrawRecorder = nullptr;
+
 struct RecordHandle
 {
     MonoObject header;
@@ -297,6 +299,8 @@ float GUIStyle_Internal_GetLineHeight(void* style)
 void GUIStyle_Internal_Draw(MonoObject* content, const ScriptStyleDrawArguments* arguments)
 {
     const GUIStyle& style = StyleArgument(arguments->target);
+    if (s_StyleDrawRecorder != nullptr)
+        s_StyleDrawRecorder(*arguments);
     GUIContent native;
     GUIContentFromScript(content, native);
     IMGUI::Draw(style, arguments->position, native, arguments->hoverFlag != 0, arguments->activeFlag != 0,
@@ -414,3 +418,8 @@ const GUIStyle* CheckedScriptStyle(void* style)
 }
 
 VELTO_DEFINE_ICALL_GROUP(GUIStyle)
+
+void SetStyleDrawRecorder(StyleDrawRecorder recorder)
+{
+    s_StyleDrawRecorder = recorder;
+}

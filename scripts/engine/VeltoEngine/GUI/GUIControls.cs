@@ -153,17 +153,26 @@ namespace VeltoEngine
         {
             if (Event.current.type != EventType.Repaint)
                 return;
+            InternalDrawTextureArguments arguments;
+            if (ImageDrawArguments(position, image, scaling, alphaBlend, imageAspect, out arguments))
+                Graphics.DrawTexture(ref arguments);
+        }
+
+        // The draw record of an image; false (nothing to draw) for a null texture, which logs, or an
+        // unknown scaling. An aspect of 0 takes the texture's own.
+        internal static bool ImageDrawArguments(Rect position, Texture image, ImageScaling scaling, bool alphaBlend, float imageAspect,
+                                                out InternalDrawTextureArguments arguments)
+        {
+            arguments = new InternalDrawTextureArguments();
             if (image == null)
             {
                 Debug.LogError("DrawImage: the texture is null");
-                return;
+                return false;
             }
             if (imageAspect == 0F)
                 imageAspect = (float)image.width / (float)image.height;
-            InternalDrawTextureArguments arguments = ImageArguments(image, alphaBlend);
-            if (!ScaledImageRects(position, scaling, imageAspect, out arguments.screenRect, out arguments.sourceRect))
-                return;
-            Graphics.DrawTexture(ref arguments);
+            arguments = ImageArguments(image, alphaBlend);
+            return ScaledImageRects(position, scaling, imageAspect, out arguments.screenRect, out arguments.sourceRect);
         }
 
         public static void DrawImageRegion(Rect position, Texture image, Rect texCoords)
