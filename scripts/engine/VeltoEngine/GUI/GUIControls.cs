@@ -540,7 +540,7 @@ namespace VeltoEngine
                                        GUIStyle thumb, bool horizontal, int id)
         {
             GUIUtility.RequireGUIContext();
-            return new SliderHandler(position, value, size, start, end, slider, thumb, horizontal, id).Process();
+            return new SliderHandler(position, value, size, start, end, slider, thumb, horizontal, id).Run();
         }
 
         // ---- scroll bars
