@@ -201,7 +201,7 @@ namespace VeltoEngine
         }
 
         // The destination and source rectangles of an image of the given aspect drawn into position;
-        // false, both untouched, for an unknown scaling.
+        // false, both empty, for an unknown scaling.
         public static bool ScaledImageRects(Rect position, ImageScaling scaling, float imageAspect, out Rect screenRect, out Rect sourceRect)
         {
             screenRect = new Rect();
@@ -481,7 +481,7 @@ namespace VeltoEngine
             return rects;
         }
 
-        // The cell containing the point; with findNearest, else the nearest cell (the first of equals).
+        // The cell containing the point; otherwise -1, or with findNearest the nearest cell (the first of equals).
         internal static int CellAtPoint(Rect[] rects, Vector2 point, bool findNearest)
         {
             for (int i = 0; i < rects.Length; ++i)
