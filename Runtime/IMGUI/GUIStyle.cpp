@@ -206,6 +206,7 @@ void DrawContent(const GUIStyle& style, const Rectf& rect, const GUIContent& con
     if (clipped)
         SetGUIClipTextureMatrix(visible);
 }
+
 // The plain white texel the cursor and the selection are filled with; made on first use and
 // made again when the object was destroyed.
 Texture* FillTexture()
@@ -287,10 +288,10 @@ struct TextGeometry
     }
 };
 
-void DrawCursorAt(const TextGeometry& geometry, int index, const ColorRGBAf& color)
+Rectf CursorRect(const TextGeometry& geometry, int index)
 {
     const Vector2f p = geometry.At(index);
-    FillRect(Rectf(Round(p.x), p.y, 1.0F, geometry.lineHeight), color);
+    return Rectf(Round(p.x), p.y, 1.0F, geometry.lineHeight);
 }
 
 // One filled rect per line of the characters first .. last (either order); a composition gets a
@@ -411,13 +412,15 @@ void DrawWithTextSelection(const GUIStyle& style, const Rectf& rect, const GUICo
     const GUIStyleState& state =
         GetStyleState(style, hover && gui.IsHoverAllowed(), active, on, keyboardFocus);
     DrawBackground(style, r, state);
+    // The text's own request below may replace cached meshes: the geometry is not used after it.
     const TextGeometry geometry(style, r, content, ToColorByte(TextColor(state, gui)));
+    const Rectf cursor = CursorRect(geometry, selection.first);
     if (ClipToTextArea(style, r))
         DrawSelection(geometry, selection.first, selection.last, selection.selectionColor,
                       selection.composition);
     DrawContent(style, r, content, state);
     if (ClipToTextArea(style, r))
-        DrawCursorAt(geometry, selection.first, selection.cursorColor);
+        FillRect(cursor, selection.cursorColor);
     SetGUIClipTextureMatrix(visible);
 }
 
@@ -428,7 +431,7 @@ void DrawCursor(const GUIStyle& style, const Rectf& rect, const GUIContent& cont
     GUIState& gui = GetGUIState();
     const TextGeometry geometry(style, r, content, ToColorByte(TextColor(style.states[0], gui)));
     if (ClipToTextArea(style, r))
-        DrawCursorAt(geometry, index, color);
+        FillRect(CursorRect(geometry, index), color);
     SetGUIClipTextureMatrix(gui.clipStack.GetVisibleRect());
 }
 
