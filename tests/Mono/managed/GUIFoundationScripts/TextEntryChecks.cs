@@ -155,6 +155,14 @@ namespace GUIFoundationScripts
                 new KeyValuePair<string, Func<string>>("pw|False|True", () => GUI.PasswordEntry(s_First, "pw", '*')),
                 new KeyValuePair<string, Func<string>>("pw|False|True", () => GUI.PasswordEntry(s_First, "pw", '*', 9, style)),
             };
+            // The entry's editor carries what was drawn, for the text editing that works on it.
+            int id = FirstId();
+            At(EventType.Repaint, 0F, 0F);
+            GUI.TextEntry(s_First, "abcdef", 4, style);
+            TextEditor editor = EditorOf(id);
+            t.Equal("the editor follows the entry", editor.content.text + "|" + editor.undoText + "|" + editor.area + "|" + editor.isMultiline + "|" +
+                    (editor.controlId == id) + "|" + ReferenceEquals(editor.drawStyle, style), "abcd|abcd|" + s_First + "|True|True|True");
+
             for (int i = 0; i < forms.Length; ++i)
             {
                 TouchFirst();
