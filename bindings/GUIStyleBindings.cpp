@@ -25,6 +25,8 @@
 
 namespace
 {
+StyleDrawRecorder s_StyleDrawRecorder = nullptr;
+
 struct RecordHandle
 {
     MonoObject header;
@@ -297,6 +299,8 @@ float GUIStyle_Internal_GetLineHeight(void* style)
 void GUIStyle_Internal_Draw(MonoObject* content, const ScriptStyleDrawArguments* arguments)
 {
     const GUIStyle& style = StyleArgument(arguments->target);
+    if (s_StyleDrawRecorder != nullptr)
+        s_StyleDrawRecorder(*arguments);
     GUIContent native;
     GUIContentFromScript(content, native);
     IMGUI::Draw(style, arguments->position, native, arguments->hoverFlag != 0, arguments->activeFlag != 0,
@@ -328,11 +332,13 @@ float GUIStyle_Internal_GetCursorFlashOffset()
     return float(GetGUIManager().GetLastInputTime());
 }
 
-// Text fields are not drawn by the native controls here: the cursor has no drawing of its own.
-void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* style, const Rectf*, MonoObject*, int,
-                                                const ColorRGBAf*)
+void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* style, const Rectf* position, MonoObject* content,
+                                                int index, const ColorRGBAf* color)
 {
-    StyleArgument(style);
+    const GUIStyle& checkedStyle = StyleArgument(style);
+    GUIContent native;
+    GUIContentFromScript(content, native);
+    IMGUI::DrawCursor(checkedStyle, *position, native, index, *color);
 }
 
 void GUIStyle_Internal_DrawWithTextSelection(MonoObject* content,
@@ -341,8 +347,15 @@ void GUIStyle_Internal_DrawWithTextSelection(MonoObject* content,
     const GUIStyle& style = StyleArgument(arguments->target);
     GUIContent native;
     GUIContentFromScript(content, native);
-    IMGUI::Draw(style, arguments->position, native, arguments->hoverFlag != 0, arguments->activeFlag != 0,
-                arguments->onFlag != 0, arguments->focusFlag != 0);
+    IMGUI::GUITextSelection selection;
+    selection.first = arguments->firstPosition;
+    selection.last = arguments->lastPosition;
+    selection.cursorColor = arguments->cursorColor;
+    selection.selectionColor = arguments->selectionColor;
+    selection.composition = arguments->compositionFlag != 0;
+    IMGUI::DrawWithTextSelection(style, arguments->position, native, arguments->hoverFlag != 0,
+                                 arguments->activeFlag != 0, arguments->onFlag != 0,
+                                 arguments->focusFlag != 0, selection);
 }
 
 void GUIStyle_SetDefaultFont(MonoObject* font)
@@ -414,3 +427,8 @@ const GUIStyle* CheckedScriptStyle(void* style)
 }
 
 VELTO_DEFINE_ICALL_GROUP(GUIStyle)
+
+void SetStyleDrawRecorder(StyleDrawRecorder recorder)
+{
+    s_StyleDrawRecorder = recorder;
+}

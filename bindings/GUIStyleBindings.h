@@ -35,3 +35,8 @@ struct GUIStyle;
 // The owned native style behind an intptr argument; null stays null, any other address raises
 // ArgumentException (the raise never returns).
 const GUIStyle* CheckedScriptStyle(void* style);
+
+// A hook that sees every flag-form style draw from script as the engine received it (tests).
+typedef void (*StyleDrawRecorder)(const ScriptStyleDrawArguments& arguments);
+// Null removes the hook.
+void SetStyleDrawRecorder(StyleDrawRecorder recorder);

@@ -223,8 +223,12 @@ void Graphics_DrawTexture(const void* record)
     call.material = ScriptingObjectToObjectOf<Material>(FieldOf<MonoObject*>(record, fields.material));
     if (s_DrawTextureRecorder != nullptr)
         s_DrawTextureRecorder(call);
+    // A missing or destroyed texture is refused before anything reads it.
     if (call.texture == nullptr)
+    {
+        VELTO_LOG_ERROR("Graphics.DrawTexture: texture is null");
         return;
+    }
     DrawGUITexture(call.screenRect, call.texture, call.sourceRect, call.borders[0], call.borders[1],
                    call.borders[2], call.borders[3], call.color, call.material);
 }

@@ -10,11 +10,14 @@
 #include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gui/GUITexture.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/text/Font.h"
 #include "Runtime/textures/Texture.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/images/TextureFormat.h"
 
 namespace
 {
@@ -203,6 +206,123 @@ void DrawContent(const GUIStyle& style, const Rectf& rect, const GUIContent& con
     if (clipped)
         SetGUIClipTextureMatrix(visible);
 }
+
+// The plain white texel the cursor and the selection are filled with; made on first use and
+// made again when the object was destroyed.
+Texture* FillTexture()
+{
+    static int s_FillTextureID = 0;
+    if (Texture* kept = ResolveTexture(s_FillTextureID))
+        return kept;
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->SetHideFlags(13);
+    if (!texture->InitTexture(2, 2, kTexFormatRGBA32, 0))
+    {
+        DestroyObjectChecked(texture);
+        return nullptr;
+    }
+    const ColorRGBAByte white[4] = {ColorRGBAByte(255, 255, 255, 255), ColorRGBAByte(255, 255, 255, 255),
+                                    ColorRGBAByte(255, 255, 255, 255), ColorRGBAByte(255, 255, 255, 255)};
+    texture->SetPixels32(0, white, 4);
+    texture->GetSettings().m_FilterMode = 0;
+    texture->Apply(false, false);
+    s_FillTextureID = texture->GetInstanceID();
+    return texture;
+}
+
+void FillRect(const Rectf& rect, const ColorRGBAf& color)
+{
+    if (rect.width <= 0.0F || rect.height <= 0.0F || color.a <= 0.0F)
+        return;
+    DrawTexture(rect, FillTexture(), Tint(color, GetGUIState()), RectOffset());
+}
+
+// The cursor and the selection stay inside the text area when the style clips its text, as the
+// text itself does; false when nothing of it is visible. The caller puts the visible rect back.
+bool ClipToTextArea(const GUIStyle& style, const Rectf& rect)
+{
+    const Rectf& visible = GetGUIState().clipStack.GetVisibleRect();
+    Rectf clip = visible;
+    if (style.textClipping != 0 && !Intersect(Padded(style, rect), visible, clip))
+        return false;
+    SetGUIClipTextureMatrix(clip);
+    return true;
+}
+
+// Positions in the same frame GetCursorPixelPosition reports them in.
+struct TextGeometry
+{
+    TextMeshCacheEntry* mesh = nullptr;
+    Rectf padded;
+    Vector2f offset;
+    float lineHeight = 0.0F;
+
+    // The colour only picks the cached mesh: the one the text is drawn with is shared.
+    TextGeometry(const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                 const ColorRGBAByte& color)
+        : padded(Padded(style, rect)), offset(style.contentOffset)
+    {
+        mesh = IMGUI::RequestTextMesh(style, rect, content, color);
+        lineHeight = IMGUI::GetLineHeight(style);
+    }
+    Vector2f At(int index) const
+    {
+        if (mesh == nullptr)
+            return Vector2f(padded.x + offset.x, padded.y + offset.y);
+        const Vector2f p = mesh->GetCursorPosition(padded, index);
+        return Vector2f(p.x + offset.x, p.y + offset.y);
+    }
+    float Advance(int index) const
+    {
+        if (mesh == nullptr)
+            return 0.0F;
+        const std::vector<float>& advances = mesh->GetLayout().advances;
+        return index >= 0 && size_t(index) < advances.size() ? advances[size_t(index)] : 0.0F;
+    }
+    int CharacterCount() const
+    {
+        return mesh != nullptr ? std::max(0, int(mesh->GetLayout().cursorPositions.size()) - 1) : 0;
+    }
+};
+
+Rectf CursorRect(const TextGeometry& geometry, int index)
+{
+    const Vector2f p = geometry.At(index);
+    return Rectf(Round(p.x), p.y, 1.0F, geometry.lineHeight);
+}
+
+// One filled rect per line of the characters first .. last (either order); a composition gets a
+// one-pixel underline instead.
+void DrawSelection(const TextGeometry& geometry, int first, int last, const ColorRGBAf& color,
+                   bool composition)
+{
+    const int count = geometry.CharacterCount();
+    const int from = std::max(0, std::min(std::min(first, last), count));
+    const int to = std::max(0, std::min(std::max(first, last), count));
+    int i = from;
+    while (i < to)
+    {
+        const Vector2f start = geometry.At(i);
+        float right = start.x + geometry.Advance(i);
+        int j = i + 1;
+        for (; j < to; ++j)
+        {
+            const Vector2f next = geometry.At(j);
+            if (next.y != start.y)
+                break;
+            right = std::max(right, next.x + geometry.Advance(j));
+        }
+        const float left = Round(start.x), width = Round(right) - left;
+        if (composition)
+            FillRect(Rectf(left, start.y + geometry.lineHeight - 1.0F, width, 1.0F), color);
+        else
+            FillRect(Rectf(left, start.y, width, geometry.lineHeight), color);
+        i = j;
+    }
+}
 } // namespace
 
 namespace IMGUI
@@ -279,6 +399,40 @@ void Draw(const GUIStyle& style, const Rectf& rect, const GUIContent& content, b
         DrawContent(style, r, content, state);
     }
     s_DrawTicks += GetAbsoluteTime() - start;
+}
+
+void DrawWithTextSelection(const GUIStyle& style, const Rectf& rect, const GUIContent& content, bool hover,
+                           bool active, bool on, bool keyboardFocus, const GUITextSelection& selection)
+{
+    const Rectf r = GetDrawRect(style, rect);
+    GUIState& gui = GetGUIState();
+    const Rectf& visible = gui.clipStack.GetVisibleRect();
+    if (r.y + r.height < visible.y || r.y > visible.y + visible.height)
+        return;
+    const GUIStyleState& state =
+        GetStyleState(style, hover && gui.IsHoverAllowed(), active, on, keyboardFocus);
+    DrawBackground(style, r, state);
+    // The text's own request below may replace cached meshes: the geometry is not used after it.
+    const TextGeometry geometry(style, r, content, ToColorByte(TextColor(state, gui)));
+    const Rectf cursor = CursorRect(geometry, selection.first);
+    if (ClipToTextArea(style, r))
+        DrawSelection(geometry, selection.first, selection.last, selection.selectionColor,
+                      selection.composition);
+    DrawContent(style, r, content, state);
+    if (ClipToTextArea(style, r))
+        FillRect(cursor, selection.cursorColor);
+    SetGUIClipTextureMatrix(visible);
+}
+
+void DrawCursor(const GUIStyle& style, const Rectf& rect, const GUIContent& content, int index,
+                const ColorRGBAf& color)
+{
+    const Rectf r = GetDrawRect(style, rect);
+    GUIState& gui = GetGUIState();
+    const TextGeometry geometry(style, r, content, ToColorByte(TextColor(style.states[0], gui)));
+    if (ClipToTextArea(style, r))
+        FillRect(CursorRect(geometry, index), color);
+    SetGUIClipTextureMatrix(gui.clipStack.GetVisibleRect());
 }
 
 void DrawWithControlID(const GUIStyle& style, const Rectf& rect, const GUIContent& content, int id, bool on)

@@ -55,6 +55,24 @@ void Draw(const GUIStyle& style, const Rectf& rect, const GUIContent& content, b
           bool on, bool keyboardFocus);
 void DrawWithControlID(const GUIStyle& style, const Rectf& rect, const GUIContent& content, int controlID,
                        bool on);
+
+// A text field's look: the style's background, the characters first .. last (either order)
+// highlighted under the text, the text, and a one-pixel cursor before character first. A
+// transparent colour draws nothing (the cursor's hidden blink phase).
+struct GUITextSelection
+{
+    int first = 0;
+    int last = 0;
+    ColorRGBAf cursorColor = ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F);
+    ColorRGBAf selectionColor = ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F);
+    // An input-method composition is underlined rather than filled.
+    bool composition = false;
+};
+void DrawWithTextSelection(const GUIStyle& style, const Rectf& rect, const GUIContent& content, bool hover,
+                           bool active, bool on, bool keyboardFocus, const GUITextSelection& selection);
+// A cursor alone, before the character at index, where DrawWithTextSelection puts it.
+void DrawCursor(const GUIStyle& style, const Rectf& rect, const GUIContent& content, int index,
+                const ColorRGBAf& color);
 // The rect after the fixed sizes and the pixel rounding of Draw.
 Rectf GetDrawRect(const GUIStyle& style, const Rectf& rect);
 

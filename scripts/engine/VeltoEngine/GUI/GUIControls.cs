@@ -23,11 +23,11 @@ namespace VeltoEngine
         internal const string kLastCellSuffix = "right";
 
         // Part styles of a scroll bar found by name from the bar style's name.
-        private const string kThumbSuffix = "thumb";
-        private const string kLeftButtonSuffix = "leftbutton";
-        private const string kRightButtonSuffix = "rightbutton";
-        private const string kUpButtonSuffix = "upbutton";
-        private const string kDownButtonSuffix = "downbutton";
+        private const string kScrollbarThumbSuffix = "thumb";
+        private const string kScrollbarLeftSuffix = "leftbutton";
+        private const string kScrollbarRightSuffix = "rightbutton";
+        private const string kScrollbarUpSuffix = "upbutton";
+        private const string kScrollbarDownSuffix = "downbutton";
 
         // A held step button steps at once, after this delay, then at the repeat interval.
         private const double kFirstStepDelayMs = 250.0;
@@ -153,17 +153,26 @@ namespace VeltoEngine
         {
             if (Event.current.type != EventType.Repaint)
                 return;
+            InternalDrawTextureArguments arguments;
+            if (ImageDrawArguments(position, image, scaling, alphaBlend, imageAspect, out arguments))
+                Graphics.DrawTexture(ref arguments);
+        }
+
+        // The draw record of an image; false (nothing to draw) for a null texture, which logs, or an
+        // unknown scaling. An aspect of 0 takes the texture's own.
+        internal static bool ImageDrawArguments(Rect position, Texture image, ImageScaling scaling, bool alphaBlend, float imageAspect,
+                                                out InternalDrawTextureArguments arguments)
+        {
+            arguments = new InternalDrawTextureArguments();
             if (image == null)
             {
                 Debug.LogError("DrawImage: the texture is null");
-                return;
+                return false;
             }
             if (imageAspect == 0F)
                 imageAspect = (float)image.width / (float)image.height;
-            InternalDrawTextureArguments arguments = ImageArguments(image, alphaBlend);
-            if (!ScaledImageRects(position, scaling, imageAspect, out arguments.screenRect, out arguments.sourceRect))
-                return;
-            Graphics.DrawTexture(ref arguments);
+            arguments = ImageDrawRecord(image, alphaBlend);
+            return ScaledImageRects(position, scaling, imageAspect, out arguments.screenRect, out arguments.sourceRect);
         }
 
         public static void DrawImageRegion(Rect position, Texture image, Rect texCoords)
@@ -176,13 +185,13 @@ namespace VeltoEngine
         {
             if (Event.current.type != EventType.Repaint)
                 return;
-            InternalDrawTextureArguments arguments = ImageArguments(image, alphaBlend);
+            InternalDrawTextureArguments arguments = ImageDrawRecord(image, alphaBlend);
             arguments.screenRect = position;
             arguments.sourceRect = texCoords;
             Graphics.DrawTexture(ref arguments);
         }
 
-        private static InternalDrawTextureArguments ImageArguments(Texture image, bool alphaBlend)
+        private static InternalDrawTextureArguments ImageDrawRecord(Texture image, bool alphaBlend)
         {
             InternalDrawTextureArguments arguments = new InternalDrawTextureArguments();
             arguments.texture = image;
@@ -192,7 +201,7 @@ namespace VeltoEngine
         }
 
         // The destination and source rectangles of an image of the given aspect drawn into position;
-        // false, both untouched, for an unknown scaling.
+        // false, both empty, for an unknown scaling.
         public static bool ScaledImageRects(Rect position, ImageScaling scaling, float imageAspect, out Rect screenRect, out Rect sourceRect)
         {
             screenRect = new Rect();
@@ -322,7 +331,7 @@ namespace VeltoEngine
                 last = middle;
         }
 
-        private static int MaxInt(int a, int b)
+        private static int MaxCellMargin(int a, int b)
         {
             return a > b ? a : b;
         }
@@ -333,9 +342,9 @@ namespace VeltoEngine
             if (columns < 2)
                 return 0;
             if (columns == 2)
-                return MaxInt(first.margin.right, last.margin.left);
-            int middleSpacing = MaxInt(middle.margin.left, middle.margin.right);
-            return MaxInt(first.margin.right, middle.margin.left) + MaxInt(middle.margin.right, last.margin.left) + middleSpacing * (columns - 3);
+                return MaxCellMargin(first.margin.right, last.margin.left);
+            int middleSpacing = MaxCellMargin(middle.margin.left, middle.margin.right);
+            return MaxCellMargin(first.margin.right, middle.margin.left) + MaxCellMargin(middle.margin.right, last.margin.left) + middleSpacing * (columns - 3);
         }
 
         internal static int DoChoiceGrid(Rect position, int selected, GUIContent[] contents, int columns, GUIStyle style,
@@ -353,7 +362,7 @@ namespace VeltoEngine
             int id = GUIUtility.GetControlID(choiceGridHint, FocusType.Native, position);
             int rows = count / columns + (count % columns != 0 ? 1 : 0);
             float horizontalSpacing = (float)TotalCellSpacing(columns, style, first, middle, last);
-            float verticalSpacing = (float)(MaxInt(style.margin.top, style.margin.bottom) * (rows - 1));
+            float verticalSpacing = (float)(MaxCellMargin(style.margin.top, style.margin.bottom) * (rows - 1));
             float cellWidth = (position.width - horizontalSpacing) / (float)columns;
             float cellHeight = (position.height - verticalSpacing) / (float)rows;
             if (style.fixedWidth != 0F)
@@ -415,11 +424,11 @@ namespace VeltoEngine
                 {
                     if (i == selected)
                         continue;
-                    CellStyle(i, count, style, first, middle, last).Draw(rects[i], contents[i], i == hover && hoverAllowed, hot == id && isEnabled, false, false);
+                    ChoiceCellStyle(i, count, style, first, middle, last).Draw(rects[i], contents[i], i == hover && hoverAllowed, hot == id && isEnabled, false, false);
                 }
                 // The selected cell last, so that it overlaps its neighbours.
                 if (selected >= 0 && selected < count)
-                    CellStyle(selected, count, style, first, middle, last).Draw(rects[selected], contents[selected], selected == hover && hoverAllowed, hot == id, true, false);
+                    ChoiceCellStyle(selected, count, style, first, middle, last).Draw(rects[selected], contents[selected], selected == hover && hoverAllowed, hot == id, true, false);
                 if (hover >= 0)
                     tooltip = contents[hover].tooltip;
             }
@@ -429,7 +438,7 @@ namespace VeltoEngine
             }
         }
 
-        private static GUIStyle CellStyle(int index, int count, GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last)
+        private static GUIStyle ChoiceCellStyle(int index, int count, GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last)
         {
             if (count == 1)
                 return style;
@@ -447,7 +456,7 @@ namespace VeltoEngine
             float y = position.yMin;
             int column = 0;
             GUIStyle currentStyle = count > 1 ? first : style;
-            float rowSpacing = (float)MaxInt(style.margin.top, style.margin.bottom);
+            float rowSpacing = (float)MaxCellMargin(style.margin.top, style.margin.bottom);
             for (int i = 0; i < count; ++i)
             {
                 Rect r = new Rect(x, y, cellWidth, cellHeight);
@@ -459,7 +468,7 @@ namespace VeltoEngine
                 r.x = left;
                 rects[i] = r;
                 GUIStyle next = i == count - 2 ? last : middle;
-                float spacing = (float)MaxInt(currentStyle.margin.right, next.margin.left);
+                float spacing = (float)MaxCellMargin(currentStyle.margin.right, next.margin.left);
                 x = x + cellWidth + spacing;
                 column = column + 1;
                 if (column >= columns)
@@ -472,7 +481,7 @@ namespace VeltoEngine
             return rects;
         }
 
-        // The cell containing the point; with findNearest, else the nearest cell (the first of equals).
+        // The cell containing the point; otherwise -1, or with findNearest the nearest cell (the first of equals).
         internal static int CellAtPoint(Rect[] rects, Vector2 point, bool findNearest)
         {
             for (int i = 0; i < rects.Length; ++i)
@@ -531,7 +540,7 @@ namespace VeltoEngine
                                        GUIStyle thumb, bool horizontal, int id)
         {
             GUIUtility.RequireGUIContext();
-            return new SliderHandler(position, value, size, start, end, slider, thumb, horizontal, id).Process();
+            return new SliderHandler(position, value, size, start, end, slider, thumb, horizontal, id).Run();
         }
 
         // ---- scroll bars
@@ -547,8 +556,8 @@ namespace VeltoEngine
         {
             GUISkin skin = guiSkin;
             string name = style.name;
-            return ScrollbarCore(position, value, size, leftValue, rightValue, style, skin.StyleNamed(name + kThumbSuffix),
-                                 skin.StyleNamed(name + kLeftButtonSuffix), skin.StyleNamed(name + kRightButtonSuffix), true);
+            return ScrollbarCore(position, value, size, leftValue, rightValue, style, skin.StyleNamed(name + kScrollbarThumbSuffix),
+                                 skin.StyleNamed(name + kScrollbarLeftSuffix), skin.StyleNamed(name + kScrollbarRightSuffix), true);
         }
 
         public static float VScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
@@ -562,8 +571,8 @@ namespace VeltoEngine
         {
             GUISkin skin = guiSkin;
             string name = style.name;
-            return ScrollbarCore(position, value, size, topValue, bottomValue, style, skin.StyleNamed(name + kThumbSuffix),
-                                 skin.StyleNamed(name + kUpButtonSuffix), skin.StyleNamed(name + kDownButtonSuffix), false);
+            return ScrollbarCore(position, value, size, topValue, bottomValue, style, skin.StyleNamed(name + kScrollbarThumbSuffix),
+                                 skin.StyleNamed(name + kScrollbarUpSuffix), skin.StyleNamed(name + kScrollbarDownSuffix), false);
         }
 
         // A slider between two step buttons; the first button moves towards leftValue.
@@ -602,11 +611,11 @@ namespace VeltoEngine
             if (mouseUpSeen && current.type == EventType.Used)
                 s_RepeatScrollerId = 0;
             if (leftValue < rightValue)
-                return ClampValue(value, leftValue, rightValue - size);
-            return ClampValue(value, rightValue, leftValue - size);
+                return ClampScrollbarValue(value, leftValue, rightValue - size);
+            return ClampScrollbarValue(value, rightValue, leftValue - size);
         }
 
-        private static float ClampValue(float value, float min, float max)
+        private static float ClampScrollbarValue(float value, float min, float max)
         {
             if (value < min)
                 return min;

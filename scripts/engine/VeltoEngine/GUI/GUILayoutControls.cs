@@ -96,14 +96,14 @@ namespace VeltoEngine
                 if (i == n - 1)
                     spacing = spacing + current.margin.right;
                 else
-                    spacing = spacing + Max(current.margin.right, next.margin.left);
+                    spacing = spacing + MaxCellMargin(current.margin.right, next.margin.left);
             }
             float total = width * (float)n + (float)spacing;
             Rect position = GUILayoutUtility.ReserveRect(total, height, style, options);
             return GUI.ButtonStrip(position, selected, contents, style);
         }
 
-        private static int Max(int a, int b)
+        private static int MaxCellMargin(int a, int b)
         {
             return a > b ? a : b;
         }

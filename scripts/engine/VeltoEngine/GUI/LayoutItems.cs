@@ -916,7 +916,8 @@ namespace VeltoEngine
             this.columns = columns;
             ApplyStyleDefaults(style);
             ApplyLayoutOptions(options);
-            if (columns == 0 || cellCount == 0)
+            // No columns (or a negative count) keep the limits: the grid itself logs and draws nothing.
+            if (columns <= 0 || cellCount == 0)
                 return;
             int rows = RowCount;
             RectOffset m = style.margin;

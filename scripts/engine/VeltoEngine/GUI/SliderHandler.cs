@@ -83,6 +83,12 @@ namespace VeltoEngine
             return Clamp(inputValue);
         }
 
+        // The GUI's slider core calls it by this name.
+        public float Run()
+        {
+            return Process();
+        }
+
         public float Process()
         {
             if (trackStyle == null || thumbStyle == null)

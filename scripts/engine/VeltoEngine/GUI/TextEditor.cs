@@ -93,6 +93,8 @@ namespace VeltoEngine
         public int altCursorIndex = -1;
         public int undoCursorIndex;
         public int undoAnchorIndex;
+        // The on-screen keyboard a GUI text entry opened for this field, or null.
+        public TouchScreenKeyboard keyboard;
 
         private const string kNotImplemented = "Text edit operation not available: ";
 
@@ -308,6 +310,22 @@ namespace VeltoEngine
             undoText = EditedText;
             undoCursorIndex = cursorIndex;
             undoAnchorIndex = anchorIndex;
+        }
+
+        // The names the GUI text entries use for the three steps above.
+        public void RememberState()
+        {
+            SnapshotForUndo();
+        }
+
+        public void ClampCursor()
+        {
+            ClampIndices();
+        }
+
+        public void RefreshScrollIfNeeded()
+        {
+            RefreshScrollIfDirty();
         }
 
         public void RestoreSnapshot()
