@@ -43,7 +43,8 @@ void Release(void* data)
     delete held;
 }
 
-void Invoke(GUIWindow& window, void* data)
+// False when the function threw and the exception was not an abort.
+bool Invoke(GUIWindow& window, void* data)
 {
     static MonoMethod* s_Call = nullptr;
     static MonoMethod* s_FromException = nullptr;
@@ -53,7 +54,7 @@ void Invoke(GUIWindow& window, void* data)
         s_FromException = FindMethodInEngineNamespaces("GUIUtility", "EndGUIFromException");
     }
     if (s_Call == nullptr)
-        return;
+        return true;
     const ScriptWindowFunction* held = static_cast<const ScriptWindowFunction*>(data);
     auto target = [](uint32_t handle) { return handle != 0 ? mono_gchandle_get_target(handle) : nullptr; };
     int id = window.id;
@@ -64,16 +65,18 @@ void Invoke(GUIWindow& window, void* data)
     MonoObject* exception = nullptr;
     mono_runtime_invoke(s_Call, nullptr, arguments, &exception);
     if (exception == nullptr)
-        return;
+        return true;
     void* handlerArguments[1] = {exception};
     MonoObject* handlerException = nullptr;
     MonoObject* handled =
         s_FromException != nullptr
             ? mono_runtime_invoke(s_FromException, nullptr, handlerArguments, &handlerException)
             : nullptr;
-    if (handlerException != nullptr || handled == nullptr ||
-        *static_cast<MonoBoolean*>(mono_object_unbox(handled)) == 0)
-        LogScriptingException(exception);
+    if (handlerException == nullptr && handled != nullptr &&
+        *static_cast<MonoBoolean*>(mono_object_unbox(handled)) != 0)
+        return true;
+    LogScriptingException(exception);
+    return false;
 }
 } // namespace
 

@@ -83,11 +83,14 @@ void GUIWindow::OnGUI(GUIState& state)
     if (style != nullptr && event.type == kInputEventRepaint)
         IMGUI::Draw(*style, rect, title, inside, false, focused, false);
     state.clipStack.Push(event, rect, Vector2f(0.0F, 0.0F), Vector2f(0.0F, 0.0F), false);
+    const uint32_t clipDepth = state.clipStack.GetCount();
     OwnerGUIState* previousOwner = state.currentOwner;
     state.BeginOnGUI(ownerState);
     state.keyboardFocusVisible = focused ? 1 : 0;
-    if (function.invoke != nullptr)
-        function.invoke(*this, function.data);
+    // A window function that threw may have left its own groups open: only the window's clip stays.
+    if (function.invoke != nullptr && !function.invoke(*this, function.data))
+        while (state.clipStack.GetCount() > clipDepth)
+            state.clipStack.Pop(event);
     state.EndOnGUI();
     state.currentOwner = previousOwner;
     state.clipStack.Pop(event);

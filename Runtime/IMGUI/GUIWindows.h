@@ -18,7 +18,7 @@ struct GUIWindow;
 // and nobody handled it.
 struct GUIWindowDelegate
 {
-    void (*invoke)(GUIWindow& window, void* data) = nullptr;
+    bool (*invoke)(GUIWindow& window, void* data) = nullptr;
     void (*release)(void* data) = nullptr;
     void* data = nullptr;
     bool IsSet() const { return invoke != nullptr; }

@@ -7,7 +7,11 @@ namespace
 struct WindowBody
 {
     std::function<void(GUIWindow&)> body;
-    static void Invoke(GUIWindow& window, void* data) { static_cast<WindowBody*>(data)->body(window); }
+    static bool Invoke(GUIWindow& window, void* data)
+    {
+        static_cast<WindowBody*>(data)->body(window);
+        return true;
+    }
 };
 
 GUIWindowDelegate Delegate(WindowBody& body)

@@ -106,10 +106,11 @@ TEST_P(GUIScrollAreaTest, ScriptSeesTheExpectedRows)
     }
     mono_test::ExpectAllChecksPass(
         mono_test::RunManagedCheckGroup("GUIFoundationScripts", "ScrollAreaChecks", scenario.name));
-    // Only the throwing scenario reports an exception, once; nothing complains about the clip stack.
+    // Only the throwing scenarios report an exception, once; nothing complains about the clip stack.
     const int thrown = log.CountLog(kLogTypeException, "thrown inside a scroll area") +
                        log.CountLog(kLogTypeError, "thrown inside a scroll area");
-    EXPECT_EQ(thrown, std::string(scenario.name) == "Throws" ? 1 : 0) << log.console();
+    const std::string name = scenario.name;
+    EXPECT_EQ(thrown, name == "Throws" || name == "WindowThrows" ? 1 : 0) << log.console();
     EXPECT_EQ(log.CountLog(kLogTypeError, "GUIClip"), 0) << log.console();
     // Every bar finds its thumb and buttons by name.
     EXPECT_EQ(log.CountLog(kLogTypeWarning, "Unable to find style"), 0) << log.console();
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Mouse(kInputEventScrollWheel, 250.0F, 250.0F, 1.0F), Repaint()}},
                       Scenario{"ScrollToShow", {Repaint(), Repaint()}}, Scenario{"Throws", {Repaint()}},
                       Scenario{"ClipGroups", {Mouse(kInputEventMouseDown, 60.0F, 70.0F), Repaint()}},
-                      Scenario{"LaidOut", {Repaint()}},
+                      Scenario{"LaidOut", {Repaint()}}, Scenario{"WindowThrows", {Repaint(), Repaint()}},
                       Scenario{"Order",
                                {Repaint(), Mouse(kInputEventMouseDown, 75.0F, 75.0F),
                                 Mouse(kInputEventMouseUp, 75.0F, 75.0F), Repaint(),

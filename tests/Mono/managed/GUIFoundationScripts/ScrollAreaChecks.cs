@@ -23,6 +23,7 @@ namespace GUIFoundationScripts
             { "Throws", new[] { "thrown", "no stale area", "end without area" } },
             { "ClipGroups", new[] { "plain group", "plain mouse", "styled mouse", "local mouse", "to screen" } },
             { "LaidOut", new[] { "bars by name", "laid-out clip", "laid-out content" } },
+            { "WindowThrows", new[] { "window threw", "window area dropped" } },
             { "Order", new[] { "pressed", "keyed" } },
             { "Modal", new[] { "modal known", "modal function", "behind blocked" } },
             { "Windows", new[] { "window skin", "caller skin", "pass keeps the group", "dragged anywhere" } },
@@ -153,6 +154,7 @@ namespace GUIFoundationScripts
             case "Windows": Windows(); break;
             case "Modal": Modal(); break;
             case "Order": Order(); break;
+            case "WindowThrows": WindowThrows(); break;
             }
         }
 
@@ -383,6 +385,25 @@ namespace GUIFoundationScripts
                 ScrollAreaChecks.Equal("pressed", s_Pressed, "1,2,");
                 ScrollAreaChecks.Equal("keyed", s_Keyed, "1,");
             }
+        }
+
+        // A window function that throws inside its scroll area leaves neither the area nor its clip.
+        void WindowThrows()
+        {
+            GUI.Window(8, new Rect(0F, 0F, 100F, 100F), ThrowInArea, "throws");
+            if (Event.current.type != EventType.Layout || s_WindowCalls != 0)
+                return;
+            ScrollAreaChecks.Invoke(typeof(GUI), "EndWindowPass");
+            ScrollAreaChecks.Equal("window threw", s_WindowCalls, 1);
+            ScrollAreaChecks.Equal("window area dropped", Innermost() == null, true);
+        }
+
+        void ThrowInArea(int id)
+        {
+            if (++s_WindowCalls != 1)
+                return;
+            GUI.BeginScrollArea(new Rect(0F, 0F, 50F, 50F), Vector2.zero, new Rect(0F, 0F, 100F, 500F));
+            throw new InvalidOperationException("thrown inside a scroll area");
         }
 
         static string s_Pressed = "";
