@@ -43,7 +43,7 @@ void Release(void* data)
     delete held;
 }
 
-// False when the function threw and the exception was not an abort.
+// False when the function threw, an abort included: it may have left its groups open.
 bool Invoke(GUIWindow& window, void* data)
 {
     static MonoMethod* s_Call = nullptr;
@@ -72,10 +72,9 @@ bool Invoke(GUIWindow& window, void* data)
         s_FromException != nullptr
             ? mono_runtime_invoke(s_FromException, nullptr, handlerArguments, &handlerException)
             : nullptr;
-    if (handlerException == nullptr && handled != nullptr &&
-        *static_cast<MonoBoolean*>(mono_object_unbox(handled)) != 0)
-        return true;
-    LogScriptingException(exception);
+    if (handlerException != nullptr || handled == nullptr ||
+        *static_cast<MonoBoolean*>(mono_object_unbox(handled)) == 0)
+        LogScriptingException(exception);
     return false;
 }
 } // namespace

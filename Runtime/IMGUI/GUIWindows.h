@@ -14,8 +14,8 @@
 struct GUIWindow;
 
 // What runs a window's function: the scripting side keeps its handles in `data` and releases
-// them in `release`; tests give a plain function. `invoke` returns false when the function threw
-// and nobody handled it.
+// them in `release`; tests give a plain function. `invoke` returns false when the function threw,
+// also when the exception was an abort that needs no report.
 struct GUIWindowDelegate
 {
     bool (*invoke)(GUIWindow& window, void* data) = nullptr;

@@ -96,6 +96,7 @@ namespace GUIFoundationScripts
             s_Released = false;
             s_Pressed = "";
             s_Keyed = "";
+            s_Aborts = 0;
         }
 
         // Bars with room of their own: 15 wide (high) plus a margin of 3 (2) toward the content.
@@ -387,15 +388,28 @@ namespace GUIFoundationScripts
             }
         }
 
-        // A window function that throws inside its scroll area leaves neither the area nor its clip.
+        // A window function that throws inside its scroll area leaves neither the area nor its clip; one
+        // that aborts inside a clip group leaves no clip.
         void WindowThrows()
         {
             GUI.Window(8, new Rect(0F, 0F, 100F, 100F), ThrowInArea, "throws");
+            GUI.Window(9, new Rect(100F, 0F, 100F, 100F), AbortInGroup, "aborts");
             if (Event.current.type != EventType.Layout || s_WindowCalls != 0)
                 return;
             ScrollAreaChecks.Invoke(typeof(GUI), "EndWindowPass");
-            ScrollAreaChecks.Equal("window threw", s_WindowCalls, 1);
+            ScrollAreaChecks.Equal("window threw", s_WindowCalls + " " + s_Aborts, "1 1");
             ScrollAreaChecks.Equal("window area dropped", Innermost() == null, true);
+        }
+
+        static int s_Aborts;
+
+        // An abort needs no report, but its group is left open all the same.
+        void AbortInGroup(int id)
+        {
+            if (++s_Aborts != 1)
+                return;
+            GUI.BeginClipGroup(new Rect(0F, 0F, 50F, 50F));
+            GUIUtility.AbortGUI();
         }
 
         void ThrowInArea(int id)
