@@ -27,6 +27,7 @@ struct Vector3Curve
 {
     core::string path;
     AnimationCurveVec3 curve;
+    uint32_t hash = 0; // the curve identity's hash, computed on first binding
 
     static const char* GetTypeString() { return "Vector3Curve"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -43,6 +44,7 @@ struct FloatCurve
     core::string path;
     int classID = 0;
     PPtr<MonoScript> script;
+    uint32_t hash = 0; // the curve identity's hash, computed on first binding
 
     static const char* GetTypeString() { return "FloatCurve"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
