@@ -1,5 +1,6 @@
 #include "Runtime/animation/Animation.h"
 
+#include "Runtime/animation/AnimationStateNetworkProvider.h"
 #include "Runtime/animation/CurveEditing.h"
 #include "Runtime/animation/GenericAnimationBinding.h"
 
@@ -213,6 +214,7 @@ void Animation::InitializeClass()
     const AnimationHost* host = GetAnimationHost();
     if (host != nullptr && host->installLoopHook != nullptr)
         host->installLoopHook(&AnimationManagerUpdate);
+    CreateAnimationStateNetworkProvider();
 }
 
 void Animation::CleanupClass()
@@ -220,6 +222,7 @@ void Animation::CleanupClass()
     SetClipModifiedCallback(nullptr);
     SetAnimationEventDispatch(nullptr);
     CleanupLegacyCurveBinder();
+    DestroyAnimationStateNetworkProvider();
     s_FrameList.clear();
     s_FixedList.clear();
 }
