@@ -86,7 +86,8 @@ TEST_P(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
     const ChildRun run = RunChild(
         {m_Player, "--home", m_Folder + "/home", "--frames", "120", "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 0.9")) << run.output;
+    // The script's own fields follow the clip's float and bool curves.
+    EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 0.9 speed 0.9 moving True")) << run.output;
     EXPECT_EQ(2, Count(run.output, "anim: event half x 1.0")) << run.output;
     EXPECT_GE(Count(run.output, "anim: event end x 2.0"), 1) << run.output;
     const size_t half = run.output.find("anim: event half");
