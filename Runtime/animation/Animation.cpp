@@ -1,6 +1,7 @@
 #include "Runtime/animation/Animation.h"
 
 #include "Runtime/animation/AnimationStateNetworkProvider.h"
+#include "Runtime/animation/AnimatorOverrideController.h"
 #include "Runtime/animation/CurveEditing.h"
 #include "Runtime/animation/GenericAnimationBinding.h"
 
@@ -1292,5 +1293,6 @@ void RegisterAnimationClasses(const AnimationHost* host)
     SetClipModifiedCallback(&ClipChanged);
     SetAnimationEventDispatch(&DispatchAnimationEvent);
     RegisterAnimationClipClasses();
+    RegisterAnimatorControllerClasses();
     AttachBuiltClass(Animation::GetClassIDStatic(), &DescribeBuiltClass<Animation>);
 }
