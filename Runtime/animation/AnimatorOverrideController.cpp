@@ -40,6 +40,10 @@ void RuntimeAnimatorController::RemoveObjectUser(Object* user)
 
 void RuntimeAnimatorController::NotifyObjectUsers()
 {
+    // Overrides can be chained into a ring: each controller passes a change on once.
+    if (m_Notifying)
+        return;
+    m_Notifying = true;
     // A user may unregister while told: walk a copy, skipping users gone meanwhile.
     const std::vector<User> users = m_Users;
     for (const User& user : users)
@@ -49,6 +53,7 @@ void RuntimeAnimatorController::NotifyObjectUsers()
         if (present && user.callback != nullptr)
             user.callback(user.object, this);
     }
+    m_Notifying = false;
 }
 
 AnimatorOverrideController::AnimatorOverrideController(int memLabel, int creationMode)

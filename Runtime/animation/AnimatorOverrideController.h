@@ -39,6 +39,7 @@ private:
         ControllerUserCallback callback;
     };
     std::vector<User> m_Users;
+    bool m_Notifying = false;
 };
 
 struct AnimationClipOverride

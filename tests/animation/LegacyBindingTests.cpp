@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/animation/AnimationStateNetworkProvider.h"
+#include "Runtime/animation/AnimatorOverrideController.h"
 #include "Runtime/animation/LegacyCurveBinder.h"
 #include "Runtime/camera/Projector.h"
 #include "Runtime/player/ModuleInterfaces.h"
@@ -277,4 +278,92 @@ TEST_F(AnimationTest, ThePlayersStartUpPublishesTheNetworkProvider)
     SetAnimationHost(&TestHost());
     Animation::InitializeClass();
     SetAnimationEventDispatch(&RecordEvent);
+}
+
+namespace
+{
+// Stands for the state-machine controller: a fixed list of clips.
+class ListedClipsController : public AnimatorOverrideController
+{
+public:
+    ListedClipsController() : AnimatorOverrideController(kMemBaseObject, kCreateObjectDefault)
+    {
+        Object::AssignNewInstanceID(this);
+    }
+    ~ListedClipsController() override { Object::DetachFromIdMap(this); }
+    Clips ListAnimationClips() const override { return clips; }
+    void Changed() { NotifyObjectUsers(); }
+    Clips clips;
+};
+
+std::vector<int> IDs(const RuntimeAnimatorController::Clips& clips)
+{
+    std::vector<int> ids;
+    for (const PPtr<AnimationClip>& clip : clips)
+        ids.push_back(clip.GetInstanceID());
+    return ids;
+}
+} // namespace
+
+TEST_F(AnimationTest, OverrideControllersReplaceTheOverriddenControllersClipsByName)
+{
+    AnimationClip& walk = MakeClip("walk");
+    AnimationClip& run = MakeClip("run");
+    AnimationClip& sneak = MakeClip("sneak");
+    AnimationClip& sprint = MakeClip("sprint");
+    ListedClipsController base;
+    base.clips = {PPtr<AnimationClip>(&walk), PPtr<AnimationClip>(&run)};
+    AnimatorOverrideController* override =
+        static_cast<AnimatorOverrideController*>(Object::CreateByClassID(kClassIDAnimatorOverrideController));
+    ASSERT_NE(nullptr, override);
+    m_Objects.push_back(override->GetInstanceID());
+    override->Reset();
+    override->OnLoaded(4);
+    override->SetAnimatorController(&base);
+    EXPECT_EQ(1, base.GetObjectUserCount());
+
+    EXPECT_EQ(nullptr, override->GetClipByName("walk", true)); // no pair yet
+    EXPECT_EQ(nullptr, override->GetClipByName("fly", true));
+    override->SetClipByName("walk", &sneak);
+    override->SetClipByName("fly", &sprint); // no such original: nothing recorded
+    EXPECT_EQ(1u, override->GetClipPairs().size());
+    EXPECT_EQ(&sneak, override->GetClipByName("walk", true));
+    EXPECT_EQ(&sneak, override->GetClipByName("walk", false));
+    EXPECT_EQ((std::vector<int>{sneak.GetInstanceID(), run.GetInstanceID()}),
+              IDs(override->GetOverrideClips()));
+    EXPECT_EQ((std::vector<int>{walk.GetInstanceID(), run.GetInstanceID()}),
+              IDs(override->GetOriginalClips()));
+
+    // A second override of the same original replaces the first; a null one is kept as stored but
+    // plays the original.
+    override->SetClipByName("walk", &sprint);
+    EXPECT_EQ(1u, override->GetClipPairs().size());
+    override->SetClipByName("run", nullptr);
+    EXPECT_EQ(nullptr, override->GetClipByName("run", false));
+    EXPECT_EQ(&run, override->GetClipByName("run", true));
+    EXPECT_EQ((std::vector<int>{sprint.GetInstanceID(), run.GetInstanceID()}),
+              IDs(override->ListAnimationClips()));
+    EXPECT_EQ((std::vector<int>{sprint.GetInstanceID(), 0}), IDs(override->GetOverrideClips()));
+
+    // An override of the override starts from its effective clips; users hear of changes below.
+    AnimatorOverrideController* outer =
+        static_cast<AnimatorOverrideController*>(Object::CreateByClassID(kClassIDAnimatorOverrideController));
+    m_Objects.push_back(outer->GetInstanceID());
+    outer->Reset();
+    outer->SetAnimatorController(override);
+    EXPECT_EQ((std::vector<int>{sprint.GetInstanceID(), run.GetInstanceID()}),
+              IDs(outer->GetOriginalClips()));
+    static int s_Told;
+    s_Told = 0;
+    outer->AddObjectUser(&walk, [](Object*, RuntimeAnimatorController*) { ++s_Told; });
+    base.Changed();
+    EXPECT_EQ(1, s_Told);
+    outer->RemoveObjectUser(&walk);
+
+    // A chain that comes back to itself has no originals, and a change goes round it once.
+    override->SetAnimatorController(outer);
+    EXPECT_TRUE(outer->GetOriginalClips().empty());
+    base.Changed();
+    override->SetAnimatorController(nullptr);
+    EXPECT_EQ(0, base.GetObjectUserCount());
 }
