@@ -193,6 +193,9 @@ Animation::Animation(int memLabel, int creationMode)
       m_CullingType(0), m_Visible(false), m_Linked(false), m_ChangeBits(0), m_AffectedChangeMask(0),
       m_ActiveCache(), m_ActiveCacheCount(0)
 {
+    // A new component is enabled (one added from a script plays at once); a loaded one takes its
+    // file's flag.
+    m_Enabled = 1;
 }
 
 Animation::~Animation()
