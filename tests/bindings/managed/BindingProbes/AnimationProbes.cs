@@ -104,6 +104,11 @@ public static class AnimationProbes
                (fields.look == null ? "null" : fields.look.name);
     }
 
+    public static string Applied()
+    {
+        return AnimatedFields.Applied.ToString();
+    }
+
     // What the event target saw.
     public static string EventTarget()
     {
@@ -123,6 +128,12 @@ public class AnimatedFields : MonoBehaviour
     public int count;
     public Texture2D picture;
     public Material look;
+    public static int Applied;
+
+    void OnDidApplyAnimationProperties()
+    {
+        ++Applied;
+    }
 }
 
 public class AnimationEventTarget : MonoBehaviour
