@@ -302,7 +302,12 @@ int BindGenericFloatValue(const ClipGenericBinding& binding, Velto::Component& t
     Velto::Component* component = FindDerivedComponent(*gameObject, binding.classID);
     if (component == nullptr)
         return -1;
-    FieldBindingTable*& table = s_ClassTables[binding.classID];
+    // One table per class of the component itself: a binding naming a base class may meet several
+    // derived classes, whose fields lie at different offsets.
+    const int tableClassID = component->GetClassID();
+    if (tableClassID < 0 || tableClassID >= kGenericBindingClassCount)
+        return -1;
+    FieldBindingTable*& table = s_ClassTables[tableClassID];
     if (table == nullptr)
         table = BuildClassTable(*component);
     return LookUp(*table, binding, component, reinterpret_cast<uint8_t*>(component), out);

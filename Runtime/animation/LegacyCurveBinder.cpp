@@ -239,7 +239,9 @@ bool LegacyCurveBinder::CalculateFieldPtr(int classID, Object& target, const cor
         GenerateTypeTree(target, scriptTree);
     else
     {
-        TypeTreeNode*& kept = m_TypeTrees[classID];
+        // Kept per class of the object itself: a curve naming a base class may meet several derived
+        // classes, whose fields lie at different offsets.
+        TypeTreeNode*& kept = m_TypeTrees[target.GetClassID()];
         if (kept == nullptr)
         {
             kept = new TypeTreeNode();

@@ -7,6 +7,7 @@
 
 #include "Runtime/animation/AnimationStateNetworkProvider.h"
 #include "Runtime/animation/AnimatorOverrideController.h"
+#include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animation/LegacyCurveBinder.h"
 #include "Runtime/camera/Projector.h"
 #include "Runtime/player/ModuleInterfaces.h"
@@ -366,4 +367,35 @@ TEST_F(AnimationTest, OverrideControllersReplaceTheOverriddenControllersClipsByN
     base.Changed();
     override->SetAnimatorController(nullptr);
     EXPECT_EQ(0, base.GetObjectUserCount());
+}
+
+TEST_F(AnimationTest, FieldLayoutsAreKeptPerClassOfTheTargetNotOfTheCurve)
+{
+    // A curve naming Renderer meets a TrailRenderer first and a MeshRenderer next: the trail's own
+    // field must not be found, at the trail's offset, inside the mesh renderer.
+    Velto::GameObject& trailObject = MakeObject("Trail");
+    Velto::GameObject& meshObject = MakeObject("Mesh");
+    core::string error;
+    ASSERT_NE(nullptr, AddComponent(trailObject, kClassIDTrailRenderer, nullptr, &error)) << error.c_str();
+    ASSERT_NE(nullptr, AddComponent(meshObject, kClassIDMeshRenderer, nullptr, &error)) << error.c_str();
+    GetLegacyCurveBinder().Clear();
+    ClearGenericBindingTables();
+
+    BoundAnimationCurve curve;
+    EXPECT_TRUE(
+        BindAnimationCurve(*trailObject.GetTransform(), "", kClassIDRenderer, 0, "m_StartWidth", curve));
+    EXPECT_FALSE(
+        BindAnimationCurve(*meshObject.GetTransform(), "", kClassIDRenderer, 0, "m_StartWidth", curve));
+    EXPECT_EQ(0, curve.kind);
+
+    ClipGenericBinding binding;
+    binding.classID = kClassIDRenderer;
+    binding.attribute = AnimationCRC32("m_StartWidth", 12);
+    BoundValue value;
+    EXPECT_EQ(100002, BindGenericFloatValue(binding, *trailObject.GetTransform(), value));
+    EXPECT_EQ(-1, BindGenericFloatValue(binding, *meshObject.GetTransform(), value));
+    // A field both classes share still binds on each, at each one's own place.
+    binding.attribute = AnimationCRC32("m_Enabled", 9);
+    EXPECT_EQ(100001, BindGenericFloatValue(binding, *meshObject.GetTransform(), value));
+    EXPECT_EQ(meshObject.FindComponentOfClass(kClassIDRenderer), value.target);
 }
