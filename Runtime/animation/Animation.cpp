@@ -1,5 +1,7 @@
 #include "Runtime/animation/Animation.h"
 
+#include "Runtime/animation/AnimationStateNetworkProvider.h"
+#include "Runtime/animation/AnimatorOverrideController.h"
 #include "Runtime/animation/CurveEditing.h"
 #include "Runtime/animation/GenericAnimationBinding.h"
 
@@ -53,30 +55,6 @@ bool Contributes(const AnimationState& state)
 void Unlink(std::vector<Animation*>& list, Animation* animation)
 {
     list.erase(std::remove(list.begin(), list.end(), animation), list.end());
-}
-
-Transform* FindDescendant(Transform& root, const core::string& path)
-{
-    Transform* current = &root;
-    size_t start = 0;
-    while (current != nullptr && start < path.size())
-    {
-        size_t slash = path.find('/', start);
-        if (slash == core::string::npos)
-            slash = path.size();
-        const core::string name = path.substr(start, slash - start);
-        Transform* next = nullptr;
-        for (int i = 0; i < current->GetChildCount() && next == nullptr; ++i)
-        {
-            Transform* child = current->GetChild(i);
-            if (child != nullptr && child->GetGameObject() != nullptr &&
-                name == child->GetGameObject()->GetName())
-                next = child;
-        }
-        current = next;
-        start = slash + 1;
-    }
-    return current;
 }
 
 // Single-precision parameter kinds of an event handler.
@@ -210,242 +188,14 @@ void SetAnimationEventLending(MonoObject* (*lend)(AnimationEvent& event), void (
     s_ReturnEvent = giveBack;
 }
 
-bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
-{
-    switch (bound.kind)
-    {
-    case BoundAnimationCurve::kFloatField:
-    {
-        float& field = *static_cast<float*>(bound.value);
-        const bool changed = field != value;
-        field = value;
-        return changed;
-    }
-    case BoundAnimationCurve::kBoolField:
-    {
-        // A behaviour's enabled flag goes through the behaviour so that its managers follow.
-        const bool on = value > 0.001F || value < -0.001F;
-        Behaviour* behaviour = bound.value == nullptr ? DynamicObjectCast<Behaviour>(bound.target) : nullptr;
-        if (behaviour != nullptr)
-        {
-            const bool changed = behaviour->GetEnabled() != on;
-            if (changed)
-                behaviour->SetEnabled(on);
-            return changed;
-        }
-        if (bound.value == nullptr)
-            return false;
-        uint8_t& field = *static_cast<uint8_t*>(bound.value);
-        const bool changed = field != uint8_t(on);
-        field = uint8_t(on);
-        return changed;
-    }
-    case BoundAnimationCurve::kActiveFlag:
-        if (Velto::GameObject* gameObject = DynamicObjectCast<Velto::GameObject>(bound.target))
-            gameObject->SetActive(value > 0.001F || value < -0.001F);
-        return false;
-    case BoundAnimationCurve::kBlendShape:
-        if (SkinnedMeshRenderer* skinned = DynamicObjectCast<SkinnedMeshRenderer>(bound.target))
-        {
-            skinned->SetBlendShapeWeight(bound.index, value);
-            return true;
-        }
-        return false;
-    case BoundAnimationCurve::kMaterialFloat:
-    case BoundAnimationCurve::kMaterialVector:
-    case BoundAnimationCurve::kMaterialTexture:
-    {
-        Renderer* renderer = DynamicObjectCast<Renderer>(bound.target);
-        if (renderer == nullptr || bound.index < 0 || bound.index >= renderer->GetMaterialCount())
-            return false;
-        // The renderer's own copy, so the shared material stays as it was.
-        Velto::Material* material = renderer->GetMaterialInstance(bound.index);
-        if (material == nullptr)
-            return false;
-        ShaderLab::FastPropertyName property;
-        property.index = bound.propertyID;
-        if (bound.kind == BoundAnimationCurve::kMaterialTexture)
-            material->SetTexturePlacementComponent(property, bound.component, value);
-        else if (bound.kind == BoundAnimationCurve::kMaterialVector)
-            material->SetColorIndexed(property, bound.component, value);
-        else
-            material->SetFloat(property, value);
-        return true;
-    }
-    default:
-        if (bound.custom != nullptr)
-        {
-            BoundCurve curve;
-            curve.targetObject = bound.target;
-            curve.boundAttribute = bound.customAttribute;
-            bound.custom->SetFloatValue(curve, value);
-        }
-        return false;
-    }
-}
-
-bool ParseMaterialCurveAttribute(const core::string& attribute, int& kind, int& materialIndex,
-                                 core::string& property, int& component)
-{
-    core::string part = attribute;
-    materialIndex = 0;
-    component = 0;
-    if (!attribute.empty() && attribute[0] == '[')
-    {
-        const size_t dot = attribute.find('.');
-        if (dot == core::string::npos)
-            return false;
-        long index = 0;
-        for (size_t i = 1; i < attribute.size() && attribute[i] >= '0' && attribute[i] <= '9'; ++i)
-            index = std::min(index * 10 + (attribute[i] - '0'), long(std::numeric_limits<int>::max()));
-        materialIndex = int(index);
-        part = attribute.substr(dot + 1);
-    }
-    const size_t dot = part.find('.');
-    if (dot == core::string::npos)
-    {
-        kind = BoundAnimationCurve::kMaterialFloat;
-        property = part;
-        return true;
-    }
-    if (dot + 1 >= part.size())
-        return false;
-    property = part.substr(0, dot);
-    const char last = part[part.size() - 1];
-    kind = BoundAnimationCurve::kMaterialVector;
-    switch (part[dot + 1])
-    {
-    case 'r':
-        if (dot + 2 != part.size())
-            return false;
-        component = 0;
-        return true;
-    case 'x':
-        component = 0;
-        return true;
-    case 'g':
-    case 'y':
-        component = 1;
-        return true;
-    case 'b':
-    case 'z':
-        component = 2;
-        return true;
-    case 'a':
-    case 'w':
-        component = 3;
-        return true;
-    case 'o':
-        kind = BoundAnimationCurve::kMaterialTexture;
-        component = last == 'x' ? 2 : 3;
-        return true;
-    case 's':
-        kind = BoundAnimationCurve::kMaterialTexture;
-        component = last == 'x' ? 0 : 1;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool BindAnimationCurve(Transform& root, const core::string& path, int classID, int scriptInstanceID,
-                        const core::string& attribute, BoundAnimationCurve& out)
-{
-    (void)scriptInstanceID;
-    out = BoundAnimationCurve();
-    Transform* transform = FindDescendant(root, path);
-    if (transform == nullptr)
-        return false;
-    Velto::GameObject* gameObject = transform->GetGameObject();
-    if (gameObject == nullptr)
-        return false;
-    if (classID == kClassIDGameObject)
-    {
-        // The root's own active flag is not animatable.
-        if (attribute != "m_IsActive" || path.empty())
-            return false;
-        out.kind = BoundAnimationCurve::kActiveFlag;
-        out.target = gameObject;
-        out.targetInstanceID = gameObject->GetInstanceID();
-        return true;
-    }
-    if (classID == kClassIDMaterial)
-    {
-        // A property of one of the renderer's materials: the slot is checked when written.
-        Velto::Component* renderer = gameObject->FindComponentOfClass(kClassIDRenderer);
-        core::string property;
-        if (renderer == nullptr ||
-            !ParseMaterialCurveAttribute(attribute, out.kind, out.index, property, out.component))
-        {
-            out = BoundAnimationCurve();
-            return false;
-        }
-        out.propertyID = ShaderLab::FastPropertyName(property.c_str()).index;
-        out.target = renderer;
-        out.targetInstanceID = renderer->GetInstanceID();
-        return true;
-    }
-    Velto::Component* component = gameObject->FindComponentOfClass(classID);
-    if (component == nullptr)
-        return false;
-    out.target = component;
-    out.targetInstanceID = component->GetInstanceID();
-    static const char kBlendShapePrefix[] = "blendShape.";
-    if (classID == kClassIDSkinnedMeshRenderer && std::strncmp(attribute.c_str(), kBlendShapePrefix, 11) == 0)
-    {
-        const Mesh* mesh = static_cast<SkinnedMeshRenderer*>(component)->GetMesh();
-        const int channel =
-            mesh != nullptr ? mesh->GetBlendShapeData().FindChannel(attribute.c_str() + 11) : -1;
-        if (channel >= 0)
-        {
-            out.kind = BoundAnimationCurve::kBlendShape;
-            out.index = channel;
-            return true;
-        }
-    }
-    if (attribute == "m_Enabled" && component->IsDerivedFrom(kClassIDBehaviour))
-    {
-        out.kind = BoundAnimationCurve::kBoolField;
-        return true;
-    }
-    // Properties that are not plain fields: the bindings the subsystems registered.
-    const int type = GetAnimationBindingRegistry().GetBindingTypeForClass(classID);
-    IAnimationBinding* binding = GetAnimationBindingRegistry().GetBinding(type);
-    GenericBinding generic;
-    if (binding != nullptr && binding->GenerateBinding(attribute, false, generic))
-    {
-        uint32_t bound = generic.attribute;
-        if (binding->GetPPtrReferencedClassID(component, generic, bound) == -1)
-            return false;
-        out.kind = BoundAnimationCurve::kCustom + type;
-        out.custom = binding;
-        out.customAttribute = bound;
-        return true;
-    }
-    // A plain float or bool field at its type-tree offset in the component.
-    ClipGenericBinding field;
-    field.classID = uint16_t(classID);
-    field.attribute = AnimationCRC32(attribute.c_str(), attribute.size());
-    field.path = 1;
-    BoundValue value;
-    if (classID < kGenericBindingClassCount && BindGenericFloatValue(field, *component, value) != -1 &&
-        (value.kind == BoundValue::kFloatField || value.kind == BoundValue::kBoolField))
-    {
-        out.kind = value.kind == BoundValue::kFloatField ? BoundAnimationCurve::kFloatField
-                                                         : BoundAnimationCurve::kBoolField;
-        out.target = value.target;
-        out.targetInstanceID = value.target->GetInstanceID();
-        out.value = value.pointer;
-        return true;
-    }
-    out = BoundAnimationCurve();
-    return false;
-}
-
 Animation::Animation(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false),
-      m_CullingType(0), m_Visible(false), m_Linked(false), m_ChangeBits(0)
+      m_CullingType(0), m_Visible(false), m_Linked(false), m_ChangeBits(0), m_AffectedChangeMask(0),
+      m_ActiveCache(), m_ActiveCacheCount(0)
 {
+    // A new component is enabled (one added from a script plays at once); a loaded one takes its
+    // file's flag.
+    m_Enabled = 1;
 }
 
 Animation::~Animation()
@@ -468,12 +218,15 @@ void Animation::InitializeClass()
     const AnimationHost* host = GetAnimationHost();
     if (host != nullptr && host->installLoopHook != nullptr)
         host->installLoopHook(&AnimationManagerUpdate);
+    CreateAnimationStateNetworkProvider();
 }
 
 void Animation::CleanupClass()
 {
     SetClipModifiedCallback(nullptr);
     SetAnimationEventDispatch(nullptr);
+    CleanupLegacyCurveBinder();
+    DestroyAnimationStateNetworkProvider();
     s_FrameList.clear();
     s_FixedList.clear();
 }
@@ -988,6 +741,8 @@ void Animation::DestroyState(AnimationState* state)
             m_Queue.erase(m_Queue.begin() + long(i));
         else
             ++i;
+    // A later state may take the same address: the cache must not mistake it for this one.
+    m_ActiveCacheCount = 0;
     state->Cleanup();
     delete state;
 }
@@ -1154,6 +909,8 @@ void Animation::ReleaseBindings()
 {
     m_BoundCurves.clear();
     m_AffectedTransforms.clear();
+    m_AffectedChangeMask = 0;
+    m_ActiveCacheCount = 0;
     for (AnimationState* state : m_States)
         state->ReleaseCurves();
 }
@@ -1173,42 +930,29 @@ void Animation::RebuildBindings()
 {
     ReleaseBindings();
     Transform* root = GetGameObject() != nullptr ? GetGameObject()->GetTransform() : nullptr;
-    typedef std::tuple<core::string, int, core::string, int> Identity;
-    std::map<Identity, int> indices;
-    auto bindOnce = [&](const core::string& path, int classID, const core::string& attribute, int script,
-                        int kind) -> int
+    if (root == nullptr)
     {
-        const Identity identity(path, classID, attribute, script);
-        auto found = indices.find(identity);
-        if (found != indices.end())
-            return found->second;
-        BoundAnimationCurve bound;
-        int index = -1;
-        if (kind != 0)
+        m_ChangeBits &= ~1;
+        return;
+    }
+    // The identity of every curve that can animate (two keys or more), numbered once across clips.
+    auto identity =
+        [](const core::string& path, int classID, const char* attribute, MonoScript* script, uint32_t& hash)
+    {
+        CurveID id(path.c_str(), classID, attribute, script, hash);
+        if (hash == 0)
         {
-            Transform* transform = FindDescendant(*root, path);
-            if (transform != nullptr)
-            {
-                bound.kind = kind;
-                bound.target = transform;
-                bound.targetInstanceID = transform->GetInstanceID();
-                index = int(m_BoundCurves.size());
-                m_BoundCurves.push_back(bound);
-                if (std::find(m_AffectedTransforms.begin(), m_AffectedTransforms.end(), transform) ==
-                    m_AffectedTransforms.end())
-                    m_AffectedTransforms.push_back(transform);
-            }
+            id.CalculateHash();
+            hash = id.hash;
         }
-        else if (BindAnimationCurve(*root, path, classID, script, attribute, bound))
-        {
-            index = int(m_BoundCurves.size());
-            m_BoundCurves.push_back(bound);
-        }
-        indices[identity] = index;
-        return index;
+        return id;
     };
-    // Two passes: bind every curve first, then fill each state's curve array.
-    for (int pass = 0; pass < 2 && root != nullptr; ++pass)
+    CurveIDTable table;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass == 1)
+            GetLegacyCurveBinder().BindCurves(table, *root, m_BoundCurves, m_AffectedTransforms,
+                                              m_AffectedChangeMask);
         for (AnimationState* state : m_States)
         {
             if (pass == 1)
@@ -1217,53 +961,40 @@ void Animation::RebuildBindings()
             if (clip == nullptr)
                 continue;
             AnimationState::CurvePointer* curves = state->GetCurves();
-            auto place = [&](int index, void* curve)
+            auto place = [&](const CurveID& id, void* curve)
             {
-                if (pass == 1 && index >= 0 && curves != nullptr)
+                if (pass == 0)
                 {
-                    const BoundAnimationCurve& bound = m_BoundCurves[size_t(index)];
-                    if (bound.kind > BoundAnimationCurve::kScale ||
-                        state->ShouldMixTransform(static_cast<Transform*>(bound.target)))
-                        curves[index] = curve;
+                    table.Insert(id);
+                    return;
                 }
+                const int index = table.Find(id);
+                if (index < 0 || curves == nullptr)
+                    return;
+                const BoundAnimationCurve& bound = m_BoundCurves[size_t(index)];
+                if (bound.kind == BoundAnimationCurve::kUnbound)
+                    return;
+                if (bound.kind > BoundAnimationCurve::kScale ||
+                    state->ShouldMixTransform(static_cast<Transform*>(bound.target)))
+                    curves[index] = curve;
             };
             // Curves of fewer than two keys never animate.
             for (QuaternionCurve& c : clip->GetRotationCurves())
                 if (c.curve.GetKeyCount() >= 2)
-                    place(bindOnce(c.path, kClassIDTransform, "m_LocalRotation", 0,
-                                   BoundAnimationCurve::kRotation),
-                          &c.curve);
+                    place(identity(c.path, kClassIDTransform, "m_LocalRotation", nullptr, c.hash), &c.curve);
             for (Vector3Curve& c : clip->GetPositionCurves())
                 if (c.curve.GetKeyCount() >= 2)
-                    place(bindOnce(c.path, kClassIDTransform, "m_LocalPosition", 0,
-                                   BoundAnimationCurve::kPosition),
-                          &c.curve);
+                    place(identity(c.path, kClassIDTransform, "m_LocalPosition", nullptr, c.hash), &c.curve);
             for (Vector3Curve& c : clip->GetScaleCurves())
                 if (c.curve.GetKeyCount() >= 2)
-                    place(bindOnce(c.path, kClassIDTransform, "m_LocalScale", 0, BoundAnimationCurve::kScale),
-                          &c.curve);
+                    place(identity(c.path, kClassIDTransform, "m_LocalScale", nullptr, c.hash), &c.curve);
             for (FloatCurve& c : clip->GetFloatCurves())
                 if (c.curve.GetKeyCount() >= 2)
-                    place(bindOnce(c.path, c.classID, c.attribute, c.script.GetInstanceID(), 0), &c.curve);
+                    place(identity(c.path, c.classID, c.attribute.c_str(), c.script, c.hash), &c.curve);
         }
-    // Only the topmost animated transforms are notified: their change reaches the descendants.
-    const std::vector<Transform*> animated = m_AffectedTransforms;
-    m_AffectedTransforms.clear();
-    if (root != nullptr && !animated.empty())
-        CollectAffectedTransforms(*root, animated);
-    m_ChangeBits &= ~1;
-}
-
-void Animation::CollectAffectedTransforms(Transform& transform, const std::vector<Transform*>& animated)
-{
-    if (std::find(animated.begin(), animated.end(), &transform) != animated.end())
-    {
-        m_AffectedTransforms.push_back(&transform);
-        return;
     }
-    for (int i = 0; i < transform.GetChildCount(); ++i)
-        if (Transform* child = transform.GetChild(i))
-            CollectAffectedTransforms(*child, animated);
+    m_ActiveCacheCount = 0;
+    m_ChangeBits &= ~1;
 }
 
 void Animation::SortStates()
@@ -1275,107 +1006,184 @@ void Animation::SortStates()
                              return a->GetLayer() > b->GetLayer();
                          return a->GetName() > b->GetName();
                      });
+    m_ActiveCacheCount = 0;
     m_ChangeBits &= ~2;
 }
 
-void Animation::BlendStates()
+bool Animation::BuildActiveCache()
+{
+    AnimationState* cache[kActiveCacheSize];
+    int count = 0;
+    size_t examined = 0;
+    for (; examined < m_States.size() && count < kActiveCacheSize; ++examined)
+    {
+        AnimationState* state = m_States[examined];
+        if (Contributes(*state) && state->GetBlendMode() == AnimationState::kBlend)
+            cache[count++] = state;
+    }
+    // More than 32 blend states: this sample takes the general path.
+    if (count == kActiveCacheSize && examined < m_States.size())
+        return false;
+    if (count == m_ActiveCacheCount && std::equal(cache, cache + count, m_ActiveCache))
+        return true;
+    std::copy(cache, cache + count, m_ActiveCache);
+    m_ActiveCacheCount = count;
+    for (size_t j = 0; j < m_BoundCurves.size(); ++j)
+    {
+        uint32_t mask = 0;
+        for (int k = 0; k < count; ++k)
+            if (m_ActiveCache[k]->GetCurves() != nullptr && m_ActiveCache[k]->GetCurves()[j] != nullptr)
+                mask |= 1u << k;
+        m_BoundCurves[j].stateMask = mask;
+    }
+    return true;
+}
+
+bool Animation::CalculateWeights(size_t curve, bool cached, std::vector<float>& weights) const
+{
+    // With the cache, state i of the sorted list takes part when its cache bit is set; the cache
+    // holds the blend states in the same order, so one walk pairs them up.
+    const uint32_t mask = m_BoundCurves[curve].stateMask;
+    int cacheSlot = 0;
+    bool any = false;
+    float remaining = 1.0F;
+    size_t i = 0;
+    std::fill(weights.begin(), weights.end(), 0.0F);
+    while (i < m_States.size())
+    {
+        // Layer groups, highest layer first: each takes its share of what the layers above left.
+        const int layer = m_States[i]->GetLayer();
+        size_t end = i;
+        float sum = 0.0F;
+        for (; end < m_States.size() && m_States[end]->GetLayer() == layer; ++end)
+        {
+            AnimationState* state = m_States[end];
+            bool takesPart = false;
+            if (cached)
+            {
+                if (cacheSlot < m_ActiveCacheCount && m_ActiveCache[cacheSlot] == state)
+                    takesPart = (mask & (1u << cacheSlot++)) != 0;
+            }
+            else
+                takesPart = Contributes(*state) && state->GetBlendMode() == AnimationState::kBlend &&
+                            state->GetCurves() != nullptr && state->GetCurves()[curve] != nullptr;
+            if (takesPart)
+            {
+                weights[end] = state->GetWeight();
+                sum += weights[end];
+                any = true;
+            }
+        }
+        const float scale = remaining / std::max(sum, 1.0F);
+        for (size_t k = i; k < end; ++k)
+            weights[k] *= scale;
+        remaining = std::max(0.0F, remaining - remaining * sum);
+        i = end;
+    }
+    if (!any)
+        return false;
+    float total = 0.0F;
+    for (float w : weights)
+        total += w;
+    const float inverse = total > kWeightEpsilon ? 1.0F / total : 0.0F;
+    for (float& w : weights)
+        w *= inverse;
+    return true;
+}
+
+void Animation::BlendCurve(size_t j, const std::vector<float>& weights, Object*& fieldOwner)
+{
+    BoundAnimationCurve& bound = m_BoundCurves[j];
+    Vector3f vector(0.0F, 0.0F, 0.0F);
+    Quaternionf rotation(0.0F, 0.0F, 0.0F, 0.0F);
+    float value = 0.0F;
+    for (size_t k = 0; k < m_States.size(); ++k)
+    {
+        const float w = weights[k];
+        if (w == 0.0F)
+            continue;
+        AnimationState* state = m_States[k];
+        void* curve = state->GetCurves()[j];
+        const float t = state->GetWrappedTime();
+        switch (bound.kind)
+        {
+        case BoundAnimationCurve::kPosition:
+        case BoundAnimationCurve::kScale:
+            vector += static_cast<AnimationCurveVec3*>(curve)->EvaluateClamp(t) * w;
+            break;
+        case BoundAnimationCurve::kRotation:
+        {
+            Quaternionf q = static_cast<AnimationCurveQuat*>(curve)->EvaluateClamp(t);
+            if (Dot(q, rotation) < 0.0F)
+                q = q * -1.0F;
+            rotation = Quaternionf(rotation.x + q.x * w, rotation.y + q.y * w, rotation.z + q.z * w,
+                                   rotation.w + q.w * w);
+            break;
+        }
+        default:
+            value += static_cast<AnimationCurve*>(curve)->EvaluateClamp(t) * w;
+            break;
+        }
+    }
+    Transform* transform = DynamicObjectCast<Transform>(bound.target);
+    switch (bound.kind)
+    {
+    case BoundAnimationCurve::kPosition:
+        transform->SetLocalPosition(vector);
+        break;
+    case BoundAnimationCurve::kScale:
+        transform->SetLocalScale(vector);
+        break;
+    case BoundAnimationCurve::kRotation:
+        transform->SetLocalRotation(Magnitude(rotation) < 0.00001F ? Quaternionf(0.0F, 0.0F, 0.0F, 1.0F)
+                                                                   : Normalize(rotation));
+        break;
+    default:
+        SetBoundCurveFloatValue(bound, value);
+        // A field written in place: its owner takes it up once its run of curves is done.
+        if ((bound.kind == BoundAnimationCurve::kFloatField ||
+             bound.kind == BoundAnimationCurve::kBoolField) &&
+            (bound.value != nullptr || bound.fieldOffset >= 0))
+        {
+            if (fieldOwner != nullptr && fieldOwner != bound.target)
+                fieldOwner->OnLoaded(0);
+            fieldOwner = bound.target;
+        }
+        break;
+    }
+}
+
+void Animation::BlendCached()
+{
+    std::vector<float> weights(m_States.size());
+    Object* fieldOwner = nullptr;
+    uint32_t previousMask = 0;
+    bool haveWeights = false;
+    for (size_t j = 0; j < m_BoundCurves.size(); ++j)
+    {
+        const BoundAnimationCurve& bound = m_BoundCurves[j];
+        if (bound.kind == BoundAnimationCurve::kUnbound || bound.stateMask == 0)
+            continue;
+        // Runs of curves animated by the same states share one weight computation.
+        if (!haveWeights || bound.stateMask != previousMask)
+        {
+            haveWeights = CalculateWeights(j, true, weights);
+            previousMask = bound.stateMask;
+        }
+        if (haveWeights)
+            BlendCurve(j, weights, fieldOwner);
+    }
+    if (fieldOwner != nullptr)
+        fieldOwner->OnLoaded(0);
+}
+
+void Animation::BlendGeneral()
 {
     std::vector<float> weights(m_States.size());
     Object* fieldOwner = nullptr;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
-    {
-        // Layer groups, highest layer first: each takes its share of what the layers above left.
-        bool any = false;
-        float remaining = 1.0F;
-        size_t i = 0;
-        std::fill(weights.begin(), weights.end(), 0.0F);
-        while (i < m_States.size())
-        {
-            const int layer = m_States[i]->GetLayer();
-            size_t end = i;
-            float sum = 0.0F;
-            for (; end < m_States.size() && m_States[end]->GetLayer() == layer; ++end)
-            {
-                AnimationState* state = m_States[end];
-                if (Contributes(*state) && state->GetBlendMode() == AnimationState::kBlend &&
-                    state->GetCurves() != nullptr && state->GetCurves()[j] != nullptr)
-                {
-                    weights[end] = state->GetWeight();
-                    sum += weights[end];
-                    any = true;
-                }
-            }
-            const float scale = remaining / std::max(sum, 1.0F);
-            for (size_t k = i; k < end; ++k)
-                weights[k] *= scale;
-            remaining = std::max(0.0F, remaining - remaining * sum);
-            i = end;
-        }
-        if (!any)
-            continue;
-        float total = 0.0F;
-        for (float w : weights)
-            total += w;
-        const float inverse = total > kWeightEpsilon ? 1.0F / total : 0.0F;
-        BoundAnimationCurve& bound = m_BoundCurves[j];
-        Vector3f vector(0.0F, 0.0F, 0.0F);
-        Quaternionf rotation(0.0F, 0.0F, 0.0F, 0.0F);
-        float value = 0.0F;
-        for (size_t k = 0; k < m_States.size(); ++k)
-        {
-            const float w = weights[k] * inverse;
-            if (w == 0.0F)
-                continue;
-            AnimationState* state = m_States[k];
-            void* curve = state->GetCurves()[j];
-            const float t = state->GetWrappedTime();
-            switch (bound.kind)
-            {
-            case BoundAnimationCurve::kPosition:
-            case BoundAnimationCurve::kScale:
-                vector += static_cast<AnimationCurveVec3*>(curve)->EvaluateClamp(t) * w;
-                break;
-            case BoundAnimationCurve::kRotation:
-            {
-                Quaternionf q = static_cast<AnimationCurveQuat*>(curve)->EvaluateClamp(t);
-                if (Dot(q, rotation) < 0.0F)
-                    q = q * -1.0F;
-                rotation = Quaternionf(rotation.x + q.x * w, rotation.y + q.y * w, rotation.z + q.z * w,
-                                       rotation.w + q.w * w);
-                break;
-            }
-            default:
-                value += static_cast<AnimationCurve*>(curve)->EvaluateClamp(t) * w;
-                break;
-            }
-        }
-        Transform* transform = DynamicObjectCast<Transform>(bound.target);
-        switch (bound.kind)
-        {
-        case BoundAnimationCurve::kPosition:
-            transform->SetLocalPosition(vector);
-            break;
-        case BoundAnimationCurve::kScale:
-            transform->SetLocalScale(vector);
-            break;
-        case BoundAnimationCurve::kRotation:
-            transform->SetLocalRotation(Magnitude(rotation) < 0.00001F ? Quaternionf(0.0F, 0.0F, 0.0F, 1.0F)
-                                                                       : Normalize(rotation));
-            break;
-        default:
-            SetBoundCurveFloatValue(bound, value);
-            // A field written in place: its owner takes it up once its run of curves is done.
-            if ((bound.kind == BoundAnimationCurve::kFloatField ||
-                 bound.kind == BoundAnimationCurve::kBoolField) &&
-                bound.value != nullptr)
-            {
-                if (fieldOwner != nullptr && fieldOwner != bound.target)
-                    fieldOwner->OnLoaded(0);
-                fieldOwner = bound.target;
-            }
-            break;
-        }
-    }
+        if (m_BoundCurves[j].kind != BoundAnimationCurve::kUnbound && CalculateWeights(j, false, weights))
+            BlendCurve(j, weights, fieldOwner);
     if (fieldOwner != nullptr)
         fieldOwner->OnLoaded(0);
 }
@@ -1451,7 +1259,13 @@ void Animation::SampleAnimation()
         SortStates();
     if (m_BoundCurves.empty())
         return;
-    BlendStates();
+    if (BuildActiveCache())
+    {
+        if (m_ActiveCacheCount != 0)
+            BlendCached();
+    }
+    else
+        BlendGeneral();
     BlendAdditive();
 }
 
@@ -1482,5 +1296,6 @@ void RegisterAnimationClasses(const AnimationHost* host)
     SetClipModifiedCallback(&ClipChanged);
     SetAnimationEventDispatch(&DispatchAnimationEvent);
     RegisterAnimationClipClasses();
+    RegisterAnimatorControllerClasses();
     AttachBuiltClass(Animation::GetClassIDStatic(), &DescribeBuiltClass<Animation>);
 }

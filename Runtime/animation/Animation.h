@@ -10,52 +10,13 @@
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/AnimationState.h"
+#include "Runtime/animation/LegacyCurveBinder.h"
 #include "Runtime/core/math/AnimationCurve.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/PPtr.h"
 
 class Transform;
 class Renderer;
-class IAnimationBinding;
-
-// A curve identity resolved against the hierarchy: the kind and where the value goes.
-struct BoundAnimationCurve
-{
-    enum
-    {
-        kPosition = 1,
-        kRotation = 2,
-        kScale = 3,
-        kFloatField = 5,
-        kBoolField = 6,
-        kBlendShape = 7,
-        kActiveFlag = 8,
-        kMaterialFloat = 11,
-        kMaterialVector = 12,
-        kMaterialTexture = 13,
-        kCustom = 20,
-    };
-    int targetInstanceID = 0;
-    Object* target = nullptr;
-    void* value = nullptr;
-    int kind = 0;
-    // Blend-shape channel, or material slot with the shader property and its component.
-    int index = 0;
-    int propertyID = -1;
-    int component = 0;
-    IAnimationBinding* custom = nullptr;
-    uint32_t customAttribute = 0;
-};
-
-// Writes a float into a bound property of a non-transform kind; false when nothing changed.
-bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value);
-// Reads a material attribute: an optional "[index]." prefix, a property name and an optional
-// component suffix. Sets the kind (11, 12 or 13), slot, property name and component.
-bool ParseMaterialCurveAttribute(const core::string& attribute, int& kind, int& materialIndex,
-                                 core::string& property, int& component);
-// Resolves (path, class id, attribute, script) below the root; false when nothing binds.
-bool BindAnimationCurve(Transform& root, const core::string& path, int classID, int scriptInstanceID,
-                        const core::string& attribute, BoundAnimationCurve& out);
 
 class Animation : public Behaviour
 {
@@ -142,6 +103,9 @@ public:
     const std::vector<BoundAnimationCurve>& GetBoundCurves() const { return m_BoundCurves; }
     // The topmost animated transforms: a descendant of an animated transform is not listed.
     const std::vector<Transform*>& GetAffectedTransforms() const { return m_AffectedTransforms; }
+    // Bit 1 positions, 2 rotations, 8 scales: what the affected transforms are told changed.
+    int GetAffectedChangeMask() const { return m_AffectedChangeMask; }
+    int GetActiveCacheCount() const { return m_ActiveCacheCount; }
 
 private:
     struct QueueEntry
@@ -161,14 +125,18 @@ private:
     void ValidateBindings();
     void RebuildBindings();
     void SortStates();
-    void BlendStates();
+    bool BuildActiveCache();
+    // The share of each state (in sorted order) in one bound curve; false when none takes part.
+    bool CalculateWeights(size_t curve, bool cached, std::vector<float>& weights) const;
+    void BlendCurve(size_t curve, const std::vector<float>& weights, Object*& fieldOwner);
+    void BlendCached();
+    void BlendGeneral();
     void BlendAdditive();
     void ReleaseBindings();
     void ReportNotFound(const core::string& name);
     void ReportNotAttached(const AnimationState& state);
     static void OnRendererEvent(void* userData, Object* sender, int eventKind);
     void CollectRenderers(Transform& transform);
-    void CollectAffectedTransforms(Transform& transform, const std::vector<Transform*>& animated);
 
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
@@ -183,6 +151,14 @@ private:
     int m_ChangeBits;
     std::vector<BoundAnimationCurve> m_BoundCurves;
     std::vector<Transform*> m_AffectedTransforms;
+    int m_AffectedChangeMask;
+    // The blend states of the last sample, in sorted order; each bound curve's state mask refers to them.
+    enum
+    {
+        kActiveCacheSize = 32
+    };
+    AnimationState* m_ActiveCache[kActiveCacheSize];
+    int m_ActiveCacheCount;
     std::vector<AnimationState*> m_States;
     std::set<int> m_SyncedLayers;
     std::vector<QueueEntry> m_Queue;

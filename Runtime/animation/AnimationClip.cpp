@@ -441,3 +441,35 @@ void RegisterAnimationClipClasses()
     AttachBuiltClass(Motion::GetClassIDStatic(), &DescribeBuiltClass<Motion>);
     AttachBuiltClass(AnimationClip::GetClassIDStatic(), &DescribeBuiltClass<AnimationClip>);
 }
+
+void AnimationClip::GetMuscleClipInfo(MuscleClipInfo& info) const
+{
+    info = MuscleClipInfo();
+    info.muscleClipSize = m_MuscleClipSize;
+    const ClipMuscleConstant* muscle = GetMuscleClip();
+    if (muscle == nullptr)
+        return;
+    for (const ClipGenericBinding& binding : m_ClipBindingConstant.genericBindings)
+    {
+        ++info.totalCurves;
+        if (binding.classID == kClassIDTransform)
+        {
+            if (binding.attribute == 1)
+                ++info.positionCurves;
+            else if (binding.attribute == 2)
+                ++info.rotationCurves;
+            else if (binding.attribute == 3)
+                ++info.scaleCurves;
+        }
+        else if (binding.isPPtrCurve != 0)
+            ++info.pptrCurves;
+        else if (binding.classID == kClassIDAnimator && binding.customType == 8)
+            ++info.muscleCurves;
+        else
+            ++info.genericCurves;
+    }
+    const muscle::Clip& clip = muscle->m_Clip.data;
+    info.constantCurves = uint32_t(clip.m_ConstantClip.data.size());
+    info.denseCurves = clip.m_DenseClip.m_CurveCount;
+    info.streamedCurves = clip.m_StreamedClip.curveCount;
+}

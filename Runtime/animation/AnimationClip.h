@@ -27,6 +27,7 @@ struct Vector3Curve
 {
     core::string path;
     AnimationCurveVec3 curve;
+    uint32_t hash = 0; // the curve identity's hash, computed on first binding
 
     static const char* GetTypeString() { return "Vector3Curve"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -43,6 +44,7 @@ struct FloatCurve
     core::string path;
     int classID = 0;
     PPtr<MonoScript> script;
+    uint32_t hash = 0; // the curve identity's hash, computed on first binding
 
     static const char* GetTypeString() { return "FloatCurve"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -134,6 +136,22 @@ typedef void (*AnimationEventDispatch)(AnimationEvent& event, AnimationState* st
 void SetAnimationEventDispatch(AnimationEventDispatch dispatch);
 void FireAnimationEvent(AnimationEvent& event, AnimationState* state, Velto::Component* target);
 
+// What the animator reads about a compiled clip before it builds its bindings: eleven counters.
+struct MuscleClipInfo
+{
+    uint32_t muscleClipSize = 0;
+    uint32_t positionCurves = 0;
+    uint32_t rotationCurves = 0;
+    uint32_t scaleCurves = 0;
+    uint32_t muscleCurves = 0;
+    uint32_t genericCurves = 0;
+    uint32_t pptrCurves = 0;
+    uint32_t totalCurves = 0;
+    uint32_t constantCurves = 0;
+    uint32_t denseCurves = 0;
+    uint32_t streamedCurves = 0;
+};
+
 class AnimationClip : public Motion
 {
     DECLARE_OBJECT_CLASS(AnimationClip, Motion)
@@ -207,6 +225,8 @@ public:
     // Kept even without a size: what the last transfer made or read.
     ClipMuscleConstant* GetMuscleClipStorage() const { return m_MuscleClip.get(); }
     void SetMuscleClipSize(uint32_t size) { m_MuscleClipSize = size; }
+    // Zeros (apart from the size) without a compiled clip.
+    void GetMuscleClipInfo(MuscleClipInfo& info) const;
 
     // Compressed form of every rotation curve (the negative-time notice is given at most once).
     void CompressRotationCurves(std::vector<CompressedAnimationCurve>& compressed);

@@ -170,6 +170,8 @@ struct AnimationHost
     bool (*insideFixedStep)();
     // Stores the manager's update into the player loop's animation slot.
     void (*installLoopHook)(void (*update)());
+    // Publishes the network provider (null removes it) where the network views look for it.
+    void (*setNetworkProvider)(class IAnimationStateNetworkProvider* provider);
 };
 void SetAnimationHost(const AnimationHost* host);
 const AnimationHost* GetAnimationHost();

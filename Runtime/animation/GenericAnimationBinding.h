@@ -46,8 +46,20 @@ uint32_t AnimationCRC32(const char* bytes, size_t length);
 
 // The value type (100002 float, 100001 bool), or -1 with an unbound value.
 int BindGenericFloatValue(const ClipGenericBinding& binding, Velto::Component& target, BoundValue& out);
+// Reference curves: the class id the referenced object must derive from, or -1.
+int BindGenericPPtrValue(const ClipGenericBinding& binding, Velto::Component& target, BoundValue& out);
 // Whether the stored value changed (always false for the active flag and custom bindings).
 bool SetBoundFloatValue(const BoundValue& bound, float value);
 float GetBoundFloatValue(const BoundValue& bound);
+// Stores the object with that instance id (0: none); whether the stored reference changed (always
+// false for custom bindings).
+bool SetBoundPPtrValue(const BoundValue& bound, int instanceID);
+int GetBoundPPtrValue(const BoundValue& bound);
+// The target takes up values written into its fields (load mode 16).
+void NotifyBoundObject(Object* target);
 // Frees the field tables built so far (start-up and tests).
 void ClearGenericBindingTables();
+// Frees the script classes' tables: whenever the managed classes may change.
+void ClearScriptBindingTables();
+// How many tables exist: class tables and script tables.
+int GetGenericBindingTableCount();

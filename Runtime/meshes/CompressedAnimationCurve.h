@@ -13,6 +13,7 @@ struct QuaternionCurve
 {
     core::string path;
     AnimationCurveQuat curve;
+    uint32_t hash = 0; // the curve identity's hash, computed on first binding
 
     static const char* GetTypeString() { return "QuaternionCurve"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

@@ -352,7 +352,8 @@ void RegisterPlayerClasses()
                                                       &ParticleRaycastBudget,      &GetIPhysics,
                                                       &GetIRaycast};
     RegisterParticleSystemClasses(&s_ParticleHost);
-    static const AnimationHost s_AnimationHost = {&AnimationTime, &AnimationInsideFixedStep, &InstallAnimationLoopHook};
+    static const AnimationHost s_AnimationHost = {&AnimationTime, &AnimationInsideFixedStep, &InstallAnimationLoopHook,
+                                                  &SetIAnimationStateNetworkProvider};
     RegisterAnimationClasses(&s_AnimationHost);
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);

@@ -28,7 +28,7 @@ const int kChildren = 6;
 
 const AnimationHost& BenchHost()
 {
-    static const AnimationHost s_Host = {[] { return s_Now; }, [] { return false; }, [](void (*)()) {}};
+    static const AnimationHost s_Host = {[] { return s_Now; }, [] { return false; }, [](void (*)()) {}, nullptr};
     return s_Host;
 }
 

@@ -37,7 +37,14 @@ inline TestClock& Clock()
 inline const AnimationHost& TestHost()
 {
     static const AnimationHost s_Host = {[] { return Clock().time; }, [] { return Clock().fixed; },
-                                         [](void (*)()) {}};
+                                         [](void (*)()) {}, nullptr};
+    return s_Host;
+}
+
+// The host the player's class registration installed, before the tests replace it.
+inline const AnimationHost*& PlayerHost()
+{
+    static const AnimationHost* s_Host = nullptr;
     return s_Host;
 }
 
@@ -91,6 +98,7 @@ inline void EnsureEngine()
     static const bool s_Ready = []
     {
         RegisterPlayerClasses();
+        PlayerHost() = GetAnimationHost();
         SetAnimationHost(&TestHost());
         if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
             RegisterAllClassCallbacks();

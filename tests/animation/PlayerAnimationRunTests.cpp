@@ -43,10 +43,11 @@ bool ReadPng(const std::string& path, uint32_t& width, uint32_t& height, std::ve
     return true;
 }
 
-class PlayerAnimationRun : public ::testing::TestWithParam<int>
+// A bundle folder with the Player, the test assemblies and one scene's data built.
+class PlayerBundle
 {
 protected:
-    void SetUp() override
+    void Prepare(const std::string& scene)
     {
         char pattern[] = "/tmp/velto-animation-run-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
@@ -58,7 +59,7 @@ protected:
                   system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
         ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_ANIMATION_TEST_CONTENT_DIR "/AnimatedScene/mainData.records",
+        ASSERT_TRUE(CopyFile(std::string(VELTO_ANIMATION_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
                              content + "/mainData.records"));
         ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
                              content + "/velto default resources.records"));
@@ -70,7 +71,7 @@ protected:
         ASSERT_EQ(0, built.status) << built.output;
         m_Player = bundle + "/Player";
     }
-    void TearDown() override
+    void Remove()
     {
         if (!m_Folder.empty())
             system(("rm -rf '" + m_Folder + "'").c_str());
@@ -80,13 +81,59 @@ protected:
     std::string m_Player;
 };
 
+class PlayerAnimationRun : public ::testing::TestWithParam<int>, protected PlayerBundle
+{
+protected:
+    void SetUp() override { Prepare("AnimatedScene"); }
+    void TearDown() override { Remove(); }
+};
+
+class ScriptedClipsRun : public ::testing::Test, protected PlayerBundle
+{
+protected:
+    void SetUp() override { Prepare("ScriptedClipsScene"); }
+    void TearDown() override { Remove(); }
+};
+
+// The script builds a sine clip and three animation clips at start: the sound plays on the null
+// device while the component plays, cross-fades and blends, and the event reaches the script.
+TEST_F(ScriptedClipsRun, GeneratedClipsPlayCrossFadeAndFireTheirEventWhileTheToneSounds)
+{
+    const ChildRun run = RunChild({m_Player, "--home", m_Folder + "/home", "--frames", "96"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const char* const expected[] = {
+        "clips: audio tone 8000 playing True",
+        "clips: curves 0.25 0.5 0.15625",
+        "clips: clips 3 walk length 1",
+        // The states list sorted by layer, then by name from the greatest.
+        "clips: frame 12 | wave False w 0.00 t 0.00 | walk False w 0.00 t 0.00 | idle True w 1.00 t 0.17",
+        // Into the cross-fade of 0.25 s: walk started from 0 in the frame after the call.
+        "clips: frame 24 | wave False w 0.00 t 0.00 | walk True w 0.73 t 0.18 | idle True w 0.20 t 0.37",
+        "clips: event OnStep left at 0.5 from walk frame 42 audio True True",
+        "clips: frame 48 | wave False w 0.00 t 0.00 | walk True w 1.00 t 0.58 | idle False w 0.00 t 0.00",
+        // walk fades out over its last 0.25 s and stops; wave's position curve then holds x at 0.
+        "clips: frame 90 | wave True w 1.00 t 0.68 | walk False w 0.00 t 0.00 | idle False w 0.00 t 0.00",
+        "clips: end 0.00 0.76 playing walk False audio True",
+    };
+    size_t at = 0;
+    for (const char* line : expected)
+    {
+        const size_t found = run.output.find(line, at);
+        EXPECT_NE(std::string::npos, found) << line << "\n" << run.output;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_EQ(1, Count(run.output, "clips: event")) << run.output;
+}
+
 TEST_P(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
 {
     // 120 frames of 1/60 s: the loop of 1 s runs twice.
     const ChildRun run = RunChild(
         {m_Player, "--home", m_Folder + "/home", "--frames", "120", "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 0.9")) << run.output;
+    // The script's own fields follow the clip's float and bool curves.
+    EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 0.9 speed 0.9 moving True")) << run.output;
     EXPECT_EQ(2, Count(run.output, "anim: event half x 1.0")) << run.output;
     EXPECT_GE(Count(run.output, "anim: event end x 2.0"), 1) << run.output;
     const size_t half = run.output.find("anim: event half");

@@ -1,6 +1,8 @@
 // AnimationState timing and fades, the Animation component's play operations, blending and events.
 #include "tests/animation/AnimationTestSupport.h"
 
+#include <limits>
+
 #include <cmath>
 
 #include "Runtime/meshes/renderers/Renderer.h"
@@ -384,4 +386,23 @@ TEST_F(AnimationTest, CullingByRendererVisibilityUpdatesOnlyWhileARendererIsVisi
     EXPECT_TRUE(animation.GetRenderers().empty());
     EXPECT_FALSE(animation.IsVisible());
     EXPECT_FALSE(animation.IsLinked());
+}
+
+TEST_F(AnimationTest, ANewComponentIsEnabledAndPlaysClipsAddedAfterIt)
+{
+    // What a script's AddComponent makes: no clips yet, and no explicit enabling.
+    Velto::GameObject& gameObject = MakeObject("Added");
+    core::string error;
+    Animation* animation =
+        static_cast<Animation*>(AddComponent(gameObject, kClassIDAnimation, nullptr, &error));
+    ASSERT_NE(nullptr, animation) << error.c_str();
+    EXPECT_TRUE(animation->GetEnabled());
+    EXPECT_FALSE(animation->IsLinked());
+    AnimationClip& clip = MakeMoveClip("Slide", 1.0F, 0.0F, 4.0F);
+    animation->AddClip(&clip, "Slide", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                       false);
+    animation->Play("Slide", Animation::kStopSameLayer);
+    EXPECT_TRUE(animation->IsLinked());
+    Advance(*animation, 0.5);
+    EXPECT_NEAR(2.0F, X(gameObject), 1e-4F);
 }

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "Runtime/animation/Animation.h"
+#include "Runtime/animation/GenericAnimationBinding.h"
+#include "Runtime/animation/LegacyCurveBinder.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "tests/bindings/BindingTestSupport.h"
@@ -111,5 +114,120 @@ TEST_F(AnimationBindingTest, EventsAreLentReadOnlyAndGoOutOfScopeAfterTheirCall)
     // The clip's own record is untouched by the write that was refused.
     EXPECT_EQ(0.1F, clip->GetEvents()[0].time);
     DestroyObjectByInstanceID(clip->GetInstanceID());
+}
+TEST_F(AnimationBindingTest, OverrideControllersWithoutAnOverriddenControllerHaveNoClips)
+{
+    EXPECT_EQ(CallAnimationProbe("Overrides"),
+              "True|True|0|True|True|0|NullReferenceException: Object reference not set to an instance of an "
+              "object");
+}
+
+ClipGenericBinding ScriptBinding(MonoScript* script, const char* attribute, bool reference)
+{
+    ClipGenericBinding binding;
+    binding.classID = kClassIDMonoBehaviour;
+    binding.script = PPtr<Object>::FromInstanceID(script->GetInstanceID());
+    binding.attribute = AnimationCRC32(attribute, std::strlen(attribute));
+    binding.isPPtrCurve = reference ? 1 : 0;
+    return binding;
+}
+
+std::string FieldsOf(MonoBehaviour& behaviour)
+{
+    void* arguments[] = {behaviour.GetInstance()};
+    return bindings_test::Invoke(bindings_test::ProbeClass("AnimationProbes"), nullptr, "Fields", arguments,
+                                 1);
+}
+
+TEST_F(AnimationBindingTest, ScriptFieldsBindThroughTheRegistryAndTheLegacyBinder)
+{
+    MonoClass* klass = bindings_test::ProbeClass("AnimatedFields");
+    ASSERT_NE(nullptr, klass);
+    MonoObject* type =
+        reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+    MonoBehaviour* behaviours[2] = {};
+    for (MonoBehaviour*& behaviour : behaviours)
+    {
+        Velto::GameObject& gameObject = *NewGameObject("Fields");
+        ASSERT_NE(nullptr, MonoAddComponentWithType(gameObject, type));
+        behaviour = static_cast<MonoBehaviour*>(gameObject.FindComponentOfClass(kClassIDMonoBehaviour));
+        ASSERT_NE(nullptr, behaviour);
+        ASSERT_NE(nullptr, behaviour->GetScript());
+    }
+    MonoBehaviour& fields = *behaviours[0];
+    MonoScript* script = fields.GetScript();
+    Velto::Component& transform = *fields.GetGameObject()->GetTransform();
+
+    // What each field binds as: float and bool values, a reference to an engine class, nothing else.
+    struct Case
+    {
+        const char* attribute;
+        bool reference;
+        int type;
+    };
+    const Case cases[] = {
+        {"speed", false, 100002},
+        {"on", false, 100001},
+        {"picture", true, kClassIDTexture2D},
+        {"look", true, kClassIDMaterial},
+        {"picture", false, -1},
+        {"speed", true, -1},
+        {"count", false, -1},
+        {"missing", false, -1},
+    };
+    ClearGenericBindingTables();
+    BoundValue bound;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.type,
+                  c.reference
+                      ? BindGenericPPtrValue(ScriptBinding(script, c.attribute, true), transform, bound)
+                      : BindGenericFloatValue(ScriptBinding(script, c.attribute, false), transform, bound))
+            << c.attribute;
+    // One table for the class, shared by the second behaviour.
+    EXPECT_EQ(1, GetGenericBindingTableCount());
+    ASSERT_EQ(100002, BindGenericFloatValue(ScriptBinding(script, "speed", false),
+                                            *behaviours[1]->GetGameObject()->GetTransform(), bound));
+    EXPECT_EQ(1, GetGenericBindingTableCount());
+    EXPECT_EQ(behaviours[1], bound.target);
+
+    ASSERT_EQ(100002, BindGenericFloatValue(ScriptBinding(script, "speed", false), transform, bound));
+    EXPECT_TRUE(SetBoundFloatValue(bound, 2.5F));
+    EXPECT_FALSE(SetBoundFloatValue(bound, 2.5F));
+    ASSERT_EQ(100001, BindGenericFloatValue(ScriptBinding(script, "on", false), transform, bound));
+    EXPECT_TRUE(SetBoundFloatValue(bound, 0.002F));
+
+    // A reference goes into the managed field as the object's wrapper and reads back as its id.
+    Object* texture = Object::CreateByClassID(kClassIDTexture2D);
+    ASSERT_NE(nullptr, texture);
+    texture->Reset();
+    static_cast<NamedObject*>(texture)->SetName("Checker");
+    texture->OnLoaded(4);
+    ASSERT_EQ(kClassIDTexture2D,
+              BindGenericPPtrValue(ScriptBinding(script, "picture", true), transform, bound));
+    EXPECT_TRUE(SetBoundPPtrValue(bound, texture->GetInstanceID()));
+    EXPECT_FALSE(SetBoundPPtrValue(bound, texture->GetInstanceID()));
+    EXPECT_EQ(texture->GetInstanceID(), GetBoundPPtrValue(bound));
+    EXPECT_EQ(FieldsOf(fields), "2.5|True|Checker|null");
+    EXPECT_TRUE(SetBoundPPtrValue(bound, 0));
+    EXPECT_EQ(0, GetBoundPPtrValue(bound));
+
+    // The legacy binder finds the same fields in the managed instance.
+    BoundAnimationCurve curve;
+    Transform& root = *fields.GetGameObject()->GetTransform();
+    ASSERT_TRUE(BindAnimationCurve(root, "", kClassIDMonoBehaviour, script->GetInstanceID(), "speed", curve));
+    EXPECT_EQ(int(BoundAnimationCurve::kFloatField), curve.kind);
+    EXPECT_EQ(&fields, curve.target);
+    EXPECT_TRUE(SetBoundCurveFloatValue(curve, 7.0F));
+    ASSERT_TRUE(BindAnimationCurve(root, "", kClassIDMonoBehaviour, script->GetInstanceID(), "on", curve));
+    EXPECT_EQ(int(BoundAnimationCurve::kBoolField), curve.kind);
+    EXPECT_TRUE(SetBoundCurveFloatValue(curve, 0.0005F));
+    ASSERT_TRUE(BindAnimationCurve(root, "", kClassIDMonoBehaviour, script->GetInstanceID(), "look", curve));
+    EXPECT_EQ(int(BoundAnimationCurve::kMaterialReference), curve.kind);
+    EXPECT_FALSE(
+        BindAnimationCurve(root, "", kClassIDMonoBehaviour, script->GetInstanceID(), "count", curve));
+    EXPECT_FALSE(BindAnimationCurve(root, "", kClassIDMonoBehaviour, 0, "speed", curve));
+    EXPECT_EQ(FieldsOf(fields), "7|False|null|null");
+    DestroyObjectByInstanceID(texture->GetInstanceID());
+    ClearGenericBindingTables();
 }
 } // namespace

@@ -15,11 +15,18 @@ namespace AnimationScripts
 
         int m_Frames;
 
+        // Written by the clip's float curves, in step with the cube's x.
+        public float speed = -1;
+        public bool moving;
+
         void Update()
         {
             m_Frames++;
+            if (m_Frames == 1)
+                Console.WriteLine("anim: frame 1 moving " + moving);
             if (m_Frames == 30)
-                Console.WriteLine("anim: frame 30 x " + transform.localPosition.x.ToString("0.0"));
+                Console.WriteLine("anim: frame 30 x " + transform.localPosition.x.ToString("0.0") + " speed " +
+                                  speed.ToString("0.0") + " moving " + moving);
         }
 
         void OnStep(string text)

@@ -83,6 +83,32 @@ public static class AnimationProbes
                "|" + bounds.size.x;
     }
 
+    public static string Overrides()
+    {
+        AnimatorOverrideController controller = new AnimatorOverrideController();
+        AnimationClip walk = new AnimationClip();
+        string unknown = (controller["walk"] == null) + "|" + (controller[walk] == null);
+        controller["walk"] = walk;
+        string empty = controller.clips.Length + "|" + (controller.runtimeAnimatorController == null);
+        AnimatorOverrideController outer = new AnimatorOverrideController();
+        outer.runtimeAnimatorController = controller;
+        string chained = (outer.runtimeAnimatorController == controller) + "|" + outer.clips.Length;
+        string nullPair = Catch(() => { outer.clips = new ClipOverridePair[] { null }; });
+        return unknown + "|" + empty + "|" + chained + "|" + nullPair;
+    }
+
+    // The fields of an AnimatedFields behaviour, as the curves left them.
+    public static string Fields(AnimatedFields fields)
+    {
+        return fields.speed + "|" + fields.on + "|" + (fields.picture == null ? "null" : fields.picture.name) + "|" +
+               (fields.look == null ? "null" : fields.look.name);
+    }
+
+    public static string Applied()
+    {
+        return AnimatedFields.Applied.ToString();
+    }
+
     // What the event target saw.
     public static string EventTarget()
     {
@@ -92,6 +118,21 @@ public static class AnimationProbes
     public static string AfterEvent()
     {
         return Catch(() => { float t = AnimationEventTarget.Kept.time; });
+    }
+}
+
+public class AnimatedFields : MonoBehaviour
+{
+    public float speed;
+    public bool on;
+    public int count;
+    public Texture2D picture;
+    public Material look;
+    public static int Applied;
+
+    void OnDidApplyAnimationProperties()
+    {
+        ++Applied;
     }
 }
 
