@@ -35,7 +35,7 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
-class AuthorizationDialogPlayerRun : public ::testing::Test
+class AuthorizationDialogPlayerRun : public ::testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
@@ -70,10 +70,11 @@ protected:
     }
     ChildRun Play(const std::string& screen, const std::string& input)
     {
-        std::vector<std::string> arguments = {m_Player, "-batchmode",       "--frames",
-                                              "30",     "--screen",         screen,
-                                              "--home", m_Folder + "/home", "--granted-capture",
-                                              "none",   "--screenshot",     m_Folder + "/shot.png"};
+        std::vector<std::string> arguments = {m_Player, "-batchmode", "--frames", "30", "--screen", screen};
+        const std::vector<std::string> rest = {
+            "--home", m_Folder + "/home",         "--granted-capture", "none",
+            "--gles", std::to_string(GetParam()), "--screenshot",      m_Folder + "/shot.png"};
+        arguments.insert(arguments.end(), rest.begin(), rest.end());
         if (!input.empty())
         {
             const std::string path = m_Folder + "/input.txt";
@@ -96,7 +97,7 @@ const char kBehindRan[] = "demo GUI ran while the request was pending";
 
 // 320x480 is under 385x155 wide: one error, a denial, and the dialog is gone, so a tap where its
 // buttons would be answers nothing more.
-TEST_F(AuthorizationDialogPlayerRun, TooSmallScreenDeniesOnceAndDrawsNothing)
+TEST_P(AuthorizationDialogPlayerRun, TooSmallScreenDeniesOnceAndDrawsNothing)
 {
     // The window would be at (-32, 163): these are where its Deny and Allow once buttons would be.
     const ChildRun run =
@@ -113,7 +114,7 @@ TEST_F(AuthorizationDialogPlayerRun, TooSmallScreenDeniesOnceAndDrawsNothing)
 
 // On 600x800 the window is at (108, 323, 385, 155) with its three buttons in a row near its foot.
 // Each tap answers once; a second tap at the same place meets no dialog any more.
-TEST_F(AuthorizationDialogPlayerRun, EachButtonAnswersThePendingRequestOnce)
+TEST_P(AuthorizationDialogPlayerRun, EachButtonAnswersThePendingRequestOnce)
 {
     const struct
     {
@@ -138,7 +139,7 @@ TEST_F(AuthorizationDialogPlayerRun, EachButtonAnswersThePendingRequestOnce)
 }
 
 // Without a tap the request stays pending to the end and nothing answers it.
-TEST_F(AuthorizationDialogPlayerRun, UnansweredDialogKeepsTheRequestPending)
+TEST_P(AuthorizationDialogPlayerRun, UnansweredDialogKeepsTheRequestPending)
 {
     const ChildRun run = Play("600x800@1", "");
     ASSERT_EQ(0, run.status) << run.output;
@@ -146,4 +147,8 @@ TEST_F(AuthorizationDialogPlayerRun, UnansweredDialogKeepsTheRequestPending)
     EXPECT_EQ(0u, Count(run.output, kBehindRan)) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, AuthorizationDialogPlayerRun, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "ES" + std::to_string(info.param); });
 #endif
