@@ -81,8 +81,15 @@ namespace GUIFoundationScripts
             int width = Screen.width;
             int height = Screen.height;
             bool small = width < 385 || height < 155;
-            t.Equal("window rect", R((Rect)Field(dialog, "m_WindowRect")),
-                    (width / 2 - 192) + "," + (height / 2 - 77) + ",385,155");
+            // Centred with the halves taken in whole pixels first.
+            Dictionary<string, string> expected = new Dictionary<string, string>
+            {
+                { "320x480", "-32,163,385,155" },
+                { "600x154", "108,0,385,155" },
+                { "600x800", "108,323,385,155" },
+                { "385x155", "0,0,385,155" },
+            };
+            t.Equal("window rect on " + width + "x" + height, R((Rect)Field(dialog, "m_WindowRect")), expected[width + "x" + height]);
             t.Equal("answered at start", Field(dialog, "m_Answered"), small);
             if (small)
                 t.Equal("denied, nothing pending", RequestMode(), 0);
