@@ -8,10 +8,9 @@
 #include <mono/metadata/object.h>
 
 #include <atomic>
-#include <csignal>
-#include <cstdlib>
 #include <string>
 
+#include "Host/app/CrashReporter.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -125,17 +124,15 @@ void WeakListenerBindings_InvokeCallbacks(MonoObject* target, uint32_t methodsHa
     }
 }
 
-// On the main thread the process ends at once, abnormally, so that the crash reporting records the
-// state; on a script thread the runtime's own handling goes on.
+// On the main thread the process ends at once, abnormally, after the crash reporter has recorded
+// the state; on a script thread the runtime's own handling goes on.
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
 {
     s_NativeUnhandledExceptionCount.fetch_add(1);
     if (!CurrentThreadIsMainThread())
         return;
-    // At once and without a word: the runtime's own abort handler would print a report and run a
-    // debugger first.
-    std::signal(SIGABRT, SIG_DFL);
-    std::abort();
+    // Past the runtime's own abort handler, which would print a report and run a debugger first.
+    ReportFatalFaultAndAbort();
 }
 
 } // namespace

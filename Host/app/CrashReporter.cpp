@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -147,11 +148,30 @@ bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& ba
     const std::string temporary = name + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary);
-        out << kMagic << "\ntime " << timestamp << "\nSignal: " << signalNumber << " (" << SignalName(signalNumber)
-            << ")\n\n"
+        out << kMagic << "\ntime " << timestamp << "\nSignal: " << signalNumber << " ("
+            << SignalName(signalNumber) << ")\n\n"
             << backtrace;
         if (!out)
             return false;
     }
     return rename(temporary.c_str(), name.c_str()) == 0;
+}
+
+void ReportFatalFaultAndAbort()
+{
+    if (s_Installed)
+    {
+        void* frames[64];
+        const int count = backtrace(frames, 64);
+        std::string text;
+        if (char** symbols = backtrace_symbols(frames, count))
+        {
+            for (int i = 0; i < count; ++i)
+                text += std::string(symbols[i]) + "\n";
+            free(symbols);
+        }
+        WriteCrashReport(int64_t(time(nullptr)), SIGABRT, text);
+    }
+    signal(SIGABRT, SIG_DFL);
+    abort();
 }

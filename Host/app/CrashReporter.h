@@ -12,3 +12,8 @@ bool IsCrashReporterInstalled();
 
 // Writes a report as the signal handler does, to a temporary name renamed into place.
 bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& backtrace);
+
+// A fatal fault that code found rather than a signal (an unhandled script exception on the main
+// thread): when the collector is installed, writes its report for SIGABRT with this thread's
+// backtrace; then ends the process at once with SIGABRT's default action, past any other handler.
+[[noreturn]] void ReportFatalFaultAndAbort();

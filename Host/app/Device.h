@@ -21,6 +21,9 @@ struct DeviceSettings
     float screenScale = 2.0f;
     std::vector<std::string> preferredLanguages = {"en"};
     bool reachableByWiFi = true;
+    // The capture devices the user has allowed already (1 camera, 2 microphone); a request for
+    // another one waits for the permission dialog.
+    int grantedCaptureModes = 3;
 
     // The main screen's bounds in points.
     float ScreenWidthPoints() const { return screenWidth / screenScale; }

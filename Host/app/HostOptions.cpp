@@ -154,6 +154,19 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 device.model = value;
         }
+        else if (MatchOption(argc, argv, i, "--granted-capture", value))
+        {
+            const char* const names[] = {"none", "camera", "microphone", "all"};
+            bad = true;
+            for (int modes = 0; modes < 4 && value != nullptr; ++modes)
+            {
+                if (strcmp(value, names[modes]) == 0)
+                {
+                    device.grantedCaptureModes = modes;
+                    bad = false;
+                }
+            }
+        }
         else if (MatchOption(argc, argv, i, "--screen", value))
         {
             bad = !ParseScreenSetting(value, device.screenWidth, device.screenHeight, device.screenScale);
@@ -195,6 +208,7 @@ const char* GetHostOptionsUsage()
            "  --no-physics          run without the 3D physics module\n"
            "  --fake-microphone NAME  a synthetic recording device (440 Hz tone); repeatable\n"
            "  --fake-camera WxH     a synthetic camera (moving test pattern); repeatable\n"
+           "  --granted-capture none|camera|microphone|all  what the user has allowed (default all)\n"
            "  --trace passes        print each camera's sorted pass records\n"
            "  --trace lights        print each camera's active lights and each object's light split\n"
            "  --trace shadows       print each shadow map's size, format, matrices and keywords\n"

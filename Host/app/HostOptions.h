@@ -17,6 +17,8 @@
 //                         --audio sdl the SDL2 capture devices are recording devices too
 //   --fake-camera WxH     a synthetic camera of that picture size delivering a moving test pattern
 //                         (repeatable; each side 1..4096)
+//   --granted-capture none|camera|microphone|all  the capture devices the user has allowed
+//                         before start (default all); a request for another waits for the dialog
 //   --system-version V, --device-model M, --screen WxH@S   the device settings
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts

@@ -88,7 +88,7 @@ private:
     OwnerGUIState m_Owner;
 };
 
-void AddBehaviour(MonoBehaviour& behaviour)
+MonoGUIBehaviour* ParticipantOf(MonoBehaviour& behaviour)
 {
     MonoGUIBehaviour* participant = static_cast<MonoGUIBehaviour*>(behaviour.GetGUIParticipant());
     if (participant == nullptr)
@@ -96,7 +96,12 @@ void AddBehaviour(MonoBehaviour& behaviour)
         participant = new MonoGUIBehaviour(behaviour);
         behaviour.SetGUIParticipant(participant);
     }
-    GetGUIManager().AddBehaviour(*participant);
+    return participant;
+}
+
+void AddBehaviour(MonoBehaviour& behaviour)
+{
+    GetGUIManager().AddBehaviour(*ParticipantOf(behaviour));
 }
 
 void RemoveBehaviour(void* participant)
@@ -125,6 +130,11 @@ double RealtimeSinceStartup()
     return GetTimeSinceStartup();
 }
 } // namespace
+
+GUIBehaviour* GetOrMakeGUIParticipant(MonoBehaviour& behaviour)
+{
+    return ParticipantOf(behaviour);
+}
 
 void RegisterIMGUI()
 {

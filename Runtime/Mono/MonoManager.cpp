@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/Serialization/ScriptFieldRenames.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
@@ -497,4 +498,5 @@ void RegisterScriptingClasses()
     RegisterMonoBehaviourClass();
     // Coroutines and script messages plug into MonoBehaviour before the classes initialise.
     InstallMonoBehaviourScriptHooks();
+    InstallScriptFieldRenames();
 }

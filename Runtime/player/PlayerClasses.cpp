@@ -27,6 +27,7 @@
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/player/UserAuthorization.h"
 #include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/SerializeClasses.h"
 #include "Runtime/text/TextClasses.h"
@@ -324,6 +325,7 @@ void RegisterPlayerClasses()
     RegisterTextClasses();
     RegisterGUIClasses();
     RegisterIMGUI();
+    InstallUserAuthorizationDialog();
     RegisterInputClasses();
     RegisterPhysicsClasses();
     static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,
@@ -332,10 +334,9 @@ void RegisterPlayerClasses()
                                               &PhysicsDeltaTime};
     SetPhysicsHost(&s_PhysicsHost);
     RegisterPhysics2DClasses();
-    // No authorization dialog exists on this host: its user has granted the microphone.
     AudioEngineHooks audioEngine;
     audioEngine.inverseDeltaTime = &Physics2DInverseDeltaTime;
-    audioEngine.grantedAuthorizations = []() { return 2; };
+    audioEngine.grantedAuthorizations = []() { return GetUserAuthorizationManager().GetGrantedModes(); };
     static const AudioHost s_AudioHost = {&SetIAudio, &GetIAudio, audioEngine};
     RegisterAudioModule(s_AudioHost);
     RegisterVideoClasses();

@@ -1,15 +1,46 @@
 #include "Runtime/player/UserAuthorization.h"
 
+#include "Host/app/Device.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/MonoGUIBehaviour.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/serialize/BuiltinResources.h"
 
 namespace
 {
-const int kInitialGrantedModes = 3;
+// What the device's user has allowed before the player starts (both modes unless the host says
+// otherwise).
+int InitialGrantedModes()
+{
+    return GetDeviceSettings().grantedCaptureModes;
+}
+
+const char kDialogScript[] = "UserAuthorizationDialog";
+
+// The dialog's script lives in the built-in resources, not in the scene's script list: it joins the
+// list before the dialog object is made, so that the component is found by its class name.
+void RegisterDialogScript()
+{
+    ScriptingManager* scripting = GetScriptingManagerIfExists();
+    if (scripting == nullptr)
+        return;
+    if (Object* script = GetBuiltinResourceTable().GetResource(kClassIDMonoScript, kDialogScript))
+        scripting->RegisterScript(script);
+}
+
+GUIBehaviour* AuthorizationDialogParticipant()
+{
+    MonoBehaviour* behaviour =
+        dynamic_cast<MonoBehaviour*>(GetUserAuthorizationManager().GetAuthorizationDialog());
+    return behaviour != nullptr ? GetOrMakeGUIParticipant(*behaviour) : nullptr;
+}
 } // namespace
 
 // The pending request: done once the manager has no requested modes left.
@@ -33,7 +64,7 @@ public:
 };
 
 UserAuthorizationManager::UserAuthorizationManager()
-    : m_GrantedModes(kInitialGrantedModes), m_RequestedModes(0), m_PendingOperation(nullptr),
+    : m_GrantedModes(InitialGrantedModes()), m_RequestedModes(0), m_PendingOperation(nullptr),
       m_DialogObject(0)
 {
 }
@@ -44,7 +75,7 @@ void UserAuthorizationManager::Reset()
         m_PendingOperation->Release();
     if (Object* dialog = Object::IDToPointer(m_DialogObject))
         DestroyObjectChecked(dialog);
-    m_GrantedModes = kInitialGrantedModes;
+    m_GrantedModes = InitialGrantedModes();
     m_RequestedModes = 0;
     m_PendingOperation = nullptr;
     m_DialogObject = 0;
@@ -70,11 +101,17 @@ AsyncOperation* UserAuthorizationManager::RequestUserAuthorization(int mode)
 
 void UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted, bool /*remember*/)
 {
+    // One answer per request: a late tap on a dialog that has answered already (or on one left
+    // from an earlier request) must not grant anything.
+    if (m_PendingOperation == nullptr)
+    {
+        LogMessage("ReplyToUserAuthorizationRequest: no request is pending, the reply is ignored.", 0, "",
+                   __LINE__, 0x200);
+        return;
+    }
     if (granted)
         m_GrantedModes |= m_RequestedModes;
     m_RequestedModes = 0;
-    if (m_PendingOperation == nullptr)
-        return;
     AsyncOperation* operation = m_PendingOperation;
     m_PendingOperation = nullptr;
     operation->InvokeCoroutine();
@@ -92,8 +129,9 @@ Object* UserAuthorizationManager::GetAuthorizationDialog()
     }
     if (Object::IDToPointer(m_DialogObject) == nullptr)
     {
-        Velto::GameObject* dialog = CreateGameObjectWithComponents("", "Transform", "UserAuthorizationDialog",
-                                                                   static_cast<const char*>(nullptr));
+        RegisterDialogScript();
+        Velto::GameObject* dialog =
+            CreateGameObjectWithComponents("", "Transform", kDialogScript, static_cast<const char*>(nullptr));
         if (dialog == nullptr)
             return nullptr;
         m_DialogObject = dialog->GetInstanceID();
@@ -103,6 +141,13 @@ Object* UserAuthorizationManager::GetAuthorizationDialog()
     Velto::Component* behaviour =
         dialog != nullptr ? dialog->FindComponentOfExactClass(kClassIDMonoBehaviour) : nullptr;
     return behaviour;
+}
+
+void InstallUserAuthorizationDialog()
+{
+    GUIManagerHooks hooks = GetGUIManagerHooks();
+    hooks.authorizationDialog = &AuthorizationDialogParticipant;
+    SetGUIManagerHooks(hooks);
 }
 
 UserAuthorizationManager& GetUserAuthorizationManager()

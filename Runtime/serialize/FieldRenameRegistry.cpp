@@ -23,6 +23,7 @@ struct ClassAndFieldLess
 
 typedef std::map<ClassAndField, FieldOldNames, ClassAndFieldLess> FieldRenameMap;
 FieldRenameMap* s_Renames = nullptr;
+ObjectFieldRenameQuery s_ObjectQuery = nullptr;
 
 StartupCleanupRegistration s_Registration(InitializeFieldRenameRegistry, CleanupFieldRenameRegistry, 0);
 } // namespace
@@ -51,4 +52,14 @@ const FieldOldNames* FindFieldRenames(const char* className, const char* newName
         return nullptr;
     auto found = s_Renames->find(ClassAndField(className, newName));
     return found != s_Renames->end() ? &found->second : nullptr;
+}
+
+void SetObjectFieldRenameQuery(ObjectFieldRenameQuery query)
+{
+    s_ObjectQuery = query;
+}
+
+bool IsObjectFieldRenamedFrom(const Object& object, const char* newName, const char* oldName)
+{
+    return s_ObjectQuery != nullptr && s_ObjectQuery(object, newName, oldName);
 }

@@ -449,8 +449,10 @@ class RecordEncoder
 {
 public:
     RecordEncoder(const ContentDocument& document, const ContentRecord& record,
-                  std::vector<std::string>& errors, const LookupContext& lookup)
-        : m_Document(document), m_Record(record), m_Errors(errors), m_Lookup(lookup), m_Failed(false)
+                  std::vector<std::string>& errors, const LookupContext& lookup,
+                  const Object* object = nullptr)
+        : m_Document(document), m_Record(record), m_Errors(errors), m_Lookup(lookup), m_Object(object),
+          m_Failed(false)
     {
     }
 
@@ -561,8 +563,13 @@ private:
                     return true;
                 if (!path.empty())
                     return false;
-                const FieldOldNames* oldNames = FindFieldRenames(m_Record.className.c_str(), child.m_Name.c_str());
-                return oldNames != nullptr && oldNames->count(field.name.c_str()) != 0;
+                const FieldOldNames* oldNames =
+                    FindFieldRenames(m_Record.className.c_str(), child.m_Name.c_str());
+                if (oldNames != nullptr && oldNames->count(field.name.c_str()) != 0)
+                    return true;
+                // A script's own fields name theirs on the object's class.
+                return m_Object != nullptr &&
+                       IsObjectFieldRenamedFrom(*m_Object, child.m_Name.c_str(), field.name.c_str());
             };
             for (const ContentField& field : value->fields)
             {
@@ -864,6 +871,7 @@ private:
     const ContentRecord& m_Record;
     std::vector<std::string>& m_Errors;
     const LookupContext& m_Lookup;
+    const Object* m_Object;
     ByteWriter m_Out;
     bool m_Failed;
 };
@@ -1226,7 +1234,7 @@ void ContentBuilder::FillObjectFromRecord(File& file, const ContentRecord& recor
     lookup.fileFolder = m_FileFolder;
     for (const ContentExternal& external : file.document.externals)
         lookup.externals.push_back(FindFile(external.pathName));
-    RecordEncoder encoder(file.document, record, m_Errors, lookup);
+    RecordEncoder encoder(file.document, record, m_Errors, lookup, &object);
     DefaultReader defaultReader(defaults.Data(), defaults.Size());
     if (!encoder.Encode(tree, defaultReader))
         return;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the built-in game skin's records: the generated images of the skin and the GUISkin
-behaviour "GameSkin/GameSkin.guiskin" with its label, button, box and window styles.
+"""Writes the built-in game skin's records: the generated images of the skin (and the warning icon
+of the permission dialog) and the GUISkin behaviour "GameSkin/GameSkin.guiskin" with its label,
+button, box and window styles.
 
 Run from the source root; it replaces the part of "content/velto default resources.records"
 between the "game skin begins" and "game skin ends" markers (appending it the first time).
@@ -22,6 +23,8 @@ IMAGES = [
     ("GameSkin/button.png", 11006, (30, 30, 36, 255), (96, 100, 112, 255)),
     ("GameSkin/window on.png", 11022, (20, 20, 24, 255), (64, 72, 100, 240)),
     ("GameSkin/window.png", 11023, (30, 30, 36, 255), (56, 58, 66, 235)),
+    # The permission dialog's icon.
+    ("WarningSign.psd", 10411, (110, 80, 0, 255), (240, 190, 40, 255)),
 ]
 
 
@@ -102,7 +105,7 @@ def skin_record():
 def main():
     part = BEGIN
     part += "# The game skin's images and the skin: a box, a button with hover and active states, a\n"
-    part += "# label and a window whose focused frame is bluer.\n"
+    part += "# label and a window whose focused frame is bluer; the permission dialog's warning icon.\n"
     for name, local_id, outline, fill in IMAGES:
         part += texture_record(name, local_id, outline, fill)
     part += skin_record()

@@ -981,7 +981,7 @@ TEST_F(DeviceBindingTest, AuthorizationRequestsCompleteAtOnceForGrantedModes)
     EXPECT_EQ(manager.GetGrantedModes(), 3);
     EXPECT_EQ(pending->GetRetainCount(), 1);
     pending->Release();
-    // A reply with nothing pending only clears the requested modes.
+    // A reply with nothing pending is ignored.
     manager.ReplyToUserAuthorizationRequest(true);
     EXPECT_EQ(manager.GetGrantedModes(), 3);
 }

@@ -29,20 +29,21 @@ namespace VeltoEngine
 
 namespace VeltoEngine.Serialization
 {
-    // Loads the field from data saved under its old name.
+    // Loads the field also from data saved under an earlier name. The engine's serializer finds
+    // this class by its name in this namespace and reads previousName.
     [AttributeUsage(AttributeTargets.Field, AllowMultiple = true, Inherited = false)]
     public class FormerlySerializedAsAttribute : Attribute
     {
-        private string m_oldName;
+        private string m_PreviousName;
 
-        public FormerlySerializedAsAttribute(string oldName)
+        public FormerlySerializedAsAttribute(string previousName)
         {
-            m_oldName = oldName;
+            m_PreviousName = previousName;
         }
 
-        public string oldName
+        public string previousName
         {
-            get { return m_oldName; }
+            get { return m_PreviousName; }
         }
     }
 }
