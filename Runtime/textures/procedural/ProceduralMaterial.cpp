@@ -217,7 +217,14 @@ void ProceduralTexture::UploadGeneratedOutput(SubstanceOutputRecord& output)
     m_Width = w;
     m_Height = h;
     m_MipCount = mips;
+    m_UploadedFormat = m_TextureFormat;
     m_State = kProceduralTextureGenerated;
+}
+
+int ProceduralTexture::GetScriptFormat() const
+{
+    const int behavior = m_Owner != nullptr ? m_Owner->GetLoadingBehavior() : 0;
+    return behavior == 2 || behavior == 3 ? m_UploadedFormat : m_TextureFormat;
 }
 
 bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeight, uint8_t* rgba) const

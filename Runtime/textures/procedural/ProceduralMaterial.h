@@ -171,6 +171,11 @@ public:
     int GetFormat() const { return m_Format; }
     void SetStoredFormat(int format) { m_Format = (format >= 0 && format <= 3) ? format : 0; }
     bool HasAlpha() const { return m_Format < 2; }
+    // The format scripts see: what is on the device for owners that bake (loading behaviour 2
+    // or 3), the format generation uses otherwise.
+    int GetScriptFormat() const;
+    // What the last upload put on the device; 60 before any.
+    int GetUploadedFormat() const { return m_UploadedFormat; }
 
     int GetState() const { return m_State; }
     bool HasBeenGenerated() const
@@ -204,6 +209,7 @@ private:
     int m_Format = 1;
     int m_State = kProceduralTexturePlaceholder;
     int m_Width = 1, m_Height = 1, m_MipCount = 1;
+    int m_UploadedFormat = 60;
     std::vector<uint8_t> m_Pixels;
     std::vector<uint8_t> m_BakedData;
     int m_BakedWidth = 0, m_BakedHeight = 0, m_BakedMipLevels = 0, m_BakedFormat = 60;

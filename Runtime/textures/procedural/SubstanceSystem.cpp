@@ -451,6 +451,12 @@ void SubstanceSystem::WaitForMaterial(ProceduralMaterial* material)
     m_Waiting = false;
 }
 
+void SubstanceSystem::WaitForWorkerToSleep()
+{
+    while (__atomic_load_n(&m_WakePosted, __ATOMIC_SEQ_CST) != 0)
+        Thread::Sleep(kPollSleep);
+}
+
 void SubstanceSystem::AddAnimatedMaterial(ProceduralMaterial* material)
 {
     if (!material->HasFlag(kProceduralFlagAnimated))

@@ -39,6 +39,9 @@ public:
     void QueueProcessingAndRelease(ProceduralMaterial* material);
     void SetInputValue(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);
     bool IsProcessing(ProceduralMaterial* material);
+    // Returns once the worker has finished its current wake and waits for the next one, so that
+    // what is queued afterwards stays queued until the next Update.
+    void WaitForWorkerToSleep();
     void WaitForMaterial(ProceduralMaterial* material);
     void AddAnimatedMaterial(ProceduralMaterial* material);
     void RemoveMaterial(ProceduralMaterial* material);
