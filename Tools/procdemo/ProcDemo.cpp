@@ -147,7 +147,7 @@ int main(int argc, char** argv)
                 continue;
             }
             ImageRef image(texture->GetWidth(), texture->GetHeight(), texture->GetWidth() * 4,
-                           kTexFormatRGBA32, const_cast<uint8_t*>(texture->GetPixelData().data()));
+                           kTexFormatRGBA32, const_cast<uint8_t*>(texture->GetBakedData().data()));
             const std::string path = outFolder + "/" + std::string(texture->GetName()) + ".png";
             if (!SaveImageAsPNG(image, path.c_str()))
             {

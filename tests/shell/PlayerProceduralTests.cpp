@@ -1,7 +1,7 @@
 // Procedural materials through the Player's own start-up: the class start-up of the package
 // class runs the procedural-texture system and its named worker, and the player loop's frame
-// step uploads what the worker generated. The cache of a cached material lands in the sandbox's
-// Library/Caches.
+// step puts what the worker generated on the graphics device. The cache of a cached material lands in the
+// sandbox's Library/Caches.
 #include <gtest/gtest.h>
 
 #include "tests/shell/PlayerChildStart.h"
@@ -15,6 +15,7 @@
 
 #include "Host/app/Sandbox.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/textures/procedural/ProceduralCache.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
@@ -58,12 +59,12 @@ void CheckProceduralFrames()
     Check(archive != nullptr, "a package object can be made");
     if (archive == nullptr)
         return;
-    ProceduralMaterialPtr material(
-        ProceduralMaterial::CreateFromPackage(archive, "Tile", "tile"));
+    ProceduralMaterialPtr material(ProceduralMaterial::CreateFromPackage(archive, "Tile", "tile"));
     Check(material != nullptr, "the package has the graph");
     if (material == nullptr)
         return;
     material->SetLoadingBehavior(4);
+    material->SetReadable(true);
     const uint8_t hash[16] = {0x42};
     material->SetHash(hash);
     material->AwakeFromLoad();
@@ -76,9 +77,14 @@ void CheckProceduralFrames()
     }
     Check(diffuse->GetState() == kProceduralTextureGenerated,
           "the player loop uploaded the generated output");
-    Check(diffuse->GetPixelData().size() == 8 * 8 * 4 && diffuse->GetPixelData()[0] == 51 &&
-              diffuse->GetPixelData()[1] == 102 && diffuse->GetPixelData()[2] == 153,
-          "the output holds the input's colour");
+    Check(diffuse->GetBakedData().size() == 8 * 8 * 4 && diffuse->GetBakedData()[0] == 51 &&
+              diffuse->GetBakedData()[1] == 102 && diffuse->GetBakedData()[2] == 153,
+          "the readable copy holds the input's colour");
+    // The pixels went to the player's graphics device, not to a CPU buffer.
+    Check((diffuse->GetDeviceFlags() & kProceduralTextureOnDevice) != 0 && diffuse->GetPixelData().empty() &&
+              Texture::FindTextureByID(diffuse->GetTextureID()) == diffuse &&
+              TextureIdMap::GetGlobal().QueryNativeTexture(int(diffuse->GetTextureID())) != 0,
+          "the output is a texture on the device");
     const std::string file =
         GetSandboxCachesFolder() + "/ProceduralCache/42000000000000000000000000000000/2.cache";
     struct stat info;

@@ -1,12 +1,18 @@
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "Host/procedural/ProceduralPackage.h"
+#include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/math/ColorSpace.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/TexEnv.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -89,13 +95,37 @@ int GetSubstanceComponentCount(int internalType)
 
 // ---- ProceduralTexture
 
-ProceduralTexture::ProceduralTexture(int memLabel, int creationMode) : Super(memLabel, creationMode)
+int GetTextureFormatForProceduralFormat(int format)
 {
-    // Until generated: one opaque blue pixel, bytes A R G B.
-    m_Pixels = {0xFF, 0x00, 0x00, 0xFF};
+    switch (format)
+    {
+    case 0:
+        return kTexFormatPVRTC_RGBA_4BPP;
+    case 2:
+        return kTexFormatPVRTC_RGB_4BPP;
+    default:
+        return kTexFormatRGBA32;
+    }
 }
 
-ProceduralTexture::~ProceduralTexture() = default;
+ProceduralTexture::ProceduralTexture(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+
+ProceduralTexture::~ProceduralTexture()
+{
+    // By id, not the kept pointer: a copy is not in its material's list, so a material destroyed
+    // first cannot clear it.
+    m_Owner = dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(m_SubstanceMaterial.GetInstanceID()));
+    // The owner's job may still hold this output: out of the system (and the owner's list) first.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+    {
+        UnlockObjectTable();
+        system->RemoveTexture(this);
+        LockObjectTable();
+    }
+    if (m_Owner != nullptr)
+        m_Owner->ForgetTexture(this);
+    ReleaseDeviceTexture();
+}
 
 void ProceduralTexture::InitializeOutput(ProceduralMaterial* owner, const std::string& name,
                                          uint32_t stableUID, int textureFormat)
@@ -106,7 +136,34 @@ void ProceduralTexture::InitializeOutput(ProceduralMaterial* owner, const std::s
     m_SubstanceTextureUID = (uint64_t(stableUID) << 32) | stableUID;
     m_TextureFormat = textureFormat;
     m_Format = 1;
-    m_State = kProceduralTexturePlaceholder;
+    UploadPlaceholder();
+}
+
+ProceduralTexture* ProceduralTexture::CopyForMaterial(const ProceduralTexture& source,
+                                                      ProceduralMaterial& material)
+{
+    ProceduralTexture* copy =
+        static_cast<ProceduralTexture*>(Object::CreateByClassID(ProceduralTexture::GetClassIDStatic()));
+    if (copy == nullptr)
+        return nullptr;
+    copy->Reset();
+    copy->m_Owner = &material;
+    copy->m_SubstanceMaterial = &material;
+    copy->m_SubstanceTextureUID = source.m_SubstanceTextureUID;
+    copy->m_Type = source.m_Type;
+    copy->m_AlphaSource = source.m_AlphaSource;
+    copy->m_AlphaSourceUID = source.m_AlphaSourceUID;
+    copy->m_AlphaSourceIsGrayscale = source.m_AlphaSourceIsGrayscale;
+    copy->m_Mipmaps = source.m_Mipmaps;
+    copy->m_Format = source.m_Format;
+    copy->m_TextureFormat = source.m_TextureFormat;
+    copy->m_ReplacedTextureID = source.GetTextureID();
+    copy->SetName(source.GetName());
+    copy->m_DeviceFlags |= kProceduralTextureRebindPending;
+    copy->SetUsageMode(source.GetUsageMode());
+    copy->SetColorSpace(source.GetStoredColorSpace());
+    copy->UploadPlaceholder();
+    return copy;
 }
 
 void ProceduralTexture::OnLoaded(int loadMode)
@@ -114,6 +171,121 @@ void ProceduralTexture::OnLoaded(int loadMode)
     Super::OnLoaded(loadMode);
     if (m_Owner == nullptr)
         m_Owner = dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(m_SubstanceMaterial.GetInstanceID()));
+    if (m_BakedWidth != 0 && !m_BakedData.empty())
+    {
+        if (m_State <= kProceduralTexturePlaceholder)
+            UploadBakedData();
+    }
+    else if (m_State == kProceduralTextureNone)
+        UploadPlaceholder();
+    UpdateTextureFormat();
+}
+
+void ProceduralTexture::UpdateTextureFormat()
+{
+    m_TextureFormat = GetTextureFormatForProceduralFormat(m_Format);
+    if (m_UsageMode == 3)
+        m_UsageMode = 4;
+    if (m_UsageMode == 4 && m_TextureFormat == kTexFormatDXT1)
+        m_TextureFormat = kTexFormatDXT5;
+}
+
+int ProceduralTexture::GetGeneratedDataFormat() const
+{
+    return m_TextureFormat == kTexFormatARGB32 ? kTexFormatARGB32 : kTexFormatRGBA32;
+}
+
+void ProceduralTexture::ResetGeneratedState()
+{
+    m_Width = m_Height = m_MipCount = 0;
+    m_UploadedFormat = 60;
+}
+
+void ProceduralTexture::ReleaseDeviceTexture()
+{
+    if ((m_DeviceFlags & kProceduralTextureOnDevice) == 0)
+        return;
+    if (GfxDevice* device = GetGfxDeviceUnchecked())
+        device->DeleteTexture(int(m_TexID));
+    m_DeviceFlags &= uint8_t(~kProceduralTextureOnDevice);
+    m_State = kProceduralTextureNone;
+}
+
+void ProceduralTexture::PutPixels(const uint8_t* data, size_t size, int width, int height, int format,
+                                  int mips, uint32_t uploadFlags, int skipLevels, int colorSpace)
+{
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (device == nullptr)
+    {
+        // A start-up without graphics still generates: the pixels wait for a device.
+        if (data != m_Pixels.data())
+            m_Pixels.assign(data, data + size);
+        return;
+    }
+    if (m_TexID == 0)
+        ResetTextureID(TextureID(device->AllocateTextureId()));
+    device->UploadTexture2D(int(m_TexID), GetDimension(), data, int(size), width, height, format, mips,
+                            uploadFlags, skipLevels, m_UsageMode, colorSpace);
+    RegisterTextureID(m_TexID, this);
+    m_DeviceFlags |= kProceduralTextureOnDevice;
+    m_TextureSettings.Apply(int(m_TexID), GetDimension(), mips != 1, colorSpace);
+    std::vector<uint8_t>().swap(m_Pixels);
+}
+
+void ProceduralTexture::UploadPlaceholder()
+{
+    ReleaseDeviceTexture();
+    // One opaque blue pixel, bytes A R G B.
+    static const uint8_t kBlue[4] = {0xFF, 0x00, 0x00, 0xFF};
+    PutPixels(kBlue, sizeof(kBlue), 1, 1, kTexFormatARGB32, 1, 1u, 0, 0);
+    m_State = kProceduralTexturePlaceholder;
+}
+
+void ProceduralTexture::UploadBakedData()
+{
+    ReleaseDeviceTexture();
+    if (m_BakedData.empty())
+        return;
+    const int colorSpace = GetActiveColorSpace() == kLinearColorSpace ? m_ColorSpace : 0;
+    const int mips = m_BakedMipLevels <= 0 ? 1 : m_BakedMipLevels;
+    // The stored bytes were checked on read: the top level or the whole chain.
+    const bool wholeChain = m_BakedData.size() ==
+                            size_t(ComputeMipChainByteSize(m_BakedWidth, m_BakedHeight, m_BakedFormat, mips));
+    const int levels = wholeChain ? mips : 1;
+    PutPixels(m_BakedData.data(), m_BakedData.size(), m_BakedWidth, m_BakedHeight, m_BakedFormat, levels, 1u,
+              0, colorSpace);
+    m_Width = m_BakedWidth;
+    m_Height = m_BakedHeight;
+    m_MipCount = levels;
+    m_UploadedFormat = m_BakedFormat;
+    m_State = kProceduralTextureBaked;
+    // On the device the bytes are not needed again; without one they wait in m_Pixels.
+    std::vector<uint8_t>().swap(m_BakedData);
+}
+
+void ProceduralTexture::UploadToGfxDevice()
+{
+    if (GetGfxDeviceUnchecked() == nullptr)
+        return;
+    if (!m_Pixels.empty())
+    {
+        // Made while no device existed.
+        std::vector<uint8_t> pending;
+        pending.swap(m_Pixels);
+        const bool placeholder = m_State == kProceduralTexturePlaceholder;
+        PutPixels(pending.data(), pending.size(), placeholder ? 1 : m_Width, placeholder ? 1 : m_Height,
+                  placeholder ? int(kTexFormatARGB32) : m_UploadedFormat, placeholder ? 1 : m_MipCount, 1u, 0,
+                  placeholder ? 0 : GetActiveTextureColorSpace());
+        return;
+    }
+    if (m_BakedWidth == 0)
+        return;
+    if (m_BakedData.empty())
+    {
+        GetPersistentManager().ReloadFromDisk(this);
+        return;
+    }
+    UploadBakedData();
 }
 
 void ProceduralTexture::SetBakedData(const std::vector<uint8_t>& data, int width, int height, int mipLevels,
@@ -124,6 +296,14 @@ void ProceduralTexture::SetBakedData(const std::vector<uint8_t>& data, int width
     m_BakedHeight = height;
     m_BakedMipLevels = mipLevels;
     m_BakedFormat = format;
+}
+
+void ProceduralTexture::RebindInMaterial()
+{
+    m_DeviceFlags &= uint8_t(~kProceduralTextureRebindPending);
+    if (m_Owner == nullptr)
+        return;
+    m_Owner->ReplaceTextureInProperties(m_ReplacedTextureID, this);
 }
 
 namespace
@@ -208,16 +388,30 @@ void ProceduralTexture::UploadGeneratedOutput(SubstanceOutputRecord& output)
     int w = output.width, h = output.height;
     if (output.format[2] == 0)
         output.format[2] = uint8_t(ComputeMipCount(w, h, 1));
-    int mips = output.format[2];
-    int byteCount = ComputeMipChainByteSize(w, h, m_TextureFormat, mips);
+    const int mips = output.format[2];
+    const int format = GetGeneratedDataFormat();
+    const int byteCount = ComputeMipChainByteSize(w, h, format, mips);
     if (output.pixels == nullptr || w == 0 || h == 0 || byteCount <= 0)
         return;
     const uint8_t* data = static_cast<const uint8_t*>(output.pixels);
-    m_Pixels.assign(data, data + byteCount);
+    // The same size, mips and format update the device texture in place.
+    const bool recreate = w != m_Width || h != m_Height || mips != m_MipCount || format != m_UploadedFormat ||
+                          (m_DeviceFlags & kProceduralTextureOnDevice) == 0;
+    if (recreate)
+        ReleaseDeviceTexture();
+    const int colorSpace = GetActiveTextureColorSpace();
+    PutPixels(data, size_t(byteCount), w, h, format, mips, recreate ? 1u : 0u,
+              std::min(GetMasterTextureLimit(), mips - 1), colorSpace);
     m_Width = w;
     m_Height = h;
     m_MipCount = mips;
-    m_UploadedFormat = m_TextureFormat;
+    m_UploadedFormat = format;
+    // Readable materials keep the top level for GetPixels32; it is recorded as one level so that
+    // an upload from it never reads levels it does not hold.
+    if (m_Owner != nullptr && m_Owner->IsReadable())
+        SetBakedData(std::vector<uint8_t>(data, data + size_t(w) * size_t(h) * 4u), w, h, 1, format);
+    if ((m_DeviceFlags & kProceduralTextureRebindPending) != 0)
+        RebindInMaterial();
     m_State = kProceduralTextureGenerated;
 }
 
@@ -242,8 +436,8 @@ bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeigh
                    " should be set to true in order to use GetPixels32 on its texture outputs.");
         return false;
     }
-    if (m_State != kProceduralTextureGenerated ||
-        (m_TextureFormat != kTexFormatRGBA32 && m_TextureFormat != kTexFormatARGB32))
+    if (m_BakedData.empty() || (m_BakedFormat != kTexFormatRGBA32 && m_BakedFormat != kTexFormatARGB32) ||
+        m_BakedData.size() < size_t(m_BakedWidth) * size_t(m_BakedHeight) * 4u)
         return false;
     if (blockWidth < 1 || blockHeight < 1)
         return false;
@@ -252,13 +446,13 @@ bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeigh
         {
             uint8_t* out = rgba + (size_t(row) * size_t(blockWidth) + size_t(column)) * 4u;
             int sx = x + column, sy = y + row;
-            if (sx < 0 || sy < 0 || sx >= m_Width || sy >= m_Height)
+            if (sx < 0 || sy < 0 || sx >= m_BakedWidth || sy >= m_BakedHeight)
             {
                 memset(out, 0, 4);
                 continue;
             }
-            const uint8_t* p = &m_Pixels[(size_t(sy) * size_t(m_Width) + size_t(sx)) * 4u];
-            if (m_TextureFormat == kTexFormatARGB32)
+            const uint8_t* p = &m_BakedData[(size_t(sy) * size_t(m_BakedWidth) + size_t(sx)) * 4u];
+            if (m_BakedFormat == kTexFormatARGB32)
             {
                 out[0] = p[1];
                 out[1] = p[2];
@@ -517,6 +711,25 @@ ProceduralTexture* ProceduralMaterial::AddOutputTexture(const std::string& name,
     m_TextureRefs.push_back(texture);
     m_OwnedOutputs.insert(texture->GetInstanceID());
     return texture;
+}
+
+void ProceduralMaterial::ForgetTexture(ProceduralTexture* texture)
+{
+    m_Textures.erase(std::remove(m_Textures.begin(), m_Textures.end(), texture), m_Textures.end());
+    m_OwnedOutputs.erase(texture->GetInstanceID());
+}
+
+void ProceduralMaterial::ReplaceTextureInProperties(TextureID oldID, ProceduralTexture* texture)
+{
+    ShaderLab::PropertySheet* sheet = GetWritableProperties();
+    if (sheet == nullptr || oldID == 0)
+        return;
+    std::vector<ShaderLab::FastPropertyName> names;
+    for (const auto& entry : sheet->GetTexEnvs())
+        if (entry.second.texEnv != nullptr && TextureID(entry.second.texEnv->textureID) == oldID)
+            names.push_back(entry.first);
+    for (const ShaderLab::FastPropertyName& name : names)
+        SetTexture(name, texture);
 }
 
 bool ProceduralMaterial::IsLoadTimeGenerated() const
@@ -792,6 +1005,48 @@ void ProceduralMaterial::AwakeFromLoad()
     if (m_LoadingBehavior != 0 && m_LoadingBehavior != 5)
         system->QueueProcessing(this);
     system->AddAnimatedMaterial(this);
+}
+
+void ProceduralMaterial::ReloadAll(bool unload, bool reload)
+{
+    DynamicArray<int> ids;
+    Object::FindAllDerivedObjects(ProceduralMaterial::GetClassIDStatic(), &ids, false);
+    if (ids.Size() == 0)
+        return;
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system != nullptr)
+        system->WaitForLoadBatch();
+    for (size_t i = 0; i < ids.Size(); ++i)
+    {
+        ProceduralMaterial* material = dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(ids[i]));
+        if (material == nullptr)
+            continue;
+        bool rebuild = false;
+        for (ProceduralTexture* texture : material->m_Textures)
+            if (texture->GetState() == kProceduralTextureBaked ||
+                texture->GetState() == kProceduralTextureGenerated)
+            {
+                texture->ResetGeneratedState();
+                if (reload)
+                {
+                    // The device lost what was generated: the next generation computes it again.
+                    texture->ResetGenerated();
+                    rebuild = true;
+                }
+            }
+        if (material->m_LoadingBehavior == 3 || (unload && !reload))
+            for (ProceduralTexture* texture : material->m_Textures)
+            {
+                if (unload)
+                    texture->UnloadFromGfxDevice(false);
+                if (reload)
+                    texture->UploadToGfxDevice();
+            }
+        if (rebuild)
+            material->RebuildTextures();
+    }
+    if (system != nullptr)
+        system->WaitForLoadBatch();
 }
 
 bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs)

@@ -114,8 +114,18 @@ enum ProceduralTextureState
     kProceduralTextureGenerated = 4,
 };
 
-// ProceduralTexture (186): one output of a procedural material. Outputs stay on the CPU: the
-// pixels last given to the texture are kept here, nothing is uploaded to the device.
+enum ProceduralTextureDeviceFlags
+{
+    kProceduralTextureOnDevice = 2,      // a device texture exists under the texture id
+    kProceduralTextureRebindPending = 4, // a copy that must replace its source in the material
+};
+
+// The texture format of procedural output format choice `format` (the stored "Format").
+int GetTextureFormatForProceduralFormat(int format);
+
+// ProceduralTexture (186): one output of a procedural material. Its pixels go straight to the
+// graphics device; the CPU keeps them only for readable materials (the top level, for
+// GetPixels32) or while no device exists to take them.
 class ProceduralTexture : public Texture
 {
     DECLARE_OBJECT_CLASS(ProceduralTexture, Texture)
@@ -127,6 +137,9 @@ public:
     // Sets up a fresh output of owner: named, both UIDs the stable one, the placeholder pixel.
     void InitializeOutput(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
                           int textureFormat);
+    // A copy of source for a material cloned from source's owner: it takes source's place in
+    // that material's texture properties once it receives generated pixels.
+    static ProceduralTexture* CopyForMaterial(const ProceduralTexture& source, ProceduralMaterial& material);
 
     void OnLoaded(int loadMode) override;
     bool IgnoredByGarbageWalk() const override { return false; }
@@ -136,15 +149,16 @@ public:
     int GetDataHeight() const override { return m_Height; }
     bool HasMipMap() const override { return m_MipCount != 1; }
     int CountMipmaps() const override { return m_MipCount; }
-    void UnloadFromGfxDevice(bool) override {}
-    void UploadToGfxDevice() override {}
+    void UnloadFromGfxDevice(bool) override { ReleaseDeviceTexture(); }
+    void UploadToGfxDevice() override;
 
     ProceduralMaterial* GetOwner() const { return m_Owner; }
     void SetOwner(ProceduralMaterial* owner) { m_Owner = owner; }
     int GetOwnerInstanceID() const { return m_SubstanceMaterial.GetInstanceID(); }
     int GetOutputType() const { return m_Type; }
     void SetOutputType(int type) { m_Type = type; }
-    // The stored pixels after a read (empty when they did not match their layout).
+    // The stored pixels after a read (empty when they did not match their layout, or once
+    // uploaded), or the readable copy of the last generated top level.
     const std::vector<uint8_t>& GetBakedData() const { return m_BakedData; }
     void SetBakedData(const std::vector<uint8_t>& data, int width, int height, int mipLevels, int format);
     uint32_t GetStableUID() const { return uint32_t(m_SubstanceTextureUID >> 32); }
@@ -164,13 +178,19 @@ public:
     bool AlphaSourceIsGrayscale() const { return m_AlphaSourceIsGrayscale; }
 
     int GetTextureFormat() const { return m_TextureFormat; }
-    int GetLightmapFormat() const { return m_LightmapFormat; }
-    void SetLightmapFormat(int format) { m_LightmapFormat = format; }
+    // The format the kit delivers this output in. The kit here computes 8-bit colour only, in
+    // the channel order the linker asked for: a compressed texture format receives RGBA32.
+    int GetGeneratedDataFormat() const;
+    // The usage mode, stored as "m_LightmapFormat": 3 and 4 are normal maps.
+    int GetLightmapFormat() const { return m_UsageMode; }
+    void SetLightmapFormat(int format) { m_UsageMode = format; }
     int GetMipmaps() const { return m_Mipmaps; }
     // The stored "Format": 0 and 1 keep alpha, 1 is RAW; stored values outside 0..3 load as 0.
     int GetFormat() const { return m_Format; }
     void SetStoredFormat(int format) { m_Format = (format >= 0 && format <= 3) ? format : 0; }
     bool HasAlpha() const { return m_Format < 2; }
+    // The texture format from the stored "Format" and the usage mode (loader thread and load).
+    void UpdateTextureFormat();
     // The format scripts see: what is on the device for owners that bake (loading behaviour 2
     // or 3), the format generation uses otherwise.
     int GetScriptFormat() const;
@@ -183,19 +203,32 @@ public:
         return m_State == kProceduralTextureBaked || m_State == kProceduralTextureGenerated;
     }
     void ResetGenerated() { m_State = kProceduralTexturePlaceholder; }
+    // Forgets what was uploaded (size, mips, format), so the next output creates the texture anew.
+    void ResetGeneratedState();
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     int GetMipCount() const { return m_MipCount; }
-    // The pixels last given to the texture (the placeholder until generated), in the texture format.
+    uint8_t GetDeviceFlags() const { return m_DeviceFlags; }
+    TextureID GetReplacedTextureID() const { return m_ReplacedTextureID; }
+    // Pixels no device has taken yet (uploads made while none existed), in the uploaded format.
     const std::vector<uint8_t>& GetPixelData() const { return m_Pixels; }
 
     // Takes the kit's output (main thread). A mip count of 0 is the full chain.
     void UploadGeneratedOutput(SubstanceOutputRecord& output);
-    // RGBA bytes of the top level, blockWidth × blockHeight from (x, y); false with a warning when
-    // the output is not RAW or the material is not readable.
+    void UploadPlaceholder();
+    void UploadBakedData();
+    void ReleaseDeviceTexture();
+    // The copy takes the place of its source texture in the owner's texture properties.
+    void RebindInMaterial();
+    // RGBA bytes of the readable copy, blockWidth × blockHeight from (x, y); false with a warning
+    // when the output is not RAW or the material is not readable.
     bool GetPixels32(int x, int y, int blockWidth, int blockHeight, uint8_t* rgba) const;
 
 private:
+    // Puts pixels on the device, or keeps them until one exists.
+    void PutPixels(const uint8_t* data, size_t size, int width, int height, int format, int mips,
+                   uint32_t uploadFlags, int skipLevels, int colorSpace);
+
     PPtr<ProceduralMaterial> m_SubstanceMaterial;
     ProceduralMaterial* m_Owner = nullptr;
     uint64_t m_SubstanceTextureUID = 0;
@@ -204,12 +237,14 @@ private:
     int m_AlphaSource = 0;
     bool m_AlphaSourceIsGrayscale = false;
     int m_TextureFormat = 4;
-    int m_LightmapFormat = 0;
     int m_Mipmaps = 0;
     int m_Format = 1;
-    int m_State = kProceduralTexturePlaceholder;
-    int m_Width = 1, m_Height = 1, m_MipCount = 1;
+    uint8_t m_DeviceFlags = 0;
+    int m_State = kProceduralTextureNone;
+    // What is on the device (or held in m_Pixels without one).
+    int m_Width = 0, m_Height = 0, m_MipCount = 0;
     int m_UploadedFormat = 60;
+    TextureID m_ReplacedTextureID = 0;
     std::vector<uint8_t> m_Pixels;
     std::vector<uint8_t> m_BakedData;
     int m_BakedWidth = 0, m_BakedHeight = 0, m_BakedMipLevels = 0, m_BakedFormat = 60;
@@ -244,6 +279,10 @@ public:
     std::vector<ProceduralTexture*>& GetTextures() { return m_Textures; }
     ProceduralTexture* GetGeneratedTexture(const std::string& name) const;
     ProceduralTexture* AddOutputTexture(const std::string& name, uint32_t stableUID, int textureFormat);
+    // A destroyed output leaves the material's lists.
+    void ForgetTexture(ProceduralTexture* texture);
+    // Every texture property showing the device texture oldID shows texture instead.
+    void ReplaceTextureInProperties(TextureID oldID, ProceduralTexture* texture);
 
     uint32_t GetFlags() const { return m_Flags; }
     bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
@@ -309,6 +348,9 @@ public:
     void RebuildTexturesImmediately();
     // What a load does once the material is read: queue linking or generation per loading behaviour.
     void AwakeFromLoad();
+    // The texture reload of every live procedural material (device reset, texture limit change):
+    // generated outputs are made again; baking ones go off and back on the device.
+    static void ReloadAll(bool unload, bool reload);
 
     // Worker thread: computes what changed, restoring cached outputs first; false when nothing
     // was generated.

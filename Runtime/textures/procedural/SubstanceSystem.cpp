@@ -522,6 +522,41 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
     material->SetFlag(kProceduralFlagRemoved, true);
 }
 
+void SubstanceSystem::RemoveTexture(ProceduralTexture* texture)
+{
+    ProceduralMaterial* owner = texture->GetOwner();
+    for (;;)
+    {
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_CurrentJobMutex);
+            if (m_CurrentJob == nullptr || owner == nullptr || m_CurrentJob->material != owner)
+                break;
+        }
+        Thread::Sleep(kPollSleep);
+    }
+    auto dropOutput = [this, texture](std::list<SubstanceJob*>& jobs)
+    {
+        for (SubstanceJob* job : jobs)
+        {
+            auto it = job->outputs.find(texture);
+            if (it == job->outputs.end())
+                continue;
+            OnFree(nullptr, it->second.pixels);
+            job->outputs.erase(it);
+        }
+    };
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
+        dropOutput(m_Queue);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_PendingMutex);
+        dropOutput(m_PendingJobs);
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_CompletedMutex);
+    dropOutput(m_CompletedJobs);
+}
+
 void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)
 {
     std::vector<ProceduralMaterial*> materials;

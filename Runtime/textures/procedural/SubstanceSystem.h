@@ -46,6 +46,8 @@ public:
     void AddAnimatedMaterial(ProceduralMaterial* material);
     void RemoveMaterial(ProceduralMaterial* material);
     void RemoveArchive(SubstanceArchive* archive);
+    // A destroyed output: waits while its material is in work, then drops it from every job.
+    void RemoveTexture(ProceduralTexture* texture);
     void ClearProcessingQueue();
 
     void SetProcessorUsage(int usage);
