@@ -90,6 +90,18 @@ void CheckProceduralFrames()
     struct stat info;
     Check(stat(file.c_str(), &info) == 0 && info.st_size == 16 + 8 * 8 * 4,
           "the output cache file is complete in the sandbox's Library/Caches");
+    // A renderer's instance of the material is procedural too, with outputs of its own.
+    ProceduralMaterialPtr instance(dynamic_cast<ProceduralMaterial*>(
+        Velto::Material::GetInstantiatedMaterial(material.get(), archive, true)));
+    Check(instance != nullptr, "the start-up installed the procedural instance factory");
+    if (instance != nullptr)
+    {
+        instance->RebuildTexturesImmediately();
+        Check(instance->GetTextures().size() == 1 && instance->GetTextures()[0] != diffuse &&
+                  instance->GetTextures()[0]->GetState() == kProceduralTextureGenerated,
+              "the instance generated outputs of its own");
+    }
+    instance.reset();
     material.reset();
     DestroySubstanceArchive(archive);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/TexEnv.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -978,8 +979,84 @@ bool ProceduralMaterial::SetPreset(const std::string& text)
     return true;
 }
 
+ProceduralMaterial* ProceduralMaterial::Clone(const ProceduralMaterial& source)
+{
+    ProceduralMaterial* clone =
+        static_cast<ProceduralMaterial*>(Object::CreateByClassID(ProceduralMaterial::GetClassIDStatic()));
+    if (clone == nullptr)
+        return nullptr;
+    clone->Reset();
+    clone->m_SubstancePackage = source.m_SubstancePackage;
+    clone->m_Package = source.m_Package;
+    clone->m_PrototypeName = source.m_PrototypeName;
+    clone->m_Width = source.m_Width;
+    clone->m_Height = source.m_Height;
+    clone->m_TextureRefs = source.m_TextureRefs;
+    clone->m_AnimationUpdateRate = source.m_AnimationUpdateRate;
+    clone->m_Inputs = source.m_Inputs;
+    clone->m_LoadingBehavior = source.m_LoadingBehavior;
+    clone->m_Flags = (source.m_Flags & ~uint32_t(kProceduralFlagConstInputs)) |
+                     kProceduralFlagOwnOutputsPending | kProceduralFlagLinkedDataKeptByPackage;
+    // The outputs stay the source's (and keep it as owner) until the clone makes its own.
+    clone->ResolveTextureList();
+    for (const SubstanceInput& input : clone->m_Inputs)
+        if (input.internalType == 5)
+            clone->m_TextureInputs.push_back(new TextureInputRecord);
+    return clone;
+}
+
+Velto::Material* MakeProceduralMaterialInstance(const Velto::Material& source)
+{
+    const ProceduralMaterial* procedural = dynamic_cast<const ProceduralMaterial*>(&source);
+    return procedural != nullptr ? ProceduralMaterial::Clone(*procedural) : nullptr;
+}
+
+void ProceduralMaterial::ResolveTextureList()
+{
+    m_Textures.clear();
+    for (const PPtr<ProceduralTexture>& ref : m_TextureRefs)
+        if (ProceduralTexture* texture =
+                dynamic_cast<ProceduralTexture*>(Object::IDToPointer(ref.GetInstanceID())))
+        {
+            if (texture->GetOwner() == nullptr)
+                texture->SetOwner(this);
+            m_Textures.push_back(texture);
+        }
+    if (m_Textures.empty() || m_Textures.size() != m_TextureRefs.size())
+        m_Flags |= kProceduralFlagBroken;
+}
+
+void ProceduralMaterial::MakeOwnOutputs()
+{
+    m_Flags &= ~uint32_t(kProceduralFlagOwnOutputsPending);
+    if (IsApplicationPlaying() && m_LoadingBehavior == 3)
+        return;
+    std::vector<PPtr<ProceduralTexture>> copies;
+    for (ProceduralTexture* source : m_Textures)
+        if (ProceduralTexture* copy = ProceduralTexture::CopyForMaterial(*source, *this))
+        {
+            copies.push_back(copy);
+            m_OwnedOutputs.insert(copy->GetInstanceID());
+        }
+    m_TextureRefs = copies;
+    for (SubstanceInput& input : m_Inputs)
+        input.flags |= kSubstanceInputMustPush;
+    ResolveTextureList();
+    if (m_LoadingBehavior == 0 || m_LoadingBehavior == 5)
+        m_Flags |= kProceduralFlagGenerateAfterLink;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueLinking(this);
+}
+
 void ProceduralMaterial::RebuildTextures()
 {
+    if (HasFlag(kProceduralFlagOwnOutputsPending))
+    {
+        MakeOwnOutputs();
+        return;
+    }
+    if (IsApplicationPlaying() && m_LoadingBehavior == 3)
+        return;
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->QueueProcessing(this);
 }
@@ -989,7 +1066,7 @@ void ProceduralMaterial::RebuildTexturesImmediately()
     SubstanceSystem* system = GetSubstanceSystem();
     if (system == nullptr)
         return;
-    system->QueueProcessing(this);
+    RebuildTextures();
     system->WaitForMaterial(this);
 }
 

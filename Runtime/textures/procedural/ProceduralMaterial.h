@@ -21,8 +21,10 @@ class ProceduralTexture;
 enum ProceduralMaterialFlags
 {
     kProceduralFlagAnimated = 1u << 2,
+    kProceduralFlagOwnOutputsPending = 1u << 3,
     kProceduralFlagConstInputs = 1u << 5,
     kProceduralFlagGenerateAfterLink = 1u << 6,
+    kProceduralFlagLinkedDataKeptByPackage = 1u << 7,
     kProceduralFlagBroken = 1u << 11,
     kProceduralFlagReadable = 1u << 12,
     kProceduralFlagReleaseAfterGeneration = 1u << 13,
@@ -263,6 +265,9 @@ public:
     // DestroyProceduralMaterial (it destroys the outputs it made).
     static ProceduralMaterial* Create(const std::string& name, SubstanceArchive* package,
                                       const std::string& prototype);
+    // The instance a renderer makes of source: the same package, graph, inputs and (until its
+    // first rebuild) outputs. The material part is the caller's to copy.
+    static ProceduralMaterial* Clone(const ProceduralMaterial& source);
     friend void DestroyProceduralMaterial(ProceduralMaterial* material);
     void OnLoaded(int loadMode) override;
 
@@ -343,7 +348,8 @@ public:
     std::string GetPreset() const;
     bool SetPreset(const std::string& text);
 
-    // Main thread: queue a generation; Immediately waits for it and its upload.
+    // Main thread: queue a generation; Immediately waits for it and its upload. A clone's first
+    // rebuild makes its own outputs and links it instead.
     void RebuildTextures();
     void RebuildTexturesImmediately();
     // What a load does once the material is read: queue linking or generation per loading behaviour.
@@ -357,6 +363,9 @@ public:
     bool Generate(std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs);
 
 private:
+    void MakeOwnOutputs();
+    void ResolveTextureList();
+
     int m_Width = 9, m_Height = 9;
     bool m_GenerateMipmaps = true;
     PPtr<SubstanceArchive> m_SubstancePackage;
@@ -380,6 +389,8 @@ private:
 };
 
 void DestroyProceduralMaterial(ProceduralMaterial* material);
+// The material instance factory the texture classes install: clones procedural materials.
+Velto::Material* MakeProceduralMaterialInstance(const Velto::Material& source);
 struct ProceduralMaterialDeleter
 {
     void operator()(ProceduralMaterial* material) const { DestroyProceduralMaterial(material); }
