@@ -1128,62 +1128,135 @@ void ProceduralMaterial::ReloadAll(bool unload, bool reload)
 
 bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs)
 {
+    if (IsBroken())
+        return true;
     SubstanceSystem* system = GetSubstanceSystem();
     SubstanceHandle* handle = GetSubstanceHandle();
-    if (system == nullptr || handle == nullptr || IsBroken())
+    if (system == nullptr || handle == nullptr)
         return false;
-    // The budget run happens before anything is queued, so it computes nothing by itself.
-    system->ApplyProcessingBudget();
     std::set<uint32_t> restored;
-    ReadCachedOutputs(*this, restored);
-
+    if (ReadCachedOutputs(*this, restored))
+    {
+        // Everything came from the cache: the handle has nothing to catch up on.
+        for (SubstanceInput& input : m_Inputs)
+            input.flags &= ~uint32_t(kSubstanceInputMustPush);
+        return true;
+    }
+    system->ApplyProcessingBudget();
+    bool changed = false;
     std::set<uint32_t> toCompute;
+    // Pass 0 queues what must be computed, pass 1 hints what is likely to change next.
+    ApplyInputs(*handle, changed, 0, toCompute);
+    if (IsReadable())
+        for (ProceduralTexture* texture : m_Textures)
+            toCompute.insert(texture->GetStableUID());
+    ApplyOutputs(*handle, changed, 0, toCompute, restored);
+    ApplyInputs(*handle, changed, 1, toCompute);
+    ApplyOutputs(*handle, changed, 1, toCompute, restored);
+    if (IsReadable() || changed)
+    {
+        if (substanceHandleRun(handle, 0) != 0)
+            LogError("Failed to start substance computation");
+        substanceHandleEndQueue(handle);
+        WriteCachedOutputs(*this, outputs, restored);
+        return true;
+    }
+    substanceHandleEndQueue(handle);
+    return false;
+}
+
+void ProceduralMaterial::ApplyInputs(SubstanceHandle& handle, bool& changed, int pass,
+                                     std::set<uint32_t>& toCompute)
+{
+    size_t imageCount = 0;
     for (SubstanceInput& input : m_Inputs)
     {
-        if ((input.flags & (kSubstanceInputChanged | kSubstanceInputMustPush)) == 0 ||
-            input.internalIndex == ~0u)
+        if (HasFlag(kProceduralFlagConstInputs) &&
+            (input.name == "$outputsize" || input.name == "$randomseed"))
             continue;
-        int type = input.internalType;
-        int result = 0;
-        if (type == 4)
+        const size_t image = imageCount;
+        if (input.internalType == 5)
+            ++imageCount;
+        if (pass == 1)
         {
-            int value = int(input.value.scalar[0]);
-            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, &value, 0);
+            if ((input.flags & (kSubstanceInputChanged | kSubstanceInputCached)) != 0)
+            {
+                if ((input.flags & kSubstanceInputNeverHint) == 0 && input.internalIndex != ~0u &&
+                    substanceHandleQueueInput(&handle, kSubstanceQueueHint, input.internalIndex,
+                                              input.internalType, nullptr, 0) != 0)
+                    LogError("Failed to apply substance input as hint");
+                changed = true;
+                input.flags &= ~uint32_t(kSubstanceInputChanged);
+            }
+            if ((input.flags & kSubstanceInputMustPush) != 0)
+            {
+                changed = true;
+                input.flags &= ~uint32_t(kSubstanceInputMustPush);
+            }
+            continue;
         }
-        else if (type <= 3)
-            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, input.value.scalar, 0);
-        else if (type == 5)
-            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, nullptr, 0);
-        else
-            LogError("unsupported substance input type");
-        if (result != 0)
-            LogError("Failed to apply substance input");
-        input.flags &= ~(kSubstanceInputChanged | kSubstanceInputMustPush);
+        if ((input.flags & (kSubstanceInputChanged | kSubstanceInputMustPush)) == 0)
+            continue;
+        // An input the linked handle does not describe (made constant) has nothing to receive.
+        if (input.internalIndex != ~0u)
+        {
+            const int type = input.internalType;
+            int result = 0;
+            if (type >= 0 && type <= 3)
+                result =
+                    substanceHandleQueueInput(&handle, 0, input.internalIndex, type, input.value.scalar, 0);
+            else if (IsIntegerType(type))
+            {
+                int values[4];
+                for (int c = 0; c < 4; ++c)
+                    values[c] = int(input.value.scalar[c]);
+                result = substanceHandleQueueInput(&handle, 0, input.internalIndex, type, values, 0);
+            }
+            else if (type == 5)
+            {
+                if (image < m_TextureInputs.size())
+                    result = substanceHandleQueueInput(&handle, 0, input.internalIndex, type,
+                                                       &m_TextureInputs[image]->description, 0);
+                else
+                    LogError("failed to apply substance input image");
+            }
+            else
+                LogError("unsupported substance input type");
+            if (result != 0)
+                LogError("Failed to apply substance input");
+        }
         toCompute.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
     }
-    for (ProceduralTexture* texture : m_Textures)
-        if (!texture->HasBeenGenerated() || IsReadable())
-            toCompute.insert(texture->GetStableUID());
+}
 
-    std::map<uint32_t, ProceduralTexture*>& requestedTextures = system->GetOutputTextures();
-    requestedTextures.clear();
-    std::vector<uint32_t> request;
+void ProceduralMaterial::ApplyOutputs(SubstanceHandle& handle, bool& changed, int pass,
+                                      std::set<uint32_t>& toCompute, const std::set<uint32_t>& restored)
+{
+    if (pass == 0)
+        for (ProceduralTexture* texture : m_Textures)
+            if (!texture->HasBeenGenerated())
+            {
+                toCompute.insert(texture->GetStableUID());
+                changed = true;
+            }
+    std::map<uint32_t, ProceduralTexture*>& requested = GetSubstanceSystem()->GetOutputTextures();
+    requested.clear();
+    std::vector<uint32_t> uids;
     for (ProceduralTexture* texture : m_Textures)
         if (toCompute.count(texture->GetStableUID()) != 0 && restored.count(texture->GetStableUID()) == 0)
         {
-            requestedTextures[texture->GetLinkedUID()] = texture;
-            request.push_back(texture->GetLinkedUID());
+            requested[texture->GetLinkedUID()] = texture;
+            uids.push_back(texture->GetLinkedUID());
         }
-    if (!request.empty())
+    if (uids.empty())
     {
-        if (substanceHandleQueueOutputs(handle, kSubstanceByUID, request.data(), unsigned(request.size()),
-                                        0) != 0)
-            LogError("Failed to apply substance texture outputs");
-        if (substanceHandleRun(handle, 0) != 0)
-            LogError("Failed to compute substance outputs");
-        WriteCachedOutputs(*this, outputs, restored);
+        toCompute.clear();
+        changed = false;
+        return;
     }
-    return !outputs.empty();
+    const unsigned flags = kSubstanceByUID | (pass == 1 ? unsigned(kSubstanceQueueHint) : 0u);
+    if (substanceHandleQueueOutputs(&handle, flags, uids.data(), unsigned(uids.size()), 0) != 0)
+        LogError("Failed to apply substance texture outputs");
 }
 
 // ---- Texture inputs

@@ -365,6 +365,11 @@ public:
 private:
     void MakeOwnOutputs();
     void ResolveTextureList();
+    // One pass of a generation: input values (pass 0) or hints (pass 1), then the outputs to
+    // compute or to hint; changed says whether the handle must run.
+    void ApplyInputs(SubstanceHandle& handle, bool& changed, int pass, std::set<uint32_t>& toCompute);
+    void ApplyOutputs(SubstanceHandle& handle, bool& changed, int pass, std::set<uint32_t>& toCompute,
+                      const std::set<uint32_t>& restored);
 
     int m_Width = 9, m_Height = 9;
     bool m_GenerateMipmaps = true;

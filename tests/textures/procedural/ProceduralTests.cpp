@@ -294,6 +294,46 @@ TEST_F(ProceduralTest, ScriptSettings)
     EXPECT_EQ(2, GetSubstanceSystem()->GetProcessorUsage());
 }
 
+TEST_F(ProceduralTest, HintsFollowChangedAndCachedInputsAndTheKitRunsOnlyForOutputs)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    Generate(material);
+    SubstanceInput* color = material->FindInput("color");
+    ASSERT_NE(nullptr, color);
+    const float cyan[4] = {0, 1, 1, 1};
+    struct Step
+    {
+        const char* what;
+        bool cache, neverHint, changeTint;
+        int inputHints, outputHints, runs;
+    };
+    const Step steps[] = {
+        // Cached but nothing to compute: hinted, then the empty output list clears the run.
+        {"cached only", true, false, false, 1, 0, 0},
+        {"never hinted", true, true, false, 0, 0, 0},
+        // A changed value computes what it alters and hints both inputs and the outputs.
+        {"changed", true, false, true, 2, 1, 1},
+        {"nothing", false, false, false, 0, 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        material->CacheProceduralProperty("color", step.cache);
+        color->flags = step.neverHint ? (color->flags | kSubstanceInputNeverHint)
+                                      : (color->flags & ~uint32_t(kSubstanceInputNeverHint));
+        if (step.changeTint)
+        {
+            ASSERT_TRUE(material->SetProceduralVector("tint", cyan));
+        }
+        ResetSubstanceKitRecord();
+        Generate(material);
+        EXPECT_EQ(step.inputHints, GetSubstanceKitRecord().inputHints) << step.what;
+        EXPECT_EQ(step.outputHints, GetSubstanceKitRecord().outputHints) << step.what;
+        EXPECT_EQ(step.runs, GetSubstanceKitRecord().runs) << step.what;
+    }
+    // The changed step recomputed the blend of colour and tint.
+    EXPECT_EQ(kProceduralTextureGenerated, material->GetTextures()[2]->GetState());
+}
+
 TEST_F(ProceduralTest, PresetTextAndItsRefusals)
 {
     ProceduralMaterialPtr owner(ProceduralMaterial::Create("m", m_Archive.get(), "Bricks"));
