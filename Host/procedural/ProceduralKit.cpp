@@ -657,6 +657,10 @@ int substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** data, 
         linked.graphs.push_back(kept);
     }
     handle->linkedText = procedural::WritePackage(linked);
+    {
+        std::lock_guard<std::mutex> lock(gRecordMutex);
+        ++gRecord.links;
+    }
     *data = handle->linkedText.data();
     *size = handle->linkedText.size();
     return kSubstanceOK;

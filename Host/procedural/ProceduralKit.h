@@ -132,6 +132,7 @@ struct SubstanceKitRecord
     uint8_t lastShuffle[68];     // the last channel records and levels flag given to the linker
     int runs;                    // substanceHandleRun calls that computed something
     int inputHints, outputHints; // hint requests (inputs, and output lists) since the last reset
+    int links;                   // substanceLinkerHandleLink calls that made data
 };
 SubstanceKitRecord& GetSubstanceKitRecord();
 void ResetSubstanceKitRecord();

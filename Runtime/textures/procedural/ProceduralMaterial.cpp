@@ -1413,6 +1413,39 @@ void OnLinkerUIDCollision(void* data, unsigned kind, uint32_t oldUID, uint32_t n
             }
 }
 
+// Inputs stored without their UIDs take them from a temporary link of the package: the input
+// at each one's handle index names it. False (logged) when the package cannot be linked.
+bool FindInputIdentifiers(ProceduralMaterial& material, SubstanceArchive& package)
+{
+    SubstanceLinkerContext* context = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+    const void* data = nullptr;
+    size_t size = 0;
+    const bool linkedOK = substanceLinkerContextCreate(&context, 0x10001, 19) == 0 &&
+                          substanceLinkerHandleCreate(&linker, context) == 0 &&
+                          substanceLinkerHandlePushAssemblyMemory(linker, package.GetPackageData(),
+                                                                  package.GetPackageSize()) == 0 &&
+                          substanceLinkerHandleLink(linker, &data, &size) == 0;
+    if (!linkedOK)
+        LogError("Failed to initialize substance linker");
+    SubstanceSystem* system = GetSubstanceSystem();
+    SubstanceHandle* handle = nullptr;
+    if (linkedOK && system != nullptr &&
+        substanceHandleInit(&handle, system->GetContext(), data, size, 0) == 0)
+    {
+        for (SubstanceInput& input : material.GetInputs())
+        {
+            SubstanceInputDesc description;
+            if (substanceHandleDescribeInput(handle, input.internalIndex, &description) == 0)
+                input.internalIdentifier = description.uid;
+        }
+        substanceHandleDestroy(handle);
+    }
+    substanceLinkerHandleDestroy(linker);
+    substanceLinkerContextDestroy(context);
+    return linkedOK;
+}
+
 int ShuffleOutputs(SubstanceLinkerHandle* linker, std::vector<ProceduralTexture*>& textures,
                    std::vector<SubstanceInput>& inputs)
 {
@@ -1525,6 +1558,12 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         packing[0] = material;
         for (ProceduralTexture* texture : material->GetTextures())
             texture->SetLinkedUID(texture->GetStableUID());
+        if (!material->GetInputs().empty() && material->GetInputs()[0].internalIdentifier == 0 &&
+            !FindInputIdentifiers(*material, *package))
+        {
+            material->SetFlag(kProceduralFlagBroken, true);
+            continue;
+        }
         for (SubstanceInput& input : material->GetInputs())
             input.linkedIdentifier = input.internalIdentifier;
         for (ProceduralTexture* texture : material->GetTextures())
@@ -1607,36 +1646,66 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         finishPass();
         return;
     }
-    const void* data = nullptr;
-    size_t size = 0;
-    if (substanceLinkerHandleLink(linker, &data, &size) != 0)
-    {
-        breakAll("Failed to pack substances (substanceLinkerHandleLink)");
-        finishPass();
-        return;
-    }
     SubstanceHandleRecord* record = new SubstanceHandleRecord;
-    void* copy = malloc(size);
-    if (copy == nullptr)
+    // One material whose package keeps the linked data of its graph: linked once per graph name.
+    SubstanceArchive* keeper = nullptr;
+    if (linked.size() == 1 && linked[0]->HasFlag(kProceduralFlagLinkedDataKeptByPackage))
+        keeper = linked[0]->GetPackage();
+    const std::string prototype = linked[0]->GetPrototypeName();
+    if (keeper != nullptr && keeper->HasLinkedData(prototype))
     {
-        delete record;
-        breakAll("Could not allocate memory for Substance linked data");
-        finishPass();
-        return;
+        record->linkedData = keeper->GetLinkedData(prototype);
+        record->linkedSize = keeper->GetLinkedSize(prototype);
     }
-    memcpy(copy, data, size);
-    record->linkedData = copy;
-    record->linkedSize = size;
-    record->ownsData = true;
+    else
+    {
+        const void* data = nullptr;
+        size_t size = 0;
+        if (substanceLinkerHandleLink(linker, &data, &size) != 0)
+        {
+            delete record;
+            breakAll("Failed to pack substances (substanceLinkerHandleLink)");
+            finishPass();
+            return;
+        }
+        if (keeper != nullptr && keeper->SaveLinkedData(prototype, data, size))
+        {
+            record->linkedData = keeper->GetLinkedData(prototype);
+            record->linkedSize = keeper->GetLinkedSize(prototype);
+        }
+        else
+        {
+            if (keeper != nullptr)
+                LogWarning("Failed to save SBSBIN data for material " + std::string(linked[0]->GetName()));
+            void* copy = malloc(size);
+            if (copy == nullptr)
+            {
+                delete record;
+                breakAll("Could not allocate memory for Substance linked data");
+                finishPass();
+                return;
+            }
+            memcpy(copy, data, size);
+            record->linkedData = copy;
+            record->linkedSize = size;
+            record->ownsData = true;
+        }
+    }
     finishPass();
+    auto dropRecord = [record]()
+    {
+        if (record->ownsData)
+            free(const_cast<void*>(record->linkedData));
+        delete record;
+    };
 
     SubstanceSystem* system = GetSubstanceSystem();
-    if (system == nullptr ||
-        substanceHandleInit(&record->handle, system->GetContext(), record->linkedData, size, 0) != 0)
+    // The size is the one the data was made or kept with: the kit is never left to find it.
+    if (system == nullptr || substanceHandleInit(&record->handle, system->GetContext(), record->linkedData,
+                                                 record->linkedSize, 0) != 0)
     {
         breakAll("Failed to pack substances (substanceHandleInit)");
-        free(copy);
-        delete record;
+        dropRecord();
         return;
     }
     for (ProceduralMaterial* material : linked)
@@ -1670,7 +1739,6 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
     if (record->userCount == 0)
     {
         substanceHandleDestroy(record->handle);
-        free(copy);
-        delete record;
+        dropRecord();
     }
 }

@@ -253,6 +253,55 @@ TEST_F(ProceduralTest, LinkingPushesThePackageOncePerInstanceOfAGraph)
     EXPECT_FALSE(d->IsBroken());
 }
 
+TEST_F(ProceduralTest, InputsWithoutIdentifiersTakeThemFromATemporaryLink)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    for (SubstanceInput& input : material->GetInputs())
+        input.internalIdentifier = input.linkedIdentifier = 0;
+    ResetSubstanceKitRecord();
+    Generate(material);
+    ASSERT_FALSE(material->IsBroken());
+    std::vector<uint32_t> identifiers;
+    for (const SubstanceInput& input : material->GetInputs())
+        identifiers.push_back(input.internalIdentifier);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3}), identifiers);
+    // The temporary link and the real one.
+    EXPECT_EQ(2, GetSubstanceKitRecord().links);
+    EXPECT_EQ(kProceduralTextureGenerated, material->GetTextures()[0]->GetState());
+}
+
+TEST_F(ProceduralTest, APackageKeepsTheLinkedDataOfAGraphForMaterialsThatAskIt)
+{
+    ProceduralMaterial* first = Make("Bricks");
+    first->SetFlag(kProceduralFlagLinkedDataKeptByPackage, true);
+    ResetSubstanceKitRecord();
+    Generate(first);
+    ASSERT_FALSE(first->IsBroken());
+    EXPECT_EQ(1, GetSubstanceKitRecord().links);
+    ASSERT_TRUE(m_Archive->HasLinkedData("Bricks"));
+    EXPECT_EQ(m_Archive->GetLinkedData("Bricks"), first->GetHandleRecord()->linkedData);
+    EXPECT_FALSE(first->GetHandleRecord()->ownsData);
+
+    // The next material of that graph is not linked again: its handle reads the kept data.
+    ProceduralMaterial* second = Make("Bricks");
+    second->SetFlag(kProceduralFlagLinkedDataKeptByPackage, true);
+    const float red[4] = {1, 0, 0, 1};
+    ASSERT_TRUE(second->SetProceduralVector("color", red));
+    ResetSubstanceKitRecord();
+    Generate(second);
+    ASSERT_FALSE(second->IsBroken());
+    EXPECT_EQ(0, GetSubstanceKitRecord().links);
+    EXPECT_EQ(m_Archive->GetLinkedData("Bricks"), second->GetHandleRecord()->linkedData);
+    EXPECT_EQ(kProceduralTextureGenerated, second->GetTextures()[0]->GetState());
+    EXPECT_EQ(255, second->GetTextures()[0]->GetPixelData()[0]);
+    // Without the flag a material links data of its own.
+    ProceduralMaterial* third = Make("Bricks");
+    ResetSubstanceKitRecord();
+    Generate(third);
+    EXPECT_EQ(1, GetSubstanceKitRecord().links);
+    EXPECT_TRUE(third->GetHandleRecord()->ownsData);
+}
+
 TEST_F(ProceduralTest, ShuffledChannelsPutAlphaFirstForARGB32)
 {
     struct Case
