@@ -17,6 +17,8 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/player/PlayerLoop.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/textures/procedural/ProceduralCache.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
@@ -54,6 +56,15 @@ void CheckProceduralFrames()
     if (GetSubstanceSystem() == nullptr)
         return;
     Check(WorkerThreadListed(), "the worker thread is listed as \"VeltoSubstanceT\"");
+    // The loading thread's services reach the system: a level load opens a batch and waits for it.
+    IPreloadServices& services = GetPreloadServices();
+    const int batch = GetSubstanceSystem()->GetLoadBatch();
+    services.IncrementSubstanceLoadGeneration();
+    Check(services.HasSubstanceSystem() && GetSubstanceSystem()->GetLoadBatch() == batch + 1 &&
+              services.IsCurrentSubstanceLoadComplete(),
+          "the player's preload services drive the procedural load batches");
+    LoadProgress progress;
+    services.WaitForCurrentSubstanceLoad(progress);
 
     SubstanceArchive* archive = CreateSubstanceArchive("tile", kPackage, sizeof(kPackage) - 1);
     Check(archive != nullptr, "a package object can be made");

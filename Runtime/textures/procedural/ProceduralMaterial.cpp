@@ -522,25 +522,84 @@ void DestroyProceduralMaterial(ProceduralMaterial* material)
     DeleteObject(material);
 }
 
+void ProceduralMaterial::OnLoadedOnLoaderThread()
+{
+    Super::OnLoadedOnLoaderThread();
+    ResolveReferences(true);
+    ResolveAlphaSources();
+    // Linking starts while the level still loads.
+    if (!IsBroken() && (m_LoadingBehavior == 1 || m_LoadingBehavior == 4))
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->QueueLinking(this);
+}
+
 void ProceduralMaterial::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
-    m_Package = dynamic_cast<SubstanceArchive*>(Object::IDToPointer(m_SubstancePackage.GetInstanceID()));
+    if ((loadMode & 2) == 0)
+    {
+        ResolveReferences(false);
+        ResolveAlphaSources();
+        if (m_LoadingBehavior != 0 && m_LoadingBehavior != 5)
+            if (SubstanceSystem* system = GetSubstanceSystem())
+                system->QueueProcessing(this);
+    }
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->AddAnimatedMaterial(this);
+}
+
+void ProceduralMaterial::ResolveReferences(bool onLoaderThread)
+{
+    auto resolve = [onLoaderThread](int instanceID) -> Object*
+    { return onLoaderThread ? Object::IDToPointerThreadSafe(instanceID) : Object::IDToPointer(instanceID); };
+    if (m_TextureRefs.empty())
+    {
+        m_Flags |= kProceduralFlagBroken;
+        return;
+    }
+    m_Package = dynamic_cast<SubstanceArchive*>(resolve(m_SubstancePackage.GetInstanceID()));
+    if (m_Package == nullptr && m_LoadingBehavior != 3)
+    {
+        m_Flags |= kProceduralFlagBroken;
+        return;
+    }
+    size_t images = 0;
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.internalType == 5)
+        {
+            if (images == m_TextureInputs.size())
+                m_TextureInputs.push_back(new TextureInputRecord);
+            ++images;
+        }
     m_Textures.clear();
     for (const PPtr<ProceduralTexture>& ref : m_TextureRefs)
     {
-        ProceduralTexture* texture =
-            dynamic_cast<ProceduralTexture*>(Object::IDToPointer(ref.GetInstanceID()));
+        ProceduralTexture* texture = dynamic_cast<ProceduralTexture*>(resolve(ref.GetInstanceID()));
         if (texture == nullptr)
-            continue;
+        {
+            m_Flags |= kProceduralFlagBroken;
+            return;
+        }
         if (texture->GetOwner() == nullptr)
             texture->SetOwner(this);
         m_Textures.push_back(texture);
     }
-    m_TextureInputs.clear();
-    for (const SubstanceInput& input : m_Inputs)
-        if (input.internalType == 5)
-            m_TextureInputs.push_back(new TextureInputRecord);
+}
+
+void ProceduralMaterial::ResolveAlphaSources()
+{
+    for (ProceduralTexture* texture : m_Textures)
+    {
+        if (texture->GetAlphaSource() == 0 || texture->GetStableAlphaSourceUID() != 0)
+            continue;
+        for (ProceduralTexture* source : m_Textures)
+            if (source->GetOutputType() == texture->GetAlphaSource())
+            {
+                texture->SetAlphaSource(texture->GetAlphaSource(), source->GetStableUID(),
+                                        texture->AlphaSourceIsGrayscale());
+                break;
+            }
+    }
 }
 
 template <class TransferFunction> void SubstanceValue::Transfer(TransferFunction& transfer)

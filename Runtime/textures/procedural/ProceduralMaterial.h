@@ -144,6 +144,11 @@ public:
     static ProceduralTexture* CopyForMaterial(const ProceduralTexture& source, ProceduralMaterial& material);
 
     void OnLoaded(int loadMode) override;
+    void OnLoadedOnLoaderThread() override
+    {
+        Super::OnLoadedOnLoaderThread();
+        UpdateTextureFormat();
+    }
     bool IgnoredByGarbageWalk() const override { return false; }
     int GetDimension() const override { return 2; }
     bool ExtractImage(ImageRef&, int = 0) const override { return false; }
@@ -269,7 +274,14 @@ public:
     // first rebuild) outputs. The material part is the caller's to copy.
     static ProceduralMaterial* Clone(const ProceduralMaterial& source);
     friend void DestroyProceduralMaterial(ProceduralMaterial* material);
+    // Loader thread: references through the thread-safe lookup, then linking for behaviours 1
+    // and 4. Main thread: references again and generation unless the behaviour is 0 or 5.
+    void OnLoadedOnLoaderThread() override;
     void OnLoaded(int loadMode) override;
+    // A material without outputs, or without a package it needs, or with an output that does not
+    // resolve is broken.
+    void ResolveReferences(bool onLoaderThread);
+    void ResolveAlphaSources();
 
     // A material for one graph of a package, with its inputs and one texture per output; null
     // with an error when the package does not parse or has no such graph.

@@ -8,6 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/objects/GameManager.h"
 
 namespace
 {
@@ -203,7 +204,7 @@ void SubstanceSystem::LinkPendingMaterials()
     for (ProceduralMaterial* material : copy)
     {
         if (!material->IsBroken() &&
-            (material->HasFlag(kProceduralFlagGenerateAfterLink) ||
+            (material->HasFlag(kProceduralFlagGenerateAfterLink) || !IsApplicationPlaying() ||
              (material->GetLoadingBehavior() != 0 && material->GetLoadingBehavior() != 5)))
             QueueProcessing(material);
         std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
@@ -308,13 +309,28 @@ bool SubstanceSystem::IsLoadBatchDone()
     return !inBatch(m_CompletedJobs);
 }
 
-void SubstanceSystem::WaitForLoadBatch()
+void SubstanceSystem::WaitForLoadBatch(LoadProgress* progress)
 {
     m_Waiting = true;
+    auto linkListSize = [this]()
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
+        return int(m_LinkList.size());
+    };
+    int waiting = linkListSize();
+    if (progress != nullptr)
+        progress->total += waiting;
     while (!IsLoadBatchDone())
     {
         if (CurrentThreadIsMainThread())
             Update(0);
+        if (progress != nullptr)
+        {
+            const int now = linkListSize();
+            if (waiting > now)
+                LoadProgress::Advance(progress, waiting - now);
+            waiting = now;
+        }
         Thread::Sleep(kPollSleep);
     }
     m_Waiting = false;
@@ -345,8 +361,11 @@ void SubstanceSystem::QueueProcessing(ProceduralMaterial* material)
         return;
     if (material->GetSubstanceHandle() == nullptr)
     {
-        // Linking runs first; generating after it is decided in LinkPendingMaterials.
-        material->SetFlag(kProceduralFlagGenerateAfterLink, true);
+        // Linking runs first; generating after it is decided in LinkPendingMaterials, where a
+        // playing material of behaviour 0 or 5 needs the flag to be generated.
+        if (IsApplicationPlaying() &&
+            (material->GetLoadingBehavior() == 0 || material->GetLoadingBehavior() == 5))
+            material->SetFlag(kProceduralFlagGenerateAfterLink, true);
         QueueLinking(material);
         return;
     }

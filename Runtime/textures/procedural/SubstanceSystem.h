@@ -9,6 +9,7 @@
 
 #include "Runtime/core/threads/Semaphore.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 
 struct SubstanceJob
@@ -30,8 +31,11 @@ public:
     void Update(int flushQueue);
     bool IsIdle();
     bool IsLoadBatchDone();
-    void WaitForLoadBatch();
-    void BeginLoadBatch() { ++m_LoadBatch; }
+    // Blocks until the current load batch is generated; a progress record counts the materials
+    // that leave the link list meanwhile.
+    void WaitForLoadBatch(LoadProgress* progress = nullptr);
+    // The level loading starts a batch: the materials made from now on belong to it.
+    void BeginLoadBatch() { __atomic_add_fetch(&m_LoadBatch, 1, __ATOMIC_SEQ_CST); }
     int GetLoadBatch() const { return m_LoadBatch; }
 
     void QueueLinking(ProceduralMaterial* material);

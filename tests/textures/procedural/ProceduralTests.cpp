@@ -2,6 +2,7 @@
 // generation on the worker, presets, the script-facing settings and the output cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -381,6 +382,38 @@ TEST_F(ProceduralTest, HintsFollowChangedAndCachedInputsAndTheKitRunsOnlyForOutp
     }
     // The changed step recomputed the blend of colour and tint.
     EXPECT_EQ(kProceduralTextureGenerated, material->GetTextures()[2]->GetState());
+}
+
+TEST_F(ProceduralTest, ALevelLoadWaitsForItsBatchAndCountsTheLinkedMaterials)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    system.WaitForWorkerToSleep();
+    system.BeginLoadBatch();
+    ProceduralMaterial* bricks = Make("Bricks");
+    ProceduralMaterial* pulse = Make("Pulse");
+    ASSERT_EQ(system.GetLoadBatch(), bricks->GetLoadBatch());
+    // What a level load does: the loader-thread awake queues linking, the main-thread one the
+    // generation.
+    for (ProceduralMaterial* material : {bricks, pulse})
+    {
+        material->OnLoadedOnLoaderThread();
+        material->OnLoaded(kLoadModeFromFile);
+    }
+    EXPECT_FALSE(system.IsLoadBatchDone());
+    std::atomic<float> published(0.0F);
+    LoadProgress progress(&published, 0.5F, 0);
+    system.WaitForLoadBatch(&progress);
+    EXPECT_TRUE(system.IsLoadBatchDone());
+    EXPECT_EQ(2, progress.total);
+    EXPECT_EQ(2, progress.current);
+    EXPECT_FLOAT_EQ(0.5F, published.load());
+    EXPECT_EQ(kProceduralTextureGenerated, bricks->GetTextures()[0]->GetState());
+    EXPECT_EQ(kProceduralTextureGenerated, pulse->GetTextures()[0]->GetState());
+
+    // A new batch with nothing in it is done at once.
+    system.BeginLoadBatch();
+    EXPECT_TRUE(system.IsLoadBatchDone());
+    system.WaitForLoadBatch();
 }
 
 TEST_F(ProceduralTest, PresetTextAndItsRefusals)
