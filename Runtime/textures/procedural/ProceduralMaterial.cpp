@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "Host/procedural/ProceduralPackage.h"
 #include "Runtime/core/containers/DynamicArray.h"
@@ -825,15 +826,21 @@ void ProceduralMaterial::ReleaseSubstanceHandle()
     delete record;
 }
 
+std::recursive_mutex& ProceduralInputMutex()
+{
+    static std::recursive_mutex s_Mutex;
+    return s_Mutex;
+}
+
 bool ProceduralMaterial::SetProceduralVector(const std::string& name, const float value[4])
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     SubstanceInput* input = FindInput(name);
     if (input == nullptr || input->internalType == 5)
         return false;
-    SubstanceValue v = input->value;
+    SubstanceValue v;
     memcpy(v.scalar, value, sizeof(v.scalar));
-    if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
-        m_Flags |= kProceduralFlagInputChangedSinceCache;
+    v.texture = input->value.texture;
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->SetInputValue(this, name, v);
     else
@@ -849,6 +856,7 @@ bool ProceduralMaterial::SetProceduralFloat(const std::string& name, float value
 
 bool ProceduralMaterial::GetProceduralVector(const std::string& name, float value[4]) const
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     for (const SubstanceInput& input : m_Inputs)
         if (input.name == name)
         {
@@ -860,6 +868,7 @@ bool ProceduralMaterial::GetProceduralVector(const std::string& name, float valu
 
 bool ProceduralMaterial::HasProceduralProperty(const std::string& name) const
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     for (const SubstanceInput& input : m_Inputs)
         if (input.name == name)
             return true;
@@ -868,11 +877,15 @@ bool ProceduralMaterial::HasProceduralProperty(const std::string& name) const
 
 int ProceduralMaterial::GetProceduralEnum(const std::string& name) const
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     for (const SubstanceInput& input : m_Inputs)
         if (input.name == name)
         {
+            const float current = input.value.scalar[0];
+            if (!std::isfinite(current) || current >= 2147483648.0f || current < -2147483648.0f)
+                return -1;
             for (size_t i = 0; i < input.enumValues.size(); ++i)
-                if (float(input.enumValues[i].value) == input.value.scalar[0])
+                if (input.enumValues[i].value == int(current))
                     return int(i);
             return -1;
         }
@@ -881,6 +894,7 @@ int ProceduralMaterial::GetProceduralEnum(const std::string& name) const
 
 bool ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     SubstanceInput* input = FindInput(name);
     if (input == nullptr || index < 0 || size_t(index) >= input->enumValues.size())
         return false;
@@ -890,6 +904,7 @@ bool ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
 
 int ProceduralMaterial::GetProceduralTextureID(const std::string& name) const
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     for (const SubstanceInput& input : m_Inputs)
         if (input.name == name)
             return input.internalType == 5 ? input.value.texture : 0;
@@ -898,13 +913,12 @@ int ProceduralMaterial::GetProceduralTextureID(const std::string& name) const
 
 bool ProceduralMaterial::SetProceduralTexture(const std::string& name, int textureInstanceID)
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     SubstanceInput* input = FindInput(name);
     if (input == nullptr || input->internalType != 5)
         return false;
-    SubstanceValue v = input->value;
+    SubstanceValue v;
     v.texture = textureInstanceID;
-    if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
-        m_Flags |= kProceduralFlagInputChangedSinceCache;
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->SetInputValue(this, name, v);
     else
@@ -927,33 +941,83 @@ void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool c
                               : (input->flags & ~uint32_t(kSubstanceInputCached));
 }
 
+namespace
+{
+// Clamps, rounds or corrects a value for its input in place.
+void NormalizeInputValue(const SubstanceInput& input, SubstanceValue& value)
+{
+    if (input.type == 7 && !input.enumValues.empty())
+    {
+        const float current = value.scalar[0];
+        const bool representable =
+            std::isfinite(current) && current < 2147483648.0f && current >= -2147483648.0f;
+        bool known = false;
+        for (const SubstanceEnumItem& item : input.enumValues)
+            known = known || (representable && item.value == int(current));
+        if (!known)
+            value.scalar[0] = float(input.enumValues[0].value);
+        return;
+    }
+    const int count = GetSubstanceComponentCount(input.internalType);
+    const bool clamped = (input.flags & kSubstanceInputClamped) != 0;
+    for (int c = 0; c < count; ++c)
+    {
+        // Values come from scripts and presets: what no input can hold becomes 0.
+        float s = std::isfinite(value.scalar[c]) ? value.scalar[c] : 0.0f;
+        if (IsIntegerType(input.internalType))
+        {
+            const float rounded = s + 0.5f;
+            s = rounded >= 2147483520.0f    ? 2147483520.0f
+                : rounded <= -2147483520.0f ? -2147483520.0f
+                                            : rounded;
+            s = float(int(s));
+            if (clamped)
+                s = s < float(int(input.minimum)) ? float(int(input.minimum))
+                                                  : std::fmin(s, float(int(input.maximum)));
+        }
+        else if (clamped)
+            s = s < input.minimum ? input.minimum : s > input.maximum ? input.maximum : s;
+        value.scalar[c] = s;
+    }
+}
+} // namespace
+
 void ProceduralMaterial::ApplyInputValue(const std::string& name, const SubstanceValue& value)
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     SubstanceInput* input = FindInput(name);
     if (input == nullptr)
         return;
-    int count = GetSubstanceComponentCount(input->internalType);
     SubstanceValue v = value;
-    for (int c = 0; c < count; ++c)
+    NormalizeInputValue(*input, v);
+    const bool staleCache = m_LoadingBehavior == 4 || m_LoadingBehavior == 5;
+    if (input->type == 8)
     {
-        float s = std::isfinite(v.scalar[c]) ? v.scalar[c] : 0.0f;
-        if (IsIntegerType(input->internalType))
-        {
-            s = float(int(s + 0.5f));
-            if ((input->flags & kSubstanceInputClamped) != 0)
-                s = s < float(int(input->minimum)) ? float(int(input->minimum))
-                                                   : std::fmin(s, float(int(input->maximum)));
-        }
-        else if ((input->flags & kSubstanceInputClamped) != 0)
-            s = s < input->minimum ? input->minimum : s > input->maximum ? input->maximum : s;
-        v.scalar[c] = s;
-    }
-    if (memcmp(v.scalar, input->value.scalar, sizeof(float) * size_t(count)) != 0 ||
-        v.texture != input->value.texture)
+        // An image input is always computed again: its texture's pixels may have changed.
+        input->value.texture = v.texture;
         input->flags |= kSubstanceInputChanged;
-    input->value = v;
-    if (name == "$outputsize" || name == "$randomseed")
-        m_Flags &= ~kProceduralFlagConstInputs;
+        if (staleCache)
+            m_Flags |= kProceduralFlagInputChangedSinceCache;
+    }
+    else
+    {
+        const size_t count = size_t(GetSubstanceComponentCount(input->internalType));
+        if (count != 0 && memcmp(v.scalar, input->value.scalar, sizeof(float) * count) != 0)
+        {
+            memcpy(input->value.scalar, v.scalar, sizeof(float) * count);
+            input->flags |= kSubstanceInputChanged;
+            if (staleCache)
+                m_Flags |= kProceduralFlagInputChangedSinceCache;
+        }
+    }
+    // Constant inputs live in the linked data: changing one links the material again at once.
+    if (HasFlag(kProceduralFlagConstInputs) && (name == "$outputsize" || name == "$randomseed"))
+    {
+        m_Flags &= ~uint32_t(kProceduralFlagConstInputs);
+        ReleaseSubstanceHandle();
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->RelinkNow(this);
+    }
 }
 
 void ProceduralMaterial::UpdateAnimation(float time)

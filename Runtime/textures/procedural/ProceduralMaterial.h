@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -413,6 +414,10 @@ struct ProceduralMaterialDeleter
     void operator()(ProceduralMaterial* material) const { DestroyProceduralMaterial(material); }
 };
 typedef std::unique_ptr<ProceduralMaterial, ProceduralMaterialDeleter> ProceduralMaterialPtr;
+
+// Guards the inputs of every procedural material against script access and value application
+// at the same time (taken before any of the system's locks).
+std::recursive_mutex& ProceduralInputMutex();
 
 // Links the materials in one kit pass (worker thread); each ends with a handle record or broken.
 void PackSubstances(const std::vector<ProceduralMaterial*>& materials);

@@ -340,19 +340,30 @@ void SubstanceSystem::QueueLinking(ProceduralMaterial* material)
 {
     if (material->IsBroken() || material->GetSubstanceHandle() != nullptr)
         return;
+    SubstanceJob* pending = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(m_PendingMutex);
-        if (SubstanceJob* job = FindJob(m_PendingJobs, material))
-        {
-            for (const auto& value : job->values)
-                material->ApplyInputValue(value.first, value.second);
-            m_PendingJobs.remove(job);
-            DestroyJob(job);
-        }
+        if ((pending = FindJob(m_PendingJobs, material)) != nullptr)
+            m_PendingJobs.remove(pending);
+    }
+    // Applied outside the pending lock: setters take the input lock first and the pending lock
+    // inside it.
+    if (pending != nullptr)
+    {
+        for (const auto& value : pending->values)
+            material->ApplyInputValue(value.first, value.second);
+        DestroyJob(pending);
     }
     std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
     if (std::find(m_LinkList.begin(), m_LinkList.end(), material) == m_LinkList.end())
         m_LinkList.push_back(material);
+}
+
+void SubstanceSystem::RelinkNow(ProceduralMaterial* material)
+{
+    // The worker's passes and this one share the packages' per-pass state.
+    std::lock_guard<std::recursive_mutex> linking(m_LinkingMutex);
+    PackSubstances(std::vector<ProceduralMaterial*>{material});
 }
 
 void SubstanceSystem::QueueProcessing(ProceduralMaterial* material)

@@ -39,6 +39,8 @@ public:
     int GetLoadBatch() const { return m_LoadBatch; }
 
     void QueueLinking(ProceduralMaterial* material);
+    // Links one material on the calling thread, after any pass the worker is running.
+    void RelinkNow(ProceduralMaterial* material);
     void QueueProcessing(ProceduralMaterial* material);
     void QueueProcessingAndRelease(ProceduralMaterial* material);
     void SetInputValue(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);

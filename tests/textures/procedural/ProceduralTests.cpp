@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -414,6 +415,61 @@ TEST_F(ProceduralTest, ALevelLoadWaitsForItsBatchAndCountsTheLinkedMaterials)
     system.BeginLoadBatch();
     EXPECT_TRUE(system.IsLoadBatchDone());
     system.WaitForLoadBatch();
+}
+
+TEST_F(ProceduralTest, AppliedValuesAreClampedRoundedAndKeptToTheirChoices)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    SubstanceInput* seed = material->FindInput("$randomseed");
+    SubstanceInput* color = material->FindInput("color");
+    ASSERT_NE(nullptr, seed);
+    ASSERT_NE(nullptr, color);
+    seed->minimum = 0.0f;
+    seed->maximum = 10.0f;
+    struct Case
+    {
+        float given, stored;
+    };
+    // The seed is an integer in 0..10 (ranged); rounding adds 0.5 and truncates toward zero.
+    for (const Case& c : {Case{12.4f, 10.0f}, Case{-3.0f, 0.0f}, Case{6.5f, 7.0f}, Case{NAN, 0.0f}})
+    {
+        material->ApplyInputValue("$randomseed", SubstanceValue{{c.given, 0, 0, 0}, 0});
+        EXPECT_EQ(c.stored, seed->value.scalar[0]) << c.given;
+    }
+    seed->flags &= ~uint32_t(kSubstanceInputClamped);
+    material->ApplyInputValue("$randomseed", SubstanceValue{{-1.7f, 0, 0, 0}, 0});
+    EXPECT_EQ(-1.0f, seed->value.scalar[0]);
+    material->ApplyInputValue("color", SubstanceValue{{1e9f, -2.0f, 0.5f, 1.0f}, 0});
+    EXPECT_EQ((std::vector<float>{1.0f, 0.0f, 0.5f, 1.0f}),
+              std::vector<float>(color->value.scalar, color->value.scalar + 4));
+
+    // An enumeration keeps to its choices: an unknown value becomes the first choice.
+    seed->type = 7;
+    seed->enumValues = {SubstanceEnumItem{4, "four"}, SubstanceEnumItem{8, "eight"}};
+    material->ApplyInputValue("$randomseed", SubstanceValue{{8.9f, 0, 0, 0}, 0});
+    EXPECT_EQ(1, material->GetProceduralEnum("$randomseed"));
+    material->ApplyInputValue("$randomseed", SubstanceValue{{5.0f, 0, 0, 0}, 0});
+    EXPECT_EQ(4.0f, seed->value.scalar[0]);
+}
+
+TEST_F(ProceduralTest, ChangingAConstantInputLinksTheMaterialAgain)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    material->SetFlag(kProceduralFlagConstInputs, true);
+    Generate(material);
+    ASSERT_FALSE(material->IsBroken());
+    // Made constant at linking: the handle has no such input.
+    EXPECT_EQ(~0u, material->FindInput("$randomseed")->internalIndex);
+    const std::vector<uint8_t> before = material->GetTextures()[1]->GetPixelData();
+
+    ResetSubstanceKitRecord();
+    ASSERT_TRUE(material->SetProceduralFloat("$randomseed", 11.0f));
+    Generate(material);
+    EXPECT_FALSE(material->HasFlag(kProceduralFlagConstInputs));
+    EXPECT_EQ(1, GetSubstanceKitRecord().links);
+    EXPECT_NE(~0u, material->FindInput("$randomseed")->internalIndex);
+    // The new seed reached the kit: the noise is another one.
+    EXPECT_NE(before, material->GetTextures()[1]->GetPixelData());
 }
 
 TEST_F(ProceduralTest, PresetTextAndItsRefusals)
