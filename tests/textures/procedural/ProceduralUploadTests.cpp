@@ -240,6 +240,32 @@ TEST_F(ProceduralUploadTest, ADestroyedOutputLeavesItsMaterialAndTheFinishedJob)
     EXPECT_EQ(kProceduralTextureGenerated, Diffuse()->GetState());
 }
 
+TEST_F(ProceduralUploadTest, TheTextureReloadGeneratesOutputsAgainAndReuploadsBakingOnes)
+{
+    m_Material->RebuildTexturesImmediately();
+    GetSubstanceSystem()->Update(0);
+    ASSERT_EQ(kProceduralTextureGenerated, Diffuse()->GetState());
+    // A device reset: every texture goes off the device and back.
+    m_Device.uploads.clear();
+    Texture::ReloadAll(true, true, false);
+    EXPECT_EQ(kProceduralTextureGenerated, Diffuse()->GetState());
+    const std::vector<UploadRecord> uploads = UploadsOf(*Diffuse());
+    ASSERT_EQ(1u, uploads.size());
+    EXPECT_EQ(4, uploads[0].width);
+    EXPECT_EQ(1u, uploads[0].flags) << "the forgotten layout creates the texture anew";
+
+    // A material that bakes (behaviour 3) keeps its stored pixels: they go off and back up.
+    ProceduralTexture* mask = m_Material->GetTextures()[1];
+    mask->SetBakedData(std::vector<uint8_t>(2 * 2 * 4, 0x33), 2, 2, 1, kTexFormatRGBA32);
+    m_Material->SetLoadingBehavior(3);
+    m_Device.uploads.clear();
+    m_Device.deleted.clear();
+    ProceduralMaterial::ReloadAll(true, true);
+    EXPECT_EQ(kProceduralTextureBaked, mask->GetState());
+    ASSERT_EQ(1u, UploadsOf(*mask).size());
+    EXPECT_EQ(0x33, UploadsOf(*mask)[0].data[0]);
+}
+
 TEST_F(ProceduralUploadTest, AnInstanceSharesItsSourcesOutputsUntilItsFirstRebuild)
 {
     m_Material->SetFlag(kProceduralFlagConstInputs, true);
