@@ -86,7 +86,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "procdemo: %s: %s\n", packagePath.c_str(), error.c_str());
         return 1;
     }
-    // The outputs stay on the CPU; the context only shows the demo runs where the engine does.
+    // No graphics device is made: the outputs stay with the textures (their readable copies are
+    // what the PNGs show); the context only shows the demo runs where the engine does.
     GLContextSettings settings;
     settings.apiLevel = level;
     settings.width = 64;
