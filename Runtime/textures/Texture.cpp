@@ -270,7 +270,8 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         }
         if (load)
             texture->UploadToGfxDevice();
-    }    // Procedural outputs are reloaded by their materials.
+    }
+    // Procedural outputs are reloaded by their materials.
     ProceduralMaterial::ReloadAll(unload, load);
 }
 
