@@ -137,8 +137,10 @@ TEST_P(ProceduralBindingGLTest, GeneratedTexturesAndTheirPixels)
     // Before: one zero colour and the readable warning; after: the solid input colour, zero past
     // the 4 × 4 output's edge.
     EXPECT_EQ(CallOnMaterial("PixelsBeforeAndAfterGeneration"),
-              "1:0,0,0,0|False|True|4|51,102,153,255;0,0,0,0;0,0,0,0;0,0,0,0;")
+              "1:0,0,0,0:0|False|True|4|51,102,153,255;0,0,0,0;0,0,0,0;0,0,0,0;")
         << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "GetPixels32: the block 100000x100000 is larger than any texture"),
+              1);
     EXPECT_EQ(log.CountLog(kLogTypeWarning,
                            "The isReadable property of Substance Bricks should be set to true in "
                            "order to use GetPixels32 on its texture outputs."),

@@ -161,6 +161,8 @@ public static class ProceduralProbes
         ProceduralTexture texture = material.GetGeneratedTexture(material.GetGeneratedTextures()[0].name);
         Color32[] empty = texture.GetPixels32(0, 0, 0, -3);
         string before = empty.Length + ":" + Text(empty[0]);
+        // No output is that large: refused before an array is made.
+        before += ":" + texture.GetPixels32(0, 0, 100000, 100000).Length;
         material.isReadable = true;
         material.RebuildTexturesImmediately();
         bool processing = material.isProcessing;
