@@ -298,7 +298,13 @@ int substanceHandleQueueInput(SubstanceHandle* handle, unsigned flags, unsigned 
     PackageInput& input = *handle->inputs[inputIndex];
     if (input.type != type)
         return kSubstanceInvalidArgument;
-    if ((flags & kSubstanceQueueHint) != 0 || type == 5)
+    if ((flags & kSubstanceQueueHint) != 0)
+    {
+        std::lock_guard<std::mutex> lock(gRecordMutex);
+        ++gRecord.inputHints;
+        return kSubstanceOK;
+    }
+    if (type == 5)
         return kSubstanceOK;
     if (value == nullptr)
         return kSubstanceInvalidArgument;
@@ -316,7 +322,11 @@ int substanceHandleQueueOutputs(SubstanceHandle* handle, unsigned flags, const u
     if (handle == nullptr || (uids == nullptr && count != 0))
         return kSubstanceInvalidArgument;
     if ((flags & kSubstanceQueueHint) != 0)
+    {
+        std::lock_guard<std::mutex> lock(gRecordMutex);
+        ++gRecord.outputHints;
         return kSubstanceOK;
+    }
     for (unsigned i = 0; i < count; ++i)
     {
         if (FindOutput(*handle, uids[i]) == nullptr)
@@ -647,6 +657,10 @@ int substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** data, 
         linked.graphs.push_back(kept);
     }
     handle->linkedText = procedural::WritePackage(linked);
+    {
+        std::lock_guard<std::mutex> lock(gRecordMutex);
+        ++gRecord.links;
+    }
     *data = handle->linkedText.data();
     *size = handle->linkedText.size();
     return kSubstanceOK;

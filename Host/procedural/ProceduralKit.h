@@ -127,10 +127,12 @@ int substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** data, 
 // What the stand-in remembers, for tests and tools.
 struct SubstanceKitRecord
 {
-    int assembliesPushed;      // pushes into all linker handles since the last reset
-    uint8_t lastResources[88]; // the last resource record sent to any handle
-    uint8_t lastShuffle[68];   // the last channel records and levels flag given to the linker
-    int runs;                  // substanceHandleRun calls that computed something
+    int assembliesPushed;        // pushes into all linker handles since the last reset
+    uint8_t lastResources[88];   // the last resource record sent to any handle
+    uint8_t lastShuffle[68];     // the last channel records and levels flag given to the linker
+    int runs;                    // substanceHandleRun calls that computed something
+    int inputHints, outputHints; // hint requests (inputs, and output lists) since the last reset
+    int links;                   // substanceLinkerHandleLink calls that made data
 };
 SubstanceKitRecord& GetSubstanceKitRecord();
 void ResetSubstanceKitRecord();

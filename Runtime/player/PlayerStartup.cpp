@@ -33,6 +33,7 @@
 #include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "Runtime/serialize/UnusedAssets.h"
+#include "Runtime/textures/procedural/SubstanceSystem.h"
 
 namespace
 {
@@ -64,6 +65,29 @@ public:
     }
     void DetachThreadFromScriptDomain() override { ScriptingThreadDetach(); }
     void UnloadUnusedAssets(bool includeManagedHeap) override { ::UnloadUnusedAssets(includeManagedHeap); }
+
+    // Procedural materials of a level load are generated before the load completes.
+    bool HasSubstanceSystem() override { return GetSubstanceSystem() != nullptr; }
+    bool IsCurrentSubstanceLoadComplete() override
+    {
+        SubstanceSystem* system = GetSubstanceSystem();
+        return system == nullptr || system->IsLoadBatchDone();
+    }
+    void UpdateSubstanceMainThread(bool force) override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Update(force ? 1 : 0);
+    }
+    void IncrementSubstanceLoadGeneration() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->BeginLoadBatch();
+    }
+    void WaitForCurrentSubstanceLoad(LoadProgress& progress) override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->WaitForLoadBatch(&progress);
+    }
 };
 
 PlayerPreloadServices s_PlayerPreloadServices;

@@ -697,6 +697,16 @@ Material* Material::GetEmptyMaterial()
     return s_EmptyMaterial;
 }
 
+namespace
+{
+Material::InstanceFactory s_InstanceFactory = nullptr;
+} // namespace
+
+void Material::SetInstanceFactory(InstanceFactory factory)
+{
+    s_InstanceFactory = factory;
+}
+
 Material* Material::GetInstantiatedMaterial(Material* material, const Object* owner, bool allowInEditMode)
 {
     if (material == nullptr)
@@ -713,8 +723,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* ow
                    0, __FILE__, __LINE__, 1, ownerID);
     }
 
-    // There is no procedural material class here: every source is copied as a plain material.
-    Material* copy = CreateEmpty(kMemBaseObject, kLoadModeCreatedFromCode);
+    Material* copy = s_InstanceFactory != nullptr ? s_InstanceFactory(*material) : nullptr;
+    if (copy == nullptr)
+        copy = CreateEmpty(kMemBaseObject, kLoadModeCreatedFromCode);
     if (copy == nullptr)
         return nullptr;
     copy->SetName((core::string(material->GetName()) + " (Instance)").c_str());

@@ -114,6 +114,10 @@ public:
     // The owner's instance of the material (the default material for null); the same material
     // when it already is that owner's instance.
     static Material* GetInstantiatedMaterial(Material* material, const Object* owner, bool allowInEditMode);
+    // Makes the still empty instance of a material whose class keeps state of its own (procedural
+    // materials); null lets a plain material stand in. The material part is filled afterwards.
+    typedef Material* (*InstanceFactory)(const Material& source);
+    static void SetInstanceFactory(InstanceFactory factory);
     static Material* GetDefaultMaterial();
     static Material* GetEmptyMaterial();
     void CopyPropertiesFromMaterial(Material& source);

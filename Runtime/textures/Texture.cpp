@@ -6,6 +6,7 @@
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
+#include "Runtime/textures/procedural/ProceduralMaterial.h"
 
 namespace
 {
@@ -270,6 +271,8 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         if (load)
             texture->UploadToGfxDevice();
     }
+    // Procedural outputs are reloaded by their materials.
+    ProceduralMaterial::ReloadAll(unload, load);
 }
 
 bool Texture::IsNonPowerOfTwoAllowed(bool hasMipMap)

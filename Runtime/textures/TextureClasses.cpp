@@ -77,6 +77,7 @@ void RegisterTextureClasses()
     AttachBuiltClass(LightmapSettings::GetClassIDStatic(), &DescribeBuiltClass<LightmapSettings>);
     AttachBuiltClass(LightProbeGroup::GetClassIDStatic(), &DescribeBuiltClass<LightProbeGroup>);
     ShaderLab::SetPropertySheetTextureHooks(&kTextureHooks);
+    Velto::Material::SetInstanceFactory(&MakeProceduralMaterialInstance);
     SetGfxResourceReloader(kReloadTextures, &ReloadTexturesAfterDeviceReset);
     SetGfxResourceReloader(kReloadRenderTextures, &ReleaseRenderTexturesAfterDeviceReset);
     // The render settings will make them from their post-initialisation once the cameras exist;

@@ -86,7 +86,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "procdemo: %s: %s\n", packagePath.c_str(), error.c_str());
         return 1;
     }
-    // The outputs stay on the CPU; the context only shows the demo runs where the engine does.
+    // No graphics device is made: the outputs stay with the textures (their readable copies are
+    // what the PNGs show); the context only shows the demo runs where the engine does.
     GLContextSettings settings;
     settings.apiLevel = level;
     settings.width = 64;
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
                 continue;
             }
             ImageRef image(texture->GetWidth(), texture->GetHeight(), texture->GetWidth() * 4,
-                           kTexFormatRGBA32, const_cast<uint8_t*>(texture->GetPixelData().data()));
+                           kTexFormatRGBA32, const_cast<uint8_t*>(texture->GetBakedData().data()));
             const std::string path = outFolder + "/" + std::string(texture->GetName()) + ".png";
             if (!SaveImageAsPNG(image, path.c_str()))
             {

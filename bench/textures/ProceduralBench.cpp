@@ -89,12 +89,12 @@ void BM_ProceduralRestoreNoise512FromCache(benchmark::State& state)
     ProceduralBench& bench = Bench();
     ProceduralMaterial* writer = bench.Make(4, 7);
     GenerateOnce(writer);
-    delete writer;
+    DestroyProceduralMaterial(writer);
     for (auto _ : state)
     {
         ProceduralMaterial* reader = bench.Make(4, 7);
         GenerateOnce(reader);
-        delete reader;
+        DestroyProceduralMaterial(reader);
     }
 }
 BENCHMARK(BM_ProceduralRestoreNoise512FromCache)->Unit(benchmark::kMillisecond);
@@ -130,7 +130,7 @@ void BM_ProceduralCacheReadRatio(benchmark::State& state)
     state.counters["cache_ms"] = engineSeconds * 1e3 / n;
     state.counters["fread_ms"] = bareSeconds * 1e3 / n;
     state.counters["ratio"] = bareSeconds > 0.0 ? engineSeconds / bareSeconds : 0.0;
-    delete writer;
+    DestroyProceduralMaterial(writer);
 }
 BENCHMARK(BM_ProceduralCacheReadRatio)->Unit(benchmark::kMillisecond);
 } // namespace

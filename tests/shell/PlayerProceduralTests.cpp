@@ -1,7 +1,7 @@
 // Procedural materials through the Player's own start-up: the class start-up of the package
 // class runs the procedural-texture system and its named worker, and the player loop's frame
-// step uploads what the worker generated. The cache of a cached material lands in the sandbox's
-// Library/Caches.
+// step puts what the worker generated on the graphics device. The cache of a cached material lands in the
+// sandbox's Library/Caches.
 #include <gtest/gtest.h>
 
 #include "tests/shell/PlayerChildStart.h"
@@ -15,7 +15,10 @@
 
 #include "Host/app/Sandbox.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/player/PlayerLoop.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/textures/procedural/ProceduralCache.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
@@ -53,17 +56,26 @@ void CheckProceduralFrames()
     if (GetSubstanceSystem() == nullptr)
         return;
     Check(WorkerThreadListed(), "the worker thread is listed as \"VeltoSubstanceT\"");
+    // The loading thread's services reach the system: a level load opens a batch and waits for it.
+    IPreloadServices& services = GetPreloadServices();
+    const int batch = GetSubstanceSystem()->GetLoadBatch();
+    services.IncrementSubstanceLoadGeneration();
+    Check(services.HasSubstanceSystem() && GetSubstanceSystem()->GetLoadBatch() == batch + 1 &&
+              services.IsCurrentSubstanceLoadComplete(),
+          "the player's preload services drive the procedural load batches");
+    LoadProgress progress;
+    services.WaitForCurrentSubstanceLoad(progress);
 
     SubstanceArchive* archive = CreateSubstanceArchive("tile", kPackage, sizeof(kPackage) - 1);
     Check(archive != nullptr, "a package object can be made");
     if (archive == nullptr)
         return;
-    ProceduralMaterialPtr material(
-        ProceduralMaterial::CreateFromPackage(archive, "Tile", "tile"));
+    ProceduralMaterialPtr material(ProceduralMaterial::CreateFromPackage(archive, "Tile", "tile"));
     Check(material != nullptr, "the package has the graph");
     if (material == nullptr)
         return;
     material->SetLoadingBehavior(4);
+    material->SetReadable(true);
     const uint8_t hash[16] = {0x42};
     material->SetHash(hash);
     material->AwakeFromLoad();
@@ -76,14 +88,31 @@ void CheckProceduralFrames()
     }
     Check(diffuse->GetState() == kProceduralTextureGenerated,
           "the player loop uploaded the generated output");
-    Check(diffuse->GetPixelData().size() == 8 * 8 * 4 && diffuse->GetPixelData()[0] == 51 &&
-              diffuse->GetPixelData()[1] == 102 && diffuse->GetPixelData()[2] == 153,
-          "the output holds the input's colour");
+    Check(diffuse->GetBakedData().size() == 8 * 8 * 4 && diffuse->GetBakedData()[0] == 51 &&
+              diffuse->GetBakedData()[1] == 102 && diffuse->GetBakedData()[2] == 153,
+          "the readable copy holds the input's colour");
+    // The pixels went to the player's graphics device, not to a CPU buffer.
+    Check((diffuse->GetDeviceFlags() & kProceduralTextureOnDevice) != 0 && diffuse->GetPixelData().empty() &&
+              Texture::FindTextureByID(diffuse->GetTextureID()) == diffuse &&
+              TextureIdMap::GetGlobal().QueryNativeTexture(int(diffuse->GetTextureID())) != 0,
+          "the output is a texture on the device");
     const std::string file =
         GetSandboxCachesFolder() + "/ProceduralCache/42000000000000000000000000000000/2.cache";
     struct stat info;
     Check(stat(file.c_str(), &info) == 0 && info.st_size == 16 + 8 * 8 * 4,
           "the output cache file is complete in the sandbox's Library/Caches");
+    // A renderer's instance of the material is procedural too, with outputs of its own.
+    ProceduralMaterialPtr instance(dynamic_cast<ProceduralMaterial*>(
+        Velto::Material::GetInstantiatedMaterial(material.get(), archive, true)));
+    Check(instance != nullptr, "the start-up installed the procedural instance factory");
+    if (instance != nullptr)
+    {
+        instance->RebuildTexturesImmediately();
+        Check(instance->GetTextures().size() == 1 && instance->GetTextures()[0] != diffuse &&
+                  instance->GetTextures()[0]->GetState() == kProceduralTextureGenerated,
+              "the instance generated outputs of its own");
+    }
+    instance.reset();
     material.reset();
     DestroySubstanceArchive(archive);
 }

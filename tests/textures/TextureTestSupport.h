@@ -12,6 +12,7 @@
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/gfx/TestGfxDevice.h"
@@ -20,6 +21,7 @@ inline void EnsureTextureClassesRegistered()
 {
     static const bool s_Registered = []
     {
+        RegisterShaderClasses();
         RegisterTextureClasses();
         RegisterAllClassCallbacks();
         Object::RegisterAllClasses();

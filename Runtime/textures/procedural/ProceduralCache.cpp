@@ -51,7 +51,7 @@ bool ReadHeader(FILE* file, const ProceduralTexture& texture, uint8_t header[16]
     memcpy(&height, header + 6, 2);
     memcpy(&byteCount, header + 12, 4);
     int format = header[8], mips = header[9];
-    if (width == 0 || height == 0 || format != texture.GetTextureFormat() || mips < 1 ||
+    if (width == 0 || height == 0 || format != texture.GetGeneratedDataFormat() || mips < 1 ||
         mips > ComputeMipCount(width, height, 1) || header[10] != 0 || header[11] != 0)
         return false;
     if (int64_t(byteCount) + kProceduralCacheHeaderSize != length)
@@ -174,14 +174,15 @@ bool WriteCacheFile(const std::string& path, const ProceduralTexture& texture,
     int mips = output.format[2] != 0 ? output.format[2] : ComputeMipCount(output.width, output.height, 1);
     if (output.width == 0 || output.height == 0 || output.pixels == nullptr || mips > 255)
         return false;
-    int byteCount = ComputeMipChainByteSize(output.width, output.height, texture.GetTextureFormat(), mips);
+    int byteCount =
+        ComputeMipChainByteSize(output.width, output.height, texture.GetGeneratedDataFormat(), mips);
     if (byteCount <= 0)
         return false;
     uint8_t header[16] = {};
     memcpy(header, kMagic, 4);
     memcpy(header + 4, &output.width, 2);
     memcpy(header + 6, &output.height, 2);
-    header[8] = uint8_t(texture.GetTextureFormat());
+    header[8] = uint8_t(texture.GetGeneratedDataFormat());
     header[9] = uint8_t(mips);
     uint32_t n = uint32_t(byteCount);
     memcpy(header + 12, &n, 4);

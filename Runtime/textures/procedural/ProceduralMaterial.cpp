@@ -1,12 +1,20 @@
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "Host/procedural/ProceduralPackage.h"
+#include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/math/ColorSpace.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/TexEnv.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -89,13 +97,37 @@ int GetSubstanceComponentCount(int internalType)
 
 // ---- ProceduralTexture
 
-ProceduralTexture::ProceduralTexture(int memLabel, int creationMode) : Super(memLabel, creationMode)
+int GetTextureFormatForProceduralFormat(int format)
 {
-    // Until generated: one opaque blue pixel, bytes A R G B.
-    m_Pixels = {0xFF, 0x00, 0x00, 0xFF};
+    switch (format)
+    {
+    case 0:
+        return kTexFormatPVRTC_RGBA_4BPP;
+    case 2:
+        return kTexFormatPVRTC_RGB_4BPP;
+    default:
+        return kTexFormatRGBA32;
+    }
 }
 
-ProceduralTexture::~ProceduralTexture() = default;
+ProceduralTexture::ProceduralTexture(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+
+ProceduralTexture::~ProceduralTexture()
+{
+    // By id, not the kept pointer: a copy is not in its material's list, so a material destroyed
+    // first cannot clear it.
+    m_Owner = dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(m_SubstanceMaterial.GetInstanceID()));
+    // The owner's job may still hold this output: out of the system (and the owner's list) first.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+    {
+        UnlockObjectTable();
+        system->RemoveTexture(this);
+        LockObjectTable();
+    }
+    if (m_Owner != nullptr)
+        m_Owner->ForgetTexture(this);
+    ReleaseDeviceTexture();
+}
 
 void ProceduralTexture::InitializeOutput(ProceduralMaterial* owner, const std::string& name,
                                          uint32_t stableUID, int textureFormat)
@@ -106,7 +138,34 @@ void ProceduralTexture::InitializeOutput(ProceduralMaterial* owner, const std::s
     m_SubstanceTextureUID = (uint64_t(stableUID) << 32) | stableUID;
     m_TextureFormat = textureFormat;
     m_Format = 1;
-    m_State = kProceduralTexturePlaceholder;
+    UploadPlaceholder();
+}
+
+ProceduralTexture* ProceduralTexture::CopyForMaterial(const ProceduralTexture& source,
+                                                      ProceduralMaterial& material)
+{
+    ProceduralTexture* copy =
+        static_cast<ProceduralTexture*>(Object::CreateByClassID(ProceduralTexture::GetClassIDStatic()));
+    if (copy == nullptr)
+        return nullptr;
+    copy->Reset();
+    copy->m_Owner = &material;
+    copy->m_SubstanceMaterial = &material;
+    copy->m_SubstanceTextureUID = source.m_SubstanceTextureUID;
+    copy->m_Type = source.m_Type;
+    copy->m_AlphaSource = source.m_AlphaSource;
+    copy->m_AlphaSourceUID = source.m_AlphaSourceUID;
+    copy->m_AlphaSourceIsGrayscale = source.m_AlphaSourceIsGrayscale;
+    copy->m_Mipmaps = source.m_Mipmaps;
+    copy->m_Format = source.m_Format;
+    copy->m_TextureFormat = source.m_TextureFormat;
+    copy->m_ReplacedTextureID = source.GetTextureID();
+    copy->SetName(source.GetName());
+    copy->m_DeviceFlags |= kProceduralTextureRebindPending;
+    copy->SetUsageMode(source.GetUsageMode());
+    copy->SetColorSpace(source.GetStoredColorSpace());
+    copy->UploadPlaceholder();
+    return copy;
 }
 
 void ProceduralTexture::OnLoaded(int loadMode)
@@ -114,6 +173,121 @@ void ProceduralTexture::OnLoaded(int loadMode)
     Super::OnLoaded(loadMode);
     if (m_Owner == nullptr)
         m_Owner = dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(m_SubstanceMaterial.GetInstanceID()));
+    if (m_BakedWidth != 0 && !m_BakedData.empty())
+    {
+        if (m_State <= kProceduralTexturePlaceholder)
+            UploadBakedData();
+    }
+    else if (m_State == kProceduralTextureNone)
+        UploadPlaceholder();
+    UpdateTextureFormat();
+}
+
+void ProceduralTexture::UpdateTextureFormat()
+{
+    m_TextureFormat = GetTextureFormatForProceduralFormat(m_Format);
+    if (m_UsageMode == 3)
+        m_UsageMode = 4;
+    if (m_UsageMode == 4 && m_TextureFormat == kTexFormatDXT1)
+        m_TextureFormat = kTexFormatDXT5;
+}
+
+int ProceduralTexture::GetGeneratedDataFormat() const
+{
+    return m_TextureFormat == kTexFormatARGB32 ? kTexFormatARGB32 : kTexFormatRGBA32;
+}
+
+void ProceduralTexture::ResetGeneratedState()
+{
+    m_Width = m_Height = m_MipCount = 0;
+    m_UploadedFormat = 60;
+}
+
+void ProceduralTexture::ReleaseDeviceTexture()
+{
+    if ((m_DeviceFlags & kProceduralTextureOnDevice) == 0)
+        return;
+    if (GfxDevice* device = GetGfxDeviceUnchecked())
+        device->DeleteTexture(int(m_TexID));
+    m_DeviceFlags &= uint8_t(~kProceduralTextureOnDevice);
+    m_State = kProceduralTextureNone;
+}
+
+void ProceduralTexture::PutPixels(const uint8_t* data, size_t size, int width, int height, int format,
+                                  int mips, uint32_t uploadFlags, int skipLevels, int colorSpace)
+{
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (device == nullptr)
+    {
+        // A start-up without graphics still generates: the pixels wait for a device.
+        if (data != m_Pixels.data())
+            m_Pixels.assign(data, data + size);
+        return;
+    }
+    if (m_TexID == 0)
+        ResetTextureID(TextureID(device->AllocateTextureId()));
+    device->UploadTexture2D(int(m_TexID), GetDimension(), data, int(size), width, height, format, mips,
+                            uploadFlags, skipLevels, m_UsageMode, colorSpace);
+    RegisterTextureID(m_TexID, this);
+    m_DeviceFlags |= kProceduralTextureOnDevice;
+    m_TextureSettings.Apply(int(m_TexID), GetDimension(), mips != 1, colorSpace);
+    std::vector<uint8_t>().swap(m_Pixels);
+}
+
+void ProceduralTexture::UploadPlaceholder()
+{
+    ReleaseDeviceTexture();
+    // One opaque blue pixel, bytes A R G B.
+    static const uint8_t kBlue[4] = {0xFF, 0x00, 0x00, 0xFF};
+    PutPixels(kBlue, sizeof(kBlue), 1, 1, kTexFormatARGB32, 1, 1u, 0, 0);
+    m_State = kProceduralTexturePlaceholder;
+}
+
+void ProceduralTexture::UploadBakedData()
+{
+    ReleaseDeviceTexture();
+    if (m_BakedData.empty())
+        return;
+    const int colorSpace = GetActiveColorSpace() == kLinearColorSpace ? m_ColorSpace : 0;
+    const int mips = m_BakedMipLevels <= 0 ? 1 : m_BakedMipLevels;
+    // The stored bytes were checked on read: the top level or the whole chain.
+    const bool wholeChain = m_BakedData.size() ==
+                            size_t(ComputeMipChainByteSize(m_BakedWidth, m_BakedHeight, m_BakedFormat, mips));
+    const int levels = wholeChain ? mips : 1;
+    PutPixels(m_BakedData.data(), m_BakedData.size(), m_BakedWidth, m_BakedHeight, m_BakedFormat, levels, 1u,
+              0, colorSpace);
+    m_Width = m_BakedWidth;
+    m_Height = m_BakedHeight;
+    m_MipCount = levels;
+    m_UploadedFormat = m_BakedFormat;
+    m_State = kProceduralTextureBaked;
+    // On the device the bytes are not needed again; without one they wait in m_Pixels.
+    std::vector<uint8_t>().swap(m_BakedData);
+}
+
+void ProceduralTexture::UploadToGfxDevice()
+{
+    if (GetGfxDeviceUnchecked() == nullptr)
+        return;
+    if (!m_Pixels.empty())
+    {
+        // Made while no device existed.
+        std::vector<uint8_t> pending;
+        pending.swap(m_Pixels);
+        const bool placeholder = m_State == kProceduralTexturePlaceholder;
+        PutPixels(pending.data(), pending.size(), placeholder ? 1 : m_Width, placeholder ? 1 : m_Height,
+                  placeholder ? int(kTexFormatARGB32) : m_UploadedFormat, placeholder ? 1 : m_MipCount, 1u, 0,
+                  placeholder ? 0 : GetActiveTextureColorSpace());
+        return;
+    }
+    if (m_BakedWidth == 0)
+        return;
+    if (m_BakedData.empty())
+    {
+        GetPersistentManager().ReloadFromDisk(this);
+        return;
+    }
+    UploadBakedData();
 }
 
 void ProceduralTexture::SetBakedData(const std::vector<uint8_t>& data, int width, int height, int mipLevels,
@@ -124,6 +298,14 @@ void ProceduralTexture::SetBakedData(const std::vector<uint8_t>& data, int width
     m_BakedHeight = height;
     m_BakedMipLevels = mipLevels;
     m_BakedFormat = format;
+}
+
+void ProceduralTexture::RebindInMaterial()
+{
+    m_DeviceFlags &= uint8_t(~kProceduralTextureRebindPending);
+    if (m_Owner == nullptr)
+        return;
+    m_Owner->ReplaceTextureInProperties(m_ReplacedTextureID, this);
 }
 
 namespace
@@ -208,16 +390,37 @@ void ProceduralTexture::UploadGeneratedOutput(SubstanceOutputRecord& output)
     int w = output.width, h = output.height;
     if (output.format[2] == 0)
         output.format[2] = uint8_t(ComputeMipCount(w, h, 1));
-    int mips = output.format[2];
-    int byteCount = ComputeMipChainByteSize(w, h, m_TextureFormat, mips);
+    const int mips = output.format[2];
+    const int format = GetGeneratedDataFormat();
+    const int byteCount = ComputeMipChainByteSize(w, h, format, mips);
     if (output.pixels == nullptr || w == 0 || h == 0 || byteCount <= 0)
         return;
     const uint8_t* data = static_cast<const uint8_t*>(output.pixels);
-    m_Pixels.assign(data, data + byteCount);
+    // The same size, mips and format update the device texture in place.
+    const bool recreate = w != m_Width || h != m_Height || mips != m_MipCount || format != m_UploadedFormat ||
+                          (m_DeviceFlags & kProceduralTextureOnDevice) == 0;
+    if (recreate)
+        ReleaseDeviceTexture();
+    const int colorSpace = GetActiveTextureColorSpace();
+    PutPixels(data, size_t(byteCount), w, h, format, mips, recreate ? 1u : 0u,
+              std::min(GetMasterTextureLimit(), mips - 1), colorSpace);
     m_Width = w;
     m_Height = h;
     m_MipCount = mips;
+    m_UploadedFormat = format;
+    // Readable materials keep the top level for GetPixels32; it is recorded as one level so that
+    // an upload from it never reads levels it does not hold.
+    if (m_Owner != nullptr && m_Owner->IsReadable())
+        SetBakedData(std::vector<uint8_t>(data, data + size_t(w) * size_t(h) * 4u), w, h, 1, format);
+    if ((m_DeviceFlags & kProceduralTextureRebindPending) != 0)
+        RebindInMaterial();
     m_State = kProceduralTextureGenerated;
+}
+
+int ProceduralTexture::GetScriptFormat() const
+{
+    const int behavior = m_Owner != nullptr ? m_Owner->GetLoadingBehavior() : 0;
+    return behavior == 2 || behavior == 3 ? m_UploadedFormat : m_TextureFormat;
 }
 
 bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeight, uint8_t* rgba) const
@@ -235,8 +438,8 @@ bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeigh
                    " should be set to true in order to use GetPixels32 on its texture outputs.");
         return false;
     }
-    if (m_State != kProceduralTextureGenerated ||
-        (m_TextureFormat != kTexFormatRGBA32 && m_TextureFormat != kTexFormatARGB32))
+    if (m_BakedData.empty() || (m_BakedFormat != kTexFormatRGBA32 && m_BakedFormat != kTexFormatARGB32) ||
+        m_BakedData.size() < size_t(m_BakedWidth) * size_t(m_BakedHeight) * 4u)
         return false;
     if (blockWidth < 1 || blockHeight < 1)
         return false;
@@ -245,13 +448,13 @@ bool ProceduralTexture::GetPixels32(int x, int y, int blockWidth, int blockHeigh
         {
             uint8_t* out = rgba + (size_t(row) * size_t(blockWidth) + size_t(column)) * 4u;
             int sx = x + column, sy = y + row;
-            if (sx < 0 || sy < 0 || sx >= m_Width || sy >= m_Height)
+            if (sx < 0 || sy < 0 || sx >= m_BakedWidth || sy >= m_BakedHeight)
             {
                 memset(out, 0, 4);
                 continue;
             }
-            const uint8_t* p = &m_Pixels[(size_t(sy) * size_t(m_Width) + size_t(sx)) * 4u];
-            if (m_TextureFormat == kTexFormatARGB32)
+            const uint8_t* p = &m_BakedData[(size_t(sy) * size_t(m_BakedWidth) + size_t(sx)) * 4u];
+            if (m_BakedFormat == kTexFormatARGB32)
             {
                 out[0] = p[1];
                 out[1] = p[2];
@@ -320,25 +523,84 @@ void DestroyProceduralMaterial(ProceduralMaterial* material)
     DeleteObject(material);
 }
 
+void ProceduralMaterial::OnLoadedOnLoaderThread()
+{
+    Super::OnLoadedOnLoaderThread();
+    ResolveReferences(true);
+    ResolveAlphaSources();
+    // Linking starts while the level still loads.
+    if (!IsBroken() && (m_LoadingBehavior == 1 || m_LoadingBehavior == 4))
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->QueueLinking(this);
+}
+
 void ProceduralMaterial::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
-    m_Package = dynamic_cast<SubstanceArchive*>(Object::IDToPointer(m_SubstancePackage.GetInstanceID()));
+    if ((loadMode & 2) == 0)
+    {
+        ResolveReferences(false);
+        ResolveAlphaSources();
+        if (m_LoadingBehavior != 0 && m_LoadingBehavior != 5)
+            if (SubstanceSystem* system = GetSubstanceSystem())
+                system->QueueProcessing(this);
+    }
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->AddAnimatedMaterial(this);
+}
+
+void ProceduralMaterial::ResolveReferences(bool onLoaderThread)
+{
+    auto resolve = [onLoaderThread](int instanceID) -> Object*
+    { return onLoaderThread ? Object::IDToPointerThreadSafe(instanceID) : Object::IDToPointer(instanceID); };
+    if (m_TextureRefs.empty())
+    {
+        m_Flags |= kProceduralFlagBroken;
+        return;
+    }
+    m_Package = dynamic_cast<SubstanceArchive*>(resolve(m_SubstancePackage.GetInstanceID()));
+    if (m_Package == nullptr && m_LoadingBehavior != 3)
+    {
+        m_Flags |= kProceduralFlagBroken;
+        return;
+    }
+    size_t images = 0;
+    for (const SubstanceInput& input : m_Inputs)
+        if (input.internalType == 5)
+        {
+            if (images == m_TextureInputs.size())
+                m_TextureInputs.push_back(new TextureInputRecord);
+            ++images;
+        }
     m_Textures.clear();
     for (const PPtr<ProceduralTexture>& ref : m_TextureRefs)
     {
-        ProceduralTexture* texture =
-            dynamic_cast<ProceduralTexture*>(Object::IDToPointer(ref.GetInstanceID()));
+        ProceduralTexture* texture = dynamic_cast<ProceduralTexture*>(resolve(ref.GetInstanceID()));
         if (texture == nullptr)
-            continue;
+        {
+            m_Flags |= kProceduralFlagBroken;
+            return;
+        }
         if (texture->GetOwner() == nullptr)
             texture->SetOwner(this);
         m_Textures.push_back(texture);
     }
-    m_TextureInputs.clear();
-    for (const SubstanceInput& input : m_Inputs)
-        if (input.internalType == 5)
-            m_TextureInputs.push_back(new TextureInputRecord);
+}
+
+void ProceduralMaterial::ResolveAlphaSources()
+{
+    for (ProceduralTexture* texture : m_Textures)
+    {
+        if (texture->GetAlphaSource() == 0 || texture->GetStableAlphaSourceUID() != 0)
+            continue;
+        for (ProceduralTexture* source : m_Textures)
+            if (source->GetOutputType() == texture->GetAlphaSource())
+            {
+                texture->SetAlphaSource(texture->GetAlphaSource(), source->GetStableUID(),
+                                        texture->AlphaSourceIsGrayscale());
+                break;
+            }
+    }
 }
 
 template <class TransferFunction> void SubstanceValue::Transfer(TransferFunction& transfer)
@@ -512,6 +774,25 @@ ProceduralTexture* ProceduralMaterial::AddOutputTexture(const std::string& name,
     return texture;
 }
 
+void ProceduralMaterial::ForgetTexture(ProceduralTexture* texture)
+{
+    m_Textures.erase(std::remove(m_Textures.begin(), m_Textures.end(), texture), m_Textures.end());
+    m_OwnedOutputs.erase(texture->GetInstanceID());
+}
+
+void ProceduralMaterial::ReplaceTextureInProperties(TextureID oldID, ProceduralTexture* texture)
+{
+    ShaderLab::PropertySheet* sheet = GetWritableProperties();
+    if (sheet == nullptr || oldID == 0)
+        return;
+    std::vector<ShaderLab::FastPropertyName> names;
+    for (const auto& entry : sheet->GetTexEnvs())
+        if (entry.second.texEnv != nullptr && TextureID(entry.second.texEnv->textureID) == oldID)
+            names.push_back(entry.first);
+    for (const ShaderLab::FastPropertyName& name : names)
+        SetTexture(name, texture);
+}
+
 bool ProceduralMaterial::IsLoadTimeGenerated() const
 {
     return HasFlag(kProceduralFlagAnimated) || (m_LoadingBehavior != 0 && m_LoadingBehavior != 5);
@@ -545,15 +826,21 @@ void ProceduralMaterial::ReleaseSubstanceHandle()
     delete record;
 }
 
+std::recursive_mutex& ProceduralInputMutex()
+{
+    static std::recursive_mutex s_Mutex;
+    return s_Mutex;
+}
+
 bool ProceduralMaterial::SetProceduralVector(const std::string& name, const float value[4])
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     SubstanceInput* input = FindInput(name);
     if (input == nullptr || input->internalType == 5)
         return false;
-    SubstanceValue v = input->value;
+    SubstanceValue v;
     memcpy(v.scalar, value, sizeof(v.scalar));
-    if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
-        m_Flags |= kProceduralFlagInputChangedSinceCache;
+    v.texture = input->value.texture;
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->SetInputValue(this, name, v);
     else
@@ -569,6 +856,7 @@ bool ProceduralMaterial::SetProceduralFloat(const std::string& name, float value
 
 bool ProceduralMaterial::GetProceduralVector(const std::string& name, float value[4]) const
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     for (const SubstanceInput& input : m_Inputs)
         if (input.name == name)
         {
@@ -580,6 +868,7 @@ bool ProceduralMaterial::GetProceduralVector(const std::string& name, float valu
 
 bool ProceduralMaterial::HasProceduralProperty(const std::string& name) const
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     for (const SubstanceInput& input : m_Inputs)
         if (input.name == name)
             return true;
@@ -588,11 +877,15 @@ bool ProceduralMaterial::HasProceduralProperty(const std::string& name) const
 
 int ProceduralMaterial::GetProceduralEnum(const std::string& name) const
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     for (const SubstanceInput& input : m_Inputs)
         if (input.name == name)
         {
+            const float current = input.value.scalar[0];
+            if (!std::isfinite(current) || current >= 2147483648.0f || current < -2147483648.0f)
+                return -1;
             for (size_t i = 0; i < input.enumValues.size(); ++i)
-                if (float(input.enumValues[i].value) == input.value.scalar[0])
+                if (input.enumValues[i].value == int(current))
                     return int(i);
             return -1;
         }
@@ -601,6 +894,7 @@ int ProceduralMaterial::GetProceduralEnum(const std::string& name) const
 
 bool ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     SubstanceInput* input = FindInput(name);
     if (input == nullptr || index < 0 || size_t(index) >= input->enumValues.size())
         return false;
@@ -610,6 +904,7 @@ bool ProceduralMaterial::SetProceduralEnum(const std::string& name, int index)
 
 int ProceduralMaterial::GetProceduralTextureID(const std::string& name) const
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     for (const SubstanceInput& input : m_Inputs)
         if (input.name == name)
             return input.internalType == 5 ? input.value.texture : 0;
@@ -618,13 +913,12 @@ int ProceduralMaterial::GetProceduralTextureID(const std::string& name) const
 
 bool ProceduralMaterial::SetProceduralTexture(const std::string& name, int textureInstanceID)
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     SubstanceInput* input = FindInput(name);
     if (input == nullptr || input->internalType != 5)
         return false;
-    SubstanceValue v = input->value;
+    SubstanceValue v;
     v.texture = textureInstanceID;
-    if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
-        m_Flags |= kProceduralFlagInputChangedSinceCache;
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->SetInputValue(this, name, v);
     else
@@ -647,33 +941,83 @@ void ProceduralMaterial::CacheProceduralProperty(const std::string& name, bool c
                               : (input->flags & ~uint32_t(kSubstanceInputCached));
 }
 
+namespace
+{
+// Clamps, rounds or corrects a value for its input in place.
+void NormalizeInputValue(const SubstanceInput& input, SubstanceValue& value)
+{
+    if (input.type == 7 && !input.enumValues.empty())
+    {
+        const float current = value.scalar[0];
+        const bool representable =
+            std::isfinite(current) && current < 2147483648.0f && current >= -2147483648.0f;
+        bool known = false;
+        for (const SubstanceEnumItem& item : input.enumValues)
+            known = known || (representable && item.value == int(current));
+        if (!known)
+            value.scalar[0] = float(input.enumValues[0].value);
+        return;
+    }
+    const int count = GetSubstanceComponentCount(input.internalType);
+    const bool clamped = (input.flags & kSubstanceInputClamped) != 0;
+    for (int c = 0; c < count; ++c)
+    {
+        // Values come from scripts and presets: what no input can hold becomes 0.
+        float s = std::isfinite(value.scalar[c]) ? value.scalar[c] : 0.0f;
+        if (IsIntegerType(input.internalType))
+        {
+            const float rounded = s + 0.5f;
+            s = rounded >= 2147483520.0f    ? 2147483520.0f
+                : rounded <= -2147483520.0f ? -2147483520.0f
+                                            : rounded;
+            s = float(int(s));
+            if (clamped)
+                s = s < float(int(input.minimum)) ? float(int(input.minimum))
+                                                  : std::fmin(s, float(int(input.maximum)));
+        }
+        else if (clamped)
+            s = s < input.minimum ? input.minimum : s > input.maximum ? input.maximum : s;
+        value.scalar[c] = s;
+    }
+}
+} // namespace
+
 void ProceduralMaterial::ApplyInputValue(const std::string& name, const SubstanceValue& value)
 {
+    std::lock_guard<std::recursive_mutex> lock(ProceduralInputMutex());
     SubstanceInput* input = FindInput(name);
     if (input == nullptr)
         return;
-    int count = GetSubstanceComponentCount(input->internalType);
     SubstanceValue v = value;
-    for (int c = 0; c < count; ++c)
+    NormalizeInputValue(*input, v);
+    const bool staleCache = m_LoadingBehavior == 4 || m_LoadingBehavior == 5;
+    if (input->type == 8)
     {
-        float s = std::isfinite(v.scalar[c]) ? v.scalar[c] : 0.0f;
-        if (IsIntegerType(input->internalType))
-        {
-            s = float(int(s + 0.5f));
-            if ((input->flags & kSubstanceInputClamped) != 0)
-                s = s < float(int(input->minimum)) ? float(int(input->minimum))
-                                                   : std::fmin(s, float(int(input->maximum)));
-        }
-        else if ((input->flags & kSubstanceInputClamped) != 0)
-            s = s < input->minimum ? input->minimum : s > input->maximum ? input->maximum : s;
-        v.scalar[c] = s;
-    }
-    if (memcmp(v.scalar, input->value.scalar, sizeof(float) * size_t(count)) != 0 ||
-        v.texture != input->value.texture)
+        // An image input is always computed again: its texture's pixels may have changed.
+        input->value.texture = v.texture;
         input->flags |= kSubstanceInputChanged;
-    input->value = v;
-    if (name == "$outputsize" || name == "$randomseed")
-        m_Flags &= ~kProceduralFlagConstInputs;
+        if (staleCache)
+            m_Flags |= kProceduralFlagInputChangedSinceCache;
+    }
+    else
+    {
+        const size_t count = size_t(GetSubstanceComponentCount(input->internalType));
+        if (count != 0 && memcmp(v.scalar, input->value.scalar, sizeof(float) * count) != 0)
+        {
+            memcpy(input->value.scalar, v.scalar, sizeof(float) * count);
+            input->flags |= kSubstanceInputChanged;
+            if (staleCache)
+                m_Flags |= kProceduralFlagInputChangedSinceCache;
+        }
+    }
+    // Constant inputs live in the linked data: changing one links the material again at once.
+    if (HasFlag(kProceduralFlagConstInputs) && (name == "$outputsize" || name == "$randomseed"))
+    {
+        m_Flags &= ~uint32_t(kProceduralFlagConstInputs);
+        ReleaseSubstanceHandle();
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->RelinkNow(this);
+    }
 }
 
 void ProceduralMaterial::UpdateAnimation(float time)
@@ -758,8 +1102,84 @@ bool ProceduralMaterial::SetPreset(const std::string& text)
     return true;
 }
 
+ProceduralMaterial* ProceduralMaterial::Clone(const ProceduralMaterial& source)
+{
+    ProceduralMaterial* clone =
+        static_cast<ProceduralMaterial*>(Object::CreateByClassID(ProceduralMaterial::GetClassIDStatic()));
+    if (clone == nullptr)
+        return nullptr;
+    clone->Reset();
+    clone->m_SubstancePackage = source.m_SubstancePackage;
+    clone->m_Package = source.m_Package;
+    clone->m_PrototypeName = source.m_PrototypeName;
+    clone->m_Width = source.m_Width;
+    clone->m_Height = source.m_Height;
+    clone->m_TextureRefs = source.m_TextureRefs;
+    clone->m_AnimationUpdateRate = source.m_AnimationUpdateRate;
+    clone->m_Inputs = source.m_Inputs;
+    clone->m_LoadingBehavior = source.m_LoadingBehavior;
+    clone->m_Flags = (source.m_Flags & ~uint32_t(kProceduralFlagConstInputs)) |
+                     kProceduralFlagOwnOutputsPending | kProceduralFlagLinkedDataKeptByPackage;
+    // The outputs stay the source's (and keep it as owner) until the clone makes its own.
+    clone->ResolveTextureList();
+    for (const SubstanceInput& input : clone->m_Inputs)
+        if (input.internalType == 5)
+            clone->m_TextureInputs.push_back(new TextureInputRecord);
+    return clone;
+}
+
+Velto::Material* MakeProceduralMaterialInstance(const Velto::Material& source)
+{
+    const ProceduralMaterial* procedural = dynamic_cast<const ProceduralMaterial*>(&source);
+    return procedural != nullptr ? ProceduralMaterial::Clone(*procedural) : nullptr;
+}
+
+void ProceduralMaterial::ResolveTextureList()
+{
+    m_Textures.clear();
+    for (const PPtr<ProceduralTexture>& ref : m_TextureRefs)
+        if (ProceduralTexture* texture =
+                dynamic_cast<ProceduralTexture*>(Object::IDToPointer(ref.GetInstanceID())))
+        {
+            if (texture->GetOwner() == nullptr)
+                texture->SetOwner(this);
+            m_Textures.push_back(texture);
+        }
+    if (m_Textures.empty() || m_Textures.size() != m_TextureRefs.size())
+        m_Flags |= kProceduralFlagBroken;
+}
+
+void ProceduralMaterial::MakeOwnOutputs()
+{
+    m_Flags &= ~uint32_t(kProceduralFlagOwnOutputsPending);
+    if (IsApplicationPlaying() && m_LoadingBehavior == 3)
+        return;
+    std::vector<PPtr<ProceduralTexture>> copies;
+    for (ProceduralTexture* source : m_Textures)
+        if (ProceduralTexture* copy = ProceduralTexture::CopyForMaterial(*source, *this))
+        {
+            copies.push_back(copy);
+            m_OwnedOutputs.insert(copy->GetInstanceID());
+        }
+    m_TextureRefs = copies;
+    for (SubstanceInput& input : m_Inputs)
+        input.flags |= kSubstanceInputMustPush;
+    ResolveTextureList();
+    if (m_LoadingBehavior == 0 || m_LoadingBehavior == 5)
+        m_Flags |= kProceduralFlagGenerateAfterLink;
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->QueueLinking(this);
+}
+
 void ProceduralMaterial::RebuildTextures()
 {
+    if (HasFlag(kProceduralFlagOwnOutputsPending))
+    {
+        MakeOwnOutputs();
+        return;
+    }
+    if (IsApplicationPlaying() && m_LoadingBehavior == 3)
+        return;
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->QueueProcessing(this);
 }
@@ -769,7 +1189,7 @@ void ProceduralMaterial::RebuildTexturesImmediately()
     SubstanceSystem* system = GetSubstanceSystem();
     if (system == nullptr)
         return;
-    system->QueueProcessing(this);
+    RebuildTextures();
     system->WaitForMaterial(this);
 }
 
@@ -787,64 +1207,179 @@ void ProceduralMaterial::AwakeFromLoad()
     system->AddAnimatedMaterial(this);
 }
 
+void ProceduralMaterial::ReloadAll(bool unload, bool reload)
+{
+    DynamicArray<int> ids;
+    Object::FindAllDerivedObjects(ProceduralMaterial::GetClassIDStatic(), &ids, false);
+    if (ids.Size() == 0)
+        return;
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system != nullptr)
+        system->WaitForLoadBatch();
+    for (size_t i = 0; i < ids.Size(); ++i)
+    {
+        ProceduralMaterial* material = dynamic_cast<ProceduralMaterial*>(Object::IDToPointer(ids[i]));
+        if (material == nullptr)
+            continue;
+        bool rebuild = false;
+        for (ProceduralTexture* texture : material->m_Textures)
+            if (texture->GetState() == kProceduralTextureBaked ||
+                texture->GetState() == kProceduralTextureGenerated)
+            {
+                texture->ResetGeneratedState();
+                if (reload)
+                {
+                    // The device lost what was generated: the next generation computes it again.
+                    texture->ResetGenerated();
+                    rebuild = true;
+                }
+            }
+        if (material->m_LoadingBehavior == 3 || (unload && !reload))
+            for (ProceduralTexture* texture : material->m_Textures)
+            {
+                if (unload)
+                    texture->UnloadFromGfxDevice(false);
+                if (reload)
+                    texture->UploadToGfxDevice();
+            }
+        if (rebuild)
+            material->RebuildTextures();
+    }
+    if (system != nullptr)
+        system->WaitForLoadBatch();
+}
+
 bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs)
 {
+    if (IsBroken())
+        return true;
     SubstanceSystem* system = GetSubstanceSystem();
     SubstanceHandle* handle = GetSubstanceHandle();
-    if (system == nullptr || handle == nullptr || IsBroken())
+    if (system == nullptr || handle == nullptr)
         return false;
-    // The budget run happens before anything is queued, so it computes nothing by itself.
-    system->ApplyProcessingBudget();
     std::set<uint32_t> restored;
-    ReadCachedOutputs(*this, restored);
-
+    if (ReadCachedOutputs(*this, restored))
+    {
+        // Everything came from the cache: the handle has nothing to catch up on.
+        for (SubstanceInput& input : m_Inputs)
+            input.flags &= ~uint32_t(kSubstanceInputMustPush);
+        return true;
+    }
+    system->ApplyProcessingBudget();
+    bool changed = false;
     std::set<uint32_t> toCompute;
+    // Pass 0 queues what must be computed, pass 1 hints what is likely to change next.
+    ApplyInputs(*handle, changed, 0, toCompute);
+    if (IsReadable())
+        for (ProceduralTexture* texture : m_Textures)
+            toCompute.insert(texture->GetStableUID());
+    ApplyOutputs(*handle, changed, 0, toCompute, restored);
+    ApplyInputs(*handle, changed, 1, toCompute);
+    ApplyOutputs(*handle, changed, 1, toCompute, restored);
+    if (IsReadable() || changed)
+    {
+        if (substanceHandleRun(handle, 0) != 0)
+            LogError("Failed to start substance computation");
+        substanceHandleEndQueue(handle);
+        WriteCachedOutputs(*this, outputs, restored);
+        return true;
+    }
+    substanceHandleEndQueue(handle);
+    return false;
+}
+
+void ProceduralMaterial::ApplyInputs(SubstanceHandle& handle, bool& changed, int pass,
+                                     std::set<uint32_t>& toCompute)
+{
+    size_t imageCount = 0;
     for (SubstanceInput& input : m_Inputs)
     {
-        if ((input.flags & (kSubstanceInputChanged | kSubstanceInputMustPush)) == 0 ||
-            input.internalIndex == ~0u)
+        if (HasFlag(kProceduralFlagConstInputs) &&
+            (input.name == "$outputsize" || input.name == "$randomseed"))
             continue;
-        int type = input.internalType;
-        int result = 0;
-        if (type == 4)
+        const size_t image = imageCount;
+        if (input.internalType == 5)
+            ++imageCount;
+        if (pass == 1)
         {
-            int value = int(input.value.scalar[0]);
-            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, &value, 0);
+            if ((input.flags & (kSubstanceInputChanged | kSubstanceInputCached)) != 0)
+            {
+                if ((input.flags & kSubstanceInputNeverHint) == 0 && input.internalIndex != ~0u &&
+                    substanceHandleQueueInput(&handle, kSubstanceQueueHint, input.internalIndex,
+                                              input.internalType, nullptr, 0) != 0)
+                    LogError("Failed to apply substance input as hint");
+                changed = true;
+                input.flags &= ~uint32_t(kSubstanceInputChanged);
+            }
+            if ((input.flags & kSubstanceInputMustPush) != 0)
+            {
+                changed = true;
+                input.flags &= ~uint32_t(kSubstanceInputMustPush);
+            }
+            continue;
         }
-        else if (type <= 3)
-            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, input.value.scalar, 0);
-        else if (type == 5)
-            result = substanceHandleQueueInput(handle, 0, input.internalIndex, type, nullptr, 0);
-        else
-            LogError("unsupported substance input type");
-        if (result != 0)
-            LogError("Failed to apply substance input");
-        input.flags &= ~(kSubstanceInputChanged | kSubstanceInputMustPush);
+        if ((input.flags & (kSubstanceInputChanged | kSubstanceInputMustPush)) == 0)
+            continue;
+        // An input the linked handle does not describe (made constant) has nothing to receive.
+        if (input.internalIndex != ~0u)
+        {
+            const int type = input.internalType;
+            int result = 0;
+            if (type >= 0 && type <= 3)
+                result =
+                    substanceHandleQueueInput(&handle, 0, input.internalIndex, type, input.value.scalar, 0);
+            else if (IsIntegerType(type))
+            {
+                int values[4];
+                for (int c = 0; c < 4; ++c)
+                    values[c] = int(input.value.scalar[c]);
+                result = substanceHandleQueueInput(&handle, 0, input.internalIndex, type, values, 0);
+            }
+            else if (type == 5)
+            {
+                if (image < m_TextureInputs.size())
+                    result = substanceHandleQueueInput(&handle, 0, input.internalIndex, type,
+                                                       &m_TextureInputs[image]->description, 0);
+                else
+                    LogError("failed to apply substance input image");
+            }
+            else
+                LogError("unsupported substance input type");
+            if (result != 0)
+                LogError("Failed to apply substance input");
+        }
         toCompute.insert(input.alteredTexturesUID.begin(), input.alteredTexturesUID.end());
     }
-    for (ProceduralTexture* texture : m_Textures)
-        if (!texture->HasBeenGenerated() || IsReadable())
-            toCompute.insert(texture->GetStableUID());
+}
 
-    std::map<uint32_t, ProceduralTexture*>& requestedTextures = system->GetOutputTextures();
-    requestedTextures.clear();
-    std::vector<uint32_t> request;
+void ProceduralMaterial::ApplyOutputs(SubstanceHandle& handle, bool& changed, int pass,
+                                      std::set<uint32_t>& toCompute, const std::set<uint32_t>& restored)
+{
+    if (pass == 0)
+        for (ProceduralTexture* texture : m_Textures)
+            if (!texture->HasBeenGenerated())
+            {
+                toCompute.insert(texture->GetStableUID());
+                changed = true;
+            }
+    std::map<uint32_t, ProceduralTexture*>& requested = GetSubstanceSystem()->GetOutputTextures();
+    requested.clear();
+    std::vector<uint32_t> uids;
     for (ProceduralTexture* texture : m_Textures)
         if (toCompute.count(texture->GetStableUID()) != 0 && restored.count(texture->GetStableUID()) == 0)
         {
-            requestedTextures[texture->GetLinkedUID()] = texture;
-            request.push_back(texture->GetLinkedUID());
+            requested[texture->GetLinkedUID()] = texture;
+            uids.push_back(texture->GetLinkedUID());
         }
-    if (!request.empty())
+    if (uids.empty())
     {
-        if (substanceHandleQueueOutputs(handle, kSubstanceByUID, request.data(), unsigned(request.size()),
-                                        0) != 0)
-            LogError("Failed to apply substance texture outputs");
-        if (substanceHandleRun(handle, 0) != 0)
-            LogError("Failed to compute substance outputs");
-        WriteCachedOutputs(*this, outputs, restored);
+        toCompute.clear();
+        changed = false;
+        return;
     }
-    return !outputs.empty();
+    const unsigned flags = kSubstanceByUID | (pass == 1 ? unsigned(kSubstanceQueueHint) : 0u);
+    if (substanceHandleQueueOutputs(&handle, flags, uids.data(), unsigned(uids.size()), 0) != 0)
+        LogError("Failed to apply substance texture outputs");
 }
 
 // ---- Texture inputs
@@ -1001,6 +1536,39 @@ void OnLinkerUIDCollision(void* data, unsigned kind, uint32_t oldUID, uint32_t n
             }
 }
 
+// Inputs stored without their UIDs take them from a temporary link of the package: the input
+// at each one's handle index names it. False (logged) when the package cannot be linked.
+bool FindInputIdentifiers(ProceduralMaterial& material, SubstanceArchive& package)
+{
+    SubstanceLinkerContext* context = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+    const void* data = nullptr;
+    size_t size = 0;
+    const bool linkedOK = substanceLinkerContextCreate(&context, 0x10001, 19) == 0 &&
+                          substanceLinkerHandleCreate(&linker, context) == 0 &&
+                          substanceLinkerHandlePushAssemblyMemory(linker, package.GetPackageData(),
+                                                                  package.GetPackageSize()) == 0 &&
+                          substanceLinkerHandleLink(linker, &data, &size) == 0;
+    if (!linkedOK)
+        LogError("Failed to initialize substance linker");
+    SubstanceSystem* system = GetSubstanceSystem();
+    SubstanceHandle* handle = nullptr;
+    if (linkedOK && system != nullptr &&
+        substanceHandleInit(&handle, system->GetContext(), data, size, 0) == 0)
+    {
+        for (SubstanceInput& input : material.GetInputs())
+        {
+            SubstanceInputDesc description;
+            if (substanceHandleDescribeInput(handle, input.internalIndex, &description) == 0)
+                input.internalIdentifier = description.uid;
+        }
+        substanceHandleDestroy(handle);
+    }
+    substanceLinkerHandleDestroy(linker);
+    substanceLinkerContextDestroy(context);
+    return linkedOK;
+}
+
 int ShuffleOutputs(SubstanceLinkerHandle* linker, std::vector<ProceduralTexture*>& textures,
                    std::vector<SubstanceInput>& inputs)
 {
@@ -1113,6 +1681,12 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         packing[0] = material;
         for (ProceduralTexture* texture : material->GetTextures())
             texture->SetLinkedUID(texture->GetStableUID());
+        if (!material->GetInputs().empty() && material->GetInputs()[0].internalIdentifier == 0 &&
+            !FindInputIdentifiers(*material, *package))
+        {
+            material->SetFlag(kProceduralFlagBroken, true);
+            continue;
+        }
         for (SubstanceInput& input : material->GetInputs())
             input.linkedIdentifier = input.internalIdentifier;
         for (ProceduralTexture* texture : material->GetTextures())
@@ -1195,36 +1769,66 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         finishPass();
         return;
     }
-    const void* data = nullptr;
-    size_t size = 0;
-    if (substanceLinkerHandleLink(linker, &data, &size) != 0)
-    {
-        breakAll("Failed to pack substances (substanceLinkerHandleLink)");
-        finishPass();
-        return;
-    }
     SubstanceHandleRecord* record = new SubstanceHandleRecord;
-    void* copy = malloc(size);
-    if (copy == nullptr)
+    // One material whose package keeps the linked data of its graph: linked once per graph name.
+    SubstanceArchive* keeper = nullptr;
+    if (linked.size() == 1 && linked[0]->HasFlag(kProceduralFlagLinkedDataKeptByPackage))
+        keeper = linked[0]->GetPackage();
+    const std::string prototype = linked[0]->GetPrototypeName();
+    if (keeper != nullptr && keeper->HasLinkedData(prototype))
     {
-        delete record;
-        breakAll("Could not allocate memory for Substance linked data");
-        finishPass();
-        return;
+        record->linkedData = keeper->GetLinkedData(prototype);
+        record->linkedSize = keeper->GetLinkedSize(prototype);
     }
-    memcpy(copy, data, size);
-    record->linkedData = copy;
-    record->linkedSize = size;
-    record->ownsData = true;
+    else
+    {
+        const void* data = nullptr;
+        size_t size = 0;
+        if (substanceLinkerHandleLink(linker, &data, &size) != 0)
+        {
+            delete record;
+            breakAll("Failed to pack substances (substanceLinkerHandleLink)");
+            finishPass();
+            return;
+        }
+        if (keeper != nullptr && keeper->SaveLinkedData(prototype, data, size))
+        {
+            record->linkedData = keeper->GetLinkedData(prototype);
+            record->linkedSize = keeper->GetLinkedSize(prototype);
+        }
+        else
+        {
+            if (keeper != nullptr)
+                LogWarning("Failed to save SBSBIN data for material " + std::string(linked[0]->GetName()));
+            void* copy = malloc(size);
+            if (copy == nullptr)
+            {
+                delete record;
+                breakAll("Could not allocate memory for Substance linked data");
+                finishPass();
+                return;
+            }
+            memcpy(copy, data, size);
+            record->linkedData = copy;
+            record->linkedSize = size;
+            record->ownsData = true;
+        }
+    }
     finishPass();
+    auto dropRecord = [record]()
+    {
+        if (record->ownsData)
+            free(const_cast<void*>(record->linkedData));
+        delete record;
+    };
 
     SubstanceSystem* system = GetSubstanceSystem();
-    if (system == nullptr ||
-        substanceHandleInit(&record->handle, system->GetContext(), record->linkedData, size, 0) != 0)
+    // The size is the one the data was made or kept with: the kit is never left to find it.
+    if (system == nullptr || substanceHandleInit(&record->handle, system->GetContext(), record->linkedData,
+                                                 record->linkedSize, 0) != 0)
     {
         breakAll("Failed to pack substances (substanceHandleInit)");
-        free(copy);
-        delete record;
+        dropRecord();
         return;
     }
     for (ProceduralMaterial* material : linked)
@@ -1258,7 +1862,6 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
     if (record->userCount == 0)
     {
         substanceHandleDestroy(record->handle);
-        free(copy);
-        delete record;
+        dropRecord();
     }
 }

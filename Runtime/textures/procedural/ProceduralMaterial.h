@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@ class ProceduralTexture;
 enum ProceduralMaterialFlags
 {
     kProceduralFlagAnimated = 1u << 2,
+    kProceduralFlagOwnOutputsPending = 1u << 3,
     kProceduralFlagConstInputs = 1u << 5,
     kProceduralFlagGenerateAfterLink = 1u << 6,
+    kProceduralFlagLinkedDataKeptByPackage = 1u << 7,
     kProceduralFlagBroken = 1u << 11,
     kProceduralFlagReadable = 1u << 12,
     kProceduralFlagReleaseAfterGeneration = 1u << 13,
@@ -114,8 +117,18 @@ enum ProceduralTextureState
     kProceduralTextureGenerated = 4,
 };
 
-// ProceduralTexture (186): one output of a procedural material. Outputs stay on the CPU: the
-// pixels last given to the texture are kept here, nothing is uploaded to the device.
+enum ProceduralTextureDeviceFlags
+{
+    kProceduralTextureOnDevice = 2,      // a device texture exists under the texture id
+    kProceduralTextureRebindPending = 4, // a copy that must replace its source in the material
+};
+
+// The texture format of procedural output format choice `format` (the stored "Format").
+int GetTextureFormatForProceduralFormat(int format);
+
+// ProceduralTexture (186): one output of a procedural material. Its pixels go straight to the
+// graphics device; the CPU keeps them only for readable materials (the top level, for
+// GetPixels32) or while no device exists to take them.
 class ProceduralTexture : public Texture
 {
     DECLARE_OBJECT_CLASS(ProceduralTexture, Texture)
@@ -127,8 +140,16 @@ public:
     // Sets up a fresh output of owner: named, both UIDs the stable one, the placeholder pixel.
     void InitializeOutput(ProceduralMaterial* owner, const std::string& name, uint32_t stableUID,
                           int textureFormat);
+    // A copy of source for a material cloned from source's owner: it takes source's place in
+    // that material's texture properties once it receives generated pixels.
+    static ProceduralTexture* CopyForMaterial(const ProceduralTexture& source, ProceduralMaterial& material);
 
     void OnLoaded(int loadMode) override;
+    void OnLoadedOnLoaderThread() override
+    {
+        Super::OnLoadedOnLoaderThread();
+        UpdateTextureFormat();
+    }
     bool IgnoredByGarbageWalk() const override { return false; }
     int GetDimension() const override { return 2; }
     bool ExtractImage(ImageRef&, int = 0) const override { return false; }
@@ -136,15 +157,16 @@ public:
     int GetDataHeight() const override { return m_Height; }
     bool HasMipMap() const override { return m_MipCount != 1; }
     int CountMipmaps() const override { return m_MipCount; }
-    void UnloadFromGfxDevice(bool) override {}
-    void UploadToGfxDevice() override {}
+    void UnloadFromGfxDevice(bool) override { ReleaseDeviceTexture(); }
+    void UploadToGfxDevice() override;
 
     ProceduralMaterial* GetOwner() const { return m_Owner; }
     void SetOwner(ProceduralMaterial* owner) { m_Owner = owner; }
     int GetOwnerInstanceID() const { return m_SubstanceMaterial.GetInstanceID(); }
     int GetOutputType() const { return m_Type; }
     void SetOutputType(int type) { m_Type = type; }
-    // The stored pixels after a read (empty when they did not match their layout).
+    // The stored pixels after a read (empty when they did not match their layout, or once
+    // uploaded), or the readable copy of the last generated top level.
     const std::vector<uint8_t>& GetBakedData() const { return m_BakedData; }
     void SetBakedData(const std::vector<uint8_t>& data, int width, int height, int mipLevels, int format);
     uint32_t GetStableUID() const { return uint32_t(m_SubstanceTextureUID >> 32); }
@@ -164,13 +186,24 @@ public:
     bool AlphaSourceIsGrayscale() const { return m_AlphaSourceIsGrayscale; }
 
     int GetTextureFormat() const { return m_TextureFormat; }
-    int GetLightmapFormat() const { return m_LightmapFormat; }
-    void SetLightmapFormat(int format) { m_LightmapFormat = format; }
+    // The format the kit delivers this output in. The kit here computes 8-bit colour only, in
+    // the channel order the linker asked for: a compressed texture format receives RGBA32.
+    int GetGeneratedDataFormat() const;
+    // The usage mode, stored as "m_LightmapFormat": 3 and 4 are normal maps.
+    int GetLightmapFormat() const { return m_UsageMode; }
+    void SetLightmapFormat(int format) { m_UsageMode = format; }
     int GetMipmaps() const { return m_Mipmaps; }
     // The stored "Format": 0 and 1 keep alpha, 1 is RAW; stored values outside 0..3 load as 0.
     int GetFormat() const { return m_Format; }
     void SetStoredFormat(int format) { m_Format = (format >= 0 && format <= 3) ? format : 0; }
     bool HasAlpha() const { return m_Format < 2; }
+    // The texture format from the stored "Format" and the usage mode (loader thread and load).
+    void UpdateTextureFormat();
+    // The format scripts see: what is on the device for owners that bake (loading behaviour 2
+    // or 3), the format generation uses otherwise.
+    int GetScriptFormat() const;
+    // What the last upload put on the device; 60 before any.
+    int GetUploadedFormat() const { return m_UploadedFormat; }
 
     int GetState() const { return m_State; }
     bool HasBeenGenerated() const
@@ -178,19 +211,32 @@ public:
         return m_State == kProceduralTextureBaked || m_State == kProceduralTextureGenerated;
     }
     void ResetGenerated() { m_State = kProceduralTexturePlaceholder; }
+    // Forgets what was uploaded (size, mips, format), so the next output creates the texture anew.
+    void ResetGeneratedState();
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     int GetMipCount() const { return m_MipCount; }
-    // The pixels last given to the texture (the placeholder until generated), in the texture format.
+    uint8_t GetDeviceFlags() const { return m_DeviceFlags; }
+    TextureID GetReplacedTextureID() const { return m_ReplacedTextureID; }
+    // Pixels no device has taken yet (uploads made while none existed), in the uploaded format.
     const std::vector<uint8_t>& GetPixelData() const { return m_Pixels; }
 
     // Takes the kit's output (main thread). A mip count of 0 is the full chain.
     void UploadGeneratedOutput(SubstanceOutputRecord& output);
-    // RGBA bytes of the top level, blockWidth × blockHeight from (x, y); false with a warning when
-    // the output is not RAW or the material is not readable.
+    void UploadPlaceholder();
+    void UploadBakedData();
+    void ReleaseDeviceTexture();
+    // The copy takes the place of its source texture in the owner's texture properties.
+    void RebindInMaterial();
+    // RGBA bytes of the readable copy, blockWidth × blockHeight from (x, y); false with a warning
+    // when the output is not RAW or the material is not readable.
     bool GetPixels32(int x, int y, int blockWidth, int blockHeight, uint8_t* rgba) const;
 
 private:
+    // Puts pixels on the device, or keeps them until one exists.
+    void PutPixels(const uint8_t* data, size_t size, int width, int height, int format, int mips,
+                   uint32_t uploadFlags, int skipLevels, int colorSpace);
+
     PPtr<ProceduralMaterial> m_SubstanceMaterial;
     ProceduralMaterial* m_Owner = nullptr;
     uint64_t m_SubstanceTextureUID = 0;
@@ -199,11 +245,14 @@ private:
     int m_AlphaSource = 0;
     bool m_AlphaSourceIsGrayscale = false;
     int m_TextureFormat = 4;
-    int m_LightmapFormat = 0;
     int m_Mipmaps = 0;
     int m_Format = 1;
-    int m_State = kProceduralTexturePlaceholder;
-    int m_Width = 1, m_Height = 1, m_MipCount = 1;
+    uint8_t m_DeviceFlags = 0;
+    int m_State = kProceduralTextureNone;
+    // What is on the device (or held in m_Pixels without one).
+    int m_Width = 0, m_Height = 0, m_MipCount = 0;
+    int m_UploadedFormat = 60;
+    TextureID m_ReplacedTextureID = 0;
     std::vector<uint8_t> m_Pixels;
     std::vector<uint8_t> m_BakedData;
     int m_BakedWidth = 0, m_BakedHeight = 0, m_BakedMipLevels = 0, m_BakedFormat = 60;
@@ -222,8 +271,18 @@ public:
     // DestroyProceduralMaterial (it destroys the outputs it made).
     static ProceduralMaterial* Create(const std::string& name, SubstanceArchive* package,
                                       const std::string& prototype);
+    // The instance a renderer makes of source: the same package, graph, inputs and (until its
+    // first rebuild) outputs. The material part is the caller's to copy.
+    static ProceduralMaterial* Clone(const ProceduralMaterial& source);
     friend void DestroyProceduralMaterial(ProceduralMaterial* material);
+    // Loader thread: references through the thread-safe lookup, then linking for behaviours 1
+    // and 4. Main thread: references again and generation unless the behaviour is 0 or 5.
+    void OnLoadedOnLoaderThread() override;
     void OnLoaded(int loadMode) override;
+    // A material without outputs, or without a package it needs, or with an output that does not
+    // resolve is broken.
+    void ResolveReferences(bool onLoaderThread);
+    void ResolveAlphaSources();
 
     // A material for one graph of a package, with its inputs and one texture per output; null
     // with an error when the package does not parse or has no such graph.
@@ -238,6 +297,10 @@ public:
     std::vector<ProceduralTexture*>& GetTextures() { return m_Textures; }
     ProceduralTexture* GetGeneratedTexture(const std::string& name) const;
     ProceduralTexture* AddOutputTexture(const std::string& name, uint32_t stableUID, int textureFormat);
+    // A destroyed output leaves the material's lists.
+    void ForgetTexture(ProceduralTexture* texture);
+    // Every texture property showing the device texture oldID shows texture instead.
+    void ReplaceTextureInProperties(TextureID oldID, ProceduralTexture* texture);
 
     uint32_t GetFlags() const { return m_Flags; }
     bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
@@ -298,17 +361,29 @@ public:
     std::string GetPreset() const;
     bool SetPreset(const std::string& text);
 
-    // Main thread: queue a generation; Immediately waits for it and its upload.
+    // Main thread: queue a generation; Immediately waits for it and its upload. A clone's first
+    // rebuild makes its own outputs and links it instead.
     void RebuildTextures();
     void RebuildTexturesImmediately();
     // What a load does once the material is read: queue linking or generation per loading behaviour.
     void AwakeFromLoad();
+    // The texture reload of every live procedural material (device reset, texture limit change):
+    // generated outputs are made again; baking ones go off and back on the device.
+    static void ReloadAll(bool unload, bool reload);
 
     // Worker thread: computes what changed, restoring cached outputs first; false when nothing
     // was generated.
     bool Generate(std::map<ProceduralTexture*, SubstanceOutputRecord>& outputs);
 
 private:
+    void MakeOwnOutputs();
+    void ResolveTextureList();
+    // One pass of a generation: input values (pass 0) or hints (pass 1), then the outputs to
+    // compute or to hint; changed says whether the handle must run.
+    void ApplyInputs(SubstanceHandle& handle, bool& changed, int pass, std::set<uint32_t>& toCompute);
+    void ApplyOutputs(SubstanceHandle& handle, bool& changed, int pass, std::set<uint32_t>& toCompute,
+                      const std::set<uint32_t>& restored);
+
     int m_Width = 9, m_Height = 9;
     bool m_GenerateMipmaps = true;
     PPtr<SubstanceArchive> m_SubstancePackage;
@@ -332,11 +407,17 @@ private:
 };
 
 void DestroyProceduralMaterial(ProceduralMaterial* material);
+// The material instance factory the texture classes install: clones procedural materials.
+Velto::Material* MakeProceduralMaterialInstance(const Velto::Material& source);
 struct ProceduralMaterialDeleter
 {
     void operator()(ProceduralMaterial* material) const { DestroyProceduralMaterial(material); }
 };
 typedef std::unique_ptr<ProceduralMaterial, ProceduralMaterialDeleter> ProceduralMaterialPtr;
+
+// Guards the inputs of every procedural material against script access and value application
+// at the same time (taken before any of the system's locks).
+std::recursive_mutex& ProceduralInputMutex();
 
 // Links the materials in one kit pass (worker thread); each ends with a handle record or broken.
 void PackSubstances(const std::vector<ProceduralMaterial*>& materials);

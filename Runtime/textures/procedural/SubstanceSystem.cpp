@@ -8,6 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/objects/GameManager.h"
 
 namespace
 {
@@ -203,7 +204,7 @@ void SubstanceSystem::LinkPendingMaterials()
     for (ProceduralMaterial* material : copy)
     {
         if (!material->IsBroken() &&
-            (material->HasFlag(kProceduralFlagGenerateAfterLink) ||
+            (material->HasFlag(kProceduralFlagGenerateAfterLink) || !IsApplicationPlaying() ||
              (material->GetLoadingBehavior() != 0 && material->GetLoadingBehavior() != 5)))
             QueueProcessing(material);
         std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
@@ -308,13 +309,28 @@ bool SubstanceSystem::IsLoadBatchDone()
     return !inBatch(m_CompletedJobs);
 }
 
-void SubstanceSystem::WaitForLoadBatch()
+void SubstanceSystem::WaitForLoadBatch(LoadProgress* progress)
 {
     m_Waiting = true;
+    auto linkListSize = [this]()
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
+        return int(m_LinkList.size());
+    };
+    int waiting = linkListSize();
+    if (progress != nullptr)
+        progress->total += waiting;
     while (!IsLoadBatchDone())
     {
         if (CurrentThreadIsMainThread())
             Update(0);
+        if (progress != nullptr)
+        {
+            const int now = linkListSize();
+            if (waiting > now)
+                LoadProgress::Advance(progress, waiting - now);
+            waiting = now;
+        }
         Thread::Sleep(kPollSleep);
     }
     m_Waiting = false;
@@ -324,19 +340,30 @@ void SubstanceSystem::QueueLinking(ProceduralMaterial* material)
 {
     if (material->IsBroken() || material->GetSubstanceHandle() != nullptr)
         return;
+    SubstanceJob* pending = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(m_PendingMutex);
-        if (SubstanceJob* job = FindJob(m_PendingJobs, material))
-        {
-            for (const auto& value : job->values)
-                material->ApplyInputValue(value.first, value.second);
-            m_PendingJobs.remove(job);
-            DestroyJob(job);
-        }
+        if ((pending = FindJob(m_PendingJobs, material)) != nullptr)
+            m_PendingJobs.remove(pending);
+    }
+    // Applied outside the pending lock: setters take the input lock first and the pending lock
+    // inside it.
+    if (pending != nullptr)
+    {
+        for (const auto& value : pending->values)
+            material->ApplyInputValue(value.first, value.second);
+        DestroyJob(pending);
     }
     std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
     if (std::find(m_LinkList.begin(), m_LinkList.end(), material) == m_LinkList.end())
         m_LinkList.push_back(material);
+}
+
+void SubstanceSystem::RelinkNow(ProceduralMaterial* material)
+{
+    // The worker's passes and this one share the packages' per-pass state.
+    std::lock_guard<std::recursive_mutex> linking(m_LinkingMutex);
+    PackSubstances(std::vector<ProceduralMaterial*>{material});
 }
 
 void SubstanceSystem::QueueProcessing(ProceduralMaterial* material)
@@ -345,8 +372,11 @@ void SubstanceSystem::QueueProcessing(ProceduralMaterial* material)
         return;
     if (material->GetSubstanceHandle() == nullptr)
     {
-        // Linking runs first; generating after it is decided in LinkPendingMaterials.
-        material->SetFlag(kProceduralFlagGenerateAfterLink, true);
+        // Linking runs first; generating after it is decided in LinkPendingMaterials, where a
+        // playing material of behaviour 0 or 5 needs the flag to be generated.
+        if (IsApplicationPlaying() &&
+            (material->GetLoadingBehavior() == 0 || material->GetLoadingBehavior() == 5))
+            material->SetFlag(kProceduralFlagGenerateAfterLink, true);
         QueueLinking(material);
         return;
     }
@@ -451,6 +481,12 @@ void SubstanceSystem::WaitForMaterial(ProceduralMaterial* material)
     m_Waiting = false;
 }
 
+void SubstanceSystem::WaitForWorkerToSleep()
+{
+    while (__atomic_load_n(&m_WakePosted, __ATOMIC_SEQ_CST) != 0)
+        Thread::Sleep(kPollSleep);
+}
+
 void SubstanceSystem::AddAnimatedMaterial(ProceduralMaterial* material)
 {
     if (!material->HasFlag(kProceduralFlagAnimated))
@@ -514,6 +550,41 @@ void SubstanceSystem::RemoveMaterial(ProceduralMaterial* material)
             m_LastBudgetedMaterial = nullptr;
     }
     material->SetFlag(kProceduralFlagRemoved, true);
+}
+
+void SubstanceSystem::RemoveTexture(ProceduralTexture* texture)
+{
+    ProceduralMaterial* owner = texture->GetOwner();
+    for (;;)
+    {
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_CurrentJobMutex);
+            if (m_CurrentJob == nullptr || owner == nullptr || m_CurrentJob->material != owner)
+                break;
+        }
+        Thread::Sleep(kPollSleep);
+    }
+    auto dropOutput = [this, texture](std::list<SubstanceJob*>& jobs)
+    {
+        for (SubstanceJob* job : jobs)
+        {
+            auto it = job->outputs.find(texture);
+            if (it == job->outputs.end())
+                continue;
+            OnFree(nullptr, it->second.pixels);
+            job->outputs.erase(it);
+        }
+    };
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
+        dropOutput(m_Queue);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_PendingMutex);
+        dropOutput(m_PendingJobs);
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_CompletedMutex);
+    dropOutput(m_CompletedJobs);
 }
 
 void SubstanceSystem::RemoveArchive(SubstanceArchive* archive)

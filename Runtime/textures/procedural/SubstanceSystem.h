@@ -9,6 +9,7 @@
 
 #include "Runtime/core/threads/Semaphore.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 
 struct SubstanceJob
@@ -30,19 +31,29 @@ public:
     void Update(int flushQueue);
     bool IsIdle();
     bool IsLoadBatchDone();
-    void WaitForLoadBatch();
-    void BeginLoadBatch() { ++m_LoadBatch; }
+    // Blocks until the current load batch is generated; a progress record counts the materials
+    // that leave the link list meanwhile.
+    void WaitForLoadBatch(LoadProgress* progress = nullptr);
+    // The level loading starts a batch: the materials made from now on belong to it.
+    void BeginLoadBatch() { __atomic_add_fetch(&m_LoadBatch, 1, __ATOMIC_SEQ_CST); }
     int GetLoadBatch() const { return m_LoadBatch; }
 
     void QueueLinking(ProceduralMaterial* material);
+    // Links one material on the calling thread, after any pass the worker is running.
+    void RelinkNow(ProceduralMaterial* material);
     void QueueProcessing(ProceduralMaterial* material);
     void QueueProcessingAndRelease(ProceduralMaterial* material);
     void SetInputValue(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);
     bool IsProcessing(ProceduralMaterial* material);
+    // Returns once the worker has finished its current wake and waits for the next one, so that
+    // what is queued afterwards stays queued until the next Update.
+    void WaitForWorkerToSleep();
     void WaitForMaterial(ProceduralMaterial* material);
     void AddAnimatedMaterial(ProceduralMaterial* material);
     void RemoveMaterial(ProceduralMaterial* material);
     void RemoveArchive(SubstanceArchive* archive);
+    // A destroyed output: waits while its material is in work, then drops it from every job.
+    void RemoveTexture(ProceduralTexture* texture);
     void ClearProcessingQueue();
 
     void SetProcessorUsage(int usage);

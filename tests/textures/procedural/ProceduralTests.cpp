@@ -2,6 +2,8 @@
 // generation on the worker, presets, the script-facing settings and the output cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +255,55 @@ TEST_F(ProceduralTest, LinkingPushesThePackageOncePerInstanceOfAGraph)
     EXPECT_FALSE(d->IsBroken());
 }
 
+TEST_F(ProceduralTest, InputsWithoutIdentifiersTakeThemFromATemporaryLink)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    for (SubstanceInput& input : material->GetInputs())
+        input.internalIdentifier = input.linkedIdentifier = 0;
+    ResetSubstanceKitRecord();
+    Generate(material);
+    ASSERT_FALSE(material->IsBroken());
+    std::vector<uint32_t> identifiers;
+    for (const SubstanceInput& input : material->GetInputs())
+        identifiers.push_back(input.internalIdentifier);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3}), identifiers);
+    // The temporary link and the real one.
+    EXPECT_EQ(2, GetSubstanceKitRecord().links);
+    EXPECT_EQ(kProceduralTextureGenerated, material->GetTextures()[0]->GetState());
+}
+
+TEST_F(ProceduralTest, APackageKeepsTheLinkedDataOfAGraphForMaterialsThatAskIt)
+{
+    ProceduralMaterial* first = Make("Bricks");
+    first->SetFlag(kProceduralFlagLinkedDataKeptByPackage, true);
+    ResetSubstanceKitRecord();
+    Generate(first);
+    ASSERT_FALSE(first->IsBroken());
+    EXPECT_EQ(1, GetSubstanceKitRecord().links);
+    ASSERT_TRUE(m_Archive->HasLinkedData("Bricks"));
+    EXPECT_EQ(m_Archive->GetLinkedData("Bricks"), first->GetHandleRecord()->linkedData);
+    EXPECT_FALSE(first->GetHandleRecord()->ownsData);
+
+    // The next material of that graph is not linked again: its handle reads the kept data.
+    ProceduralMaterial* second = Make("Bricks");
+    second->SetFlag(kProceduralFlagLinkedDataKeptByPackage, true);
+    const float red[4] = {1, 0, 0, 1};
+    ASSERT_TRUE(second->SetProceduralVector("color", red));
+    ResetSubstanceKitRecord();
+    Generate(second);
+    ASSERT_FALSE(second->IsBroken());
+    EXPECT_EQ(0, GetSubstanceKitRecord().links);
+    EXPECT_EQ(m_Archive->GetLinkedData("Bricks"), second->GetHandleRecord()->linkedData);
+    EXPECT_EQ(kProceduralTextureGenerated, second->GetTextures()[0]->GetState());
+    EXPECT_EQ(255, second->GetTextures()[0]->GetPixelData()[0]);
+    // Without the flag a material links data of its own.
+    ProceduralMaterial* third = Make("Bricks");
+    ResetSubstanceKitRecord();
+    Generate(third);
+    EXPECT_EQ(1, GetSubstanceKitRecord().links);
+    EXPECT_TRUE(third->GetHandleRecord()->ownsData);
+}
+
 TEST_F(ProceduralTest, ShuffledChannelsPutAlphaFirstForARGB32)
 {
     struct Case
@@ -292,6 +343,133 @@ TEST_F(ProceduralTest, ScriptSettings)
     EXPECT_EQ(1, material->GetLoadingBehavior());
     GetSubstanceSystem()->SetProcessorUsage(2);
     EXPECT_EQ(2, GetSubstanceSystem()->GetProcessorUsage());
+}
+
+TEST_F(ProceduralTest, HintsFollowChangedAndCachedInputsAndTheKitRunsOnlyForOutputs)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    Generate(material);
+    SubstanceInput* color = material->FindInput("color");
+    ASSERT_NE(nullptr, color);
+    const float cyan[4] = {0, 1, 1, 1};
+    struct Step
+    {
+        const char* what;
+        bool cache, neverHint, changeTint;
+        int inputHints, outputHints, runs;
+    };
+    const Step steps[] = {
+        // Cached but nothing to compute: hinted, then the empty output list clears the run.
+        {"cached only", true, false, false, 1, 0, 0},
+        {"never hinted", true, true, false, 0, 0, 0},
+        // A changed value computes what it alters and hints both inputs and the outputs.
+        {"changed", true, false, true, 2, 1, 1},
+        {"nothing", false, false, false, 0, 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        material->CacheProceduralProperty("color", step.cache);
+        color->flags = step.neverHint ? (color->flags | kSubstanceInputNeverHint)
+                                      : (color->flags & ~uint32_t(kSubstanceInputNeverHint));
+        if (step.changeTint)
+        {
+            ASSERT_TRUE(material->SetProceduralVector("tint", cyan));
+        }
+        ResetSubstanceKitRecord();
+        Generate(material);
+        EXPECT_EQ(step.inputHints, GetSubstanceKitRecord().inputHints) << step.what;
+        EXPECT_EQ(step.outputHints, GetSubstanceKitRecord().outputHints) << step.what;
+        EXPECT_EQ(step.runs, GetSubstanceKitRecord().runs) << step.what;
+    }
+    // The changed step recomputed the blend of colour and tint.
+    EXPECT_EQ(kProceduralTextureGenerated, material->GetTextures()[2]->GetState());
+}
+
+TEST_F(ProceduralTest, ALevelLoadWaitsForItsBatchAndCountsTheLinkedMaterials)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    system.WaitForWorkerToSleep();
+    system.BeginLoadBatch();
+    ProceduralMaterial* bricks = Make("Bricks");
+    ProceduralMaterial* pulse = Make("Pulse");
+    ASSERT_EQ(system.GetLoadBatch(), bricks->GetLoadBatch());
+    // What a level load does: the loader-thread awake queues linking, the main-thread one the
+    // generation.
+    for (ProceduralMaterial* material : {bricks, pulse})
+    {
+        material->OnLoadedOnLoaderThread();
+        material->OnLoaded(kLoadModeFromFile);
+    }
+    EXPECT_FALSE(system.IsLoadBatchDone());
+    std::atomic<float> published(0.0F);
+    LoadProgress progress(&published, 0.5F, 0);
+    system.WaitForLoadBatch(&progress);
+    EXPECT_TRUE(system.IsLoadBatchDone());
+    EXPECT_EQ(2, progress.total);
+    EXPECT_EQ(2, progress.current);
+    EXPECT_FLOAT_EQ(0.5F, published.load());
+    EXPECT_EQ(kProceduralTextureGenerated, bricks->GetTextures()[0]->GetState());
+    EXPECT_EQ(kProceduralTextureGenerated, pulse->GetTextures()[0]->GetState());
+
+    // A new batch with nothing in it is done at once.
+    system.BeginLoadBatch();
+    EXPECT_TRUE(system.IsLoadBatchDone());
+    system.WaitForLoadBatch();
+}
+
+TEST_F(ProceduralTest, AppliedValuesAreClampedRoundedAndKeptToTheirChoices)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    SubstanceInput* seed = material->FindInput("$randomseed");
+    SubstanceInput* color = material->FindInput("color");
+    ASSERT_NE(nullptr, seed);
+    ASSERT_NE(nullptr, color);
+    seed->minimum = 0.0f;
+    seed->maximum = 10.0f;
+    struct Case
+    {
+        float given, stored;
+    };
+    // The seed is an integer in 0..10 (ranged); rounding adds 0.5 and truncates toward zero.
+    for (const Case& c : {Case{12.4f, 10.0f}, Case{-3.0f, 0.0f}, Case{6.5f, 7.0f}, Case{NAN, 0.0f}})
+    {
+        material->ApplyInputValue("$randomseed", SubstanceValue{{c.given, 0, 0, 0}, 0});
+        EXPECT_EQ(c.stored, seed->value.scalar[0]) << c.given;
+    }
+    seed->flags &= ~uint32_t(kSubstanceInputClamped);
+    material->ApplyInputValue("$randomseed", SubstanceValue{{-1.7f, 0, 0, 0}, 0});
+    EXPECT_EQ(-1.0f, seed->value.scalar[0]);
+    material->ApplyInputValue("color", SubstanceValue{{1e9f, -2.0f, 0.5f, 1.0f}, 0});
+    EXPECT_EQ((std::vector<float>{1.0f, 0.0f, 0.5f, 1.0f}),
+              std::vector<float>(color->value.scalar, color->value.scalar + 4));
+
+    // An enumeration keeps to its choices: an unknown value becomes the first choice.
+    seed->type = 7;
+    seed->enumValues = {SubstanceEnumItem{4, "four"}, SubstanceEnumItem{8, "eight"}};
+    material->ApplyInputValue("$randomseed", SubstanceValue{{8.9f, 0, 0, 0}, 0});
+    EXPECT_EQ(1, material->GetProceduralEnum("$randomseed"));
+    material->ApplyInputValue("$randomseed", SubstanceValue{{5.0f, 0, 0, 0}, 0});
+    EXPECT_EQ(4.0f, seed->value.scalar[0]);
+}
+
+TEST_F(ProceduralTest, ChangingAConstantInputLinksTheMaterialAgain)
+{
+    ProceduralMaterial* material = Make("Bricks");
+    material->SetFlag(kProceduralFlagConstInputs, true);
+    Generate(material);
+    ASSERT_FALSE(material->IsBroken());
+    // Made constant at linking: the handle has no such input.
+    EXPECT_EQ(~0u, material->FindInput("$randomseed")->internalIndex);
+    const std::vector<uint8_t> before = material->GetTextures()[1]->GetPixelData();
+
+    ResetSubstanceKitRecord();
+    ASSERT_TRUE(material->SetProceduralFloat("$randomseed", 11.0f));
+    Generate(material);
+    EXPECT_FALSE(material->HasFlag(kProceduralFlagConstInputs));
+    EXPECT_EQ(1, GetSubstanceKitRecord().links);
+    EXPECT_NE(~0u, material->FindInput("$randomseed")->internalIndex);
+    // The new seed reached the kit: the noise is another one.
+    EXPECT_NE(before, material->GetTextures()[1]->GetPixelData());
 }
 
 TEST_F(ProceduralTest, PresetTextAndItsRefusals)

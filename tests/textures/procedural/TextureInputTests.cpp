@@ -127,11 +127,13 @@ TEST_F(ProceduralTextureInputTest, FillsForMissingUnreadableAndRealTextures)
 TEST_F(ProceduralTextureInputTest, ImageInputReachesTheGeneratedOutput)
 {
     m_Material->GetInputs()[0].value.texture = Gray(90)->GetInstanceID();
+    m_Material->SetReadable(true);
     m_Material->RebuildTexturesImmediately();
     GetSubstanceSystem()->Update(0);
     ProceduralTexture* copy = m_Material->GetTextures()[0];
     ASSERT_EQ(kProceduralTextureGenerated, copy->GetState());
+    ASSERT_LE(4u, copy->GetBakedData().size());
     EXPECT_EQ((std::vector<uint8_t>{90, 90, 90, 255}),
-              std::vector<uint8_t>(copy->GetPixelData().begin(), copy->GetPixelData().begin() + 4));
+              std::vector<uint8_t>(copy->GetBakedData().begin(), copy->GetBakedData().begin() + 4));
 }
 } // namespace
