@@ -28,7 +28,7 @@ public:
     int updates = 0;
 
 private:
-    BehaviourListNode m_Node;
+    BehaviourManagerNode m_Node;
 };
 
 // The managers a running player has, a device that does nothing, no module and no slot.
