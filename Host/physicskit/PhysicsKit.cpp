@@ -432,7 +432,24 @@ namespace physicskit
 {
 // ---- scene ------------------------------------------------------------------------------------
 
-SceneData::SceneData() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+namespace
+{
+// Bullet links every element of its manifold and algorithm pools when it makes them (4096 each
+// by default: megabytes of pages touched by every scene at start-up). Past a pool's size the
+// dispatcher takes contacts from the heap, so a smaller pool changes where they live, not what
+// happens.
+btDefaultCollisionConstructionInfo SceneCollisionConstructionInfo()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+} // namespace
+
+SceneData::SceneData()
+    : configuration(SceneCollisionConstructionInfo()), dispatcher(&configuration),
+      world(&dispatcher, &broadphase, &solver, &configuration)
 {
 }
 

@@ -393,7 +393,10 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
     if (MonoMethod* constructor = cache->GetParameterlessConstructor())
     {
         MonoObject* exception = nullptr;
-        mono_runtime_invoke(constructor, created, nullptr, &exception);
+        if (MonoScriptCache::ConstructorThunk thunk = cache->GetConstructorThunk())
+            thunk(created, &exception);
+        else
+            mono_runtime_invoke(constructor, created, nullptr, &exception);
         if (exception != nullptr)
             LogScriptingException(exception, ScriptingObjectInstanceID(created));
     }

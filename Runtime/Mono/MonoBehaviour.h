@@ -197,9 +197,9 @@ private:
     uint8_t m_UseGUILayout;
     uint8_t m_IsDestroying;
     const MonoScriptCache::Methods* m_Methods;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedUpdateNode;
-    BehaviourListNode m_LateUpdateNode;
+    BehaviourManagerNode m_UpdateNode;
+    BehaviourManagerNode m_FixedUpdateNode;
+    BehaviourManagerNode m_LateUpdateNode;
     PPtr<MonoScript> m_Script;
     MonoScriptCache* m_ScriptCache; // one reference held
     ScriptListNode m_CoroutineList;

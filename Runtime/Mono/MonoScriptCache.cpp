@@ -150,7 +150,8 @@ void MonoScriptCache::AddRef()
 {
     Mutex::AutoLock lock(GetScriptingRegistryMutex());
     m_RefCount.fetch_add(1);
-    RegisterScriptCache(this);
+    if (!m_Listed)
+        RegisterScriptCache(this);
 }
 
 void MonoScriptCache::Release()
@@ -175,7 +176,22 @@ void MonoScriptCache::Release()
         delete this;
         return;
     }
+    // Only the table's own last reference takes the entry out.
+    if (count > 1)
+        return;
     UnregisterScriptCache(this);
+}
+
+MonoScriptCache::ConstructorThunk MonoScriptCache::GetConstructorThunk() const
+{
+    ConstructorThunk thunk = m_ConstructorThunk.load(std::memory_order_acquire);
+    if (thunk == nullptr && m_Constructor != nullptr)
+    {
+        // Two threads may both make one: the runtime hands out the same kind of entry.
+        thunk = reinterpret_cast<ConstructorThunk>(mono_method_get_unmanaged_thunk(m_Constructor));
+        m_ConstructorThunk.store(thunk, std::memory_order_release);
+    }
+    return thunk;
 }
 
 ScriptingMethodPtr MonoScriptCache::FindMethod(const char* name) const
@@ -516,6 +532,7 @@ void RegisterScriptCache(MonoScriptCache* cache)
     if (cache == nullptr || FindScriptCache(cache->GetKeyHash(), cache->GetKey()) != nullptr)
         return;
     GetScriptCacheTable().insert(std::make_pair(cache->GetKeyHash(), cache));
+    cache->m_Listed = true;
 }
 
 void UnregisterScriptCache(MonoScriptCache* cache)
@@ -530,6 +547,7 @@ void UnregisterScriptCache(MonoScriptCache* cache)
         if (cache->GetRefCount() > 1)
             return;
         table.erase(it);
+        cache->m_Listed = false;
         cache->Release();
         return;
     }

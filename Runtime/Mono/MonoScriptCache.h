@@ -100,6 +100,11 @@ public:
     // The class's own first ".ctor" without parameters, found when the cache is built so that
     // every new instance runs it without a walk over the class's methods; null when it has none.
     ScriptingRuntimeMethodPtr GetParameterlessConstructor() const { return m_Constructor; }
+    // A direct native entry of that constructor, made at its first use: calling it skips the
+    // runtime's invoke path (a wrapper look-up per call), which is most of making an instance.
+    // Null when there is no constructor or the runtime gives no entry.
+    typedef void (*ConstructorThunk)(ScriptingObjectPtr instance, ScriptingObjectPtr* exception);
+    ConstructorThunk GetConstructorThunk() const;
     // The method stored under exactly that name, or null.
     ScriptingMethodPtr FindMethod(const char* name) const;
 
@@ -125,14 +130,20 @@ public:
     void Build(const Object* owner);
 
 private:
+    friend void RegisterScriptCache(MonoScriptCache* cache);
+    friend void UnregisterScriptCache(MonoScriptCache* cache);
     ~MonoScriptCache();
     void Destroy();
 
     std::atomic<int> m_RefCount;
+    // This cache is the table's entry for its key (under the registry lock): every behaviour
+    // made takes a reference, which then needs no table search.
+    bool m_Listed = false;
     ScriptingClassPtr m_Class;
     Methods m_Methods;
     MethodsByName m_MethodsByName;
     ScriptingRuntimeMethodPtr m_Constructor;
+    mutable std::atomic<ConstructorThunk> m_ConstructorThunk{nullptr};
     int m_ScriptKind;
     uint32_t m_KeyHash;
     // Kept so that two classes whose keys hash alike never share a cache.

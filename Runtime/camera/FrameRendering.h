@@ -31,6 +31,8 @@ public:
     virtual void RenderManagerPreRender() {}
     // SkinnedMeshRenderer::SkinAll with no output list.
     virtual void SkinnedMeshSkinAll(int /*pass*/) {}
+    // Whether SkinnedMeshSkinAll has any renderer to skin; the frame times the pass only then.
+    virtual bool HasSkinnedMeshes() { return false; }
     virtual void RenderOffscreenCameras() {}
     virtual void RenderCameras() {}
     // RendererScene::EndFrame: removes the nodes added for this frame only.

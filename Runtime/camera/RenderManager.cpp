@@ -258,6 +258,7 @@ public:
     void RenderManagerPreRender() override { Renderer::UpdateQueuedRenderers(); }
     // The skinned renderers of the skin list, once a frame.
     void SkinnedMeshSkinAll(int pass) override { SkinnedMeshRenderer::SkinAll(pass, nullptr); }
+    bool HasSkinnedMeshes() override { return SkinnedMeshRenderer::HasSkinList(); }
     // The scene-wide draw requests live for one frame.
     void RendererSceneEndFrame() override
     {

@@ -1,13 +1,19 @@
 #pragma once
-// The behaviour update managers: one list pair (active, pending) per execution order, walked in
-// ascending order once per phase. Behaviours queued during a pass wait in the pending list and
-// first run in the next pass. Main thread only.
-#include <map>
+// The behaviour update managers: per execution order an array of the active behaviours and one of
+// those queued since the last pass, orders walked in ascending order once per phase. Behaviours
+// queued during a pass wait in the pending array and first run in the next pass. A behaviour
+// that leaves leaves a hole that the walk skips; the array closes up after its pass. Main thread
+// only.
+#include <cstdint>
+
+#include "Runtime/core/containers/DynamicArray.h"
 
 class Behaviour;
+class BaseBehaviourManager;
+struct BehaviourOrderLists;
 
-// Embedded in a behaviour, one per manager it joins. Links are null while in no list; a list
-// head is a node without owner that links to itself when empty.
+// An intrusive list node (coroutines, the GUI and render lists of scripts). Links are null while
+// in no list; a list head is a node without owner that links to itself when empty.
 struct BehaviourListNode
 {
     BehaviourListNode* previous;
@@ -35,41 +41,77 @@ struct BehaviourListNode
     }
 };
 
+// Embedded in a behaviour, one per manager it joins: where its slot is, so that leaving is a
+// store and never a search.
+struct BehaviourManagerNode
+{
+    Behaviour* behaviour;
+    BehaviourOrderLists* lists; // null while in no manager
+    uint32_t slot;              // index in the active or the pending array of `lists`
+    bool pending;
+
+    explicit BehaviourManagerNode(Behaviour* owner = nullptr)
+        : behaviour(owner), lists(nullptr), slot(0), pending(false)
+    {
+    }
+    // A behaviour destroyed while queued must not leave its slot pointing at it.
+    ~BehaviourManagerNode() { Unlink(); }
+    BehaviourManagerNode(const BehaviourManagerNode&) = delete;
+    BehaviourManagerNode& operator=(const BehaviourManagerNode&) = delete;
+
+    bool IsInList() const { return lists != nullptr; }
+    void Unlink()
+    {
+        if (lists != nullptr)
+            LeaveManager();
+    }
+
+private:
+    void LeaveManager();
+};
+
+// One slot of an order's array; a null behaviour is a hole. 16 bytes.
+struct BehaviourSlot
+{
+    Behaviour* behaviour;
+    BehaviourManagerNode* node;
+};
+
 class BaseBehaviourManager
 {
 public:
     BaseBehaviourManager();
-    // Frees the list heads and the map; nodes still linked are only cut loose.
+    // Frees the arrays; nodes still queued are only cut loose.
     virtual ~BaseBehaviourManager();
     virtual void Update() = 0;
 
     BaseBehaviourManager(const BaseBehaviourManager&) = delete;
     BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
 
-    // Unlinks the node from any list and appends it to the pending list of the order.
-    void QueueBehaviour(BehaviourListNode& node, int executionOrder);
-    // Unlinks the node from whatever list holds it; a node in no list is left alone.
-    void RemoveBehaviour(BehaviourListNode& node);
-    // Moves every pending node to the end of its order's active list, keeping their order.
+    // Takes the node out of any manager and appends it to the pending array of the order.
+    void QueueBehaviour(BehaviourManagerNode& node, int executionOrder);
+    // Takes the node out of whatever manager holds it; a node in none is left alone.
+    void RemoveBehaviour(BehaviourManagerNode& node);
+    // Moves every pending behaviour to the end of its order's active array, keeping their order.
     void IntegrateLists();
 
     // Number of distinct execution orders in use so far.
-    int GetExecutionOrderCount() const { return int(m_Lists.size()); }
+    int GetExecutionOrderCount() const { return int(m_Orders.Size()); }
+    // True while no behaviour is active or pending: the frame then skips the pass.
+    bool IsEmpty() const { return m_BehaviourCount == 0; }
 
 protected:
     // One pass calling the bound operation on every active behaviour.
     template <void (Behaviour::*Operation)()> void CommonUpdate();
 
 private:
-    struct Lists
-    {
-        BehaviourListNode active;
-        BehaviourListNode pending;
-    };
-    Lists* GetOrCreateLists(int executionOrder);
+    friend struct BehaviourManagerNode;
+    BehaviourOrderLists* GetOrCreateLists(int executionOrder);
 
-    // Ordered map: execution order ascending, the list pair on the heap so heads never move.
-    std::map<int, Lists*> m_Lists;
+    // Ascending execution order; each record on the heap so that nodes can point at it. Records
+    // stay until the manager goes, so a pass survives orders added meanwhile.
+    DynamicArray<BehaviourOrderLists*> m_Orders;
+    uint32_t m_BehaviourCount;
 };
 
 // Frame update.

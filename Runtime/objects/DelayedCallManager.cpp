@@ -120,6 +120,12 @@ void DelayedCallManager::Update(int mask)
         VELTO_LOG_ERROR("DelayedCallManager::Update called recursively from a delayed call");
         return;
     }
+    // Most passes find nothing queued: they skip the clock.
+    if (m_CallQueue.empty())
+    {
+        ++m_PassCounter;
+        return;
+    }
     m_InPass = true;
 
     const float now = float(s_Clock.getCurrentTime());

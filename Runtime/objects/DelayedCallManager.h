@@ -105,6 +105,7 @@ public:
                   float repeatRate, DelayedCallCleanupFunction* cleanup, int mode);
 
     const Container& GetCallQueue() const { return m_CallQueue; }
+    bool HasQueuedCalls() const { return !m_CallQueue.empty(); }
     int GetPassCounter() const { return m_PassCounter; }
 
 private:

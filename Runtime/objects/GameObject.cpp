@@ -109,6 +109,8 @@ GameObject::GameObject(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Component(kMemBaseObject), m_Layer(0), m_Tag(0), m_IsActive(false),
       m_IsActiveCached(kActiveNotComputed), m_IsDestroying(0), m_IsActivating(0), m_SupportedMessages(0)
 {
+    m_Component.AssignExternal(reinterpret_cast<ComponentPair*>(m_InlineComponents), 0,
+                               kInlineComponentCount);
     m_Name.SetEmpty();
     m_ActiveListNode.owner = this;
 }

@@ -164,6 +164,14 @@ private:
     void ActivateChildrenOf(Transform* transform, int operation, ObjectAwakeQueue& queue);
 
     Container m_Component;
+    // Most game objects have a few components: their entries live here, beside the object, so
+    // that a message sent to many objects does not miss the cache on a separate array. A fifth
+    // entry moves them to the heap.
+    enum
+    {
+        kInlineComponentCount = 4,
+    };
+    alignas(ComponentPair) unsigned char m_InlineComponents[kInlineComponentCount * sizeof(ComponentPair)];
     uint32_t m_Layer;
     uint16_t m_Tag;
     bool m_IsActive;

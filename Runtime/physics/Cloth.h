@@ -152,5 +152,5 @@ protected:
     bool m_Paused;
     bool m_Dirty;
     int m_PendingData;
-    BehaviourListNode m_FixedNode;
+    BehaviourManagerNode m_FixedNode;
 };

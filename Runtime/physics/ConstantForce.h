@@ -24,5 +24,5 @@ public:
     Vector3f m_RelativeTorque;
 
 private:
-    BehaviourListNode m_FixedNode;
+    BehaviourManagerNode m_FixedNode;
 };

@@ -85,6 +85,6 @@ private:
     Vector3f m_LastAcceleration;
     float m_WorldVelocityScale;
     float m_WorldAccelerationScale;
-    BehaviourListNode m_LateNode;
+    BehaviourManagerNode m_LateNode;
     DynamicArray<ClothConstrainCoefficients> m_Coefficients;
 };

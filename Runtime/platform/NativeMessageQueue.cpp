@@ -1,5 +1,6 @@
 #include "Runtime/platform/NativeMessageQueue.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -20,6 +21,9 @@ struct NativeMessageQueue
     Mutex mutex;
     DynamicArray<QueuedMessage> messages;
     bool dispatching = false;
+    // Set under the lock while `messages` is not empty: the frame's dispatch of an empty queue
+    // then costs a load, not a lock.
+    std::atomic<bool> pending{false};
 };
 
 // Any thread may send first, so creation must be one-time and thread-safe; the queue lives for the
@@ -195,11 +199,17 @@ extern "C" void ShellSendMessage(const char* objectName, const char* methodName,
     // A list that cannot grow has reported it; the message is dropped without a leak.
     if (!queue.messages.PushBack(queued))
         DestroyQueuedMessage(queued);
+    else
+        queue.pending.store(true, std::memory_order_release);
 }
 
 void DispatchQueuedMessages()
 {
     NativeMessageQueue& queue = GetNativeMessageQueue();
+    // A message queued meanwhile on another thread goes with the next frame's dispatch, as one
+    // queued just after this dispatch would.
+    if (!queue.pending.load(std::memory_order_acquire))
+        return;
     Mutex::AutoLock lock(queue.mutex);
     // A nested dispatch would free the message the outer pass is delivering; the outer pass
     // delivers everything anyway.
@@ -232,5 +242,6 @@ void DispatchQueuedMessages()
     for (QueuedMessage& message : queue.messages)
         DestroyQueuedMessage(message);
     queue.messages.Clear();
+    queue.pending.store(false, std::memory_order_release);
     queue.dispatching = false;
 }

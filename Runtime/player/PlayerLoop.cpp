@@ -1,6 +1,7 @@
 #include "Runtime/player/PlayerLoop.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Runtime/audio/IAudio.h"
 #include "Runtime/camera/FrameRendering.h"
@@ -36,6 +37,17 @@ inline void Call(PlayerLoopCallback callback)
         callback();
 }
 
+// A timed group of slots with none installed reads no clock.
+inline bool AnyInstalled(std::initializer_list<PlayerLoopCallback> callbacks)
+{
+    for (PlayerLoopCallback callback : callbacks)
+    {
+        if (callback != nullptr)
+            return true;
+    }
+    return false;
+}
+
 // Adds the ticks since construction to one timing field.
 class TimedScope
 {
@@ -65,6 +77,50 @@ void UpdateDelayedCalls(int mask)
         static_cast<DelayedCallManager*>(manager)->Update(mask);
 }
 
+// A pass over an empty queue runs nothing: the frame leaves it untimed (two clock reads would be
+// most of an empty frame).
+bool HasDelayedCalls()
+{
+    Object* manager = GetGameManagerIfExists(kDelayedCallManagerSlot);
+    return manager != nullptr && static_cast<DelayedCallManager*>(manager)->HasQueuedCalls();
+}
+
+// Runs the delayed-call pass, timed only when something is queued.
+void TimedDelayedCalls(int mask)
+{
+    if (!HasDelayedCalls())
+    {
+        UpdateDelayedCalls(mask);
+        return;
+    }
+    TimedScope timed(s_Timings.delayedCallTicks);
+    UpdateDelayedCalls(mask);
+}
+
+// One behaviour phase (skipped when the manager has no behaviour) and the delayed-call pass after
+// it, timed back to back: one clock read ends the phase and starts the pass. A part with nothing
+// to do reads no clock.
+void BehaviourPhaseAndDelayedCalls(BaseBehaviourManager* manager)
+{
+    uint64_t mark = 0;
+    const bool behaviours = manager != nullptr && !manager->IsEmpty();
+    if (behaviours)
+    {
+        mark = GetAbsoluteTime();
+        manager->Update();
+        mark = AddTicksSince(s_Timings.updateTicks, mark);
+    }
+    if (!HasDelayedCalls())
+    {
+        UpdateDelayedCalls(kRunDynamicFrameRate);
+        return;
+    }
+    if (!behaviours)
+        mark = GetAbsoluteTime();
+    UpdateDelayedCalls(kRunDynamicFrameRate);
+    AddTicksSince(s_Timings.delayedCallTicks, mark);
+}
+
 void RunFrameUpdateHook(int slot)
 {
     if (Object* manager = GetGameManagerIfExists(slot))
@@ -85,26 +141,25 @@ void RunFixedStep(const PlayerLoopCallbacks& callbacks, bool firstStep)
         Call(callbacks.physicsSyncTransforms);
     if (IAudio* audio = GetIAudio())
         audio->FixedUpdate();
-    if (BehaviourManagersExist())
+    if (BehaviourManagersExist() && !GetFixedBehaviourManager().IsEmpty())
     {
         TimedScope timed(s_Timings.fixedUpdateTicks);
         GetFixedBehaviourManager().Update();
     }
+    if (AnyInstalled({callbacks.animatorFixedFirstPass, callbacks.animationUpdate}))
     {
         TimedScope timed(s_Timings.animationTicks);
         Call(callbacks.animatorFixedFirstPass);
         Call(callbacks.animationUpdate);
     }
+    if (AnyInstalled({callbacks.physicsFixedSimulate, callbacks.physics2DFixedStep}))
     {
         TimedScope timed(s_Timings.physicsTicks);
         Call(callbacks.physicsFixedSimulate);
         Call(callbacks.physics2DFixedStep);
     }
     Call(callbacks.animatorFixedSecondPass);
-    {
-        TimedScope timed(s_Timings.delayedCallTicks);
-        UpdateDelayedCalls(kRunFixedFrameRate);
-    }
+    TimedDelayedCalls(kRunFixedFrameRate);
 }
 } // namespace
 
@@ -231,10 +286,7 @@ bool PlayerLoop()
     Call(callbacks.spare17);
     if (playing)
         input.GatherJoystickAxes();
-    {
-        TimedScope timed(s_Timings.delayedCallTicks);
-        UpdateDelayedCalls(kRunStartupFrame);
-    }
+    TimedDelayedCalls(kRunStartupFrame);
     if (timeManager != nullptr && std::fabs(timeManager->GetTimeScale()) < 0.000001F)
         Call(callbacks.physicsStoppedStep);
     ProcessNativeEvents();
@@ -262,16 +314,11 @@ bool PlayerLoop()
     Call(callbacks.navMeshUpdate);
 
     const bool behaviourManagers = BehaviourManagersExist();
-    uint64_t mark = GetAbsoluteTime();
-    if (behaviourManagers)
-    {
-        GetBehaviourManager().Update();
-        mark = AddTicksSince(s_Timings.updateTicks, mark);
-    }
-    UpdateDelayedCalls(kRunDynamicFrameRate);
-    AddTicksSince(s_Timings.delayedCallTicks, mark);
+    BehaviourPhaseAndDelayedCalls(behaviourManagers ? &GetBehaviourManager() : nullptr);
     if (playing)
     {
+        if (AnyInstalled({callbacks.animatorFrameFirstPass, callbacks.animationUpdate,
+                          callbacks.animatorFrameSecondPass}))
         {
             TimedScope timed(s_Timings.animationTicks);
             Call(callbacks.animatorFrameFirstPass);
@@ -282,14 +329,7 @@ bool PlayerLoop()
         RunFrameUpdateHook(kMasterServerInterfaceSlot);
     }
     rendering.ParticleSystemUpdateAll();
-    mark = GetAbsoluteTime();
-    if (behaviourManagers)
-    {
-        GetLateBehaviourManager().Update();
-        mark = AddTicksSince(s_Timings.updateTicks, mark);
-    }
-    UpdateDelayedCalls(kRunDynamicFrameRate);
-    AddTicksSince(s_Timings.delayedCallTicks, mark);
+    BehaviourPhaseAndDelayedCalls(behaviourManagers ? &GetLateBehaviourManager() : nullptr);
 
     IAudio* audio = GetIAudio();
     if (audio != nullptr)
@@ -299,14 +339,17 @@ bool PlayerLoop()
         Call(callbacks.physicsClothUpdate);
     rendering.ParticleSystemEndUpdateAll();
     rendering.RenderManagerPreRender();
+    if (rendering.HasSkinnedMeshes())
     {
         // Timed even when the device check fails.
         TimedScope timed(s_Timings.skinningTicks);
         if (IsDeviceValid(device))
             rendering.SkinnedMeshSkinAll(1);
     }
+    else if (IsDeviceValid(device))
+        rendering.SkinnedMeshSkinAll(1);
     DispatchQueuedMessages();
-    if (behaviourManagers)
+    if (behaviourManagers && !GetUpdateManager().IsEmpty())
         GetUpdateManager().Update();
     if (IsDeviceValid(device) && audio != nullptr)
         audio->UpdateVideoTextures();

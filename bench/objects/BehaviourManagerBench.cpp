@@ -49,9 +49,9 @@ public:
     int updates = 0;
     int fixedUpdates = 0;
     int lateUpdates = 0;
-    BehaviourListNode updateNode;
-    BehaviourListNode fixedNode;
-    BehaviourListNode lateNode;
+    BehaviourManagerNode updateNode;
+    BehaviourManagerNode fixedNode;
+    BehaviourManagerNode lateNode;
 };
 
 const int kBehaviourCount = 10000;

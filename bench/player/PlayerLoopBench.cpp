@@ -28,7 +28,17 @@ public:
     int updates = 0;
 
 private:
-    BehaviourListNode m_Node;
+    BehaviourManagerNode m_Node;
+};
+
+// The test device records each call by name; over millions of frames its present record alone
+// would be the largest cost of an empty frame (string copies and page faults), so presents are
+// only counted here.
+class SilentGfxDevice : public TestGfxDevice
+{
+public:
+    void PresentFrame() override { ++presents; }
+    int64_t presents = 0;
 };
 
 // The managers a running player has, a device that does nothing, no module and no slot.
@@ -63,7 +73,7 @@ public:
 private:
     std::unique_ptr<TimeManager> m_TimeManager;
     std::unique_ptr<DelayedCallManager> m_DelayedCalls;
-    TestGfxDevice m_Device;
+    SilentGfxDevice m_Device;
     std::vector<std::unique_ptr<CountingBehaviour>> m_Behaviours;
 };
 

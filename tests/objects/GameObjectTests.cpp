@@ -227,6 +227,46 @@ TEST_F(GameObjectComponentsTest, BinaryLayoutAndRoundTrip)
     EXPECT_EQ(buffer.Size() - 7 * 4, copyBuffer.Size());
 }
 
+// The first entries live inside the game object; past them the list moves to the heap. Order,
+// removal, dispatch and reading must not notice the move, in either direction.
+TEST_F(GameObjectComponentsTest, EntriesKeepTheirOrderPastTheInlineOnes)
+{
+    GameObject::RegisterMessageCallback(kClassIDTestReceiver, kOnLayersChanged, &RecordMessage, 0);
+    FreezeMessages();
+    GameObject* go = NewGameObject("Many", true);
+    std::vector<TestReceiver*> receivers;
+    for (int i = 0; i < 7; ++i)
+        receivers.push_back(Add<TestReceiver>(go, kClassIDTestReceiver));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(receivers[size_t(i)], go->GetComponentAtIndex(i));
+
+    go->RemoveComponentAtIndex(5);
+    go->RemoveComponentAtIndex(1);
+    const std::vector<TestReceiver*> kept = {receivers[0], receivers[2], receivers[3], receivers[4],
+                                             receivers[6]};
+    Received().clear();
+    go->SetLayer(4);
+    ASSERT_EQ(kept.size(), Received().size());
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        EXPECT_EQ(kept[i], go->GetComponentAtIndex(int(i)));
+        EXPECT_EQ(kept[i], Received()[i].receiver);
+    }
+
+    // Read into a fresh object, whose entries start inline.
+    DynamicArray<uint8_t> buffer;
+    WriteObjectToBuffer(*go, buffer);
+    GameObject* copy = NewGameObject("", false);
+    ReadObjectFromBuffer(*copy, buffer);
+    GameObject::Container& entries = copy->GetComponentContainerInternal();
+    ASSERT_EQ(uint32_t(kept.size()), entries.Size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i]->GetInstanceID(), entries[i].component.GetInstanceID());
+    entries.Clear(); // the components belong to the original
+    Loose(receivers[1]);
+    Loose(receivers[5]);
+}
+
 TEST_F(GameObjectComponentsTest, TypeTreeOfGameObjectAndComponent)
 {
     GameObject* go = NewGameObject();

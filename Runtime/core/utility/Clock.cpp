@@ -14,6 +14,9 @@ AbsoluteTimebase GetAbsoluteTimebase() { return AbsoluteTimebase{1, 1}; }
 uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks)
 {
     static const AbsoluteTimebase timebase = GetAbsoluteTimebase();
+    // Ticks are nanoseconds here: skip the 64-bit division (a share of every timed frame step).
+    if (timebase.numerator == 1 && timebase.denominator == 1)
+        return ticks;
     return ticks * timebase.numerator / timebase.denominator;
 }
 

@@ -93,6 +93,7 @@ public:
     // After the cloth step: the CPU-skinned vertices (now the cloth's) into the skin buffer.
     void UploadCPUSkin();
     static int GetSkinListCount();
+    static bool HasSkinList() { return s_SkinListHead != nullptr; }
     bool IsInSkinList() const { return m_InSkinList; }
 
     // ---- Steps, open for tests and the bake.

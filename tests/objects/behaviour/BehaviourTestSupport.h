@@ -63,9 +63,9 @@ public:
     std::function<void()> onFixedUpdate;
     std::function<void()> onLateUpdate;
     std::function<void()> onAdd;
-    BehaviourListNode updateNode;
-    BehaviourListNode fixedNode;
-    BehaviourListNode lateNode;
+    BehaviourManagerNode updateNode;
+    BehaviourManagerNode fixedNode;
+    BehaviourManagerNode lateNode;
 
 private:
     void Called(const char* kind, std::function<void()>& hook)

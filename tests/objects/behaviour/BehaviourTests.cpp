@@ -240,6 +240,65 @@ TEST_F(BehaviourManagerTest, RemovalAndRequeueInsideAPass)
     EXPECT_EQ((Strings{"B.Update", "C.Update", "B.Update"}), TakeLog());
 }
 
+// Enough behaviours come and go, inside and outside passes, that the arrays close up over the
+// holes they leave: the rest keep their order, and those queued meanwhile follow them.
+TEST_F(BehaviourManagerTest, ManyLeavingKeepTheOrderOfTheRest)
+{
+    GameObject* scene = Scene();
+    std::vector<TestBehaviour*> all;
+    for (int i = 0; i < 100; ++i)
+        all.push_back(AddBehaviour(scene, ("B" + std::to_string(i)).c_str()));
+    auto labels = [](std::initializer_list<std::vector<int>> groups)
+    {
+        Strings expected;
+        for (const std::vector<int>& group : groups)
+            for (int i : group)
+                expected.push_back("B" + std::to_string(i) + ".Update");
+        return expected;
+    };
+    auto range = [](int first, int last, int step, std::function<bool(int)> skip = nullptr)
+    {
+        std::vector<int> values;
+        for (int i = first; i <= last; i += step)
+            if (!skip || !skip(i))
+                values.push_back(i);
+        return values;
+    };
+
+    GetBehaviourManager().Update();
+    EXPECT_EQ(labels({range(0, 99, 1)}), TakeLog());
+
+    // Half leave between passes.
+    for (int i = 0; i < 100; i += 2)
+        all[size_t(i)]->SetEnabled(false);
+    GetBehaviourManager().Update();
+    EXPECT_EQ(labels({range(1, 99, 2)}), TakeLog());
+
+    // During the first call a quarter leave before their turn, one is destroyed and one is queued.
+    all[1]->onUpdate = [&]
+    {
+        for (int i = 3; i < 100; i += 4)
+            all[size_t(i)]->SetEnabled(false);
+        scene->RemoveComponentAtIndex(scene->GetComponentIndex(all[5]));
+        DeleteObject(all[5]);
+        all[0]->SetEnabled(true);
+    };
+    GetBehaviourManager().Update();
+    const std::vector<int> left = range(1, 97, 4, [](int i) { return i == 5; });
+    EXPECT_EQ(labels({left}), TakeLog());
+    GetBehaviourManager().Update();
+    EXPECT_EQ(labels({left, {0}}), TakeLog());
+
+    // Most of those queued between passes leave again before the next one.
+    for (int i = 2; i < 100; i += 2)
+        all[size_t(i)]->SetEnabled(true);
+    for (int i = 2; i < 100; i += 2)
+        if (i % 6 != 0)
+            all[size_t(i)]->SetEnabled(false);
+    GetBehaviourManager().Update();
+    EXPECT_EQ(labels({left, {0}, range(6, 96, 6)}), TakeLog());
+}
+
 TEST_F(BehaviourManagerTest, DestroyedManagersCutTheirNodesLoose)
 {
     GameObject* scene = Scene();

@@ -327,10 +327,10 @@ public:
 
 private:
     std::string m_Label;
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedNode;
-    BehaviourListNode m_LateNode;
-    BehaviourListNode m_UpdateManagerNode;
+    BehaviourManagerNode m_UpdateNode;
+    BehaviourManagerNode m_FixedNode;
+    BehaviourManagerNode m_LateNode;
+    BehaviourManagerNode m_UpdateManagerNode;
 };
 
 inline void RecordNativeEvent(const char* className, const char* methodName)

@@ -91,9 +91,9 @@ public:
 private:
     void Log(const char* kind);
 
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedNode;
-    BehaviourListNode m_LateNode;
+    BehaviourManagerNode m_UpdateNode;
+    BehaviourManagerNode m_FixedNode;
+    BehaviourManagerNode m_LateNode;
 };
 
 template <class TransferFunction> void SceneBehaviour::Transfer(TransferFunction& transfer)
