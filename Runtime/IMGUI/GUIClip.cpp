@@ -42,12 +42,6 @@ const ShaderLab::FastPropertyName& ClipTextureName()
     static const ShaderLab::FastPropertyName s_Name("_GUIClipTexture");
     return s_Name;
 }
-
-const ShaderLab::FastPropertyName& ClipTextureMatrixName()
-{
-    static const ShaderLab::FastPropertyName s_Name("_GUIClipTextureMatrix");
-    return s_Name;
-}
 } // namespace
 
 Vector2f TransformPointProjective(const Matrix4x4f& m, const Vector2f& p)
@@ -314,8 +308,10 @@ void SetGUIClipTextureMatrix(const Rectf& visibleRect)
 {
     const Matrix4x4f m = MakeGUIClipTextureMatrix(visibleRect);
     s_CurrentClipTextureMatrix = m;
-    if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
-        global->SetArray(ClipTextureMatrixName(), 16, m.GetPtr());
+    // A built-in matrix: programs and texture environments read it from the device's built-in
+    // values, never from the global sheet.
+    if (GfxDevice* device = GetGfxDeviceUnchecked())
+        device->GetBuiltinParamValues().SetMatrixParam(ShaderLab::kShaderMatGUIClip, m);
     // The GUI's own materials hold the value their shaders read: a material's own values
     // shadow the global ones.
     for (Velto::Material* material : {GetGUIBlendMaterialIfMade(), GetGUITextMaterialIfMade()})
