@@ -1,9 +1,13 @@
 // Global shader values as a drawn material sees them, on both API levels: a value that the
 // material's shader does not declare comes from the global sheet and follows every change of it,
-// for vectors and for matrices; a value the shader declares is the material's own and stays so.
+// for vectors, matrices and textures; a value the shader declares is the material's own and stays so.
+#include <functional>
 #include <string>
 
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
+#include "Runtime/textures/BuiltinTextures.h"
+#include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/images/TextureFormat.h"
 #include "tests/camera/RenderPathTestSupport.h"
 
 using namespace rendertest;
@@ -43,6 +47,17 @@ protected:
         CullAndRender(*m_Camera);
         return PixelAt(32, 32);
     }
+    Texture2D* SolidTexture(float r, float g, float b)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassIDTexture2D));
+        m_Objects.push_back(texture);
+        texture->Reset();
+        texture->InitTexture(1, 1, kTexFormatRGBA32, 0, 1, 0);
+        const ColorRGBAByte pixel(uint8_t(r * 255), uint8_t(g * 255), uint8_t(b * 255), 255);
+        texture->SetPixels32(0, &pixel, 1);
+        texture->Apply(false, false);
+        return texture;
+    }
     Camera* m_Camera = nullptr;
     MeshRenderer* m_Renderer = nullptr;
 };
@@ -54,7 +69,7 @@ TEST_P(GlobalShaderValueGLTest, AnUndeclaredValueFollowsEveryGlobalChange)
         const char* what;
         const char* uniforms;
         const char* expression;
-        void (*set)(float r, float g, float b);
+        std::function<void(float r, float g, float b)> set;
     };
     const Case cases[] = {
         {"vector", "uniform lowp vec4 _GlobalTint;\n", "_GlobalTint",
@@ -69,6 +84,12 @@ TEST_P(GlobalShaderValueGLTest, AnUndeclaredValueFollowsEveryGlobalChange)
              const Matrix4x4f m = TranslationColor(r, g, b);
              ShaderLab::GetGlobalProperties()->SetArray(ShaderLab::FastPropertyName("_GlobalMatrix"), 16,
                                                         m.GetPtr());
+         }},
+        {"texture", "uniform sampler2D _GlobalTex;\n", "texture2D(_GlobalTex, vec2(0.5))",
+         [this](float r, float g, float b)
+         {
+             ShaderLab::GetGlobalProperties()->SetTexture(ShaderLab::FastPropertyName("_GlobalTex"),
+                                                          SolidTexture(r, g, b));
          }},
     };
     for (const Case& c : cases)
@@ -94,12 +115,23 @@ TEST_P(GlobalShaderValueGLTest, AMaterialsOwnMatrixIsDrawn)
     EXPECT_TRUE(Near(DrawCenter(material), 0, 0, 255));
 }
 
+// A declared property lives in the material's sheet from the shader's defaults on, so a global
+// value of the same name stands behind it; a declared texture without one draws its default.
 TEST_P(GlobalShaderValueGLTest, ADeclaredValueIsTheMaterialsOwn)
 {
-    Velto::Material* material = NewMaterial(NewShader(UniformColorText(
+    Velto::Material* vector = NewMaterial(NewShader(UniformColorText(
         "uniform lowp vec4 _Tint;\n", "_Tint", "    _Tint (\"Tint\", Color) = (0,0,1,1)\n")));
     ShaderLab::GetGlobalProperties()->SetVectorValues(ShaderLab::FastPropertyName("_Tint"), 1, 0, 0, 1);
-    EXPECT_TRUE(Near(DrawCenter(material), 0, 0, 255)) << "the shader's default, copied into the material";
+    EXPECT_TRUE(Near(DrawCenter(vector), 0, 0, 255));
+
+    Velto::Material* texture = NewMaterial(
+        NewShader(UniformColorText("uniform sampler2D _DeclaredTex;\n", "texture2D(_DeclaredTex, vec2(0.5))",
+                                   "    _DeclaredTex (\"Texture\", 2D) = \"white\" {}\n")));
+    ShaderLab::GetGlobalProperties()->SetTexture(ShaderLab::FastPropertyName("_DeclaredTex"),
+                                                 SolidTexture(1, 0, 0));
+    CreateBuiltinTextures(); // "white", as the graphics start-up makes it
+    EXPECT_TRUE(Near(DrawCenter(texture), 255, 255, 255));
+    DestroyBuiltinTextures();
 }
 } // namespace
 
