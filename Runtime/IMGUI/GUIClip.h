@@ -68,7 +68,7 @@ Vector2f TransformPointProjective(const Matrix4x4f& m, const Vector2f& p);
 // The clip-texture matrix that maps the visible rect onto texels 1 to 15 of the 16-texel clip
 // texture. An empty rect maps everything onto the zero border texel instead of dividing by zero.
 Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& visibleRect);
-// Writes the matrix into the global shader property "_GUIClipTextureMatrix", and its scale and
+// Writes the matrix into the device's built-in "_GUIClipTextureMatrix", and its scale and
 // translation, which is what the GUI shaders read, into the "_GUIClipRect" of the GUI's blend and
 // text materials (a material's own values shadow the global ones).
 void SetGUIClipTextureMatrix(const Rectf& visibleRect);

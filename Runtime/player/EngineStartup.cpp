@@ -33,7 +33,10 @@ const int kDelayedCallLevelLoadedMask = 16;
 const int kLevelUnloadedCallbackGroup = 2;
 const int kGraphicsInitializedCallbackGroup = 5;
 
+// The player's class attachments and hooks are made once per process; the class-callbacks table
+// they feed is freed by every engine clean-up, so it is filled again by the next start-up.
 bool s_ClassListRegistered = false;
+bool s_ClassCallbacksRegistered = false;
 bool s_EngineGraphicsInitialized = false;
 
 bool IsDontSave(const Object& object)
@@ -143,8 +146,12 @@ bool InitializeEngineNoGraphics()
     if (!s_ClassListRegistered)
     {
         RegisterPlayerClasses();
-        RegisterAllClassCallbacks();
         s_ClassListRegistered = true;
+    }
+    if (!s_ClassCallbacksRegistered)
+    {
+        RegisterAllClassCallbacks();
+        s_ClassCallbacksRegistered = true;
     }
     Object::RegisterAllClasses();
     Velto::GameObject::InitializeMessageIdentifiers();
@@ -324,6 +331,7 @@ void CleanupEngine()
     DestroyAllObjects(false);
 
     Object::CleanupAllClasses();
+    s_ClassCallbacksRegistered = false;
     CleanupMessageDispatchTable();
     services.ReleaseGraphicsServices();
     services.DestroyEngineServices();

@@ -37,6 +37,11 @@ DeviceStateGLES::DeviceStateGLES()
     : programParamBuffer(kMemDynamicArray), scissorEnabled(-1), enabledAttribMask(0), blendState(nullptr),
       depthState(nullptr), stencilState(nullptr), rasterState(nullptr), stencilRef(-1)
 {
+    for (int i = 0; i < 4; ++i)
+    {
+        viewport[i] = 0;
+        scissor[i] = 0;
+    }
     Invalidate();
 }
 
@@ -86,11 +91,9 @@ void DeviceStateGLES::Invalidate()
     activeProgram = nullptr;
     activeProgramParams = nullptr;
     boundProgramName = -1;
-    for (int i = 0; i < 4; ++i)
-    {
-        viewport[i] = 0;
-        scissor[i] = 0;
-    }
+    // The viewport and scissor rectangles stay: they are what the engine last asked for, and the
+    // frame start and the re-bind of a target apply them again. An empty rectangle there would
+    // draw nothing until a camera set one. Their setters always reach GL, so nothing is skipped.
     // After outside GL calls neither the scissor switch nor the stencil object is known.
     scissorEnabled = -1;
     stencilState = nullptr;

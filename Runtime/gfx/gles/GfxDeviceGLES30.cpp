@@ -48,8 +48,11 @@ void GfxDeviceGLES30::BeginFrame()
         return;
 
     // A whole clear at the start of the frame tells the driver that nothing from the last frame
-    // is needed.
+    // is needed. That holds for the back buffer only: a render texture still active (a blit or a
+    // render begun outside a frame) keeps what was drawn into it.
     BindPendingRenderTargetsGLES30();
+    if (HasActiveRenderTargetsGLES30())
+        return;
     GLDispatch& gl = GetGLDispatch();
     const bool scissor = m_State.scissorEnabled == 1;
     if (scissor)

@@ -236,7 +236,7 @@ TEST_P(GLESDeviceTest, InvalidateStateForgetsEveryCachedValue)
     EXPECT_EQ(0, state.textureUnitsInUse);
     EXPECT_EQ(1, state.lightKinds[3]);
     EXPECT_EQ(-1, state.boundProgramName);
-    EXPECT_EQ(0, state.viewport[2]);
+    EXPECT_EQ(64, state.viewport[2]) << "the rectangle asked for is not a cached value";
     EXPECT_FALSE(state.userBackface);
     EXPECT_EQ(0u, state.enabledAttribMask);
 
@@ -276,20 +276,44 @@ TEST_P(GLESDeviceTest, FrameBracketSetsTheInsideFrameFlag)
     EXPECT_FALSE(m_Device->IsInsideFrame());
 }
 
-// Nothing has set a viewport yet: the frame start and the re-bind of the back buffer apply the
-// recorded one, which must cover the back buffer as GL's own initial viewport does.
-TEST_P(GLESDeviceTest, ANewDeviceViewportCoversTheBackBufferAcrossTheFrameStart)
+// The frame start and the re-bind of the back buffer apply the recorded viewport: on a new device
+// it covers the back buffer as GL's own initial viewport does, and neither a state invalidation
+// nor the release of a render surface leaves an empty one behind.
+TEST_P(GLESDeviceTest, TheRecordedViewportSurvivesTheFrameStart)
 {
-    int recorded[4] = {};
-    m_Device->GetViewport(recorded);
+    struct Case
+    {
+        const char* what;
+        void (*before)(GfxDeviceGLES& device);
+    };
+    const Case cases[] = {
+        {"a new device", [](GfxDeviceGLES&) {}},
+        {"after InvalidateState", [](GfxDeviceGLES& device) { device.InvalidateState(); }},
+        {"after a plug-in event", [](GfxDeviceGLES& device) { device.AfterPluginEvent(); }},
+        {"after a surface release",
+         [](GfxDeviceGLES& device)
+         {
+             RenderSurfaceHandle color = device.CreateRenderColorSurface(device.AllocateTextureId(), 16, 16,
+                                                                         1, 0, kTexDim2D, kRTFormatRGBA32, 0);
+             device.DestroyRenderSurface(color);
+         }},
+    };
     const std::vector<int> whole = {0, 0, m_Context->GetWidth(), m_Context->GetHeight()};
-    EXPECT_EQ(whole, std::vector<int>(recorded, recorded + 4));
-    m_Device->BeginFrame();
-    CommitPendingTargets();
-    GLint applied[4] = {};
-    GetGLDispatch().GetIntegerv(GL_VIEWPORT, applied);
-    EXPECT_EQ(whole, std::vector<int>(applied, applied + 4));
-    m_Device->EndFrame();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.before(*m_Device);
+        int recorded[4] = {};
+        m_Device->GetViewport(recorded);
+        EXPECT_EQ(whole, std::vector<int>(recorded, recorded + 4));
+        GetGLDispatch().Viewport(0, 0, 1, 1); // what outside GL calls may leave
+        m_Device->BeginFrame();
+        CommitPendingTargets();
+        GLint applied[4] = {};
+        GetGLDispatch().GetIntegerv(GL_VIEWPORT, applied);
+        EXPECT_EQ(whole, std::vector<int>(applied, applied + 4));
+        m_Device->EndFrame();
+    }
 }
 
 // Tests of one API level only.

@@ -103,6 +103,33 @@ TEST_P(RenderTargetTest, SwitchingBetweenSurfaceAndBackBufferKeepsEachOnesConten
     m_Device->DestroyRenderSurface(depth);
 }
 
+// A frame begun while a surface is the target (a blit or a render outside a frame) leaves the
+// surface's contents alone; the back buffer is still cleared at the frame start.
+TEST_P(RenderTargetTest, AFrameBegunOnASurfaceKeepsItsContents)
+{
+    RenderSurfaceHandle color = nullptr, depth = nullptr;
+    CreateTarget(m_Device->AllocateTextureId(), kTexDim2D, color, depth);
+    SetBackBuffer();
+    ClearTo(kGreen);
+    SetTarget(color, depth);
+    ClearTo(kRed);
+    m_Device->BeginFrame();
+    m_Device->EndFrame();
+
+    SetTarget(color, depth);
+    m_Device->Clear(0, kGreen, 1.0f, 0); // binds the targets on ES 2.0 without touching colour
+    EXPECT_EQ(0, CountPixelsOff(ReadBoundPixels(), kRed));
+
+    SetBackBuffer();
+    m_Device->BeginFrame();
+    CommitPendingTargets();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(0, CountPixelsOff(ReadBoundPixels(), black)) << "the frame start still clears the back buffer";
+    m_Device->EndFrame();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
 TEST_P(RenderTargetTest, SettingTheSameTargetsAgainCostsNothing)
 {
     RenderSurfaceHandle color = nullptr, depth = nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/audio/IAudio.h"
+#include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -389,6 +390,23 @@ TEST_F(PlayerStartupTest, FocusMessagesOnlyForContentNewerThan261f3)
                         : std::vector<std::string>{},
                   Delivered());
         ASSERT_TRUE(PlayerCleanup(true, true));
+        ResetPlayerStateForTests();
+    }
+}
+
+// Clean-up runs every class's clean-up and frees the class table; a later start-up in the same
+// process fills it again, so the class start-ups (here the behaviour managers') run again too.
+TEST_F(PlayerStartupTest, AStartUpAfterACleanupRunsTheClassStartUpsAgain)
+{
+    m_Layout.mainScene.count = 1;
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(StartPlayer());
+        EXPECT_TRUE(BehaviourManagersExist());
+        EXPECT_TRUE(PlayerLoop());
+        ASSERT_TRUE(PlayerCleanup(true, true));
+        EXPECT_FALSE(BehaviourManagersExist());
         ResetPlayerStateForTests();
     }
 }
