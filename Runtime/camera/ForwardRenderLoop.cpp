@@ -310,11 +310,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             SetNoShadowsKeywords();
         }
     }
-    const Matrix4x4f savedView(device.GetViewMatrix());
-    device.SetViewMatrix(loop.worldToCamera.GetPtr());
-    device.SetSRGBWrite(srgbWrite);
-    if (isFirstList)
-        loop.camera->Clear(false);
+    const Matrix4x4f savedView = BeginRenderLoopList(loop, srgbWrite, isFirstList);
 
     BatchRenderer batch;
     DrawState previous;
@@ -451,6 +447,5 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         if (record.texture != nullptr)
             pool.ReleaseTempBuffer(record.texture);
     custom.Finish();
-    device.SetSRGBWrite(false);
-    device.SetViewMatrix(savedView.GetPtr());
+    EndRenderLoopList(savedView);
 }

@@ -243,17 +243,6 @@ void SetColorWrites(bool on)
     device.SetBlendState(device.CreateBlendState(blend), 0.0F);
 }
 
-void LoadFullScreenOrtho(float nearPlane, float farPlane)
-{
-    GfxDevice& device = GetGfxDevice();
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, nearPlane, farPlane);
-    device.SetProjectionMatrix(projection.GetPtr());
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetViewMatrix(identity.GetPtr());
-}
-
 struct PrePassContext
 {
     RenderLoop& loop;

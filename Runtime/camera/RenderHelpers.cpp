@@ -128,15 +128,23 @@ Matrix4x4f CurrentWorldToCamera()
     return identity;
 }
 
-void DrawWarmupTriangle(GfxDevice& device, const VertexChannelBindings* channels)
+// One zeroed triangle of every channel into the dynamic buffer; false when it has no room.
+bool FillWarmupTriangle(DynamicVBO& vbo)
 {
-    DynamicVBO& vbo = device.GetDynamicVBO();
     void* vertices = nullptr;
     uint16_t* indices = nullptr;
     if (!vbo.GetChunk(kShaderChannelsAll, 3, 0, kPrimitiveTriangles, &vertices, &indices))
-        return;
+        return false;
     std::memset(vertices, 0, 3 * 60);
     vbo.ReleaseChunk(3, 0);
+    return true;
+}
+
+void DrawWarmupTriangle(GfxDevice& device, const VertexChannelBindings* channels)
+{
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    if (!FillWarmupTriangle(vbo))
+        return;
     if (channels != nullptr)
         vbo.DrawChunk(*channels);
 }
@@ -312,27 +320,12 @@ void WarmupAllShaders()
 {
     const auto start = std::chrono::steady_clock::now();
     GfxDevice& device = GetGfxDevice();
-    {
-        DynamicVBO& vbo = device.GetDynamicVBO();
-        void* vertices = nullptr;
-        uint16_t* indices = nullptr;
-        if (!vbo.GetChunk(kShaderChannelsAll, 3, 0, kPrimitiveTriangles, &vertices, &indices))
-            return;
-        std::memset(vertices, 0, 3 * 60);
-        vbo.ReleaseChunk(3, 0);
-    }
+    if (!FillWarmupTriangle(device.GetDynamicVBO()))
+        return;
     const Matrix4x4f savedWorld(device.GetWorldMatrix());
     const Matrix4x4f savedView(device.GetViewMatrix());
     const Matrix4x4f savedProjection(device.GetProjectionMatrix());
-    Matrix4x4f ortho;
-    ortho.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, -1.0F, 100.0F);
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    float deviceOrtho[16];
-    ToDeviceProjectionMatrix(deviceOrtho, ortho.GetPtr(), device.GetInvertProjection());
-    device.SetProjectionMatrix(deviceOrtho);
-    device.SetViewMatrix(identity.GetPtr());
-    device.SetWorldMatrix(identity.GetPtr());
+    LoadDeviceFullScreenOrtho();
 
     std::set<const ShaderLab::Pass*> warmedPasses;
     std::set<const ShaderLab::Program*> warmedPrograms;
@@ -431,6 +424,49 @@ void SortRenderPasses(RenderLoop& loop, bool isOpaque, const DynamicArray<Render
     GetGfxDevice().GetFrameStats().counters.renderLoopSortedEntries += int(passes.Size());
     if (RenderPassTraceFunction trace = GetRenderPassTraceFunction())
         trace(*loop.camera, isOpaque, objects.Data(), passes.Data(), int(passes.Size()));
+}
+
+void LoadFullScreenOrtho(float nearPlane, float farPlane)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, nearPlane, farPlane);
+    device.SetProjectionMatrix(projection.GetPtr());
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity.GetPtr());
+}
+
+void LoadDeviceFullScreenOrtho()
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, -1.0F, 100.0F);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    float deviceOrtho[16];
+    ToDeviceProjectionMatrix(deviceOrtho, ortho.GetPtr(), device.GetInvertProjection());
+    device.SetProjectionMatrix(deviceOrtho);
+    device.SetViewMatrix(identity.GetPtr());
+    device.SetWorldMatrix(identity.GetPtr());
+}
+
+Matrix4x4f BeginRenderLoopList(RenderLoop& loop, bool srgbWrite, bool isFirstList)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView(device.GetViewMatrix());
+    device.SetViewMatrix(loop.worldToCamera.GetPtr());
+    device.SetSRGBWrite(srgbWrite);
+    if (isFirstList)
+        loop.camera->Clear(false);
+    return savedView;
+}
+
+void EndRenderLoopList(const Matrix4x4f& savedView)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(savedView.GetPtr());
 }
 
 void SetupRenderObjectBuiltins(GfxDevice& device, const RenderSettings* settings,

@@ -44,6 +44,12 @@ void WarmupAllShaders();
 // floats, vectors, matrices and textures (the device applies no block of its own here).
 void ApplyCustomProperties(const BaseRenderer& renderer, Velto::Material& material);
 
+// The unit-square ortho projection with an identity view, the world left as it is.
+void LoadFullScreenOrtho(float nearPlane, float farPlane);
+// The unit-square ortho projection (near -1, far 100) in the device's convention, with identity
+// view and world.
+void LoadDeviceFullScreenOrtho();
+
 // Keyword indices the loops switch, taken once.
 int GetLODFadeKeyword();
 
@@ -109,6 +115,11 @@ void AppendUsablePasses(DynamicArray<RenderPassRecord>& passes, int objectIndex,
 // Sorts the loop's passes of one list, counts them and shows them to the pass trace.
 void SortRenderPasses(RenderLoop& loop, bool isOpaque, const DynamicArray<RenderObjectData>& objects,
                       DynamicArray<RenderPassRecord>& passes, RenderPassLess less);
+
+// The device set up for one list's draws: the loop's view, the sRGB write and, before the first
+// list, the camera's clear. Returns the view that EndRenderLoopList puts back with sRGB write off.
+Matrix4x4f BeginRenderLoopList(RenderLoop& loop, bool srgbWrite, bool isFirstList);
+void EndRenderLoopList(const Matrix4x4f& savedView);
 
 // The ambient, the object's LOD fade and scale built-ins and its property block, set before each of
 // its draws.

@@ -143,11 +143,7 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
 
     RenderTexture* target = loop.camera->GetCurrentRenderTarget();
     const bool srgbWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
-    const Matrix4x4f savedView(device.GetViewMatrix());
-    device.SetViewMatrix(loop.worldToCamera.GetPtr());
-    device.SetSRGBWrite(srgbWrite);
-    if (isFirstList)
-        loop.camera->Clear(false);
+    const Matrix4x4f savedView = BeginRenderLoopList(loop, srgbWrite, isFirstList);
 
     BatchRenderer batch;
     VertexLitDrawState previous;
@@ -192,7 +188,6 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
     }
 
     batch.Flush();
-    device.SetSRGBWrite(false);
-    device.SetViewMatrix(savedView.GetPtr());
+    EndRenderLoopList(savedView);
     custom.Finish();
 }
