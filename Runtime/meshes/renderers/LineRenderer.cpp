@@ -206,16 +206,7 @@ void LineRenderer::UpdateTransformInfo()
 {
     Transform* transform = GetRenderTransform();
     if (IsTransformDirty())
-    {
-        m_TransformInfo.invScale = 1.0F;
-        if (transform != nullptr)
-            m_TransformInfo.transformType = transform->ComputeLocalToWorld(m_TransformInfo.worldMatrix);
-        else
-        {
-            m_TransformInfo.worldMatrix.SetIdentity();
-            m_TransformInfo.transformType = 0;
-        }
-    }
+        SetWorldMatrixFromTransform(transform);
     if (!IsBoundsDirty())
         return;
     MinMaxAABB box;

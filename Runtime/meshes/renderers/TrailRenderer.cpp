@@ -144,14 +144,7 @@ void TrailRenderer::UpdateRenderer()
 void TrailRenderer::UpdateTransformInfo()
 {
     Transform* transform = TransformOf(*this);
-    if (transform != nullptr)
-        m_TransformInfo.transformType = transform->ComputeLocalToWorld(m_TransformInfo.worldMatrix);
-    else
-    {
-        m_TransformInfo.worldMatrix.SetIdentity();
-        m_TransformInfo.transformType = 0;
-    }
-    m_TransformInfo.invScale = 1.0F;
+    SetWorldMatrixFromTransform(transform);
     AABB& world = m_TransformInfo.worldAABB;
     world.m_Center = (m_Bounds.m_Min + m_Bounds.m_Max) * 0.5F;
     world.m_Extent = (m_Bounds.m_Max - m_Bounds.m_Min) * 0.5F;
