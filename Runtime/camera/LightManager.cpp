@@ -337,7 +337,8 @@ void FindActiveLights(const ActiveLightsCullInput& input, ActiveLights& out)
     std::vector<std::pair<int, float>> offScreen;
     for (size_t i = 0; i < local.size(); ++i)
     {
-        const float d = LargestDistanceBehindPlanes(local[i]->GetWorldPosition(), input.planes, input.planeCount);
+        const float d =
+            LargestDistanceBehindPlanes(local[i]->GetWorldPosition(), input.planes, input.planeCount);
         const float r = radii[i];
         if (d < r)
             visible.push_back(int(i));
