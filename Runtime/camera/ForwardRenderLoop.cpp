@@ -41,38 +41,15 @@ enum
     kPassManyBit = 1u << 25,
 };
 
-struct ForwardObjectData
+struct DrawState : RenderPassDrawState
 {
-    float invScale;
-    float lodFade;
-    int lightsOffset; // of the object's block in the loop's light buffer; -1 for none
-    int subShaderIndex;
-};
-
-struct DrawState
-{
-    int rendererType = -1;
-    int transformType = -1;
-    float invScale = 0.0F;
-    float lodFade = 0.0F;
-    const Velto::Material* material = nullptr;
-    const Shader* shader = nullptr;
-    int subShader = -1;
     int lightMode = 10;
-    int pass = -1;
     int receiveShadows = -1;
-    int lightmapIndex = -1;
-    float lightmapST[4] = {0.0F, 0.0F, 0.0F, 0.0F};
-    uint32_t propertyBlockHash = 0;
 
     bool Equals(const DrawState& o) const
     {
-        return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
-               shader == o.shader && subShader == o.subShader && lightMode == o.lightMode && pass == o.pass &&
-               std::fabs(invScale - o.invScale) < 1e-6F && std::fabs(lodFade - o.lodFade) < 0.0625F &&
-               receiveShadows == o.receiveShadows && lightmapIndex == o.lightmapIndex &&
-               std::memcmp(lightmapST, o.lightmapST, sizeof(lightmapST)) == 0 &&
-               propertyBlockHash == o.propertyBlockHash;
+        return lightMode == o.lightMode && receiveShadows == o.receiveShadows &&
+               RenderPassDrawState::Equals(o);
     }
 };
 
@@ -204,22 +181,16 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
     DynamicArray<ForwardShadowedLight> localShadows(kMemTempAlloc);
     ForwardShadowedLight mainShadow;
     subShaderIndices.ResizeFill(objects.Size(), -1);
-    DynamicArray<ForwardObjectData> perObject(kMemTempAlloc);
+    DynamicArray<RenderLoopObjectData> perObject(kMemTempAlloc);
     DynamicArray<RenderPassRecord> passes(kMemTempAlloc);
     perObject.Reserve(objects.Size());
     passes.Reserve(objects.Size());
     for (uint32_t i = 0; i < objects.Size(); ++i)
     {
         const RenderObjectData& object = objects[i];
-        ForwardObjectData entry = {object.node->transformInfo.invScale, object.node->lodFade, -1, -1};
-        perObject.PushBack(entry);
-        Shader* shader = object.shader;
-        ShaderLab::IntShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
-        if (runtime == nullptr && shader != nullptr)
-        {
-            shader->ParseIfNeeded();
-            runtime = shader->GetShaderLabShader();
-        }
+        perObject.PushBack(
+            RenderLoopObjectData{object.node->transformInfo.invScale, object.node->lodFade, -1, -1});
+        ShaderLab::IntShader* runtime = GetParsedRuntimeShader(object.shader);
         if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
             continue;
         const bool lightmapped = object.lightmapIndex < 254;
@@ -289,32 +260,14 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                 }
             }
         }
-        int usableCount = 0;
-        for (int p = 0; p < passCount && usableCount < 2; ++p)
-            if (PassUsable(availableOptions, 0, sub.GetPass(p)->GetLightMode(), lightmapped, rgbmLightmaps,
-                           fallback, hasAddLights))
-                ++usableCount;
-        int appended = 0;
-        for (int p = 0; p < passCount; ++p)
-        {
-            const int mode = sub.GetPass(p)->GetLightMode();
-            if (!PassUsable(availableOptions, 0, mode, lightmapped, rgbmLightmaps, fallback, hasAddLights))
-                continue;
-            uint32_t packed = uint32_t(p & 0xff) | (uint32_t(mode & 0xff) << 8);
-            if (appended == 0)
-                packed |= kPassFirstBit;
-            if (usableCount >= 2)
-                packed |= kPassManyBit;
-            passes.PushBack(RenderPassRecord{int32_t(i), packed});
-            ++appended;
-        }
+        AppendUsablePasses(passes, int(i), sub, kPassFirstBit, kPassManyBit, true,
+                           [&](int lightMode) {
+                               return PassUsable(availableOptions, 0, lightMode, lightmapped, rgbmLightmaps,
+                                                 fallback, hasAddLights);
+                           });
     }
 
-    IntroSortPasses(passes.Data(), int(passes.Size()), isOpaque ? &OpaquePassLess : &TransparentPassLess,
-                    objects.Data());
-    device.GetFrameStats().counters.renderLoopSortedEntries += int(passes.Size());
-    if (RenderPassTraceFunction trace = GetRenderPassTraceFunction())
-        trace(*loop.camera, isOpaque, objects.Data(), passes.Data(), int(passes.Size()));
+    SortRenderPasses(loop, isOpaque, objects, passes, isOpaque ? &OpaquePassLess : &TransparentPassLess);
 
     const bool srgbWrite = linear && (loop.camera->GetCurrentRenderTarget() == nullptr);
     SetNoShadowsKeywords();
@@ -357,58 +310,29 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             SetNoShadowsKeywords();
         }
     }
-    const Matrix4x4f savedView(device.GetViewMatrix());
-    device.SetViewMatrix(loop.worldToCamera.GetPtr());
-    device.SetSRGBWrite(srgbWrite);
-    if (isFirstList)
-        loop.camera->Clear(false);
+    const Matrix4x4f savedView = BeginRenderLoopList(loop, srgbWrite, isFirstList);
 
     BatchRenderer batch;
     DrawState previous;
-    int lastQueue = loop.customQueueStart;
-    bool customDrawn = false;
+    CustomRenderableSteps custom(loop);
     const VertexChannelBindings* channels = nullptr;
     Matrix4x4f identity;
     identity.SetIdentity();
     for (const RenderPassRecord& record : passes)
     {
         const RenderObjectData& object = objects[uint32_t(record.objectIndex)];
-        const ForwardObjectData& entry = perObject[uint32_t(record.objectIndex)];
-        if (object.queue > lastQueue)
-        {
-            batch.Flush();
-            RenderCustomRenderables(loop, lastQueue, object.queue, !customDrawn);
-            customDrawn = true;
-            lastQueue = object.queue;
-        }
+        const RenderLoopObjectData& entry = perObject[uint32_t(record.objectIndex)];
+        custom.Reach(object.queue, batch);
         BaseRenderer* renderer = object.node->renderer;
         const int lightMode = int((record.packed >> 8) & 0xff);
         const int passIndex = int(record.packed & 0xff);
         DrawState state;
-        state.rendererType = renderer->GetRendererType();
-        state.transformType = object.node->transformInfo.transformType;
-        state.invScale = entry.invScale;
-        state.lodFade = entry.lodFade;
-        state.material = object.material;
-        state.shader = object.shader;
-        state.subShader = entry.subShaderIndex;
+        state.Set(object, entry, passIndex);
         state.lightMode = lightMode;
-        state.pass = passIndex;
         const bool receivesShadows =
             anyShadows && renderer->GetReceiveShadows() &&
             IsObjectWithinShadowRange(cullData, object.node->transformInfo.worldAABB);
         state.receiveShadows = receivesShadows ? 1 : 0;
-        state.lightmapIndex = object.lightmapIndex;
-        if (object.staticBatchIndex != 0)
-        {
-            const float st[4] = {1.0F, 1.0F, 0.0F, 0.0F};
-            std::memcpy(state.lightmapST, st, sizeof(st));
-        }
-        else
-        {
-            std::memcpy(state.lightmapST, renderer->GetLightmapTilingOffset(), sizeof(state.lightmapST));
-        }
-        state.propertyBlockHash = renderer->GetPropertyBlockHash();
 
         const bool changed = lightMode == ShaderLab::kLightModeForwardAdd || !state.Equals(previous);
         if (!changed)
@@ -423,10 +347,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             previous = state;
         }
 
-        if (settings != nullptr)
-            settings->SetupAmbient();
-        SetLODFadeBuiltins(device, entry.lodFade, entry.invScale);
-        ApplyCustomProperties(*renderer, *object.material);
+        SetupRenderObjectBuiltins(device, settings, object, entry);
 
         const TransformInfo& info = object.node->transformInfo;
         if (!changed)
@@ -525,7 +446,6 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
     for (ForwardShadowedLight& record : localShadows)
         if (record.texture != nullptr)
             pool.ReleaseTempBuffer(record.texture);
-    RenderCustomRenderables(loop, lastQueue, loop.customQueueEnd - 1, !customDrawn);
-    device.SetSRGBWrite(false);
-    device.SetViewMatrix(savedView.GetPtr());
+    custom.Finish();
+    EndRenderLoopList(savedView);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/camera/ImageFilters.h"
 
+#include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/core/math/Matrix4x4.h"
@@ -90,17 +91,6 @@ public:
 private:
     Matrix4x4f m_World, m_View, m_Projection;
 };
-
-void LoadFullScreenOrtho(float nearPlane, float farPlane)
-{
-    GfxDevice& device = GetGfxDevice();
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, nearPlane, farPlane);
-    device.SetProjectionMatrix(projection.GetPtr());
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetViewMatrix(identity.GetPtr());
-}
 
 // Begins a device frame when none is open; false when the device cannot draw.
 bool BeginBlitFrame(bool& began)

@@ -6,7 +6,7 @@
 
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/Light.h"
-#include "Runtime/camera/SceneCulling.h"
+#include "Runtime/core/geometry/Intersection.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/meshes/renderers/BaseRenderer.h"
 
@@ -23,7 +23,7 @@ float PlaneDistance(const Plane& plane, const Vector3f& p)
 }
 
 // The largest distance by which p lies behind one of the planes; 0 when behind none.
-float DistanceOutsidePlanes(const Vector3f& p, const Plane* planes, int count)
+float LargestDistanceBehindPlanes(const Vector3f& p, const Plane* planes, int count)
 {
     float outside = 0.0F;
     for (int i = 0; i < count; ++i)
@@ -49,14 +49,6 @@ bool BoxTouchesSphere(const AABB& box, const Vector3f& center, float radius)
         distance += d * d;
     }
     return distance <= radius * radius;
-}
-
-bool BoxInsidePlanes(const AABB& box, const Plane* planes, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (IsBoxBehindPlane(box, planes[i]))
-            return false;
-    return true;
 }
 
 float Depth(const Vector3f& p, const ActiveLightsCullInput& input)
@@ -345,7 +337,8 @@ void FindActiveLights(const ActiveLightsCullInput& input, ActiveLights& out)
     std::vector<std::pair<int, float>> offScreen;
     for (size_t i = 0; i < local.size(); ++i)
     {
-        const float d = DistanceOutsidePlanes(local[i]->GetWorldPosition(), input.planes, input.planeCount);
+        const float d =
+            LargestDistanceBehindPlanes(local[i]->GetWorldPosition(), input.planes, input.planeCount);
         const float r = radii[i];
         if (d < r)
             visible.push_back(int(i));
@@ -459,7 +452,7 @@ void CullLightsForObject(const ActiveLights& lights, const TransformInfo& info, 
             m *= info.worldMatrix;
             Plane planes[6];
             ExtractFrustumPlanes(m, planes);
-            if (!BoxInsidePlanes(info.localAABB, planes, 6))
+            if (!IntersectAABBPlanes(info.localAABB, planes, 6))
                 continue;
         }
         else if (rendererType != kRendererSprite)

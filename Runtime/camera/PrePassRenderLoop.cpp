@@ -101,25 +101,12 @@ Mesh* LightMesh(int which)
     return mesh;
 }
 
-ShaderLab::IntShader* RuntimeShader(Shader* shader)
-{
-    if (shader == nullptr)
-        return nullptr;
-    shader->ParseIfNeeded();
-    return shader->GetShaderLabShader();
-}
-
 int PrePassSubShader(const RenderObjectData& object)
 {
     if (object.subShaderIndex >= 0)
         return object.subShaderIndex;
-    ShaderLab::IntShader* runtime = RuntimeShader(object.shader);
+    ShaderLab::IntShader* runtime = GetParsedRuntimeShader(object.shader);
     return runtime != nullptr ? runtime->GetRenderPathSubShader(kPathSlotPrePass) : -1;
-}
-
-int16_t SortHalf(int32_t value, bool high)
-{
-    return int16_t(uint16_t(high ? uint32_t(value) >> 16 : uint32_t(value) & 0xffffu));
 }
 
 int MaterialID(const RenderObjectData& data)
@@ -129,10 +116,8 @@ int MaterialID(const RenderObjectData& data)
 
 bool PrePassLess(const RenderObjectData& a, const RenderObjectData& b)
 {
-    if (SortHalf(a.sortingValue, false) != SortHalf(b.sortingValue, false))
-        return SortHalf(a.sortingValue, false) < SortHalf(b.sortingValue, false);
-    if (SortHalf(a.sortingValue, true) != SortHalf(b.sortingValue, true))
-        return SortHalf(a.sortingValue, true) < SortHalf(b.sortingValue, true);
+    if (const int sorting = CompareSortingValues(a.sortingValue, b.sortingValue))
+        return sorting < 0;
     if (a.queue != b.queue)
         return a.queue < b.queue;
     if (a.lightmapIndex != b.lightmapIndex)
@@ -258,17 +243,6 @@ void SetColorWrites(bool on)
     device.SetBlendState(device.CreateBlendState(blend), 0.0F);
 }
 
-void LoadFullScreenOrtho(float nearPlane, float farPlane)
-{
-    GfxDevice& device = GetGfxDevice();
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, nearPlane, farPlane);
-    device.SetProjectionMatrix(projection.GetPtr());
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetViewMatrix(identity.GetPtr());
-}
-
 struct PrePassContext
 {
     RenderLoop& loop;
@@ -331,7 +305,7 @@ RenderTexture* RenderPrePassBase(PrePassContext& context, DynamicArray<RenderObj
             s_Trace->baseObject(*renderer, ref);
         SetLODFadeBuiltins(device, node.lodFade, node.transformInfo.invScale);
         ApplyCustomProperties(*renderer, *object.material);
-        ShaderLab::IntShader* runtime = RuntimeShader(object.shader);
+        ShaderLab::IntShader* runtime = GetParsedRuntimeShader(object.shader);
         if (runtime == nullptr || sub >= runtime->GetSubShaderCount())
             continue;
         ShaderLab::SubShader& subShader = runtime->GetSubShader(sub);
@@ -786,7 +760,7 @@ void RenderPrePassFinal(PrePassContext& context, RenderTexture* lightBuffer, boo
     for (const RenderObjectData& object : context.objects)
     {
         const int sub = PrePassSubShader(object);
-        ShaderLab::IntShader* runtime = RuntimeShader(object.shader);
+        ShaderLab::IntShader* runtime = GetParsedRuntimeShader(object.shader);
         if (sub < 0 || runtime == nullptr || sub >= runtime->GetSubShaderCount())
             continue;
         const VisibleNode& node = *object.node;
@@ -928,7 +902,7 @@ void PrePassRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             for (const RenderObjectData& object : objects)
             {
                 const int sub = PrePassSubShader(object);
-                ShaderLab::IntShader* runtime = RuntimeShader(object.shader);
+                ShaderLab::IntShader* runtime = GetParsedRuntimeShader(object.shader);
                 if (sub < 0 || runtime == nullptr || sub >= runtime->GetSubShaderCount())
                     continue;
                 const VisibleNode& node = *object.node;
@@ -968,7 +942,7 @@ void PrePassRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                 drawn.PushBack(object);
                 continue;
             }
-            ShaderLab::IntShader* runtime = RuntimeShader(object.shader);
+            ShaderLab::IntShader* runtime = GetParsedRuntimeShader(object.shader);
             if (object.node->renderer->GetReceiveShadows() && runtime != nullptr &&
                 runtime->GetRenderPathSubShader(kPathSlotForward) >= 0)
                 drawn.PushBack(object);

@@ -6,6 +6,7 @@
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/RenderLoop.h"
+#include "Runtime/core/geometry/Intersection.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/PPtrTransfer.h"
@@ -22,23 +23,6 @@ float AwayFromZero(float value)
     if (std::fabs(value) >= 1e-8F)
         return value;
     return value < 0.0F ? -1e-8F : 1e-8F;
-}
-
-// A box lies behind a plane when n·c + d + |n|·e < 0.
-bool BoxInsidePlanes(const AABB& box, const Plane planes[6])
-{
-    const Vector3f& c = box.m_Center;
-    const Vector3f& e = box.m_Extent;
-    for (int i = 0; i < 6; ++i)
-    {
-        const Plane& p = planes[i];
-        const Vector3f& n = p.m_Normal;
-        const float distance = n.x * c.x + n.y * c.y + n.z * c.z + p.m_Distance;
-        const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-        if (distance + radius < 0.0F)
-            return false;
-    }
-    return true;
 }
 
 bool ShaderIgnoresProjectors(const Velto::Material* material)
@@ -200,7 +184,7 @@ void Projector::Render(const CullResults& results)
     for (const VisibleNode& node : results.visibleNodes)
     {
         BaseRenderer* renderer = node.renderer;
-        if (renderer == nullptr || !BoxInsidePlanes(node.transformInfo.worldAABB, planes))
+        if (renderer == nullptr || !IntersectAABBFrustumFull(node.transformInfo.worldAABB, planes))
             continue;
         if ((m_IgnoreLayers.m_Bits & (1u << (renderer->GetLayer() & 31))) != 0)
             continue;

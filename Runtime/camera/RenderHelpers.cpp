@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <set>
 
 #include "Runtime/camera/BatchRenderer.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -48,34 +50,15 @@ struct ReplacementEntry
     uint16_t secondarySortId;
 };
 
-int SignedHalf(int value, bool high)
-{
-    return int16_t(uint16_t(high ? uint32_t(value) >> 16 : uint32_t(value) & 0xffffu));
-}
-
 bool ReplacementLess(const ReplacementEntry& a, const ReplacementEntry& b)
 {
-    if (SignedHalf(a.sortingValue, false) != SignedHalf(b.sortingValue, false))
-        return SignedHalf(a.sortingValue, false) < SignedHalf(b.sortingValue, false);
-    if (SignedHalf(a.sortingValue, true) != SignedHalf(b.sortingValue, true))
-        return SignedHalf(a.sortingValue, true) < SignedHalf(b.sortingValue, true);
+    if (const int sorting = CompareSortingValues(a.sortingValue, b.sortingValue))
+        return sorting < 0;
     if (a.subShaderIndex != b.subShaderIndex)
         return a.subShaderIndex < b.subShaderIndex;
     if (a.distance != b.distance)
         return a.distance > b.distance;
     return a.secondarySortId > b.secondarySortId;
-}
-
-int ShaderTagValue(Shader* shader, int tagID)
-{
-    if (shader == nullptr)
-        return -1;
-    shader->ParseIfNeeded();
-    const ShaderLab::IntShader* runtime = shader->GetShaderLabShader();
-    if (runtime == nullptr)
-        return -1;
-    const int value = runtime->GetTag(tagID, true);
-    return value != -1 ? value : runtime->GetTag(tagID, false);
 }
 
 void AddReplacementEntry(DynamicArray<ReplacementEntry>& entries, const VisibleNode& node, int materialIndex,
@@ -89,7 +72,7 @@ void AddReplacementEntry(DynamicArray<ReplacementEntry>& entries, const VisibleN
     int subShader = 0;
     if (tagged)
     {
-        const int value = ShaderTagValue(material->GetShader(), tagID);
+        const int value = GetShaderTagValue(material->GetShader(), tagID);
         if (value < 0)
             return;
         subShader = replacement->FindSubShaderWithTag(tagID, value);
@@ -145,19 +128,44 @@ Matrix4x4f CurrentWorldToCamera()
     return identity;
 }
 
-void DrawWarmupTriangle(GfxDevice& device, const VertexChannelBindings* channels)
+// One zeroed triangle of every channel into the dynamic buffer; false when it has no room.
+bool FillWarmupTriangle(DynamicVBO& vbo)
 {
-    DynamicVBO& vbo = device.GetDynamicVBO();
     void* vertices = nullptr;
     uint16_t* indices = nullptr;
     if (!vbo.GetChunk(kShaderChannelsAll, 3, 0, kPrimitiveTriangles, &vertices, &indices))
-        return;
+        return false;
     std::memset(vertices, 0, 3 * 60);
     vbo.ReleaseChunk(3, 0);
+    return true;
+}
+
+void DrawWarmupTriangle(GfxDevice& device, const VertexChannelBindings* channels)
+{
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    if (!FillWarmupTriangle(vbo))
+        return;
     if (channels != nullptr)
         vbo.DrawChunk(*channels);
 }
 } // namespace
+
+ShaderLab::IntShader* GetParsedRuntimeShader(Shader* shader)
+{
+    if (shader == nullptr)
+        return nullptr;
+    shader->ParseIfNeeded();
+    return shader->GetShaderLabShader();
+}
+
+int GetShaderTagValue(Shader* shader, int tagID)
+{
+    const ShaderLab::IntShader* runtime = GetParsedRuntimeShader(shader);
+    if (runtime == nullptr)
+        return -1;
+    const int value = runtime->GetTag(tagID, true);
+    return value != -1 ? value : runtime->GetTag(tagID, false);
+}
 
 void ApplyCustomProperties(const BaseRenderer& renderer, Velto::Material& material)
 {
@@ -312,27 +320,12 @@ void WarmupAllShaders()
 {
     const auto start = std::chrono::steady_clock::now();
     GfxDevice& device = GetGfxDevice();
-    {
-        DynamicVBO& vbo = device.GetDynamicVBO();
-        void* vertices = nullptr;
-        uint16_t* indices = nullptr;
-        if (!vbo.GetChunk(kShaderChannelsAll, 3, 0, kPrimitiveTriangles, &vertices, &indices))
-            return;
-        std::memset(vertices, 0, 3 * 60);
-        vbo.ReleaseChunk(3, 0);
-    }
+    if (!FillWarmupTriangle(device.GetDynamicVBO()))
+        return;
     const Matrix4x4f savedWorld(device.GetWorldMatrix());
     const Matrix4x4f savedView(device.GetViewMatrix());
     const Matrix4x4f savedProjection(device.GetProjectionMatrix());
-    Matrix4x4f ortho;
-    ortho.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, -1.0F, 100.0F);
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    float deviceOrtho[16];
-    ToDeviceProjectionMatrix(deviceOrtho, ortho.GetPtr(), device.GetInvertProjection());
-    device.SetProjectionMatrix(deviceOrtho);
-    device.SetViewMatrix(identity.GetPtr());
-    device.SetWorldMatrix(identity.GetPtr());
+    LoadDeviceFullScreenOrtho();
 
     std::set<const ShaderLab::Pass*> warmedPasses;
     std::set<const ShaderLab::Program*> warmedPrograms;
@@ -386,4 +379,116 @@ void WarmupAllShaders()
     device.SetProjectionMatrix(savedProjection.GetPtr());
     device.SetViewMatrix(savedView.GetPtr());
     device.SetWorldMatrix(savedWorld.GetPtr());
+}
+
+void RenderPassDrawState::Set(const RenderObjectData& object, const RenderLoopObjectData& entry,
+                              int passIndex)
+{
+    const BaseRenderer& renderer = *object.node->renderer;
+    rendererType = renderer.GetRendererType();
+    transformType = object.node->transformInfo.transformType;
+    invScale = entry.invScale;
+    lodFade = entry.lodFade;
+    material = object.material;
+    shader = object.shader;
+    subShader = entry.subShaderIndex;
+    pass = passIndex;
+    lightmapIndex = object.lightmapIndex;
+    if (object.staticBatchIndex != 0)
+    {
+        const float identityST[4] = {1.0F, 1.0F, 0.0F, 0.0F};
+        std::memcpy(lightmapST, identityST, sizeof(identityST));
+    }
+    else
+    {
+        std::memcpy(lightmapST, renderer.GetLightmapTilingOffset(), sizeof(lightmapST));
+    }
+    propertyBlockHash = renderer.GetPropertyBlockHash();
+}
+
+bool RenderPassDrawState::Equals(const RenderPassDrawState& o) const
+{
+    // Scales within round-off and fades within a sixteenth draw alike.
+    return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
+           shader == o.shader && subShader == o.subShader && pass == o.pass &&
+           std::fabs(invScale - o.invScale) < 1e-6F && std::fabs(lodFade - o.lodFade) < 0.0625F &&
+           lightmapIndex == o.lightmapIndex &&
+           std::memcmp(lightmapST, o.lightmapST, sizeof(lightmapST)) == 0 &&
+           propertyBlockHash == o.propertyBlockHash;
+}
+
+void SortRenderPasses(RenderLoop& loop, bool isOpaque, const DynamicArray<RenderObjectData>& objects,
+                      DynamicArray<RenderPassRecord>& passes, RenderPassLess less)
+{
+    IntroSortPasses(passes.Data(), int(passes.Size()), less, objects.Data());
+    GetGfxDevice().GetFrameStats().counters.renderLoopSortedEntries += int(passes.Size());
+    if (RenderPassTraceFunction trace = GetRenderPassTraceFunction())
+        trace(*loop.camera, isOpaque, objects.Data(), passes.Data(), int(passes.Size()));
+}
+
+void LoadFullScreenOrtho(float nearPlane, float farPlane)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, nearPlane, farPlane);
+    device.SetProjectionMatrix(projection.GetPtr());
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity.GetPtr());
+}
+
+void LoadDeviceFullScreenOrtho()
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, -1.0F, 100.0F);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    float deviceOrtho[16];
+    ToDeviceProjectionMatrix(deviceOrtho, ortho.GetPtr(), device.GetInvertProjection());
+    device.SetProjectionMatrix(deviceOrtho);
+    device.SetViewMatrix(identity.GetPtr());
+    device.SetWorldMatrix(identity.GetPtr());
+}
+
+Matrix4x4f BeginRenderLoopList(RenderLoop& loop, bool srgbWrite, bool isFirstList)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView(device.GetViewMatrix());
+    device.SetViewMatrix(loop.worldToCamera.GetPtr());
+    device.SetSRGBWrite(srgbWrite);
+    if (isFirstList)
+        loop.camera->Clear(false);
+    return savedView;
+}
+
+void EndRenderLoopList(const Matrix4x4f& savedView)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(savedView.GetPtr());
+}
+
+void SetupRenderObjectBuiltins(GfxDevice& device, const RenderSettings* settings,
+                               const RenderObjectData& object, const RenderLoopObjectData& entry)
+{
+    if (settings != nullptr)
+        settings->SetupAmbient();
+    SetLODFadeBuiltins(device, entry.lodFade, entry.invScale);
+    ApplyCustomProperties(*object.node->renderer, *object.material);
+}
+
+void CustomRenderableSteps::Reach(int queue, BatchRenderer& batch)
+{
+    if (queue <= m_LastQueue)
+        return;
+    batch.Flush();
+    RenderCustomRenderables(m_Loop, m_LastQueue, queue, !m_Drawn);
+    m_Drawn = true;
+    m_LastQueue = queue;
+}
+
+void CustomRenderableSteps::Finish()
+{
+    RenderCustomRenderables(m_Loop, m_LastQueue, m_Loop.customQueueEnd - 1, !m_Drawn);
 }

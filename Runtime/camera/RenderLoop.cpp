@@ -6,6 +6,7 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/PrePassRenderLoop.h"
+#include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -26,27 +27,20 @@ bool IsFiniteFloat(float value)
     return (bits & 0x7f800000u) != 0x7f800000u;
 }
 
-// The tag value of the shader for the replacement tag: its active sub-shader first, then any.
-int GetShaderTagValue(Shader* shader, int tagID)
-{
-    if (shader == nullptr)
-        return -1;
-    shader->ParseIfNeeded();
-    const ShaderLab::IntShader* runtime = shader->GetShaderLabShader();
-    if (runtime == nullptr)
-        return -1;
-    const int value = runtime->GetTag(tagID, true);
-    return value != -1 ? value : runtime->GetTag(tagID, false);
-}
-
 int16_t SortHalf(int32_t sortingValue, bool high)
 {
     return int16_t(uint16_t(high ? uint32_t(sortingValue) >> 16 : uint32_t(sortingValue) & 0xffffu));
 }
 
-const RenderObjectData& ObjectOf(const RenderPassRecord& record, const void* objects)
+// Three-way key comparisons: negative puts a first, positive b, zero goes on to the next key.
+template <class T> int CompareAscending(T a, T b)
 {
-    return static_cast<const RenderObjectData*>(objects)[record.objectIndex];
+    return a != b ? (a < b ? -1 : 1) : 0;
+}
+
+template <class T> int CompareDescending(T a, T b)
+{
+    return a != b ? (a > b ? -1 : 1) : 0;
 }
 
 int ShaderID(const RenderObjectData& data)
@@ -234,72 +228,82 @@ void IntroSortPasses(RenderPassRecord* records, int count, RenderPassLess less, 
     InsertionSort(records, records + count, less, context);
 }
 
-bool OpaquePassLess(const RenderPassRecord& ra, const RenderPassRecord& rb, const void* objects)
+int CompareSortingValues(int32_t a, int32_t b)
 {
-    const RenderObjectData& a = ObjectOf(ra, objects);
-    const RenderObjectData& b = ObjectOf(rb, objects);
-    const int16_t layerA = SortHalf(a.sortingValue, false), layerB = SortHalf(b.sortingValue, false);
-    if (layerA != layerB)
-        return layerA < layerB;
-    const int16_t orderA = SortHalf(a.sortingValue, true), orderB = SortHalf(b.sortingValue, true);
-    if (orderA != orderB)
-        return orderA < orderB;
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    const bool firstA = (ra.packed & (1u << 24)) != 0, firstB = (rb.packed & (1u << 24)) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return a.lightmapIndex < b.lightmapIndex;
-    if (a.staticBatchIndex != b.staticBatchIndex)
-        return a.staticBatchIndex > b.staticBatchIndex;
-    if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
-        return a.materialIndex < b.materialIndex;
-    if (ShaderID(a) != ShaderID(b))
-        return ShaderID(a) < ShaderID(b);
-    if (MaterialID(a) != MaterialID(b))
-        return MaterialID(a) < MaterialID(b);
-    if ((ra.packed & 0xffu) != (rb.packed & 0xffu))
-        return (ra.packed & 0xffu) < (rb.packed & 0xffu);
-    if (a.distance != b.distance)
-        return a.distance > b.distance;
-    if (a.secondarySortId != b.secondarySortId)
-        return a.secondarySortId > b.secondarySortId;
-    return ra.objectIndex < rb.objectIndex;
+    if (const int layer = CompareAscending(SortHalf(a, false), SortHalf(b, false)))
+        return layer;
+    return CompareAscending(SortHalf(a, true), SortHalf(b, true));
 }
 
-bool TransparentPassLess(const RenderPassRecord& ra, const RenderPassRecord& rb, const void* objects)
+namespace
 {
-    const RenderObjectData& a = ObjectOf(ra, objects);
-    const RenderObjectData& b = ObjectOf(rb, objects);
-    const int16_t layerA = SortHalf(a.sortingValue, false), layerB = SortHalf(b.sortingValue, false);
-    if (layerA != layerB)
-        return layerA < layerB;
-    const int16_t orderA = SortHalf(a.sortingValue, true), orderB = SortHalf(b.sortingValue, true);
-    if (orderA != orderB)
-        return orderA < orderB;
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (a.distance != b.distance)
-        return a.distance < b.distance;
-    if (a.secondarySortId != b.secondarySortId)
-        return a.secondarySortId < b.secondarySortId;
-    const bool firstA = (ra.packed & (1u << 24)) != 0, firstB = (rb.packed & (1u << 24)) != 0;
+// The keys that keep passes of one state together: an object's first usable pass first, then
+// lightmap, static batch, material slot (unbatched only), shader, material and pass index.
+int ComparePassStateKeys(const RenderPassRecord& ra, const RenderPassRecord& rb, const RenderObjectData& a,
+                         const RenderObjectData& b, const RenderPassStateOrder& order)
+{
+    const bool firstA = (ra.packed & order.firstPassBit) != 0, firstB = (rb.packed & order.firstPassBit) != 0;
     if (firstA != firstB)
-        return firstA;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return a.lightmapIndex < b.lightmapIndex;
-    if (a.staticBatchIndex != b.staticBatchIndex)
-        return a.staticBatchIndex > b.staticBatchIndex;
-    if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
-        return a.materialIndex < b.materialIndex;
-    if (ShaderID(a) != ShaderID(b))
-        return ShaderID(a) < ShaderID(b);
-    if (MaterialID(a) != MaterialID(b))
-        return MaterialID(a) < MaterialID(b);
-    if ((ra.packed & 0xffu) != (rb.packed & 0xffu))
-        return (ra.packed & 0xffu) < (rb.packed & 0xffu);
-    return ra.objectIndex < rb.objectIndex;
+        return firstA ? -1 : 1;
+    if (const int lightmap = CompareAscending(a.lightmapIndex, b.lightmapIndex))
+        return lightmap;
+    if (const int batch = order.staticBatchDescending
+                              ? CompareDescending(a.staticBatchIndex, b.staticBatchIndex)
+                              : CompareAscending(a.staticBatchIndex, b.staticBatchIndex))
+        return batch;
+    if (a.staticBatchIndex == 0)
+        if (const int slot = CompareAscending(a.materialIndex, b.materialIndex))
+            return slot;
+    if (order.byShader)
+        if (const int shader = CompareAscending(ShaderID(a), ShaderID(b)))
+            return shader;
+    if (const int material = CompareAscending(MaterialID(a), MaterialID(b)))
+        return material;
+    return CompareAscending(ra.packed & 0xffu, rb.packed & 0xffu);
+}
+
+const RenderPassStateOrder kForwardPassOrder = {1u << 24, true, true};
+} // namespace
+
+bool RenderPassLessInOrder(const RenderPassRecord& ra, const RenderPassRecord& rb,
+                           const RenderObjectData* objects, bool isOpaque, const RenderPassStateOrder& order)
+{
+    const RenderObjectData& a = objects[ra.objectIndex];
+    const RenderObjectData& b = objects[rb.objectIndex];
+    int result = CompareSortingValues(a.sortingValue, b.sortingValue);
+    if (result == 0)
+        result = CompareAscending(a.queue, b.queue);
+    if (isOpaque)
+    {
+        if (result == 0)
+            result = ComparePassStateKeys(ra, rb, a, b, order);
+        if (result == 0)
+            result = CompareDescending(a.distance, b.distance);
+        if (result == 0)
+            result = CompareDescending(a.secondarySortId, b.secondarySortId);
+    }
+    else
+    {
+        if (result == 0)
+            result = CompareAscending(a.distance, b.distance);
+        if (result == 0)
+            result = CompareAscending(a.secondarySortId, b.secondarySortId);
+        if (result == 0)
+            result = ComparePassStateKeys(ra, rb, a, b, order);
+    }
+    return result != 0 ? result < 0 : ra.objectIndex < rb.objectIndex;
+}
+
+bool OpaquePassLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects)
+{
+    return RenderPassLessInOrder(a, b, static_cast<const RenderObjectData*>(objects), true,
+                                 kForwardPassOrder);
+}
+
+bool TransparentPassLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects)
+{
+    return RenderPassLessInOrder(a, b, static_cast<const RenderObjectData*>(objects), false,
+                                 kForwardPassOrder);
 }
 
 void SetRenderPassTraceFunction(RenderPassTraceFunction function)

@@ -106,6 +106,22 @@ void IntroSortPasses(RenderPassRecord* records, int count, RenderPassLess less, 
 bool OpaquePassLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects);
 bool TransparentPassLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects);
 
+// Orders two sorting values by the layer order (low half), then the sorting order (high half),
+// each a signed 16-bit number: negative puts a first, positive b, zero ties.
+int CompareSortingValues(int32_t a, int32_t b);
+// How a loop orders its passes of one sorting value and queue: where the pass word keeps its
+// first-usable-pass bit, whether static batches run descending and whether the shader is a key.
+struct RenderPassStateOrder
+{
+    uint32_t firstPassBit;
+    bool staticBatchDescending;
+    bool byShader;
+};
+// Opaque passes by state, then near to far; transparent ones far to near, then by state; the
+// object index last.
+bool RenderPassLessInOrder(const RenderPassRecord& a, const RenderPassRecord& b,
+                           const RenderObjectData* objects, bool isOpaque, const RenderPassStateOrder& order);
+
 // Sees every sorted pass list of the forward loop (the player's --trace passes); null: none.
 typedef void (*RenderPassTraceFunction)(const Camera& camera, bool isOpaque, const RenderObjectData* objects,
                                         const RenderPassRecord* passes, int count);

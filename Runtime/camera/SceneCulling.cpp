@@ -1,18 +1,7 @@
 #include "Runtime/camera/SceneCulling.h"
 
-#include <cmath>
-
 #include "Host/occlusion/OcclusionRuntime.h"
-
-bool IsBoxBehindPlane(const AABB& box, const Plane& plane)
-{
-    const Vector3f& c = box.m_Center;
-    const Vector3f& e = box.m_Extent;
-    const Vector3f& n = plane.m_Normal;
-    const float distance = n.x * c.x + n.y * c.y + n.z * c.z + plane.m_Distance;
-    const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-    return distance + radius < 0.0F;
-}
+#include "Runtime/core/geometry/Intersection.h"
 
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters)
 {
@@ -38,7 +27,7 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParam
     {
         const Vector3f& n = parameters.layerCullPlaneNormal;
         const Plane plane(n, distance);
-        return !IsBoxBehindPlane(bounds, plane);
+        return IntersectAABBPlanes(bounds, &plane, 1);
     }
     return true;
 }
@@ -64,13 +53,8 @@ void CullNodesByPlanes(const CullingParameters& parameters, DynamicArray<int> vi
         DynamicArray<int>& out = visible[kind];
         out.Clear();
         for (int i = 0; i < list.count; ++i)
-        {
-            bool inside = true;
-            for (int p = 0; p < parameters.cullPlaneCount && inside; ++p)
-                inside = !IsBoxBehindPlane(list.bounds[i], parameters.cullPlanes[p]);
-            if (inside)
+            if (IntersectAABBPlanes(list.bounds[i], parameters.cullPlanes, parameters.cullPlaneCount))
                 out.PushBack(i);
-        }
         FilterVisibleNodes(out, list.nodes, list.bounds, parameters);
     }
 }

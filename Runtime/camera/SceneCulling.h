@@ -8,8 +8,6 @@
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters);
 void FilterVisibleNodes(DynamicArray<int>& visible, const SceneNode* nodes, const AABB* bounds,
                         const CullingParameters& parameters);
-// True when the box lies wholly behind the plane.
-bool IsBoxBehindPlane(const AABB& box, const Plane& plane);
 void CullNodesByPlanes(const CullingParameters& parameters, DynamicArray<int> visible[kCullNodeKindCount]);
 // Falls back to the plane pass, clearing both occlusion flags, when the query fails with 5.
 void CullNodesWithOcclusion(CullingParameters& parameters, DynamicArray<int> visible[kCullNodeKindCount]);

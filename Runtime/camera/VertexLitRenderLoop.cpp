@@ -27,122 +27,33 @@ enum
     kVertexPassManyBit = 1u << 17,
 };
 
-struct VertexLitObjectData // 16 bytes
+struct VertexLitDrawState : RenderPassDrawState
 {
-    float invScale;
-    float lodFade;
-    int32_t lightsOffset;
-    int32_t subShaderIndex;
-};
-
-struct VertexLitDrawState
-{
-    int rendererType = -1;
-    int transformType = -1;
-    float invScale = 0.0F;
-    float lodFade = 0.0F;
-    const Velto::Material* material = nullptr;
-    const Shader* shader = nullptr;
-    int subShader = -1;
-    int pass = -1;
-    const ActiveLight* const* lights = nullptr;
-    int lightmapIndex = -1;
-    float lightmapST[4] = {0.0F, 0.0F, 0.0F, 0.0F};
-    uint32_t propertyBlockHash = 0;
+    const ActiveLight* const* lights = nullptr; // count first, then the lights
 
     bool Equals(const VertexLitDrawState& o) const
     {
-        if (rendererType != o.rendererType || transformType != o.transformType || material != o.material ||
-            shader != o.shader)
-            return false;
         if (lights == nullptr || o.lights == nullptr)
             return false;
         const uintptr_t count = uintptr_t(lights[0]);
-        if (count != uintptr_t(o.lights[0]) ||
-            std::memcmp(lights + 1, o.lights + 1, sizeof(void*) * count) != 0)
-            return false;
-        return subShader == o.subShader && pass == o.pass && std::fabs(invScale - o.invScale) < 1e-6F &&
-               std::fabs(lodFade - o.lodFade) < 0.0625F && lightmapIndex == o.lightmapIndex &&
-               std::memcmp(lightmapST, o.lightmapST, sizeof(lightmapST)) == 0 &&
-               propertyBlockHash == o.propertyBlockHash;
+        return count == uintptr_t(o.lights[0]) &&
+               std::memcmp(lights + 1, o.lights + 1, sizeof(void*) * count) == 0 &&
+               RenderPassDrawState::Equals(o);
     }
 };
 
-const RenderObjectData& ObjectOf(const RenderPassRecord& record, const void* objects)
+const RenderPassStateOrder kVertexLitPassOrder = {kVertexPassFirstBit, false, false};
+
+bool VertexLitOpaqueLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects)
 {
-    return static_cast<const RenderObjectData*>(objects)[record.objectIndex];
+    return RenderPassLessInOrder(a, b, static_cast<const RenderObjectData*>(objects), true,
+                                 kVertexLitPassOrder);
 }
 
-int16_t SortHalf(int32_t value, bool high)
+bool VertexLitTransparentLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects)
 {
-    return int16_t(uint16_t(high ? uint32_t(value) >> 16 : uint32_t(value) & 0xffffu));
-}
-
-int MaterialID(const RenderObjectData& data)
-{
-    return data.material != nullptr ? data.material->GetInstanceID() : 0;
-}
-
-bool VertexLitOpaqueLess(const RenderPassRecord& ra, const RenderPassRecord& rb, const void* objects)
-{
-    const RenderObjectData& a = ObjectOf(ra, objects);
-    const RenderObjectData& b = ObjectOf(rb, objects);
-    if (SortHalf(a.sortingValue, false) != SortHalf(b.sortingValue, false))
-        return SortHalf(a.sortingValue, false) < SortHalf(b.sortingValue, false);
-    if (SortHalf(a.sortingValue, true) != SortHalf(b.sortingValue, true))
-        return SortHalf(a.sortingValue, true) < SortHalf(b.sortingValue, true);
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    const bool firstA = (ra.packed & kVertexPassFirstBit) != 0,
-               firstB = (rb.packed & kVertexPassFirstBit) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return a.lightmapIndex < b.lightmapIndex;
-    if (a.staticBatchIndex != b.staticBatchIndex)
-        return a.staticBatchIndex < b.staticBatchIndex;
-    if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
-        return a.materialIndex < b.materialIndex;
-    if (MaterialID(a) != MaterialID(b))
-        return MaterialID(a) < MaterialID(b);
-    if ((ra.packed & 0xffu) != (rb.packed & 0xffu))
-        return (ra.packed & 0xffu) < (rb.packed & 0xffu);
-    if (a.distance != b.distance)
-        return a.distance > b.distance;
-    if (a.secondarySortId != b.secondarySortId)
-        return a.secondarySortId > b.secondarySortId;
-    return ra.objectIndex < rb.objectIndex;
-}
-
-bool VertexLitTransparentLess(const RenderPassRecord& ra, const RenderPassRecord& rb, const void* objects)
-{
-    const RenderObjectData& a = ObjectOf(ra, objects);
-    const RenderObjectData& b = ObjectOf(rb, objects);
-    if (SortHalf(a.sortingValue, false) != SortHalf(b.sortingValue, false))
-        return SortHalf(a.sortingValue, false) < SortHalf(b.sortingValue, false);
-    if (SortHalf(a.sortingValue, true) != SortHalf(b.sortingValue, true))
-        return SortHalf(a.sortingValue, true) < SortHalf(b.sortingValue, true);
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (a.distance != b.distance)
-        return a.distance < b.distance;
-    if (a.secondarySortId != b.secondarySortId)
-        return a.secondarySortId < b.secondarySortId;
-    const bool firstA = (ra.packed & kVertexPassFirstBit) != 0,
-               firstB = (rb.packed & kVertexPassFirstBit) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return a.lightmapIndex < b.lightmapIndex;
-    if (a.staticBatchIndex != b.staticBatchIndex)
-        return a.staticBatchIndex < b.staticBatchIndex;
-    if (a.staticBatchIndex == 0 && a.materialIndex != b.materialIndex)
-        return a.materialIndex < b.materialIndex;
-    if (MaterialID(a) != MaterialID(b))
-        return MaterialID(a) < MaterialID(b);
-    if ((ra.packed & 0xffu) != (rb.packed & 0xffu))
-        return (ra.packed & 0xffu) < (rb.packed & 0xffu);
-    return ra.objectIndex < rb.objectIndex;
+    return RenderPassLessInOrder(a, b, static_cast<const RenderObjectData*>(objects), false,
+                                 kVertexLitPassOrder);
 }
 } // namespace
 
@@ -188,7 +99,7 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
     RenderSettings* settings = GetRenderSettings();
     const CullResults* results = loop.cullResults;
 
-    DynamicArray<VertexLitObjectData> perObject(kMemTempAlloc);
+    DynamicArray<RenderLoopObjectData> perObject(kMemTempAlloc);
     DynamicArray<const ActiveLight*> lightLists(kMemTempAlloc);
     DynamicArray<RenderPassRecord> passes(kMemTempAlloc);
     perObject.Reserve(objects.Size());
@@ -198,14 +109,8 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
     {
         const RenderObjectData& object = objects[i];
         perObject.PushBack(
-            VertexLitObjectData{object.node->transformInfo.invScale, object.node->lodFade, -1, -1});
-        Shader* shader = object.shader;
-        ShaderLab::IntShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
-        if (runtime == nullptr && shader != nullptr)
-        {
-            shader->ParseIfNeeded();
-            runtime = shader->GetShaderLabShader();
-        }
+            RenderLoopObjectData{object.node->transformInfo.invScale, object.node->lodFade, -1, -1});
+        ShaderLab::IntShader* runtime = GetParsedRuntimeShader(object.shader);
         if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
             continue;
         const int lightmapIndex = object.lightmapIndex == 255 ? -1 : int(object.lightmapIndex);
@@ -228,80 +133,34 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
         perObject[i].lightsOffset =
             int(BuildVertexLitLightList(lightLists, indices, activeLights != nullptr ? count : 0,
                                         activeLights != nullptr ? *activeLights : none, *object.node));
-        ShaderLab::SubShader& sub = runtime->GetSubShader(subShader);
-        const int passCount = sub.GetPassCount();
-        int usable = 0;
-        for (int p = 0; p < passCount && usable < 2; ++p)
-            if (VertexLitPassUsable(availableOptions, 0, sub.GetPass(p)->GetLightMode(), lightmapped,
-                                    rgbmLightmaps))
-                ++usable;
-        int appended = 0;
-        for (int p = 0; p < passCount; ++p)
-        {
-            if (!VertexLitPassUsable(availableOptions, 0, sub.GetPass(p)->GetLightMode(), lightmapped,
-                                     rgbmLightmaps))
-                continue;
-            uint32_t packed = uint32_t(p & 0xff);
-            if (appended++ == 0)
-                packed |= kVertexPassFirstBit;
-            if (usable >= 2)
-                packed |= kVertexPassManyBit;
-            passes.PushBack(RenderPassRecord{int32_t(i), packed});
-        }
+        AppendUsablePasses(
+            passes, int(i), runtime->GetSubShader(subShader), kVertexPassFirstBit, kVertexPassManyBit, false,
+            [&](int lightMode)
+            { return VertexLitPassUsable(availableOptions, 0, lightMode, lightmapped, rgbmLightmaps); });
     }
 
-    IntroSortPasses(passes.Data(), int(passes.Size()), GetVertexLitPassLess(isOpaque), objects.Data());
-    device.GetFrameStats().counters.renderLoopSortedEntries += int(passes.Size());
-    if (RenderPassTraceFunction trace = GetRenderPassTraceFunction())
-        trace(*loop.camera, isOpaque, objects.Data(), passes.Data(), int(passes.Size()));
+    SortRenderPasses(loop, isOpaque, objects, passes, GetVertexLitPassLess(isOpaque));
 
     RenderTexture* target = loop.camera->GetCurrentRenderTarget();
     const bool srgbWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
-    const Matrix4x4f savedView(device.GetViewMatrix());
-    device.SetViewMatrix(loop.worldToCamera.GetPtr());
-    device.SetSRGBWrite(srgbWrite);
-    if (isFirstList)
-        loop.camera->Clear(false);
+    const Matrix4x4f savedView = BeginRenderLoopList(loop, srgbWrite, isFirstList);
 
     BatchRenderer batch;
     VertexLitDrawState previous;
-    int lastQueue = loop.customQueueStart;
-    bool customDrawn = false;
+    CustomRenderableSteps custom(loop);
     const VertexChannelBindings* channels = nullptr;
     Matrix4x4f identity;
     identity.SetIdentity();
     for (const RenderPassRecord& record : passes)
     {
         const RenderObjectData& object = objects[uint32_t(record.objectIndex)];
-        const VertexLitObjectData& entry = perObject[uint32_t(record.objectIndex)];
-        if (object.queue > lastQueue)
-        {
-            batch.Flush();
-            RenderCustomRenderables(loop, lastQueue, object.queue, !customDrawn);
-            customDrawn = true;
-            lastQueue = object.queue;
-        }
+        const RenderLoopObjectData& entry = perObject[uint32_t(record.objectIndex)];
+        custom.Reach(object.queue, batch);
         BaseRenderer* renderer = object.node->renderer;
         const int passIndex = int(record.packed & 0xff);
         VertexLitDrawState state;
-        state.rendererType = renderer->GetRendererType();
-        state.transformType = object.node->transformInfo.transformType;
-        state.invScale = entry.invScale;
-        state.lodFade = entry.lodFade;
-        state.material = object.material;
-        state.shader = object.shader;
-        state.subShader = entry.subShaderIndex;
-        state.pass = passIndex;
+        state.Set(object, entry, passIndex);
         state.lights = entry.lightsOffset >= 0 ? lightLists.Data() + entry.lightsOffset : nullptr;
-        state.lightmapIndex = object.lightmapIndex;
-        if (object.staticBatchIndex != 0)
-        {
-            const float st[4] = {1.0F, 1.0F, 0.0F, 0.0F};
-            std::memcpy(state.lightmapST, st, sizeof(st));
-        }
-        else
-            std::memcpy(state.lightmapST, renderer->GetLightmapTilingOffset(), sizeof(state.lightmapST));
-        state.propertyBlockHash = renderer->GetPropertyBlockHash();
 
         const bool take = (object.staticBatchIndex == 0 && (record.packed & kVertexPassManyBit) != 0) ||
                           !state.Equals(previous);
@@ -311,10 +170,7 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
             previous = state;
         }
         device.SetWorldMatrix(identity.GetPtr());
-        if (settings != nullptr)
-            settings->SetupAmbient();
-        SetLODFadeBuiltins(device, entry.lodFade, entry.invScale);
-        ApplyCustomProperties(*renderer, *object.material);
+        SetupRenderObjectBuiltins(device, settings, object, entry);
         if (take)
         {
             SetupLightmaps(lightmaps, object.lightmapIndex, state.lightmapST, true);
@@ -332,7 +188,6 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
     }
 
     batch.Flush();
-    device.SetSRGBWrite(false);
-    device.SetViewMatrix(savedView.GetPtr());
-    RenderCustomRenderables(loop, lastQueue, loop.customQueueEnd - 1, !customDrawn);
+    EndRenderLoopList(savedView);
+    custom.Finish();
 }

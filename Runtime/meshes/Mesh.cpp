@@ -583,8 +583,7 @@ bool Mesh::ValidateLoadedGeometry(std::string& fault) const
 // ---------------------------------------------------------------------------------------------
 // Transfers
 
-template <class TransferFunction>
-void Mesh::TransferGeometry(TransferFunction& transfer, CompressedMesh& compressed)
+template <class TransferFunction> void Mesh::TransferLeadingFields(TransferFunction& transfer)
 {
     transfer.Transfer(m_SubMeshes, "m_SubMeshes", 1);
     transfer.Transfer(m_Shapes, "m_Shapes", 1);
@@ -597,6 +596,12 @@ void Mesh::TransferGeometry(TransferFunction& transfer, CompressedMesh& compress
     transfer.Transfer(m_KeepVertices, "m_KeepVertices", 1);
     transfer.Transfer(m_KeepIndices, "m_KeepIndices", 1);
     transfer.Align();
+}
+
+template <class TransferFunction>
+void Mesh::TransferGeometry(TransferFunction& transfer, CompressedMesh& compressed)
+{
+    TransferLeadingFields(transfer);
 
     // Compressed meshes store their geometry only in m_CompressedMesh; copies in memory carry
     // the exact data.
@@ -653,17 +658,7 @@ void Mesh::TransferRead(BinaryReadTransfer& transfer)
 {
     WaitOnGpuFence();
     // The plain fields first, the vertex data through its checked read.
-    transfer.Transfer(m_SubMeshes, "m_SubMeshes", 1);
-    transfer.Transfer(m_Shapes, "m_Shapes", 1);
-    transfer.Transfer(m_BindPose, "m_BindPose", 1);
-    transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", 1);
-    transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", 1);
-    transfer.Transfer(m_MeshCompression, "m_MeshCompression", 1);
-    transfer.Transfer(m_StreamCompression, "m_StreamCompression", 1);
-    transfer.Transfer(m_IsReadable, "m_IsReadable", 1);
-    transfer.Transfer(m_KeepVertices, "m_KeepVertices", 1);
-    transfer.Transfer(m_KeepIndices, "m_KeepIndices", 1);
-    transfer.Align();
+    TransferLeadingFields(transfer);
     transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", 1);
     transfer.Transfer(m_Skin, "m_Skin", 1);
     bool vertexDataValid = m_VertexData.TransferRead(transfer);

@@ -365,6 +365,8 @@ private:
     void TransferWrite(BinaryWriteTransfer& transfer);
     template <class TransferFunction>
     void TransferGeometry(TransferFunction& transfer, CompressedMesh& compressed);
+    // The fields before the geometry arrays, read and written alike.
+    template <class TransferFunction> void TransferLeadingFields(TransferFunction& transfer);
     // Every count and index of the loaded geometry inside its array; the first fault's text.
     bool ValidateLoadedGeometry(std::string& fault) const;
     void RecalculateSubMeshBounds(SubMesh& submesh);

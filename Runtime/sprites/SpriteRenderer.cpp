@@ -195,14 +195,7 @@ void SpriteRenderer::UpdateTransformInfo()
     Transform* transform = GetRenderTransform();
     if (IsTransformDirty())
     {
-        if (transform != nullptr)
-            m_TransformInfo.transformType = transform->ComputeLocalToWorld(m_TransformInfo.worldMatrix);
-        else
-        {
-            m_TransformInfo.worldMatrix.SetIdentity();
-            m_TransformInfo.transformType = 0;
-        }
-        m_TransformInfo.invScale = 1.0F;
+        SetWorldMatrixFromTransform(transform);
         // Sprites are drawn as if scaled non-uniformly: the device renormalises their normals.
         m_TransformInfo.transformType = (m_TransformInfo.transformType & ~3) | SCALE_NONUNIFORM;
     }

@@ -8,6 +8,7 @@
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
 #include "Runtime/core/geometry/Frustum.h"
+#include "Runtime/core/geometry/Intersection.h"
 #include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
@@ -131,7 +132,7 @@ bool CasterNodePasses(const SceneNode& node, const AABB& bounds, const ShadowCul
         return Magnitude(bounds.m_Center - data.cameraPosition) <= distance;
     Plane plane = data.shadowCullPlanes[5];
     plane.m_Distance = distance + data.eyePlaneDistance;
-    return !IsBoxBehindPlane(bounds, plane);
+    return IntersectAABBPlanes(bounds, &plane, 1);
 }
 
 void SetupCullPlanesForRange(const ShadowCullData& data, float nearDistance, float farDistance, Plane out[6])
@@ -143,14 +144,6 @@ void SetupCullPlanesForRange(const ShadowCullData& data, float nearDistance, flo
     out[5] = MakePlane(-forward, data.eyePlaneDistance + farDistance);
 }
 } // namespace
-
-bool ShadowBoxIntersectsPlanes(const AABB& box, const Plane* planes, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (IsBoxBehindPlane(box, planes[i]))
-            return false;
-    return true;
-}
 
 bool ShadowBoxIntersectsSphere(const AABB& box, const Vector3f& center, float radius)
 {
@@ -308,7 +301,7 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& cameraPosition,
 bool IsObjectWithinShadowRange(const ShadowCullData& data, const AABB& bounds)
 {
     if (!data.useFadeSphere)
-        return !IsBoxBehindPlane(bounds, data.shadowCullPlanes[5]);
+        return IntersectAABBPlanes(bounds, &data.shadowCullPlanes[5], 1);
     if (SqrMagnitude(bounds.m_Center - data.fadeSphereCenter) < data.fadeSphereRadiusSq)
         return true;
     return ShadowBoxIntersectsSphere(bounds, data.fadeSphereCenter, data.fadeSphereRadius);
@@ -430,7 +423,7 @@ void CullShadowCasters(const Light& light, const ShadowCullData& data, bool excl
                 continue;
             if (type == kLightSpot)
             {
-                if (!ShadowBoxIntersectsPlanes(bounds, spotPlanes, 6))
+                if (!IntersectAABBPlanes(bounds, spotPlanes, 6))
                     continue;
                 BaseRenderer* renderer = node.renderer;
                 if (renderer->IsTransformDirty())
@@ -442,7 +435,7 @@ void CullShadowCasters(const Light& light, const ShadowCullData& data, bool excl
                 toLocalClip *= renderer->GetTransformInfo().worldMatrix;
                 Plane localPlanes[6];
                 ExtractFrustumPlanes(toLocalClip, localPlanes);
-                if (!ShadowBoxIntersectsPlanes(renderer->GetTransformInfo().localAABB, localPlanes, 6))
+                if (!IntersectAABBPlanes(renderer->GetTransformInfo().localAABB, localPlanes, 6))
                     continue;
             }
             else if (type == kLightPoint)
@@ -474,7 +467,7 @@ void CollectShadowCasters(const Light& light, const ShadowCullData& data,
             BaseRenderer* renderer = node.renderer;
             if (renderer == nullptr)
                 continue;
-            const bool inView = directional && ShadowBoxIntersectsPlanes(bounds, data.cullPlanesCopy, 6);
+            const bool inView = directional && IntersectAABBPlanes(bounds, data.cullPlanesCopy, 6);
             const int firstPart = int(parts.Size());
             const int materialCount = renderer->GetMaterialCount();
             for (int slot = 0; slot < materialCount; ++slot)
@@ -573,7 +566,7 @@ void CullShadowCastersPerCascade(ShadowCasters& casters, const ShadowCascadeInfo
             data.cameraNear != 0.0F ? cascade.splitNear / data.cameraNear : 1.0F,
             data.cameraFar != 0.0F ? cascade.splitFar / data.cameraFar : 1.0F, volume);
         for (ShadowCaster& caster : casters)
-            if (!ShadowBoxIntersectsPlanes(*caster.bounds, volume.planes, volume.count))
+            if (!IntersectAABBPlanes(*caster.bounds, volume.planes, volume.count))
                 caster.cascadeMask &= ~(1u << i);
     }
 }

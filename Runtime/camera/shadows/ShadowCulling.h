@@ -98,6 +98,5 @@ void CollectShadowCasters(const Light& light, const ShadowCullData& data,
 void CullShadowCastersPerCascade(ShadowCasters& casters, const ShadowCascadeInfo* cascades, int cascadeCount,
                                  const ShadowCullData& data, const Vector3f lightAxes[3]);
 
-// Box-plane and box-sphere tests; a box wholly behind one of the planes fails.
-bool ShadowBoxIntersectsPlanes(const AABB& box, const Plane* planes, int count);
+// Touching the sphere counts.
 bool ShadowBoxIntersectsSphere(const AABB& box, const Vector3f& center, float radius);

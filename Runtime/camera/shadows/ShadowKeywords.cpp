@@ -1,5 +1,6 @@
 #include "Runtime/camera/shadows/ShadowKeywords.h"
 
+#include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/core/math/Color.h"
@@ -237,15 +238,7 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, float cameraFar, float
     const Matrix4x4f savedProjection(device.GetProjectionMatrix());
     const float clearColor[4] = {1.0F, 0.0F, 1.0F, 0.0F};
     device.Clear(kGfxClearColor, clearColor, 1.0F, 0);
-    Matrix4x4f ortho;
-    ortho.SetOrtho(0.0F, 1.0F, 0.0F, 1.0F, -1.0F, 100.0F);
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    float deviceOrtho[16];
-    ToDeviceProjectionMatrix(deviceOrtho, ortho.GetPtr(), device.GetInvertProjection());
-    device.SetProjectionMatrix(deviceOrtho);
-    device.SetViewMatrix(identity.GetPtr());
-    device.SetWorldMatrix(identity.GetPtr());
+    LoadDeviceFullScreenOrtho();
 
     material->SetPass(0);
     device.ImmediateBegin(kPrimitiveQuads);

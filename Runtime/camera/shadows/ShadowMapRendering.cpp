@@ -11,6 +11,7 @@
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/shadows/ShadowCasterDrawing.h"
 #include "Runtime/core/geometry/Frustum.h"
+#include "Runtime/core/geometry/Intersection.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/textures/RenderTexture.h"
@@ -120,7 +121,7 @@ void RenderPointLightMap(const Light& light, RenderTexture* texture, ShadowCaste
         Plane planes[6];
         ExtractFrustumPlanes(worldToClip, planes);
         for (ShadowCaster& caster : casters)
-            caster.cascadeMask = ShadowBoxIntersectsPlanes(*caster.bounds, planes, 4) ? 1u : 0u;
+            caster.cascadeMask = IntersectAABBPlanes(*caster.bounds, planes, 4) ? 1u : 0u;
         RenderShadowCasters(0, casters, parts, worldToClip);
     }
 }

@@ -46,21 +46,6 @@ bool ModeHasIndices(int mode)
     return mode != kDrawTriangleStrip && mode != kDrawQuads;
 }
 
-void FillQuadPattern(uint16_t* out, uint32_t quadCount)
-{
-    for (uint32_t q = 0; q < quadCount; ++q)
-    {
-        const uint16_t v = uint16_t(q * 4);
-        uint16_t* i = out + 6 * q;
-        i[0] = uint16_t(v + 1);
-        i[1] = uint16_t(v + 2);
-        i[2] = v;
-        i[3] = uint16_t(v + 2);
-        i[4] = uint16_t(v + 3);
-        i[5] = v;
-    }
-}
-
 // The default layout of a chunk: present channels packed in channel order.
 void FillChunkChannels(ChannelPointersGLES& data, uint32_t channelMask, const uint8_t* base, int stride)
 {
@@ -95,6 +80,43 @@ bool QuadChunkFits(int renderMode, uint32_t maxVertices)
         return false;
     }
     return true;
+}
+// One buffer of a chunk (its vertices or its indices), mapped from the pool where mapping pays;
+// null where it is written to memory instead.
+void* MapChunkBuffer(DataBufferGLES30*& buffer, uint32_t bytes, int kind, bool mapping)
+{
+    void* mapped = nullptr;
+    if (mapping && bytes >= 1024)
+    {
+        buffer = GetDataBufferPool().AcquireBuffer(int(bytes), kind);
+        buffer->EnsureSize(int(bytes));
+        mapped = buffer->Map(0, int(bytes),
+                             GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT);
+    }
+    if (mapped == nullptr && buffer != nullptr)
+    {
+        buffer->Release();
+        buffer = nullptr;
+    }
+    return mapped;
+}
+
+// At release: a mapped buffer flushes what was written; memory large enough goes to a pool buffer.
+void FinishChunkBuffer(DataBufferGLES30*& buffer, void*& mapped, uint32_t bytes, uint32_t reservedBytes,
+                       const void* memory, size_t memoryBytes, int kind)
+{
+    if (mapped != nullptr)
+    {
+        if (bytes > 0)
+            buffer->FlushMappedRange(0, int(std::min(bytes, reservedBytes)));
+        buffer->Unmap();
+        mapped = nullptr;
+    }
+    else if (bytes >= 1024 && bytes <= memoryBytes)
+    {
+        buffer = GetDataBufferPool().AcquireBuffer(int(bytes), kind);
+        buffer->Upload(int(bytes), memory);
+    }
 }
 } // namespace
 
@@ -202,7 +224,7 @@ void DynamicGLES2VBO::CreateQuadIndexBuffer()
                                                                __FILE__, __LINE__));
         if (m_QuadIndices == nullptr)
             return;
-        FillQuadPattern(m_QuadIndices, kDynamicVBOMaxQuads);
+        FillQuadIndexPattern(m_QuadIndices, kDynamicVBOMaxQuads);
     }
     GLDispatch& gl = GetGLDispatch();
     gl.GenBuffers(1, &m_QuadIndexBuffer);
@@ -319,39 +341,16 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
     m_ReservedVertexBytes = uint32_t(vertexBytes);
     m_ReservedIndexBytes = uint32_t(indexBytes);
     const bool mapping = gGraphicsCaps.tfUseUniformBuffers && !gGraphicsCaps.tfAdrenoQuirk;
-    const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT;
-    if (mapping && vertexBytes >= 1024)
-    {
-        m_VertexBuffer = GetDataBufferPool().AcquireBuffer(int(vertexBytes), kDataBufferDynamicVertex);
-        m_VertexBuffer->EnsureSize(int(vertexBytes));
-        m_MappedVertices = m_VertexBuffer->Map(0, int(vertexBytes), access);
-    }
+    m_MappedVertices =
+        MapChunkBuffer(m_VertexBuffer, m_ReservedVertexBytes, kDataBufferDynamicVertex, mapping);
     if (m_MappedVertices == nullptr)
-    {
-        if (m_VertexBuffer != nullptr)
-        {
-            m_VertexBuffer->Release();
-            m_VertexBuffer = nullptr;
-        }
         m_CPUVertices.resize(size_t(vertexBytes));
-    }
     if (ModeHasIndices(renderMode) && maxIndices > 0)
     {
-        if (mapping && indexBytes >= 1024)
-        {
-            m_IndexBuffer = GetDataBufferPool().AcquireBuffer(int(indexBytes), kDataBufferDynamicIndex);
-            m_IndexBuffer->EnsureSize(int(indexBytes));
-            m_MappedIndices = m_IndexBuffer->Map(0, int(indexBytes), access);
-        }
+        m_MappedIndices =
+            MapChunkBuffer(m_IndexBuffer, m_ReservedIndexBytes, kDataBufferDynamicIndex, mapping);
         if (m_MappedIndices == nullptr)
-        {
-            if (m_IndexBuffer != nullptr)
-            {
-                m_IndexBuffer->Release();
-                m_IndexBuffer = nullptr;
-            }
             m_CPUIndices.resize(size_t(indexBytes / 2));
-        }
         if (outIndices)
             *outIndices = m_MappedIndices ? static_cast<uint16_t*>(m_MappedIndices) : m_CPUIndices.data();
     }
@@ -369,30 +368,10 @@ void DynamicGLES3VBO::ReleaseChunk(uint32_t vertexCount, uint32_t indexCount)
     m_LendingChunk = false;
     const uint32_t vertexBytes = (uint32_t(m_LastChunkStride) * vertexCount + 63u) / 64u * 64u;
     const uint32_t indexBytes = (indexCount * 2u + 63u) / 64u * 64u;
-    if (m_MappedVertices != nullptr)
-    {
-        if (vertexBytes > 0)
-            m_VertexBuffer->FlushMappedRange(0, int(std::min(vertexBytes, m_ReservedVertexBytes)));
-        m_VertexBuffer->Unmap();
-        m_MappedVertices = nullptr;
-    }
-    else if (vertexBytes >= 1024 && vertexBytes <= m_CPUVertices.size())
-    {
-        m_VertexBuffer = GetDataBufferPool().AcquireBuffer(int(vertexBytes), kDataBufferDynamicVertex);
-        m_VertexBuffer->Upload(int(vertexBytes), m_CPUVertices.data());
-    }
-    if (m_MappedIndices != nullptr)
-    {
-        if (indexBytes > 0)
-            m_IndexBuffer->FlushMappedRange(0, int(std::min(indexBytes, m_ReservedIndexBytes)));
-        m_IndexBuffer->Unmap();
-        m_MappedIndices = nullptr;
-    }
-    else if (indexBytes >= 1024 && indexBytes <= m_CPUIndices.size() * 2)
-    {
-        m_IndexBuffer = GetDataBufferPool().AcquireBuffer(int(indexBytes), kDataBufferDynamicIndex);
-        m_IndexBuffer->Upload(int(indexBytes), m_CPUIndices.data());
-    }
+    FinishChunkBuffer(m_VertexBuffer, m_MappedVertices, vertexBytes, m_ReservedVertexBytes,
+                      m_CPUVertices.data(), m_CPUVertices.size(), kDataBufferDynamicVertex);
+    FinishChunkBuffer(m_IndexBuffer, m_MappedIndices, indexBytes, m_ReservedIndexBytes, m_CPUIndices.data(),
+                      m_CPUIndices.size() * 2, kDataBufferDynamicIndex);
     m_LastVertexCount = vertexCount;
     m_LastIndexCount = indexCount;
 }
@@ -435,7 +414,7 @@ void DynamicGLES3VBO::DrawChunk(const VertexChannelBindings& channels)
             vertices = kMaxQuadVertices;
         const uint32_t quads = vertices / 4;
         std::vector<uint16_t> pattern(size_t(quads) * 6);
-        FillQuadPattern(pattern.data(), quads);
+        FillQuadIndexPattern(pattern.data(), quads);
         m_QuadBuffer = GetDataBufferPool().AcquireBuffer(int(pattern.size() * 2), kDataBufferStaticVertex);
         m_QuadBuffer->Upload(int(pattern.size() * 2), pattern.empty() ? nullptr : pattern.data());
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadBuffer->GetGLName());

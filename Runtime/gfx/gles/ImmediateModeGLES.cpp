@@ -146,17 +146,7 @@ void GfxDeviceGLES::ImmediateEnd()
             immediate.vertices.Clear();
             return;
         }
-        for (uint32_t q = 0; q < kPatternQuads; ++q)
-        {
-            uint16_t* i = immediate.quadIndices + 6 * q;
-            const uint16_t v = uint16_t(4 * q);
-            i[0] = uint16_t(v + 1);
-            i[1] = uint16_t(v + 2);
-            i[2] = v;
-            i[3] = uint16_t(v + 2);
-            i[4] = uint16_t(v + 3);
-            i[5] = v;
-        }
+        FillQuadIndexPattern(immediate.quadIndices, kPatternQuads);
     }
 
     DisableAllVertexAttribArraysGLES(m_State);

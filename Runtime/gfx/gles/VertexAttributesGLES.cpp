@@ -96,7 +96,12 @@ void BuildVertexAttribLayoutGLES(VertexAttribLayoutGLES& layout, const VertexCha
     }
 }
 
-void ApplyVertexAttribLayoutGLES(const VertexAttribLayoutGLES& layout)
+namespace
+{
+// Enables, points and disables the attribute arrays to match the layout, keeping the device
+// state's enabled mask. bindBuffers binds each attribute's own buffer; without, the caller has
+// bound the one buffer.
+void ApplyLayout(const VertexAttribLayoutGLES& layout, bool bindBuffers)
 {
     DeviceStateGLES* state = GetCurrentDeviceStateGLES();
     GLDispatch& gl = GetGLDispatch();
@@ -113,7 +118,7 @@ void ApplyVertexAttribLayoutGLES(const VertexAttribLayoutGLES& layout)
                 gl.EnableVertexAttribArray(GLuint(location));
                 enabled |= bit;
             }
-            if (a.buffer != bound)
+            if (bindBuffers && a.buffer != bound)
             {
                 gl.BindBuffer(GL_ARRAY_BUFFER, a.buffer);
                 bound = a.buffer;
@@ -130,38 +135,19 @@ void ApplyVertexAttribLayoutGLES(const VertexAttribLayoutGLES& layout)
     if (state)
         state->enabledAttribMask = enabled;
 }
+} // namespace
+
+void ApplyVertexAttribLayoutGLES(const VertexAttribLayoutGLES& layout)
+{
+    ApplyLayout(layout, true);
+}
 
 void SetupVertexAttributesGLES2(const VertexChannelBindings& channels, const ChannelPointersGLES& channelData,
                                 uint32_t missing)
 {
-    // The caller has bound the one vertex buffer (or 0 for client memory).
     VertexAttribLayoutGLES layout;
     BuildVertexAttribLayoutGLES(layout, channels, channelData, nullptr, missing);
-    DeviceStateGLES* state = GetCurrentDeviceStateGLES();
-    GLDispatch& gl = GetGLDispatch();
-    uint32_t enabled = state ? state->enabledAttribMask : 0;
-    for (int location = 0; location < kVertexAttribLocationCount; ++location)
-    {
-        const uint32_t bit = 1u << location;
-        if (layout.mask & bit)
-        {
-            const VertexAttribLayoutGLES::Attribute& a = layout.attributes[location];
-            if (!(enabled & bit))
-            {
-                gl.EnableVertexAttribArray(GLuint(location));
-                enabled |= bit;
-            }
-            gl.VertexAttribPointer(GLuint(location), a.components, a.type, a.normalized ? GL_TRUE : GL_FALSE,
-                                   a.stride, a.offset);
-        }
-        else if (enabled & bit)
-        {
-            gl.DisableVertexAttribArray(GLuint(location));
-            enabled &= ~bit;
-        }
-    }
-    if (state)
-        state->enabledAttribMask = enabled;
+    ApplyLayout(layout, false);
 }
 
 void ResetVertexAttributesGLES3(DeviceStateGLES& state)
@@ -184,4 +170,19 @@ uint32_t ExpandQuadIndices(const uint16_t* quads, uint32_t indexCount, uint16_t*
         tri[5] = in[3];
     }
     return quadCount * 6;
+}
+
+void FillQuadIndexPattern(uint16_t* out, uint32_t quadCount)
+{
+    for (uint32_t q = 0; q < quadCount; ++q)
+    {
+        const uint16_t v = uint16_t(q * 4);
+        uint16_t* i = out + 6 * q;
+        i[0] = uint16_t(v + 1);
+        i[1] = uint16_t(v + 2);
+        i[2] = v;
+        i[3] = uint16_t(v + 2);
+        i[4] = uint16_t(v + 3);
+        i[5] = v;
+    }
 }

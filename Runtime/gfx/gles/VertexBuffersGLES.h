@@ -63,6 +63,9 @@ void ResetVertexAttributesGLES3(DeviceStateGLES& state);
 // Quads (a, b, c, d) as the triangles (a, b, c) (a, c, d): 6 indices per 4, a trailing partial
 // quad dropped. Returns the indices written.
 uint32_t ExpandQuadIndices(const uint16_t* quads, uint32_t indexCount, uint16_t* out);
+// The indices of quadCount consecutive quads of 4 vertices each, as the triangles (b, c, a)
+// (c, d, a): 6 a quad.
+void FillQuadIndexPattern(uint16_t* out, uint32_t quadCount);
 
 class GLES2VBO : public BufferedVBO
 {

@@ -206,16 +206,7 @@ void LineRenderer::UpdateTransformInfo()
 {
     Transform* transform = GetRenderTransform();
     if (IsTransformDirty())
-    {
-        m_TransformInfo.invScale = 1.0F;
-        if (transform != nullptr)
-            m_TransformInfo.transformType = transform->ComputeLocalToWorld(m_TransformInfo.worldMatrix);
-        else
-        {
-            m_TransformInfo.worldMatrix.SetIdentity();
-            m_TransformInfo.transformType = 0;
-        }
-    }
+        SetWorldMatrixFromTransform(transform);
     if (!IsBoundsDirty())
         return;
     MinMaxAABB box;
@@ -260,23 +251,37 @@ void LineRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& chan
             for (Vector3f& point : points)
                 point = transform->TransformPoint(point);
     }
-    GfxDevice& device = GetGfxDevice();
-    DynamicVBO& vbo = device.GetDynamicVBO();
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    MinMaxAABB unused(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
+    if (!BuildLineStripChunk(vbo, m_Parameters, points.data(), count, worldToCamera, unused))
+        return;
+    DrawLineStripChunk(vbo, *this, cameraToWorld, channels);
+}
+
+bool BuildLineStripChunk(DynamicVBO& vbo, LineParameters& parameters, const Vector3f* points, int count,
+                         const Matrix4x4f& worldToCamera, MinMaxAABB& bounds)
+{
     void* vertices = nullptr;
     uint16_t* indices = nullptr;
     if (!vbo.GetChunk(kLineVertexChannels, uint32_t(2 * count), 0, kTriangleStripTopology, &vertices,
                       &indices))
-        return;
-    MinMaxAABB unused(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F));
-    m_Parameters.outVertices = vertices;
-    m_Parameters.outAABB = &unused;
-    m_Parameters.cameraTransform = worldToCamera;
-    BuildLineStrip(m_Parameters, points.data(), count);
-    m_Parameters.outVertices = nullptr;
-    m_Parameters.outAABB = nullptr;
+        return false;
+    parameters.outVertices = vertices;
+    parameters.outAABB = &bounds;
+    parameters.cameraTransform = worldToCamera;
+    BuildLineStrip(parameters, points, count);
+    parameters.outVertices = nullptr;
+    parameters.outAABB = nullptr;
     vbo.ReleaseChunk(uint32_t(2 * count), 0);
+    return true;
+}
+
+void DrawLineStripChunk(DynamicVBO& vbo, const BaseRenderer& renderer, const Matrix4x4f& cameraToWorld,
+                        const VertexChannelBindings& channels)
+{
+    GfxDevice& device = GetGfxDevice();
     device.SetWorldMatrix(cameraToWorld.GetPtr());
-    if (const MaterialPropertyBlock* block = GetCustomProperties())
+    if (const MaterialPropertyBlock* block = renderer.GetCustomProperties())
         device.SetMaterialProperties(*block);
     vbo.DrawChunk(channels);
 }

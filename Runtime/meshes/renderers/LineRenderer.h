@@ -10,6 +10,9 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 
+class DynamicVBO;
+class VertexChannelBindings;
+
 // The ribbon builder's inputs.
 struct LineParameters
 {
@@ -44,6 +47,13 @@ struct LineVertex
 
 // Writes 2 x count vertices in camera space (count >= 2; callers check).
 void BuildLineStrip(const LineParameters& parameters, const Vector3f* points, int count);
+// The ribbon built into a chunk of the dynamic buffer for the camera, the input points widening
+// bounds; the output fields of the parameters are cleared again. False when no chunk is free.
+bool BuildLineStripChunk(DynamicVBO& vbo, LineParameters& parameters, const Vector3f* points, int count,
+                         const Matrix4x4f& worldToCamera, MinMaxAABB& bounds);
+// Draws the built chunk from camera space with the renderer's property block.
+void DrawLineStripChunk(DynamicVBO& vbo, const BaseRenderer& renderer, const Matrix4x4f& cameraToWorld,
+                        const VertexChannelBindings& channels);
 
 enum
 {

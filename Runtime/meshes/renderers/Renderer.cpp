@@ -264,20 +264,23 @@ int Renderer::GetSubsetIndex(int materialIndex) const
 
 void Renderer::UpdateLocalAABB() {}
 
+void Renderer::SetWorldMatrixFromTransform(Transform* transform)
+{
+    m_TransformInfo.invScale = 1.0F;
+    if (transform != nullptr)
+        m_TransformInfo.transformType = transform->ComputeLocalToWorld(m_TransformInfo.worldMatrix);
+    else
+    {
+        m_TransformInfo.worldMatrix.SetIdentity();
+        m_TransformInfo.transformType = 0;
+    }
+}
+
 void Renderer::UpdateTransformInfo()
 {
     Transform* transform = GetRenderTransform();
     if (IsTransformDirty())
-    {
-        m_TransformInfo.invScale = 1.0F;
-        if (transform != nullptr)
-            m_TransformInfo.transformType = transform->ComputeLocalToWorld(m_TransformInfo.worldMatrix);
-        else
-        {
-            m_TransformInfo.worldMatrix.SetIdentity();
-            m_TransformInfo.transformType = 0;
-        }
-    }
+        SetWorldMatrixFromTransform(transform);
     if (IsBoundsDirty())
         UpdateLocalAABB();
     TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);

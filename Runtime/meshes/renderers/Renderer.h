@@ -148,6 +148,9 @@ public:
     void ScriptSetSharedMaterials(const PPtr<Velto::Material>* materials, int count);
 
 protected:
+    // The world matrix and its type from the transform (identity and 0 without one), no inverse
+    // scale.
+    void SetWorldMatrixFromTransform(Transform* transform);
     // Sets the transform-dirty flag and queues a bounds refresh.
     void MarkTransformAndBoundsDirty();
     bool BelongsInScene();

@@ -20,7 +20,6 @@
 namespace
 {
 const RendererClock* s_Clock = nullptr;
-const int kTriangleStripTopology = 1;
 // Destruction runs at the next pass of the delayed calls.
 const float kDestroyAtNextPass = -100.0F;
 
@@ -144,14 +143,7 @@ void TrailRenderer::UpdateRenderer()
 void TrailRenderer::UpdateTransformInfo()
 {
     Transform* transform = TransformOf(*this);
-    if (transform != nullptr)
-        m_TransformInfo.transformType = transform->ComputeLocalToWorld(m_TransformInfo.worldMatrix);
-    else
-    {
-        m_TransformInfo.worldMatrix.SetIdentity();
-        m_TransformInfo.transformType = 0;
-    }
-    m_TransformInfo.invScale = 1.0F;
+    SetWorldMatrixFromTransform(transform);
     AABB& world = m_TransformInfo.worldAABB;
     world.m_Center = (m_Bounds.m_Min + m_Bounds.m_Max) * 0.5F;
     world.m_Extent = (m_Bounds.m_Max - m_Bounds.m_Min) * 0.5F;
@@ -176,22 +168,11 @@ void TrailRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& cha
     // The ribbon starts exactly at the object.
     if (Transform* transform = TransformOf(*this))
         points[0] = transform->GetPosition();
-    GfxDevice& device = GetGfxDevice();
-    DynamicVBO& vbo = device.GetDynamicVBO();
-    void* vertices = nullptr;
-    uint16_t* indices = nullptr;
-    if (!vbo.GetChunk(kLineVertexChannels, uint32_t(2 * count), 0, kTriangleStripTopology, &vertices,
-                      &indices))
-        return;
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
     MinMaxAABB box;
-    m_Parameters.outVertices = vertices;
-    m_Parameters.outAABB = &box;
     m_Parameters.gradient = m_Colors.m_Color;
-    m_Parameters.cameraTransform = worldToCamera;
-    BuildLineStrip(m_Parameters, points.data(), count);
-    m_Parameters.outVertices = nullptr;
-    m_Parameters.outAABB = nullptr;
-    vbo.ReleaseChunk(uint32_t(2 * count), 0);
+    if (!BuildLineStripChunk(vbo, m_Parameters, points.data(), count, worldToCamera, box))
+        return;
 
     // Refit the bounds to what was drawn, so they shrink as old points expire.
     const float h = std::max(m_Parameters.startWidth, m_Parameters.endWidth) * 0.5F;
@@ -203,8 +184,5 @@ void TrailRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& cha
         m_Bounds = box;
         MarkBoundsDirty();
     }
-    device.SetWorldMatrix(cameraToWorld.GetPtr());
-    if (const MaterialPropertyBlock* block = GetCustomProperties())
-        device.SetMaterialProperties(*block);
-    vbo.DrawChunk(channels);
+    DrawLineStripChunk(vbo, *this, cameraToWorld, channels);
 }

@@ -160,6 +160,61 @@ namespace VeltoEngine
         {
         }
 
+        // The measuring and arranging of one axis, for the bodies written once for both
+        // (widthAxis false: the height).
+        internal void MeasureAxis(bool widthAxis)
+        {
+            if (widthAxis)
+                MeasureWidth();
+            else
+                MeasureHeight();
+        }
+
+        internal void ArrangeAxis(bool widthAxis, float position, float size)
+        {
+            if (widthAxis)
+                ArrangeHorizontal(position, size);
+            else
+                ArrangeVertical(position, size);
+        }
+
+        internal ref float MinSize(bool widthAxis)
+        {
+            if (widthAxis)
+                return ref minWidth;
+            return ref minHeight;
+        }
+
+        internal ref float MaxSize(bool widthAxis)
+        {
+            if (widthAxis)
+                return ref maxWidth;
+            return ref maxHeight;
+        }
+
+        internal ref int StretchWeight(bool widthAxis)
+        {
+            if (widthAxis)
+                return ref stretchWidth;
+            return ref stretchHeight;
+        }
+
+        // The offset's side before, after and both along the axis.
+        internal static int Lead(RectOffset offset, bool widthAxis)
+        {
+            return widthAxis ? offset.left : offset.top;
+        }
+
+        internal static int Trail(RectOffset offset, bool widthAxis)
+        {
+            return widthAxis ? offset.right : offset.bottom;
+        }
+
+        internal static int Span(RectOffset offset, bool widthAxis)
+        {
+            return widthAxis ? offset.horizontal : offset.vertical;
+        }
+
         internal virtual RectOffset margin
         {
             get { return m_Style.margin; }
@@ -309,149 +364,74 @@ namespace VeltoEngine
 
         internal override void MeasureWidth()
         {
-            RectOffset padding = style.padding;
-            if (items.Count == 0)
-            {
-                minWidth = maxWidth = (float)padding.horizontal;
-                return;
-            }
-            childrenMinWidth = 0F;
-            childrenMaxWidth = 0F;
-            int left = 0;
-            int right = 0;
-            stretchCountX = 0;
-            bool first = true;
-            if (vertical)
-            {
-                foreach (LayoutItem child in items)
-                {
-                    child.MeasureWidth();
-                    RectOffset m = child.margin;
-                    if (!child.isSpacer)
-                    {
-                        if (first)
-                        {
-                            left = m.left;
-                            right = m.right;
-                            first = false;
-                        }
-                        else
-                        {
-                            left = Min(m.left, left);
-                            right = Min(m.right, right);
-                        }
-                        childrenMinWidth = Max(child.minWidth + (float)m.horizontal, childrenMinWidth);
-                        childrenMaxWidth = Max(child.maxWidth + (float)m.horizontal, childrenMaxWidth);
-                    }
-                    stretchCountX += child.stretchWidth;
-                }
-                childrenMinWidth -= (float)(left + right);
-                childrenMaxWidth -= (float)(left + right);
-            }
-            else
-            {
-                int last = 0;
-                foreach (LayoutItem child in items)
-                {
-                    child.MeasureWidth();
-                    RectOffset m = child.margin;
-                    if (!child.isSpacer)
-                    {
-                        float gap;
-                        if (first)
-                        {
-                            gap = 0F;
-                            first = false;
-                        }
-                        else
-                        {
-                            gap = (float)Max(last, m.left);
-                        }
-                        childrenMinWidth += child.minWidth + itemSpacing + gap;
-                        childrenMaxWidth += child.maxWidth + itemSpacing + gap;
-                        last = m.right;
-                    }
-                    else
-                    {
-                        childrenMinWidth += child.minWidth;
-                        childrenMaxWidth += child.maxWidth;
-                    }
-                    stretchCountX += child.stretchWidth;
-                }
-                childrenMinWidth -= itemSpacing;
-                childrenMaxWidth -= itemSpacing;
-                left = items[0].margin.left;
-                right = last;
-            }
-            float lp;
-            float rp;
-            if (isStyled || heightOptionGiven)
-            {
-                lp = (float)Max(padding.left, left);
-                rp = (float)Max(padding.right, right);
-            }
-            else
-            {
-                lp = 0F;
-                rp = 0F;
-                groupMargin.left = left;
-                groupMargin.right = right;
-            }
-            minWidth = Max(minWidth, childrenMinWidth + lp + rp);
-            if (maxWidth == 0F)
-            {
-                stretchWidth += stretchCountX + (style.stretchWidth ? 1 : 0);
-                maxWidth = childrenMaxWidth + lp + rp;
-            }
-            else
-            {
-                stretchWidth = 0;
-            }
-            maxWidth = Max(maxWidth, minWidth);
-            if (style.fixedWidth != 0F)
-            {
-                minWidth = maxWidth = style.fixedWidth;
-                stretchWidth = 0;
-            }
+            MeasureGroup(true);
         }
 
         internal override void MeasureHeight()
         {
+            MeasureGroup(false);
+        }
+
+        // Both axes in one body (widthAxis false: the height). Along the axis the children stack
+        // with the larger of two facing margins between them; across it the group takes its
+        // largest child. Across the width a child counts with its side margins and the smallest
+        // margins are taken off again; across the height margins do not count.
+        private void MeasureGroup(bool widthAxis)
+        {
             RectOffset padding = style.padding;
+            ref float min = ref MinSize(widthAxis);
+            ref float max = ref MaxSize(widthAxis);
+            ref int stretch = ref StretchWeight(widthAxis);
             if (items.Count == 0)
             {
-                minHeight = maxHeight = (float)padding.vertical;
+                min = max = (float)Span(padding, widthAxis);
                 return;
             }
-            childrenMinHeight = 0F;
-            childrenMaxHeight = 0F;
-            int top = 0;
-            int bottom = 0;
-            stretchCountY = 0;
+            ref float childrenMin = ref ChildrenMinSize(widthAxis);
+            ref float childrenMax = ref ChildrenMaxSize(widthAxis);
+            ref int stretchCount = ref StretchCount(widthAxis);
+            childrenMin = 0F;
+            childrenMax = 0F;
+            int lead = 0;
+            int trail = 0;
+            stretchCount = 0;
             bool first = true;
-            if (!vertical)
+            if (widthAxis == vertical)
             {
                 foreach (LayoutItem child in items)
                 {
-                    child.MeasureHeight();
+                    child.MeasureAxis(widthAxis);
                     RectOffset m = child.margin;
                     if (!child.isSpacer)
                     {
                         if (first)
                         {
-                            top = m.top;
-                            bottom = m.bottom;
+                            lead = Lead(m, widthAxis);
+                            trail = Trail(m, widthAxis);
                             first = false;
                         }
                         else
                         {
-                            top = Min(m.top, top);
-                            bottom = Min(m.bottom, bottom);
+                            lead = Min(Lead(m, widthAxis), lead);
+                            trail = Min(Trail(m, widthAxis), trail);
                         }
-                        childrenMinHeight = Max(child.minHeight, childrenMinHeight);
-                        childrenMaxHeight = Max(child.maxHeight, childrenMaxHeight);
+                        if (widthAxis)
+                        {
+                            childrenMin = Max(child.minWidth + (float)m.horizontal, childrenMin);
+                            childrenMax = Max(child.maxWidth + (float)m.horizontal, childrenMax);
+                        }
+                        else
+                        {
+                            childrenMin = Max(child.minHeight, childrenMin);
+                            childrenMax = Max(child.maxHeight, childrenMax);
+                        }
                     }
-                    stretchCountY += child.stretchHeight;
+                    stretchCount += child.StretchWeight(widthAxis);
+                }
+                if (widthAxis)
+                {
+                    childrenMin -= (float)(lead + trail);
+                    childrenMax -= (float)(lead + trail);
                 }
             }
             else
@@ -459,7 +439,7 @@ namespace VeltoEngine
                 int last = 0;
                 foreach (LayoutItem child in items)
                 {
-                    child.MeasureHeight();
+                    child.MeasureAxis(widthAxis);
                     RectOffset m = child.margin;
                     if (!child.isSpacer)
                     {
@@ -471,53 +451,54 @@ namespace VeltoEngine
                         }
                         else
                         {
-                            gap = (float)Max(last, m.top);
+                            gap = (float)Max(last, Lead(m, widthAxis));
                         }
-                        childrenMinHeight += child.minHeight + itemSpacing + gap;
-                        childrenMaxHeight += child.maxHeight + itemSpacing + gap;
-                        last = m.bottom;
+                        childrenMin += child.MinSize(widthAxis) + itemSpacing + gap;
+                        childrenMax += child.MaxSize(widthAxis) + itemSpacing + gap;
+                        last = Trail(m, widthAxis);
                     }
                     else
                     {
-                        childrenMinHeight += child.minHeight;
-                        childrenMaxHeight += child.maxHeight;
+                        childrenMin += child.MinSize(widthAxis);
+                        childrenMax += child.MaxSize(widthAxis);
                     }
-                    stretchCountY += child.stretchHeight;
+                    stretchCount += child.StretchWeight(widthAxis);
                 }
-                childrenMinHeight -= itemSpacing;
-                childrenMaxHeight -= itemSpacing;
-                top = items[0].margin.top;
-                bottom = last;
+                childrenMin -= itemSpacing;
+                childrenMax -= itemSpacing;
+                lead = Lead(items[0].margin, widthAxis);
+                trail = last;
             }
-            float tp;
-            float bp;
-            if (isStyled || widthOptionGiven)
+            float leadPadding;
+            float trailPadding;
+            // A size option on the other axis keeps the padding as a style does.
+            if (isStyled || (widthAxis ? heightOptionGiven : widthOptionGiven))
             {
-                tp = (float)Max(padding.top, top);
-                bp = (float)Max(padding.bottom, bottom);
-            }
-            else
-            {
-                tp = 0F;
-                bp = 0F;
-                groupMargin.top = top;
-                groupMargin.bottom = bottom;
-            }
-            minHeight = Max(minHeight, childrenMinHeight + tp + bp);
-            if (maxHeight == 0F)
-            {
-                stretchHeight += stretchCountY + (style.stretchHeight ? 1 : 0);
-                maxHeight = childrenMaxHeight + tp + bp;
+                leadPadding = (float)Max(Lead(padding, widthAxis), lead);
+                trailPadding = (float)Max(Trail(padding, widthAxis), trail);
             }
             else
             {
-                stretchHeight = 0;
+                leadPadding = 0F;
+                trailPadding = 0F;
+                SetGroupMargins(widthAxis, lead, trail);
             }
-            maxHeight = Max(maxHeight, minHeight);
-            if (style.fixedHeight != 0F)
+            min = Max(min, childrenMin + leadPadding + trailPadding);
+            if (max == 0F)
             {
-                minHeight = maxHeight = style.fixedHeight;
-                stretchHeight = 0;
+                stretch += stretchCount + ((widthAxis ? style.stretchWidth : style.stretchHeight) ? 1 : 0);
+                max = childrenMax + leadPadding + trailPadding;
+            }
+            else
+            {
+                stretch = 0;
+            }
+            max = Max(max, min);
+            float fixedSize = widthAxis ? style.fixedWidth : style.fixedHeight;
+            if (fixedSize != 0F)
+            {
+                min = max = fixedSize;
+                stretch = 0;
             }
         }
 
@@ -530,132 +511,74 @@ namespace VeltoEngine
         internal override void ArrangeHorizontal(float x, float width)
         {
             base.ArrangeHorizontal(x, width);
-            if (localOrigin)
-                x = 0F;
-            RectOffset padding = style.padding;
-            if (vertical)
-            {
-                if (isStyled)
-                {
-                    foreach (LayoutItem child in items)
-                    {
-                        RectOffset m = child.margin;
-                        float lm = (float)Max(m.left, padding.left);
-                        float cx = x + lm;
-                        float cw = width - (float)Max(m.right, padding.right) - lm;
-                        child.ArrangeHorizontal(cx, child.stretchWidth != 0 ? cw : Clamp(cw, child.minWidth, child.maxWidth));
-                    }
-                }
-                else
-                {
-                    float gx = x - (float)groupMargin.left;
-                    float gw = width + (float)groupMargin.horizontal;
-                    foreach (LayoutItem child in items)
-                    {
-                        RectOffset m = child.margin;
-                        float cx = gx + (float)m.left;
-                        float cw = gw - (float)m.horizontal;
-                        child.ArrangeHorizontal(cx, child.stretchWidth != 0 ? cw : Clamp(cw, child.minWidth, child.maxWidth));
-                    }
-                }
-                return;
-            }
-            if (isStyled)
-            {
-                int lm = padding.left;
-                int rm = padding.right;
-                if (items.Count != 0)
-                {
-                    lm = Max(lm, items[0].margin.left);
-                    rm = Max(rm, items[items.Count - 1].margin.right);
-                }
-                x += (float)lm;
-                width -= (float)(rm + lm);
-            }
-            float free = width - itemSpacing * (float)(items.Count - 1);
-            float t = 0F;
-            if (childrenMinWidth != childrenMaxWidth)
-                t = Clamp((free - childrenMinWidth) / (childrenMaxWidth - childrenMinWidth), 0F, 1F);
-            float extra = 0F;
-            if (free > childrenMaxWidth && stretchCountX > 0)
-                extra = (free - childrenMaxWidth) / (float)stretchCountX;
-            int last = 0;
-            bool first = true;
-            foreach (LayoutItem child in items)
-            {
-                float cw = child.minWidth + (child.maxWidth - child.minWidth) * t + extra * (float)child.stretchWidth;
-                if (!child.isSpacer)
-                {
-                    RectOffset m = child.margin;
-                    int lead = 0;
-                    if (first)
-                        first = false;
-                    else
-                        lead = m.left;
-                    x += (float)Max(last, lead);
-                    last = m.right;
-                }
-                child.ArrangeHorizontal(RoundEven(x), RoundEven(cw));
-                x += cw + itemSpacing;
-            }
+            ArrangeGroup(true, x, width);
         }
 
         internal override void ArrangeVertical(float y, float height)
         {
             base.ArrangeVertical(y, height);
+            ArrangeGroup(false, y, height);
+        }
+
+        // Both axes in one body. Across the axis each child spans the group less its margins (or
+        // the padding where larger); along it the children share the room between their minimum
+        // and maximum sizes, stretching ones take what is left, and each lands on a whole position.
+        private void ArrangeGroup(bool widthAxis, float position, float size)
+        {
             if (items.Count == 0)
                 return;
             if (localOrigin)
-                y = 0F;
+                position = 0F;
             RectOffset padding = style.padding;
-            if (!vertical)
+            if (widthAxis == vertical)
             {
                 if (isStyled)
                 {
                     foreach (LayoutItem child in items)
                     {
                         RectOffset m = child.margin;
-                        float tm = (float)Max(m.top, padding.top);
-                        float cy = y + tm;
-                        float ch = height - (float)Max(m.bottom, padding.bottom) - tm;
-                        child.ArrangeVertical(cy, child.stretchHeight != 0 ? ch : Clamp(ch, child.minHeight, child.maxHeight));
+                        float leadMargin = (float)Max(Lead(m, widthAxis), Lead(padding, widthAxis));
+                        float childPosition = position + leadMargin;
+                        float childSize = size - (float)Max(Trail(m, widthAxis), Trail(padding, widthAxis)) - leadMargin;
+                        child.ArrangeAxis(widthAxis, childPosition, child.StretchWeight(widthAxis) != 0 ? childSize : Clamp(childSize, child.MinSize(widthAxis), child.MaxSize(widthAxis)));
                     }
                 }
                 else
                 {
-                    float gy = y - (float)groupMargin.top;
-                    float gh = height + (float)groupMargin.vertical;
+                    float groupPosition = position - (float)Lead(groupMargin, widthAxis);
+                    float groupSize = size + (float)Span(groupMargin, widthAxis);
                     foreach (LayoutItem child in items)
                     {
                         RectOffset m = child.margin;
-                        float cy = gy + (float)m.top;
-                        float ch = gh - (float)m.vertical;
-                        child.ArrangeVertical(cy, child.stretchHeight != 0 ? ch : Clamp(ch, child.minHeight, child.maxHeight));
+                        float childPosition = groupPosition + (float)Lead(m, widthAxis);
+                        float childSize = groupSize - (float)Span(m, widthAxis);
+                        child.ArrangeAxis(widthAxis, childPosition, child.StretchWeight(widthAxis) != 0 ? childSize : Clamp(childSize, child.MinSize(widthAxis), child.MaxSize(widthAxis)));
                     }
                 }
                 return;
             }
             if (isStyled)
             {
-                int tm = padding.top;
-                int bm = padding.bottom;
-                tm = Max(tm, items[0].margin.top);
-                bm = Max(bm, items[items.Count - 1].margin.bottom);
-                y += (float)tm;
-                height -= (float)(bm + tm);
+                int leadMargin = Max(Lead(padding, widthAxis), Lead(items[0].margin, widthAxis));
+                int trailMargin = Max(Trail(padding, widthAxis), Trail(items[items.Count - 1].margin, widthAxis));
+                position += (float)leadMargin;
+                size -= (float)(trailMargin + leadMargin);
             }
-            float free = height - itemSpacing * (float)(items.Count - 1);
+            float childrenMin = ChildrenMinSize(widthAxis);
+            float childrenMax = ChildrenMaxSize(widthAxis);
+            int stretchCount = StretchCount(widthAxis);
+            float free = size - itemSpacing * (float)(items.Count - 1);
             float t = 0F;
-            if (childrenMinHeight != childrenMaxHeight)
-                t = Clamp((free - childrenMinHeight) / (childrenMaxHeight - childrenMinHeight), 0F, 1F);
+            if (childrenMin != childrenMax)
+                t = Clamp((free - childrenMin) / (childrenMax - childrenMin), 0F, 1F);
             float extra = 0F;
-            if (free > childrenMaxHeight && stretchCountY > 0)
-                extra = (free - childrenMaxHeight) / (float)stretchCountY;
+            if (free > childrenMax && stretchCount > 0)
+                extra = (free - childrenMax) / (float)stretchCount;
             int last = 0;
             bool first = true;
             foreach (LayoutItem child in items)
             {
-                float ch = child.minHeight + (child.maxHeight - child.minHeight) * t + extra * (float)child.stretchHeight;
+                float childSize = child.MinSize(widthAxis) + (child.MaxSize(widthAxis) - child.MinSize(widthAxis)) * t + extra * (float)child.StretchWeight(widthAxis);
                 if (!child.isSpacer)
                 {
                     RectOffset m = child.margin;
@@ -663,12 +586,47 @@ namespace VeltoEngine
                     if (first)
                         first = false;
                     else
-                        lead = m.top;
-                    y += (float)Max(last, lead);
-                    last = m.bottom;
+                        lead = Lead(m, widthAxis);
+                    position += (float)Max(last, lead);
+                    last = Trail(m, widthAxis);
                 }
-                child.ArrangeVertical(RoundEven(y), RoundEven(ch));
-                y += ch + itemSpacing;
+                child.ArrangeAxis(widthAxis, RoundEven(position), RoundEven(childSize));
+                position += childSize + itemSpacing;
+            }
+        }
+
+        private ref float ChildrenMinSize(bool widthAxis)
+        {
+            if (widthAxis)
+                return ref childrenMinWidth;
+            return ref childrenMinHeight;
+        }
+
+        private ref float ChildrenMaxSize(bool widthAxis)
+        {
+            if (widthAxis)
+                return ref childrenMaxWidth;
+            return ref childrenMaxHeight;
+        }
+
+        private ref int StretchCount(bool widthAxis)
+        {
+            if (widthAxis)
+                return ref stretchCountX;
+            return ref stretchCountY;
+        }
+
+        private void SetGroupMargins(bool widthAxis, int lead, int trail)
+        {
+            if (widthAxis)
+            {
+                groupMargin.left = lead;
+                groupMargin.right = trail;
+            }
+            else
+            {
+                groupMargin.top = lead;
+                groupMargin.bottom = trail;
             }
         }
 
