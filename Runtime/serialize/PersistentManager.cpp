@@ -150,16 +150,15 @@ PersistentManager::PersistentManager()
       m_ThreadLoadedPool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "Remapper pool",
                                                  kPersistentPoolNodeBytes, kPersistentPoolChunkBytes,
                                                  kMemPoolAlloc)),
-      m_ThreadLoadedMapPool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "RemapperMap pool",
-                                                    kPersistentPoolNodeBytes, kPersistentPoolChunkBytes,
-                                                    kMemPoolAlloc)),
       m_ThreadLoaded(nullptr), m_ThreadLoadedIndex(nullptr), m_Resolver(nullptr)
 {
     m_ThreadLoaded = NewLabelled<ThreadLoadedList>(kMemSerialization,
                                                    PoolNodeAllocator<ThreadLoadedObject>(m_ThreadLoadedPool));
-    m_ThreadLoadedIndex = NewLabelled<ThreadLoadedIndex>(
-        kMemSerialization, std::less<int>(),
-        PoolNodeAllocator<std::pair<const int, ThreadLoadedList::iterator>>(m_ThreadLoadedMapPool));
+    m_ThreadLoadedIndex = NewLabelled<ThreadLoadedIndex>(kMemSerialization);
+    m_ThreadLoadedIndex->set_empty_key(INT_MIN);
+    m_ThreadLoadedIndex->set_deleted_key(INT_MIN + 1);
+    m_LoadingSet.set_empty_key(INT_MIN);
+    m_LoadingSet.set_deleted_key(INT_MIN + 1);
     m_Resolver = NewLabelled<ManagerReferenceResolver>(kMemSerialization, *this);
 
     s_PersistentManager = this;
@@ -203,7 +202,6 @@ PersistentManager::~PersistentManager()
 
     DeleteLabelled(m_ThreadLoadedIndex, kMemSerialization);
     DeleteLabelled(m_ThreadLoaded, kMemSerialization);
-    DeleteLabelled(m_ThreadLoadedMapPool, kMemPoolAlloc);
     DeleteLabelled(m_ThreadLoadedPool, kMemPoolAlloc);
     DeleteLabelled(m_Remapper, kMemSerialization);
     DeleteLabelled(static_cast<ManagerReferenceResolver*>(m_Resolver), kMemSerialization);
@@ -721,8 +719,11 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::AddThreadLoaded
     Mutex::AutoLock integration(m_IntegrationMutex);
     m_ThreadLoaded->push_back(ThreadLoadedObject{instanceID, nullptr, false});
     ThreadLoadedList::iterator entry = std::prev(m_ThreadLoaded->end());
-    (*m_ThreadLoadedIndex)[instanceID] = entry;
-    m_LoadingSet.insert(instanceID);
+    if (!IsTableMarkerID(instanceID))
+    {
+        (*m_ThreadLoadedIndex)[instanceID] = entry;
+        m_LoadingSet.insert(instanceID);
+    }
     return entry;
 }
 
@@ -738,7 +739,7 @@ void PersistentManager::ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count
     m_IntegrationMutex.Lock();
     for (int i = 0; i < count; ++i)
     {
-        if (m_ThreadLoadedIndex->count(instanceIDs[i]) != 0)
+        if (!IsTableMarkerID(instanceIDs[i]) && m_ThreadLoadedIndex->count(instanceIDs[i]) != 0)
             instanceIDs[i] = 0;
     }
     m_IntegrationMutex.Unlock();
@@ -769,7 +770,8 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
     {
         // An entry still being read (a reference met during its own read) is not read twice.
         Mutex::AutoLock integration(m_IntegrationMutex);
-        const ThreadLoadedIndex::const_iterator found = m_ThreadLoadedIndex->find(instanceID);
+        const ThreadLoadedIndex::const_iterator found =
+            IsTableMarkerID(instanceID) ? m_ThreadLoadedIndex->end() : m_ThreadLoadedIndex->find(instanceID);
         if (found != m_ThreadLoadedIndex->end())
             return found->second->object;
     }
@@ -817,7 +819,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
     }
 
     Mutex::AutoLock integration(m_IntegrationMutex);
-    m_LoadingSet.clear();
+    m_LoadingSet.clear_no_resize();
 }
 
 int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, DynamicArray<int32_t>& localIDs,
@@ -885,7 +887,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
 
     {
         Mutex::AutoLock integration(m_IntegrationMutex);
-        m_LoadingSet.clear();
+        m_LoadingSet.clear_no_resize();
     }
     if (preallocated)
         m_Remapper->ClearPreallocatedIDs();
@@ -934,8 +936,10 @@ void PersistentManager::IntegrateThreadedObjects(double timeLimitSeconds)
             break;
         }
         Object* object = first.object;
-        m_ThreadLoadedIndex->erase(first.instanceID);
+        if (!IsTableMarkerID(first.instanceID))
+            m_ThreadLoadedIndex->erase(first.instanceID);
         m_ThreadLoaded->pop_front();
+        ResetThreadLoadedIndexIfEmpty();
         IntegrateEntryAndUnlock(object);
 
         if (!IsIntegrationAllowed() || !m_IntegrationMutex.TryLock())
@@ -949,7 +953,8 @@ void PersistentManager::IntegrateThreadedObjects(double timeLimitSeconds)
 Object* PersistentManager::IntegrateThreadedObject(int instanceID)
 {
     m_IntegrationMutex.Lock();
-    const ThreadLoadedIndex::iterator found = m_ThreadLoadedIndex->find(instanceID);
+    const ThreadLoadedIndex::iterator found =
+        IsTableMarkerID(instanceID) ? m_ThreadLoadedIndex->end() : m_ThreadLoadedIndex->find(instanceID);
     if (found == m_ThreadLoadedIndex->end())
     {
         m_IntegrationMutex.Unlock();
@@ -966,6 +971,7 @@ Object* PersistentManager::IntegrateThreadedObject(int instanceID)
     Object* object = entry->object;
     m_ThreadLoadedIndex->erase(found);
     m_ThreadLoaded->erase(entry);
+    ResetThreadLoadedIndexIfEmpty();
     IntegrateEntryAndUnlock(object);
     return object;
 }
@@ -983,9 +989,11 @@ void PersistentManager::ExtractThreadLoadedObjects(ObjectAwakeQueue& queue)
             continue;
         }
         queue.Add(i->object);
-        m_ThreadLoadedIndex->erase(i->instanceID);
+        if (!IsTableMarkerID(i->instanceID))
+            m_ThreadLoadedIndex->erase(i->instanceID);
         i = m_ThreadLoaded->erase(i);
     }
+    ResetThreadLoadedIndexIfEmpty();
 }
 
 void PersistentManager::IntegrateAllThreadedObjects()
@@ -1004,6 +1012,8 @@ void PersistentManager::AwakeObjects(ObjectAwakeQueue& queue)
 Object* PersistentManager::FindThreadLoadedObject(int instanceID)
 {
     Mutex::AutoLock integration(m_IntegrationMutex);
+    if (IsTableMarkerID(instanceID))
+        return nullptr;
     const ThreadLoadedIndex::const_iterator found = m_ThreadLoadedIndex->find(instanceID);
     return found != m_ThreadLoadedIndex->end() ? found->second->object : nullptr;
 }
@@ -1011,13 +1021,20 @@ Object* PersistentManager::FindThreadLoadedObject(int instanceID)
 bool PersistentManager::HasThreadLoadedEntry(int instanceID)
 {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    return m_ThreadLoadedIndex->count(instanceID) != 0;
+    return !IsTableMarkerID(instanceID) && m_ThreadLoadedIndex->count(instanceID) != 0;
 }
 
 bool PersistentManager::IsThreadLoadingObject(int instanceID)
 {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    return m_ThreadLoadedIndex->count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+    return !IsTableMarkerID(instanceID) &&
+           (m_ThreadLoadedIndex->count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0);
+}
+
+void PersistentManager::ResetThreadLoadedIndexIfEmpty()
+{
+    if (m_ThreadLoaded->empty())
+        m_ThreadLoadedIndex->clear_no_resize();
 }
 
 bool PersistentManager::HasThreadLoadedObjects()
