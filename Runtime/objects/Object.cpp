@@ -5,6 +5,7 @@
 #include "Runtime/core/memory/BaseAllocator.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Mutex.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/ObjectEventCallbacks.h"
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/ObjectIdMap.h"
@@ -290,6 +291,9 @@ Object* Object::CreateByClassID(int classID, int instanceID, int memLabel, int c
     const ClassRegistryEntry* entry = FindClassInfo(classID);
     if (entry == nullptr || entry->factory == nullptr || entry->isAbstract)
         return nullptr;
+    // The id's slot loads while the object is built (the main thread reads the map unlocked).
+    if (instanceID != 0 && creationMode == kCreateObjectDefault && CurrentThreadIsMainThread())
+        GetObjectIdMap().Prefetch(instanceID);
     Object* object = entry->factory(memLabel, creationMode);
     if (object == nullptr)
         return nullptr;

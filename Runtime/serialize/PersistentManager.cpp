@@ -15,6 +15,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/objects/ObjectHooks.h"
+#include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/core/transfer/PersistentReferenceResolver.h"
 
@@ -674,7 +675,12 @@ int PersistentManager::FileIDToInstanceID(int32_t fileID, int32_t pathID)
             return 0;
         fileIndex = found->second;
     }
-    return m_Remapper->LocationToInstanceID(ObjectFileLocation{fileIndex, pathID});
+    const int instanceID = m_Remapper->LocationToInstanceID(ObjectFileLocation{fileIndex, pathID});
+    // A reference just read is usually resolved soon after (a repair checks it, a dereference
+    // loads it): its slot in the id map starts loading now. The main thread reads that map unlocked.
+    if (instanceID != 0 && CurrentThreadIsMainThread())
+        GetObjectIdMap().Prefetch(instanceID);
+    return instanceID;
 }
 
 void PersistentManager::InstanceIDToFileID(int instanceID, int32_t& fileID, int32_t& pathID)

@@ -192,10 +192,10 @@ private:
     // tree node per object read on the loading thread. INT_MIN and INT_MIN + 1 mark their empty
     // and erased slots; no file object has those ids (lookups of them answer "none").
     typedef google::dense_hash_map<
-        int, ThreadLoadedList::iterator, InstanceIDHash, std::equal_to<int>,
+        int, ThreadLoadedList::iterator, InstanceIDRunHash, std::equal_to<int>,
         LabelledStlAllocator<std::pair<const int, ThreadLoadedList::iterator>, kMemSerialization>>
         ThreadLoadedIndex;
-    typedef google::dense_hash_set<int, InstanceIDHash, std::equal_to<int>,
+    typedef google::dense_hash_set<int, InstanceIDRunHash, std::equal_to<int>,
                                    LabelledStlAllocator<int, kMemSerialization>>
         LoadingSet;
     static bool IsTableMarkerID(int instanceID) { return instanceID == INT_MIN || instanceID == INT_MIN + 1; }
