@@ -758,7 +758,14 @@ void PersistentManager::ReadThreadedObject(SerializedFile& file, int fileIndex, 
                                            int instanceID, bool isPersistent, LoadProgress* progress)
 {
     ScopedActiveFile active(*this, fileIndex);
-    const ThreadLoadedList::iterator entry = AddThreadLoadedEntry(instanceID);
+    ReadIntoThreadLoadedEntry(file, localID, instanceID, isPersistent, progress,
+                              AddThreadLoadedEntry(instanceID));
+}
+
+void PersistentManager::ReadIntoThreadLoadedEntry(SerializedFile& file, int32_t localID, int instanceID,
+                                                  bool isPersistent, LoadProgress* progress,
+                                                  ThreadLoadedList::iterator entry)
+{
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kReadObjectOnLoadingThread, isPersistent, object);
     LoadProgress::Advance(progress, 1);
@@ -766,6 +773,15 @@ void PersistentManager::ReadThreadedObject(SerializedFile& file, int fileIndex, 
         object->OnLoadedOnLoaderThread();
     // An object that could not be produced still completes its entry; it integrates as nothing.
     SetThreadLoadedObject(entry, object);
+}
+
+bool PersistentManager::AddThreadLoadedEntryUnlessLoading(int instanceID, ThreadLoadedList::iterator& entry)
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    if (IsThreadLoadingObject(instanceID))
+        return false;
+    entry = AddThreadLoadedEntry(instanceID);
+    return true;
 }
 
 Object* PersistentManager::LoadObjectThreaded(int instanceID)
@@ -880,15 +896,21 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
         ZeroThreadLoadedAndLoadedIDs(instanceIDs.Data(), count);
     }
 
-    for (int i = 0; i < count; ++i)
     {
-        const int instanceID = instanceIDs[size_t(i)];
-        if (instanceID == 0 || IsThreadLoadingObject(instanceID))
+        // One push for the whole file, and one integration-lock visit per object to look for and
+        // make its entry: a scene is read as one batch.
+        ScopedActiveFile active(*this, fileIndex);
+        for (int i = 0; i < count; ++i)
         {
-            LoadProgress::Advance(progress, 1);
-            continue;
+            const int instanceID = instanceIDs[size_t(i)];
+            ThreadLoadedList::iterator entry;
+            if (instanceID == 0 || !AddThreadLoadedEntryUnlessLoading(instanceID, entry))
+            {
+                LoadProgress::Advance(progress, 1);
+                continue;
+            }
+            ReadIntoThreadLoadedEntry(*file, localIDs[size_t(i)], instanceID, !preallocated, progress, entry);
         }
-        ReadThreadedObject(*file, fileIndex, localIDs[size_t(i)], instanceID, !preallocated, progress);
     }
 
     {

@@ -219,6 +219,11 @@ private:
     void ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count);
     void ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID, int instanceID,
                             bool isPersistent, LoadProgress* progress);
+    // The read into an entry made already; the caller has pushed the file.
+    void ReadIntoThreadLoadedEntry(SerializedFile& file, int32_t localID, int instanceID, bool isPersistent,
+                                   LoadProgress* progress, ThreadLoadedList::iterator entry);
+    // Makes the id's entry unless it has one or is in the loading set, in one visit of the lock.
+    bool AddThreadLoadedEntryUnlessLoading(int instanceID, ThreadLoadedList::iterator& entry);
     // Registers the object and wakes it with the integration lock released.
     void IntegrateEntryAndUnlock(Object* object);
 
