@@ -123,12 +123,15 @@ public:
     {
         return instanceID != kEmptyKey && instanceID != kDeletedKey && m_Map.find(instanceID) != m_Map.end();
     }
-    // Starts loading the line of the id's first probe: the table is larger than the caches, so a
-    // lookup of a new id waits on memory. Callers that know the id early overlap that wait.
+    // Starts loading the lines of the id's first probes (offsets 0, 1, 3, 6 and 10 from its home
+    // slot): the table is larger than the caches, so a lookup of a new id waits on memory.
+    // Callers that know the id early overlap that wait.
     void Prefetch(int instanceID) const
     {
-        const size_t bucket = InstanceIDHash()(instanceID) & (m_Map.bucket_count() - 1);
-        __builtin_prefetch(&*m_Map.begin(bucket), 1);
+        const size_t mask = m_Map.bucket_count() - 1;
+        const size_t bucket = InstanceIDHash()(instanceID) & mask;
+        for (size_t offset = 0; offset <= 10; offset += 64 / sizeof(Map::value_type))
+            __builtin_prefetch(&*m_Map.begin((bucket + offset) & mask), 1);
     }
     size_t Size() const { return m_Map.size(); }
     size_t BucketCount() const { return m_Map.bucket_count(); }

@@ -1080,16 +1080,25 @@ PathNamePersistentManager::~PathNamePersistentManager() {}
 int PathNamePersistentManager::RegisterPathNameLocked(const core::string& pathName, bool create)
 {
     Mutex::AutoLock lock(m_Mutex);
+    if (m_LastAskedIndex != -1 && pathName == m_LastAskedName)
+        return m_LastAskedIndex;
     const core::string lower = ToLowerCopy(pathName);
     const std::map<core::string, int>::const_iterator found = m_IndexByLowerName.find(lower);
+    int fileIndex = -1;
     if (found != m_IndexByLowerName.end())
-        return found->second;
-    if (!create)
-        return -1;
-    const int fileIndex = int(m_PathNames.size());
-    m_PathNames.push_back(pathName);
-    m_IndexByLowerName.emplace(lower, fileIndex);
-    AddFileEntry();
+        fileIndex = found->second;
+    else if (create)
+    {
+        fileIndex = int(m_PathNames.size());
+        m_PathNames.push_back(pathName);
+        m_IndexByLowerName.emplace(lower, fileIndex);
+        AddFileEntry();
+    }
+    if (fileIndex != -1)
+    {
+        m_LastAskedName = pathName;
+        m_LastAskedIndex = fileIndex;
+    }
     return fileIndex;
 }
 

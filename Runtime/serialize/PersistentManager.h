@@ -262,6 +262,10 @@ public:
 private:
     std::map<core::string, int> m_IndexByLowerName;
     std::vector<core::string> m_PathNames;
+    // The spelling asked for last and its index: loads ask for one file's objects one after
+    // another, and a name never changes its index.
+    core::string m_LastAskedName;
+    int m_LastAskedIndex = -1;
 };
 
 // The global instance: set by the constructor, cleared by the destructor. Null before start-up.

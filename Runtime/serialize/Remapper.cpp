@@ -65,19 +65,21 @@ int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
         if (id <= m_PreallocatedLast)
             return int(id);
     }
-    const uint64_t key = LocationKey(location);
-    const LocationToIDMap::const_iterator found = m_LocationToID.find(key);
-    if (found != m_LocationToID.end())
-        return found->second;
+    // One probe finds the id or the slot for a new one.
+    const std::pair<LocationToIDMap::iterator, bool> slot =
+        m_LocationToID.insert(std::make_pair(LocationKey(location), 0));
+    if (!slot.second)
+        return slot.first->second;
 
     if (m_InstanceIDCounter > INT_MAX - 2)
     {
+        m_LocationToID.erase(slot.first);
         VELTO_LOG_ERROR("Out of instance ids for objects of serialized files.");
         return 0;
     }
     m_InstanceIDCounter += 2;
     const int instanceID = m_InstanceIDCounter;
-    m_LocationToID.insert(std::make_pair(key, instanceID));
+    slot.first->second = instanceID;
     if (!IsMarkerID(instanceID))
         m_IDToLocation.insert(std::make_pair(instanceID, location));
     return instanceID;
