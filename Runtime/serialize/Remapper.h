@@ -171,6 +171,7 @@ private:
         return (uint64_t(uint32_t(location.serializedFileIndex)) << 32) | uint32_t(location.localID);
     }
     static bool IsMarkerID(int instanceID) { return instanceID == kEmptyID || instanceID == kDeletedID; }
+    void DropErasedSlots();
 
     // No file object has these: ids count up in twos from a positive start.
     static const int kEmptyID = INT_MIN;
