@@ -250,42 +250,19 @@ Object* Object::IDToPointerThreadSafe(int instanceID)
     return GetObjectIdMap().Find(instanceID);
 }
 
-namespace
-{
-// Visits every entry of the id map. The objects lie all over memory and each is read for its
-// class: the object a few entries ahead is fetched while the current one is tested.
-template <class Visit> void ForEachMappedObject(Visit visit)
-{
-    const int kPrefetchDistance = 8;
-    const ObjectIdMap& map = GetObjectIdMap();
-    ObjectIdMap::const_iterator ahead = map.begin();
-    for (int i = 0; i < kPrefetchDistance && ahead != map.end(); ++i, ++ahead)
-        __builtin_prefetch(ahead->second);
-    for (ObjectIdMap::const_iterator it = map.begin(); it != map.end(); ++it)
-    {
-        if (ahead != map.end())
-        {
-            __builtin_prefetch(ahead->second);
-            ++ahead;
-        }
-        visit(it->first, it->second);
-    }
-}
-} // namespace
-
 int Object::FindAllDerivedObjects(int classID, DynamicArray<int>* instanceIDs, bool sorted)
 {
     const size_t firstAppended = instanceIDs != nullptr ? instanceIDs->Size() : 0;
     int count = 0;
-    ForEachMappedObject(
-        [&](int instanceID, Object* object)
-        {
-            if (object == nullptr || !object->IsDerivedFrom(classID))
-                return;
-            ++count;
-            if (instanceIDs != nullptr)
-                instanceIDs->PushBack(instanceID);
-        });
+    for (const ObjectIdMap::Map::value_type& item : GetObjectIdMap())
+    {
+        Object* object = item.second;
+        if (object == nullptr || !object->IsDerivedFrom(classID))
+            continue;
+        ++count;
+        if (instanceIDs != nullptr)
+            instanceIDs->PushBack(item.first);
+    }
     if (instanceIDs != nullptr && sorted)
         std::sort(instanceIDs->begin() + firstAppended, instanceIDs->end());
     return count;
@@ -295,14 +272,14 @@ int Object::FindAllDerivedObjectPointers(int classID, DynamicArray<Object*>& obj
 {
     const size_t firstAppended = objects.Size();
     int count = 0;
-    ForEachMappedObject(
-        [&](int, Object* object)
-        {
-            if (object == nullptr || !object->IsDerivedFrom(classID))
-                return;
-            ++count;
-            objects.PushBack(object);
-        });
+    for (const ObjectIdMap::Map::value_type& item : GetObjectIdMap())
+    {
+        Object* object = item.second;
+        if (object == nullptr || !object->IsDerivedFrom(classID))
+            continue;
+        ++count;
+        objects.PushBack(object);
+    }
     if (sorted)
         std::sort(objects.begin() + firstAppended, objects.end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
