@@ -254,15 +254,15 @@ int Object::FindAllDerivedObjects(int classID, DynamicArray<int>* instanceIDs, b
 {
     const size_t firstAppended = instanceIDs != nullptr ? instanceIDs->Size() : 0;
     int count = 0;
-    for (const ObjectIdMap::Map::value_type& item : GetObjectIdMap())
-    {
-        Object* object = item.second;
-        if (object == nullptr || !object->IsDerivedFrom(classID))
-            continue;
-        ++count;
-        if (instanceIDs != nullptr)
-            instanceIDs->PushBack(item.first);
-    }
+    GetObjectIdMap().ForEach(
+        [&](int instanceID, Object* object)
+        {
+            if (object == nullptr || !object->IsDerivedFrom(classID))
+                return;
+            ++count;
+            if (instanceIDs != nullptr)
+                instanceIDs->PushBack(instanceID);
+        });
     if (instanceIDs != nullptr && sorted)
         std::sort(instanceIDs->begin() + firstAppended, instanceIDs->end());
     return count;
@@ -272,14 +272,14 @@ int Object::FindAllDerivedObjectPointers(int classID, DynamicArray<Object*>& obj
 {
     const size_t firstAppended = objects.Size();
     int count = 0;
-    for (const ObjectIdMap::Map::value_type& item : GetObjectIdMap())
-    {
-        Object* object = item.second;
-        if (object == nullptr || !object->IsDerivedFrom(classID))
-            continue;
-        ++count;
-        objects.PushBack(object);
-    }
+    GetObjectIdMap().ForEach(
+        [&](int, Object* object)
+        {
+            if (object == nullptr || !object->IsDerivedFrom(classID))
+                return;
+            ++count;
+            objects.PushBack(object);
+        });
     if (sorted)
         std::sort(objects.begin() + firstAppended, objects.end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
