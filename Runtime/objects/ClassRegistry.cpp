@@ -1,6 +1,7 @@
 // Class registry, class-callbacks table and the derivation bit table.
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
@@ -29,6 +30,17 @@ ClassEntryMap& GetClassEntries()
 {
     static ClassEntryMap s_Entries;
     return s_Entries;
+}
+
+// Class id -> entry for the ids below kIndexedClassIDs: every object created from a file looks its
+// class up, and a tree walk per object showed in load profiles. Entries live in the map's nodes,
+// which never move; larger ids are found in the map.
+const int kIndexedClassIDs = 1 << 16;
+
+std::vector<const ClassRegistryEntry*>& GetClassIndex()
+{
+    static std::vector<const ClassRegistryEntry*> s_Index;
+    return s_Index;
 }
 
 ClassNameMap& GetClassNames()
@@ -115,10 +127,22 @@ void Object::RegisterClassInfo(int classID, int baseClassID, const char* name, i
     stored.entry.nativeSize = nativeSize;
     stored.entry.isAbstract = isAbstract;
     GetClassNames()[stored.entry.className] = classID;
+    if (classID >= 0 && classID < kIndexedClassIDs)
+    {
+        std::vector<const ClassRegistryEntry*>& index = GetClassIndex();
+        if (index.size() <= size_t(classID))
+            index.resize(size_t(classID) + 1, nullptr);
+        index[size_t(classID)] = &stored.entry;
+    }
 }
 
 const ClassRegistryEntry* Object::FindClassInfo(int classID)
 {
+    if (classID >= 0 && classID < kIndexedClassIDs)
+    {
+        const std::vector<const ClassRegistryEntry*>& index = GetClassIndex();
+        return size_t(classID) < index.size() ? index[size_t(classID)] : nullptr;
+    }
     ClassEntryMap& entries = GetClassEntries();
     ClassEntryMap::const_iterator it = entries.find(classID);
     return it != entries.end() ? &it->second.entry : nullptr;

@@ -25,7 +25,10 @@ void RepairAndWakeLoadedObject(Object* object, int loadMode)
 LoadRepairScope::LoadRepairScope() : m_Entries(kMemTempAlloc), m_Repaired(0), m_Owner(t_OpenScope == nullptr)
 {
     if (m_Owner)
+    {
+        m_Entries.AssignExternal(m_InlineEntries, 0, kInlineEntries);
         t_OpenScope = this;
+    }
 }
 
 LoadRepairScope::~LoadRepairScope()

@@ -46,6 +46,12 @@ private:
 
     void RepairQueued();
 
+    // Most batches are one object and its few components: they stay in the scope itself.
+    enum
+    {
+        kInlineEntries = 16
+    };
+    Entry m_InlineEntries[kInlineEntries];
     DynamicArray<Entry> m_Entries;
     uint32_t m_Repaired;
     bool m_Owner; // false when an outer batch was open

@@ -5,6 +5,7 @@
 #include "Runtime/core/memory/BaseAllocator.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Mutex.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/ObjectEventCallbacks.h"
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/ObjectIdMap.h"
@@ -253,15 +254,15 @@ int Object::FindAllDerivedObjects(int classID, DynamicArray<int>* instanceIDs, b
 {
     const size_t firstAppended = instanceIDs != nullptr ? instanceIDs->Size() : 0;
     int count = 0;
-    for (const ObjectIdMap::Map::value_type& item : GetObjectIdMap())
-    {
-        Object* object = item.second;
-        if (object == nullptr || !object->IsDerivedFrom(classID))
-            continue;
-        ++count;
-        if (instanceIDs != nullptr)
-            instanceIDs->PushBack(item.first);
-    }
+    GetObjectIdMap().ForEach(
+        [&](int instanceID, Object* object)
+        {
+            if (object == nullptr || !object->IsDerivedFrom(classID))
+                return;
+            ++count;
+            if (instanceIDs != nullptr)
+                instanceIDs->PushBack(instanceID);
+        });
     if (instanceIDs != nullptr && sorted)
         std::sort(instanceIDs->begin() + firstAppended, instanceIDs->end());
     return count;
@@ -271,14 +272,14 @@ int Object::FindAllDerivedObjectPointers(int classID, DynamicArray<Object*>& obj
 {
     const size_t firstAppended = objects.Size();
     int count = 0;
-    for (const ObjectIdMap::Map::value_type& item : GetObjectIdMap())
-    {
-        Object* object = item.second;
-        if (object == nullptr || !object->IsDerivedFrom(classID))
-            continue;
-        ++count;
-        objects.PushBack(object);
-    }
+    GetObjectIdMap().ForEach(
+        [&](int, Object* object)
+        {
+            if (object == nullptr || !object->IsDerivedFrom(classID))
+                return;
+            ++count;
+            objects.PushBack(object);
+        });
     if (sorted)
         std::sort(objects.begin() + firstAppended, objects.end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
@@ -290,6 +291,9 @@ Object* Object::CreateByClassID(int classID, int instanceID, int memLabel, int c
     const ClassRegistryEntry* entry = FindClassInfo(classID);
     if (entry == nullptr || entry->factory == nullptr || entry->isAbstract)
         return nullptr;
+    // The id's slot loads while the object is built (the main thread reads the map unlocked).
+    if (instanceID != 0 && creationMode == kCreateObjectDefault && CurrentThreadIsMainThread())
+        GetObjectIdMap().Prefetch(instanceID);
     Object* object = entry->factory(memLabel, creationMode);
     if (object == nullptr)
         return nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/LoadRepairScope.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PPtr.h"
 
 ObjectAwakeQueue::ObjectAwakeQueue(int memLabel)
@@ -81,13 +82,28 @@ uint32_t ObjectAwakeQueue::Size() const
     return size;
 }
 
+namespace
+{
+// The id map is larger than the caches: walking a queue, the slot of the id a few records ahead
+// is fetched while the current one is handled.
+const uint32_t kPrefetchDistance = 8;
+} // namespace
+
 void ObjectAwakeQueue::RegisterAllInObjectTable()
 {
+    const ObjectIdMap& map = GetObjectIdMap();
     LockObjectTable();
     for (const DynamicArray<Record>& bucket : m_Buckets)
     {
-        for (const Record& record : bucket)
-            Object::RegisterInstanceIDNoLock(record.object);
+        const uint32_t count = bucket.Size();
+        for (uint32_t i = 0; i < count && i < kPrefetchDistance; ++i)
+            map.Prefetch(bucket[i].instanceID);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (i + kPrefetchDistance < count)
+                map.Prefetch(bucket[i + kPrefetchDistance].instanceID);
+            Object::RegisterInstanceIDNoLock(bucket[i].object);
+        }
     }
     UnlockObjectTable();
 }
@@ -108,6 +124,12 @@ void ObjectAwakeQueue::AwakeInScriptOrder(int loadMode)
 
 void ObjectAwakeQueue::Awake(int loadMode)
 {
+    const ObjectIdMap& map = GetObjectIdMap();
+    auto prefetchAhead = [&map](const DynamicArray<Record>& records, uint32_t i)
+    {
+        if (i + kPrefetchDistance < records.Size())
+            map.Prefetch(records[i + kPrefetchDistance].instanceID);
+    };
     // Objects from a file are repaired before anything wakes, so that no wake-up sees another
     // object of the batch unrepaired.
     if ((loadMode & kLoadModeFromFile) != 0)
@@ -118,6 +140,7 @@ void ObjectAwakeQueue::Awake(int loadMode)
         {
             for (uint32_t i = 0; i < m_Buckets[bucket].Size(); ++i)
             {
+                prefetchAhead(m_Buckets[bucket], i);
                 if (Object* object = ResolveInstanceID(m_Buckets[bucket][i].instanceID))
                     object->CheckConsistency();
             }
@@ -129,6 +152,7 @@ void ObjectAwakeQueue::Awake(int loadMode)
     {
         for (uint32_t i = 0; i < m_Buckets[bucket].Size(); ++i)
         {
+            prefetchAhead(m_Buckets[bucket], i);
             if (Object* object = ResolveInstanceID(m_Buckets[bucket][i].instanceID))
                 object->OnLoaded(loadMode);
         }

@@ -123,6 +123,45 @@ public:
     {
         return instanceID != kEmptyKey && instanceID != kDeletedKey && m_Map.find(instanceID) != m_Map.end();
     }
+    // Starts loading the lines of the id's first probes (offsets 0, 1, 3, 6 and 10 from its home
+    // slot): the table is larger than the caches, so a lookup of a new id waits on memory.
+    // Callers that know the id early overlap that wait.
+    void Prefetch(int instanceID) const
+    {
+        const size_t mask = m_Map.bucket_count() - 1;
+        const size_t bucket = InstanceIDHash()(instanceID) & mask;
+        for (size_t offset = 0; offset <= 10; offset += 64 / sizeof(Map::value_type))
+            __builtin_prefetch(&*m_Map.begin((bucket + offset) & mask), 1);
+    }
+    // Calls visit(id, object) for every entry, in the order of begin() .. end(). One plain pass
+    // over the slots (the iterators test every empty slot through the table's key comparisons),
+    // and each object is fetched when its slot is met but visited a few entries later: walks of the
+    // whole table (class queries, scene rebuilds) read each object's class, and those reads missed
+    // the caches one after another.
+    template <class Visit> void ForEach(Visit visit) const
+    {
+        if (m_Map.empty())
+            return;
+        const size_t kDelay = 8;
+        std::pair<int, Object*> delayed[kDelay];
+        size_t found = 0;
+        const size_t buckets = m_Map.bucket_count();
+        const Map::value_type* slots = &*m_Map.begin(size_t(0));
+        for (size_t i = 0; i < buckets; ++i)
+        {
+            const int key = slots[i].first;
+            if (key == kEmptyKey || key == kDeletedKey)
+                continue;
+            __builtin_prefetch(slots[i].second);
+            std::pair<int, Object*>& slot = delayed[found % kDelay];
+            if (found >= kDelay)
+                visit(slot.first, slot.second);
+            slot = std::make_pair(key, slots[i].second);
+            ++found;
+        }
+        for (size_t i = found > kDelay ? found - kDelay : 0; i < found; ++i)
+            visit(delayed[i % kDelay].first, delayed[i % kDelay].second);
+    }
     size_t Size() const { return m_Map.size(); }
     size_t BucketCount() const { return m_Map.bucket_count(); }
     const_iterator begin() const { return m_Map.begin(); }

@@ -17,7 +17,7 @@ const size_t kStreamBufferBytes = 64 * 1024;
 
 FileCacherRead::FileCacherRead(const core::string& path, size_t cacheBlockSize, size_t maximumCachedBlocks)
     : m_Path(MakeAbsolutePath(path)), m_FileSize(0), m_CacheBlockSize(cacheBlockSize),
-      m_MaximumCachedBlocks(maximumCachedBlocks), m_UseCounter(0), m_StreamBuffer(nullptr)
+      m_MaximumCachedBlocks(maximumCachedBlocks), m_UseCounter(0), m_StreamBuffer(nullptr), m_Blocks(kMemFile)
 {
     const int64_t length = ::GetFileLength(m_Path);
     m_FileSize = length > 0 ? size_t(length) : 0;
@@ -43,9 +43,9 @@ FileCacherRead::FileCacherRead(const core::string& path, size_t cacheBlockSize, 
 
 FileCacherRead::~FileCacherRead()
 {
-    for (auto& entry : m_Blocks)
-        FreeWithLabel(entry.second.data, kMemFile);
-    m_Blocks.clear();
+    for (CacheBlock& block : m_Blocks)
+        FreeWithLabel(block.data, kMemFile);
+    m_Blocks.Clear();
     // The stream uses its buffer until it is closed.
     m_File.Close();
     if (m_StreamBuffer != nullptr)
@@ -60,27 +60,43 @@ size_t FileCacherRead::BlockBytes(size_t index) const
     return std::min(m_CacheBlockSize, m_FileSize - start);
 }
 
+FileCacherRead::CacheBlock* FileCacherRead::FindBlock(size_t index)
+{
+    for (CacheBlock& block : m_Blocks)
+    {
+        if (block.index == index)
+            return &block;
+    }
+    return nullptr;
+}
+
+const FileCacherRead::CacheBlock* FileCacherRead::FindBlock(size_t index) const
+{
+    return const_cast<FileCacherRead*>(this)->FindBlock(index);
+}
+
 void FileCacherRead::EvictOneUnlockedBlock()
 {
-    auto oldest = m_Blocks.end();
-    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+    CacheBlock* oldest = nullptr;
+    for (CacheBlock& block : m_Blocks)
     {
-        if (it->second.lockCount == 0 &&
-            (oldest == m_Blocks.end() || it->second.lastUse < oldest->second.lastUse))
-            oldest = it;
+        if (block.lockCount == 0 && (oldest == nullptr || block.lastUse < oldest->lastUse))
+            oldest = &block;
     }
-    if (oldest == m_Blocks.end())
+    if (oldest == nullptr)
         return;
-    FreeWithLabel(oldest->second.data, kMemFile);
-    m_Blocks.erase(oldest);
+    FreeWithLabel(oldest->data, kMemFile);
+    // Order does not matter: the last entry fills the gap.
+    *oldest = m_Blocks.Back();
+    m_Blocks.PopBack();
 }
 
 void FileCacherRead::LockCacheBlock(size_t index, uint8_t** begin, uint8_t** end)
 {
-    auto found = m_Blocks.find(index);
-    if (found == m_Blocks.end())
+    CacheBlock* found = FindBlock(index);
+    if (found == nullptr)
     {
-        if (m_Blocks.size() >= m_MaximumCachedBlocks)
+        if (m_Blocks.Size() >= m_MaximumCachedBlocks)
             EvictOneUnlockedBlock();
         CacheBlock block;
         block.data =
@@ -96,23 +112,29 @@ void FileCacherRead::LockCacheBlock(size_t index, uint8_t** begin, uint8_t** end
             if (read < bytes)
                 std::memset(block.data + read, 0, bytes - read);
         }
-        found = m_Blocks.emplace(index, block).first;
+        if (!m_Blocks.PushBack(block))
+        {
+            FreeWithLabel(block.data, kMemFile);
+            *begin = nullptr;
+            *end = nullptr;
+            return;
+        }
+        found = &m_Blocks.Back();
     }
-    CacheBlock& block = found->second;
-    block.lastUse = ++m_UseCounter;
-    ++block.lockCount;
-    *begin = block.data;
-    *end = block.data != nullptr ? block.data + BlockBytes(index) : nullptr;
+    found->lastUse = ++m_UseCounter;
+    ++found->lockCount;
+    *begin = found->data;
+    *end = found->data != nullptr ? found->data + BlockBytes(index) : nullptr;
 }
 
 void FileCacherRead::UnlockCacheBlock(size_t index)
 {
-    auto found = m_Blocks.find(index);
-    if (found == m_Blocks.end())
+    CacheBlock* found = FindBlock(index);
+    if (found == nullptr)
         return;
-    if (found->second.lockCount > 0)
-        --found->second.lockCount;
-    if (found->second.lockCount == 0 && m_Blocks.size() > m_MaximumCachedBlocks)
+    if (found->lockCount > 0)
+        --found->lockCount;
+    if (found->lockCount == 0 && m_Blocks.Size() > m_MaximumCachedBlocks)
         EvictOneUnlockedBlock();
 }
 

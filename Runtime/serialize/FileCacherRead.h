@@ -3,8 +3,7 @@
 // recently used unlocked block goes first. Serialized files use 7168-byte blocks, 2 cached.
 #include <cstddef>
 #include <cstdint>
-#include <map>
-
+#include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/transfer/CacheReaderBase.h"
 
@@ -22,8 +21,8 @@ public:
     size_t GetFileLength() const override { return m_FileSize; }
     const uint8_t* GetAddressOfMemory() override;
 
-    size_t GetCachedBlockCount() const { return m_Blocks.size(); }
-    bool IsBlockCached(size_t index) const { return m_Blocks.count(index) != 0; }
+    size_t GetCachedBlockCount() const { return m_Blocks.Size(); }
+    bool IsBlockCached(size_t index) const { return FindBlock(index) != nullptr; }
 
 private:
     struct CacheBlock
@@ -35,6 +34,8 @@ private:
     };
 
     size_t BlockBytes(size_t index) const;
+    CacheBlock* FindBlock(size_t index);
+    const CacheBlock* FindBlock(size_t index) const;
     // The unlocked block used longest ago, if any.
     void EvictOneUnlockedBlock();
 
@@ -46,5 +47,6 @@ private:
     File m_File;
     // The stream's own buffer: blocks are small, so each read of the disk covers many of them.
     uint8_t* m_StreamBuffer;
-    std::map<size_t, CacheBlock> m_Blocks;
+    // A handful of blocks at most: a linear search beats a tree, and every object read locks one.
+    DynamicArray<CacheBlock> m_Blocks;
 };

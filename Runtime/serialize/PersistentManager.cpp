@@ -15,6 +15,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/objects/ObjectHooks.h"
+#include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/core/transfer/PersistentReferenceResolver.h"
 
@@ -150,16 +151,15 @@ PersistentManager::PersistentManager()
       m_ThreadLoadedPool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "Remapper pool",
                                                  kPersistentPoolNodeBytes, kPersistentPoolChunkBytes,
                                                  kMemPoolAlloc)),
-      m_ThreadLoadedMapPool(NewLabelled<MemoryPool>(kMemPoolAlloc, false, "RemapperMap pool",
-                                                    kPersistentPoolNodeBytes, kPersistentPoolChunkBytes,
-                                                    kMemPoolAlloc)),
       m_ThreadLoaded(nullptr), m_ThreadLoadedIndex(nullptr), m_Resolver(nullptr)
 {
     m_ThreadLoaded = NewLabelled<ThreadLoadedList>(kMemSerialization,
                                                    PoolNodeAllocator<ThreadLoadedObject>(m_ThreadLoadedPool));
-    m_ThreadLoadedIndex = NewLabelled<ThreadLoadedIndex>(
-        kMemSerialization, std::less<int>(),
-        PoolNodeAllocator<std::pair<const int, ThreadLoadedList::iterator>>(m_ThreadLoadedMapPool));
+    m_ThreadLoadedIndex = NewLabelled<ThreadLoadedIndex>(kMemSerialization);
+    m_ThreadLoadedIndex->set_empty_key(INT_MIN);
+    m_ThreadLoadedIndex->set_deleted_key(INT_MIN + 1);
+    m_LoadingSet.set_empty_key(INT_MIN);
+    m_LoadingSet.set_deleted_key(INT_MIN + 1);
     m_Resolver = NewLabelled<ManagerReferenceResolver>(kMemSerialization, *this);
 
     s_PersistentManager = this;
@@ -203,7 +203,6 @@ PersistentManager::~PersistentManager()
 
     DeleteLabelled(m_ThreadLoadedIndex, kMemSerialization);
     DeleteLabelled(m_ThreadLoaded, kMemSerialization);
-    DeleteLabelled(m_ThreadLoadedMapPool, kMemPoolAlloc);
     DeleteLabelled(m_ThreadLoadedPool, kMemPoolAlloc);
     DeleteLabelled(m_Remapper, kMemSerialization);
     DeleteLabelled(static_cast<ManagerReferenceResolver*>(m_Resolver), kMemSerialization);
@@ -676,7 +675,12 @@ int PersistentManager::FileIDToInstanceID(int32_t fileID, int32_t pathID)
             return 0;
         fileIndex = found->second;
     }
-    return m_Remapper->LocationToInstanceID(ObjectFileLocation{fileIndex, pathID});
+    const int instanceID = m_Remapper->LocationToInstanceID(ObjectFileLocation{fileIndex, pathID});
+    // A reference just read is usually resolved soon after (a repair checks it, a dereference
+    // loads it): its slot in the id map starts loading now. The main thread reads that map unlocked.
+    if (instanceID != 0 && CurrentThreadIsMainThread())
+        GetObjectIdMap().Prefetch(instanceID);
+    return instanceID;
 }
 
 void PersistentManager::InstanceIDToFileID(int instanceID, int32_t& fileID, int32_t& pathID)
@@ -721,8 +725,11 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::AddThreadLoaded
     Mutex::AutoLock integration(m_IntegrationMutex);
     m_ThreadLoaded->push_back(ThreadLoadedObject{instanceID, nullptr, false});
     ThreadLoadedList::iterator entry = std::prev(m_ThreadLoaded->end());
-    (*m_ThreadLoadedIndex)[instanceID] = entry;
-    m_LoadingSet.insert(instanceID);
+    if (!IsTableMarkerID(instanceID))
+    {
+        (*m_ThreadLoadedIndex)[instanceID] = entry;
+        m_LoadingSet.insert(instanceID);
+    }
     return entry;
 }
 
@@ -738,7 +745,7 @@ void PersistentManager::ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count
     m_IntegrationMutex.Lock();
     for (int i = 0; i < count; ++i)
     {
-        if (m_ThreadLoadedIndex->count(instanceIDs[i]) != 0)
+        if (!IsTableMarkerID(instanceIDs[i]) && m_ThreadLoadedIndex->count(instanceIDs[i]) != 0)
             instanceIDs[i] = 0;
     }
     m_IntegrationMutex.Unlock();
@@ -751,7 +758,14 @@ void PersistentManager::ReadThreadedObject(SerializedFile& file, int fileIndex, 
                                            int instanceID, bool isPersistent, LoadProgress* progress)
 {
     ScopedActiveFile active(*this, fileIndex);
-    const ThreadLoadedList::iterator entry = AddThreadLoadedEntry(instanceID);
+    ReadIntoThreadLoadedEntry(file, localID, instanceID, isPersistent, progress,
+                              AddThreadLoadedEntry(instanceID));
+}
+
+void PersistentManager::ReadIntoThreadLoadedEntry(SerializedFile& file, int32_t localID, int instanceID,
+                                                  bool isPersistent, LoadProgress* progress,
+                                                  ThreadLoadedList::iterator entry)
+{
     Object* object = nullptr;
     file.ReadObject(localID, instanceID, kReadObjectOnLoadingThread, isPersistent, object);
     LoadProgress::Advance(progress, 1);
@@ -759,6 +773,15 @@ void PersistentManager::ReadThreadedObject(SerializedFile& file, int fileIndex, 
         object->OnLoadedOnLoaderThread();
     // An object that could not be produced still completes its entry; it integrates as nothing.
     SetThreadLoadedObject(entry, object);
+}
+
+bool PersistentManager::AddThreadLoadedEntryUnlessLoading(int instanceID, ThreadLoadedList::iterator& entry)
+{
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    if (IsThreadLoadingObject(instanceID))
+        return false;
+    entry = AddThreadLoadedEntry(instanceID);
+    return true;
 }
 
 Object* PersistentManager::LoadObjectThreaded(int instanceID)
@@ -769,7 +792,8 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
     {
         // An entry still being read (a reference met during its own read) is not read twice.
         Mutex::AutoLock integration(m_IntegrationMutex);
-        const ThreadLoadedIndex::const_iterator found = m_ThreadLoadedIndex->find(instanceID);
+        const ThreadLoadedIndex::const_iterator found =
+            IsTableMarkerID(instanceID) ? m_ThreadLoadedIndex->end() : m_ThreadLoadedIndex->find(instanceID);
         if (found != m_ThreadLoadedIndex->end())
             return found->second->object;
     }
@@ -817,7 +841,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
     }
 
     Mutex::AutoLock integration(m_IntegrationMutex);
-    m_LoadingSet.clear();
+    m_LoadingSet.clear_no_resize();
 }
 
 int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, DynamicArray<int32_t>& localIDs,
@@ -872,20 +896,26 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
         ZeroThreadLoadedAndLoadedIDs(instanceIDs.Data(), count);
     }
 
-    for (int i = 0; i < count; ++i)
     {
-        const int instanceID = instanceIDs[size_t(i)];
-        if (instanceID == 0 || IsThreadLoadingObject(instanceID))
+        // One push for the whole file, and one integration-lock visit per object to look for and
+        // make its entry: a scene is read as one batch.
+        ScopedActiveFile active(*this, fileIndex);
+        for (int i = 0; i < count; ++i)
         {
-            LoadProgress::Advance(progress, 1);
-            continue;
+            const int instanceID = instanceIDs[size_t(i)];
+            ThreadLoadedList::iterator entry;
+            if (instanceID == 0 || !AddThreadLoadedEntryUnlessLoading(instanceID, entry))
+            {
+                LoadProgress::Advance(progress, 1);
+                continue;
+            }
+            ReadIntoThreadLoadedEntry(*file, localIDs[size_t(i)], instanceID, !preallocated, progress, entry);
         }
-        ReadThreadedObject(*file, fileIndex, localIDs[size_t(i)], instanceID, !preallocated, progress);
     }
 
     {
         Mutex::AutoLock integration(m_IntegrationMutex);
-        m_LoadingSet.clear();
+        m_LoadingSet.clear_no_resize();
     }
     if (preallocated)
         m_Remapper->ClearPreallocatedIDs();
@@ -934,8 +964,10 @@ void PersistentManager::IntegrateThreadedObjects(double timeLimitSeconds)
             break;
         }
         Object* object = first.object;
-        m_ThreadLoadedIndex->erase(first.instanceID);
+        if (!IsTableMarkerID(first.instanceID))
+            m_ThreadLoadedIndex->erase(first.instanceID);
         m_ThreadLoaded->pop_front();
+        ResetThreadLoadedIndexIfEmpty();
         IntegrateEntryAndUnlock(object);
 
         if (!IsIntegrationAllowed() || !m_IntegrationMutex.TryLock())
@@ -949,7 +981,8 @@ void PersistentManager::IntegrateThreadedObjects(double timeLimitSeconds)
 Object* PersistentManager::IntegrateThreadedObject(int instanceID)
 {
     m_IntegrationMutex.Lock();
-    const ThreadLoadedIndex::iterator found = m_ThreadLoadedIndex->find(instanceID);
+    const ThreadLoadedIndex::iterator found =
+        IsTableMarkerID(instanceID) ? m_ThreadLoadedIndex->end() : m_ThreadLoadedIndex->find(instanceID);
     if (found == m_ThreadLoadedIndex->end())
     {
         m_IntegrationMutex.Unlock();
@@ -966,6 +999,7 @@ Object* PersistentManager::IntegrateThreadedObject(int instanceID)
     Object* object = entry->object;
     m_ThreadLoadedIndex->erase(found);
     m_ThreadLoaded->erase(entry);
+    ResetThreadLoadedIndexIfEmpty();
     IntegrateEntryAndUnlock(object);
     return object;
 }
@@ -983,9 +1017,11 @@ void PersistentManager::ExtractThreadLoadedObjects(ObjectAwakeQueue& queue)
             continue;
         }
         queue.Add(i->object);
-        m_ThreadLoadedIndex->erase(i->instanceID);
+        if (!IsTableMarkerID(i->instanceID))
+            m_ThreadLoadedIndex->erase(i->instanceID);
         i = m_ThreadLoaded->erase(i);
     }
+    ResetThreadLoadedIndexIfEmpty();
 }
 
 void PersistentManager::IntegrateAllThreadedObjects()
@@ -1004,6 +1040,8 @@ void PersistentManager::AwakeObjects(ObjectAwakeQueue& queue)
 Object* PersistentManager::FindThreadLoadedObject(int instanceID)
 {
     Mutex::AutoLock integration(m_IntegrationMutex);
+    if (IsTableMarkerID(instanceID))
+        return nullptr;
     const ThreadLoadedIndex::const_iterator found = m_ThreadLoadedIndex->find(instanceID);
     return found != m_ThreadLoadedIndex->end() ? found->second->object : nullptr;
 }
@@ -1011,13 +1049,20 @@ Object* PersistentManager::FindThreadLoadedObject(int instanceID)
 bool PersistentManager::HasThreadLoadedEntry(int instanceID)
 {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    return m_ThreadLoadedIndex->count(instanceID) != 0;
+    return !IsTableMarkerID(instanceID) && m_ThreadLoadedIndex->count(instanceID) != 0;
 }
 
 bool PersistentManager::IsThreadLoadingObject(int instanceID)
 {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    return m_ThreadLoadedIndex->count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+    return !IsTableMarkerID(instanceID) &&
+           (m_ThreadLoadedIndex->count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0);
+}
+
+void PersistentManager::ResetThreadLoadedIndexIfEmpty()
+{
+    if (m_ThreadLoaded->empty())
+        m_ThreadLoadedIndex->clear_no_resize();
 }
 
 bool PersistentManager::HasThreadLoadedObjects()
@@ -1035,16 +1080,25 @@ PathNamePersistentManager::~PathNamePersistentManager() {}
 int PathNamePersistentManager::RegisterPathNameLocked(const core::string& pathName, bool create)
 {
     Mutex::AutoLock lock(m_Mutex);
+    if (m_LastAskedIndex != -1 && pathName == m_LastAskedName)
+        return m_LastAskedIndex;
     const core::string lower = ToLowerCopy(pathName);
     const std::map<core::string, int>::const_iterator found = m_IndexByLowerName.find(lower);
+    int fileIndex = -1;
     if (found != m_IndexByLowerName.end())
-        return found->second;
-    if (!create)
-        return -1;
-    const int fileIndex = int(m_PathNames.size());
-    m_PathNames.push_back(pathName);
-    m_IndexByLowerName.emplace(lower, fileIndex);
-    AddFileEntry();
+        fileIndex = found->second;
+    else if (create)
+    {
+        fileIndex = int(m_PathNames.size());
+        m_PathNames.push_back(pathName);
+        m_IndexByLowerName.emplace(lower, fileIndex);
+        AddFileEntry();
+    }
+    if (fileIndex != -1)
+    {
+        m_LastAskedName = pathName;
+        m_LastAskedIndex = fileIndex;
+    }
     return fileIndex;
 }
 

@@ -13,6 +13,7 @@
 // Remapper and the active-file stack), the integration lock (the thread-loaded list), the
 // object-table lock. The stream-names lock guards only the set of loaded stream names.
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,6 +22,12 @@
 #include <set>
 #include <utility>
 #include <vector>
+
+#if __has_include(<sparsehash/dense_hash_set>)
+#include <sparsehash/dense_hash_set>
+#else
+#include <google/dense_hash_set>
+#endif
 
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/strings/String.h"
@@ -181,9 +188,19 @@ private:
         bool completed;
     };
     typedef std::list<ThreadLoadedObject, PoolNodeAllocator<ThreadLoadedObject>> ThreadLoadedList;
-    typedef std::map<int, ThreadLoadedList::iterator, std::less<int>,
-                     PoolNodeAllocator<std::pair<const int, ThreadLoadedList::iterator>>>
+    // The index and the loading set are only ever searched by id: open-addressed tables spare a
+    // tree node per object read on the loading thread. INT_MIN and INT_MIN + 1 mark their empty
+    // and erased slots; no file object has those ids (lookups of them answer "none").
+    typedef google::dense_hash_map<
+        int, ThreadLoadedList::iterator, InstanceIDRunHash, std::equal_to<int>,
+        LabelledStlAllocator<std::pair<const int, ThreadLoadedList::iterator>, kMemSerialization>>
         ThreadLoadedIndex;
+    typedef google::dense_hash_set<int, InstanceIDRunHash, std::equal_to<int>,
+                                   LabelledStlAllocator<int, kMemSerialization>>
+        LoadingSet;
+    static bool IsTableMarkerID(int instanceID) { return instanceID == INT_MIN || instanceID == INT_MIN + 1; }
+    // Empties both tables once the list is empty: dropping the erased slots keeps probes short.
+    void ResetThreadLoadedIndexIfEmpty();
 
     bool IsValidFileIndex(int fileIndex) const
     {
@@ -202,6 +219,11 @@ private:
     void ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count);
     void ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID, int instanceID,
                             bool isPersistent, LoadProgress* progress);
+    // The read into an entry made already; the caller has pushed the file.
+    void ReadIntoThreadLoadedEntry(SerializedFile& file, int32_t localID, int instanceID, bool isPersistent,
+                                   LoadProgress* progress, ThreadLoadedList::iterator entry);
+    // Makes the id's entry unless it has one or is in the loading set, in one visit of the lock.
+    bool AddThreadLoadedEntryUnlessLoading(int instanceID, ThreadLoadedList::iterator& entry);
     // Registers the object and wakes it with the integration lock released.
     void IntegrateEntryAndUnlock(Object* object);
 
@@ -218,11 +240,10 @@ private:
     Mutex m_StreamNamesMutex;
 
     volatile bool m_AllowIntegration;
-    MemoryPool* m_ThreadLoadedPool;    // "Remapper pool"
-    MemoryPool* m_ThreadLoadedMapPool; // "RemapperMap pool"
+    MemoryPool* m_ThreadLoadedPool; // "Remapper pool"
     ThreadLoadedList* m_ThreadLoaded;
     ThreadLoadedIndex* m_ThreadLoadedIndex;
-    std::set<int> m_LoadingSet;
+    LoadingSet m_LoadingSet;
 
     PersistentReferenceResolver* m_Resolver;
 };
@@ -241,6 +262,10 @@ public:
 private:
     std::map<core::string, int> m_IndexByLowerName;
     std::vector<core::string> m_PathNames;
+    // The spelling asked for last and its index: loads ask for one file's objects one after
+    // another, and a name never changes its index.
+    core::string m_LastAskedName;
+    int m_LastAskedIndex = -1;
 };
 
 // The global instance: set by the constructor, cleared by the destructor. Null before start-up.

@@ -65,19 +65,21 @@ int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
         if (id <= m_PreallocatedLast)
             return int(id);
     }
-    const uint64_t key = LocationKey(location);
-    const LocationToIDMap::const_iterator found = m_LocationToID.find(key);
-    if (found != m_LocationToID.end())
-        return found->second;
+    // One probe finds the id or the slot for a new one.
+    const std::pair<LocationToIDMap::iterator, bool> slot =
+        m_LocationToID.insert(std::make_pair(LocationKey(location), 0));
+    if (!slot.second)
+        return slot.first->second;
 
     if (m_InstanceIDCounter > INT_MAX - 2)
     {
+        m_LocationToID.erase(slot.first);
         VELTO_LOG_ERROR("Out of instance ids for objects of serialized files.");
         return 0;
     }
     m_InstanceIDCounter += 2;
     const int instanceID = m_InstanceIDCounter;
-    m_LocationToID.insert(std::make_pair(key, instanceID));
+    slot.first->second = instanceID;
     if (!IsMarkerID(instanceID))
         m_IDToLocation.insert(std::make_pair(instanceID, location));
     return instanceID;
@@ -100,6 +102,25 @@ void Remapper::RemoveFile(int serializedFileIndex, DynamicArray<int>& removedIns
             m_IDToLocation.erase(entry.second);
         m_LocationToID.erase(LocationKey(ObjectFileLocation{serializedFileIndex, entry.first}));
     }
+    if (!entries.empty())
+        DropErasedSlots();
+}
+
+void Remapper::DropErasedSlots()
+{
+    // Left to themselves, tables that a file's removal left nearly empty shrink at their next
+    // insert and grow back, rehash by rehash, through the next load. Rebuilt at their size they
+    // keep the room, without the erased slots.
+    LocationToIDMap locations(m_LocationToID.bucket_count() / 2 - 1);
+    locations.set_empty_key(LocationKey(ObjectFileLocation{-1, 0}));
+    locations.set_deleted_key(LocationKey(ObjectFileLocation{-1, 1}));
+    locations.insert(m_LocationToID.begin(), m_LocationToID.end());
+    m_LocationToID.swap(locations);
+    IDToLocationMap ids(m_IDToLocation.bucket_count() / 2 - 1);
+    ids.set_empty_key(kEmptyID);
+    ids.set_deleted_key(kDeletedID);
+    ids.insert(m_IDToLocation.begin(), m_IDToLocation.end());
+    m_IDToLocation.swap(ids);
 }
 
 void Remapper::Remove(int instanceID)

@@ -89,6 +89,28 @@ private:
 const int kPersistentPoolNodeBytes = 64;
 const int kPersistentPoolChunkBytes = 0x4000;
 
+// Hashes for the loader's open-addressed tables. A file's local ids, and the instance ids handed
+// out while it loads, come in runs that a load then looks up in order. These hashes keep each run
+// of four neighbouring keys in four neighbouring slots (one or two cache lines where a full mix
+// spends four misses) and scatter the runs, so probe chains stay as short as with a full mix.
+inline size_t MixRunOfFour(uint64_t run, size_t offsetInRun)
+{
+    run ^= run >> 33;
+    run *= 0xff51afd7ed558ccdull;
+    run ^= run >> 33;
+    return (size_t(run) << 2) | offsetInRun;
+}
+
+// Instance ids of file objects count up in twos.
+struct InstanceIDRunHash
+{
+    size_t operator()(int instanceID) const
+    {
+        const uint32_t id = uint32_t(instanceID);
+        return MixRunOfFour(id >> 3, (id >> 1) & 3u);
+    }
+};
+
 class Remapper
 {
 public:
@@ -127,21 +149,20 @@ private:
     // Both tables are open-addressed: a load looks up every reference it reads, and a tree node
     // per object cost more than the lookups. Locations are keyed as file index << 32 | local id;
     // file index -1 never gets an entry, so its keys mark the empty and deleted slots.
+    // Local ids come in runs as well: the same grouping as InstanceIDRunHash.
     struct LocationKeyHash
     {
         size_t operator()(uint64_t key) const
         {
-            key ^= key >> 33;
-            key *= 0xff51afd7ed558ccdull;
-            key ^= key >> 33;
-            return size_t(key);
+            const uint32_t localID = uint32_t(key);
+            return MixRunOfFour((key & 0xffffffff00000000ull) | (localID >> 2), localID & 3u);
         }
     };
     typedef google::dense_hash_map<uint64_t, int, LocationKeyHash, std::equal_to<uint64_t>,
                                    LabelledStlAllocator<std::pair<const uint64_t, int>, kMemSerialization>>
         LocationToIDMap;
     typedef google::dense_hash_map<
-        int, ObjectFileLocation, InstanceIDHash, std::equal_to<int>,
+        int, ObjectFileLocation, InstanceIDRunHash, std::equal_to<int>,
         LabelledStlAllocator<std::pair<const int, ObjectFileLocation>, kMemSerialization>>
         IDToLocationMap;
 
@@ -150,6 +171,7 @@ private:
         return (uint64_t(uint32_t(location.serializedFileIndex)) << 32) | uint32_t(location.localID);
     }
     static bool IsMarkerID(int instanceID) { return instanceID == kEmptyID || instanceID == kDeletedID; }
+    void DropErasedSlots();
 
     // No file object has these: ids count up in twos from a positive start.
     static const int kEmptyID = INT_MIN;

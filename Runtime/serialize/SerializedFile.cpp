@@ -405,8 +405,12 @@ int SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dat
 
 const ObjectTableEntry* SerializedFile::FindEntry(int32_t localID) const
 {
-    // Loads mostly walk the table in order: the entry after the last one found comes first.
-    const uint32_t next = m_LastFoundIndex + 1;
+    // Loads mostly walk the table in order, and ask about one object several times (available?
+    // which class? read it): the last entry found and the one after it come first.
+    const uint32_t last = m_LastFoundIndex;
+    if (last < m_Objects.Size() && m_Objects[last].localID == localID)
+        return &m_Objects[last];
+    const uint32_t next = last + 1;
     if (next < m_Objects.Size() && m_Objects[next].localID == localID)
     {
         m_LastFoundIndex = next;

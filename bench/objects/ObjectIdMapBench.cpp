@@ -1,6 +1,9 @@
 // Instance-id lookups in the object id map against std::unordered_map, both holding the same
 // 100 000 live run-time ids. Each iteration times both on the same shuffled id sequence (a tenth
 // of them absent) and reports "ratio_to_unordered_map" = id map time / unordered_map time.
+// Walks of the whole map as class queries make them: ForEach against the map's iterators over a
+// map of the default size holding 20 000 objects scattered through memory, each read for a word
+// of its header; "ratio_to_iterators" = ForEach time / iterator walk time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -79,4 +82,55 @@ void BM_ObjectIdMapLookupVsUnorderedMap(benchmark::State& state)
         1e9 * idMapSeconds / double(state.iterations() * kLookupsPerBatch);
 }
 BENCHMARK(BM_ObjectIdMapLookupVsUnorderedMap)->UseManualTime();
+
+const int kWalkedObjects = 20000;
+const size_t kFakeObjectBytes = 256;
+
+struct WalkFixture
+{
+    ObjectIdMap idMap;
+    std::vector<uint8_t> storage;
+
+    WalkFixture() : storage(size_t(kWalkedObjects) * kFakeObjectBytes, 1)
+    {
+        // File ids in order, their objects in shuffled places, as after a load.
+        std::vector<size_t> places(kWalkedObjects);
+        for (size_t i = 0; i < places.size(); ++i)
+            places[i] = i;
+        std::shuffle(places.begin(), places.end(), std::mt19937(7));
+        for (int i = 0; i < kWalkedObjects; ++i)
+            idMap.Insert(10002 + 2 * i,
+                         reinterpret_cast<Object*>(&storage[places[size_t(i)] * kFakeObjectBytes]));
+    }
+};
+
+uint32_t ReadHeaderWord(const Object* object)
+{
+    return reinterpret_cast<const uint32_t*>(object)[3];
+}
+
+void BM_IdMapWalkForEachVsIterators(benchmark::State& state)
+{
+    static WalkFixture fixture;
+    double forEachSeconds = 0, iteratorSeconds = 0;
+    for (auto _ : state)
+    {
+        uint32_t sum = 0;
+        const Clock::time_point iterated = Clock::now();
+        for (const ObjectIdMap::Map::value_type& item : fixture.idMap)
+            sum += ReadHeaderWord(item.second);
+        const double iteratorBatch = std::chrono::duration<double>(Clock::now() - iterated).count();
+        const Clock::time_point walked = Clock::now();
+        fixture.idMap.ForEach([&sum](int, Object* object) { sum += ReadHeaderWord(object); });
+        const double forEachBatch = std::chrono::duration<double>(Clock::now() - walked).count();
+        benchmark::DoNotOptimize(sum);
+        iteratorSeconds += iteratorBatch;
+        forEachSeconds += forEachBatch;
+        state.SetIterationTime(forEachBatch);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWalkedObjects);
+    state.counters["ratio_to_iterators"] = forEachSeconds / iteratorSeconds;
+    state.counters["iterators_us"] = 1e6 * iteratorSeconds / double(state.iterations());
+}
+BENCHMARK(BM_IdMapWalkForEachVsIterators)->UseManualTime();
 } // namespace

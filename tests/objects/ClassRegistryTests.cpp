@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -318,6 +319,41 @@ TEST_F(FreshProcessTest, RegisteringAClassRegistersItsBasesFirst)
 TEST_F(FreshProcessTest, FreeIdsNameAndMakeNothing)
 {
     EXPECT_EXIT(CheckFreeIdsInFreshRegistry(), ::testing::ExitedWithCode(0), "");
+}
+
+// Exit status 0 when ids inside and far outside the usual range are all found by id, and the ids
+// between them are not.
+void LookUpIdsAcrossTheWholeRange()
+{
+    struct Case
+    {
+        int classID;
+        const char* name;
+    };
+    const Case registered[] = {{0, "Zero"},
+                               {5, "Small"},
+                               {1400, "Script"},
+                               {65535, "LastIndexed"},
+                               {65536, "FirstBeyond"},
+                               {2000000000, "Huge"},
+                               {-7, "Negative"}};
+    for (const Case& c : registered)
+        Object::RegisterClassInfo(c.classID, -1, c.name, 8, nullptr, true);
+    bool ok = true;
+    for (const Case& c : registered)
+    {
+        const ClassRegistryEntry* entry = Object::FindClassInfo(c.classID);
+        ok = ok && entry != nullptr && entry->classID == c.classID &&
+             std::strcmp(entry->className, c.name) == 0;
+    }
+    for (int missing : {1, 4, 6, 1399, 1401, 65534, 65537, 1999999999, -6, -8, INT_MIN, INT_MAX})
+        ok = ok && Object::FindClassInfo(missing) == nullptr;
+    std::exit(ok ? 0 : 1);
+}
+
+TEST_F(FreshProcessTest, ClassesAreFoundByIdAcrossTheWholeRange)
+{
+    EXPECT_EXIT(LookUpIdsAcrossTheWholeRange(), ::testing::ExitedWithCode(0), "");
 }
 
 int s_PhaseLog[8];

@@ -183,6 +183,26 @@ TEST_F(ObjectTest, MarkerKeysNeverReachTheMap)
     EXPECT_GE(GetObjectIdMap().BucketCount(), size_t(ObjectIdMap::kDefaultBucketHint));
 }
 
+// The plain pass over the slots sees what the iterators see, in their order, and nothing erased.
+TEST_F(ObjectTest, ForEachVisitsTheEntriesInIteratorOrder)
+{
+    ObjectIdMap map(64);
+    int visits = 0;
+    map.ForEach([&](int, Object*) { ++visits; });
+    EXPECT_EQ(0, visits);
+    for (int id = 2; id <= 1000; id += 2)
+        map.Insert(id % 6 == 0 ? -id : id, reinterpret_cast<Object*>(uintptr_t(id)));
+    for (int id = 4; id <= 1000; id += 8)
+        map.Erase(id);
+    std::vector<std::pair<int, Object*>> iterated;
+    for (const ObjectIdMap::Map::value_type& item : map)
+        iterated.emplace_back(item.first, item.second);
+    std::vector<std::pair<int, Object*>> visited;
+    map.ForEach([&](int id, Object* object) { visited.emplace_back(id, object); });
+    EXPECT_EQ(visited, iterated);
+    EXPECT_EQ(visited.size(), map.Size());
+}
+
 // Every new object takes a new id, so erased slots are never reused by their own key: a scene
 // loaded and destroyed over and over must leave the table at its size, not double it each time.
 TEST_F(ObjectTest, CreatingAndDestroyingObjectsKeepsTheTableSize)

@@ -20,7 +20,7 @@ void LogOutOfBounds(CacheReaderBase& cacher, size_t value, const char* relation,
 
 BlockStreamReader::BlockStreamReader()
     : m_Current(nullptr), m_Begin(nullptr), m_End(nullptr), m_Cacher(nullptr), m_Block(kNoBlock),
-      m_BlockSize(0), m_MinimumPosition(0), m_MaximumPosition(0), m_OutOfBounds(false),
+      m_BlockSize(0), m_MinimumPosition(0), m_MaximumPosition(0), m_FileLength(0), m_OutOfBounds(false),
       m_ActiveResourceImage(nullptr)
 {
 }
@@ -58,6 +58,7 @@ void BlockStreamReader::Init(CacheReaderBase* cacher, size_t position, size_t si
     m_BlockSize = cacher->GetCacheSize();
     m_MinimumPosition = position;
     m_MaximumPosition = position + size;
+    m_FileLength = cacher->GetFileLength();
     m_OutOfBounds = false;
     m_ActiveResourceImage = nullptr;
     LockBlock(position / m_BlockSize);
@@ -92,10 +93,9 @@ bool BlockStreamReader::CheckBounds(size_t position, size_t byteCount)
     if (m_OutOfBounds)
         return false;
     const size_t end = position + byteCount;
-    const size_t fileLength = m_Cacher->GetFileLength();
-    if (end > fileLength)
+    if (end > m_FileLength)
     {
-        LogOutOfBounds(*m_Cacher, end, ">", fileLength);
+        LogOutOfBounds(*m_Cacher, end, ">", m_FileLength);
         m_OutOfBounds = true;
     }
     if (end > m_MaximumPosition)
@@ -117,7 +117,7 @@ bool BlockStreamReader::CheckArrayCount(int32_t count, size_t elementBytes)
         return count == 0;
     const uint64_t bytes = uint64_t(uint32_t(count)) * uint64_t(elementBytes);
     const size_t position = GetPosition();
-    const size_t limit = std::min(m_MaximumPosition, m_Cacher->GetFileLength());
+    const size_t limit = std::min(m_MaximumPosition, m_FileLength);
     const size_t left = limit > position ? limit - position : 0;
     if (count >= 0 && bytes <= left)
         return true;
@@ -187,7 +187,7 @@ void BlockStreamReader::ReadSlow(void* destination, size_t byteCount)
         position += head;
     }
     // Whole blocks go straight from the back end into the destination; current moves with them.
-    const size_t limit = std::min(m_Cacher->GetFileLength(), position + remaining);
+    const size_t limit = std::min(m_FileLength, position + remaining);
     const size_t wholeBlocks = limit > position ? (limit - position) / m_BlockSize : 0;
     if (wholeBlocks != 0)
     {

@@ -130,6 +130,9 @@ private:
     size_t m_BlockSize;
     size_t m_MinimumPosition;
     size_t m_MaximumPosition;
+    // The cacher's length when the read began: every bounds check needs it, and a back end's
+    // length does not change while one of its objects is read.
+    size_t m_FileLength;
     bool m_OutOfBounds;
     ResourceImage* m_ActiveResourceImage;
     ResourceImageGroup m_ResourceImageGroup;

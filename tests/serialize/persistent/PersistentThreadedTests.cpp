@@ -234,6 +234,44 @@ TEST_F(PersistentThreadedTest, WholeFileWithoutPreallocationLeavesLoadedObjectsA
     Manager().IntegrateAllThreadedObjects();
 }
 
+// The loading set keeps a local id named twice in one batch from being read twice; the ids that
+// mark the thread-loaded tables' empty and erased slots are never anyone's entry.
+TEST_F(PersistentThreadedTest, AWholeFileBatchReadsARepeatedLocalIdOnce)
+{
+    DynamicArray<int32_t> localIDs;
+    for (int32_t localID : {3, 1, 3, 1})
+        localIDs.PushBack(localID);
+    DynamicArray<int32_t> instanceIDs;
+    LoadProgress progress(nullptr, 1.0F, 4);
+    OnLoadingThread(
+        [&]
+        { Manager().LoadFileCompletelyThreaded("scene.assets", localIDs, instanceIDs, 4, true, &progress); });
+    ASSERT_EQ(instanceIDs.Size(), 4u);
+    EXPECT_EQ(instanceIDs[0], instanceIDs[2]);
+    EXPECT_EQ(progress.current, 4);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"P3.LoaderThread", "P1.LoaderThread"}));
+    for (int marker : {INT_MIN, INT_MIN + 1})
+    {
+        EXPECT_FALSE(Manager().IsThreadLoadingObject(marker));
+        EXPECT_EQ(Manager().FindThreadLoadedObject(marker), nullptr);
+        EXPECT_EQ(Manager().IntegrateThreadedObject(marker), nullptr);
+        EXPECT_FALSE(Manager().IsObjectAvailable(marker));
+    }
+    ObjectAwakeQueue queue(kMemTempAlloc);
+    Manager().ExtractThreadLoadedObjects(queue);
+    EXPECT_EQ(queue.GetBucketSize(ObjectAwakeQueue::kAssetBucket), 2u);
+    EXPECT_FALSE(Manager().HasThreadLoadedObjects());
+    // Emptied, the tables take the next batch as new.
+    OnLoadingThread(
+        [&]
+        { Manager().LoadFileCompletelyThreaded("scene.assets", localIDs, instanceIDs, 4, true, nullptr); });
+    EXPECT_TRUE(Manager().IsThreadLoadingObject(instanceIDs[1]));
+    EXPECT_NE(Manager().FindThreadLoadedObject(instanceIDs[1]), nullptr);
+    queue.RegisterAllInObjectTable();
+    Manager().AwakeObjects(queue);
+    Manager().IntegrateAllThreadedObjects();
+}
+
 TEST_F(PersistentThreadedTest, AnEntryStillBeingReadIsNeitherIntegratedNorExtracted)
 {
     const int id = IDOf("scene.assets", 1);

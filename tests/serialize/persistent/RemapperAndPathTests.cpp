@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <climits>
+#include <set>
+#include <vector>
 
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/serialize/Remapper.h"
@@ -61,6 +63,43 @@ TEST_F(RemapperTest, RemoveFileAndRemoveForgetOnlyTheirEntries)
     EXPECT_EQ(remapper.Size(), 1u);
     // A forgotten location gets a new id, never an old one.
     EXPECT_GT(remapper.LocationToInstanceID(At(1, 1)), c1);
+}
+
+// Loads hand out ids in runs, several files at a time, and the tables keep runs together: every
+// location keeps its own id through growth and the removal of a neighbouring file.
+TEST_F(RemapperTest, InterleavedRunsOfSeveralFilesKeepTheirIds)
+{
+    const int kFiles = 3;
+    const int32_t kLocalIDs = 3000;
+    std::vector<std::vector<int>> ids(kFiles, std::vector<int>(kLocalIDs + 1, 0));
+    for (int32_t chunk = 1; chunk <= kLocalIDs; chunk += 7)
+        for (int file = 0; file < kFiles; ++file)
+            for (int32_t localID = chunk; localID < chunk + 7 && localID <= kLocalIDs; ++localID)
+                ids[file][localID] = remapper.LocationToInstanceID(At(file, localID));
+    std::set<int> distinct;
+    for (int file = 0; file < kFiles; ++file)
+        for (int32_t localID = 1; localID <= kLocalIDs; ++localID)
+            distinct.insert(ids[file][localID]);
+    EXPECT_EQ(distinct.size(), size_t(kFiles * kLocalIDs));
+
+    DynamicArray<int> removed;
+    remapper.RemoveFile(1, removed);
+    ASSERT_EQ(removed.Size(), uint32_t(kLocalIDs));
+    for (int32_t localID = 1; localID <= kLocalIDs; ++localID)
+        EXPECT_EQ(removed[uint32_t(localID - 1)], ids[1][localID]);
+    for (int file : {0, 2})
+    {
+        for (int32_t localID = 1; localID <= kLocalIDs; ++localID)
+        {
+            ObjectFileLocation location;
+            ASSERT_TRUE(remapper.InstanceIDToLocation(ids[file][localID], location));
+            EXPECT_EQ(location, At(file, localID));
+            EXPECT_EQ(remapper.LocationToInstanceID(At(file, localID)), ids[file][localID]);
+        }
+    }
+    ObjectFileLocation location;
+    EXPECT_FALSE(remapper.InstanceIDToLocation(ids[1][kLocalIDs / 2], location));
+    EXPECT_EQ(remapper.Size(), size_t(2 * kLocalIDs));
 }
 
 TEST_F(RemapperTest, PreallocatedRunMapsLocalIdsWithoutEntries)
@@ -129,6 +168,10 @@ TEST_F(PathIndexTest, NamesDifferingInCaseShareOneIndexAndKeepTheFirstSpelling)
     // Unknown and not created: nothing registered, so the next new name takes the next index.
     EXPECT_EQ(Manager().RegisterPathNameLocked("bar", false), -1);
     EXPECT_EQ(Manager().RegisterPathNameLocked("baz", true), foo + 1);
+    // Asked again, one after another and in turn.
+    EXPECT_EQ(Manager().RegisterPathNameLocked("baz", false), foo + 1);
+    EXPECT_EQ(Manager().RegisterPathNameLocked("FOO", false), foo);
+    EXPECT_EQ(Manager().RegisterPathNameLocked("bar", false), -1);
     EXPECT_EQ(Manager().FileIndexToPathName(foo + 7), "");
 
     // One file, one id, whatever the spelling of its name.
