@@ -3,8 +3,8 @@ using System.Reflection;
 
 namespace VeltoEngine
 {
-    // The runtime shares one reflection-call stub among the methods of an assembly whose
-    // signatures take only values and return the same type, and builds it with the calling
+    // The runtime shares one reflection-call stub among the methods of an assembly that have the
+    // same signature, when that signature takes values only, and builds it with the calling
     // convention of the first method it serves. An internal call's signature carries the native
     // convention, which on this host returns a 9- to 16-byte value in registers, while every
     // managed method (and the internal call's own wrapper) hands back such a value through a
