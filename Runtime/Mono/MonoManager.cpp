@@ -312,6 +312,8 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
     }
     if (engineAttempted && GetEngineImage() != nullptr)
     {
+        // Before any script code can reach a method through reflection.
+        CallStaticMethodByName("ReflectionCallShapes", "Prime", nullptr);
         CallStaticMethodByName("UnhandledExceptionHandler", "RegisterUECatcher", nullptr);
         CallStaticMethodByName("EngineString", "PinCulture", nullptr);
         CallStaticMethodByName("VeltoLogWriter", "Init", nullptr);

@@ -34,7 +34,7 @@ TEST_P(MathValueTypeTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, MathValueTypeTest,
                          ::testing::Values("Evaluation", "Mathf", "Native", "Vector2", "Vector3",
                                            "Quaternion", "Colour", "Rect", "Vector4AndPlane", "Matrix4x4",
-                                           "BoundsAndRay"),
+                                           "BoundsAndRay", "Reflection"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 

@@ -107,7 +107,9 @@ TEST_F(ScriptedClipsRun, GeneratedClipsPlayCrossFadeAndFireTheirEventWhileTheTon
         "clips: clips 3 walk length 1",
         // The states list sorted by layer, then by name from the greatest.
         "clips: frame 12 | wave False w 0.00 t 0.00 | walk False w 0.00 t 0.00 | idle True w 1.00 t 0.17",
-        // Into the cross-fade of 0.25 s: walk started from 0 in the frame after the call.
+        // Into the cross-fade of 0.25 s: walk started from 0 in the frame after the call, since a
+        // state that is enabled takes no backlog up to the current time, while idle, already
+        // playing, fades through the whole frame of the call.
         "clips: frame 24 | wave False w 0.00 t 0.00 | walk True w 0.73 t 0.18 | idle True w 0.20 t 0.37",
         "clips: event OnStep left at 0.5 from walk frame 42 audio True True",
         "clips: frame 48 | wave False w 0.00 t 0.00 | walk True w 1.00 t 0.58 | idle False w 0.00 t 0.00",

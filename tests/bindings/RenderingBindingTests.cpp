@@ -9,6 +9,7 @@
 #include "Host/gl/GLDispatch.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/sprites/Sprite.h"
+#include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/textures/Texture2D.h"
 
 #include "bindings/ComputeBindings.h"
@@ -186,6 +187,17 @@ TEST_F(BindingSceneTest, FrustumPlanesProbeCoefficientsAndWindValues)
                                     nullptr, 0),
               "True|False|True|ArgumentException:The planes array must hold at least 6 planes|"
               "ArgumentException:Coefficients array must have 9*3 elements|-5|2.5|Spherical|0");
+}
+
+TEST_F(BindingSceneTest, ALightProbeGroupIsABehaviourForScripts)
+{
+    const std::string answer = bindings_test::Invoke(bindings_test::ProbeClass("RenderingProbes"), nullptr,
+                                                     "LightProbeGroupAsBehaviour", nullptr, 0);
+    ASSERT_EQ(answer.rfind("True|False|", 0), 0u) << answer;
+    const Behaviour* group =
+        dynamic_cast<const LightProbeGroup*>(Object::IDToPointer(std::stoi(answer.substr(11))));
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->GetEnabled());
 }
 
 TEST_F(BindingSceneTest, StaticBatchingRefusesAMissingCombinedMesh)

@@ -99,7 +99,7 @@ namespace VeltoEngine
     }
 
     // The player keeps no probe positions: reads answer an empty array, writes do nothing.
-    public sealed class LightProbeGroup : Component
+    public sealed class LightProbeGroup : Behaviour
     {
         public LightProbeGroup() {}
 

@@ -90,6 +90,33 @@ namespace GUIFoundationScripts
             Event target = new Event();
             target.clickCount = 2;
             t.Equal("pop empty", Event.PopEvent(target) + "," + target.clickCount, "False,2");
+
+            // Null stands for the master event once the host has made it; before that there is
+            // nothing to stand for, the current event stays null and the setter raises.
+            FieldInfo master = typeof(Event).GetField("s_MasterEvent", kAll);
+            Event savedMaster = (Event)master.GetValue(null);
+            Event savedCurrent = Event.current;
+            master.SetValue(null, null);
+            typeof(Event).GetField("s_Current", kAll).SetValue(null, null);
+            string raised = "nothing";
+            try
+            {
+                Event.current = null;
+            }
+            catch (NullReferenceException)
+            {
+                raised = "NullReferenceException";
+            }
+            t.Equal("null before the master event", raised + "," + (Event.current == null), "NullReferenceException,True");
+            Call(typeof(Event), null, "Internal_MakeMasterEventCurrent");
+            Event made = Event.current;
+            Event.current = new Event();
+            Event.current = null;
+            t.Equal("null after the master event", made != null && ReferenceEquals(Event.current, made), true);
+            if (savedMaster != null)
+                master.SetValue(null, savedMaster);
+            if (savedCurrent != null)
+                Event.current = savedCurrent;
         }
 
         static void Styles(Table t)
@@ -151,6 +178,17 @@ namespace GUIFoundationScripts
         static void Skins(Table t)
         {
             GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+            // The engine enables the new skin, which builds its table: every style is there before
+            // any lookup, named as the table names it.
+            int unset = 0;
+            foreach (PropertyInfo property in typeof(GUISkin).GetProperties())
+                if (property.PropertyType == typeof(GUIStyle) && property.GetValue(skin, null) == null)
+                    ++unset;
+            t.Equal("styles of a new skin left null", unset, 0);
+            t.Equal("a new skin's label style", skin.labelStyle != null ? skin.labelStyle.name : "null", "label");
+            GUISkin byType = (GUISkin)ScriptableObject.CreateInstance(typeof(GUISkin));
+            t.Equal("a skin made from its type: button style", byType.buttonStyle != null ? byType.buttonStyle.name : "null",
+                    "button");
             t.Equal("upper-case lookup", ReferenceEquals(skin.StyleNamed("LABEL"), skin.labelStyle), true);
             GUIStyle custom = new GUIStyle();
             custom.name = "window";

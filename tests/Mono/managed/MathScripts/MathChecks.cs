@@ -1,5 +1,7 @@
 using System;
+using System.Collections.Generic;
 using System.Reflection;
+using System.Runtime.InteropServices;
 using ScriptChecks;
 using VeltoEngine;
 
@@ -29,6 +31,7 @@ namespace MathScripts
                 case "Vector4AndPlane": Vector4AndPlaneChecks(table); break;
                 case "Matrix4x4": MatrixChecks(table); break;
                 case "BoundsAndRay": BoundsAndRayChecks(table); break;
+                case "Reflection": ReflectionChecks(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
@@ -606,6 +609,115 @@ namespace MathScripts
             Ray2D ray2 = new Ray2D(Vector2.zero, new Vector2(0F, 4F));
             t.Same("Ray2D direction normalised", ray2.direction, Vector2.up);
             t.Same("Ray2D PointAt(3)", ray2.PointAt(3F), new Vector2(0F, 3F));
+        }
+
+        private const BindingFlags kAnyMember =
+            BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
+
+        private static bool TakesArguments(MethodInfo method, object[] arguments)
+        {
+            ParameterInfo[] parameters = method.GetParameters();
+            if (parameters.Length != arguments.Length)
+                return false;
+            for (int i = 0; i < parameters.Length; i++)
+                if (parameters[i].ParameterType != arguments[i].GetType())
+                    return false;
+            return true;
+        }
+
+        // A raise is a failed row of its own, so that one call that cannot be reached hides no other.
+        private static T Reflected<T>(CheckTable t, Type type, string name, object target, params object[] arguments)
+        {
+            foreach (MethodInfo method in type.GetMethods(kAnyMember))
+            {
+                if (method.Name != name || !TakesArguments(method, arguments))
+                    continue;
+                try
+                {
+                    return (T)method.Invoke(target, arguments);
+                }
+                catch (TargetInvocationException e)
+                {
+                    t.Bool(type.Name + "." + name + " raised " + e.InnerException.GetType().Name, false, true);
+                    return default(T);
+                }
+            }
+            throw new MissingMethodException(type.Name, name);
+        }
+
+        private static string Shape(MethodInfo method)
+        {
+            List<string> parameters = new List<string>();
+            foreach (ParameterInfo parameter in method.GetParameters())
+                parameters.Add(parameter.ParameterType.FullName);
+            return (method.IsStatic ? "static " : "") + method.ReturnType.FullName + "(" +
+                   string.Join(",", parameters.ToArray()) + ")";
+        }
+
+        // Value returns that come back in registers from a native body but through a hidden pointer
+        // from a managed method on this host: 9 to 16 bytes, parameters all passed by value.
+        private static bool ReturnsInRegistersNatively(MethodInfo method)
+        {
+            Type result = method.ReturnType;
+            if (!result.IsValueType || result.IsPrimitive || result.IsEnum || result == typeof(void))
+                return false;
+            foreach (ParameterInfo parameter in method.GetParameters())
+                if (!parameter.ParameterType.IsValueType)
+                    return false;
+            int size = Marshal.SizeOf(result);
+            return size > 8 && size <= 16;
+        }
+
+        // Internal calls and engine methods reached through reflection, as serializers and tween code
+        // reach them: the value of a direct call, with the arguments passed through.
+        private static void ReflectionChecks(CheckTable t)
+        {
+            Assembly engine = typeof(Vector3).Assembly;
+            Type clip = engine.GetType("VeltoEngine.GUIClip");
+            t.Same("GUIClip.GetTopRect outside OnGUI", Reflected<Rect>(t, clip, "GetTopRect", null), new Rect(0F, 0F, 0F, 0F));
+            t.Same("Internal_GetWindowRect of an unknown id",
+                   Reflected<Rect>(t, typeof(GUILayoutUtility), "Internal_GetWindowRect", null, 4321), new Rect(0F, 0F, 0F, 0F));
+            t.Same("GUIClip.GetMatrix outside OnGUI", Reflected<Matrix4x4>(t, clip, "GetMatrix", null), Matrix4x4.identity);
+            t.Same("Input.mousePosition", Reflected<Vector3>(t, typeof(Input), "get_mousePosition", null), Input.mousePosition);
+            // A managed method of the same shape as the internal call just reached.
+            t.Same("Vector3.zero after Input.mousePosition", Reflected<Vector3>(t, typeof(Vector3), "get_zero", null),
+                   Vector3.zero);
+            t.Same("Gyroscope.gravity_Internal(0)", Reflected<Vector3>(t, typeof(Gyroscope), "gravity_Internal", null, 0),
+                   Input.gyro.gravity);
+            Resolution resolution = Reflected<Resolution>(t, typeof(Screen), "get_currentResolution", null);
+            t.Int("Screen.currentResolution width", resolution.width, Screen.currentResolution.width);
+            t.Int("Screen.currentResolution height", resolution.height, Screen.currentResolution.height);
+            Quaternion rotation = Reflected<Quaternion>(t, typeof(VeltoEngine.Random), "get_rotation", null);
+            t.Near("Random.rotation is a unit quaternion", Quaternion.Dot(rotation, rotation), 1F, 1E-05F);
+
+            Gradient gradient = new Gradient();
+            gradient.colorKeys = new[] {new GradientColorKey(Color.black, 0F), new GradientColorKey(Color.white, 1F)};
+            t.Same("Gradient.Evaluate(0.25)", Reflected<Color>(t, typeof(Gradient), "Evaluate", gradient, 0.25F),
+                   gradient.Evaluate(0.25F));
+            AnimationCurve curve = new AnimationCurve(new Keyframe(0F, 1F), new Keyframe(2F, 3F));
+            Keyframe key = Reflected<Keyframe>(t, typeof(AnimationCurve), "GetKey_Internal", curve, 1);
+            t.Same("AnimationCurve.GetKey_Internal(1) time", key.time, 2F);
+            t.Same("AnimationCurve.GetKey_Internal(1) value", key.value, 3F);
+            MaterialPropertyBlock block = new MaterialPropertyBlock();
+            block.AddVector(7, new Vector4(1F, 2F, 3F, 4F));
+            t.Same("MaterialPropertyBlock.GetVector(7)", Reflected<Vector4>(t, typeof(MaterialPropertyBlock), "GetVector", block, 7),
+                   new Vector4(1F, 2F, 3F, 4F));
+
+            // Every internal call that returns such a value has its shape called once at load, so
+            // that reflection reaches the others of the module the same way.
+            Type shapes = engine.GetType("VeltoEngine.ReflectionCallShapes");
+            HashSet<string> primed = new HashSet<string>();
+            if (shapes != null)
+                foreach (MethodInfo method in shapes.GetMethods(kAnyMember | BindingFlags.DeclaredOnly))
+                    primed.Add(Shape(method));
+            List<string> missing = new List<string>();
+            foreach (Type type in engine.GetTypes())
+                foreach (MethodInfo method in type.GetMethods(kAnyMember | BindingFlags.DeclaredOnly))
+                    if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0 &&
+                        ReturnsInRegistersNatively(method) && !primed.Contains(Shape(method)) &&
+                        !missing.Contains(Shape(method)))
+                        missing.Add(Shape(method));
+            t.Int("internal-call shapes not called at load (" + string.Join("; ", missing.ToArray()) + ")", missing.Count, 0);
         }
     }
 }

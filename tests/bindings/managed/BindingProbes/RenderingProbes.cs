@@ -338,6 +338,19 @@ public static class RenderingProbes
                "|" + wind.windMain + "|" + wind.mode + "|" + (group != null ? group.probePositions.Length.ToString() : "no group");
     }
 
+    // The group is a behaviour: found as one, and its enabled flag is the native component's.
+    // Answers "found|same|enabled after disabling|instance id".
+    public static string LightProbeGroupAsBehaviour()
+    {
+        GameObject go = new GameObject("Probes");
+        LightProbeGroup group = go.AddComponentOfType<LightProbeGroup>();
+        Behaviour behaviour = go.GetComponent(typeof(Behaviour)) as Behaviour;
+        if (behaviour == null)
+            return "not a behaviour";
+        behaviour.enabled = false;
+        return (behaviour == (Component)group) + "|" + behaviour.enabled + "|" + group.GetInstanceID();
+    }
+
     public static string LightClamps()
     {
         GameObject go = new GameObject("Lamp");
