@@ -928,6 +928,8 @@ void PersistentManager::WaitForIntegration()
         Mutex::AutoLock integration(m_IntegrationMutex);
         __atomic_store_n(&m_AllowIntegration, true, __ATOMIC_SEQ_CST);
     }
+    GetLoadingProgressSignal().Post();
+    // Looks every 0.1 s, or as soon as the main thread has emptied the list.
     for (;;)
     {
         {
@@ -935,7 +937,7 @@ void PersistentManager::WaitForIntegration()
             if (m_ThreadLoaded->empty())
                 break;
         }
-        Thread::Sleep(0.1);
+        m_IntegratedAll.WaitFor(0.1);
     }
     Mutex::AutoLock integration(m_IntegrationMutex);
     __atomic_store_n(&m_AllowIntegration, false, __ATOMIC_SEQ_CST);
@@ -1062,7 +1064,10 @@ bool PersistentManager::IsThreadLoadingObject(int instanceID)
 void PersistentManager::ResetThreadLoadedIndexIfEmpty()
 {
     if (m_ThreadLoaded->empty())
+    {
         m_ThreadLoadedIndex->clear_no_resize();
+        m_IntegratedAll.Post();
+    }
 }
 
 bool PersistentManager::HasThreadLoadedObjects()

@@ -32,6 +32,7 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/threads/Mutex.h"
+#include "Runtime/serialize/PreloadSignal.h"
 #include "Runtime/serialize/Remapper.h"
 #include "Runtime/serialize/SerializedFile.h"
 
@@ -240,6 +241,8 @@ private:
     Mutex m_StreamNamesMutex;
 
     volatile bool m_AllowIntegration;
+    // Set when the main thread has integrated every thread-loaded object.
+    PreloadSignal m_IntegratedAll;
     MemoryPool* m_ThreadLoadedPool; // "Remapper pool"
     ThreadLoadedList* m_ThreadLoaded;
     ThreadLoadedIndex* m_ThreadLoadedIndex;

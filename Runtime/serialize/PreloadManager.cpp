@@ -16,12 +16,6 @@ namespace
 const size_t kLoadingThreadStackSize = 512 * 1024;
 const size_t kLoadingThreadTempAllocatorSize = 256 * 1024;
 
-void LogSignalError(const char* verb, int code)
-{
-    char message[96];
-    snprintf(message, sizeof(message), "Failed to %s a semaphore (errno:%d)\n", verb, code);
-    LogMessage(message, 0, "", __LINE__, 1);
-}
 
 IPreloadServices s_DefaultPreloadServices;
 // Read by the loading thread as well.
@@ -65,55 +59,6 @@ IPreloadServices& GetPreloadServices()
 void SetPreloadServices(IPreloadServices* services)
 {
     s_PreloadServices.store(services);
-}
-
-PreloadSignal::PreloadSignal() : m_Signaled(false)
-{
-    int result = pthread_mutex_init(&m_Mutex, nullptr);
-    if (result == 0)
-        result = pthread_cond_init(&m_Condition, nullptr);
-    if (result != 0)
-        LogSignalError("open", result);
-}
-
-PreloadSignal::~PreloadSignal()
-{
-    int result = pthread_cond_destroy(&m_Condition);
-    int mutexResult = pthread_mutex_destroy(&m_Mutex);
-    if (result == 0)
-        result = mutexResult;
-    if (result != 0)
-        LogSignalError("close", result);
-}
-
-void PreloadSignal::Post()
-{
-    pthread_mutex_lock(&m_Mutex);
-    m_Signaled = true;
-    int result = pthread_cond_signal(&m_Condition);
-    pthread_mutex_unlock(&m_Mutex);
-    if (result != 0)
-        LogSignalError("post to", result);
-}
-
-void PreloadSignal::Wait()
-{
-    pthread_mutex_lock(&m_Mutex);
-    int result = 0;
-    // A spurious wake-up finds the flag still clear and waits on.
-    while (!m_Signaled && result == 0)
-        result = pthread_cond_wait(&m_Condition, &m_Mutex);
-    m_Signaled = false;
-    pthread_mutex_unlock(&m_Mutex);
-    if (result != 0)
-        LogSignalError("wait on", result);
-}
-
-void PreloadSignal::Reset()
-{
-    pthread_mutex_lock(&m_Mutex);
-    m_Signaled = false;
-    pthread_mutex_unlock(&m_Mutex);
 }
 
 PreloadManager::PreloadManager()
@@ -222,6 +167,7 @@ int PreloadManager::LoadingThreadLoop()
         if (operation->HasIntegrateMainThread())
         {
             m_AwaitingIntegration.store(operation, std::memory_order_seq_cst);
+            GetLoadingProgressSignal().Post();
             // Released while waiting, so that LockPreloading can take it meanwhile.
             m_IntegrationMutex.Unlock();
             m_IntegrationDone.Wait();
@@ -233,6 +179,7 @@ int PreloadManager::LoadingThreadLoop()
         m_Current = nullptr;
         m_QueueMutex.Unlock();
         m_IntegrationMutex.Unlock();
+        GetLoadingProgressSignal().Post();
     }
 
     // Looked up again: the services may have been replaced while the thread ran.
@@ -327,8 +274,9 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
         UpdatePreloading(force);
 
         PersistentManager* persistentManager = GetPersistentManagerPtr();
+        // Up to 20 ms, less when the loading thread hands something over first.
         if (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects())
-            Thread::Sleep(0.02);
+            GetLoadingProgressSignal().WaitFor(0.02);
     }
     // The last operation retired after the final step: deliver it now rather than next frame.
     DeliverCompletions();

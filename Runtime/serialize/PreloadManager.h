@@ -7,13 +7,13 @@
 //
 // Lock order: the integration mutex, then the queue mutex, then the persistent manager's locks.
 #include <atomic>
-#include <pthread.h>
 
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/threads/Mutex.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/serialize/AsyncOperation.h"
+#include "Runtime/serialize/PreloadSignal.h"
 
 class ObjectAwakeQueue;
 struct LoadProgress;
@@ -86,27 +86,6 @@ public:
 IPreloadServices& GetPreloadServices();
 // Null restores the built-in one. The caller keeps ownership.
 void SetPreloadServices(IPreloadServices* services);
-
-// A binary signal over a condition variable: Post sets it, Wait blocks until it is set and
-// clears it, Reset clears it. It lives as long as its owner, so a post never meets a signal that
-// is being torn down. Failing calls log "Failed to %s a semaphore (errno:%d)\n".
-class PreloadSignal
-{
-public:
-    PreloadSignal();
-    ~PreloadSignal();
-    PreloadSignal(const PreloadSignal&) = delete;
-    PreloadSignal& operator=(const PreloadSignal&) = delete;
-
-    void Post();
-    void Wait();
-    void Reset();
-
-private:
-    pthread_mutex_t m_Mutex;
-    pthread_cond_t m_Condition;
-    bool m_Signaled;
-};
 
 class PreloadManager
 {

@@ -6,8 +6,9 @@ written by --audio-out and read back with the wave module:
    next to nothing;
 2. a source moving away under logarithmic rolloff with a low-pass filter, inside a reverb zone,
    heard by a listener whose script filter silences the right channel: the left channel decays,
-   the right stays silent, and the script saw blocks of 1024 stereo frames, threw once and was
-   called again;
+   the right stays silent, and the script saw stereo blocks of at most 1024 frames (the null
+   device mixes what the elapsed time asks for, so a short first frame gives a short block), threw
+   once and was called again;
 3. a source playing through a script filter that destroys itself: the source stops with it;
 4. a source without a clip plays its script filter, which writes a tone;
 5. with --fake-microphone "Mic", a script records one second into a clip named "Microphone".
@@ -218,7 +219,8 @@ def main():
 
     # 2. The demo scene: a decaying left channel, a silent right one, the script's report.
     log, left, right = run_scene(app, builder, content, work, dll, "demo", demo_scene(), 900)
-    assert "filter: first block of 2048 floats, 2 channels" in log, log
+    first = re.search(r"filter: first block of (\d+) floats, 2 channels", log)
+    assert first and 0 < int(first.group(1)) <= 2048 and int(first.group(1)) % 2 == 0, log
     assert "filter: the second block throws" in log, log
     assert "filter: called again after the exception" in log, log
     tenth = len(left) // 10

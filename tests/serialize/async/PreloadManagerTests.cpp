@@ -346,4 +346,27 @@ TEST(PreloadSignalTest, PostBeforeWaitIsKeptAndResetDropsIt)
     waiter.WaitForExit(false);
     EXPECT_TRUE(woke);
 }
+
+TEST(PreloadSignalTest, TimedWaitsEndOnAPostOrWhenTheirTimeIsUp)
+{
+    PreloadSignal signal;
+    EXPECT_FALSE(signal.WaitFor(0.005));
+    signal.Post();
+    EXPECT_TRUE(signal.WaitFor(0.005));
+    // The wait cleared it.
+    EXPECT_FALSE(signal.WaitFor(0.0));
+
+    // A post from another thread ends a long wait early.
+    Thread poster;
+    poster.Run(
+        [](void* data) -> int
+        {
+            Thread::Sleep(0.01);
+            static_cast<PreloadSignal*>(data)->Post();
+            return 0;
+        },
+        &signal);
+    EXPECT_TRUE(signal.WaitFor(60.0));
+    poster.WaitForExit(false);
+}
 } // namespace
