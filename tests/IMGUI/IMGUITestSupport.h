@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Runtime/IMGUI/GUIBuiltins.h"
@@ -15,6 +16,7 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/text/TextMeshGenerator.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/gui/GUITestSupport.h"
 
@@ -61,6 +63,8 @@ protected:
         m_Behaviours.clear();
         GUIManager::Destroy();
         GetInputEventQueue().Clear();
+        // The text meshes the case measured stay cached (by font id) until flushed.
+        FlushTextMeshCacheEntries();
     }
     TestGUIBehaviour& AddBehaviour()
     {
@@ -110,4 +114,14 @@ inline bool EnsureBuiltinResources()
         return AreBuiltinResourcesRegistered();
     }();
     return s_Ready;
+}
+
+// What a case loaded from the built-in resources file (shaders, font and its texture, skin) stays
+// for the process; a later lookup loads it again.
+inline void DestroyLoadedBuiltinResources()
+{
+    std::set<int> loaded;
+    GetPersistentManager().CollectLoadedInstanceIDs(GetBuiltinResourceTable().GetPath(), loaded);
+    for (int instanceID : loaded)
+        DestroyObjectByInstanceID(instanceID);
 }

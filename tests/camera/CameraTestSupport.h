@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "Runtime/meshes/Mesh.h"
@@ -49,6 +50,36 @@ inline void CallCameraPostRenderHook(Object*, int, MessageData*)
     if (CameraPostRenderHook())
         CameraPostRenderHook()();
 }
+
+// The render paths keep hidden materials of their own (the copy, blur, halo and flare materials)
+// for the life of the process; the player's clean-up destroys them with every other object. A GL
+// fixture takes the list when it starts and destroys, when it ends, the ones made since.
+class EngineMaterialsMadeDuringTest
+{
+public:
+    EngineMaterialsMadeDuringTest() : m_Before(Collect()) {}
+    void Destroy() const
+    {
+        for (int id : Collect())
+            if (m_Before.count(id) == 0)
+                DestroyObjectByInstanceID(id);
+    }
+
+private:
+    // Materials that are never saved (hide flag 4): the engine's own.
+    static std::set<int> Collect()
+    {
+        DynamicArray<Object*> materials(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(kClassIDMaterial, materials, false);
+        std::set<int> ids;
+        for (Object* material : materials)
+            if ((material->GetHideFlags() & 4) != 0)
+                ids.insert(material->GetInstanceID());
+        return ids;
+    }
+
+    std::set<int> m_Before;
+};
 
 inline void EnsureCameraClassesInitialized()
 {

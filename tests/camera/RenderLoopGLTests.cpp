@@ -161,6 +161,7 @@ protected:
             DestroyObjectChecked(*it);
         m_GameObjects.clear();
         m_Objects.clear();
+        m_EngineMaterials.Destroy();
         // The runtime shader a test's error shader lent as the default is owned by no shader: it
         // goes before the hook forgets it.
         Shader::UnloadDefaultShader();
@@ -234,6 +235,7 @@ protected:
     Mesh* m_Quad = nullptr;
     std::vector<Velto::GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
+    EngineMaterialsMadeDuringTest m_EngineMaterials;
 };
 
 TEST_P(RenderLoopGLTest, ClearFlagsGiveTheirClearMasks)
@@ -779,6 +781,34 @@ TEST_P(HaloFlareGLTest, AllHalosTakeOneDrawAndReplacementShadersDrawNone)
     replaced.replacementShader = 1;
     m_Halos->RenderRenderable(&replaced);
     EXPECT_EQ(0, GetGfxDevice().GetFrameStats().counters.drawCalls);
+}
+
+// Once the hidden shader is gone and another takes its name, the material made for the new one
+// replaces the old material instead of leaving it behind.
+TEST_P(HaloFlareGLTest, AMaterialMadeAgainForAReturningShaderDestroysTheOldOne)
+{
+    struct Case
+    {
+        const char* shader;
+        Velto::Material* (*material)();
+    };
+    for (const Case& c : {Case{"Hidden/Internal-Halo", &GetHaloMaterial}, Case{"Hidden/Internal-Flare", &GetFlareMaterial}})
+    {
+        SCOPED_TRACE(c.shader);
+        AddHiddenShader(c.shader);
+        Velto::Material* first = c.material();
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(first, c.material());
+        const int firstID = first->GetInstanceID();
+        Object* shader = m_Objects.back();
+        m_Objects.pop_back();
+        DestroyObjectChecked(shader);
+        AddHiddenShader(c.shader);
+        Velto::Material* second = c.material();
+        ASSERT_NE(nullptr, second);
+        EXPECT_NE(firstID, second->GetInstanceID());
+        EXPECT_EQ(nullptr, Object::IDToPointer(firstID));
+    }
 }
 
 TEST_P(HaloFlareGLTest, FlaresOfOneTextureSetThePassOnceThroughTheCamerasRender)
