@@ -16,7 +16,6 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "Runtime/text/TextMeshGenerator.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/gui/GUITestSupport.h"
 
@@ -63,8 +62,6 @@ protected:
         m_Behaviours.clear();
         GUIManager::Destroy();
         GetInputEventQueue().Clear();
-        // The text meshes the case measured stay cached (by font id) until flushed.
-        FlushTextMeshCacheEntries();
     }
     TestGUIBehaviour& AddBehaviour()
     {

@@ -792,7 +792,8 @@ TEST_P(HaloFlareGLTest, AMaterialMadeAgainForAReturningShaderDestroysTheOldOne)
         const char* shader;
         Velto::Material* (*material)();
     };
-    for (const Case& c : {Case{"Hidden/Internal-Halo", &GetHaloMaterial}, Case{"Hidden/Internal-Flare", &GetFlareMaterial}})
+    for (const Case& c :
+         {Case{"Hidden/Internal-Halo", &GetHaloMaterial}, Case{"Hidden/Internal-Flare", &GetFlareMaterial}})
     {
         SCOPED_TRACE(c.shader);
         AddHiddenShader(c.shader);
@@ -868,7 +869,8 @@ TEST_P(RenderLoopGLTest, TheVertexLitPathLightsObjectsPerVertex)
     Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
     camera->SetRenderingPath(kRenderPathVertexLit);
     Velto::Material* material = NewMaterial(NewShader(kVertexLitText), ColorRGBAf(1, 1, 1, 1));
-    const Vector3f normals[] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    const Vector3f normals[] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1),
+                                Vector3f(0, 0, -1)};
     m_Quad->SetNormals(normals, 4);
     NewQuad(material, Vector3f(0, 0, 3), 4.0F);
     Velto::GameObject* lightObject = CreateGameObjectWithComponents("Light", "Light", nullptr);
@@ -919,8 +921,9 @@ std::string BaseAndAddText()
     const size_t first = text.find("    Pass {\n");
     text.insert(first + 11, "        Tags { \"LightMode\"=\"ForwardBase\" }\n");
     const size_t second = text.find("    Pass {\n", first + 20);
-    text.insert(second + 11, "        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n        ZWrite Off\n"
-                             "        ZTest LEqual\n");
+    text.insert(second + 11,
+                "        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n        ZWrite Off\n"
+                "        ZTest LEqual\n");
     return text;
 }
 
