@@ -4,13 +4,13 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "Runtime/animation/Animation.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "tests/bindings/BindingTestSupport.h"
+#include "tests/support/ObjectsMadeDuringTest.h"
 
 namespace
 {
@@ -44,25 +44,16 @@ protected:
         static const bool s_Listening = AddLogListener(&RecordAnimationLog);
         (void)s_Listening;
         AnimationLog().clear();
-        m_ClipsBefore = AllClips();
     }
     // AddClip under a new name keeps a copy the scripts never see: like every unused asset it
-    // stays until unused assets are collected, which no test runs, so the clips a test made go here.
+    // stays until unused assets are collected, which no test runs.
     void TearDown() override
     {
         BindingSceneTest::TearDown();
-        for (int id : AllClips())
-            if (m_ClipsBefore.count(id) == 0)
-                DestroyObjectByInstanceID(id);
-    }
-    static std::set<int> AllClips()
-    {
-        DynamicArray<int> ids(kMemTempAlloc);
-        Object::FindAllDerivedObjects(kClassIDAnimationClip, &ids, false);
-        return std::set<int>(ids.begin(), ids.end());
+        m_Clips.Destroy();
     }
 
-    std::set<int> m_ClipsBefore;
+    ObjectsMadeDuringTest m_Clips{kClassIDAnimationClip};
 };
 
 TEST_F(AnimationBindingTest, CurvesAddEvaluateWrapAndRefuseKeysPastTheEnd)

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "Runtime/meshes/Mesh.h"
@@ -24,6 +23,7 @@
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "tests/core/log/LogCapture.h"
+#include "tests/support/ObjectsMadeDuringTest.h"
 
 // What a camera's "OnPreCull" runs in the tests (nothing when empty).
 inline std::function<void()>& CameraPreCullHook()
@@ -53,32 +53,11 @@ inline void CallCameraPostRenderHook(Object*, int, MessageData*)
 
 // The render paths keep hidden materials of their own (the copy, blur, halo and flare materials)
 // for the life of the process; the player's clean-up destroys them with every other object. A GL
-// fixture takes the list when it starts and destroys, when it ends, the ones made since.
-class EngineMaterialsMadeDuringTest
+// fixture destroys, when it ends, the ones made since it was made (never saved: hide flag 4).
+class EngineMaterialsMadeDuringTest : public ObjectsMadeDuringTest
 {
 public:
-    EngineMaterialsMadeDuringTest() : m_Before(Collect()) {}
-    void Destroy() const
-    {
-        for (int id : Collect())
-            if (m_Before.count(id) == 0)
-                DestroyObjectByInstanceID(id);
-    }
-
-private:
-    // Materials that are never saved (hide flag 4): the engine's own.
-    static std::set<int> Collect()
-    {
-        DynamicArray<Object*> materials(kMemTempAlloc);
-        Object::FindAllDerivedObjectPointers(kClassIDMaterial, materials, false);
-        std::set<int> ids;
-        for (Object* material : materials)
-            if ((material->GetHideFlags() & 4) != 0)
-                ids.insert(material->GetInstanceID());
-        return ids;
-    }
-
-    std::set<int> m_Before;
+    EngineMaterialsMadeDuringTest() : ObjectsMadeDuringTest(kClassIDMaterial, 4) {}
 };
 
 inline void EnsureCameraClassesInitialized()
