@@ -11,6 +11,7 @@
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/Material.h"
@@ -193,14 +194,17 @@ HaloManager* GetHaloManager()
 
 Velto::Material* GetHaloMaterial()
 {
-    // A material whose shader went away (unloaded with its file) is made again once it is back.
-    if (Velto::Material* material = PPtr<Velto::Material>::FromInstanceID(s_HaloMaterialID))
-        if (material->GetShader() != nullptr)
-            return material;
+    Velto::Material* stale = PPtr<Velto::Material>::FromInstanceID(s_HaloMaterialID);
+    if (stale != nullptr && stale->GetShader() != nullptr)
+        return stale;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
     if (shader == nullptr)
         return nullptr;
+    // A material whose shader went away (unloaded with its file) is made again once it is back;
+    // nothing else holds the old one.
+    if (stale != nullptr)
+        DestroyObjectChecked(stale);
     Velto::Material* material = Velto::Material::CreateMaterial(*shader, 13);
     s_HaloMaterialID = material != nullptr ? material->GetInstanceID() : 0;
     return material;

@@ -15,6 +15,7 @@
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/Material.h"
@@ -368,14 +369,17 @@ FlareManager& GetFlareManager()
 
 Velto::Material* GetFlareMaterial()
 {
-    // A material whose shader went away (unloaded with its file) is made again once it is back.
-    if (Velto::Material* material = PPtr<Velto::Material>::FromInstanceID(s_FlareMaterialID))
-        if (material->GetShader() != nullptr)
-            return material;
+    Velto::Material* stale = PPtr<Velto::Material>::FromInstanceID(s_FlareMaterialID);
+    if (stale != nullptr && stale->GetShader() != nullptr)
+        return stale;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
     if (shader == nullptr)
         return nullptr;
+    // A material whose shader went away (unloaded with its file) is made again once it is back;
+    // nothing else holds the old one.
+    if (stale != nullptr)
+        DestroyObjectChecked(stale);
     Velto::Material* material = Velto::Material::CreateMaterial(*shader, 13);
     s_FlareMaterialID = material != nullptr ? material->GetInstanceID() : 0;
     return material;

@@ -427,7 +427,9 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t submeshIndex
     }
     else
     {
-        std::memmove(m_IndexBuffer.Data() + begin + newBytes, m_IndexBuffer.Data() + oldEnd, tail);
+        // An empty buffer has no data pointer to move from.
+        if (tail != 0)
+            std::memmove(m_IndexBuffer.Data() + begin + newBytes, m_IndexBuffer.Data() + oldEnd, tail);
         m_IndexBuffer.ResizeFill(newSize, 0);
     }
     submesh.firstByte = begin;

@@ -99,6 +99,16 @@ void SkinnedCloth::LinkRenderer(bool link)
 void SkinnedCloth::Release()
 {
     Super::Release();
+    // While the game object goes its components are freed in turn: the renderer may be gone
+    // already, and the link was undone before the first of them went.
+    Velto::GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || !gameObject->IsDestroying())
+        LinkRenderer(false);
+}
+
+void SkinnedCloth::BeforeComponentDestroy()
+{
+    Super::BeforeComponentDestroy();
     LinkRenderer(false);
 }
 

@@ -42,6 +42,8 @@ public:
     void RemoveFromManager() override;
     void Create() override;
     void Release() override;
+    // Unlinks the renderer while every component of the game object still exists.
+    void BeforeComponentDestroy() override;
 
     const DynamicArray<ClothConstrainCoefficients>& GetCoefficients() const { return m_Coefficients; }
     // An array of exactly one entry per cloth vertex is copied and applied; any other length logs

@@ -174,8 +174,8 @@ private:
     void DropErasedSlots();
 
     // No file object has these: ids count up in twos from a positive start.
-    static const int kEmptyID = INT_MIN;
-    static const int kDeletedID = INT_MIN + 1;
+    static constexpr int kEmptyID = INT_MIN;
+    static constexpr int kDeletedID = INT_MIN + 1;
 
     LocationToIDMap m_LocationToID;
     IDToLocationMap m_IDToLocation;

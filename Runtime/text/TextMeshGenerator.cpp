@@ -838,10 +838,12 @@ Vector2f GetTextAnchorOrigin(int anchor, const Rectf& rect, float textHeight, bo
 
 namespace
 {
+// Kept for the whole process and emptied by the engine's clean-up: a list destroyed with the
+// statics would drop the entries it owns without freeing them.
 std::vector<TextMeshCacheEntry*>& Cache()
 {
-    static std::vector<TextMeshCacheEntry*> s_Cache;
-    return s_Cache;
+    static std::vector<TextMeshCacheEntry*>* s_Cache = new std::vector<TextMeshCacheEntry*>();
+    return *s_Cache;
 }
 int s_CacheFrame = 0;
 Font* s_DefaultFont = nullptr;

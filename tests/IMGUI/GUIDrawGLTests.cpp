@@ -50,6 +50,7 @@ protected:
         ResetGUIBuiltinsForTests();
         for (Object* object : m_Owned)
             DestroyObjectChecked(object);
+        DestroyLoadedBuiltinResources();
 
         GLESDeviceTest::TearDown();
     }

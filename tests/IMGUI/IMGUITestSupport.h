@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Runtime/IMGUI/GUIBuiltins.h"
@@ -110,4 +111,14 @@ inline bool EnsureBuiltinResources()
         return AreBuiltinResourcesRegistered();
     }();
     return s_Ready;
+}
+
+// What a case loaded from the built-in resources file (shaders, font and its texture, skin) stays
+// for the process; a later lookup loads it again.
+inline void DestroyLoadedBuiltinResources()
+{
+    std::set<int> loaded;
+    GetPersistentManager().CollectLoadedInstanceIDs(GetBuiltinResourceTable().GetPath(), loaded);
+    for (int instanceID : loaded)
+        DestroyObjectByInstanceID(instanceID);
 }

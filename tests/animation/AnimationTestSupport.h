@@ -20,6 +20,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/PlayerClasses.h"
+#include "tests/support/ObjectsMadeDuringTest.h"
 
 namespace animation_test
 {
@@ -146,6 +147,8 @@ protected:
             else if (Object::IDToPointer(*it) != nullptr)
                 DestroyObjectByInstanceID(*it);
         m_Objects.clear();
+        // The copies AddClip keeps under new names, which only the unused-asset collection frees.
+        m_Clips.Destroy();
         Handler() = nullptr;
     }
 
@@ -197,5 +200,6 @@ protected:
     }
 
     std::vector<int> m_Objects;
+    ObjectsMadeDuringTest m_Clips{kClassIDAnimationClip};
 };
 } // namespace animation_test

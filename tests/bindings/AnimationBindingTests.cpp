@@ -13,6 +13,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "tests/bindings/BindingTestSupport.h"
+#include "tests/support/ObjectsMadeDuringTest.h"
 
 namespace
 {
@@ -47,6 +48,15 @@ protected:
         (void)s_Listening;
         AnimationLog().clear();
     }
+    // AddClip under a new name keeps a copy the scripts never see: like every unused asset it
+    // stays until unused assets are collected, which no test runs.
+    void TearDown() override
+    {
+        BindingSceneTest::TearDown();
+        m_Clips.Destroy();
+    }
+
+    ObjectsMadeDuringTest m_Clips{kClassIDAnimationClip};
 };
 
 TEST_F(AnimationBindingTest, CurvesAddEvaluateWrapAndRefuseKeysPastTheEnd)

@@ -87,6 +87,7 @@ TEST_F(BindingSceneTest, WWWSendsOnePairPerHeaderAndTheEngineVersion)
     // request without a body.
     EXPECT_EQ("GET", seen["/post"].method);
     EXPECT_EQ("", seen["/post"].body);
+    EXPECT_EQ("disposed", CallWeb("DisposeKept"));
 }
 
 TEST_F(BindingSceneTest, WWWResultsBeforeAndAfterCompletionAndDisposal)

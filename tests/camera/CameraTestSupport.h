@@ -23,6 +23,7 @@
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "tests/core/log/LogCapture.h"
+#include "tests/support/ObjectsMadeDuringTest.h"
 
 // What a camera's "OnPreCull" runs in the tests (nothing when empty).
 inline std::function<void()>& CameraPreCullHook()
@@ -49,6 +50,15 @@ inline void CallCameraPostRenderHook(Object*, int, MessageData*)
     if (CameraPostRenderHook())
         CameraPostRenderHook()();
 }
+
+// The render paths keep hidden materials of their own (the copy, blur, halo and flare materials)
+// for the life of the process; the player's clean-up destroys them with every other object. A GL
+// fixture destroys, when it ends, the ones made since it was made (never saved: hide flag 4).
+class EngineMaterialsMadeDuringTest : public ObjectsMadeDuringTest
+{
+public:
+    EngineMaterialsMadeDuringTest() : ObjectsMadeDuringTest(kClassIDMaterial, 4) {}
+};
 
 inline void EnsureCameraClassesInitialized()
 {

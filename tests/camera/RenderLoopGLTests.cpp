@@ -161,6 +161,7 @@ protected:
             DestroyObjectChecked(*it);
         m_GameObjects.clear();
         m_Objects.clear();
+        m_EngineMaterials.Destroy();
         // The runtime shader a test's error shader lent as the default is owned by no shader: it
         // goes before the hook forgets it.
         Shader::UnloadDefaultShader();
@@ -234,6 +235,7 @@ protected:
     Mesh* m_Quad = nullptr;
     std::vector<Velto::GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
+    EngineMaterialsMadeDuringTest m_EngineMaterials;
 };
 
 TEST_P(RenderLoopGLTest, ClearFlagsGiveTheirClearMasks)
@@ -781,6 +783,35 @@ TEST_P(HaloFlareGLTest, AllHalosTakeOneDrawAndReplacementShadersDrawNone)
     EXPECT_EQ(0, GetGfxDevice().GetFrameStats().counters.drawCalls);
 }
 
+// Once the hidden shader is gone and another takes its name, the material made for the new one
+// replaces the old material instead of leaving it behind.
+TEST_P(HaloFlareGLTest, AMaterialMadeAgainForAReturningShaderDestroysTheOldOne)
+{
+    struct Case
+    {
+        const char* shader;
+        Velto::Material* (*material)();
+    };
+    for (const Case& c :
+         {Case{"Hidden/Internal-Halo", &GetHaloMaterial}, Case{"Hidden/Internal-Flare", &GetFlareMaterial}})
+    {
+        SCOPED_TRACE(c.shader);
+        AddHiddenShader(c.shader);
+        Velto::Material* first = c.material();
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(first, c.material());
+        const int firstID = first->GetInstanceID();
+        Object* shader = m_Objects.back();
+        m_Objects.pop_back();
+        DestroyObjectChecked(shader);
+        AddHiddenShader(c.shader);
+        Velto::Material* second = c.material();
+        ASSERT_NE(nullptr, second);
+        EXPECT_NE(firstID, second->GetInstanceID());
+        EXPECT_EQ(nullptr, Object::IDToPointer(firstID));
+    }
+}
+
 TEST_P(HaloFlareGLTest, FlaresOfOneTextureSetThePassOnceThroughTheCamerasRender)
 {
     AddHiddenShader("Hidden/Internal-Flare");
@@ -838,7 +869,8 @@ TEST_P(RenderLoopGLTest, TheVertexLitPathLightsObjectsPerVertex)
     Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
     camera->SetRenderingPath(kRenderPathVertexLit);
     Velto::Material* material = NewMaterial(NewShader(kVertexLitText), ColorRGBAf(1, 1, 1, 1));
-    const Vector3f normals[] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    const Vector3f normals[] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1),
+                                Vector3f(0, 0, -1)};
     m_Quad->SetNormals(normals, 4);
     NewQuad(material, Vector3f(0, 0, 3), 4.0F);
     Velto::GameObject* lightObject = CreateGameObjectWithComponents("Light", "Light", nullptr);
@@ -889,8 +921,9 @@ std::string BaseAndAddText()
     const size_t first = text.find("    Pass {\n");
     text.insert(first + 11, "        Tags { \"LightMode\"=\"ForwardBase\" }\n");
     const size_t second = text.find("    Pass {\n", first + 20);
-    text.insert(second + 11, "        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n        ZWrite Off\n"
-                             "        ZTest LEqual\n");
+    text.insert(second + 11,
+                "        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n        ZWrite Off\n"
+                "        ZTest LEqual\n");
     return text;
 }
 

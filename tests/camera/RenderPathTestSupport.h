@@ -139,6 +139,7 @@ protected:
         GetTempBufferPool().ReleaseAll();
         SetGameManagerByIndex(kScriptMapperSlot, m_PreviousMapper);
         DestroyObjectChecked(m_Mapper);
+        m_EngineMaterials.Destroy();
         Shader::UnloadDefaultShader();
         ProcessQueuedErrorShaders();
         CleanupShaderRuntime();
@@ -229,6 +230,7 @@ protected:
     Mesh* m_Quad = nullptr;
     std::vector<Velto::GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
+    EngineMaterialsMadeDuringTest m_EngineMaterials;
 };
 
 inline bool Near(const std::vector<int>& pixel, int r, int g, int b, int tolerance = 3)

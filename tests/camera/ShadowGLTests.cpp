@@ -117,6 +117,7 @@ protected:
             DestroyObjectChecked(*it);
         m_Objects.clear();
         GetTempBufferPool().ReleaseAll();
+        m_EngineMaterials.Destroy();
         Shader::UnloadDefaultShader();
         CleanupShaderRuntime();
         GLESDeviceTest::TearDown();
@@ -139,6 +140,7 @@ protected:
 
     shadow_scene::Scene m_Scene;
     std::vector<Object*> m_Objects;
+    EngineMaterialsMadeDuringTest m_EngineMaterials;
 };
 
 // Culls the scene camera and renders one light's map as the forward loop would, with the

@@ -87,6 +87,7 @@ TEST_P(GUITextureGLTest, NineSlicedTextureKeepsItsCorners)
         Velto::Material::CreateMaterialWithShaderText(core::string(TexturedShaderText().c_str()), 0);
     ASSERT_NE(material, nullptr);
     m_Owned.push_back(material);
+    m_Owned.push_back(material->GetShader());
 
     GfxDevice& device = GetGfxDevice();
     device.SetViewport(0, 0, kTestBackBufferSize, kTestBackBufferSize);
@@ -123,6 +124,7 @@ TEST_P(GUITextureGLTest, GUITextDrawsItsTextAroundItsPosition)
         Velto::Material::CreateMaterialWithShaderText(core::string(TexturedShaderText(true).c_str()), 0);
     ASSERT_NE(material, nullptr);
     m_Owned.push_back(material);
+    m_Owned.push_back(material->GetShader());
     Velto::GameObject* gameObject = CreateGameObjectWithComponents("Text", "GUIText", nullptr);
     gameObject->GetTransform()->SetLocalPosition(Vector3f(0.5F, 0.5F, 0.0F));
     GUIText* text = static_cast<GUIText*>(gameObject->FindComponentOfExactClass(GUIText::GetClassIDStatic()));

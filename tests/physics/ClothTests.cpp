@@ -418,6 +418,26 @@ TEST_F(ClothTest, ARefusedSkinnedClothLeavesNoRendererLinkAndIgnoresTheHandOver)
     EXPECT_EQ(nullptr, cloth->GetKitCloth());
     EXPECT_EQ(skinned[0], Vector3f(1, 2, 3));
 }
+// The renderer is listed before the cloth, so a whole game object frees it first: the cloth must
+// not look it up from its destructor then (the address-sanitizer build reports the use after free).
+TEST_F(ClothTest, DestroyingTheClothOrItsGameObjectLeavesNoRendererLink)
+{
+    for (const bool wholeObject : {false, true})
+    {
+        SCOPED_TRACE(wholeObject ? "game object" : "cloth alone");
+        SkinnedCloth* cloth = Skinned(Grid(3, 1.0F));
+        ASSERT_NE(nullptr, cloth->GetKitCloth());
+        SkinnedMeshRenderer* renderer = RendererOf(cloth);
+        ASSERT_EQ(renderer->GetClothLink(), cloth);
+        Velto::GameObject* gameObject = cloth->GetGameObject();
+        const int rendererID = renderer->GetInstanceID();
+        DestroyObjectChecked(wholeObject ? static_cast<Object*>(gameObject) : cloth);
+        if (wholeObject)
+            EXPECT_EQ(nullptr, Object::IDToPointer(rendererID));
+        else
+            EXPECT_EQ(nullptr, renderer->GetClothLink());
+    }
+}
 // ---- cloth renderer ---------------------------------------------------------------------------
 
 // Counts what the renderer hands to its buffer and keeps the last vertex data.

@@ -112,7 +112,14 @@ protected:
         ASSERT_NE(sdk, nullptr);
         scene = NewScene();
     }
-    void TearDown() override { sdk->release(); }
+    // The meshes are released as the engine releases them: a mesh still in use goes with its
+    // cloth, when the scenes go with the SDK.
+    void TearDown() override
+    {
+        for (NxClothMesh* mesh : m_Meshes)
+            sdk->releaseClothMesh(*mesh);
+        sdk->release();
+    }
     NxScene* NewScene()
     {
         NxSceneDesc desc;
@@ -132,6 +139,8 @@ protected:
     {
         NxClothDesc desc;
         desc.clothMesh = Cook(grid, tearable);
+        if (desc.clothMesh != nullptr)
+            m_Meshes.push_back(desc.clothMesh);
         desc.flags = flags;
         desc.thickness = 0.05F;
         grid.Fill(desc);
@@ -147,6 +156,7 @@ protected:
         return scene->createActor(actor);
     }
     NxPhysicsSDK* sdk = nullptr;
+    std::vector<NxClothMesh*> m_Meshes;
     NxScene* scene = nullptr;
 };
 } // namespace

@@ -115,7 +115,7 @@ TEST(CaptureControllerTest, SetUpTakesTheRangeThePresetAndTheCameraQueue)
 // The image buffer between guard words, as the texture lends it.
 struct GuardedBuffer
 {
-    static const uint32_t kGuard = 0xDEADBEEF;
+    static constexpr uint32_t kGuard = 0xDEADBEEF;
     GuardedBuffer(int rowWidth, int rows)
         : rowWidth(rowWidth), rows(rows), words(size_t(rowWidth) * rows + 32, kGuard)
     {

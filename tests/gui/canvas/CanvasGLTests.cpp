@@ -58,8 +58,10 @@ protected:
     {
         Velto::Material* material =
             Velto::Material::CreateMaterialWithShaderText(core::string(CanvasShaderText().c_str()), 0);
+        // The shader made from the text goes with it.
         if (material != nullptr)
-            m_Owned.insert(m_Owned.begin(), material->GetInstanceID());
+            m_Owned.insert(m_Owned.begin(),
+                           {material->GetInstanceID(), material->GetShader()->GetInstanceID()});
         return material;
     }
     static std::vector<int> PixelAt(int x, int y)

@@ -79,11 +79,13 @@ TEST_F(CanvasSerializationTest, ValuesSurviveABinaryRoundTrip)
     rect->SetPivot(Vector2f(0.25F, 0.75F));
     rect->SetSizeDelta(Vector2f(30.0F, 40.0F));
 
+    // Copies in memory: a file read would also hand the target's components the source's game
+    // object, and that game object's destruction leaves components it does not own alone.
     DynamicArray<uint8_t> buffer;
-    WriteObjectToBuffer(*canvas, buffer);
-    ReadObjectFromBuffer(*Get<Canvas>(target), buffer);
-    WriteObjectToBuffer(*group, buffer);
-    ReadObjectFromBuffer(*Get<CanvasGroup>(target), buffer);
+    WriteObjectToBuffer(*canvas, buffer, kInMemoryObjectCopy);
+    ReadObjectFromBuffer(*Get<Canvas>(target), buffer, kInMemoryObjectCopy);
+    WriteObjectToBuffer(*group, buffer, kInMemoryObjectCopy);
+    ReadObjectFromBuffer(*Get<CanvasGroup>(target), buffer, kInMemoryObjectCopy);
     WriteObjectToBuffer(*rect, buffer, kInMemoryObjectCopy);
     ReadObjectFromBuffer(*RectOf(target), buffer, kInMemoryObjectCopy);
 

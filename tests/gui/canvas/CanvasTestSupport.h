@@ -95,7 +95,8 @@ protected:
     {
         return MakeQuad(x0, y0, x1, y1, color);
     }
-    // A material of its own (destroyed with the test); its instance id.
+    // A material of its own and the shader made from the text (both destroyed with the test); the
+    // material's instance id.
     int NewMaterial(const std::string& shaderText)
     {
         Velto::Material* material =
@@ -103,6 +104,7 @@ protected:
         EXPECT_NE(nullptr, material);
         if (material == nullptr)
             return 0;
+        m_Roots.insert(m_Roots.begin(), material->GetShader()->GetInstanceID());
         m_Roots.insert(m_Roots.begin(), material->GetInstanceID());
         return material->GetInstanceID();
     }

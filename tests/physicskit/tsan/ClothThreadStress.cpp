@@ -51,6 +51,7 @@ public:
 struct SceneCloths
 {
     NxScene* scene = nullptr;
+    NxClothMesh* meshes[2] = {nullptr, nullptr};
     std::vector<NxVec3> points, positions[2], normals[2];
     std::vector<uint16_t> triangles, indices[2], parents[2];
     uint32_t vertices[2] = {0, 0}, indexCount[2] = {0, 0}, parentCount[2] = {0, 0};
@@ -94,7 +95,7 @@ void Build(NxPhysicsSDK& sdk, SceneCloths& s)
         s.indices[k].resize(s.triangles.size() * 2);
         s.parents[k].resize(s.points.size() * 2);
         NxClothDesc desc;
-        desc.clothMesh = sdk.createClothMesh(stream);
+        desc.clothMesh = s.meshes[k] = sdk.createClothMesh(stream);
         desc.flags = NX_CLF_GRAVITY | NX_CLF_BENDING | (k == 0 ? NX_CLF_TEARABLE : 0);
         desc.tearFactor = 1.3F;
         desc.thickness = 0.05F;
@@ -166,5 +167,10 @@ TEST(ClothThreadStress, ClothScenesSteppedAtOnceOnFourThreadsMatchOneSteppedAlon
                 }
             }
     }
+    // In use, each mesh goes with its cloth when the SDK releases the scenes.
+    for (SceneCloths& s : scenes)
+        for (NxClothMesh* mesh : s.meshes)
+            if (mesh != nullptr)
+                sdk->releaseClothMesh(*mesh);
     sdk->release();
 }

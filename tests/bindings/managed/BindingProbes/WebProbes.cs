@@ -44,6 +44,15 @@ public static class WebProbes
         return "sent";
     }
 
+    // The kept requests hold their native requests until disposed (no finalizer runs at exit).
+    public static string DisposeKept()
+    {
+        foreach (WWW request in s_Kept)
+            request.Dispose();
+        s_Kept.Clear();
+        return "disposed";
+    }
+
     public static string AllDone()
     {
         foreach (WWW request in s_Kept)
