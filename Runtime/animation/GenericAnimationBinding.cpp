@@ -344,12 +344,7 @@ bool SetBoundPPtrValue(const BoundValue& bound, int instanceID)
         return changed;
     }
     if (bound.binding != nullptr)
-    {
-        BoundCurve curve;
-        curve.targetObject = bound.target;
-        curve.boundAttribute = bound.customAttribute;
-        bound.binding->SetPPtrValue(curve, instanceID);
-    }
+        bound.binding->SetPPtrValue(BoundCurve{bound.target, bound.customAttribute}, instanceID);
     return false;
 }
 
@@ -361,12 +356,7 @@ int GetBoundPPtrValue(const BoundValue& bound)
         return value != nullptr ? ScriptingObjectInstanceID(value) : 0;
     }
     if (bound.binding != nullptr)
-    {
-        BoundCurve curve;
-        curve.targetObject = bound.target;
-        curve.boundAttribute = bound.customAttribute;
-        return bound.binding->GetPPtrValue(curve);
-    }
+        return bound.binding->GetPPtrValue(BoundCurve{bound.target, bound.customAttribute});
     return 0;
 }
 
@@ -395,12 +385,7 @@ bool SetBoundFloatValue(const BoundValue& bound, float value)
     }
     default:
         if (bound.binding != nullptr)
-        {
-            BoundCurve curve;
-            curve.targetObject = bound.target;
-            curve.boundAttribute = bound.customAttribute;
-            bound.binding->SetFloatValue(curve, value);
-        }
+            bound.binding->SetFloatValue(BoundCurve{bound.target, bound.customAttribute}, value);
         return false;
     }
 }
@@ -420,12 +405,7 @@ float GetBoundFloatValue(const BoundValue& bound)
         return *static_cast<const float*>(bound.pointer);
     default:
         if (bound.binding != nullptr)
-        {
-            BoundCurve curve;
-            curve.targetObject = bound.target;
-            curve.boundAttribute = bound.customAttribute;
-            return bound.binding->GetFloatValue(curve);
-        }
+            return bound.binding->GetFloatValue(BoundCurve{bound.target, bound.customAttribute});
         return 0.0F;
     }
 }
