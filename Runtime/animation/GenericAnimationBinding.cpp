@@ -236,6 +236,15 @@ Velto::Component* FindDerivedComponent(Velto::GameObject& gameObject, int classI
                 return component;
     return nullptr;
 }
+
+// The game object a binding reaches from target; null when the binding is refused.
+Velto::GameObject* BindableGameObject(const ClipGenericBinding& binding, Velto::Component& target)
+{
+    // The two numbers come from files and bundles: refuse what the tables cannot hold.
+    if (binding.classID >= kGenericBindingClassCount || binding.customType >= kGenericBindingCustomTypeCount)
+        return nullptr;
+    return target.GetGameObject();
+}
 } // namespace
 
 uint32_t AnimationCRC32(const char* bytes, size_t length)
@@ -277,10 +286,7 @@ void NotifyBoundObject(Object* target)
 int BindGenericFloatValue(const ClipGenericBinding& binding, Velto::Component& target, BoundValue& out)
 {
     out = BoundValue();
-    // The two numbers come from files and bundles: refuse what the tables cannot hold.
-    if (binding.classID >= kGenericBindingClassCount || binding.customType >= kGenericBindingCustomTypeCount)
-        return -1;
-    Velto::GameObject* gameObject = target.GetGameObject();
+    Velto::GameObject* gameObject = BindableGameObject(binding, target);
     if (gameObject == nullptr)
         return -1;
     if (binding.customType != 0)
@@ -316,9 +322,7 @@ int BindGenericFloatValue(const ClipGenericBinding& binding, Velto::Component& t
 int BindGenericPPtrValue(const ClipGenericBinding& binding, Velto::Component& target, BoundValue& out)
 {
     out = BoundValue();
-    if (binding.classID >= kGenericBindingClassCount || binding.customType >= kGenericBindingCustomTypeCount)
-        return -1;
-    Velto::GameObject* gameObject = target.GetGameObject();
+    Velto::GameObject* gameObject = BindableGameObject(binding, target);
     if (gameObject == nullptr)
         return -1;
     if (binding.customType != 0)
