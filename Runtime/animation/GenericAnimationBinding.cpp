@@ -236,6 +236,15 @@ Velto::Component* FindDerivedComponent(Velto::GameObject& gameObject, int classI
                 return component;
     return nullptr;
 }
+
+// The game object a binding reaches from target; null when the binding is refused.
+Velto::GameObject* BindableGameObject(const ClipGenericBinding& binding, Velto::Component& target)
+{
+    // The two numbers come from files and bundles: refuse what the tables cannot hold.
+    if (binding.classID >= kGenericBindingClassCount || binding.customType >= kGenericBindingCustomTypeCount)
+        return nullptr;
+    return target.GetGameObject();
+}
 } // namespace
 
 uint32_t AnimationCRC32(const char* bytes, size_t length)
@@ -277,10 +286,7 @@ void NotifyBoundObject(Object* target)
 int BindGenericFloatValue(const ClipGenericBinding& binding, Velto::Component& target, BoundValue& out)
 {
     out = BoundValue();
-    // The two numbers come from files and bundles: refuse what the tables cannot hold.
-    if (binding.classID >= kGenericBindingClassCount || binding.customType >= kGenericBindingCustomTypeCount)
-        return -1;
-    Velto::GameObject* gameObject = target.GetGameObject();
+    Velto::GameObject* gameObject = BindableGameObject(binding, target);
     if (gameObject == nullptr)
         return -1;
     if (binding.customType != 0)
@@ -316,9 +322,7 @@ int BindGenericFloatValue(const ClipGenericBinding& binding, Velto::Component& t
 int BindGenericPPtrValue(const ClipGenericBinding& binding, Velto::Component& target, BoundValue& out)
 {
     out = BoundValue();
-    if (binding.classID >= kGenericBindingClassCount || binding.customType >= kGenericBindingCustomTypeCount)
-        return -1;
-    Velto::GameObject* gameObject = target.GetGameObject();
+    Velto::GameObject* gameObject = BindableGameObject(binding, target);
     if (gameObject == nullptr)
         return -1;
     if (binding.customType != 0)
@@ -344,12 +348,7 @@ bool SetBoundPPtrValue(const BoundValue& bound, int instanceID)
         return changed;
     }
     if (bound.binding != nullptr)
-    {
-        BoundCurve curve;
-        curve.targetObject = bound.target;
-        curve.boundAttribute = bound.customAttribute;
-        bound.binding->SetPPtrValue(curve, instanceID);
-    }
+        bound.binding->SetPPtrValue(BoundCurve{bound.target, bound.customAttribute}, instanceID);
     return false;
 }
 
@@ -361,12 +360,7 @@ int GetBoundPPtrValue(const BoundValue& bound)
         return value != nullptr ? ScriptingObjectInstanceID(value) : 0;
     }
     if (bound.binding != nullptr)
-    {
-        BoundCurve curve;
-        curve.targetObject = bound.target;
-        curve.boundAttribute = bound.customAttribute;
-        return bound.binding->GetPPtrValue(curve);
-    }
+        return bound.binding->GetPPtrValue(BoundCurve{bound.target, bound.customAttribute});
     return 0;
 }
 
@@ -395,12 +389,7 @@ bool SetBoundFloatValue(const BoundValue& bound, float value)
     }
     default:
         if (bound.binding != nullptr)
-        {
-            BoundCurve curve;
-            curve.targetObject = bound.target;
-            curve.boundAttribute = bound.customAttribute;
-            bound.binding->SetFloatValue(curve, value);
-        }
+            bound.binding->SetFloatValue(BoundCurve{bound.target, bound.customAttribute}, value);
         return false;
     }
 }
@@ -420,12 +409,7 @@ float GetBoundFloatValue(const BoundValue& bound)
         return *static_cast<const float*>(bound.pointer);
     default:
         if (bound.binding != nullptr)
-        {
-            BoundCurve curve;
-            curve.targetObject = bound.target;
-            curve.boundAttribute = bound.customAttribute;
-            return bound.binding->GetFloatValue(curve);
-        }
+            return bound.binding->GetFloatValue(BoundCurve{bound.target, bound.customAttribute});
         return 0.0F;
     }
 }

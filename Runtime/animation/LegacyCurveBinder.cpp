@@ -509,12 +509,7 @@ bool SetBoundCurveFloatValue(const BoundAnimationCurve& bound, float value)
     }
     default:
         if (bound.custom != nullptr)
-        {
-            BoundCurve curve;
-            curve.targetObject = bound.target;
-            curve.boundAttribute = bound.customAttribute;
-            bound.custom->SetFloatValue(curve, value);
-        }
+            bound.custom->SetFloatValue(BoundCurve{bound.target, bound.customAttribute}, value);
         return false;
     }
 }

@@ -3,11 +3,6 @@
 // and stops; on a large one it takes the GUI events alone until a tap on one of its buttons answers.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,75 +12,30 @@
 namespace
 {
 using test_support::ChildRun;
-using test_support::RunChild;
+using test_support::CountOf;
 
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
-}
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
-class AuthorizationDialogPlayerRun : public ::testing::TestWithParam<int>
+class AuthorizationDialogPlayerRun : public ::testing::TestWithParam<int>,
+                                     protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-authorization-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0,
-                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(
-            CopyFile(std::string(VELTO_IMGUI_TEST_CONTENT_DIR) + "/AuthorizationDemoScene/mainData.records",
-                     content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_IMGUI_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_IMGUI_DEMO_DLL, managed + "/GUIDemo.dll"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
-    }
-    void TearDown() override
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
+        MakeSandbox("authorization");
+        BuildBundle(VELTO_IMGUI_TEST_CONTENT_DIR "/AuthorizationDemoScene", VELTO_IMGUI_ENGINE_DLL,
+                    {VELTO_IMGUI_DEMO_DLL});
     }
     ChildRun Play(const std::string& screen, const std::string& input)
     {
-        std::vector<std::string> arguments = {m_Player, "-batchmode", "--frames", "30", "--screen", screen};
-        const std::vector<std::string> rest = {
-            "--home", m_Folder + "/home",         "--granted-capture", "none",
-            "--gles", std::to_string(GetParam()), "--screenshot",      m_Folder + "/shot.png"};
-        arguments.insert(arguments.end(), rest.begin(), rest.end());
+        std::vector<std::string> arguments = {"-batchmode", "--frames", "30", "--screen", screen};
+        arguments.insert(arguments.end(), {"--granted-capture", "none", "--gles", std::to_string(GetParam()),
+                                           "--screenshot", m_Folder + "/shot.png"});
         if (!input.empty())
         {
-            const std::string path = m_Folder + "/input.txt";
-            std::ofstream(path) << input;
             arguments.push_back("--input");
-            arguments.push_back(path);
+            arguments.push_back(WriteInput(input));
         }
-        return RunChild(arguments);
+        return RunPlayer(arguments);
     }
-    std::string m_Folder;
-    std::string m_Player;
 };
 
 const char kTooSmall[] = "The screen is too small for the permission dialog";
@@ -104,11 +54,11 @@ TEST_P(AuthorizationDialogPlayerRun, TooSmallScreenDeniesOnceAndDrawsNothing)
         Play("320x480@1", "5 down 0 20 254\n7 up 0 20 254\n9 down 0 278 254\n11 up 0 278 254\n");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("camera granted at start: False")) << run.output;
-    EXPECT_EQ(1u, Count(run.output, kTooSmall)) << run.output;
-    EXPECT_EQ(1u, Count(run.output, kDenied)) << run.output;
-    EXPECT_EQ(0u, Count(run.output, kGranted)) << run.output;
-    EXPECT_EQ(0u, Count(run.output, kIgnoredReply)) << run.output;
-    EXPECT_EQ(0u, Count(run.output, kBehindRan)) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, kTooSmall)) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, kDenied)) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, kGranted)) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, kIgnoredReply)) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, kBehindRan)) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 }
 
@@ -128,12 +78,12 @@ TEST_P(AuthorizationDialogPlayerRun, EachButtonAnswersThePendingRequestOnce)
         const ChildRun run = Play("600x800@1", "5 down 0 " + x + " 414\n7 up 0 " + x + " 414\n12 down 0 " +
                                                    x + " 414\n14 up 0 " + x + " 414\n");
         ASSERT_EQ(0, run.status) << c.button << "\n" << run.output;
-        EXPECT_EQ(0u, Count(run.output, kTooSmall)) << c.button;
-        EXPECT_EQ(1u, Count(run.output, c.granted ? kGranted : kDenied)) << c.button << "\n" << run.output;
-        EXPECT_EQ(0u, Count(run.output, c.granted ? kDenied : kGranted)) << c.button;
-        EXPECT_EQ(0u, Count(run.output, kIgnoredReply)) << c.button;
+        EXPECT_EQ(0u, CountOf(run.output, kTooSmall)) << c.button;
+        EXPECT_EQ(1u, CountOf(run.output, c.granted ? kGranted : kDenied)) << c.button << "\n" << run.output;
+        EXPECT_EQ(0u, CountOf(run.output, c.granted ? kDenied : kGranted)) << c.button;
+        EXPECT_EQ(0u, CountOf(run.output, kIgnoredReply)) << c.button;
         // While the dialog waited, the scene's own GUI got no event.
-        EXPECT_EQ(0u, Count(run.output, kBehindRan)) << c.button << "\n" << run.output;
+        EXPECT_EQ(0u, CountOf(run.output, kBehindRan)) << c.button << "\n" << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << c.button << "\n" << run.output;
     }
 }
@@ -143,8 +93,8 @@ TEST_P(AuthorizationDialogPlayerRun, UnansweredDialogKeepsTheRequestPending)
 {
     const ChildRun run = Play("600x800@1", "");
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(0u, Count(run.output, "camera request answered")) << run.output;
-    EXPECT_EQ(0u, Count(run.output, kBehindRan)) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "camera request answered")) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, kBehindRan)) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 }
 

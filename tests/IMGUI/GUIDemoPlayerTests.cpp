@@ -4,15 +4,8 @@
 // after show the window in both places.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <png.h>
 
 #include "tests/support/ChildRun.h"
 
@@ -20,83 +13,30 @@
 namespace
 {
 using test_support::ChildRun;
-using test_support::RunChild;
+using test_support::PixelAt;
 
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
-}
-
-class GUIDemoPlayerRun : public ::testing::TestWithParam<int>
+class GUIDemoPlayerRun : public ::testing::TestWithParam<int>, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override { Build("GUIDemoScene"); }
     void Build(const std::string& scene)
     {
-        char pattern[] = "/tmp/velto-gui-demo-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0,
-                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(std::string(VELTO_IMGUI_TEST_CONTENT_DIR) + "/" + scene + "/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_IMGUI_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_IMGUI_DEMO_DLL, managed + "/GUIDemo.dll"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
-    }
-    void TearDown() override
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
+        MakeSandbox("gui-demo");
+        BuildBundle(VELTO_IMGUI_TEST_CONTENT_DIR "/" + scene, VELTO_IMGUI_ENGINE_DLL, {VELTO_IMGUI_DEMO_DLL});
     }
     ChildRun Play(const std::string& input, const std::string& screenshot)
     {
         std::vector<std::string> arguments = {
-            m_Player,       "-batchmode", "--frames",         "30",     "--screen",
-            "320x480@1",    "--home",     m_Folder + "/home", "--gles", std::to_string(GetParam()),
+            "-batchmode",   "--frames", "30", "--screen", "320x480@1", "--gles", std::to_string(GetParam()),
             "--screenshot", screenshot};
         if (!input.empty())
         {
-            const std::string path = m_Folder + "/input.txt";
-            std::ofstream(path) << input;
             arguments.push_back("--input");
-            arguments.push_back(path);
+            arguments.push_back(WriteInput(input));
         }
-        return RunChild(arguments);
+        return RunPlayer(arguments);
     }
-    std::string m_Folder;
-    std::string m_Player;
 };
-
-// The RGBA pixel at (x, y) from the top left of a PNG screenshot.
-std::vector<int> PixelAt(const std::string& path, int x, int y)
-{
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) || x >= int(image.width) ||
-        y >= int(image.height))
-        return {};
-    const uint8_t* p = &pixels[size_t((y * int(image.width) + x) * 4)];
-    return {p[0], p[1], p[2], p[3]};
-}
 } // namespace
 
 TEST_P(GUIDemoPlayerRun, TapLogsClickedAndDragMovesTheWindow)

@@ -2,58 +2,19 @@
 // OpenGL ES levels: fixed sizes, pixel rounding, the disabled GUI's half alpha and clipping.
 #include <cstring>
 
-#include "Runtime/IMGUI/GUIClip.h"
-#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/text/Font.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/images/TextureFormat.h"
 #include "tests/IMGUI/IMGUITestSupport.h"
-#include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace
 {
-class GUIDrawGLTest : public GLESDeviceTest
+class GUIDrawGLTest : public IMGUIDrawGLTest
 {
 protected:
-    void SetUp() override
-    {
-        // The built-in shaders and font keep the GL names of the context they were loaded under
-        // for the rest of the process; ctest runs every case in a process of its own.
-        static bool s_LoadedUnderAnotherContext = false;
-        if (s_LoadedUnderAnotherContext)
-            GTEST_SKIP() << "the built-in resources belong to an earlier GL context of this process";
-        s_LoadedUnderAnotherContext = true;
-        EnsureGUIClassesInitialized();
-        GLESDeviceTest::SetUp();
-        ASSERT_TRUE(EnsureBuiltinResources());
-        ResetGUIBuiltinsForTests();
-        GetRenderManager()->SetWindowRect(
-            Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
-        GUIManager::Destroy();
-        GUIManager::Create();
-        GetPersistentGUIState().hotControl = 0;
-    }
-    void TearDown() override
-    {
-        if (m_Device == nullptr)
-            return;
-        m_Behaviour.reset();
-        GUIManager::Destroy();
-        ForgetGUIClipTextureForTests();
-        for (Velto::Material* material :
-             {GetGUIBlendMaterialIfMade(), GetGUITextMaterialIfMade(), GetGUIBlitMaterialIfMade()})
-            if (material != nullptr)
-                DestroyObjectChecked(material);
-        ResetGUIBuiltinsForTests();
-        for (Object* object : m_Owned)
-            DestroyObjectChecked(object);
-        DestroyLoadedBuiltinResources();
-
-        GLESDeviceTest::TearDown();
-    }
     Texture2D* WhiteTexture()
     {
         Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
@@ -66,34 +27,6 @@ protected:
         texture->Apply(false, false);
         return texture;
     }
-    // One repaint through the GUI manager with the body as the only OnGUI.
-    void Repaint(std::function<void(GUIState&)> body)
-    {
-        m_Behaviour.reset(new TestGUIBehaviour());
-        // Styles draw in the repaint only, as the controls do.
-        m_Behaviour->onGUI = [body](GUIState& state)
-        {
-            if (state.GetEvent().type == kInputEventRepaint)
-                body(state);
-        };
-        GetGUIManager().AddBehaviour(*m_Behaviour);
-        GfxDevice& device = GetGfxDevice();
-        device.SetViewport(0, 0, kTestBackBufferSize, kTestBackBufferSize);
-        device.Clear(kGfxClearAll, ColorRGBAf(0.0F, 0.0F, 0.0F, 1.0F).GetPtr(), 1.0F, 0);
-        InputEvent repaint;
-        repaint.type = kInputEventRepaint;
-        GetGUIManager().DoGUIEvent(repaint, false);
-        device.FinishRendering();
-    }
-    // The pixel at GUI coordinates (x, y): rows counted from the top.
-    static int Red(int x, int y)
-    {
-        uint8_t pixel[4] = {};
-        GetGLDispatch().ReadPixels(x, kTestBackBufferSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        return pixel[0];
-    }
-    std::unique_ptr<TestGUIBehaviour> m_Behaviour;
-    std::vector<Object*> m_Owned;
 };
 } // namespace
 

@@ -31,13 +31,6 @@ protected:
     }
     std::vector<Object*> m_Owned;
 };
-
-GUIContent Text(const char* text)
-{
-    GUIContent content;
-    content.text = UTF16String(text);
-    return content;
-}
 } // namespace
 
 TEST_F(GUIStyleTest, FixedSizesAndPixelRoundingShapeTheDrawnRect)
@@ -109,7 +102,7 @@ TEST_F(GUIStyleTest, MinMaxWidthOfWrappedTextIsThirtyTwoToItsWidthPlusPadding)
     style.wordWrap = true;
     style.padding.left = 3;
     style.padding.right = 4;
-    const GUIContent content = Text("A line wider than thirty-two pixels");
+    const GUIContent content = TextContent("A line wider than thirty-two pixels");
     style.wordWrap = false;
     const Vector2f unwrapped = IMGUI::CalcMinMaxWidth(style, content);
     const float w = unwrapped.y - 7.0F;
@@ -138,7 +131,7 @@ TEST_F(GUIStyleTest, ButtonPressedInsideAndReleasedOutsideReturnsFalse)
         state.SetEvent(event);
         state.clipStack.Begin(event);
         state.BeginOnGUI(owner);
-        const bool clicked = IMGUI::DoButton(rect, Text("ok"), style);
+        const bool clicked = IMGUI::DoButton(rect, TextContent("ok"), style);
         state.EndOnGUI();
         state.clipStack.End(event);
         state.SetOwnEventCurrent();

@@ -2,34 +2,20 @@
 // the highlight covers the selected characters of each line, in either order, a composition is
 // underlined, the cursor is one pixel before its character and hidden when transparent, and a
 // clipping style keeps both inside its text area.
-#include "Runtime/IMGUI/GUIClip.h"
-#include "Runtime/shaders/Material.h"
 #include "Runtime/text/Font.h"
 #include "tests/IMGUI/IMGUITestSupport.h"
-#include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace
 {
-class GUITextFieldDrawGLTest : public GLESDeviceTest
+class GUITextFieldDrawGLTest : public IMGUIDrawGLTest
 {
 protected:
     void SetUp() override
     {
-        // The built-in shaders keep the GL names of the context they were loaded under for the
-        // rest of the process; ctest runs every case in a process of its own.
-        static bool s_LoadedUnderAnotherContext = false;
-        if (s_LoadedUnderAnotherContext)
-            GTEST_SKIP() << "the built-in resources belong to an earlier GL context of this process";
-        s_LoadedUnderAnotherContext = true;
-        EnsureGUIClassesInitialized();
-        GLESDeviceTest::SetUp();
-        ASSERT_TRUE(EnsureBuiltinResources());
-        ResetGUIBuiltinsForTests();
-        GetRenderManager()->SetWindowRect(
-            Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
-        GUIManager::Destroy();
-        GUIManager::Create();
+        IMGUIDrawGLTest::SetUp();
+        if (m_Device == nullptr)
+            return;
         std::vector<Object*> fonts;
         Font* font = NewDynamicFont(kDejaVuSans, 16, fonts);
         NewFontTexture(*font, fonts);
@@ -39,53 +25,12 @@ protected:
         m_Style.font.instanceID = font->GetInstanceID();
         m_Selection.selectionColor = ColorRGBAf(1.0F, 0.0F, 0.0F, 1.0F);
     }
-    void TearDown() override
-    {
-        if (m_Device == nullptr)
-            return;
-        m_Behaviour.reset();
-        GUIManager::Destroy();
-        ForgetGUIClipTextureForTests();
-        for (Velto::Material* material :
-             {GetGUIBlendMaterialIfMade(), GetGUITextMaterialIfMade(), GetGUIBlitMaterialIfMade()})
-            if (material != nullptr)
-                DestroyObjectChecked(material);
-        ResetGUIBuiltinsForTests();
-        for (Object* object : m_Owned)
-            DestroyObjectChecked(object);
-        GLESDeviceTest::TearDown();
-    }
-    void Repaint(std::function<void()> body)
-    {
-        m_Behaviour.reset(new TestGUIBehaviour());
-        m_Behaviour->onGUI = [body](GUIState& state)
-        {
-            if (state.GetEvent().type == kInputEventRepaint)
-                body();
-        };
-        GetGUIManager().AddBehaviour(*m_Behaviour);
-        GfxDevice& device = GetGfxDevice();
-        device.SetViewport(0, 0, kTestBackBufferSize, kTestBackBufferSize);
-        device.Clear(kGfxClearAll, ColorRGBAf(0.0F, 0.0F, 0.0F, 1.0F).GetPtr(), 1.0F, 0);
-        InputEvent repaint;
-        repaint.type = kInputEventRepaint;
-        GetGUIManager().DoGUIEvent(repaint, false);
-        device.FinishRendering();
-    }
     void DrawSelection(const Rectf& rect, const GUIContent& content)
     {
         Repaint(
-            [&] {
+            [&](GUIState&) {
                 IMGUI::DrawWithTextSelection(m_Style, rect, content, false, false, false, false, m_Selection);
             });
-    }
-    // Channel c (0 red, 1 green) of the pixel at GUI coordinates (x, y), rows from the top.
-    static int Channel(float x, float y, int c)
-    {
-        uint8_t pixel[4] = {};
-        GetGLDispatch().ReadPixels(int(x), kTestBackBufferSize - 1 - int(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                                   pixel);
-        return pixel[c];
     }
     // The middle of character i, as the style places it.
     Vector2f Middle(const Rectf& rect, const GUIContent& content, int i) const
@@ -97,23 +42,14 @@ protected:
 
     GUIStyle m_Style;
     IMGUI::GUITextSelection m_Selection;
-    std::unique_ptr<TestGUIBehaviour> m_Behaviour;
-    std::vector<Object*> m_Owned;
 };
-
-GUIContent Text(const char* text)
-{
-    GUIContent content;
-    content.text = UTF16String(text);
-    return content;
-}
 } // namespace
 
 // Spaces leave no ink over the highlight.
 TEST_P(GUITextFieldDrawGLTest, SelectionCoversTheSelectedCharactersOfEachLine)
 {
     const Rectf rect(10.0F, 10.0F, 200.0F, 60.0F);
-    const GUIContent content = Text("      \n      ");
+    const GUIContent content = TextContent("      \n      ");
     // From the second line's index 1 back to the first line's index 2.
     m_Selection.first = 8;
     m_Selection.last = 2;
@@ -134,7 +70,7 @@ TEST_P(GUITextFieldDrawGLTest, SelectionCoversTheSelectedCharactersOfEachLine)
 TEST_P(GUITextFieldDrawGLTest, ACompositionIsUnderlined)
 {
     const Rectf rect(10.0F, 10.0F, 200.0F, 30.0F);
-    const GUIContent content = Text("      ");
+    const GUIContent content = TextContent("      ");
     m_Selection.first = 1;
     m_Selection.last = 4;
     m_Selection.composition = true;
@@ -148,16 +84,17 @@ TEST_P(GUITextFieldDrawGLTest, ACompositionIsUnderlined)
 TEST_P(GUITextFieldDrawGLTest, CursorIsOnePixelBeforeItsCharacterAndHiddenWhenTransparent)
 {
     const Rectf rect(10.0F, 10.0F, 200.0F, 30.0F);
-    const GUIContent content = Text("abcd");
+    const GUIContent content = TextContent("abcd");
     const Vector2f at = IMGUI::GetCursorPixelPosition(m_Style, rect, content, 2);
     const float x = std::floor(at.x + 0.5F), y = at.y + IMGUI::GetLineHeight(m_Style) / 2.0F;
     const ColorRGBAf green(0.0F, 1.0F, 0.0F, 1.0F);
-    Repaint([&] { IMGUI::DrawCursor(m_Style, rect, content, 2, green); });
+    Repaint([&](GUIState&) { IMGUI::DrawCursor(m_Style, rect, content, 2, green); });
     EXPECT_EQ(Channel(x, y, 1), 255);
     EXPECT_EQ(Channel(x - 1.0F, y, 1), 0);
     EXPECT_EQ(Channel(x + 1.0F, y, 1), 0);
 
-    Repaint([&] { IMGUI::DrawCursor(m_Style, rect, content, 2, ColorRGBAf(0.0F, 1.0F, 0.0F, 0.0F)); });
+    Repaint([&](GUIState&)
+            { IMGUI::DrawCursor(m_Style, rect, content, 2, ColorRGBAf(0.0F, 1.0F, 0.0F, 0.0F)); });
     EXPECT_EQ(Channel(x, y, 1), 0) << "the hidden blink phase";
 
     // The selection draw puts it before its first character; an empty selection fills nothing.
@@ -172,7 +109,7 @@ TEST_P(GUITextFieldDrawGLTest, AClippingStyleKeepsTheHighlightInsideItsTextArea)
 {
     // The back buffer is 64 pixels wide.
     const Rectf rect(4.0F, 10.0F, 20.0F, 30.0F);
-    const GUIContent content = Text("          ");
+    const GUIContent content = TextContent("          ");
     m_Selection.first = 0;
     m_Selection.last = 10;
     const Vector2f inside = Middle(rect, content, 1);

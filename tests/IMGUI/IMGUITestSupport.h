@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the immediate-mode GUI tests: native participants of the GUI manager that record the
 // events they see and run a test's body as their OnGUI, a fixture with a fresh manager and GUI
-// state, and the built-in resources of the built Data folder.
+// state, the built-in resources of the built Data folder and a fixture that draws through them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "Runtime/IMGUI/GUIBuiltins.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/shaders/Material.h"
 #include "tests/core/log/LogCapture.h"
+#include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gui/GUITestSupport.h"
 
 class TestGUIBehaviour : public GUIBehaviour
@@ -122,3 +125,82 @@ inline void DestroyLoadedBuiltinResources()
     for (int instanceID : loaded)
         DestroyObjectByInstanceID(instanceID);
 }
+
+inline GUIContent TextContent(const char* text)
+{
+    GUIContent content;
+    content.text = UTF16String(text);
+    return content;
+}
+
+// Drawing through the built-in resources on a device of each API level with a fresh GUI manager.
+class IMGUIDrawGLTest : public GLESDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        // The built-in shaders and font keep the GL names of the context they were loaded under
+        // for the rest of the process; ctest runs every case in a process of its own.
+        static bool s_LoadedUnderAnotherContext = false;
+        if (s_LoadedUnderAnotherContext)
+            GTEST_SKIP() << "the built-in resources belong to an earlier GL context of this process";
+        s_LoadedUnderAnotherContext = true;
+        EnsureGUIClassesInitialized();
+        GLESDeviceTest::SetUp();
+        ASSERT_TRUE(EnsureBuiltinResources());
+        ResetGUIBuiltinsForTests();
+        GetRenderManager()->SetWindowRect(
+            Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
+        GUIManager::Destroy();
+        GUIManager::Create();
+        GetPersistentGUIState().hotControl = 0;
+    }
+    void TearDown() override
+    {
+        if (m_Device == nullptr)
+            return;
+        m_Behaviour.reset();
+        GUIManager::Destroy();
+        ForgetGUIClipTextureForTests();
+        for (Velto::Material* material :
+             {GetGUIBlendMaterialIfMade(), GetGUITextMaterialIfMade(), GetGUIBlitMaterialIfMade()})
+            if (material != nullptr)
+                DestroyObjectChecked(material);
+        ResetGUIBuiltinsForTests();
+        for (Object* object : m_Owned)
+            DestroyObjectChecked(object);
+        DestroyLoadedBuiltinResources();
+        GLESDeviceTest::TearDown();
+    }
+    // One repaint through the GUI manager on a black screen with the body as the only OnGUI.
+    void Repaint(std::function<void(GUIState&)> body)
+    {
+        m_Behaviour.reset(new TestGUIBehaviour());
+        // Styles draw in the repaint only, as the controls do.
+        m_Behaviour->onGUI = [body](GUIState& state)
+        {
+            if (state.GetEvent().type == kInputEventRepaint)
+                body(state);
+        };
+        GetGUIManager().AddBehaviour(*m_Behaviour);
+        GfxDevice& device = GetGfxDevice();
+        device.SetViewport(0, 0, kTestBackBufferSize, kTestBackBufferSize);
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0F, 0.0F, 0.0F, 1.0F).GetPtr(), 1.0F, 0);
+        InputEvent repaint;
+        repaint.type = kInputEventRepaint;
+        GetGUIManager().DoGUIEvent(repaint, false);
+        device.FinishRendering();
+    }
+    // Channel c (0 red, 1 green) of the pixel at GUI coordinates (x, y), rows from the top.
+    static int Channel(float x, float y, int c)
+    {
+        uint8_t pixel[4] = {};
+        GetGLDispatch().ReadPixels(int(x), kTestBackBufferSize - 1 - int(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                                   pixel);
+        return pixel[c];
+    }
+    static int Red(float x, float y) { return Channel(x, y, 0); }
+
+    std::unique_ptr<TestGUIBehaviour> m_Behaviour;
+    std::vector<Object*> m_Owned;
+};

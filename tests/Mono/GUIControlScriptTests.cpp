@@ -20,6 +20,7 @@
 #include "Runtime/input/InputEvent.h"
 #include "bindings/GUIStyleBindings.h"
 #include "bindings/GraphicsDrawBindings.h"
+#include "tests/Mono/support/InsideGUICall.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 
@@ -97,7 +98,7 @@ void RecordTextureDraw(const ScriptDrawTextureCall& call)
 }
 
 // As inside an OnGUI call of one owner, with both draw hooks installed.
-class InsideControlCalls
+class InsideControlCalls : public mono_test::InsideGUICall
 {
 public:
     InsideControlCalls()
@@ -113,10 +114,6 @@ public:
             return true;
         }();
         (void)s_Registered;
-        GUIState& state = GetGUIState();
-        state.onGUIDepth++;
-        state.GetEvent().type = kInputEventLayout;
-        state.clipStack.Begin(state.GetEvent());
         StyleDraws().clear();
         TextureDraws().clear();
         SetStyleDrawRecorder(&RecordStyleDraw);
@@ -131,11 +128,7 @@ public:
             DestroyObjectChecked(TestTextureObject());
             TestTextureObject() = nullptr;
         }
-        GUIState& state = GetGUIState();
-        state.SetOwnEventCurrent();
-        state.clipStack.End(state.GetEvent());
-        state.currentOwner = nullptr;
-        state.onGUIDepth--;
+        GetGUIState().SetOwnEventCurrent();
     }
 };
 

@@ -4,11 +4,6 @@
 // pre-render and prints rect transform values computed by script code.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,28 +14,7 @@
 namespace
 {
 using test_support::ChildRun;
-using test_support::RunChild;
-
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
-}
-
-std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    std::string line;
-    while (std::getline(stream, line))
-    {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            lines.push_back(line.substr(prefix.size()));
-    }
-    return lines;
-}
+using test_support::LinesWith;
 
 // The lines of one object without its hover repeats ("OnMouseOver" only when it follows enter).
 std::vector<std::string> MessagesOf(const std::vector<std::string>& lines, const std::string& object)
@@ -61,56 +35,25 @@ std::vector<std::string> MessagesOf(const std::vector<std::string>& lines, const
     return kept;
 }
 
-class MouseEventPlayerRun : public ::testing::Test
+class MouseEventPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-mouse-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0,
-                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_MONO_TEST_CONTENT_DIR "/MouseScene/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_MONO_TEST_MANAGED_DIR "/VeltoEngine.dll", managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_MONO_TEST_MANAGED_DIR "/MouseProbes.dll", managed + "/MouseProbes.dll"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
+        MakeSandbox("mouse-run");
+        BuildBundle(VELTO_MONO_TEST_CONTENT_DIR "/MouseScene", VELTO_MONO_TEST_MANAGED_DIR "/VeltoEngine.dll",
+                    {VELTO_MONO_TEST_MANAGED_DIR "/MouseProbes.dll"});
     }
-    void TearDown() override
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
-    }
-
-    std::string m_Folder;
-    std::string m_Player;
 };
 
 // Screen centre (view points 187.5, 333.5) is world (0, 0) on A; x = 321 points is on B at
 // world x = 2; x = 54 points is on the cube at world x = -2.
 TEST_F(MouseEventPlayerRun, PressAndReleaseOverCollidersDeliverTheMouseMessages)
 {
-    const std::string input = m_Folder + "/input.txt";
-    {
-        std::ofstream out(input);
-        out << "5 down 0 187.5 333.5\n8 up 0 187.5 333.5\n"
-               "12 down 0 187.5 333.5\n14 move 0 321 333.5\n16 up 0 321 333.5\n"
-               "20 down 0 54 333.5\n22 up 0 54 333.5\n";
-    }
-    const ChildRun run =
-        RunChild({m_Player, "--frames", "26", "--input", input, "--home", m_Folder + "/home"});
+    const std::string input = WriteInput("5 down 0 187.5 333.5\n8 up 0 187.5 333.5\n"
+                                         "12 down 0 187.5 333.5\n14 move 0 321 333.5\n16 up 0 321 333.5\n"
+                                         "20 down 0 54 333.5\n22 up 0 54 333.5\n");
+    const ChildRun run = RunPlayer({"--frames", "26", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 

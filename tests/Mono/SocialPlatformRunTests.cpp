@@ -7,8 +7,6 @@
 
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,28 +101,7 @@ TEST(SocialScriptRecorders, RaySegmentMovieAndLocationDefaultsReachTheInternalCa
 
 #if defined(VELTO_PLAYER_PATH)
 using test_support::ChildRun;
-using test_support::RunChild;
-
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
-}
-
-std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    std::string line;
-    while (std::getline(stream, line))
-    {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            lines.push_back(line.substr(prefix.size()));
-    }
-    return lines;
-}
+using test_support::LinesWith;
 
 // The frame of the first "social: <frame> <what>..." line, -1 when none.
 int FrameOf(const std::vector<std::string>& lines, const std::string& what)
@@ -172,39 +149,17 @@ const char kServiceState[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict></plist>
 )";
 
-class SocialPlayerRun : public ::testing::Test
+class SocialPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-social-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0,
-                  system(("mkdir -p '" + managed + "' '" + content + "' '" + Home() + "/Library'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_MONO_TEST_CONTENT_DIR "/SocialScene/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_MONO_TEST_MANAGED_DIR "/VeltoEngine.dll", managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_MONO_TEST_MANAGED_DIR "/SocialProbes.dll", managed + "/SocialProbes.dll"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
+        MakeSandbox("social-run", "Library");
+        BuildBundle(VELTO_MONO_TEST_CONTENT_DIR "/SocialScene",
+                    VELTO_MONO_TEST_MANAGED_DIR "/VeltoEngine.dll",
+                    {VELTO_MONO_TEST_MANAGED_DIR "/SocialProbes.dll"});
     }
-    void TearDown() override
-    {
-        unsetenv("VELTO_SOCIAL_PROBE_MODE");
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
-    }
+    void TearDown() override { unsetenv("VELTO_SOCIAL_PROBE_MODE"); }
 
     void WriteServiceState(bool available)
     {
@@ -212,19 +167,6 @@ protected:
         state.replace(state.find("<AVAILABLE/>"), 12, available ? "<true/>" : "<false/>");
         std::ofstream(Home() + "/Library/GameCenter.plist") << state;
     }
-
-    ChildRun Play(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), m_Player);
-        arguments.push_back("--home");
-        arguments.push_back(Home());
-        return RunChild(arguments);
-    }
-
-    std::string Home() const { return m_Folder + "/home"; }
-
-    std::string m_Folder;
-    std::string m_Player;
 };
 
 TEST_F(SocialPlayerRun, SignInFriendsScoresAndProgressArriveFrameByFrame)
@@ -232,7 +174,7 @@ TEST_F(SocialPlayerRun, SignInFriendsScoresAndProgressArriveFrameByFrame)
     WriteServiceState(true);
     // A zone with an offset, for the fire-date rows.
     setenv("TZ", "Europe/Berlin", 1);
-    const ChildRun run = Play({"-batchmode", "--frames", "30", "--system-version", "3.2"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "30", "--system-version", "3.2"});
     unsetenv("TZ");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
@@ -288,7 +230,7 @@ TEST_F(SocialPlayerRun, AnUnavailableServiceAnswersFalseDuringTheCall)
 {
     WriteServiceState(false);
     setenv("VELTO_SOCIAL_PROBE_MODE", "unavailable", 1);
-    const ChildRun run = Play({"-batchmode", "--frames", "3"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "3"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "social: ");
     EXPECT_EQ(LineOf(lines, "authenticate"), "authenticate False during-call True") << run.output;

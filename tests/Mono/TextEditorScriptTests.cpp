@@ -12,6 +12,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "tests/text/TextTestSupport.h"
 #include "Runtime/input/InputEvent.h"
+#include "tests/Mono/support/InsideGUICall.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 
@@ -19,25 +20,6 @@ namespace
 {
 class TextEditorScriptTest : public ::testing::TestWithParam<const char*>
 {
-};
-
-// As inside an OnGUI call: drawing asks for the skin, and presses need the clip stack started.
-class InsideGUICall
-{
-public:
-    InsideGUICall()
-    {
-        GUIState& state = GetGUIState();
-        state.onGUIDepth++;
-        state.GetEvent().type = kInputEventLayout;
-        state.clipStack.Begin(state.GetEvent());
-    }
-    ~InsideGUICall()
-    {
-        GUIState& state = GetGUIState();
-        state.clipStack.End(state.GetEvent());
-        state.onGUIDepth--;
-    }
 };
 
 // One loaded font for the script's skin, so that styles measure real glyphs. The scripting
@@ -71,7 +53,7 @@ private:
 TEST(TextEditorMeasuringTest, MovesPlacementDragsAndScrollingFollowTheStyle)
 {
     mono_test::MonoLogCapture capture;
-    InsideGUICall inside;
+    mono_test::InsideGUICall inside;
     LoadedFont font;
     mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GUIScripts", "GUIChecks", "Measuring"));
 }
@@ -79,7 +61,7 @@ TEST(TextEditorMeasuringTest, MovesPlacementDragsAndScrollingFollowTheStyle)
 TEST_P(TextEditorScriptTest, ScriptCodeGivesTheExpectedTable)
 {
     mono_test::MonoLogCapture capture;
-    InsideGUICall inside;
+    mono_test::InsideGUICall inside;
     mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GUIScripts", "GUIChecks", GetParam()));
     if (std::string(GetParam()) == "Editing")
     {

@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/input/InputEvent.h"
 #include "bindings/DeviceBindingServices.h"
+#include "tests/Mono/support/InsideGUICall.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -103,31 +104,11 @@ protected:
     void TearDown() override { SetDeviceBindingServices(nullptr); }
 };
 
-// As inside an OnGUI call of one owner; presses need the clip stack started.
-class InsideGUICall
-{
-public:
-    InsideGUICall()
-    {
-        GUIState& state = GetGUIState();
-        state.onGUIDepth++;
-        state.GetEvent().type = kInputEventLayout;
-        state.clipStack.Begin(state.GetEvent());
-        BeginEvent();
-    }
-    ~InsideGUICall()
-    {
-        GUIState& state = GetGUIState();
-        state.clipStack.End(state.GetEvent());
-        state.currentOwner = nullptr;
-        state.onGUIDepth--;
-    }
-};
-
 TEST_P(TextEntryScriptTest, ScriptCodeGivesTheExpectedTable)
 {
     mono_test::MonoLogCapture log;
-    InsideGUICall inside;
+    mono_test::InsideGUICall inside;
+    BeginEvent();
     mono_test::ExpectAllChecksPass(
         mono_test::RunManagedCheckGroup("GUIFoundationScripts", "TextEntryChecks", GetParam()));
 }

@@ -3,10 +3,6 @@
 // clip when the scene loads, and the events reach the script with their string argument.
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,92 +10,41 @@
 
 #if defined(VELTO_ANIMATION_SCRIPTS_DLL)
 using test_support::ChildRun;
-using test_support::CopyFile;
-using test_support::RunChild;
+using test_support::CountOf;
+using test_support::ReadPng;
 
 namespace
 {
-int Count(const std::string& text, const std::string& needle)
-{
-    int count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-    return count;
-}
-} // namespace
-
-bool ReadPng(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
-{
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return false;
-    width = image.width;
-    height = image.height;
-    return true;
-}
-
-// A bundle folder with the Player, the test assemblies and one scene's data built.
-class PlayerBundle
+// A bundle with the animation test scripts and one scene's data built.
+class AnimationBundle : protected test_support::PlayerBundle
 {
 protected:
     void Prepare(const std::string& scene)
     {
-        char pattern[] = "/tmp/velto-animation-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0,
-                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(std::string(VELTO_ANIMATION_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_ANIMATION_SCRIPTS_DLL, managed + "/AnimationScripts.dll"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
+        MakeSandbox("animation-run");
+        BuildBundle(VELTO_ANIMATION_TEST_CONTENT_DIR "/" + scene, VELTO_ENGINE_DLL,
+                    {VELTO_ANIMATION_SCRIPTS_DLL});
     }
-    void Remove()
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
-    }
-
-    std::string m_Folder;
-    std::string m_Player;
 };
 
-class PlayerAnimationRun : public ::testing::TestWithParam<int>, protected PlayerBundle
+class PlayerAnimationRun : public ::testing::TestWithParam<int>, protected AnimationBundle
 {
 protected:
     void SetUp() override { Prepare("AnimatedScene"); }
-    void TearDown() override { Remove(); }
 };
 
-class ScriptedClipsRun : public ::testing::Test, protected PlayerBundle
+class ScriptedClipsRun : public ::testing::Test, protected AnimationBundle
 {
 protected:
     void SetUp() override { Prepare("ScriptedClipsScene"); }
-    void TearDown() override { Remove(); }
 };
+} // namespace
 
 // The script builds a sine clip and three animation clips at start: the sound plays on the null
 // device while the component plays, cross-fades and blends, and the event reaches the script.
 TEST_F(ScriptedClipsRun, GeneratedClipsPlayCrossFadeAndFireTheirEventWhileTheToneSounds)
 {
-    const ChildRun run = RunChild({m_Player, "--home", m_Folder + "/home", "--frames", "96"});
+    const ChildRun run = RunPlayer({"--frames", "96"});
     ASSERT_EQ(0, run.status) << run.output;
     const char* const expected[] = {
         "clips: audio tone 8000 playing True",
@@ -125,19 +70,18 @@ TEST_F(ScriptedClipsRun, GeneratedClipsPlayCrossFadeAndFireTheirEventWhileTheTon
         if (found != std::string::npos)
             at = found;
     }
-    EXPECT_EQ(1, Count(run.output, "clips: event")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "clips: event")) << run.output;
 }
 
 TEST_P(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
 {
     // 120 frames of 1/60 s: the loop of 1 s runs twice.
-    const ChildRun run = RunChild(
-        {m_Player, "--home", m_Folder + "/home", "--frames", "120", "--gles", std::to_string(GetParam())});
+    const ChildRun run = RunPlayer({"--frames", "120", "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output;
     // The script's own fields follow the clip's float and bool curves.
     EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 0.9 speed 0.9 moving True")) << run.output;
-    EXPECT_EQ(2, Count(run.output, "anim: event half x 1.0")) << run.output;
-    EXPECT_GE(Count(run.output, "anim: event end x 2.0"), 1) << run.output;
+    EXPECT_EQ(2u, CountOf(run.output, "anim: event half x 1.0")) << run.output;
+    EXPECT_GE(CountOf(run.output, "anim: event end x 2.0"), 1u) << run.output;
     const size_t half = run.output.find("anim: event half");
     const size_t end = run.output.find("anim: event end");
     EXPECT_LT(half, end) << run.output;
@@ -147,8 +91,8 @@ TEST_P(PlayerAnimationRun, TheScreenshotShowsTheCubeWhereTheClipLeftIt)
 {
     // 100 frames: about 1.65 s into the loop, so x is about 1.3, far from either wrap.
     const std::string shot = m_Folder + "/end.png";
-    const ChildRun run = RunChild({m_Player, "--home", m_Folder + "/home", "--frames", "100", "--gles",
-                                   std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
+    const ChildRun run = RunPlayer({"--frames", "100", "--gles", std::to_string(GetParam()), "--screen",
+                                    "64x64@1", "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;

@@ -6,19 +6,11 @@
 
 #include "tests/support/ChildRun.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <png.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,90 +21,32 @@
 namespace
 {
 using test_support::ChildRun;
-using test_support::CopyFile;
-using test_support::RunChild;
+using test_support::CountOf;
+using test_support::LinesWith;
+using test_support::ReadAll;
+using test_support::ReadPng;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The lines that begin with prefix, without it.
-std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    std::string line;
-    while (std::getline(stream, line))
-    {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            lines.push_back(line.substr(prefix.size()));
-    }
-    return lines;
-}
-
-class PlayerProbeRun : public ::testing::Test
+class PlayerProbeRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/velto-bindings-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-    }
-    void TearDown() override
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
-    }
+    void SetUp() override { MakeSandbox("bindings-run"); }
 
     // A bundle of the scene under the test content folder; the player loads engineModule as its
     // VeltoEngine.dll.
     void MakeBundle(const char* scene, const std::string& engineModule = VELTO_ENGINE_DLL)
     {
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0,
-                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
-        // The built-in font's face comes from the built bundle's system fonts.
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
+        ASSERT_NO_FATAL_FAILURE(BuildBundle(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene,
+                                            VELTO_ENGINE_DLL, {VELTO_SCENE_PROBES_DLL}));
         // The content builder checks the scene's scripts against the real module; the player gets
         // the one asked for.
-        ASSERT_TRUE(CopyFile(engineModule, managed + "/VeltoEngine.dll"));
-        m_Player = bundle + "/Player";
+        ASSERT_TRUE(test_support::CopyFile(engineModule, m_Folder + "/bundle/Data/Managed/VeltoEngine.dll"));
     }
-
-    ChildRun Play(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), m_Player);
-        arguments.push_back("--home");
-        arguments.push_back(Home());
-        return RunChild(arguments);
-    }
-
-    std::string Home() const { return m_Folder + "/home"; }
-
-    std::string m_Folder;
-    std::string m_Player;
 };
 
 TEST_F(PlayerProbeRun, BatchModeHierarchyCoroutineInvokeRandomAndPreferences)
 {
     MakeBundle("HierarchyScene");
-    const ChildRun run = Play({"-batchmode", "--frames", "5"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "5"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
@@ -167,7 +101,7 @@ TEST_F(PlayerProbeRun, BatchModeHierarchyCoroutineInvokeRandomAndPreferences)
 TEST_F(PlayerProbeRun, LogsConsoleCoroutineInvokeAndDelayedDestroyInFrameOrder)
 {
     MakeBundle("LifecycleScene");
-    const ChildRun run = Play({"--frames", "30"});
+    const ChildRun run = RunPlayer({"--frames", "30"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 
@@ -207,7 +141,7 @@ TEST_F(PlayerProbeRun, LogsConsoleCoroutineInvokeAndDelayedDestroyInFrameOrder)
 TEST_F(PlayerProbeRun, DisplaysAnswerThroughTheShellsDisplayList)
 {
     MakeBundle("DisplayScene");
-    const ChildRun run = Play({"--frames", "5"});
+    const ChildRun run = RunPlayer({"--frames", "5"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 
@@ -234,12 +168,8 @@ TEST_F(PlayerProbeRun, DisplaysAnswerThroughTheShellsDisplayList)
 TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationAnswers)
 {
     MakeBundle("ApplicationScene");
-    const std::string script = m_Folder + "/touches.txt";
-    {
-        std::ofstream out(script);
-        out << "2 down 0 100 200\n4 move 0 110 190\n7 up 0 110 190\n";
-    }
-    const ChildRun run = Play({"-batchmode", "--frames", "9", "--input", script});
+    const std::string script = WriteInput("2 down 0 100 200\n4 move 0 110 190\n7 up 0 110 190\n");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--input", script});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "app: ");
     ASSERT_GE(lines.size(), 12u) << run.output;
@@ -276,28 +206,13 @@ TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationA
     std::ifstream shot(Home() + "/Documents/s.png", std::ios::binary);
     unsigned char header[26] = {};
     ASSERT_TRUE(shot.read(reinterpret_cast<char*>(header), sizeof(header))) << run.output;
-    const unsigned width = unsigned(header[16]) << 24 | unsigned(header[17]) << 16 | unsigned(header[18]) << 8 | header[19];
-    const unsigned height = unsigned(header[20]) << 24 | unsigned(header[21]) << 16 | unsigned(header[22]) << 8 | header[23];
+    const unsigned width =
+        unsigned(header[16]) << 24 | unsigned(header[17]) << 16 | unsigned(header[18]) << 8 | header[19];
+    const unsigned height =
+        unsigned(header[20]) << 24 | unsigned(header[21]) << 16 | unsigned(header[22]) << 8 | header[23];
     EXPECT_EQ(1500u, width);
     EXPECT_EQ(2668u, height);
     EXPECT_EQ(2, header[25]);
-}
-
-// The screenshot as RGBA rows, top row first; empty when it cannot be read.
-std::vector<uint8_t> ReadRGBA(const std::string& path, unsigned& width, unsigned& height)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    width = image.width;
-    height = image.height;
-    return pixels;
 }
 
 // A mesh built from script arrays on a MeshFilter and MeshRenderer (left, red) and a copy queued
@@ -310,18 +225,20 @@ TEST_F(PlayerProbeRun, AScriptMeshOnARendererAndAQueuedDrawMeshReachTheScreen)
     {
         const std::string shot = m_Folder + "/mesh" + level + ".png";
         const ChildRun run =
-            Play({"--frames", "3", "--gles", level, "--screen", "64x64@1", "--screenshot", shot});
+            RunPlayer({"--frames", "3", "--gles", level, "--screen", "64x64@1", "--screenshot", shot});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("mesh: 1 quad 4 1")) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("mesh: 1 renderer Red (Instance) order -25536"))
             << run.output;
         EXPECT_NE(std::string::npos, run.output.find("mesh: 1 default 1 True True True")) << run.output;
-        unsigned width = 0, height = 0;
-        const std::vector<uint8_t> pixels = ReadRGBA(shot, width, height);
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPng(shot, width, height, pixels)) << run.output;
         ASSERT_EQ(64u, width) << run.output;
         ASSERT_EQ(64u, height);
-        auto at = [&](unsigned x, unsigned y) {
+        auto at = [&](unsigned x, unsigned y)
+        {
             const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
             return std::vector<int>{p[0], p[1], p[2]};
         };
@@ -338,7 +255,7 @@ TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatc
 {
     // The same module with the coroutine's pointer field narrowed to 32 bits.
     MakeBundle("LifecycleScene", VELTO_MISMATCHED_ENGINE_DLL);
-    const ChildRun run = Play({"--frames", "3"});
+    const ChildRun run = RunPlayer({"--frames", "3"});
     EXPECT_NE(std::string::npos,
               run.output.find("Script value layouts do not match the engine:\n"
                               "VeltoEngine.Coroutine.m_Ptr is not a pointer-sized field\n"))
@@ -362,18 +279,10 @@ std::string ProbeValue(const std::vector<std::string>& lines, const std::string&
     return "(missing)";
 }
 
-size_t CountOf(const std::string& output, const std::string& text)
-{
-    size_t count = 0;
-    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
-        ++count;
-    return count;
-}
-
 TEST_F(PlayerProbeRun, TwoDimensionalPhysicsFromScriptsClampsQueriesAndRefusals)
 {
     MakeBundle("Physics2DScene");
-    const ChildRun run = Play({"-batchmode", "--frames", "6"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "6"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
 
@@ -477,12 +386,8 @@ TEST_F(PlayerProbeRun, DropSceneFallsRestsOnTheGroundAndJumpsAfterATap)
 {
     MakeBundle("DropScene");
     // A touch held from frame 80 to 83, fed through the host's input.
-    const std::string input = m_Folder + "/tap.txt";
-    {
-        std::ofstream script(input);
-        script << "80 down 0 375 667\n83 up 0 375 667\n";
-    }
-    const ChildRun run = Play({"--frames", "120", "--input", input});
+    const std::string input = WriteInput("80 down 0 375 667\n83 up 0 375 667\n");
+    const ChildRun run = RunPlayer({"--frames", "120", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
@@ -550,7 +455,7 @@ TEST_F(PlayerProbeRun, DropSceneFallsRestsOnTheGroundAndJumpsAfterATap)
 TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesInScaledTime)
 {
     MakeBundle("AudioScene");
-    const ChildRun run = Play({"--frames", "120", "--audio", "null"});
+    const ChildRun run = RunPlayer({"--frames", "120", "--audio", "null"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "audio: ");
@@ -603,7 +508,7 @@ TEST_F(PlayerProbeRun, ScriptFedClipPlaysOnTheNullDeviceAndTheOneShotObjectGoesI
 TEST_F(PlayerProbeRun, BallGivenABodyFallsOntoTheGroundAndTheRayBelowFindsIt)
 {
     MakeBundle("Physics3DDropScene");
-    const ChildRun run = Play({"-batchmode", "--frames", "80"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "80"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
@@ -654,7 +559,7 @@ TEST_F(PlayerProbeRun, BallGivenABodyFallsOntoTheGroundAndTheRayBelowFindsIt)
 TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusals)
 {
     MakeBundle("Physics3DScene");
-    const ChildRun run = Play({"-batchmode", "--frames", "45"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "45"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
 
@@ -794,7 +699,8 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
     int pushedSteps = 0;
     // The scene's force without a body; the script-added one (enabled) pushes its body up only.
     char withoutBody[32] = {};
-    ASSERT_EQ(2, std::sscanf(ProbeValue(lines, "constantforce").c_str(), "%d|%31s", &pushedSteps, withoutBody))
+    ASSERT_EQ(2,
+              std::sscanf(ProbeValue(lines, "constantforce").c_str(), "%d|%31s", &pushedSteps, withoutBody))
         << run.output;
     EXPECT_STREQ(withoutBody, "True|True|(0.00,0.00,0.00)");
     EXPECT_GE(pushedSteps, 3);

@@ -6,13 +6,7 @@
 
 #include "tests/support/ChildRun.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,14 +14,9 @@
 namespace
 {
 using test_support::ChildRun;
-using test_support::CopyFile;
-using test_support::RunChild;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_support::CountOf;
+using test_support::LinesWith;
+using test_support::ReadAll;
 
 bool WriteAll(const std::string& path, const std::string& text)
 {
@@ -36,67 +25,15 @@ bool WriteAll(const std::string& path, const std::string& text)
     return bool(out);
 }
 
-std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(output);
-    std::string line;
-    while (std::getline(stream, line))
-    {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            lines.push_back(line.substr(prefix.size()));
-    }
-    return lines;
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
-class SettingsPlayerRun : public ::testing::Test
+class SettingsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-settings-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0, system(("mkdir -p '" + managed + "' '" + content + "' '" + Home() +
-                             "/Library/Caches/CrashReports'")
-                                .c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_BINDINGS_TEST_CONTENT_DIR "/SettingsScene/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_SCENE_PROBES_DLL ".mdb", managed + "/SceneProbes.dll.mdb"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
+        MakeSandbox("settings-run", "Library/Caches/CrashReports");
+        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/SettingsScene", VELTO_ENGINE_DLL,
+                    {VELTO_SCENE_PROBES_DLL, VELTO_SCENE_PROBES_DLL ".mdb"});
     }
-
-    void TearDown() override
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
-    }
-
-    std::string Home() const { return m_Folder + "/home"; }
-
-    std::string m_Folder;
-    std::string m_Player;
 };
 
 TEST_F(SettingsPlayerRun, ScriptsSeeTheRealServicesAndAWrappedExceptionIsLoggedOnce)
@@ -106,7 +43,7 @@ TEST_F(SettingsPlayerRun, ScriptsSeeTheRealServicesAndAWrappedExceptionIsLoggedO
     ASSERT_TRUE(WriteAll(reports + "b-early.crash", "VeltoCrashReport 1\ntime 500\nearly crash\n"));
     ASSERT_TRUE(WriteAll(reports + "c-garbage.crash", "not a report"));
 
-    const ChildRun run = RunChild({m_Player, "-batchmode", "--frames", "6", "--home", Home()});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "6"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "settings: ");
     ASSERT_GE(lines.size(), 11u) << run.output;

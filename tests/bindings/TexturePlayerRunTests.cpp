@@ -3,9 +3,6 @@
 // and draws the copy to the screen: the screenshot shows the checker, on both GL levels.
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,23 +13,8 @@
 namespace
 {
 using test_support::ChildRun;
-using test_support::CopyFile;
+using test_support::ReadPng;
 using test_support::RunChild;
-
-bool ReadPng(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
-{
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return false;
-    width = image.width;
-    height = image.height;
-    return true;
-}
 
 // The script's checker at texel (x, y), row 0 at the bottom.
 std::vector<int> Checker(int x, int y)
@@ -42,43 +24,17 @@ std::vector<int> Checker(int x, int y)
     return ((x / 8 + y / 8) % 2) == 0 ? std::vector<int>{255, 0, 0, 255} : std::vector<int>{0, 0, 255, 255};
 }
 
-class TexturePlayerRun : public ::testing::TestWithParam<int>
+class TexturePlayerRun : public ::testing::TestWithParam<int>, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override { MakeBundle("TextureScene"); }
 
     void MakeBundle(const char* scene)
     {
-        char pattern[] = "/tmp/velto-texture-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0,
-                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene + "/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_SCENE_PROBES_DLL, managed + "/SceneProbes.dll"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
+        MakeSandbox("texture-run");
+        BuildBundle(std::string(VELTO_BINDINGS_TEST_CONTENT_DIR "/") + scene, VELTO_ENGINE_DLL,
+                    {VELTO_SCENE_PROBES_DLL});
     }
-    void TearDown() override
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
-    }
-
-    std::string m_Folder;
-    std::string m_Player;
 };
 
 // Runs the bundle for three frames and checks what the texture scene's script prints and draws;
@@ -162,8 +118,7 @@ protected:
 // vertices a character and four more, one line.
 TEST_P(TextPlayerRun, TheTextGeneratorLaysTheBuiltInFontOut)
 {
-    const ChildRun run = RunChild(
-        {m_Player, "--frames", "2", "--gles", std::to_string(GetParam()), "--home", m_Folder + "/home"});
+    const ChildRun run = RunPlayer({"--frames", "2", "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("texture: 1 text True True True 24 6 1 5")) << run.output;
 }

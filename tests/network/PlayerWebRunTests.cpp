@@ -3,8 +3,6 @@
 // it from the cache without a request.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -21,7 +19,6 @@ using test_http::Request;
 using test_http::Response;
 using test_support::ChildRun;
 using test_support::CopyFile;
-using test_support::RunChild;
 
 namespace
 {
@@ -36,42 +33,18 @@ Bytes CompressedSampleBundle()
     return MakeStream(MakeLzma(data), uint32_t(data.size()));
 }
 
-class PlayerWebRun : public ::testing::Test
+class PlayerWebRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-network-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(
-            0, system(("mkdir -p '" + managed + "' '" + content + "' '" + Home() + "/Documents'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_NETWORK_TEST_CONTENT_DIR "/WebScene/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_DOWNLOAD_SCRIPTS_DLL, managed + "/DownloadScripts.dll"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
+        MakeSandbox("network-run", "Documents");
+        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/WebScene", VELTO_ENGINE_DLL,
+                    {VELTO_DOWNLOAD_SCRIPTS_DLL});
     }
-    void TearDown() override { system(("rm -rf '" + m_Folder + "'").c_str()); }
-
-    std::string Home() const { return m_Folder + "/home"; }
 
     // The script quits once every download answered; the frame count only bounds a run that hangs.
-    ChildRun Play() { return RunChild({m_Player, "--home", Home(), "--frames", "100000"}); }
-
-    std::string m_Folder;
-    std::string m_Player;
+    ChildRun Play() { return RunPlayer({"--frames", "100000"}); }
 };
 } // namespace
 

@@ -6,13 +6,7 @@
 
 #include "tests/support/ChildRun.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,54 +14,20 @@
 namespace
 {
 using test_support::ChildRun;
-using test_support::CopyFile;
-using test_support::RunChild;
+using test_support::ReadAll;
 
-class PlatformServicesRun : public ::testing::Test
+class PlatformServicesRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-services-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(
-            0,
-            system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home/Library'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_SHELL_TEST_CONTENT_DIR "/ServicesScene/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_SERVICE_SCRIPTS_DLL, managed + "/ServiceScripts.dll"));
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
-    }
-    void TearDown() override
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
+        MakeSandbox("services-run", "Library");
+        BuildBundle(VELTO_SHELL_TEST_CONTENT_DIR "/ServicesScene", VELTO_ENGINE_DLL,
+                    {VELTO_SERVICE_SCRIPTS_DLL});
     }
 
-    std::string StatePath() const { return m_Folder + "/home/Library/GameCenter.plist"; }
-
-    std::string m_Folder;
-    std::string m_Player;
+    std::string StatePath() const { return Home() + "/Library/GameCenter.plist"; }
 };
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Probe lines carry their frame; the flush's missing-method errors are placed by the probe lines
 // around them.
@@ -81,7 +41,7 @@ TEST_F(PlatformServicesRun, SignsInReportsNotifiesPausesForAMovieAndAnswersTheDe
     std::ofstream(StatePath()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                   "<key>localPlayer</key><dict><key>playerID</key><string>G:7</string>"
                                   "<key>alias</key><string>Tester</string></dict></dict></plist>\n";
-    const ChildRun run = RunChild({m_Player, "-batchmode", "--frames", "30", "--home", m_Folder + "/home"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "30"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::string& out = run.output;
 

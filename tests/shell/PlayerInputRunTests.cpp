@@ -5,13 +5,6 @@
 
 #include "tests/support/ChildRun.h"
 
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,67 +12,26 @@
 namespace
 {
 using test_support::ChildRun;
-using test_support::CopyFile;
-using test_support::RunChild;
 
-class PlayerInputRun : public ::testing::Test
+class PlayerInputRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velto-input-run-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
-        const std::string bundle = m_Folder + "/bundle";
-        const std::string content = m_Folder + "/content";
-        const std::string managed = bundle + "/Data/Managed";
-        ASSERT_EQ(0,
-                  system(("mkdir -p '" + managed + "' '" + content + "' '" + m_Folder + "/home'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
-        ASSERT_TRUE(CopyFile(VELTO_SHELL_TEST_CONTENT_DIR "/InputScene/mainData.records",
-                             content + "/mainData.records"));
-        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
-                             content + "/velto default resources.records"));
-        ASSERT_TRUE(CopyFile(VELTO_ENGINE_DLL, managed + "/VeltoEngine.dll"));
-        ASSERT_TRUE(CopyFile(VELTO_INPUT_SCRIPTS_DLL, managed + "/InputScripts.dll"));
-        // The built-in font's face comes from the built bundle's system fonts.
-        const std::string player = VELTO_PLAYER_PATH;
-        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
-        ASSERT_EQ(0, built.status) << built.output;
-        m_Player = bundle + "/Player";
-    }
-    void TearDown() override
-    {
-        if (!m_Folder.empty())
-            system(("rm -rf '" + m_Folder + "'").c_str());
+        MakeSandbox("input-run");
+        BuildBundle(VELTO_SHELL_TEST_CONTENT_DIR "/InputScene", VELTO_ENGINE_DLL, {VELTO_INPUT_SCRIPTS_DLL});
     }
 
     ChildRun Play(const std::string& script, int frames)
     {
-        const std::string path = m_Folder + "/input.txt";
-        std::ofstream(path) << script;
-        return RunChild(
-            {m_Player, "--frames", std::to_string(frames), "--input", path, "--home", m_Folder + "/home"});
+        return RunPlayer({"--frames", std::to_string(frames), "--input", WriteInput(script)});
     }
 
     // The behaviour's lines, by its update number.
     static std::vector<std::string> ProbeLines(const std::string& output)
     {
-        std::vector<std::string> lines;
-        std::istringstream stream(output);
-        std::string line;
-        while (std::getline(stream, line))
-        {
-            if (line.compare(0, 7, "input: ") == 0)
-                lines.push_back(line.substr(7));
-        }
-        return lines;
+        return test_support::LinesWith(output, "input: ");
     }
-
-    std::string m_Folder;
-    std::string m_Player;
 };
 } // namespace
 

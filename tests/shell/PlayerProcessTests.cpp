@@ -9,16 +9,19 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <png.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildRun.h"
+
 // The built Player on the built Data folder, run as a child process with its own sandbox.
 namespace
 {
+using test_support::CountOf;
+using test_support::ReadPng;
+
 struct PlayerRun
 {
     int status = -1000; // exit status, or -signal
@@ -176,14 +179,6 @@ protected:
     std::string m_Temp;
 };
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 bool ReadPngSize(const std::string& path, uint32_t& width, uint32_t& height)
 {
     std::ifstream file(path, std::ios::binary);
@@ -287,22 +282,6 @@ TEST_F(PlayerProcessTest, ContentThatSelectsES2WinsOverGles3AndTheLogSaysSo)
         << run.output;
 }
 
-// Every pixel of an RGBA PNG, or false when it cannot be read.
-bool ReadPngPixels(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
-{
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return false;
-    width = image.width;
-    height = image.height;
-    return true;
-}
-
 TEST_F(PlayerProcessTest, ASceneCameraClearsTheScreenWithItsBackgroundOnBothLevels)
 {
     // The built bundle with its mainData rebuilt from content whose scene is one solid-colour camera.
@@ -349,7 +328,7 @@ TEST_F(PlayerProcessTest, ASceneCameraClearsTheScreenWithItsBackgroundOnBothLeve
         EXPECT_EQ(0, run.status) << run.output;
         uint32_t width = 0, height = 0;
         std::vector<uint8_t> pixels;
-        ASSERT_TRUE(ReadPngPixels(shot, width, height, pixels)) << run.output;
+        ASSERT_TRUE(ReadPng(shot, width, height, pixels)) << run.output;
         ASSERT_EQ(160u, width);
         ASSERT_EQ(240u, height);
         int wrong = 0;

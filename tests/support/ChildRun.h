@@ -1,11 +1,16 @@
 #pragma once
 // A child process run to its end: its standard output and error together, and its exit status
-// (the negated signal number when a signal ended it).
+// (the negated signal number when a signal ended it); with the Player's paths defined, a bundle of
+// the built Player to run and the readers of what it leaves.
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,4 +66,138 @@ inline bool CopyFile(const std::string& from, const std::string& to)
     out << in.rdbuf();
     return bool(in) && bool(out);
 }
+
+// The lines of a run's output that begin with prefix, without it.
+inline std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    std::string line;
+    while (std::getline(stream, line))
+    {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            lines.push_back(line.substr(prefix.size()));
+    }
+    return lines;
+}
+
+// A file the run left, whole; empty when there is none.
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 } // namespace test_support
+
+#if defined(VELTO_PLAYER_PATH) && defined(VELTO_CONTENTBUILDER_PATH) && defined(VELTO_CONTENT_DIR)
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+namespace test_support
+{
+// A sandbox folder for runs of the built Player: "bundle" holds a copy of the executable and the
+// Data folder the content builder makes of one scene and the default resources, with the engine
+// module and the scene's assemblies in Data/Managed; "home" is the Player's sandbox. A fixture
+// takes it as a second base, and the folder goes when the fixture does.
+class PlayerBundle
+{
+protected:
+    ~PlayerBundle()
+    {
+        if (!m_Folder.empty())
+            system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+
+    // A new /tmp/velto-<name>-XXXXXX with the home and homeFolder below it.
+    void MakeSandbox(const std::string& name, const std::string& homeFolder = std::string())
+    {
+        std::string pattern = "/tmp/velto-" + name + "-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
+        m_Folder = pattern;
+        ASSERT_EQ(0, system(("mkdir -p '" + Home() + "/" + homeFolder + "'").c_str()));
+    }
+
+    // scene is the folder of the scene's mainData.records; the assemblies keep their file names.
+    void BuildBundle(const std::string& scene, const std::string& engineModule,
+                     const std::vector<std::string>& assemblies)
+    {
+        const std::string bundle = m_Folder + "/bundle";
+        const std::string content = m_Folder + "/content";
+        const std::string managed = bundle + "/Data/Managed";
+        ASSERT_EQ(0, system(("mkdir -p '" + managed + "' '" + content + "'").c_str()));
+        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
+        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
+        ASSERT_TRUE(CopyFile(scene + "/mainData.records", content + "/mainData.records")) << scene;
+        ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
+                             content + "/velto default resources.records"));
+        ASSERT_TRUE(CopyFile(engineModule, managed + "/VeltoEngine.dll"));
+        for (const std::string& assembly : assemblies)
+            ASSERT_TRUE(CopyFile(assembly, managed + assembly.substr(assembly.rfind('/')))) << assembly;
+        // The built-in font's face comes from the built bundle's system fonts.
+        const std::string player = VELTO_PLAYER_PATH;
+        const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
+        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        ASSERT_EQ(0, built.status) << built.output;
+        m_Player = bundle + "/Player";
+    }
+
+    // The bundle's Player with arguments, in the sandbox's home.
+    ChildRun RunPlayer(std::vector<std::string> arguments) const
+    {
+        arguments.insert(arguments.begin(), m_Player);
+        arguments.push_back("--home");
+        arguments.push_back(Home());
+        return RunChild(arguments);
+    }
+
+    // An input script in the sandbox; the path is for --input.
+    std::string WriteInput(const std::string& script, const std::string& name = "input.txt") const
+    {
+        const std::string path = m_Folder + "/" + name;
+        std::ofstream(path) << script;
+        return path;
+    }
+
+    std::string Home() const { return m_Folder + "/home"; }
+
+    std::string m_Folder;
+    std::string m_Player;
+};
+
+// A screenshot's RGBA pixels, rows from the top.
+inline bool ReadPng(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return false;
+    width = image.width;
+    height = image.height;
+    return true;
+}
+
+// The RGBA pixel at (x, y) from the top left of a screenshot; empty when outside or unreadable.
+inline std::vector<int> PixelAt(const std::string& path, int x, int y)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadPng(path, width, height, pixels) || x < 0 || y < 0 || x >= int(width) || y >= int(height))
+        return {};
+    const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+} // namespace test_support
+#endif

@@ -3,7 +3,9 @@
 // records the texture calls it gets, and helpers that make and destroy textures.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/textures/procedural/ProceduralMaterial.h"
+#include "Runtime/textures/procedural/SubstanceSystem.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/gfx/TestGfxDevice.h"
 
@@ -225,4 +229,35 @@ protected:
     GraphicsCaps m_SavedCaps;
     std::vector<Texture2D*> m_Textures;
     std::vector<int> m_Objects;
+};
+
+struct SubstanceArchiveDeleter
+{
+    void operator()(SubstanceArchive* archive) const { DestroySubstanceArchive(archive); }
+};
+typedef std::unique_ptr<SubstanceArchive, SubstanceArchiveDeleter> SubstanceArchivePtr;
+
+// One package over a fresh substance system, with a material of one of its graphs.
+class ProceduralPackageTest : public TextureTest
+{
+protected:
+    void OpenPackage(const char* archiveName, const char* package, size_t size, const char* graph,
+                     const char* materialName)
+    {
+        CreateSubstanceSystem();
+        m_Archive.reset(CreateSubstanceArchive(archiveName, package, size));
+        ASSERT_NE(nullptr, m_Archive);
+        m_Material.reset(ProceduralMaterial::CreateFromPackage(m_Archive.get(), graph, materialName));
+        ASSERT_NE(nullptr, m_Material);
+    }
+    void TearDown() override
+    {
+        m_Material.reset();
+        m_Archive.reset();
+        DestroySubstanceSystem();
+        TextureTest::TearDown();
+    }
+
+    SubstanceArchivePtr m_Archive;
+    ProceduralMaterialPtr m_Material;
 };

@@ -41,22 +41,10 @@ protected:
         m_Textures.push_back(texture);
         return texture;
     }
-    // The device texture's pixels at (x, y) as RGBA, read through a framebuffer.
-    std::vector<uint8_t> ReadTexel(const Texture& texture, int x, int y)
+    // The device texture's pixel at (x, y) as RGBA.
+    static std::vector<uint8_t> ReadTexel(const Texture& texture, int x, int y)
     {
-        const GLDispatch& gl = GetGLDispatch();
-        const GLuint name = TextureIdMap::GetGlobal().QueryNativeTexture(int(texture.GetTextureID()));
-        GLint previous = 0;
-        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint framebuffer = 0;
-        gl.GenFramebuffers(1, &framebuffer);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        std::vector<uint8_t> rgba(4, 0);
-        gl.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        gl.BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-        gl.DeleteFramebuffers(1, &framebuffer);
-        return rgba;
+        return ReadTextureTexels(int(texture.GetTextureID()), x, y, 1, 1);
     }
     static std::vector<uint8_t> RGBAOf(uint32_t bgraWord)
     {

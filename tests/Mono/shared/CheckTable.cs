@@ -40,6 +40,14 @@ namespace ScriptChecks
             return BitsOf(a) == BitsOf(b) || (float.IsNaN(a) && float.IsNaN(b));
         }
 
+        // Compared by what script code shows of each.
+        public void Equal(string name, object actual, object expected)
+        {
+            string a = actual == null ? "null" : actual.ToString();
+            string e = expected == null ? "null" : expected.ToString();
+            Add(name, a == e, a, e);
+        }
+
         public void Same(string name, float actual, float expected)
         {
             Add(name, SameBits(actual, expected), Text(actual), Text(expected));

@@ -5,8 +5,12 @@
 // test may also attach it as the shell does (AttachMainDisplayToGfxDevice).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "Host/gl/GLDispatch.h"
+#include "Runtime/gfx/TextureIdMap.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
@@ -56,3 +60,28 @@ protected:
     GfxDeviceGLES* m_Device = nullptr;
     std::string m_CreationLog;
 };
+
+// A rectangle of a device texture's texels as RGBA, rows from the bottom, read through a
+// framebuffer of the test's own; empty when the texture has no GL name or cannot be attached.
+inline std::vector<uint8_t> ReadTextureTexels(int textureID, int x, int y, int width, int height)
+{
+    const GLuint name = TextureIdMap::GetGlobal().QueryNativeTexture(textureID);
+    if (name == 0)
+        return {};
+    GLDispatch& gl = GetGLDispatch();
+    GLint previous = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    gl.GenFramebuffers(1, &framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    std::vector<uint8_t> pixels;
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    {
+        pixels.assign(size_t(width) * size_t(height) * 4u, 0xCD);
+        gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    gl.DeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}

@@ -52,12 +52,6 @@ off_t FileSize(const std::string& path)
     return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
 }
 
-struct ArchiveDeleter
-{
-    void operator()(SubstanceArchive* archive) const { DestroySubstanceArchive(archive); }
-};
-typedef std::unique_ptr<SubstanceArchive, ArchiveDeleter> ArchivePtr;
-
 class ProceduralTest : public ::testing::Test
 {
 protected:
@@ -97,7 +91,7 @@ protected:
     }
 
     std::string m_CacheRoot;
-    ArchivePtr m_Archive;
+    SubstanceArchivePtr m_Archive;
     std::vector<ProceduralMaterialPtr> m_Materials;
 };
 

@@ -28,11 +28,6 @@ const char kPackage[] = "VPKG 1\n"
                         "output 11 mask 0 0 2 2 solid 1\n"
                         "end\n";
 
-struct ArchiveDeleter
-{
-    void operator()(SubstanceArchive* archive) const { DestroySubstanceArchive(archive); }
-};
-
 // A kit output record over pixels the test owns.
 struct Output
 {
@@ -47,25 +42,14 @@ struct Output
     }
 };
 
-class ProceduralUploadTest : public TextureTest
+class ProceduralUploadTest : public ProceduralPackageTest
 {
 protected:
     void SetUp() override
     {
-        TextureTest::SetUp();
+        ProceduralPackageTest::SetUp();
         SetProceduralCacheRoot("");
-        CreateSubstanceSystem();
-        m_Archive.reset(CreateSubstanceArchive("tile", kPackage, sizeof(kPackage) - 1));
-        ASSERT_NE(nullptr, m_Archive);
-        m_Material.reset(ProceduralMaterial::CreateFromPackage(m_Archive.get(), "Tile", "tile"));
-        ASSERT_NE(nullptr, m_Material);
-    }
-    void TearDown() override
-    {
-        m_Material.reset();
-        m_Archive.reset();
-        DestroySubstanceSystem();
-        TextureTest::TearDown();
+        OpenPackage("tile", kPackage, sizeof(kPackage) - 1, "Tile", "tile");
     }
     ProceduralTexture* Diffuse() { return m_Material->GetTextures()[0]; }
     std::vector<UploadRecord> UploadsOf(const Texture& texture) const
@@ -76,9 +60,6 @@ protected:
                 found.push_back(upload);
         return found;
     }
-
-    std::unique_ptr<SubstanceArchive, ArchiveDeleter> m_Archive;
-    ProceduralMaterialPtr m_Material;
 };
 
 TEST_F(ProceduralUploadTest, AFreshOutputShowsTheBluePlaceholderOnTheDevice)
@@ -323,27 +304,9 @@ protected:
         GLESDeviceTest::TearDown();
     }
 
-    // The texels of a device texture, read through a framebuffer of our own.
     static std::vector<uint8_t> ReadBack(const Texture& texture, int width, int height)
     {
-        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4u, 0xCD);
-        const GLuint name = TextureIdMap::GetGlobal().QueryNativeTexture(int(texture.GetTextureID()));
-        if (name == 0)
-            return {};
-        GLDispatch& gl = GetGLDispatch();
-        GLint previous = 0;
-        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint framebuffer = 0;
-        gl.GenFramebuffers(1, &framebuffer);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
-            gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        else
-            pixels.clear();
-        gl.BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-        gl.DeleteFramebuffers(1, &framebuffer);
-        return pixels;
+        return ReadTextureTexels(int(texture.GetTextureID()), 0, 0, width, height);
     }
     static bool Near(const std::vector<uint8_t>& pixels, const uint8_t rgba[4])
     {
@@ -355,7 +318,7 @@ protected:
         return true;
     }
 
-    std::unique_ptr<SubstanceArchive, ArchiveDeleter> m_Archive;
+    SubstanceArchivePtr m_Archive;
     std::vector<ProceduralMaterialPtr> m_Materials;
     std::vector<int> m_Objects;
 };

@@ -19,23 +19,13 @@ const char kImagePackage[] = "VPKG 1\n"
                              "output 2 copy 0 0 2 2 image 1\n"
                              "end\n";
 
-class ProceduralTextureInputTest : public TextureTest
+class ProceduralTextureInputTest : public ProceduralPackageTest
 {
 protected:
     void SetUp() override
     {
-        TextureTest::SetUp();
-        CreateSubstanceSystem();
-        m_Archive.reset(CreateSubstanceArchive("decal", kImagePackage, sizeof(kImagePackage) - 1));
-        m_Material.reset(ProceduralMaterial::CreateFromPackage(m_Archive.get(), "Decal", "decal"));
-        ASSERT_NE(nullptr, m_Material);
-    }
-    void TearDown() override
-    {
-        m_Material.reset();
-        m_Archive.reset();
-        DestroySubstanceSystem();
-        TextureTest::TearDown();
+        ProceduralPackageTest::SetUp();
+        OpenPackage("decal", kImagePackage, sizeof(kImagePackage) - 1, "Decal", "decal");
     }
     SubstanceTextureInputDesc Request(int width, int height, int format)
     {
@@ -59,13 +49,6 @@ protected:
         texture->SetPixels32(0, colors, 4);
         return texture;
     }
-
-    struct ArchiveDeleter
-    {
-        void operator()(SubstanceArchive* archive) const { DestroySubstanceArchive(archive); }
-    };
-    std::unique_ptr<SubstanceArchive, ArchiveDeleter> m_Archive;
-    ProceduralMaterialPtr m_Material;
 };
 
 TEST_F(ProceduralTextureInputTest, RequestedFormatsGetTheirImageAndSixteenBitCopy)

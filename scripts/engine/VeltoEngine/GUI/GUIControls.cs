@@ -60,18 +60,6 @@ namespace VeltoEngine
             set { s_RepeatScrollerId = value; }
         }
 
-        internal static DateTime nextRepeatTime
-        {
-            get { return s_NextScrollStepTime; }
-            set { s_NextScrollStepTime = value; }
-        }
-
-        internal static int troughSide
-        {
-            get { return s_ScrollControlId; }
-            set { s_ScrollControlId = value; }
-        }
-
         // ---- hold button
 
         public static bool HoldButton(Rect position, string text)
@@ -554,10 +542,7 @@ namespace VeltoEngine
 
         public static float HScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
         {
-            GUISkin skin = guiSkin;
-            string name = style.name;
-            return ScrollbarCore(position, value, size, leftValue, rightValue, style, skin.StyleNamed(name + kScrollbarThumbSuffix),
-                                 skin.StyleNamed(name + kScrollbarLeftSuffix), skin.StyleNamed(name + kScrollbarRightSuffix), true);
+            return StyledScrollbar(position, value, size, leftValue, rightValue, style, kScrollbarLeftSuffix, kScrollbarRightSuffix, true);
         }
 
         public static float VScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
@@ -569,10 +554,17 @@ namespace VeltoEngine
 
         public static float VScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
         {
+            return StyledScrollbar(position, value, size, topValue, bottomValue, style, kScrollbarUpSuffix, kScrollbarDownSuffix, false);
+        }
+
+        // The thumb and the step buttons are the skin's styles named after the bar's style.
+        private static float StyledScrollbar(Rect position, float value, float size, float start, float end, GUIStyle style,
+                                             string firstSuffix, string secondSuffix, bool horizontal)
+        {
             GUISkin skin = guiSkin;
             string name = style.name;
-            return ScrollbarCore(position, value, size, topValue, bottomValue, style, skin.StyleNamed(name + kScrollbarThumbSuffix),
-                                 skin.StyleNamed(name + kScrollbarUpSuffix), skin.StyleNamed(name + kScrollbarDownSuffix), false);
+            return ScrollbarCore(position, value, size, start, end, style, skin.StyleNamed(name + kScrollbarThumbSuffix),
+                                 skin.StyleNamed(name + firstSuffix), skin.StyleNamed(name + secondSuffix), horizontal);
         }
 
         // A slider between two step buttons; the first button moves towards leftValue.
@@ -634,12 +626,12 @@ namespace VeltoEngine
             if (firstPress)
             {
                 result = true;
-                nextRepeatTime = now.AddMilliseconds(kFirstStepDelayMs);
+                nextScrollStepTime = now.AddMilliseconds(kFirstStepDelayMs);
             }
-            else if (now >= nextRepeatTime)
+            else if (now >= nextScrollStepTime)
             {
                 result = true;
-                nextRepeatTime = now.AddMilliseconds(kStepRepeatMs);
+                nextScrollStepTime = now.AddMilliseconds(kStepRepeatMs);
             }
             if (Event.current.type == EventType.Repaint)
                 InternalRepaintEditorWindow();

@@ -9,6 +9,7 @@ using System.Threading;
 using VeltoEngine;
 using VeltoEngine.Internal;
 using VeltoEngine.Serialization;
+using Table = ScriptChecks.CheckTable;
 
 namespace GUIFoundationScripts
 {
@@ -18,24 +19,6 @@ namespace GUIFoundationScripts
     public static class AuthorizationChecks
     {
         const BindingFlags kAll = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
-        sealed class Table
-        {
-            readonly string m_Group;
-            public readonly List<string> Rows = new List<string>();
-
-            public Table(string group)
-            {
-                m_Group = group;
-            }
-
-            public void Equal(string name, object actual, object expected)
-            {
-                string a = actual == null ? "null" : actual.ToString();
-                string e = expected == null ? "null" : expected.ToString();
-                Rows.Add(string.Format("{0,-4} {1}.{2}: {3} (expected {4})", a == e ? "ok" : "FAIL", m_Group, name, a, e));
-            }
-        }
 
         public static string[] Run(string group)
         {
@@ -49,7 +32,7 @@ namespace GUIFoundationScripts
             case "Markers": Markers(t); break;
             default: t.Equal("group", group, "a known group"); break;
             }
-            return t.Rows.ToArray();
+            return t.Rows;
         }
 
         static object Invoke(Type type, object target, string name, params object[] arguments)

@@ -4,6 +4,7 @@ using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 using VeltoEngine;
+using Table = ScriptChecks.CheckTable;
 
 namespace GUIFoundationScripts
 {
@@ -25,24 +26,6 @@ namespace GUIFoundationScripts
         // A 4 x 2 texture made by the test binary (no graphics device here to create one from script).
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Texture TestTexture();
-
-        sealed class Table
-        {
-            readonly string m_Group;
-            public readonly List<string> Rows = new List<string>();
-
-            public Table(string group)
-            {
-                m_Group = group;
-            }
-
-            public void Equal(string name, object actual, object expected)
-            {
-                string a = actual == null ? "null" : actual.ToString();
-                string e = expected == null ? "null" : expected.ToString();
-                Rows.Add(string.Format("{0,-4} {1}.{2}: {3} (expected {4})", a == e ? "ok" : "FAIL", m_Group, name, a, e));
-            }
-        }
 
         public static string[] Run(string group)
         {
@@ -68,7 +51,7 @@ namespace GUIFoundationScripts
                 SetClock(false);
                 Event.current = new Event();
             }
-            return t.Rows.ToArray();
+            return t.Rows;
         }
 
         static Event Begin(EventType type, float x, float y)

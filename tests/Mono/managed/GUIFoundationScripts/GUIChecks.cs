@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Reflection;
 using VeltoEngine;
+using Table = ScriptChecks.CheckTable;
 
 namespace GUIFoundationScripts
 {
@@ -10,24 +11,6 @@ namespace GUIFoundationScripts
     public static class GUIChecks
     {
         const BindingFlags kAll = BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
-        sealed class Table
-        {
-            readonly string m_Group;
-            public readonly List<string> Rows = new List<string>();
-
-            public Table(string group)
-            {
-                m_Group = group;
-            }
-
-            public void Equal(string name, object actual, object expected)
-            {
-                string a = actual == null ? "null" : actual.ToString();
-                string e = expected == null ? "null" : expected.ToString();
-                Rows.Add(string.Format("{0,-4} {1}.{2}: {3} (expected {4})", a == e ? "ok" : "FAIL", m_Group, name, a, e));
-            }
-        }
 
         static object Call(Type type, object target, string name, params object[] arguments)
         {
@@ -57,7 +40,7 @@ namespace GUIFoundationScripts
             case "LayoutPasses": LayoutPasses(t); break;
             default: t.Equal("group", group, "a known group"); break;
             }
-            return t.Rows.ToArray();
+            return t.Rows;
         }
 
         static void Events(Table t)

@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 using VeltoEngine;
+using Table = ScriptChecks.CheckTable;
 
 namespace GUIFoundationScripts
 {
@@ -25,24 +26,6 @@ namespace GUIFoundationScripts
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string TakeShownKeyboard();
 
-        sealed class Table
-        {
-            readonly string m_Group;
-            public readonly List<string> Rows = new List<string>();
-
-            public Table(string group)
-            {
-                m_Group = group;
-            }
-
-            public void Equal(string name, object actual, object expected)
-            {
-                string a = actual == null ? "null" : actual.ToString();
-                string e = expected == null ? "null" : expected.ToString();
-                Rows.Add(string.Format("{0,-4} {1}.{2}: {3} (expected {4})", a == e ? "ok" : "FAIL", m_Group, name, a, e));
-            }
-        }
-
         public static string[] Run(string group)
         {
             Table t = new Table(group);
@@ -62,7 +45,7 @@ namespace GUIFoundationScripts
             {
                 Event.current = new Event();
             }
-            return t.Rows.ToArray();
+            return t.Rows;
         }
 
         static readonly Rect s_First = new Rect(10F, 10F, 100F, 20F);

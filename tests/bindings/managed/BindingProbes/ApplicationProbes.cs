@@ -4,24 +4,12 @@ using System.Reflection;
 using System.Threading;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 // Application, the resource path rules and layer names, each probe answering what it saw joined
 // with "|".
 public static class ApplicationProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
-
     static object CallPrivate(string name, params object[] args)
     {
         foreach (MethodInfo method in typeof(Application).GetMethods(BindingFlags.NonPublic | BindingFlags.Static))
@@ -142,10 +130,10 @@ public static class ApplicationProbes
     public static string Resources()
     {
         return (VeltoEngine.Resources.LoadAssetAtPath("Assets/x.png", typeof(Object)) == null) + "|" +
-               Catch(() => VeltoEngine.Resources.GetBuiltinResource(typeof(Object), "")) + "|" +
-               Catch(() => VeltoEngine.Resources.GetBuiltinResource(null, "x")) + "|" +
-               Catch(() => VeltoEngine.Resources.Load("x", null)) + "|" +
-               Catch(() => VeltoEngine.Resources.LoadAll("x", null)) + "|[" + LayerMask.LayerToName(32) + "]|" +
+               CatchFullName(() => VeltoEngine.Resources.GetBuiltinResource(typeof(Object), "")) + "|" +
+               CatchFullName(() => VeltoEngine.Resources.GetBuiltinResource(null, "x")) + "|" +
+               CatchFullName(() => VeltoEngine.Resources.Load("x", null)) + "|" +
+               CatchFullName(() => VeltoEngine.Resources.LoadAll("x", null)) + "|[" + LayerMask.LayerToName(32) + "]|" +
                LayerMask.LayerToName(0) + "|" + LayerMask.NameToLayer("no such layer") + "|" +
                LayerMask.NameToLayer("Default");
     }

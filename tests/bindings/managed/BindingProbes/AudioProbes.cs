@@ -2,23 +2,11 @@ using System;
 using System.Reflection;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 // The audio classes from script code, each probe answering what it saw joined with "|".
 public static class AudioProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().Name + ":" + e.Message;
-        }
-    }
-
     static AudioSource Source(string name)
     {
         GameObject go = new GameObject(name);

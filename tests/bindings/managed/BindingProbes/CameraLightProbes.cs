@@ -1,23 +1,11 @@
 using System;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 // Camera and Light from script code, each probe answering what it saw joined with "|".
 public static class CameraLightProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().Name + ":" + e.Message;
-        }
-    }
-
     public static string CameraChecks()
     {
         GameObject go = new GameObject("Cam");

@@ -2,6 +2,7 @@ using System;
 using System.Reflection;
 using System.Runtime.Serialization;
 using VeltoEngine;
+using static ProbeAnswers;
 
 // The device bodies from script code: struct results, settings and identifiers.
 public static class DeviceProbes
@@ -38,24 +39,11 @@ public static class OldInputProbes
         return before + "|'" + keyboard.text + "'|" + keyboard.active;
     }
 
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
-
     public static string TouchesAndAcceleration()
     {
-        string atCount = Catch(() => iPhoneInput.GetTouch(iPhoneInput.touchCount));
-        string negative = Catch(() => iPhoneInput.GetTouch(-1));
-        string noEvent = Catch(() => iPhoneInput.GetAccelerationEvent(iPhoneInput.accelerationEventCount));
+        string atCount = CatchFullName(() => iPhoneInput.GetTouch(iPhoneInput.touchCount));
+        string negative = CatchFullName(() => iPhoneInput.GetTouch(-1));
+        string noEvent = CatchFullName(() => iPhoneInput.GetAccelerationEvent(iPhoneInput.accelerationEventCount));
         iPhoneTouch touch = iPhoneInput.GetTouch(0);
         iPhoneAccelerationEvent sample = iPhoneInput.GetAccelerationEvent(0);
         Vector3 acceleration = iPhoneInput.acceleration;

@@ -1,22 +1,10 @@
 using System;
 using VeltoEngine;
+using static ProbeAnswers;
 
 // Probes of VeltoEngine.LightmapSettings; each answers what it saw, joined with "|".
 public static class LightmapProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
-
     static string Name(Texture2D texture)
     {
         return texture == null ? "-" : texture.name;
@@ -31,7 +19,7 @@ public static class LightmapProbes
         {
             LightmapSettings.lightmapsMode = 2;
             int value = values[i];
-            string outcome = Catch(() => LightmapSettings.lightmapsMode = value);
+            string outcome = CatchFullName(() => LightmapSettings.lightmapsMode = value);
             seen[i] = value + ">" + LightmapSettings.lightmapsMode + ":" + outcome;
         }
         return string.Join("|", seen);
@@ -72,10 +60,10 @@ public static class LightmapProbes
 
     public static string WithoutSettings()
     {
-        string setBad = Catch(() => LightmapSettings.lightmapsMode = 4);
-        string setGood = Catch(() => LightmapSettings.lightmapsMode = 2);
-        string setMaps = Catch(() => LightmapSettings.lightmaps = new LightmapData[] { new LightmapData() });
-        string setProbes = Catch(() => LightmapSettings.lightProbes = null);
+        string setBad = CatchFullName(() => LightmapSettings.lightmapsMode = 4);
+        string setGood = CatchFullName(() => LightmapSettings.lightmapsMode = 2);
+        string setMaps = CatchFullName(() => LightmapSettings.lightmaps = new LightmapData[] { new LightmapData() });
+        string setProbes = CatchFullName(() => LightmapSettings.lightProbes = null);
         return string.Join("|", new string[] {
             setBad, setGood, setMaps, setProbes, LightmapSettings.lightmapsMode.ToString(),
             LightmapSettings.lightmaps.Length.ToString(), LightmapSettings.bakedColorSpace.ToString(),

@@ -2,6 +2,7 @@ using System;
 using System.Reflection;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 // Meshes, renderers, queued and screen-space drawing, gradients, levels of detail, static batching
 // and frustum planes from script code; each probe answers what it saw joined with "|".
@@ -9,19 +10,6 @@ public static class MeshRendererProbes
 {
     public static LineRenderer FreshLine;
     public static Camera QueueCamera;
-
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().Name + ":" + e.Message;
-        }
-    }
 
     static string Join(int[] values)
     {

@@ -3,24 +3,12 @@ using System.Collections;
 using System.Reflection;
 using System.Runtime.Serialization;
 using VeltoEngine;
+using static ProbeAnswers;
 
 // The notification bodies from script code: user information both ways, dates, calendars and
 // the received lists. Each probe answers "|"-joined text.
 public static class NotificationProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
-
     // A notification as the script class makes one: its native record first.
     static LocalNotification NewLocal()
     {
@@ -84,8 +72,8 @@ public static class NotificationProbes
         mixedBytes["b"] = new ArrayList { (byte)1, "two" };
         Hashtable unsupported = new Hashtable();
         unsupported["v"] = new Vector3();
-        return Catch(() => notification.userInfo = numberKey) + "|" + Catch(() => notification.userInfo = mixedBytes) + "|" +
-               Catch(() => notification.userInfo = unsupported) + "|" + DescribeTable(notification.userInfo);
+        return CatchFullName(() => notification.userInfo = numberKey) + "|" + CatchFullName(() => notification.userInfo = mixedBytes) + "|" +
+               CatchFullName(() => notification.userInfo = unsupported) + "|" + DescribeTable(notification.userInfo);
     }
 
     public static string DatesAndCalendars()
@@ -133,9 +121,9 @@ public static class NotificationProbes
 
     public static string ListsAndIndexes()
     {
-        string outOfRange = Catch(() => NotificationServices.GetLocalNotification(NotificationServices.localNotificationCount));
-        string negative = Catch(() => NotificationServices.GetRemoteNotification(-1));
-        string nullSchedule = Catch(() => NotificationServices.ScheduleLocalNotification(null));
+        string outOfRange = CatchFullName(() => NotificationServices.GetLocalNotification(NotificationServices.localNotificationCount));
+        string negative = CatchFullName(() => NotificationServices.GetRemoteNotification(-1));
+        string nullSchedule = CatchFullName(() => NotificationServices.ScheduleLocalNotification(null));
         LocalNotification now = NewLocal();
         now.alertBody = "Now";
         NotificationServices.PresentLocalNotificationNow(now);

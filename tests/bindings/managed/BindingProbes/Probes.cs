@@ -3,23 +3,11 @@ using System.Collections;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
 using Random = VeltoEngine.Random;
+using static ProbeAnswers;
 
 // Each probe runs one group of script calls and answers what it saw, joined with "|".
 public static class Probes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
-
     static string V(Vector3 v)
     {
         return EngineString.Format("({0:F2},{1:F2},{2:F2})", v.x, v.y, v.z);
@@ -55,8 +43,8 @@ public static class Probes
         return string.Join("|", new string[] {
             (a == null).ToString(), (a.GetInstanceID() == id).ToString(), (a == b).ToString(),
             liveEqualsText.ToString(), a.Equals("x").ToString(),
-            Catch(() => { string n = a.name; }),
-            Catch(() => { string n = none.name; }).Split(':')[0] });
+            CatchFullName(() => { string n = a.name; }),
+            CatchFullName(() => { string n = none.name; }).Split(':')[0] });
     }
 
     public static string Instantiation()
@@ -69,8 +57,8 @@ public static class Probes
         Object.DestroyImmediate(clone);
         Object.DestroyImmediate(source);
         return string.Join("|", new string[] {
-            Catch(() => Object.Instantiate(null)).Split(':')[0],
-            Catch(() => Object.Instantiate(dead)), cloneName });
+            CatchFullName(() => Object.Instantiate(null)).Split(':')[0],
+            CatchFullName(() => Object.Instantiate(dead)), cloneName });
     }
 
     public static string FindObjectOfRejectedType()
@@ -83,15 +71,15 @@ public static class Probes
     {
         return string.Join("|", new string[] {
             component.active.ToString(), (component.gameObject == null).ToString(),
-            Catch(() => { Transform t = component.transform; }),
-            Catch(() => { string t = component.tag; }),
-            Catch(() => component.tag = "Player"),
-            Catch(() => component.CompareTag("Player")),
-            Catch(() => component.GetComponent(typeof(Transform))),
-            Catch(() => component.GetComponents(typeof(Transform))),
-            Catch(() => { Camera c = component.camera; }),
-            Catch(() => component.active = true),
-            Catch(() => component.SendMessage("F")) });
+            CatchFullName(() => { Transform t = component.transform; }),
+            CatchFullName(() => { string t = component.tag; }),
+            CatchFullName(() => component.tag = "Player"),
+            CatchFullName(() => component.CompareTag("Player")),
+            CatchFullName(() => component.GetComponent(typeof(Transform))),
+            CatchFullName(() => component.GetComponents(typeof(Transform))),
+            CatchFullName(() => { Camera c = component.camera; }),
+            CatchFullName(() => component.active = true),
+            CatchFullName(() => component.SendMessage("F")) });
     }
 
     public static string Tags()
@@ -99,9 +87,9 @@ public static class Probes
         GameObject go = new GameObject("T");
         Transform transform = go.transform;
         string result = string.Join("|", new string[] {
-            Catch(() => go.tag = "Nope"),
-            Catch(() => transform.CompareTag("nope")),
-            Catch(() => transform.GetComponent((Type)null)),
+            CatchFullName(() => go.tag = "Nope"),
+            CatchFullName(() => transform.CompareTag("nope")),
+            CatchFullName(() => transform.GetComponent((Type)null)),
             GameObject.FindGameObjectsWithTag("Finish").Length.ToString(),
             go.tag, (GameObject.Find("T") == go).ToString(), (GameObject.Find("") == null).ToString() });
         Object.DestroyImmediate(go);
@@ -110,7 +98,7 @@ public static class Probes
 
     public static string LongTag()
     {
-        string message = Catch(() => GameObject.FindGameObjectWithTag(new string('x', 6000)));
+        string message = CatchFullName(() => GameObject.FindGameObjectWithTag(new string('x', 6000)));
         return message.Length.ToString() + "|" + message.Substring(0, 40);
     }
 
@@ -140,7 +128,7 @@ public static class Probes
             before += V(children[i].position);
         }
         Transform p = parent.transform;
-        string outOfBounds = Catch(() => p.GetChild(-1)) + "|" + Catch(() => p.GetChild(p.childCount));
+        string outOfBounds = CatchFullName(() => p.GetChild(-1)) + "|" + CatchFullName(() => p.GetChild(p.childCount));
         children[0].SetSiblingIndex(99);
         string order = p.GetChild(0).name + p.GetChild(1).name + p.GetChild(2).name;
         p.DetachChildren();
@@ -230,7 +218,7 @@ public static class Probes
         Console.Write("b");
         Debug.Log(null);
         Debug.OpenConsoleFile();
-        return Catch(() => Debug.LogWarning(null)).Split(':')[0];
+        return CatchFullName(() => Debug.LogWarning(null)).Split(':')[0];
     }
 
     public static string Operation(AsyncOperation operation)
@@ -242,7 +230,7 @@ public static class Probes
     public static string ScriptMadeOperation()
     {
         AsyncOperation operation = new AsyncOperation();
-        return Catch(() => { int p = operation.priority; });
+        return CatchFullName(() => { int p = operation.priority; });
     }
 
     // The JIT runs with the float32 optimisation off: a formula on one line rounds once, a store
@@ -276,7 +264,7 @@ public class ProbeBehaviour : MonoBehaviour
 
     public string BadRepeatRates()
     {
-        return Catch(() => InvokeRepeating("F", 0F, 0.000001F)) + "|" + Catch(() => InvokeRepeating("F", 0F, -1F)) +
+        return CatchFullName(() => InvokeRepeating("F", 0F, 0.000001F)) + "|" + CatchFullName(() => InvokeRepeating("F", 0F, -1F)) +
                "|" + IsInvoking("F") + "|" + IsInvoking();
     }
 
@@ -298,18 +286,6 @@ public class ProbeBehaviour : MonoBehaviour
         return (byEnumerator == null) + "|" + (byName == null);
     }
 
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
 }
 
 // The targets of a listener list: each listener notes its argument; the second one throws.

@@ -1,34 +1,12 @@
 using System;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 // Procedural materials and their generated textures from script code; each probe answers what it
 // saw joined with "|".
 public static class ProceduralProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().Name + ":" + e.Message;
-        }
-    }
-
-    static string Text(Vector4 v)
-    {
-        return v.x + "," + v.y + "," + v.z + "," + v.w;
-    }
-
-    static string Text(Color32 c)
-    {
-        return c.r + "," + c.g + "," + c.b + "," + c.a;
-    }
-
     static string Describe(ProceduralPropertyDescription d)
     {
         return d.name + "," + d.label + "," + d.group + "," + d.type + "," + d.hasRange + "," + d.minimum + "," +

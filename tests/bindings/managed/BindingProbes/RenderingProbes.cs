@@ -1,34 +1,12 @@
 using System;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 // Materials, shaders, meshes and compute buffers from script code; each probe answers what it saw
 // joined with "|".
 public static class RenderingProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().Name + ":" + e.Message;
-        }
-    }
-
-    static string Text(Color c)
-    {
-        return c.r + "," + c.g + "," + c.b + "," + c.a;
-    }
-
-    static string Text(Vector2 v)
-    {
-        return v.x + "," + v.y;
-    }
-
     public static string MaterialChecks(string shaderText)
     {
         Material material = new Material(shaderText);

@@ -4,6 +4,7 @@ using System.Reflection;
 using VeltoEngine;
 using VeltoEngine.Events;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 public class ProbeRequiresOne : MonoBehaviour
 {
@@ -67,19 +68,6 @@ public class PermissionCall : BaseInvokableCall
 // with "|".
 public static class ScriptApiProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
-
     static object CallInternal(string className, string method, params object[] args)
     {
         Type type = typeof(GameObject).Assembly.GetType("VeltoEngine." + className);
@@ -100,8 +88,8 @@ public static class ScriptApiProbes
         string result = string.Join("|", new string[] {
             fresh.name, fresh.GetComponents(typeof(Component)).Length.ToString(),
             (GameObject.CreatePrimitive((PrimitiveType)6) == null).ToString(),
-            Catch(() => fresh.GetComponent((Type)null)),
-            Catch(() => fresh.CompareTag("Nope")),
+            CatchFullName(() => fresh.GetComponent((Type)null)),
+            CatchFullName(() => fresh.CompareTag("Nope")),
             untagged.layer.ToString(),
             GameObject.FindGameObjectsWithTag("Untagged").Length.ToString(),
             (GameObject.FindGameObjectWithTag("Untagged") == null).ToString(),
@@ -166,7 +154,7 @@ public static class ScriptApiProbes
         string result = string.Join("|", new string[] {
             ((object)before == (object)after).ToString(), after.Length.ToString(), tailCleared.ToString(),
             roomy.Count.ToString(), ItemsOf(tight).Length.ToString(), tight.Count.ToString(),
-            Catch(() => go.GetComponents(typeof(Component), null)) });
+            CatchFullName(() => go.GetComponents(typeof(Component), null)) });
         Object.DestroyImmediate(go);
         return result;
     }
@@ -176,9 +164,9 @@ public static class ScriptApiProbes
         Profiler.enabled = true;
         return string.Join("|", new string[] {
             Profiler.enabled.ToString(),
-            Catch(() => VeltoEngineInternal.Reproduction.CaptureScreenshot()),
-            Catch(() => SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)21)),
-            Catch(() => SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)(-1))),
+            CatchFullName(() => VeltoEngineInternal.Reproduction.CaptureScreenshot()),
+            CatchFullName(() => SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)21)),
+            CatchFullName(() => SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)(-1))),
             SystemInfo.graphicsPixelFillrate.ToString(), SystemInfo.deviceType.ToString(),
             SystemInfo.supportsVertexPrograms.ToString(),
             new VeltoException().HResult.ToString(), new VeltoException("m").HResult.ToString(),
@@ -264,7 +252,7 @@ public static class ScriptApiProbes
                                                         area.center.ToString(), area.size.ToString() });
         Cursor.SetCursor(null, CursorMode.Auto);
         Object.DestroyImmediate(go);
-        return result + "|" + Catch(() => { bool open = portal.open; });
+        return result + "|" + CatchFullName(() => { bool open = portal.open; });
     }
 
     public static string Listeners()

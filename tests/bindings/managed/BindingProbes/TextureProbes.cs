@@ -2,24 +2,12 @@ using System;
 using System.Collections.Generic;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 // Textures, render textures, fonts and text generation from script code; each probe answers what
 // it saw joined with "|".
 public static class TextureProbes
 {
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().Name + ":" + e.Message;
-        }
-    }
-
     static bool Same(byte[] a, byte[] b)
     {
         if (a == null || b == null || a.Length != b.Length)
@@ -28,16 +16,6 @@ public static class TextureProbes
             if (a[i] != b[i])
                 return false;
         return true;
-    }
-
-    static string Text(Color32 c)
-    {
-        return c.r + "," + c.g + "," + c.b + "," + c.a;
-    }
-
-    static string Text(Color c)
-    {
-        return c.r + "," + c.g + "," + c.b + "," + c.a;
     }
 
     public static Color32[] Pattern(int count)

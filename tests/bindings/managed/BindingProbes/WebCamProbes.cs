@@ -1,29 +1,12 @@
 using System;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
+using static ProbeAnswers;
 
 // The camera texture from script code; each probe answers what it saw joined with "|".
 public static class WebCamProbes
 {
     public static WebCamTexture Playing;
-
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
-
-    static string Text(Color c)
-    {
-        return c.r + "," + c.g + "," + c.b + "," + c.a;
-    }
 
     // No camera: the default name, the neutral pixel reads and the readable rules.
     public static string NoCamera()
@@ -47,7 +30,7 @@ public static class WebCamProbes
                   " " + cam.requestedFPS + " " + cam.deviceName + " " + cam.videoRotationAngle + " " +
                   cam.videoVerticallyMirrored;
         Object.DestroyImmediate(cam);
-        return result + "|" + Catch(() => cam.Play());
+        return result + "|" + CatchFullName(() => cam.Play());
     }
 
     public static string Devices()

@@ -4,6 +4,7 @@ using System.Reflection;
 using System.Runtime.Serialization;
 using System.Text;
 using VeltoEngine;
+using static ProbeAnswers;
 
 // WWW and Caching from script code: each probe answers what it saw joined with "|". The requests a
 // test pumps are kept in statics between calls.
@@ -11,19 +12,6 @@ public static class WebProbes
 {
     static WWW s_Request;
     static List<WWW> s_Kept = new List<WWW>();
-
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "none";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().FullName + ":" + e.Message;
-        }
-    }
 
     // The native InitWWW with a header array as given (the managed constructors always pair them).
     static WWW InitRaw(string url, byte[] postData, string[] headers)
@@ -65,7 +53,7 @@ public static class WebProbes
     {
         s_Request = new WWW(url);
         return s_Request.isDone + "|" + s_Request.bytes.Length + "|" + s_Request.size + "|" +
-               Catch(() => { string text = s_Request.responseText; });
+               CatchFullName(() => { string text = s_Request.responseText; });
     }
 
     public static string IsDone()
@@ -88,7 +76,7 @@ public static class WebProbes
         WWW request = s_Request;
         request.Dispose();
         request.Dispose();
-        return Catch(() => { byte[] b = request.bytes; }) + "|" + Catch(() => { bool d = request.isDone; });
+        return CatchFullName(() => { byte[] b = request.bytes; }) + "|" + CatchFullName(() => { bool d = request.isDone; });
     }
 
     public static string ParseHeaders()
@@ -98,7 +86,7 @@ public static class WebProbes
         List<string> keys = new List<string>(parsed.Keys);
         keys.Sort(StringComparer.Ordinal);
         return string.Join(",", keys.ToArray()) + "|" + parsed[WWW.StatusHeaderKey] + "|" + parsed["CONTENT-TYPE"] +
-               "|" + Catch(() => WWW.ParseResponseHeaders(null));
+               "|" + CatchFullName(() => WWW.ParseResponseHeaders(null));
     }
 
     public static string Escapes()
