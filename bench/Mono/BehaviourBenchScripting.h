@@ -3,6 +3,7 @@
 #include <chrono>
 
 typedef struct _MonoMethod MonoMethod;
+typedef struct _MonoObject MonoObject;
 class MonoBehaviour;
 class MonoManager;
 class MonoScript;
@@ -20,6 +21,14 @@ MonoBehaviour* NewScriptedGameObject(const char* name, MonoScript* script);
 // module of LoadBehaviourBenchMonoManager. Null when any step fails.
 MonoMethod* FindBenchMethod(const char* dllPath, const char* nameSpace, const char* className,
                             const char* name, int parameterCount);
+
+// Runs a static method with the arguments; false when it raised. `result`, when given, receives
+// what it returned (null when it raised).
+bool InvokeBenchMethod(MonoMethod* method, void** arguments, MonoObject** result = nullptr);
+
+// A static method of ScriptApiBench.CLASS in the script API benchmark assembly: what it returned,
+// or null when it is missing or raised.
+MonoObject* CallScriptApiLoop(const char* className, const char* name, void** arguments, int parameterCount);
 
 // Seconds on the steady clock since start.
 inline double SecondsSince(std::chrono::steady_clock::time_point start)
