@@ -21,6 +21,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -44,12 +45,7 @@ void EnsureEngine()
     {
         const AudioHost host = {nullptr, nullptr, AudioEngineHooks()};
         RegisterAudioModule(host);
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable(BenchManagerTable::kInitialize);
         return true;
     }();
     (void)s_Ready;

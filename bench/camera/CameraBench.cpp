@@ -17,6 +17,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -28,11 +29,7 @@ void EnsureClasses()
         RegisterShaderClasses();
         RegisterMeshClasses();
         RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable();
         GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
         return true;
     }();

@@ -20,6 +20,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -31,11 +32,7 @@ void EnsureClasses()
         RegisterShaderClasses();
         RegisterMeshClasses();
         RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable();
         return true;
     }();
     (void)s_Done;

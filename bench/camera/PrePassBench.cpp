@@ -27,6 +27,7 @@
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "bench/gfx/BenchGLESDevice.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -38,11 +39,7 @@ void EnsureClasses()
         RegisterShaderClasses();
         RegisterMeshClasses();
         RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable();
         return true;
     }();
     (void)s_Done;

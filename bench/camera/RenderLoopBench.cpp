@@ -27,6 +27,7 @@
 #include "Runtime/sprites/SpriteRenderer.h"
 #include "Runtime/textures/Texture2D.h"
 #include "bench/gfx/BenchGLESDevice.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -39,11 +40,7 @@ void EnsureClasses()
         RegisterMeshClasses();
         RegisterSpriteClasses();
         RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable();
         return true;
     }();
     (void)s_Done;

@@ -28,6 +28,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -39,11 +40,7 @@ void EnsureClasses()
         RegisterShaderClasses();
         RegisterMeshClasses();
         RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable();
         GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
         return true;
     }();

@@ -25,6 +25,7 @@
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "Runtime/physics/WheelCollider.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -44,12 +45,7 @@ void EnsureEngine()
     {
         RegisterMeshClasses();
         RegisterPhysicsClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable(BenchManagerTable::kInitialize);
         Object* manager = Object::CreateByClassID(kClassIDPhysicsManager);
         SetGameManagerByIndex(kPhysicsManagerSlot, manager);
         manager->OnLoaded(kLoadModeDefault);

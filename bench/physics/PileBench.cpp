@@ -22,6 +22,7 @@
 #include "Runtime/physics/PhysicsStep.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -35,12 +36,7 @@ void EnsureEngine()
     {
         RegisterMeshClasses();
         RegisterPhysicsClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable(BenchManagerTable::kInitialize);
         Object* manager = Object::CreateByClassID(kClassIDPhysicsManager);
         SetGameManagerByIndex(kPhysicsManagerSlot, manager);
         manager->OnLoaded(kLoadModeDefault);

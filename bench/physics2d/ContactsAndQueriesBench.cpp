@@ -20,6 +20,7 @@
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -33,12 +34,7 @@ void EnsureEngine()
     static const bool s_Ready = []
     {
         RegisterPhysics2DClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable(BenchManagerTable::kInitialize);
         SetGameManagerByIndex(kPhysics2DSettingsSlot, Object::CreateByClassID(kClassIDPhysics2DSettings));
         return true;
     }();
