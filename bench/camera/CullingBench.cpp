@@ -20,23 +20,14 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
-#include "bench/support/BenchClassTable.h"
+#include "bench/camera/CameraBenchClasses.h"
 
 namespace
 {
 void EnsureClasses()
 {
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        StartBenchClassTable();
-        GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
-        return true;
-    }();
-    (void)s_Done;
+    EnsureCameraBenchClasses();
+    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
 }
 
 // A renderer that only has a box and a layer, entering the scene as renderers do.

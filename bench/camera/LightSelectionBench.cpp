@@ -20,24 +20,10 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
-#include "bench/support/BenchClassTable.h"
+#include "bench/camera/CameraBenchClasses.h"
 
 namespace
 {
-void EnsureClasses()
-{
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        StartBenchClassTable();
-        return true;
-    }();
-    (void)s_Done;
-}
-
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -45,7 +31,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 
 void BM_SelectLightsForThousandRenderers(benchmark::State& state)
 {
-    EnsureClasses();
+    EnsureCameraBenchClasses();
     const int kLights = 16, kObjects = 1000;
     std::vector<Velto::GameObject*> lightObjects;
     ActiveLights set;

@@ -27,24 +27,10 @@
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "bench/gfx/BenchGLESDevice.h"
-#include "bench/support/BenchClassTable.h"
+#include "bench/camera/CameraBenchClasses.h"
 
 namespace
 {
-void EnsureClasses()
-{
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        StartBenchClassTable();
-        return true;
-    }();
-    (void)s_Done;
-}
-
 std::string Pass(const char* state, const char* fragment)
 {
     return std::string("Pass {\n") + state +
@@ -74,7 +60,7 @@ void BM_DeferredAgainstForwardWith32PointLights(benchmark::State& state)
     BenchGLESDevice device(state, 3, 64, 64);
     if (device.Get() == nullptr)
         return;
-    EnsureClasses();
+    EnsureCameraBenchClasses();
     InitializeShaderRuntime();
     gGraphicsCaps.supportsDeferredLighting = true;
     GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));

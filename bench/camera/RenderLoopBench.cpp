@@ -27,25 +27,10 @@
 #include "Runtime/sprites/SpriteRenderer.h"
 #include "Runtime/textures/Texture2D.h"
 #include "bench/gfx/BenchGLESDevice.h"
-#include "bench/support/BenchClassTable.h"
+#include "bench/camera/CameraBenchClasses.h"
 
 namespace
 {
-void EnsureClasses()
-{
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterSpriteClasses();
-        RegisterCameraClasses();
-        StartBenchClassTable();
-        return true;
-    }();
-    (void)s_Done;
-}
-
 const char kShaderText[] = "Shader \"Bench/Color\" {\n"
                            "Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n"
                            "SubShader { Tags { \"Queue\"=\"%s\" } Pass {\n"
@@ -88,7 +73,7 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
     BenchGLESDevice device(state, 3, 64, 64);
     if (device.Get() == nullptr)
         return;
-    EnsureClasses();
+    EnsureCameraBenchClasses();
     InitializeShaderRuntime();
     GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
     std::vector<Object*> objects;
