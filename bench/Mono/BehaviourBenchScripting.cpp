@@ -83,6 +83,13 @@ bool InvokeBenchMethod(MonoMethod* method, void** arguments, MonoObject** result
     return exception == nullptr;
 }
 
+bool InvokeForPositiveSum(MonoMethod* method, void** arguments)
+{
+    MonoObject* sum = nullptr;
+    return InvokeBenchMethod(method, arguments, &sum) && sum != nullptr &&
+           *static_cast<float*>(mono_object_unbox(sum)) > 0.0F;
+}
+
 MonoObject* CallScriptApiLoop(const char* className, const char* name, void** arguments, int parameterCount)
 {
     MonoMethod* method =

@@ -26,6 +26,10 @@ MonoMethod* FindBenchMethod(const char* dllPath, const char* nameSpace, const ch
 // what it returned (null when it raised).
 bool InvokeBenchMethod(MonoMethod* method, void** arguments, MonoObject** result = nullptr);
 
+// Runs a static method that returns a float sum; true when it did not raise and the sum is above
+// zero (a ray loop that hit something).
+bool InvokeForPositiveSum(MonoMethod* method, void** arguments);
+
 // A static method of ScriptApiBench.CLASS in the script API benchmark assembly: what it returned,
 // or null when it is missing or raised.
 MonoObject* CallScriptApiLoop(const char* className, const char* name, void** arguments, int parameterCount);

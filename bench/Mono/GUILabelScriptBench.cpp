@@ -7,10 +7,9 @@
 
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Mono/Serialization/ScriptValueClasses.h"
 #include "Runtime/gfx/GfxDevice.h"
-#include "Runtime/objects/Object.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/Mono/BenchGUIStyle.h"
 #include "bench/Mono/BenchGLDevice.h"
 #include "bench/support/SideBySide.h"
 
@@ -32,23 +31,20 @@ void NativeLabels(const GUIStyle& style, const GUIContent& content)
 void BM_GUILabelFromScriptAgainstNative(benchmark::State& state)
 {
     BenchGLDevice device(640, 480);
-    MonoMethod* make = LabelMethod("MakeStyle", 0);
     MonoMethod* labels = LabelMethod("Labels", 2);
-    if (!device.Ready() || make == nullptr || labels == nullptr)
+    if (!device.Ready() || labels == nullptr)
     {
         state.SkipWithError("no OpenGL ES device or no benchmark assembly");
         return;
     }
-    MonoObject* style = nullptr;
-    InvokeBenchMethod(make, nullptr, &style);
-    const GUIStyle* nativeStyle =
-        style != nullptr ? static_cast<const GUIStyle*>(GetScriptValueNativePointer(style)) : nullptr;
-    if (nativeStyle == nullptr)
+    const BenchGUIStyle benchStyle;
+    MonoObject* style = benchStyle.GetScriptStyle();
+    const GUIStyle* nativeStyle = benchStyle.GetNativeStyle();
+    if (style == nullptr)
     {
         state.SkipWithError("the benchmark style was not made");
         return;
     }
-    const uint32_t handle = mono_gchandle_new(style, 0);
     GUIState& gui = GetGUIState();
     gui.SetOwnEventCurrent();
     const GUIContent empty;
@@ -86,9 +82,6 @@ void BM_GUILabelFromScriptAgainstNative(benchmark::State& state)
     }
     timer.Report(state,
                  {"script_ns_per_label", "native_ns_per_label", SideUnit::kNanoseconds, 2.0 * kLabels});
-    mono_gchandle_free(handle);
-    // The style's background: nothing else uses it once the style goes.
-    DestroyObjectByInstanceID(nativeStyle->states[0].background.instanceID);
 }
 BENCHMARK(BM_GUILabelFromScriptAgainstNative)->Unit(benchmark::kMillisecond);
 } // namespace

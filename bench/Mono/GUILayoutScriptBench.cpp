@@ -7,10 +7,9 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Mono/Serialization/ScriptValueClasses.h"
 #include "Runtime/gfx/GfxDevice.h"
-#include "Runtime/objects/Object.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/Mono/BenchGUIStyle.h"
 #include "bench/Mono/BenchGLDevice.h"
 #include "bench/support/SideBySide.h"
 
@@ -25,24 +24,20 @@ MonoMethod* PageMethod(const char* klass, const char* name, int parameters)
 void BM_GUILayoutPageFromScript(benchmark::State& state)
 {
     BenchGLDevice device(640, 480);
-    MonoMethod* make = PageMethod("GUILabelLoops", "MakeStyle", 0);
     MonoMethod* laidOut = PageMethod("GUILayoutLoops", "LayoutPage", 2);
     MonoMethod* fixedPage = PageMethod("GUILayoutLoops", "FixedPage", 2);
-    if (!device.Ready() || make == nullptr || laidOut == nullptr || fixedPage == nullptr)
+    if (!device.Ready() || laidOut == nullptr || fixedPage == nullptr)
     {
         state.SkipWithError("no OpenGL ES device or no benchmark assembly");
         return;
     }
-    MonoObject* style = nullptr;
-    InvokeBenchMethod(make, nullptr, &style);
-    const GUIStyle* nativeStyle =
-        style != nullptr ? static_cast<const GUIStyle*>(GetScriptValueNativePointer(style)) : nullptr;
-    if (nativeStyle == nullptr)
+    const BenchGUIStyle benchStyle;
+    MonoObject* style = benchStyle.GetScriptStyle();
+    if (style == nullptr)
     {
         state.SkipWithError("the benchmark style was not made");
         return;
     }
-    const uint32_t handle = mono_gchandle_new(style, 0);
     GUIState& gui = GetGUIState();
     gui.SetOwnEventCurrent();
     // The layout reservations ask for a running GUI call.
@@ -76,9 +71,6 @@ void BM_GUILayoutPageFromScript(benchmark::State& state)
     }
     --gui.onGUIDepth;
     timer.Report(state, {"layout_and_repaint_per_s", nullptr, SideUnit::kPerSecond, 1});
-    mono_gchandle_free(handle);
-    // The style's background: nothing else uses it once the style goes.
-    DestroyObjectByInstanceID(nativeStyle->states[0].background.instanceID);
 }
 BENCHMARK(BM_GUILayoutPageFromScript)->Unit(benchmark::kMillisecond);
 } // namespace

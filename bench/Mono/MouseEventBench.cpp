@@ -22,6 +22,7 @@
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/Mono/BenchPhysics2DWorld.h"
 #include "bench/support/SideBySide.h"
 
 namespace
@@ -46,14 +47,7 @@ const MouseScene& GetMouseScene()
             return scene;
         if (GetInputManagerPtr() == nullptr)
             SetGameManagerByIndex(kInputManagerSlot, CreateGameManagerFromCode(kClassIDInputManager));
-        if (GetPhysics2DSettingsOrNull() == nullptr)
-        {
-            Object* settings = Object::CreateByClassID(kClassIDPhysics2DSettings);
-            settings->Reset();
-            SetGameManagerByIndex(kPhysics2DSettingsSlot, settings);
-        }
-        if (GetPhysics2DWorld() == nullptr)
-            CreatePhysics2DModule();
+        EnsurePhysics2DWorld();
         if (GetRenderManager() == nullptr)
             CreateRenderManager();
         GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 750.0F, 1334.0F));

@@ -24,6 +24,7 @@
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/Mono/BenchPhysics2DWorld.h"
 #include "bench/support/SideBySide.h"
 
 namespace
@@ -47,14 +48,7 @@ const Scene2D& GetScene()
     static const Scene2D s_Scene = []
     {
         Scene2D scene;
-        if (GetPhysics2DSettingsOrNull() == nullptr)
-        {
-            Object* settings = Object::CreateByClassID(kClassIDPhysics2DSettings);
-            settings->Reset();
-            SetGameManagerByIndex(kPhysics2DSettingsSlot, settings);
-        }
-        if (GetPhysics2DWorld() == nullptr)
-            CreatePhysics2DModule();
+        EnsurePhysics2DWorld();
         Velto::GameObject* ground =
             CreateGameObjectWithComponentsEx("Ground", 1, 0, "Transform", "BoxCollider2D", nullptr);
         static_cast<BoxCollider2D*>(ground->FindComponentOfClass(kClassIDBoxCollider2D))
@@ -137,13 +131,7 @@ void BM_Physics2DRaycast(benchmark::State& state)
     void* arguments[] = {&count};
     RunSideBySide(
         state, {"script_ns_per_ray", "native_ns_per_ray", SideUnit::kNanoseconds, kRaycasts},
-        "the script loop raised or hit nothing",
-        [&]
-        {
-            MonoObject* sum = nullptr;
-            return InvokeBenchMethod(method, arguments, &sum) && sum != nullptr &&
-                   *static_cast<float*>(mono_object_unbox(sum)) > 0.0F;
-        },
+        "the script loop raised or hit nothing", [&] { return InvokeForPositiveSum(method, arguments); },
         [&] { benchmark::DoNotOptimize(NativeRaycast(kRaycasts)); });
 }
 BENCHMARK(BM_Physics2DRaycast)->Unit(benchmark::kMillisecond);

@@ -102,13 +102,7 @@ void BM_PhysicsRaycast(benchmark::State& state)
     void* arguments[] = {&count};
     RunSideBySide(
         state, {"script_ns_per_ray", "native_ns_per_ray", SideUnit::kNanoseconds, kRaycasts},
-        "the script loop raised or hit nothing",
-        [&]
-        {
-            MonoObject* sum = nullptr;
-            return InvokeBenchMethod(method, arguments, &sum) && sum != nullptr &&
-                   *static_cast<float*>(mono_object_unbox(sum)) > 0.0F;
-        },
+        "the script loop raised or hit nothing", [&] { return InvokeForPositiveSum(method, arguments); },
         [&] { benchmark::DoNotOptimize(NativeRaycast(kRaycasts)); });
 }
 BENCHMARK(BM_PhysicsRaycast)->Unit(benchmark::kMillisecond);
