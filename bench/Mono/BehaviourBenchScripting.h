@@ -1,6 +1,5 @@
 #pragma once
 // The scripting runtime of the behaviour benchmarks, started as the player starts it.
-#include <chrono>
 
 typedef struct _MonoMethod MonoMethod;
 typedef struct _MonoObject MonoObject;
@@ -33,9 +32,3 @@ bool InvokeForPositiveSum(MonoMethod* method, void** arguments);
 // A static method of ScriptApiBench.CLASS in the script API benchmark assembly: what it returned,
 // or null when it is missing or raised.
 MonoObject* CallScriptApiLoop(const char* className, const char* name, void** arguments, int parameterCount);
-
-// Seconds on the steady clock since start.
-inline double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}

@@ -20,15 +20,11 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
-#include "bench/camera/CameraBenchClasses.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_SelectLightsForThousandRenderers(benchmark::State& state)
 {
     EnsureCameraBenchClasses();
@@ -78,7 +74,7 @@ void BM_SelectLightsForThousandRenderers(benchmark::State& state)
             BuildForwardLightsBlock(blocks, indices.Data(), int(indices.Size()), set, node, settings);
         }
         benchmark::DoNotOptimize(blocks.Size());
-        engine += Seconds(start);
+        engine += SecondsSince(start);
 
         start = std::chrono::steady_clock::now();
         float total = 0.0F;
@@ -95,7 +91,7 @@ void BM_SelectLightsForThousandRenderers(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(total);
-        direct += Seconds(start);
+        direct += SecondsSince(start);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
     state.counters["ratio"] = direct > 0.0 ? engine / direct : 0.0;

@@ -27,7 +27,8 @@
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "bench/gfx/BenchGLESDevice.h"
-#include "bench/camera/CameraBenchClasses.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
@@ -48,11 +49,6 @@ Shader* MakeShader(const std::string& text)
     Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassIDShader));
     shader->SetScriptText(text.c_str());
     return shader;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_DeferredAgainstForwardWith32PointLights(benchmark::State& state)
@@ -141,7 +137,7 @@ void BM_DeferredAgainstForwardWith32PointLights(benchmark::State& state)
             camera->Render(results, kRenderFlagSetRenderTarget);
             gfx.EndFrame();
             gfx.FinishRendering();
-            (path == kRenderPathPrePass ? deferred : forward) += Seconds(start);
+            (path == kRenderPathPrePass ? deferred : forward) += SecondsSince(start);
         }
         ++frames;
     }

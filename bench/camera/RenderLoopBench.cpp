@@ -27,7 +27,8 @@
 #include "Runtime/sprites/SpriteRenderer.h"
 #include "Runtime/textures/Texture2D.h"
 #include "bench/gfx/BenchGLESDevice.h"
-#include "bench/camera/CameraBenchClasses.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
@@ -61,11 +62,6 @@ Shader* MakeShader(const char* queue, const char* state)
     Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassIDShader));
     shader->SetScriptText(text);
     return shader;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_FrameOfMeshesAndSprites(benchmark::State& state)
@@ -148,11 +144,11 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         CullResults results;
         camera->Cull(results);
-        cull += Seconds(start);
+        cull += SecondsSince(start);
         start = std::chrono::steady_clock::now();
         camera->Render(results, kRenderFlagSetRenderTarget);
         device.Get()->FinishRendering();
-        render += Seconds(start);
+        render += SecondsSince(start);
 
         // The sort alone, on this frame's records and keys.
         state.PauseTiming();
@@ -167,7 +163,7 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
             IntroSortPasses(passes.data(), int(passes.size()), list == 0 ? &OpaquePassLess : &TransparentPassLess,
                             loop->objects[list].Data());
         }
-        sort += Seconds(start);
+        sort += SecondsSince(start);
         ++frames;
     }
     DeleteRenderLoop(loop);
@@ -209,13 +205,13 @@ void BM_SortTenThousandRecords(benchmark::State& state)
         work = source;
         auto start = std::chrono::steady_clock::now();
         IntroSortPasses(work.data(), int(work.size()), &OpaquePassLess, objects.data());
-        ours += Seconds(start);
+        ours += SecondsSince(start);
         benchmark::DoNotOptimize(work.data());
         work = source;
         start = std::chrono::steady_clock::now();
         std::sort(work.begin(), work.end(), [&](const RenderPassRecord& a, const RenderPassRecord& b)
                   { return OpaquePassLess(a, b, objects.data()); });
-        standard += Seconds(start);
+        standard += SecondsSince(start);
         benchmark::DoNotOptimize(work.data());
     }
     state.counters["ratio"] = ours / standard;

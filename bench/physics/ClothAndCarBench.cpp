@@ -26,6 +26,7 @@
 #include "Runtime/physics/SphereCollider.h"
 #include "Runtime/physics/WheelCollider.h"
 #include "bench/support/BenchClassTable.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
@@ -53,11 +54,6 @@ void EnsureEngine()
         return true;
     }();
     (void)s_Ready;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void GridPoints(std::vector<Vector3f>& points, std::vector<uint32_t>& triangles)
@@ -107,7 +103,7 @@ void BM_ClothDrapedOnASphereEngineAgainstBareSoftBody(benchmark::State& state)
                 cloth->FixedUpdate();
                 PhysicsFixedStep();
             }
-            engineSeconds += Seconds(start);
+            engineSeconds += SecondsSince(start);
             DestroyGameObjectHierarchy(*sheet);
             DestroyGameObjectHierarchy(*ball);
         }
@@ -134,7 +130,7 @@ void BM_ClothDrapedOnASphereEngineAgainstBareSoftBody(benchmark::State& state)
                 body.solveConstraints();
                 body.integrateMotion();
             }
-            rawSeconds += Seconds(start);
+            rawSeconds += SecondsSince(start);
         }
         state.ResumeTiming();
     }
@@ -184,7 +180,7 @@ void BM_FourWheelCarEngineAgainstBareBox(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kCarSteps; ++step)
                 PhysicsFixedStep();
-            engineSeconds += Seconds(start);
+            engineSeconds += SecondsSince(start);
             DestroyGameObjectHierarchy(*chassis);
             DestroyGameObjectHierarchy(*ground);
         }
@@ -209,7 +205,7 @@ void BM_FourWheelCarEngineAgainstBareBox(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kCarSteps; ++step)
                 world.stepSimulation(0.02F, 0, 0.02F);
-            rawSeconds += Seconds(start);
+            rawSeconds += SecondsSince(start);
             world.removeRigidBody(&box);
             world.removeRigidBody(&groundBody);
         }

@@ -23,6 +23,7 @@
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "bench/support/BenchClassTable.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
@@ -123,11 +124,6 @@ struct RawScene
     }
 };
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
 {
     EnsureEngine();
@@ -141,14 +137,14 @@ void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 PhysicsFixedStep();
-            engineSeconds += Seconds(start);
+            engineSeconds += SecondsSince(start);
         }
         {
             RawScene raw;
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 raw.world.stepSimulation(0.02F, 0, 0.02F);
-            rawSeconds += Seconds(start);
+            rawSeconds += SecondsSince(start);
         }
         state.ResumeTiming();
     }

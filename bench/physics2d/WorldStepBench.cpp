@@ -22,6 +22,7 @@
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
 #include "bench/support/BenchClassTable.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
@@ -108,11 +109,6 @@ struct RawScene
     }
 };
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
 {
     EnsureEngine();
@@ -127,7 +123,7 @@ void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 GetPhysics2DManager()->FixedStep();
-            engineSeconds += Seconds(start);
+            engineSeconds += SecondsSince(start);
             state.PauseTiming();
         }
         {
@@ -135,7 +131,7 @@ void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 raw.world->Step(0.02F, 8, 3);
-            rawSeconds += Seconds(start);
+            rawSeconds += SecondsSince(start);
         }
         state.ResumeTiming();
     }
