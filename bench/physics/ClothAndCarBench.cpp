@@ -25,7 +25,7 @@
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "Runtime/physics/WheelCollider.h"
-#include "bench/support/BenchClassTable.h"
+#include "bench/physics/PhysicsBenchEngine.h"
 #include "bench/support/BenchClock.h"
 
 namespace
@@ -42,18 +42,8 @@ const PhysicsHost kBenchHost = {nullptr, nullptr, &FixedDelta, nullptr, nullptr,
 
 void EnsureEngine()
 {
-    static const bool s_Ready = []
-    {
-        RegisterMeshClasses();
-        RegisterPhysicsClasses();
-        StartBenchClassTable(BenchManagerTable::kInitialize);
-        Object* manager = Object::CreateByClassID(kClassIDPhysicsManager);
-        SetGameManagerByIndex(kPhysicsManagerSlot, manager);
-        manager->OnLoaded(kLoadModeDefault);
-        SetPhysicsHost(&kBenchHost);
-        return true;
-    }();
-    (void)s_Ready;
+    EnsurePhysicsBenchEngine();
+    SetPhysicsHost(&kBenchHost);
 }
 
 void GridPoints(std::vector<Vector3f>& points, std::vector<uint32_t>& triangles)

@@ -22,7 +22,7 @@
 #include "Runtime/physics/PhysicsStep.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
-#include "bench/support/BenchClassTable.h"
+#include "bench/physics/PhysicsBenchEngine.h"
 #include "bench/support/BenchClock.h"
 
 namespace
@@ -30,21 +30,6 @@ namespace
 const int kBodies = 500;
 const int kSteps = 300;
 const int kColumns = 10;
-
-void EnsureEngine()
-{
-    static const bool s_Ready = []
-    {
-        RegisterMeshClasses();
-        RegisterPhysicsClasses();
-        StartBenchClassTable(BenchManagerTable::kInitialize);
-        Object* manager = Object::CreateByClassID(kClassIDPhysicsManager);
-        SetGameManagerByIndex(kPhysicsManagerSlot, manager);
-        manager->OnLoaded(kLoadModeDefault);
-        return true;
-    }();
-    (void)s_Ready;
-}
 
 btVector3 BodyPosition(int i)
 {
@@ -126,7 +111,7 @@ struct RawScene
 
 void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
 {
-    EnsureEngine();
+    EnsurePhysicsBenchEngine();
     double engineSeconds = 0.0;
     double rawSeconds = 0.0;
     for (auto _ : state)

@@ -21,7 +21,7 @@
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
-#include "bench/support/BenchClassTable.h"
+#include "bench/physics2d/Physics2DBenchEngine.h"
 #include "bench/support/BenchClock.h"
 
 namespace
@@ -29,18 +29,6 @@ namespace
 const int kBoxes = 1000;
 const int kSteps = 300;
 const int kColumns = 50;
-
-void EnsureEngine()
-{
-    static const bool s_Ready = []
-    {
-        RegisterPhysics2DClasses();
-        StartBenchClassTable(BenchManagerTable::kInitialize);
-        SetGameManagerByIndex(kPhysics2DSettingsSlot, Object::CreateByClassID(kClassIDPhysics2DSettings));
-        return true;
-    }();
-    (void)s_Ready;
-}
 
 b2Vec2 BoxPosition(int i)
 {
@@ -111,7 +99,7 @@ struct RawScene
 
 void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
 {
-    EnsureEngine();
+    EnsurePhysics2DBenchEngine();
     double engineSeconds = 0.0;
     double rawSeconds = 0.0;
     for (auto _ : state)
@@ -147,7 +135,7 @@ BENCHMARK(BM_FallingBoxesEngineAgainstRawBox2D)->Unit(benchmark::kMillisecond)->
 // but every pose is written.
 void BM_WriteBackPerBodyPerStep(benchmark::State& state)
 {
-    EnsureEngine();
+    EnsurePhysics2DBenchEngine();
     GetPhysics2DSettingsOrNull()->SetGravity(Vector2f(0.0F, 0.0F));
     EngineScene scene;
     for (Velto::GameObject* object : scene.objects)
