@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIScriptContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/ManagedHeapWalk.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -159,8 +160,23 @@ Rectf RectOffset_INTERNAL_CALL_Remove(MonoObject* self, const Rectf* rect)
 
 // ---- GUIStyle records
 
-// The unused-asset walk of this system scans every live managed object's fields already.
-void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject*) {}
+// The backgrounds and the font sit in the native record, where the managed walk cannot see
+// them: a live script style keeps them through its record. An address that is not one of the
+// style records (reflection can write any) marks nothing.
+void MarkStyleRecordReferences(void* record, void (*mark)(int instanceID, void* userData), void* userData)
+{
+    if (!IsOwnedScriptRecord(record, kScriptRecordStyle))
+        return;
+    const GUIStyle& style = *static_cast<const GUIStyle*>(record);
+    for (const GUIStyleState& state : style.states)
+        mark(state.background.instanceID, userData);
+    mark(style.font.instanceID, userData);
+}
+
+void GUIStyle_RegisterObjectForAssetGarbageCollection(MonoObject* self)
+{
+    RegisterObjectForAssetCollection(self, &MarkStyleRecordReferences);
+}
 
 void GUIStyle_InitCopy(MonoObject* self, MonoObject* other)
 {

@@ -11,22 +11,18 @@
 #include "Host/gl/GLContext.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/Clock.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
-#include "Runtime/gui/GUIClasses.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/PersistentManager.h"
-#include "Runtime/shaders/ShaderClasses.h"
-#include "Runtime/text/TextClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/images/TextureFormat.h"
+#include "bench/gui/GUIBenchSupport.h"
 
 namespace
 {
@@ -50,17 +46,7 @@ bool EnsureSetUp()
         SetConsolePrintCallback(&Quiet);
         InstallGLESPlatformDeviceFactory();
         const bool device = InitializeGfxDevice();
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterTextClasses();
-        RegisterGUIClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        EnsureGUIBenchClasses();
         if (GetPersistentManagerPtr() == nullptr)
             InitPersistentManager();
         GetPersistentManagerPtr()->SetPathRemap("library/velto default resources",

@@ -8,8 +8,6 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
-
 #include "Host/audiokit/AudioKit.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/audio/AudioClip.h"
@@ -19,10 +17,10 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kPlays = 20000;
 
 MonoMethod* AudioLoopMethod(const char* name, int parameters)
@@ -66,11 +64,6 @@ AudioSource* GetBenchSource()
     return s_Source;
 }
 
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 bool NativePlayStop(AudioSource& source, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -93,27 +86,10 @@ void BM_AudioSourcePlayStop(benchmark::State& state)
     MonoObject* wrapper = GetOrCreateScriptingWrapper(source);
     int count = kPlays;
     void* arguments[] = {wrapper, &count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += Seconds(start);
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the script loop raised");
-            return;
-        }
-        start = Clock::now();
-        benchmark::DoNotOptimize(NativePlayStop(*source, kPlays));
-        nativeSeconds += Seconds(start);
-    }
-    const double calls = double(state.iterations()) * kPlays;
-    state.counters["script_ns_per_play_stop"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_play_stop"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+    RunSideBySide(
+        state, {"script_ns_per_play_stop", "native_ns_per_play_stop", SideUnit::kNanoseconds, kPlays},
+        "the script loop raised", [&] { return InvokeBenchMethod(method, arguments); },
+        [&] { benchmark::DoNotOptimize(NativePlayStop(*source, kPlays)); });
 }
 BENCHMARK(BM_AudioSourcePlayStop)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -7,6 +7,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -71,4 +72,28 @@ MonoMethod* FindBenchMethod(const char* dllPath, const char* nameSpace, const ch
     MonoClass* klass =
         found->second != nullptr ? mono_class_from_name(found->second, nameSpace, className) : nullptr;
     return klass != nullptr ? mono_class_get_method_from_name(klass, name, parameterCount) : nullptr;
+}
+
+bool InvokeBenchMethod(MonoMethod* method, void** arguments, MonoObject** result)
+{
+    MonoObject* exception = nullptr;
+    MonoObject* returned = mono_runtime_invoke(method, nullptr, arguments, &exception);
+    if (result != nullptr)
+        *result = exception == nullptr ? returned : nullptr;
+    return exception == nullptr;
+}
+
+bool InvokeForPositiveSum(MonoMethod* method, void** arguments)
+{
+    MonoObject* sum = nullptr;
+    return InvokeBenchMethod(method, arguments, &sum) && sum != nullptr &&
+           *static_cast<float*>(mono_object_unbox(sum)) > 0.0F;
+}
+
+MonoObject* CallScriptApiLoop(const char* className, const char* name, void** arguments, int parameterCount)
+{
+    MonoMethod* method =
+        FindBenchMethod(VELTO_SCRIPT_API_BENCH_DLL, "ScriptApiBench", className, name, parameterCount);
+    MonoObject* result = nullptr;
+    return method != nullptr && InvokeBenchMethod(method, arguments, &result) ? result : nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The scripting runtime of the behaviour benchmarks, started as the player starts it.
-#include <chrono>
 
 typedef struct _MonoMethod MonoMethod;
+typedef struct _MonoObject MonoObject;
 class MonoBehaviour;
 class MonoManager;
 class MonoScript;
@@ -21,8 +21,14 @@ MonoBehaviour* NewScriptedGameObject(const char* name, MonoScript* script);
 MonoMethod* FindBenchMethod(const char* dllPath, const char* nameSpace, const char* className,
                             const char* name, int parameterCount);
 
-// Seconds on the steady clock since start.
-inline double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// Runs a static method with the arguments; false when it raised. `result`, when given, receives
+// what it returned (null when it raised).
+bool InvokeBenchMethod(MonoMethod* method, void** arguments, MonoObject** result = nullptr);
+
+// Runs a static method that returns a float sum; true when it did not raise and the sum is above
+// zero (a ray loop that hit something).
+bool InvokeForPositiveSum(MonoMethod* method, void** arguments);
+
+// A static method of ScriptApiBench.CLASS in the script API benchmark assembly: what it returned,
+// or null when it is missing or raised.
+MonoObject* CallScriptApiLoop(const char* className, const char* name, void** arguments, int parameterCount);

@@ -5,20 +5,16 @@
 
 #include <mono/metadata/object.h>
 
-#include <chrono>
-#include <memory>
-
-#include "Host/gl/GLContext.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Mono/Serialization/ScriptValueClasses.h"
 #include "Runtime/gfx/GfxDevice.h"
-#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/Mono/BenchGUIStyle.h"
+#include "bench/Mono/BenchGLDevice.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kLabels = 200;
 
 MonoMethod* LabelMethod(const char* name, int parameters)
@@ -34,71 +30,58 @@ void NativeLabels(const GUIStyle& style, const GUIContent& content)
 
 void BM_GUILabelFromScriptAgainstNative(benchmark::State& state)
 {
-    GLContextSettings settings;
-    settings.apiLevel = 3;
-    settings.width = 640;
-    settings.height = 480;
-    std::unique_ptr<GLContext> context(GLContext::Create(settings));
-    MonoMethod* make = LabelMethod("MakeStyle", 0);
+    BenchGLDevice device(640, 480);
     MonoMethod* labels = LabelMethod("Labels", 2);
-    if (context == nullptr || make == nullptr || labels == nullptr)
+    if (!device.Ready() || labels == nullptr)
     {
-        state.SkipWithError("no OpenGL ES context or no benchmark assembly");
+        state.SkipWithError("no OpenGL ES device or no benchmark assembly");
         return;
     }
-    InstallGLESPlatformDeviceFactory();
-    if (!InitializeGfxDevice())
-    {
-        state.SkipWithError("no graphics device");
-        return;
-    }
-    MonoObject* exception = nullptr;
-    MonoObject* style = mono_runtime_invoke(make, nullptr, nullptr, &exception);
-    const GUIStyle* nativeStyle =
-        style != nullptr ? static_cast<const GUIStyle*>(GetScriptValueNativePointer(style)) : nullptr;
-    if (exception != nullptr || nativeStyle == nullptr)
+    const BenchGUIStyle benchStyle;
+    MonoObject* style = benchStyle.GetScriptStyle();
+    const GUIStyle* nativeStyle = benchStyle.GetNativeStyle();
+    if (style == nullptr)
     {
         state.SkipWithError("the benchmark style was not made");
         return;
     }
-    const uint32_t handle = mono_gchandle_new(style, 0);
     GUIState& gui = GetGUIState();
     gui.SetOwnEventCurrent();
     const GUIContent empty;
     int count = kLabels;
     void* arguments[] = {style, &count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
+    SideBySideTimer timer;
     for (auto _ : state)
     {
+        bool drawn = true;
         for (uint32_t type : {uint32_t(kInputEventLayout), uint32_t(kInputEventRepaint)})
         {
             gui.GetEvent().type = type;
             gui.clipStack.Begin(gui.GetEvent());
-            Clock::time_point start = Clock::now();
-            mono_runtime_invoke(labels, nullptr, arguments, &exception);
-            GetGfxDevice().FinishRendering();
-            scriptSeconds += SecondsSince(start);
-            start = Clock::now();
-            NativeLabels(*nativeStyle, empty);
-            GetGfxDevice().FinishRendering();
-            nativeSeconds += SecondsSince(start);
+            drawn = timer.Measured(
+                        [&]
+                        {
+                            const bool ran = InvokeBenchMethod(labels, arguments);
+                            GetGfxDevice().FinishRendering();
+                            return ran;
+                        }) &&
+                    drawn;
+            timer.Baseline(
+                [&]
+                {
+                    NativeLabels(*nativeStyle, empty);
+                    GetGfxDevice().FinishRendering();
+                });
             gui.clipStack.End(gui.GetEvent());
         }
-        if (exception != nullptr)
+        if (!drawn)
         {
             state.SkipWithError("the script labels threw");
             break;
         }
     }
-    const double calls = double(state.iterations()) * 2.0 * double(kLabels);
-    state.counters["script_ns_per_label"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_label"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
-    mono_gchandle_free(handle);
-    delete GetGfxDeviceUnchecked();
-    SetGfxDevice(nullptr);
-    SetPlatformGfxDeviceFactory(nullptr);
+    timer.Report(state,
+                 {"script_ns_per_label", "native_ns_per_label", SideUnit::kNanoseconds, 2.0 * kLabels});
 }
 BENCHMARK(BM_GUILabelFromScriptAgainstNative)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -6,18 +6,15 @@
 
 #include <mono/metadata/object.h>
 
-#include <chrono>
-#include <memory>
-
-#include "Host/gl/GLContext.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/gfx/GfxDevice.h"
-#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/Mono/BenchGUIStyle.h"
+#include "bench/Mono/BenchGLDevice.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 
 MonoMethod* PageMethod(const char* klass, const char* name, int parameters)
 {
@@ -26,71 +23,54 @@ MonoMethod* PageMethod(const char* klass, const char* name, int parameters)
 
 void BM_GUILayoutPageFromScript(benchmark::State& state)
 {
-    GLContextSettings settings;
-    settings.apiLevel = 3;
-    settings.width = 640;
-    settings.height = 480;
-    std::unique_ptr<GLContext> context(GLContext::Create(settings));
-    MonoMethod* make = PageMethod("GUILabelLoops", "MakeStyle", 0);
+    BenchGLDevice device(640, 480);
     MonoMethod* laidOut = PageMethod("GUILayoutLoops", "LayoutPage", 2);
     MonoMethod* fixedPage = PageMethod("GUILayoutLoops", "FixedPage", 2);
-    if (context == nullptr || make == nullptr || laidOut == nullptr || fixedPage == nullptr)
+    if (!device.Ready() || laidOut == nullptr || fixedPage == nullptr)
     {
-        state.SkipWithError("no OpenGL ES context or no benchmark assembly");
+        state.SkipWithError("no OpenGL ES device or no benchmark assembly");
         return;
     }
-    InstallGLESPlatformDeviceFactory();
-    if (!InitializeGfxDevice())
-    {
-        state.SkipWithError("no graphics device");
-        return;
-    }
-    MonoObject* exception = nullptr;
-    MonoObject* style = mono_runtime_invoke(make, nullptr, nullptr, &exception);
-    if (exception != nullptr || style == nullptr)
+    const BenchGUIStyle benchStyle;
+    MonoObject* style = benchStyle.GetScriptStyle();
+    if (style == nullptr)
     {
         state.SkipWithError("the benchmark style was not made");
         return;
     }
-    const uint32_t handle = mono_gchandle_new(style, 0);
     GUIState& gui = GetGUIState();
     gui.SetOwnEventCurrent();
     // The layout reservations ask for a running GUI call.
     ++gui.onGUIDepth;
-    double layoutSeconds = 0.0;
-    double fixedSeconds = 0.0;
+    // Each page once laid out and once at fixed rectangles, ending the frame's draws.
+    auto page = [](MonoMethod* method, void** arguments)
+    {
+        const bool ran = InvokeBenchMethod(method, arguments);
+        GetGfxDevice().FinishRendering();
+        return ran;
+    };
+    SideBySideTimer timer;
     for (auto _ : state)
     {
+        bool drawn = true;
         for (int type : {int(kInputEventLayout), int(kInputEventRepaint)})
         {
             void* arguments[] = {style, &type};
             gui.clipStack.Begin(gui.GetEvent());
-            Clock::time_point start = Clock::now();
-            mono_runtime_invoke(laidOut, nullptr, arguments, &exception);
-            GetGfxDevice().FinishRendering();
-            layoutSeconds += SecondsSince(start);
-            if (exception != nullptr)
-                break;
-            start = Clock::now();
-            mono_runtime_invoke(fixedPage, nullptr, arguments, &exception);
-            GetGfxDevice().FinishRendering();
-            fixedSeconds += SecondsSince(start);
+            drawn = timer.Measured([&] { return page(laidOut, arguments); }) &&
+                    timer.Baseline([&] { return page(fixedPage, arguments); });
             gui.clipStack.End(gui.GetEvent());
+            if (!drawn)
+                break;
         }
-        if (exception != nullptr)
+        if (!drawn)
         {
             state.SkipWithError("the script page threw");
             break;
         }
     }
     --gui.onGUIDepth;
-    state.counters["layout_and_repaint_per_s"] =
-        layoutSeconds > 0.0 ? double(state.iterations()) / layoutSeconds : 0.0;
-    state.counters["ratio"] = fixedSeconds > 0.0 ? layoutSeconds / fixedSeconds : 0.0;
-    mono_gchandle_free(handle);
-    delete GetGfxDeviceUnchecked();
-    SetGfxDevice(nullptr);
-    SetPlatformGfxDeviceFactory(nullptr);
+    timer.Report(state, {"layout_and_repaint_per_s", nullptr, SideUnit::kPerSecond, 1});
 }
 BENCHMARK(BM_GUILayoutPageFromScript)->Unit(benchmark::kMillisecond);
 } // namespace

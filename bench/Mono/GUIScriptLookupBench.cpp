@@ -6,13 +6,11 @@
 
 #include <mono/metadata/object.h>
 
-#include <chrono>
-
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kCalls = 100000;
 
 MonoMethod* GUIMethod(const char* name)
@@ -20,14 +18,13 @@ MonoMethod* GUIMethod(const char* name)
     return FindBenchMethod(VELTO_SCRIPT_API_BENCH_DLL, "ScriptApiBench", "GUILoops", name, 1);
 }
 
-bool Run(MonoMethod* method, int count, double& seconds)
+// A loop of kCalls look-ups; it returns what it found, none when it threw.
+bool Run(MonoMethod* method)
 {
+    int count = kCalls;
     void* arguments[] = {&count};
-    const Clock::time_point start = Clock::now();
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    seconds += SecondsSince(start);
-    return exception == nullptr && result != nullptr;
+    MonoObject* result = nullptr;
+    return InvokeBenchMethod(method, arguments, &result) && result != nullptr;
 }
 
 void CompareWithDictionary(benchmark::State& state, const char* loop)
@@ -39,20 +36,16 @@ void CompareWithDictionary(benchmark::State& state, const char* loop)
         state.SkipWithError("the script API benchmark assembly did not load");
         return;
     }
-    double guiSeconds = 0.0;
-    double plainSeconds = 0.0;
+    SideBySideTimer timer;
     for (auto _ : state)
     {
-        if (!Run(gui, kCalls, guiSeconds) || !Run(plain, kCalls, plainSeconds))
+        if (!timer.Measured([&] { return Run(gui); }) || !timer.Baseline([&] { return Run(plain); }))
         {
             state.SkipWithError("a script loop threw");
             return;
         }
     }
-    const double calls = double(state.iterations()) * double(kCalls);
-    state.counters["gui_ns_per_call"] = guiSeconds * 1e9 / calls;
-    state.counters["dictionary_ns_per_call"] = plainSeconds * 1e9 / calls;
-    state.counters["ratio"] = plainSeconds > 0.0 ? guiSeconds / plainSeconds : 0.0;
+    timer.Report(state, {"gui_ns_per_call", "dictionary_ns_per_call", SideUnit::kNanoseconds, kCalls});
 }
 
 void BM_SkinStyleNamedAgainstDictionary(benchmark::State& state)

@@ -9,7 +9,6 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,10 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kObjectCount = 10000;
 const int kFindCalls = 200;
 const int kGetComponentCalls = 1000000;
@@ -60,29 +59,20 @@ void BM_GameObjectFindAmong10000(benchmark::State& state)
     MonoString* managedName = ScriptingStringNewFromStdString(name);
     int count = kFindCalls;
     void* arguments[] = {managedName, &count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        MonoObject* found = mono_runtime_invoke(method, nullptr, arguments, &exception);
-        scriptSeconds += SecondsSince(start);
-        if (exception != nullptr || found == nullptr ||
-            *static_cast<int*>(mono_object_unbox(found)) != kFindCalls)
+    RunSideBySide(
+        state, {"script_us_per_find", "native_us_per_find", SideUnit::kMicroseconds, kFindCalls},
+        "the script search did not find the object",
+        [&]
         {
-            state.SkipWithError("the script search did not find the object");
-            return;
-        }
-        start = Clock::now();
-        for (int i = 0; i < kFindCalls; ++i)
-            benchmark::DoNotOptimize(FindTransformByRootPath(name.c_str()));
-        nativeSeconds += SecondsSince(start);
-    }
-    const double calls = double(state.iterations()) * kFindCalls;
-    state.counters["script_us_per_find"] = scriptSeconds * 1e6 / calls;
-    state.counters["native_us_per_find"] = nativeSeconds * 1e6 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+            MonoObject* found = nullptr;
+            return InvokeBenchMethod(method, arguments, &found) && found != nullptr &&
+                   *static_cast<int*>(mono_object_unbox(found)) == kFindCalls;
+        },
+        [&]
+        {
+            for (int i = 0; i < kFindCalls; ++i)
+                benchmark::DoNotOptimize(FindTransformByRootPath(name.c_str()));
+        });
 }
 BENCHMARK(BM_GameObjectFindAmong10000)->Unit(benchmark::kMillisecond);
 
@@ -99,28 +89,14 @@ void BM_GetComponentOfTransform(benchmark::State& state)
     MonoObject* wrapper = GetOrCreateScriptingWrapper(s_Object);
     int count = kGetComponentCalls;
     void* arguments[] = {wrapper, &count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += SecondsSince(start);
-        if (exception != nullptr)
+    RunSideBySide(
+        state, {"script_ns_per_call", "native_ns_per_call", SideUnit::kNanoseconds, kGetComponentCalls},
+        "the script loop raised", [&] { return InvokeBenchMethod(method, arguments); },
+        [&]
         {
-            state.SkipWithError("the script loop raised");
-            return;
-        }
-        start = Clock::now();
-        for (int i = 0; i < kGetComponentCalls; ++i)
-            benchmark::DoNotOptimize(s_Object->FindComponentOfClass(kClassIDTransform));
-        nativeSeconds += SecondsSince(start);
-    }
-    const double calls = double(state.iterations()) * kGetComponentCalls;
-    state.counters["script_ns_per_call"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_call"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+            for (int i = 0; i < kGetComponentCalls; ++i)
+                benchmark::DoNotOptimize(s_Object->FindComponentOfClass(kClassIDTransform));
+        });
 }
 BENCHMARK(BM_GetComponentOfTransform)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -9,15 +9,13 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
-
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Vector3.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kOperations = 1000000;
 
 MonoMethod* LoopMethod(const char* name)
@@ -100,22 +98,13 @@ void ManagedAgainstNative(benchmark::State& state, const char* managedName, floa
     }
     int count = kOperations;
     void* arguments[] = {&count};
-    double managedSeconds = 0.0;
-    double nativeSeconds = 0.0;
+    SideBySideTimer timer;
     for (auto _ : state)
     {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        managedSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        start = Clock::now();
-        benchmark::DoNotOptimize(native(count));
-        nativeSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        timer.Measured([&] { return InvokeBenchMethod(method, arguments); });
+        timer.Baseline([&] { benchmark::DoNotOptimize(native(count)); });
     }
-    const double operations = double(state.iterations()) * kOperations;
-    state.counters["managed_ns_per_op"] = managedSeconds * 1e9 / operations;
-    state.counters["native_ns_per_op"] = nativeSeconds * 1e9 / operations;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? managedSeconds / nativeSeconds : 0.0;
+    timer.Report(state, {"managed_ns_per_op", "native_ns_per_op", SideUnit::kNanoseconds, kOperations});
 }
 
 void BM_Vector3Lerp(benchmark::State& state)

@@ -3,12 +3,8 @@
 // "ratio" is script time over native time.
 #include <benchmark/benchmark.h>
 
-#include <mono/metadata/appdomain.h>
-#include <mono/metadata/assembly.h>
-#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
 #include <vector>
 
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -17,34 +13,15 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/meshes/Mesh.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kGridSide = 100;
-
-MonoClass* LoopClass()
-{
-    static MonoClass* s_Class = []() -> MonoClass*
-    {
-        if (LoadBehaviourBenchMonoManager() == nullptr)
-            return nullptr;
-        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), VELTO_SCRIPT_API_BENCH_DLL);
-        MonoImage* image = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
-        return image != nullptr ? mono_class_from_name(image, "ScriptApiBench", "MeshLoops") : nullptr;
-    }();
-    return s_Class;
-}
 
 MonoObject* Call(const char* name, void** arguments, int count)
 {
-    MonoMethod* method =
-        LoopClass() != nullptr ? mono_class_get_method_from_name(LoopClass(), name, count) : nullptr;
-    if (method == nullptr)
-        return nullptr;
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    return exception == nullptr ? result : nullptr;
+    return CallScriptApiLoop("MeshLoops", name, arguments, count);
 }
 
 template <class T> std::vector<T> CopyArray(MonoObject* array)
@@ -57,16 +34,11 @@ template <class T> std::vector<T> CopyArray(MonoObject* array)
     return out;
 }
 
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 void BM_BuildMeshFromScriptAgainstNative(benchmark::State& state)
 {
     int side = kGridSide;
     void* sideArgument[] = {&side};
-    if (LoopClass() == nullptr || Call("Prepare", sideArgument, 1) == nullptr)
+    if (Call("Prepare", sideArgument, 1) == nullptr)
     {
         state.SkipWithError("no benchmark assembly");
         return;
@@ -74,36 +46,34 @@ void BM_BuildMeshFromScriptAgainstNative(benchmark::State& state)
     const std::vector<Vector3f> vertices = CopyArray<Vector3f>(Call("Vertices", nullptr, 0));
     const std::vector<Vector2f> uv = CopyArray<Vector2f>(Call("UV", nullptr, 0));
     const std::vector<uint32_t> triangles = CopyArray<uint32_t>(Call("Triangles", nullptr, 0));
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
+    SideBySideTimer timer;
     for (auto _ : state)
     {
-        Clock::time_point start = Clock::now();
-        Mesh* built = ScriptingObjectToObjectOf<Mesh>(Call("Build", nullptr, 0));
-        scriptSeconds += Seconds(start);
+        Mesh* built =
+            timer.Measured([] { return ScriptingObjectToObjectOf<Mesh>(Call("Build", nullptr, 0)); });
         if (built == nullptr || built->GetVertexCount() != vertices.size())
         {
             state.SkipWithError("the script mesh was not built");
             return;
         }
         DestroyObjectByInstanceID(built->GetInstanceID());
-
-        start = Clock::now();
-        Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
-        mesh->Reset();
-        mesh->OnLoaded(kLoadModeCreatedFromCode);
-        mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
-        mesh->SetSubMeshCount(1, true);
-        mesh->SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles,
-                         kIndicesUpdateCollision);
-        mesh->SetUV(0, uv.data(), uint32_t(uv.size()));
-        mesh->RecalculateNormals();
-        nativeSeconds += Seconds(start);
+        Mesh* mesh = timer.Baseline(
+            [&]
+            {
+                Mesh* made = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+                made->Reset();
+                made->OnLoaded(kLoadModeCreatedFromCode);
+                made->SetVertices(vertices.data(), uint32_t(vertices.size()));
+                made->SetSubMeshCount(1, true);
+                made->SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles,
+                                 kIndicesUpdateCollision);
+                made->SetUV(0, uv.data(), uint32_t(uv.size()));
+                made->RecalculateNormals();
+                return made;
+            });
         DestroyObjectByInstanceID(mesh->GetInstanceID());
     }
-    state.counters["script_us"] = scriptSeconds * 1e6 / double(state.iterations());
-    state.counters["native_us"] = nativeSeconds * 1e6 / double(state.iterations());
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+    timer.Report(state, {"script_us", "native_us", SideUnit::kMicroseconds, 1});
 }
 BENCHMARK(BM_BuildMeshFromScriptAgainstNative)->Unit(benchmark::kMillisecond);
 } // namespace

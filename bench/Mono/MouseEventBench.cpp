@@ -9,8 +9,6 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
-
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
@@ -24,10 +22,11 @@
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/Mono/BenchPhysics2DWorld.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kFrames = 1000;
 const float kPointerX = 375.0F;
 const float kPointerY = 667.0F;
@@ -48,14 +47,7 @@ const MouseScene& GetMouseScene()
             return scene;
         if (GetInputManagerPtr() == nullptr)
             SetGameManagerByIndex(kInputManagerSlot, CreateGameManagerFromCode(kClassIDInputManager));
-        if (GetPhysics2DSettingsOrNull() == nullptr)
-        {
-            Object* settings = Object::CreateByClassID(kClassIDPhysics2DSettings);
-            settings->Reset();
-            SetGameManagerByIndex(kPhysics2DSettingsSlot, settings);
-        }
-        if (GetPhysics2DWorld() == nullptr)
-            CreatePhysics2DModule();
+        EnsurePhysics2DWorld();
         if (GetRenderManager() == nullptr)
             CreateRenderManager();
         GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 750.0F, 1334.0F));
@@ -117,30 +109,19 @@ void BM_MouseEventDispatchOverAThousandColliders(benchmark::State& state)
     int mouseUsed = 0;
     int skipRenderTextureCameras = 1;
     void* arguments[] = {&mouseUsed, &skipRenderTextureCameras};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < kFrames; ++i)
+    RunSideBySide(
+        state, {"script_us_per_frame", "native_us_per_frame", SideUnit::kMicroseconds, kFrames},
+        "the dispatch raised",
+        [&]
         {
-            MonoObject* exception = nullptr;
-            mono_runtime_invoke(scene.dispatch, nullptr, arguments, &exception);
-            if (exception != nullptr)
+            for (int i = 0; i < kFrames; ++i)
             {
-                state.SkipWithError("the dispatch raised");
-                return;
+                if (!InvokeBenchMethod(scene.dispatch, arguments))
+                    return false;
             }
-        }
-        scriptSeconds += SecondsSince(start);
-        start = Clock::now();
-        benchmark::DoNotOptimize(NativeFrames(*scene.camera, kFrames));
-        nativeSeconds += SecondsSince(start);
-    }
-    const double frames = double(state.iterations()) * kFrames;
-    state.counters["script_us_per_frame"] = scriptSeconds * 1e6 / frames;
-    state.counters["native_us_per_frame"] = nativeSeconds * 1e6 / frames;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+            return true;
+        },
+        [&] { benchmark::DoNotOptimize(NativeFrames(*scene.camera, kFrames)); });
 }
 BENCHMARK(BM_MouseEventDispatchOverAThousandColliders)->Unit(benchmark::kMillisecond);
 } // namespace

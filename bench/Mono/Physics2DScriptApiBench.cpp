@@ -10,7 +10,6 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
 #include <limits>
 
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -25,10 +24,11 @@
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/Mono/BenchPhysics2DWorld.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kVelocityCalls = 1000000;
 const int kRaycasts = 100000;
 
@@ -48,14 +48,7 @@ const Scene2D& GetScene()
     static const Scene2D s_Scene = []
     {
         Scene2D scene;
-        if (GetPhysics2DSettingsOrNull() == nullptr)
-        {
-            Object* settings = Object::CreateByClassID(kClassIDPhysics2DSettings);
-            settings->Reset();
-            SetGameManagerByIndex(kPhysics2DSettingsSlot, settings);
-        }
-        if (GetPhysics2DWorld() == nullptr)
-            CreatePhysics2DModule();
+        EnsurePhysics2DWorld();
         Velto::GameObject* ground =
             CreateGameObjectWithComponentsEx("Ground", 1, 0, "Transform", "BoxCollider2D", nullptr);
         static_cast<BoxCollider2D*>(ground->FindComponentOfClass(kClassIDBoxCollider2D))
@@ -108,29 +101,20 @@ void BM_Rigidbody2DVelocityGetSet(benchmark::State& state)
     MonoObject* wrapper = GetOrCreateScriptingWrapper(&body);
     int count = kVelocityCalls;
     void* arguments[] = {wrapper, &count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
+    SideBySideTimer timer;
     for (auto _ : state)
     {
         body.SetVelocity(Vector2f(0.0F, 0.0F));
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += SecondsSince(start);
-        if (exception != nullptr)
+        if (!timer.Measured([&] { return InvokeBenchMethod(method, arguments); }))
         {
             state.SkipWithError("the script loop raised");
             return;
         }
         body.SetVelocity(Vector2f(0.0F, 0.0F));
-        start = Clock::now();
-        benchmark::DoNotOptimize(NativeVelocity(body, kVelocityCalls));
-        nativeSeconds += SecondsSince(start);
+        timer.Baseline([&] { benchmark::DoNotOptimize(NativeVelocity(body, kVelocityCalls)); });
     }
-    const double calls = double(state.iterations()) * kVelocityCalls;
-    state.counters["script_ns_per_get_set"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_get_set"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+    timer.Report(state,
+                 {"script_ns_per_get_set", "native_ns_per_get_set", SideUnit::kNanoseconds, kVelocityCalls});
 }
 BENCHMARK(BM_Rigidbody2DVelocityGetSet)->Unit(benchmark::kMillisecond);
 
@@ -145,27 +129,10 @@ void BM_Physics2DRaycast(benchmark::State& state)
     GetScene();
     int count = kRaycasts;
     void* arguments[] = {&count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        MonoObject* sum = mono_runtime_invoke(method, nullptr, arguments, &exception);
-        scriptSeconds += SecondsSince(start);
-        if (exception != nullptr || sum == nullptr || *static_cast<float*>(mono_object_unbox(sum)) <= 0.0F)
-        {
-            state.SkipWithError("the script loop raised or hit nothing");
-            return;
-        }
-        start = Clock::now();
-        benchmark::DoNotOptimize(NativeRaycast(kRaycasts));
-        nativeSeconds += SecondsSince(start);
-    }
-    const double calls = double(state.iterations()) * kRaycasts;
-    state.counters["script_ns_per_ray"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_ray"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+    RunSideBySide(
+        state, {"script_ns_per_ray", "native_ns_per_ray", SideUnit::kNanoseconds, kRaycasts},
+        "the script loop raised or hit nothing", [&] { return InvokeForPositiveSum(method, arguments); },
+        [&] { benchmark::DoNotOptimize(NativeRaycast(kRaycasts)); });
 }
 BENCHMARK(BM_Physics2DRaycast)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -8,7 +8,6 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
 #include <limits>
 
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -22,10 +21,10 @@
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kRaycasts = 100000;
 const int kForces = 1000000;
 
@@ -101,27 +100,10 @@ void BM_PhysicsRaycast(benchmark::State& state)
     GetScene();
     int count = kRaycasts;
     void* arguments[] = {&count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        MonoObject* sum = mono_runtime_invoke(method, nullptr, arguments, &exception);
-        scriptSeconds += SecondsSince(start);
-        if (exception != nullptr || sum == nullptr || *static_cast<float*>(mono_object_unbox(sum)) <= 0.0F)
-        {
-            state.SkipWithError("the script loop raised or hit nothing");
-            return;
-        }
-        start = Clock::now();
-        benchmark::DoNotOptimize(NativeRaycast(kRaycasts));
-        nativeSeconds += SecondsSince(start);
-    }
-    const double calls = double(state.iterations()) * kRaycasts;
-    state.counters["script_ns_per_ray"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_ray"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+    RunSideBySide(
+        state, {"script_ns_per_ray", "native_ns_per_ray", SideUnit::kNanoseconds, kRaycasts},
+        "the script loop raised or hit nothing", [&] { return InvokeForPositiveSum(method, arguments); },
+        [&] { benchmark::DoNotOptimize(NativeRaycast(kRaycasts)); });
 }
 BENCHMARK(BM_PhysicsRaycast)->Unit(benchmark::kMillisecond);
 
@@ -142,27 +124,10 @@ void BM_RigidbodyAddForce(benchmark::State& state)
     MonoObject* wrapper = GetOrCreateScriptingWrapper(&body);
     int count = kForces;
     void* arguments[] = {wrapper, &count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
-        scriptSeconds += SecondsSince(start);
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the script loop raised");
-            return;
-        }
-        start = Clock::now();
-        NativeAddForce(body, kForces);
-        nativeSeconds += SecondsSince(start);
-    }
-    const double calls = double(state.iterations()) * kForces;
-    state.counters["script_ns_per_force"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_force"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+    RunSideBySide(
+        state, {"script_ns_per_force", "native_ns_per_force", SideUnit::kNanoseconds, kForces},
+        "the script loop raised", [&] { return InvokeBenchMethod(method, arguments); },
+        [&] { NativeAddForce(body, kForces); });
 }
 BENCHMARK(BM_RigidbodyAddForce)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -15,7 +15,6 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 
@@ -28,10 +27,10 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
-typedef std::chrono::steady_clock Clock;
 const int kPositionCalls = 1000000;
 const int kLogLines = 20000;
 const char kLogLine[] = "bench log line";
@@ -66,29 +65,21 @@ void BM_TransformPositionGetSet(benchmark::State& state)
     MonoObject* wrapper = GetOrCreateScriptingWrapper(s_Transform);
     int count = kPositionCalls;
     void* arguments[] = {wrapper, &count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
+    SideBySideTimer timer;
     for (auto _ : state)
     {
         s_Transform->SetPosition(Vector3f(0.0F, 0.0F, 0.0F));
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += SecondsSince(start);
-        if (exception != nullptr)
+        if (!timer.Measured([&] { return InvokeBenchMethod(method, arguments); }))
         {
             state.SkipWithError("the script loop raised");
             return;
         }
         s_Transform->SetPosition(Vector3f(0.0F, 0.0F, 0.0F));
-        start = Clock::now();
-        benchmark::DoNotOptimize(NativeTransformPosition(*s_Transform, kPositionCalls));
-        nativeSeconds += SecondsSince(start);
+        timer.Baseline([&]
+                       { benchmark::DoNotOptimize(NativeTransformPosition(*s_Transform, kPositionCalls)); });
     }
-    const double calls = double(state.iterations()) * kPositionCalls;
-    state.counters["script_ns_per_get_set"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_get_set"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+    timer.Report(state,
+                 {"script_ns_per_get_set", "native_ns_per_get_set", SideUnit::kNanoseconds, kPositionCalls});
 }
 BENCHMARK(BM_TransformPositionGetSet)->Unit(benchmark::kMillisecond);
 
@@ -158,28 +149,11 @@ void RunInputBenchmark(benchmark::State& state, const char* loopName, NativeLoop
     SetPlatformInput(&s_Platform);
     int count = kInputCalls;
     void* arguments[] = {&count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += SecondsSince(start);
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the script loop raised");
-            break;
-        }
-        start = Clock::now();
-        benchmark::DoNotOptimize(native(kInputCalls));
-        nativeSeconds += SecondsSince(start);
-    }
+    RunSideBySide(
+        state, {"script_ns_per_call", "native_ns_per_call", SideUnit::kNanoseconds, kInputCalls},
+        "the script loop raised", [&] { return InvokeBenchMethod(method, arguments); },
+        [&] { benchmark::DoNotOptimize(native(kInputCalls)); });
     SetPlatformInput(nullptr);
-    const double calls = double(state.iterations()) * kInputCalls;
-    state.counters["script_ns_per_call"] = scriptSeconds * 1e9 / calls;
-    state.counters["native_ns_per_call"] = nativeSeconds * 1e9 / calls;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
 }
 
 void BM_InputGetTouch(benchmark::State& state)
@@ -222,30 +196,21 @@ void BM_DebugLogAgainstFputs(benchmark::State& state)
     SetConsolePrintCallback(&PrintToSink);
     int count = kLogLines;
     void* arguments[] = {&count};
-    double scriptSeconds = 0.0;
-    double nativeSeconds = 0.0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        scriptSeconds += SecondsSince(start);
-        start = Clock::now();
-        for (int i = 0; i < kLogLines; ++i)
+    RunSideBySide(
+        state, {"script_lines_per_s", "fputs_lines_per_s", SideUnit::kPerSecond, kLogLines},
+        "the script loop raised", [&] { return InvokeBenchMethod(method, arguments); },
+        [&]
         {
-            std::fputs(kLogLine, s_Sink);
-            std::fputs("\n", s_Sink);
-            std::fflush(s_Sink);
-        }
-        nativeSeconds += SecondsSince(start);
-    }
+            for (int i = 0; i < kLogLines; ++i)
+            {
+                std::fputs(kLogLine, s_Sink);
+                std::fputs("\n", s_Sink);
+                std::fflush(s_Sink);
+            }
+        });
     SetConsolePrintCallback(nullptr);
     std::fclose(s_Sink);
     s_Sink = nullptr;
-    const double lines = double(state.iterations()) * kLogLines;
-    state.counters["script_lines_per_s"] = scriptSeconds > 0.0 ? lines / scriptSeconds : 0.0;
-    state.counters["fputs_lines_per_s"] = nativeSeconds > 0.0 ? lines / nativeSeconds : 0.0;
-    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
 }
 BENCHMARK(BM_DebugLogAgainstFputs)->Unit(benchmark::kMillisecond);
 
@@ -260,27 +225,17 @@ void BM_WebFormBody(benchmark::State& state)
     }
     MonoArray* binary = mono_array_new(mono_domain_get(), mono_get_byte_class(), 1 << 20);
     void* arguments[] = {binary};
-    double formSeconds = 0.0;
-    double rawSeconds = 0.0;
+    SideBySideTimer timer;
     for (auto _ : state)
     {
-        Clock::time_point start = Clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(form, nullptr, arguments, &exception));
-        formSeconds += SecondsSince(start);
-        start = Clock::now();
-        benchmark::DoNotOptimize(mono_runtime_invoke(raw, nullptr, arguments, &exception));
-        rawSeconds += SecondsSince(start);
-        if (exception != nullptr)
+        const bool formed = timer.Measured([&] { return InvokeBenchMethod(form, arguments); });
+        if (!timer.Baseline([&] { return InvokeBenchMethod(raw, arguments); }) || !formed)
         {
             state.SkipWithError("the script loop raised");
             return;
         }
     }
-    const double iterations = double(state.iterations());
-    state.counters["form_ms"] = formSeconds * 1e3 / iterations;
-    state.counters["raw_ms"] = rawSeconds * 1e3 / iterations;
-    state.counters["ratio"] = rawSeconds > 0.0 ? formSeconds / rawSeconds : 0.0;
+    timer.Report(state, {"form_ms", "raw_ms", SideUnit::kMilliseconds, 1});
 }
 BENCHMARK(BM_WebFormBody)->Unit(benchmark::kMillisecond);
 } // namespace

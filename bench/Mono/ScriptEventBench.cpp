@@ -4,9 +4,8 @@
 
 #include <mono/metadata/object.h>
 
-#include <chrono>
-
 #include "bench/Mono/BehaviourBenchScripting.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
@@ -25,27 +24,17 @@ void BM_ScriptEventRaiseTenListeners(benchmark::State& state)
     }
     int count = kRaises;
     void* arguments[] = {&count};
-    double raiseSeconds = 0.0;
-    double directSeconds = 0.0;
+    SideBySideTimer timer;
     for (auto _ : state)
     {
-        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(raise, nullptr, arguments, &exception));
-        raiseSeconds += SecondsSince(start);
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(mono_runtime_invoke(direct, nullptr, arguments, &exception));
-        directSeconds += SecondsSince(start);
-        if (exception != nullptr)
+        const bool raised = timer.Measured([&] { return InvokeBenchMethod(raise, arguments); });
+        if (!timer.Baseline([&] { return InvokeBenchMethod(direct, arguments); }) || !raised)
         {
             state.SkipWithError("a loop raised a managed exception");
             return;
         }
     }
-    const double raises = double(state.iterations()) * kRaises;
-    state.counters["raise_ns_per_call"] = raiseSeconds * 1e9 / raises;
-    state.counters["direct_ns_per_call"] = directSeconds * 1e9 / raises;
-    state.counters["ratio"] = directSeconds > 0.0 ? raiseSeconds / directSeconds : 0.0;
+    timer.Report(state, {"raise_ns_per_call", "direct_ns_per_call", SideUnit::kNanoseconds, kRaises});
 }
 BENCHMARK(BM_ScriptEventRaiseTenListeners)->Unit(benchmark::kMillisecond);
 } // namespace

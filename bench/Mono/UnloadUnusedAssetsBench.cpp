@@ -36,6 +36,13 @@ int QuietConsole(int, const char*, va_list)
     return 0;
 }
 
+// Up to 100 000 objects in the id map with loose meshes that hide flag 4 keeps.
+void FillIdMap()
+{
+    while (GetObjectIdMap().Size() < kLoadedObjectCount)
+        Object::CreateByClassID(kClassIDMesh)->SetHideFlags(4);
+}
+
 // Filled up to 100 000 objects in the id map, whatever other benchmarks of the binary made.
 bool MakeScene()
 {
@@ -62,8 +69,7 @@ bool MakeScene()
                 static_cast<MeshFilter*>(gameObject->FindComponentOfClass(kClassIDMeshFilter));
             filter->SetSharedMesh(PPtr<Mesh>::FromInstanceID(meshes[size_t(i) % meshes.size()]));
         }
-        while (GetObjectIdMap().Size() < kLoadedObjectCount)
-            Object::CreateByClassID(kClassIDMesh)->SetHideFlags(4);
+        FillIdMap();
         SetConsolePrintCallback(&QuietConsole);
         return true;
     }();
@@ -99,6 +105,12 @@ void CollectionRatio(benchmark::State& state, bool walkManaged)
         state.SkipWithError("the scene could not be made");
         return;
     }
+    // Earlier benchmarks of the binary leave objects that nothing uses (a style's texture, a
+    // material's shader, a skin that only a script static keeps, which the collection without the
+    // walk does not see): one untimed collection takes them, so that every timed one finds the
+    // same objects and unloads none.
+    UnloadUnusedAssets(walkManaged);
+    FillIdMap();
     typedef std::chrono::steady_clock Clock;
     Clock::duration collectionTime{};
     Clock::duration passTime{};

@@ -19,6 +19,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/PlayerClasses.h"
+#include "bench/support/BenchPlayerEngine.h"
 
 namespace
 {
@@ -36,16 +37,7 @@ void EnsureEngine()
 {
     static const bool s_Ready = []
     {
-        RecordMainThreadID();
-        GetMemoryManager().ThreadInitialize(0);
-        RegisterPlayerClasses();
-        if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-            RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchPlayerEngine();
         SetAnimationHost(&BenchHost());
         return true;
     }();

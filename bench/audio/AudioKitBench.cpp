@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Host/audiokit/AudioKit.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
@@ -20,11 +21,6 @@ const int kRate = 48000;
 const int kSources = 32;
 const unsigned kBlock = 1024;
 const unsigned kMixFrames = 10 * kRate;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // A byte image with libsndfile's virtual I/O, for writing and reading files in memory.
 struct Image
@@ -141,7 +137,7 @@ void BM_Mix32SourcesFor10Seconds(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         for (unsigned done = 0; done < kMixFrames; done += kBlock)
             kit.system->MixFrames(kBlock, out.data());
-        kitSeconds += Seconds(start);
+        kitSeconds += SecondsSince(start);
         benchmark::DoNotOptimize(out.data());
 
         start = std::chrono::steady_clock::now();
@@ -156,7 +152,7 @@ void BM_Mix32SourcesFor10Seconds(benchmark::State& state)
             }
             benchmark::DoNotOptimize(out.data());
         }
-        loopSeconds += Seconds(start);
+        loopSeconds += SecondsSince(start);
     }
     const double iterations = double(state.iterations());
     state.counters["realtime_factor"] = 10.0 * iterations / kitSeconds;
@@ -180,7 +176,7 @@ void BM_DecodeOggThroughTheKit(benchmark::State& state)
     {
         auto start = std::chrono::steady_clock::now();
         audiokit::Sound* sound = kit.Create(ogg, audiokit::kModeCreateSample);
-        kitSeconds += Seconds(start);
+        kitSeconds += SecondsSince(start);
         if (sound == nullptr)
         {
             state.SkipWithError("the kit refused the Ogg clip");
@@ -197,7 +193,7 @@ void BM_DecodeOggThroughTheKit(benchmark::State& state)
             benchmark::DoNotOptimize(frames.data());
         if (file != nullptr)
             sf_close(file);
-        bareSeconds += Seconds(start);
+        bareSeconds += SecondsSince(start);
     }
     state.counters["ratio_to_libsndfile"] = kitSeconds / bareSeconds;
 }

@@ -21,16 +21,13 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
+#include "bench/support/BenchClassTable.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
 const int kSources = 100;
 const int kRate = 48000;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The kit's clock stands still, so an update mixes nothing: what is measured is the 3D work.
 double StillClock()
@@ -44,12 +41,7 @@ void EnsureEngine()
     {
         const AudioHost host = {nullptr, nullptr, AudioEngineHooks()};
         RegisterAudioModule(host);
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable(BenchManagerTable::kInitialize);
         return true;
     }();
     (void)s_Ready;
@@ -132,7 +124,7 @@ void BM_Update3DOf100SourcesAndAListener(benchmark::State& state)
     {
         auto start = std::chrono::steady_clock::now();
         manager->Update();
-        engineSeconds += Seconds(start);
+        engineSeconds += SecondsSince(start);
 
         start = std::chrono::steady_clock::now();
         for (int i = 0; i < kSources; ++i)
@@ -154,7 +146,7 @@ void BM_Update3DOf100SourcesAndAListener(benchmark::State& state)
             l[2] = p[2];
         }
         benchmark::DoNotOptimize(out.data());
-        loopSeconds += Seconds(start);
+        loopSeconds += SecondsSince(start);
     }
     state.counters["ratio_to_plain_loop"] = engineSeconds / loopSeconds;
 
@@ -198,7 +190,7 @@ void BM_LowPassOver10SecondsOfStereo(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         for (unsigned done = 0; done < frames; done += block)
             system->MixFrames(block, out.data());
-        kitSeconds += Seconds(start);
+        kitSeconds += SecondsSince(start);
         benchmark::DoNotOptimize(out.data());
 
         start = std::chrono::steady_clock::now();
@@ -224,7 +216,7 @@ void BM_LowPassOver10SecondsOfStereo(benchmark::State& state)
             }
             benchmark::DoNotOptimize(out.data());
         }
-        loopSeconds += Seconds(start);
+        loopSeconds += SecondsSince(start);
     }
     state.counters["ratio_to_plain_loop"] = kitSeconds / loopSeconds;
     lowPass->Release();

@@ -17,37 +17,21 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
 void EnsureClasses()
 {
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
-        return true;
-    }();
-    (void)s_Done;
+    EnsureCameraBenchClasses();
+    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
 }
 
 Camera* NewCamera()
 {
     Velto::GameObject* gameObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
     return static_cast<Camera*>(gameObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The direct form: world-to-clip × point, the divide and the viewport mapping.
@@ -78,11 +62,11 @@ void BM_WorldToScreenPoint(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         for (const Vector3f& p : points)
             benchmark::DoNotOptimize(camera->WorldToScreenPoint(p));
-        engine += Seconds(start);
+        engine += SecondsSince(start);
         start = std::chrono::steady_clock::now();
         for (const Vector3f& p : points)
             benchmark::DoNotOptimize(DirectWorldToScreen(matrix, p, eye, forward));
-        direct += Seconds(start);
+        direct += SecondsSince(start);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.counters["ratio"] = direct > 0.0 ? engine / direct : 0.0;
@@ -103,7 +87,7 @@ void BM_ScreenPointToRay(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kPoints; ++i)
             benchmark::DoNotOptimize(camera->ScreenPointToRay(Vector2f(float(i), float(i % 768))));
-        engine += Seconds(start);
+        engine += SecondsSince(start);
         start = std::chrono::steady_clock::now();
         // The direct form: one inverse, then the two unprojections per pixel.
         Matrix4x4f inverse;
@@ -118,7 +102,7 @@ void BM_ScreenPointToRay(benchmark::State& state)
             const Vector3f onRay(w[0] / w[3], w[1] / w[3], w[2] / w[3]);
             benchmark::DoNotOptimize(Normalize(onRay - eye));
         }
-        direct += Seconds(start);
+        direct += SecondsSince(start);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.counters["ratio"] = direct > 0.0 ? engine / direct : 0.0;

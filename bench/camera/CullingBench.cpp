@@ -20,26 +20,15 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
 void EnsureClasses()
 {
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
-        return true;
-    }();
-    (void)s_Done;
+    EnsureCameraBenchClasses();
+    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
 }
 
 // A renderer that only has a box and a layer, entering the scene as renderers do.
@@ -58,11 +47,6 @@ public:
 private:
     int m_Layer;
 };
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_CullTenThousandRenderers(benchmark::State& state)
 {
@@ -94,29 +78,12 @@ void BM_CullTenThousandRenderers(benchmark::State& state)
         camera->Cull(results);
         scene.EndCameraRender();
         benchmark::DoNotOptimize(results.visibleNodes.Size());
-        engine += Seconds(start);
+        engine += SecondsSince(start);
 
         start = std::chrono::steady_clock::now();
-        plain.Clear();
-        const AABB* bounds = scene.GetBounds();
-        for (int i = 0; i < scene.GetNodeCount(); ++i)
-        {
-            const Vector3f& c = bounds[i].m_Center;
-            const Vector3f& e = bounds[i].m_Extent;
-            bool inside = true;
-            for (int p = 0; p < 6 && inside; ++p)
-            {
-                const Plane& plane = planes.cullPlanes[p];
-                const Vector3f& n = plane.m_Normal;
-                const float distance = n.x * c.x + n.y * c.y + n.z * c.z + plane.m_Distance;
-                const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-                inside = distance + radius >= 0.0F;
-            }
-            if (inside)
-                plain.PushBack(i);
-        }
+        PlainPlanePass(scene.GetBounds(), scene.GetNodeCount(), planes.cullPlanes, plain);
         benchmark::DoNotOptimize(plain.Size());
-        direct += Seconds(start);
+        direct += SecondsSince(start);
     }
     state.SetItemsProcessed(state.iterations() * kCount);
     state.counters["visible"] = double(results.visibleNodes.Size());

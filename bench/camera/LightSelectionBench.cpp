@@ -20,35 +20,14 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
-void EnsureClasses()
-{
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        return true;
-    }();
-    (void)s_Done;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_SelectLightsForThousandRenderers(benchmark::State& state)
 {
-    EnsureClasses();
+    EnsureCameraBenchClasses();
     const int kLights = 16, kObjects = 1000;
     std::vector<Velto::GameObject*> lightObjects;
     ActiveLights set;
@@ -95,7 +74,7 @@ void BM_SelectLightsForThousandRenderers(benchmark::State& state)
             BuildForwardLightsBlock(blocks, indices.Data(), int(indices.Size()), set, node, settings);
         }
         benchmark::DoNotOptimize(blocks.Size());
-        engine += Seconds(start);
+        engine += SecondsSince(start);
 
         start = std::chrono::steady_clock::now();
         float total = 0.0F;
@@ -112,7 +91,7 @@ void BM_SelectLightsForThousandRenderers(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(total);
-        direct += Seconds(start);
+        direct += SecondsSince(start);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
     state.counters["ratio"] = direct > 0.0 ? engine / direct : 0.0;

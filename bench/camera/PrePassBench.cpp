@@ -27,27 +27,11 @@
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "bench/gfx/BenchGLESDevice.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
-void EnsureClasses()
-{
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        return true;
-    }();
-    (void)s_Done;
-}
-
 std::string Pass(const char* state, const char* fragment)
 {
     return std::string("Pass {\n") + state +
@@ -67,17 +51,12 @@ Shader* MakeShader(const std::string& text)
     return shader;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_DeferredAgainstForwardWith32PointLights(benchmark::State& state)
 {
     BenchGLESDevice device(state, 3, 64, 64);
     if (device.Get() == nullptr)
         return;
-    EnsureClasses();
+    EnsureCameraBenchClasses();
     InitializeShaderRuntime();
     gGraphicsCaps.supportsDeferredLighting = true;
     GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
@@ -158,7 +137,7 @@ void BM_DeferredAgainstForwardWith32PointLights(benchmark::State& state)
             camera->Render(results, kRenderFlagSetRenderTarget);
             gfx.EndFrame();
             gfx.FinishRendering();
-            (path == kRenderPathPrePass ? deferred : forward) += Seconds(start);
+            (path == kRenderPathPrePass ? deferred : forward) += SecondsSince(start);
         }
         ++frames;
     }

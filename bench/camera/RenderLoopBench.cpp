@@ -27,28 +27,11 @@
 #include "Runtime/sprites/SpriteRenderer.h"
 #include "Runtime/textures/Texture2D.h"
 #include "bench/gfx/BenchGLESDevice.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
-void EnsureClasses()
-{
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterSpriteClasses();
-        RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        return true;
-    }();
-    (void)s_Done;
-}
-
 const char kShaderText[] = "Shader \"Bench/Color\" {\n"
                            "Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n"
                            "SubShader { Tags { \"Queue\"=\"%s\" } Pass {\n"
@@ -81,17 +64,12 @@ Shader* MakeShader(const char* queue, const char* state)
     return shader;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_FrameOfMeshesAndSprites(benchmark::State& state)
 {
     BenchGLESDevice device(state, 3, 64, 64);
     if (device.Get() == nullptr)
         return;
-    EnsureClasses();
+    EnsureCameraBenchClasses();
     InitializeShaderRuntime();
     GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
     std::vector<Object*> objects;
@@ -166,11 +144,11 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         CullResults results;
         camera->Cull(results);
-        cull += Seconds(start);
+        cull += SecondsSince(start);
         start = std::chrono::steady_clock::now();
         camera->Render(results, kRenderFlagSetRenderTarget);
         device.Get()->FinishRendering();
-        render += Seconds(start);
+        render += SecondsSince(start);
 
         // The sort alone, on this frame's records and keys.
         state.PauseTiming();
@@ -185,7 +163,7 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
             IntroSortPasses(passes.data(), int(passes.size()), list == 0 ? &OpaquePassLess : &TransparentPassLess,
                             loop->objects[list].Data());
         }
-        sort += Seconds(start);
+        sort += SecondsSince(start);
         ++frames;
     }
     DeleteRenderLoop(loop);
@@ -227,13 +205,13 @@ void BM_SortTenThousandRecords(benchmark::State& state)
         work = source;
         auto start = std::chrono::steady_clock::now();
         IntroSortPasses(work.data(), int(work.size()), &OpaquePassLess, objects.data());
-        ours += Seconds(start);
+        ours += SecondsSince(start);
         benchmark::DoNotOptimize(work.data());
         work = source;
         start = std::chrono::steady_clock::now();
         std::sort(work.begin(), work.end(), [&](const RenderPassRecord& a, const RenderPassRecord& b)
                   { return OpaquePassLess(a, b, objects.data()); });
-        standard += Seconds(start);
+        standard += SecondsSince(start);
         benchmark::DoNotOptimize(work.data());
     }
     state.counters["ratio"] = ours / standard;

@@ -28,26 +28,15 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/camera/CameraBenchSupport.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
 void EnsureClasses()
 {
-    static const bool s_Done = []
-    {
-        RegisterTextureClasses();
-        RegisterShaderClasses();
-        RegisterMeshClasses();
-        RegisterCameraClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
-        return true;
-    }();
-    (void)s_Done;
+    EnsureCameraBenchClasses();
+    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 1024.0F, 768.0F));
 }
 
 void FantasticShadows(RenderQualityValues& out)
@@ -81,11 +70,6 @@ public:
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 1; }
 };
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 struct Key
 {
@@ -174,29 +158,12 @@ void BM_ShadowCastersOfOneDirectionalLightWithFourCascades(benchmark::State& sta
             drawn += keys.size();
         }
         benchmark::DoNotOptimize(drawn);
-        engine += Seconds(start);
+        engine += SecondsSince(start);
 
         start = std::chrono::steady_clock::now();
-        plain.Clear();
-        const AABB* bounds = scene.GetBounds();
-        for (int i = 0; i < scene.GetNodeCount(); ++i)
-        {
-            const Vector3f& c = bounds[i].m_Center;
-            const Vector3f& e = bounds[i].m_Extent;
-            bool inside = true;
-            for (int p = 0; p < 6 && inside; ++p)
-            {
-                const Plane& plane = data.shadowCullPlanes[p];
-                const Vector3f& n = plane.m_Normal;
-                const float distance = n.x * c.x + n.y * c.y + n.z * c.z + plane.m_Distance;
-                const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-                inside = distance + radius >= 0.0F;
-            }
-            if (inside)
-                plain.PushBack(i);
-        }
+        PlainPlanePass(scene.GetBounds(), scene.GetNodeCount(), data.shadowCullPlanes, plain);
         benchmark::DoNotOptimize(plain.Size());
-        direct += Seconds(start);
+        direct += SecondsSince(start);
     }
     state.SetItemsProcessed(state.iterations() * kCount);
     state.counters["casters"] = double(casters.Size());

@@ -9,6 +9,7 @@
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/text/TextClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/support/BenchClassTable.h"
 
 inline void EnsureGUIBenchClasses()
 {
@@ -20,11 +21,7 @@ inline void EnsureGUIBenchClasses()
         RegisterCameraClasses();
         RegisterTextClasses();
         RegisterGUIClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable();
         return true;
     }();
     (void)s_Started;

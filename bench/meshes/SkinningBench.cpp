@@ -20,6 +20,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -34,11 +35,7 @@ void InitializeClasses()
         RegisterMeshClasses();
         RegisterTextureClasses();
         RegisterShaderClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable();
         return true;
     }();
     (void)s_Done;

@@ -19,6 +19,7 @@
 #include "Runtime/particles/LegacyParticles.h"
 #include "Runtime/particles/ParticleSystemGeometry.h"
 #include "Runtime/player/PlayerClasses.h"
+#include "bench/support/BenchPlayerEngine.h"
 
 namespace
 {
@@ -26,16 +27,7 @@ void EnsureDrawEngine()
 {
     static const bool s_Ready = []
     {
-        RecordMainThreadID();
-        GetMemoryManager().ThreadInitialize(0);
-        RegisterPlayerClasses();
-        if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-            RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchPlayerEngine();
         return true;
     }();
     (void)s_Ready;

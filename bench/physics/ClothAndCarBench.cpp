@@ -25,6 +25,8 @@
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "Runtime/physics/WheelCollider.h"
+#include "bench/physics/PhysicsBenchEngine.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
@@ -40,28 +42,8 @@ const PhysicsHost kBenchHost = {nullptr, nullptr, &FixedDelta, nullptr, nullptr,
 
 void EnsureEngine()
 {
-    static const bool s_Ready = []
-    {
-        RegisterMeshClasses();
-        RegisterPhysicsClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        Object* manager = Object::CreateByClassID(kClassIDPhysicsManager);
-        SetGameManagerByIndex(kPhysicsManagerSlot, manager);
-        manager->OnLoaded(kLoadModeDefault);
-        SetPhysicsHost(&kBenchHost);
-        return true;
-    }();
-    (void)s_Ready;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EnsurePhysicsBenchEngine();
+    SetPhysicsHost(&kBenchHost);
 }
 
 void GridPoints(std::vector<Vector3f>& points, std::vector<uint32_t>& triangles)
@@ -111,7 +93,7 @@ void BM_ClothDrapedOnASphereEngineAgainstBareSoftBody(benchmark::State& state)
                 cloth->FixedUpdate();
                 PhysicsFixedStep();
             }
-            engineSeconds += Seconds(start);
+            engineSeconds += SecondsSince(start);
             DestroyGameObjectHierarchy(*sheet);
             DestroyGameObjectHierarchy(*ball);
         }
@@ -138,7 +120,7 @@ void BM_ClothDrapedOnASphereEngineAgainstBareSoftBody(benchmark::State& state)
                 body.solveConstraints();
                 body.integrateMotion();
             }
-            rawSeconds += Seconds(start);
+            rawSeconds += SecondsSince(start);
         }
         state.ResumeTiming();
     }
@@ -188,7 +170,7 @@ void BM_FourWheelCarEngineAgainstBareBox(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kCarSteps; ++step)
                 PhysicsFixedStep();
-            engineSeconds += Seconds(start);
+            engineSeconds += SecondsSince(start);
             DestroyGameObjectHierarchy(*chassis);
             DestroyGameObjectHierarchy(*ground);
         }
@@ -213,7 +195,7 @@ void BM_FourWheelCarEngineAgainstBareBox(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kCarSteps; ++step)
                 world.stepSimulation(0.02F, 0, 0.02F);
-            rawSeconds += Seconds(start);
+            rawSeconds += SecondsSince(start);
             world.removeRigidBody(&box);
             world.removeRigidBody(&groundBody);
         }

@@ -22,32 +22,14 @@
 #include "Runtime/physics/PhysicsStep.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
+#include "bench/physics/PhysicsBenchEngine.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
 const int kBodies = 500;
 const int kSteps = 300;
 const int kColumns = 10;
-
-void EnsureEngine()
-{
-    static const bool s_Ready = []
-    {
-        RegisterMeshClasses();
-        RegisterPhysicsClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        Object* manager = Object::CreateByClassID(kClassIDPhysicsManager);
-        SetGameManagerByIndex(kPhysicsManagerSlot, manager);
-        manager->OnLoaded(kLoadModeDefault);
-        return true;
-    }();
-    (void)s_Ready;
-}
 
 btVector3 BodyPosition(int i)
 {
@@ -127,14 +109,9 @@ struct RawScene
     }
 };
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
 {
-    EnsureEngine();
+    EnsurePhysicsBenchEngine();
     double engineSeconds = 0.0;
     double rawSeconds = 0.0;
     for (auto _ : state)
@@ -145,14 +122,14 @@ void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 PhysicsFixedStep();
-            engineSeconds += Seconds(start);
+            engineSeconds += SecondsSince(start);
         }
         {
             RawScene raw;
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 raw.world.stepSimulation(0.02F, 0, 0.02F);
-            rawSeconds += Seconds(start);
+            rawSeconds += SecondsSince(start);
         }
         state.ResumeTiming();
     }

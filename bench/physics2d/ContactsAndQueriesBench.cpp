@@ -20,6 +20,7 @@
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
+#include "bench/physics2d/Physics2DBenchEngine.h"
 
 namespace
 {
@@ -27,23 +28,6 @@ const int kBodies = 500;
 const int kSteps = 300;
 const int kColliders = 1000;
 const int kRays = 10000;
-
-void EnsureEngine()
-{
-    static const bool s_Ready = []
-    {
-        RegisterPhysics2DClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        SetGameManagerByIndex(kPhysics2DSettingsSlot, Object::CreateByClassID(kClassIDPhysics2DSettings));
-        return true;
-    }();
-    (void)s_Ready;
-}
 
 // A pile of boxes in a row of columns, touching each other and the ground from the first step.
 b2Vec2 PilePosition(int i)
@@ -75,7 +59,7 @@ void DestroyAll(std::vector<Velto::GameObject*>& objects)
 
 void BM_ContactsThroughEngine(benchmark::State& state)
 {
-    EnsureEngine();
+    EnsurePhysics2DBenchEngine();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -139,7 +123,7 @@ b2Vec2 RayStart(int i)
 
 void BM_RaycastsThroughEngine(benchmark::State& state)
 {
-    EnsureEngine();
+    EnsurePhysics2DBenchEngine();
     std::vector<Velto::GameObject*> objects;
     for (int i = 0; i < kColliders; ++i)
         objects.push_back(MakeBox(GridPosition(i), false, Vector2f(1.0F, 1.0F)));

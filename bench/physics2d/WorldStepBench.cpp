@@ -21,29 +21,14 @@
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
+#include "bench/physics2d/Physics2DBenchEngine.h"
+#include "bench/support/BenchClock.h"
 
 namespace
 {
 const int kBoxes = 1000;
 const int kSteps = 300;
 const int kColumns = 50;
-
-void EnsureEngine()
-{
-    static const bool s_Ready = []
-    {
-        RegisterPhysics2DClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
-        SetGameManagerByIndex(kPhysics2DSettingsSlot, Object::CreateByClassID(kClassIDPhysics2DSettings));
-        return true;
-    }();
-    (void)s_Ready;
-}
 
 b2Vec2 BoxPosition(int i)
 {
@@ -112,14 +97,9 @@ struct RawScene
     }
 };
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
 {
-    EnsureEngine();
+    EnsurePhysics2DBenchEngine();
     double engineSeconds = 0.0;
     double rawSeconds = 0.0;
     for (auto _ : state)
@@ -131,7 +111,7 @@ void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 GetPhysics2DManager()->FixedStep();
-            engineSeconds += Seconds(start);
+            engineSeconds += SecondsSince(start);
             state.PauseTiming();
         }
         {
@@ -139,7 +119,7 @@ void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 raw.world->Step(0.02F, 8, 3);
-            rawSeconds += Seconds(start);
+            rawSeconds += SecondsSince(start);
         }
         state.ResumeTiming();
     }
@@ -155,7 +135,7 @@ BENCHMARK(BM_FallingBoxesEngineAgainstRawBox2D)->Unit(benchmark::kMillisecond)->
 // but every pose is written.
 void BM_WriteBackPerBodyPerStep(benchmark::State& state)
 {
-    EnsureEngine();
+    EnsurePhysics2DBenchEngine();
     GetPhysics2DSettingsOrNull()->SetGravity(Vector2f(0.0F, 0.0F));
     EngineScene scene;
     for (Velto::GameObject* object : scene.objects)

@@ -31,19 +31,33 @@
 #include "Host/gl/GLContext.h"
 #include "Host/gl/GLESContext.h"
 #include "Runtime/core/files/ApplicationFolders.h"
+#include "Runtime/core/files/FileSystem.h"
 
 namespace
 {
-const std::string& BenchHome()
+// The sandbox home of the child about to start: a fresh folder for every start, as on a first
+// start, made before the fork and removed by the parent once the child has ended.
+std::string s_ChildHome;
+
+class ChildHome
 {
-    static const std::string home = []
+public:
+    ChildHome()
     {
         char pattern[] = "/tmp/velto-bench-home-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        return std::string(folder != nullptr ? folder : "/tmp");
-    }();
-    return home;
-}
+        if (mkdtemp(pattern) != nullptr)
+            s_ChildHome = pattern;
+    }
+    ~ChildHome()
+    {
+        if (!s_ChildHome.empty())
+            RemovePath(s_ChildHome.c_str());
+        s_ChildHome.clear();
+    }
+    ChildHome(const ChildHome&) = delete;
+    ChildHome& operator=(const ChildHome&) = delete;
+    bool Made() const { return !s_ChildHome.empty(); }
+};
 
 void WriteReport(int fd)
 {
@@ -62,7 +76,7 @@ void Report(int fd)
 void SetUpPlayerChild(int argc, const char* const* argv)
 {
     std::string error;
-    if (!ParseHostOptions(argc, argv, GetHostOptions(), error) || !SetupSandbox(BenchHome(), &error))
+    if (!ParseHostOptions(argc, argv, GetHostOptions(), error) || !SetupSandbox(s_ChildHome, &error))
         _exit(2);
     Bundle::Main().Load(VELTO_APP_DIR);
     SetApplicationFolders(VELTO_APP_DIR, GetSandboxDocumentsFolder().c_str(),
@@ -148,13 +162,21 @@ void MinimalQuitChild(int fd)
     exit(0);
 }
 
-// Seconds from the fork to the child's report; negative when it failed.
-double TimeChild(void (*child)(int))
+// What a child's time spans: from the fork to its report, or from its report to its end.
+enum class ChildSpan
 {
+    kStartToReport,
+    kReportToEnd
+};
+
+// Seconds of the span; negative when the child failed.
+double TimeChild(void (*child)(int), ChildSpan span)
+{
+    ChildHome home;
     int fds[2];
-    if (pipe(fds) != 0)
+    if (!home.Made() || pipe(fds) != 0)
         return -1.0;
-    const double start = RunLoopNow();
+    const double forked = RunLoopNow();
     const pid_t pid = fork();
     if (pid == 0)
     {
@@ -168,49 +190,21 @@ double TimeChild(void (*child)(int))
     close(fds[1]);
     char done = 0;
     const bool reported = pid > 0 && read(fds[0], &done, 1) == 1;
-    const double seconds = RunLoopNow() - start;
-    close(fds[0]);
+    const double reportedAt = RunLoopNow();
     int status = 0;
     if (pid > 0)
         waitpid(pid, &status, 0);
-    return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
-}
-
-// Seconds from the child's report to the end of its process; negative when it failed.
-double TimeChildQuit(void (*child)(int))
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1.0;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        if (getenv("VELTO_BENCH_VERBOSE") == nullptr &&
-            (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr))
-            _exit(2);
-        child(fds[1]);
-        _exit(4);
-    }
-    close(fds[1]);
-    char done = 0;
-    const bool reported = pid > 0 && read(fds[0], &done, 1) == 1;
-    const double start = RunLoopNow();
-    int status = 0;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    const double seconds = RunLoopNow() - start;
+    const double ended = RunLoopNow();
     close(fds[0]);
+    const double seconds = span == ChildSpan::kStartToReport ? reportedAt - forked : ended - reportedAt;
     return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
-typedef double (*ChildTimer)(void (*)(int));
-
-void TimeOne(benchmark::State& state, ChildTimer timer, void (*child)(int), const char* failure)
+void TimeOne(benchmark::State& state, ChildSpan span, void (*child)(int), const char* failure)
 {
     for (auto _ : state)
     {
-        const double seconds = timer(child);
+        const double seconds = TimeChild(child, span);
         if (seconds < 0.0)
         {
             state.SkipWithError(failure);
@@ -222,14 +216,14 @@ void TimeOne(benchmark::State& state, ChildTimer timer, void (*child)(int), cons
 
 // Both, alternately, so that both see the same machine state; the ratio counter is the player's
 // time over the minimal process's.
-void TimeRatio(benchmark::State& state, ChildTimer timer, void (*player)(int), void (*minimal)(int),
+void TimeRatio(benchmark::State& state, ChildSpan span, void (*player)(int), void (*minimal)(int),
                const char* failure)
 {
     double playerSeconds = 0.0, minimalSeconds = 0.0;
     for (auto _ : state)
     {
-        const double a = timer(player);
-        const double b = timer(minimal);
+        const double a = TimeChild(player, span);
+        const double b = TimeChild(minimal, span);
         if (a < 0.0 || b < 0.0)
         {
             state.SkipWithError(failure);
@@ -245,27 +239,27 @@ void TimeRatio(benchmark::State& state, ChildTimer timer, void (*player)(int), v
 
 void BM_PlayerStartToFirstFrame(benchmark::State& state)
 {
-    TimeOne(state, &TimeChild, &PlayerChild, "the player's start failed");
+    TimeOne(state, ChildSpan::kStartToReport, &PlayerChild, "the player's start failed");
 }
 
 void BM_MinimalContextAndRuntimeStart(benchmark::State& state)
 {
-    TimeOne(state, &TimeChild, &MinimalChild, "the minimal start failed");
+    TimeOne(state, ChildSpan::kStartToReport, &MinimalChild, "the minimal start failed");
 }
 
 void BM_PlayerOverMinimalStartRatio(benchmark::State& state)
 {
-    TimeRatio(state, &TimeChild, &PlayerChild, &MinimalChild, "a start failed");
+    TimeRatio(state, ChildSpan::kStartToReport, &PlayerChild, &MinimalChild, "a start failed");
 }
 
 void BM_PlayerLastFrameAndQuit(benchmark::State& state)
 {
-    TimeOne(state, &TimeChildQuit, &PlayerQuitChild, "the player's quit failed");
+    TimeOne(state, ChildSpan::kReportToEnd, &PlayerQuitChild, "the player's quit failed");
 }
 
 void BM_PlayerOverMinimalQuitRatio(benchmark::State& state)
 {
-    TimeRatio(state, &TimeChildQuit, &PlayerQuitChild, &MinimalQuitChild, "a quit failed");
+    TimeRatio(state, ChildSpan::kReportToEnd, &PlayerQuitChild, &MinimalQuitChild, "a quit failed");
 }
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "Runtime/text/TextClasses.h"
 #include "Runtime/text/TextMesh.h"
 #include "Runtime/textures/Texture2D.h"
+#include "bench/support/BenchClassTable.h"
 
 namespace
 {
@@ -39,11 +40,7 @@ void EnsureSetUp()
         RegisterMeshClasses();
         RegisterCameraClasses();
         RegisterTextClasses();
-        RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        StartBenchClassTable();
         return true;
     }();
     (void)s_Done;

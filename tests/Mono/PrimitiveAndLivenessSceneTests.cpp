@@ -1,7 +1,8 @@
 // The player's start-up on a Data folder the content builder made, in a child process (its
 // clean-up destroys every object, the test runtime's manager among them): the unused-asset
 // collection that a script asks for keeps the text asset a script field holds, unloads the one
-// nothing holds and loads it again on demand; and primitives made from the built-in resources.
+// nothing holds and loads it again on demand; a style that a static field keeps keeps the
+// backgrounds and the font of its native record; and primitives made from the built-in resources.
 #include <gtest/gtest.h>
 
 #include <mono/metadata/object.h>
@@ -12,6 +13,7 @@
 
 #include "Runtime/Mono/Primitives.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameManager.h"
@@ -117,6 +119,36 @@ void CheckPrimitives()
     EXPECT_EQ(CallHolder("CubeFromScript"), "Cube,null");
 }
 
+int CountAlive(const int (&ids)[3])
+{
+    int alive = 0;
+    for (int id : ids)
+        alive += Object::IDToPointer(id) != nullptr ? 1 : 0;
+    return alive;
+}
+
+// Two backgrounds and a font made natively, that only a script style's record refers to.
+void CheckStyleKeepsItsAssets()
+{
+    Object* assets[] = {Object::CreateByClassID(kClassIDTexture2D),
+                        Object::CreateByClassID(kClassIDTexture2D), Object::CreateByClassID(kClassIDFont)};
+    int ids[3] = {};
+    void* arguments[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(assets[i], nullptr);
+        ids[i] = assets[i]->GetInstanceID();
+        arguments[i] = GetOrCreateScriptingWrapper(assets[i]);
+    }
+    MonoClass* keeper = GetMonoManager().FindClassInImages("LivenessScripts", "StyleKeeper");
+    CallStaticMethod(keeper, "Keep", arguments);
+    UnloadUnusedAssets(true);
+    EXPECT_EQ(CountAlive(ids), 3) << "a live style lost what its record refers to";
+    CallStaticMethod(keeper, "Drop", nullptr);
+    UnloadUnusedAssets(true);
+    EXPECT_EQ(CountAlive(ids), 0);
+}
+
 // The child's part.
 void RunPlayer(const core::string& bundle)
 {
@@ -162,6 +194,7 @@ void RunPlayer(const core::string& bundle)
     UnloadUnusedAssets(false);
     EXPECT_EQ(Object::IDToPointer(heldID), nullptr);
 
+    CheckStyleKeepsItsAssets();
     CheckPrimitives();
     EXPECT_TRUE(PlayerCleanup(true, true));
     std::fflush(stdout);

@@ -78,6 +78,26 @@ namespace LivenessScripts
         }
     }
 
+    // A style that only a static field keeps, with backgrounds and a font that nothing else in
+    // script refers to: they sit in the style's native record alone.
+    public static class StyleKeeper
+    {
+        static GUIStyle s_Style;
+
+        public static void Keep(Texture2D normal, Texture2D onFocused, Font font)
+        {
+            s_Style = new GUIStyle();
+            s_Style.normal.background = normal;
+            s_Style.onFocused.background = onFocused;
+            s_Style.font = font;
+        }
+
+        public static void Drop()
+        {
+            s_Style = null;
+        }
+    }
+
     public class Keeper : ScriptableObject
     {
     }
