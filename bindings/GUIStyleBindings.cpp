@@ -93,9 +93,26 @@ void ReleaseState(void* native)
     delete static_cast<GUIStyleState*>(native);
 }
 
+// The background of a state record: marked for the style that holds it, or for a stand-alone
+// state that owns its record.
+void MarkStateReferences(const GUIStyleState& state, void (*mark)(int instanceID, void* userData),
+                         void* userData)
+{
+    mark(state.background.instanceID, userData);
+}
+
+// A view into a style marks nothing here: the view keeps its style, whose marker covers it.
+void MarkStateRecordReferences(void* record, void (*mark)(int instanceID, void* userData), void* userData)
+{
+    if (IsOwnedScriptRecord(record, kScriptRecordStyleState))
+        MarkStateReferences(*static_cast<const GUIStyleState*>(record), mark, userData);
+}
+
 void GUIStyleState_Init(MonoObject* self)
 {
     AdoptScriptRecord(self, new GUIStyleState(), kScriptRecordStyleState);
+    // The background sits in the native record, where the managed walk cannot see it.
+    RegisterObjectForAssetCollection(self, &MarkStateRecordReferences);
 }
 
 void GUIStyleState_Cleanup(MonoObject* self)
@@ -169,7 +186,7 @@ void MarkStyleRecordReferences(void* record, void (*mark)(int instanceID, void* 
         return;
     const GUIStyle& style = *static_cast<const GUIStyle*>(record);
     for (const GUIStyleState& state : style.states)
-        mark(state.background.instanceID, userData);
+        MarkStateReferences(state, mark, userData);
     mark(style.font.instanceID, userData);
 }
 

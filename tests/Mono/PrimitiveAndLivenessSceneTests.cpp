@@ -127,26 +127,33 @@ int CountAlive(const int (&ids)[3])
     return alive;
 }
 
-// Two backgrounds and a font made natively, that only a script style's record refers to.
-void CheckStyleKeepsItsAssets()
+// Two backgrounds and a font made natively, that only native records held by script refer to:
+// a style's own, or a stand-alone state's and a style kept through a view into it.
+void CheckRecordsKeepTheirAssets()
 {
-    Object* assets[] = {Object::CreateByClassID(kClassIDTexture2D),
-                        Object::CreateByClassID(kClassIDTexture2D), Object::CreateByClassID(kClassIDFont)};
-    int ids[3] = {};
-    void* arguments[3] = {};
-    for (int i = 0; i < 3; ++i)
+    for (const char* keeperName : {"StyleKeeper", "StateKeeper"})
     {
-        ASSERT_NE(assets[i], nullptr);
-        ids[i] = assets[i]->GetInstanceID();
-        arguments[i] = GetOrCreateScriptingWrapper(assets[i]);
+        SCOPED_TRACE(keeperName);
+        Object* assets[] = {Object::CreateByClassID(kClassIDTexture2D),
+                            Object::CreateByClassID(kClassIDTexture2D),
+                            Object::CreateByClassID(kClassIDFont)};
+        int ids[3] = {};
+        void* arguments[3] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_NE(assets[i], nullptr);
+            ids[i] = assets[i]->GetInstanceID();
+            arguments[i] = GetOrCreateScriptingWrapper(assets[i]);
+        }
+        MonoClass* keeper = GetMonoManager().FindClassInImages("LivenessScripts", keeperName);
+        ASSERT_NE(keeper, nullptr);
+        CallStaticMethod(keeper, "Keep", arguments);
+        UnloadUnusedAssets(true);
+        EXPECT_EQ(CountAlive(ids), 3) << "a live record lost what it refers to";
+        CallStaticMethod(keeper, "Drop", nullptr);
+        UnloadUnusedAssets(true);
+        EXPECT_EQ(CountAlive(ids), 0);
     }
-    MonoClass* keeper = GetMonoManager().FindClassInImages("LivenessScripts", "StyleKeeper");
-    CallStaticMethod(keeper, "Keep", arguments);
-    UnloadUnusedAssets(true);
-    EXPECT_EQ(CountAlive(ids), 3) << "a live style lost what its record refers to";
-    CallStaticMethod(keeper, "Drop", nullptr);
-    UnloadUnusedAssets(true);
-    EXPECT_EQ(CountAlive(ids), 0);
 }
 
 // The child's part.
@@ -194,7 +201,7 @@ void RunPlayer(const core::string& bundle)
     UnloadUnusedAssets(false);
     EXPECT_EQ(Object::IDToPointer(heldID), nullptr);
 
-    CheckStyleKeepsItsAssets();
+    CheckRecordsKeepTheirAssets();
     CheckPrimitives();
     EXPECT_TRUE(PlayerCleanup(true, true));
     std::fflush(stdout);

@@ -98,6 +98,30 @@ namespace LivenessScripts
         }
     }
 
+    // A stand-alone state that owns its record, and a view whose style nothing but the view
+    // keeps: neither background nor the font is referred to anywhere else in script.
+    public static class StateKeeper
+    {
+        static GUIStyleState s_Own;
+        static GUIStyleState s_View;
+
+        public static void Keep(Texture2D own, Texture2D viewed, Font font)
+        {
+            s_Own = new GUIStyleState();
+            s_Own.background = own;
+            GUIStyle style = new GUIStyle();
+            style.font = font;
+            s_View = style.hover;
+            s_View.background = viewed;
+        }
+
+        public static void Drop()
+        {
+            s_Own = null;
+            s_View = null;
+        }
+    }
+
     public class Keeper : ScriptableObject
     {
     }
