@@ -159,8 +159,7 @@ void Shader_SetGlobalTextureMatrixName(MonoString* propertyName, MonoString* mat
     if (ShaderLab::TexEnv* environment =
             ShaderLab::GetGlobalProperties()->FindTexEnv(PropertyName(propertyName)))
     {
-        environment->matrixProperty = PropertyNameFromScriptString(matrixName);
-        environment->identityMatrix = 0;
+        environment->SetMatrixProperty(PropertyNameFromScriptString(matrixName));
     }
 }
 void Shader_SetGlobalBuffer(MonoString* name, MonoObject* buffer)

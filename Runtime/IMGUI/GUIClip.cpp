@@ -358,7 +358,14 @@ Texture2D* InitializeGUIClipTexture()
     texture->Apply(false, false);
     s_ClipTexture = texture;
     if (ShaderLab::PropertySheet* global = ShaderLab::GetGlobalProperties())
+    {
         global->SetTexture(ClipTextureName(), texture);
+        // Shaders that bind the clip texture read the matrix SetGUIClipTextureMatrix writes into
+        // the device's built-in values.
+        static const ShaderLab::FastPropertyName s_ClipMatrix("_GUIClipTextureMatrix");
+        if (ShaderLab::TexEnv* environment = global->FindTexEnv(ClipTextureName()))
+            environment->SetMatrixProperty(s_ClipMatrix.index);
+    }
     return texture;
 }
 

@@ -50,6 +50,13 @@ struct TexEnv
     // component: 0 tiling x, 1 tiling y, 2 offset x, 3 offset y.
     void SetPlacementComponent(int component, float value);
     void SetMatrix(const Matrix4x4f& textureMatrix);
+    // The matrix comes from the property of that id from now on: a built-in one from the device's
+    // built-in values, any other from the sheets.
+    void SetMatrixProperty(int propertyID)
+    {
+        matrixProperty = propertyID;
+        identityMatrix = 0;
+    }
     void SetUVScale(float x, float y);
     void SetMipBias(float bias) { mipBias = bias; }
     void SetTexGenMode(int mode) { texGenMode = mode; }
