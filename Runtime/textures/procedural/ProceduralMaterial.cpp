@@ -483,6 +483,9 @@ ProceduralMaterial::~ProceduralMaterial()
         UnlockObjectTable();
         system->RemoveMaterial(this);
         LockObjectTable();
+        // Destroyed by ordinary object destruction (DestroyProceduralMaterial empties the set
+        // first): the outputs it made go with it at the system's next update.
+        system->QueueOrphanedOutputs(m_OwnedOutputs);
     }
     ReleaseSubstanceHandle();
     for (ProceduralTexture* texture : m_Textures)

@@ -9,6 +9,7 @@
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/Object.h"
 
 namespace
 {
@@ -213,8 +214,27 @@ void SubstanceSystem::LinkPendingMaterials()
     copy.back()->SetFlag(kProceduralFlagReleaseAfterGeneration, true);
 }
 
+void SubstanceSystem::QueueOrphanedOutputs(const std::set<int>& instanceIDs)
+{
+    std::lock_guard<std::mutex> lock(m_OrphanedOutputsMutex);
+    m_OrphanedOutputs.insert(m_OrphanedOutputs.end(), instanceIDs.begin(), instanceIDs.end());
+}
+
+void SubstanceSystem::DestroyOrphanedOutputs()
+{
+    std::vector<int> orphaned;
+    {
+        std::lock_guard<std::mutex> lock(m_OrphanedOutputsMutex);
+        orphaned.swap(m_OrphanedOutputs);
+    }
+    // An id already gone (the collection, a script's Destroy) names nothing and is skipped.
+    for (int instanceID : orphaned)
+        DestroyObjectByInstanceID(instanceID);
+}
+
 void SubstanceSystem::Update(int flushQueue)
 {
+    DestroyOrphanedOutputs();
     if (!IsIdle() && __sync_bool_compare_and_swap(&m_WakePosted, 0, 1))
         m_Semaphore.Signal();
     {

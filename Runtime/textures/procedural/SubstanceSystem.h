@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ public:
     // A destroyed output: waits while its material is in work, then drops it from every job.
     void RemoveTexture(ProceduralTexture* texture);
     void ClearProcessingQueue();
+    // Outputs of a material that is being destroyed, by instance id: a destructor cannot destroy
+    // objects, so they wait for the next Update. Any thread.
+    void QueueOrphanedOutputs(const std::set<int>& instanceIDs);
+    // Main thread: destroys the queued outputs that still exist.
+    void DestroyOrphanedOutputs();
 
     void SetProcessorUsage(int usage);
     int GetProcessorUsage() const { return m_ProcessorUsage; }
@@ -94,6 +100,8 @@ private:
     ProceduralMaterial* m_LastBudgetedMaterial = nullptr;
     std::recursive_mutex m_BudgetMutex, m_LinkingMutex, m_AnimatedMutex;
     std::vector<ProceduralMaterial*> m_AnimatedMaterials;
+    std::mutex m_OrphanedOutputsMutex;
+    std::vector<int> m_OrphanedOutputs;
     int m_ProcessorUsage = 1;
     volatile bool m_Waiting = false;
     Semaphore m_Semaphore;
