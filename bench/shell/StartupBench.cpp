@@ -3,6 +3,8 @@
 // controller and reports on the run-loop turn after the first present; the minimal child makes the same
 // headless EGL context (OpenGL ES 3 at the device's screen size, with its back buffer), starts the scripting
 // runtime's root domain and presents one cleared frame. The ratio counter is player over minimal.
+// Every child shares one home, and one unmeasured start comes first, so that a measured start is a
+// later start of an installed player: its caches are there.
 //
 // Quit time: from the child's report to the end of the process. The player's child runs two frames
 // ("--frames 2"), reports on the run-loop turn after the first and quits through the engine's quit
@@ -31,18 +33,37 @@
 #include "Host/gl/GLContext.h"
 #include "Host/gl/GLESContext.h"
 #include "Runtime/core/files/ApplicationFolders.h"
+#include "Runtime/core/files/FileSystem.h"
 
 namespace
 {
+// One home for every child, made by the parent before its first fork, so that the caches a start
+// writes (the program binaries among them) are there for the next start, as for a player started
+// again. The parent removes it at exit.
+std::string gBenchHome;
+pid_t gBenchHomeOwner = 0;
+
+void RemoveBenchHome()
+{
+    if (getpid() == gBenchHomeOwner)
+        RemovePath(core::string(gBenchHome.c_str()));
+}
+
 const std::string& BenchHome()
 {
-    static const std::string home = []
+    if (gBenchHome.empty())
     {
         char pattern[] = "/tmp/velto-bench-home-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        return std::string(folder != nullptr ? folder : "/tmp");
-    }();
-    return home;
+        if (mkdtemp(pattern) != nullptr)
+        {
+            gBenchHome = pattern;
+            gBenchHomeOwner = getpid();
+            atexit(&RemoveBenchHome);
+        }
+        else
+            gBenchHome = "/tmp";
+    }
+    return gBenchHome;
 }
 
 void WriteReport(int fd)
@@ -152,6 +173,7 @@ void MinimalQuitChild(int fd)
 double TimeChild(void (*child)(int))
 {
     int fds[2];
+    BenchHome();
     if (pipe(fds) != 0)
         return -1.0;
     const double start = RunLoopNow();
@@ -180,6 +202,7 @@ double TimeChild(void (*child)(int))
 double TimeChildQuit(void (*child)(int))
 {
     int fds[2];
+    BenchHome();
     if (pipe(fds) != 0)
         return -1.0;
     const pid_t pid = fork();
@@ -206,8 +229,17 @@ double TimeChildQuit(void (*child)(int))
 
 typedef double (*ChildTimer)(void (*)(int));
 
+// One unmeasured player start, so that every measured start finds the caches that a start leaves.
+void WarmUp()
+{
+    static bool warm = false;
+    if (!warm)
+        warm = TimeChild(&PlayerChild) >= 0.0;
+}
+
 void TimeOne(benchmark::State& state, ChildTimer timer, void (*child)(int), const char* failure)
 {
+    WarmUp();
     for (auto _ : state)
     {
         const double seconds = timer(child);
@@ -225,6 +257,7 @@ void TimeOne(benchmark::State& state, ChildTimer timer, void (*child)(int), cons
 void TimeRatio(benchmark::State& state, ChildTimer timer, void (*player)(int), void (*minimal)(int),
                const char* failure)
 {
+    WarmUp();
     double playerSeconds = 0.0, minimalSeconds = 0.0;
     for (auto _ : state)
     {
