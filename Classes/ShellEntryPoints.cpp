@@ -50,6 +50,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Mono/ScriptingWarmUp.h"
 #endif
 
 namespace
@@ -277,6 +278,8 @@ void ShellInitNoGraphics(const char* bundlePath)
     const std::vector<core::string> assemblyFolders = {kRuntimeLibraryFolder, managedFolder};
     if (!InitializeScriptingRuntime(assemblyFolders, kRuntimeConfigFolder))
         return FailStartup("mono intialization failed");
+    // Alongside the graphics context's creation, which needs no scripting.
+    StartScriptingWarmUp();
 #else
     (void)kRuntimeLibraryFolder;
     (void)kRuntimeConfigFolder;

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWarmUp.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRenames.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/core/files/File.h"
@@ -297,6 +298,9 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
         }
     }
 
+    // The start-up calls below find the class library's first uses done.
+    if (engineAttempted && GetEngineImage() != nullptr)
+        FinishScriptingWarmUp();
     // The engine module catches unhandled managed exceptions from here on, formats in the fixed
     // culture and sends console output to the engine's console.
     // A module whose records do not match the native ones would have the bodies read the wrong

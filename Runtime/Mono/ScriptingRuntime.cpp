@@ -10,6 +10,7 @@
 
 #include "Runtime/Mono/RuntimeExtensions.h"
 #include "Runtime/Mono/ScriptingRegistrations.h"
+#include "Runtime/Mono/ScriptingWarmUp.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 
@@ -107,6 +108,7 @@ void CleanupScriptingRuntime()
     if (s_RuntimeState == nullptr)
         return;
 
+    FinishScriptingWarmUp();
     SetLogPreHook(nullptr);
     mono_runtime_set_shutting_down();
     // The thread-pool clean-up and the suspension of the other managed threads have no public
@@ -123,6 +125,7 @@ void CleanupScriptingRuntimeAtProcessExit()
     if (s_RuntimeState == nullptr)
         return;
 
+    FinishScriptingWarmUp();
     SetLogPreHook(nullptr);
     // Finalizers already queued run now, while the engine they call into still exists; nothing
     // managed runs afterwards to queue more.

@@ -2,10 +2,12 @@
 // Instance id -> object. An open-addressing table with empty key -1 and deleted key -2 (neither is
 // a valid id: ids are even), keyed through Robert Jenkins' 32-bit integer mix. The table lives
 // under "STL"; the global map object under "BaseObject".
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #if __has_include(<sparsehash/dense_hash_map>)
 #include <sparsehash/dense_hash_map>
@@ -93,6 +95,7 @@ public:
     explicit ObjectIdMap(size_t bucketHint = kDefaultBucketHint) : m_Map(bucketHint), m_ErasedSlots(0)
     {
         Prepare(m_Map);
+        CountBlocks();
     }
 
     // Ids -1 and -2 are the table's markers and never stored.
@@ -104,13 +107,25 @@ public:
         // back (every new object takes a new one) would make it double again and again.
         if (m_ErasedSlots != 0 && m_Map.size() + m_ErasedSlots + 1 > m_Map.bucket_count() / 2)
             PurgeErasedSlots();
-        m_Map[instanceID] = object;
+        const Map::value_type* slots = &*m_Map.begin(size_t(0));
+        const std::pair<Map::iterator, bool> inserted = m_Map.insert(Map::value_type(instanceID, object));
+        inserted.first->second = object;
+        // The table may build itself anew before it inserts, even for a key it holds.
+        if (&*m_Map.begin(size_t(0)) != slots)
+            CountBlocks();
+        else if (inserted.second)
+            ++m_BlockCounts[SlotOf(inserted.first) >> kBlockShift];
     }
     void Erase(int instanceID)
     {
         if (instanceID == kEmptyKey || instanceID == kDeletedKey)
             return;
-        m_ErasedSlots += m_Map.erase(instanceID);
+        const Map::iterator it = m_Map.find(instanceID);
+        if (it == m_Map.end())
+            return;
+        --m_BlockCounts[SlotOf(it) >> kBlockShift];
+        m_Map.erase(it);
+        ++m_ErasedSlots;
     }
     Object* Find(int instanceID) const
     {
@@ -134,8 +149,10 @@ public:
             __builtin_prefetch(&*m_Map.begin((bucket + offset) & mask), 1);
     }
     // Calls visit(id, object) for every entry, in the order of begin() .. end(). One plain pass
-    // over the slots (the iterators test every empty slot through the table's key comparisons),
-    // and each object is fetched when its slot is met but visited a few entries later: walks of the
+    // over the slots (the iterators test every empty slot through the table's key comparisons)
+    // that skips the blocks holding no entry: the table is sized for a large scene, and a walk
+    // while it holds a few hundred objects (start-up runs several) read all of its megabytes.
+    // Each object is fetched when its slot is met but visited a few entries later: walks of the
     // whole table (class queries, scene rebuilds) read each object's class, and those reads missed
     // the caches one after another.
     template <class Visit> void ForEach(Visit visit) const
@@ -147,17 +164,23 @@ public:
         size_t found = 0;
         const size_t buckets = m_Map.bucket_count();
         const Map::value_type* slots = &*m_Map.begin(size_t(0));
-        for (size_t i = 0; i < buckets; ++i)
+        for (size_t block = 0; block < m_BlockCounts.size(); ++block)
         {
-            const int key = slots[i].first;
-            if (key == kEmptyKey || key == kDeletedKey)
+            if (m_BlockCounts[block] == 0)
                 continue;
-            __builtin_prefetch(slots[i].second);
-            std::pair<int, Object*>& slot = delayed[found % kDelay];
-            if (found >= kDelay)
-                visit(slot.first, slot.second);
-            slot = std::make_pair(key, slots[i].second);
-            ++found;
+            const size_t last = std::min(buckets, (block + 1) << kBlockShift);
+            for (size_t i = block << kBlockShift; i < last; ++i)
+            {
+                const int key = slots[i].first;
+                if (key == kEmptyKey || key == kDeletedKey)
+                    continue;
+                __builtin_prefetch(slots[i].second);
+                std::pair<int, Object*>& slot = delayed[found % kDelay];
+                if (found >= kDelay)
+                    visit(slot.first, slot.second);
+                slot = std::make_pair(key, slots[i].second);
+                ++found;
+            }
         }
         for (size_t i = found > kDelay ? found - kDelay : 0; i < found; ++i)
             visit(delayed[i % kDelay].first, delayed[i % kDelay].second);
@@ -168,6 +191,26 @@ public:
     const_iterator end() const { return m_Map.end(); }
 
 private:
+    // 64 slots (1 KB) per block: the entry count of each block lets a walk skip the empty ones.
+    enum
+    {
+        kBlockShift = 6
+    };
+    typedef std::vector<uint8_t, LabelledStlAllocator<uint8_t, kMemSTL>> BlockCounts;
+
+    size_t SlotOf(Map::const_iterator it) const { return size_t(&*it - &*m_Map.begin(size_t(0))); }
+    // After the table was built anew: each block's entries counted again.
+    void CountBlocks()
+    {
+        const size_t buckets = m_Map.bucket_count();
+        m_BlockCounts.assign((buckets + (size_t(1) << kBlockShift) - 1) >> kBlockShift, 0);
+        const Map::value_type* slots = &*m_Map.begin(size_t(0));
+        for (size_t i = 0; !m_Map.empty() && i < buckets; ++i)
+        {
+            if (slots[i].first != kEmptyKey && slots[i].first != kDeletedKey)
+                ++m_BlockCounts[i >> kBlockShift];
+        }
+    }
     static void Prepare(Map& map)
     {
         map.set_empty_key(kEmptyKey);
@@ -187,10 +230,12 @@ private:
             fresh.insert(item);
         m_Map.swap(fresh);
         m_ErasedSlots = 0;
+        CountBlocks();
     }
 
     Map m_Map;
-    size_t m_ErasedSlots; // erased since the last rebuild: slots the table still counts as used
+    size_t m_ErasedSlots;      // erased since the last rebuild: slots the table still counts as used
+    BlockCounts m_BlockCounts; // entries in each block of 64 slots
 };
 
 // The process-wide map; guarded by the object-table lock except for main-thread lookups.

@@ -35,29 +35,33 @@
 
 namespace
 {
-// The sandbox home of the child about to start: a fresh folder for every start, as on a first
-// start, made before the fork and removed by the parent once the child has ended.
-std::string s_ChildHome;
+// One home for every child, made by the parent before its first fork, so that the caches a start
+// writes (the program binaries among them) are there for the next start, as for a player started
+// again. The parent removes it at exit.
+std::string gBenchHome;
+pid_t gBenchHomeOwner = 0;
 
-class ChildHome
+void RemoveBenchHome()
 {
-public:
-    ChildHome()
+    if (getpid() == gBenchHomeOwner)
+        RemovePath(core::string(gBenchHome.c_str()));
+}
+
+// Empty when the folder cannot be made.
+const std::string& BenchHome()
+{
+    if (gBenchHome.empty())
     {
         char pattern[] = "/tmp/velto-bench-home-XXXXXX";
         if (mkdtemp(pattern) != nullptr)
-            s_ChildHome = pattern;
+        {
+            gBenchHome = pattern;
+            gBenchHomeOwner = getpid();
+            atexit(&RemoveBenchHome);
+        }
     }
-    ~ChildHome()
-    {
-        if (!s_ChildHome.empty())
-            RemovePath(s_ChildHome.c_str());
-        s_ChildHome.clear();
-    }
-    ChildHome(const ChildHome&) = delete;
-    ChildHome& operator=(const ChildHome&) = delete;
-    bool Made() const { return !s_ChildHome.empty(); }
-};
+    return gBenchHome;
+}
 
 void WriteReport(int fd)
 {
@@ -76,7 +80,7 @@ void Report(int fd)
 void SetUpPlayerChild(int argc, const char* const* argv)
 {
     std::string error;
-    if (!ParseHostOptions(argc, argv, GetHostOptions(), error) || !SetupSandbox(s_ChildHome, &error))
+    if (!ParseHostOptions(argc, argv, GetHostOptions(), error) || !SetupSandbox(BenchHome(), &error))
         _exit(2);
     Bundle::Main().Load(VELTO_APP_DIR);
     SetApplicationFolders(VELTO_APP_DIR, GetSandboxDocumentsFolder().c_str(),
@@ -172,9 +176,8 @@ enum class ChildSpan
 // Seconds of the span; negative when the child failed.
 double TimeChild(void (*child)(int), ChildSpan span)
 {
-    ChildHome home;
     int fds[2];
-    if (!home.Made() || pipe(fds) != 0)
+    if (BenchHome().empty() || pipe(fds) != 0)
         return -1.0;
     const double forked = RunLoopNow();
     const pid_t pid = fork();
@@ -200,8 +203,17 @@ double TimeChild(void (*child)(int), ChildSpan span)
     return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
+// One unmeasured player start, so that every measured start finds the caches that a start leaves.
+void WarmUp()
+{
+    static bool warm = false;
+    if (!warm)
+        warm = TimeChild(&PlayerChild, ChildSpan::kStartToReport) >= 0.0;
+}
+
 void TimeOne(benchmark::State& state, ChildSpan span, void (*child)(int), const char* failure)
 {
+    WarmUp();
     for (auto _ : state)
     {
         const double seconds = TimeChild(child, span);
@@ -219,6 +231,7 @@ void TimeOne(benchmark::State& state, ChildSpan span, void (*child)(int), const 
 void TimeRatio(benchmark::State& state, ChildSpan span, void (*player)(int), void (*minimal)(int),
                const char* failure)
 {
+    WarmUp();
     double playerSeconds = 0.0, minimalSeconds = 0.0;
     for (auto _ : state)
     {

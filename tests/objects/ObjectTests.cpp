@@ -203,6 +203,71 @@ TEST_F(ObjectTest, ForEachVisitsTheEntriesInIteratorOrder)
     EXPECT_EQ(visited.size(), map.Size());
 }
 
+// The walk skips blocks of slots it counts as empty: the counts must follow every way the table
+// changes, or a walk misses live entries.
+TEST_F(ObjectTest, ForEachFindsEveryEntryAfterEachKindOfTableChange)
+{
+    Object* fake = reinterpret_cast<Object*>(uintptr_t(0x1000));
+    struct Case
+    {
+        const char* name;
+        void (*change)(ObjectIdMap&, Object*);
+    };
+    const Case cases[] = {
+        {"inserts that grow the table",
+         [](ObjectIdMap& map, Object* object)
+         {
+             for (int id = 2; id <= 4000; id += 2)
+                 map.Insert(id, object);
+         }},
+        {"a held key inserted again",
+         [](ObjectIdMap& map, Object* object)
+         {
+             for (int id = 2; id <= 200; id += 2)
+                 map.Insert(id, object);
+             for (int id = 2; id <= 200; id += 2)
+                 map.Insert(id, object + 1);
+         }},
+        {"erases",
+         [](ObjectIdMap& map, Object* object)
+         {
+             for (int id = 2; id <= 600; id += 2)
+                 map.Insert(id, object);
+             for (int id = 2; id <= 600; id += 6)
+                 map.Erase(id);
+             map.Erase(100000);
+         }},
+        {"erased slots purged at the same size",
+         [](ObjectIdMap& map, Object* object)
+         {
+             for (int id = 2; id <= 100; id += 2)
+                 map.Insert(id, object);
+             int next = 1000;
+             for (int round = 0; round < 50; ++round)
+             {
+                 const int first = next;
+                 for (int i = 0; i < 200; ++i, next += 2)
+                     map.Insert(next, object);
+                 for (int id = first; id < next - 20; id += 2)
+                     map.Erase(id);
+             }
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ObjectIdMap map(64);
+        c.change(map, fake);
+        std::vector<std::pair<int, Object*>> iterated;
+        for (const ObjectIdMap::Map::value_type& item : map)
+            iterated.emplace_back(item.first, item.second);
+        std::vector<std::pair<int, Object*>> visited;
+        map.ForEach([&](int id, Object* object) { visited.emplace_back(id, object); });
+        EXPECT_EQ(visited, iterated);
+        EXPECT_EQ(visited.size(), map.Size());
+    }
+}
+
 // Every new object takes a new id, so erased slots are never reused by their own key: a scene
 // loaded and destroyed over and over must leave the table at its size, not double it each time.
 TEST_F(ObjectTest, CreatingAndDestroyingObjectsKeepsTheTableSize)
