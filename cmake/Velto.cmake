@@ -29,12 +29,13 @@ function(velto_add_bench_binary name)
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
-# velto_add_fuzz_target(<name> SOURCES <files...> LIBS <libs...> CORPUS <dir> LABEL <label>)
+# velto_add_fuzz_target(<name> SOURCES <files...> LIBS <libs...> CORPUS <dirs...> LABEL <label>)
 # The target defines LLVMFuzzerTestOneInput. Every build links it with a replay main and
-# registers a CTest case that feeds it the seed corpus; with VELTO_FUZZ on (clang) a real
-# libFuzzer binary <name> is built beside it.
+# registers a CTest case that feeds it the seed corpus folders (made by the build, or committed
+# like the inputs that once failed); with VELTO_FUZZ on (clang) a real libFuzzer binary <name> is
+# built beside it.
 function(velto_add_fuzz_target name)
-    cmake_parse_arguments(F "" "CORPUS;LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(F "" "LABEL" "SOURCES;LIBS;CORPUS" ${ARGN})
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})

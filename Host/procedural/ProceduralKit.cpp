@@ -1,6 +1,7 @@
 #include "Host/procedural/ProceduralKit.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -91,6 +92,17 @@ uint8_t ToByte(float v)
     return uint8_t(v * 255.0f + 0.5f);
 }
 
+// Input values come from package files and scripts: out-of-range and NaN values saturate
+// instead of converting to nothing in particular.
+int ToInt(float v)
+{
+    if (!(v > -2147483648.0f))
+        return v != v ? 0 : INT32_MIN;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    return int(v);
+}
+
 uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed)
 {
     uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -108,7 +120,7 @@ void OutputSize(SubstanceHandle& handle, const PackageOutput& output, int& width
     for (PackageInput* input : handle.inputs)
         if (input->name == "$outputsize" && input->type == 1)
         {
-            int lw = int(input->value[0]), lh = int(input->value[1]);
+            int lw = ToInt(input->value[0]), lh = ToInt(input->value[1]);
             if (lw >= 0 && lw <= 11 && lh >= 0 && lh <= 11)
             {
                 width = 1 << lw;
@@ -155,7 +167,7 @@ void ComputePixels(SubstanceHandle& handle, const PackageOutput& output, int wid
     }
     case procedural::kFunctionNoise:
     {
-        uint32_t seed = uint32_t(int(InputValue(handle, output.arguments[0])[0]));
+        uint32_t seed = uint32_t(ToInt(InputValue(handle, output.arguments[0])[0]));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {

@@ -459,6 +459,11 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     if (n > kMaxCompressedVertices || m_Triangles.m_NumItems > kMaxCompressedIndices ||
         m_BindPoses.m_NumItems / 16 > kMaxCompressedBindPoses)
         return false;
+    // Sign vectors of bit size 0 take no bytes whatever their count: bound them as the encoder
+    // writes them (one normal sign, two tangent signs per vertex).
+    if (m_NormalSigns.m_NumItems > kMaxCompressedVertices ||
+        m_TangentSigns.m_NumItems > 2 * kMaxCompressedVertices)
+        return false;
     if (uvItems != 0 && uvItems != 2 * n && uvItems != 4 * n)
         return false;
     if (!m_Normals.IsEmpty() && (m_Normals.m_NumItems != 2 * n || m_NormalSigns.m_NumItems < n))

@@ -386,7 +386,10 @@ bool VertexData::TransferRead(BinaryReadTransfer& transfer)
     unsigned byteSize = 0;
     transfer.TransferTypeless(&byteSize, "m_DataSize", 1);
     FreeData();
-    if (!valid || byteSize != computedSize || exactSize > UINT32_MAX || (byteSize != 0 && m_VertexSize == 0))
+    // A vertex count without any channel holds no data, yet every later edit would size new
+    // channels from it.
+    if (!valid || byteSize != computedSize || exactSize > UINT32_MAX ||
+        (byteSize != 0 && m_VertexSize == 0) || (m_VertexCount != 0 && m_VertexSize == 0))
     {
         transfer.TransferTypelessData(byteSize, nullptr);
         ClearLayout();

@@ -1,5 +1,6 @@
 #include "Runtime/network/WebStreamFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,9 @@ private:
 // The decoder's dictionary is the one large allocation of a stream: an 8 MiB request reuses one
 // process-wide buffer when no other stream holds it.
 const size_t kLzmaSharedBufferSize = 8388608;
+const uint32_t kLzmaMinDictionarySize = 4096;
+// The largest dictionary the LZMA encoders write (1.5 GiB).
+const uint32_t kLzmaMaxDictionarySize = 0x60000000u;
 std::mutex s_SharedBufferMutex;
 void* s_SharedBuffer = nullptr;
 bool s_SharedBufferInUse = false;
@@ -327,9 +331,26 @@ bool CompressedFileStream::ReadLZMAHeader(const uint8_t*& bytes, size_t& length)
                                int(length), int(kLzmaHeaderSize));
         return false;
     }
+    // The dictionary size comes from the file. Matches never reach back past the start of the
+    // data, so a dictionary larger than the data is cut to it; none larger than any encoder
+    // writes is allocated at all.
+    const uint32_t totalSize =
+        uint32_t(bytes[5]) | uint32_t(bytes[6]) << 8 | uint32_t(bytes[7]) << 16 | uint32_t(bytes[8]) << 24;
+    uint32_t dictionarySize =
+        uint32_t(bytes[1]) | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]) << 16 | uint32_t(bytes[4]) << 24;
+    dictionarySize = std::min(dictionarySize, std::max(totalSize, kLzmaMinDictionarySize));
+    if (dictionarySize > kLzmaMaxDictionarySize)
+    {
+        m_Error =
+            FormatString("Invalid Velto Web File (LZMA dictionary of %u bytes, at most %u are allowed).",
+                         dictionarySize, kLzmaMaxDictionarySize);
+        return false;
+    }
+    uint8_t props[LZMA_PROPS_SIZE] = {bytes[0], uint8_t(dictionarySize), uint8_t(dictionarySize >> 8),
+                                      uint8_t(dictionarySize >> 16), uint8_t(dictionarySize >> 24)};
     m_Decoder = new LzmaDecoderState;
     LzmaDec_Construct(&m_Decoder->decoder);
-    const SRes result = LzmaDec_Allocate(&m_Decoder->decoder, bytes, LZMA_PROPS_SIZE, &s_LzmaBufferAllocator);
+    const SRes result = LzmaDec_Allocate(&m_Decoder->decoder, props, LZMA_PROPS_SIZE, &s_LzmaBufferAllocator);
     if (result != SZ_OK)
     {
         m_Error = FormatString("Invalid Velto Web File (Couldn't Decode LZMA Header, Error %d, props: "
@@ -339,8 +360,7 @@ bool CompressedFileStream::ReadLZMAHeader(const uint8_t*& bytes, size_t& length)
         m_Decoder = nullptr;
         return false;
     }
-    m_TotalSize =
-        uint32_t(bytes[5]) | uint32_t(bytes[6]) << 8 | uint32_t(bytes[7]) << 16 | uint32_t(bytes[8]) << 24;
+    m_TotalSize = totalSize;
     m_ProducedSize = 0;
     LzmaDec_Init(&m_Decoder->decoder);
     m_Output = static_cast<uint8_t*>(aligned_alloc(16, kDecompressBufferSize));

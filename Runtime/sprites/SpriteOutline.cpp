@@ -365,7 +365,15 @@ SpriteOutlineResult GenerateSpriteOutlineFromPixels(const ColorRGBAByte* window,
     {
         std::vector<Vector2f> points;
         std::vector<int> triangles;
-        if (TriangulateOutlines(generator.polygons, points, triangles) && !triangles.empty() &&
+        const bool triangulated = TriangulateOutlines(generator.polygons, points, triangles);
+        // Outer outlines are clipped to the window, but a reduced hole can poke past its outer
+        // outline and the window's edge; the mesh never reaches pixels outside the window.
+        for (Vector2f& point : points)
+        {
+            point.x = std::clamp(point.x, 0.0F, float(width));
+            point.y = std::clamp(point.y, 0.0F, float(height));
+        }
+        if (triangulated && !triangles.empty() &&
             !StoreSpriteMesh(points, triangles, windowPivotX, windowPivotY, pixelsToUnits, *outputs.vertices,
                              *outputs.indices))
             result = kSpriteOutlineTooManyVertices;

@@ -179,6 +179,15 @@ TEST_F(MeshTest, DamagedFilesLoadEmptyWithAnError)
          [](MeshFileFixture& f) { f.vertexBytes.resize(f.vertexBytes.size() + 12); }},
         {"data size smaller than the layout", [](MeshFileFixture& f) { f.vertexBytes.resize(12); }},
         {"vertex count beyond the data", [](MeshFileFixture& f) { f.vertexCount = 1000; }},
+        {"vertex count without any channel",
+         [](MeshFileFixture& f)
+         {
+             f.currentChannels = 0;
+             f.vertexChannels.assign(6, ChannelInfo());
+             f.streams.assign(4, StreamInfo());
+             f.vertexBytes.clear();
+             f.vertexCount = 0x10000000u;
+         }},
         {"unknown channel format", [](MeshFileFixture& f) { f.vertexChannels[0].format = 9; }},
         {"submesh past the index buffer", [](MeshFileFixture& f) { f.subMeshes[0].indexCount = 7; }},
         {"submesh start past the index buffer",

@@ -222,6 +222,12 @@ TEST_F(MeshTest, DamagedCompressedMeshesLoadEmpty)
              m.m_Vertices.m_NumItems = 3000000000u;
              m.m_Vertices.m_BitSize = 0;
          }},
+        {"huge zero-width normal sign count",
+         [](CompressedMesh& m)
+         {
+             m.m_NormalSigns.m_NumItems = 0x40000000u;
+             m.m_NormalSigns.m_BitSize = 0;
+         }},
         {"index past the vertices",
          [](CompressedMesh& m)
          {

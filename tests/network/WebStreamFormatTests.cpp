@@ -116,12 +116,38 @@ TEST(WebStreamReaders, LzmaFromXzListsTheBytesXzDecodes)
     stream->Release();
 }
 
+// The dictionary size field as a damaged or hostile file may hold it.
+Bytes WithDictionarySize(Bytes lzma, uint32_t size)
+{
+    for (int i = 0; i < 4; ++i)
+        lzma[size_t(1 + i)] = uint8_t(size >> (8 * i));
+    return lzma;
+}
+
+TEST(WebStreamReaders, DictionaryLargerThanTheDataIsCutToIt)
+{
+    const std::vector<File> files = {{"CAB-a", Noise(300000, 5)}, {"CAB-b", "tail"}};
+    const Bytes data = MakeData(files);
+    WebStream* stream =
+        RunStream(MakeStream(WithDictionarySize(MakeLzma(data), 0xFFFFFFFFu), uint32_t(data.size())));
+    ASSERT_FALSE(stream->HasError()) << stream->GetErrorText();
+    FileStream* reader = stream->GetFileStream();
+    ASSERT_NE(nullptr, reader);
+    const std::vector<WebStreamFile> listed = reader->GetFiles();
+    ASSERT_EQ(2u, listed.size());
+    EXPECT_EQ(files[0].bytes, Contents(*reader, listed[0]));
+    EXPECT_EQ(files[1].bytes, Contents(*reader, listed[1]));
+    stream->Release();
+}
+
 TEST(WebStreamReaders, ErrorsTable)
 {
     const std::vector<File> files = {{"CAB-a", Noise(2000, 3)}};
     const Bytes data = MakeData(files);
     Bytes badProps = MakeLzma(data);
     badProps[0] = 0xE1;
+    const int64_t toLargestSize = int64_t(0xFFFFFFFFu) - int64_t(data.size());
+    const Bytes hugeDictionary = WithDictionarySize(MakeLzma(data, toLargestSize), 0xFFFFFFFFu);
     struct Case
     {
         const char* what;
@@ -133,6 +159,8 @@ TEST(WebStreamReaders, ErrorsTable)
         {"size field past the data", MakeCompressedStream(files, 100), "Bad file length."},
         {"short LZMA header", MakeStream(Bytes(5, 0x5d), uint32_t(data.size())),
          "Invalid Velto Web File (LZMA header to short, got 5, needed 13)."},
+        {"dictionary and size of 4 GiB", MakeStream(hugeDictionary, uint32_t(data.size())),
+         "Invalid Velto Web File (LZMA dictionary of 4294967295 bytes, at most 1610612736 are allowed)."},
     };
     for (Case& c : cases)
     {

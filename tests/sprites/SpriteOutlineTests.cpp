@@ -300,3 +300,26 @@ TEST_F(SpriteOutlineTest, ReductionNeverUncoversAnOpaquePixel)
     }
 }
 } // namespace
+
+// Reduction may move a hole's corner past the window's edge (here at y = -1 before the fix); the
+// mesh stays on the window's pixels all the same.
+TEST_F(SpriteOutlineTest, HolesReducedPastTheWindowEdgeKeepTheMeshInside)
+{
+    const char* const rows[] = {
+        "........#################", "....#....#....#.....####.", "###......................",
+        ".........................", "...................######", "####..#.....#............",
+        ".........................", ".################..#.....",
+    };
+    const int width = 25, height = 25;
+    const std::vector<ColorRGBAByte> pixels =
+        MakeAlphaPixels(width, height, [&](int x, int y) { return y < 8 && rows[y][x] == '#' ? 255 : 0; });
+    const WindowMesh mesh = TraceWindow(pixels, width, height, 0.0F, 0, true, 1);
+    ASSERT_FALSE(mesh.vertices.empty());
+    for (const SpriteVertex& vertex : mesh.vertices)
+    {
+        EXPECT_GE(vertex.pos.x, 0.0F);
+        EXPECT_GE(vertex.pos.y, 0.0F);
+        EXPECT_LE(vertex.pos.x, float(width));
+        EXPECT_LE(vertex.pos.y, float(height));
+    }
+}

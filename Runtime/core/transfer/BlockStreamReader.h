@@ -26,7 +26,7 @@ public:
 
     void Read(void* destination, size_t byteCount)
     {
-        if (m_Current + byteCount <= m_End)
+        if (Fits(byteCount))
         {
             std::memcpy(destination, m_Current, byteCount);
             m_Current += byteCount;
@@ -37,7 +37,7 @@ public:
 
     template <class T> void ReadValue(T& value)
     {
-        if (m_Current + sizeof(T) <= m_End)
+        if (Fits(sizeof(T)))
         {
             std::memcpy(&value, m_Current, sizeof(T));
             m_Current += sizeof(T);
@@ -55,7 +55,7 @@ public:
 
     void Skip(size_t byteCount)
     {
-        if (m_Current + byteCount <= m_End)
+        if (Fits(byteCount))
             m_Current += byteCount;
         else
             SetPosition(GetPosition() + byteCount);
@@ -94,6 +94,9 @@ public:
     void GetStreamedResourceInfo(size_t offset, size_t size, StreamedResource& out) const;
 
 private:
+    // The fast paths compare against the bytes left rather than form a pointer past the end:
+    // before a block is locked both are null, and Align may step up to 3 bytes past the end.
+    bool Fits(size_t byteCount) const { return m_Current <= m_End && byteCount <= size_t(m_End - m_Current); }
     void ReadSlow(void* destination, size_t byteCount);
     // Copies from the blocks, relocking as needed; the range is already bounds-checked.
     void CopyFromBlocks(uint8_t* out, size_t position, size_t byteCount);
@@ -103,7 +106,7 @@ private:
     void UnlockBlock();
     void Read2BytesInto(uint8_t* value)
     {
-        if (m_Current + 2 <= m_End)
+        if (Fits(2))
         {
             std::memcpy(value, m_Current, 2);
             m_Current += 2;
@@ -113,7 +116,7 @@ private:
     }
     void Read4BytesInto(uint8_t* value)
     {
-        if (m_Current + 4 <= m_End)
+        if (Fits(4))
         {
             std::memcpy(value, m_Current, 4);
             m_Current += 4;
