@@ -19,6 +19,7 @@
 
 #include "Host/app/UserDefaults.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/core/files/FileSystem.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/serialize/AsyncOperation.h"
 #include "bindings/BindingRegistration.h"
@@ -209,7 +210,7 @@ TEST_F(BindingSceneTest, PreferencesMapKeysAndSaveToThePlist)
     EXPECT_NE(bytes.find("a_b"), std::string::npos);
     EXPECT_EQ(bytes.find("a@b"), std::string::npos);
     SetStandardUserDefaultsLocation("", "com.velto.bindingstest");
-    std::remove(plist.c_str());
+    RemovePath(core::string(folder));
 }
 
 TEST_F(BindingSceneTest, ConsoleWritesPassThroughAndDebugLogsItsLevels)

@@ -23,6 +23,7 @@
 #include "Host/app/Sandbox.h"
 #include "Host/gl/GLESContext.h"
 #include "Runtime/core/files/ApplicationFolders.h"
+#include "Runtime/core/files/FileSystem.h"
 
 namespace player_child
 {
@@ -86,10 +87,12 @@ inline int RunPlayerUntilFirstFrame(const std::vector<std::string>& options,
             checked = true;
             check();
             fflush(stderr);
+            RemovePath(core::string(home));
             _exit(Failures() == 0 ? 0 : 1);
         });
     Application::Shared().Run(controller);
     fprintf(stderr, "FAILED: the player ended before its first frame\n");
+    RemovePath(core::string(home));
     return 3;
 }
 } // namespace player_child
