@@ -231,13 +231,15 @@ MonoBoolean Bounds_INTERNAL_CALL_Internal_IntersectRay(const Ray& ray, const AAB
     return IntersectRayAABBNear(ray, bounds, distance) ? 1 : 0;
 }
 
-// Unsigned arithmetic throughout: a tie goes to the larger power.
+// Unsigned arithmetic throughout: a tie goes to the larger power. 2^31 is no int32: values from
+// 3 * 2^29 up saturate at 2^30.
 int32_t Mathf_ClosestPowerOfTwo(int32_t value)
 {
     const uint32_t v = static_cast<uint32_t>(value);
     const uint32_t next = SmearToPowerOfTwo(v);
     const uint32_t half = next >> 1;
-    return static_cast<int32_t>((v - half) < (next - v) ? half : next);
+    const uint32_t closest = (v - half) < (next - v) ? half : next;
+    return value > 0 && closest == 0x80000000U ? 0x40000000 : static_cast<int32_t>(closest);
 }
 
 // 0 for 0 and for negative values; above 2^30 the result is the int32 of 2^31.

@@ -188,6 +188,9 @@ namespace MathScripts
             t.Int("ClosestPowerOfTwo(5)", Mathf.ClosestPowerOfTwo(5), 4);
             t.Int("ClosestPowerOfTwo(3) ties to the larger", Mathf.ClosestPowerOfTwo(3), 4);
             t.Int("ClosestPowerOfTwo(0)", Mathf.ClosestPowerOfTwo(0), 0);
+            t.Int("ClosestPowerOfTwo(3*2^29 - 1)", Mathf.ClosestPowerOfTwo(1610612735), 1073741824);
+            t.Int("ClosestPowerOfTwo(3*2^29) saturates", Mathf.ClosestPowerOfTwo(1610612736), 1073741824);
+            t.Int("ClosestPowerOfTwo(int.MaxValue) saturates", Mathf.ClosestPowerOfTwo(int.MaxValue), 1073741824);
             t.Int("ClosestPowerOfTwo(1)", Mathf.ClosestPowerOfTwo(1), 1);
             t.Int("NextPowerOfTwo(5)", Mathf.NextPowerOfTwo(5), 8);
             t.Int("NextPowerOfTwo(8)", Mathf.NextPowerOfTwo(8), 8);
