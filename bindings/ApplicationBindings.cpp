@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Host/app/Bundle.h"
+#include "Host/app/CrashReporter.h"
 #include "Host/app/Sandbox.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -256,10 +257,8 @@ void Application_CommitSuicide(int mode)
     {
         ConsolePrintf("Committing suicide -- Intentionally Dereferencing NULL pointer\n");
         std::fflush(stdout);
-        // At once and abnormally, without clean-up and without the runtime's crash report.
-        std::signal(SIGSEGV, SIG_DFL);
-        std::raise(SIGSEGV);
-        std::_Exit(139);
+        // At once and abnormally, without clean-up; the crash reporter records it.
+        ReportFatalFaultAndEnd(SIGSEGV);
     }
     else if (mode == 1)
     {
@@ -267,8 +266,7 @@ void Application_CommitSuicide(int mode)
     }
     else if (mode == 2)
     {
-        std::signal(SIGABRT, SIG_DFL);
-        std::abort();
+        ReportFatalFaultAndAbort();
     }
 }
 

@@ -1,10 +1,10 @@
 // The registration table: every group of the manifest, joined in manifest order, handed to the
 // runtime once at start-up before any script module loads.
-#include <mono/metadata/loader.h>
 
 #include <vector>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "bindings/BindingRegistration.h"
 #include "bindings/DeviceBindingServices.h"
@@ -36,12 +36,20 @@ const InternalCallEntry* GetInternalCallTable(int& count)
     return s_Joined.data();
 }
 
+void RaiseInternalCallOffMainThread(int index)
+{
+    int count = 0;
+    const InternalCallManifestEntry* manifest = GetInternalCallManifest(count);
+    RaiseVeltoException("%s can only be called from the main thread.",
+                        index >= 0 && index < count ? manifest[index].scriptName : "This function");
+}
+
 void RegisterInternalCalls()
 {
     int count = 0;
     const InternalCallEntry* entries = GetInternalCallTable(count);
     for (int i = 0; i < count; ++i)
-        mono_add_internal_call(entries[i].scriptName, entries[i].body);
+        RegisterInternalCallBody(entries[i].scriptName, entries[i].body);
     // The bodies copy these value types whole: their managed layout is checked once the engine
     // module is loaded.
     SetManagedLayoutCheck(&CheckValueTypeMirrorsLogged);

@@ -3,8 +3,9 @@
 # (the body file expands it into its table) and the manifest itself (names, signatures, groups)
 # for the tests. A malformed line, a repeated name or an empty group stops the build.
 #
-# Manifest lines: "[Group]" starts a group; "Namespace.Class::method (args) : result = Body";
-# "#" starts a comment.
+# Manifest lines: "[Group]" starts a group; "Namespace.Class::method (args) : result = Body", with
+# " [any-thread]" after the body for a call that scripts may make from any thread (the others run
+# only on the main thread); "#" starts a comment.
 file(STRINGS ${MANIFEST} _lines ENCODING UTF-8)
 set(_group "")
 set(_groups)
@@ -28,12 +29,16 @@ foreach(_line IN LISTS _lines)
         set(_entries_${_group} "")
         continue()
     endif()
-    if(NOT _line MATCHES "^([A-Za-z][A-Za-z0-9_.]*::[.A-Za-z_][A-Za-z0-9_]*) (\\([^)]*\\)) : ([^ =]+) = ([A-Za-z_][A-Za-z0-9_<>&:]*)$")
+    if(NOT _line MATCHES "^([A-Za-z][A-Za-z0-9_.]*::[.A-Za-z_][A-Za-z0-9_]*) (\\([^)]*\\)) : ([^ =]+) = ([A-Za-z_][A-Za-z0-9_<>&:]*)( \\[any-thread\\])?$")
         message(FATAL_ERROR "${MANIFEST}:${_line_number}: not an internal call: ${_line}")
     endif()
     set(_name ${CMAKE_MATCH_1})
     set(_signature "${CMAKE_MATCH_2} : ${CMAKE_MATCH_3}")
     set(_body ${CMAKE_MATCH_4})
+    set(_any_thread 0)
+    if(NOT "${CMAKE_MATCH_5}" STREQUAL "")
+        set(_any_thread 1)
+    endif()
     if(_group STREQUAL "")
         message(FATAL_ERROR "${MANIFEST}:${_line_number}: internal call before the first group")
     endif()
@@ -42,9 +47,9 @@ foreach(_line IN LISTS _lines)
         message(FATAL_ERROR "${MANIFEST}:${_line_number}: ${_name} is listed twice")
     endif()
     list(APPEND _names ${_name})
+    string(APPEND _entries_${_group} "    X(${_count}, \"${_name}\", ${_body}, ${_any_thread}) \\\n")
     math(EXPR _count "${_count} + 1")
-    string(APPEND _entries_${_group} "    X(\"${_name}\", ${_body}) \\\n")
-    string(APPEND _source_rows "    {\"${_name}\", \"${_signature}\", \"${_group}\"},\n")
+    string(APPEND _source_rows "    {\"${_name}\", \"${_signature}\", \"${_group}\", ${_any_thread}},\n")
 endforeach()
 
 set(_header "// Generated from bindings/icalls.txt by cmake/GenerateInternalCalls.cmake: edit the manifest.\n#pragma once\n\n")

@@ -157,7 +157,7 @@ bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& ba
     return rename(temporary.c_str(), name.c_str()) == 0;
 }
 
-void ReportFatalFaultAndAbort()
+void ReportFatalFaultAndEnd(int signalNumber)
 {
     if (s_Installed)
     {
@@ -170,8 +170,16 @@ void ReportFatalFaultAndAbort()
                 text += std::string(symbols[i]) + "\n";
             free(symbols);
         }
-        WriteCrashReport(int64_t(time(nullptr)), SIGABRT, text);
+        WriteCrashReport(int64_t(time(nullptr)), signalNumber, text);
     }
-    signal(SIGABRT, SIG_DFL);
-    abort();
+    signal(signalNumber, SIG_DFL);
+    if (signalNumber == SIGABRT)
+        abort();
+    raise(signalNumber);
+    _exit(128 + signalNumber);
+}
+
+void ReportFatalFaultAndAbort()
+{
+    ReportFatalFaultAndEnd(SIGABRT);
 }

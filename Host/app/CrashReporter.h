@@ -14,6 +14,9 @@ bool IsCrashReporterInstalled();
 bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& backtrace);
 
 // A fatal fault that code found rather than a signal (an unhandled script exception on the main
-// thread): when the collector is installed, writes its report for SIGABRT with this thread's
-// backtrace; then ends the process at once with SIGABRT's default action, past any other handler.
+// thread, a forced crash): when the collector is installed, writes its report for the signal with
+// this thread's backtrace; then ends the process at once with the signal's default action, past
+// any other handler.
+[[noreturn]] void ReportFatalFaultAndEnd(int signalNumber);
+// The same for SIGABRT.
 [[noreturn]] void ReportFatalFaultAndAbort();

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include <mono/metadata/class.h>
-#include <mono/metadata/loader.h>
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
@@ -16,23 +15,7 @@ const uint32_t kTypeAttributeAbstract = 0x80;
 const char kEmbeddingHostName[] = "mono";
 
 std::atomic<bool> s_SocketSecurityEnabled{false};
-
-mono_bool SocketSecurityEnabledCall()
-{
-    return Environment_get_SocketSecurityEnabled() ? 1 : 0;
-}
 } // namespace
-
-void RegisterRuntimeExtensionCalls()
-{
-    mono_add_internal_call("System.Environment::get_SocketSecurityEnabled",
-                           reinterpret_cast<const void*>(&SocketSecurityEnabledCall));
-    mono_add_internal_call("System.Environment::get_EmbeddingHostName",
-                           reinterpret_cast<const void*>(&Environment_get_EmbeddingHostName));
-    // The core library's console writes through this one.
-    mono_add_internal_call("System.Console::WriteStringToVeltoLog",
-                           reinterpret_cast<const void*>(&WriteStringToVeltoLog));
-}
 
 void SetSocketSecurityEnabled(bool enabled)
 {

@@ -1,16 +1,13 @@
 #pragma once
-// Small additions the engine makes to the scripting runtime: the core library's internal calls
-// for socket security, the embedding host name and writes to the log, and two class queries for
-// field serialization.
+// Small additions the engine makes to the scripting runtime: the socket-security flag, the
+// embedding host name, a plain writer to the log, and two class queries for field serialization.
+// The core library here declares no internal calls for them, so none is registered; scripts write
+// to the log through the engine module's VeltoLogWriter.
 #include "Runtime/Mono/ScriptingTypes.h"
-
-// Registers the core-library internal calls below; InitializeScriptingRuntime runs it.
-void RegisterRuntimeExtensionCalls();
 
 void SetSocketSecurityEnabled(bool enabled);
 bool GetSocketSecurityEnabled();
 
-// Core-library internal calls.
 bool Environment_get_SocketSecurityEnabled();
 ScriptingStringPtr Environment_get_EmbeddingHostName();
 // Writes the text unchanged (not a format) to standard output and flushes it.

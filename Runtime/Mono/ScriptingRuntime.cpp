@@ -4,14 +4,18 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/exception.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/threads.h>
+
+#include <cstdlib>
 
 #include "Runtime/Mono/RuntimeExtensions.h"
 #include "Runtime/Mono/ScriptingRegistrations.h"
 #include "Runtime/Mono/ScriptingWarmUp.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 
 // Exported by the runtime but not declared in its public headers.
@@ -40,6 +44,17 @@ void ApplyJitOptions()
     char option[] = "-O=-float32";
     char* arguments[] = {option};
     mono_jit_parse_options(1, arguments);
+}
+
+// The runtime's last step for an unhandled exception, after the engine module's handler logged
+// it (it must not return). A script thread just ends, as under the runtime's legacy policy, and
+// the game goes on. The main thread's fault ends the process abnormally (the native handler has
+// normally done so already), and so does the finalizer thread's, which nothing could replace.
+void OnUnhandledScriptException(MonoObject*, void*)
+{
+    if (!CurrentThreadIsMainThread() && !IsRuntimeFinalizerThread())
+        mono_thread_exit();
+    std::abort();
 }
 } // namespace
 
@@ -82,6 +97,10 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
     s_RuntimeState->platformDirectories = assemblyDirectories;
 
     mono_config_parse(nullptr);
+    // The runtime keeps the handlers installed before it (the crash reporter's) and hands them the
+    // fatal signals of native code; faults in script code stay its managed exceptions.
+    mono_set_signal_chaining(1);
+    mono_set_crash_chaining(1);
     mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
     ApplyJitOptions();
     // Frames of modules with a symbol file beside them carry file and line in their traces.
@@ -97,8 +116,8 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
     }
     s_RuntimeState->rootDomain = domain;
     mono_thread_set_main(mono_thread_current());
+    mono_install_unhandled_exception_hook(&OnUnhandledScriptException, nullptr);
 
-    RegisterRuntimeExtensionCalls();
     RegisterEngineInternalCalls();
     return true;
 }

@@ -1,9 +1,10 @@
-// The runtime's extension calls: the log writer, the embedding host name and the class queries of
+// The runtime's extensions: the log writer, the embedding host name and the class queries of
 // field serialization.
 #include <gtest/gtest.h>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
 #include <string>
@@ -26,21 +27,32 @@ TEST(RuntimeExtensionTest, LogWriterWritesTheTextUnchanged)
     WriteStringToVeltoLog(mono_string_new_wrapper(text));
     WriteStringToVeltoLog(nullptr);
     EXPECT_EQ(std::string(text), testing::internal::GetCapturedStdout());
+}
 
-    // Registered with the runtime: a managed declaration reaches it.
+// The core library here declares none of these names, so the engine registers none of them.
+TEST(RuntimeExtensionTest, NoNameIsRegisteredThatTheCoreLibraryDoesNotDeclare)
+{
     MonoManager& manager = mono_test::GetLoadedMonoManager();
     const int index = manager.GetAssemblyIndexFromAssemblyName("RuntimeFixtures.dll");
     ASSERT_GE(index, 0);
-    MonoClass* console = mono_class_from_name(manager.GetImages()[size_t(index)], "System", "Console");
-    ASSERT_NE(nullptr, console);
-    MonoMethod* write = mono_class_get_method_from_name(console, "WriteStringToVeltoLog", 1);
-    ASSERT_NE(nullptr, write);
-    void* arguments[] = {mono_string_new_wrapper(text)};
-    MonoObject* exception = nullptr;
-    testing::internal::CaptureStdout();
-    mono_runtime_invoke(write, nullptr, arguments, &exception);
-    EXPECT_EQ(std::string(text), testing::internal::GetCapturedStdout());
-    EXPECT_EQ(nullptr, exception);
+    MonoImage* fixtures = manager.GetImages()[size_t(index)];
+    const struct
+    {
+        const char* className;
+        const char* method;
+        int arguments;
+    } names[] = {{"Console", "WriteStringToVeltoLog", 1},
+                 {"Environment", "get_SocketSecurityEnabled", 0},
+                 {"Environment", "get_EmbeddingHostName", 0}};
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name.method);
+        MonoClass* klass = mono_class_from_name(fixtures, "System", name.className);
+        ASSERT_NE(nullptr, klass);
+        MonoMethod* method = mono_class_get_method_from_name(klass, name.method, name.arguments);
+        ASSERT_NE(nullptr, method);
+        EXPECT_EQ(nullptr, mono_lookup_internal_call(method));
+    }
 }
 
 TEST(RuntimeExtensionTest, EmbeddingHostNameIsMono)

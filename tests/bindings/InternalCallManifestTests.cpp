@@ -35,7 +35,7 @@ std::vector<ManifestLine> ReadManifest()
     std::vector<ManifestLine> lines;
     std::ifstream file(VELTO_ICALL_MANIFEST_FILE);
     std::string line;
-    const std::regex entry("^(\\S+) (\\(.*\\) : \\S+) = \\S+$");
+    const std::regex entry("^(\\S+) (\\(.*\\) : \\S+) = \\S+( \\[any-thread\\])?$");
     while (std::getline(file, line))
     {
         std::smatch match;
