@@ -9,9 +9,16 @@ namespace VeltoEngine.Events
     {
         private readonly List<BaseInvokableCall> m_PersistentCalls = new List<BaseInvokableCall>();
         private readonly List<BaseInvokableCall> m_RuntimeCalls = new List<BaseInvokableCall>();
-        // Each raise walks its own snapshot, so a listener that raises this event again, or throws,
-        // cannot empty or leave entries in the list an outer raise is walking. Snapshots are reused.
-        private readonly Stack<List<BaseInvokableCall>> m_SnapshotPool = new Stack<List<BaseInvokableCall>>();
+        // Each raise walks its own snapshot with its own argument array, so a listener that raises
+        // this event again, or throws, cannot empty the list an outer raise is walking, leave
+        // entries in it, or change the arguments its remaining listeners get. Frames are reused.
+        private readonly Stack<RaiseFrame> m_FramePool = new Stack<RaiseFrame>();
+
+        internal sealed class RaiseFrame
+        {
+            internal readonly List<BaseInvokableCall> snapshot = new List<BaseInvokableCall>();
+            internal object[] arguments;
+        }
 
         public int Count
         {
@@ -49,9 +56,29 @@ namespace VeltoEngine.Events
             m_PersistentCalls.Clear();
         }
 
+        // A frame from the pool whose argument array has that length.
+        internal RaiseFrame TakeFrame(int argumentCount)
+        {
+            RaiseFrame frame = m_FramePool.Count > 0 ? m_FramePool.Pop() : new RaiseFrame();
+            if (frame.arguments == null || frame.arguments.Length != argumentCount)
+                frame.arguments = new object[argumentCount];
+            return frame;
+        }
+
         public void Raise(object[] parameters)
         {
-            List<BaseInvokableCall> snapshot = m_SnapshotPool.Count > 0 ? m_SnapshotPool.Pop() : new List<BaseInvokableCall>();
+            Raise(m_FramePool.Count > 0 ? m_FramePool.Pop() : new RaiseFrame(), parameters);
+        }
+
+        // Raises with the frame's arguments and gives the frame back.
+        internal void Raise(RaiseFrame frame)
+        {
+            Raise(frame, frame.arguments);
+        }
+
+        private void Raise(RaiseFrame frame, object[] parameters)
+        {
+            List<BaseInvokableCall> snapshot = frame.snapshot;
             try
             {
                 snapshot.AddRange(m_PersistentCalls);
@@ -62,7 +89,9 @@ namespace VeltoEngine.Events
             finally
             {
                 snapshot.Clear();
-                m_SnapshotPool.Push(snapshot);
+                if (frame.arguments != null)
+                    Array.Clear(frame.arguments, 0, frame.arguments.Length);
+                m_FramePool.Push(frame);
             }
         }
     }
@@ -212,6 +241,18 @@ namespace VeltoEngine.Events
             m_Calls.Raise(parameters);
         }
 
+        // The frame of one raise; fill its arguments, then raise it.
+        internal EventCallSet.RaiseFrame TakeRaiseFrame(int argumentCount)
+        {
+            return m_Calls.TakeFrame(argumentCount);
+        }
+
+        internal void Raise(EventCallSet.RaiseFrame frame)
+        {
+            RebuildPersistentCallsIfDirty();
+            m_Calls.Raise(frame);
+        }
+
         public override string ToString()
         {
             return base.ToString() + " " + GetType().FullName;
@@ -250,8 +291,6 @@ namespace VeltoEngine.Events
     [Serializable]
     public class ScriptEvent : ScriptEventBase
     {
-        private readonly object[] m_InvokeArray = new object[0];
-
         public ScriptEvent() {}
 
         public void Subscribe(EventAction call)
@@ -281,15 +320,13 @@ namespace VeltoEngine.Events
 
         public void Raise()
         {
-            Raise(m_InvokeArray);
+            Raise(TakeRaiseFrame(0));
         }
     }
 
     [Serializable]
     public class ScriptEvent<T0> : ScriptEventBase
     {
-        private readonly object[] m_InvokeArray = new object[1];
-
         public ScriptEvent() {}
 
         public void Subscribe(EventAction<T0> call)
@@ -319,16 +356,15 @@ namespace VeltoEngine.Events
 
         public void Raise(T0 arg0)
         {
-            m_InvokeArray[0] = arg0;
-            Raise(m_InvokeArray);
+            EventCallSet.RaiseFrame frame = TakeRaiseFrame(1);
+            frame.arguments[0] = arg0;
+            Raise(frame);
         }
     }
 
     [Serializable]
     public class ScriptEvent<T0, T1> : ScriptEventBase
     {
-        private readonly object[] m_InvokeArray = new object[2];
-
         public ScriptEvent() {}
 
         public void Subscribe(EventAction<T0, T1> call)
@@ -358,17 +394,16 @@ namespace VeltoEngine.Events
 
         public void Raise(T0 arg0, T1 arg1)
         {
-            m_InvokeArray[0] = arg0;
-            m_InvokeArray[1] = arg1;
-            Raise(m_InvokeArray);
+            EventCallSet.RaiseFrame frame = TakeRaiseFrame(2);
+            frame.arguments[0] = arg0;
+            frame.arguments[1] = arg1;
+            Raise(frame);
         }
     }
 
     [Serializable]
     public class ScriptEvent<T0, T1, T2> : ScriptEventBase
     {
-        private readonly object[] m_InvokeArray = new object[3];
-
         public ScriptEvent() {}
 
         public void Subscribe(EventAction<T0, T1, T2> call)
@@ -398,18 +433,17 @@ namespace VeltoEngine.Events
 
         public void Raise(T0 arg0, T1 arg1, T2 arg2)
         {
-            m_InvokeArray[0] = arg0;
-            m_InvokeArray[1] = arg1;
-            m_InvokeArray[2] = arg2;
-            Raise(m_InvokeArray);
+            EventCallSet.RaiseFrame frame = TakeRaiseFrame(3);
+            frame.arguments[0] = arg0;
+            frame.arguments[1] = arg1;
+            frame.arguments[2] = arg2;
+            Raise(frame);
         }
     }
 
     [Serializable]
     public class ScriptEvent<T0, T1, T2, T3> : ScriptEventBase
     {
-        private readonly object[] m_InvokeArray = new object[4];
-
         public ScriptEvent() {}
 
         public void Subscribe(EventAction<T0, T1, T2, T3> call)
@@ -439,11 +473,12 @@ namespace VeltoEngine.Events
 
         public void Raise(T0 arg0, T1 arg1, T2 arg2, T3 arg3)
         {
-            m_InvokeArray[0] = arg0;
-            m_InvokeArray[1] = arg1;
-            m_InvokeArray[2] = arg2;
-            m_InvokeArray[3] = arg3;
-            Raise(m_InvokeArray);
+            EventCallSet.RaiseFrame frame = TakeRaiseFrame(4);
+            frame.arguments[0] = arg0;
+            frame.arguments[1] = arg1;
+            frame.arguments[2] = arg2;
+            frame.arguments[3] = arg3;
+            Raise(frame);
         }
     }
 }

@@ -281,8 +281,20 @@ namespace SocialScripts
             });
             e.Subscribe(v => heard.Add("b" + v));
             e.Raise(1);
-            // The inner raise overwrites the event's one argument array: the outer walk goes on with 2.
-            Check("reentrant", string.Join(" ", heard.ToArray()), "a1 a2 b2 b2");
+            // The inner raise has its own argument array: the outer walk goes on with 1.
+            Check("reentrant", string.Join(" ", heard.ToArray()), "a1 a2 b2 b1");
+
+            heard.Clear();
+            ScriptEvent<string, int> pair = new ScriptEvent<string, int>();
+            int depth = 0;
+            pair.Subscribe((t, v) => {
+                heard.Add(t + v);
+                if (depth++ < 2)
+                    pair.Raise(t + "'", v + 1);
+            });
+            pair.Subscribe((t, v) => heard.Add("=" + t + v));
+            pair.Raise("p", 1);
+            Check("reentrant-twice", string.Join(" ", heard.ToArray()), "p1 p'2 p''3 =p''3 =p'2 =p1");
 
             heard.Clear();
             ScriptEvent throwing = new ScriptEvent();
