@@ -5,12 +5,16 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/Serialization/ScriptFieldCommands.h"
@@ -461,6 +465,40 @@ TEST(ScriptFieldCommandCache, LivesUnderTheMonoLabel)
     EXPECT_EQ(memory.GetAllocatorContainingPtr(object.behaviour->GetScriptCache()->GetSerializationInfo()),
               mono);
     EXPECT_EQ(memory.GetAllocatorContainingPtr(list->data()), mono);
+}
+
+// Threads that meet a class's cache before its lists exist all read the one published set (the
+// race on the published pointer shows under the thread sanitizer).
+TEST(ScriptFieldCommandCache, ThreadsBuildingItAtOnceShareThePublishedLists)
+{
+    ScriptObject object("References");
+    MonoScriptCache* cache = object.behaviour->GetScriptCache();
+    ASSERT_NE(cache, nullptr);
+    const int kThreads = 4;
+    for (int round = 0; round < 10; ++round)
+    {
+        cache->SetSerializationInfo(nullptr, nullptr);
+        std::vector<const ScriptFieldCommandList*> seen(kThreads, nullptr);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back(
+                [&, i]
+                {
+                    MonoThread* attached = mono_thread_attach(mono_get_root_domain());
+                    ready.fetch_add(1);
+                    while (ready.load() < kThreads)
+                        std::this_thread::yield();
+                    seen[size_t(i)] = GetScriptFieldCommandList(cache, kScriptFieldRemapKey);
+                    mono_thread_detach(attached);
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_NE(seen[0], nullptr);
+        EXPECT_EQ(seen[0]->size(), 5u);
+        for (int i = 1; i < kThreads; ++i)
+            EXPECT_EQ(seen[size_t(i)], seen[0]) << "round " << round << " thread " << i;
+    }
 }
 
 TEST(ScriptFieldRemap, FunctorReplacesReferencesInFieldsArraysAndNestedClasses)

@@ -388,7 +388,13 @@ const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* cache, 
 {
     if (cache == nullptr || cache->GetClass() == nullptr)
         return nullptr;
-    ScriptFieldCommandCache* commands = static_cast<ScriptFieldCommandCache*>(cache->GetSerializationInfo());
+    // The pointer is read under the publishing lock too: a thread that sees another's cache sees
+    // its finished lists.
+    ScriptFieldCommandCache* commands = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(CommandCachePublishMutex());
+        commands = static_cast<ScriptFieldCommandCache*>(cache->GetSerializationInfo());
+    }
     if (commands == nullptr)
     {
         ScriptingManager* manager = GetScriptingManagerIfExists();
