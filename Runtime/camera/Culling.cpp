@@ -4,6 +4,7 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/camera/Light.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
@@ -203,6 +204,11 @@ void CullScene(CullResults& results)
         AABB box;
         renderer->GetWorldAABB(box);
         visible.renderer = renderer;
+        visible.sceneHandle = origin.kind <= kCullDynamicNodes
+                                  ? origin.index + (origin.kind == kCullStaticNodes
+                                                        ? 0
+                                                        : parameters.nodeLists[kCullStaticNodes].count)
+                                  : -1;
         visible.transformInfo = renderer->GetTransformInfo();
         visible.lodFade = 0.0F;
         results.visible[origin.kind].PushBack(origin.index);
@@ -213,6 +219,83 @@ void CullScene(CullResults& results)
 namespace
 {
 LightTraceFunction s_LightTrace = nullptr;
+
+// Takes the light at `index` out of its group's count.
+void UncountActiveLight(ActiveLights& lights, int index)
+{
+    if (index == 0 && lights.hasMainLight)
+        lights.hasMainLight = false;
+    int* counts[] = {&lights.directionalCount,    &lights.visibleSpotCount,   &lights.visiblePointCount,
+                     &lights.offScreenSpotCount, &lights.offScreenPointCount};
+    int start = 0;
+    for (int* count : counts)
+    {
+        if (index < start + *count)
+        {
+            --*count;
+            return;
+        }
+        start += *count;
+    }
+}
+
+void DropDestroyedLights(CullResults& results)
+{
+    ActiveLights& lights = results.activeLights;
+    const int total = int(lights.lights.Size());
+    DynamicArray<int> remap(kMemTempAlloc);
+    remap.ResizeFill(uint32_t(total), -1);
+    int kept = 0;
+    for (int i = 0; i < total; ++i)
+    {
+        const ActiveLight& active = lights.lights[uint32_t(i)];
+        if (DynamicObjectCast<Light>(Object::IDToPointer(active.lightInstanceID)) == active.light)
+            remap[uint32_t(i)] = kept++;
+    }
+    if (kept == total)
+        return;
+    for (int i = total - 1; i >= 0; --i)
+        if (remap[uint32_t(i)] < 0)
+            UncountActiveLight(lights, i);
+    for (int i = 0; i < total; ++i)
+        if (remap[uint32_t(i)] >= 0)
+            lights.lights[uint32_t(remap[uint32_t(i)])] = lights.lights[uint32_t(i)];
+    lights.lights.ResizeFill(uint32_t(kept), ActiveLight());
+
+    DynamicArray<int> indices(kMemTempAlloc);
+    for (VisibleNode& node : results.visibleNodes)
+    {
+        const uint32_t offset = indices.Size();
+        for (uint32_t j = 0; j < node.lightsCount; ++j)
+        {
+            const uint32_t at = node.lightsOffset + j;
+            const int index = at < results.lightIndices.Size() ? results.lightIndices[at] : -1;
+            if (index >= 0 && index < total && remap[uint32_t(index)] >= 0)
+                indices.PushBack(remap[uint32_t(index)]);
+        }
+        node.lightsOffset = offset;
+        node.lightsCount = indices.Size() - offset;
+    }
+    results.lightIndices = indices;
+}
+} // namespace
+
+void DropDestroyedCullEntries(CullResults& results)
+{
+    // Removals are deferred while a camera renders, so a removed renderer's node is still at its
+    // handle, without its renderer.
+    RendererScene* scene = GetRendererScene();
+    for (VisibleNode& node : results.visibleNodes)
+    {
+        if (node.renderer == nullptr || node.sceneHandle < 0)
+            continue;
+        const bool live = scene != nullptr && scene->IsValidHandle(node.sceneHandle) &&
+                          scene->GetNodes()[node.sceneHandle].disabled == 0 &&
+                          scene->GetNodes()[node.sceneHandle].renderer == node.renderer;
+        if (!live)
+            node.renderer = nullptr;
+    }
+    DropDestroyedLights(results);
 }
 
 void SetLightTraceFunction(LightTraceFunction function)

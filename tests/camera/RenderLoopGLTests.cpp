@@ -153,7 +153,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCameraRenderHooks(nullptr);
+        RemoveCameraRenderHooks(&kCountingHooks);
         RenderTexture::SetActive(nullptr);
         for (Velto::GameObject* gameObject : m_GameObjects)
             DestroyObjectChecked(gameObject);
@@ -287,7 +287,7 @@ TEST_P(RenderLoopGLTest, ManualRenderOfADisabledCameraRunsThePostStepsButAReplac
 {
     Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
     camera->SetEnabled(false);
-    SetCameraRenderHooks(&kCountingHooks);
+    AddCameraRenderHooks(&kCountingHooks);
     s_Flares = s_RenderObjects = s_Filters = s_GUILayers = 0;
     camera->RenderManually(kRenderFlagSetRenderTarget, nullptr, core::string());
     EXPECT_EQ(1, s_Flares);
