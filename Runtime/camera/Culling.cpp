@@ -5,6 +5,8 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/Light.h"
+#include "Runtime/camera/PrePassRenderLoop.h"
+#include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
@@ -13,6 +15,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 
 namespace
@@ -136,9 +139,9 @@ void PrepareCullingParameters(Camera& camera, int flags, CullResults& results)
     parameters.occlusionQuery = occlusionData != nullptr ? scene->GetOcclusionQuery() : nullptr;
     parameters.cullLightsAndShadows = (flags & kCullLightsAndShadows) != 0;
     parameters.renderPath = camera.GetRenderingPath();
-    // Deferred renderers need forward lights only for materials without a deferred pass, which the
-    // render loops decide; forward and vertex-lit need them always.
-    parameters.needsPerObjectLights = parameters.renderPath != 2;
+    // Forward and vertex-lit need them always; deferred only for renderers that are lit forward,
+    // which the light cull decides.
+    parameters.needsPerObjectLights = true;
 
     LODGroupManager* lods = GetLODGroupManager();
     const uint32_t groupCount = lods != nullptr ? uint32_t(lods->GetRecordCount()) : 0u;
@@ -219,6 +222,20 @@ void CullScene(CullResults& results)
 namespace
 {
 LightTraceFunction s_LightTrace = nullptr;
+
+bool NeedsForwardLighting(const BaseRenderer& renderer)
+{
+    const int count = renderer.GetMaterialCount();
+    for (int slot = 0; slot < count; ++slot)
+    {
+        Velto::Material* material = renderer.GetMaterial(slot);
+        if (material == nullptr)
+            material = Velto::Material::GetDefaultMaterial();
+        if (material != nullptr && !ShaderHasPrePassPass(material->GetShader()))
+            return true;
+    }
+    return false;
+}
 
 // Takes the light at `index` out of its group's count.
 void UncountActiveLight(ActiveLights& lights, int index)
@@ -324,14 +341,33 @@ void CullLights(Camera& camera, CullResults& results)
     input.shadowDistance = GetRenderQuality().shadowDistance;
     input.worldToClip = parameters.worldToClipMatrix;
     FindActiveLights(input, results.activeLights);
-    if (!parameters.needsPerObjectLights)
+    // Deferred: a renderer is lit forward when one of its materials' shaders has no pre-pass pass.
+    const bool deferred = camera.GetRenderingPathForDevice() == kRenderPathPrePass;
+    DynamicArray<uint8_t> forward(kMemTempAlloc);
+    forward.ResizeFill(results.visibleNodes.Size(), deferred ? 0 : 1);
+    bool any = !deferred;
+    if (deferred)
+        for (uint32_t i = 0; i < results.visibleNodes.Size(); ++i)
+        {
+            forward[i] = NeedsForwardLighting(*results.visibleNodes[i].renderer) ? 1 : 0;
+            any = any || forward[i] != 0;
+        }
+    results.parameters.needsPerObjectLights = any;
+    if (!any)
         return;
     results.hasPerObjectLights = true;
     LightmapSettings* lightmaps = GetLightmapSettings();
     const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
-    for (VisibleNode& node : results.visibleNodes)
+    for (uint32_t i = 0; i < results.visibleNodes.Size(); ++i)
     {
+        VisibleNode& node = results.visibleNodes[i];
         BaseRenderer* renderer = node.renderer;
+        if (forward[i] == 0)
+        {
+            node.lightsOffset = results.lightIndices.Size();
+            node.lightsCount = 0;
+            continue;
+        }
         const bool lightmapped = renderer->HasLightmapIndex() && renderer->GetLightmapIndex() < 254;
         node.lightsOffset = results.lightIndices.Size();
         CullLightsForObject(results.activeLights, node.transformInfo, renderer->GetRendererType(),
