@@ -33,7 +33,7 @@ int OneDisplay()
     return 1;
 }
 DisplayCountFunction s_DisplayCount = &OneDisplay;
-const CameraRenderHooks* s_RenderHooks = nullptr;
+std::vector<const CameraRenderHooks*> s_RenderHooks;
 void (*s_RenderFlares)(Camera& camera) = nullptr;
 
 // The frame delta in the built-in values: at least 0.005 and at most 0.2 seconds.
@@ -84,9 +84,15 @@ void TransformChangedHandler(Object* receiver, int, MessageData*)
 }
 } // namespace
 
-void SetCameraRenderHooks(const CameraRenderHooks* hooks)
+void AddCameraRenderHooks(const CameraRenderHooks* hooks)
 {
-    s_RenderHooks = hooks;
+    if (hooks != nullptr && std::find(s_RenderHooks.begin(), s_RenderHooks.end(), hooks) == s_RenderHooks.end())
+        s_RenderHooks.push_back(hooks);
+}
+
+void RemoveCameraRenderHooks(const CameraRenderHooks* hooks)
+{
+    s_RenderHooks.erase(std::remove(s_RenderHooks.begin(), s_RenderHooks.end(), hooks), s_RenderHooks.end());
 }
 
 void SetCameraRenderFlaresFunction(void (*function)(Camera& camera))
@@ -94,7 +100,7 @@ void SetCameraRenderFlaresFunction(void (*function)(Camera& camera))
     s_RenderFlares = function;
 }
 
-const CameraRenderHooks* GetCameraRenderHooks()
+const std::vector<const CameraRenderHooks*>& GetCameraRenderHooks()
 {
     return s_RenderHooks;
 }
@@ -140,7 +146,8 @@ Camera::Camera(int memLabel, int creationMode)
 Camera::~Camera()
 {
     ReleaseDepthTextures();
-    DeleteRenderLoop(m_RenderLoop);
+    // Destroyed by a script of its own render: that render deletes the loop when it unwinds.
+    ReleaseRenderLoopFromCamera(m_RenderLoop);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
@@ -927,7 +934,7 @@ void Camera::SetCameraShaderProps()
     values.SetVectorParam(ShaderLab::kShaderVecColorSpaceGrey, Vector4f(grey, grey, grey, 0.5F));
 }
 
-void Camera::Render(const CullResults& results, int renderFlags)
+void Camera::Render(CullResults& results, int renderFlags)
 {
     RenderManager* manager = GetRenderManager();
     if (!IsValidForRendering() || !results.valid || manager == nullptr || GetGfxDeviceUnchecked() == nullptr)
@@ -944,54 +951,128 @@ void Camera::Render(const CullResults& results, int renderFlags)
         return;
     }
     m_IsRendering = true;
-    const int cameraID = GetInstanceID();
     const Vector3f position = GetPosition();
     m_Velocity = (position - m_LastPosition) * GetRenderInverseFrameTime();
     m_LastPosition = position;
     manager->SetCurrentCamera(this);
+    if (m_RenderLoop == nullptr)
+        m_RenderLoop = CreateRenderLoop(*this);
+    RenderLoop* loop = m_RenderLoop;
+    loop->rendering = true;
+    // Scripts run from here on (pre- and post-render, render-object, image filters): the scene
+    // keeps the nodes they remove until the render ends, and after each of them the camera checks
+    // that it still exists before it reads itself again.
+    RendererScene* scene = GetRendererScene();
+    if (scene != nullptr)
+        scene->BeginCallbacks();
+    struct RenderScope
+    {
+        RenderLoop* loop;
+        RendererScene* scene;
+        ~RenderScope()
+        {
+            loop->rendering = false;
+            if (scene != nullptr)
+                scene->EndCallbacks();
+            if (loop->camera == nullptr)
+            {
+                CleanUpAfterRenderLoop(*loop);
+                DeleteRenderLoop(loop);
+                if (scene != nullptr)
+                    scene->EndCameraRender();
+            }
+        }
+    } scope{loop, scene};
+    auto destroyed = [&]()
+    {
+        if (loop->camera != nullptr)
+            DropDestroyedCullEntries(results);
+        return loop->camera == nullptr;
+    };
 
     RenderDepthTextures(results);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     const bool replacement = (renderFlags & kRenderFlagReplacementShader) != 0;
     if (!replacement)
         if (Velto::GameObject* gameObject = GetGameObject())
+        {
             gameObject->DispatchMessage(kOnPreRender);
-    if (m_RenderLoop == nullptr)
-        m_RenderLoop = CreateRenderLoop(*this);
-    DoRenderLoop(*m_RenderLoop, GetRenderingPathForDevice(), results);
+            if (destroyed())
+                return;
+        }
+    DoRenderLoop(*loop, GetRenderingPathForDevice(), results);
+    if (destroyed())
+        return;
     if (!replacement)
         if (Velto::GameObject* gameObject = GetGameObject())
+        {
             gameObject->DispatchMessage(kOnPostRender);
-    // A script message may have destroyed the camera.
-    if (static_cast<Camera*>(PPtr<Camera>::FromInstanceID(cameraID)) != this)
-        return;
+            if (destroyed())
+                return;
+        }
     GfxDevice& device = GetGfxDevice();
     device.SetUserBackfaceMode(false);
     ProcessQueuedErrorShaders();
 
+    // A copy: a step may add or remove tables.
+    const std::vector<const CameraRenderHooks*> hookTables = s_RenderHooks;
     const bool manual = (renderFlags & kRenderFlagExplicitShaderReplace) != 0;
     if (manual || GetEnabled())
     {
         if (!replacement)
         {
-            if (s_RenderHooks != nullptr && s_RenderHooks->renderFlares != nullptr)
-                s_RenderHooks->renderFlares(*this);
-            else if (s_RenderFlares != nullptr)
+            bool flaresDrawn = false;
+            for (const CameraRenderHooks* hooks : hookTables)
+                if (hooks->renderFlares != nullptr)
+                {
+                    flaresDrawn = true;
+                    hooks->renderFlares(*this);
+                    if (destroyed())
+                        return;
+                }
+            if (!flaresDrawn && s_RenderFlares != nullptr)
+            {
                 s_RenderFlares(*this);
-            if (s_RenderHooks != nullptr && s_RenderHooks->invokeOnRenderObject != nullptr)
-                s_RenderHooks->invokeOnRenderObject();
+                if (destroyed())
+                    return;
+            }
+            for (const CameraRenderHooks* hooks : hookTables)
+                if (hooks->invokeOnRenderObject != nullptr)
+                {
+                    hooks->invokeOnRenderObject();
+                    if (destroyed())
+                        return;
+                }
         }
-        RenderLoopImageFilters(*m_RenderLoop, GetTargetTexture(), false);
-        if (s_RenderHooks != nullptr && s_RenderHooks->renderImageFilters != nullptr)
-            s_RenderHooks->renderImageFilters(*this);
+        RenderLoopImageFilters(*loop, GetTargetTexture(), false);
+        if (destroyed())
+            return;
+        for (const CameraRenderHooks* hooks : hookTables)
+            if (hooks->renderImageFilters != nullptr)
+            {
+                hooks->renderImageFilters(*this);
+                if (destroyed())
+                    return;
+            }
     }
     m_CurrentTargetTexture = m_TargetTexture;
     m_IsRendering = false;
     if (!replacement && (manual || GetEnabled()))
-        if (s_RenderHooks != nullptr && s_RenderHooks->renderGUILayer != nullptr)
-            s_RenderHooks->renderGUILayer(*this);
-    CleanUpAfterRenderLoop(*m_RenderLoop);
+        for (const CameraRenderHooks* hooks : hookTables)
+            if (hooks->renderGUILayer != nullptr)
+            {
+                hooks->renderGUILayer(*this);
+                if (destroyed())
+                    return;
+            }
+    CleanUpAfterRenderLoop(*loop);
     ReleaseDepthTextures();
+    loop->rendering = false;
+    if (scene != nullptr)
+    {
+        scene->EndCallbacks();
+        scope.scene = nullptr;
+    }
     FinishRender(renderFlags);
 }
 

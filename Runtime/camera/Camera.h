@@ -4,6 +4,7 @@
 // until a script sets one, each cached behind a dirty flag), its pixel rectangle, its target
 // buffers and the conversions between world, screen and viewport space.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/IntermediateRenderer.h"
@@ -189,7 +190,8 @@ public:
     // Renders the cull results (flags of CameraRenderFlags): velocity, target and viewport,
     // matrices and built-in values, OnPreRender, the render loop, OnPostRender, flares, image
     // effects and the GUI layer.
-    void Render(const CullResults& results, int renderFlags);
+    // Scripts of the render may destroy the camera: nothing of it is read after they did.
+    void Render(CullResults& results, int renderFlags);
     // Target, viewport, matrices and built-in shader values.
     void SetupRender(int renderFlags);
     void SetCameraShaderProps();
@@ -349,8 +351,9 @@ enum CameraRenderFlags
 };
 
 // The post-render steps of systems above the cameras: lens flares of an enabled flare layer, the
-// script OnRenderObject calls, the image effects and the GUI layer. Each is null until its system
-// installs it.
+// script OnRenderObject calls, the image effects and the GUI layer. Each system adds its own table
+// with the steps it provides (the others null); a camera runs each step of every table in the
+// order the tables were added.
 struct CameraRenderHooks
 {
     void (*renderFlares)(Camera& camera);
@@ -359,11 +362,13 @@ struct CameraRenderHooks
     // Draws the camera's GUI layer when it has an enabled one.
     void (*renderGUILayer)(Camera& camera);
 };
-void SetCameraRenderHooks(const CameraRenderHooks* hooks);
-// The lens flares' drawing, used when the installed hooks have none (the flare manager installs it).
+// Adding a table twice keeps one entry; removing one that is not there does nothing.
+void AddCameraRenderHooks(const CameraRenderHooks* hooks);
+void RemoveCameraRenderHooks(const CameraRenderHooks* hooks);
+// The lens flares' drawing, used when no added table has one (the flare manager installs it).
 void SetCameraRenderFlaresFunction(void (*function)(Camera& camera));
-// The installed hooks, or null.
-const CameraRenderHooks* GetCameraRenderHooks();
+// The added tables in order.
+const std::vector<const CameraRenderHooks*>& GetCameraRenderHooks();
 
 // The number of connected displays (at least 1); a camera whose target display is not below it
 // disables itself when added. Until the shell installs its own, one display.

@@ -260,6 +260,7 @@ bool Camera::RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readB
     }
     if (valid)
     {
+        const int selfID = GetInstanceID();
         const Vector3f position = GetPosition();
         for (int face = 0; face < 6; ++face)
         {
@@ -285,6 +286,15 @@ bool Camera::RenderCubeFaces(RenderTexture* target, int faceMask, Cubemap* readB
             CullResults results;
             CustomCull(0, 0, results);
             Render(results, kRenderFlagExplicitShaderReplace);
+            if (Object::IDToPointer(selfID) != this)
+            {
+                // A script of the face's render destroyed the camera.
+                state.Restore();
+                device->SetUserBackfaceMode(false);
+                if (began)
+                    device->EndFrame();
+                return false;
+            }
             if (readBack != nullptr)
             {
                 RenderTexture::SetActive(target);
@@ -388,12 +398,18 @@ void Camera::RenderStereo(int renderFlags)
     if (GetEnabled())
     {
         GfxDevice& device = GetGfxDevice();
+        const int selfID = GetInstanceID();
         for (int eye = 0; eye < 2; ++eye)
         {
             device.SetStereoEye(eye);
             SetWorldToCameraMatrix(views[eye]);
             SetProjectionMatrix(projections[eye]);
             Render(eyes[eye], eye == 0 ? renderFlags | kRenderFlagKeepIntermediateRenderers : renderFlags);
+            if (Object::IDToPointer(selfID) != this)
+            {
+                device.SetStereoEye(0);
+                return; // destroyed by a script of the eye's render
+            }
         }
         device.SetStereoEye(0);
     }

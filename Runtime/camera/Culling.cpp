@@ -4,6 +4,9 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/LODGroupManager.h"
+#include "Runtime/camera/Light.h"
+#include "Runtime/camera/PrePassRenderLoop.h"
+#include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
@@ -12,6 +15,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 
 namespace
@@ -135,9 +139,9 @@ void PrepareCullingParameters(Camera& camera, int flags, CullResults& results)
     parameters.occlusionQuery = occlusionData != nullptr ? scene->GetOcclusionQuery() : nullptr;
     parameters.cullLightsAndShadows = (flags & kCullLightsAndShadows) != 0;
     parameters.renderPath = camera.GetRenderingPath();
-    // Deferred renderers need forward lights only for materials without a deferred pass, which the
-    // render loops decide; forward and vertex-lit need them always.
-    parameters.needsPerObjectLights = parameters.renderPath != 2;
+    // Forward and vertex-lit need them always; deferred only for renderers that are lit forward,
+    // which the light cull decides.
+    parameters.needsPerObjectLights = true;
 
     LODGroupManager* lods = GetLODGroupManager();
     const uint32_t groupCount = lods != nullptr ? uint32_t(lods->GetRecordCount()) : 0u;
@@ -203,6 +207,11 @@ void CullScene(CullResults& results)
         AABB box;
         renderer->GetWorldAABB(box);
         visible.renderer = renderer;
+        visible.sceneHandle = origin.kind <= kCullDynamicNodes
+                                  ? origin.index + (origin.kind == kCullStaticNodes
+                                                        ? 0
+                                                        : parameters.nodeLists[kCullStaticNodes].count)
+                                  : -1;
         visible.transformInfo = renderer->GetTransformInfo();
         visible.lodFade = 0.0F;
         results.visible[origin.kind].PushBack(origin.index);
@@ -213,6 +222,97 @@ void CullScene(CullResults& results)
 namespace
 {
 LightTraceFunction s_LightTrace = nullptr;
+
+bool NeedsForwardLighting(const BaseRenderer& renderer)
+{
+    const int count = renderer.GetMaterialCount();
+    for (int slot = 0; slot < count; ++slot)
+    {
+        Velto::Material* material = renderer.GetMaterial(slot);
+        if (material == nullptr)
+            material = Velto::Material::GetDefaultMaterial();
+        if (material != nullptr && !ShaderHasPrePassPass(material->GetShader()))
+            return true;
+    }
+    return false;
+}
+
+// Takes the light at `index` out of its group's count.
+void UncountActiveLight(ActiveLights& lights, int index)
+{
+    if (index == 0 && lights.hasMainLight)
+        lights.hasMainLight = false;
+    int* counts[] = {&lights.directionalCount,    &lights.visibleSpotCount,   &lights.visiblePointCount,
+                     &lights.offScreenSpotCount, &lights.offScreenPointCount};
+    int start = 0;
+    for (int* count : counts)
+    {
+        if (index < start + *count)
+        {
+            --*count;
+            return;
+        }
+        start += *count;
+    }
+}
+
+void DropDestroyedLights(CullResults& results)
+{
+    ActiveLights& lights = results.activeLights;
+    const int total = int(lights.lights.Size());
+    DynamicArray<int> remap(kMemTempAlloc);
+    remap.ResizeFill(uint32_t(total), -1);
+    int kept = 0;
+    for (int i = 0; i < total; ++i)
+    {
+        const ActiveLight& active = lights.lights[uint32_t(i)];
+        if (DynamicObjectCast<Light>(Object::IDToPointer(active.lightInstanceID)) == active.light)
+            remap[uint32_t(i)] = kept++;
+    }
+    if (kept == total)
+        return;
+    for (int i = total - 1; i >= 0; --i)
+        if (remap[uint32_t(i)] < 0)
+            UncountActiveLight(lights, i);
+    for (int i = 0; i < total; ++i)
+        if (remap[uint32_t(i)] >= 0)
+            lights.lights[uint32_t(remap[uint32_t(i)])] = lights.lights[uint32_t(i)];
+    lights.lights.ResizeFill(uint32_t(kept), ActiveLight());
+
+    DynamicArray<int> indices(kMemTempAlloc);
+    for (VisibleNode& node : results.visibleNodes)
+    {
+        const uint32_t offset = indices.Size();
+        for (uint32_t j = 0; j < node.lightsCount; ++j)
+        {
+            const uint32_t at = node.lightsOffset + j;
+            const int index = at < results.lightIndices.Size() ? results.lightIndices[at] : -1;
+            if (index >= 0 && index < total && remap[uint32_t(index)] >= 0)
+                indices.PushBack(remap[uint32_t(index)]);
+        }
+        node.lightsOffset = offset;
+        node.lightsCount = indices.Size() - offset;
+    }
+    results.lightIndices = indices;
+}
+} // namespace
+
+void DropDestroyedCullEntries(CullResults& results)
+{
+    // Removals are deferred while a camera renders, so a removed renderer's node is still at its
+    // handle, without its renderer.
+    RendererScene* scene = GetRendererScene();
+    for (VisibleNode& node : results.visibleNodes)
+    {
+        if (node.renderer == nullptr || node.sceneHandle < 0)
+            continue;
+        const bool live = scene != nullptr && scene->IsValidHandle(node.sceneHandle) &&
+                          scene->GetNodes()[node.sceneHandle].disabled == 0 &&
+                          scene->GetNodes()[node.sceneHandle].renderer == node.renderer;
+        if (!live)
+            node.renderer = nullptr;
+    }
+    DropDestroyedLights(results);
 }
 
 void SetLightTraceFunction(LightTraceFunction function)
@@ -241,14 +341,33 @@ void CullLights(Camera& camera, CullResults& results)
     input.shadowDistance = GetRenderQuality().shadowDistance;
     input.worldToClip = parameters.worldToClipMatrix;
     FindActiveLights(input, results.activeLights);
-    if (!parameters.needsPerObjectLights)
+    // Deferred: a renderer is lit forward when one of its materials' shaders has no pre-pass pass.
+    const bool deferred = camera.GetRenderingPathForDevice() == kRenderPathPrePass;
+    DynamicArray<uint8_t> forward(kMemTempAlloc);
+    forward.ResizeFill(results.visibleNodes.Size(), deferred ? 0 : 1);
+    bool any = !deferred;
+    if (deferred)
+        for (uint32_t i = 0; i < results.visibleNodes.Size(); ++i)
+        {
+            forward[i] = NeedsForwardLighting(*results.visibleNodes[i].renderer) ? 1 : 0;
+            any = any || forward[i] != 0;
+        }
+    results.parameters.needsPerObjectLights = any;
+    if (!any)
         return;
     results.hasPerObjectLights = true;
     LightmapSettings* lightmaps = GetLightmapSettings();
     const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
-    for (VisibleNode& node : results.visibleNodes)
+    for (uint32_t i = 0; i < results.visibleNodes.Size(); ++i)
     {
+        VisibleNode& node = results.visibleNodes[i];
         BaseRenderer* renderer = node.renderer;
+        if (forward[i] == 0)
+        {
+            node.lightsOffset = results.lightIndices.Size();
+            node.lightsCount = 0;
+            continue;
+        }
         const bool lightmapped = renderer->HasLightmapIndex() && renderer->GetLightmapIndex() < 254;
         node.lightsOffset = results.lightIndices.Size();
         CullLightsForObject(results.activeLights, node.transformInfo, renderer->GetRendererType(),

@@ -16,6 +16,10 @@ void CullScene(CullResults& results);
 // The active lights of the camera and each visible object's light indices (cull flag 4).
 void CullLights(Camera& camera, CullResults& results);
 
+// After a script callback of a camera render: renderers the callback destroyed lose their visible
+// node's renderer and destroyed lights leave the active set (the per-object indices follow).
+void DropDestroyedCullEntries(CullResults& results);
+
 // Sees every camera's lights after its cull (the player's --trace lights); null: none.
 typedef void (*LightTraceFunction)(const Camera& camera, const CullResults& results);
 void SetLightTraceFunction(LightTraceFunction function);

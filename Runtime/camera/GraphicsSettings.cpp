@@ -37,6 +37,7 @@ bool CurrentCameraPixelRect(int outRect[4])
 }
 
 const RenderTargetContextHooks kCameraContextHooks = {&WindowRectFromRenderManager, &CurrentCameraPixelRect};
+const CameraRenderHooks kRenderManagerHooks = {nullptr, &InvokeOnRenderObject, nullptr, nullptr};
 } // namespace
 
 GraphicsSettings::GraphicsSettings(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
@@ -50,10 +51,12 @@ void GraphicsSettings::InitializeClass()
     CreateRenderManager();
     SetRenderTargetContextHooks(&kCameraContextHooks);
     SetFrameRendering(&GetCameraFrameRendering());
+    AddCameraRenderHooks(&kRenderManagerHooks);
 }
 
 void GraphicsSettings::CleanupClass()
 {
+    RemoveCameraRenderHooks(&kRenderManagerHooks);
     if (&GetFrameRendering() == &GetCameraFrameRendering())
         SetFrameRendering(nullptr);
     if (&GetRenderTargetContextHooks() == &kCameraContextHooks)

@@ -65,6 +65,14 @@ void RemoveFrom(DynamicArray<ImageFilter>& list, Velto::Component* behaviour, Im
     list = kept;
 }
 
+bool Contains(const DynamicArray<ImageFilter>& list, const ImageFilter& filter)
+{
+    for (const ImageFilter& entry : list)
+        if (entry.behaviour == filter.behaviour && entry.callback == filter.callback)
+            return true;
+    return false;
+}
+
 void ReleaseToPool(RenderTexture* texture)
 {
     if (texture != nullptr)
@@ -150,7 +158,7 @@ void BlitQuad(bool flipped, float uScale, float vScale)
 
 ImageFilters::ImageFilters()
     : m_AfterOpaque(kMemDynamicArray), m_Final(kMemDynamicArray), m_FirstTexture(nullptr),
-      m_SecondTexture(nullptr), m_CurrentTexture(nullptr)
+      m_SecondTexture(nullptr), m_CurrentTexture(nullptr), m_Abandoned(false)
 {
 }
 
@@ -283,9 +291,15 @@ void ImageFilters::DoRender(RenderTexture* finalDestination, bool needsIntermedi
         const bool sourceDepth = source != nullptr && depth == source->GetDepthSurfaceHandle();
         if (depth != nullptr && !depth->backBuffer && !sourceDepth)
             device.DiscardContents(depth);
-        if (filter.callback != nullptr)
+        // A filter that an earlier one disabled or destroyed passes its input through.
+        const bool registered = Contains(afterOpaquePass ? m_AfterOpaque : m_Final, filter);
+        if (registered && filter.callback != nullptr)
             filter.callback(filter.behaviour, src, target);
         s_Blit.insideCallback = false;
+        if (m_Abandoned)
+            break;
+        if (!registered)
+            BlitWithCopyShader(src, target);
 
         if (filter.transformsToLDR && usingHDR && !hdr)
         {

@@ -57,6 +57,8 @@ public:
                   bool straight, bool usingHDR);
     // Gives back whatever a render left (a camera destroyed mid-render).
     void ReleaseTextures();
+    // The camera was destroyed by a filter: the run calls no further filter.
+    void Abandon() { m_Abandoned = true; }
 
 private:
     DynamicArray<ImageFilter> m_AfterOpaque;
@@ -64,6 +66,7 @@ private:
     RenderTexture* m_FirstTexture;
     RenderTexture* m_SecondTexture;
     RenderTexture* m_CurrentTexture;
+    bool m_Abandoned;
 };
 
 // A pooled texture of the current camera's size for the filters.

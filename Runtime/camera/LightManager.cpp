@@ -126,6 +126,7 @@ void AddActiveLight(Light& light, bool onScreen, float fade, const Rectf& rect,
     ActiveLight& active = out.lights.EmplaceBack();
     active = ActiveLight();
     active.light = &light;
+    active.lightInstanceID = light.GetInstanceID();
     active.lightmappingMode = LightmappingModeOf(light);
     active.cullingMask = light.GetCullingMask();
     active.hasCookie = light.GetCookie() != nullptr;
@@ -364,6 +365,7 @@ void FindActiveLights(const ActiveLightsCullInput& input, ActiveLights& out)
         ActiveLight& active = out.lights.EmplaceBack();
         active = ActiveLight();
         active.light = light;
+        active.lightInstanceID = light->GetInstanceID();
         active.shadowsMayMatter = true;
         active.onScreen = true;
         active.lightmappingMode = LightmappingModeOf(*light);

@@ -51,6 +51,7 @@ LightManager& GetLightManager();
 struct ActiveLight
 {
     Light* light = nullptr;
+    int lightInstanceID = 0; // tells whether the light still exists without reading it
     bool shadowsMayMatter = false;
     bool onScreen = false;
     int lightmappingMode = 0;

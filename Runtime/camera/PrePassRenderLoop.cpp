@@ -1051,3 +1051,9 @@ void CompleteDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTe
         }
     }
 }
+
+bool ShaderHasPrePassPass(Shader* shader)
+{
+    ShaderLab::IntShader* runtime = GetParsedRuntimeShader(shader);
+    return runtime != nullptr && runtime->GetRenderPathSubShader(kPathSlotPrePass) >= 0;
+}

@@ -86,3 +86,6 @@ void SetPrePassTraceHooks(const PrePassTraceHooks* hooks);
 // The light-volume meshes the light pass draws; the built-in "icosphere.fbx", "icosahedron.fbx"
 // and "pyramid.fbx" unless these are set (null entries go back to the built-in ones).
 void SetPrePassLightMeshes(Mesh* icosphere, Mesh* icosahedron, Mesh* pyramid);
+
+// Whether the shader has a subshader that the pre-pass loop draws (else it is lit forward).
+bool ShaderHasPrePassPass(Shader* shader);

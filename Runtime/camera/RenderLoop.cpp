@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/Culling.h"
 #include "Runtime/camera/PrePassRenderLoop.h"
 #include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderManager.h"
@@ -159,6 +160,30 @@ void DeleteRenderLoop(RenderLoop* loop)
     delete loop;
 }
 
+void ReleaseRenderLoopFromCamera(RenderLoop* loop)
+{
+    if (loop == nullptr)
+        return;
+    if (!loop->rendering)
+    {
+        delete loop;
+        return;
+    }
+    loop->camera = nullptr;
+    loop->imageFilters.Abandon();
+}
+
+void DropDestroyedRenderObjects(RenderLoop& loop, int list)
+{
+    DynamicArray<RenderObjectData>& objects = loop.objects[list];
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < objects.Size(); ++i)
+        if (objects[i].node != nullptr && objects[i].node->renderer != nullptr)
+            objects[kept++] = objects[i];
+    while (objects.Size() > kept)
+        objects.PopBack();
+}
+
 void AddRenderLoopTempBuffer(RenderLoop& loop, RenderTexture* texture)
 {
     if (loop.tempBufferCount < kRenderLoopMaxTempBuffers)
@@ -198,6 +223,8 @@ void RenderLoopImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool
         }
     }
     filters.DoRender(targetTexture, needsIntermediate, afterOpaque, straight, camera.GetUsingHDR());
+    if (loop.camera == nullptr)
+        return;
     if (!straight && afterOpaque)
     {
         // The transparent objects go on into what the opaque filters wrote, over the first
@@ -430,7 +457,7 @@ void RenderCustomRenderables(RenderLoop& loop, int from, int to, bool inclusiveF
     }
 }
 
-void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& results)
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
 {
     loop.cullResults = &results;
     CollectRenderObjects(loop, results);
@@ -464,6 +491,17 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& result
     device.SetSRGBWrite(false);
 
     RenderLoopImageFilters(loop, loop.camera->GetTargetTexture(), true);
+    if (loop.camera == nullptr)
+    {
+        loop.cullResults = nullptr;
+        return;
+    }
+    if (loop.imageFilters.HasFilters())
+    {
+        // The opaque filters' scripts may have destroyed renderers and lights.
+        DropDestroyedCullEntries(results);
+        DropDestroyedRenderObjects(loop, 1);
+    }
 
     loop.customQueueStart = kQueueOpaqueLast + 1;
     loop.customQueueEnd = kQueueEnd;

@@ -52,7 +52,10 @@ struct RenderObjectData
 
 struct RenderLoop
 {
+    // Null once the camera was destroyed by a callback of its own render: the render then stops
+    // and deletes the loop itself.
     Camera* camera = nullptr;
+    bool rendering = false;
     const CullResults* cullResults = nullptr;
     Matrix4x4f worldToCamera;
     Rectf renderRect;
@@ -71,7 +74,11 @@ struct RenderLoop
 
 RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
-void DoRenderLoop(RenderLoop& loop, int renderingPath, const CullResults& results);
+// The camera's destructor: a loop that is rendering is left for its render to delete.
+void ReleaseRenderLoopFromCamera(RenderLoop* loop);
+// Drops the loop's objects whose renderers a callback destroyed (after the opaque filters).
+void DropDestroyedRenderObjects(RenderLoop& loop, int list);
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results);
 void CleanUpAfterRenderLoop(RenderLoop& loop);
 void AddRenderLoopTempBuffer(RenderLoop& loop, RenderTexture* texture);
 ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);

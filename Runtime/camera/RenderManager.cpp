@@ -9,6 +9,7 @@
 #include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
 
@@ -192,6 +193,32 @@ void RenderManager::RemoveCustomRenderable(ICustomRenderable* renderable)
             it = m_CustomRenderables.erase(it);
         else
             ++it;
+    }
+}
+
+void InvokeOnRenderObject()
+{
+    // The list moves onto a local head and each behaviour goes back to the end of the real list
+    // before it is called: one that leaves either list during a call is simply not visited, and one
+    // that joins meanwhile is first called in the next pass.
+    BehaviourListNode& head = MonoBehaviour::GetRenderObjectList();
+    if (head.next == &head)
+        return;
+    BehaviourListNode local;
+    local.next = head.next;
+    local.previous = head.previous;
+    local.next->previous = &local;
+    local.previous->next = &local;
+    head.next = head.previous = &head;
+    while (local.next != &local)
+    {
+        BehaviourListNode* node = local.next;
+        node->Unlink();
+        node->previous = head.previous;
+        node->next = &head;
+        head.previous->next = node;
+        head.previous = node;
+        static_cast<MonoBehaviour*>(node->behaviour)->CallOnRenderObject();
     }
 }
 

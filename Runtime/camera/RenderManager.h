@@ -77,6 +77,10 @@ RenderManager* GetRenderManager();
 void CreateRenderManager();
 void DestroyRenderManager();
 
+// OnRenderObject of every script behaviour that has it, each once; a camera's render calls it after
+// its scene through the render hooks the graphics settings add.
+void InvokeOnRenderObject();
+
 // Brings every queued renderer's scene node up to date (before a manual render).
 void UpdateAllRenderers();
 

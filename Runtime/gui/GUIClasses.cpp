@@ -14,13 +14,8 @@ void RegisterGUIClasses()
     AttachBuiltClass(GUILayer::GetClassIDStatic(), &DescribeBuiltClass<GUILayer>);
     AttachBuiltClass(GUITexture::GetClassIDStatic(), &DescribeBuiltClass<GUITexture>);
     AttachBuiltClass(GUIText::GetClassIDStatic(), &DescribeBuiltClass<GUIText>);
-    // Keep the hooks other systems installed.
-    static CameraRenderHooks s_Hooks = {};
-    if (const CameraRenderHooks* current = GetCameraRenderHooks())
-        if (current != &s_Hooks)
-            s_Hooks = *current;
-    s_Hooks.renderGUILayer = &RenderCameraGUILayer;
-    SetCameraRenderHooks(&s_Hooks);
+    static const CameraRenderHooks s_Hooks = {nullptr, nullptr, nullptr, &RenderCameraGUILayer};
+    AddCameraRenderHooks(&s_Hooks);
     RegisterTextMeshCache();
     RegisterCanvasClasses();
 }

@@ -525,15 +525,20 @@ void GameObject::DispatchMessage(const EngineMessageId& message, MessageData& da
     if (table == nullptr)
         return;
     const int messageID = message.messageID;
-    // The length is re-read each step: receivers may add or remove components.
+    const int selfID = GetInstanceID();
+    // The length is re-read each step: receivers may add or remove components, or destroy the
+    // game object, which ends the dispatch.
     for (uint32_t i = 0; i < m_Component.Size(); ++i)
     {
         const int classID = m_Component[i].classID;
         if (!table->HasHandler(classID, messageID))
             continue;
         Component* component = m_Component[i].component.Get();
-        if (component != nullptr)
-            table->Invoke(component, classID, messageID, &data);
+        if (component == nullptr)
+            continue;
+        table->Invoke(component, classID, messageID, &data);
+        if (Object::IDToPointer(selfID) != this)
+            return;
     }
 }
 

@@ -38,6 +38,19 @@ inline void CallCameraPreCullHook(Object*, int, MessageData*)
         CameraPreCullHook()();
 }
 
+// What a camera's "OnPreRender" runs in the tests (nothing when empty).
+inline std::function<void()>& CameraPreRenderHook()
+{
+    static std::function<void()> s_Hook;
+    return s_Hook;
+}
+
+inline void CallCameraPreRenderHook(Object*, int, MessageData*)
+{
+    if (CameraPreRenderHook())
+        CameraPreRenderHook()();
+}
+
 // What a camera's "OnPostRender" runs in the tests (nothing when empty).
 inline std::function<void()>& CameraPostRenderHook()
 {
@@ -76,6 +89,8 @@ inline void EnsureCameraClassesInitialized()
         Object::InitializeAllClasses();
         Velto::GameObject::RegisterMessageCallback(Camera::GetClassIDStatic(), kOnPreCull,
                                                    &CallCameraPreCullHook, 0);
+        Velto::GameObject::RegisterMessageCallback(Camera::GetClassIDStatic(), kOnPreRender,
+                                                   &CallCameraPreRenderHook, 0);
         Velto::GameObject::RegisterMessageCallback(Camera::GetClassIDStatic(), kOnPostRender,
                                                    &CallCameraPostRenderHook, 0);
         Velto::GameObject::InitializeMessageHandlers();

@@ -389,5 +389,76 @@ TEST_P(ImageFilterGLTest, HDRWithForwardMultisamplingWarnsAndRendersWithoutHDR)
     EXPECT_FALSE(camera->GetUsingHDR());
 }
 
+// A filter's script destroys its own camera (after the opaque geometry or at the end) or the next
+// filter: the run calls nothing of what is gone, a removed filter passes its input on, and the
+// pool gets every texture back.
+std::function<void(Velto::Component*)> s_FilterAction;
+void ActingFilter(Velto::Component* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    CopyFilter(behaviour, source, destination);
+    if (s_FilterAction)
+        s_FilterAction(behaviour);
+}
+
+TEST_P(ImageFilterGLTest, AFilterDestroyingItsCameraOrTheNextFilterEndsCleanly)
+{
+    struct
+    {
+        const char* name;
+        bool afterOpaque;
+        bool destroysCamera;
+        std::vector<int> called; // component indices: the filters follow the transform and camera
+    } const cases[] = {
+        {"the camera at the end", false, true, {2}},
+        {"the camera after the opaque geometry", true, true, {2}},
+        {"the next filter", false, false, {2, 3}}, // the third moved up to index 3
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Calls().clear();
+        std::vector<Velto::Component*> slots;
+        Camera* camera = CameraWithFilterSlots(3, slots);
+        NewQuad(NewMaterial(NewShader(ColorText("Test/Color", "\"Queue\"=\"Transparent\"")), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+        for (Velto::Component* slot : slots)
+            camera->AddImageFilter(ImageFilter{slot, &ActingFilter, false, c.afterOpaque});
+        Velto::GameObject* cameraObject = camera->GetGameObject();
+        const int inUse = GetTempBufferPool().GetInUseCount();
+        s_FilterAction = [&](Velto::Component* behaviour)
+        {
+            if (behaviour != slots[0])
+                return;
+            if (c.destroysCamera)
+            {
+                m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), cameraObject));
+                DestroyObjectChecked(cameraObject);
+            }
+            else
+            {
+                // As a script behaviour leaves: its filter goes with it.
+                camera->RemoveImageFilter(ImageFilter{slots[1], &ActingFilter, false, c.afterOpaque});
+                DestroyObjectChecked(slots[1]);
+            }
+        };
+        CullAndRender(*camera);
+        s_FilterAction = nullptr;
+        std::vector<int> called;
+        for (const FilterCall& call : Calls())
+            called.push_back(call.filter);
+        EXPECT_EQ(c.called, called);
+        EXPECT_EQ(inUse, GetTempBufferPool().GetInUseCount()) << "no pooled texture is held afterwards";
+        RenderTexture::SetActive(nullptr);
+        CommitPendingTargets();
+        if (!c.destroysCamera)
+        {
+            const std::vector<int> pixel = PixelAt(2, 2);
+            EXPECT_TRUE(Near(pixel, 51, 102, 153, 4)) << pixel[0] << " " << pixel[1] << " " << pixel[2];
+        }
+        for (Velto::GameObject* gameObject : m_GameObjects)
+            DestroyObjectChecked(gameObject);
+        m_GameObjects.clear();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ImageFilterGLTest, ::testing::Values(2, 3), APILevelName());
 } // namespace

@@ -279,6 +279,41 @@ TEST_P(PrePassGLTest, ObjectsWithoutAPrePassSubShaderAreDrawnByTheForwardLoop)
     EXPECT_TRUE(Near(PixelAt(38, 32), 255, 0, 0, 8)) << "the remainder through the forward loop";
 }
 
+// In the deferred path the forward-lit renderers (a material without a pre-pass pass) get their
+// lights; the pre-pass ones get none, and a scene of pre-pass materials alone computes none.
+TEST_P(PrePassGLTest, ForwardLitRenderersOfTheDeferredPathGetTheirLights)
+{
+    Camera* camera = DeferredCamera();
+    const char* const color = "uniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n";
+    Shader* baseAdd =
+        NewShader(ShaderText("Test/BaseAdd", "    _Color (\"Color\", Color) = (1,1,1,1)\n", "\"Queue\"=\"Geometry\"",
+                             {{"        Tags { \"LightMode\"=\"ForwardBase\" }\n", kPositionVertex, color},
+                              {"        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n"
+                               "        ZWrite Off\n        ZTest LEqual\n",
+                               kPositionVertex, color}}));
+    MeshRenderer* deferred = NewQuad(NewMaterial(m_Shader, ColorRGBAf(0, 1, 0, 1)), Vector3f(-1, 0, 5));
+    NewLight(kLightPoint, Vector3f(0, 0, 4), 10.0F);
+    s_Quality.pixelLightCount = 4;
+    {
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_FALSE(results.hasPerObjectLights) << "pre-pass materials alone";
+    }
+    MeshRenderer* forward = NewQuad(NewMaterial(baseAdd, ColorRGBAf(0.25F, 0, 0, 1)), Vector3f(1, 0, 5));
+    UpdateAllRenderers();
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_TRUE(results.hasPerObjectLights);
+    for (const VisibleNode& node : results.visibleNodes)
+        EXPECT_EQ(node.renderer == forward ? 1u : 0u, node.lightsCount)
+            << (node.renderer == deferred ? "pre-pass quad" : "forward quad");
+    CullAndRender(*camera);
+    RenderTexture::SetActive(nullptr);
+    CommitPendingTargets();
+    EXPECT_TRUE(Near(PixelAt(38, 32), 128, 0, 0, 8))
+        << "base and one additive light: " << PixelAt(38, 32)[0];
+}
+
 int s_ShadowCalls = 0;
 RenderTexture* CountShadows(RenderLoop&, const ActiveLight&, bool, RenderTexture*,
                             const MinMaxAABB& receivers)

@@ -153,7 +153,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCameraRenderHooks(nullptr);
+        RemoveCameraRenderHooks(&kCountingHooks);
         RenderTexture::SetActive(nullptr);
         for (Velto::GameObject* gameObject : m_GameObjects)
             DestroyObjectChecked(gameObject);
@@ -287,7 +287,7 @@ TEST_P(RenderLoopGLTest, ManualRenderOfADisabledCameraRunsThePostStepsButAReplac
 {
     Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
     camera->SetEnabled(false);
-    SetCameraRenderHooks(&kCountingHooks);
+    AddCameraRenderHooks(&kCountingHooks);
     s_Flares = s_RenderObjects = s_Filters = s_GUILayers = 0;
     camera->RenderManually(kRenderFlagSetRenderTarget, nullptr, core::string());
     EXPECT_EQ(1, s_Flares);
@@ -952,5 +952,108 @@ TEST_P(RenderLoopGLTest, EachPixelLightDrawsTheAdditivePassOnce)
     EXPECT_NEAR(64, centreRed(0), 3) << "no budget: the base pass alone";
     EXPECT_NEAR(192, centreRed(2), 3) << "two pixel lights: two additive passes";
     SetRenderingHost(nullptr);
+}
+} // namespace
+
+namespace
+{
+// Scripts of a camera's render (pre-render, post-render) destroy what the cull listed or the
+// camera itself: the render goes on without it, or ends, and the next frame renders normally.
+TEST_P(RenderLoopGLTest, RenderCallbacksThatDestroyARendererALightOrTheCameraLeaveTheFrameWhole)
+{
+    SetRenderingHost(&kPixelLightHost);
+    s_PixelLights = 2;
+    Shader* lit = NewShader(BaseAndAddText());
+    enum Victim
+    {
+        kRenderer,
+        kLight,
+        kCameraInPreRender,
+        kCameraInPostRender,
+    };
+    struct
+    {
+        Victim victim;
+        const char* name;
+        int centreRed; // after the frame, -1: not read (the camera is gone)
+        int leftRed;
+    } const cases[] = {
+        {kRenderer, "a visible renderer in OnPreRender", 192, 0},
+        {kLight, "a lit light in OnPreRender", 128, 128},
+        {kCameraInPreRender, "the camera in OnPreRender", -1, -1},
+        {kCameraInPostRender, "the camera in OnPostRender", -1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(2.0F);
+        Velto::Material* material = NewMaterial(lit, ColorRGBAf(0.25F, 0, 0, 1));
+        NewQuad(material, Vector3f(0.5F, 0, 3), 2.0F);
+        MeshRenderer* left = NewQuad(material, Vector3f(-1.0F, 0, 3), 1.0F);
+        std::vector<Light*> lights;
+        for (float x : {0.0F, 0.5F})
+        {
+            Velto::GameObject* lightObject = CreateGameObjectWithComponents("Light", "Light", nullptr);
+            m_GameObjects.push_back(lightObject);
+            lightObject->GetTransform()->SetPosition(Vector3f(x, 0, 2.5F));
+            lights.push_back(static_cast<Light*>(lightObject->FindComponentOfExactClass(kClassIDLight)));
+            lights.back()->SetRange(8.0F);
+        }
+        const auto destroy = [this](Velto::GameObject* gameObject)
+        {
+            m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), gameObject));
+            DestroyObjectChecked(gameObject);
+        };
+        Velto::GameObject* victim = c.victim == kRenderer ? left->GetGameObject()
+                                    : c.victim == kLight  ? lights[1]->GetGameObject()
+                                                          : camera->GetGameObject();
+        (c.victim == kCameraInPostRender ? CameraPostRenderHook() : CameraPreRenderHook()) = [&]
+        {
+            if (victim != nullptr)
+                destroy(victim);
+            victim = nullptr;
+        };
+        LogCapture log;
+        RenderFrame();
+        CameraPreRenderHook() = nullptr;
+        CameraPostRenderHook() = nullptr;
+        EXPECT_EQ(nullptr, victim);
+        if (c.centreRed >= 0)
+        {
+            EXPECT_NEAR(c.centreRed, PixelAt(kTestBackBufferSize * 5 / 8, kTestBackBufferSize / 2)[0], 3);
+            EXPECT_NEAR(c.leftRed, PixelAt(kTestBackBufferSize / 4, kTestBackBufferSize / 2)[0], 3);
+        }
+        // The next frame renders what is left, and nothing is pending in the scene.
+        RenderFrame();
+        EXPECT_FALSE(GetRendererScene()->HasPendingRemovals());
+        for (Velto::GameObject* gameObject : m_GameObjects)
+            DestroyObjectChecked(gameObject);
+        m_GameObjects.clear();
+    }
+    SetRenderingHost(nullptr);
+}
+
+// Every added table runs: a second installer does not drop the first.
+TEST_P(RenderLoopGLTest, EveryAddedHookTableRunsItsSteps)
+{
+    static int s_Second = 0;
+    static const CameraRenderHooks kSecond = {nullptr, [] { ++s_Second; }, nullptr, nullptr};
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    (void)camera;
+    AddCameraRenderHooks(&kCountingHooks);
+    AddCameraRenderHooks(&kSecond);
+    AddCameraRenderHooks(&kCountingHooks);
+    s_Flares = s_RenderObjects = s_GUILayers = s_Second = 0;
+    RenderFrame();
+    EXPECT_EQ(1, s_Flares);
+    EXPECT_EQ(1, s_RenderObjects);
+    EXPECT_EQ(1, s_GUILayers);
+    EXPECT_EQ(1, s_Second);
+    RemoveCameraRenderHooks(&kSecond);
+    RenderFrame();
+    EXPECT_EQ(1, s_Second);
+    EXPECT_EQ(2, s_RenderObjects);
 }
 } // namespace

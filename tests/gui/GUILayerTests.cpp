@@ -69,9 +69,11 @@ TEST_F(GUILayerTest, ElementEnabledThisFrameIsHitOnlyAfterTheNextRender)
 
 TEST_F(GUILayerTest, CameraDrawsItsLayerThroughTheInstalledHookOnlyWhenEnabled)
 {
-    const CameraRenderHooks* hooks = GetCameraRenderHooks();
+    const CameraRenderHooks* hooks = nullptr;
+    for (const CameraRenderHooks* table : GetCameraRenderHooks())
+        if (table->renderGUILayer == &RenderCameraGUILayer)
+            hooks = table;
     ASSERT_NE(hooks, nullptr);
-    ASSERT_EQ(hooks->renderGUILayer, &RenderCameraGUILayer);
     NewTexture(0.5F, 0.5F, 0.0F, 1.0F, 1.0F);
     hooks->renderGUILayer(*m_Camera);
     EXPECT_EQ(GetLastRenderedGUIElements().size(), 1u);

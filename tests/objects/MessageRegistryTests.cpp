@@ -89,6 +89,8 @@ bool SameText(const char* a, const char* b)
 
 class MessageRegistryTest : public GameObjectTest
 {
+public:
+    using GameObjectTest::DestroyGameObject;
 };
 
 TEST_F(MessageRegistryTest, NumberingFollowsNameOrderAndLeavesTheUnnumberedRecordOut)
@@ -313,6 +315,32 @@ TEST_F(MessageRegistryTest, DispatchWalksTheListByIndexAndSeesChangesBehindIt)
     EXPECT_TRUE(MessagesOf(skipped).empty());
     EXPECT_EQ((std::vector<int>{kOnLayersChanged.messageID}), MessagesOf(added));
     Loose(remover);
+    s_Target = nullptr;
+}
+
+void DestroyTarget(Object* receiver, int messageID, MessageData* data)
+{
+    RecordMessage(receiver, messageID, data);
+    MessageRegistryTest::DestroyGameObject(s_Target->GetInstanceID());
+}
+
+// A receiver that destroys its game object ends the dispatch: nothing reads the freed object.
+TEST_F(MessageRegistryTest, DispatchEndsWhenAReceiverDestroysTheGameObject)
+{
+    GameObject::RegisterMessageCallback(kClassIDTestOther, kOnLayersChanged, &DestroyTarget, 0);
+    GameObject::RegisterMessageCallback(kClassIDTestReceiver, kOnLayersChanged, &RecordMessage, 0);
+    FreezeMessages();
+
+    GameObject* go = NewGameObject();
+    s_Target = go;
+    Add<TestOther>(go, kClassIDTestOther);
+    Add<TestReceiver>(go, kClassIDTestReceiver);
+    const int goID = go->GetInstanceID();
+    Received().clear();
+
+    go->DispatchMessage(kOnLayersChanged);
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    EXPECT_EQ(1u, Received().size()) << "only the destroying receiver heard the message";
     s_Target = nullptr;
 }
 

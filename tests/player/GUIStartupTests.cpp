@@ -2,14 +2,21 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/gui/GUIElement.h"
 
 namespace
 {
-TEST(GUIStartup, PlayerClassesPutTheGUILayerOnTheCameraHooks)
+// Both installers keep their step: the second does not drop the first's.
+TEST(GUIStartup, PlayerClassesPutTheGUILayerAndOnRenderObjectOnTheCameraHooks)
 {
-    const CameraRenderHooks* hooks = GetCameraRenderHooks();
-    ASSERT_NE(hooks, nullptr);
-    EXPECT_EQ(hooks->renderGUILayer, &RenderCameraGUILayer);
+    bool guiLayer = false, renderObject = false;
+    for (const CameraRenderHooks* hooks : GetCameraRenderHooks())
+    {
+        guiLayer = guiLayer || hooks->renderGUILayer == &RenderCameraGUILayer;
+        renderObject = renderObject || hooks->invokeOnRenderObject == &InvokeOnRenderObject;
+    }
+    EXPECT_TRUE(guiLayer);
+    EXPECT_TRUE(renderObject);
 }
 } // namespace

@@ -479,6 +479,13 @@ void Renderer::UpdateRenderer()
         if (s_SceneHooks == nullptr)
             return;
         SetSceneHandle(s_SceneHooks->addRenderer(*this));
+        // Refused while a camera's callbacks run (a manual render from a script): the next
+        // update tries again.
+        if (!IsInScene())
+        {
+            SetUpdateQueued(true);
+            return;
+        }
     }
     UpdateSceneNode();
 }
