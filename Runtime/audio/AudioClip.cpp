@@ -300,6 +300,13 @@ void AudioClip::ReadFormatFromSound()
 bool AudioClip::LoadSound()
 {
     ReleaseSoundInstances();
+    if (!m_FromDownload && !m_ScriptClip && m_AudioData.Empty())
+    {
+        char message[512];
+        snprintf(message, sizeof(message), "The audio clip '%s' holds no sound: it has no data", GetName());
+        LogWithContext(message, kWarningMode, this);
+        return false;
+    }
     m_Sound = CreateKitSound();
     if (m_Sound == nullptr)
         return false;
