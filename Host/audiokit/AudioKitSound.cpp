@@ -228,17 +228,21 @@ uint32_t GetU32(const uint8_t* at)
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
+bool WholeFrames(int fileFormat)
+{
+    const int minor = fileFormat & SF_FORMAT_SUBMASK;
+    return minor == SF_FORMAT_PCM_S8 || minor == SF_FORMAT_PCM_U8 || minor == SF_FORMAT_PCM_16 ||
+           minor == SF_FORMAT_PCM_24 || minor == SF_FORMAT_PCM_32 || minor == SF_FORMAT_FLOAT ||
+           minor == SF_FORMAT_DOUBLE || minor == SF_FORMAT_ULAW || minor == SF_FORMAT_ALAW;
+}
+
 // The frames a RIFF WAV's data chunk states, for layouts of whole frames of blockAlign bytes; 0
 // when it states none. The decoder stops quietly at the end of the bytes, so this is how a
 // cut file shows.
 unsigned int StatedWavFrames(const std::vector<uint8_t>& bytes, int fileFormat)
 {
     const int major = fileFormat & SF_FORMAT_TYPEMASK;
-    const int minor = fileFormat & SF_FORMAT_SUBMASK;
-    const bool wholeFrames = minor == SF_FORMAT_PCM_S8 || minor == SF_FORMAT_PCM_U8 || minor == SF_FORMAT_PCM_16 ||
-                             minor == SF_FORMAT_PCM_24 || minor == SF_FORMAT_PCM_32 || minor == SF_FORMAT_FLOAT ||
-                             minor == SF_FORMAT_DOUBLE || minor == SF_FORMAT_ULAW || minor == SF_FORMAT_ALAW;
-    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || !wholeFrames || bytes.size() < 12 ||
+    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || !WholeFrames(fileFormat) || bytes.size() < 12 ||
         memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return 0;
     unsigned int blockAlign = 0;
@@ -431,7 +435,11 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
         fileInfo.frames > 0 && fileInfo.frames < int64_t(0xFFFFFFFFu) ? unsigned(fileInfo.frames) : 0;
     if (data->channels <= 0 || data->channels > 8 || data->frequency <= 0.0F)
         return kErrFormat;
-    data->statedFrames = std::max(data->frames, StatedWavFrames(data->memory, fileInfo.format));
+    // The decoder's own count is exact for whole frames and for these codecs, an estimate for others.
+    const int codec = fileInfo.format & SF_FORMAT_SUBMASK;
+    const bool exact = WholeFrames(fileInfo.format) || codec == SF_FORMAT_VORBIS || codec == SF_FORMAT_OPUS ||
+                       (fileInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+    data->statedFrames = std::max(exact ? data->frames : 0u, StatedWavFrames(data->memory, fileInfo.format));
     if (data->stream)
         return kOK;
 
