@@ -90,7 +90,7 @@ void AudioSettings_SetDSPBufferSize(int bufferLength, int numBuffers)
         // The kit keeps what it was given; a stored setting would override it at set-up.
         manager->SetDSPBufferSizeSetting(0);
     }
-    manager->RestartAudioKit();
+    manager->ReinitAudioKit();
 }
 void AudioSettings_GetDSPBufferSize(int* bufferLength, int* numBuffers)
 {

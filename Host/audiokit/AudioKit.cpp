@@ -264,11 +264,50 @@ void Biquad(DSP::Data* unit, float* samples, unsigned int frames, bool highPass)
     }
 }
 
+void ProcessUnit(DSP* dsp, float* samples, unsigned int frames);
+
+// Replaces every non-finite sample with 0; true when there was one.
+bool MakeFinite(float* samples, size_t count)
+{
+    bool replaced = false;
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(samples[i]))
+        {
+            samples[i] = 0.0F;
+            replaced = true;
+        }
+    return replaced;
+}
+
+void ResetHistory(DSP::Data* unit)
+{
+    memset(unit->history, 0, sizeof(unit->history));
+    std::fill(unit->echo.begin(), unit->echo.end(), 0.0F);
+    std::fill(unit->chorus.begin(), unit->chorus.end(), 0.0F);
+    if (unit->reverb != nullptr)
+        *unit->reverb = ReverbLines();
+}
+
 void ProcessDSP(DSP* dsp, float* samples, unsigned int frames)
 {
     DSP::Data* unit = dsp->m_Data;
     if (!unit->active || unit->bypass)
         return;
+    ProcessUnit(dsp, samples, frames);
+    // A script's unit keeps its own history.
+    if (unit->type == 0)
+        return;
+    // A non-finite sample would stay in the unit's history for good and silence all after it.
+    bool finite = true;
+    for (const float* h = &unit->history[0][0]; h != &unit->history[0][0] + 8; ++h)
+        finite = finite && std::isfinite(*h);
+    if (MakeFinite(samples, size_t(frames) * 2) || !finite)
+        ResetHistory(unit);
+}
+
+void ProcessUnit(DSP* dsp, float* samples, unsigned int frames)
+{
+    DSP::Data* unit = dsp->m_Data;
     switch (unit->type)
     {
     case 0:
@@ -404,11 +443,31 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
         endsHere = true;
     }
     const bool is3D = (channel.mode & kMode3D) != 0;
-    const float gain = channel.mute ? 0.0F : channel.volume * (is3D ? channel.gain3D : 1.0F);
-    const float pan = std::max(-1.0F, std::min(1.0F, is3D ? channel.pan3D : channel.pan));
-    const float left = gain * std::min(1.0F, 1.0F - pan);
-    const float right = gain * std::min(1.0F, 1.0F + pan);
-    channel.audibility = gain;
+    const float volume = channel.mute ? 0.0F : channel.volume;
+    // A 3D channel's gain and pan move from what the last block ended on to the values of the
+    // last update across this block, so a moving source does not step at every update.
+    const float toGain = is3D ? channel.gain3D : 1.0F;
+    const float toPan = std::max(-1.0F, std::min(1.0F, is3D ? channel.pan3D : channel.pan));
+    const bool ramp = is3D && channel.mixedGain3D >= 0.0F &&
+                      (channel.mixedGain3D != toGain || channel.mixedPan3D != toPan);
+    const float fromGain = ramp ? channel.mixedGain3D : toGain;
+    const float fromPan = ramp ? channel.mixedPan3D : toPan;
+    float left = 0.0F, right = 0.0F;
+    const auto sides = [&](unsigned int i)
+    {
+        const float w = ramp ? float(i + 1) / float(frames) : 1.0F;
+        const float gain = volume * (fromGain + (toGain - fromGain) * w);
+        const float pan = fromPan + (toPan - fromPan) * w;
+        left = gain * std::min(1.0F, 1.0F - pan);
+        right = gain * std::min(1.0F, 1.0F + pan);
+    };
+    sides(frames - 1);
+    channel.audibility = volume * toGain;
+    if (is3D)
+    {
+        channel.mixedGain3D = toGain;
+        channel.mixedPan3D = toPan;
+    }
 
     if (channel.dsp != nullptr)
     {
@@ -422,6 +481,8 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
         }
         for (unsigned int i = begin; i < end; ++i)
         {
+            if (ramp)
+                sides(i);
             out[i * 2] += block[(i - begin) * 2] * left;
             out[i * 2 + 1] += block[(i - begin) * 2 + 1] * right;
         }
@@ -440,30 +501,37 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
         float a[8], b[8];
         for (unsigned int i = begin; i < end; ++i)
         {
-            const int64_t index = int64_t(channel.position);
-            const float t = float(channel.position - double(index));
+            int64_t index = int64_t(channel.position);
             if (!ReadSoundFrame(channel.sound, index, a))
             {
-                if (loop && index > 0 && !(sound->stream && sound->frames == 0 && index == 0))
+                // Past the end of a loop: the position wraps by the length, keeping its fraction.
+                const int64_t length = loop ? KnownSoundLength(channel.sound) : 0;
+                if (length <= 0 || index < length)
                 {
-                    channel.position = 0.0;
-                    if (sound->stream)
-                        RestartStream(channel.sound, 0);
-                    if (!ReadSoundFrame(channel.sound, 0, a))
-                    {
-                        endsHere = true;
-                        break;
-                    }
+                    endsHere = true;
+                    break;
                 }
-                else
+                channel.position = std::fmod(channel.position, double(length));
+                index = int64_t(channel.position);
+                if (sound->stream)
+                    RestartStream(channel.sound, index);
+                if (!ReadSoundFrame(channel.sound, index, a))
                 {
                     endsHere = true;
                     break;
                 }
             }
-            if (t > 0.0F && ReadSoundFrame(channel.sound, int64_t(channel.position) + 1, b))
-                for (int c = 0; c < sound->channels; ++c)
-                    a[c] += (b[c] - a[c]) * t;
+            const float t = float(channel.position - double(index));
+            if (t > 0.0F)
+            {
+                // The last frame of a loop leads to its first.
+                bool next = ReadSoundFrame(channel.sound, index + 1, b);
+                if (!next && loop && index + 1 == KnownSoundLength(channel.sound))
+                    next = ReadLoopStartFrame(channel.sound, b);
+                if (next)
+                    for (int c = 0; c < sound->channels; ++c)
+                        a[c] += (b[c] - a[c]) * t;
+            }
             float l, r;
             if (sound->channels == 1)
                 l = r = a[0];
@@ -472,6 +540,8 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
                 l = a[0];
                 r = a[1];
             }
+            if (ramp)
+                sides(i);
             l *= left;
             r *= right;
             out[i * 2] += l;
@@ -612,6 +682,8 @@ void MixZoneReverb(System* system, float* out, unsigned int frames)
     const float damping = 1.0F - std::pow(10.0F, float(std::min(0, p.roomHF)) / 2000.0F);
     ProcessReverb(data->zoneReverb, data->reverbSend.data(), out, frames, data->rate, wet,
                   std::max(0.1F, p.decayTime), damping);
+    if (MakeFinite(out, size_t(frames) * 2))
+        data->zoneReverb = ReverbLines();
 }
 } // namespace
 
@@ -680,6 +752,8 @@ Result System::Release()
     Close();
     {
         Guard guard(m_Data->lock);
+        CloseWavFile(m_Data->writer);
+        m_Data->writer = nullptr;
         for (Sound* sound : m_Data->sounds)
         {
             CloseSound(sound);
@@ -873,8 +947,10 @@ Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
         m_Data->groups.clear();
         return kErrOutputInit;
     }
+    // The file outlives a close: a restart goes on writing after what came before.
     if (!s_Config.outputFile.empty() && m_Data->sdlDeviceId == 0 && m_Data->writer == nullptr)
         m_Data->writer = OpenWavFile(s_Config.outputFile, m_Data->rate);
+    SetWavSourceRate(m_Data->writer, m_Data->rate);
     return kOK;
 }
 
@@ -902,8 +978,6 @@ Result System::Close()
     m_Data->groups.clear();
     m_Data->master = nullptr;
     m_Data->reverbReturn = nullptr;
-    CloseWavFile(m_Data->writer);
-    m_Data->writer = nullptr;
     m_Data->initialised = false;
     m_Data->output = kOutputAutodetect;
     return kOK;
@@ -1805,6 +1879,14 @@ Result Sound::GetLength(unsigned int* length, int unit)
                            uint64_t(BytesPerSample(m_Data->format)));
     else
         return kErrInvalidParam;
+    return kOK;
+}
+
+Result Sound::GetStatedLength(unsigned int* frames)
+{
+    if (frames == nullptr)
+        return kErrInvalidParam;
+    *frames = m_Data->statedFrames;
     return kOK;
 }
 

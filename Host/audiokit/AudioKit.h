@@ -398,6 +398,9 @@ public:
                 unsigned int* firstLength, unsigned int* secondLength);
     Result Unlock(void* first, void* second, unsigned int firstLength, unsigned int secondLength);
     Result GetLength(unsigned int* length, int unit);
+    // The frames the sound's header states (0 when it states none): a sample of a damaged file
+    // decodes fewer.
+    Result GetStatedLength(unsigned int* frames);
     Result GetFormat(SoundFormatInfo* info);
     Result GetDefaults(float* frequency, int* priority);
     Result GetMode(uint32_t* mode);

@@ -21,6 +21,7 @@ struct Sound::Data
     int channels = 0;
     float frequency = 0.0F;
     unsigned int frames = 0; // length in frames
+    unsigned int statedFrames = 0; // what the header states; more than frames for a cut file
     void* userData = nullptr;
     CreateSoundInfo info = {};
 
@@ -47,6 +48,9 @@ struct Sound::Data
     int64_t bufferFrames = 0;
     int64_t decodeFrame = 0; // where the next decode continues
     bool endReached = false;
+    // Frame 0 of a stream, kept once decoded.
+    float firstFrame[8] = {};
+    bool haveFirstFrame = false;
     // The channel a stream plays on (one at a time).
     uint32_t streamChannel = 0;
 };
@@ -146,6 +150,9 @@ struct ChannelData
     float pan3D = 0.0F;
     float doppler3D = 1.0F;
     float audibility = 0.0F;
+    // The 3D gain and pan the last mixed block ended on; -1: not mixed yet.
+    float mixedGain3D = -1.0F;
+    float mixedPan3D = 0.0F;
     // The channel's latest output, per output channel.
     std::vector<float> history[2];
     size_t historyPosition = 0;
@@ -238,11 +245,18 @@ void CloseSound(Sound* sound);
 // Frame i of a playing sound into out (its channel count of floats); false past the end.
 bool ReadSoundFrame(Sound* sound, int64_t frame, float* out);
 void RestartStream(Sound* sound, int64_t frame);
+// The length in frames as far as it is known: a stream of unstated length is known once its end
+// was reached; 0 when unknown.
+int64_t KnownSoundLength(Sound* sound);
+// Frame 0, for interpolating across a loop point without moving a stream back.
+bool ReadLoopStartFrame(Sound* sound, float* out);
 float SampleToFloat(const uint8_t* data, int format);
 
 // Output (AudioKitOutput.cpp).
 WavFileWriter* OpenWavFile(const std::string& path, int rate);
 void WriteWavFrames(WavFileWriter* writer, const float* stereo, unsigned int frames);
+// The mix's rate from now on; the file keeps its own.
+void SetWavSourceRate(WavFileWriter* writer, int rate);
 void CloseWavFile(WavFileWriter* writer);
 bool OpenSDLOutput(System* system);
 void CloseSDLOutput(System* system);

@@ -1,5 +1,6 @@
 // The null device's WAV file and the SDL2 output.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,8 @@ namespace audiokit
 {
 // 16-bit stereo PCM, written to a temporary name and renamed into place when closed. The header
 // is brought up to date after every write, so a reader of the temporary file sees a valid file.
+// The file keeps the rate it was opened with: a mix at another rate (after an output-rate change)
+// is resampled linearly into it.
 class WavFileWriter
 {
 public:
@@ -22,6 +25,11 @@ public:
     FILE* file = nullptr;
     uint32_t dataBytes = 0;
     int rate = 48000;
+    int sourceRate = 48000;
+    // Where the next file frame falls, in mix frames from the first frame of the next write; the
+    // frame before that write is `previous` (at -1).
+    double position = 0.0;
+    float previous[2] = {0.0F, 0.0F};
 };
 
 namespace
@@ -38,6 +46,13 @@ void PutU16(uint8_t* at, uint16_t v)
 {
     at[0] = uint8_t(v);
     at[1] = uint8_t(v >> 8);
+}
+
+int16_t ToPCM16(float v)
+{
+    // NaN fails both tests and lands on 0.
+    v = v > 1.0F ? 1.0F : (v < -1.0F ? -1.0F : (v == v ? v : 0.0F));
+    return int16_t(v * 32767.0F);
 }
 
 void WriteHeader(WavFileWriter* writer)
@@ -67,6 +82,7 @@ WavFileWriter* OpenWavFile(const std::string& path, int rate)
     writer->path = path;
     writer->temporary = path + ".tmp";
     writer->rate = rate;
+    writer->sourceRate = rate;
     writer->file = fopen(writer->temporary.c_str(), "wb+");
     if (writer->file == nullptr)
     {
@@ -82,21 +98,46 @@ void WriteWavFrames(WavFileWriter* writer, const float* stereo, unsigned int fra
 {
     if (writer == nullptr || frames == 0)
         return;
+    std::vector<int16_t> samples;
+    if (writer->sourceRate == writer->rate)
+    {
+        samples.resize(size_t(frames) * 2);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = ToPCM16(stereo[i]);
+    }
+    else
+    {
+        const double step = double(writer->sourceRate) / double(writer->rate);
+        const double last = double(frames) - 1.0;
+        for (; writer->position <= last; writer->position += step)
+        {
+            const double at = std::floor(writer->position);
+            const float t = float(writer->position - at);
+            const int64_t i = int64_t(at);
+            const float* a = i < 0 ? writer->previous : stereo + i * 2;
+            const float* b = i + 1 < int64_t(frames) ? stereo + (i + 1) * 2 : a;
+            samples.push_back(ToPCM16(a[0] + (b[0] - a[0]) * t));
+            samples.push_back(ToPCM16(a[1] + (b[1] - a[1]) * t));
+        }
+        writer->position -= double(frames);
+        writer->previous[0] = stereo[(frames - 1) * 2];
+        writer->previous[1] = stereo[(frames - 1) * 2 + 1];
+    }
     // The data chunk stops below 4 GB.
     const uint32_t room = (0xFFFFFFF0u - 36u - writer->dataBytes) / 4u;
-    if (frames > room)
-        frames = room;
-    std::vector<int16_t> samples(size_t(frames) * 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-    {
-        float v = stereo[i];
-        v = v > 1.0F ? 1.0F : (v < -1.0F ? -1.0F : v);
-        samples[i] = int16_t(v * 32767.0F);
-    }
-    fwrite(samples.data(), sizeof(int16_t), samples.size(), writer->file);
-    writer->dataBytes += frames * 4;
+    const uint32_t written = uint32_t(std::min<size_t>(room, samples.size() / 2));
+    if (written == 0)
+        return;
+    fwrite(samples.data(), sizeof(int16_t), size_t(written) * 2, writer->file);
+    writer->dataBytes += written * 4;
     WriteHeader(writer);
     fflush(writer->file);
+}
+
+void SetWavSourceRate(WavFileWriter* writer, int rate)
+{
+    if (writer != nullptr && rate > 0)
+        writer->sourceRate = rate;
 }
 
 void CloseWavFile(WavFileWriter* writer)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -216,6 +217,48 @@ std::string NarrowName(const char* name)
     return path;
 }
 
+// Decoded float samples of a damaged file may be NaN or huge: they play as silence or full scale.
+float FiniteSample(float v)
+{
+    return std::isnan(v) ? 0.0F : std::max(-1.0F, std::min(1.0F, v));
+}
+
+uint32_t GetU32(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+bool WholeFrames(int fileFormat)
+{
+    const int minor = fileFormat & SF_FORMAT_SUBMASK;
+    return minor == SF_FORMAT_PCM_S8 || minor == SF_FORMAT_PCM_U8 || minor == SF_FORMAT_PCM_16 ||
+           minor == SF_FORMAT_PCM_24 || minor == SF_FORMAT_PCM_32 || minor == SF_FORMAT_FLOAT ||
+           minor == SF_FORMAT_DOUBLE || minor == SF_FORMAT_ULAW || minor == SF_FORMAT_ALAW;
+}
+
+// The frames a RIFF WAV's data chunk states, for layouts of whole frames of blockAlign bytes; 0
+// when it states none. The decoder stops quietly at the end of the bytes, so this is how a
+// cut file shows.
+unsigned int StatedWavFrames(const std::vector<uint8_t>& bytes, int fileFormat)
+{
+    const int major = fileFormat & SF_FORMAT_TYPEMASK;
+    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || !WholeFrames(fileFormat) || bytes.size() < 12 ||
+        memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return 0;
+    unsigned int blockAlign = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const uint32_t size = GetU32(bytes.data() + at + 4);
+        if (memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 14 && at + 8 + 14 <= bytes.size())
+            blockAlign = unsigned(bytes[at + 8 + 12]) | unsigned(bytes[at + 8 + 13]) << 8;
+        if (memcmp(bytes.data() + at, "data", 4) == 0)
+            return blockAlign > 0 && size != 0xFFFFFFFFu ? size / blockAlign : 0;
+        // Chunks are padded to even sizes.
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return 0;
+}
+
 // Reads frames of a user sound through its read callback, in pieces no larger than the engine's
 // reader array. The destination is zeroed first, so a callback that writes nothing plays silence.
 void ReadUserFrames(Sound* sound, float* destination, int64_t frames)
@@ -317,6 +360,7 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
         data->frequency = float(data->info.defaultFrequency);
         const uint64_t frameBytes = uint64_t(data->channels) * uint64_t(BytesPerSample(data->format));
         data->frames = unsigned(data->info.length / frameBytes);
+        data->statedFrames = data->frames;
         if (data->stream)
             return kOK;
         // A user sample reads all its frames now, as floats, into the sample's format.
@@ -391,6 +435,11 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
         fileInfo.frames > 0 && fileInfo.frames < int64_t(0xFFFFFFFFu) ? unsigned(fileInfo.frames) : 0;
     if (data->channels <= 0 || data->channels > 8 || data->frequency <= 0.0F)
         return kErrFormat;
+    // The decoder's own count is exact for whole frames and for these codecs, an estimate for others.
+    const int codec = fileInfo.format & SF_FORMAT_SUBMASK;
+    const bool exact = WholeFrames(fileInfo.format) || codec == SF_FORMAT_VORBIS || codec == SF_FORMAT_OPUS ||
+                       (fileInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+    data->statedFrames = std::max(exact ? data->frames : 0u, StatedWavFrames(data->memory, fileInfo.format));
     if (data->stream)
         return kOK;
 
@@ -401,21 +450,18 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
     std::vector<int> ints(static_cast<size_t>(kDecodeFloats));
     std::vector<float> floats(static_cast<size_t>(kDecodeFloats));
     const sf_count_t step = kDecodeFloats / data->channels;
+    const bool isFloat = data->format == kFormatPCMFloat;
     for (;;)
     {
-        const sf_count_t got = sf_readf_int(data->file, ints.data(), step);
+        const sf_count_t got = isFloat ? sf_readf_float(data->file, floats.data(), step)
+                                       : sf_readf_int(data->file, ints.data(), step);
         if (got <= 0)
             break;
-        if (data->format == kFormatPCMFloat)
-        {
-            sf_seek(data->file, -got, SEEK_CUR);
-            sf_readf_float(data->file, floats.data(), got);
-        }
         const size_t at = decoded.size();
         decoded.resize(at + size_t(got) * frameBytes);
         for (sf_count_t i = 0; i < got * data->channels; ++i)
-            StoreSample(&decoded[at + size_t(i) * size_t(width)], data->format, ints[size_t(i)],
-                        floats[size_t(i)]);
+            StoreSample(&decoded[at + size_t(i) * size_t(width)], data->format, isFloat ? 0 : ints[size_t(i)],
+                        isFloat ? FiniteSample(floats[size_t(i)]) : 0.0F);
     }
     sf_close(data->file);
     data->file = nullptr;
@@ -424,7 +470,8 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
     data->pcm = static_cast<uint8_t*>(KitAllocate(std::max<size_t>(1, data->pcmBytes), kMemorySampleData));
     if (data->pcm == nullptr)
         return kErrMemory;
-    memcpy(data->pcm, decoded.data(), decoded.size());
+    if (!decoded.empty())
+        memcpy(data->pcm, decoded.data(), decoded.size());
     if (data->disk != nullptr)
     {
         fclose(data->disk);
@@ -504,7 +551,11 @@ bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
         float* target = data->buffer.data() + keep * channels;
         int64_t got = 0;
         if (data->file != nullptr)
+        {
             got = sf_readf_float(data->file, target, step);
+            for (int64_t i = 0; i < got * channels; ++i)
+                target[i] = FiniteSample(target[i]);
+        }
         else
         {
             got =
@@ -519,6 +570,11 @@ bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
             data->buffer.resize(size_t(keep * channels));
             return false;
         }
+        if (data->bufferStart + keep == 0)
+        {
+            std::copy(target, target + channels, data->firstFrame);
+            data->haveFirstFrame = true;
+        }
         data->decodeFrame += got;
         data->bufferFrames = keep + got;
         data->buffer.resize(size_t(data->bufferFrames * channels));
@@ -526,6 +582,25 @@ bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
     const float* at = data->buffer.data() + (frame - data->bufferStart) * channels;
     for (int c = 0; c < channels; ++c)
         out[c] = at[c];
+    return true;
+}
+
+int64_t KnownSoundLength(Sound* sound)
+{
+    const Sound::Data* data = sound->m_Data;
+    if (data->frames != 0)
+        return data->frames;
+    return data->stream && data->endReached ? data->decodeFrame : 0;
+}
+
+bool ReadLoopStartFrame(Sound* sound, float* out)
+{
+    Sound::Data* data = sound->m_Data;
+    if (!data->stream)
+        return ReadSoundFrame(sound, 0, out);
+    if (!data->haveFirstFrame)
+        return false;
+    std::copy(data->firstFrame, data->firstFrame + data->channels, out);
     return true;
 }
 } // namespace audiokit

@@ -9,6 +9,7 @@
 #include "Runtime/audio/AudioSource.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/serialize/PersistentManager.h"
 
 namespace
 {
@@ -29,6 +30,8 @@ bool IsTracker(int type)
     return type == audiokit::kSoundTypeIT || type == audiokit::kSoundTypeMOD ||
            type == audiokit::kSoundTypeS3M || type == audiokit::kSoundTypeXM;
 }
+
+const int kWarningMode = 0x200;
 
 void LogWithContext(const char* message, int mode, const Object* context)
 {
@@ -121,7 +124,7 @@ AudioClip::AudioClip(int memLabel, int creationMode)
       m_UseHardware(false), m_Bits(0), m_AudioData(kMemAudioData), m_Stream(0), m_ScriptClip(false),
       m_ScriptLength(0), m_ScriptStream(true), m_Download(nullptr), m_FromDownload(false), m_Realtime(false),
       m_Sound(nullptr), m_LoadState(3), m_Instances(kMemAudio), m_ScriptReader(nullptr),
-      m_ScriptSetPosition(nullptr)
+      m_ScriptSetPosition(nullptr), m_RefusalLogged(false)
 {
 }
 
@@ -212,27 +215,67 @@ audiokit::Sound* AudioClip::CreateKitSound()
     {
         if (m_Download == nullptr)
             return nullptr;
+        bool done;
         {
             std::lock_guard<std::mutex> guard(m_Download->lock);
-            if (!m_Realtime && !m_Download->done)
+            done = m_Download->done;
+            if (!m_Realtime && !done)
                 return nullptr;
         }
-        return manager->CreateDownloadSound(m_Download, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
-                                            m_Realtime);
+        audiokit::Sound* sound = manager->CreateDownloadSound(m_Download, m_3D, m_Type, m_Format, m_Frequency,
+                                                              m_Channels, m_Realtime);
+        // Until the download ends its bytes may just be too few yet; its refusal is told once.
+        if (sound == nullptr && done && !m_RefusalLogged)
+        {
+            m_RefusalLogged = true;
+            LogRefusal(*manager);
+        }
+        return sound;
     }
     audiokit::CreateSoundInfo info;
     FillCreateInfo(info);
     const uint32_t mode = ComputeSoundMode();
-    if (m_ScriptClip)
-        return manager->CreateSound(GetName(), info, mode, m_UseHardware);
-    if (m_AudioData.Empty())
+    if (!m_ScriptClip && m_AudioData.Empty())
         return nullptr;
-    audiokit::Sound* sound =
-        manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.Data()), info, mode, m_UseHardware);
-    // The kit keeps its own copy of decoded and compressed samples.
-    if (sound != nullptr && !(mode & audiokit::kModeCreateStream))
+    const char* source = m_ScriptClip ? GetName() : reinterpret_cast<const char*>(m_AudioData.Data());
+    audiokit::Sound* sound = manager->CreateSound(source, info, mode, m_UseHardware);
+    if (sound == nullptr)
+        LogRefusal(*manager);
+    // The kit keeps its own copy of decoded and compressed samples. The image goes only when an
+    // audio restart can read the clip again from its file; a scene's own objects are not tied to
+    // theirs, so those keep it.
+    else if (!m_ScriptClip && !(mode & audiokit::kModeCreateStream) && IsPersistent())
         m_AudioData.FreeAndReset();
     return sound;
+}
+
+void AudioClip::LogRefusal(const AudioManager& manager)
+{
+    if (manager.GetSystem() == nullptr)
+        return;
+    char message[512];
+    snprintf(message, sizeof(message), "The audio clip '%s' could not be loaded: %s", GetName(),
+             manager.GetLastErrorText().c_str());
+    LogWithContext(message, kWarningMode, this);
+}
+
+void AudioClip::CheckDecodedLength()
+{
+    unsigned int frames = 0;
+    unsigned int stated = 0;
+    m_Sound->GetLength(&frames, audiokit::kTimeUnitFrames);
+    m_Sound->GetStatedLength(&stated);
+    char message[512];
+    if (frames < stated)
+        snprintf(message, sizeof(message),
+                 "The audio clip '%s' is damaged: %u of the %u frames its header states were decoded", GetName(),
+                 frames, stated);
+    else if (frames == 0)
+        snprintf(message, sizeof(message), "The audio clip '%s' holds no sound: it decoded to no frames",
+                 GetName());
+    else
+        return;
+    LogWithContext(message, kWarningMode, this);
 }
 
 void AudioClip::ReadFormatFromSound()
@@ -257,10 +300,20 @@ void AudioClip::ReadFormatFromSound()
 bool AudioClip::LoadSound()
 {
     ReleaseSoundInstances();
+    if (!m_FromDownload && !m_ScriptClip && m_AudioData.Empty())
+    {
+        char message[512];
+        snprintf(message, sizeof(message), "The audio clip '%s' holds no sound: it has no data", GetName());
+        LogWithContext(message, kWarningMode, this);
+        return false;
+    }
     m_Sound = CreateKitSound();
     if (m_Sound == nullptr)
         return false;
     m_LoadState = 0;
+    // A realtime download is read while it arrives: its length is not known yet.
+    if (!m_Realtime)
+        CheckDecodedLength();
     const uint32_t mode = ComputeSoundMode();
     const bool streamed = (mode & audiokit::kModeCreateStream) != 0;
     if (streamed && !m_UseHardware && !m_Realtime)
@@ -307,6 +360,9 @@ void AudioClip::ReloadAfterAudioRestart()
 {
     if (!m_AudioData.Empty() || m_ScriptClip)
         LoadSound();
+    // The image went to the kit: read the clip again from its file; its awake makes the sound.
+    else if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->ReloadFromDisk(this);
     else
         LogWithContext("Trying to reload asset from disk that is not stored on disk", 1, this);
 }

@@ -24,6 +24,8 @@ struct AudioDownload
 // Sound type from the extension of a URL; 0 when unknown.
 int AudioTypeFromExtension(const char* url);
 
+class AudioManager;
+
 class AudioClip : public NamedObject
 {
     DECLARE_OBJECT_CLASS(AudioClip, NamedObject)
@@ -87,6 +89,10 @@ private:
     audiokit::Sound* CreateKitSound();
     void FillCreateInfo(audiokit::CreateSoundInfo& info) const;
     void ReadFormatFromSound();
+    // One warning naming the clip: the kit refused its sound, or it decoded nothing or less than
+    // its header states.
+    void LogRefusal(const AudioManager& manager);
+    void CheckDecodedLength();
     audiokit::Channel AcquireStreamInstance();
 
     struct StreamInstance
@@ -115,4 +121,5 @@ private:
     DynamicArray<StreamInstance> m_Instances;
     ScriptReader m_ScriptReader;
     ScriptSetPosition m_ScriptSetPosition;
+    bool m_RefusalLogged;
 };

@@ -285,6 +285,11 @@ void AudioManager::CloseAudioKit()
 void AudioManager::RestartAudioKit()
 {
     CloseAudioKit();
+    ReinitAudioKit();
+}
+
+void AudioManager::ReinitAudioKit()
+{
     InitAudioKit();
     ForEachObject<AudioClip>(kClassIDAudioClip, [](AudioClip& clip) { clip.ReloadAfterAudioRestart(); });
     ForEachObject<MonoBehaviour>(kClassIDMonoBehaviour,
@@ -334,7 +339,7 @@ void AudioManager::SetOutputSampleRate(int rate)
         snprintf(message, sizeof(message), "%dHz is an invalid output samplerate for this platform", rate);
         VELTO_LOG_ERROR(message);
     }
-    RestartAudioKit();
+    ReinitAudioKit();
 }
 
 void AudioManager::SetSpeakerMode(int mode)

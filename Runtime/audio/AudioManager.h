@@ -84,6 +84,8 @@ public:
     bool InitAudioKit();
     void CloseAudioKit();
     void RestartAudioKit();
+    // The set-up half of a restart, for callers that closed the kit to change it in between.
+    void ReinitAudioKit();
     void SetOutputSampleRate(int rate);
     void SetSpeakerMode(int mode);
     int GetSpeakerMode() const { return m_RequestedSpeakerMode; }

@@ -159,7 +159,8 @@ def player_environment():
     return env
 
 
-def run_scene(app, builder, content, work, dll, name, scene, frames, options=(), min_frames=RATE // 4):
+def run_scene(app, builder, content, work, dll, name, scene, frames, options=(), min_frames=RATE // 4, shared=""):
+    """shared: records appended to sharedassets0.assets, which the scene names as its file 2."""
     folder = os.path.join(work, name)
     shutil.rmtree(folder, ignore_errors=True)
     bundle = os.path.join(folder, "bundle")
@@ -175,6 +176,11 @@ def run_scene(app, builder, content, work, dll, name, scene, frames, options=(),
         text = f.read()
     text, count = re.subn(r'm_AssemblyNames = \[([^\]]*)\]', lambda m: 'm_AssemblyNames = [%s, "AudioScripts.dll"]' % m.group(1), text)
     assert count == 1, "the MonoManager record lists no assemblies"
+    if shared:
+        text, count = re.subn(r'^(external .*)$', r'\1\nexternal "sharedassets0.assets"', text, count=1, flags=re.M)
+        assert count == 1, "mainData names no external file"
+        with open(os.path.join(records, "sharedassets0.assets.records"), "a") as f:
+            f.write(shared)
     with open(main, "w") as f:
         f.write(text + scene)
     fonts = os.path.join(app, "System", "Library", "Fonts")

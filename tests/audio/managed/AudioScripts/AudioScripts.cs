@@ -94,4 +94,40 @@ namespace AudioScripts
                                   (Microphone.GetPosition("Mic") > 0 ? "a moving position" : "position 0"));
         }
     }
+
+    // Restarts the audio output twice while the scene's sources play: at frame 100 through the
+    // DSP buffer size, at frame 200 through the output rate, playing every source again after
+    // each. Every frame takes at least 2 ms, so each part of the mix is long enough to measure.
+    // It reports the audio clock just before each restart and at frame 299.
+    public class AudioRestarter : MonoBehaviour
+    {
+        int frames;
+
+        void Update()
+        {
+            frames = frames + 1;
+            System.Threading.Thread.Sleep(2);
+            if (frames == 100)
+            {
+                Console.WriteLine("restart: clock " + AudioSettings.dspTime.ToString("R"));
+                AudioSettings.SetDSPBufferSize(512, 4);
+                PlayAll();
+            }
+            else if (frames == 200)
+            {
+                Console.WriteLine("restart: clock " + AudioSettings.dspTime.ToString("R"));
+                AudioSettings.outputSampleRate = 44100;
+                PlayAll();
+            }
+            else if (frames == 299)
+                Console.WriteLine("restart: clock " + AudioSettings.dspTime.ToString("R") + " at " +
+                                  AudioSettings.outputSampleRate);
+        }
+
+        static void PlayAll()
+        {
+            foreach (VeltoEngine.Object source in VeltoEngine.Object.FindObjectsOfType(typeof(AudioSource)))
+                ((AudioSource)source).Play();
+        }
+    }
 }

@@ -1,0 +1,140 @@
+// Clips of damaged sound files: every refusal, and every clip that decodes nothing or fewer frames
+// than its header states, logs one warning naming the clip; intact files log none. An audio
+// restart brings back a clip made from memory.
+#include "tests/audio/AudioTestSupport.h"
+
+namespace
+{
+using namespace audio_test;
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+void Set16(std::vector<uint8_t>& bytes, size_t at, uint16_t v)
+{
+    bytes[at] = uint8_t(v);
+    bytes[at + 1] = uint8_t(v >> 8);
+}
+
+void Set32(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
+{
+    Set16(bytes, at, uint16_t(v));
+    Set16(bytes, at + 2, uint16_t(v >> 16));
+}
+
+class AudioClipDamageTest : public AudioManagerTest
+{
+protected:
+    // A clip of the bytes under the name; false when the kit refused them.
+    bool Load(const std::string& name, const std::vector<uint8_t>& bytes, int stream = 0)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassIDAudioClip));
+        m_Objects.push_back(clip->GetInstanceID());
+        clip->SetName(name.c_str());
+        const std::vector<uint8_t> image = bytes.empty() ? std::vector<uint8_t>(1, 0) : bytes;
+        return clip->InitFromMemory(image.data(), bytes.size(), false, false, stream, false,
+                                    audiokit::kSoundTypeWAV, 0);
+    }
+};
+
+TEST_F(AudioClipDamageTest, EachDamagedFileLogsOneWarningNamingTheClip)
+{
+    Start();
+    // 1000 frames of a 16-bit mono ramp: a 44-byte header and 2000 bytes of samples.
+    const std::vector<uint8_t> wav = RampWav(1000, 16);
+    struct Case
+    {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        bool damaged;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"intact", wav, false});
+    cases.push_back({"intact 8-bit", RampWav(1000, 8), false});
+    // Cut anywhere up to a few frames into the samples, at a half frame, halfway.
+    for (size_t cut = 0; cut <= 50; ++cut)
+        cases.push_back({"cut at " + std::to_string(cut), std::vector<uint8_t>(wav.begin(), wav.begin() + cut),
+                         true});
+    for (size_t cut : {size_t(45), size_t(1044), size_t(2043)})
+        cases.push_back({"cut at " + std::to_string(cut), std::vector<uint8_t>(wav.begin(), wav.begin() + cut),
+                         true});
+    // A data chunk that states more than the file holds; one that states nothing.
+    std::vector<uint8_t> bytes = wav;
+    Set32(bytes, 40, 4000);
+    cases.push_back({"data past the end", bytes, true});
+    cases.push_back({"no frames", RampWav(0, 16), true});
+    // Format fields no decoder takes, and two it reads whole all the same.
+    const struct
+    {
+        const char* name;
+        size_t at;
+        int width;
+        uint32_t value;
+        bool damaged;
+    } fields[] = {
+        {"format tag 0", 20, 2, 0, true}, {"format tag 0x1234", 20, 2, 0x1234, true},
+        {"0 channels", 22, 2, 0, true},   {"9 channels", 22, 2, 9, true},
+        {"rate 0", 24, 4, 0, true},       {"0 bits", 34, 2, 0, true},
+        {"no fmt chunk", 12, 4, 0x20746D78, true}, {"no data chunk", 36, 4, 0x61746178, true},
+        {"block align 0", 32, 2, 0, false}, {"7 bits", 34, 2, 7, false},
+    };
+    for (const auto& field : fields)
+    {
+        bytes = wav;
+        if (field.width == 2)
+            Set16(bytes, field.at, uint16_t(field.value));
+        else
+            Set32(bytes, field.at, field.value);
+        cases.push_back({field.name, bytes, field.damaged});
+    }
+    cases.push_back({"not a sound", std::vector<uint8_t>(200, 0x55), true});
+
+    for (const Case& c : cases)
+    {
+        s_Log.clear();
+        const bool loaded = Load(c.name, c.bytes);
+        const size_t warnings = CountOf(s_Log, "The audio clip '" + c.name + "'");
+        EXPECT_EQ(warnings, c.damaged ? 1u : 0u) << c.name << ": " << s_Log;
+        EXPECT_EQ(CountOf(s_Log, "The audio clip"), warnings) << c.name << ": " << s_Log;
+        if (!c.damaged)
+        {
+            EXPECT_TRUE(loaded) << c.name;
+        }
+    }
+    // What the warnings say.
+    s_Log.clear();
+    EXPECT_TRUE(Load("half", std::vector<uint8_t>(wav.begin(), wav.begin() + 1044)));
+    EXPECT_TRUE(Logged("The audio clip 'half' is damaged: 500 of the 1000 frames its header states were decoded"))
+        << s_Log;
+    EXPECT_TRUE(Load("empty", RampWav(0, 16)));
+    EXPECT_TRUE(Logged("The audio clip 'empty' holds no sound: it decoded to no frames")) << s_Log;
+    EXPECT_FALSE(Load("garbage", std::vector<uint8_t>(200, 0x55)));
+    EXPECT_TRUE(Logged("The audio clip 'garbage' could not be loaded: ")) << s_Log;
+}
+
+TEST_F(AudioClipDamageTest, AClipMadeFromMemoryPlaysAgainAfterARestart)
+{
+    AudioManager& manager = Start();
+    AudioClip& clip = Clip(ToneWav(4800));
+    manager.RestartAudioKit();
+    // The null device's clock starts again at its first update.
+    Advance(0.0);
+    EXPECT_FALSE(Logged("Trying to reload asset")) << s_Log;
+    EXPECT_EQ(clip.GetSampleCount(), 4800u);
+    AudioSource& source = Source(&clip);
+    source.SetLoop(true);
+    source.Play(0.0);
+    Advance(0.1);
+    float wave[256];
+    ASSERT_EQ(manager.GetSystem()->GetWaveData(wave, 256, 0), audiokit::kOK);
+    float peak = 0.0F;
+    for (float v : wave)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.5F, 0.05F);
+}
+} // namespace

@@ -1,0 +1,98 @@
+"""The Player on a bundle of its own whose scene plays two looping clips while a script restarts
+the audio output twice: through the DSP buffer size, then through the output rate (44100 Hz),
+playing the sources again after each. One clip is an object of the scene's own file (480 Hz), the
+other an asset of sharedassets0.assets (1200 Hz), whose image the clip gives up once the kit holds
+its samples and reads again from the file at the restart. The null device's mix, written with
+--audio-out and read back with the wave module, keeps the part before each restart, stays at the
+file's 48000 Hz, and carries both tones at their level and pitch in all three parts.
+
+usage: player_restart.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL
+"""
+import math
+import os
+import re
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import player_spatial as spatial  # noqa: E402
+
+RATE = spatial.RATE
+SHARED_PERIOD = 40  # frames: 1200 Hz
+
+
+def shared_clip_record(local_id):
+    frames = spatial.CLIP_FRAMES
+    samples = [int(round(spatial.CLIP_AMPLITUDE * 32767 * math.sin(2 * math.pi * i / SHARED_PERIOD)))
+               for i in range(frames)]
+    data = struct.pack("<%dh" % frames, *samples)
+    wav = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt "
+    wav += struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16) + b"data" + struct.pack("<I", len(data)) + data
+    lines = [", ".join(str(b) for b in wav[i:i + 32]) for i in range(0, len(wav), 32)]
+    return """
+AudioClip %d {
+    m_Name = "shared tone"
+    m_Type = 20
+    m_3D = true
+    m_Stream = 0
+    m_AudioData = [%s]
+}
+""" % (local_id, ",\n        ".join(lines))
+
+
+def restart_scene():
+    scene = spatial.game_object(900, "Ears", [(81, 902)], (0, 0, 0)) + spatial.listener(902, 900)
+    # Both at the listener: full gain, centre pan.
+    scene += spatial.game_object(910, "Speaker", [(82, 912), (114, 914)], (0, 0, 0))
+    scene += spatial.source(912, 910, 913) + spatial.clip_record(913)
+    scene += spatial.behaviour(914, 910, 915, "AudioRestarter")
+    scene += spatial.game_object(920, "Shared", [(82, 922)], (0, 0, 0))
+    scene += spatial.source(922, 920, 0).replace("m_audioClip = @0", "m_audioClip = @2:2")
+    return scene
+
+
+def magnitude(samples, frequency):
+    """Amplitude of one frequency through a Hann window."""
+    n = len(samples)
+    re_part = im_part = 0.0
+    step = 2 * math.pi * frequency / RATE
+    for i, s in enumerate(samples):
+        w = 0.5 - 0.5 * math.cos(2 * math.pi * i / (n - 1))
+        re_part += w * s * math.cos(step * i)
+        im_part -= w * s * math.sin(step * i)
+    return 2.0 * math.hypot(re_part, im_part) / (0.5 * n)
+
+
+def main():
+    app, builder, content, work, dll = sys.argv[1:6]
+    log, left, right = spatial.run_scene(app, builder, content, work, dll, "restart", restart_scene(), 300,
+                                         shared=shared_clip_record(2))
+    assert "Trying to reload asset" not in log, log
+    assert "could not be loaded" not in log, log
+    # The script's lines, once (the output may carry them on both of its streams).
+    clocks = [float(c) for c in re.findall(r"restart: clock ([0-9.eE+-]+)", log)][:3]
+    assert len(clocks) == 3 and "at 44100" in log, log
+    # The file holds every part: what was mixed before each restart, then what followed.
+    bounds = [0]
+    for clock in clocks:
+        bounds.append(bounds[-1] + int(round(clock * RATE)))
+    print("restart: parts end at %s frames, the mix holds %d" % (bounds[1:], len(left)))
+    assert len(left) >= bounds[3] - 2, (bounds, len(left))
+
+    expected = spatial.CLIP_AMPLITUDE * spatial.SOURCE_VOLUME
+    for part in range(3):
+        begin, end = bounds[part], bounds[part + 1]
+        # Away from the start of the part and from its end.
+        start = begin + (end - begin) // 5
+        count = min(8000, (end - begin) * 3 // 5)
+        assert count >= 2000, (part, begin, end)
+        for side, samples in (("left", left), ("right", right)):
+            window = samples[start:start + count]
+            for tone in (480.0, 1200.0):
+                level = magnitude(window, tone)
+                print("restart: part %d %s %.0f Hz at %.4f (expected %.4f)" % (part, side, tone, level, expected))
+                assert abs(20 * math.log10(max(level, 1e-9) / expected)) <= 1.0, (part, side, tone, level)
+
+
+if __name__ == "__main__":
+    main()
