@@ -22,6 +22,7 @@
 #include "Host/input/HostInput.h"
 #include "Host/media/CameraCapture.h"
 #include "Runtime/core/files/ApplicationFolders.h"
+#include "Runtime/player/TimeManager.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
 // the runtime's, not a leak of the player's.
@@ -32,6 +33,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
+// The null audio device of a frame-exact run mixes the frames' stepped time, from 0 at its start.
+double SteppedAudioClock()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetSteppedClock() : 0.0;
+}
+
 // Its address is printed once the modules are registered.
 const char kRegisteredModulesMarker[] = "modules";
 const char kDefaultBundleIdentifier[] = "com.velto.player";
@@ -67,6 +75,8 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     if (options.audioSDL)
         audiokit::AddSDLRecordDrivers(audio);
     audiokit::SetDeviceConfig(audio);
+    if (options.fixedDt > 0.0)
+        audiokit::SetClock(&SteppedAudioClock, true);
     // The capture class is there; its cameras are the synthetic ones asked for.
     media::CaptureConfig capture;
     for (const HostOptions::CameraSize& size : options.fakeCameras)
