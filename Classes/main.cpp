@@ -22,6 +22,7 @@
 #include "Host/input/HostInput.h"
 #include "Host/media/CameraCapture.h"
 #include "Runtime/core/files/ApplicationFolders.h"
+#include "Runtime/input/KeyCodes.h"
 #include "Runtime/player/TimeManager.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
@@ -38,6 +39,18 @@ double SteppedAudioClock()
 {
     const TimeManager* time = GetTimeManagerOrNull();
     return time != nullptr ? time->GetSteppedClock() : 0.0;
+}
+
+// The engine's key names, for the input script; the tables come and go with the input manager.
+bool IsEngineKeyName(const std::string& name)
+{
+    const bool made = !KeyNameTablesExist();
+    if (made)
+        CreateKeyNameTables();
+    const bool known = KeyCodeFromName(name.c_str()) != 0;
+    if (made)
+        DestroyKeyNameTables();
+    return known;
 }
 
 // Its address is printed once the modules are registered.
@@ -114,6 +127,7 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     window.height = device.screenHeight;
     SetGLESWindowSettings(window);
 
+    HostInput::Shared().SetKeyNameCheck(&IsEngineKeyName);
     if (!options.input.empty() && !HostInput::Shared().LoadScriptFile(options.input, error))
     {
         fprintf(stderr, "Player: %s\n", error.c_str());
