@@ -328,7 +328,10 @@ void ShellProcessInput()
 {
     if (PlayerGetPauseState() != kPlayerRunning)
         return;
-    // The host's touches and keys of this tick arrive first, as the system delivers them between ticks.
+    // The host's touches and keys of this tick arrive first, as the system delivers them between ticks,
+    // stamped with the real time since start-up (the stepped clock of a frame-exact run).
+    if (const TimeManager* time = GetTimeManagerOrNull())
+        HostInput::Shared().SetClock(time->GetRealtimeSinceStartup());
     HostInput::Shared().BeginFrame();
     KeyboardDelegate::RunDeferred();
     UpdateGyroSamples();

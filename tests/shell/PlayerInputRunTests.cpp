@@ -103,6 +103,31 @@ TEST_F(PlayerInputRun, ABadInputScriptFailsWithItsFileAndLine)
     EXPECT_NE(std::string::npos, folder.output.find("'" + m_Folder + "' is a folder")) << folder.output;
 }
 
+TEST_F(PlayerInputRun, TouchDeltaTimeIsTheTimeSinceTheTouchLastChanged)
+{
+    // Frame-exact: input frame k is stamped k / 32 s. The touch begins in frame 3, moves in 4,
+    // rests in 5 and 6, moves in 7 and ends in 9.
+    const ChildRun run = RunPlayer({"--frames", "12", "--fixed-dt", "0.03125", "--input",
+                                    WriteInput("3 down 0 10 10\n4 move 0 20 10\n7 move 0 30 10\n9 up 0 30 10\n")});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = ProbeLines(run.output);
+    ASSERT_EQ(12u, lines.size()) << run.output;
+    // Update k + 1 reads input frame k: the began frame has 0, the others the time since the
+    // touch's previous event.
+    auto touchDeltaTime = [&](size_t update)
+    {
+        const std::string& line = lines[update - 1];
+        const size_t at = line.find(" touchdt ");
+        return at == std::string::npos ? std::string("(none)") : line.substr(at + 9);
+    };
+    EXPECT_EQ("(none)", touchDeltaTime(3));
+    EXPECT_EQ("0", touchDeltaTime(4));
+    EXPECT_EQ("0.03125", touchDeltaTime(5));
+    EXPECT_EQ("0.09375", touchDeltaTime(8));
+    EXPECT_EQ("0.0625", touchDeltaTime(10));
+    EXPECT_EQ("(none)", touchDeltaTime(11));
+}
+
 TEST_F(PlayerInputRun, AccelerometerLinesReachTheScriptAsAPresentAccelerometer)
 {
     const ChildRun run = Play("5 accel 0.5 -0.25 -1\n", 10);
