@@ -12,6 +12,7 @@
 #include "Host/app/PngWriter.h"
 #include "Host/app/Sandbox.h"
 #include "Host/services/GameCenterEmulation.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/platform/NativeMessageQueue.h"
 
 #define VELTO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -55,8 +56,9 @@ void Post(const char* method, const std::string& text)
 GameCenterEmulation& Service()
 {
     GameCenterEmulation& service = GameCenterEmulation::Shared();
-    if (!service.IsLoaded())
-        service.LoadFromSandbox();
+    std::string error;
+    if (!service.IsLoaded() && !service.LoadFromSandbox(&error))
+        VELTO_LOG_ERROR(error.c_str());
     return service;
 }
 

@@ -36,6 +36,7 @@
 #include "Runtime/player/PlayerStartupServices.h"
 #include "Runtime/player/PlayerState.h"
 #include "Runtime/player/QualitySettings.h"
+#include "Runtime/player/TimeManager.h"
 #include "Runtime/shaders/Shader.h"
 #include "Classes/HardwareSurvey.h"
 #include "Host/app/HostOptions.h"
@@ -55,6 +56,8 @@
 
 namespace
 {
+int s_FramesRun = 0;
+
 // The class libraries of the installed runtime (mono/4.5/mscorlib.dll below it) and its
 // configuration; the game's own modules load from Data/Managed.
 const char kRuntimeLibraryFolder[] = "/usr/lib";
@@ -313,6 +316,9 @@ void ShellInitGraphics()
 
 void ShellLoadApplication()
 {
+    // Before the first scene's restart, so that the clocks start from the stepped clock.
+    if (TimeManager* time = GetTimeManagerOrNull())
+        time->SetFrameStep(GetHostOptions().fixedDt);
     PlayerLoadFirstScene();
     if (GfxDeviceExists())
         GetGfxDevice().BeginFrameStats();
@@ -322,11 +328,19 @@ void ShellProcessInput()
 {
     if (PlayerGetPauseState() != kPlayerRunning)
         return;
-    // The host's touches and keys of this tick arrive first, as the system delivers them between ticks.
+    // The host's touches and keys of this tick arrive first, as the system delivers them between ticks,
+    // stamped with the real time since start-up (the stepped clock of a frame-exact run).
+    if (const TimeManager* time = GetTimeManagerOrNull())
+        HostInput::Shared().SetClock(time->GetRealtimeSinceStartup());
     HostInput::Shared().BeginFrame();
     KeyboardDelegate::RunDeferred();
     UpdateGyroSamples();
     UpdateTouchesPerFrame();
+}
+
+int ShellFramesRun()
+{
+    return s_FramesRun;
 }
 
 int ShellPlayerLoop()
@@ -334,7 +348,11 @@ int ShellPlayerLoop()
     const int pauseState = PlayerGetPauseState();
     if (pauseState != kPlayerRunning)
         return pauseState;
+    ++s_FramesRun;
     PlayerLoop();
+    const int frames = GetHostOptions().frames;
+    if (frames > 0 && s_FramesRun >= frames)
+        GetPlayerStartupServices().SetQuitRequested(true);
     if (GetPlayerStartupServices().GetQuitRequested())
     {
         SetHostQuitting();
@@ -347,6 +365,7 @@ int ShellPlayerLoop()
 
 void ShellPlayerLoopUnchecked()
 {
+    ++s_FramesRun;
     PlayerLoop();
 }
 

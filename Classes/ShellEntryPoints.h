@@ -23,6 +23,9 @@ void ShellProcessInput();
 // it runs the player clean-up and ends the process with status 0.
 int ShellPlayerLoop();
 void ShellPlayerLoopUnchecked();
+// Player-loop frames run so far, counting the one running; with the host's "--frames N" the
+// N-th asks the engine to quit.
+int ShellFramesRun();
 void ShellPause(bool paused);
 void ShellSetFocus(bool focused);
 void ShellCleanup();

@@ -275,13 +275,14 @@ void VeltoAppController::CallbackGfxInited()
 
 void VeltoAppController::CallbackPresent(const GfxDeviceStats*)
 {
-    if (skipPresent || didResignActive || _mainDisplay == nullptr)
+    // The last frame of a "--frames" run is shown even when it would not be, so that it is the
+    // one the exit screenshot keeps.
+    const int frames = GetHostOptions().frames;
+    const bool lastFrame = frames > 0 && ShellFramesRun() >= frames;
+    if ((skipPresent && !lastFrame) || didResignActive || _mainDisplay == nullptr)
         return;
     _mainDisplay->Present();
     ++m_PresentedFrames;
-    const int frames = GetHostOptions().frames;
-    if (frames > 0 && m_PresentedFrames >= frames)
-        GetPlayerStartupServices().SetQuitRequested(true);
 }
 
 void VeltoAppController::CallbackFramerateChange(int targetFrameRate)

@@ -82,7 +82,7 @@ public:
     void setRenderDelegate(RenderPluginDelegate* delegate) { _renderDelegate = delegate; }
     DisplayLink* displayLink() const { return _displayLink.get(); }
 
-    // Presented frames so far; with the host's "--frames N" the N-th asks the engine to quit.
+    // Presented frames so far.
     int GetPresentedFrameCount() const { return m_PresentedFrames; }
 
 private:

@@ -22,6 +22,8 @@
 #include "Host/input/HostInput.h"
 #include "Host/media/CameraCapture.h"
 #include "Runtime/core/files/ApplicationFolders.h"
+#include "Runtime/input/KeyCodes.h"
+#include "Runtime/player/TimeManager.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
 // the runtime's, not a leak of the player's.
@@ -32,6 +34,25 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
+// The null audio device of a frame-exact run mixes the frames' stepped time, from 0 at its start.
+double SteppedAudioClock()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    return time != nullptr ? time->GetSteppedClock() : 0.0;
+}
+
+// The engine's key names, for the input script; the tables come and go with the input manager.
+bool IsEngineKeyName(const std::string& name)
+{
+    const bool made = !KeyNameTablesExist();
+    if (made)
+        CreateKeyNameTables();
+    const bool known = KeyCodeFromName(name.c_str()) != 0;
+    if (made)
+        DestroyKeyNameTables();
+    return known;
+}
+
 // Its address is printed once the modules are registered.
 const char kRegisteredModulesMarker[] = "modules";
 const char kDefaultBundleIdentifier[] = "com.velto.player";
@@ -67,6 +88,8 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     if (options.audioSDL)
         audiokit::AddSDLRecordDrivers(audio);
     audiokit::SetDeviceConfig(audio);
+    if (options.fixedDt > 0.0)
+        audiokit::SetClock(&SteppedAudioClock, true);
     // The capture class is there; its cameras are the synthetic ones asked for.
     media::CaptureConfig capture;
     for (const HostOptions::CameraSize& size : options.fakeCameras)
@@ -104,6 +127,7 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     window.height = device.screenHeight;
     SetGLESWindowSettings(window);
 
+    HostInput::Shared().SetKeyNameCheck(&IsEngineKeyName);
     if (!options.input.empty() && !HostInput::Shared().LoadScriptFile(options.input, error))
     {
         fprintf(stderr, "Player: %s\n", error.c_str());

@@ -55,8 +55,9 @@ GameCenterState& State()
 GameCenterEmulation& Service()
 {
     GameCenterEmulation& service = GameCenterEmulation::Shared();
-    if (!service.IsLoaded())
-        service.LoadFromSandbox();
+    std::string error;
+    if (!service.IsLoaded() && !service.LoadFromSandbox(&error))
+        VELTO_LOG_ERROR(error.c_str());
     return service;
 }
 

@@ -75,6 +75,17 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.frames = int(frames);
         }
+        else if (MatchOption(argc, argv, i, "--fixed-dt", value))
+        {
+            char* end = nullptr;
+            errno = 0;
+            const double seconds = value != nullptr ? strtod(value, &end) : 0.0;
+            // "> 0" also refuses NaN.
+            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || !(seconds > 0.0) ||
+                  seconds > 10.0;
+            if (!bad)
+                parsed.fixedDt = seconds;
+        }
         else if (MatchOption(argc, argv, i, "--gles", value))
         {
             bad = value == nullptr || (strcmp(value, "2") != 0 && strcmp(value, "3") != 0);
@@ -197,6 +208,7 @@ const char* GetHostOptionsUsage()
     return "Usage: Player [options] [engine flags such as -batchmode]\n"
            "  --home DIR            the sandbox folder\n"
            "  --frames N            quit after N frames, run back to back\n"
+           "  --fixed-dt SECONDS    every frame advances all clocks by exactly SECONDS (0 < SECONDS <= 10)\n"
            "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
            "  --window              an SDL2 window when a display exists\n"
            "  --screenshot FILE     the last presented frame as PNG at exit\n"

@@ -2,8 +2,10 @@
 // The host's command-line options, read beside the system's own flags ("-batchmode",
 // "-automated", which are left to the engine's command line):
 //   --home DIR            the sandbox folder
-//   --frames N            quit through the engine's quit path after N presented frames (N >= 1),
-//                         with the display link unpaced
+//   --frames N            quit through the engine's quit path after N frames (N >= 1), with the
+//                         display link unpaced
+//   --fixed-dt SECONDS    every frame advances game, unscaled and real time and the null audio
+//                         device's clock by exactly that much (0 < SECONDS <= 10)
 //   --gles 2|3            the OpenGL ES level asked for (3 falls back to 2)
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
@@ -30,6 +32,7 @@ struct HostOptions
 {
     std::string home;
     int frames = 0; // 0: run until quit
+    double fixedDt = 0.0; // 0: frames follow the clock
     int glesLevel = 3;
     bool window = false;
     std::string screenshot;

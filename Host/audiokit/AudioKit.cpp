@@ -119,6 +119,7 @@ FreeHook s_Free = nullptr;
 uint32_t s_HookMask = 0;
 DeviceConfig s_Config;
 double (*s_Clock)() = nullptr;
+bool s_MixFromInit = false;
 System* s_System = nullptr;
 
 double MonotonicSeconds()
@@ -728,9 +729,10 @@ const DeviceConfig& GetDeviceConfig()
     return s_Config;
 }
 
-void SetClock(double (*clock)())
+void SetClock(double (*clock)(), bool fromInit)
 {
     s_Clock = clock;
+    s_MixFromInit = clock != nullptr && fromInit;
 }
 
 Result CreateSystem(System** system)
@@ -928,7 +930,7 @@ Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
     m_Data->initFlags = flags;
     m_Data->platformRecord = platformRecord;
     m_Data->clock = 0;
-    m_Data->lastTime = -1.0;
+    m_Data->lastTime = s_MixFromInit ? Now() : -1.0;
     m_Data->pendingFrames = 0.0;
     ChannelGroup* master = new ChannelGroup;
     master->m_Data = new ChannelGroup::Data;

@@ -257,8 +257,10 @@ struct DeviceConfig
 int AddSDLRecordDrivers(DeviceConfig& config);
 void SetDeviceConfig(const DeviceConfig& config);
 const DeviceConfig& GetDeviceConfig();
-// The null device's clock in seconds; null restores the monotonic clock.
-void SetClock(double (*clock)());
+// The null device's clock in seconds; null restores the monotonic clock. With fromInit the
+// device mixes from the clock's reading at Init (a frame-exact clock that starts with the run),
+// else from its first update.
+void SetClock(double (*clock)(), bool fromInit = false);
 // How many SDL2 playback devices exist (0 without SDL2 or a sound server).
 int CountSDLPlaybackDevices();
 

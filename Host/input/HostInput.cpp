@@ -1,9 +1,13 @@
 #include "Host/input/HostInput.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 
@@ -19,16 +23,47 @@ namespace
 std::mutex s_AccelerometerMutex;
 HostAccelerometerHandler s_AccelerometerHandler;
 
+// How a command's argument is read.
+enum ScriptArgument
+{
+    kArgFinger,     // an integer 0..31
+    kArgCoordinate, // points, within kMaxCoordinate of the origin
+    kArgName,       // a word
+    kArgKeyState,   // "down" or "up"
+    kArgSensor,     // acceleration in g or rotation rate in rad/s, within kMaxSensorValue
+    kArgHeading,    // degrees -1..360 (-1: not valid, as the device reports it)
+    kArgLatitude,
+    kArgLongitude,
+    kArgIndex,      // an integer 0..31
+};
+
 struct ScriptCommand
 {
     const char* name;
     size_t arguments;
+    ScriptArgument kinds[3];
 };
 
 const ScriptCommand kScriptCommands[] = {
-    {"down", 3},  {"move", 3}, {"up", 3},      {"cancel", 1},   {"tap", 2},        {"key", 2},
-    {"accel", 3}, {"gyro", 3}, {"heading", 3}, {"location", 2}, {"controller", 1}, {"pause", 1},
+    {"down", 3, {kArgFinger, kArgCoordinate, kArgCoordinate}},
+    {"move", 3, {kArgFinger, kArgCoordinate, kArgCoordinate}},
+    {"up", 3, {kArgFinger, kArgCoordinate, kArgCoordinate}},
+    {"cancel", 1, {kArgFinger}},
+    {"tap", 2, {kArgCoordinate, kArgCoordinate}},
+    {"key", 2, {kArgName, kArgKeyState}},
+    {"accel", 3, {kArgSensor, kArgSensor, kArgSensor}},
+    {"gyro", 3, {kArgSensor, kArgSensor, kArgSensor}},
+    {"heading", 3, {kArgHeading, kArgHeading, kArgHeading}},
+    {"location", 2, {kArgLatitude, kArgLongitude}},
+    {"controller", 1, {kArgName}},
+    {"pause", 1, {kArgIndex}},
 };
+
+const double kMaxCoordinate = 100000.0;
+const double kMaxSensorValue = 1000.0;
+const int kMaxScriptFrame = 1000000000;
+const size_t kMaxScriptBytes = 16u << 20;
+const size_t kMaxScriptLineBytes = 4096;
 
 // Words, with double-quoted words kept whole ("left ctrl").
 bool SplitWords(const std::string& line, std::vector<std::string>& words)
@@ -62,19 +97,93 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words)
     return true;
 }
 
+// A whole decimal number ("12", "-0.5", "1e3"); no hexadecimal, infinity or NaN.
 bool ParseNumber(const std::string& text, double& value)
 {
-    if (text.empty())
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos)
         return false;
     char* end = nullptr;
     errno = 0;
     value = strtod(text.c_str(), &end);
-    return *end == '\0' && errno == 0 && value == value;
+    return *end == '\0' && errno == 0 && std::isfinite(value);
 }
 
-float Float(const std::string& text)
+// Decimal digits only, within 0..maximum.
+bool ParseWholeNumber(const std::string& text, long maximum, long& value)
 {
-    return float(strtod(text.c_str(), nullptr));
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = strtol(text.c_str(), nullptr, 10);
+    return value <= maximum;
+}
+
+// The argument read as its kind; false with the reason.
+bool ParseArgument(ScriptArgument kind, const std::string& text, double& value, std::string& reason)
+{
+    long whole = 0;
+    switch (kind)
+    {
+    case kArgFinger:
+    case kArgIndex:
+        if (!ParseWholeNumber(text, 31, whole))
+        {
+            reason = std::string(kind == kArgFinger ? "a finger" : "an index") + " is a whole number 0..31: '" +
+                     text + "'";
+            return false;
+        }
+        value = double(whole);
+        return true;
+    case kArgName:
+        return true;
+    case kArgKeyState:
+        if (text != "down" && text != "up")
+        {
+            reason = "a key goes 'down' or 'up'";
+            return false;
+        }
+        return true;
+    default:
+        break;
+    }
+    if (!ParseNumber(text, value))
+    {
+        reason = "not a number: '" + text + "'";
+        return false;
+    }
+    double low = -kMaxCoordinate, high = kMaxCoordinate;
+    const char* what = "a coordinate";
+    if (kind == kArgSensor)
+    {
+        low = -kMaxSensorValue;
+        high = kMaxSensorValue;
+        what = "a sensor value";
+    }
+    else if (kind == kArgHeading)
+    {
+        low = -1.0;
+        high = 360.0;
+        what = "a heading";
+    }
+    else if (kind == kArgLatitude)
+    {
+        low = -90.0;
+        high = 90.0;
+        what = "a latitude";
+    }
+    else if (kind == kArgLongitude)
+    {
+        low = -180.0;
+        high = 180.0;
+        what = "a longitude";
+    }
+    if (value < low || value > high)
+    {
+        std::ostringstream range;
+        range << what << " lies within " << low << ".." << high << ": '" << text << "'";
+        reason = range.str();
+        return false;
+    }
+    return true;
 }
 
 // The finger numbers the feed accepts; the device never has more than a handful.
@@ -339,51 +448,54 @@ void HostInput::PlayScriptEvent(const ScriptEvent& event)
 {
     const std::string& c = event.command;
     const std::vector<std::string>& a = event.args;
+    // Every number was read and range-checked when the script was loaded.
+    const std::vector<double>& v = event.values;
+    auto f = [&v](size_t i) { return float(v[i]); };
     if (c == "down")
-        TouchBegan(atoi(a[0].c_str()), Float(a[1]), Float(a[2]));
+        TouchBegan(int(v[0]), f(1), f(2));
     else if (c == "move")
-        TouchMoved(atoi(a[0].c_str()), Float(a[1]), Float(a[2]));
+        TouchMoved(int(v[0]), f(1), f(2));
     else if (c == "up")
-        TouchEnded(atoi(a[0].c_str()), Float(a[1]), Float(a[2]));
+        TouchEnded(int(v[0]), f(1), f(2));
     else if (c == "cancel")
-        TouchCancelled(atoi(a[0].c_str()));
+        TouchCancelled(int(v[0]));
     else if (c == "tap")
     {
-        TouchBegan(0, Float(a[0]), Float(a[1]));
-        TouchEnded(0, Float(a[0]), Float(a[1]));
+        TouchBegan(0, f(0), f(1));
+        TouchEnded(0, f(0), f(1));
     }
     else if (c == "key")
         Key(a[0], a[1] == "down");
     else if (c == "accel")
     {
         HostVector3 sample;
-        sample.x = Float(a[0]);
-        sample.y = Float(a[1]);
-        sample.z = Float(a[2]);
+        sample.x = f(0);
+        sample.y = f(1);
+        sample.z = f(2);
         // One sample per 1/60 s of feed time.
         PushAccelerometerSample(sample, double(m_Frame) / 60.0);
     }
     else if (c == "gyro")
     {
         HostMotionSample sample = m_MotionSample;
-        sample.rotationRate.x = sample.motionRotationRate.x = Float(a[0]);
-        sample.rotationRate.y = sample.motionRotationRate.y = Float(a[1]);
-        sample.rotationRate.z = sample.motionRotationRate.z = Float(a[2]);
+        sample.rotationRate.x = sample.motionRotationRate.x = f(0);
+        sample.rotationRate.y = sample.motionRotationRate.y = f(1);
+        sample.rotationRate.z = sample.motionRotationRate.z = f(2);
         SetMotionSample(sample);
     }
     else if (c == "heading")
     {
         HostHeading heading;
-        heading.magneticHeading = Float(a[0]);
-        heading.trueHeading = Float(a[1]);
-        heading.headingAccuracy = Float(a[2]);
+        heading.magneticHeading = f(0);
+        heading.trueHeading = f(1);
+        heading.headingAccuracy = f(2);
         PushHeading(heading);
     }
     else if (c == "location")
     {
         HostLocation location;
-        location.latitude = strtod(a[0].c_str(), nullptr);
-        location.longitude = strtod(a[1].c_str(), nullptr);
+        location.latitude = v[0];
+        location.longitude = v[1];
         PushLocation(location);
     }
     else if (c == "controller")
@@ -395,20 +507,35 @@ void HostInput::PlayScriptEvent(const ScriptEvent& event)
         m_Controllers.push_back(controller);
     }
     else if (c == "pause")
-        PressPause(atoi(a[0].c_str()));
+        PressPause(int(v[0]));
 }
 
 bool HostInput::LoadScript(const std::string& text, std::string& error)
 {
     std::vector<ScriptEvent> events;
-    std::istringstream lines(text);
-    std::string line;
+    bool accelerometer = false, gyro = false, heading = false;
+    size_t lineStart = 0;
     int number = 0;
-    while (std::getline(lines, line))
+    while (lineStart < text.size())
     {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
         ++number;
-        std::vector<std::string> words;
         const std::string where = "line " + std::to_string(number) + ": ";
+        if (lineEnd - lineStart > kMaxScriptLineBytes)
+        {
+            error = where + "longer than " + std::to_string(kMaxScriptLineBytes) + " bytes";
+            return false;
+        }
+        const std::string line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (line.find('\0') != std::string::npos)
+        {
+            error = where + "a NUL byte";
+            return false;
+        }
+        std::vector<std::string> words;
         if (!SplitWords(line, words))
         {
             error = where + "unterminated quote";
@@ -416,10 +543,11 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
         }
         if (words.empty())
             continue;
-        double frame = 0.0;
-        if (!ParseNumber(words[0], frame) || frame < 1.0 || frame > 1e9 || frame != double(int(frame)))
+        long frame = 0;
+        if (!ParseWholeNumber(words[0], kMaxScriptFrame, frame) || frame < 1)
         {
-            error = where + "a frame number from 1 comes first: '" + words[0] + "'";
+            error = where + "a frame number 1.." + std::to_string(kMaxScriptFrame) + " comes first: '" + words[0] +
+                    "'";
             return false;
         }
         if (words.size() < 2)
@@ -445,26 +573,29 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
                 where + "'" + event.command + "' takes " + std::to_string(command->arguments) + " arguments";
             return false;
         }
-        // Every argument but names is a number.
-        const bool named = event.command == "key" || event.command == "controller";
-        for (size_t i = named ? 1 : 0; i < event.args.size() && event.command != "controller"; ++i)
+        event.values.assign(event.args.size(), 0.0);
+        for (size_t i = 0; i < event.args.size(); ++i)
         {
-            double value = 0.0;
-            const bool isNumber = ParseNumber(event.args[i], value);
-            if (event.command == "key")
+            std::string reason;
+            if (!ParseArgument(command->kinds[i], event.args[i], event.values[i], reason))
             {
-                if (event.args[i] != "down" && event.args[i] != "up")
-                {
-                    error = where + "a key goes 'down' or 'up'";
-                    return false;
-                }
-            }
-            else if (!isNumber)
-            {
-                error = where + "not a number: '" + event.args[i] + "'";
+                error = where + reason;
                 return false;
             }
         }
+        if (event.command == "key" && m_KeyNameCheck && !m_KeyNameCheck(event.args[0]))
+        {
+            error = where + "unknown key name '" + event.args[0] + "'";
+            return false;
+        }
+        if (event.command == "controller" && event.args[0].empty())
+        {
+            error = where + "a controller needs a vendor name";
+            return false;
+        }
+        accelerometer = accelerometer || event.command == "accel";
+        gyro = gyro || event.command == "gyro";
+        heading = heading || event.command == "heading";
         events.push_back(event);
     }
     // Events of one frame keep their order.
@@ -472,18 +603,58 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     m_Script = std::move(events);
     m_ScriptPosition = 0;
+    // A script that feeds a sensor stands for a device that has it.
+    if (accelerometer)
+        m_AccelerometerAvailable = true;
+    if (gyro)
+        m_GyroAvailable = m_DeviceMotionAvailable = true;
+    if (heading)
+        m_HeadingAvailable = true;
     return true;
 }
 
 bool HostInput::LoadScriptFile(const std::string& path, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file)
+    const std::string name = "the input script '" + path + "'";
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
     {
-        error = "cannot read the input script '" + path + "'";
+        error = "cannot read " + name + ": " + strerror(errno);
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return LoadScript(text.str(), error);
+    if (S_ISDIR(info.st_mode))
+    {
+        error = name + " is a folder, not a file";
+        return false;
+    }
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        error = "cannot read " + name + ": " + strerror(errno);
+        return false;
+    }
+    // Read in pieces up to one byte past the cap, so that an endless file ends the read.
+    std::string text;
+    char buffer[65536];
+    size_t got = 0;
+    while (text.size() <= kMaxScriptBytes && (got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, std::min(got, kMaxScriptBytes + 1 - text.size()));
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    if (failed)
+    {
+        error = "cannot read " + name;
+        return false;
+    }
+    if (text.size() > kMaxScriptBytes)
+    {
+        error = name + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        return false;
+    }
+    if (!LoadScript(text, error))
+    {
+        error = name + ", " + error;
+        return false;
+    }
+    return true;
 }

@@ -203,9 +203,17 @@ public:
     // Commands: "down F X Y", "move F X Y", "up F X Y", "cancel F", "tap X Y" (finger 0 begins and
     // ends in that frame), "key NAME down|up" (NAME may be quoted: "\"left ctrl\" down"),
     // "accel X Y Z", "gyro RX RY RZ", "heading MAGNETIC TRUE ACCURACY", "location LAT LON",
-    // "controller VENDOR", "pause INDEX". False with the line's number and reason in error.
+    // "controller VENDOR", "pause INDEX". Frames are whole numbers 1..10^9, fingers and indices
+    // whole numbers 0..31, coordinates decimal points within 100000 of the origin, sensor values
+    // within 1000, headings -1..360, latitudes and longitudes within 90 and 180; key names pass
+    // the key-name check when one is set; lines are at most 4 KB. Accelerometer, gyroscope and
+    // heading lines make that hardware present. False with the line's number and reason in
+    // error; nothing is changed then.
     bool LoadScript(const std::string& text, std::string& error);
+    // The same from a file of at most 16 MB; the error names the file.
     bool LoadScriptFile(const std::string& path, std::string& error);
+    // Which key names the script may use (unset: any).
+    void SetKeyNameCheck(std::function<bool(const std::string&)> check) { m_KeyNameCheck = std::move(check); }
     bool HasScript() const { return !m_Script.empty(); }
 
     // The SDL2 window as a touch screen: button down begins touch 0, motion with the button held
@@ -219,6 +227,7 @@ private:
         int frame;
         std::string command;
         std::vector<std::string> args;
+        std::vector<double> values; // the arguments' numbers, read at load
     };
 
     HostTouch* FindLive(int finger);
@@ -257,6 +266,7 @@ private:
 
     int m_Frame = 0;
     std::vector<ScriptEvent> m_Script;
+    std::function<bool(const std::string&)> m_KeyNameCheck;
     size_t m_ScriptPosition = 0;
     bool m_WindowEvents = false;
     bool m_WindowButtonDown = false;

@@ -2,14 +2,18 @@
 
 #include <plist/plist.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <utility>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
 
 namespace
@@ -144,20 +148,23 @@ void GameCenterEmulation::Reset()
     m_Completions.clear();
 }
 
-bool GameCenterEmulation::LoadFromSandbox()
+bool GameCenterEmulation::LoadFromSandbox(std::string* error)
 {
-    return Load(GetSandboxHome() + "/Library/GameCenter.plist");
+    return Load(GetSandboxHome() + "/Library/GameCenter.plist", error);
 }
 
-bool GameCenterEmulation::Load(const std::string& path)
+bool GameCenterEmulation::Load(const std::string& path, std::string* error)
 {
     Reset();
     m_Path = path;
     m_Loaded = true;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 && errno == ENOENT)
         return true;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes;
+    if (file && S_ISREG(info.st_mode))
+        bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     plist_t root = nullptr;
     if (!bytes.empty())
         plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
@@ -165,7 +172,16 @@ bool GameCenterEmulation::Load(const std::string& path)
     {
         if (root != nullptr)
             plist_free(root);
-        m_Available = false;
+        // Kept for whoever wants to look at it; the service starts from a fresh state.
+        const std::string aside = path + ".unreadable";
+        std::string text = "The Game Center state file '" + path + "' is unreadable";
+        if (rename(path.c_str(), aside.c_str()) == 0)
+            text += "; it was moved to '" + aside + "' and the service starts from a fresh state";
+        else
+            text += std::string("; it could not be moved aside (") + strerror(errno) +
+                    ") and the service starts from a fresh state";
+        if (error != nullptr)
+            *error = text;
         return false;
     }
     m_Available = BoolEntry(root, "available", true);
@@ -234,7 +250,7 @@ bool GameCenterEmulation::Load(const std::string& path)
     return true;
 }
 
-// Written to a temporary name and renamed into place, so a reader never sees half a file.
+// A reader never sees half a file; a failed write keeps the previous state on disk.
 void GameCenterEmulation::Save()
 {
     if (m_Path.empty())
@@ -316,14 +332,9 @@ void GameCenterEmulation::Save()
     plist_free(root);
     if (xml == nullptr)
         return;
-    const std::string temporary = m_Path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr && fwrite(xml, 1, length, file) == length;
-    if (file != nullptr)
-        written = (fclose(file) == 0) && written;
+    std::string error;
+    WriteFileAtomically(m_Path, xml, length, &error);
     free(xml);
-    if (!written || rename(temporary.c_str(), m_Path.c_str()) != 0)
-        unlink(temporary.c_str());
 }
 
 bool GameCenterEmulation::Failing(const char* request) const

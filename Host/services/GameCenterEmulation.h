@@ -91,10 +91,11 @@ public:
     static GameCenterEmulation& Shared();
 
     // Reads the state file; a missing file is an available service with a default player and no
-    // data. False (and an unavailable service) when the file exists but cannot be read.
-    bool Load(const std::string& path);
+    // data. A file that exists but cannot be read is moved aside to "<path>.unreadable" and the
+    // service starts from that fresh state: false then, with the reason naming the file in error.
+    bool Load(const std::string& path, std::string* error = nullptr);
     // The sandbox's file.
-    bool LoadFromSandbox();
+    bool LoadFromSandbox(std::string* error = nullptr);
     // False until a Load (the first request of a run loads the sandbox's file).
     bool IsLoaded() const { return m_Loaded; }
     const std::string& GetStatePath() const { return m_Path; }

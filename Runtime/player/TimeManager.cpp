@@ -46,7 +46,7 @@ TimeManager::TimeManager(int memLabel, int creationMode)
       m_CaptureFrameRate(0), m_ClockOrigin(0.0), m_RealtimeOrigin(0.0), m_LevelStartOffset(0.0),
       m_UnscaledTime(0.0), m_UnscaledDeltaTime(0.0), m_ActiveIsFixed(false), m_TimeScale(1.0f),
       m_MaximumAllowedTimestep(kDefaultMaximumAllowedTimestep), m_Clock(&MonotonicSecondsSinceStartup),
-      m_ClockUserData(nullptr)
+      m_ClockUserData(nullptr), m_FrameStep(0.0), m_SteppedFrames(0)
 {
     m_FixedTrack.deltaTime = kDefaultFixedTimestep;
     RestartClocks();
@@ -92,8 +92,15 @@ void TimeManager::SetClock(TimeManagerClockFunction clock, void* userData)
     m_ClockUserData = clock != nullptr ? userData : nullptr;
 }
 
+void TimeManager::SetFrameStep(double seconds)
+{
+    m_FrameStep = seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0;
+}
+
 double TimeManager::ReadClock() const
 {
+    if (m_FrameStep > 0.0)
+        return GetSteppedClock();
     return m_Clock(m_ClockUserData);
 }
 
@@ -163,6 +170,20 @@ void TimeManager::Update()
 {
     ++m_FrameCounter;
     ++m_RenderedFrameCounter;
+
+    if (m_FrameStep > 0.0)
+    {
+        ++m_SteppedFrames;
+        m_HoldNextFrame = false;
+        m_NominalNextFrame = false;
+        m_UnscaledTime = ReadClock() - m_RealtimeOrigin;
+        m_UnscaledDeltaTime = m_FrameStep;
+        if (m_CaptureFrameRate >= 1)
+            AdvanceFrameTo(m_FrameTrack.time + (1.0f / float(m_CaptureFrameRate)) * m_TimeScale);
+        else
+            AdvanceFrameTo(m_FrameTrack.time + m_FrameStep * double(m_TimeScale));
+        return;
+    }
 
     // Capture mode: fixed advances regardless of real time; hold and nominal steps wait.
     if (m_CaptureFrameRate >= 1)

@@ -67,6 +67,14 @@ public:
     // Null restores the monotonic clock. The clock is read from the next call on; RestartClocks
     // takes a new origin from it.
     void SetClock(TimeManagerClockFunction clock, void* userData);
+    // Frame-exact runs: above 0, every frame advances real and unscaled time by exactly this many
+    // seconds and game time by it times the time scale (a capture frame rate still sets the game
+    // step); no frame holds, takes the nominal step or is clamped. The clock is then the frames
+    // run times the step. 0 or less goes back to the clock.
+    void SetFrameStep(double seconds);
+    double GetFrameStep() const { return m_FrameStep; }
+    // The stepped clock: seconds since the first frame-exact frame, never restarted.
+    double GetSteppedClock() const { return double(m_SteppedFrames) * m_FrameStep; }
 
     // The active clock.
     double GetCurTime() const { return m_ActiveTrack.time; }
@@ -118,6 +126,8 @@ private:
 
     TimeManagerClockFunction m_Clock;
     void* m_ClockUserData;
+    double m_FrameStep;
+    int64_t m_SteppedFrames;
 };
 
 // The manager in global manager slot 7; callers assume it is present.

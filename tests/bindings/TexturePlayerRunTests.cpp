@@ -102,7 +102,7 @@ TEST_P(TextTexturePlayerRun, TexturesDrawnAfterTheDynamicFontFillsItsTextureReac
     const size_t drawn = output.find("texture: 1 readback");
     ASSERT_NE(std::string::npos, drawn) << output;
     EXPECT_NE(std::string::npos, output.find("texture: 1 text True True True 24 6 1 5", drawn)) << output;
-    EXPECT_NE(std::string::npos, output.find("texture: 4 text True True True 24 6 1 5")) << output;
+    EXPECT_NE(std::string::npos, output.find("texture: 3 text True True True 24 6 1 5")) << output;
     // The font's texture is a 2D texture from the moment it loads.
     EXPECT_EQ(std::string::npos, output.find("Incorrect texture dimension")) << output;
     EXPECT_EQ(std::string::npos, output.find("cannot be sampled here")) << output;

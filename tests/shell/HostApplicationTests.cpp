@@ -396,6 +396,27 @@ TEST(HostOptionsTest, TraceTakesPassesLightsOrShadows)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--trace shadows"));
 }
 
+TEST(HostOptionsTest, FixedDtTakesAFiniteStepUpToTenSeconds)
+{
+    for (const char* step : {"0.03125", "1e-3", "10"})
+    {
+        const char* argv[] = {"Player", "--fixed-dt", step};
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+        EXPECT_EQ(strtod(step, nullptr), options.fixedDt);
+    }
+    for (const char* bad : {"0", "-0.1", "10.5", "nan", "inf", "0.1s", "", "1e999"})
+    {
+        const char* argv[] = {"Player", "--fixed-dt", bad};
+        HostOptions refused;
+        std::string error;
+        EXPECT_FALSE(ParseHostOptions(3, argv, refused, error)) << bad;
+        EXPECT_EQ(0.0, refused.fixedDt);
+    }
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--fixed-dt SECONDS"));
+}
+
 TEST(HostOptionsTest, FakeCameraTakesASizeAndRepeats)
 {
     const char* argv[] = {"Player", "--fake-camera", "640x480", "--fake-camera=1x4096"};

@@ -69,10 +69,30 @@ TEST_F(GameCenterEmulationTest, StateFileDefaultsAndUnreadableFiles)
     EXPECT_TRUE(service.IsAvailable());
     EXPECT_FALSE(service.IsAuthenticated());
     EXPECT_FALSE(service.LocalPlayer().playerID.empty());
-    // A file that is not a property list: unavailable, and said so.
-    Write("not a property list");
-    EXPECT_FALSE(service.Load(Path()));
-    EXPECT_FALSE(service.IsAvailable());
+    // A file that is not a property list (or is empty, or is a folder): said so, naming the file,
+    // moved aside, and the service starts from a fresh, available state that it can save again.
+    for (const char* damaged : {"not a property list", "", "<?xml version=\"1.0\"?><plist><array/></plist>"})
+    {
+        SCOPED_TRACE(damaged);
+        Write(damaged);
+        std::string error;
+        EXPECT_FALSE(service.Load(Path(), &error));
+        EXPECT_EQ("The Game Center state file '" + Path() + "' is unreadable; it was moved to '" + Path() +
+                      ".unreadable' and the service starts from a fresh state",
+                  error);
+        EXPECT_TRUE(service.IsAvailable());
+        EXPECT_TRUE(service.IsLoaded());
+        std::ifstream aside(Path() + ".unreadable");
+        EXPECT_EQ(damaged, std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()));
+        service.Authenticate([](bool) {});
+        service.RunCompletions();
+        EXPECT_TRUE(service.IsAuthenticated());
+        service.ReportAchievement("a", 50.0, [](bool) {});
+        service.RunCompletions();
+        EXPECT_NE(Read().find("<string>a</string>"), std::string::npos);
+        EXPECT_TRUE(service.Load(Path()));
+        std::remove((Path() + ".unreadable").c_str());
+    }
     Write(Plist("<key>available</key><false/>"));
     EXPECT_TRUE(service.Load(Path()));
     EXPECT_FALSE(service.IsAvailable());

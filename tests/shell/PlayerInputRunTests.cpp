@@ -87,10 +87,58 @@ TEST_F(PlayerInputRun, ScriptedTapAndKeysReachTheSceneScript)
     EXPECT_NE(std::string::npos, lines[20].find("keydown 1")) << lines[20];
 }
 
-TEST_F(PlayerInputRun, ABadInputScriptFailsWithItsLine)
+TEST_F(PlayerInputRun, ABadInputScriptFailsWithItsFileAndLine)
 {
+    const std::string path = m_Folder + "/input.txt";
     const ChildRun run = Play("10 tapp 1 2\n", 5);
     EXPECT_NE(0, run.status);
-    EXPECT_NE(std::string::npos, run.output.find("line 1: unknown command 'tapp'")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("'" + path + "', line 1: unknown command 'tapp'")) << run.output;
+    // Key names are the engine's.
+    const ChildRun key = Play("1 key \"left ctrl\" down\n2 key leftctrl down\n", 5);
+    EXPECT_NE(0, key.status);
+    EXPECT_NE(std::string::npos, key.output.find("'" + path + "', line 2: unknown key name 'leftctrl'"))
+        << key.output;
+    const ChildRun folder = RunPlayer({"--frames", "5", "--input", m_Folder});
+    EXPECT_NE(0, folder.status);
+    EXPECT_NE(std::string::npos, folder.output.find("'" + m_Folder + "' is a folder")) << folder.output;
+}
+
+TEST_F(PlayerInputRun, TouchDeltaTimeIsTheTimeSinceTheTouchLastChanged)
+{
+    // Frame-exact: input frame k is stamped k / 32 s. The touch begins in frame 3, moves in 4,
+    // rests in 5 and 6, moves in 7 and ends in 9.
+    const ChildRun run = RunPlayer({"--frames", "12", "--fixed-dt", "0.03125", "--input",
+                                    WriteInput("3 down 0 10 10\n4 move 0 20 10\n7 move 0 30 10\n9 up 0 30 10\n")});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = ProbeLines(run.output);
+    ASSERT_EQ(12u, lines.size()) << run.output;
+    // Update k + 1 reads input frame k: the began frame has 0, the others the time since the
+    // touch's previous event.
+    auto touchDeltaTime = [&](size_t update)
+    {
+        const std::string& line = lines[update - 1];
+        const size_t at = line.find(" touchdt ");
+        return at == std::string::npos ? std::string("(none)") : line.substr(at + 9);
+    };
+    EXPECT_EQ("(none)", touchDeltaTime(3));
+    EXPECT_EQ("0", touchDeltaTime(4));
+    EXPECT_EQ("0.03125", touchDeltaTime(5));
+    EXPECT_EQ("0.09375", touchDeltaTime(8));
+    EXPECT_EQ("0.0625", touchDeltaTime(10));
+    EXPECT_EQ("(none)", touchDeltaTime(11));
+}
+
+TEST_F(PlayerInputRun, AccelerometerLinesReachTheScriptAsAPresentAccelerometer)
+{
+    const ChildRun run = Play("5 accel 0.5 -0.25 -1\n", 10);
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = ProbeLines(run.output);
+    ASSERT_GE(lines.size(), 8u) << run.output;
+    // Input frame 5 is the script's update 6.
+    EXPECT_NE(std::string::npos, lines[4].find(" accel 0 0 0")) << lines[4];
+    const std::string& fed = lines[5];
+    EXPECT_EQ(0u, fed.find("6 ")) << fed;
+    EXPECT_EQ(std::string::npos, fed.find(" accel 0 0 0")) << fed;
+    EXPECT_NE(std::string::npos, fed.find("-0.25")) << fed;
 }
 #endif

@@ -308,6 +308,59 @@ TEST_F(TimeManagerTest, CaptureModeIgnoresRealTimeTheMaximumAndTheHoldFlags)
     EXPECT_EQ(expected + double(0.02f * 2.0f), m_Manager->GetCurTime());
 }
 
+TEST_F(TimeManagerTest, FrameStepAdvancesEveryClockByExactlyTheStep)
+{
+    // A power of two, so that every sum below is exact.
+    const double step = 1.0 / 32.0;
+    m_Manager->SetFrameStep(step);
+    m_Manager->RestartClocks();
+    // Neither the restart's hold and nominal frames nor slow, fast or clamped real frames count.
+    const double realSeconds[] = {0.0, 5.0, 0.0, 1e-9, 0.5};
+    int frame = 0;
+    for (double seconds : realSeconds)
+    {
+        const std::vector<double> fixed = Frame(seconds);
+        ++frame;
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(frame, m_Manager->GetFrameCount());
+        EXPECT_EQ(step * frame, m_Manager->GetCurTime());
+        EXPECT_EQ(float(step), m_Manager->GetDeltaTime());
+        EXPECT_EQ(step * frame, m_Manager->GetUnscaledTime());
+        EXPECT_EQ(step, m_Manager->GetUnscaledDeltaTime());
+        EXPECT_EQ(step * frame, m_Manager->GetRealtimeSinceStartup());
+        EXPECT_EQ(step * frame, m_Manager->GetSteppedClock());
+        // 0.02 s fixed steps: the first frame runs the one at 0 and the one at 0.02.
+        ASSERT_FALSE(fixed.empty());
+        EXPECT_LE(fixed.back(), m_Manager->GetCurTime());
+        EXPECT_GT(fixed.back() + double(0.02f), m_Manager->GetCurTime());
+    }
+
+    // Scaled time follows the scale; real and unscaled time do not. A level load holds nothing.
+    m_Manager->SetTimeScale(0.5f);
+    m_Manager->OnLevelLoaded();
+    m_Manager->RequestNominalStep();
+    Frame(3.0);
+    EXPECT_EQ(step * 5 + step * 0.5, m_Manager->GetCurTime());
+    EXPECT_EQ(step * 6, m_Manager->GetUnscaledTime());
+    EXPECT_EQ(step * 6, m_Manager->GetRealtimeSinceStartup());
+
+    // A capture frame rate sets the game step; real time keeps the frame step.
+    m_Manager->SetTimeScale(1.0f);
+    m_Manager->SetCaptureFramerate(4);
+    Frame(0.0);
+    EXPECT_EQ(step * 5.5 + 0.25, m_Manager->GetCurTime());
+    EXPECT_EQ(step * 7, m_Manager->GetRealtimeSinceStartup());
+
+    // A restart takes its real-time origin from the stepped clock, which runs on.
+    m_Manager->SetCaptureFramerate(0);
+    m_Manager->RestartClocks();
+    EXPECT_EQ(0.0, m_Manager->GetRealtimeSinceStartup());
+    Frame(0.0);
+    EXPECT_EQ(step, m_Manager->GetCurTime());
+    EXPECT_EQ(step, m_Manager->GetRealtimeSinceStartup());
+    EXPECT_EQ(step * 8, m_Manager->GetSteppedClock());
+}
+
 TEST_F(TimeManagerTest, LevelLoadHoldsOneFrameThenTakesTheNominalStep)
 {
     PassStartFrames();

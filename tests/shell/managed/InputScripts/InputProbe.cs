@@ -4,7 +4,8 @@ using VeltoEngine;
 namespace InputScripts
 {
     // Prints what it reads each frame, as
-    // "input: <update> touches <count> [<phase> <x> <y>] axis <Horizontal> keydown <d> events <queued>".
+    // "input: <update> touches <count> [<phase> <x> <y>] axis <Horizontal> keydown <d> events <queued>
+    // past <message> accel <x> <y> <z> [touchdt <deltaTime of touch 0>]".
     public class InputProbe : MonoBehaviour
     {
         int m_Update;
@@ -28,6 +29,10 @@ namespace InputScripts
             {
                 line += " past " + exception.Message;
             }
+            Vector3 acceleration = Input.acceleration;
+            line += " accel " + acceleration.x + " " + acceleration.y + " " + acceleration.z;
+            if (Input.touchCount > 0)
+                line += " touchdt " + Input.GetTouch(0).deltaTime.ToString("R");
             Console.WriteLine(line);
         }
     }

@@ -1,0 +1,194 @@
+// The host's input script: what it refuses (with the line and, from a file, the file's name) and
+// what it plays.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Host/input/HostInput.h"
+
+namespace
+{
+class InputScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { HostInput::Shared().Reset(); }
+    void TearDown() override
+    {
+        HostInput::Shared().Reset();
+        if (!m_Folder.empty())
+            system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+
+    std::string Folder()
+    {
+        if (m_Folder.empty())
+        {
+            char pattern[] = "/tmp/velto-input-script-XXXXXX";
+            EXPECT_NE(nullptr, mkdtemp(pattern));
+            m_Folder = pattern;
+        }
+        return m_Folder;
+    }
+
+    std::string m_Folder;
+};
+} // namespace
+
+TEST_F(InputScriptTest, MalformedLinesAreRefusedWithTheirLineAndNothingChanges)
+{
+    struct Case
+    {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Frames: whole numbers from 1.
+        {"0 tap 1 2", "a frame number 1..1000000000 comes first: '0'"},
+        {"1.5 tap 1 2", "a frame number"},
+        {"1e3 tap 1 2", "a frame number"},
+        {"-3 tap 1 2", "a frame number"},
+        {"99999999999 tap 1 2", "a frame number"},
+        {"tap 1 2", "a frame number"},
+        {"5", "no command"},
+        {"5 tapp 1 2", "unknown command 'tapp'"},
+        {"5 tap 1", "'tap' takes 2 arguments"},
+        {"5 down 0 1 2 3", "'down' takes 3 arguments"},
+        // Fingers and indices: whole numbers 0..31.
+        {"5 down 32 1 2", "a finger is a whole number 0..31: '32'"},
+        {"5 down -1 1 2", "a finger is a whole number 0..31: '-1'"},
+        {"5 down 1e3 1 2", "a finger is a whole number 0..31: '1e3'"},
+        {"5 down 1.0 1 2", "a finger is a whole number 0..31: '1.0'"},
+        {"5 cancel 0x1", "a finger is a whole number 0..31"},
+        {"5 pause 40", "an index is a whole number 0..31: '40'"},
+        // Coordinates: finite decimals within 100000 points.
+        {"5 tap inf 2", "not a number: 'inf'"},
+        {"5 tap 1 nan", "not a number: 'nan'"},
+        {"5 tap 1e999 2", "not a number: '1e999'"},
+        {"5 tap 0x10 2", "not a number: '0x10'"},
+        {"5 tap 1,5 2", "not a number: '1,5'"},
+        {"5 tap 1e6 2", "a coordinate lies within -100000..100000: '1e6'"},
+        {"5 move 0 1 -100001", "a coordinate lies within"},
+        // Sensors.
+        {"5 accel 0 0 1e30", "a sensor value lies within -1000..1000: '1e30'"},
+        {"5 gyro -5000 0 0", "a sensor value lies within"},
+        {"5 heading 361 0 5", "a heading lies within -1..360: '361'"},
+        {"5 heading 10 -2 5", "a heading lies within"},
+        {"5 location 91 0", "a latitude lies within -90..90"},
+        {"5 location 0 -181", "a longitude lies within -180..180"},
+        // Keys and controllers.
+        {"5 key d press", "a key goes 'down' or 'up'"},
+        {"5 key \"no such key\" down", "unknown key name 'no such key'"},
+        {"5 key \"left ctrl down", "unterminated quote"},
+        {"5 controller \"\"", "a controller needs a vendor name"},
+    };
+    HostInput& input = HostInput::Shared();
+    input.SetKeyNameCheck([](const std::string& name) { return name == "d" || name == "left ctrl"; });
+    std::string error;
+    ASSERT_TRUE(input.LoadScript("1 tap 3 4\n", error)) << error;
+    for (const Case& c : cases)
+    {
+        // The bad line comes third, after a comment and a good line.
+        const std::string script = std::string("# a script\n2 key d down\n") + c.line + "\n9 tap 1 2\n";
+        error.clear();
+        EXPECT_FALSE(input.LoadScript(script, error)) << c.line;
+        EXPECT_EQ(0u, error.find(std::string("line 3: ") + c.reason)) << c.line << ": " << error;
+    }
+    // The first script stays; nothing was marked present.
+    EXPECT_TRUE(input.HasScript());
+    EXPECT_FALSE(input.IsAccelerometerAvailable());
+    EXPECT_FALSE(input.IsGyroAvailable());
+    EXPECT_FALSE(input.HeadingAvailable());
+
+    // Long lines are refused by length, a NUL byte wherever it is.
+    EXPECT_FALSE(input.LoadScript("1 tap 1 2\n1 controller " + std::string(5000, 'x') + "\n", error));
+    EXPECT_EQ("line 2: longer than 4096 bytes", error);
+    EXPECT_FALSE(input.LoadScript(std::string("1 tap 1 2 #\0x\n", 14), error));
+    EXPECT_EQ("line 1: a NUL byte", error);
+}
+
+TEST_F(InputScriptTest, TheEdgesOfEachRangePlayAndSensorLinesMakeTheirHardwarePresent)
+{
+    HostInput& input = HostInput::Shared();
+    std::vector<HostTouch> touches;
+    input.SetTouchReceiver([&](const HostTouchEvent& event) { touches.push_back(event.changed[0]); });
+    std::string error;
+    ASSERT_TRUE(input.LoadScript("1 down 31 -100000 100000\n"
+                                 "1 move 31 2.5e1 -0.125\n"
+                                 "2 accel -1000 0.5 1000\n"
+                                 "2 gyro 0 1 -2\n"
+                                 "2 heading -1 360 0\n"
+                                 "2 location -90 180\n"
+                                 "2 pause 31\n"
+                                 "1000000000 cancel 31\n",
+                                 error))
+        << error;
+    EXPECT_TRUE(input.IsAccelerometerAvailable());
+    EXPECT_TRUE(input.IsGyroAvailable());
+    EXPECT_TRUE(input.IsDeviceMotionAvailable());
+    EXPECT_TRUE(input.HeadingAvailable());
+
+    std::vector<HostVector3> samples;
+    input.StartAccelerometerUpdates(1.0 / 60.0, [&](const HostVector3& a, double) { samples.push_back(a); });
+    input.StartGyroUpdates(1.0 / 60.0);
+    std::vector<HostHeading> headings;
+    input.SetLocationHandlers(nullptr, [&](const HostHeading& h) { headings.push_back(h); }, nullptr);
+    input.StartHeadingUpdates();
+
+    input.BeginFrame();
+    ASSERT_EQ(2u, touches.size());
+    EXPECT_EQ(-100000.0f, touches[0].x);
+    EXPECT_EQ(100000.0f, touches[0].y);
+    EXPECT_EQ(25.0f, touches[1].x);
+    EXPECT_EQ(-0.125f, touches[1].y);
+    input.BeginFrame();
+    ASSERT_EQ(1u, samples.size());
+    EXPECT_EQ(-1000.0, samples[0].x);
+    EXPECT_EQ(1000.0, samples[0].z);
+    HostVector3 rate;
+    ASSERT_TRUE(input.GetGyroData(rate));
+    EXPECT_EQ(-2.0, rate.z);
+    ASSERT_EQ(1u, headings.size());
+    EXPECT_EQ(360.0, headings[0].trueHeading);
+    input.StopAccelerometerUpdates();
+}
+
+TEST_F(InputScriptTest, FilesAreRefusedByNameWhenTheyCannotBeAScript)
+{
+    HostInput& input = HostInput::Shared();
+    std::string error;
+    const std::string folder = Folder();
+
+    // A bad line: the file and the line.
+    const std::string bad = folder + "/bad.txt";
+    std::ofstream(bad) << "1 tap 1 2\n\n3 down 0 1e3 inf\n";
+    EXPECT_FALSE(input.LoadScriptFile(bad, error));
+    EXPECT_EQ("the input script '" + bad + "', line 3: not a number: 'inf'", error);
+
+    EXPECT_FALSE(input.LoadScriptFile(folder, error));
+    EXPECT_EQ("the input script '" + folder + "' is a folder, not a file", error);
+
+    EXPECT_FALSE(input.LoadScriptFile(folder + "/missing.txt", error));
+    EXPECT_NE(std::string::npos, error.find("cannot read the input script '" + folder + "/missing.txt'")) << error;
+
+    // An endless file stops at the cap.
+    EXPECT_FALSE(input.LoadScriptFile("/dev/zero", error));
+    EXPECT_EQ("the input script '/dev/zero' is larger than 16 MB", error);
+
+    // Just under the cap reads; one byte more does not.
+    const std::string big = folder + "/big.txt";
+    {
+        std::ofstream out(big);
+        const std::string line = "# " + std::string(1021, '-') + "\n"; // 1024 bytes
+        for (int i = 0; i < 16 * 1024; ++i)
+            out << line;
+    }
+    EXPECT_TRUE(input.LoadScriptFile(big, error)) << error;
+    std::ofstream(big, std::ios::app) << "\n";
+    EXPECT_FALSE(input.LoadScriptFile(big, error));
+    EXPECT_EQ("the input script '" + big + "' is larger than 16 MB", error);
+}
