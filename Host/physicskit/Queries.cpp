@@ -415,6 +415,18 @@ bool ShapeOverlaps(const NxScene& scene, btCollisionShape& query, const btTransf
     return probe.touching;
 }
 
+// The closest convex hit, and the mesh triangle it touched.
+struct SweepResult : btCollisionWorld::ClosestConvexResultCallback
+{
+    int triangle = -1;
+    SweepResult(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
 btTransform CapsulePose(const NxCapsule& capsule, float& height)
 {
     const btVector3 p0 = ToBt(capsule.p0), p1 = ToBt(capsule.p1);
@@ -641,7 +653,7 @@ uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& mot
                 found.push_back(hit);
                 return true;
             }
-            btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
+            SweepResult result(start.getOrigin(), end.getOrigin());
             btCollisionWorld::objectQuerySingle(&shape, start, end, other.getActor().getBulletBody(),
                                                 other.getBulletShape(), ChildWorldTransform(other), result,
                                                 0.0F);
@@ -651,6 +663,7 @@ uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& mot
                 hit.hitShape = &other;
                 hit.point = FromBt(result.m_hitPointWorld);
                 hit.normal = FromBt(result.m_hitNormalWorld);
+                hit.faceID = result.triangle >= 0 ? uint32_t(result.triangle) : 0;
                 found.push_back(hit);
             }
             return true;
