@@ -1346,6 +1346,10 @@ private:
     ~NxController() = default;
     bool Sweep(const double from[3], const NxVec3& motion, uint32_t groups, NxSweepQueryHit& hit) const;
     void Report(const NxSweepQueryHit& hit, const NxVec3& direction, float length);
+    // One up, along and down pass with the given lift; false in `valid` when the step it took
+    // has to be given up (it rose higher than the step offset, or onto a slope too steep).
+    uint32_t MoveOnce(const NxVec3& displacement, uint32_t activeGroups, float lift,
+                      std::vector<NxSweepQueryHit>& hits, bool& valid);
     void SyncActor();
 
     NxScene* m_Scene = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "Host/physicskit/KitInternal.h"
 
@@ -62,22 +63,90 @@ void ForEachCandidate(const NxScene& scene, const btVector3& lo, const btVector3
     }
 }
 
-// A finite ray length that reaches past everything in the scene.
+// Candidate actors whose broadphase bounds the segment passes through.
+struct RayCandidateCollector : btBroadphaseRayCallback
+{
+    std::vector<NxActor*> actors;
+    RayCandidateCollector(const btVector3& from, const btVector3& to)
+    {
+        btVector3 direction = to - from;
+        const float length = direction.length();
+        if (length > 0.0F)
+            direction /= length;
+        for (int i = 0; i < 3; ++i)
+        {
+            m_rayDirectionInverse[i] = direction[i] == 0.0F ? float(BT_LARGE_FLOAT) : 1.0F / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0F ? 1u : 0u;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (NxActor* actor = static_cast<NxActor*>(object->getUserPointer()))
+            actors.push_back(actor);
+        return true;
+    }
+};
+
+// Every kit shape whose world bounds the segment passes through and that passes the filters.
+template <class Visit>
+void ForEachRayCandidate(const NxScene& scene, const btVector3& from, const btVector3& to, int shapesType,
+                         uint32_t activeGroups, Visit visit)
+{
+    RayCandidateCollector collector(from, to);
+    const_cast<btDbvtBroadphase&>(scene.getData().broadphase).rayTest(from, to, collector);
+    std::sort(collector.actors.begin(), collector.actors.end());
+    collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),
+                           collector.actors.end());
+    const btVector3 delta = to - from;
+    for (NxActor* actor : collector.actors)
+    {
+        for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
+        {
+            NxShape& shape = *actor->getShapes()[i];
+            if (!ShapePasses(shape, shapesType, activeGroups, true))
+                continue;
+            btVector3 slo, shi;
+            shape.getBulletShape()->getAabb(ChildWorldTransform(shape), slo, shi);
+            float enter = 0.0F, exit = 1.0F;
+            bool crosses = true;
+            for (int axis = 0; axis < 3 && crosses; ++axis)
+            {
+                if (std::fabs(delta[axis]) < 1e-20F)
+                {
+                    crosses = from[axis] >= slo[axis] && from[axis] <= shi[axis];
+                    continue;
+                }
+                float t0 = (slo[axis] - from[axis]) / delta[axis];
+                float t1 = (shi[axis] - from[axis]) / delta[axis];
+                if (t0 > t1)
+                    std::swap(t0, t1);
+                enter = std::max(enter, t0);
+                exit = std::min(exit, t1);
+                crosses = enter <= exit;
+            }
+            if (crosses && !visit(shape))
+                return;
+        }
+    }
+}
+
+// A finite ray length that reaches past everything in the scene: beyond the broadphase's bounds.
 float ClampRayLength(const NxScene& scene, const btVector3& origin, float maxDist)
 {
     if (maxDist < 1.0e7F)
         return maxDist;
     float reach = 1.0F;
-    NxActor* const* actors = const_cast<NxScene&>(scene).getActors();
-    for (uint32_t i = 0; i < scene.getNbActors(); ++i)
+    const btDbvtBroadphase& broadphase = scene.getData().broadphase;
+    for (const btDbvt& set : broadphase.m_sets)
     {
-        const NxActor* actor = actors[i];
-        btVector3 alo, ahi;
-        actor->getBulletBody()->getAabb(alo, ahi);
+        if (set.m_root == nullptr)
+            continue;
+        const btVector3 lo = set.m_root->volume.Mins(), hi = set.m_root->volume.Maxs();
         for (int c = 0; c < 8; ++c)
         {
-            const btVector3 corner((c & 1) ? ahi.x() : alo.x(), (c & 2) ? ahi.y() : alo.y(),
-                                   (c & 4) ? ahi.z() : alo.z());
+            const btVector3 corner((c & 1) ? hi.x() : lo.x(), (c & 2) ? hi.y() : lo.y(), (c & 4) ? hi.z() : lo.z());
             reach = std::max(reach, (corner - origin).length());
         }
     }
@@ -118,21 +187,185 @@ void TriangleBarycentric(const NxTriangleMesh& mesh, uint32_t index, const btVec
     v = (d11 * d32 - d12 * d31) / denominator;
 }
 
+// The first entry of the segment from + t (to - from), t in [0, 1], into a shape centred at the
+// origin of its own space: the fraction and the outward normal there. A segment that starts
+// inside never enters: the shape is not hit, as Bullet's casts have it.
+bool RayBox(const btVector3& from, const btVector3& to, const btVector3& half, float& t, btVector3& normal)
+{
+    const btVector3 delta = to - from;
+    float enter = 0.0F, exit = 1.0F;
+    int axis = -1;
+    float sign = 0.0F;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(delta[i]) < 1e-20F)
+        {
+            if (from[i] < -half[i] || from[i] > half[i])
+                return false;
+            continue;
+        }
+        float t0 = (-half[i] - from[i]) / delta[i];
+        float t1 = (half[i] - from[i]) / delta[i];
+        float s = -1.0F;
+        if (t0 > t1)
+        {
+            std::swap(t0, t1);
+            s = 1.0F;
+        }
+        if (t0 > enter)
+        {
+            enter = t0;
+            axis = i;
+            sign = s;
+        }
+        exit = std::min(exit, t1);
+        if (enter > exit)
+            return false;
+    }
+    if (axis < 0)
+        return false;
+    t = enter;
+    normal = btVector3(0, 0, 0);
+    normal[axis] = sign;
+    return true;
+}
+
+// Against a sphere of the radius about centre: the smaller root. In double precision, as the
+// roots of a long segment lose their digits in single.
+bool RaySphere(const btVector3& from, const btVector3& to, const btVector3& centre, float radius, float& t,
+               btVector3& normal)
+{
+    const double d[3] = {double(to.x()) - from.x(), double(to.y()) - from.y(), double(to.z()) - from.z()};
+    const double o[3] = {double(from.x()) - centre.x(), double(from.y()) - centre.y(),
+                         double(from.z()) - centre.z()};
+    const double c = o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - double(radius) * radius;
+    if (c <= 0.0)
+        return false;
+    const double a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double b = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
+    const double discriminant = b * b - a * c;
+    if (a <= 0.0 || b >= 0.0 || discriminant < 0.0)
+        return false;
+    const double root = (-b - std::sqrt(discriminant)) / a;
+    if (root > 1.0)
+        return false;
+    t = float(root);
+    normal = btVector3(float(o[0] + d[0] * root), float(o[1] + d[1] * root), float(o[2] + d[2] * root));
+    return true;
+}
+
+// Against a capsule along the y axis: the side of its cylinder and its two end spheres.
+bool RayCapsule(const btVector3& from, const btVector3& to, float radius, float halfHeight, float& t,
+                btVector3& normal)
+{
+    const double d[3] = {double(to.x()) - from.x(), double(to.y()) - from.y(), double(to.z()) - from.z()};
+    const double o[3] = {from.x(), from.y(), from.z()};
+    const double r2 = double(radius) * radius;
+    const double c = o[0] * o[0] + o[2] * o[2] - r2;
+    // Inside the capsule, nothing is entered.
+    const double nearest = std::max(-double(halfHeight), std::min(double(halfHeight), o[1]));
+    if (c + (o[1] - nearest) * (o[1] - nearest) <= 0.0)
+        return false;
+    bool found = false;
+    const double a = d[0] * d[0] + d[2] * d[2];
+    if (a > 0.0 && c > 0.0)
+    {
+        const double b = o[0] * d[0] + o[2] * d[2];
+        const double discriminant = b * b - a * c;
+        if (b < 0.0 && discriminant >= 0.0)
+        {
+            const double side = (-b - std::sqrt(discriminant)) / a;
+            const double y = o[1] + d[1] * side;
+            if (side <= 1.0 && std::fabs(y) <= halfHeight)
+            {
+                t = float(side);
+                normal = btVector3(float(o[0] + d[0] * side), 0.0F, float(o[2] + d[2] * side));
+                found = true;
+            }
+        }
+    }
+    for (float end : {-halfHeight, halfHeight})
+    {
+        float cap = 0.0F;
+        btVector3 capNormal;
+        if (RaySphere(from, to, btVector3(0.0F, end, 0.0F), radius, cap, capNormal) && (!found || cap < t))
+        {
+            t = cap;
+            normal = capNormal;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// Boxes, spheres and capsules are solved exactly; other convex shapes by Bullet's GJK cast, which
+// converges on the surface, and triangle meshes by their own triangle test.
+bool RayPrimitive(const NxShape& shape, const btTransform& childWorld, const btVector3& from,
+                  const btVector3& to, float& t, btVector3& normal)
+{
+    const btVector3 localFrom = childWorld.invXform(from), localTo = childWorld.invXform(to);
+    btVector3 localNormal;
+    bool found = false;
+    switch (shape.getBulletShape()->getShapeType())
+    {
+    case BOX_SHAPE_PROXYTYPE:
+        found = RayBox(localFrom, localTo,
+                       static_cast<const btBoxShape*>(shape.getBulletShape())->getHalfExtentsWithMargin(), t,
+                       localNormal);
+        break;
+    case SPHERE_SHAPE_PROXYTYPE:
+        found = RaySphere(localFrom, localTo, btVector3(0, 0, 0),
+                          static_cast<const btSphereShape*>(shape.getBulletShape())->getRadius(), t, localNormal);
+        break;
+    case CAPSULE_SHAPE_PROXYTYPE:
+    {
+        const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(shape.getBulletShape());
+        found = RayCapsule(localFrom, localTo, capsule->getRadius(), capsule->getHalfHeight(), t, localNormal);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (found)
+        normal = childWorld.getBasis() * localNormal;
+    return found;
+}
+
+bool IsPrimitive(const NxShape& shape)
+{
+    const int type = shape.getBulletShape()->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
 bool RayAgainstShape(const NxShape& shape, const btVector3& from, const btVector3& to, float length,
                      NxRaycastHit& hit)
 {
-    SingleRayResult result;
     const btTransform childWorld = ChildWorldTransform(shape);
-    btCollisionWorld::rayTestSingle(
-        btTransform(btMatrix3x3::getIdentity(), from), btTransform(btMatrix3x3::getIdentity(), to),
-        shape.getActor().getBulletBody(), shape.getBulletShape(), childWorld, result);
-    if (!result.hasHit())
-        return false;
-    const btVector3 point = from.lerp(to, result.m_closestHitFraction);
-    btVector3 normal = result.normal;
-    // Triangle meshes answer in the child's space; convex shapes already in world space.
-    if (shape.getType() == NX_SHAPE_MESH)
-        normal = childWorld.getBasis() * normal;
+    float fraction = 0.0F;
+    btVector3 normal;
+    int triangle = -1;
+    if (IsPrimitive(shape))
+    {
+        if (!RayPrimitive(shape, childWorld, from, to, fraction, normal))
+            return false;
+    }
+    else
+    {
+        SingleRayResult result;
+        result.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        btCollisionWorld::rayTestSingle(
+            btTransform(btMatrix3x3::getIdentity(), from), btTransform(btMatrix3x3::getIdentity(), to),
+            shape.getActor().getBulletBody(), shape.getBulletShape(), childWorld, result);
+        if (!result.hasHit())
+            return false;
+        fraction = result.m_closestHitFraction;
+        normal = result.normal;
+        triangle = result.triangle;
+        // Triangle meshes answer in the child's space; convex shapes already in world space.
+        if (shape.getType() == NX_SHAPE_MESH)
+            normal = childWorld.getBasis() * normal;
+    }
+    const btVector3 point = from.lerp(to, fraction);
     if (normal.length2() > 0.0F)
         normal.normalize();
     if (normal.dot(to - from) > 0.0F)
@@ -140,13 +373,13 @@ bool RayAgainstShape(const NxShape& shape, const btVector3& from, const btVector
     hit.shape = const_cast<NxShape*>(&shape);
     hit.worldImpact = FromBt(point);
     hit.worldNormal = FromBt(normal);
-    hit.distance = result.m_closestHitFraction * length;
-    hit.faceID = hit.internalFaceID = result.triangle >= 0 ? uint32_t(result.triangle) : 0;
+    hit.distance = fraction * length;
+    hit.faceID = hit.internalFaceID = triangle >= 0 ? uint32_t(triangle) : 0;
     hit.u = hit.v = 0.0F;
     hit.materialIndex = shape.getMaterial();
-    if (shape.getType() == NX_SHAPE_MESH && result.triangle >= 0 && shape.getTriangleMesh() != nullptr)
-        TriangleBarycentric(*shape.getTriangleMesh(), uint32_t(result.triangle), childWorld.invXform(point),
-                            hit.u, hit.v);
+    if (shape.getType() == NX_SHAPE_MESH && triangle >= 0 && shape.getTriangleMesh() != nullptr)
+        TriangleBarycentric(*shape.getTriangleMesh(), uint32_t(triangle), childWorld.invXform(point), hit.u,
+                            hit.v);
     return true;
 }
 
@@ -181,6 +414,18 @@ bool ShapeOverlaps(const NxScene& scene, btCollisionShape& query, const btTransf
         *point = probe.point;
     return probe.touching;
 }
+
+// The closest convex hit, and the mesh triangle it touched.
+struct SweepResult : btCollisionWorld::ClosestConvexResultCallback
+{
+    int triangle = -1;
+    SweepResult(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
 
 btTransform CapsulePose(const NxCapsule& capsule, float& height)
 {
@@ -305,12 +550,9 @@ NxShape* NxScene::raycastClosestShape(const NxRay& ray, int shapesType, NxRaycas
     if (!(length >= 0.0F))
         return nullptr;
     const btVector3 to = from + ToBt(ray.dir) * length;
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
     NxRaycastHit best;
     bool found = false;
-    ForEachCandidate(*this, lo, hi, shapesType, activeGroups, true,
+    ForEachRayCandidate(*this, from, to, shapesType, activeGroups,
                      [&](NxShape& shape)
                      {
                          NxRaycastHit candidate;
@@ -333,11 +575,8 @@ bool NxScene::raycastAnyShape(const NxRay& ray, int shapesType, uint32_t activeG
     const btVector3 from = ToBt(ray.orig);
     const float length = ClampRayLength(*this, from, maxDist);
     const btVector3 to = from + ToBt(ray.dir) * length;
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
     bool found = false;
-    ForEachCandidate(*this, lo, hi, shapesType, activeGroups, true,
+    ForEachRayCandidate(*this, from, to, shapesType, activeGroups,
                      [&](NxShape& shape)
                      {
                          NxRaycastHit candidate;
@@ -353,11 +592,8 @@ uint32_t NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report
     const btVector3 from = ToBt(ray.orig);
     const float length = ClampRayLength(*this, from, maxDist);
     const btVector3 to = from + ToBt(ray.dir) * length;
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
     std::vector<NxRaycastHit> hits;
-    ForEachCandidate(*this, lo, hi, shapesType, activeGroups, true,
+    ForEachRayCandidate(*this, from, to, shapesType, activeGroups,
                      [&](NxShape& shape)
                      {
                          NxRaycastHit candidate;
@@ -417,7 +653,7 @@ uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& mot
                 found.push_back(hit);
                 return true;
             }
-            btCollisionWorld::ClosestConvexResultCallback result(start.getOrigin(), end.getOrigin());
+            SweepResult result(start.getOrigin(), end.getOrigin());
             btCollisionWorld::objectQuerySingle(&shape, start, end, other.getActor().getBulletBody(),
                                                 other.getBulletShape(), ChildWorldTransform(other), result,
                                                 0.0F);
@@ -427,6 +663,7 @@ uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& mot
                 hit.hitShape = &other;
                 hit.point = FromBt(result.m_hitPointWorld);
                 hit.normal = FromBt(result.m_hitNormalWorld);
+                hit.faceID = result.triangle >= 0 ? uint32_t(result.triangle) : 0;
                 found.push_back(hit);
             }
             return true;

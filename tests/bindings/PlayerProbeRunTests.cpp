@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -552,6 +553,46 @@ TEST_F(PlayerProbeRun, BallGivenABodyFallsOntoTheGroundAndTheRayBelowFindsIt)
     EXPECT_STREQ(noBody, "True");
     EXPECT_NEAR(std::fabs(velocityY), 6.26F, 0.4F) << enter;
     EXPECT_EQ(1u, CountOf(run.output, "probe: enter ")) << run.output;
+}
+
+// Character controllers walked by SimpleMove from a script through the real start-up: a staircase
+// of 0.25 steps is climbed, a 0.8 step (the offset 0.3 plus the capsule's round end) is not, nor
+// are ramps steeper than the 45 degree limit, at whose foot the walkers stand.
+TEST_F(PlayerProbeRun, SimpleMoveClimbsStairsAndStopsAtHighStepsAndSteepRamps)
+{
+    MakeBundle("Physics3DWalkScene");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "110"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "probe: ");
+    struct Walk
+    {
+        float x, y;
+        std::string grounded;
+    };
+    std::map<std::string, Walk> walks;
+    for (const std::string& line : lines)
+    {
+        char name[32] = {}, grounded[8] = {};
+        float x = 0.0F, y = 0.0F, offset = 0.0F, limit = 0.0F;
+        if (std::sscanf(line.c_str(), "walk %31s %f %f %7s %f %f", name, &x, &y, grounded, &offset, &limit) == 6)
+        {
+            walks[name] = Walk{x, y, grounded};
+            EXPECT_FLOAT_EQ(offset, 0.3F);
+            EXPECT_FLOAT_EQ(limit, 45.0F);
+        }
+    }
+    ASSERT_EQ(walks.size(), 5u) << run.output;
+    EXPECT_GT(walks["stairs"].x, 5.0F);
+    EXPECT_NEAR(walks["stairs"].y, 1.25F + 1.08F, 0.03F) << run.output;
+    EXPECT_GT(walks["slope30"].y, 3.0F) << run.output;
+    for (const char* blocked : {"step0.8", "slope46", "slope50"})
+    {
+        EXPECT_LT(walks[blocked].x, 1.6F) << blocked << "\n" << run.output;
+        EXPECT_NEAR(walks[blocked].y, 1.08F, 0.05F) << blocked << "\n" << run.output;
+    }
+    for (const auto& walk : walks)
+        EXPECT_EQ(walk.second.grounded, "True") << walk.first;
 }
 
 // The 3D physics script API on objects a script builds in code: each row one section of the probe

@@ -35,6 +35,17 @@ protected:
         box->SetSize(size);
         return box;
     }
+    // A ramp of the slope in degrees rising along +x from its foot at (x, 0).
+    Velto::GameObject* Ramp(float degrees, float x = 1.0F)
+    {
+        const float a = degrees * 3.14159265F / 180.0F;
+        Velto::GameObject* ramp =
+            MakeObject("Ramp",
+                       Vector3f(x + 5.0F * std::cos(a) + 0.5F * std::sin(a), 5.0F * std::sin(a) - 0.5F * std::cos(a), 0),
+                       Quaternionf(0, 0, std::sin(a / 2), std::cos(a / 2)));
+        Add<BoxCollider>(ramp)->SetSize(Vector3f(10, 1, 10));
+        return ramp;
+    }
     // A character standing with its feet at y = 0 on a wide floor.
     CharacterController* Character(const Vector3f& feet = Vector3f(0, 0, 0))
     {
@@ -159,5 +170,111 @@ TEST_F(ControllerTest, AHandlerThatDropsTheControllerEndsTheMoveWithoutTouchingI
     EXPECT_EQ(player->GetTransform()->GetPosition().x, before.x);
     EXPECT_EQ(controller->GetVelocity().x, velocity.x);
     EXPECT_EQ(controller->Move(Vector3f(1, 0, 0)), 0);
+}
+
+// A staircase of 0.25 m steps is walked up and down again; a single step climbs only up to the step
+// offset, whatever the capsule's round end could ride over (radius 0.5: 0.8 m before).
+TEST_F(ControllerTest, SimpleMoveWalksAStaircaseAndStepsAboveTheOffsetBlock)
+{
+    {
+        CharacterController* controller = Character();
+        controller->SetRadius(0.5F);
+        Transform* transform = controller->GetGameObject()->GetTransform();
+        for (int i = 0; i < 5; ++i)
+            Box("Stair", Vector3f(1.3F + 0.6F * float(i) + 3.0F, 0.125F * float(i + 1), 0),
+                Vector3f(6, 0.25F * float(i + 1), 10));
+        float highest = 0.0F;
+        for (int frame = 0; frame < 100; ++frame)
+        {
+            controller->SimpleMove(Vector3f(3, 0, 0));
+            highest = std::max(highest, transform->GetPosition().y);
+        }
+        EXPECT_GT(transform->GetPosition().x, 5.0F);
+        EXPECT_NEAR(transform->GetPosition().y, 1.25F + 1.08F, 0.03F);
+        EXPECT_TRUE(controller->IsGrounded());
+        EXPECT_LT(highest, 1.25F + 1.08F + 0.31F);
+        for (int frame = 0; frame < 100; ++frame)
+            controller->SimpleMove(Vector3f(-3, 0, 0));
+        EXPECT_LT(transform->GetPosition().x, 0.0F);
+        EXPECT_NEAR(transform->GetPosition().y, 1.08F, 0.03F);
+        EXPECT_TRUE(controller->IsGrounded());
+        DestroyGameObjectHierarchy(*controller->GetGameObject());
+    }
+    struct Case
+    {
+        float height;
+        bool climbed;
+    };
+    float lane = 6.0F;
+    for (const Case& c : {Case{0.2F, true}, Case{0.29F, true}, Case{0.31F, false}, Case{0.5F, false},
+                          Case{0.8F, false}})
+    {
+        SCOPED_TRACE(c.height);
+        lane += 2.5F;
+        CharacterController* controller = Character(Vector3f(0, 0, lane));
+        controller->SetRadius(0.5F);
+        Transform* transform = controller->GetGameObject()->GetTransform();
+        Box("Step", Vector3f(3, c.height * 0.5F, lane), Vector3f(2, c.height, 2));
+        for (int frame = 0; frame < 60; ++frame)
+            controller->SimpleMove(Vector3f(3, 0, 0));
+        if (c.climbed)
+        {
+            EXPECT_GT(transform->GetPosition().x, 3.0F);
+        }
+        else
+        {
+            EXPECT_LT(transform->GetPosition().x, 1.6F);
+            EXPECT_NEAR(transform->GetPosition().y, 1.08F, 0.01F);
+            EXPECT_TRUE(controller->IsGrounded());
+        }
+        // One long move into the step: the same.
+        transform->SetPosition(Vector3f(0, 1.08F, lane));
+        controller->Move(Vector3f(0, -0.1F, 0));
+        controller->Move(Vector3f(2.5F, -0.1F, 0));
+        EXPECT_EQ(transform->GetPosition().y > 1.08F + 0.1F, c.climbed);
+        DestroyGameObjectHierarchy(*controller->GetGameObject());
+    }
+}
+
+// Slopes up to the limit (45 degrees) are walked up; steeper ones stop the character at their
+// foot, standing; put on one, it slides down rather than clinging to it.
+TEST_F(ControllerTest, SlopesAboveTheLimitAreNotClimbedAndSlideTheCharacterDown)
+{
+    struct Case
+    {
+        float degrees;
+        bool climbed;
+    };
+    for (const Case& c : {Case{30.0F, true}, Case{44.0F, true}, Case{46.0F, false}, Case{50.0F, false}})
+    {
+        SCOPED_TRACE(c.degrees);
+        CharacterController* controller = Character();
+        Transform* transform = controller->GetGameObject()->GetTransform();
+        Velto::GameObject* ramp = Ramp(c.degrees);
+        for (int frame = 0; frame < 100; ++frame)
+            controller->SimpleMove(Vector3f(3, 0, 0));
+        if (c.climbed)
+        {
+            EXPECT_GT(transform->GetPosition().y, 1.08F + 4.0F * std::tan(c.degrees * 3.14159265F / 180.0F));
+            EXPECT_TRUE(controller->IsGrounded());
+        }
+        else
+        {
+            EXPECT_LT(transform->GetPosition().x, 1.0F);
+            EXPECT_NEAR(transform->GetPosition().y, 1.08F, 0.03F);
+            EXPECT_TRUE(controller->IsGrounded());
+            // One long move up it climbs nothing either.
+            controller->Move(Vector3f(2, -0.1F, 0));
+            EXPECT_NEAR(transform->GetPosition().y, 1.08F, 0.03F);
+            // Put on it two metres up, the character slides to its foot.
+            transform->SetPosition(Vector3f(3.0F, 2.0F * std::tan(c.degrees * 3.14159265F / 180.0F) + 2.0F, 0));
+            for (int frame = 0; frame < 100; ++frame)
+                controller->SimpleMove(Vector3f(0, 0, 0));
+            EXPECT_NEAR(transform->GetPosition().y, 1.08F, 0.05F);
+            EXPECT_LT(transform->GetPosition().x, 1.0F);
+        }
+        DestroyGameObjectHierarchy(*controller->GetGameObject());
+        DestroyGameObjectHierarchy(*ramp);
+    }
 }
 } // namespace
