@@ -195,6 +195,8 @@ bool SetUp(UrlConnection::Impl& impl)
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
+    // Encoded bodies reach the delegate decoded, as the device's connection hands them over.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     if (!impl.request.trustedCertificatesFile.empty())
     {
         curl_easy_setopt(easy, CURLOPT_CAINFO, impl.request.trustedCertificatesFile.c_str());

@@ -11,6 +11,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
+#include "Runtime/serialize/FiniteValueTransfer.h"
 
 namespace
 {
@@ -184,6 +185,34 @@ void AnimationClip::CheckConsistency()
     m_ClipBindingConstant.genericBindings.clear();
     m_ClipBindingConstant.pptrCurveMapping.clear();
     m_AnimationType = kLegacy;
+}
+
+void AnimationClip::RepairLoadedValues()
+{
+    FiniteValueTransfer repair;
+    repair.Transfer(m_RotationCurves, "m_RotationCurves");
+    repair.Transfer(m_PositionCurves, "m_PositionCurves");
+    repair.Transfer(m_ScaleCurves, "m_ScaleCurves");
+    repair.Transfer(m_FloatCurves, "m_FloatCurves");
+    repair.Transfer(m_PPtrCurves, "m_PPtrCurves");
+    repair.Transfer(m_Bounds, "m_Bounds");
+    repair.Transfer(m_Events, "m_Events");
+    std::string first = repair.GetFirstRepair();
+    int count = repair.GetRepairCount();
+    // The rate divides times: a non-finite one takes the default rather than 0.
+    if (!std::isfinite(m_SampleRate))
+    {
+        m_SampleRate = 60.0F;
+        if (count++ == 0)
+            first = "m_SampleRate is not finite";
+    }
+    if (count == 0)
+        return;
+    const std::string message =
+        FormatString("Animation clip '%s' was loaded with invalid values (%s; %d repair%s in all). They are "
+                     "replaced with usable ones.",
+                     GetName(), first.c_str(), count, count == 1 ? "" : "s");
+    LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
 }
 
 void AnimationClip::ClipWasModified(bool clearMuscleClip)

@@ -5,6 +5,7 @@
 // Animation component; clips of types 2 and 3 belong to the state-machine animator.
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/animation/Motion.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/AnimationCurve.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/meshes/CompressedAnimationCurve.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/PPtr.h"
@@ -178,6 +180,9 @@ public:
     void OnLoaded(int loadMode) override;
     // An unknown animation type becomes legacy, without compiled data.
     void CheckConsistency() override;
+    // After a read: non-finite values and curve keys out of time order in the curves, the
+    // events, the sample rate and the bounds are repaired, with one error naming the clip.
+    void RepairLoadedValues();
 
     bool IsLegacy() const { return m_AnimationType == kLegacy; }
     bool IsAnimatorMotion() const { return m_AnimationType == kGeneric || m_AnimationType == kHumanoid; }
@@ -314,6 +319,8 @@ template <class TransferFunction> void AnimationClip::Transfer(TransferFunction&
         for (Vector3Curve& curve : m_ScaleCurves)
             curve.curve.InvalidateCache();
     }
+    if constexpr (std::is_same<TransferFunction, BinaryReadTransfer>::value)
+        RepairLoadedValues();
 }
 
 void RegisterAnimationClipClasses();

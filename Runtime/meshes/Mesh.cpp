@@ -1,6 +1,7 @@
 #include "Runtime/meshes/Mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/serialize/FiniteValueTransfer.h"
 
 namespace
 {
@@ -575,6 +577,40 @@ bool Mesh::ValidateLoadedGeometry(std::string& fault) const
     if (!m_Shapes.IsValid(vertexCount))
     {
         fault = "its blend shapes refer to vertices, shapes or weights it does not have";
+        return false;
+    }
+    // Non-finite values would spread through bounds, skinning and everything drawn.
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& channel = m_VertexData.GetChannel(c);
+        const uint8_t* at = m_VertexData.GetChannelPointer(c);
+        if (at == nullptr || channel.format != kChannelFormatFloat)
+            continue;
+        const int stride = m_VertexData.GetChannelStride(c);
+        for (uint32_t v = 0; v < vertexCount; ++v, at += stride)
+        {
+            for (int k = 0; k < channel.dimension; ++k)
+            {
+                float value;
+                std::memcpy(&value, at + 4 * k, 4);
+                if (!std::isfinite(value))
+                {
+                    fault = FormatString("vertex %u holds a non-finite value in channel %d", v, c);
+                    return false;
+                }
+            }
+        }
+    }
+    FiniteValueTransfer check;
+    DynamicArray<Matrix4x4f> bindPoses = m_BindPose;
+    BlendShapeData shapes = m_Shapes;
+    AABB bounds = m_LocalAABB;
+    check.Transfer(bindPoses, "m_BindPose");
+    check.Transfer(shapes, "m_Shapes");
+    check.Transfer(bounds, "m_LocalAABB");
+    if (check.GetRepairCount() != 0)
+    {
+        fault = check.GetFirstRepair();
         return false;
     }
     return true;

@@ -381,6 +381,8 @@ bool WWWCached::IsDone()
             core::string error;
             if (!CheckAssetBundleCompatibility(*bundle, core::string(m_Url.c_str()), error))
             {
+                // A refused bundle is never handed out: its files close with it.
+                UnloadAssetBundle(bundle, true);
                 m_Error = error.c_str();
                 m_Finished = true;
                 return false;
@@ -436,7 +438,7 @@ AssetBundle* WWWCached::GetAssetBundle()
     BlockUntilDone();
     if (m_Download != nullptr && !m_Download->IsCaching())
         return ExtractAssetBundleFromWWW(*m_Download);
-    if (m_CacheLoad != nullptr)
+    if (m_CacheLoad != nullptr && m_Error.empty())
     {
         m_BundleHandedOut = true;
         return static_cast<AssetBundle*>(

@@ -343,7 +343,10 @@ void WebStream::Update()
     const int levelCount = int(m_Header.levels.size());
     while (completed < levelCount && m_Header.levels[size_t(completed)].dataEnd <= processed)
         ++completed;
-    if (completed == m_LevelsCompleted && !(levelCount == 0 && m_Finished && !m_Ready))
+    // Once transfer and reader finished, every level is in, whatever the level ends claim.
+    if (m_Finished)
+        completed = levelCount;
+    if (completed == m_LevelsCompleted && !(m_Finished && !m_Ready))
         return;
     switch (m_FileStream->GetKind())
     {

@@ -174,6 +174,7 @@ uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
 
 uint8_t** AllocateWebStreamBlocks(uint32_t size, size_t& count)
 {
+    // Only the table: a claimed size costs nothing until its bytes arrive.
     count = size / kWebStreamBlockSize + 1;
     uint8_t** blocks = static_cast<uint8_t**>(calloc(count, sizeof(uint8_t*)));
     if (blocks == nullptr)
@@ -181,19 +182,6 @@ uint8_t** AllocateWebStreamBlocks(uint32_t size, size_t& count)
         printf("Could not allocate decompress buffer blocks array (size %d)\n", int(size));
         count = 0;
         return nullptr;
-    }
-    for (size_t i = 0; i < count; ++i)
-    {
-        // The persistent manager reads bundle files straight from these blocks later.
-        blocks[i] =
-            static_cast<uint8_t*>(MallocWithLabel(kWebStreamBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
-        if (blocks[i] == nullptr)
-        {
-            printf("Could not allocate small decompress buffer block (size %d)\n", int(kWebStreamBlockSize));
-            FreeWebStreamBlocks(blocks, count);
-            count = 0;
-            return nullptr;
-        }
     }
     return blocks;
 }
@@ -208,17 +196,33 @@ void FreeWebStreamBlocks(uint8_t** blocks, size_t count)
     free(blocks);
 }
 
-void CopyIntoWebStreamBlocks(uint8_t** blocks, uint32_t position, const uint8_t* bytes, size_t length)
+bool CopyIntoWebStreamBlocks(uint8_t** blocks, size_t count, uint32_t position, const uint8_t* bytes,
+                             size_t length)
 {
     size_t done = 0;
     while (done < length)
     {
         const size_t at = size_t(position) + done;
+        const size_t index = at / kWebStreamBlockSize;
+        if (index >= count)
+            return false;
+        if (blocks[index] == nullptr)
+        {
+            // The persistent manager reads bundle files straight from these blocks later.
+            blocks[index] =
+                static_cast<uint8_t*>(MallocWithLabel(kWebStreamBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
+            if (blocks[index] == nullptr)
+            {
+                printf("Could not allocate small decompress buffer block (size %d)\n", int(kWebStreamBlockSize));
+                return false;
+            }
+        }
         const size_t inBlock = at % kWebStreamBlockSize;
         const size_t piece = std::min(kWebStreamBlockSize - inBlock, length - done);
-        memcpy(blocks[at / kWebStreamBlockSize] + inBlock, bytes + done, piece);
+        memcpy(blocks[index] + inBlock, bytes + done, piece);
         done += piece;
     }
+    return true;
 }
 
 void CopyFromWebStreamBlocks(uint8_t* const* blocks, uint32_t position, uint8_t* bytes, size_t length)
@@ -273,7 +277,7 @@ std::vector<WebStreamFile> FileStream::GetFiles()
     return m_Files;
 }
 
-void FileStream::CheckCRC()
+void FileStream::CheckCRC(uint32_t heldSize)
 {
     if (m_ExpectedCRC == 0)
         return;
@@ -281,7 +285,8 @@ void FileStream::CheckCRC()
     uint8_t buffer[65536];
     for (const WebStreamFile& file : GetFiles())
     {
-        if (file.blocks == nullptr || file.start >= file.end)
+        // Only bytes the blocks hold; the readers list no file past them.
+        if (file.blocks == nullptr || file.start >= file.end || file.end > heldSize)
             continue;
         for (uint32_t at = file.start; at < file.end;)
         {
@@ -427,12 +432,13 @@ void CompressedFileStreamMemory::WriteDecompressedData(size_t length)
             return;
         }
     }
-    CopyIntoWebStreamBlocks(m_Blocks, m_ProducedSize, m_Output, length);
+    if (!CopyIntoWebStreamBlocks(m_Blocks, m_BlockCount, m_ProducedSize, m_Output, length))
+        m_Error = "Invalid Velto Web File (Decompression Failure).";
 }
 
 bool CompressedFileStreamMemory::RefreshDirectory()
 {
-    if (m_Blocks == nullptr)
+    if (m_Blocks == nullptr || m_Blocks[0] == nullptr)
         return false;
     return ReadDirectory(m_Blocks[0], std::min<size_t>(m_ProducedSize, kWebStreamDirectoryLimit));
 }
@@ -444,7 +450,7 @@ void CompressedFileStreamMemory::Finish()
         if (m_Blocks == nullptr)
             m_Error = "Invalid Velto Web File (Can't read Directory).";
         else if (RefreshDirectory())
-            CheckCRC();
+            CheckCRC(m_ProducedSize);
     }
     CompressedFileStream::Finish();
 }
@@ -456,7 +462,7 @@ UncompressedFileStream::~UncompressedFileStream()
 
 void UncompressedFileStream::AddFile(const std::string& name, uint32_t start, uint32_t end)
 {
-    if (end <= m_ReceivedSize)
+    if (end <= GetHeldSize())
         m_Files.push_back(WebStreamFile{name, start, end, m_Blocks});
 }
 
@@ -471,22 +477,20 @@ void UncompressedFileStream::FeedDownloadData(const uint8_t* bytes, size_t lengt
     const uint32_t old = m_ReceivedSize;
     const uint64_t received = uint64_t(old) + length;
     m_ReceivedSize = received > UINT32_MAX ? UINT32_MAX : uint32_t(received);
-    if (received > m_ExpectedSize)
-    {
+    // What fits is kept; the excess still counts, so the length check fails.
+    const size_t fits = old < m_ExpectedSize ? std::min<size_t>(length, m_ExpectedSize - old) : 0;
+    if (fits < length && old + fits == m_ExpectedSize)
         VELTO_LOG_ERROR(
-            FormatString("Processing more than expected, %d < %d", int(m_ReceivedSize), int(m_ExpectedSize))
-                .c_str());
-        return;
-    }
-    if (m_Blocks != nullptr)
-        CopyIntoWebStreamBlocks(m_Blocks, old, bytes, length);
+            FormatString("Processing more than expected, %u < %u", m_ReceivedSize, m_ExpectedSize).c_str());
+    if (m_Blocks != nullptr && fits > 0 && !CopyIntoWebStreamBlocks(m_Blocks, m_BlockCount, old, bytes, fits))
+        m_Error = "Invalid Velto Web File (Out of memory).";
 }
 
 bool UncompressedFileStream::RefreshDirectory()
 {
-    if (m_Blocks == nullptr)
+    if (m_Blocks == nullptr || m_Blocks[0] == nullptr)
         return false;
-    return ReadDirectory(m_Blocks[0], std::min<size_t>(m_ReceivedSize, kWebStreamDirectoryLimit));
+    return ReadDirectory(m_Blocks[0], std::min<size_t>(GetHeldSize(), kWebStreamDirectoryLimit));
 }
 
 void UncompressedFileStream::Finish()
@@ -496,7 +500,7 @@ void UncompressedFileStream::Finish()
     if (m_Blocks == nullptr)
         m_Error = "Invalid Velto Web File (Can't read Directory).";
     else if (RefreshDirectory())
-        CheckCRC();
+        CheckCRC(GetHeldSize());
 }
 
 std::vector<uint8_t*> TakeWebStreamBlocks(uint8_t**& blocks, size_t& count)

@@ -3,6 +3,7 @@
 // their bytes, stored LZMA-compressed ("VeltoWeb") or plain ("VeltoRaw"). Header and directory
 // integers are big-endian uint32, texts NUL-terminated. The FileStream readers turn arriving data
 // into files addressable by name, in memory blocks or (WebStreamCache.h) in a cache folder.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -80,7 +81,8 @@ public:
 
     // Rebuilds the file list from the directory at the start of bytes.
     bool ReadDirectory(const uint8_t* bytes, size_t length);
-    void CheckCRC();
+    // Over the listed files that lie within the first heldSize data bytes.
+    void CheckCRC(uint32_t heldSize);
 
     const std::string& GetError() const { return m_Error; }
     void SetError(const std::string& error) { m_Error = error; }
@@ -96,11 +98,14 @@ protected:
     uint32_t m_ExpectedCRC = 0;
 };
 
-// Memory blocks for `size` bytes: (size / block) + 1 of them. Null (and a console message) when
-// they cannot be allocated.
+// The table of memory blocks for `size` bytes: (size / block) + 1 entries, all null; a block is
+// allocated when the first byte is copied into it. Null (and a console message) when the table
+// cannot be allocated.
 uint8_t** AllocateWebStreamBlocks(uint32_t size, size_t& count);
 void FreeWebStreamBlocks(uint8_t** blocks, size_t count);
-void CopyIntoWebStreamBlocks(uint8_t** blocks, uint32_t position, const uint8_t* bytes, size_t length);
+// False when the range passes the table or a block cannot be allocated.
+bool CopyIntoWebStreamBlocks(uint8_t** blocks, size_t count, uint32_t position, const uint8_t* bytes,
+                             size_t length);
 void CopyFromWebStreamBlocks(uint8_t* const* blocks, uint32_t position, uint8_t* bytes, size_t length);
 
 struct LzmaDecoderState;
@@ -158,6 +163,8 @@ public:
     uint32_t GetTotalSize() override { return m_ExpectedSize; }
     uint32_t GetProcessedSize() override { return m_ReceivedSize; }
     void SetExpectedSize(uint32_t size) { m_ExpectedSize = size; }
+    // The data bytes kept: bytes past the expected size are dropped.
+    uint32_t GetHeldSize() const { return std::min(m_ReceivedSize, m_ExpectedSize); }
     bool RefreshDirectory();
     uint8_t** GetBlocks() const { return m_Blocks; }
     std::vector<uint8_t*> TakeBlocks();

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/camera/FrameRendering.h"
 #include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/strings/String.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameManager.h"
@@ -19,6 +22,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/serialize/FiniteValueTransfer.h"
 
 namespace
 {
@@ -223,6 +227,8 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
     transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
     transfer.Transfer(*m_CollisionModule, "CollisionModule");
     transfer.Transfer(*m_SubModule, "SubModule");
+    if constexpr (std::is_same<TransferFunction, BinaryReadTransfer>::value)
+        RepairLoadedValues();
     CheckConsistency();
     if (transfer.IsReading())
     {
@@ -232,6 +238,38 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
+
+void ParticleSystem::RepairLoadedValues()
+{
+    // Damaged files hold NaNs, infinities and curves out of time order: each becomes usable here,
+    // before any module derives state from it.
+    FiniteValueTransfer repair;
+    m_Settings.Transfer(repair);
+    repair.Transfer(m_InitialModule, "InitialModule");
+    repair.Transfer(m_ShapeModule, "ShapeModule");
+    repair.Transfer(m_EmissionModule, "EmissionModule");
+    repair.Transfer(*m_SizeModule, "SizeModule");
+    repair.Transfer(*m_RotationModule, "RotationModule");
+    repair.Transfer(*m_ColorModule, "ColorModule");
+    repair.Transfer(*m_UVModule, "UVModule");
+    repair.Transfer(*m_VelocityModule, "VelocityModule");
+    repair.Transfer(*m_ForceModule, "ForceModule");
+    repair.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    repair.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    repair.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    repair.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    repair.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    repair.Transfer(*m_CollisionModule, "CollisionModule");
+    repair.Transfer(*m_SubModule, "SubModule");
+    if (repair.GetRepairCount() == 0)
+        return;
+    const std::string message =
+        FormatString("Particle system '%s' was loaded with invalid values (%s; %d repair%s in all). They are "
+                     "replaced with usable ones.",
+                     GetName(), repair.GetFirstRepair().c_str(), repair.GetRepairCount(),
+                     repair.GetRepairCount() == 1 ? "" : "s");
+    LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+}
 
 void ParticleSystem::CheckConsistency()
 {

@@ -84,6 +84,9 @@ public:
 
     void OnLoaded(int loadMode) override;
     void CheckConsistency() override;
+    // After a read: every non-finite value and every curve out of time order is repaired, with
+    // one error naming the system.
+    void RepairLoadedValues();
     void ResetFromContext() override;
     void Deactivate(int operation) override;
 

@@ -282,8 +282,9 @@ bool WriteAssetBundleFile(const std::vector<AssetBundleFileSource>& files, std::
         at += 8;
     }
     PutWordAt(output, headerSizeAt, uint32_t(headerSize));
-    PutWordAt(output, levelAt, uint32_t(total));
-    PutWordAt(output, levelAt + 4, uint32_t(total));
+    // Level ends count data-section bytes, as the web-stream reader does.
+    PutWordAt(output, levelAt, uint32_t(total - headerSize));
+    PutWordAt(output, levelAt + 4, uint32_t(total - headerSize));
     PutWordAt(output, completeSizeAt, uint32_t(total));
     output.insert(output.end(), directory.begin(), directory.end());
     output.resize(size_t(dataStart), 0);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
@@ -343,4 +344,63 @@ TEST_F(AnimationTest, MuscleClipsCarryTheirFixedCountsAndReadThroughExcessItems)
     ReadClip(loaded, data);
     EXPECT_EQ(AnimationClip::kGeneric, loaded.GetAnimationType());
     EXPECT_EQ(1.0F, loaded.GetLength());
+}
+
+TEST_F(AnimationTest, NonFiniteValuesInALoadedClipAreRepairedWithOneErrorNamingIt)
+{
+    AnimationClip& source = MakeMoveClip("Damaged", 2.0F, 0.25F, 1.5F);
+    source.GetRotationCurves().push_back(RotationWithTimes({0.0F, 0.75F, 1.25F}));
+    FloatCurve value;
+    value.attribute = "m_Intensity";
+    value.path = "Light";
+    value.curve = TwoKeys(0.5F, 3.5F);
+    source.GetFloatCurves().push_back(value);
+    AnimationEvent event;
+    event.time = 0.6875F;
+    event.floatParameter = 2.25F;
+    source.AddEvent(event);
+    source.SetSampleRate(30.0F);
+    const DynamicArray<uint8_t> original = WriteClip(source);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Words that the fields above put there: a key time, key values, the rate, an event's
+    // time and parameter.
+    const float targets[] = {0.75F, 1.25F, 0.25F, 1.5F, 3.5F, 30.0F, 0.6875F, 2.25F};
+    for (float target : targets)
+    {
+        size_t at = 0;
+        while (at + 4 <= original.Size())
+        {
+            float word;
+            std::memcpy(&word, original.begin() + at, 4);
+            if (word == target)
+                break;
+            at += 4;
+        }
+        ASSERT_LT(at + 4, original.Size()) << target;
+        for (float damage : {nan, inf, -inf})
+        {
+            DynamicArray<uint8_t> data = original;
+            std::memcpy(data.begin() + at, &damage, 4);
+            AnimationClip& clip = MakeClip("Damaged");
+            LogText().clear();
+            ReadClip(clip, data);
+            EXPECT_EQ(1, CountOf(LogText(), "Animation clip 'Damaged' was loaded with invalid values"))
+                << target << " -> " << damage << ": " << LogText();
+            EXPECT_TRUE(std::isfinite(clip.GetSampleRate()));
+            const std::pair<float, float> range = clip.GetRange();
+            EXPECT_TRUE(std::isfinite(range.first) && std::isfinite(range.second)) << target;
+            for (const Vector3Curve& curve : clip.GetPositionCurves())
+                for (const auto& key : curve.curve.GetKeys())
+                    EXPECT_TRUE(std::isfinite(key.time) && std::isfinite(key.value.x)) << target;
+            for (const AnimationEvent& read : clip.GetEvents())
+                EXPECT_TRUE(std::isfinite(read.time) && std::isfinite(read.floatParameter)) << target;
+        }
+    }
+    AnimationClip& clean = MakeClip("Damaged");
+    DynamicArray<uint8_t> data = original;
+    LogText().clear();
+    ReadClip(clean, data);
+    EXPECT_EQ(0, CountOf(LogText(), "was loaded with invalid values")) << LogText();
 }

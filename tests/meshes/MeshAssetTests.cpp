@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "Runtime/core/transfer/TransferBase.h"
 #include "tests/meshes/MeshTestSupport.h"
@@ -234,6 +235,43 @@ TEST_F(MeshTest, DamagedFilesLoadEmptyWithAnError)
              f.channels.push_back(channel);
          }},
         {"full weights missing", [](MeshFileFixture& f) { f.shapes.push_back(MeshBlendShape()); }},
+        {"NaN position",
+         [](MeshFileFixture& f)
+         {
+             std::vector<Vector3f> positions = QuadPositions();
+             positions[2].y = std::numeric_limits<float>::quiet_NaN();
+             f.SetPositions(positions);
+         }},
+        {"infinite position",
+         [](MeshFileFixture& f)
+         {
+             std::vector<Vector3f> positions = QuadPositions();
+             positions[3].x = -std::numeric_limits<float>::infinity();
+             f.SetPositions(positions);
+         }},
+        {"infinite bind pose",
+         [](MeshFileFixture& f)
+         {
+             f.bindPoses.assign(1, Matrix4x4f());
+             f.bindPoses[0].m_Data[13] = std::numeric_limits<float>::infinity();
+         }},
+        {"NaN bounds",
+         [](MeshFileFixture& f) { f.localAABB.m_Extent.x = std::numeric_limits<float>::quiet_NaN(); }},
+        {"NaN blend-shape vertex",
+         [](MeshFileFixture& f)
+         {
+             BlendShapeVertex v;
+             v.vertex.z = std::numeric_limits<float>::quiet_NaN();
+             f.shapeVertices.push_back(v);
+             MeshBlendShape shape;
+             shape.vertexCount = 1;
+             f.shapes.push_back(shape);
+             f.fullWeights.push_back(100.0F);
+             MeshBlendShapeChannel channel;
+             channel.frameIndex = 0;
+             channel.frameCount = 1;
+             f.channels.push_back(channel);
+         }},
     };
     for (const Case& c : cases)
     {

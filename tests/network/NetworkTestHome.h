@@ -53,6 +53,14 @@ public:
                 return true;
         return false;
     }
+    int Count(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        int count = 0;
+        for (const std::string& line : Lines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
 
 private:
     static std::mutex& Mutex()

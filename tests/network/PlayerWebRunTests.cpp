@@ -52,8 +52,9 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
 {
     const Bytes bundle = CompressedSampleBundle();
     ASSERT_FALSE(bundle.empty());
+    const Bytes raw = ReadFile(VELTO_SAMPLE_BUNDLE_PATH);
     LoopbackServer server(
-        [&bundle](const Request& request)
+        [&bundle, &raw](const Request& request)
         {
             Response response;
             if (request.target == "/hello")
@@ -61,6 +62,8 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
                 response.headers.emplace_back("Content-Type", "text/plain");
                 response.body = "hello there";
             }
+            else if (request.target == "/raw.velto")
+                response.body.assign(raw.begin(), raw.end());
             else
                 response.body.assign(bundle.begin(), bundle.end());
             return response;
@@ -72,12 +75,14 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
             << server.Url("/hello") << "\n"
             << server.Url("/dir/c.velto") << "\n"
             << server.Url("/dir/d.velto") << "\n"
-            << server.Url("/dir/e.velto") << "\n";
+            << server.Url("/dir/e.velto") << "\n"
+            << server.Url("/raw.velto") << "\n";
     }
     const std::string entry = Home() + "/Library/VeltoCache/Shared/" + Sha1Of("b.velto@3");
 
     const ChildRun first = Play();
     ASSERT_EQ(0, first.status) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("web: raw error none bundle Hero")) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("starting www download: " + url)) << first.output;
     EXPECT_NE(std::string::npos, first.output.find(url + " cached to " + entry)) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("loading from cache: " + url)) << first.output;

@@ -3,6 +3,8 @@
 // stored into the download cache.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <chrono>
 #include <thread>
 
@@ -114,6 +116,40 @@ TEST(WebDownload, StreamsDecodeInEveryAnswerMode)
         ASSERT_TRUE(seen.headers.count("x-velto-version"));
         EXPECT_EQ("4.6.1f1", seen.headers.at("x-velto-version"));
     }
+}
+
+TEST(WebDownload, GzipBodiesArriveDecoded)
+{
+    const std::string text = Noise(70000, 13);
+    std::string encoded(compressBound(uLong(text.size())) + 64, '\0');
+    z_stream zip = {};
+    ASSERT_EQ(Z_OK, deflateInit2(&zip, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY));
+    zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zip.avail_in = uInt(text.size());
+    zip.next_out = reinterpret_cast<Bytef*>(&encoded[0]);
+    zip.avail_out = uInt(encoded.size());
+    ASSERT_EQ(Z_STREAM_END, deflate(&zip, Z_FINISH));
+    encoded.resize(zip.total_out);
+    deflateEnd(&zip);
+
+    LoopbackServer server(
+        [&encoded](const Request&)
+        {
+            Response response;
+            response.headers.emplace_back("Content-Encoding", "gzip");
+            response.body = encoded;
+            return response;
+        });
+    InstallShellWebRequests();
+    WWW* request = CreateWWW(server.Url("/text").c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
+    ASSERT_NE(nullptr, request);
+    ASSERT_TRUE(PumpUntilFinished(*request));
+    EXPECT_EQ(nullptr, request->GetError());
+    ASSERT_EQ(text.size(), request->GetSize());
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(request->GetData()), request->GetSize()) == text);
+    request->Release();
+    ASSERT_EQ(1u, server.GetRequests().size());
+    EXPECT_NE(std::string::npos, server.GetRequests()[0].headers["accept-encoding"].find("gzip"));
 }
 
 TEST(WebDownload, StreamErrorsCarryTheUrlAndThePlatformErrorWins)

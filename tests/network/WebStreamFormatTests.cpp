@@ -8,6 +8,7 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/network/WebStream.h"
 #include "Runtime/network/WebStreamFile.h"
+#include "tests/network/NetworkTestHome.h"
 #include "tests/network/WebStreamTestSupport.h"
 
 using namespace webtest;
@@ -217,7 +218,88 @@ TEST(WebStreamReaders, UncompressedReaderDropsBytesPastItsSize)
     reader.FeedDownloadData(bytes, 3);
     reader.FeedDownloadData(bytes + 3, 3);
     EXPECT_EQ(6u, reader.GetProcessedSize()) << "the excess counts, so the length check fails";
-    uint8_t kept[3];
-    CopyFromWebStreamBlocks(reader.GetBlocks(), 0, kept, 3);
+    uint8_t kept[4];
+    CopyFromWebStreamBlocks(reader.GetBlocks(), 0, kept, 4);
     EXPECT_EQ(3, kept[2]);
+    EXPECT_EQ(4, kept[3]) << "the part of a piece that fits is kept";
+}
+
+TEST(WebStreamReaders, StreamLongerThanItsHeaderListsOnlyWhatFitsAndChecksTheCRCThere)
+{
+    const File a = {"CAB-a", Noise(150000, 5)};
+    const File b = {"CAB-b", Noise(200000, 6)};
+    const Bytes data = MakeData({a, b});
+    const uint32_t expected = uint32_t(data.size() - b.bytes.size()); // ends with CAB-a
+    const uint32_t crc = PythonCRC32({a});
+    LogCapture log;
+    UncompressedFileStream reader;
+    reader.SetExpectedSize(expected);
+    reader.SetExpectedCRC(crc);
+    // A first piece inside the size, then pieces across and past it, as download chunks come.
+    for (size_t at = 0, piece = 131000; at < data.size(); at += piece, piece = kDownloadChunkSize)
+        reader.FeedDownloadData(data.data() + at, std::min(piece, data.size() - at));
+    reader.Finish();
+    EXPECT_EQ("", reader.GetError());
+    const std::vector<WebStreamFile> files = reader.GetFiles();
+    ASSERT_EQ(1u, files.size()) << "a file past the expected size is not listed";
+    EXPECT_EQ(a.name, files[0].name);
+    EXPECT_TRUE(Contents(reader, files[0]) == a.bytes);
+    EXPECT_EQ(1, log.Count("Processing more than expected"));
+
+    // The whole stream, with the CRC: it ends with the length error, on the worker thread.
+    HeaderOptions longer;
+    longer.completeSizeDelta = -int64_t(b.bytes.size());
+    WebStream* stream = RunStream(MakeRawStream({a, b}, longer), crc);
+    EXPECT_TRUE(stream->IsDone());
+    EXPECT_EQ("Bad file length.", stream->GetErrorText());
+    stream->Release();
+}
+
+TEST(WebStreamReaders, ClaimedSizesAllocateOnlyTheBlocksThatDataReaches)
+{
+    const auto allocated = [](uint8_t** blocks, uint32_t size) {
+        int count = 0;
+        for (size_t i = 0; i <= size / kWebStreamBlockSize; ++i)
+            count += blocks[i] != nullptr ? 1 : 0;
+        return count;
+    };
+    // 87 bytes that claim 4 GB.
+    const uint32_t claim = 0xFFFFFF00u;
+    UncompressedFileStream plain;
+    plain.SetExpectedSize(claim);
+    const Bytes data = MakeData({{"CAB-a", "abc"}});
+    plain.FeedDownloadData(data.data(), data.size());
+    ASSERT_NE(nullptr, plain.GetBlocks());
+    EXPECT_EQ(1, allocated(plain.GetBlocks(), claim));
+
+    // An LZMA size field of 4 GB over 250 000 real bytes.
+    const Bytes real = MakeData({{"CAB-a", Noise(250000, 7)}});
+    const Bytes lzma = MakeLzma(real, int64_t(claim) - int64_t(real.size()));
+    CompressedFileStreamMemory compressed;
+    compressed.FeedDownloadData(lzma.data(), lzma.size());
+    EXPECT_EQ(real.size(), compressed.GetProcessedSize());
+    ASSERT_NE(nullptr, compressed.GetBlocks());
+    EXPECT_EQ(int(real.size() / kWebStreamBlockSize) + 1, allocated(compressed.GetBlocks(), claim));
+    compressed.Finish();
+}
+
+TEST(WebStreamReaders, FinishedStreamIsReadyWhateverItsLevelEndsSay)
+{
+    const std::vector<File> files = {{"CAB-a", Noise(1000, 8)}};
+    const Bytes data = MakeData(files);
+    HeaderOptions raw;
+    raw.signature = "VeltoRaw";
+    for (uint32_t levelEnd : {uint32_t(data.size() + 60), 0xFFFFFFFFu})
+    {
+        for (bool compressed : {true, false})
+        {
+            const Bytes file = compressed ? MakeStream(MakeLzma(data), levelEnd) : MakeStream(data, levelEnd, raw);
+            WebStream* stream = RunStream(file);
+            EXPECT_TRUE(stream->IsDone()) << levelEnd << " " << compressed;
+            EXPECT_TRUE(stream->IsReady()) << levelEnd << " " << compressed;
+            EXPECT_EQ("", stream->GetErrorText());
+            ASSERT_EQ(1u, stream->GetFileStream()->GetFiles().size());
+            stream->Release();
+        }
+    }
 }

@@ -46,6 +46,13 @@ TEST(AssetBundleBuilder, BuildSampleMatchesTheInProcessBuildAndReadsBack)
     EXPECT_EQ("VeltoRaw", std::string(header.signature.c_str()));
     EXPECT_EQ(1u, header.levelCount);
     EXPECT_EQ(expected.size(), header.completeFileSize);
+    // The level's two ends count data-section bytes, as a web-stream download counts them.
+    for (size_t at : {kAssetBundleFixedHeaderSize, kAssetBundleFixedHeaderSize + 4})
+    {
+        const uint32_t end = uint32_t(expected[at]) << 24 | uint32_t(expected[at + 1]) << 16 |
+                             uint32_t(expected[at + 2]) << 8 | uint32_t(expected[at + 3]);
+        EXPECT_EQ(expected.size() - header.headerSize, end) << at;
+    }
     BundleFileEntryList entries;
     ASSERT_TRUE(ParseAssetBundleDirectory(expected.data() + header.headerSize, header.directorySize,
                                           header.headerSize, expected.size(), entries));

@@ -20,6 +20,10 @@ namespace DownloadScripts
         int m_LaterIndex;
         bool m_CachedDone;
         bool m_HelloDone;
+        // An uncompressed bundle as the bundle tool writes it, downloaded without the cache.
+        WWW m_Raw;
+        bool m_RawDone;
+        bool m_LaterDone;
 
         static void Say(string text)
         {
@@ -43,8 +47,31 @@ namespace DownloadScripts
             m_LaterUrls = new string[] {m_Lines[4], m_Lines[5]};
         }
 
+        // First, and alone: its files have the names of the cached bundle's.
+        bool RawDone()
+        {
+            if (m_RawDone)
+                return true;
+            if (m_Lines.Length <= 6)
+                return m_RawDone = true;
+            if (m_Raw == null)
+                m_Raw = new WWW(m_Lines[6]);
+            if (!m_Raw.isDone)
+                return false;
+            m_RawDone = true;
+            AssetBundle bundle = m_Raw.assetBundle;
+            VeltoEngine.Object main = bundle != null ? bundle.mainAsset : null;
+            Say("raw error " + (m_Raw.error ?? "none") + " bundle " + (main != null ? main.name : "-"));
+            if (bundle != null)
+                bundle.Unload(true);
+            m_Raw.Dispose();
+            return true;
+        }
+
         void Update()
         {
+            if (!RawDone())
+                return;
             if (m_Cached == null)
             {
                 if (!Caching.ready)
@@ -79,10 +106,14 @@ namespace DownloadScripts
                 AssetBundle bundle = m_Later.assetBundle;
                 Say("later " + m_LaterIndex + " error " + (m_Later.error ?? "none") + " bundle " + (bundle != null));
                 m_Later = ++m_LaterIndex < m_LaterUrls.Length ? WWW.LoadCachedOrDownload(m_LaterUrls[m_LaterIndex], 3) : null;
-                // Everything answered: the run ends here rather than after a frame count that a
-                // busy machine might not give the downloads.
-                if (m_Later == null)
-                    Application.Quit();
+                m_LaterDone = m_Later == null;
+            }
+            // Everything answered: the run ends here rather than after a frame count that a busy
+            // machine might not give the downloads.
+            if (m_LaterDone)
+            {
+                m_LaterDone = false;
+                Application.Quit();
             }
         }
     }
