@@ -326,7 +326,11 @@ TEST_F(Texture2DTest, UploadWithoutADeviceDoesNothing)
     Texture2D* texture = NewTexture(4, 4, kTexFormatRGBA32, false);
     SetGfxDevice(nullptr);
     texture->UploadTexture(true);
+    // Settings changed before graphics start wait for the upload too.
+    const int wrap = 1 - texture->GetWrapMode();
+    texture->SetWrapMode(wrap);
+    texture->SetColorSpace(1 - texture->GetStoredColorSpace());
     SetGfxDevice(&m_Device);
-    SUCCEED();
+    EXPECT_EQ(wrap, texture->GetWrapMode());
 }
 } // namespace
