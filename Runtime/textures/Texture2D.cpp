@@ -415,7 +415,7 @@ bool Texture2D::ExtractImageMode(ImageRef& destination, bool rescale, int imageI
         const int decodedWidth = RoundUp(std::max(width, edge), 4);
         const int decodedHeight = RoundUp(std::max(height, edge), 4);
         decoded.Create(decodedWidth, decodedHeight, kTexFormatRGBA32);
-        if (!decoded.IsValid() || !DecodeCompressedLevel(m_TextureFormat, width, height, level, levelData,
+        if (!decoded.IsValid() || !DecodeCompressedLevel(m_TextureFormat, width, height, levelData,
                                                          decodedWidth, decodedHeight, decoded.GetImageData()))
             return false;
         source = ImageRef::ClipSubImage(decoded, 0, 0, width, height);
@@ -826,7 +826,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
     const int edge = MinimumDecodeEdge(m_TextureFormat);
     bool decoded;
     if (width % edge == 0 && height % edge == 0)
-        decoded = DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data, width, height,
+        decoded = DecodeCompressedLevel(m_TextureFormat, width, height, data, width, height,
                                         reinterpret_cast<uint8_t*>(destination));
     else
     {
@@ -834,7 +834,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
         const int scratchHeight = RoundUp(std::max(edge, height), edge);
         Image scratch(scratchWidth, scratchHeight, kTexFormatRGBA32);
         decoded =
-            scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data,
+            scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, data,
                                                        scratchWidth, scratchHeight, scratch.GetImageData());
         if (decoded)
             out.BlitImage(ImageRef::ClipSubImage(scratch, 0, 0, width, height), kBlitScaleNone);

@@ -9,6 +9,7 @@
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/textures/TexturePixelCore.h"
 #include "tests/textures/TextureTestSupport.h"
+#include "tests/textures/images/ETC2TestBlocks.h"
 
 namespace
 {
@@ -174,8 +175,8 @@ TEST_F(Texture2DTest, PixelsRoundTripAndApplyDropsDataOfUnreadable)
     EXPECT_TRUE(m_Device.deleted.empty());
 }
 
-// A DXT level reads through the S3TC decoder; a format no decoder takes reads as opaque white and
-// reports it instead of handing out scratch memory.
+// A DXT level reads through the S3TC decoder and ETC1 through the ETC2 one; a format no decoder
+// takes reads as opaque white and reports it instead of handing out scratch memory.
 TEST_F(Texture2DTest, GetPixels32OfCompressedLevels)
 {
     Texture2D* dxt = NewTexture(4, 4, kTexFormatDXT1, false);
@@ -187,6 +188,19 @@ TEST_F(Texture2DTest, GetPixels32OfCompressedLevels)
     ASSERT_TRUE(dxt->GetPixels32(0, pixels));
     for (const ColorRGBAByte& p : pixels)
         EXPECT_EQ(ColorRGBAByte(255, 0, 0, 255), p);
+
+    // ETC1 data is ETC2 RGB8 data: the texture reads it as the device's fallback decodes it.
+    Texture2D* etc1 = NewTexture(4, 4, kTexFormatETC1_RGB, false);
+    PutBigEndian64(etc1->GetRawImageData(), MakeDifferentialBlock(false));
+    ColorRGBAByte expected[16];
+    ASSERT_TRUE(DecompressCompressedImage(kTexFormatETC2_RGB8, 4, 4, etc1->GetRawImageData(), 4, 4,
+                                          reinterpret_cast<uint8_t*>(expected)));
+    {
+        LogCapture log;
+        ASSERT_TRUE(etc1->GetPixels32(0, pixels)) << log.Text();
+    }
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(expected[i], pixels[i]) << i;
 
     Texture2D* atc = NewTexture(4, 4, kTexFormatATC_RGB, false);
     for (ColorRGBAByte& p : pixels)

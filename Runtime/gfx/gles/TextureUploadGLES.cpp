@@ -243,18 +243,13 @@ int HalveSize(int size, int levels)
 
 // ---- CPU fallbacks.
 
-// A block level into RGBA32, w × h pixels packed. ETC1 data is ETC2 RGB data, and the DXT
-// decoders live beside the others; what no decoder reads stays zero.
+// A block level into RGBA32, w × h pixels packed; what no decoder reads stays zero.
 bool DecodeBlockLevel(int format, int width, int height, const uint8_t* source, uint8_t* rgba)
 {
     std::memset(rgba, 0, size_t(width) * size_t(height) * 4);
     if (source == nullptr)
         return false;
-    if (format == kTexFormatETC1_RGB)
-        format = kTexFormatETC2_RGB8;
-    if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
-        return DecompressDXTImage(format, width, height, source, width, height, rgba);
-    return DecompressCompressedImage(format, width, height, source, width, height, rgba);
+    return DecodeCompressedLevel(format, width, height, source, width, height, rgba);
 }
 
 // Converts one image into the target code; false (buffer zeroed) when the pixel core has no
