@@ -111,10 +111,14 @@ MonoArray* BytesToScriptArray(const DynamicArray<uint8_t>& bytes)
 }
 
 // Runs the class's initialisation on a new object of the class; the wrapper is bound on
-// success. On failure the object is gone and false is returned, for the caller to raise.
+// success. On failure the object is gone and false is returned, for the caller to raise. Before
+// graphics start there is nothing to make a texture on: that raises here, before any object exists.
 template <class T, class Init>
 bool CreateBoundTexture(MonoObject* wrapper, int classID, Init init, bool loadBeforeDelete)
 {
+    if (!GfxDeviceExists())
+        RaiseVeltoException("Failed to create %s: there is no graphics device yet.",
+                            Object::GetClassNameByID(classID));
     T* texture = static_cast<T*>(Object::CreateByClassID(classID));
     if (texture == nullptr)
         return false;

@@ -46,14 +46,6 @@ enum
 };
 } // namespace
 
-float RenderSettingsGammaToLinear(float c)
-{
-    if (c <= 0.04045F)
-        return c / 12.92F;
-    const float x = c < 1.0F ? (c + 0.055F) / 1.055F : c;
-    return std::pow(x, 2.4F);
-}
-
 RenderSettings::RenderSettings(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_AmbientLight(), m_HaloStrength(0.0F), m_FlareStrength(0.0F),
       m_FlareFadeSpeed(3.0F), m_Fog(false), m_FogMode(kFogExp2), m_FogColor(), m_LinearFogStart(0.0F),
@@ -133,11 +125,7 @@ void RenderSettings::ApplyFog()
     SetVector(*device, ShaderLab::kShaderVecFogDensity, density, density, density, density);
     ColorRGBAf color = m_FogColor;
     if (IsLinear())
-    {
-        color.r = RenderSettingsGammaToLinear(color.r);
-        color.g = RenderSettingsGammaToLinear(color.g);
-        color.b = RenderSettingsGammaToLinear(color.b);
-    }
+        color = GammaToLinearSpace(color);
     SetVector(*device, ShaderLab::kShaderVecFogColor, color.r, color.g, color.b, color.a);
 }
 
@@ -148,11 +136,7 @@ void RenderSettings::SetupAmbient() const
         return;
     ColorRGBAf color = m_AmbientLight;
     if (IsLinear())
-    {
-        color.r = RenderSettingsGammaToLinear(color.r);
-        color.g = RenderSettingsGammaToLinear(color.g);
-        color.b = RenderSettingsGammaToLinear(color.b);
-    }
+        color = GammaToLinearSpace(color);
     const float ambient[4] = {color.r * 0.5F, color.g * 0.5F, color.b * 0.5F, color.a * 0.5F};
     device->SetAmbient(ambient);
 }

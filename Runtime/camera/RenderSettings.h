@@ -87,10 +87,6 @@ int GetDefaultFogMode();
 typedef void (*RefreshLightFunction)(Object& light);
 void SetRefreshLightFunction(RefreshLightFunction function);
 
-// Gamma to linear as the settings convert fog and ambient: c <= 0.04045 gives c / 12.92, else
-// ((c + 0.055) / 1.055)^2.4 below 1 and c^2.4 from 1 up.
-float RenderSettingsGammaToLinear(float c);
-
 template <class TransferFunction> void RenderSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

@@ -216,7 +216,7 @@ void BatchSpriteGeometry(uint8_t* vertexDest, uint16_t* indexDest, uint32_t chan
             case kShaderChannelVertex:
             {
                 float p[3];
-                WriteTransformed(p, vertices[v].position, matrix, 1.0f);
+                WriteTransformed(p, vertices[v].pos.GetPtr(), matrix, 1.0f);
                 std::memcpy(out, p, sizeof(p));
                 break;
             }
@@ -228,7 +228,7 @@ void BatchSpriteGeometry(uint8_t* vertexDest, uint16_t* indexDest, uint32_t chan
                 break;
             case kShaderChannelTexCoord0:
             case kShaderChannelTexCoord1:
-                std::memcpy(out, vertices[v].uv, 8);
+                std::memcpy(out, vertices[v].uv.GetPtr(), 8);
                 break;
             case kShaderChannelTangent:
                 std::memcpy(out, tangent, sizeof(tangent));

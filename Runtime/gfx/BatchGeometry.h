@@ -5,17 +5,10 @@
 // use them.
 #include <cstdint>
 
+#include "Runtime/gfx/SpriteVertex.h"
 #include "Runtime/gfx/VBO.h"
 
 class Matrix4x4f;
-
-// A sprite's source vertex. 20 bytes.
-struct SpriteVertex
-{
-    float position[3];
-    float uv[2];
-};
-static_assert(sizeof(SpriteVertex) == 20, "sprite vertices are 20-byte records");
 
 // Room a strip append may take beyond its count: two bridge indices and one odd-count repeat.
 enum

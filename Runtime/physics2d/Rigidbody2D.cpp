@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Matrix3x3.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -356,11 +358,24 @@ void Rigidbody2D::SetPosition(const Vector2f& position)
 {
     if (m_Body == nullptr || IsPhysics2DWorldLocked())
         return;
+    if (!IsFinite(position))
+    {
+        ReportNonFinitePose("position", FormatString("(%g, %g)", position.x, position.y));
+        return;
+    }
     const b2Vec2 target(ClampPhysics2D(position.x, -kLimit, kLimit),
                         ClampPhysics2D(position.y, -kLimit, kLimit));
     m_Body->SetTransform(target, m_Body->GetAngle());
     EndMovePosition();
     m_State.hasPreviousPose = 0;
+}
+
+// A non-finite pose would otherwise clamp to the far edge of the world.
+void Rigidbody2D::ReportNonFinitePose(const char* what, const std::string& value) const
+{
+    const std::string message =
+        FormatString("Rigidbody2D.%s of '%s' can not be set to %s; it is unchanged", what, GetName(), value.c_str());
+    LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
 }
 
 float Rigidbody2D::GetRotation()
@@ -375,6 +390,11 @@ void Rigidbody2D::SetRotation(float degrees)
 {
     if (m_Body == nullptr || IsPhysics2DWorldLocked())
         return;
+    if (!IsFinite(degrees))
+    {
+        ReportNonFinitePose("rotation", FormatString("%g", degrees));
+        return;
+    }
     const float radians = ClampPhysics2D(degrees, -kLimit, kLimit) * kDegreesToRadians2D;
     m_Body->SetTransform(m_Body->GetPosition(), radians);
     EndMoveRotation();

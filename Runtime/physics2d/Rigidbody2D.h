@@ -9,6 +9,7 @@
 // recomputes mass data (RecalculateMassData).
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include <box2d/box2d.h>
 
@@ -163,6 +164,7 @@ public:
     void OnAnimatorMoveBuiltin(void* rootMotion);
 
 private:
+    void ReportNonFinitePose(const char* what, const std::string& value) const;
     void BeginMovePosition(const Vector2f& target);
     void BeginMoveRotation(float radians);
     void ApplyKinematicSwitch();

@@ -10,23 +10,11 @@
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/math/Vector4.h"
+#include "Runtime/gfx/SpriteVertex.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/textures/Texture2D.h"
 
-// 20 bytes in memory; only the position is stored.
-struct SpriteVertex
-{
-    Vector3f pos;
-    Vector2f uv;
-
-    static const char* GetTypeString() { return "SpriteVertex"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(pos, "pos", Vector3f::kTransferMetaFlags);
-    }
-};
 
 enum SpriteSettingsBits
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/core/registries/CallbackSlots.h"
+#include "Runtime/gfx/BatchGeometry.h"
 #include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
@@ -19,13 +20,6 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/textures/Texture2D.h"
-
-// The device's geometry writer reads sprite vertices as three position floats and two UV floats:
-// the sprite's own vertex record has exactly that layout.
-static_assert(sizeof(SpriteVertex) == 20 && offsetof(SpriteVertex, uv) == 12, "sprite vertex layout");
-void BatchSpriteGeometry(uint8_t* vertexDest, uint16_t* indexDest, uint32_t channelMask,
-                         const Matrix4x4f& matrix, const SpriteVertex* vertices, int vertexCount,
-                         const uint16_t* indices, int indexCount, uint32_t color, uint32_t baseVertex);
 
 namespace
 {
@@ -45,15 +39,6 @@ uint8_t ToByte(float value)
     if (value > 1.0F)
         return 255;
     return uint8_t(value * 255.0F + 0.5F);
-}
-
-float ToLinear(float c)
-{
-    if (c <= 0.04045F)
-        return c / 12.92F;
-    if (c < 1.0F)
-        return std::pow((c + 0.055F) / 1.055F, 2.4F);
-    return std::pow(c, 2.4F);
 }
 
 bool SpriteLocalBounds(Velto::GameObject& gameObject, AABB& out)
@@ -218,13 +203,7 @@ void SpriteRenderer::GetSpriteCounts(const Sprite* sprite, int& indexCount, int&
 
 ColorRGBAByte SpriteRenderer::ToActiveColorSpaceByte(const ColorRGBAf& color)
 {
-    ColorRGBAf c = color;
-    if (GetActiveColorSpace() == kLinearColorSpace)
-    {
-        c.r = ToLinear(c.r);
-        c.g = ToLinear(c.g);
-        c.b = ToLinear(c.b);
-    }
+    const ColorRGBAf c = GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(color) : color;
     return ColorRGBAByte(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
 }
 

@@ -175,6 +175,7 @@ int Font::CharacterToIndex(int code) const
 
 void Font::ApplyOverrideRule(int& size, int& style) const
 {
+    size = CapGlyphSize(size);
     if (size == m_FontSize)
         size = 0;
     if (!IsDynamic() && (size != 0 || style != 0))

@@ -159,6 +159,10 @@ public:
                                 const std::vector<TextFormatRun>& runs);
     bool RebuildDynamicFontTexture();
     bool AddCharacterToTexture(int codeUnit, int size, int style);
+    // A glyph size (0 or less: the font size) of a dynamic font, capped at what one block of the
+    // largest font texture holds; the first cap warns once for the font.
+    int CapGlyphSize(int size) const;
+    static int GetMaxGlyphSize();
     struct PackRect
     {
         int x, y, width, height;
@@ -265,6 +269,7 @@ private:
     float m_Ascent;
     int32_t m_FontRenderingMode;
     FontFaceTable m_FaceTable;
+    mutable bool m_WarnedGlyphSizeCap = false;
 };
 
 // Re-applies every loaded TextMesh (installed by the text mesh class; a dynamic texture rebuild

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/text/Font.h"
@@ -14,6 +15,7 @@
 namespace
 {
 const int kMaxFontTextureSize = 4096;
+const int kLogModeWarning = 0x200;
 int s_RebuildNesting = 0;
 
 int NextPowerOfTwo(int n)
@@ -66,6 +68,33 @@ bool Font::IsRectFree(const PackRect& r) const
             return false;
     }
     return true;
+}
+
+int Font::GetMaxGlyphSize()
+{
+    // Half the largest texture edge: tall glyphs (accents, descenders) still fit one block.
+    const int edge = gGraphicsCaps.maxTextureSize > 0 ? std::min(gGraphicsCaps.maxTextureSize, kMaxFontTextureSize)
+                                                      : kMaxFontTextureSize;
+    return std::max(1, edge / 2);
+}
+
+int Font::CapGlyphSize(int size) const
+{
+    if (!IsDynamic())
+        return size;
+    const int requested = size > 0 ? size : m_FontSize;
+    const int cap = GetMaxGlyphSize();
+    if (requested <= cap)
+        return size;
+    if (!m_WarnedGlyphSizeCap)
+    {
+        m_WarnedGlyphSizeCap = true;
+        const std::string message =
+            FormatString("Font size %d of font '%s' is larger than its glyph texture can hold; it renders at %d",
+                         requested, GetName(), cap);
+        LogMessage(message.c_str(), 0, "", __LINE__, kLogModeWarning, GetInstanceID());
+    }
+    return cap;
 }
 
 void Font::GrowTexture(int largestSize)
@@ -124,7 +153,8 @@ bool Font::RebuildDynamicFontTexture()
     ResetPacking();
     m_BlockIndex = 0;
     if (m_FontSize > 0)
-        m_BlockSize = std::min(m_TexWidth, std::max(m_BlockSize, NextPowerOfTwo(8 * m_FontSize)));
+        m_BlockSize =
+            std::min(m_TexWidth, std::max(m_BlockSize, NextPowerOfTwo(8 * std::min(m_FontSize, GetMaxGlyphSize()))));
     else
         m_BlockSize = std::min(m_TexWidth, m_BlockSize);
     return true;
@@ -309,6 +339,7 @@ bool Font::CacheCharactersForText(const uint16_t* input, int count, int size, in
             }
             if (charSize <= 0)
                 charSize = m_FontSize;
+            charSize = CapGlyphSize(charSize);
             largestSize = std::max(largestSize, charSize);
             const int code = text[size_t(c)];
             if (code < 32)

@@ -5,6 +5,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/ColorSpace.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
@@ -159,7 +160,7 @@ void RenderTexture::OnLoaded(int loadMode)
     m_Width = std::max(1, m_Width);
     m_Height = std::max(1, m_Height);
     m_VolumeDepth = std::max(1, m_VolumeDepth);
-    m_AntiAliasing = std::max(1, std::min(8, m_AntiAliasing));
+    RepairLoadedSurfaceValues();
     if (IsDepthRenderTextureFormat(m_ColorFormat))
         m_MipMap = false;
     if (m_Dimension == kTextureDimensionCube)
@@ -176,6 +177,33 @@ void RenderTexture::OnLoaded(int loadMode)
         m_InList = true;
     }
     ResetTexelSize();
+}
+
+// Values a damaged file can hold and the setters would refuse: the largest valid sample count not
+// above the stored one, and the default depth buffer.
+void RenderTexture::RepairLoadedSurfaceValues()
+{
+    if (!IsValidAntiAliasing(m_AntiAliasing))
+    {
+        int samples = 1;
+        while (samples < 8 && samples * 2 <= m_AntiAliasing)
+            samples *= 2;
+        ReportTextureError(FormatString("RenderTexture '%s' has an invalid antiAliasing value %d (must be 1, 2, 4 "
+                                        "or 8); it uses %d",
+                                        GetName(), m_AntiAliasing, samples)
+                               .c_str(),
+                           this);
+        m_AntiAliasing = samples;
+    }
+    if (m_DepthFormat < kDepthFormatNone || m_DepthFormat > kDepthFormat24)
+    {
+        ReportTextureError(FormatString("RenderTexture '%s' has an invalid depth format %d (must be 0, 1 or 2); it "
+                                        "uses a 24-bit depth buffer",
+                                        GetName(), m_DepthFormat)
+                               .c_str(),
+                           this);
+        m_DepthFormat = kDepthFormat24;
+    }
 }
 
 int64_t RenderTexture::ComputeMemorySize(int width, int height, int colorFormat, int depthFormat,

@@ -104,6 +104,7 @@ public:
     static void CleanupClass();
 
 private:
+    void RepairLoadedSurfaceValues();
     void DestroySurfaces();
     void ResetTexelSize();
     bool IsMipMapInEffect() const;

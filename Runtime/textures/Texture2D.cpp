@@ -253,8 +253,22 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
                                      : int64_t(ComputeImageByteSize(width, height, format));
     const int64_t total = imageSize * int64_t(imageCount);
     const int64_t spare = GetBytesPerPixel(format);
-    if (imageCount < 1 || imageSize >= INT32_MAX || total + spare > INT32_MAX)
+    if (imageCount < 1)
+    {
+        ReportTextureError(
+            FormatString("Texture '%s' needs at least one image (image count %d)", GetName(), imageCount).c_str(),
+            this);
         return false;
+    }
+    if (imageSize >= INT32_MAX || total + spare > INT32_MAX)
+    {
+        ReportTextureError(FormatString("Texture '%s' of %d x %d with %d images needs %lld bytes, more than a "
+                                        "texture can hold (2 GB)",
+                                        GetName(), width, height, imageCount, static_cast<long long>(total + spare))
+                               .c_str(),
+                           this);
+        return false;
+    }
 
     uint8_t* data = nullptr;
     if (nativeTexture == 0)
@@ -401,7 +415,7 @@ bool Texture2D::ExtractImageMode(ImageRef& destination, bool rescale, int imageI
         const int decodedWidth = RoundUp(std::max(width, edge), 4);
         const int decodedHeight = RoundUp(std::max(height, edge), 4);
         decoded.Create(decodedWidth, decodedHeight, kTexFormatRGBA32);
-        if (!decoded.IsValid() || !DecodeCompressedLevel(m_TextureFormat, width, height, level, levelData,
+        if (!decoded.IsValid() || !DecodeCompressedLevel(m_TextureFormat, width, height, levelData,
                                                          decodedWidth, decodedHeight, decoded.GetImageData()))
             return false;
         source = ImageRef::ClipSubImage(decoded, 0, 0, width, height);
@@ -720,11 +734,9 @@ ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
 {
     if (!CheckReadable() || !CheckImageIndex(*this, image, "GetPixel"))
         return kOpaqueWhite;
-    ImageRef level;
-    if (!GetImageRef(level, image, 0))
-        return kOpaqueWhite;
+    // Level 0 of any format: the pixel read decodes DXT blocks and reports the formats it cannot read.
     ColorRGBAByte color;
-    GetImagePixel(color, level.GetImageData(), m_Width, m_Height, m_TextureFormat,
+    GetImagePixel(color, GetRawImageData(image), m_Width, m_Height, m_TextureFormat,
                   m_TextureSettings.m_WrapMode, x, y);
     return ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
 }
@@ -733,11 +745,8 @@ ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
 {
     if (!CheckReadable() || !CheckImageIndex(*this, image, "GetPixelBilinear"))
         return kOpaqueWhite;
-    ImageRef level;
-    if (!GetImageRef(level, image, 0))
-        return kOpaqueWhite;
     ColorRGBAf color;
-    GetImagePixelBilinear(color, level.GetImageData(), m_Width, m_Height, m_TextureFormat,
+    GetImagePixelBilinear(color, GetRawImageData(image), m_Width, m_Height, m_TextureFormat,
                           m_TextureSettings.m_WrapMode, u, v);
     return color;
 }
@@ -817,7 +826,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
     const int edge = MinimumDecodeEdge(m_TextureFormat);
     bool decoded;
     if (width % edge == 0 && height % edge == 0)
-        decoded = DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data, width, height,
+        decoded = DecodeCompressedLevel(m_TextureFormat, width, height, data, width, height,
                                         reinterpret_cast<uint8_t*>(destination));
     else
     {
@@ -825,7 +834,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
         const int scratchHeight = RoundUp(std::max(edge, height), edge);
         Image scratch(scratchWidth, scratchHeight, kTexFormatRGBA32);
         decoded =
-            scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, mipLevel, data,
+            scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, data,
                                                        scratchWidth, scratchHeight, scratch.GetImageData());
         if (decoded)
             out.BlitImage(ImageRef::ClipSubImage(scratch, 0, 0, width, height), kBlitScaleNone);

@@ -30,8 +30,12 @@ void GLTextureSettings::Apply(int textureID, int dimension, bool hasMipMap, int 
     int aniso = 1;
     if (m_Aniso != 0 && m_FilterMode != 0)
         aniso = std::min(std::max(m_Aniso, gUserMinAniso), gUserMaxAniso);
+    // Before graphics start there is nothing to apply them to: the upload applies them.
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (device == nullptr)
+        return;
     // The devices here take no sRGB flag: the colour space goes with the upload.
-    GetGfxDevice().SetTextureParams(textureID, dimension, m_FilterMode, m_WrapMode, aniso, hasMipMap);
+    device->SetTextureParams(textureID, dimension, m_FilterMode, m_WrapMode, aniso, hasMipMap);
 }
 
 void SetUserAnisoLimits(int minAniso, int maxAniso)

@@ -20,6 +20,7 @@
 #include "Host/app/UserDefaults.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/serialize/AsyncOperation.h"
 #include "bindings/BindingRegistration.h"
@@ -63,6 +64,18 @@ TEST_F(BindingSceneTest, DetachedComponentAnswersOnlyGameObjectAndActive)
               "False|True|" + detached + "|" + detached + "|" + detached + "|" + detached + "|" + detached +
                   "|" + detached + "|" + detached + "|" + detached + "|" + detached);
     DestroyObjectChecked(transform);
+}
+
+// These tests start no graphics device: a texture made from a script raises instead of reaching
+// for one.
+TEST_F(BindingSceneTest, TexturesMadeBeforeTheGraphicsDeviceRaise)
+{
+    ASSERT_FALSE(GfxDeviceExists());
+    const std::string text = bindings_test::Invoke(bindings_test::ProbeClass("TextureProbes"), nullptr,
+                                                   "TexturesBeforeTheDevice", nullptr, 0);
+    EXPECT_EQ(text, "VeltoException:Failed to create Texture2D: there is no graphics device yet.|"
+                    "VeltoException:Failed to create Cubemap: there is no graphics device yet.|"
+                    "VeltoException:Failed to create Texture3D: there is no graphics device yet.|0");
 }
 
 TEST_F(BindingSceneTest, TagsRaiseForUndefinedNamesAndSearchesAnswerEmptyArrays)

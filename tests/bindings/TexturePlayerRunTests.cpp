@@ -1,6 +1,7 @@
 // The built Player on a bundle of its own whose scene script makes a checker Texture2D, writes it
 // as PNG into the sandbox, draws it with GL quads into a temporary render texture, reads that back
-// and draws the copy to the screen: the screenshot shows the checker, on both GL levels.
+// and draws the copy to the screen: the screenshot shows the checker, on both GL levels, and the
+// checker updated every frame announces its format conversion once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,6 +53,13 @@ void ExpectTheCheckerOnTheScreen(const std::string& player, const std::string& f
     // draws go to the shell's framebuffer again.
     EXPECT_EQ(std::string::npos, run.output.find("OpenGLES error")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" True\n")) << run.output;
+    // The checker goes up again every frame: ES 3 converts both ARGB32 textures and says so once
+    // for each, ES 2 takes them as they are.
+    int notices = 0;
+    const std::string notice = "WARNING: no native support for texture format 5, converting to 4!";
+    for (size_t at = run.output.find(notice); at != std::string::npos; at = run.output.find(notice, at + 1))
+        ++notices;
+    EXPECT_EQ(level == 3 ? 2 : 0, notices) << run.output;
     // Read back from the render texture: bottom-left green, the next cell red, the diagonal cell
     // green's neighbour pattern, the top-right cell red.
     EXPECT_NE(std::string::npos, run.output.find("readback 0,255,0,255 0,0,255,255 255,0,0,255 255,0,0,255"))

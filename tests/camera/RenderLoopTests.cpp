@@ -10,6 +10,7 @@
 #include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/RenderSettings.h"
+#include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
@@ -84,11 +85,23 @@ TEST(RenderSettingsTest, FogOnWithModeZeroIsFogOff)
     DestroyObjectChecked(settings);
 }
 
+// In linear space the ambient goes up through the core's sRGB curve, alpha untouched.
 TEST(RenderSettingsTest, GammaToLinearCurve)
 {
-    EXPECT_NEAR(0.214F, RenderSettingsGammaToLinear(0.5F), 0.001F);
-    EXPECT_FLOAT_EQ(0.04F / 12.92F, RenderSettingsGammaToLinear(0.04F));
-    EXPECT_FLOAT_EQ(std::pow(2.0F, 2.4F), RenderSettingsGammaToLinear(2.0F));
+    EnsureCameraClassesInitialized();
+    DeviceScope scope;
+    SetColorSpaceForDeviceProvider([]() { return int(kLinearColorSpace); });
+    RenderSettings* settings = NewRenderSettings();
+    settings->SetAmbientLight(ColorRGBAf(0.5F, 0.04F, 2.0F, 0.8F));
+    settings->SetupAmbient();
+    SetColorSpaceForDeviceProvider(nullptr);
+    ASSERT_EQ(4u, scope.device.last.size());
+    EXPECT_NEAR(0.214F * 0.5F, scope.device.last[0], 0.001F);
+    EXPECT_FLOAT_EQ(0.04F / 12.92F * 0.5F, scope.device.last[1]);
+    EXPECT_FLOAT_EQ(std::pow(2.0F, 2.4F) * 0.5F, scope.device.last[2]);
+    EXPECT_EQ(GammaToLinearSpace(0.5F) * 0.5F, scope.device.last[0]);
+    EXPECT_EQ(0.4F, scope.device.last[3]);
+    DestroyObjectChecked(settings);
 }
 
 TEST_F(CameraTest, BuiltinTimeValues)

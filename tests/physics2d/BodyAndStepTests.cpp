@@ -8,6 +8,7 @@
 #include "Runtime/physics2d/BoxCollider2D.h"
 #include "Runtime/physics2d/CircleCollider2D.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
+#include "tests/core/log/LogCapture.h"
 #include "tests/physics2d/Physics2DTestSupport.h"
 
 using namespace physics2d_test;
@@ -157,6 +158,27 @@ TEST_F(BodyTest, MoveRotationTakesTheShorterWay)
     Step();
     EXPECT_NEAR(190.0F, body->GetRotation(), 1e-2F);
     EXPECT_EQ(0.0F, body->GetAngularVelocity());
+}
+
+// A non-finite rotation or position from a script is refused with an error naming the body, not
+// clamped to the far edge of the world; finite values beyond it still clamp.
+TEST_F(BodyTest, NonFinitePosesAreRefused)
+{
+    Velto::GameObject* object = MakeObject("Spinner", Vector3f(1.0F, 2.0F, 0.0F), RotationZ(30.0F));
+    Rigidbody2D* body = Add<Rigidbody2D>(object);
+    for (float bad : {NAN, INFINITY, -INFINITY})
+    {
+        LogCapture log;
+        body->SetRotation(bad);
+        body->SetPosition(Vector2f(bad, 0.0F));
+        EXPECT_TRUE(log.Contains("Rigidbody2D.rotation of 'Spinner' can not be set to")) << log.Text();
+        EXPECT_TRUE(log.Contains("Rigidbody2D.position of 'Spinner' can not be set to (")) << log.Text();
+        EXPECT_NEAR(30.0F, body->GetRotation(), 1e-3F);
+        EXPECT_FLOAT_EQ(1.0F, body->GetPosition().x);
+        EXPECT_FLOAT_EQ(2.0F, body->GetPosition().y);
+    }
+    body->SetRotation(3e6F);
+    EXPECT_FLOAT_EQ(1000000.0F * kDegreesToRadians2D, body->GetBody()->GetAngle());
 }
 
 TEST_F(BodyTest, KinematicSwitchStopsTheBody)

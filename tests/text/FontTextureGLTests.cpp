@@ -166,6 +166,39 @@ TEST_P(FontTextureGLTest, FullTexturesGrowAndStopAtTheCapWithTheError)
     gGraphicsCaps.maxTextureSize = savedMax;
 }
 
+// A size larger than the glyph cache can hold renders at the largest it can, with one warning
+// for the font; layout asks for the glyph at the size it gave and finds the capped one.
+TEST_P(FontTextureGLTest, GlyphSizesAreCappedAtWhatTheTextureCanHold)
+{
+    Font* font = NewFont(16);
+    font->SetName("Big");
+    const int cap = std::min(gGraphicsCaps.maxTextureSize, 4096) / 2;
+    LogCapture log;
+    EXPECT_TRUE(Cache(*font, "A", 30000));
+    EXPECT_TRUE(Cache(*font, "B", 100000));
+    EXPECT_TRUE(Cache(*font, "C", cap + 1));
+    const std::string text = log.Text();
+    EXPECT_NE(std::string::npos, text.find("Font size 30000 of font 'Big' is larger than its glyph texture can "
+                                           "hold; it renders at " +
+                                           std::to_string(cap)))
+        << text;
+    const std::string warning = "larger than its glyph texture can hold";
+    EXPECT_EQ(text.find(warning), text.rfind(warning)) << "one warning for the font: " << text;
+    EXPECT_FALSE(log.Contains("Failed to generate dynamic font texture")) << log.Text();
+    EXPECT_TRUE(font->HasCharacterInfo('A', 30000, 0));
+    EXPECT_TRUE(font->HasCharacterInfo('A', cap, 0));
+    EXPECT_EQ(font->GetGlyphAdvance('B', cap, 0), font->GetGlyphAdvance('B', 100000, 0));
+    EXPECT_GT(font->GetGlyphAdvance('C', cap, 0), 0.0F);
+    for (const CharacterInfo& info : font->GetCharacterRects())
+        EXPECT_EQ(cap, info.size);
+
+    // A font whose own size is beyond the cap renders size 0 at the cap too.
+    Font* huge = NewFont(50000);
+    EXPECT_TRUE(Cache(*huge, "D"));
+    EXPECT_TRUE(huge->HasCharacterInfo('D', 0, 0));
+    EXPECT_EQ(cap, huge->GetCharacterRects().back().size);
+}
+
 TEST_P(FontTextureGLTest, ARebuildKeepsThisFramesGlyphsUnderTheirOwnCodesAndNotifiesInOrder)
 {
     Font* font = NewFont(16);

@@ -1,7 +1,13 @@
 // RenderTexture: creation against the device's limits, the setters, the active target and its
 // viewport, release and the render-texture switch; on a recording device and on both OpenGL ES
 // devices.
+#include <cstring>
+
 #include "Host/gl/GLRecording.h"
+#include "Runtime/core/transfer/BinaryReadTransfer.h"
+#include "Runtime/core/transfer/BinaryWriteTransfer.h"
+#include "Runtime/serialize/MemoryCacheReader.h"
+#include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/textures/RenderTexture.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gfx/host_gl/GLTestContext.h"
@@ -133,6 +139,67 @@ TEST_F(RenderTextureTest, LoadRepairsAndSetterRefusals)
     EXPECT_EQ(64, cube->GetWidth());
     EXPECT_EQ(1, cube->GetAntiAliasing());
     EXPECT_EQ(kDepthFormat24, cube->GetDepthFormat());
+}
+
+// A read texture whose sample count or depth format the setters would refuse is repaired with an
+// error naming it, and then creates.
+TEST_F(RenderTextureTest, LoadedImpossibleSurfaceValuesAreRepaired)
+{
+    RenderTexture* source = NewRenderTexture(16, 16);
+    source->SetName("rt");
+    DynamicArray<uint8_t> bytes;
+    {
+        MemoryCacheWriter cacher(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCachedWriter().Init(&cacher);
+        source->TransferEntry(transfer);
+        transfer.GetCachedWriter().CompleteWriting();
+    }
+    // Name "rt": 4-byte length, 2 bytes, 2 of alignment; then width, height, anti-aliasing, depth.
+    const size_t antiAliasingOffset = 8 + 4 + 4, depthOffset = antiAliasingOffset + 4;
+    struct Case
+    {
+        int antiAliasing, depthFormat;
+        int repairedAntiAliasing, repairedDepthFormat;
+        const char* message; // null: no message
+    };
+    const Case cases[] = {
+        {4, 1, 4, 1, nullptr},
+        {5, 2, 4, 2, "RenderTexture 'rt' has an invalid antiAliasing value 5 (must be 1, 2, 4 or 8); it uses 4"},
+        {3, 0, 2, 0, "invalid antiAliasing value 3"},
+        {12, 2, 8, 2, "invalid antiAliasing value 12"},
+        {0, 2, 1, 2, "invalid antiAliasing value 0"},
+        {-7, 2, 1, 2, "invalid antiAliasing value -7"},
+        {1, 3, 1, kDepthFormat24, "RenderTexture 'rt' has an invalid depth format 3 (must be 0, 1 or 2)"},
+        {1, -1, 1, kDepthFormat24, "invalid depth format -1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.antiAliasing << " / " << c.depthFormat);
+        DynamicArray<uint8_t> changed = bytes;
+        std::memcpy(&changed[antiAliasingOffset], &c.antiAliasing, 4);
+        std::memcpy(&changed[depthOffset], &c.depthFormat, 4);
+        RenderTexture* copy = NewObject<RenderTexture>();
+        LogCapture log;
+        {
+            MemoryCacheReader cacher(changed);
+            BinaryReadTransfer transfer;
+            transfer.GetCachedReader().Init(&cacher, 0, changed.Size());
+            copy->TransferEntry(transfer);
+            transfer.GetCachedReader().EndReading();
+        }
+        copy->CheckConsistency();
+        copy->OnLoaded(kLoadModeFromFile);
+        EXPECT_EQ(c.repairedAntiAliasing, copy->GetAntiAliasing());
+        EXPECT_EQ(c.repairedDepthFormat, copy->GetDepthFormat());
+        if (c.message)
+            EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        else
+            EXPECT_TRUE(log.Text().empty()) << log.Text();
+        EXPECT_TRUE(copy->Create()) << log.Text();
+        EXPECT_EQ(c.repairedDepthFormat, m_Device.createdSurfaces.back().format);
+        copy->Release();
+    }
 }
 
 TEST_F(RenderTextureTest, ActivatingSetsTheViewportOnceAndReleasingTheActiveOneFallsBack)

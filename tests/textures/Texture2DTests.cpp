@@ -9,6 +9,7 @@
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/textures/TexturePixelCore.h"
 #include "tests/textures/TextureTestSupport.h"
+#include "tests/textures/images/ETC2TestBlocks.h"
 
 namespace
 {
@@ -104,9 +105,24 @@ TEST_F(Texture2DTest, InitTextureSizeLimits)
         EXPECT_FALSE(texture->InitTexture(4, 4, 37, 0, 1, 0));
         EXPECT_TRUE(log.Contains("TextureFormat is invalid!"));
     }
-    // Two images of 10000 × 10000 × 16 bytes do not fit 32 bits: refused, the texture keeps what
-    // it had.
-    EXPECT_FALSE(texture->InitTexture(10000, 10000, kTexFormatARGBFloat, 0, 2, 0));
+    // Two images of 10000 × 10000 × 16 bytes do not fit 32 bits, and no texture has fewer than one
+    // image: refused with the reason, the texture keeps what it had.
+    texture->SetName("big");
+    {
+        LogCapture log;
+        EXPECT_FALSE(texture->InitTexture(10000, 10000, kTexFormatARGBFloat, 0, 2, 0));
+        EXPECT_TRUE(log.Contains("Texture 'big' of 10000 x 10000 with 2 images needs 3200000016 bytes, more "
+                                 "than a texture can hold"))
+            << log.Text();
+    }
+    for (int count : {0, -3})
+    {
+        LogCapture log;
+        EXPECT_FALSE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, count, 0));
+        EXPECT_TRUE(log.Contains("Texture 'big' needs at least one image (image count " + std::to_string(count) +
+                                 ")"))
+            << log.Text();
+    }
     EXPECT_EQ(10000, texture->GetDataWidth());
 }
 
@@ -159,8 +175,8 @@ TEST_F(Texture2DTest, PixelsRoundTripAndApplyDropsDataOfUnreadable)
     EXPECT_TRUE(m_Device.deleted.empty());
 }
 
-// A DXT level reads through the S3TC decoder; a format no decoder takes reads as opaque white and
-// reports it instead of handing out scratch memory.
+// A DXT level reads through the S3TC decoder and ETC1 through the ETC2 one; a format no decoder
+// takes reads as opaque white and reports it instead of handing out scratch memory.
 TEST_F(Texture2DTest, GetPixels32OfCompressedLevels)
 {
     Texture2D* dxt = NewTexture(4, 4, kTexFormatDXT1, false);
@@ -173,6 +189,19 @@ TEST_F(Texture2DTest, GetPixels32OfCompressedLevels)
     for (const ColorRGBAByte& p : pixels)
         EXPECT_EQ(ColorRGBAByte(255, 0, 0, 255), p);
 
+    // ETC1 data is ETC2 RGB8 data: the texture reads it as the device's fallback decodes it.
+    Texture2D* etc1 = NewTexture(4, 4, kTexFormatETC1_RGB, false);
+    PutBigEndian64(etc1->GetRawImageData(), MakeDifferentialBlock(false));
+    ColorRGBAByte expected[16];
+    ASSERT_TRUE(DecompressCompressedImage(kTexFormatETC2_RGB8, 4, 4, etc1->GetRawImageData(), 4, 4,
+                                          reinterpret_cast<uint8_t*>(expected)));
+    {
+        LogCapture log;
+        ASSERT_TRUE(etc1->GetPixels32(0, pixels)) << log.Text();
+    }
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(expected[i], pixels[i]) << i;
+
     Texture2D* atc = NewTexture(4, 4, kTexFormatATC_RGB, false);
     for (ColorRGBAByte& p : pixels)
         p = ColorRGBAByte(0x5A, 0x5A, 0x5A, 0x5A);
@@ -181,6 +210,48 @@ TEST_F(Texture2DTest, GetPixels32OfCompressedLevels)
     EXPECT_TRUE(log.Contains("Unsupported texture format"));
     for (const ColorRGBAByte& p : pixels)
         EXPECT_EQ(ColorRGBAByte(255, 255, 255, 255), p);
+}
+
+// The single-pixel reads of a DXT texture decode its blocks as GetPixels does, in both images of
+// a two-image texture; a format without a decoder is reported, not read as silent white.
+TEST_F(Texture2DTest, SinglePixelReadsOfCompressedTexturesDecode)
+{
+    Texture2D* dxt = NewTexture();
+    ASSERT_TRUE(dxt->InitTexture(8, 4, kTexFormatDXT1, 0, 2, 0));
+    // Image 0: a red block then a blue one; image 1: green. RGB565 ends, every index 0.
+    const uint8_t red[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    const uint8_t blue[8] = {0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0};
+    const uint8_t green[8] = {0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
+    std::memcpy(dxt->GetRawImageData(0), red, 8);
+    std::memcpy(dxt->GetRawImageData(0) + 8, blue, 8);
+    std::memcpy(dxt->GetRawImageData(1), green, 8);
+    std::memcpy(dxt->GetRawImageData(1) + 8, green, 8);
+
+    LogCapture log;
+    ColorRGBAf rect[8 * 4];
+    ASSERT_TRUE(dxt->GetPixels(0, 0, 8, 4, 0, rect, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(rect[y * 8 + x], dxt->GetPixel(0, x, y)) << x << ", " << y;
+    EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), dxt->GetPixel(0, 1, 2));
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 1), dxt->GetPixel(0, 6, 1));
+    EXPECT_EQ(ColorRGBAf(0, 1, 0, 1), dxt->GetPixel(1, 6, 1));
+    // Inside one block the bilinear sample is that block's colour; across the edge, the mean.
+    EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), dxt->GetPixelBilinear(0, 1.0f / 8, 0.5f));
+    EXPECT_EQ(ColorRGBAf(0, 1, 0, 1), dxt->GetPixelBilinear(1, 5.0f / 8, 0.25f));
+    const ColorRGBAf edge = dxt->GetPixelBilinear(0, 3.5f / 8, 0.5f);
+    EXPECT_FLOAT_EQ(0.5f, edge.r);
+    EXPECT_FLOAT_EQ(0.5f, edge.b);
+    EXPECT_TRUE(log.Text().empty()) << log.Text();
+
+    Texture2D* atc = NewTexture(4, 4, kTexFormatATC_RGB, false);
+    for (int mode = 0; mode < 2; ++mode)
+    {
+        LogCapture refused;
+        const ColorRGBAf c = mode == 0 ? atc->GetPixel(0, 1, 1) : atc->GetPixelBilinear(0, 0.5f, 0.5f);
+        EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), c);
+        EXPECT_TRUE(refused.Contains("Unsupported texture format")) << mode;
+    }
 }
 
 TEST_F(Texture2DTest, ReadCheckImageSizeAgainstTheLayout)
@@ -269,7 +340,11 @@ TEST_F(Texture2DTest, UploadWithoutADeviceDoesNothing)
     Texture2D* texture = NewTexture(4, 4, kTexFormatRGBA32, false);
     SetGfxDevice(nullptr);
     texture->UploadTexture(true);
+    // Settings changed before graphics start wait for the upload too.
+    const int wrap = 1 - texture->GetWrapMode();
+    texture->SetWrapMode(wrap);
+    texture->SetColorSpace(1 - texture->GetStoredColorSpace());
     SetGfxDevice(&m_Device);
-    SUCCEED();
+    EXPECT_EQ(wrap, texture->GetWrapMode());
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
+#include "Runtime/gfx/gles/TextureUnitsGLES.h"
 
 void* GfxDeviceGLES::operator new(size_t size) noexcept
 {
@@ -26,6 +27,7 @@ GfxDeviceGLES::GfxDeviceGLES(int renderer) : m_DynamicVBO(nullptr)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    ForgetTextureFormatNotice(-1);
     if (GetCurrentDeviceStateGLES() == &m_State)
         SetCurrentDeviceStateGLES(nullptr);
 }

@@ -68,6 +68,7 @@ GLuint GetOrCreateGLTexture(int textureID)
 
 void GfxDeviceGLES::DeleteTexture(int textureID)
 {
+    ForgetTextureFormatNotice(textureID);
     TextureIdMap& map = TextureIdMap::GetGlobal();
     const GLuint name = map.QueryNativeTexture(textureID);
     if (name == 0)

@@ -12,6 +12,10 @@ GLenum GetGLTextureTarget(int apiLevel, int dimension);
 // the id has none (or has name 0).
 GLuint GetOrCreateGLTexture(int textureID);
 
+// The upload code prints a texture's format notice once per texture: a deleted id (or every id,
+// for -1, when the device goes) prints it again at its next upload.
+void ForgetTextureFormatNotice(int textureID);
+
 // Filter modes of SetTextureParams.
 enum TextureFilterMode
 {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
@@ -26,6 +27,18 @@
 namespace
 {
 const float kMipBiasUnchanged = std::numeric_limits<float>::infinity();
+
+// Textures whose format notice was printed: once per texture, not at every update of it.
+std::unordered_set<int>& NoticedTextures()
+{
+    static std::unordered_set<int> s_Noticed;
+    return s_Noticed;
+}
+
+bool FirstFormatNotice(int textureID)
+{
+    return NoticedTextures().insert(textureID).second;
+}
 
 void ReportUploadError(const std::string& message)
 {
@@ -230,18 +243,13 @@ int HalveSize(int size, int levels)
 
 // ---- CPU fallbacks.
 
-// A block level into RGBA32, w × h pixels packed. ETC1 data is ETC2 RGB data, and the DXT
-// decoders live beside the others; what no decoder reads stays zero.
+// A block level into RGBA32, w × h pixels packed; what no decoder reads stays zero.
 bool DecodeBlockLevel(int format, int width, int height, const uint8_t* source, uint8_t* rgba)
 {
     std::memset(rgba, 0, size_t(width) * size_t(height) * 4);
     if (source == nullptr)
         return false;
-    if (format == kTexFormatETC1_RGB)
-        format = kTexFormatETC2_RGB8;
-    if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
-        return DecompressDXTImage(format, width, height, source, width, height, rgba);
-    return DecompressCompressedImage(format, width, height, source, width, height, rgba);
+    return DecodeCompressedLevel(format, width, height, source, width, height, rgba);
 }
 
 // Converts one image into the target code; false (buffer zeroed) when the pixel core has no
@@ -312,7 +320,7 @@ struct PathGLES20
     bool decompress; // compressed source that the GPU cannot sample
 };
 
-PathGLES20 ChoosePathGLES20(int format)
+PathGLES20 ChoosePathGLES20(int textureID, int format)
 {
     PathGLES20 path;
     path.compressedSource = IsAnyCompressedTextureFormat(format);
@@ -327,6 +335,8 @@ PathGLES20 ChoosePathGLES20(int format)
     {
         path.decompress = true;
         path.uploadFormat = kTexFormatRGBA32;
+        if (!FirstFormatNotice(textureID))
+            return path;
         if (format >= 30 && format <= 33)
             ConsolePrintf("WARNING: PVRTC texture format is not supported, decompressing texture\n");
         else if (format >= 10 && format <= 12)
@@ -424,7 +434,7 @@ void UploadTexture2DGLES20(GfxDeviceGLES& device, int textureID, int dimension, 
     FinishBeforeUpdateGLES20(device, textureID);
     LevelUploaderGLES20 uploader;
     uploader.sourceFormat = format;
-    uploader.path = ChoosePathGLES20(format);
+    uploader.path = ChoosePathGLES20(textureID, format);
     uploader.srgb = IsSRGBColorSpace(colorSpace);
     UnregisterTextureAllocation(textureID);
     GetOrCreateGLTexture(textureID);
@@ -473,7 +483,7 @@ void UploadTextureCubeGLES20(GfxDeviceGLES& device, int textureID, const uint8_t
     FinishBeforeUpdateGLES20(device, textureID);
     LevelUploaderGLES20 uploader;
     uploader.sourceFormat = format;
-    uploader.path = ChoosePathGLES20(format);
+    uploader.path = ChoosePathGLES20(textureID, format);
     uploader.srgb = IsSRGBColorSpace(colorSpace);
     UnregisterTextureAllocation(textureID);
     GetOrCreateGLTexture(textureID);
@@ -509,7 +519,7 @@ void UploadTextureSubData2DGLES20(GfxDeviceGLES& device, int textureID, const ui
                                   int colorSpace)
 {
     FinishBeforeUpdateGLES20(device, textureID);
-    const PathGLES20 path = ChoosePathGLES20(format);
+    const PathGLES20 path = ChoosePathGLES20(textureID, format);
     if (TextureIdMap::GetGlobal().QueryNativeTexture(textureID) == 0)
         return;
     if (!LevelFits(data, 0, ComputeImageByteSize(width, height, format), dataSize, mipLevel))
@@ -560,21 +570,23 @@ enum PathKindGLES30
     kPathConvert,
 };
 
-int ChoosePathGLES30(int format)
+int ChoosePathGLES30(int textureID, int format)
 {
     const FormatGLES30 row = RowGLES30(format);
     if (row.kind == kKindCompressed)
     {
         if (IsNativeFormat(format))
             return kPathCompressed;
-        ConsolePrintf("WARNING: %s compressed texture format not supported, decompressing!\n",
-                      FamilyNameGLES30(format));
+        if (FirstFormatNotice(textureID))
+            ConsolePrintf("WARNING: %s compressed texture format not supported, decompressing!\n",
+                          FamilyNameGLES30(format));
         return kPathDecompress;
     }
     if (row.kind == kKindConverted)
     {
-        ConsolePrintf("WARNING: no native support for texture format %d, converting to %d!\n", format,
-                      row.convertTo);
+        if (FirstFormatNotice(textureID))
+            ConsolePrintf("WARNING: no native support for texture format %d, converting to %d!\n", format,
+                          row.convertTo);
         return kPathConvert;
     }
     return kPathPlain;
@@ -670,7 +682,7 @@ void UploadTexture2DGLES30(GfxDeviceGLES& device, int textureID, int dimension, 
         ReportUploadError(FormatString("Incorrect texture dimension! (dimension = %d)", dimension));
         return;
     }
-    const int path = ChoosePathGLES30(format);
+    const int path = ChoosePathGLES30(textureID, format);
     GetOrCreateGLTexture(textureID);
     BindForUpload(device, textureID, dimension);
     GLDispatch& gl = GetGLDispatch();
@@ -702,7 +714,7 @@ void UploadTexture2DGLES30(GfxDeviceGLES& device, int textureID, int dimension, 
 void UploadTextureCubeGLES30(GfxDeviceGLES& device, int textureID, const uint8_t* data, int faceDataSize,
                              int size, int format, int mipCount, int colorSpace)
 {
-    const int path = ChoosePathGLES30(format);
+    const int path = ChoosePathGLES30(textureID, format);
     GetOrCreateGLTexture(textureID);
     BindForUpload(device, textureID, kTexDimCUBE);
     GLDispatch& gl = GetGLDispatch();
@@ -737,7 +749,7 @@ void UploadTexture3DGLES30(GfxDeviceGLES& device, int textureID, const uint8_t* 
         return;
     }
     const bool convert = row.kind == kKindConverted;
-    if (convert)
+    if (convert && FirstFormatNotice(textureID))
         ConsolePrintf("WARNING: no native support for texture format %d, converting to %d!\n", format,
                       row.convertTo);
     const FormatGLES30 to = convert ? RowGLES30(row.convertTo) : row;
@@ -788,7 +800,7 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES& device, int textureID, const ui
 {
     (void)colorSpace;
     const FormatGLES30 row = RowGLES30(format);
-    const int path = ChoosePathGLES30(format);
+    const int path = ChoosePathGLES30(textureID, format);
     if (!LevelFits(data, 0, ComputeImageByteSize(width, height, format), dataSize, mipLevel))
         return;
     GetOrCreateGLTexture(textureID);
@@ -829,6 +841,14 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES& device, int textureID, const ui
     }
 }
 } // namespace
+
+void ForgetTextureFormatNotice(int textureID)
+{
+    if (textureID == -1)
+        NoticedTextures().clear();
+    else
+        NoticedTextures().erase(textureID);
+}
 
 void GfxDeviceGLES::UploadTexture2D(int textureID, int dimension, const uint8_t* srcData, int srcSize,
                                     int width, int height, int format, int mipCount, uint32_t,

@@ -141,8 +141,7 @@ void FillMesh(CanvasBatchMesh& entry, const CanvasBatch* batches, int n, float c
                 const float normalScale = columnLength > 0.000001F ? 1.0F / columnLength : 1.0F;
                 ColorRGBAf tint = e.color;
                 if (linear)
-                    tint = ColorRGBAf(CanvasGammaToLinear(tint.r), CanvasGammaToLinear(tint.g),
-                                      CanvasGammaToLinear(tint.b), tint.a);
+                    tint = GammaToLinearSpace(tint);
                 const float alphaFactor = quantisedAlpha * e.color.a * e.groupAlpha;
                 for (int j = 0; j < e.vertexCount; ++j, ++v)
                 {
@@ -163,7 +162,7 @@ void FillMesh(CanvasBatchMesh& entry, const CanvasBatch* batches, int n, float c
                     float r = float(in.color.r) / 255.0F, g = float(in.color.g) / 255.0F,
                           b = float(in.color.b) / 255.0F;
                     if (linear)
-                        r = CanvasGammaToLinear(r), g = CanvasGammaToLinear(g), b = CanvasGammaToLinear(b);
+                        r = GammaToLinearSpace(r), g = GammaToLinearSpace(g), b = GammaToLinearSpace(b);
                     const ColorRGBAByte out(ToColorByte(r * tint.r), ToColorByte(g * tint.g),
                                             ToColorByte(b * tint.b),
                                             ToColorByte(float(in.color.a) / 255.0F * alphaFactor));
@@ -378,15 +377,6 @@ void ReleaseBatchMeshes(CanvasBatchMeshes& meshes)
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)
 {
     return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
-}
-
-float CanvasGammaToLinear(float c)
-{
-    if (c <= 0.04045F)
-        return c / 12.92F;
-    if (c < 1.0F)
-        c = (c + 0.055F) / 1.055F;
-    return std::pow(c, 2.4F);
 }
 
 void ComputeCanvasElementDepths(const CanvasElement* elements, int count, int* depths)

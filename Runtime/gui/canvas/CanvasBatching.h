@@ -145,5 +145,3 @@ Mesh* CreateMeshObject(int loadMode, int memLabel);
 void ComputeCanvasElementDepths(const CanvasElement* elements, int count, int* depths);
 // Rects overlap unless one lies strictly beside the other: touching edges overlap.
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b);
-// sRGB to linear as the batcher converts colours.
-float CanvasGammaToLinear(float c);

@@ -665,3 +665,15 @@ bool DecompressDXTImage(int format, int width, int height, const uint8_t* source
     }
     return true;
 }
+
+bool DecodeCompressedLevel(int format, int width, int height, const uint8_t* source, int destinationWidth,
+                           int destinationHeight, uint8_t* destination)
+{
+    if (format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5)
+        return DecompressDXTImage(format, width, height, source, destinationWidth, destinationHeight,
+                                  destination);
+    if (format == kTexFormatETC1_RGB)
+        format = kTexFormatETC2_RGB8;
+    return DecompressCompressedImage(format, width, height, source, destinationWidth, destinationHeight,
+                                     destination);
+}

@@ -51,6 +51,13 @@ int FloorToInt(float f)
     return int(floored);
 }
 
+// f − floor(f), in 0..1 also where floor(f) leaves the int range; 0 for NaN and the infinities.
+float FractionOf(float f)
+{
+    const float fraction = f - std::floor(f);
+    return fraction >= 0.0F && fraction <= 1.0F ? fraction : 0.0F;
+}
+
 const uint8_t* DXTBlockAt(const uint8_t* data, int width, int format, int blockColumn, int blockRow)
 {
     const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
@@ -239,8 +246,8 @@ void GetImagePixelBilinear(ColorRGBAf& out, const uint8_t* data, int width, int 
     const float fx = u * float(width);
     const float fy = v * float(height);
     const int ix = FloorToInt(fx), iy = FloorToInt(fy);
-    const float tx = fx - float(ix);
-    const float ty = fy - float(iy);
+    const float tx = FractionOf(fx);
+    const float ty = FractionOf(fy);
 
     const int x0 = AddressPixel(ix, width, clamp), y0 = AddressPixel(iy, height, clamp);
     const int x1 = AddressPixel(ix == INT32_MAX ? ix : ix + 1, width, clamp);

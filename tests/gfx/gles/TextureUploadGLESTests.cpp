@@ -167,6 +167,41 @@ TEST_P(TextureUploadGLESTest, FormatsMesaLacksAreDecodedWithTheirNotice)
     }
 }
 
+// A texture updated every frame prints its format notice once, not at every update; once deleted,
+// its id announces it again.
+TEST_P(TextureUploadGLESTest, FormatNoticesArePrintedOncePerTexture)
+{
+    const int format = kTexFormatATC_RGB;
+    const std::string notice = IsES3() ? "WARNING: ATC compressed texture format not supported, decompressing!\n"
+                                       : "WARNING: ATC texture format is not supported, decompressing texture\n";
+    std::vector<uint8_t> data(size_t(ComputeImageByteSize(8, 8, format)), 0);
+    const auto countNotices = [&](const std::string& text)
+    {
+        int count = 0;
+        for (size_t at = text.find(notice); at != std::string::npos; at = text.find(notice, at + 1))
+            ++count;
+        return count;
+    };
+    const int first = NewID(), second = NewID();
+    {
+        LogCapture log;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            m_Device->UploadTexture2D(first, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 1, 0, 0, 0,
+                                      0);
+            m_Device->UploadTextureSubData2D(first, data.data(), int(data.size()), 0, 0, 0, 8, 8, format, 0);
+        }
+        m_Device->UploadTexture2D(second, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 1, 0, 0, 0,
+                                  0);
+        EXPECT_EQ(2, countNotices(log.Text())) << log.Text();
+    }
+    m_Device->DeleteTexture(first);
+    LogCapture log;
+    m_Device->UploadTexture2D(first, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 1, 0, 0, 0, 0);
+    m_Device->UploadTexture2D(second, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 1, 0, 0, 0, 0);
+    EXPECT_EQ(1, countNotices(log.Text())) << log.Text();
+}
+
 TEST_P(TextureUploadGLESTest, AFailedBlockDecodeUploadsZerosAndReportsOnce)
 {
     // No decoder reads ATC: every level goes up as transparent black, never as stale memory.

@@ -149,7 +149,6 @@ TEST_F(CanvasBatchingTest, ColoursFollowTheColourSpaceAndTheQuantisedCanvasAlpha
         EXPECT_NEAR(c.expectedGrey, int(color.r), 1) << c.colorSpace;
         EXPECT_EQ(c.expectedAlpha, int(color.a));
     }
-    EXPECT_NEAR(0.214F, CanvasGammaToLinear(0.5F), 0.001F);
 }
 
 TEST_F(CanvasBatchingTest, ChildCanvasPlaceholdersAreBatchesOfTheirOwn)

@@ -138,10 +138,19 @@ TEST(ImagePixelTest, BilinearSampling)
     EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), refused);
     EXPECT_TRUE(log.Contains(kReadFormatMessage));
 
-    // Out-of-range coordinates address like single pixels and never leave the image.
-    ColorRGBAf far;
-    GetImagePixelBilinear(far, pixels.data(), 2, 2, kTexFormatRGBA32, false, 1e30F, std::nanf(""));
-    GetImagePixelBilinear(far, pixels.data(), 2, 2, kTexFormatRGBA32, true, -1e30F, 3.0F);
+    // Out-of-range coordinates address like single pixels and never leave the image; past the int
+    // range (u × width above 2^31) the weights stay in 0..1, so the colour does too.
+    const float farCoordinates[] = {1e30F, -1e30F, 3e9F, -3e9F, 1.5e9F, std::nanf(""), INFINITY, -INFINITY};
+    for (bool clamp : {true, false})
+        for (float u : farCoordinates)
+            for (float v : {u, 0.75F})
+            {
+                ColorRGBAf far;
+                GetImagePixelBilinear(far, pixels.data(), 2, 2, kTexFormatRGBA32, clamp, u, v);
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_TRUE(far[c] >= 0.0F && far[c] <= 1.0F)
+                        << "u " << u << " v " << v << " clamp " << clamp << " channel " << c << ": " << far[c];
+            }
 }
 
 TEST(ImagePixelsTest, ArgumentChecksAndMessages)

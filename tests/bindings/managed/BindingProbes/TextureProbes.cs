@@ -114,6 +114,16 @@ public static class TextureProbes
         return negative + "|" + huge + "|" + below + "|" + above + "|" + faceLevel + "|" + face;
     }
 
+    // Before graphics start: each texture constructor raises, nothing is left behind.
+    public static string TexturesBeforeTheDevice()
+    {
+        int before = Object.FindObjectsOfType(typeof(Texture)).Length;
+        string made = Catch(() => new Texture2D(4, 4)) + "|" +
+                      Catch(() => new Cubemap(8, TextureFormat.ARGB32, false)) + "|" +
+                      Catch(() => new Texture3D(4, 4, 4, TextureFormat.ARGB32, false));
+        return made + "|" + (Object.FindObjectsOfType(typeof(Texture)).Length - before);
+    }
+
     public static string VolumeAndSparse()
     {
         string volume = Catch(() => new Texture3D(100, 64, 64, TextureFormat.ARGB32, false));

@@ -96,6 +96,8 @@ namespace SceneProbes
                     Say("readback " + Text(m_Readback.GetPixels32()[0]) + " " + Text(m_Readback.GetPixels32()[8]) +
                         " " + Text(m_Readback.GetPixels32()[8 * 64 + 8]) + " " + Text(m_Readback.GetPixels32()[63 * 64 + 63]));
                 }
+                // Updated every frame, as a game's live texture is: its upload notice still shows once.
+                m_Checker.Apply();
                 GL.Clear(true, true, new Color(0F, 0F, 0F, 1F));
                 m_Material.mainTexture = m_Readback;
                 m_Material.SetPass(0);
