@@ -87,9 +87,11 @@ MemoryManager& GetMemoryManager()
 
 MemoryManager::MemoryManager()
     : m_NumAllocators(0), m_IsInitialized(false), m_IsActive(false), m_ThreadTempAllocator(nullptr),
-      m_FallbackAllocator(nullptr)
+      m_FallbackAllocator(nullptr), m_NumRetiredAllocators(0)
 {
     for (BaseAllocator*& allocator : m_Allocators)
+        allocator = nullptr;
+    for (BaseAllocator*& allocator : m_RetiredAllocators)
         allocator = nullptr;
     m_FallbackAllocator = new (ArenaAllocate(sizeof(FallbackAllocator)))
         FallbackAllocator(kFallbackPoolSize, 0, true, "ALLOC_FALLBACK");
@@ -190,7 +192,7 @@ void MemoryManager::FreeThroughOwner(void* ptr)
         owner->Deallocate(ptr);
     else if (IsActive())
         free(ptr);
-    // After shut-down a block nobody owns is left alone.
+    // After shut-down a block no allocator, live or retired, owns is left alone.
 }
 
 void MemoryManager::Deallocate(void* ptr, int label)
@@ -227,6 +229,11 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
         return m_FallbackAllocator;
     if (m_ThreadTempAllocator != nullptr && m_ThreadTempAllocator->Contains(ptr))
         return m_ThreadTempAllocator;
+    for (int i = 0; i < m_NumRetiredAllocators; ++i)
+    {
+        if (m_RetiredAllocators[i]->Contains(ptr))
+            return m_RetiredAllocators[i];
+    }
     return nullptr;
 }
 
@@ -237,7 +244,19 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, int la
         return Allocate(size, alignment, label, options, file, line);
     alignment = RoundAlignment(alignment);
     if (!IsActive())
-        return m_FallbackAllocator->Reallocate(ptr, size, alignment);
+    {
+        // A block of an allocator retired at shut-down moves to the fallback.
+        BaseAllocator* owner = GetAllocatorContainingPtr(ptr);
+        if (owner == nullptr || owner == m_FallbackAllocator)
+            return m_FallbackAllocator->Reallocate(ptr, size, alignment);
+        void* block = m_FallbackAllocator->Allocate(size, alignment);
+        if (block == nullptr)
+            return nullptr;
+        const size_t oldSize = owner->GetPtrSize(ptr);
+        memcpy(block, ptr, oldSize < size ? oldSize : size);
+        owner->Deallocate(ptr);
+        return block;
+    }
 
     const bool reportFailure = (options & kAllocateOptionReturnNullIfOutOfMemory) == 0;
     if (label == kMemTempAlloc)
@@ -324,9 +343,10 @@ void MemoryManager::ThreadCleanup()
     // Shut-down: from here on the fallback allocator serves every label.
     __atomic_store_n(&m_IsActive, false, __ATOMIC_RELEASE);
     m_ThreadTempAllocator = nullptr;
-    for (int i = m_NumAllocators - 1; i >= 0; --i)
+    // They stay alive (they live in the static arena): blocks they hold are freed through them.
+    for (int i = 0; i < m_NumAllocators; ++i)
     {
-        m_Allocators[i]->~BaseAllocator();
+        m_RetiredAllocators[m_NumRetiredAllocators++] = m_Allocators[i];
         m_Allocators[i] = nullptr;
     }
     m_NumAllocators = 0;

@@ -78,6 +78,9 @@ private:
     TLSAllocator<StackAllocator>* m_ThreadTempAllocator;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];
+    // The allocators of before shut-down: static tables destroyed after it still free their blocks.
+    int m_NumRetiredAllocators;
+    BaseAllocator* m_RetiredAllocators[kMaxAllocators];
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
 };
 

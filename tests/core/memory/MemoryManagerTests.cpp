@@ -513,6 +513,9 @@ TEST(MemoryManagerDeathTest, AfterShutDownTheFallbackServesEverything)
         {
             MemoryManager& manager = GetMemoryManager();
             void* fromDefault = MallocWithLabel(64, 16, kMemDefault, 0, "", 1);
+            char* grown = static_cast<char*>(MallocWithLabel(32, 16, kMemDefault, 0, "", 1));
+            memcpy(grown, "kept", 5);
+            BaseAllocator* defaultAllocator = manager.GetAllocatorContainingPtr(fromDefault);
             manager.ThreadCleanup();
             bool ok = !manager.IsActive() && manager.GetAllocatorCount() == 0 &&
                       manager.GetThreadAllocator() == nullptr;
@@ -526,8 +529,14 @@ TEST(MemoryManagerDeathTest, AfterShutDownTheFallbackServesEverything)
                 ok = ok && block != nullptr && fallback->Contains(block);
                 FreeWithLabel(block, label);
             }
-            // A block whose allocator is gone is left alone.
+            // Blocks of the allocators retired at shut-down (static tables destroyed after it) are
+            // still freed by them, and grow into the fallback with their bytes.
+            ok = ok && manager.GetAllocatorContainingPtr(fromDefault) == defaultAllocator;
             FreeWithLabel(fromDefault, kMemDefault);
+            ok = ok && !defaultAllocator->Contains(fromDefault);
+            grown = static_cast<char*>(ReallocWithLabel(grown, 4000, 16, kMemDefault, 0, "", 1));
+            ok = ok && grown != nullptr && fallback->Contains(grown) && strcmp(grown, "kept") == 0;
+            FreeWithLabel(grown, kMemDefault);
             _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
