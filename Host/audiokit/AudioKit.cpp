@@ -449,8 +449,8 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
     // last update across this block, so a moving source does not step at every update.
     const float toGain = is3D ? channel.gain3D : 1.0F;
     const float toPan = std::max(-1.0F, std::min(1.0F, is3D ? channel.pan3D : channel.pan));
-    const bool ramp = is3D && channel.mixedGain3D >= 0.0F &&
-                      (channel.mixedGain3D != toGain || channel.mixedPan3D != toPan);
+    const bool ramp =
+        is3D && channel.mixedGain3D >= 0.0F && (channel.mixedGain3D != toGain || channel.mixedPan3D != toPan);
     const float fromGain = ramp ? channel.mixedGain3D : toGain;
     const float fromPan = ramp ? channel.mixedPan3D : toPan;
     float left = 0.0F, right = 0.0F;

@@ -482,6 +482,7 @@ public:
     Result GetSoftwareFormat(int* rate, int* format, int* outputChannels, int* maxInputChannels);
     // platformRecord: the caller's session record, kept as it is.
     Result Init(int maxChannels, uint32_t flags, void* platformRecord);
+    // Ends the output until the next Init; the null device's WAV file stays open until Release.
     Result Close();
     Result SetStreamBufferSize(unsigned int size, int unit);
     Result SetCallback(SystemCallback callback);

@@ -20,7 +20,7 @@ struct Sound::Data
     int format = kFormatNone;
     int channels = 0;
     float frequency = 0.0F;
-    unsigned int frames = 0; // length in frames
+    unsigned int frames = 0;       // length in frames
     unsigned int statedFrames = 0; // what the header states; more than frames for a cut file
     void* userData = nullptr;
     CreateSoundInfo info = {};

@@ -242,8 +242,8 @@ bool WholeFrames(int fileFormat)
 unsigned int StatedWavFrames(const std::vector<uint8_t>& bytes, int fileFormat)
 {
     const int major = fileFormat & SF_FORMAT_TYPEMASK;
-    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || !WholeFrames(fileFormat) || bytes.size() < 12 ||
-        memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || !WholeFrames(fileFormat) ||
+        bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return 0;
     unsigned int blockAlign = 0;
     for (size_t at = 12; at + 8 <= bytes.size();)

@@ -268,8 +268,8 @@ void AudioClip::CheckDecodedLength()
     char message[512];
     if (frames < stated)
         snprintf(message, sizeof(message),
-                 "The audio clip '%s' is damaged: %u of the %u frames its header states were decoded", GetName(),
-                 frames, stated);
+                 "The audio clip '%s' is damaged: %u of the %u frames its header states were decoded",
+                 GetName(), frames, stated);
     else if (frames == 0)
         snprintf(message, sizeof(message), "The audio clip '%s' holds no sound: it decoded to no frames",
                  GetName());

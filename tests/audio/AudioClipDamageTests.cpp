@@ -58,11 +58,11 @@ TEST_F(AudioClipDamageTest, EachDamagedFileLogsOneWarningNamingTheClip)
     cases.push_back({"intact 8-bit", RampWav(1000, 8), false});
     // Cut anywhere up to a few frames into the samples, at a half frame, halfway.
     for (size_t cut = 0; cut <= 50; ++cut)
-        cases.push_back({"cut at " + std::to_string(cut), std::vector<uint8_t>(wav.begin(), wav.begin() + cut),
-                         true});
+        cases.push_back(
+            {"cut at " + std::to_string(cut), std::vector<uint8_t>(wav.begin(), wav.begin() + cut), true});
     for (size_t cut : {size_t(45), size_t(1044), size_t(2043)})
-        cases.push_back({"cut at " + std::to_string(cut), std::vector<uint8_t>(wav.begin(), wav.begin() + cut),
-                         true});
+        cases.push_back(
+            {"cut at " + std::to_string(cut), std::vector<uint8_t>(wav.begin(), wav.begin() + cut), true});
     // A data chunk that states more than the file holds; one that states nothing.
     std::vector<uint8_t> bytes = wav;
     Set32(bytes, 40, 4000);
@@ -77,11 +77,16 @@ TEST_F(AudioClipDamageTest, EachDamagedFileLogsOneWarningNamingTheClip)
         uint32_t value;
         bool damaged;
     } fields[] = {
-        {"format tag 0", 20, 2, 0, true}, {"format tag 0x1234", 20, 2, 0x1234, true},
-        {"0 channels", 22, 2, 0, true},   {"9 channels", 22, 2, 9, true},
-        {"rate 0", 24, 4, 0, true},       {"0 bits", 34, 2, 0, true},
-        {"no fmt chunk", 12, 4, 0x20746D78, true}, {"no data chunk", 36, 4, 0x61746178, true},
-        {"block align 0", 32, 2, 0, false}, {"7 bits", 34, 2, 7, false},
+        {"format tag 0", 20, 2, 0, true},
+        {"format tag 0x1234", 20, 2, 0x1234, true},
+        {"0 channels", 22, 2, 0, true},
+        {"9 channels", 22, 2, 9, true},
+        {"rate 0", 24, 4, 0, true},
+        {"0 bits", 34, 2, 0, true},
+        {"no fmt chunk", 12, 4, 0x20746D78, true},
+        {"no data chunk", 36, 4, 0x61746178, true},
+        {"block align 0", 32, 2, 0, false},
+        {"7 bits", 34, 2, 7, false},
     };
     for (const auto& field : fields)
     {
@@ -109,7 +114,8 @@ TEST_F(AudioClipDamageTest, EachDamagedFileLogsOneWarningNamingTheClip)
     // What the warnings say.
     s_Log.clear();
     EXPECT_TRUE(Load("half", std::vector<uint8_t>(wav.begin(), wav.begin() + 1044)));
-    EXPECT_TRUE(Logged("The audio clip 'half' is damaged: 500 of the 1000 frames its header states were decoded"))
+    EXPECT_TRUE(
+        Logged("The audio clip 'half' is damaged: 500 of the 1000 frames its header states were decoded"))
         << s_Log;
     EXPECT_TRUE(Load("empty", RampWav(0, 16)));
     EXPECT_TRUE(Logged("The audio clip 'empty' holds no sound: it decoded to no frames")) << s_Log;

@@ -294,8 +294,8 @@ TEST_F(AudioKitMixTest, ALoopAtAnotherRateKeepsItsPitchAndRunsSmoothlyAcrossTheL
     Start();
     // 420 Hz at 44.1 kHz: 105 frames a period, 10 whole periods in the clip.
     const auto sine = [](double seconds) { return 0.5 * std::sin(2.0 * M_PI * 420.0 * seconds); };
-    audiokit::Sound* sound =
-        Sound(Wav16(44100, 1050, [&](int i) { return sine(double(i) / 44100.0); }), audiokit::kModeLoopNormal);
+    audiokit::Sound* sound = Sound(Wav16(44100, 1050, [&](int i) { return sine(double(i) / 44100.0); }),
+                                   audiokit::kModeLoopNormal);
     Play(sound);
     // Two seconds at 48 kHz: 84 loops.
     const std::vector<float> out = Mix(96000);
@@ -320,7 +320,7 @@ TEST_F(AudioKitMixTest, AMoving3DChannelRampsItsGainAndPanAcrossTheBlock)
         audiokit::Vector3 position;
         float left, right; // the gains the block ends on
     } steps[] = {
-        {{0, 0, 1}, 1.0F, 1.0F},  // in front, within the minimum distance
+        {{0, 0, 1}, 1.0F, 1.0F},   // in front, within the minimum distance
         {{0, 0, 4}, 0.25F, 0.25F}, // farther away: the inverse rolloff
         {{4, 0, 0}, 0.0F, 0.25F},  // to the right
     };

@@ -11,6 +11,7 @@ usage: player_restart.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPT
 import math
 import os
 import re
+import shutil
 import struct
 import sys
 
@@ -92,6 +93,8 @@ def main():
                 level = magnitude(window, tone)
                 print("restart: part %d %s %.0f Hz at %.4f (expected %.4f)" % (part, side, tone, level, expected))
                 assert abs(20 * math.log10(max(level, 1e-9) / expected)) <= 1.0, (part, side, tone, level)
+    # A passing run leaves no bundle copies behind.
+    shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -259,6 +259,8 @@ def main():
     assert "microphone: devices Mic" in log, log
     assert "microphone: clip Microphone" in log, log
     assert "microphone: recording True at a moving position" in log, log
+    # A passing run leaves no bundle copies behind.
+    shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -120,6 +120,8 @@ def main():
     # Centre pan in a stereo mix gives each side the source's level.
     expected = CLIP_AMPLITUDE * SOURCE_VOLUME
     assert abs(amplitude - expected) <= 0.15 * expected, (amplitude, expected)
+    # A passing run leaves no bundle copies behind.
+    shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
