@@ -178,9 +178,10 @@ TEST_P(FontTextureGLTest, GlyphSizesAreCappedAtWhatTheTextureCanHold)
     EXPECT_TRUE(Cache(*font, "B", 100000));
     EXPECT_TRUE(Cache(*font, "C", cap + 1));
     const std::string text = log.Text();
-    EXPECT_NE(std::string::npos, text.find("Font size 30000 of font 'Big' is larger than its glyph texture can "
-                                           "hold; it renders at " +
-                                           std::to_string(cap)))
+    EXPECT_NE(std::string::npos,
+              text.find("Font size 30000 of font 'Big' is larger than its glyph texture can "
+                        "hold; it renders at " +
+                        std::to_string(cap)))
         << text;
     const std::string warning = "larger than its glyph texture can hold";
     EXPECT_EQ(text.find(warning), text.rfind(warning)) << "one warning for the font: " << text;

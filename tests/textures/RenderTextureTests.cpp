@@ -165,7 +165,8 @@ TEST_F(RenderTextureTest, LoadedImpossibleSurfaceValuesAreRepaired)
     };
     const Case cases[] = {
         {4, 1, 4, 1, nullptr},
-        {5, 2, 4, 2, "RenderTexture 'rt' has an invalid antiAliasing value 5 (must be 1, 2, 4 or 8); it uses 4"},
+        {5, 2, 4, 2,
+         "RenderTexture 'rt' has an invalid antiAliasing value 5 (must be 1, 2, 4 or 8); it uses 4"},
         {3, 0, 2, 0, "invalid antiAliasing value 3"},
         {12, 2, 8, 2, "invalid antiAliasing value 12"},
         {0, 2, 1, 2, "invalid antiAliasing value 0"},
