@@ -7,6 +7,7 @@
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/text/TextMesh.h"
+#include "Runtime/text/TextMeshGenerator.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
 #include "tests/text/TextTestSupport.h"
@@ -192,6 +193,20 @@ TEST_P(FontTextureGLTest, GlyphSizesAreCappedAtWhatTheTextureCanHold)
     EXPECT_GT(font->GetGlyphAdvance('C', cap, 0), 0.0F);
     for (const CharacterInfo& info : font->GetCharacterRects())
         EXPECT_EQ(cap, info.size);
+
+    // The layout uses the capped size too: its lines are as high as the glyphs it places.
+    const auto lineHeight = [&](int size)
+    {
+        TextLayoutSettings settings;
+        settings.text = UTF16String("AB");
+        settings.font = font;
+        settings.fontSize = size;
+        TextLayout layout;
+        GenerateTextLayout(settings, layout);
+        return layout.lines.empty() ? 0.0F : layout.lines[0].height;
+    };
+    EXPECT_EQ(lineHeight(cap), lineHeight(30000));
+    EXPECT_GT(lineHeight(cap), lineHeight(cap / 2));
 
     // A font whose own size is beyond the cap renders size 0 at the cap too.
     Font* huge = NewFont(50000);
