@@ -286,6 +286,11 @@ bool RenderTexture::Create()
 {
     if (!IsEnabled())
         return false;
+    if (!GfxDeviceExists())
+    {
+        ReportTextureError("RenderTexture.Create failed: there is no graphics device yet.", this);
+        return false;
+    }
     DestroySurfaces();
     GfxDevice& device = GetGfxDevice();
 

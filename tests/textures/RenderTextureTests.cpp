@@ -117,7 +117,8 @@ TEST_F(RenderTextureTest, LoadRepairsAndSetterRefusals)
     EXPECT_EQ(1, npot->GetAntiAliasing());
     npot->SetColorFormat(kRTFormatDefault);
     EXPECT_EQ(m_Device.GetDefaultRenderTextureFormat(), npot->GetColorFormat());
-    // Before graphics start there is no device to ask: the defaults are ARGB32 and ARGBHalf.
+    // Before graphics start there is no device to ask: the defaults are ARGB32 and ARGBHalf, and
+    // creating it is refused.
     GfxDevice* device = GetGfxDeviceUnchecked();
     SetGfxDevice(nullptr);
     RenderTexture* early = NewObject<RenderTexture>();
@@ -125,7 +126,10 @@ TEST_F(RenderTextureTest, LoadRepairsAndSetterRefusals)
     const int ldr = early->GetColorFormat();
     early->SetColorFormat(kRTFormatDefaultHDR);
     const int hdr = early->GetColorFormat();
+    EXPECT_FALSE(early->Create());
+    EXPECT_TRUE(log.Contains("RenderTexture.Create failed: there is no graphics device yet.")) << log.Text();
     SetGfxDevice(device);
+    EXPECT_FALSE(early->IsCreated());
     EXPECT_EQ(0, ldr);
     EXPECT_EQ(2, hdr);
 
