@@ -373,8 +373,8 @@ void Rigidbody2D::SetPosition(const Vector2f& position)
 // A non-finite pose would otherwise clamp to the far edge of the world.
 void Rigidbody2D::ReportNonFinitePose(const char* what, const std::string& value) const
 {
-    const std::string message =
-        FormatString("Rigidbody2D.%s of '%s' can not be set to %s; it is unchanged", what, GetName(), value.c_str());
+    const std::string message = FormatString("Rigidbody2D.%s of '%s' can not be set to %s; it is unchanged",
+                                             what, GetName(), value.c_str());
     LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
 }
 

@@ -15,7 +15,6 @@
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/textures/Texture2D.h"
 
-
 enum SpriteSettingsBits
 {
     kSpritePacked = 1 << 0,

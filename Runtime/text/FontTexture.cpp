@@ -73,8 +73,9 @@ bool Font::IsRectFree(const PackRect& r) const
 int Font::GetMaxGlyphSize()
 {
     // Half the largest texture edge: tall glyphs (accents, descenders) still fit one block.
-    const int edge = gGraphicsCaps.maxTextureSize > 0 ? std::min(gGraphicsCaps.maxTextureSize, kMaxFontTextureSize)
-                                                      : kMaxFontTextureSize;
+    const int edge = gGraphicsCaps.maxTextureSize > 0
+                         ? std::min(gGraphicsCaps.maxTextureSize, kMaxFontTextureSize)
+                         : kMaxFontTextureSize;
     return std::max(1, edge / 2);
 }
 
@@ -89,9 +90,9 @@ int Font::CapGlyphSize(int size) const
     if (!m_WarnedGlyphSizeCap)
     {
         m_WarnedGlyphSizeCap = true;
-        const std::string message =
-            FormatString("Font size %d of font '%s' is larger than its glyph texture can hold; it renders at %d",
-                         requested, GetName(), cap);
+        const std::string message = FormatString(
+            "Font size %d of font '%s' is larger than its glyph texture can hold; it renders at %d",
+            requested, GetName(), cap);
         LogMessage(message.c_str(), 0, "", __LINE__, kLogModeWarning, GetInstanceID());
     }
     return cap;
@@ -153,8 +154,8 @@ bool Font::RebuildDynamicFontTexture()
     ResetPacking();
     m_BlockIndex = 0;
     if (m_FontSize > 0)
-        m_BlockSize =
-            std::min(m_TexWidth, std::max(m_BlockSize, NextPowerOfTwo(8 * std::min(m_FontSize, GetMaxGlyphSize()))));
+        m_BlockSize = std::min(
+            m_TexWidth, std::max(m_BlockSize, NextPowerOfTwo(8 * std::min(m_FontSize, GetMaxGlyphSize()))));
     else
         m_BlockSize = std::min(m_TexWidth, m_BlockSize);
     return true;

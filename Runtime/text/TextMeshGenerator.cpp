@@ -521,7 +521,8 @@ float LayoutRun::Kerning(uint16_t previous, uint16_t c) const
 bool LayoutRun::Run()
 {
     const int baseSize = s.fontSize != 0 ? s.fontSize : m_Font.GetFontSize();
-    const int sizePx = int(Round(s.scale * float(baseSize)));
+    // Laid out at the size the glyphs are rendered at.
+    const int sizePx = m_Font.CapGlyphSize(int(Round(s.scale * float(baseSize))));
     o.fontSizeInPixels = sizePx;
     const uint16_t* text = s.text.text;
     const int count = std::min(s.text.length, int(kMaxLaidOutCharacters));

@@ -188,20 +188,22 @@ void RenderTexture::RepairLoadedSurfaceValues()
         int samples = 1;
         while (samples < 8 && samples * 2 <= m_AntiAliasing)
             samples *= 2;
-        ReportTextureError(FormatString("RenderTexture '%s' has an invalid antiAliasing value %d (must be 1, 2, 4 "
-                                        "or 8); it uses %d",
-                                        GetName(), m_AntiAliasing, samples)
-                               .c_str(),
-                           this);
+        ReportTextureError(
+            FormatString("RenderTexture '%s' has an invalid antiAliasing value %d (must be 1, 2, 4 "
+                         "or 8); it uses %d",
+                         GetName(), m_AntiAliasing, samples)
+                .c_str(),
+            this);
         m_AntiAliasing = samples;
     }
     if (m_DepthFormat < kDepthFormatNone || m_DepthFormat > kDepthFormat24)
     {
-        ReportTextureError(FormatString("RenderTexture '%s' has an invalid depth format %d (must be 0, 1 or 2); it "
-                                        "uses a 24-bit depth buffer",
-                                        GetName(), m_DepthFormat)
-                               .c_str(),
-                           this);
+        ReportTextureError(
+            FormatString("RenderTexture '%s' has an invalid depth format %d (must be 0, 1 or 2); it "
+                         "uses a 24-bit depth buffer",
+                         GetName(), m_DepthFormat)
+                .c_str(),
+            this);
         m_DepthFormat = kDepthFormat24;
     }
 }
@@ -284,6 +286,11 @@ bool RenderTexture::Create()
 {
     if (!IsEnabled())
         return false;
+    if (!GfxDeviceExists())
+    {
+        ReportTextureError("RenderTexture.Create failed: there is no graphics device yet.", this);
+        return false;
+    }
     DestroySurfaces();
     GfxDevice& device = GetGfxDevice();
 

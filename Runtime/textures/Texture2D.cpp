@@ -256,17 +256,19 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     if (imageCount < 1)
     {
         ReportTextureError(
-            FormatString("Texture '%s' needs at least one image (image count %d)", GetName(), imageCount).c_str(),
+            FormatString("Texture '%s' needs at least one image (image count %d)", GetName(), imageCount)
+                .c_str(),
             this);
         return false;
     }
     if (imageSize >= INT32_MAX || total + spare > INT32_MAX)
     {
-        ReportTextureError(FormatString("Texture '%s' of %d x %d with %d images needs %lld bytes, more than a "
-                                        "texture can hold (2 GB)",
-                                        GetName(), width, height, imageCount, static_cast<long long>(total + spare))
-                               .c_str(),
-                           this);
+        ReportTextureError(
+            FormatString("Texture '%s' of %d x %d with %d images needs %lld bytes, more than a "
+                         "texture can hold (2 GB)",
+                         GetName(), width, height, imageCount, static_cast<long long>(total + spare))
+                .c_str(),
+            this);
         return false;
     }
 
@@ -834,8 +836,8 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBAByte* destination) const
         const int scratchHeight = RoundUp(std::max(edge, height), edge);
         Image scratch(scratchWidth, scratchHeight, kTexFormatRGBA32);
         decoded =
-            scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, data,
-                                                       scratchWidth, scratchHeight, scratch.GetImageData());
+            scratch.IsValid() && DecodeCompressedLevel(m_TextureFormat, width, height, data, scratchWidth,
+                                                       scratchHeight, scratch.GetImageData());
         if (decoded)
             out.BlitImage(ImageRef::ClipSubImage(scratch, 0, 0, width, height), kBlitScaleNone);
     }

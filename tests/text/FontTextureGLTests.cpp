@@ -7,6 +7,7 @@
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/text/TextMesh.h"
+#include "Runtime/text/TextMeshGenerator.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
 #include "tests/text/TextTestSupport.h"
@@ -178,9 +179,10 @@ TEST_P(FontTextureGLTest, GlyphSizesAreCappedAtWhatTheTextureCanHold)
     EXPECT_TRUE(Cache(*font, "B", 100000));
     EXPECT_TRUE(Cache(*font, "C", cap + 1));
     const std::string text = log.Text();
-    EXPECT_NE(std::string::npos, text.find("Font size 30000 of font 'Big' is larger than its glyph texture can "
-                                           "hold; it renders at " +
-                                           std::to_string(cap)))
+    EXPECT_NE(std::string::npos,
+              text.find("Font size 30000 of font 'Big' is larger than its glyph texture can "
+                        "hold; it renders at " +
+                        std::to_string(cap)))
         << text;
     const std::string warning = "larger than its glyph texture can hold";
     EXPECT_EQ(text.find(warning), text.rfind(warning)) << "one warning for the font: " << text;
@@ -191,6 +193,20 @@ TEST_P(FontTextureGLTest, GlyphSizesAreCappedAtWhatTheTextureCanHold)
     EXPECT_GT(font->GetGlyphAdvance('C', cap, 0), 0.0F);
     for (const CharacterInfo& info : font->GetCharacterRects())
         EXPECT_EQ(cap, info.size);
+
+    // The layout uses the capped size too: its lines are as high as the glyphs it places.
+    const auto lineHeight = [&](int size)
+    {
+        TextLayoutSettings settings;
+        settings.text = UTF16String("AB");
+        settings.font = font;
+        settings.fontSize = size;
+        TextLayout layout;
+        GenerateTextLayout(settings, layout);
+        return layout.lines.empty() ? 0.0F : layout.lines[0].height;
+    };
+    EXPECT_EQ(lineHeight(cap), lineHeight(30000));
+    EXPECT_GT(lineHeight(cap), lineHeight(cap / 2));
 
     // A font whose own size is beyond the cap renders size 0 at the cap too.
     Font* huge = NewFont(50000);

@@ -117,7 +117,8 @@ TEST_F(RenderTextureTest, LoadRepairsAndSetterRefusals)
     EXPECT_EQ(1, npot->GetAntiAliasing());
     npot->SetColorFormat(kRTFormatDefault);
     EXPECT_EQ(m_Device.GetDefaultRenderTextureFormat(), npot->GetColorFormat());
-    // Before graphics start there is no device to ask: the defaults are ARGB32 and ARGBHalf.
+    // Before graphics start there is no device to ask: the defaults are ARGB32 and ARGBHalf, and
+    // creating it is refused.
     GfxDevice* device = GetGfxDeviceUnchecked();
     SetGfxDevice(nullptr);
     RenderTexture* early = NewObject<RenderTexture>();
@@ -125,7 +126,10 @@ TEST_F(RenderTextureTest, LoadRepairsAndSetterRefusals)
     const int ldr = early->GetColorFormat();
     early->SetColorFormat(kRTFormatDefaultHDR);
     const int hdr = early->GetColorFormat();
+    EXPECT_FALSE(early->Create());
+    EXPECT_TRUE(log.Contains("RenderTexture.Create failed: there is no graphics device yet.")) << log.Text();
     SetGfxDevice(device);
+    EXPECT_FALSE(early->IsCreated());
     EXPECT_EQ(0, ldr);
     EXPECT_EQ(2, hdr);
 
@@ -165,7 +169,8 @@ TEST_F(RenderTextureTest, LoadedImpossibleSurfaceValuesAreRepaired)
     };
     const Case cases[] = {
         {4, 1, 4, 1, nullptr},
-        {5, 2, 4, 2, "RenderTexture 'rt' has an invalid antiAliasing value 5 (must be 1, 2, 4 or 8); it uses 4"},
+        {5, 2, 4, 2,
+         "RenderTexture 'rt' has an invalid antiAliasing value 5 (must be 1, 2, 4 or 8); it uses 4"},
         {3, 0, 2, 0, "invalid antiAliasing value 3"},
         {12, 2, 8, 2, "invalid antiAliasing value 12"},
         {0, 2, 1, 2, "invalid antiAliasing value 0"},

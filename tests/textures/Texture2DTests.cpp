@@ -119,8 +119,8 @@ TEST_F(Texture2DTest, InitTextureSizeLimits)
     {
         LogCapture log;
         EXPECT_FALSE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, count, 0));
-        EXPECT_TRUE(log.Contains("Texture 'big' needs at least one image (image count " + std::to_string(count) +
-                                 ")"))
+        EXPECT_TRUE(log.Contains("Texture 'big' needs at least one image (image count " +
+                                 std::to_string(count) + ")"))
             << log.Text();
     }
     EXPECT_EQ(10000, texture->GetDataWidth());

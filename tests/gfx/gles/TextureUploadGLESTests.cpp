@@ -172,8 +172,9 @@ TEST_P(TextureUploadGLESTest, FormatsMesaLacksAreDecodedWithTheirNotice)
 TEST_P(TextureUploadGLESTest, FormatNoticesArePrintedOncePerTexture)
 {
     const int format = kTexFormatATC_RGB;
-    const std::string notice = IsES3() ? "WARNING: ATC compressed texture format not supported, decompressing!\n"
-                                       : "WARNING: ATC texture format is not supported, decompressing texture\n";
+    const std::string notice = IsES3()
+                                   ? "WARNING: ATC compressed texture format not supported, decompressing!\n"
+                                   : "WARNING: ATC texture format is not supported, decompressing texture\n";
     std::vector<uint8_t> data(size_t(ComputeImageByteSize(8, 8, format)), 0);
     const auto countNotices = [&](const std::string& text)
     {
@@ -187,8 +188,8 @@ TEST_P(TextureUploadGLESTest, FormatNoticesArePrintedOncePerTexture)
         LogCapture log;
         for (int frame = 0; frame < 5; ++frame)
         {
-            m_Device->UploadTexture2D(first, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 1, 0, 0, 0,
-                                      0);
+            m_Device->UploadTexture2D(first, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 1, 0, 0,
+                                      0, 0);
             m_Device->UploadTextureSubData2D(first, data.data(), int(data.size()), 0, 0, 0, 8, 8, format, 0);
         }
         m_Device->UploadTexture2D(second, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 1, 0, 0, 0,

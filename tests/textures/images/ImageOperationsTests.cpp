@@ -149,7 +149,8 @@ TEST(ImagePixelTest, BilinearSampling)
                 GetImagePixelBilinear(far, pixels.data(), 2, 2, kTexFormatRGBA32, clamp, u, v);
                 for (int c = 0; c < 4; ++c)
                     EXPECT_TRUE(far[c] >= 0.0F && far[c] <= 1.0F)
-                        << "u " << u << " v " << v << " clamp " << clamp << " channel " << c << ": " << far[c];
+                        << "u " << u << " v " << v << " clamp " << clamp << " channel " << c << ": "
+                        << far[c];
             }
 }
 
