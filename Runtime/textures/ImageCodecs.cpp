@@ -14,6 +14,7 @@
 
 #include "Host/app/AtomicFile.h"
 #include "Runtime/core/files/File.h"
+#include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
@@ -571,8 +572,9 @@ bool SaveImageAsPNG(const ImageRef& image, const core::string& path)
     DynamicArray<uint8_t> bytes(kMemTempAlloc);
     if (!EncodeImageToPNG(image, bytes))
         return false;
+    // Relative paths are the engine's, as for every file it opens.
     std::string error;
-    return WriteFileAtomically(path.c_str(), bytes.Data(), bytes.Size(), &error);
+    return WriteFileAtomically(MakeAbsolutePath(path).c_str(), bytes.Data(), bytes.Size(), &error);
 }
 
 static bool EncodeTexture(Texture2D& texture, DynamicArray<uint8_t>& output, bool png, int quality)
