@@ -177,8 +177,9 @@ int SweepAtomicWriteLeftovers(const std::string& folder, const std::string& file
     while (const dirent* entry = readdir(dir))
     {
         const std::string name = entry->d_name;
-        const bool ofTheFile = prefix.empty() || (name.compare(0, prefix.size(), prefix) == 0 &&
-                                                  name.size() == prefix.size() + kUniqueLength + sizeof(kSuffix) - 1);
+        const bool ofTheFile =
+            prefix.empty() || (name.compare(0, prefix.size(), prefix) == 0 &&
+                               name.size() == prefix.size() + kUniqueLength + sizeof(kSuffix) - 1);
         if (!ofTheFile || !IsAtomicWriteTemporaryName(name))
             continue;
         // A running writer holds the file's lock.

@@ -45,8 +45,9 @@ int SweepAtomicWriteLeftovers(const std::string& folder, const std::string& file
 // Whether name is one of the temporary files above (never a file to list or read).
 bool IsAtomicWriteTemporaryName(const std::string& name);
 
-// For fatal-signal handlers, with async-signal-safe calls only: opens the temporary file for path (temporary receives its name; capacity at least the
-// path's length + 24) and returns its descriptor, or -1.
+// For fatal-signal handlers, with async-signal-safe calls only: opens the temporary file for
+// path (temporary receives its name; capacity at least the path's length + 24) and returns its
+// descriptor, or -1.
 int OpenAtomicTemporaryFromSignal(const char* path, char* temporary, size_t capacity);
 // Syncs and closes fd and renames temporary over path; removes temporary on failure.
 bool CommitAtomicTemporaryFromSignal(int fd, const char* temporary, const char* path);

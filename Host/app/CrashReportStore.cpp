@@ -49,7 +49,8 @@ std::vector<std::string> ListCrashReports()
         struct stat info;
         // A report being written (or left half-written by a killed writer) is not a report.
         const bool temporary = name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
-        if (IsPlainName(name) && !temporary && stat(PathOf(name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if (IsPlainName(name) && !temporary && stat(PathOf(name).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode))
             names.push_back(name);
     }
     closedir(directory);

@@ -147,8 +147,9 @@ bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& ba
     mkdir(folder.c_str(), 0755);
     const std::string name =
         folder + "/crash-" + std::to_string(timestamp) + "-" + std::to_string(getpid()) + ".crash";
-    const std::string text = std::string(kMagic) + "\ntime " + std::to_string(timestamp) + "\nSignal: " +
-                             std::to_string(signalNumber) + " (" + SignalName(signalNumber) + ")\n\n" + backtrace;
+    const std::string text = std::string(kMagic) + "\ntime " + std::to_string(timestamp) +
+                             "\nSignal: " + std::to_string(signalNumber) + " (" + SignalName(signalNumber) +
+                             ")\n\n" + backtrace;
     std::string error;
     return WriteFileAtomically(name, text.data(), text.size(), &error);
 }

@@ -372,7 +372,8 @@ UserDefaults::UserDefaults(std::string domainFile, std::vector<std::string> read
     // The temporary files of syncs that never reached their rename: a writer killed mid-sync
     // leaves one behind, and nothing else would ever remove it.
     if (!m_DomainFile.empty())
-        SweepAtomicWriteLeftovers(ParentFolder(m_DomainFile), m_DomainFile.substr(m_DomainFile.find_last_of('/') + 1));
+        SweepAtomicWriteLeftovers(ParentFolder(m_DomainFile),
+                                  m_DomainFile.substr(m_DomainFile.find_last_of('/') + 1));
     if (!m_DomainFile.empty() && LoadDomain(m_DomainFile, m_Domain, error) == kLoadUnreadable)
     {
         m_DomainFileUnreadable = true;

@@ -121,7 +121,8 @@ TEST_F(AtomicFileTest, TheSweepRemovesWhatKilledWritersLeftAndSparesRunningOnes)
     ASSERT_EQ(0, kill(killed, SIGKILL));
     ASSERT_EQ(killed, waitpid(killed, nullptr, 0));
     // Names that only look alike are someone else's.
-    for (const char* name : {"c.cache.tmp", "c.cache.atomic-abc.tmp", "d.atomic-abcdef", "e.atomic-abcdef.tmpx"})
+    for (const char* name :
+         {"c.cache.tmp", "c.cache.atomic-abc.tmp", "d.atomic-abcdef", "e.atomic-abcdef.tmpx"})
         std::ofstream(m_Folder + "/" + name) << "keep";
     ASSERT_EQ(6u, Entries(m_Folder).size());
 
