@@ -6,9 +6,11 @@
 #include "tests/support/ChildRun.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,3 +128,27 @@ TEST_F(PlayerRuntimeRun, FatalSignalsFromScriptsLeaveACrashReport)
     }
 }
 #endif
+
+// Without its engine module no script can run: the Player says which file and fails the run.
+TEST_F(PlayerRuntimeRun, AMissingOrDamagedEngineModuleFailsTheRun)
+{
+    const std::string module = m_Folder + "/bundle/Data/Managed/VeltoEngine.dll";
+    const struct
+    {
+        const char* name;
+        const char* bytes;
+    } cases[] = {{"missing", nullptr}, {"damaged", "MZ this is no assembly"}, {"empty", ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unlink(module.c_str());
+        if (c.bytes != nullptr)
+            std::ofstream(module, std::ios::binary) << c.bytes;
+        const ChildRun run = RunMode("none", 3);
+        EXPECT_NE(0, run.status) << run.output;
+        EXPECT_NE(std::string::npos,
+                  run.output.find("the engine script assembly \"Managed/VeltoEngine.dll\" could not be loaded"))
+            << run.output;
+        EXPECT_EQ(0u, LinesWith(run.output, "runtime: ").size()) << run.output;
+    }
+}
