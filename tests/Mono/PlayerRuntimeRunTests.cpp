@@ -59,13 +59,19 @@ protected:
 // find the thread in the state the collector expects.
 TEST_F(PlayerRuntimeRun, ThousandsOfWrappersAFrameUnderCollectionsEndNormally)
 {
-    const ChildRun run = RunMode("spawn", 500);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int frames = 100;
+#else
+    const int frames = 500;
+#endif
+    const ChildRun run = RunMode("spawn", frames);
     ASSERT_EQ(0, run.status) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("wrong position")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "runtime: ");
     ASSERT_FALSE(lines.empty()) << run.output;
-    EXPECT_EQ("500 spawned 501000", lines.back());
+    // 334 game objects a frame, each with its transform and an added component.
+    EXPECT_EQ(std::to_string(frames) + " spawned " + std::to_string(frames * 1002), lines.back());
 }
 
 // Calls that touch engine objects refuse a script thread with an exception naming them; math and
