@@ -8,6 +8,7 @@
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/audio/IAudio.h"
 #include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/gui/FrameInput.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -223,6 +224,16 @@ bool PlayerInitEngineGraphics()
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    // Every script binds to the engine module: a game that lists modules cannot run without it
+    // (missing, unreadable or refused).
+    MonoManager* scripting = GetMonoManagerIfExists();
+    if (scripting != nullptr && IsScriptingRuntimeInitialized() && !scripting->GetAssemblyNames().empty() &&
+        scripting->GetEngineImage() == nullptr)
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: the engine script assembly \"%s\" could not be loaded\n",
+                      scripting->GetAssemblyPath(0).c_str());
         return false;
     }
 

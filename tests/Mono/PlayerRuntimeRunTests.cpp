@@ -6,9 +6,11 @@
 #include "tests/support/ChildRun.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,13 +59,19 @@ protected:
 // find the thread in the state the collector expects.
 TEST_F(PlayerRuntimeRun, ThousandsOfWrappersAFrameUnderCollectionsEndNormally)
 {
-    const ChildRun run = RunMode("spawn", 500);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int frames = 100;
+#else
+    const int frames = 500;
+#endif
+    const ChildRun run = RunMode("spawn", frames);
     ASSERT_EQ(0, run.status) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("wrong position")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "runtime: ");
     ASSERT_FALSE(lines.empty()) << run.output;
-    EXPECT_EQ("500 spawned 501000", lines.back());
+    // 334 game objects a frame, each with its transform and an added component.
+    EXPECT_EQ(std::to_string(frames) + " spawned " + std::to_string(frames * 1002), lines.back());
 }
 
 // Calls that touch engine objects refuse a script thread with an exception naming them; math and
@@ -126,3 +134,27 @@ TEST_F(PlayerRuntimeRun, FatalSignalsFromScriptsLeaveACrashReport)
     }
 }
 #endif
+
+// Without its engine module no script can run: the Player says which file and fails the run.
+TEST_F(PlayerRuntimeRun, AMissingOrDamagedEngineModuleFailsTheRun)
+{
+    const std::string module = m_Folder + "/bundle/Data/Managed/VeltoEngine.dll";
+    const struct
+    {
+        const char* name;
+        const char* bytes;
+    } cases[] = {{"missing", nullptr}, {"damaged", "MZ this is no assembly"}, {"empty", ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unlink(module.c_str());
+        if (c.bytes != nullptr)
+            std::ofstream(module, std::ios::binary) << c.bytes;
+        const ChildRun run = RunMode("none", 3);
+        EXPECT_NE(0, run.status) << run.output;
+        EXPECT_NE(std::string::npos,
+                  run.output.find("the engine script assembly \"Managed/VeltoEngine.dll\" could not be loaded"))
+            << run.output;
+        EXPECT_EQ(0u, LinesWith(run.output, "runtime: ").size()) << run.output;
+    }
+}

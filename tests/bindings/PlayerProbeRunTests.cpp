@@ -257,6 +257,8 @@ TEST_F(PlayerProbeRun, TheStartUpRefusesAnEngineModuleWhoseHandleFieldsDoNotMatc
     // The same module with the coroutine's pointer field narrowed to 32 bits.
     MakeBundle("LifecycleScene", VELTO_MISMATCHED_ENGINE_DLL);
     const ChildRun run = RunPlayer({"--frames", "3"});
+    // The game cannot run without its engine module: the run fails.
+    EXPECT_NE(0, run.status) << run.output;
     EXPECT_NE(std::string::npos,
               run.output.find("Script value layouts do not match the engine:\n"
                               "VeltoEngine.Coroutine.m_Ptr is not a pointer-sized field\n"))
