@@ -1,7 +1,9 @@
 #include "Runtime/gfx/GfxDevice.h"
 
 #include <cmath>
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
@@ -19,6 +21,12 @@ GfxDevice* s_GfxDevice = nullptr;
 // Nothing in the player sets a separate real device; kept so that GetRealGfxDevice has one rule.
 GfxDevice* s_RealGfxDevice = nullptr;
 GfxDeviceFactory s_PlatformFactory = nullptr;
+// Function-local: tables may be added from other files' static initialisers.
+std::vector<const GfxDeviceLifetimeHooks*>& LifetimeHooks()
+{
+    static std::vector<const GfxDeviceLifetimeHooks*> s_Tables;
+    return s_Tables;
+}
 
 // The first id handed out is 11; ids below are reserved for the engine's own textures.
 volatile int32_t s_TextureIdCounter = 10;
@@ -54,13 +62,24 @@ GfxDevice::GfxDevice()
       m_MaterialPropertyValues(kMemDynamicArray), m_InvertProjection(false), m_Renderer(0),
       m_UsesOpenGLTextureCoords(false), m_MaxQueuedFrames(0), m_BackBufferSamples(0),
       m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr), m_StaticBatch(), m_DynamicBatch(),
-      m_SkinJobs(kMemDynamicArray), m_SkinJobGroup(-1)
+      m_SkinJobs(kMemDynamicArray), m_SkinJobGroup(-1), m_DestroyingNotified(false)
 {
     m_StaticBatch.firstVertex = 0xFFFFFFFFu;
     for (int i = 0; i < kShaderTypeCount; ++i)
         m_BuiltinParamIndices[i] = &m_DefaultParamIndices;
 
     TextureIdMap::GetGlobal().Initialize();
+}
+
+void GfxDevice::NotifyDeviceDestroying()
+{
+    if (s_GfxDevice != this || m_DestroyingNotified)
+        return;
+    m_DestroyingNotified = true;
+    const std::vector<const GfxDeviceLifetimeHooks*> hooks = LifetimeHooks();
+    for (const GfxDeviceLifetimeHooks* table : hooks)
+        if (table->deviceDestroying != nullptr)
+            table->deviceDestroying();
 }
 
 GfxDevice::~GfxDevice()
@@ -438,6 +457,19 @@ void SetGfxDevice(GfxDevice* device)
     s_GfxDevice = device;
 }
 
+void AddGfxDeviceLifetimeHooks(const GfxDeviceLifetimeHooks* hooks)
+{
+    std::vector<const GfxDeviceLifetimeHooks*>& tables = LifetimeHooks();
+    if (hooks != nullptr && std::find(tables.begin(), tables.end(), hooks) == tables.end())
+        tables.push_back(hooks);
+}
+
+void RemoveGfxDeviceLifetimeHooks(const GfxDeviceLifetimeHooks* hooks)
+{
+    std::vector<const GfxDeviceLifetimeHooks*>& tables = LifetimeHooks();
+    tables.erase(std::remove(tables.begin(), tables.end(), hooks), tables.end());
+}
+
 void SetPlatformGfxDeviceFactory(GfxDeviceFactory factory)
 {
     s_PlatformFactory = factory;
@@ -448,6 +480,13 @@ bool InitializeGfxDevice()
     GfxDevice* device = s_PlatformFactory != nullptr ? s_PlatformFactory() : nullptr;
     SetGfxDevice(device);
     CheckDeferredLightingSupport();
+    if (device != nullptr)
+    {
+        const std::vector<const GfxDeviceLifetimeHooks*> hooks = LifetimeHooks();
+        for (const GfxDeviceLifetimeHooks* table : hooks)
+            if (table->deviceCreated != nullptr)
+                table->deviceCreated();
+    }
     return device != nullptr;
 }
 

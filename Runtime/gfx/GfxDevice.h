@@ -321,6 +321,10 @@ public:
     ListElement& GetVBOList() { return m_VBOList; }
 
 protected:
+    // First in the destructor of a concrete device, while the whole device and its context are
+    // there: the lifetime hooks hear that the current device goes (once).
+    void NotifyDeviceDestroying();
+
     BuiltinShaderParamValues m_BuiltinParamValues;
     Vector4f m_ObjectScale;
     GfxFogParams m_FogParams;
@@ -386,6 +390,7 @@ protected:
     // Jobs read their entries while they run, so the list never moves under running jobs.
     DynamicArray<SkinJobEntry> m_SkinJobs;
     int m_SkinJobGroup; // -1 outside BeginSkinning/EndSkinning
+    bool m_DestroyingNotified;
 };
 
 // Indices one static batch holds before its buffer must grow; the mesh renderer starts a new batch
@@ -424,6 +429,17 @@ void SetGfxDevice(GfxDevice* device);
 
 // Creates the platform's device and publishes it; false when there is none.
 bool InitializeGfxDevice();
+
+// Systems that keep device objects from one device to the next (the shader runtime's programs):
+// told when the current device is being destroyed, while its context is still current, and after
+// InitializeGfxDevice made a new one. Adding a table twice keeps one entry.
+struct GfxDeviceLifetimeHooks
+{
+    void (*deviceDestroying)();
+    void (*deviceCreated)();
+};
+void AddGfxDeviceLifetimeHooks(const GfxDeviceLifetimeHooks* hooks);
+void RemoveGfxDeviceLifetimeHooks(const GfxDeviceLifetimeHooks* hooks);
 
 // The platform device factory the shell installs (it picks the back-end from the context's API
 // level); InitializeGfxDevice calls it once. Without one no device is made.

@@ -46,6 +46,25 @@ int CurrentRenderer()
     return GfxDeviceExists() ? GetGfxDevice().GetRenderer() : int(kGfxRendererOpenGLES30);
 }
 
+// The shaders whose runtime shaders went with the last device, parsed again under the next.
+std::vector<int>& ShadersToReparse()
+{
+    static std::vector<int> s_IDs;
+    return s_IDs;
+}
+
+void ShadersBeforeDeviceGoes()
+{
+    Shader::DropRuntimeShadersForDevice(ShadersToReparse());
+}
+
+void ShadersAfterDeviceCame()
+{
+    Shader::ReparseDroppedShaders(ShadersToReparse());
+}
+
+const GfxDeviceLifetimeHooks kShaderDeviceHooks = {&ShadersBeforeDeviceGoes, &ShadersAfterDeviceCame};
+
 void PrintUnsupported(const char* format, const core::string& name)
 {
     ConsolePrintf("WARNING: Shader ");
@@ -58,6 +77,7 @@ void InitializeShaderRuntime()
     if (s_ShaderRuntimeInitialized)
         return;
     s_ShaderRuntimeInitialized = true;
+    AddGfxDeviceLifetimeHooks(&kShaderDeviceHooks);
     InitializePropertySheets();
     SetGlobalMaximumShaderLOD(INT_MAX);
 }
@@ -344,6 +364,37 @@ void Shader::ReparseAllShaders(const std::vector<int>& instanceIDs)
         shader->PrepareRuntimeShader();
     }
     // Materials keep their sheets; their pass states follow the new runtime shaders.
+    UpdateAllMaterialsPassState();
+}
+
+void Shader::DropRuntimeShadersForDevice(std::vector<int>& instanceIDs)
+{
+    UnloadAllShaders(instanceIDs);
+    // The default runtime shader holds programs too: every shader on it parses again as well.
+    for (int id : instanceIDs)
+    {
+        Shader* shader = DynamicObjectCast<Shader>(Object::IDToPointer(id));
+        if (shader == nullptr || shader->m_Shader == nullptr || shader->m_Shader != s_DefaultRuntimeShader)
+            continue;
+        shader->m_Shader = nullptr;
+        shader->ClearShadowPasses();
+        shader->m_NeedsParse = true;
+    }
+    delete s_DefaultRuntimeShader;
+    s_DefaultRuntimeShader = nullptr;
+}
+
+void Shader::ReparseDroppedShaders(std::vector<int>& instanceIDs)
+{
+    if (s_ErrorShader != nullptr && s_ErrorShader->m_NeedsParse)
+    {
+        s_ErrorShader->ParseIfNeeded();
+        s_DefaultRuntimeShader = s_ErrorShader->m_Shader;
+    }
+    for (int id : instanceIDs)
+        if (Shader* shader = DynamicObjectCast<Shader>(Object::IDToPointer(id)))
+            shader->ParseIfNeeded();
+    instanceIDs.clear();
     UpdateAllMaterialsPassState();
 }
 

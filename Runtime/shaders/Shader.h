@@ -80,6 +80,10 @@ public:
     // Every listed shader but the error shader is parsed again.
     static void ReparseAllShaders(const std::vector<int>& instanceIDs);
     static void ReloadAllShaders();
+    // Before the device goes: every runtime shader (the default one too) is destroyed with the
+    // programs it made on it; list receives the live shaders. After a new device: they parse again.
+    static void DropRuntimeShadersForDevice(std::vector<int>& instanceIDs);
+    static void ReparseDroppedShaders(std::vector<int>& instanceIDs);
     // A shader whose programs failed at draw time; it switches at ProcessQueuedErrorShaders.
     static void QueueForErrorShader(Shader* shader);
     static void UnloadDefaultShader();

@@ -116,16 +116,6 @@ inline bool EnsureBuiltinResources()
     return s_Ready;
 }
 
-// What a case loaded from the built-in resources file (shaders, font and its texture, skin) stays
-// for the process; a later lookup loads it again.
-inline void DestroyLoadedBuiltinResources()
-{
-    std::set<int> loaded;
-    GetPersistentManager().CollectLoadedInstanceIDs(GetBuiltinResourceTable().GetPath(), loaded);
-    for (int instanceID : loaded)
-        DestroyObjectByInstanceID(instanceID);
-}
-
 inline GUIContent TextContent(const char* text)
 {
     GUIContent content;
@@ -137,14 +127,14 @@ inline GUIContent TextContent(const char* text)
 class IMGUIDrawGLTest : public GLESDeviceTest
 {
 protected:
+    static int& DevicesMadeInThisProcess()
+    {
+        static int s_Count = 0;
+        return s_Count;
+    }
     void SetUp() override
     {
-        // The built-in shaders and font keep the GL names of the context they were loaded under
-        // for the rest of the process; ctest runs every case in a process of its own.
-        static bool s_LoadedUnderAnotherContext = false;
-        if (s_LoadedUnderAnotherContext)
-            GTEST_SKIP() << "the built-in resources belong to an earlier GL context of this process";
-        s_LoadedUnderAnotherContext = true;
+        ++DevicesMadeInThisProcess();
         EnsureGUIClassesInitialized();
         GLESDeviceTest::SetUp();
         ASSERT_TRUE(EnsureBuiltinResources());
@@ -169,7 +159,6 @@ protected:
         ResetGUIBuiltinsForTests();
         for (Object* object : m_Owned)
             DestroyObjectChecked(object);
-        DestroyLoadedBuiltinResources();
         GLESDeviceTest::TearDown();
     }
     // One repaint through the GUI manager on a black screen with the body as the only OnGUI.

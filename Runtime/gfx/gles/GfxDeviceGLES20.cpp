@@ -17,6 +17,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    NotifyDeviceDestroying();
     ReleaseDynamicVertexBuffer();
     ReleaseImmediateMode();
     // The cached fixed-function programs belong to this device's context: a later device on

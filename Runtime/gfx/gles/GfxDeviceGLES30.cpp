@@ -18,6 +18,7 @@ GfxDeviceGLES30::GfxDeviceGLES30()
 
 GfxDeviceGLES30::~GfxDeviceGLES30()
 {
+    NotifyDeviceDestroying();
     ReleaseRenderTargetsGLES30();
     DeleteFixedFunctionPrograms();
     ReleaseDynamicVertexBuffer();

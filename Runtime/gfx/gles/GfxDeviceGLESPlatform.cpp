@@ -1,4 +1,5 @@
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
+#include "Runtime/gfx/gles/RenderSurfaceGLES30.h"
 
 #include "Host/gl/GLContext.h"
 #include "Runtime/core/log/Log.h"
@@ -135,10 +136,20 @@ void DetachMainDisplayFromGfxDevice()
         if (device.GetBackBufferDepthSurface() == gAttached.depth)
             device.SetBackBufferDepthSurface(nullptr);
     }
-    if (gAttached.color)
-        DeleteBackBufferSurface(gAttached.apiLevel, gAttached.color);
-    if (gAttached.depth)
-        DeleteBackBufferSurface(gAttached.apiLevel, gAttached.depth);
+    // The display's renderbuffers are the shell's (it deletes them with its surface): only our
+    // wrappers go, so attaching again neither deletes them nor wraps dead names.
+    for (RenderSurfaceBase* surface : {gAttached.color, gAttached.depth})
+    {
+        if (surface == nullptr)
+            continue;
+        if (gAttached.apiLevel == 3)
+        {
+            RenderSurfaceGLES30* es3 = ToRenderSurfaceGLES30(surface);
+            if (es3->kind == kRenderSurfaceRenderBuffer)
+                static_cast<RenderBufferGLES30*>(es3)->ForgetName();
+        }
+        DeleteBackBufferSurface(gAttached.apiLevel, surface);
+    }
     gAttached = AttachedDisplay();
 }
 

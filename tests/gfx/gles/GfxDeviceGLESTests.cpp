@@ -96,7 +96,8 @@ TEST_P(GLESDeviceTest, AttachingTheDisplayMakesTheContextsBuffersTheDevicesBackB
     GetGLDispatch().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(static_cast<GLint>(m_Context->GetBackBufferFramebuffer()), bound);
 
-    // Attaching again replaces the surfaces; detaching leaves no back-buffer surface of ours.
+    // Attaching again replaces the surfaces; detaching leaves no back-buffer surface of ours, and
+    // the display's renderbuffers stay the shell's.
     ASSERT_TRUE(AttachMainDisplayToGfxDevice());
     EXPECT_TRUE(m_Device->GetBackBufferColorSurface()->backBuffer);
     DetachMainDisplayFromGfxDevice();
@@ -104,6 +105,15 @@ TEST_P(GLESDeviceTest, AttachingTheDisplayMakesTheContextsBuffersTheDevicesBackB
     {
         EXPECT_EQ(nullptr, m_Device->GetBackBufferColorSurface());
         EXPECT_EQ(nullptr, m_Device->GetBackBufferDepthSurface());
+    }
+    GfxMainDisplayInfo info = {};
+    ASSERT_TRUE(GetGfxDisplayShell().GetMainDisplay(info));
+    for (GLuint renderbuffer : {info.colorRenderbuffer, info.depthRenderbuffer})
+    {
+        if (renderbuffer != 0)
+        {
+            EXPECT_TRUE(GetGLDispatch().IsRenderbuffer(renderbuffer)) << "renderbuffer " << renderbuffer;
+        }
     }
 }
 

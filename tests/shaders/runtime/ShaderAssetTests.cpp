@@ -118,6 +118,32 @@ TEST(RenderQueueText, NamesWithOffsets)
     }
 }
 
+// The runtime shaders hold programs of the device that made them: when it goes they go with it
+// (while its context is current), and under the next device every shader parses again, the error
+// shader first, so nothing keeps a name of the old context.
+TEST_P(ShaderAssetTest, ANewDeviceParsesEveryShaderAgain)
+{
+    Shader* own = Make("Shader \"Own\" { SubShader { Pass { } } }");
+    Shader* broken = Make("Shader \"Broken\" { SubShader { Pass { Blend Nonsense } } } }");
+    ASSERT_TRUE(own->IsSupported());
+    const IntShader* oldOwn = own->GetShaderLabShader();
+    const IntShader* oldDefault = Shader::GetDefaultRuntimeShader();
+    ASSERT_NE(nullptr, oldDefault);
+    ASSERT_EQ(oldDefault, broken->GetShaderLabShader());
+
+    delete m_Device;
+    m_Device = nullptr;
+    EXPECT_EQ(nullptr, Shader::GetDefaultRuntimeShader()) << "the default runtime shader went with the device";
+    ASSERT_TRUE(InitializeGfxDevice());
+    m_Device = static_cast<GfxDeviceGLES*>(GetGfxDeviceUnchecked());
+
+    ASSERT_NE(nullptr, Shader::GetDefaultRuntimeShader());
+    EXPECT_NE(oldOwn, own->GetShaderLabShader());
+    EXPECT_TRUE(own->IsSupported());
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), broken->GetShaderLabShader());
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), m_ErrorShader->GetShaderLabShader());
+}
+
 TEST_P(ShaderAssetTest, QueueTagsAndLightModes)
 {
     {
