@@ -451,6 +451,27 @@ SceneData::SceneData()
     : configuration(SceneCollisionConstructionInfo()), dispatcher(&configuration),
       world(&dispatcher, &broadphase, &solver, &configuration)
 {
+    // Islands are solved one by one, each with its own iteration count.
+    world.getSolverInfo().m_minimumSolverBatchSize = 1;
+}
+
+btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                               int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                               const btContactSolverInfo& info, btIDebugDraw* debugDrawer, btDispatcher* dispatcher)
+{
+    uint32_t iterations = 0;
+    for (int i = 0; i < numBodies; ++i)
+    {
+        if (bodies[i]->isStaticOrKinematicObject())
+            continue;
+        if (const NxActor* actor = static_cast<const NxActor*>(bodies[i]->getUserPointer()))
+            iterations = std::max(iterations, actor->getSolverIterationCount());
+    }
+    btContactSolverInfo island = info;
+    if (iterations > 0)
+        island.m_numIterations = int(iterations);
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                           numConstraints, island, debugDrawer, dispatcher);
 }
 
 bool KitDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)

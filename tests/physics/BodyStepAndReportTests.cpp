@@ -641,3 +641,21 @@ TEST_F(BodyTest, ARaycastColliderAddsNoMassToItsBody)
     EXPECT_EQ(body->GetInertiaTensor().y, 1.0F);
 }
 } // namespace
+
+// The manager's count is what new bodies start with, and a body's own count replaces it on its
+// kit actor, which the solver runs its island with.
+TEST_F(BodyTest, NewBodiesTakeTheManagersSolverIterationCountAndKeepTheirOwn)
+{
+    PhysicsManager& manager = *GetPhysicsManager();
+    const int saved = manager.GetSolverIterationCount();
+    manager.SetSolverIterationCount(17);
+    Velto::GameObject* ball = MakeObject("Ball", Vector3f(0, 5, 0));
+    Add<SphereCollider>(ball);
+    Rigidbody* body = Body(ball);
+    ASSERT_NE(body->GetKitActor(), nullptr);
+    EXPECT_EQ(body->GetKitActor()->getSolverIterationCount(), 17u);
+    body->SetSolverIterationCount(3);
+    EXPECT_EQ(body->GetSolverIterationCount(), 3);
+    EXPECT_EQ(body->GetKitActor()->getSolverIterationCount(), 3u);
+    manager.SetSolverIterationCount(saved);
+}
