@@ -234,8 +234,17 @@ void NxPhysicsSDK::initialize(NxUserOutputStream* output)
 
 NxPhysicsSDK::~NxPhysicsSDK()
 {
+    // The scenes first: their shapes and cloths use the meshes.
     while (!m_Scenes.empty())
         releaseScene(*m_Scenes.back());
+    for (NxTriangleMesh* mesh : m_TriangleMeshes)
+        delete mesh;
+    for (NxConvexMesh* mesh : m_ConvexMeshes)
+        delete mesh;
+    for (NxClothMesh* mesh : m_ClothMeshes)
+        delete mesh;
+    for (NxCCDSkeleton* skeleton : m_Skeletons)
+        delete skeleton;
 }
 
 void NxPhysicsSDK::release()
@@ -318,12 +327,14 @@ NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
         radius = std::max(radius, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
     }
     skeleton->m_Radius = radius;
+    m_Skeletons.insert(skeleton);
     return skeleton;
 }
 
 void NxPhysicsSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
 {
-    delete &skeleton;
+    if (m_Skeletons.erase(&skeleton) != 0)
+        delete &skeleton;
 }
 
 // ---- descriptors ------------------------------------------------------------------------------
