@@ -507,8 +507,9 @@ void PolygonCollider2D_SetPath(MonoObject* self, int index, MonoArray* value)
     const Vector2f* points = PointsOf(value, count);
     if ((index == 0 || index < collider.GetPolygon().GetPathCount()) &&
         collider.GetPolygon().GetTotalPointCountWithPath(index, count) > Polygon2D::kMaxTotalPointCount)
-        RaiseArgumentException("Path %d of %d points is too large; a polygon collider holds at most %d points.",
-                               index, count, Polygon2D::kMaxTotalPointCount);
+        RaiseArgumentException(
+            "Path %d of %d points is too large; a polygon collider holds at most %d points.", index, count,
+            Polygon2D::kMaxTotalPointCount);
     // Polygon2D copies the points before anything can change the managed array.
     collider.GetPolygonForEditing().SetPath(index, points, count);
     collider.RefreshShapes();

@@ -468,7 +468,8 @@ SceneData::SceneData()
 
 btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                                int numManifolds, btTypedConstraint** constraints, int numConstraints,
-                               const btContactSolverInfo& info, btIDebugDraw* debugDrawer, btDispatcher* dispatcher)
+                               const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                               btDispatcher* dispatcher)
 {
     uint32_t iterations = 0;
     for (int i = 0; i < numBodies; ++i)
@@ -481,8 +482,9 @@ btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPers
     btContactSolverInfo island = info;
     if (iterations > 0)
         island.m_numIterations = int(iterations);
-    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
-                                                           numConstraints, island, debugDrawer, dispatcher);
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
+                                                           constraints, numConstraints, island, debugDrawer,
+                                                           dispatcher);
 }
 
 bool KitDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)

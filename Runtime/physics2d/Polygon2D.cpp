@@ -31,9 +31,9 @@ void Polygon2D::SetPathCount(int count)
 {
     if (count > kMaxPathCount)
     {
-        VELTO_LOG_ERROR(
-            FormatString("Failed setting path count %d. A polygon holds at most %d paths.", count, kMaxPathCount)
-                .c_str());
+        VELTO_LOG_ERROR(FormatString("Failed setting path count %d. A polygon holds at most %d paths.", count,
+                                     kMaxPathCount)
+                            .c_str());
         return;
     }
     m_Paths.resize(count > 0 ? size_t(count) : 0, Path(kMemDynamicArray));
@@ -50,9 +50,10 @@ void Polygon2D::SetPath(int index, const Vector2f* points, int count)
     }
     if (GetTotalPointCountWithPath(index, count) > kMaxTotalPointCount)
     {
-        VELTO_LOG_ERROR(FormatString("Failed setting path %d of %d points. A polygon holds at most %d points.",
-                                     index, count, kMaxTotalPointCount)
-                            .c_str());
+        VELTO_LOG_ERROR(
+            FormatString("Failed setting path %d of %d points. A polygon holds at most %d points.", index,
+                         count, kMaxTotalPointCount)
+                .c_str());
         return;
     }
     Path& path = m_Paths[size_t(index)];

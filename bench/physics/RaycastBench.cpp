@@ -40,10 +40,13 @@ std::vector<Placement> Placements()
     for (int i = 0; i < kColliders; ++i)
     {
         Placement p;
-        p.position = btVector3((unit(random) - 0.5F) * 60.0F, (unit(random) - 0.5F) * 60.0F, (unit(random) - 0.5F) * 60.0F);
-        p.rotation = btQuaternion(unit(random) - 0.5F, unit(random) - 0.5F, unit(random) - 0.5F, unit(random) - 0.5F);
+        p.position = btVector3((unit(random) - 0.5F) * 60.0F, (unit(random) - 0.5F) * 60.0F,
+                               (unit(random) - 0.5F) * 60.0F);
+        p.rotation =
+            btQuaternion(unit(random) - 0.5F, unit(random) - 0.5F, unit(random) - 0.5F, unit(random) - 0.5F);
         p.rotation.normalize();
-        p.size = btVector3(0.4F + unit(random) * 3.0F, 0.4F + unit(random) * 3.0F, 0.4F + unit(random) * 3.0F);
+        p.size =
+            btVector3(0.4F + unit(random) * 3.0F, 0.4F + unit(random) * 3.0F, 0.4F + unit(random) * 3.0F);
         placements.push_back(p);
     }
     return placements;
@@ -76,7 +79,8 @@ struct EngineScene
             object->GetTransform()->SetPosition(Vector3f(p.position.x(), p.position.y(), p.position.z()));
             object->GetTransform()->SetRotation(
                 Quaternionf(p.rotation.x(), p.rotation.y(), p.rotation.z(), p.rotation.w()));
-            BoxCollider* box = static_cast<BoxCollider*>(AddComponent(*object, kClassIDBoxCollider, nullptr, nullptr));
+            BoxCollider* box =
+                static_cast<BoxCollider*>(AddComponent(*object, kClassIDBoxCollider, nullptr, nullptr));
             box->SetSize(Vector3f(p.size.x(), p.size.y(), p.size.z()));
             objects.push_back(object);
         }
@@ -154,7 +158,8 @@ void BM_RaycastsAgainstBoxesEngineAgainstRawBullet(benchmark::State& state)
                 return hits;
             });
     }
-    timer.Report(state, {"engine_us_per_ray", "raw_bullet_us_per_ray", SideUnit::kMicroseconds, double(kRays)});
+    timer.Report(state,
+                 {"engine_us_per_ray", "raw_bullet_us_per_ray", SideUnit::kMicroseconds, double(kRays)});
     state.counters["engine_hits"] = engineHits;
     state.counters["raw_bullet_hits"] = rawHits;
 }

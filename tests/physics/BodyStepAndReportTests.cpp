@@ -687,8 +687,8 @@ void ReleaseConvexForTest(void* mesh)
     if (GetPhysicsSDK() != nullptr)
         GetPhysicsSDK()->releaseConvexMesh(*static_cast<NxConvexMesh*>(mesh));
 }
-const MeshCollisionCooking kTestCooking = {nullptr, nullptr, nullptr, &CookForTest, &ReleaseTriangleForTest,
-                                           &ReleaseConvexForTest};
+const MeshCollisionCooking kTestCooking = {
+    nullptr, nullptr, nullptr, &CookForTest, &ReleaseTriangleForTest, &ReleaseConvexForTest};
 } // namespace
 
 // The kit frees the meshes it made when it goes; a Mesh that held one forgets it and cooks a new

@@ -560,7 +560,8 @@ TEST_F(PhysicsKitTest, ABodyStateSurvivesTheTripThroughItsDescriptor)
 TEST(PhysicsKitRelease, ReleasingTheKitFreesTheMeshesItStillHolds)
 {
     {
-        NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, nullptr, NxPhysicsSDKDesc(), nullptr);
+        NxPhysicsSDK* sdk =
+            NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, nullptr, NxPhysicsSDKDesc(), nullptr);
         ASSERT_NE(sdk, nullptr);
         NxInitCooking(nullptr, &s_Output);
         NxScene* scene = sdk->createScene(NxSceneDesc());
