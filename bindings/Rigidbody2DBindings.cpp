@@ -479,6 +479,9 @@ void PolygonCollider2D_set_points(MonoObject* self, MonoArray* value)
     PolygonCollider2D& collider = PolygonOrThrow(self);
     int count = 0;
     const Vector2f* points = PointsOf(value, count);
+    if (count > Polygon2D::kMaxTotalPointCount)
+        RaiseArgumentException("%d points are too many; a polygon collider holds at most %d points.", count,
+                               Polygon2D::kMaxTotalPointCount);
     Polygon2D& polygon = collider.GetPolygonForEditing();
     polygon.Clear();
     polygon.SetPath(0, points, count);
@@ -502,6 +505,11 @@ void PolygonCollider2D_SetPath(MonoObject* self, int index, MonoArray* value)
         RaiseArgumentException("Path %d does not exist; negative path index is invalid.", index);
     int count = 0;
     const Vector2f* points = PointsOf(value, count);
+    if ((index == 0 || index < collider.GetPolygon().GetPathCount()) &&
+        collider.GetPolygon().GetTotalPointCountWithPath(index, count) > Polygon2D::kMaxTotalPointCount)
+        RaiseArgumentException(
+            "Path %d of %d points is too large; a polygon collider holds at most %d points.", index, count,
+            Polygon2D::kMaxTotalPointCount);
     // Polygon2D copies the points before anything can change the managed array.
     collider.GetPolygonForEditing().SetPath(index, points, count);
     collider.RefreshShapes();
@@ -512,12 +520,16 @@ int PolygonCollider2D_get_pathCount(MonoObject* self)
     return PolygonOrThrow(self).GetPolygon().GetPathCount();
 }
 
-// A negative count would become a huge path list: refused like a negative path index.
+// A negative count would become a huge path list: refused like a negative path index, and so is
+// a count beyond what the collider holds.
 void PolygonCollider2D_set_pathCount(MonoObject* self, int value)
 {
     PolygonCollider2D& collider = PolygonOrThrow(self);
     if (value < 0)
         RaiseArgumentException("Path count %d is invalid; negative path count is invalid.", value);
+    if (value > Polygon2D::kMaxPathCount)
+        RaiseArgumentException("Path count %d is invalid; a polygon collider holds at most %d paths.", value,
+                               Polygon2D::kMaxPathCount);
     collider.GetPolygonForEditing().SetPathCount(value);
     collider.RefreshShapes();
 }

@@ -183,7 +183,7 @@ NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
             return nullptr;
         }
     }
-    ++m_ClothMeshCount;
+    m_ClothMeshes.insert(mesh);
     return mesh;
 }
 
@@ -195,8 +195,8 @@ void NxPhysicsSDK::releaseClothMesh(NxClothMesh& mesh)
         mesh.m_References |= 0x80000000u;
         return;
     }
-    --m_ClothMeshCount;
-    delete &mesh;
+    if (m_ClothMeshes.erase(&mesh) != 0)
+        delete &mesh;
 }
 
 // ---- the cloth --------------------------------------------------------------------------------

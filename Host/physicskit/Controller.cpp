@@ -189,8 +189,8 @@ bool NxController::Sweep(const double from[3], const NxVec3& motion, uint32_t gr
     // The first hit that the motion runs into: one along a face the capsule only passes by does
     // not stop it.
     NxSweepQueryHit hits[16];
-    const uint32_t count = m_Scene->linearCapsuleSweep(capsule, motion, NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS,
-                                                       groups, 16, hits, m_Actor);
+    const uint32_t count = m_Scene->linearCapsuleSweep(
+        capsule, motion, NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, groups, 16, hits, m_Actor);
     const float length = Length(motion);
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -198,7 +198,8 @@ bool NxController::Sweep(const double from[3], const NxVec3& motion, uint32_t gr
         if (candidate.t == 0.0F)
         {
             // Touching from the start: the normal is the way from the contact back to the axis.
-            const float axisY = std::max(float(from[1]) - half, std::min(float(from[1]) + half, candidate.point.y));
+            const float axisY =
+                std::max(float(from[1]) - half, std::min(float(from[1]) + half, candidate.point.y));
             const NxVec3 out = Minus(NxVec3(float(from[0]), axisY, float(from[2])), candidate.point);
             const float distance = Length(out);
             if (distance > kEpsilon)

@@ -208,14 +208,15 @@ NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
         new btTriangleIndexVertexArray(int(indices / 3), reinterpret_cast<int*>(mesh->m_Triangles.data()), 12,
                                        int(vertices), mesh->m_Points.data(), 12);
     mesh->m_Shape = new btBvhTriangleMeshShape(mesh->m_Array, true, true);
-    ++m_TriangleMeshCount;
+    m_TriangleMeshes.insert(mesh);
     return mesh;
 }
 
 void NxPhysicsSDK::releaseTriangleMesh(NxTriangleMesh& mesh)
 {
+    if (m_TriangleMeshes.erase(&mesh) == 0)
+        return;
     delete &mesh;
-    --m_TriangleMeshCount;
 }
 
 NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
@@ -231,13 +232,14 @@ NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
         delete mesh;
         return nullptr;
     }
-    ++m_ConvexMeshCount;
+    m_ConvexMeshes.insert(mesh);
     return mesh;
 }
 
 void NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
 {
+    if (m_ConvexMeshes.erase(&mesh) == 0)
+        return;
     delete &mesh;
-    --m_ConvexMeshCount;
 }
 } // namespace physicskit

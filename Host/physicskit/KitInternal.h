@@ -43,13 +43,23 @@ public:
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// The solver runs each island with the largest solver iteration count of its moving bodies.
+class KitSolver : public btSequentialImpulseConstraintSolver
+{
+public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                        btDispatcher* dispatcher) override;
+};
+
 struct SceneData
 {
     SceneData();
     btDefaultCollisionConfiguration configuration;
     KitDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    KitSolver solver;
     btDiscreteDynamicsWorld world;
     std::set<std::pair<const NxShape*, const NxShape*>> ignoredPairs;
     // Report state of the previous step: trigger-other shape pairs that overlapped, and actor

@@ -234,8 +234,17 @@ void NxPhysicsSDK::initialize(NxUserOutputStream* output)
 
 NxPhysicsSDK::~NxPhysicsSDK()
 {
+    // The scenes first: their shapes and cloths use the meshes.
     while (!m_Scenes.empty())
         releaseScene(*m_Scenes.back());
+    for (NxTriangleMesh* mesh : m_TriangleMeshes)
+        delete mesh;
+    for (NxConvexMesh* mesh : m_ConvexMeshes)
+        delete mesh;
+    for (NxClothMesh* mesh : m_ClothMeshes)
+        delete mesh;
+    for (NxCCDSkeleton* skeleton : m_Skeletons)
+        delete skeleton;
 }
 
 void NxPhysicsSDK::release()
@@ -318,12 +327,14 @@ NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
         radius = std::max(radius, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
     }
     skeleton->m_Radius = radius;
+    m_Skeletons.insert(skeleton);
     return skeleton;
 }
 
 void NxPhysicsSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
 {
-    delete &skeleton;
+    if (m_Skeletons.erase(&skeleton) != 0)
+        delete &skeleton;
 }
 
 // ---- descriptors ------------------------------------------------------------------------------
@@ -451,6 +462,29 @@ SceneData::SceneData()
     : configuration(SceneCollisionConstructionInfo()), dispatcher(&configuration),
       world(&dispatcher, &broadphase, &solver, &configuration)
 {
+    // Islands are solved one by one, each with its own iteration count.
+    world.getSolverInfo().m_minimumSolverBatchSize = 1;
+}
+
+btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                               int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                               const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                               btDispatcher* dispatcher)
+{
+    uint32_t iterations = 0;
+    for (int i = 0; i < numBodies; ++i)
+    {
+        if (bodies[i]->isStaticOrKinematicObject())
+            continue;
+        if (const NxActor* actor = static_cast<const NxActor*>(bodies[i]->getUserPointer()))
+            iterations = std::max(iterations, actor->getSolverIterationCount());
+    }
+    btContactSolverInfo island = info;
+    if (iterations > 0)
+        island.m_numIterations = int(iterations);
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
+                                                           constraints, numConstraints, island, debugDrawer,
+                                                           dispatcher);
 }
 
 bool KitDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)

@@ -14,6 +14,7 @@
 // carries our record behind its user pointer, so group, flags and material are per child.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class btCollisionShape;
@@ -1525,17 +1526,18 @@ public:
     void releaseTriangleMesh(NxTriangleMesh& mesh);
     NxConvexMesh* createConvexMesh(const NxStream& stream);
     void releaseConvexMesh(NxConvexMesh& mesh);
-    uint32_t getNbTriangleMeshes() const { return m_TriangleMeshCount; }
-    uint32_t getNbConvexMeshes() const { return m_ConvexMeshCount; }
+    uint32_t getNbTriangleMeshes() const { return uint32_t(m_TriangleMeshes.size()); }
+    uint32_t getNbConvexMeshes() const { return uint32_t(m_ConvexMeshes.size()); }
 
     // Null when the stream holds no cooked cloth mesh; a mesh still used by a cloth is released
     // with its last cloth.
     NxClothMesh* createClothMesh(const NxStream& stream);
     void releaseClothMesh(NxClothMesh& mesh);
-    uint32_t getNbClothMeshes() const { return m_ClothMeshCount; }
+    uint32_t getNbClothMeshes() const { return uint32_t(m_ClothMeshes.size()); }
 
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
+    uint32_t getNbCCDSkeletons() const { return uint32_t(m_Skeletons.size()); }
 
     NxUserOutputStream* getOutputStream() const { return m_Output; }
     void release();
@@ -1550,9 +1552,11 @@ private:
     float m_Parameters[NX_PARAMS_NUM_VALUES] = {};
     std::vector<NxScene*> m_Scenes;
     NxUserOutputStream* m_Output = nullptr;
-    uint32_t m_TriangleMeshCount = 0;
-    uint32_t m_ConvexMeshCount = 0;
-    uint32_t m_ClothMeshCount = 0;
+    // Everything made here and not yet released; release() frees what is left.
+    std::set<NxTriangleMesh*> m_TriangleMeshes;
+    std::set<NxConvexMesh*> m_ConvexMeshes;
+    std::set<NxClothMesh*> m_ClothMeshes;
+    std::set<NxCCDSkeleton*> m_Skeletons;
 };
 } // namespace physicskit
 

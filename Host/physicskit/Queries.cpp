@@ -146,7 +146,8 @@ float ClampRayLength(const NxScene& scene, const btVector3& origin, float maxDis
         const btVector3 lo = set.m_root->volume.Mins(), hi = set.m_root->volume.Maxs();
         for (int c = 0; c < 8; ++c)
         {
-            const btVector3 corner((c & 1) ? hi.x() : lo.x(), (c & 2) ? hi.y() : lo.y(), (c & 4) ? hi.z() : lo.z());
+            const btVector3 corner((c & 1) ? hi.x() : lo.x(), (c & 2) ? hi.y() : lo.y(),
+                                   (c & 4) ? hi.z() : lo.z());
             reach = std::max(reach, (corner - origin).length());
         }
     }
@@ -314,13 +315,15 @@ bool RayPrimitive(const NxShape& shape, const btTransform& childWorld, const btV
                        localNormal);
         break;
     case SPHERE_SHAPE_PROXYTYPE:
-        found = RaySphere(localFrom, localTo, btVector3(0, 0, 0),
-                          static_cast<const btSphereShape*>(shape.getBulletShape())->getRadius(), t, localNormal);
+        found =
+            RaySphere(localFrom, localTo, btVector3(0, 0, 0),
+                      static_cast<const btSphereShape*>(shape.getBulletShape())->getRadius(), t, localNormal);
         break;
     case CAPSULE_SHAPE_PROXYTYPE:
     {
         const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(shape.getBulletShape());
-        found = RayCapsule(localFrom, localTo, capsule->getRadius(), capsule->getHalfHeight(), t, localNormal);
+        found =
+            RayCapsule(localFrom, localTo, capsule->getRadius(), capsule->getHalfHeight(), t, localNormal);
         break;
     }
     default:
@@ -553,17 +556,17 @@ NxShape* NxScene::raycastClosestShape(const NxRay& ray, int shapesType, NxRaycas
     NxRaycastHit best;
     bool found = false;
     ForEachRayCandidate(*this, from, to, shapesType, activeGroups,
-                     [&](NxShape& shape)
-                     {
-                         NxRaycastHit candidate;
-                         if (RayAgainstShape(shape, from, to, length, candidate) &&
-                             (!found || candidate.distance < best.distance))
-                         {
-                             best = candidate;
-                             found = true;
-                         }
-                         return true;
-                     });
+                        [&](NxShape& shape)
+                        {
+                            NxRaycastHit candidate;
+                            if (RayAgainstShape(shape, from, to, length, candidate) &&
+                                (!found || candidate.distance < best.distance))
+                            {
+                                best = candidate;
+                                found = true;
+                            }
+                            return true;
+                        });
     if (!found)
         return nullptr;
     hit = best;
@@ -577,12 +580,12 @@ bool NxScene::raycastAnyShape(const NxRay& ray, int shapesType, uint32_t activeG
     const btVector3 to = from + ToBt(ray.dir) * length;
     bool found = false;
     ForEachRayCandidate(*this, from, to, shapesType, activeGroups,
-                     [&](NxShape& shape)
-                     {
-                         NxRaycastHit candidate;
-                         found = RayAgainstShape(shape, from, to, length, candidate);
-                         return !found;
-                     });
+                        [&](NxShape& shape)
+                        {
+                            NxRaycastHit candidate;
+                            found = RayAgainstShape(shape, from, to, length, candidate);
+                            return !found;
+                        });
     return found;
 }
 
@@ -594,13 +597,13 @@ uint32_t NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report
     const btVector3 to = from + ToBt(ray.dir) * length;
     std::vector<NxRaycastHit> hits;
     ForEachRayCandidate(*this, from, to, shapesType, activeGroups,
-                     [&](NxShape& shape)
-                     {
-                         NxRaycastHit candidate;
-                         if (RayAgainstShape(shape, from, to, length, candidate))
-                             hits.push_back(candidate);
-                         return true;
-                     });
+                        [&](NxShape& shape)
+                        {
+                            NxRaycastHit candidate;
+                            if (RayAgainstShape(shape, from, to, length, candidate))
+                                hits.push_back(candidate);
+                            return true;
+                        });
     std::stable_sort(hits.begin(), hits.end(),
                      [](const NxRaycastHit& a, const NxRaycastHit& b) { return a.distance < b.distance; });
     uint32_t count = 0;

@@ -42,6 +42,13 @@ public:
 
     // Frees both shapes (or streams still held); the stale flag stays.
     void Release();
+    // The physics kit that made the shapes is going and frees them itself: they are dropped
+    // without a release, and cooked again by the next kit when asked for.
+    void ForgetKitMeshes()
+    {
+        if (!m_HoldsStreams)
+            m_TriangleMesh = m_ConvexMesh = nullptr;
+    }
     // The shapes no longer match the vertices or indices (only when there are shapes).
     void MarkStale();
     bool IsStale() const { return m_Stale; }

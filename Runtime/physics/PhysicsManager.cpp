@@ -7,6 +7,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/PrimitivesPlaceholders.h"
@@ -337,6 +338,10 @@ void PhysicsManager::CleanupClass()
     for (const auto& entry : GetObjectIdMap())
         if (Rigidbody* body = DynamicObjectCast<Rigidbody>(entry.second))
             body->ReleaseActor(false);
+    // The kit frees the meshes cooked for Meshes when it goes: the Meshes forget them.
+    for (const auto& entry : GetObjectIdMap())
+        if (Mesh* mesh = DynamicObjectCast<Mesh>(entry.second))
+            mesh->GetCollisionData().ForgetKitMeshes();
     DynamicArray<PhysicMaterial*> materials(kMemTempAlloc);
     DynamicArray<NxMaterialDesc> descs(kMemTempAlloc);
     SaveAndReleaseMaterials(materials, descs);

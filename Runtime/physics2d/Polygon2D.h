@@ -14,16 +14,25 @@ class Polygon2D
 public:
     typedef DynamicArray<Vector2f> Path;
 
+    // What one polygon holds: beyond these its paths could not be sized, and the decomposition
+    // into convex pieces would run for minutes.
+    static constexpr int kMaxPathCount = 1 << 16;
+    static constexpr int kMaxTotalPointCount = 1 << 20;
+
     Polygon2D();
 
     int GetPathCount() const { return int(m_Paths.size()); }
     const Path& GetPath(int index) const { return m_Paths[size_t(index)]; }
     int GetTotalPointCount() const;
-    // New paths are empty; paths beyond the count are freed.
+    // New paths are empty; paths beyond the count are freed. A count above kMaxPathCount is
+    // refused with an error and changes nothing.
     void SetPathCount(int count);
     // Replaces path i; index 0 on an empty polygon adds the first path. Any other index out of
-    // range logs "Failed setting path. Index is out of bounds.".
+    // range logs "Failed setting path. Index is out of bounds."; points that would take the
+    // polygon past kMaxTotalPointCount are refused with an error.
     void SetPath(int index, const Vector2f* points, int count);
+    // The total point count once path i holds count points.
+    long long GetTotalPointCountWithPath(int index, int count) const;
     void Clear() { m_Paths.clear(); }
     // Replaces every path by the sprite's traced outline, shifted by offset.
     void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 namespace
 {
@@ -102,6 +103,71 @@ bool TryMerge(std::vector<int>& a, const std::vector<int>& b, const std::vector<
         }
     }
     return false;
+}
+uint64_t EdgeKey(int from, int to)
+{
+    return (uint64_t(uint32_t(from)) << 32) | uint32_t(to);
+}
+
+// Merges neighbours greedily until no pair sharing an edge can merge. Each polygon's directed
+// edges are kept in a map, so a polygon finds the neighbour across each of its (at most eight)
+// edges at once: every merge or failed try costs a bounded amount, linear in the triangle count.
+// A polygon that grew is tried again across all its edges, so none is left that could merge.
+void MergeAcrossSharedEdges(std::vector<std::vector<int>>& polygons, const std::vector<Vector2f>& points)
+{
+    std::unordered_map<uint64_t, size_t> owners;
+    owners.reserve(polygons.size() * 3);
+    auto edges = [&](size_t id, bool add)
+    {
+        const std::vector<int>& polygon = polygons[id];
+        for (size_t k = 0; k < polygon.size(); ++k)
+        {
+            const uint64_t key = EdgeKey(polygon[k], polygon[(k + 1) % polygon.size()]);
+            if (add)
+                owners[key] = id;
+            else
+            {
+                std::unordered_map<uint64_t, size_t>::iterator found = owners.find(key);
+                if (found != owners.end() && found->second == id)
+                    owners.erase(found);
+            }
+        }
+    };
+    for (size_t id = 0; id < polygons.size(); ++id)
+        edges(id, true);
+    std::vector<bool> alive(polygons.size(), true);
+    for (size_t id = 0; id < polygons.size(); ++id)
+    {
+        bool grew = alive[id];
+        while (grew)
+        {
+            grew = false;
+            const std::vector<int> current = polygons[id];
+            for (size_t k = 0; k < current.size() && !grew; ++k)
+            {
+                std::unordered_map<uint64_t, size_t>::const_iterator twin =
+                    owners.find(EdgeKey(current[(k + 1) % current.size()], current[k]));
+                if (twin == owners.end() || twin->second == id || !alive[twin->second])
+                    continue;
+                const size_t other = twin->second;
+                std::vector<int> merged = current;
+                if (!TryMerge(merged, polygons[other], points))
+                    continue;
+                edges(id, false);
+                edges(other, false);
+                polygons[id].swap(merged);
+                polygons[other].clear();
+                alive[other] = false;
+                edges(id, true);
+                grew = true;
+            }
+        }
+    }
+    size_t kept = 0;
+    for (size_t id = 0; id < polygons.size(); ++id)
+        if (alive[id])
+            polygons[kept++].swap(polygons[id]);
+    polygons.resize(kept);
 }
 } // namespace
 
@@ -276,23 +342,7 @@ bool DecomposeContours2D(const std::vector<std::vector<Vector2f>>& contours,
             std::swap(a, b);
         polygons.push_back({a, b, c});
     }
-    bool merged = true;
-    while (merged)
-    {
-        merged = false;
-        for (size_t i = 0; i < polygons.size() && !merged; ++i)
-        {
-            for (size_t j = i + 1; j < polygons.size(); ++j)
-            {
-                if (TryMerge(polygons[i], polygons[j], points))
-                {
-                    polygons.erase(polygons.begin() + std::ptrdiff_t(j));
-                    merged = true;
-                    break;
-                }
-            }
-        }
-    }
+    MergeAcrossSharedEdges(polygons, points);
     for (const std::vector<int>& polygon : polygons)
     {
         std::vector<Vector2f> piece;

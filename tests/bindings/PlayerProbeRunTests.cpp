@@ -309,6 +309,13 @@ TEST_F(PlayerProbeRun, TwoDimensionalPhysicsFromScriptsClampsQueriesAndRefusals)
                   "ArgumentException:Path -1 does not exist; negative path index is invalid.|9|"
                   "ArgumentException:Path count -1 is invalid; negative path count is invalid.|2|"
                   "ArgumentException:Path 1 does not exist."},
+        {"pathlimits",
+         "ArgumentException:Path count 2147483647 is invalid; a polygon collider holds at most 65536 paths.|"
+         "ArgumentException:Path count 65537 is invalid; a polygon collider holds at most 65536 paths.|"
+         "ArgumentException:Path 0 of 1048577 points is too large; a polygon collider holds at most 1048576 "
+         "points.|"
+         "ArgumentException:1048577 points are too many; a polygon collider holds at most 1048576 "
+         "points.|1|5"},
         // A diamond for four sides; refusals keep it; a huge side count is capped; a destroyed
         // collider with bad arguments only logs, with good ones it raises.
         {"primitive",
@@ -577,7 +584,8 @@ TEST_F(PlayerProbeRun, SimpleMoveClimbsStairsAndStopsAtHighStepsAndSteepRamps)
     {
         char name[32] = {}, grounded[8] = {};
         float x = 0.0F, y = 0.0F, offset = 0.0F, limit = 0.0F;
-        if (std::sscanf(line.c_str(), "walk %31s %f %f %7s %f %f", name, &x, &y, grounded, &offset, &limit) == 6)
+        if (std::sscanf(line.c_str(), "walk %31s %f %f %7s %f %f", name, &x, &y, grounded, &offset, &limit) ==
+            6)
         {
             walks[name] = Walk{x, y, grounded};
             EXPECT_FLOAT_EQ(offset, 0.3F);

@@ -2,7 +2,10 @@
 // as messages, on the real kit in this process.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "Runtime/physics/BoxCollider.h"
 #include "Runtime/physics/ConstantForce.h"
 #include "Runtime/physics/MeshCollider.h"
+#include "Runtime/physics/PhysicsModule.h"
 #include "Runtime/physics/PhysicsStep.h"
 #include "Runtime/physics/RaycastCollider.h"
 #include "Runtime/physics/Rigidbody.h"
@@ -641,3 +645,71 @@ TEST_F(BodyTest, ARaycastColliderAddsNoMassToItsBody)
     EXPECT_EQ(body->GetInertiaTensor().y, 1.0F);
 }
 } // namespace
+
+// The manager's count is what new bodies start with, and a body's own count replaces it on its
+// kit actor, which the solver runs its island with.
+TEST_F(BodyTest, NewBodiesTakeTheManagersSolverIterationCountAndKeepTheirOwn)
+{
+    PhysicsManager& manager = *GetPhysicsManager();
+    const int saved = manager.GetSolverIterationCount();
+    manager.SetSolverIterationCount(17);
+    Velto::GameObject* ball = MakeObject("Ball", Vector3f(0, 5, 0));
+    Add<SphereCollider>(ball);
+    Rigidbody* body = Body(ball);
+    ASSERT_NE(body->GetKitActor(), nullptr);
+    EXPECT_EQ(body->GetKitActor()->getSolverIterationCount(), 17u);
+    body->SetSolverIterationCount(3);
+    EXPECT_EQ(body->GetSolverIterationCount(), 3);
+    EXPECT_EQ(body->GetKitActor()->getSolverIterationCount(), 3u);
+    manager.SetSolverIterationCount(saved);
+}
+
+namespace
+{
+// Mesh collision cooking as the player installs it, straight onto the kit.
+void* CookForTest(Mesh& mesh, bool convex)
+{
+    MemoryStream stream(nullptr, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    if (GetPhysicsSDK() == nullptr || !CookMesh(mesh, convex, identity, 0, stream))
+        return nullptr;
+    return convex ? static_cast<void*>(GetPhysicsSDK()->createConvexMesh(stream))
+                  : static_cast<void*>(GetPhysicsSDK()->createTriangleMesh(stream));
+}
+void ReleaseTriangleForTest(void* mesh)
+{
+    if (GetPhysicsSDK() != nullptr)
+        GetPhysicsSDK()->releaseTriangleMesh(*static_cast<NxTriangleMesh*>(mesh));
+}
+void ReleaseConvexForTest(void* mesh)
+{
+    if (GetPhysicsSDK() != nullptr)
+        GetPhysicsSDK()->releaseConvexMesh(*static_cast<NxConvexMesh*>(mesh));
+}
+const MeshCollisionCooking kTestCooking = {
+    nullptr, nullptr, nullptr, &CookForTest, &ReleaseTriangleForTest, &ReleaseConvexForTest};
+} // namespace
+
+// The kit frees the meshes it made when it goes; a Mesh that held one forgets it and cooks a new
+// one from the next kit, instead of handing out the freed one. Run in a child: the kit restarts.
+TEST_F(BodyTest, AMeshForgetsItsKitMeshWhenTheKitGoesAndCooksANewOneFromTheNext)
+{
+    Mesh* mesh = FloorMesh(1.0F);
+    EXPECT_EXIT(
+        {
+            SetMeshCollisionCooking(&kTestCooking);
+            bool ok = mesh->GetCollisionData().GetTriangleMesh(*mesh) != nullptr &&
+                      GetPhysicsSDK()->getNbTriangleMeshes() >= 1;
+            PhysicsManager::CleanupClass();
+            ok = ok && GetPhysicsSDK() == nullptr && mesh->GetCollisionData().PeekTriangleMesh() == nullptr;
+            PhysicsManager::InitializeClass();
+            SetMeshCollisionCooking(&kTestCooking);
+            ok = ok && GetPhysicsSDK() != nullptr && GetPhysicsSDK()->getNbTriangleMeshes() == 0 &&
+                 mesh->GetCollisionData().GetTriangleMesh(*mesh) != nullptr &&
+                 GetPhysicsSDK()->getNbTriangleMeshes() == 1;
+            std::fflush(stdout);
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -39,10 +39,10 @@ protected:
     Velto::GameObject* Ramp(float degrees, float x = 1.0F)
     {
         const float a = degrees * 3.14159265F / 180.0F;
-        Velto::GameObject* ramp =
-            MakeObject("Ramp",
-                       Vector3f(x + 5.0F * std::cos(a) + 0.5F * std::sin(a), 5.0F * std::sin(a) - 0.5F * std::cos(a), 0),
-                       Quaternionf(0, 0, std::sin(a / 2), std::cos(a / 2)));
+        Velto::GameObject* ramp = MakeObject(
+            "Ramp",
+            Vector3f(x + 5.0F * std::cos(a) + 0.5F * std::sin(a), 5.0F * std::sin(a) - 0.5F * std::cos(a), 0),
+            Quaternionf(0, 0, std::sin(a / 2), std::cos(a / 2)));
         Add<BoxCollider>(ramp)->SetSize(Vector3f(10, 1, 10));
         return ramp;
     }
@@ -206,8 +206,8 @@ TEST_F(ControllerTest, SimpleMoveWalksAStaircaseAndStepsAboveTheOffsetBlock)
         bool climbed;
     };
     float lane = 6.0F;
-    for (const Case& c : {Case{0.2F, true}, Case{0.29F, true}, Case{0.31F, false}, Case{0.5F, false},
-                          Case{0.8F, false}})
+    for (const Case& c :
+         {Case{0.2F, true}, Case{0.29F, true}, Case{0.31F, false}, Case{0.5F, false}, Case{0.8F, false}})
     {
         SCOPED_TRACE(c.height);
         lane += 2.5F;
@@ -267,7 +267,8 @@ TEST_F(ControllerTest, SlopesAboveTheLimitAreNotClimbedAndSlideTheCharacterDown)
             controller->Move(Vector3f(2, -0.1F, 0));
             EXPECT_NEAR(transform->GetPosition().y, 1.08F, 0.03F);
             // Put on it two metres up, the character slides to its foot.
-            transform->SetPosition(Vector3f(3.0F, 2.0F * std::tan(c.degrees * 3.14159265F / 180.0F) + 2.0F, 0));
+            transform->SetPosition(
+                Vector3f(3.0F, 2.0F * std::tan(c.degrees * 3.14159265F / 180.0F) + 2.0F, 0));
             for (int frame = 0; frame < 100; ++frame)
                 controller->SimpleMove(Vector3f(0, 0, 0));
             EXPECT_NEAR(transform->GetPosition().y, 1.08F, 0.05F);

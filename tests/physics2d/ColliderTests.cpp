@@ -2,12 +2,14 @@
 // the error states, bounds, and the degenerate inputs that this host's Box2D would abort on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Runtime/physics2d/BoxCollider2D.h"
 #include "Runtime/physics2d/CircleCollider2D.h"
 #include "Runtime/physics2d/EdgeCollider2D.h"
+#include "Runtime/physics2d/Polygon2D.h"
 #include "Runtime/physics2d/PolygonCollider2D.h"
 #include "Runtime/physics2d/PolygonShapes2D.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
@@ -276,4 +278,133 @@ TEST(PolygonValidation, RefusesWhatBox2DWouldAbortOn)
             EXPECT_EQ(count, shape.m_count) << c.name;
         }
     }
+}
+
+namespace
+{
+// Even-odd inside test against the original path.
+bool InsideOddWinding(const std::vector<Vector2f>& path, float x, float y)
+{
+    bool inside = false;
+    for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++)
+    {
+        const Vector2f& a = path[i];
+        const Vector2f& b = path[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool InsideConvex(const std::vector<Vector2f>& piece, float x, float y)
+{
+    for (size_t i = 0; i < piece.size(); ++i)
+    {
+        const Vector2f& a = piece[i];
+        const Vector2f& b = piece[(i + 1) % piece.size()];
+        if ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) < 0.0F)
+            return false;
+    }
+    return true;
+}
+
+double Area(const std::vector<Vector2f>& polygon)
+{
+    double area = 0.0;
+    for (size_t i = 0; i < polygon.size(); ++i)
+    {
+        const Vector2f& a = polygon[i];
+        const Vector2f& b = polygon[(i + 1) % polygon.size()];
+        area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return area * 0.5;
+}
+} // namespace
+
+// Long and self-crossing paths: the pieces are convex, of at most eight vertices, cover exactly
+// what the odd winding rule fills (each sample point inside the path lies in one piece, each
+// outside in none), and add up to the outline's area.
+TEST(PolygonDecomposition, PiecesCoverLongAndSelfCrossingPathsExactlyOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int points;
+        int stride; // 1: a star of alternating radii; else every vertex joined to the stride-th next
+    };
+    for (const Case& c : {Case{"star 2000", 2000, 1}, Case{"crossing 200", 200, 97}, Case{"pentagram", 5, 2}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Vector2f> path;
+        for (int i = 0; i < c.points; ++i)
+        {
+            const int k = c.stride == 1 ? i : (i * c.stride) % c.points;
+            const double angle = 2.0 * M_PI * double(k) / double(c.points);
+            const double radius = c.stride == 1 && i % 2 == 1 ? 7.0 : 10.0;
+            path.push_back(Vector2f(float(radius * std::cos(angle)), float(radius * std::sin(angle))));
+        }
+        std::vector<std::vector<Vector2f>> pieces;
+        ASSERT_TRUE(DecomposeContours2D({path}, pieces));
+        ASSERT_FALSE(pieces.empty());
+        double area = 0.0;
+        std::vector<std::pair<Vector2f, Vector2f>> bounds;
+        for (const std::vector<Vector2f>& piece : pieces)
+        {
+            Vector2f lo = piece[0], hi = piece[0];
+            for (const Vector2f& p : piece)
+            {
+                lo = Vector2f(std::min(lo.x, p.x), std::min(lo.y, p.y));
+                hi = Vector2f(std::max(hi.x, p.x), std::max(hi.y, p.y));
+            }
+            bounds.emplace_back(lo, hi);
+            EXPECT_GE(piece.size(), 3u);
+            EXPECT_LE(piece.size(), size_t(kMaxPolygonVertices2D));
+            EXPECT_GE(Area(piece), 0.0);
+            area += Area(piece);
+        }
+        if (c.stride == 1)
+        {
+            EXPECT_NEAR(area, Area(path), 1e-3 * Area(path));
+        }
+        int wrong = 0, inside = 0;
+        for (int sx = 0; sx < 120; ++sx)
+        {
+            for (int sy = 0; sy < 120; ++sy)
+            {
+                const float x = -10.5F + 21.0F * (float(sx) + 0.37F) / 120.0F;
+                const float y = -10.5F + 21.0F * (float(sy) + 0.61F) / 120.0F;
+                int covering = 0;
+                for (size_t k = 0; k < pieces.size(); ++k)
+                    if (x >= bounds[k].first.x && x <= bounds[k].second.x && y >= bounds[k].first.y &&
+                        y <= bounds[k].second.y)
+                        covering += InsideConvex(pieces[k], x, y) ? 1 : 0;
+                const bool expected = InsideOddWinding(path, x, y);
+                inside += expected ? 1 : 0;
+                if (covering != (expected ? 1 : 0))
+                    ++wrong;
+            }
+        }
+        EXPECT_GT(inside, 1000);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Counts beyond what a polygon holds are refused with an error and change nothing.
+TEST(PolygonLimits, PathAndPointCountsBeyondTheLimitsAreRefused)
+{
+    Polygon2D polygon;
+    LogCapture log;
+    polygon.SetPathCount(2147483647);
+    EXPECT_TRUE(log.Contains("A polygon holds at most 65536 paths.")) << log.Text();
+    EXPECT_EQ(polygon.GetPathCount(), 1);
+    polygon.SetPathCount(Polygon2D::kMaxPathCount);
+    EXPECT_EQ(polygon.GetPathCount(), Polygon2D::kMaxPathCount);
+    polygon.SetPathCount(2);
+    const std::vector<Vector2f> many(size_t(Polygon2D::kMaxTotalPointCount) - 3, Vector2f(0, 0));
+    // The square's four points and these would be one too many.
+    polygon.SetPath(1, many.data(), int(many.size()));
+    EXPECT_TRUE(log.Contains("A polygon holds at most 1048576 points.")) << log.Text();
+    EXPECT_EQ(polygon.GetTotalPointCount(), 4);
+    polygon.SetPath(1, many.data(), int(many.size()) - 1);
+    EXPECT_EQ(polygon.GetTotalPointCount(), Polygon2D::kMaxTotalPointCount);
 }

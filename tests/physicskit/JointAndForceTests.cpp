@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -298,4 +299,49 @@ TEST_F(KitJointTest, BodyFlagsFreezeAxesDampingHasAnySizeAndAZeroStepOnlyFindsCo
     NxRaycastHit hit;
     EXPECT_EQ(scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, NX_MAX_F32),
               ghost->getShapes()[0]);
+}
+
+// Two hanging chains, light links above heavy ones, one solved with a single iteration and one
+// with sixty: the count each body carries decides how well its island holds together, and a
+// changed count takes effect at the next step.
+TEST_F(KitJointTest, EachIslandIsSolvedWithTheIterationCountOfItsBodies)
+{
+    const int kLinks = 8;
+    auto chain = [&](float x, uint32_t iterations)
+    {
+        std::vector<NxActor*> links;
+        NxActor* previous = nullptr;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            NxActor* link = Ball(NxVec3(x, 10.0F - float(i), 0), 1.0F + 20.0F * float(i));
+            link->setSolverIterationCount(iterations);
+            EXPECT_EQ(link->getSolverIterationCount(), iterations);
+            NxD6JointDesc desc;
+            desc.actor[0] = link;
+            desc.actor[1] = previous;
+            desc.xMotion = desc.yMotion = desc.zMotion = NX_D6JOINT_MOTION_LOCKED;
+            desc.setGlobalAnchor(NxVec3(x, 10.5F - float(i), 0));
+            EXPECT_NE(scene->createJoint(desc), nullptr);
+            links.push_back(link);
+            previous = link;
+        }
+        return links;
+    };
+    // How far the chain has stretched beyond its rest length.
+    auto stretch = [&](const std::vector<NxActor*>& links)
+    {
+        float total = 10.5F - links.back()->getGlobalPosition().y - (float(kLinks) - 0.5F);
+        return std::fabs(total);
+    };
+    const std::vector<NxActor*> loose = chain(0.0F, 1);
+    const std::vector<NxActor*> tight = chain(5.0F, 60);
+    Run(60);
+    const float looseStretch = stretch(loose);
+    const float tightStretch = stretch(tight);
+    EXPECT_GT(looseStretch, 4.0F * tightStretch) << looseStretch << " " << tightStretch;
+    // Given the same count, the loose chain pulls itself together.
+    for (NxActor* link : loose)
+        link->setSolverIterationCount(60);
+    Run(120);
+    EXPECT_LT(stretch(loose), 2.0F * tightStretch + 1e-3F) << stretch(loose) << " " << tightStretch;
 }

@@ -553,3 +553,63 @@ TEST_F(PhysicsKitTest, ABodyStateSurvivesTheTripThroughItsDescriptor)
     moved->setAngularVelocity(NxVec3(0, 0, 1));
     EXPECT_NEAR(moved->getPointVelocity(NxVec3(0, 1.25F, 0)).x, -1.0F, 1e-5F);
 }
+
+// Releasing the kit frees the meshes and skeletons nobody released, after the scenes whose shapes
+// use them (the sanitizer build's leak check sees any left); a mesh released twice is released
+// once.
+TEST(PhysicsKitRelease, ReleasingTheKitFreesTheMeshesItStillHolds)
+{
+    {
+        NxPhysicsSDK* sdk =
+            NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, nullptr, NxPhysicsSDKDesc(), nullptr);
+        ASSERT_NE(sdk, nullptr);
+        NxInitCooking(nullptr, &s_Output);
+        NxScene* scene = sdk->createScene(NxSceneDesc());
+        const float points[] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0};
+        const uint16_t triangles[] = {0, 2, 1, 1, 2, 3};
+        NxTriangleMeshDesc desc;
+        desc.numVertices = 4;
+        desc.numTriangles = 2;
+        desc.points = points;
+        desc.triangles = triangles;
+        desc.triangleStrideBytes = 6;
+        desc.flags = NX_MF_16_BIT_INDICES;
+        VectorStream stream;
+        ASSERT_TRUE(NxCookTriangleMesh(desc, stream));
+        NxTriangleMesh* used = sdk->createTriangleMesh(stream);
+        stream.position = 0;
+        NxTriangleMesh* unused = sdk->createTriangleMesh(stream);
+        stream.position = 0;
+        NxTriangleMesh* twice = sdk->createTriangleMesh(stream);
+        ASSERT_NE(used, nullptr);
+        ASSERT_NE(unused, nullptr);
+        ASSERT_NE(twice, nullptr);
+        EXPECT_EQ(sdk->getNbTriangleMeshes(), 3u);
+        sdk->releaseTriangleMesh(*twice);
+        sdk->releaseTriangleMesh(*twice);
+        EXPECT_EQ(sdk->getNbTriangleMeshes(), 2u);
+        NxConvexMeshDesc convex;
+        convex.numVertices = 5;
+        convex.points = points;
+        convex.flags = NX_CF_COMPUTE_CONVEX;
+        VectorStream convexStream;
+        ASSERT_TRUE(NxCookConvexMesh(convex, convexStream));
+        EXPECT_NE(sdk->createConvexMesh(convexStream), nullptr);
+        NxSimpleTriangleMesh skeleton;
+        skeleton.numVertices = 4;
+        skeleton.numTriangles = 2;
+        skeleton.points = points;
+        skeleton.triangles = triangles;
+        skeleton.triangleStrideBytes = 6;
+        skeleton.flags = NX_MF_16_BIT_INDICES;
+        EXPECT_NE(sdk->createCCDSkeleton(skeleton), nullptr);
+        EXPECT_EQ(sdk->getNbConvexMeshes(), 1u);
+        EXPECT_EQ(sdk->getNbCCDSkeletons(), 1u);
+        NxTriangleMeshShapeDesc shape;
+        shape.meshData = used;
+        NxActorDesc actor;
+        actor.shapes.push_back(&shape);
+        ASSERT_NE(scene->createActor(actor), nullptr);
+        sdk->release();
+    }
+}

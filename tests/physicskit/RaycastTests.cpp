@@ -38,9 +38,7 @@ struct Placed
 class RayScene
 {
 public:
-    explicit RayScene() : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration)
-    {
-    }
+    explicit RayScene() : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {}
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -83,7 +81,8 @@ protected:
                                   unit(random) - 0.5F);
             rotation.normalize();
             p.pose = btTransform(rotation, at);
-            p.half = btVector3(0.2F + unit(random) * 1.5F, 0.2F + unit(random) * 1.5F, 0.2F + unit(random) * 1.5F);
+            p.half =
+                btVector3(0.2F + unit(random) * 1.5F, 0.2F + unit(random) * 1.5F, 0.2F + unit(random) * 1.5F);
             p.radius = 0.2F + unit(random);
             p.height = 0.2F + unit(random) * 2.0F;
             NxMat34 pose;
@@ -235,7 +234,8 @@ protected:
                 hits.emplace_back(int(i) + 1, t);
         }
         std::sort(hits.begin(), hits.end(),
-                  [](const std::pair<int, double>& a, const std::pair<int, double>& b) { return a.second < b.second; });
+                  [](const std::pair<int, double>& a, const std::pair<int, double>& b)
+                  { return a.second < b.second; });
         return hits;
     }
 
@@ -279,8 +279,8 @@ TEST_F(KitRaycastTest, ClosestAnyAndAllHitsAreExactAndEqualPlainBulletsWhereItsH
         Fill(1000, 60.0F, c.seed, c.boxesOnly);
         std::mt19937 random(c.seed + 1000u);
         std::uniform_real_distribution<float> unit(-1.0F, 1.0F);
-        int hits = 0, wrong = 0, wrongLists = 0, rawAgrees = 0, rawPhantoms = 0, rawMisses = 0, rawImprecise = 0,
-            differFromRaw = 0;
+        int hits = 0, wrong = 0, wrongLists = 0, rawAgrees = 0, rawPhantoms = 0, rawMisses = 0,
+            rawImprecise = 0, differFromRaw = 0;
         const int rays = 10000;
         const float maxDist = c.length > 0.0F ? c.length : NX_MAX_F32;
         for (int r = 0; r < rays; ++r)
@@ -293,8 +293,8 @@ TEST_F(KitRaycastTest, ClosestAnyAndAllHitsAreExactAndEqualPlainBulletsWhereItsH
             const std::vector<std::pair<int, double>> exact = ExactHits(origin, direction, c.length);
 
             NxRaycastHit hit;
-            NxShape* shape = scene->raycastClosestShape(Ray(origin, direction), NX_ALL_SHAPES, hit, 0xFFFFFFFFu,
-                                                        maxDist);
+            NxShape* shape =
+                scene->raycastClosestShape(Ray(origin, direction), NX_ALL_SHAPES, hit, 0xFFFFFFFFu, maxDist);
             EXPECT_EQ(scene->raycastAnyShape(Ray(origin, direction), NX_ALL_SHAPES, 0xFFFFFFFFu, maxDist),
                       shape != nullptr)
                 << r;
@@ -302,10 +302,11 @@ TEST_F(KitRaycastTest, ClosestAnyAndAllHitsAreExactAndEqualPlainBulletsWhereItsH
             if (shape != nullptr)
                 ++hits;
             // A hair's difference in distance may order two shapes either way.
-            const bool right = exact.empty() ? shape == nullptr
-                                             : shape != nullptr && std::fabs(hit.distance - exact[0].second) < 1e-3 &&
-                                                   (id == exact[0].first ||
-                                                    (exact.size() > 1 && exact[1].second - exact[0].second < 1e-3));
+            const bool right = exact.empty()
+                                   ? shape == nullptr
+                                   : shape != nullptr && std::fabs(hit.distance - exact[0].second) < 1e-3 &&
+                                         (id == exact[0].first ||
+                                          (exact.size() > 1 && exact[1].second - exact[0].second < 1e-3));
             if (!right)
                 ++wrong;
 
@@ -318,7 +319,8 @@ TEST_F(KitRaycastTest, ClosestAnyAndAllHitsAreExactAndEqualPlainBulletsWhereItsH
             const int rawId = closest.hasHit() ? closest.m_collisionObject->getUserIndex() : 0;
             const double rawDistance = double(closest.m_closestHitFraction) * reach;
             const bool rawTouches =
-                std::any_of(exact.begin(), exact.end(), [&](const std::pair<int, double>& e) { return e.first == rawId; });
+                std::any_of(exact.begin(), exact.end(),
+                            [&](const std::pair<int, double>& e) { return e.first == rawId; });
             if (rawId != 0 && !rawTouches)
                 ++rawPhantoms;
             else if (!exact.empty() && (rawId == 0 || rawDistance > exact[0].second + 0.1))
@@ -380,8 +382,8 @@ TEST_F(KitRaycastTest, ARayStartingInsideAShapeDoesNotHitItButReachesTheNext)
         next.shapes.push_back(&beyond);
         ASSERT_NE(scene->createActor(next), nullptr);
         NxRaycastHit hit;
-        ASSERT_NE(scene->raycastClosestShape(Ray(btVector3(x + 0.1F, 0.2F, 0), btVector3(0, 1, 0)), NX_ALL_SHAPES,
-                                             hit, 0xFFFFFFFFu, 10.0F),
+        ASSERT_NE(scene->raycastClosestShape(Ray(btVector3(x + 0.1F, 0.2F, 0), btVector3(0, 1, 0)),
+                                             NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 10.0F),
                   nullptr)
             << i;
         EXPECT_NEAR(hit.distance, 3.3F, 1e-4F) << i;

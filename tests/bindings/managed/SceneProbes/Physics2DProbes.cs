@@ -224,6 +224,15 @@ namespace SceneProbes
             string one = Raised(() => polygon.GetPath(1));
             Say("paths", two, negative, total, negativeCount, countAfter, one);
 
+            // Counts beyond what a collider holds are refused and change nothing.
+            string hugeCount = Raised(() => polygon.pathCount = int.MaxValue);
+            string justAbove = Raised(() => polygon.pathCount = 65537);
+            Vector2[] many = new Vector2[1048577];
+            string hugePath = Raised(() => polygon.SetPath(0, many));
+            string hugePoints = Raised(() => polygon.points = many);
+            Say("pathlimits", hugeCount, justAbove, hugePath, hugePoints, polygon.pathCount,
+                polygon.GetTotalPointCount());
+
             polygon.CreatePrimitive(4);
             Vector2[] diamond = polygon.GetPath(0);
             polygon.CreatePrimitive(2);
