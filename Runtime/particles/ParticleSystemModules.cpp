@@ -635,15 +635,16 @@ void EmissionData::ComputeEmitCount(float accumulator[2], const Vector3f& emitte
     const int n = SaturateToInt32(sum);
     accumulator[1] = sum - float(n);
     rateCount = n;
-    int all = n;
+    // A rate saturated at the int range plus bursts stays in it.
+    int64_t all = n;
     if (m_Type != 1)
     {
         if (b < a)
-            all += CountBursts(0.0f, b) + CountBursts(a, len + 0.0001f);
+            all += int64_t(CountBursts(0.0f, b)) + CountBursts(a, len + 0.0001f);
         else
             all += CountBursts(a, b);
     }
-    total = all;
+    total = int(std::min<int64_t>(all, INT32_MAX));
 }
 
 void EmissionModule::CheckConsistency()

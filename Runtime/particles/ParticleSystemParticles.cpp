@@ -321,7 +321,8 @@ void ParticleSystemSettings::CheckConsistency()
     if (!(lengthInSec == lengthInSec))
         lengthInSec = 0.1f;
     startDelay = std::max(0.0f, startDelay);
-    speed = std::max(0.0f, speed);
+    // Each frame runs speed x dt / 0.03 steps: a damaged file's huge speed would never finish one.
+    speed = std::min(std::max(0.0f, speed), kMaximumLoadedSpeed);
 }
 
 ParticleSystemState::ParticleSystemState()

@@ -154,6 +154,9 @@ private:
     int numEmitAccumulators = 0;
 };
 
+// The largest simulation speed a loaded system keeps.
+const float kMaximumLoadedSpeed = 1000.0f;
+
 struct ParticleSystemSettings
 {
     float lengthInSec = 5.0f;

@@ -53,8 +53,10 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
     const Bytes bundle = CompressedSampleBundle();
     ASSERT_FALSE(bundle.empty());
     const Bytes raw = ReadFile(VELTO_SAMPLE_BUNDLE_PATH);
+    const Bytes incompatible = ReadFile(VELTO_INCOMPATIBLE_BUNDLE_PATH);
+    ASSERT_FALSE(incompatible.empty());
     LoopbackServer server(
-        [&bundle, &raw](const Request& request)
+        [&bundle, &raw, &incompatible](const Request& request)
         {
             Response response;
             if (request.target == "/hello")
@@ -64,6 +66,8 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
             }
             else if (request.target == "/raw.velto")
                 response.body.assign(raw.begin(), raw.end());
+            else if (request.target == "/incompatible.velto")
+                response.body.assign(incompatible.begin(), incompatible.end());
             else
                 response.body.assign(bundle.begin(), bundle.end());
             return response;
@@ -76,13 +80,16 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
             << server.Url("/dir/c.velto") << "\n"
             << server.Url("/dir/d.velto") << "\n"
             << server.Url("/dir/e.velto") << "\n"
-            << server.Url("/raw.velto") << "\n";
+            << server.Url("/raw.velto") << "\n"
+            << server.Url("/incompatible.velto") << "\n";
     }
     const std::string entry = Home() + "/Library/VeltoCache/Shared/" + Sha1Of("b.velto@3");
 
     const ChildRun first = Play();
     ASSERT_EQ(0, first.status) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("web: raw error none bundle Hero")) << first.output;
+    // Refused beside its error and unloaded: the bundle below opens files of the same names.
+    EXPECT_NE(std::string::npos, first.output.find("web: incompatible error set bundle False")) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("starting www download: " + url)) << first.output;
     EXPECT_NE(std::string::npos, first.output.find(url + " cached to " + entry)) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("loading from cache: " + url)) << first.output;

@@ -147,4 +147,16 @@ TEST_F(ParticleLoadRepair, KeysOutOfOrderAreSortedAndSteppedSlopesKept)
     EXPECT_EQ(0.8f, read[1].time);
     EXPECT_EQ(1.0f, read[2].time);
 }
+TEST_F(ParticleLoadRepair, AHugeLoadedSpeedIsCappedSoAFrameEnds)
+{
+    ParticleSystem& system = MakeCurvedSystem();
+    system.GetSettings().speed = 1.3e36f;
+    const DynamicArray<uint8_t> data = Write(system);
+    ParticleSystem& loaded = MakeSystem("Fast");
+    Read(loaded, data);
+    EXPECT_EQ(kMaximumLoadedSpeed, loaded.GetSettings().speed);
+    loaded.Play(false);
+    Frame(0.05f);
+    EXPECT_GT(loaded.GetParticleCount(), 0);
+}
 } // namespace

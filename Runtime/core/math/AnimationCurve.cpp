@@ -174,7 +174,8 @@ void AnimationCurveTpl<T>::LocateSegment(const Cache& cache, float t, int& lhs, 
     int u =
         int(std::upper_bound(keys, keys + n, t, [](float time, const Keyframe& k) { return time < k.time; }) -
             keys);
-    lhs = u - 1;
+    // Only a NaN time finds no key at or before it: it takes the first segment, never index -1.
+    lhs = std::max(u - 1, 0);
     rhs = std::min(u, n - 1);
 }
 

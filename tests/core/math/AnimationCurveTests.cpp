@@ -269,6 +269,24 @@ TEST(AnimationCurve, KeysSharingOneTimeHoldInsteadOfWrapping)
     }
 }
 
+TEST(AnimationCurve, SegmentsBeforeTheFirstKeyStayInsideTheKeys)
+{
+    // Wrapping a time far from the keys can round to just before the first key.
+    AnimationCurve curve = MakeCurve({Key(0, 2), Key(0.5F, 4), Key(1, 3)}, 2, 2);
+    AnimationCurve::Cache cold = curve.GetEvaluateCache();
+    cold.index = -1;
+    int lhs = -2, rhs = -2;
+    curve.LocateSegment(cold, -1e-7F, lhs, rhs);
+    EXPECT_EQ(0, lhs);
+    EXPECT_TRUE(rhs >= 0 && rhs < 3) << rhs;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    curve.EvaluateUncached(nan);
+    curve.Evaluate(nan);
+    curve.EvaluateClamp(nan);
+    for (float t : {-3.0e7F, 1.0e9F, -123456.789F})
+        EXPECT_TRUE(std::isfinite(curve.EvaluateUncached(t))) << t;
+}
+
 TEST(AnimationCurve, SegmentSearches)
 {
     std::vector<Keyframe> keys;

@@ -47,24 +47,42 @@ namespace DownloadScripts
             m_LaterUrls = new string[] {m_Lines[4], m_Lines[5]};
         }
 
-        // First, and alone: its files have the names of the cached bundle's.
+        // First, and alone: their files have the names of the cached bundle's. An uncompressed
+        // bundle as the bundle tool writes it, then a cached one that fails the compatibility
+        // check and so must leave no file open.
+        WWW m_Incompatible;
+        bool m_IncompatibleDone;
+
         bool RawDone()
         {
-            if (m_RawDone)
-                return true;
-            if (m_Lines.Length <= 6)
-                return m_RawDone = true;
-            if (m_Raw == null)
-                m_Raw = new WWW(m_Lines[6]);
-            if (!m_Raw.isDone)
-                return false;
-            m_RawDone = true;
-            AssetBundle bundle = m_Raw.assetBundle;
-            VeltoEngine.Object main = bundle != null ? bundle.mainAsset : null;
-            Say("raw error " + (m_Raw.error ?? "none") + " bundle " + (main != null ? main.name : "-"));
-            if (bundle != null)
-                bundle.Unload(true);
-            m_Raw.Dispose();
+            if (m_Lines.Length <= 7)
+                return m_RawDone = m_IncompatibleDone = true;
+            if (!m_RawDone)
+            {
+                if (m_Raw == null)
+                    m_Raw = new WWW(m_Lines[6]);
+                if (!m_Raw.isDone)
+                    return false;
+                m_RawDone = true;
+                AssetBundle bundle = m_Raw.assetBundle;
+                VeltoEngine.Object main = bundle != null ? bundle.mainAsset : null;
+                Say("raw error " + (m_Raw.error ?? "none") + " bundle " + (main != null ? main.name : "-"));
+                if (bundle != null)
+                    bundle.Unload(true);
+                m_Raw.Dispose();
+            }
+            if (!m_IncompatibleDone)
+            {
+                if (!Caching.ready)
+                    return false;
+                if (m_Incompatible == null)
+                    m_Incompatible = WWW.LoadCachedOrDownload(m_Lines[7], 3);
+                if (!m_Incompatible.isDone)
+                    return false;
+                m_IncompatibleDone = true;
+                Say("incompatible error " + (m_Incompatible.error != null ? "set" : "none") + " bundle " +
+                    (m_Incompatible.assetBundle != null));
+            }
             return true;
         }
 
