@@ -13,6 +13,7 @@ sandbox=$(mktemp -d /tmp/velto-sanitize-XXXXXX) || exit 1
 trap 'rm -rf "$sandbox"' EXIT
 mkdir -p "$sandbox/home"
 if [ "$data" != "-" ]; then
+    data=$(cd "$data" && pwd) || exit 1
     mkdir "$sandbox/bundle"
     ln "$player" "$sandbox/bundle/Player" 2>/dev/null || cp "$player" "$sandbox/bundle/Player" || exit 1
     ln -s "$data" "$sandbox/bundle/Data"
