@@ -21,6 +21,7 @@
 #include "tests/core/log/LogCapture.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gui/GUITestSupport.h"
+#include "tests/support/ObjectsMadeDuringTest.h"
 
 class TestGUIBehaviour : public GUIBehaviour
 {
@@ -159,6 +160,8 @@ protected:
         ResetGUIBuiltinsForTests();
         for (Object* object : m_Owned)
             DestroyObjectChecked(object);
+        // The styles' own textures (the cursor and selection fill) would stay made for the process.
+        m_MadeTextures.Destroy();
         GLESDeviceTest::TearDown();
     }
     // One repaint through the GUI manager on a black screen with the body as the only OnGUI.
@@ -192,4 +195,5 @@ protected:
 
     std::unique_ptr<TestGUIBehaviour> m_Behaviour;
     std::vector<Object*> m_Owned;
+    ObjectsMadeDuringTest m_MadeTextures{Texture2D::GetClassIDStatic()};
 };

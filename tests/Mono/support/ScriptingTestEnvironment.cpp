@@ -15,13 +15,14 @@
 #include "tests/Mono/support/MonoLogCapture.h"
 
 // The runtime is never cleaned up in a test process (it cannot start again): what it still holds
-// at exit is not a leak of ours, nor are the native values of the script value classes, which
-// their managed objects' finalizers free (none runs at exit, and the collector's heap is not
-// scanned by the leak checker).
+// at exit is not a leak of ours, nor are the native values of the script value classes and the
+// keyboards' records, which their managed objects' finalizers free (none runs at exit, and the
+// collector's heap is not scanned by the leak checker).
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libmonoboehm-2.0.so\n"
-           "leak:ScriptValueBindings.cpp\n";
+           "leak:ScriptValueBindings.cpp\n"
+           "leak:TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper\n";
 }
 
 namespace mono_test
