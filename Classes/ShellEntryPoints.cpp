@@ -21,6 +21,7 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/input/PlatformInput.h"
+#include "Runtime/network/DownloadCache.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -291,6 +292,9 @@ void ShellInitNoGraphics(const char* bundlePath)
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         return FailStartup("engine intialization failed");
+    // The download cache reads its folders (and removes what killed writers left there) now, not
+    // at a script's first download.
+    GetDownloadCacheManager();
 
     ScreenManager& screen = GetScreenManager();
     screen.ApplyAutorotationSettings();

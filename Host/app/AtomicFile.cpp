@@ -30,28 +30,25 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// An exclusive lock on the folder itself, or -1 when it cannot be opened (the caller goes on
-// unlocked). Async-signal-safe with wait false.
-int LockFolder(const char* folder, bool wait)
+// Makes a rename in folder durable; the file is whole either way.
+void SyncFolder(const std::string& folder)
 {
-    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0)
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
     {
-        if (errno == EINTR)
-            continue;
-        // Unlocked then: a sweep may run beside the write, which only costs its temporary file.
-        break;
+        fsync(fd);
+        close(fd);
     }
-    return fd;
 }
 
-void Unlock(int& fd)
+bool LockFile(int fd, bool wait)
 {
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
+    while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -64,29 +61,40 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error)
             *error = "'" + path + "' is not a file name";
         return false;
     }
-    m_FolderLock = LockFolder(FolderOf(path).c_str(), true);
-    std::string temporary = path + kMarker + std::string(kUniqueLength, 'X') + kSuffix;
-    const int fd = mkostemps(&temporary[0], int(sizeof(kSuffix) - 1), O_CLOEXEC);
-    if (fd < 0)
+    // The writer holds a lock on its temporary file until the rename; a sweep that takes the
+    // lock first removes the file, and the writer then starts over under a new name.
+    for (int attempt = 0; attempt < 16; ++attempt)
     {
-        Fail(error, path, "cannot create its temporary file", errno);
-        Unlock(m_FolderLock);
-        return false;
+        std::string temporary = path + kMarker + std::string(kUniqueLength, 'X') + kSuffix;
+        const int fd = mkostemps(&temporary[0], int(sizeof(kSuffix) - 1), O_CLOEXEC);
+        if (fd < 0)
+        {
+            Fail(error, path, "cannot create its temporary file", errno);
+            return false;
+        }
+        struct stat opened, named;
+        if (!LockFile(fd, true) || fstat(fd, &opened) != 0 || stat(temporary.c_str(), &named) != 0 ||
+            opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
+        {
+            close(fd);
+            continue;
+        }
+        // mkostemps makes 0600; the replaced files have always been readable by all.
+        fchmod(fd, 0644);
+        m_File = fdopen(fd, "wb");
+        if (m_File == nullptr)
+        {
+            Fail(error, path, "cannot create its temporary file", errno);
+            close(fd);
+            unlink(temporary.c_str());
+            return false;
+        }
+        m_Path = path;
+        m_Temporary = temporary;
+        return true;
     }
-    // mkostemps makes 0600; the replaced files have always been readable by all.
-    fchmod(fd, 0644);
-    m_File = fdopen(fd, "wb");
-    if (m_File == nullptr)
-    {
-        Fail(error, path, "cannot create its temporary file", errno);
-        close(fd);
-        unlink(temporary.c_str());
-        Unlock(m_FolderLock);
-        return false;
-    }
-    m_Path = path;
-    m_Temporary = temporary;
-    return true;
+    Fail(error, path, "cannot create its temporary file", EAGAIN);
+    return false;
 }
 
 bool AtomicFileWriter::Commit(std::string* error)
@@ -104,43 +112,36 @@ bool AtomicFileWriter::Commit(std::string* error)
         ok = false;
         code = errno;
     }
-    if (fclose(m_File) != 0 && ok)
-    {
-        ok = false;
-        code = errno;
-    }
-    m_File = nullptr;
     if (!ok)
     {
         Fail(error, m_Path, "cannot write", code);
         Abandon();
         return false;
     }
+    // Renamed while still locked, so that no sweep takes the file on its way.
     if (rename(m_Temporary.c_str(), m_Path.c_str()) != 0)
     {
         Fail(error, m_Path, "cannot replace", errno);
         Abandon();
         return false;
     }
-    // Makes the rename itself durable; the file is whole either way.
-    if (m_FolderLock >= 0)
-        fsync(m_FolderLock);
+    fclose(m_File);
+    m_File = nullptr;
+    SyncFolder(FolderOf(m_Path));
     m_Temporary.clear();
     m_Path.clear();
-    Unlock(m_FolderLock);
     return true;
 }
 
 void AtomicFileWriter::Abandon()
 {
+    if (!m_Temporary.empty())
+        unlink(m_Temporary.c_str());
     if (m_File != nullptr)
         fclose(m_File);
     m_File = nullptr;
-    if (!m_Temporary.empty())
-        unlink(m_Temporary.c_str());
     m_Temporary.clear();
     m_Path.clear();
-    Unlock(m_FolderLock);
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error)
@@ -166,27 +167,32 @@ bool IsAtomicWriteTemporaryName(const std::string& name)
            name.compare(name.size() - (sizeof(kSuffix) - 1), std::string::npos, kSuffix) == 0;
 }
 
-int SweepAtomicWriteLeftovers(const std::string& folder)
+int SweepAtomicWriteLeftovers(const std::string& folder, const std::string& fileName)
 {
-    int lock = LockFolder(folder.c_str(), true);
     int removed = 0;
-    if (DIR* dir = opendir(folder.c_str()))
+    const std::string prefix = fileName.empty() ? std::string() : fileName + kMarker;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    while (const dirent* entry = readdir(dir))
     {
-        while (const dirent* entry = readdir(dir))
-        {
-            if (IsAtomicWriteTemporaryName(entry->d_name) && unlink((folder + "/" + entry->d_name).c_str()) == 0)
-                ++removed;
-        }
-        closedir(dir);
+        const std::string name = entry->d_name;
+        const bool ofTheFile =
+            prefix.empty() || (name.compare(0, prefix.size(), prefix) == 0 &&
+                               name.size() == prefix.size() + kUniqueLength + sizeof(kSuffix) - 1);
+        if (!ofTheFile || !IsAtomicWriteTemporaryName(name))
+            continue;
+        // A running writer holds the file's lock.
+        const std::string path = folder + "/" + name;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (LockFile(fd, false) && unlink(path.c_str()) == 0)
+            ++removed;
+        close(fd);
     }
-    Unlock(lock);
+    closedir(dir);
     return removed;
-}
-
-namespace
-{
-// The folder lock of the one report a signal handler writes.
-int s_SignalFolderLock = -1;
 }
 
 int OpenAtomicTemporaryFromSignal(const char* path, char* temporary, size_t capacity)
@@ -195,18 +201,9 @@ int OpenAtomicTemporaryFromSignal(const char* path, char* temporary, size_t capa
     const size_t tail = sizeof(kMarker) - 1 + kUniqueLength + sizeof(kSuffix) - 1;
     if (length == 0 || capacity < length + tail + 1)
         return -1;
-    // The folder: the path up to its last slash.
-    size_t slash = length;
-    while (slash > 0 && path[slash - 1] != '/')
-        --slash;
-    if (slash > 1 && slash - 1 < capacity)
-    {
-        memcpy(temporary, path, slash - 1);
-        temporary[slash - 1] = '\0';
-        s_SignalFolderLock = LockFolder(temporary, false);
-    }
     const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    unsigned long seed = (unsigned long)getpid() * 2654435761u;
+    static unsigned long s_Sequence = 0;
+    unsigned long seed = (unsigned long)getpid() * 2654435761u + ++s_Sequence * 40503u;
     for (int attempt = 0; attempt < 64; ++attempt, seed = seed * 1103515245u + 12345u)
     {
         memcpy(temporary, path, length);
@@ -219,25 +216,21 @@ int OpenAtomicTemporaryFromSignal(const char* path, char* temporary, size_t capa
         memcpy(temporary + at, kSuffix, sizeof(kSuffix));
         const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0)
+        {
+            LockFile(fd, false);
             return fd;
+        }
         if (errno != EEXIST)
             break;
     }
-    if (s_SignalFolderLock >= 0)
-        close(s_SignalFolderLock);
-    s_SignalFolderLock = -1;
     return -1;
 }
 
 bool CommitAtomicTemporaryFromSignal(int fd, const char* temporary, const char* path)
 {
-    bool ok = fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary, path) == 0;
+    bool ok = fsync(fd) == 0 && rename(temporary, path) == 0;
     if (!ok)
         unlink(temporary);
-    if (s_SignalFolderLock >= 0)
-        close(s_SignalFolderLock);
-    s_SignalFolderLock = -1;
+    close(fd);
     return ok;
 }

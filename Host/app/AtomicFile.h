@@ -1,9 +1,9 @@
 #pragma once
 // Files replaced in one step. The bytes go to a temporary file of a unique name beside the file
 // ("<name>.atomic-XXXXXX.tmp"), are flushed to the disk and only then take the file's name, so a
-// reader sees the old file or the new one and never a part of one. A writer holds a lock on the
-// folder while its temporary file exists (the lock goes with the process when it is killed), so
-// the sweep below removes only what killed writers left. Any thread; a writer is used by one.
+// reader sees the old file or the new one and never a part of one. A writer holds a lock on its
+// temporary file until the rename (the lock goes with the process when it is killed), so the
+// sweep below removes only what killed writers left. Any thread; a writer is used by one.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -32,22 +32,22 @@ private:
     std::string m_Path;
     std::string m_Temporary;
     FILE* m_File = nullptr;
-    int m_FolderLock = -1;
 };
 
 // The whole file in one step.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error);
 
 // Removes the temporary files of writers killed before their rename from folder (not its
-// subfolders); files of writers still running stay. The number removed.
-int SweepAtomicWriteLeftovers(const std::string& folder);
+// subfolders), only those of the file named fileName when it is not empty; files of writers still
+// running stay. The number removed.
+int SweepAtomicWriteLeftovers(const std::string& folder, const std::string& fileName = std::string());
 
 // Whether name is one of the temporary files above (never a file to list or read).
 bool IsAtomicWriteTemporaryName(const std::string& name);
 
-// For fatal-signal handlers, with async-signal-safe calls only and no waiting for the folder's
-// lock: opens the temporary file for path (temporary receives its name; capacity at least the
-// path's length + 24) and returns its descriptor, or -1.
+// For fatal-signal handlers, with async-signal-safe calls only: opens the temporary file for
+// path (temporary receives its name; capacity at least the path's length + 24) and returns its
+// descriptor, or -1.
 int OpenAtomicTemporaryFromSignal(const char* path, char* temporary, size_t capacity);
 // Syncs and closes fd and renames temporary over path; removes temporary on failure.
 bool CommitAtomicTemporaryFromSignal(int fd, const char* temporary, const char* path);

@@ -47,7 +47,10 @@ std::vector<std::string> ListCrashReports()
     {
         const std::string name = entry->d_name;
         struct stat info;
-        if (IsPlainName(name) && stat(PathOf(name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        // A report being written (or left half-written by a killed writer) is not a report.
+        const bool temporary = name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+        if (IsPlainName(name) && !temporary && stat(PathOf(name).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode))
             names.push_back(name);
     }
     closedir(directory);

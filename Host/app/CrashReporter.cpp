@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/app/CrashReportStore.h"
 
 namespace
@@ -80,7 +80,9 @@ void OnFatalSignal(int number)
     memcpy(path + length, ".crash", 7);
 
     mkdir(s_FolderPath, 0755);
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    // Written beside its name and renamed, so that a report is whole or not there.
+    char temporary[sizeof(path) + 32];
+    const int fd = OpenAtomicTemporaryFromSignal(path, temporary, sizeof(temporary));
     if (fd >= 0)
     {
         char number_text[24];
@@ -97,7 +99,7 @@ void OnFatalSignal(int number)
         void* frames[64];
         const int count = backtrace(frames, 64);
         backtrace_symbols_fd(frames, count, fd);
-        close(fd);
+        CommitAtomicTemporaryFromSignal(fd, temporary, path);
     }
     // The default action ends the process as the signal would have.
     signal(number, SIG_DFL);
@@ -145,16 +147,11 @@ bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& ba
     mkdir(folder.c_str(), 0755);
     const std::string name =
         folder + "/crash-" + std::to_string(timestamp) + "-" + std::to_string(getpid()) + ".crash";
-    const std::string temporary = name + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out << kMagic << "\ntime " << timestamp << "\nSignal: " << signalNumber << " ("
-            << SignalName(signalNumber) << ")\n\n"
-            << backtrace;
-        if (!out)
-            return false;
-    }
-    return rename(temporary.c_str(), name.c_str()) == 0;
+    const std::string text = std::string(kMagic) + "\ntime " + std::to_string(timestamp) +
+                             "\nSignal: " + std::to_string(signalNumber) + " (" + SignalName(signalNumber) +
+                             ")\n\n" + backtrace;
+    std::string error;
+    return WriteFileAtomically(name, text.data(), text.size(), &error);
 }
 
 void ReportFatalFaultAndEnd(int signalNumber)

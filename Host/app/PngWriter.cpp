@@ -1,8 +1,6 @@
 #include "Host/app/PngWriter.h"
 
-#include <dirent.h>
 #include <png.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,38 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "Host/app/AtomicFile.h"
+
 namespace
 {
 void Fail(std::string* error, const std::string& text)
 {
     if (error)
         *error = text;
-}
-
-// "<file>.tmp<pid>" of writers of the same file that died before their rename: nothing else
-// would ever remove them. Files of live writers are left alone.
-void RemoveStaleTemporaries(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    while (const dirent* entry = readdir(dir))
-    {
-        const char* name = entry->d_name;
-        if (strncmp(name, prefix.c_str(), prefix.size()) != 0)
-            continue;
-        const char* digits = name + prefix.size();
-        char* end = nullptr;
-        const long pid = strtol(digits, &end, 10);
-        if (digits[0] < '0' || digits[0] > '9' || *end != '\0' || pid <= 0 || pid == long(getpid()))
-            continue;
-        if (kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            unlink((folder + (slash == std::string::npos ? "/" : "") + name).c_str());
-    }
-    closedir(dir);
 }
 } // namespace
 
@@ -54,21 +28,20 @@ bool WritePngFile(const std::string& path, const void* pixels, int width, int he
         Fail(error, "no pixels to write");
         return false;
     }
-    RemoveStaleTemporaries(path);
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-    {
-        Fail(error, path + ": " + strerror(errno));
+    // Leftovers of writers of the same file killed before their rename: nothing else would
+    // ever remove them from a folder outside the sandbox.
+    const size_t slash = path.rfind('/');
+    SweepAtomicWriteLeftovers(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)),
+                              slash == std::string::npos ? path : path.substr(slash + 1));
+    AtomicFileWriter writer;
+    if (!writer.Open(path, error))
         return false;
-    }
+    FILE* file = writer.File();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr)
     {
         png_destroy_write_struct(&png, nullptr);
-        fclose(file);
-        unlink(temporary.c_str());
         Fail(error, "libpng could not start");
         return false;
     }
@@ -82,8 +55,7 @@ bool WritePngFile(const std::string& path, const void* pixels, int width, int he
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
-        fclose(file);
-        unlink(temporary.c_str());
+        writer.Abandon();
         Fail(error, path + ": libpng failed to write");
         return false;
     }
@@ -94,12 +66,5 @@ bool WritePngFile(const std::string& path, const void* pixels, int width, int he
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    const bool written = fflush(file) == 0 && ferror(file) == 0;
-    if (fclose(file) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        Fail(error, path + ": " + strerror(errno != 0 ? errno : EIO));
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writer.Commit(error);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "Host/app/AtomicFile.h"
+
 namespace
 {
 std::string s_Home;
@@ -83,6 +85,10 @@ bool SetupSandbox(const std::string& home, std::string* error)
             return false;
     }
     s_Home = folder;
+    // What writers killed in an earlier run left before their rename.
+    for (const char* part : {"Documents", "Library", "Library/Caches", "Library/Caches/CrashReports",
+                             "Library/Preferences", "tmp"})
+        SweepAtomicWriteLeftovers(folder + "/" + part);
     return true;
 }
 

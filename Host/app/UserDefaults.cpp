@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <plist/plist.h>
+
+#include "Host/app/AtomicFile.h"
 
 namespace
 {
@@ -293,93 +293,35 @@ bool WriteAll(int fd, const std::string& temporaryPath, const char* data, size_t
     return true;
 }
 
-// Writers of a folder's preferences files and the sweep of their leftovers take this lock on the
-// folder itself, so that the sweep never removes the temporary file of a sync in progress. The
-// lock goes with the descriptor, also when a writer is killed. -1 when the folder cannot be
-// opened; the caller goes on unlocked then.
-int LockFolder(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    while (flock(fd, LOCK_EX) != 0)
-    {
-        if (errno != EINTR)
-            break;
-    }
-    return fd;
-}
-
-// The temporary files of syncs of path that never reached their rename: a writer killed
-// mid-sync leaves one behind, and nothing else would ever remove it.
-void RemoveStaleTemporaryFiles(const std::string& path)
-{
-    const std::string folder = ParentFolder(path);
-    const std::string prefix = GetUserDefaultsTemporaryPrefix(path).substr(path.find_last_of('/') + 1);
-    const int lock = LockFolder(folder);
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (const dirent* entry = readdir(dir))
-        {
-            if (strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                unlink((folder + "/" + entry->d_name).c_str());
-        }
-        closedir(dir);
-    }
-    if (lock >= 0)
-        close(lock);
-}
-
 // The file is either the old one or the new one at every moment: the bytes go to a fresh
-// temporary file in the same folder, reach the disk, and only then replace the old file.
+// temporary file in the same folder, reach the disk, and only then replace the old file. An
+// unreadable old file is moved aside first, so that what it held is never lost.
 bool WriteFileAtomically(const std::string& path, const char* data, size_t size, bool keepOldFile,
                          std::string* error)
 {
     const std::string folder = ParentFolder(path);
     if (!CreateFolders(folder, error))
         return false;
-
-    const int folderFd = LockFolder(folder);
-    std::string temporaryPath = GetUserDefaultsTemporaryPrefix(path) + "XXXXXX";
-    const int fd = mkostemp(&temporaryPath[0], O_CLOEXEC);
-    if (fd < 0)
-    {
-        *error = ErrnoText("Cannot create temporary preferences file", temporaryPath);
-        if (folderFd >= 0)
-            close(folderFd);
-        return false;
-    }
-    bool ok = WriteAll(fd, temporaryPath, data, size, error);
-    if (ok && fsync(fd) != 0)
-    {
-        *error = ErrnoText("Cannot flush preferences file", temporaryPath);
-        ok = false;
-    }
-    if (close(fd) != 0 && ok)
-    {
-        *error = ErrnoText("Cannot close preferences file", temporaryPath);
-        ok = false;
-    }
-    if (ok && keepOldFile && rename(path.c_str(), (path + ".unreadable").c_str()) != 0 && errno != ENOENT)
+    if (keepOldFile && rename(path.c_str(), (path + ".unreadable").c_str()) != 0 && errno != ENOENT)
     {
         *error = ErrnoText("Cannot move aside unreadable preferences file", path);
-        ok = false;
+        return false;
     }
-    if (ok && rename(temporaryPath.c_str(), path.c_str()) != 0)
+    AtomicFileWriter writer;
+    std::string reason;
+    if (!writer.Open(path, &reason))
     {
-        *error = ErrnoText("Cannot replace preferences file", path);
-        ok = false;
+        *error = "Cannot create temporary preferences file: " + reason;
+        return false;
     }
-    if (!ok)
-        unlink(temporaryPath.c_str());
-    // Makes the rename itself durable; a failure here leaves a whole file either way.
-    if (folderFd >= 0)
+    if (!WriteAll(fileno(writer.File()), writer.GetTemporaryPath(), data, size, error))
+        return false;
+    if (!writer.Commit(&reason))
     {
-        if (ok)
-            fsync(folderFd);
-        close(folderFd);
+        *error = "Cannot replace preferences file: " + reason;
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool IsPlainFileName(const std::string& name)
@@ -427,8 +369,11 @@ UserDefaults::UserDefaults(std::string domainFile, std::vector<std::string> read
     : m_DomainFile(std::move(domainFile))
 {
     std::string error;
+    // The temporary files of syncs that never reached their rename: a writer killed mid-sync
+    // leaves one behind, and nothing else would ever remove it.
     if (!m_DomainFile.empty())
-        RemoveStaleTemporaryFiles(m_DomainFile);
+        SweepAtomicWriteLeftovers(ParentFolder(m_DomainFile),
+                                  m_DomainFile.substr(m_DomainFile.find_last_of('/') + 1));
     if (!m_DomainFile.empty() && LoadDomain(m_DomainFile, m_Domain, error) == kLoadUnreadable)
     {
         m_DomainFileUnreadable = true;
@@ -586,7 +531,7 @@ bool SetStandardUserDefaultsLocation(const std::string& homeFolder, const std::s
 
 std::string GetUserDefaultsTemporaryPrefix(const std::string& domainFile)
 {
-    return domainFile + ".tmp.";
+    return domainFile + ".atomic-";
 }
 
 void SetUserDefaultsWriteHook(UserDefaultsWriteHook hook)

@@ -34,7 +34,7 @@ enum ScriptArgument
     kArgHeading,    // degrees -1..360 (-1: not valid, as the device reports it)
     kArgLatitude,
     kArgLongitude,
-    kArgIndex,      // an integer 0..31
+    kArgIndex, // an integer 0..31
 };
 
 struct ScriptCommand
@@ -127,8 +127,8 @@ bool ParseArgument(ScriptArgument kind, const std::string& text, double& value, 
     case kArgIndex:
         if (!ParseWholeNumber(text, 31, whole))
         {
-            reason = std::string(kind == kArgFinger ? "a finger" : "an index") + " is a whole number 0..31: '" +
-                     text + "'";
+            reason = std::string(kind == kArgFinger ? "a finger" : "an index") +
+                     " is a whole number 0..31: '" + text + "'";
             return false;
         }
         value = double(whole);
@@ -546,8 +546,8 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
         long frame = 0;
         if (!ParseWholeNumber(words[0], kMaxScriptFrame, frame) || frame < 1)
         {
-            error = where + "a frame number 1.." + std::to_string(kMaxScriptFrame) + " comes first: '" + words[0] +
-                    "'";
+            error = where + "a frame number 1.." + std::to_string(kMaxScriptFrame) + " comes first: '" +
+                    words[0] + "'";
             return false;
         }
         if (words.size() < 2)

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/crypto/Digest.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/File.h"
@@ -61,18 +62,10 @@ bool ReadText(const std::string& path, std::string& text)
     return true;
 }
 
-// Written to a temporary name and renamed into place.
 bool WriteTextAtomically(const std::string& path, const std::string& text)
 {
-    const std::string temporary = path + ".tmp";
-    if (!WriteBytesToFile(text.data(), text.size(), core::string(temporary.c_str())))
-        return false;
-    if (rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    return WriteFileAtomically(path, text.data(), text.size(), &error);
 }
 
 uint64_t GetFolderSize(const std::string& folder)
@@ -311,7 +304,10 @@ void DownloadCache::Scan()
     FolderContents contents;
     const std::string folder = GetCachePath();
     if (!folder.empty())
+    {
+        SweepAtomicWriteLeftovers(folder);
         ListFolderContents(core::string(folder.c_str()), contents);
+    }
     for (const core::string& item : contents)
     {
         if (m_ScanDone || m_ScanQuit)
@@ -319,6 +315,8 @@ void DownloadCache::Scan()
         if (DirectoryExists(item))
         {
             const std::string path(item.c_str());
+            // An entry's info file of a writer killed before its rename.
+            SweepAtomicWriteLeftovers(path);
             AddEntry(path, GetFolderSize(path));
         }
     }

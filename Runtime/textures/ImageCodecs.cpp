@@ -5,13 +5,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 // After jpeglib.h: the warning codes and macros.
 #include <jerror.h>
 
+#include "Host/app/AtomicFile.h"
 #include "Runtime/core/files/File.h"
+#include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
@@ -569,15 +572,9 @@ bool SaveImageAsPNG(const ImageRef& image, const core::string& path)
     DynamicArray<uint8_t> bytes(kMemTempAlloc);
     if (!EncodeImageToPNG(image, bytes))
         return false;
-    const core::string temporary = path + ".tmp";
-    if (!WriteBytesToFile(bytes.Data(), bytes.Size(), temporary))
-        return false;
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Relative paths are the engine's, as for every file it opens.
+    std::string error;
+    return WriteFileAtomically(MakeAbsolutePath(path).c_str(), bytes.Data(), bytes.Size(), &error);
 }
 
 static bool EncodeTexture(Texture2D& texture, DynamicArray<uint8_t>& output, bool png, int quality)

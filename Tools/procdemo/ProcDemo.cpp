@@ -1,9 +1,11 @@
 // procdemo --gles 2|3 --package FILE [--out DIR] [--cache DIR]: makes one procedural material per
 // graph of the package, generates them on the substance worker, writes every output as
-// "<material>_<output>.png" into DIR (default ".") and prints each material's preset text.
+// "<material>_<output>.png" into DIR (default ".", made when missing) and prints each material's
+// preset text.
 // Outputs are cached in the cache folder (default "procdemo-cache"): a second run restores them.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -72,6 +74,14 @@ int main(int argc, char** argv)
     }
     if ((level != 2 && level != 3) || packagePath.empty())
         return Usage();
+    std::error_code made;
+    std::filesystem::create_directories(outFolder, made);
+    if (made || !std::filesystem::is_directory(outFolder))
+    {
+        std::fprintf(stderr, "procdemo: cannot make the folder %s%s%s\n", outFolder.c_str(), made ? ": " : "",
+                     made ? made.message().c_str() : "");
+        return 1;
+    }
     std::ifstream in(packagePath, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())

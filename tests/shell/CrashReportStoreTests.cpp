@@ -36,6 +36,9 @@ TEST(CrashReportStore, ListsReadsAndRemovesReportsOnlyInsideItsFolder)
     std::ofstream(folder + "/a.crash") << "something else";
     std::ofstream(folder + "/c.crash") << "VeltoCrashReport 1\ntime soon\n";
     std::ofstream(root + "/home/Library/outside.crash") << "VeltoCrashReport 1\ntime 5\nnot ours\n";
+    // Reports still being written, or left by a writer killed before its rename, are not reports.
+    std::ofstream(folder + "/d.crash.tmp") << "VeltoCrashReport 1\ntime 5\nhalf";
+    std::ofstream(folder + "/e.crash.atomic-a1b2c3.tmp") << "VeltoCrashReport 1\ntime 5\nhalf";
 
     EXPECT_EQ(ListCrashReports(), (std::vector<std::string>{"a.crash", "b.crash", "c.crash"}));
     double seconds = -1.0;

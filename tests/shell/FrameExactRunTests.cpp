@@ -28,13 +28,15 @@ std::string ToneWav()
     std::string data;
     for (int i = 0; i < kToneFrames; ++i)
     {
-        const int16_t sample = int16_t(std::lround(0.8 * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kToneRate)));
+        const int16_t sample =
+            int16_t(std::lround(0.8 * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kToneRate)));
         data.append(reinterpret_cast<const char*>(&sample), 2);
     }
     auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-    return "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(kToneRate) +
-           u32(kToneRate * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
+    return "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
+           u32(kToneRate) + u32(kToneRate * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) +
+           data;
 }
 
 // A game object with an audio source looping the tone from awake.
@@ -44,7 +46,8 @@ std::string ToneRecords()
     std::string bytes;
     for (size_t i = 0; i < wav.size(); ++i)
         bytes += (i == 0 ? "" : (i % 32 == 0 ? ",\n        " : ", ")) + std::to_string(uint8_t(wav[i]));
-    return "\nGameObject 900 {\n    m_Component = [{ first = 4, second = @901 }, { first = 82, second = @902 }]\n"
+    return "\nGameObject 900 {\n    m_Component = [{ first = 4, second = @901 }, { first = 82, second = @902 "
+           "}]\n"
            "    m_Name = \"Tone\"\n    m_IsActive = true\n}\n\n"
            "Transform 901 {\n    m_GameObject = @900\n    m_Father = null\n}\n\n"
            "AudioSource 902 {\n    m_GameObject = @900\n    m_Enabled = 1\n    m_audioClip = @903\n"
@@ -96,7 +99,8 @@ protected:
         const std::string scene = m_Folder + "/scene";
         ASSERT_EQ(0, system(("mkdir -p '" + scene + "'").c_str()));
         std::ofstream(scene + "/mainData.records")
-            << test_support::ReadAll(VELTO_SHELL_TEST_CONTENT_DIR "/TimeScene/mainData.records") << ToneRecords();
+            << test_support::ReadAll(VELTO_SHELL_TEST_CONTENT_DIR "/TimeScene/mainData.records")
+            << ToneRecords();
         BuildBundle(scene, VELTO_ENGINE_DLL, {VELTO_TIME_SCRIPTS_DLL});
     }
 
@@ -154,12 +158,12 @@ TEST_F(FrameExactRun, EveryClockAdvancesByTheStepAndNFramesRun)
         }
         const std::vector<double>& line = lines[size_t(frame - 1)];
         ASSERT_EQ(7u, line.size());
-        EXPECT_EQ(frame, int(line[0]));                      // frameCount
-        EXPECT_EQ(float(gameTime), float(line[1]));          // time
-        EXPECT_EQ(float(kStep * scale), float(line[2]));     // deltaTime
-        EXPECT_EQ(float(kStep * frame), float(line[3]));     // unscaledTime
-        EXPECT_EQ(float(kStep), float(line[4]));             // unscaledDeltaTime
-        EXPECT_EQ(float(kStep * frame), float(line[5]));     // realtimeSinceStartup
+        EXPECT_EQ(frame, int(line[0]));                  // frameCount
+        EXPECT_EQ(float(gameTime), float(line[1]));      // time
+        EXPECT_EQ(float(kStep * scale), float(line[2])); // deltaTime
+        EXPECT_EQ(float(kStep * frame), float(line[3])); // unscaledTime
+        EXPECT_EQ(float(kStep), float(line[4]));         // unscaledDeltaTime
+        EXPECT_EQ(float(kStep * frame), float(line[5])); // realtimeSinceStartup
         EXPECT_EQ(fixedSteps, int(line[6]));
     }
     const std::vector<std::string> fixed = test_support::LinesWith(run.output, "fixed: ");

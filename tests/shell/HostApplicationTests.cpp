@@ -438,21 +438,17 @@ TEST(HostOptionsTest, FakeCameraTakesASizeAndRepeats)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--fake-camera WxH"));
 }
 
-// A writer killed before its rename leaves "<file>.tmp<pid>"; the next write of the file removes
-// the ones of dead writers only.
-TEST(PngWriterTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOfTheSameFile)
+// A writer killed before its rename leaves its temporary file; the next write of the file removes
+// those of the same file only.
+TEST(PngWriterTest, AWriteRemovesWhatKilledWritersOfTheSameFileLeft)
 {
     char pattern[] = "/tmp/velto-png-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const std::string shot = std::string(pattern) + "/shot.png";
-    const pid_t dead = fork();
-    if (dead == 0)
-        _exit(0);
-    ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
-    const std::string deadTemporary = shot + ".tmp" + std::to_string(dead);
-    const std::string liveTemporary = shot + ".tmp" + std::to_string(getppid());
-    const std::string otherFile = std::string(pattern) + "/other.png.tmp" + std::to_string(dead);
-    for (const std::string& path : {deadTemporary, liveTemporary, otherFile})
+    const std::string deadTemporary = shot + ".atomic-Ab12Cd.tmp";
+    const std::string otherFile = std::string(pattern) + "/other.png.atomic-Ab12Cd.tmp";
+    const std::string userFile = shot + ".tmp";
+    for (const std::string& path : {deadTemporary, otherFile, userFile})
         std::ofstream(path) << "partial";
 
     const uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
@@ -461,8 +457,8 @@ TEST(PngWriterTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOfTheSameFile)
     struct stat info;
     EXPECT_EQ(0, stat(shot.c_str(), &info));
     EXPECT_NE(0, stat(deadTemporary.c_str(), &info));
-    EXPECT_EQ(0, stat(liveTemporary.c_str(), &info));
     EXPECT_EQ(0, stat(otherFile.c_str(), &info));
+    EXPECT_EQ(0, stat(userFile.c_str(), &info));
 
     // A failed write names the file asked for, not its temporary.
     const std::string missing = std::string(pattern) + "/missing/shot.png";

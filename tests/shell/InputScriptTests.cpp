@@ -136,7 +136,8 @@ TEST_F(InputScriptTest, TheEdgesOfEachRangePlayAndSensorLinesMakeTheirHardwarePr
     input.StartAccelerometerUpdates(1.0 / 60.0, [&](const HostVector3& a, double) { samples.push_back(a); });
     input.StartGyroUpdates(1.0 / 60.0);
     std::vector<HostHeading> headings;
-    input.SetLocationHandlers(nullptr, [&](const HostHeading& h) { headings.push_back(h); }, nullptr);
+    input.SetLocationHandlers(
+        nullptr, [&](const HostHeading& h) { headings.push_back(h); }, nullptr);
     input.StartHeadingUpdates();
 
     input.BeginFrame();
@@ -173,7 +174,8 @@ TEST_F(InputScriptTest, FilesAreRefusedByNameWhenTheyCannotBeAScript)
     EXPECT_EQ("the input script '" + folder + "' is a folder, not a file", error);
 
     EXPECT_FALSE(input.LoadScriptFile(folder + "/missing.txt", error));
-    EXPECT_NE(std::string::npos, error.find("cannot read the input script '" + folder + "/missing.txt'")) << error;
+    EXPECT_NE(std::string::npos, error.find("cannot read the input script '" + folder + "/missing.txt'"))
+        << error;
 
     // An endless file stops at the cap.
     EXPECT_FALSE(input.LoadScriptFile("/dev/zero", error));

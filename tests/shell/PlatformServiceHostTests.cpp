@@ -83,7 +83,8 @@ TEST_F(GameCenterEmulationTest, StateFileDefaultsAndUnreadableFiles)
         EXPECT_TRUE(service.IsAvailable());
         EXPECT_TRUE(service.IsLoaded());
         std::ifstream aside(Path() + ".unreadable");
-        EXPECT_EQ(damaged, std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()));
+        EXPECT_EQ(damaged,
+                  std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()));
         service.Authenticate([](bool) {});
         service.RunCompletions();
         EXPECT_TRUE(service.IsAuthenticated());

@@ -118,8 +118,9 @@ TEST_F(PlatformServicesRun, ADamagedStateFileIsMovedAsideAndTheServiceStartsFres
     std::ofstream(StatePath()) << "<?xml version=\"1.0\"?><plist><dict><key>localPla";
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "30"});
     ASSERT_EQ(0, run.status) << run.output;
-    const std::string message = "The Game Center state file '" + StatePath() + "' is unreadable; it was moved to '" +
-                                StatePath() + ".unreadable' and the service starts from a fresh state";
+    const std::string message = "The Game Center state file '" + StatePath() +
+                                "' is unreadable; it was moved to '" + StatePath() +
+                                ".unreadable' and the service starts from a fresh state";
     EXPECT_EQ(1u, test_support::CountOf(run.output, message)) << run.output;
     EXPECT_NE(Find(run.output, " authenticated True "), std::string::npos) << run.output;
     EXPECT_EQ("<?xml version=\"1.0\"?><plist><dict><key>localPla", ReadAll(StatePath() + ".unreadable"));

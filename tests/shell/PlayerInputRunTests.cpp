@@ -92,7 +92,8 @@ TEST_F(PlayerInputRun, ABadInputScriptFailsWithItsFileAndLine)
     const std::string path = m_Folder + "/input.txt";
     const ChildRun run = Play("10 tapp 1 2\n", 5);
     EXPECT_NE(0, run.status);
-    EXPECT_NE(std::string::npos, run.output.find("'" + path + "', line 1: unknown command 'tapp'")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("'" + path + "', line 1: unknown command 'tapp'"))
+        << run.output;
     // Key names are the engine's.
     const ChildRun key = Play("1 key \"left ctrl\" down\n2 key leftctrl down\n", 5);
     EXPECT_NE(0, key.status);
@@ -107,8 +108,9 @@ TEST_F(PlayerInputRun, TouchDeltaTimeIsTheTimeSinceTheTouchLastChanged)
 {
     // Frame-exact: input frame k is stamped k / 32 s. The touch begins in frame 3, moves in 4,
     // rests in 5 and 6, moves in 7 and ends in 9.
-    const ChildRun run = RunPlayer({"--frames", "12", "--fixed-dt", "0.03125", "--input",
-                                    WriteInput("3 down 0 10 10\n4 move 0 20 10\n7 move 0 30 10\n9 up 0 30 10\n")});
+    const ChildRun run =
+        RunPlayer({"--frames", "12", "--fixed-dt", "0.03125", "--input",
+                   WriteInput("3 down 0 10 10\n4 move 0 20 10\n7 move 0 30 10\n9 up 0 30 10\n")});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = ProbeLines(run.output);
     ASSERT_EQ(12u, lines.size()) << run.output;

@@ -464,6 +464,34 @@ TEST_F(PlayerProcessTest, AScreenshotThatCannotBeWrittenFailsTheRunAndNamesItsFi
     EXPECT_EQ(std::string::npos, run.output.find(".tmp")) << run.output;
 }
 
+// What writers killed in an earlier run left beside their files is gone after the next start-up:
+// the sandbox's folders, the download cache (opened at start-up, with no script asking for it)
+// and the shader cache. Files of the game's own stay.
+TEST_F(PlayerProcessTest, StartUpRemovesWhatKilledWritersLeft)
+{
+    const std::string home = m_Temp + "/home";
+    const std::vector<std::string> debris = {
+        "Library/GameCenter.plist.atomic-a1b2c3.tmp",
+        "Documents/shot.png.atomic-a1b2c3.tmp",
+        "Library/Preferences/com.velto.player.plist.atomic-a1b2c3.tmp",
+        "Library/Caches/CrashReports/crash-1-2.crash.atomic-a1b2c3.tmp",
+        "Library/Caches/VeltoShaderCache/0123456789abcdef0123456789abcdef.atomic-a1b2c3.tmp",
+        "Library/VeltoCache/Shared/__info.atomic-a1b2c3.tmp",
+        "Library/VeltoCache/Shared/0a1b2c/__info.atomic-a1b2c3.tmp",
+    };
+    for (const std::string& name : debris)
+    {
+        ASSERT_EQ(0, system(("mkdir -p '" + home + "/" + name.substr(0, name.rfind('/')) + "'").c_str()));
+        std::ofstream(home + "/" + name) << "half";
+    }
+    std::ofstream(home + "/Documents/notes.tmp") << "the game's";
+    const PlayerRun run = Run({"--frames", "3"});
+    ASSERT_EQ(0, run.status) << run.output;
+    for (const std::string& name : debris)
+        EXPECT_NE(0, access((home + "/" + name).c_str(), F_OK)) << name;
+    EXPECT_EQ(0, access((home + "/Documents/notes.tmp").c_str(), F_OK));
+}
+
 // The runtime's own final clean-up waits about 2 s for threads that never park and says so; the
 // Player's quit leaves it out (the time itself is measured by the start-up benchmark).
 TEST_F(PlayerProcessTest, QuittingSkipsTheRuntimesWaitForItsThreads)

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "Host/app/AtomicFile.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
@@ -67,6 +69,8 @@ bool InitProgramBinaryCache()
     SetShaderCacheFolder(folder);
     if (!DirectoryExists(folder))
         CreateDirectory(FolderWithoutSlash(folder));
+    // Programs of writers killed before their rename.
+    SweepAtomicWriteLeftovers(FolderWithoutSlash(folder).c_str());
     return true;
 }
 
@@ -145,18 +149,10 @@ void StoreProgramBinary(GLuint program, const core::string& fileName)
     {
         const uint32_t formatWord = format;
         std::memcpy(block, &formatWord, sizeof(formatWord));
-        // Written aside and renamed, so that a crash mid-write never leaves a half file to load.
+        // A crash mid-write never leaves a half file to load.
         const core::string path = *gShaderCacheFolder + fileName;
-        const core::string temporary = path + ".tmp";
-        FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (file != nullptr)
-        {
-            const size_t total = size_t(written) + sizeof(uint32_t);
-            const bool wrote = std::fwrite(block, 1, total, file) == total;
-            const bool closed = std::fclose(file) == 0;
-            if (!(wrote && closed && std::rename(temporary.c_str(), path.c_str()) == 0))
-                std::remove(temporary.c_str());
-        }
+        std::string error;
+        WriteFileAtomically(path.c_str(), block, size_t(written) + sizeof(uint32_t), &error);
     }
     FreeWithLabel(block, kMemShader);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Host/app/AtomicFile.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/textures/images/Image.h"
@@ -137,6 +138,9 @@ bool ReadCachedOutputs(ProceduralMaterial& material, std::set<uint32_t>& restore
     if (!UsesCache(material) || material.HasFlag(kProceduralFlagInputChangedSinceCache))
         return false;
     std::string folder = GetCacheFolder(material);
+    // Outputs of writers killed before their rename.
+    if (!folder.empty())
+        SweepAtomicWriteLeftovers(folder);
     if (folder.empty() || !FolderHasFiles(folder))
         return false;
     bool allRead = true;
@@ -187,20 +191,13 @@ bool WriteCacheFile(const std::string& path, const ProceduralTexture& texture,
     uint32_t n = uint32_t(byteCount);
     memcpy(header + 12, &n, 4);
     // A crash mid-write must never leave a short file under the real name.
-    std::string temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
+    AtomicFileWriter writer;
+    if (!writer.Open(path, nullptr))
         return false;
-    bool ok = fwrite(header, 1, 16, file) == 16 && fwrite(output.pixels, 1, n, file) == n;
-    ok = (fflush(file) == 0) && ok;
-    ok = (fsync(fileno(file)) == 0) && ok;
-    ok = (fclose(file) == 0) && ok;
-    if (!ok || rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        unlink(temporary.c_str());
+    FILE* file = writer.File();
+    if (fwrite(header, 1, 16, file) != 16 || fwrite(output.pixels, 1, n, file) != n)
         return false;
-    }
-    return true;
+    return writer.Commit(nullptr);
 }
 
 void WriteCachedOutputs(ProceduralMaterial& material,
@@ -230,6 +227,9 @@ void WriteCachedOutputs(ProceduralMaterial& material,
 bool IsCachedDataAvailable(const ProceduralMaterial& material)
 {
     std::string folder = GetCacheFolder(material);
+    // Outputs of writers killed before their rename.
+    if (!folder.empty())
+        SweepAtomicWriteLeftovers(folder);
     if (folder.empty() || !FolderHasFiles(folder))
         return false;
     for (ProceduralTexture* texture : const_cast<ProceduralMaterial&>(material).GetTextures())
