@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The shipped first level, frame-exact at 160x240: frame 30 at one API level equals its golden PNG
 per pixel (VELTO_UPDATE_GOLDEN=1 in the environment rewrites it), frame 1 differs from it where
-the crate falls and the box turns, the box throws the one shadow-map caster, and the --audio-out
-mix holds the chime at the start and silence after it.
+the crate falls and the box turns, the crate has landed by frame 30 (its lowest row stays there at
+frame 45), the box throws the one shadow-map caster, and the --audio-out mix holds the chime at
+the start and silence after it.
 Arguments: PLAYER GLES_LEVEL GOLDEN_PNG WORK_DIR."""
 import math
 import os
@@ -19,6 +20,7 @@ from player_scene import player_environment, read_png  # noqa: E402
 WIDTH, HEIGHT = 160, 240
 TOLERANCE = 3  # per channel
 CHIME = 880.0
+CRATE_FRAME = (70, 42, 18)  # the crate sprite's dark frame, drawn untinted and unlit
 
 
 def write_png(path, width, rows):
@@ -56,6 +58,17 @@ def differing_pixels(a, b):
             if any(abs(row_a[x + c] - row_b[x + c]) > TOLERANCE for c in range(4)):
                 count += 1
     return count
+
+
+def crate_bottom(rows):
+    """The lowest screen row (top first) showing the crate's frame colour, or None."""
+    bottom = None
+    for y, row in enumerate(rows):
+        for x in range(0, WIDTH * 4, 4):
+            if all(abs(row[x + c] - CRATE_FRAME[c]) <= 3 for c in range(3)):
+                bottom = y
+                break
+    return bottom
 
 
 def magnitude(samples, rate, frequency):
@@ -96,6 +109,11 @@ def main():
     _, first, _ = run(player, level, work, 1)
     moved = differing_pixels(first, last)
     assert moved > WIDTH * HEIGHT // 50, 'frames 1 and 30 differ in only %d pixels' % moved
+    _, later, _ = run(player, level, work, 45)
+    fallen, landed, start = crate_bottom(last), crate_bottom(later), crate_bottom(first)
+    assert None not in (fallen, landed, start), 'the crate is not on screen: %s' % [start, fallen, landed]
+    assert fallen - start > HEIGHT // 6, 'the crate fell from row %d only to row %d' % (start, fallen)
+    assert fallen == landed, 'the crate is still moving: row %d at frame 30, %d at frame 45' % (fallen, landed)
 
     if os.environ.get('VELTO_UPDATE_GOLDEN') == '1':
         write_png(golden, WIDTH, last)
