@@ -351,14 +351,15 @@ TEST_P(RenderLoopGLTest, ACustomRenderableAt2450DrawsOnceBeforeTheTransparentRec
 TEST_P(RenderLoopGLTest, OpaqueDrawsNearerFirstAndTransparentFartherFirst)
 {
     Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
-    // One material per list: the distance alone orders each pair, made in the wrong order.
+    // One material per list, and each list made in an order that is neither sorted nor reversed:
+    // only the distance puts it right.
     Velto::Material* opaque = NewMaterial(ColorShader(), ColorRGBAf(1, 0, 0, 1));
     Velto::Material* transparent = NewMaterial(
         ColorShader("Transparent", "        Blend SrcAlpha OneMinusSrcAlpha\n"), ColorRGBAf(0, 0, 1, 0.5F));
-    NewQuad(opaque, Vector3f(0, 0, 2));
-    NewQuad(opaque, Vector3f(0, 0, 0));
-    NewQuad(transparent, Vector3f(0, 0, -1));
-    NewQuad(transparent, Vector3f(0, 0, -2));
+    for (float z : {2.0F, 0.0F, 4.0F})
+        NewQuad(opaque, Vector3f(0, 0, z));
+    for (float z : {-1.0F, -2.0F, -0.5F})
+        NewQuad(transparent, Vector3f(0, 0, z));
     SetRenderPassTraceFunction(
         [](const Camera&, bool isOpaque, const RenderObjectData* objects, const RenderPassRecord* passes,
            int count)
@@ -373,7 +374,7 @@ TEST_P(RenderLoopGLTest, OpaqueDrawsNearerFirstAndTransparentFartherFirst)
     camera->Cull(results);
     camera->Render(results, kRenderFlagSetRenderTarget);
     SetRenderPassTraceFunction(nullptr);
-    EXPECT_EQ((std::vector<float>{0, 2, -1, -2}), TraceSink())
+    EXPECT_EQ((std::vector<float>{0, 2, 4, -0.5F, -1, -2}), TraceSink())
         << "opaque near to far, then transparent far to near";
 }
 
