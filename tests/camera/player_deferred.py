@@ -47,6 +47,8 @@ def main():
     # by the lamp; right of the middle below the box it lies in the box's shadow from the lamp.
     lit, shadowed = red(width // 4, height * 3 // 4), red(width * 5 // 8, height * 5 // 8)
     assert lit > shadowed + 15, 'lit floor %d, shadowed floor %d\n%s' % (lit, shadowed, out[-2000:])
+    # The bundle holds a copy of the Player; only the screenshot stays behind.
+    shutil.rmtree(bundle, ignore_errors=True)
     print('ok: %dx%d lit %d shadowed %d' % (width, height, lit, shadowed))
 
 
