@@ -347,6 +347,8 @@ RenderTexture* RenderPrePassLightShadows(RenderLoop& loop, const ActiveLight& ac
     const Light& light = *active.light;
     const int quality = GetRenderQuality().shadows;
     const int effective = quality == 1 && light.GetShadows() != 0 ? 1 : light.GetShadows();
+    // The camera's matrices, which the light draws that follow need back after the map.
+    const Matrix4x4f savedView(device.GetViewMatrix()), savedProjection(device.GetProjectionMatrix());
     SetShadowsKeywords(active.lightType, effective, false, true);
     device.SetViewMatrix(loop.worldToCamera.GetPtr());
     if (loop.cullResults == nullptr)
@@ -357,7 +359,6 @@ RenderTexture* RenderPrePassLightShadows(RenderLoop& loop, const ActiveLight& ac
     ShadowCullData data = loop.cullResults->shadowCullData;
     Matrix4x4f worldToShadow[kMaxShadowCascades];
     RenderTexture* map = RenderShadowMap(data, active, receivers, worldToShadow);
-    const Matrix4x4f savedView(device.GetViewMatrix()), savedProjection(device.GetProjectionMatrix());
     RenderTexture* result = nullptr;
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     static const ShaderLab::FastPropertyName kShadowMap("_ShadowMapTexture");
@@ -562,10 +563,11 @@ void RenderPrePassLight(PrePassContext& context, const ActiveLight& active, bool
         global->SetVector(kLightColor, Vector4f(color.r, color.g, color.b, color.a));
     }
 
-    // Shadows go through the shadow system's step; without it no light casts shadows here.
+    // Shadows go through the shadow system's step; a light without shadows renders no map.
     RenderTexture* shadow = nullptr;
     const bool receiversPresent = context.receivers != nullptr && !context.receivers->IsEmpty();
-    if (active.shadowsMayMatter && receiversPresent && GetRenderQuality().shadows != 0)
+    if (active.shadowsMayMatter && receiversPresent && GetRenderQuality().shadows != 0 &&
+        light.GetShadows() != 0)
         shadow = (s_LightShadows != nullptr ? s_LightShadows : &RenderPrePassLightShadows)(
             loop, active, isMain, lightBuffer, *context.receivers);
     else

@@ -1,9 +1,10 @@
-// The hidden shaders of the blits, depth textures and pre-pass in the built-in resources content
-// parse and run on both API levels, and the light pass's DIRECTIONAL variant is its own program.
-#include <fstream>
-#include <sstream>
+// The hidden shaders of the blits, depth textures, pre-pass and soft-shadow blur in the built-in
+// resources content parse and run on both API levels, with every light and shadow variant the
+// render loops ask for.
 #include <string>
+#include <vector>
 
+#include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "tests/camera/RenderPathTestSupport.h"
 
@@ -11,68 +12,49 @@ using namespace rendertest;
 
 namespace
 {
-// The ShaderLab text of the record of that shader file: its quoted lines joined, escapes undone.
-std::string ShaderScriptOf(const std::string& records, const std::string& fileName)
-{
-    const size_t name = records.find("m_Name = \"" + fileName + "\"");
-    if (name == std::string::npos)
-        return std::string();
-    const size_t begin = records.find("m_Script =", name);
-    const size_t end = records.find("m_PathName", begin);
-    std::string text;
-    bool inside = false;
-    for (size_t i = begin; i < end; ++i)
-    {
-        const char c = records[i];
-        if (!inside)
-        {
-            inside = c == '"';
-            continue;
-        }
-        if (c == '"')
-            inside = false;
-        else if (c == '\\' && i + 1 < end)
-        {
-            const char e = records[++i];
-            text += e == 'n' ? '\n' : e;
-        }
-        else
-            text += c;
-    }
-    return text;
-}
-
 class HiddenShaderGLTest : public RenderPathGLTest
 {
 };
 
 TEST_P(HiddenShaderGLTest, TheBuiltInHiddenShadersParseAndAreSupported)
 {
-    std::ifstream file(VELTO_CAMERA_DEFAULT_RESOURCES);
-    std::stringstream content;
-    content << file.rdbuf();
-    const std::string records = content.str();
-    for (const char* name :
-         {"Internal-BlitCopy.shader", "Camera-DepthTexture.shader", "Camera-DepthNormalTexture.shader",
-          "Internal-PrePassLighting.shader", "Internal-CombineDepthNormals.shader"})
+    // The keyword sets the light pass, the shadow collection and the blur are drawn with.
+    std::vector<std::vector<const char*>> keywordSets = {
+        {},
+        {"DIRECTIONAL"},
+        {"POINT", "SHADOWS_CUBE"},
+        {"SPOT", "SHADOWS_DEPTH"},
+        {"DIRECTIONAL", "SHADOWS_SCREEN"},
+        {"DIRECTIONAL", "SHADOWS_SCREEN", "SHADOWS_SOFT"},
+        {"DIRECTIONAL", "SHADOWS_DEPTH"},
+    };
+    if (gGraphicsCaps.hasNativeShadowMap)
     {
-        const std::string text = ShaderScriptOf(records, name);
+        keywordSets.push_back({"SPOT", "SHADOWS_DEPTH", "SHADOWS_NATIVE"});
+        keywordSets.push_back({"DIRECTIONAL", "SHADOWS_DEPTH", "SHADOWS_NATIVE"});
+    }
+    for (const char* name : {"Internal-BlitCopy.shader", "Camera-DepthTexture.shader",
+                             "Camera-DepthNormalTexture.shader", "Internal-PrePassLighting.shader",
+                             "Internal-CombineDepthNormals.shader", "Internal-PrePassCollectShadows.shader",
+                             "Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader"})
+    {
+        const std::string text = BuiltinShaderText(name);
         ASSERT_FALSE(text.empty()) << name;
         LogCapture log;
         Shader* shader = NewShader(text);
         shader->ParseIfNeeded();
         EXPECT_TRUE(shader->IsSupported()) << name << "\n" << log.Text();
         Velto::Material* material = NewMaterial(shader);
-        // Each light kind's variant too.
-        const int directional = GetShaderKeywordIndex("DIRECTIONAL");
-        for (bool keyword : {false, true})
+        for (const std::vector<const char*>& keywords : keywordSets)
         {
-            if (keyword)
-                GlobalShaderKeywords.Enable(directional);
+            for (const char* keyword : keywords)
+                GlobalShaderKeywords.Enable(GetShaderKeywordIndex(keyword));
             for (int pass = 0; pass < material->GetPassCount(); ++pass)
-                EXPECT_NE(nullptr, material->SetPass(pass, 0)) << name << " pass " << pass << "\n"
-                                                               << log.Text();
-            GlobalShaderKeywords.Disable(directional);
+                EXPECT_NE(nullptr, material->SetPass(pass, 0))
+                    << name << " pass " << pass << " keywords " << keywords.size() << "\n"
+                    << log.Text();
+            for (const char* keyword : keywords)
+                GlobalShaderKeywords.Disable(GetShaderKeywordIndex(keyword));
         }
         EXPECT_EQ(std::string::npos, log.Text().find("rror")) << name << "\n" << log.Text();
     }

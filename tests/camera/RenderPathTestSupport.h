@@ -2,6 +2,8 @@
 // Shared by the tests of the image filters, depth textures, cube maps, projectors and the pre-pass
 // loop: a device of one API level with the camera classes, a script mapper for the hidden
 // shaders, shader texts built from ES 2 GLSL (the ES 3 program is derived), and quads.
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,46 @@ inline std::string TextureFilterText(const std::string& name, const std::string&
           "uniform sampler2D _MainTex;\nuniform lowp vec4 _Color;\nvarying mediump vec2 uv;\n"
           "void main() { lowp vec4 c = texture2D(_MainTex, uv);\n    gl_FragColor = " +
               expression + "; }\n"}});
+}
+
+// The ShaderLab text of the record of that shader file: its quoted lines joined, escapes undone.
+inline std::string ShaderScriptOf(const std::string& records, const std::string& fileName)
+{
+    const size_t name = records.find("m_Name = \"" + fileName + "\"");
+    if (name == std::string::npos)
+        return std::string();
+    const size_t begin = records.find("m_Script =", name);
+    const size_t end = records.find("m_PathName", begin);
+    std::string text;
+    bool inside = false;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const char c = records[i];
+        if (!inside)
+        {
+            inside = c == '"';
+            continue;
+        }
+        if (c == '"')
+            inside = false;
+        else if (c == '\\' && i + 1 < end)
+        {
+            const char e = records[++i];
+            text += e == 'n' ? '\n' : e;
+        }
+        else
+            text += c;
+    }
+    return text;
+}
+
+// The text of a shipped built-in shader, from the built-in resources content.
+inline std::string BuiltinShaderText(const std::string& fileName)
+{
+    std::ifstream file(VELTO_CAMERA_DEFAULT_RESOURCES);
+    std::stringstream content;
+    content << file.rdbuf();
+    return ShaderScriptOf(content.str(), fileName);
 }
 
 class RenderPathGLTest : public GLESDeviceTest
