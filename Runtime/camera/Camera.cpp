@@ -33,7 +33,12 @@ int OneDisplay()
     return 1;
 }
 DisplayCountFunction s_DisplayCount = &OneDisplay;
-std::vector<const CameraRenderHooks*> s_RenderHooks;
+// Made at first use: hook tables can be added from other files' static initialisers.
+std::vector<const CameraRenderHooks*>& RenderHooks()
+{
+    static std::vector<const CameraRenderHooks*> s_RenderHooks;
+    return s_RenderHooks;
+}
 void (*s_RenderFlares)(Camera& camera) = nullptr;
 
 // The frame delta in the built-in values: at least 0.005 and at most 0.2 seconds.
@@ -86,13 +91,15 @@ void TransformChangedHandler(Object* receiver, int, MessageData*)
 
 void AddCameraRenderHooks(const CameraRenderHooks* hooks)
 {
-    if (hooks != nullptr && std::find(s_RenderHooks.begin(), s_RenderHooks.end(), hooks) == s_RenderHooks.end())
-        s_RenderHooks.push_back(hooks);
+    std::vector<const CameraRenderHooks*>& tables = RenderHooks();
+    if (hooks != nullptr && std::find(tables.begin(), tables.end(), hooks) == tables.end())
+        tables.push_back(hooks);
 }
 
 void RemoveCameraRenderHooks(const CameraRenderHooks* hooks)
 {
-    s_RenderHooks.erase(std::remove(s_RenderHooks.begin(), s_RenderHooks.end(), hooks), s_RenderHooks.end());
+    std::vector<const CameraRenderHooks*>& tables = RenderHooks();
+    tables.erase(std::remove(tables.begin(), tables.end(), hooks), tables.end());
 }
 
 void SetCameraRenderFlaresFunction(void (*function)(Camera& camera))
@@ -102,7 +109,7 @@ void SetCameraRenderFlaresFunction(void (*function)(Camera& camera))
 
 const std::vector<const CameraRenderHooks*>& GetCameraRenderHooks()
 {
-    return s_RenderHooks;
+    return RenderHooks();
 }
 
 void SetDisplayCountFunction(DisplayCountFunction function)
@@ -1015,7 +1022,7 @@ void Camera::Render(CullResults& results, int renderFlags)
     ProcessQueuedErrorShaders();
 
     // A copy: a step may add or remove tables.
-    const std::vector<const CameraRenderHooks*> hookTables = s_RenderHooks;
+    const std::vector<const CameraRenderHooks*> hookTables = RenderHooks();
     const bool manual = (renderFlags & kRenderFlagExplicitShaderReplace) != 0;
     if (manual || GetEnabled())
     {
