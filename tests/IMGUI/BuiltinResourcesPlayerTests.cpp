@@ -1,7 +1,7 @@
 // The built-in resources in the built Player, on both API levels: a scene with the shipped script
 // mapper draws a GUITexture and a GUIText with the built-in GUI texture shader and default font
-// material, a TextMesh through its MeshRenderer, a canvas element with the default canvas material
-// and the default skin's slider, toggle, text field, scroll bar and scroll view; every built-in
+// material, a TextMesh through its MeshRenderer, canvas elements with the default canvas material
+// (and copies hidden by its colour-mask and stencil properties) and the default skin's slider, toggle, text field, scroll bar and scroll view; every built-in
 // shader is found by its name.
 #include <gtest/gtest.h>
 
@@ -117,8 +117,12 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
     const int cyan = CountPixels(pixels, width, 0, 110, 170, 200, [](const uint8_t* p)
                                  { return p[0] < 60 && p[1] > 200 && p[2] > 200; });
     EXPECT_GT(cyan, 150) << "the TextMesh's glyphs";
-    // The canvas element in green around the screen's centre.
+    // The canvas element in green around the screen's centre; the copies with colour mask 0 and
+    // with a stencil comparison that fails draw nothing.
+    EXPECT_NE(std::string::npos, run.output.find("canvas stencil properties 8 0 0 255 255 15")) << run.output;
     EXPECT_TRUE(Near(PixelAt(shot, 160, 240), 0, 255, 0)) << PixelAt(shot, 160, 240)[1];
+    EXPECT_TRUE(Near(PixelAt(shot, 50, 240), 128, 128, 128)) << "colour mask 0: " << PixelAt(shot, 50, 240)[0];
+    EXPECT_TRUE(Near(PixelAt(shot, 270, 240), 128, 128, 128)) << "stencil equal 1: " << PixelAt(shot, 270, 240)[0];
 
     // The default skin's controls: the slider's track beside the thumb and the thumb in the middle,
     // the toggle's box with its mark, the text field's light frame, the scroll bar and the scroll
