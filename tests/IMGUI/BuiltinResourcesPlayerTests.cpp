@@ -36,6 +36,22 @@ std::string ScriptMapperRecord(const std::string& records)
     return std::string();
 }
 
+// The names in the first line of every shader record's text in the built-in resources.
+std::vector<std::string> BuiltinShaderNames()
+{
+    const std::string records = ReadAll(VELTO_CONTENT_DIR "/velto default resources.records");
+    const std::string opening = "m_Script =\n    \"Shader \\\"";
+    std::vector<std::string> names;
+    for (size_t at = records.find(opening); at != std::string::npos; at = records.find(opening, at + 1))
+    {
+        const size_t start = at + opening.size();
+        const size_t end = records.find("\\\"", start);
+        if (end != std::string::npos)
+            names.push_back(records.substr(start, end - start));
+    }
+    return names;
+}
+
 class BuiltinResourcesPlayerRun : public ::testing::TestWithParam<int>, protected test_support::PlayerBundle
 {
 protected:
@@ -88,13 +104,12 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
     EXPECT_EQ(std::string::npos, run.output.find("Couldn't load default font")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("could not be loaded from the resource file")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("' False")) << "a shader not found: " << run.output;
-    for (const char* name :
-         {"Hidden/InternalErrorShader", "Hidden/Internal-GUITexture", "Hidden/Internal-GUITextureClip",
-          "Hidden/Internal-GUITextureClipText", "Hidden/Internal-GUITextureBlit", "GUI/Text Shader",
-          "Sprites/Default", "UI/Default", "UI/Default Font", "Hidden/Internal-Halo", "Hidden/Internal-Flare",
-          "Hidden/BlitCopy", "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture",
-          "Hidden/Internal-PrePassLighting", "Hidden/Internal-CombineDepthNormals", "VertexLit"})
-        EXPECT_NE(std::string::npos, run.output.find(std::string("find '") + name + "' True")) << name;
+    // Every shader of the built-in resources, by the name its text gives it (the script looks up
+    // a fixed list: a new built-in shader needs its name there and a row in the script mapper).
+    const std::vector<std::string> names = BuiltinShaderNames();
+    EXPECT_EQ(17u, names.size());
+    for (const std::string& name : names)
+        EXPECT_NE(std::string::npos, run.output.find("find '" + name + "' True")) << name;
     EXPECT_NE(std::string::npos, run.output.find("canvas material 'Default UI Material' UI/Default"))
         << run.output;
     EXPECT_NE(std::string::npos, run.output.find("canvas text material 'Default Text Material' UI/Default Font"))
