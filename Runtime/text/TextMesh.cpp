@@ -223,8 +223,8 @@ void TextMesh::ApplyToMesh()
                 mesh->SetUV(0, geometry.uvs.data(), count);
             if (geometry.colors.size() == count)
                 mesh->SetColors32(geometry.colors.data(), count);
-            mesh->SetIndices(geometry.indices.data(), uint32_t(geometry.indices.size()), 0, kPrimitiveTriangles,
-                             kIndices16Bit);
+            mesh->SetIndices(geometry.indices.data(), uint32_t(geometry.indices.size()), 0,
+                             kPrimitiveTriangles, kIndices16Bit);
         }
         mesh->RecalculateBounds();
     }

@@ -1,8 +1,8 @@
 // The built-in resources in the built Player, on both API levels: a scene with the shipped script
 // mapper draws a GUITexture and a GUIText with the built-in GUI texture shader and default font
 // material, a TextMesh through its MeshRenderer, canvas elements with the default canvas material
-// (and copies hidden by its colour-mask and stencil properties) and the default skin's slider, toggle, text field, scroll bar and scroll view; every built-in
-// shader is found by its name.
+// (and copies hidden by its colour-mask and stencil properties) and the default skin's slider,
+// toggle, text field, scroll bar and scroll view; every built-in shader is found by its name.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -112,7 +112,8 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
         EXPECT_NE(std::string::npos, run.output.find("find '" + name + "' True")) << name;
     EXPECT_NE(std::string::npos, run.output.find("canvas material 'Default UI Material' UI/Default"))
         << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("canvas text material 'Default Text Material' UI/Default Font"))
+    EXPECT_NE(std::string::npos,
+              run.output.find("canvas text material 'Default Text Material' UI/Default Font"))
         << run.output;
 
     uint32_t width = 0, height = 0;
@@ -126,27 +127,33 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
     // The GUITexture: its red texture times twice the default grey, so red as it is.
     EXPECT_TRUE(Near(PixelAt(shot, 80, 72), 255, 0, 0)) << PixelAt(shot, 80, 72)[0];
     // The GUIText in yellow, the TextMesh in cyan: the default font's glyphs through its material.
-    const int yellow = CountPixels(pixels, width, 170, 60, 320, 140, [](const uint8_t* p)
-                                   { return p[0] > 200 && p[1] > 200 && p[2] < 60; });
+    const int yellow = CountPixels(pixels, width, 170, 60, 320, 140,
+                                   [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 60; });
     EXPECT_GT(yellow, 150) << "the GUIText's glyphs";
-    const int cyan = CountPixels(pixels, width, 0, 110, 170, 200, [](const uint8_t* p)
-                                 { return p[0] < 60 && p[1] > 200 && p[2] > 200; });
+    const int cyan = CountPixels(pixels, width, 0, 110, 170, 200,
+                                 [](const uint8_t* p) { return p[0] < 60 && p[1] > 200 && p[2] > 200; });
     EXPECT_GT(cyan, 150) << "the TextMesh's glyphs";
     // The canvas element in green around the screen's centre; the copies with colour mask 0 and
     // with a stencil comparison that fails draw nothing.
     EXPECT_NE(std::string::npos, run.output.find("canvas stencil properties 8 0 0 255 255 15")) << run.output;
     EXPECT_TRUE(Near(PixelAt(shot, 160, 240), 0, 255, 0)) << PixelAt(shot, 160, 240)[1];
-    EXPECT_TRUE(Near(PixelAt(shot, 50, 240), 128, 128, 128)) << "colour mask 0: " << PixelAt(shot, 50, 240)[0];
-    EXPECT_TRUE(Near(PixelAt(shot, 270, 240), 128, 128, 128)) << "stencil equal 1: " << PixelAt(shot, 270, 240)[0];
+    EXPECT_TRUE(Near(PixelAt(shot, 50, 240), 128, 128, 128))
+        << "colour mask 0: " << PixelAt(shot, 50, 240)[0];
+    EXPECT_TRUE(Near(PixelAt(shot, 270, 240), 128, 128, 128))
+        << "stencil equal 1: " << PixelAt(shot, 270, 240)[0];
 
     // The default skin's controls: the slider's track beside the thumb and the thumb in the middle,
     // the toggle's box with its mark, the text field's light frame, the scroll bar and the scroll
     // view's frame and bars.
     for (const std::pair<const char*, std::pair<int, int>>& at :
-         {std::make_pair("slider track", std::make_pair(50, 306)), std::make_pair("slider thumb", std::make_pair(120, 306)),
-          std::make_pair("toggle mark", std::make_pair(26, 336)), std::make_pair("text field", std::make_pair(150, 372)),
-          std::make_pair("scroll bar", std::make_pair(200, 407)), std::make_pair("scroll bar thumb", std::make_pair(30, 407)),
-          std::make_pair("scroll view", std::make_pair(250, 310)), std::make_pair("scroll view bar", std::make_pair(303, 330))})
+         {std::make_pair("slider track", std::make_pair(50, 306)),
+          std::make_pair("slider thumb", std::make_pair(120, 306)),
+          std::make_pair("toggle mark", std::make_pair(26, 336)),
+          std::make_pair("text field", std::make_pair(150, 372)),
+          std::make_pair("scroll bar", std::make_pair(200, 407)),
+          std::make_pair("scroll bar thumb", std::make_pair(30, 407)),
+          std::make_pair("scroll view", std::make_pair(250, 310)),
+          std::make_pair("scroll view bar", std::make_pair(303, 330))})
         EXPECT_FALSE(Near(PixelAt(shot, at.second.first, at.second.second), 128, 128, 128)) << at.first;
     EXPECT_TRUE(Near(PixelAt(shot, 26, 336), 235, 240, 250)) << "the toggle's mark";
     EXPECT_NE(PixelAt(shot, 50, 306), PixelAt(shot, 120, 306)) << "thumb and track differ";

@@ -285,7 +285,8 @@ TEST_P(FontTextureGLTest, TextMeshWritesItsMeshAndHandsItToTheMeshRenderer)
     Velto::GameObject* gameObject = CreateGameObjectWithComponents("Text", "Transform", "TextMesh", nullptr);
     TextMesh* text =
         static_cast<TextMesh*>(gameObject->FindComponentOfExactClass(TextMesh::GetClassIDStatic()));
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
     ASSERT_NE(nullptr, text);
     ASSERT_NE(nullptr, renderer);
     text->SetFont(font);
