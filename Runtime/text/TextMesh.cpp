@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -30,6 +32,13 @@ void RebuildEveryTextMesh()
     Object::FindAllDerivedObjectPointers(kClassIDTextMesh, objects, false);
     for (size_t i = 0; i < objects.Size(); ++i)
         static_cast<TextMesh*>(objects[i])->ApplyToMesh();
+}
+
+MeshRenderer* FindMeshRenderer(Velto::GameObject* gameObject)
+{
+    if (gameObject == nullptr)
+        return nullptr;
+    return static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
 }
 } // namespace
 
@@ -74,7 +83,29 @@ TextMesh::TextMesh(int memLabel, int creationMode)
 {
 }
 
-TextMesh::~TextMesh() {}
+// Through the reference: a mesh already destroyed (at shut-down, say) is not touched again.
+TextMesh::~TextMesh()
+{
+    if (Mesh* mesh = m_Mesh)
+        DeleteObject(mesh);
+}
+
+Mesh* TextMesh::GetMesh()
+{
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr)
+    {
+        mesh = DynamicObjectCast<Mesh>(Object::CreateByClassID(kClassIDMesh, 0, kMemBaseObject));
+        if (mesh != nullptr)
+        {
+            mesh->Reset();
+            mesh->OnLoaded(kLoadModeCreatedFromCode);
+            mesh->SetHideFlags(13);
+        }
+        m_Mesh = mesh;
+    }
+    return mesh;
+}
 
 template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)
 {
@@ -143,8 +174,11 @@ void TextMesh::SetupMeshRenderer()
     Velto::GameObject* gameObject = GetGameObject();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
-    if (Object* renderer = gameObject->FindComponentOfExactClass(kClassIDMeshRenderer))
+    if (MeshRenderer* renderer = FindMeshRenderer(gameObject))
+    {
         m_MeshRendererID = renderer->GetInstanceID();
+        renderer->SetSharedMesh(PPtr<Mesh>(GetMesh()));
+    }
 }
 
 void TextMesh::ApplyToMesh()
@@ -176,11 +210,28 @@ void TextMesh::ApplyToMesh()
     for (Vector3f& v : geometry.vertices)
         v = Vector3f(k * (offset.x + v.x), k * (offset.y - v.y), m_OffsetZ + k * v.z);
     m_Geometry = geometry;
-    Velto::GameObject* gameObject = GetGameObject();
-    if (gameObject != nullptr)
+    Mesh* mesh = GetMesh();
+    if (mesh != nullptr)
     {
-        if (Object* renderer = gameObject->FindComponentOfExactClass(kClassIDMeshRenderer))
-            m_MeshRendererID = renderer->GetInstanceID();
+        // Cleared first: fewer vertices than the old indices reference would be refused.
+        mesh->Clear(false);
+        const uint32_t count = uint32_t(geometry.vertices.size());
+        if (count != 0)
+        {
+            mesh->SetVertices(geometry.vertices.data(), count);
+            if (geometry.uvs.size() == count)
+                mesh->SetUV(0, geometry.uvs.data(), count);
+            if (geometry.colors.size() == count)
+                mesh->SetColors32(geometry.colors.data(), count);
+            mesh->SetIndices(geometry.indices.data(), uint32_t(geometry.indices.size()), 0,
+                             kPrimitiveTriangles, kIndices16Bit);
+        }
+        mesh->RecalculateBounds();
+    }
+    if (MeshRenderer* renderer = FindMeshRenderer(GetGameObject()))
+    {
+        m_MeshRendererID = renderer->GetInstanceID();
+        renderer->SetSharedMesh(PPtr<Mesh>(mesh));
     }
 }
 

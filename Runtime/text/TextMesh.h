@@ -1,8 +1,7 @@
 #pragma once
 // TextMesh (102): a string shown as geometry. It lays its text out with the font's glyphs, turns
-// the layout's pixels into local units and hands the geometry to the MeshRenderer of its game
-// object. Until the GUI text layout lands its generator is the least one: one quad per glyph from
-// the font's character rectangles, lines split at '\n'.
+// the layout's pixels into local units, writes them into a mesh of its own and hands that mesh to
+// the MeshRenderer of its game object, which draws it with the font's material.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +12,8 @@
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/text/Font.h"
+
+class Mesh;
 
 // What the text generator hands back: geometry in pixels, y growing downward, and the extent.
 struct TextMeshGeometry
@@ -60,6 +61,8 @@ public:
     void ApplyToMesh();
     void SetupMeshRenderer();
     Font* GetFont() const;
+    // The generated mesh (hide flags 13), made at the first call; it goes with the TextMesh.
+    Mesh* GetMesh();
 
     const core::string& GetText() const { return m_Text; }
     void SetText(const core::string& text);
@@ -85,7 +88,7 @@ public:
     ColorRGBAByte GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAByte& color);
 
-    // The generated geometry in local units (the mesh of the renderer issue fills from it).
+    // The generated geometry in local units, as written into the mesh.
     const TextMeshGeometry& GetGeometry() const { return m_Geometry; }
     // Times the geometry was generated.
     int GetGenerationCount() const { return m_GenerationCount; }
@@ -111,6 +114,7 @@ private:
     int m_GenerationCount;
     Vector2f m_LastOffset;
     int m_MeshRendererID;
+    PPtr<Mesh> m_Mesh;
 };
 
 // Installs RebuildAllTextMeshes for the fonts.

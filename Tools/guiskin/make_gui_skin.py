@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Writes the built-in game skin's records: the generated images of the skin (and the warning icon
-of the permission dialog) and the GUISkin behaviour "GameSkin/GameSkin.guiskin" with its label,
-button, box and window styles.
+of the permission dialog) and the GUISkin behaviour "GameSkin/GameSkin.guiskin" with a style for
+every control: box, button, toggle, label, text field and area, window, both sliders and their
+thumbs, both scroll bars with their thumbs and (empty) step buttons, and the scroll view.
 
 Run from the source root; it replaces the part of "content/velto default resources.records"
 between the "game skin begins" and "game skin ends" markers (appending it the first time).
-Every image is a 12 x 12 RGBA32 square: a one-texel outline and a flat fill, the top three rows a
-little lighter, so that the nine slices of a 4-texel border keep a crisp frame."""
+Most images are a 12 x 12 RGBA32 square: a one-texel outline and a flat fill, the top three rows a
+little lighter, so that the nine slices of a 4-texel border keep a crisp frame. A toggle's image
+is its 12-texel box and a clear column that stretches under its text, an "on" box holds a light
+mark; a slider track is a 4-texel bar across the middle of a clear square."""
 import os
 import sys
 
@@ -23,33 +26,73 @@ IMAGES = [
     ("GameSkin/button.png", 11006, (30, 30, 36, 255), (96, 100, 112, 255)),
     ("GameSkin/window on.png", 11022, (20, 20, 24, 255), (64, 72, 100, 240)),
     ("GameSkin/window.png", 11023, (30, 30, 36, 255), (56, 58, 66, 235)),
+    ("GameSkin/toggle.png", 11018, (30, 30, 36, 255), (96, 100, 112, 255), "toggle"),
+    ("GameSkin/toggle hover.png", 11014, (30, 30, 36, 255), (120, 130, 150, 255), "toggle"),
+    ("GameSkin/toggle active.png", 11013, (20, 20, 24, 255), (70, 90, 130, 255), "toggle"),
+    ("GameSkin/toggle on.png", 11016, (30, 30, 36, 255), (96, 100, 112, 255), "toggle on"),
+    ("GameSkin/toggle on hover.png", 11015, (30, 30, 36, 255), (120, 130, 150, 255), "toggle on"),
+    ("GameSkin/toggle on active.png", 11017, (20, 20, 24, 255), (70, 90, 130, 255), "toggle on"),
+    ("GameSkin/textfield.png", 11024, (30, 30, 36, 255), (200, 202, 208, 255)),
+    ("GameSkin/textfield hover.png", 11026, (30, 30, 36, 255), (215, 218, 226, 255)),
+    ("GameSkin/textfield on.png", 11025, (40, 60, 120, 255), (230, 232, 240, 255)),
+    ("GameSkin/horizontalslider.png", 11009, (30, 30, 36, 255), (60, 60, 72, 255), "horizontal track"),
+    ("GameSkin/verticalslider.png", 11021, (30, 30, 36, 255), (60, 60, 72, 255), "vertical track"),
+    ("GameSkin/slider thumb.png", 11011, (30, 30, 36, 255), (170, 175, 190, 255)),
+    ("GameSkin/slidert humb hover.png", 11012, (30, 30, 36, 255), (200, 205, 220, 255)),
+    ("GameSkin/slider thumb active.png", 11010, (20, 20, 24, 255), (110, 140, 200, 255)),
+    ("GameSkin/horizontal scrollbar.png", 11008, (30, 30, 36, 255), (44, 44, 52, 220)),
+    ("GameSkin/horizontal scrollbar thumb.png", 11007, (30, 30, 36, 255), (120, 124, 136, 255)),
+    ("GameSkin/vertical scrollbar.png", 11020, (30, 30, 36, 255), (44, 44, 52, 220)),
+    ("GameSkin/vertical scrollbar thumb.png", 11019, (30, 30, 36, 255), (120, 124, 136, 255)),
     # The permission dialog's icon.
     ("WarningSign.psd", 10411, (110, 80, 0, 255), (240, 190, 40, 255)),
 ]
 
 
-def pixels(outline, fill):
+CLEAR = (0, 0, 0, 0)
+MARK = (235, 240, 250, 255)
+TOGGLE_WIDTH = SIZE + 2
+
+
+def framed(x, y, width, height, outline, fill):
+    if x in (0, width - 1) or y in (0, height - 1):
+        return outline
+    if y <= 3:
+        return tuple(min(255, c + 16) if i < 3 else c for i, c in enumerate(fill))
+    return fill
+
+
+def texel(shape, x, y, outline, fill):
+    if shape == "horizontal track":
+        return framed(x, y - 4, SIZE, 4, outline, fill) if 4 <= y < 8 else CLEAR
+    if shape == "vertical track":
+        return framed(x - 4, y, 4, SIZE, outline, fill) if 4 <= x < 8 else CLEAR
+    if shape in ("toggle", "toggle on"):
+        if x >= SIZE:
+            return CLEAR
+        if shape == "toggle on" and 3 <= x < SIZE - 3 and 3 <= y < SIZE - 3:
+            return MARK
+    return framed(x, y, SIZE, SIZE, outline, fill)
+
+
+def pixels(outline, fill, shape=None, width=SIZE):
     data = []
     for y in range(SIZE):
-        for x in range(SIZE):
-            if x in (0, SIZE - 1) or y in (0, SIZE - 1):
-                data.extend(outline)
-            elif y <= 3:
-                data.extend(min(255, c + 16) if i < 3 else c for i, c in enumerate(fill))
-            else:
-                data.extend(fill)
+        for x in range(width):
+            data.extend(texel(shape, x, y, outline, fill))
     return data
 
 
-def texture_record(name, local_id, outline, fill):
-    data = pixels(outline, fill)
+def texture_record(name, local_id, outline, fill, shape=None):
+    width = TOGGLE_WIDTH if shape in ("toggle", "toggle on") else SIZE
+    data = pixels(outline, fill, shape, width)
     rows = []
     for start in range(0, len(data), 32):
         rows.append("        " + ", ".join(str(v) for v in data[start:start + 32]))
     return (
         f"Texture2D {local_id} {{\n"
         f'    m_Name = "{name}"\n'
-        f"    m_Width = {SIZE}\n    m_Height = {SIZE}\n    m_CompleteImageSize = {len(data)}\n"
+        f"    m_Width = {width}\n    m_Height = {SIZE}\n    m_CompleteImageSize = {len(data)}\n"
         "    m_TextureFormat = 4\n    m_MipMap = false\n    m_ImageCount = 1\n    m_TextureDimension = 2\n"
         "    m_TextureSettings = { m_FilterMode = 0, m_Aniso = 1, m_MipBias = 0, m_WrapMode = 1 }\n"
         '    "image data" = [\n' + ",\n".join(rows) + "]\n}\n"
@@ -67,20 +110,39 @@ def offset(left, right, top, bottom):
 
 
 def style(name, normal=None, hover=None, active=None, on_normal=None, border=(0, 0, 0, 0),
-          padding=(0, 0, 0, 0), alignment=0, word_wrap=False, clipping=0, text=(0.9, 0.9, 0.9, 1)):
+          padding=(0, 0, 0, 0), alignment=0, word_wrap=False, clipping=0, text=(0.9, 0.9, 0.9, 1),
+          focused=None, on_hover=None, on_active=None, on_focused=None, margin=None, fixed=None,
+          stretch=None):
     fields = [
         f'm_Name = "{name}"',
         f"m_Normal = {state(normal, text)}",
         f"m_Hover = {state(hover, text)}",
         f"m_Active = {state(active, text)}",
-        f"m_OnNormal = {state(on_normal, text)}",
-        f"m_Border = {offset(*border)}",
+    ]
+    if focused is not None:
+        fields.append(f"m_Focused = {state(focused, text)}")
+    fields.append(f"m_OnNormal = {state(on_normal, text)}")
+    for field, background in (("m_OnHover", on_hover), ("m_OnActive", on_active), ("m_OnFocused", on_focused)):
+        if background is not None:
+            fields.append(f"{field} = {state(background, text)}")
+    fields.append(f"m_Border = {offset(*border)}")
+    if margin is not None:
+        fields.append(f"m_Margin = {offset(*margin)}")
+    fields += [
         f"m_Padding = {offset(*padding)}",
         f"m_Alignment = {alignment}",
         f"m_WordWrap = {'true' if word_wrap else 'false'}",
         f"m_TextClipping = {clipping}",
     ]
+    if fixed is not None:
+        fields += [f"m_FixedWidth = {fixed[0]}", f"m_FixedHeight = {fixed[1]}"]
+    if stretch is not None:
+        fields += [f"m_StretchWidth = {'true' if stretch[0] else 'false'}",
+                   f"m_StretchHeight = {'true' if stretch[1] else 'false'}"]
     return "{\n        " + "\n        ".join(fields) + "\n    }"
+
+
+DARK_TEXT = (0.1, 0.1, 0.12, 1)
 
 
 def skin_record():
@@ -98,6 +160,42 @@ def skin_record():
         "    m_label = " + style("label", padding=(3, 3, 3, 3), word_wrap=True) + "\n"
         "    m_window = " + style("window", normal=11023, on_normal=11022, border=(6, 6, 6, 6),
                                   padding=(8, 8, 3, 8), alignment=1) + "\n"
+        # The box at the left, the text right of it.
+        "    m_toggle = " + style("toggle", normal=11018, hover=11014, active=11013, on_normal=11016,
+                                  on_hover=11015, on_active=11017, border=(12, 1, 4, 4),
+                                  padding=(16, 3, 2, 2), margin=(4, 4, 2, 2), clipping=1) + "\n"
+        "    m_textField = " + style("textfield", normal=11024, hover=11026, active=11024, focused=11025,
+                                     on_normal=11025, border=(4, 4, 4, 4), padding=(4, 4, 3, 3),
+                                     margin=(4, 4, 2, 2), clipping=1, text=DARK_TEXT) + "\n"
+        "    m_textArea = " + style("textarea", normal=11024, hover=11026, active=11024, focused=11025,
+                                    on_normal=11025, border=(4, 4, 4, 4), padding=(4, 4, 3, 3),
+                                    margin=(4, 4, 2, 2), word_wrap=True, clipping=1, text=DARK_TEXT) + "\n"
+        "    m_horizontalSlider = " + style("horizontalslider", normal=11009, border=(4, 4, 0, 0),
+                                            margin=(4, 4, 4, 4), fixed=(0, 12)) + "\n"
+        "    m_horizontalSliderThumb = " + style("horizontalsliderthumb", normal=11011, hover=11012,
+                                                 active=11010, border=(4, 4, 4, 4), fixed=(12, 12)) + "\n"
+        "    m_verticalSlider = " + style("verticalslider", normal=11021, border=(0, 0, 4, 4),
+                                          margin=(4, 4, 4, 4), fixed=(12, 0), stretch=(False, True)) + "\n"
+        "    m_verticalSliderThumb = " + style("verticalsliderthumb", normal=11011, hover=11012,
+                                               active=11010, border=(4, 4, 4, 4), fixed=(12, 12),
+                                               stretch=(False, True)) + "\n"
+        "    m_horizontalScrollbar = " + style("horizontalscrollbar", normal=11008, border=(4, 4, 4, 4),
+                                               margin=(2, 2, 1, 2), padding=(1, 1, 1, 1), fixed=(0, 14)) + "\n"
+        "    m_horizontalScrollbarThumb = " + style("horizontalscrollbarthumb", normal=11007,
+                                                    border=(4, 4, 4, 4), padding=(6, 6, 0, 0),
+                                                    fixed=(0, 12)) + "\n"
+        "    m_horizontalScrollbarLeftButton = " + style("horizontalscrollbarleftbutton") + "\n"
+        "    m_horizontalScrollbarRightButton = " + style("horizontalscrollbarrightbutton") + "\n"
+        "    m_verticalScrollbar = " + style("verticalscrollbar", normal=11020, border=(4, 4, 4, 4),
+                                             margin=(1, 2, 2, 2), padding=(1, 1, 1, 1), fixed=(14, 0),
+                                             stretch=(False, True)) + "\n"
+        "    m_verticalScrollbarThumb = " + style("verticalscrollbarthumb", normal=11019,
+                                                  border=(4, 4, 4, 4), padding=(0, 0, 6, 6), fixed=(12, 0),
+                                                  stretch=(False, True)) + "\n"
+        "    m_verticalScrollbarUpButton = " + style("verticalscrollbarupbutton") + "\n"
+        "    m_verticalScrollbarDownButton = " + style("verticalscrollbardownbutton") + "\n"
+        "    m_ScrollView = " + style("scrollview", normal=11001, border=(4, 4, 4, 4),
+                                      padding=(1, 1, 1, 1)) + "\n"
         "}\n"
     )
 
@@ -105,9 +203,10 @@ def skin_record():
 def main():
     part = BEGIN
     part += "# The game skin's images and the skin: a box, a button with hover and active states, a\n"
-    part += "# label and a window whose focused frame is bluer; the permission dialog's warning icon.\n"
-    for name, local_id, outline, fill in IMAGES:
-        part += texture_record(name, local_id, outline, fill)
+    part += "# label, a window whose focused frame is bluer, toggles, light text fields, slider tracks and\n"
+    part += "# thumbs, scroll bars and a framed scroll view; the permission dialog's warning icon.\n"
+    for image in IMAGES:
+        part += texture_record(*image)
     part += skin_record()
     part += END
     with open(RECORDS, encoding="utf-8") as f:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Host/gl/GLRecording.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -272,6 +274,69 @@ TEST_P(FontTextureGLTest, TextMeshRegeneratesOnChangeOnlyAndPlacesItsAnchor)
     Object* renderer = gameObject->FindComponentOfExactClass(kClassIDMeshRenderer);
     ASSERT_NE(nullptr, renderer);
     EXPECT_EQ(renderer->GetInstanceID(), text->GetMeshRendererInstanceID());
+}
+
+// The geometry goes into the TextMesh's own hidden mesh, which its MeshRenderer draws: positions,
+// uvs, colours and triangles of the layout, bounds around them, a shorter text shrinking it, and
+// the mesh destroyed with the TextMesh.
+TEST_P(FontTextureGLTest, TextMeshWritesItsMeshAndHandsItToTheMeshRenderer)
+{
+    Font* font = NewFont(16);
+    Velto::GameObject* gameObject = CreateGameObjectWithComponents("Text", "Transform", "TextMesh", nullptr);
+    TextMesh* text =
+        static_cast<TextMesh*>(gameObject->FindComponentOfExactClass(TextMesh::GetClassIDStatic()));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
+    ASSERT_NE(nullptr, text);
+    ASSERT_NE(nullptr, renderer);
+    text->SetFont(font);
+    text->SetColor(ColorRGBAByte(10, 20, 30, 255));
+    text->SetText("Hello");
+    Mesh* mesh = text->GetMesh();
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(13, mesh->GetHideFlags());
+    EXPECT_EQ(mesh, renderer->GetCachedMesh());
+
+    const TextMeshGeometry& g = text->GetGeometry();
+    const size_t n = g.vertices.size();
+    ASSERT_GE(n, 20u);
+    ASSERT_EQ(n, mesh->GetVertexCount());
+    std::vector<Vector3f> positions(n);
+    std::vector<Vector2f> uvs(n);
+    std::vector<ColorRGBAByte> colors(n);
+    mesh->GetVertices(positions.data());
+    mesh->GetUV(0, uvs.data());
+    mesh->GetColors32(colors.data());
+    for (size_t i = 0; i < n; ++i)
+    {
+        EXPECT_EQ(g.vertices[i], positions[i]) << i;
+        EXPECT_EQ(g.uvs[i].x, uvs[i].x) << i;
+        EXPECT_EQ(ColorRGBAByte(10, 20, 30, 255), colors[i]) << i;
+    }
+    DynamicArray<uint32_t> triangles(kMemTempAlloc);
+    mesh->GetTriangles(triangles, 0);
+    ASSERT_EQ(g.indices.size(), triangles.Size());
+    for (size_t i = 0; i < g.indices.size(); ++i)
+        EXPECT_EQ(g.indices[i], triangles[uint32_t(i)]) << i;
+    MinMaxAABB box;
+    for (const Vector3f& v : g.vertices)
+        box.Encapsulate(v);
+    EXPECT_NEAR(box.GetCenter().x, mesh->GetLocalAABB().m_Center.x, 1e-5F);
+    EXPECT_NEAR(box.GetExtent().y, mesh->GetLocalAABB().m_Extent.y, 1e-5F);
+
+    // Fewer vertices than the old triangles reference.
+    text->SetText("Hi");
+    EXPECT_LT(text->GetGeometry().vertices.size(), n);
+    EXPECT_EQ(text->GetGeometry().vertices.size(), mesh->GetVertexCount());
+    triangles.Clear();
+    mesh->GetTriangles(triangles, 0);
+    EXPECT_EQ(text->GetGeometry().indices.size(), triangles.Size());
+    text->SetText("");
+    EXPECT_EQ(text->GetGeometry().vertices.size(), mesh->GetVertexCount());
+
+    const int meshID = mesh->GetInstanceID();
+    DestroyObjectChecked(gameObject);
+    EXPECT_EQ(nullptr, Object::IDToPointer(meshID));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FontTextureGLTest, ::testing::Values(2, 3), APILevelName());

@@ -1,0 +1,79 @@
+using System.Collections.Generic;
+using VeltoEngine;
+
+namespace GUIDemo
+{
+    // What the built-in resources give a scene: every built-in shader found by name, a canvas
+    // element drawn with the default canvas material (a green square around the screen's centre)
+    // and two that its colour-mask and stencil properties hide, and the default skin's slider,
+    // toggle, text field, scroll bar and scroll view.
+    public class BuiltinsDemo : MonoBehaviour
+    {
+        private static readonly string[] s_Shaders = {
+            "Hidden/InternalErrorShader", "Hidden/Internal-GUITexture", "Hidden/Internal-GUITextureClip",
+            "Hidden/Internal-GUITextureClipText", "Hidden/Internal-GUITextureBlit", "GUI/Text Shader",
+            "Sprites/Default", "UI/Default", "UI/Default Font", "Hidden/Internal-Halo", "Hidden/Internal-Flare",
+            "Hidden/BlitCopy", "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture",
+            "Hidden/Internal-PrePassLighting", "Hidden/Internal-CombineDepthNormals", "VertexLit",
+        };
+
+        private void Start()
+        {
+            foreach (string name in s_Shaders)
+            {
+                Shader shader = Shader.Find(name);
+                Debug.Log("find '" + name + "' " + (shader != null && shader.name == name));
+            }
+            Material image = Canvas.GetDefaultCanvasMaterial();
+            Material text = Canvas.GetDefaultCanvasTextMaterial();
+            Debug.Log("canvas material '" + (image != null ? image.name + "' " + image.shader.name : "none'"));
+            Debug.Log("canvas text material '" + (text != null ? text.name + "' " + text.shader.name : "none'"));
+
+            GameObject canvasObject = new GameObject("Canvas", typeof(RectTransform), typeof(Canvas));
+            canvasObject.GetComponent<Canvas>().renderMode = RenderMode.ScreenSpaceOverlay;
+            AddSquare(canvasObject, image, 0f, 30f, new Color32(0, 255, 0, 255));
+            // Copies whose colour mask, and whose stencil comparison (equal to 1, on a stencil
+            // buffer cleared to 0), keep them from drawing, left and right of the green square.
+            Material unmasked = new Material(image);
+            unmasked.SetFloat("_ColorMask", 0f);
+            AddSquare(canvasObject, unmasked, -110f, 20f, new Color32(255, 0, 0, 255));
+            Material stencilled = new Material(image);
+            stencilled.SetFloat("_Stencil", 1f);
+            stencilled.SetFloat("_StencilComp", 3f);
+            AddSquare(canvasObject, stencilled, 110f, 20f, new Color32(255, 0, 0, 255));
+            Debug.Log("canvas stencil properties " + image.GetFloat("_StencilComp") + " " + image.GetFloat("_Stencil") + " " +
+                      image.GetFloat("_StencilOp") + " " + image.GetFloat("_StencilWriteMask") + " " +
+                      image.GetFloat("_StencilReadMask") + " " + image.GetFloat("_ColorMask"));
+        }
+
+        // A square of the given half size around (x, 0) from the canvas' centre.
+        private static void AddSquare(GameObject canvas, Material material, float x, float half, Color32 color)
+        {
+            GameObject element = new GameObject("Square", typeof(RectTransform), typeof(CanvasRenderer));
+            element.transform.SetParent(canvas.transform, false);
+            CanvasRenderer renderer = element.GetComponent<CanvasRenderer>();
+            renderer.SetMaterial(material, null);
+            List<UIVertex> quad = new List<UIVertex>();
+            Vector3[] corners = { new Vector3(x - half, -half, 0f), new Vector3(x - half, half, 0f),
+                                  new Vector3(x + half, half, 0f), new Vector3(x + half, -half, 0f) };
+            foreach (Vector3 corner in corners)
+            {
+                UIVertex vertex = UIVertex.baseVertex;
+                vertex.position = corner;
+                vertex.color = color;
+                quad.Add(vertex);
+            }
+            renderer.SubmitVertices(quad);
+        }
+
+        private void OnGUI()
+        {
+            GUI.HSlider(new Rect(20f, 300f, 200f, 20f), 0.5f, 0f, 1f);
+            GUI.Toggle(new Rect(20f, 330f, 120f, 20f), true, "On");
+            GUI.TextEntry(new Rect(20f, 360f, 150f, 24f), "abc");
+            GUI.HScrollbar(new Rect(20f, 400f, 200f, 14f), 0f, 20f, 0f, 100f);
+            GUI.BeginScrollArea(new Rect(240f, 300f, 70f, 120f), Vector2.zero, new Rect(0f, 0f, 200f, 200f));
+            GUI.EndScrollArea();
+        }
+    }
+}
