@@ -15,6 +15,7 @@ namespace GUIDemo
             "Sprites/Default", "UI/Default", "UI/Default Font", "Hidden/Internal-Halo", "Hidden/Internal-Flare",
             "Hidden/BlitCopy", "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture",
             "Hidden/Internal-PrePassLighting", "Hidden/Internal-CombineDepthNormals", "VertexLit",
+            "Hidden/Internal-PrePassCollectShadows", "Hidden/Shadow-ScreenBlur", "Hidden/Shadow-ScreenBlurRotated",
         };
 
         private void Start()
