@@ -44,18 +44,20 @@ bool MakeSpriteMesh(Object& object, std::string& error)
         if (rect.x < 0.0F || rect.y < 0.0F || rect.x + rect.width > float(width) ||
             rect.y + rect.height > float(height))
         {
-            error = FormatString("sprite \"%s\": m_Rect (%g, %g, %g x %g) does not lie inside its texture \"%s\" "
-                                 "(%d x %d)",
-                                 sprite.GetName(), double(rect.x), double(rect.y), double(rect.width),
-                                 double(rect.height), texture->GetName(), width, height);
+            error =
+                FormatString("sprite \"%s\": m_Rect (%g, %g, %g x %g) does not lie inside its texture \"%s\" "
+                             "(%d x %d)",
+                             sprite.GetName(), double(rect.x), double(rect.y), double(rect.width),
+                             double(rect.height), texture->GetName(), width, height);
             return false;
         }
     }
     else if (tight && texture == nullptr)
     {
-        error = FormatString("sprite \"%s\": a tight mesh is traced from its texture's pixels, so the texture "
-                             "must be in the same content file",
-                             sprite.GetName());
+        error =
+            FormatString("sprite \"%s\": a tight mesh is traced from its texture's pixels, so the texture "
+                         "must be in the same content file",
+                         sprite.GetName());
         return false;
     }
     const Vector2f pivot(offset.x / rect.width + 0.5F, offset.y / rect.height + 0.5F);
