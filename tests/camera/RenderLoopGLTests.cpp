@@ -357,8 +357,8 @@ TEST_P(RenderLoopGLTest, OpaqueDrawsNearerFirstAndTransparentFartherFirst)
     NewQuad(NewMaterial(transparent, ColorRGBAf(0, 0, 1, 0.5F)), Vector3f(0, 0, -1));
     NewQuad(NewMaterial(transparent, ColorRGBAf(1, 1, 0, 0.5F)), Vector3f(0, 0, -2));
     SetRenderPassTraceFunction(
-        [](const Camera&, bool isOpaque, const RenderObjectData* objects, const RenderPassRecord* passes,
-           int count)
+        [](const Camera&, bool isOpaque, const RenderPassRecordLayout&, const RenderObjectData* objects,
+           const RenderPassRecord* passes, int count)
         {
             (void)isOpaque;
             for (int i = 0; i < count; ++i)
