@@ -231,31 +231,35 @@ TEST_F(PlayerWindowRun, TheWindowShowsTheHeadlessFrameAndADragArrivesAsTouchZero
         X({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
     ASSERT_EQ(0, search.status) << search.output << player.Output();
     const std::string window = search.output.substr(0, search.output.find('\n'));
-    // Frames keep coming at the display rate; a second is many of them.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-
+    // Frames keep coming at the display rate; on a busy machine the first may take a while, so the
+    // window is captured again until it shows the frame, for at most 20 s.
     const std::string capture = m_Folder + "/window.xwd";
-    const ChildRun shot = X({"xwd", "-silent", "-id", window, "-out", capture});
-    ASSERT_EQ(0, shot.status) << shot.output;
-    int captureWidth = 0, captureHeight = 0;
-    std::vector<uint8_t> captured;
+    int different = -1, colours = 0;
     std::string reason;
-    ASSERT_TRUE(ReadXwd(test_support::ReadAll(capture), captureWidth, captureHeight, captured, reason))
-        << reason;
-    ASSERT_EQ(kWidth, captureWidth);
-    ASSERT_EQ(kHeight, captureHeight);
-    int different = 0, colours = 0;
-    std::vector<bool> seen(1u << 15, false);
-    for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i)
+    for (int attempt = 0; attempt < 40 && different != 0; ++attempt)
     {
-        bool same = true;
-        for (int c = 0; c < 3; ++c)
-            same = same && std::abs(int(captured[i * 3 + c]) - int(expected[i * 4 + c])) <= 2;
-        different += same ? 0 : 1;
-        const size_t key = (size_t(captured[i * 3] >> 3) << 10) | (size_t(captured[i * 3 + 1] >> 3) << 5) |
-                           size_t(captured[i * 3 + 2] >> 3);
-        colours += seen[key] ? 0 : 1;
-        seen[key] = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const ChildRun shot = X({"xwd", "-silent", "-id", window, "-out", capture});
+        ASSERT_EQ(0, shot.status) << shot.output;
+        int captureWidth = 0, captureHeight = 0;
+        std::vector<uint8_t> captured;
+        ASSERT_TRUE(ReadXwd(test_support::ReadAll(capture), captureWidth, captureHeight, captured, reason))
+            << reason;
+        ASSERT_EQ(kWidth, captureWidth);
+        ASSERT_EQ(kHeight, captureHeight);
+        different = colours = 0;
+        std::vector<bool> seen(1u << 15, false);
+        for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i)
+        {
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::abs(int(captured[i * 3 + c]) - int(expected[i * 4 + c])) <= 2;
+            different += same ? 0 : 1;
+            const size_t key = (size_t(captured[i * 3] >> 3) << 10) | (size_t(captured[i * 3 + 1] >> 3) << 5) |
+                               size_t(captured[i * 3 + 2] >> 3);
+            colours += seen[key] ? 0 : 1;
+            seen[key] = true;
+        }
     }
     EXPECT_EQ(0, different) << "pixels of the window that differ from the headless screenshot";
     EXPECT_GT(colours, 3) << "the discs are missing: the frame is flat";
@@ -263,9 +267,9 @@ TEST_F(PlayerWindowRun, TheWindowShowsTheHeadlessFrameAndADragArrivesAsTouchZero
     // A drag from window pixel (50, 100) to (120, 150): touch 0 begins, moves and ends there, in
     // pixels from the bottom left.
     const ChildRun drag =
-        X({"xdotool",   "mousemove", "--window", window,    "50",        "100",      "sleep", "0.3",
-           "mousedown", "1",         "sleep",    "0.3",     "mousemove", "--window", window,  "120",
-           "150",       "sleep",     "0.3",      "mouseup", "1",         "sleep",    "0.3"});
+        X({"xdotool",   "mousemove", "--window", window,    "50",        "100",      "sleep", "0.5",
+           "mousedown", "1",         "sleep",    "0.5",     "mousemove", "--window", window,  "120",
+           "150",       "sleep",     "0.5",      "mouseup", "1",         "sleep",    "0.5"});
     ASSERT_EQ(0, drag.status) << drag.output;
     EXPECT_EQ(0, player.Stop());
     const std::string output = player.Output();
