@@ -12,12 +12,14 @@
 
 #include "Runtime/animation/Animation.h"
 #include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animation/ClipSampling.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
@@ -832,6 +834,14 @@ MonoObject* Animation_GetStateAtIndex(MonoObject* self, int index)
 int Animation_GetStateCount(MonoObject* self)
 {
     return AnimationOf(self).GetStateCount();
+}
+
+// ---- GameObject
+
+void GameObject_SampleAnimation(MonoObject* self, MonoObject* clip, float time)
+{
+    Velto::GameObject& gameObject = *ToNativeOrThrow<Velto::GameObject>(self);
+    SampleClipOnGameObject(gameObject, *ToNativeOrThrow<AnimationClip>(clip), time);
 }
 
 // Handlers that take an AnimationEvent get the lent wrapper from the first dispatch on.

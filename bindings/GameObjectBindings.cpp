@@ -91,6 +91,13 @@ template <int ClassID> MonoObject* ComponentSibling(MonoObject* self)
     return GetOrCreateScriptingWrapper(OwnerOrThrow(self).FindComponentOfClass(ClassID));
 }
 
+// There are no network views yet: the shortcut answers null for any attached component.
+MonoObject* Component_get_networkView(MonoObject* self)
+{
+    OwnerOrThrow(self);
+    return nullptr;
+}
+
 // Detached: false, not an exception.
 MonoBoolean Component_get_active(MonoObject* self)
 {
@@ -142,6 +149,12 @@ MonoObject* GameObject_get_transform(MonoObject* self)
 template <int ClassID> MonoObject* GameObjectSibling(MonoObject* self)
 {
     return GetOrCreateScriptingWrapper(GameObjectOrThrow(self).FindComponentOfClass(ClassID));
+}
+
+MonoObject* GameObject_get_networkView(MonoObject* self)
+{
+    GameObjectOrThrow(self);
+    return nullptr;
 }
 
 int GameObject_get_layer(MonoObject* self)
@@ -215,6 +228,13 @@ MonoArray* GameObject_FindGameObjectsWithTag(MonoString* tag)
     for (uint32_t i = 0; i < found.Size(); ++i)
         SetScriptingArrayObjectElement(result, int(i), GetOrCreateScriptingWrapper(found[i]));
     return result;
+}
+
+void GameObject_PlayAnimation(MonoObject* self, MonoObject*)
+{
+    GameObjectOrThrow(self);
+    LogMessage("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();", 0, "", __LINE__,
+               kLogModeError);
 }
 
 void GameObject_StopAnimation(MonoObject* self)

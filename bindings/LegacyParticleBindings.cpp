@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/core/math/Rect.h"
 #include "Runtime/particles/LegacyParticles.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
@@ -377,6 +378,35 @@ void ParticleAnimator_set_colorAnimation(MonoObject* self, MonoArray* colors)
         values[i][0] = c.r, values[i][1] = c.g, values[i][2] = c.b, values[i][3] = c.a;
     }
     animator.SetColorAnimation(values);
+}
+// A copy of the tile list (x, y, width, height each); empty without one.
+MonoArray* ParticleRenderer_get_uvTiles(MonoObject* self)
+{
+    ParticleRenderer& renderer = LegacyRenderer(self);
+    MonoClass* klass = GetScriptingEngineClass("Rect");
+    if (klass == nullptr)
+        return nullptr;
+    const int count = renderer.GetTileCount();
+    MonoArray* result = NewScriptingArray(klass, count);
+    for (int i = 0; i < count; ++i)
+    {
+        const float* tile = renderer.GetTile(i);
+        GetScriptingArrayElement<Rectf>(result, i) = Rectf(tile[0], tile[1], tile[2], tile[3]);
+    }
+    return result;
+}
+
+void ParticleRenderer_set_uvTiles(MonoObject* self, MonoArray* tiles)
+{
+    ParticleRenderer& renderer = LegacyRenderer(self);
+    if (tiles == nullptr)
+        RaiseNullReferenceException("(null)");
+    const int count = ScriptingArrayLength(tiles);
+    static_assert(sizeof(Rectf) == 4 * sizeof(float), "a managed Rect is four floats");
+    renderer.SetUVTiles(count > 0
+                            ? static_cast<const float*>(ScriptingArrayElementAddress(tiles, 0, sizeof(Rectf)))
+                            : nullptr,
+                        count);
 }
 } // namespace
 

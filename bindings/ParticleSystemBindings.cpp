@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
@@ -315,6 +316,16 @@ float ParticleSystemRenderer_get_maxParticleSize(MonoObject* self)
 void ParticleSystemRenderer_set_maxParticleSize(MonoObject* self, float value)
 {
     RendererOf(self).SetMaxParticleSize(value);
+}
+MonoObject* ParticleSystemRenderer_get_mesh(MonoObject* self)
+{
+    Mesh* mesh = RendererOf(self).GetMesh(0);
+    return GetOrCreateScriptingWrapper(mesh);
+}
+// Null or a destroyed mesh clears the reference.
+void ParticleSystemRenderer_set_mesh(MonoObject* self, MonoObject* mesh)
+{
+    RendererOf(self).SetMesh(PPtr<Mesh>(ScriptingObjectToObjectOf<Mesh>(mesh)));
 }
 } // namespace
 

@@ -40,6 +40,11 @@ int AnimationBindingRegistry::GetBindingTypeForClass(int classID) const
     return -1;
 }
 
+int AnimationBindingRegistry::GetBindingClassID(int bindingType) const
+{
+    return (bindingType >= 0 && bindingType < kAnimationBindingTypeCount) ? m_ClassIDs[bindingType] : 0;
+}
+
 AnimationBindingRegistry& GetAnimationBindingRegistry()
 {
     static AnimationBindingRegistry registry;

@@ -58,6 +58,8 @@ public:
     IAnimationBinding* GetBinding(int bindingType) const;
     // -1 when the class registered no binding.
     int GetBindingTypeForClass(int classID) const;
+    // The class the type's binding was registered for; 0 for an empty slot.
+    int GetBindingClassID(int bindingType) const;
 
 private:
     IAnimationBinding* m_Bindings[kAnimationBindingTypeCount] = {};

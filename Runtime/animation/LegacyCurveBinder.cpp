@@ -336,22 +336,31 @@ bool LegacyCurveBinder::CalculateTargetPtr(int classID, Object& target, const co
         out.kind = BoundAnimationCurve::kBoolField;
         return true;
     }
-    // Properties that are not plain fields: the bindings the subsystems registered.
+    // Properties that are not plain fields: the bindings the subsystems registered for the
+    // target's class or a base of it (a class may register several, each for its own attributes).
     if (classID != kClassIDMonoBehaviour)
     {
-        const int type = GetAnimationBindingRegistry().GetBindingTypeForClass(classID);
-        IAnimationBinding* binding = GetAnimationBindingRegistry().GetBinding(type);
-        GenericBinding generic;
-        if (binding != nullptr && binding->GenerateBinding(attribute, false, generic))
+        const AnimationBindingRegistry& registry = GetAnimationBindingRegistry();
+        bool generated = false;
+        for (int type = 0; type < kAnimationBindingTypeCount; ++type)
         {
+            IAnimationBinding* binding = registry.GetBinding(type);
+            const int bindingClassID = registry.GetBindingClassID(type);
+            GenericBinding generic;
+            if (binding == nullptr || !target.IsDerivedFrom(bindingClassID) ||
+                !binding->GenerateBinding(attribute, false, generic))
+                continue;
+            generated = true;
             uint32_t bound = generic.attribute;
             if (binding->GetPPtrReferencedClassID(&target, generic, bound) == -1)
-                return false;
+                continue;
             out.kind = BoundAnimationCurve::kCustom + type;
             out.custom = binding;
             out.customAttribute = bound;
             return true;
         }
+        if (generated)
+            return false;
     }
     return CalculateFieldPtr(classID, target, attribute, out);
 }

@@ -207,9 +207,8 @@ ParticleSystem::~ParticleSystem()
     delete m_SubModule;
 }
 
-template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+template <class TransferFunction> void ParticleSystem::TransferSettingsAndModules(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
     m_Settings.Transfer(transfer);
     transfer.Transfer(m_InitialModule, "InitialModule");
     transfer.Transfer(m_ShapeModule, "ShapeModule");
@@ -227,6 +226,12 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
     transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
     transfer.Transfer(*m_CollisionModule, "CollisionModule");
     transfer.Transfer(*m_SubModule, "SubModule");
+}
+
+template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferSettingsAndModules(transfer);
     if constexpr (std::is_same<TransferFunction, BinaryReadTransfer>::value)
         RepairLoadedValues();
     CheckConsistency();
@@ -244,23 +249,7 @@ void ParticleSystem::RepairLoadedValues()
     // Damaged files hold NaNs, infinities and curves out of time order: each becomes usable here,
     // before any module derives state from it.
     FiniteValueTransfer repair;
-    m_Settings.Transfer(repair);
-    repair.Transfer(m_InitialModule, "InitialModule");
-    repair.Transfer(m_ShapeModule, "ShapeModule");
-    repair.Transfer(m_EmissionModule, "EmissionModule");
-    repair.Transfer(*m_SizeModule, "SizeModule");
-    repair.Transfer(*m_RotationModule, "RotationModule");
-    repair.Transfer(*m_ColorModule, "ColorModule");
-    repair.Transfer(*m_UVModule, "UVModule");
-    repair.Transfer(*m_VelocityModule, "VelocityModule");
-    repair.Transfer(*m_ForceModule, "ForceModule");
-    repair.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
-    repair.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
-    repair.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
-    repair.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
-    repair.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
-    repair.Transfer(*m_CollisionModule, "CollisionModule");
-    repair.Transfer(*m_SubModule, "SubModule");
+    TransferSettingsAndModules(repair);
     if (repair.GetRepairCount() == 0)
         return;
     const std::string message =

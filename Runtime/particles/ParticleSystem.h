@@ -87,6 +87,8 @@ public:
     // After a read: every non-finite value and every curve out of time order is repaired, with
     // one error naming the system.
     void RepairLoadedValues();
+    // The settings and every module, in their serialized order: one list for every transfer kind.
+    template <class TransferFunction> void TransferSettingsAndModules(TransferFunction& transfer);
     void ResetFromContext() override;
     void Deactivate(int operation) override;
 

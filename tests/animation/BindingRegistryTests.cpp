@@ -7,10 +7,12 @@
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/meshes/renderers/TrailRenderer.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/MaterialPropertyBlock.h"
 
 using namespace animation_test;
 
@@ -244,4 +246,46 @@ TEST_F(AnimationTest, BoolFieldsRoundAtOneThousandthAndAnimatedAncestorsHideDesc
     EXPECT_FLOAT_EQ(0.5F, hand.GetTransform()->GetLocalPosition().y);
     EXPECT_EQ((std::vector<Transform*>{arm.GetTransform(), leg.GetTransform()}),
               animation.GetAffectedTransforms());
+}
+
+TEST_F(AnimationTest, LegacyFloatCurvesReachRendererPropertiesThroughTheRegisteredBindings)
+{
+    // Two bindings share the Renderer class, and the curve may name the renderer's own class: the
+    // material-property binding still takes "material." curves and writes the renderer's block.
+    Velto::GameObject& root = MakeObject("Tinted");
+    core::string error;
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(AddComponent(root, kClassIDMeshRenderer, nullptr, &error));
+    ASSERT_NE(nullptr, renderer) << error.c_str();
+    const ShaderLab::FastPropertyName tint("_LegacyTint");
+    const ShaderLab::FastPropertyName cutoff("_LegacyCutoff");
+    struct Case
+    {
+        int classID;
+        const char* attribute;
+        bool binds;
+    };
+    const Case cases[] = {
+        {kClassIDMeshRenderer, "material._LegacyTint.g", true},
+        {kClassIDRenderer, "material._LegacyCutoff", true},
+        {kClassIDMeshRenderer, "material._LegacyTint.q", false},
+        {kClassIDSkinnedMeshRenderer, "material._LegacyCutoff", false},
+    };
+    for (const Case& c : cases)
+    {
+        BoundAnimationCurve bound;
+        ASSERT_EQ(c.binds, BindAnimationCurve(*root.GetTransform(), "", c.classID, 0, c.attribute, bound))
+            << c.attribute;
+        if (!c.binds)
+            continue;
+        EXPECT_EQ(renderer, bound.target) << c.attribute;
+        SetBoundCurveFloatValue(bound, 0.75F);
+    }
+    const MaterialPropertyBlock* block = renderer->GetCustomProperties();
+    ASSERT_NE(nullptr, block);
+    ColorRGBAf color;
+    ASSERT_TRUE(block->GetColor(tint, color));
+    EXPECT_FLOAT_EQ(0.75F, color.g);
+    ASSERT_NE(nullptr, block->GetFloat(cutoff));
+    EXPECT_FLOAT_EQ(0.75F, *block->GetFloat(cutoff));
 }

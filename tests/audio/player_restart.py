@@ -17,6 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import player_spatial as spatial  # noqa: E402
+from player_tone import magnitude  # noqa: E402
 
 RATE = spatial.RATE
 SHARED_PERIOD = 40  # frames: 1200 Hz
@@ -50,18 +51,6 @@ def restart_scene():
     scene += spatial.game_object(920, "Shared", [(82, 922)], (0, 0, 0))
     scene += spatial.source(922, 920, 0).replace("m_audioClip = @0", "m_audioClip = @2:2")
     return scene
-
-
-def magnitude(samples, frequency):
-    """Amplitude of one frequency through a Hann window."""
-    n = len(samples)
-    re_part = im_part = 0.0
-    step = 2 * math.pi * frequency / RATE
-    for i, s in enumerate(samples):
-        w = 0.5 - 0.5 * math.cos(2 * math.pi * i / (n - 1))
-        re_part += w * s * math.cos(step * i)
-        im_part -= w * s * math.sin(step * i)
-    return 2.0 * math.hypot(re_part, im_part) / (0.5 * n)
 
 
 def main():

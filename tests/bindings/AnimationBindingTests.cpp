@@ -84,6 +84,18 @@ TEST_F(AnimationBindingTest, TheComponentsStatesFromScripts)
                             "function only for existing animations."));
 }
 
+TEST_F(AnimationBindingTest, GameObjectSamplesAClipOntoItsHierarchyWithTheClipsWrapMode)
+{
+    // Times 0.5 (default: as given), 1.25 looped and ping-ponged, 3 clamped, rotations normalised
+    // (z of (0, 0, t, 1)); the missing path and
+    // the one-key scale curve change nothing.
+    EXPECT_EQ(CallAnimationProbe("SampleOnGameObject"),
+              "1,2,447|0.5,1.5,243|1.5,2.5,600|2,3,707|1,0|NullReferenceException: ");
+    EXPECT_NE(
+        AnimationLog().find("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();"),
+        std::string::npos);
+}
+
 TEST_F(AnimationBindingTest, EventsAreLentReadOnlyAndGoOutOfScopeAfterTheirCall)
 {
     Velto::GameObject& gameObject = *NewGameObject("EventTarget");

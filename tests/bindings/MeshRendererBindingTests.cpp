@@ -86,6 +86,12 @@ TEST_P(MeshRendererGLTest, MeshCopiesCombinesBoneWeightsAndUploads)
     EXPECT_EQ(log.CountLog(kLogTypeError, "Not allowed to access vertices on mesh 'Up'"), 1);
 }
 
+TEST_P(MeshRendererGLTest, SkinnedMeshRendererFromScriptsBakesTheBonesPose)
+{
+    // Vertices 1 and 2 follow the right bone up by 3; 0 and 3 stay with the left one.
+    EXPECT_EQ(CallProbe("SkinnedFromScripts"), "2,True,True,1,True,1|0,0;1,3;1,4;0,1|NullReferenceException");
+}
+
 TEST_P(MeshRendererGLTest, RendererMaterialSortingLightmapLineAndTrailRules)
 {
     mono_test::MonoLogCapture log;

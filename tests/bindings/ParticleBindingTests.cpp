@@ -34,4 +34,14 @@ TEST_F(BindingSceneTest, LegacyParticlesCapArraysAndRefuseWrongColourKeys)
     EXPECT_EQ(CallParticleProbe("Legacy"), "16250|VeltoException: Array needs to contain exactly 5 Colors "
                                            "for colorAnimation.|5|0.039|0|1|90.0|2");
 }
+
+TEST_F(BindingSceneTest, ParticleRenderersAreRenderersWithAMeshAndATileList)
+{
+    // 1x1 tiles: no list; 2x2: four generated rectangles; a custom list stays until a tile count
+    // changes; null is refused and keeps it.
+    EXPECT_EQ(
+        CallParticleProbe("Renderers"),
+        "True,False,True,True,True|True,True|0|4;0,0.5,0.5,0.5;0.5,0.5,0.5,0.5;0,0,0.5,0.5;0.5,0,0.5,0.5|"
+        "1;0.25,0.5,0.125,1|NullReferenceException|1;0.25,0.5,0.125,1|2;0,0.5,1,0.5;0,0,1,0.5|True,True");
+}
 } // namespace

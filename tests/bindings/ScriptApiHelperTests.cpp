@@ -41,6 +41,21 @@ TEST_F(BindingSceneTest, GameObjectDefaultsTagsLayersSearchesAndActivity)
               1);
 }
 
+TEST_F(BindingSceneTest, SiblingShortcutsFindTheFirstComponentOfTheirClassFromObjectAndComponent)
+{
+    // A mark "!" would say that the game object's and the component's shortcut disagree.
+    const std::string none =
+        "null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null";
+    EXPECT_EQ(
+        CallApiProbe("SiblingShortcuts"),
+        "Rigidbody,null,Light,Animation,ConstantForce,MeshRenderer,AudioSource,null,null,null,null,"
+        "SphereCollider,null,HingeJoint,EllipsoidParticleEmitter,ParticleSystem|"
+        "null,Rigidbody2D,null,null,null,null,null,GUIText,null,GUIText,null,null,CircleCollider2D,null,null,"
+        "null|"
+        "null,null,null,null,null,null,null,null,null,GUITexture,GUITexture,null,null,null,null,null|" +
+            none + "|System.NullReferenceException:");
+}
+
 TEST_F(BindingSceneTest, SingleSearchesOverSubtreeAndAncestrySkipInactiveObjects)
 {
     // Active: a leaf finds its parent's script, a sibling's subtree has none and its ancestry

@@ -1,7 +1,8 @@
 // The render loop on the real OpenGL ES devices, with scenes built in code: clears by clear flags,
 // the render steps and their hooks, the object lists and the custom renderables, replacement
-// shaders, warm-up, the batch renderer's runs, the immediate draws, the skybox, and a golden
-// 64 x 64 frame with a skybox, fog, opaque and transparent quads and two cameras.
+// shaders, warm-up, the batch renderer's runs, the immediate draws, the skybox, the main light's
+// colour and direction in the base pass, and a golden 64 x 64 frame with a skybox, fog, opaque and
+// transparent quads and two cameras.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -350,12 +351,15 @@ TEST_P(RenderLoopGLTest, ACustomRenderableAt2450DrawsOnceBeforeTheTransparentRec
 TEST_P(RenderLoopGLTest, OpaqueDrawsNearerFirstAndTransparentFartherFirst)
 {
     Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
-    Shader* opaque = ColorShader();
-    Shader* transparent = ColorShader("Transparent", "        Blend SrcAlpha OneMinusSrcAlpha\n");
-    NewQuad(NewMaterial(opaque, ColorRGBAf(1, 0, 0, 1)), Vector3f(0, 0, 2));
-    NewQuad(NewMaterial(opaque, ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0, 0));
-    NewQuad(NewMaterial(transparent, ColorRGBAf(0, 0, 1, 0.5F)), Vector3f(0, 0, -1));
-    NewQuad(NewMaterial(transparent, ColorRGBAf(1, 1, 0, 0.5F)), Vector3f(0, 0, -2));
+    // One material per list, and each list made in an order that is neither sorted nor reversed:
+    // only the distance puts it right.
+    Velto::Material* opaque = NewMaterial(ColorShader(), ColorRGBAf(1, 0, 0, 1));
+    Velto::Material* transparent = NewMaterial(
+        ColorShader("Transparent", "        Blend SrcAlpha OneMinusSrcAlpha\n"), ColorRGBAf(0, 0, 1, 0.5F));
+    for (float z : {2.0F, 0.0F, 4.0F})
+        NewQuad(opaque, Vector3f(0, 0, z));
+    for (float z : {-1.0F, -2.0F, -0.5F})
+        NewQuad(transparent, Vector3f(0, 0, z));
     SetRenderPassTraceFunction(
         [](const Camera&, bool isOpaque, const RenderPassRecordLayout&, const RenderObjectData* objects,
            const RenderPassRecord* passes, int count)
@@ -370,7 +374,7 @@ TEST_P(RenderLoopGLTest, OpaqueDrawsNearerFirstAndTransparentFartherFirst)
     camera->Cull(results);
     camera->Render(results, kRenderFlagSetRenderTarget);
     SetRenderPassTraceFunction(nullptr);
-    EXPECT_EQ((std::vector<float>{0, 2, -1, -2}), TraceSink())
+    EXPECT_EQ((std::vector<float>{0, 2, 4, -0.5F, -1, -2}), TraceSink())
         << "opaque near to far, then transparent far to near";
 }
 
@@ -951,6 +955,74 @@ TEST_P(RenderLoopGLTest, EachPixelLightDrawsTheAdditivePassOnce)
     };
     EXPECT_NEAR(64, centreRed(0), 3) << "no budget: the base pass alone";
     EXPECT_NEAR(192, centreRed(2), 3) << "two pixel lights: two additive passes";
+    SetRenderingHost(nullptr);
+}
+
+// A base pass that writes the main light's colour by the diffuse term.
+std::string LightColorText()
+{
+    const auto program = [](bool es3)
+    {
+        const std::string in = es3 ? "in" : "attribute", out = es3 ? "out" : "varying",
+                          fin = es3 ? "in" : "varying", frag = es3 ? "_glesFragColor" : "gl_FragColor";
+        return std::string(es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n") + "#ifdef VERTEX\n" + in +
+               " highp vec4 _glesVertex;\n" + in +
+               " mediump vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\n"
+               "uniform highp mat4 _Object2World;\nuniform highp vec4 _WorldSpaceLightPos0;\n" +
+               out +
+               " highp float diffuse;\nvoid main() {\n"
+               "    highp vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
+               "    diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
+               "    gl_Position = glstate_matrix_mvp * _glesVertex;\n}\n#endif\n#ifdef FRAGMENT\n" +
+               (es3 ? "out lowp vec4 _glesFragColor;\n" : "") + "uniform lowp vec4 _LightColor0;\n" + fin +
+               " highp float diffuse;\nvoid main() { " + frag +
+               " = vec4(_LightColor0.rgb * diffuse, 1.0); }\n#endif\n\"\n";
+    };
+    return "Shader \"Test/LightColor\" {\nSubShader {\n    Tags { \"Queue\"=\"Geometry\" }\n    Pass {\n"
+           "        Tags { \"LightMode\"=\"ForwardBase\" }\n        Program \"vp\" {\n"
+           "            SubProgram \"gles \" {\n" +
+           program(false) + "            }\n            SubProgram \"gles3 \" {\n" + program(true) +
+           "            }\n        }\n        Program \"fp\" { SubProgram \"gles \" { \"!!GLES\" } "
+           "SubProgram \"gles3 \" { \"!!GLES3\" } }\n    }\n}\nFallback Off\n}\n";
+}
+
+TEST_P(RenderLoopGLTest, TheBasePassSeesTheDirectionalLightsColourAndDirection)
+{
+    SetRenderingHost(&kPixelLightHost);
+    s_PixelLights = 1;
+    Camera* camera = NewCamera(Vector3f(0, 0, 0), 0);
+    const Vector3f normals[] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1),
+                                Vector3f(0, 0, -1)};
+    m_Quad->SetNormals(normals, 4);
+    Velto::Material* material = Velto::Material::CreateMaterial(*NewShader(LightColorText()), 0);
+    m_Objects.push_back(material);
+    NewQuad(material, Vector3f(0, 0, 3), 4.0F);
+    Velto::GameObject* lightObject = CreateGameObjectWithComponents("Light", "Light", nullptr);
+    m_GameObjects.push_back(lightObject);
+    Light* light = static_cast<Light*>(lightObject->FindComponentOfExactClass(kClassIDLight));
+    light->SetType(kLightDirectional);
+    light->SetColor(ColorRGBAf(1.0F, 0.5F, 0.25F, 1));
+    light->SetIntensity(0.8F);
+    // Shining along the view, then turned 60 degrees away from the quad's normal.
+    struct
+    {
+        float yaw;
+        float diffuse;
+    } const cases[] = {{0.0F, 1.0F}, {60.0F, 0.5F}};
+    for (const auto& c : cases)
+    {
+        lightObject->GetTransform()->SetLocalEulerAngles(Vector3f(0, c.yaw, 0));
+        light->OnTransformChanged();
+        UpdateAllRenderers();
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+        const std::vector<int> pixel = PixelAt(kTestBackBufferSize / 2, kTestBackBufferSize / 2);
+        const ColorRGBAf expected = light->GetColor() * (light->GetIntensity() * c.diffuse * 255.0F);
+        EXPECT_NEAR(expected.r, pixel[0], 2) << "yaw " << c.yaw;
+        EXPECT_NEAR(expected.g, pixel[1], 2) << "yaw " << c.yaw;
+        EXPECT_NEAR(expected.b, pixel[2], 2) << "yaw " << c.yaw;
+    }
     SetRenderingHost(nullptr);
 }
 } // namespace

@@ -68,11 +68,16 @@ def main():
     out = run.stdout.decode('utf-8', 'replace')
     assert run.returncode == 0, 'exit %d\n%s' % (run.returncode, out[-3000:])
     assert 'passes camera="Main Camera" list=opaque count=2' in out, out[-3000:]
-    assert 'passes camera="Main Camera" list=transparent count=3' in out, out[-3000:]
-    # Within the transparent list the "Front" layer comes after "Default".
+    # The box and the floor draw with the base pass of the directional light.
+    opaque = out.split('list=opaque')[1].split('passes camera=')[0]
+    for name in ('Box', 'Floor'):
+        assert ('renderer="%s"' % name) in opaque and opaque.count('lightmode=FORWARDBASE') == 2, opaque
+    assert 'passes camera="Main Camera" list=transparent count=4' in out, out[-3000:]
+    # Within the transparent list the "Front" layer comes after "Default", and within a layer the
+    # sorting order decides.
     transparent = out.split('list=transparent')[1]
-    assert transparent.index('renderer="Sun"') < transparent.index('renderer="Leaf 2"') < \
-        transparent.index('renderer="Leaf 1"'), transparent[:600]
+    assert transparent.index('renderer="Sun"') < transparent.index('renderer="Falling Box"') < \
+        transparent.index('renderer="Leaf 2"') < transparent.index('renderer="Leaf 1"'), transparent[:600]
     width, height, rows = read_png(shot)
     colours = set()
     checker_yellow = checker_blue = orange = False

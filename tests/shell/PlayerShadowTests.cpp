@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Host/gl/GLDispatch.h"
+#include "Runtime/camera/LightManager.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/gfx/GfxDevice.h"
@@ -49,11 +50,17 @@ void CheckShadows()
 
     s_Printer = GetShadowMapTraceFunction();
     Check(s_Printer != nullptr, "--trace shadows installed the shadow-map printer");
+    // The shipped level's own lights would light the test scene too: they sit this render out.
+    const std::vector<Light*> levelLights = GetLightManager().GetAllLights();
+    for (Light* light : levelLights)
+        light->SetEnabled(false);
     shadow_scene::Scene scene;
     shadow_scene::Build(scene);
     SetShadowMapTraceFunction(&CountMap);
     scene.camera->RenderManually(kRenderFlagSetRenderTarget, nullptr, core::string());
     SetShadowMapTraceFunction(nullptr);
+    for (Light* light : levelLights)
+        light->SetEnabled(true);
     Check(s_Maps == 2, "the forward loop rendered the sun's and the spot's shadow maps");
 
     RenderTexture::SetActive(scene.target);

@@ -175,7 +175,8 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, int label, int opti
 
     if (label == kMemTempAlloc)
     {
-        if (void* block = m_ThreadTempAllocator->Allocate(size, alignment))
+        TLSAllocator<StackAllocator>* threads = LoadThreadAllocator();
+        if (void* block = threads != nullptr ? threads->Allocate(size, alignment) : nullptr)
             return block;
         // No stack on this thread, or its overflow failed: the default label serves it.
         label = kMemDefault;
@@ -203,7 +204,8 @@ void MemoryManager::Deallocate(void* ptr, int label)
     {
         if (label == kMemTempAlloc)
         {
-            if (m_ThreadTempAllocator->TryDeallocate(ptr))
+            TLSAllocator<StackAllocator>* threads = LoadThreadAllocator();
+            if (threads != nullptr && threads->TryDeallocate(ptr))
                 return;
             label = kMemDefault;
         }
@@ -227,8 +229,9 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* ptr)
     }
     if (m_FallbackAllocator->Contains(ptr))
         return m_FallbackAllocator;
-    if (m_ThreadTempAllocator != nullptr && m_ThreadTempAllocator->Contains(ptr))
-        return m_ThreadTempAllocator;
+    TLSAllocator<StackAllocator>* threads = LoadThreadAllocator();
+    if (threads != nullptr && threads->Contains(ptr))
+        return threads;
     for (int i = 0; i < m_NumRetiredAllocators; ++i)
     {
         if (m_RetiredAllocators[i]->Contains(ptr))
@@ -261,7 +264,8 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, int la
     const bool reportFailure = (options & kAllocateOptionReturnNullIfOutOfMemory) == 0;
     if (label == kMemTempAlloc)
     {
-        if (void* block = m_ThreadTempAllocator->Reallocate(ptr, size, alignment))
+        TLSAllocator<StackAllocator>* threads = LoadThreadAllocator();
+        if (void* block = threads != nullptr ? threads->Reallocate(ptr, size, alignment) : nullptr)
             return block;
         label = kMemDefault;
     }
@@ -321,28 +325,30 @@ void MemoryManager::ThreadInitialize(size_t stackSize)
         defaultSize = kMainThreadTempAllocatorSize;
     }
     // Before set-up, or after shut-down, there is no thread allocator to join.
-    if (m_ThreadTempAllocator == nullptr || m_ThreadTempAllocator->GetCurrentAllocator() != nullptr)
+    TLSAllocator<StackAllocator>* threads = LoadThreadAllocator();
+    if (threads == nullptr || threads->GetCurrentAllocator() != nullptr)
         return;
     void* memory = Allocate(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
     if (memory == nullptr)
         return;
     StackAllocator* stack =
         new (memory) StackAllocator(stackSize != 0 ? stackSize : defaultSize, "ALLOC_TEMP_THREAD");
-    m_ThreadTempAllocator->ThreadInitialize(stack);
+    threads->ThreadInitialize(stack);
 }
 
 void MemoryManager::ThreadCleanup()
 {
     for (int i = 0; i < m_NumAllocators; ++i)
         m_Allocators[i]->ThreadCleanup();
-    if (m_ThreadTempAllocator != nullptr)
-        m_ThreadTempAllocator->ThreadCleanup();
+    if (TLSAllocator<StackAllocator>* threads = LoadThreadAllocator())
+        threads->ThreadCleanup();
 
     if (!CurrentThreadIsMainThread())
         return;
     // Shut-down: from here on the fallback allocator serves every label.
     __atomic_store_n(&m_IsActive, false, __ATOMIC_RELEASE);
-    m_ThreadTempAllocator = nullptr;
+    // Threads starting or ending now may still hold the pointer: the allocator itself stays alive.
+    __atomic_store_n(&m_ThreadTempAllocator, nullptr, __ATOMIC_RELEASE);
     // They stay alive (they live in the static arena): blocks they hold are freed through them.
     for (int i = 0; i < m_NumAllocators; ++i)
     {

@@ -75,6 +75,11 @@ private:
     int m_NumAllocators;
     bool m_IsInitialized;
     bool m_IsActive;
+    // Read once per use from other threads: shut-down clears it while they may be starting.
+    TLSAllocator<StackAllocator>* LoadThreadAllocator() const
+    {
+        return __atomic_load_n(&m_ThreadTempAllocator, __ATOMIC_ACQUIRE);
+    }
     TLSAllocator<StackAllocator>* m_ThreadTempAllocator;
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];

@@ -165,7 +165,7 @@ namespace VeltoEngine
     }
 
     // Draws the legacy emitter's particles as quads.
-    public sealed class ParticleRenderer : Component
+    public sealed class ParticleRenderer : Renderer
     {
         public ParticleRenderer() {}
         public extern ParticleRenderMode particleRenderMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -176,5 +176,7 @@ namespace VeltoEngine
         public extern int uvAnimationXTile { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int uvAnimationYTile { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float uvAnimationCycles { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The texture rectangle of each animation frame; setting a tile count makes the grid again.
+        public extern Rect[] uvTiles { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }

@@ -306,7 +306,7 @@ namespace VeltoEngine
     }
 
     // The drawing settings of a particle system, read and written unchecked.
-    public sealed class ParticleSystemRenderer : Component
+    public sealed class ParticleSystemRenderer : Renderer
     {
         public ParticleSystemRenderer() {}
 
@@ -315,5 +315,7 @@ namespace VeltoEngine
         public extern float velocityScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float cameraVelocityScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float maxParticleSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // The mesh drawn for each particle in mesh mode.
+        public extern Mesh mesh { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }

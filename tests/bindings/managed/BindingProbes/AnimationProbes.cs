@@ -97,6 +97,38 @@ public static class AnimationProbes
         return unknown + "|" + empty + "|" + chained + "|" + nullPair;
     }
 
+    // A clip posed onto a small hierarchy at three times under three wrap modes; a path that is not
+    // there and a one-key curve are left out.
+    public static string SampleOnGameObject()
+    {
+        GameObject root = new GameObject("Rig");
+        GameObject arm = new GameObject("Arm");
+        arm.transform.parent = root.transform;
+        Light lamp = arm.AddComponentOfType<Light>();
+        AnimationClip clip = new AnimationClip();
+        clip.SetCurve("Arm", typeof(Transform), "localPosition.x", AnimationCurve.CreateLinear(0F, 0F, 1F, 2F));
+        clip.SetCurve("Arm", typeof(Light), "m_Intensity", AnimationCurve.CreateLinear(0F, 1F, 1F, 3F));
+        clip.SetCurve("Arm", typeof(Transform), "localRotation.z", AnimationCurve.CreateLinear(0F, 0F, 1F, 1F));
+        clip.SetCurve("Arm", typeof(Transform), "localRotation.w", AnimationCurve.CreateLinear(0F, 1F, 1F, 1F));
+        clip.SetCurve("Missing", typeof(Transform), "localPosition.y", AnimationCurve.CreateLinear(0F, 0F, 1F, 5F));
+        clip.SetCurve("", typeof(Transform), "localScale.z", new AnimationCurve(new Keyframe(0F, 7F)));
+        string[] seen = new string[4];
+        float[] times = { 0.5F, 1.25F, 1.25F, 3F };
+        WrapMode[] modes = { WrapMode.Default, WrapMode.Loop, WrapMode.PingPong, WrapMode.Once };
+        for (int i = 0; i < times.Length; i++)
+        {
+            clip.wrapMode = modes[i];
+            root.SampleAnimation(clip, times[i]);
+            seen[i] = arm.transform.localPosition.x + "," + lamp.intensity + "," +
+                      Mathf.Round(arm.transform.localRotation.z * 1000F);
+        }
+        string rest = root.transform.localScale.z + "," + arm.transform.localPosition.y;
+        string noClip = Catch(() => root.SampleAnimation(null, 0F));
+        root.PlayAnimation(clip);
+        Object.DestroyImmediate(root);
+        return string.Join("|", seen) + "|" + rest + "|" + noClip;
+    }
+
     // The fields of an AnimatedFields behaviour, as the curves left them.
     public static string Fields(AnimatedFields fields)
     {

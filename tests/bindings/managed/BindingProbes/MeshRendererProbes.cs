@@ -132,6 +132,56 @@ public static class MeshRendererProbes
                "|" + slots + "|" + trail.time + "," + trail.startWidth + "," + trail.autodestruct + "|" + projected;
     }
 
+    // A quad skinned to two bones from script code: the bone list, root bone, quality, mesh and
+    // bounds read back, and the baked pose follows the moved bone, in the renderer's space.
+    public static string SkinnedFromScripts()
+    {
+        GameObject body = new GameObject("Body");
+        body.transform.position = new Vector3(10F, 0F, 0F);
+        GameObject left = new GameObject("Left");
+        GameObject right = new GameObject("Right");
+        left.transform.parent = body.transform;
+        right.transform.parent = body.transform;
+        left.transform.localPosition = Vector3.zero;
+        right.transform.localPosition = Vector3.zero;
+        Mesh mesh = Quad("Skin");
+        BoneWeight toLeft = new BoneWeight();
+        toLeft.weight0 = 1F;
+        toLeft.boneIndex0 = 0;
+        BoneWeight toRight = new BoneWeight();
+        toRight.weight0 = 1F;
+        toRight.boneIndex0 = 1;
+        mesh.boneWeights = new BoneWeight[] { toLeft, toRight, toRight, toLeft };
+        Matrix4x4 bind = left.transform.worldToLocalMatrix * body.transform.localToWorldMatrix;
+        mesh.bindposes = new Matrix4x4[] { bind, bind };
+        SkinnedMeshRenderer skin = body.AddComponentOfType<SkinnedMeshRenderer>();
+        skin.sharedMesh = mesh;
+        skin.bones = new Transform[] { left.transform, right.transform };
+        skin.rootBone = left.transform;
+        skin.quality = SkinQuality.Bone1;
+        skin.localBounds = new Bounds(new Vector3(0.5F, 0.5F, 0F), new Vector3(2F, 2F, 2F));
+        string read = skin.bones.Length + "," + (skin.bones[1] == right.transform) + "," +
+                      (skin.rootBone == left.transform) + "," + (int)skin.quality + "," + (skin.sharedMesh == mesh) +
+                      "," + skin.localBounds.extents.x;
+        right.transform.localPosition = new Vector3(0F, 3F, 0F);
+        Mesh baked = new Mesh();
+        skin.BakeMesh(baked);
+        string pose = string.Join(";", Array.ConvertAll(baked.vertices, v => v.x + "," + v.y));
+        string noTarget = "none";
+        try
+        {
+            skin.BakeMesh(null);
+        }
+        catch (Exception e)
+        {
+            noTarget = e.GetType().Name;
+        }
+        Object.DestroyImmediate(body);
+        Object.DestroyImmediate(mesh);
+        Object.DestroyImmediate(baked);
+        return read + "|" + pose + "|" + noTarget;
+    }
+
     // Two queued draws for the camera: position and rotation with the defaults, then the matrix
     // form with cast shadows off; and two for every camera.
     public static string QueuedAndScreenDraws(Texture2D texture, string shaderText)

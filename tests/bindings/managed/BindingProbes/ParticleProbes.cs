@@ -108,4 +108,55 @@ public static class ParticleProbes
         Object.DestroyImmediate(go);
         return result;
     }
+    static string Tiles(Rect[] tiles)
+    {
+        string text = tiles.Length.ToString();
+        foreach (Rect r in tiles)
+            text += ";" + r.x + "," + r.y + "," + r.width + "," + r.height;
+        return text;
+    }
+
+    // Both particle renderers are renderers: the shortcut finds them and the base class's members
+    // work on them; the particle system's mesh and the legacy renderer's tile list from scripts.
+    public static string Renderers()
+    {
+        ParticleSystem system = MakeSystem("Shuriken");
+        ParticleSystemRenderer drawn = system.GetComponent<ParticleSystemRenderer>();
+        if (drawn == null)
+            drawn = system.gameObject.AddComponentOfType<ParticleSystemRenderer>();
+        Renderer asRenderer = drawn;
+        asRenderer.enabled = false;
+        Mesh mesh = new Mesh();
+        string before = (drawn.mesh == null).ToString();
+        drawn.mesh = mesh;
+        string stored = (drawn.mesh == mesh).ToString();
+        drawn.mesh = null;
+        string system3 = (system.gameObject.renderer == drawn) + "," + drawn.enabled + "," + before + "," +
+                         stored + "," + (drawn.mesh == null);
+
+        GameObject go = new GameObject("Legacy");
+        go.AddComponentOfType<EllipsoidParticleEmitter>();
+        ParticleRenderer legacy = go.AddComponentOfType<ParticleRenderer>();
+        string grid = Tiles(legacy.uvTiles);
+        legacy.uvAnimationXTile = 2;
+        legacy.uvAnimationYTile = 2;
+        string two = Tiles(legacy.uvTiles);
+        legacy.uvTiles = new Rect[] { new Rect(0.25F, 0.5F, 0.125F, 1F) };
+        string custom = Tiles(legacy.uvTiles);
+        string refused = Catch(() => legacy.uvTiles = null);
+        string kept = Tiles(legacy.uvTiles);
+        legacy.uvAnimationXTile = 1;
+        string regenerated = Tiles(legacy.uvTiles);
+        string legacyText = (go.renderer == legacy) + "," + legacy.enabled + "|" + grid + "|" + two + "|" + custom +
+                            "|" + refused + "|" + kept + "|" + regenerated;
+
+        Halo halo = go.AddComponentOfType<Halo>();
+        LightProbeGroup group = go.AddComponentOfType<LightProbeGroup>();
+        string classes = (halo != null && go.GetComponent<Halo>() == halo) + "," +
+                         (group != null && go.GetComponent<LightProbeGroup>() == group);
+        Object.DestroyImmediate(system.gameObject);
+        Object.DestroyImmediate(go);
+        Object.DestroyImmediate(mesh);
+        return system3 + "|" + legacyText + "|" + classes;
+    }
 }

@@ -102,6 +102,55 @@ public static class ScriptApiProbes
         return result;
     }
 
+    static string Kind(Object fromObject, Object fromComponent)
+    {
+        string kind = fromObject == null ? "null" : fromObject.GetType().Name;
+        return fromObject == fromComponent ? kind : kind + "!";
+    }
+
+    // Every shortcut from the game object and from one of its components, each the first component
+    // of its class or of a derived class.
+    static string[] Shortcuts(GameObject go, Component c)
+    {
+        return new string[] {
+            Kind(go.rigidbody, c.rigidbody), Kind(go.rigidbody2D, c.rigidbody2D), Kind(go.light, c.light),
+            Kind(go.animation, c.animation), Kind(go.constantForce, c.constantForce),
+            Kind(go.renderer, c.renderer), Kind(go.audio, c.audio), Kind(go.guiText, c.guiText),
+            Kind(go.networkView, c.networkView), Kind(go.guiElement, c.guiElement),
+            Kind(go.guiTexture, c.guiTexture), Kind(go.collider, c.collider), Kind(go.collider2D, c.collider2D),
+            Kind(go.hingeJoint, c.hingeJoint), Kind(go.particleEmitter, c.particleEmitter),
+            Kind(go.particleSystem, c.particleSystem) };
+    }
+
+    public static string SiblingShortcuts()
+    {
+        GameObject solid = new GameObject("Solid");
+        foreach (string name in new string[] { "Rigidbody", "Light", "Animation", "ConstantForce", "MeshRenderer",
+                                               "AudioSource", "SphereCollider", "HingeJoint",
+                                               "EllipsoidParticleEmitter", "ParticleSystem" })
+            if (solid.AddComponent(name) == null)
+                return "could not add " + name;
+        GameObject flat = new GameObject("Flat");
+        foreach (string name in new string[] { "Rigidbody2D", "CircleCollider2D", "GUIText" })
+            if (flat.AddComponent(name) == null)
+                return "could not add " + name;
+        GameObject picture = new GameObject("Picture");
+        picture.AddComponent("GUITexture");
+        GameObject empty = new GameObject("Empty");
+        Component gone = empty.AddComponent("Light");
+        Object.DestroyImmediate(gone);
+        string result = string.Join(",", Shortcuts(solid, solid.transform)) + "|" +
+                        string.Join(",", Shortcuts(flat, flat.transform)) + "|" +
+                        string.Join(",", Shortcuts(picture, picture.transform)) + "|" +
+                        string.Join(",", Shortcuts(empty, empty.transform)) + "|" +
+                        CatchFullName(() => { Renderer r = gone.renderer; });
+        Object.DestroyImmediate(solid);
+        Object.DestroyImmediate(flat);
+        Object.DestroyImmediate(picture);
+        Object.DestroyImmediate(empty);
+        return result;
+    }
+
     // A root with two children, the second holding a script; then the root switched off.
     public static string SubtreeAndAncestry()
     {
