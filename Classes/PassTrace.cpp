@@ -7,38 +7,48 @@
 #include "Runtime/camera/Culling.h"
 #include "Runtime/camera/Light.h"
 #include "Runtime/camera/LightSelection.h"
+#include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
+#include "Runtime/textures/RenderTexture.h"
 
 namespace
 {
-void PrintPasses(const Camera& camera, bool isOpaque, const RenderObjectData* objects,
-                 const RenderPassRecord* passes, int count)
+void PrintPasses(const Camera& camera, bool isOpaque, const RenderPassRecordLayout& layout,
+                 const RenderObjectData* objects, const RenderPassRecord* passes, int count)
 {
     const Velto::GameObject* cameraObject = camera.GetGameObject();
-    ConsolePrintf("passes camera=\"%s\" list=%s count=%d\n",
+    ConsolePrintf("passes camera=\"%s\" list=%s count=%d loop=%s\n",
                   cameraObject != nullptr ? cameraObject->GetName() : "", isOpaque ? "opaque" : "transparent",
-                  count);
+                  count, layout.loopName);
     for (int i = 0; i < count; ++i)
     {
         const RenderObjectData& object = objects[passes[i].objectIndex];
         const BaseRenderer* renderer = object.node->renderer;
         const int sortingValue = object.sortingValue;
-        const char* lightMode = ShaderLab::GetLightModeName(int((passes[i].packed >> 8) & 0xff));
+        const uint32_t packed = passes[i].packed;
+        std::string lightMode;
+        if (layout.hasLightMode)
+        {
+            const char* name = ShaderLab::GetLightModeName(int((packed >> 8) & 0xff));
+            lightMode = std::string(" lightmode=") + (name != nullptr ? name : "");
+        }
         ConsolePrintf("  pass %d renderer=\"%s\" material=\"%s\" queue=%d layer=%d order=%d distance=%.3f "
-                      "pass=%u lightmode=%s first=%d\n",
+                      "pass=%u%s first=%d many=%d\n",
                       i, renderer != nullptr ? renderer->GetRendererName() : "",
                       object.material != nullptr ? object.material->GetName() : "", int(object.queue),
                       int(int16_t(uint32_t(sortingValue) & 0xffffu)),
-                      int(int16_t(uint32_t(sortingValue) >> 16)), double(object.distance),
-                      passes[i].packed & 0xffu, lightMode != nullptr ? lightMode : "",
-                      (passes[i].packed >> 24) & 1u);
+                      int(int16_t(uint32_t(sortingValue) >> 16)), double(object.distance), packed & 0xffu,
+                      lightMode.c_str(), (packed & layout.firstPassBit) != 0 ? 1 : 0,
+                      (packed & layout.manyPassBit) != 0 ? 1 : 0);
     }
 }
 const char* LightName(const Light* light)
@@ -121,11 +131,66 @@ void PrintShadowMap(const ShadowMapTraceInfo& info)
             double(m[3]), double(m[7]), double(m[11]), double(m[15]));
     }
 }
+const char* ObjectName(const Velto::Component& component)
+{
+    const Velto::GameObject* gameObject = component.GetGameObject();
+    return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+// Each camera as its pass reaches it: order, depth, viewport and pixel rectangles, target, clear.
+void PrintCamera(const Camera& camera, bool offscreen, int order)
+{
+    const Rectf& viewport = camera.GetNormalizedViewportRect();
+    const Rectf pixels = camera.GetPixelRect();
+    std::string target = "screen";
+    if (const RenderTexture* texture = camera.GetTargetTexture())
+        target = FormatString("\"%s\" %dx%d", texture->GetName(), texture->GetWidth(), texture->GetHeight());
+    ConsolePrintf("cameras %s order=%d camera=\"%s\" depth=%g rect=(%.3f, %.3f, %.3f, %.3f) "
+                  "pixels=(%.0f, %.0f, %.0f, %.0f) target=%s clear=%d\n",
+                  offscreen ? "offscreen" : "onscreen", order, ObjectName(camera), double(camera.GetDepth()),
+                  double(viewport.x), double(viewport.y), double(viewport.width), double(viewport.height),
+                  double(pixels.x), double(pixels.y), double(pixels.width), double(pixels.height),
+                  target.c_str(), camera.GetClearFlags());
+}
+
+// The visible counts of each kind and each LOD group's mask and fade (entry 0 stands for "no
+// group" and is left out).
+void PrintCull(const Camera& camera, const CullResults& results)
+{
+    const uint32_t entries = results.lodMasks.Size();
+    ConsolePrintf("cull camera=\"%s\" visible=%u static=%u dynamic=%u lodgroups=%u\n", ObjectName(camera),
+                  results.visibleNodes.Size(), results.visible[kCullStaticNodes].Size(),
+                  results.visible[kCullDynamicNodes].Size(), entries > 0 ? entries - 1 : 0u);
+    LODGroupManager* lods = GetLODGroupManager();
+    for (uint32_t i = 1; i < entries; ++i)
+    {
+        const LODGroup* group =
+            lods != nullptr && int(i) < lods->GetRecordCount() ? lods->GetRecord(int(i)).group : nullptr;
+        ConsolePrintf("  lod %u group=\"%s\" mask=0x%02x fade=%.3f\n", i,
+                      group != nullptr ? ObjectName(*group) : "", unsigned(results.lodMasks[i]),
+                      double(results.lodFades[i]));
+    }
+}
+
+void PrintVisibility(const BaseRenderer& renderer, bool visible)
+{
+    ConsolePrintf("cull %s renderer=\"%s\"\n", visible ? "became-visible" : "became-invisible",
+                  renderer.GetRendererName());
+}
 } // namespace
 
 void InstallPassTraceFromHostOptions()
 {
-    SetRenderPassTraceFunction(GetHostOptions().trace == "passes" ? &PrintPasses : nullptr);
-    SetLightTraceFunction(GetHostOptions().trace == "lights" ? &PrintLights : nullptr);
-    SetShadowMapTraceFunction(GetHostOptions().trace == "shadows" ? &PrintShadowMap : nullptr);
+    const HostOptions& options = GetHostOptions();
+    SetRenderPassTraceFunction(options.IsTracing("passes") ? &PrintPasses : nullptr);
+    SetLightTraceFunction(options.IsTracing("lights") ? &PrintLights : nullptr);
+    SetShadowMapTraceFunction(options.IsTracing("shadows") ? &PrintShadowMap : nullptr);
+    SetCameraTraceFunction(options.IsTracing("cameras") ? &PrintCamera : nullptr);
+    CullTraceFunctions cull;
+    if (options.IsTracing("cull"))
+    {
+        cull.culled = &PrintCull;
+        cull.visibility = &PrintVisibility;
+    }
+    SetCullTraceFunctions(cull);
 }

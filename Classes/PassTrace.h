@@ -1,6 +1,9 @@
 #pragma once
-// "--trace passes": every camera's sorted pass records printed as the forward loop walks them;
-// "--trace lights" each camera's active lights; "--trace shadows" each shadow map as it is drawn.
+// "--trace passes": every camera's sorted pass records printed as the forward and vertex-lit loops
+// walk them, each in its loop's bit layout; "--trace lights" each camera's active lights;
+// "--trace shadows" each shadow map as it is drawn; "--trace cameras" each camera in render order
+// with its rectangles and target; "--trace cull" each camera's visible counts and LOD masks and
+// every became-visible or became-invisible event. Several may be given at once.
 
-// Installs the printer when the host options ask for the trace.
+// Installs the printers the host options ask for.
 void InstallPassTraceFromHostOptions();

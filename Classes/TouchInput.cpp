@@ -118,6 +118,14 @@ void SimulateMouseFromTouches()
     }
     s_PreviousActiveCount = active;
 
+    // The host's wheel (an input script's): the scroll delta, which touches below still zero as the
+    // device does, and a scroll-wheel event with the amount as its delta.
+    float wheelX = 0.0f;
+    float wheelY = 0.0f;
+    HostInput::Shared().GetWheelDelta(wheelX, wheelY);
+    if (wheelX != 0.0f || wheelY != 0.0f)
+        input->SetScrollDelta(wheelX, wheelY);
+
     const int count = GetTouchCount();
     if (count > 0)
     {
@@ -171,6 +179,15 @@ void SimulateMouseFromTouches()
             mouse.button = 1;
         }
         PushMouseEvent(mouse);
+    }
+    if (wheelX != 0.0f || wheelY != 0.0f)
+    {
+        InputEvent wheel = mouse;
+        wheel.type = kInputEventScrollWheel;
+        wheel.button = 0;
+        wheel.delta.x = wheelX;
+        wheel.delta.y = wheelY;
+        PushMouseEvent(wheel);
     }
     for (int button = 0; button < 2; ++button)
     {

@@ -11,6 +11,8 @@ PACKAGES=(
   libsparsehash-dev libssl-dev libcurl4-openssl-dev
   # graphics: OpenGL ES through EGL on Mesa, an optional SDL2 window, PNG images
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libpng-dev zlib1g-dev
+  # the window tests: a virtual X display, a mouse driven into it and its window captured
+  xvfb xdotool x11-apps
   # JPEG images; the PNG and JPEG checkers of the codec tests
   libjpeg62-turbo-dev pngcheck libjpeg-turbo-progs
   # the shader-language scanner and grammar

@@ -32,7 +32,38 @@ bool MatchOption(int argc, const char* const* argv, int& i, const char* name, co
     value = i + 1 < argc ? argv[++i] : nullptr;
     return true;
 }
+
+// "passes,lights": every name known, none empty.
+bool ParseTraceList(const char* value, std::vector<std::string>& names)
+{
+    static const char* const kTraces[] = {"passes", "lights", "shadows", "cameras", "cull"};
+    const std::string text(value);
+    size_t start = 0;
+    while (true)
+    {
+        const size_t comma = text.find(',', start);
+        const std::string name =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        bool known = false;
+        for (const char* trace : kTraces)
+            known = known || name == trace;
+        if (!known)
+            return false;
+        names.push_back(name);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
 } // namespace
+
+bool HostOptions::IsTracing(const char* name) const
+{
+    for (const std::string& trace : traces)
+        if (trace == name)
+            return true;
+    return false;
+}
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
 {
@@ -148,10 +179,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         else if (MatchOption(argc, argv, i, "--trace", value))
         {
-            bad = value == nullptr || (strcmp(value, "passes") != 0 && strcmp(value, "lights") != 0 &&
-                                       strcmp(value, "shadows") != 0);
-            if (!bad)
-                parsed.trace = value;
+            std::vector<std::string> names;
+            bad = value == nullptr || !ParseTraceList(value, names);
+            for (const std::string& name : names)
+                if (!parsed.IsTracing(name.c_str()))
+                    parsed.traces.push_back(name);
         }
         else if (MatchOption(argc, argv, i, "--system-version", value))
         {
@@ -212,7 +244,7 @@ const char* GetHostOptionsUsage()
            "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
            "  --window              an SDL2 window when a display exists\n"
            "  --screenshot FILE     the last presented frame as PNG at exit\n"
-           "  --input FILE          timed touches, keys and sensor samples to feed in\n"
+           "  --input FILE          timed touches, keys, wheel scrolls and sensor samples to feed in\n"
            "  --font-root DIR       the folder holding System/Library/Fonts (default: the bundle)\n"
            "  --audio sdl|null      the audio output (default null)\n"
            "  --audio-out FILE.wav  the null device's mix as a WAV file\n"
@@ -221,9 +253,12 @@ const char* GetHostOptionsUsage()
            "  --fake-microphone NAME  a synthetic recording device (440 Hz tone); repeatable\n"
            "  --fake-camera WxH     a synthetic camera (moving test pattern); repeatable\n"
            "  --granted-capture none|camera|microphone|all  what the user has allowed (default all)\n"
-           "  --trace passes        print each camera's sorted pass records\n"
-           "  --trace lights        print each camera's active lights and each object's light split\n"
-           "  --trace shadows       print each shadow map's size, format, matrices and keywords\n"
+           "  --trace T[,T...]      what the render loops print as they run, any of:\n"
+           "      passes            each camera's sorted pass records (forward and vertex-lit)\n"
+           "      lights            each camera's active lights and each object's light split\n"
+           "      shadows           each shadow map's size, format, matrices and keywords\n"
+           "      cameras           each camera in render order: depth, rectangles and target\n"
+           "      cull              each camera's visible counts and LOD masks, each visibility event\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"

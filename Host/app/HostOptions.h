@@ -49,7 +49,10 @@ struct HostOptions
         int width, height;
     };
     std::vector<CameraSize> fakeCameras;
-    std::string trace; // "passes", "lights" or "shadows": what the render loops print as they run
+    // What the render loops print as they run: any of "passes", "lights", "shadows", "cameras" and
+    // "cull", given as one comma-separated value (repeated --trace options add up).
+    std::vector<std::string> traces;
+    bool IsTracing(const char* name) const;
 };
 
 HostOptions& GetHostOptions();

@@ -34,7 +34,8 @@ enum ScriptArgument
     kArgHeading,    // degrees -1..360 (-1: not valid, as the device reports it)
     kArgLatitude,
     kArgLongitude,
-    kArgIndex, // an integer 0..31
+    kArgIndex,  // an integer 0..31
+    kArgScroll, // a scroll amount within kMaxScrollValue
 };
 
 struct ScriptCommand
@@ -57,10 +58,12 @@ const ScriptCommand kScriptCommands[] = {
     {"location", 2, {kArgLatitude, kArgLongitude}},
     {"controller", 1, {kArgName}},
     {"pause", 1, {kArgIndex}},
+    {"wheel", 2, {kArgScroll, kArgScroll}},
 };
 
 const double kMaxCoordinate = 100000.0;
 const double kMaxSensorValue = 1000.0;
+const double kMaxScrollValue = 1000.0;
 const int kMaxScriptFrame = 1000000000;
 const size_t kMaxScriptBytes = 16u << 20;
 const size_t kMaxScriptLineBytes = 4096;
@@ -157,6 +160,12 @@ bool ParseArgument(ScriptArgument kind, const std::string& text, double& value, 
         low = -kMaxSensorValue;
         high = kMaxSensorValue;
         what = "a sensor value";
+    }
+    else if (kind == kArgScroll)
+    {
+        low = -kMaxScrollValue;
+        high = kMaxScrollValue;
+        what = "a scroll amount";
     }
     else if (kind == kArgHeading)
     {
@@ -439,6 +448,7 @@ void HostInput::PressPause(int index)
 void HostInput::BeginFrame()
 {
     ++m_Frame;
+    m_WheelDelta[0] = m_WheelDelta[1] = 0.0f;
     while (m_ScriptPosition < m_Script.size() && m_Script[m_ScriptPosition].frame <= m_Frame)
         PlayScriptEvent(m_Script[m_ScriptPosition++]);
     PollWindow();
@@ -508,6 +518,14 @@ void HostInput::PlayScriptEvent(const ScriptEvent& event)
     }
     else if (c == "pause")
         PressPause(int(v[0]));
+    else if (c == "wheel")
+        Wheel(f(0), f(1));
+}
+
+void HostInput::Wheel(float dx, float dy)
+{
+    m_WheelDelta[0] += dx;
+    m_WheelDelta[1] += dy;
 }
 
 bool HostInput::LoadScript(const std::string& text, std::string& error)

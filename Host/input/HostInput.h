@@ -194,6 +194,15 @@ public:
     // The framework's pause press of controller index.
     void PressPause(int index);
 
+    // The scroll wheel of a desktop stand-in (the device has none): deltas add up over a frame and
+    // start again at zero with the next BeginFrame.
+    void Wheel(float dx, float dy);
+    void GetWheelDelta(float& dx, float& dy) const
+    {
+        dx = m_WheelDelta[0];
+        dy = m_WheelDelta[1];
+    }
+
     // Frames of the feed: the shell's input step calls this once per tick, before it reads
     // anything. It plays the input script's events of this frame and the SDL2 window's events.
     void BeginFrame();
@@ -203,12 +212,12 @@ public:
     // Commands: "down F X Y", "move F X Y", "up F X Y", "cancel F", "tap X Y" (finger 0 begins and
     // ends in that frame), "key NAME down|up" (NAME may be quoted: "\"left ctrl\" down"),
     // "accel X Y Z", "gyro RX RY RZ", "heading MAGNETIC TRUE ACCURACY", "location LAT LON",
-    // "controller VENDOR", "pause INDEX". Frames are whole numbers 1..10^9, fingers and indices
-    // whole numbers 0..31, coordinates decimal points within 100000 of the origin, sensor values
-    // within 1000, headings -1..360, latitudes and longitudes within 90 and 180; key names pass
-    // the key-name check when one is set; lines are at most 4 KB. Accelerometer, gyroscope and
-    // heading lines make that hardware present. False with the line's number and reason in
-    // error; nothing is changed then.
+    // "controller VENDOR", "pause INDEX", "wheel DX DY" (scroll amounts within 1000). Frames are
+    // whole numbers 1..10^9, fingers and indices whole numbers 0..31, coordinates decimal points
+    // within 100000 of the origin, sensor values within 1000, headings -1..360, latitudes and
+    // longitudes within 90 and 180; key names pass the key-name check when one is set; lines are at
+    // most 4 KB. Accelerometer, gyroscope and heading lines make that hardware present. False with
+    // the line's number and reason in error; nothing is changed then.
     bool LoadScript(const std::string& text, std::string& error);
     // The same from a file of at most 16 MB; the error names the file.
     bool LoadScriptFile(const std::string& path, std::string& error);
@@ -265,6 +274,7 @@ private:
     std::vector<HostGameController> m_Controllers;
 
     int m_Frame = 0;
+    float m_WheelDelta[2] = {0.0f, 0.0f};
     std::vector<ScriptEvent> m_Script;
     std::function<bool(const std::string&)> m_KeyNameCheck;
     size_t m_ScriptPosition = 0;

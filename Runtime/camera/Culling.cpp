@@ -222,6 +222,7 @@ void CullScene(CullResults& results)
 namespace
 {
 LightTraceFunction s_LightTrace = nullptr;
+CullTraceFunctions s_CullTrace;
 
 bool NeedsForwardLighting(const BaseRenderer& renderer)
 {
@@ -318,6 +319,16 @@ void DropDestroyedCullEntries(CullResults& results)
 void SetLightTraceFunction(LightTraceFunction function)
 {
     s_LightTrace = function;
+}
+
+void SetCullTraceFunctions(const CullTraceFunctions& functions)
+{
+    s_CullTrace = functions;
+}
+
+const CullTraceFunctions& GetCullTraceFunctions()
+{
+    return s_CullTrace;
 }
 
 void CullLights(Camera& camera, CullResults& results)
@@ -425,6 +436,8 @@ void CullCamera(Camera& camera, int flags, CullResults& results, int replacement
         results.replacementHasTag = !camera.GetReplacementTag().empty();
     }
     CullScene(results);
+    if (s_CullTrace.culled != nullptr)
+        s_CullTrace.culled(camera, results);
     CullLights(camera, results);
     if (results.parameters.cullLightsAndShadows)
         SetupShadowCullData(camera, camera.GetPosition(), &results.parameters,

@@ -4,6 +4,7 @@
 // OnWillRenderObject sent on the way.
 #include "Runtime/camera/CullResults.h"
 
+class BaseRenderer;
 class Camera;
 
 // Flags of CullFlags; a replacement shader (instance id, 0 for the camera's own) and its tag id.
@@ -23,3 +24,13 @@ void DropDestroyedCullEntries(CullResults& results);
 // Sees every camera's lights after its cull (the player's --trace lights); null: none.
 typedef void (*LightTraceFunction)(const Camera& camera, const CullResults& results);
 void SetLightTraceFunction(LightTraceFunction function);
+
+// Sees each camera's cull results once culled, and each became-visible or became-invisible event
+// as it is sent (the player's --trace cull); null entries: none.
+struct CullTraceFunctions
+{
+    void (*culled)(const Camera& camera, const CullResults& results) = nullptr;
+    void (*visibility)(const BaseRenderer& renderer, bool visible) = nullptr;
+};
+void SetCullTraceFunctions(const CullTraceFunctions& functions);
+const CullTraceFunctions& GetCullTraceFunctions();

@@ -267,7 +267,9 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                            });
     }
 
-    SortRenderPasses(loop, isOpaque, objects, passes, isOpaque ? &OpaquePassLess : &TransparentPassLess);
+    static const RenderPassRecordLayout kForwardRecordLayout = {"forward", kPassFirstBit, kPassManyBit, true};
+    SortRenderPasses(loop, isOpaque, objects, passes, isOpaque ? &OpaquePassLess : &TransparentPassLess,
+                     kForwardRecordLayout);
 
     const bool srgbWrite = linear && (loop.camera->GetCurrentRenderTarget() == nullptr);
     SetNoShadowsKeywords();

@@ -418,12 +418,13 @@ bool RenderPassDrawState::Equals(const RenderPassDrawState& o) const
 }
 
 void SortRenderPasses(RenderLoop& loop, bool isOpaque, const DynamicArray<RenderObjectData>& objects,
-                      DynamicArray<RenderPassRecord>& passes, RenderPassLess less)
+                      DynamicArray<RenderPassRecord>& passes, RenderPassLess less,
+                      const RenderPassRecordLayout& layout)
 {
     IntroSortPasses(passes.Data(), int(passes.Size()), less, objects.Data());
     GetGfxDevice().GetFrameStats().counters.renderLoopSortedEntries += int(passes.Size());
     if (RenderPassTraceFunction trace = GetRenderPassTraceFunction())
-        trace(*loop.camera, isOpaque, objects.Data(), passes.Data(), int(passes.Size()));
+        trace(*loop.camera, isOpaque, layout, objects.Data(), passes.Data(), int(passes.Size()));
 }
 
 void LoadFullScreenOrtho(float nearPlane, float farPlane)

@@ -114,7 +114,8 @@ void AppendUsablePasses(DynamicArray<RenderPassRecord>& passes, int objectIndex,
 
 // Sorts the loop's passes of one list, counts them and shows them to the pass trace.
 void SortRenderPasses(RenderLoop& loop, bool isOpaque, const DynamicArray<RenderObjectData>& objects,
-                      DynamicArray<RenderPassRecord>& passes, RenderPassLess less);
+                      DynamicArray<RenderPassRecord>& passes, RenderPassLess less,
+                      const RenderPassRecordLayout& layout);
 
 // The device set up for one list's draws: the loop's view, the sRGB write and, before the first
 // list, the camera's clear. Returns the view that EndRenderLoopList puts back with sRGB write off.

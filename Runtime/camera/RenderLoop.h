@@ -129,8 +129,20 @@ struct RenderPassStateOrder
 bool RenderPassLessInOrder(const RenderPassRecord& a, const RenderPassRecord& b,
                            const RenderObjectData* objects, bool isOpaque, const RenderPassStateOrder& order);
 
-// Sees every sorted pass list of the forward loop (the player's --trace passes); null: none.
-typedef void (*RenderPassTraceFunction)(const Camera& camera, bool isOpaque, const RenderObjectData* objects,
+// How a loop packs its pass records: the vertex-lit loop keeps no light mode and marks the first
+// and many-pass bits elsewhere than the forward loop.
+struct RenderPassRecordLayout
+{
+    const char* loopName;
+    uint32_t firstPassBit;
+    uint32_t manyPassBit;
+    bool hasLightMode; // bits 8-15
+};
+
+// Sees every sorted pass list of the forward and vertex-lit loops (the player's --trace passes);
+// null: none.
+typedef void (*RenderPassTraceFunction)(const Camera& camera, bool isOpaque,
+                                        const RenderPassRecordLayout& layout, const RenderObjectData* objects,
                                         const RenderPassRecord* passes, int count);
 void SetRenderPassTraceFunction(RenderPassTraceFunction function);
 RenderPassTraceFunction GetRenderPassTraceFunction();

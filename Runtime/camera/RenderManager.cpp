@@ -16,6 +16,7 @@
 namespace
 {
 RenderManager* s_RenderManager = nullptr;
+CameraTraceFunction s_CameraTrace = nullptr;
 
 Camera* ResolveCamera(int instanceID)
 {
@@ -125,12 +126,16 @@ void RenderManager::RenderOffscreenCameras()
 {
     m_InsideRenderOrCull = true;
     const RectInt savedViewport = m_CurrentViewport;
+    int order = 0;
     for (int id : m_OffscreenCameras)
     {
         Camera* camera = ResolveCamera(id);
         m_CurrentCamera = camera != nullptr ? id : 0;
-        if (camera != nullptr)
-            CullAndRender(*camera, false);
+        if (camera == nullptr)
+            continue;
+        if (s_CameraTrace != nullptr)
+            s_CameraTrace(*camera, true, order++);
+        CullAndRender(*camera, false);
     }
     m_CurrentViewport = savedViewport;
     m_InsideRenderOrCull = false;
@@ -140,16 +145,25 @@ void RenderManager::RenderOffscreenCameras()
 void RenderManager::RenderCameras()
 {
     m_InsideRenderOrCull = true;
+    int order = 0;
     for (int id : m_Cameras)
     {
         Camera* camera = ResolveCamera(id);
         m_CurrentCamera = camera != nullptr ? id : 0;
+        if (camera == nullptr)
+            continue;
+        if (s_CameraTrace != nullptr)
+            s_CameraTrace(*camera, false, order++);
         // Stereo output does not exist on this platform.
-        if (camera != nullptr)
-            CullAndRender(*camera, true);
+        CullAndRender(*camera, true);
     }
     m_InsideRenderOrCull = false;
     ApplyPendingChanges();
+}
+
+void SetCameraTraceFunction(CameraTraceFunction function)
+{
+    s_CameraTrace = function;
 }
 
 void RenderManager::SetWindowRect(const Rectf& rect)

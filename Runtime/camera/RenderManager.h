@@ -81,6 +81,11 @@ void DestroyRenderManager();
 // its scene through the render hooks the graphics settings add.
 void InvokeOnRenderObject();
 
+// Sees each camera as a camera pass reaches it, with its place in that pass (the player's --trace
+// cameras); null: none.
+typedef void (*CameraTraceFunction)(const Camera& camera, bool offscreen, int order);
+void SetCameraTraceFunction(CameraTraceFunction function);
+
 // Brings every queued renderer's scene node up to date (before a manual render).
 void UpdateAllRenderers();
 

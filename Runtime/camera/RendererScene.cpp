@@ -3,6 +3,7 @@
 #include "Host/occlusion/OcclusionRuntime.h"
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/Culling.h"
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/meshes/renderers/Renderer.h"
@@ -167,6 +168,8 @@ void RendererScene::NotifyVisible(const DynamicArray<int> visible[kCullNodeKindC
         if (m_Visibility[i] != kVisibleThisFrame || !IsLive(m_Nodes[i]))
             continue;
         m_Visibility[i] |= kBecameVisibleSent;
+        if (auto trace = GetCullTraceFunctions().visibility)
+            trace(*m_Nodes[i].renderer, true);
         m_Nodes[i].renderer->BecameVisible();
     }
     EndCallbacks();
@@ -178,7 +181,11 @@ void RendererScene::NotifyInvisible()
     BeginCallbacks();
     for (uint32_t i = 0; i < m_Nodes.Size(); ++i)
         if (m_Visibility[i] == kVisibleLastFrame && IsLive(m_Nodes[i]))
+        {
+            if (auto trace = GetCullTraceFunctions().visibility)
+                trace(*m_Nodes[i].renderer, false);
             m_Nodes[i].renderer->BecameInvisible();
+        }
     for (uint32_t i = 0; i < m_Visibility.Size(); ++i)
         m_Visibility[i] = uint8_t((m_Visibility[i] << 1) & kVisibleLastFrame);
     EndCallbacks();

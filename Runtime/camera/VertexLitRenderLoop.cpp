@@ -43,6 +43,8 @@ struct VertexLitDrawState : RenderPassDrawState
 };
 
 const RenderPassStateOrder kVertexLitPassOrder = {kVertexPassFirstBit, false, false};
+const RenderPassRecordLayout kVertexLitRecordLayout = {"vertexlit", kVertexPassFirstBit, kVertexPassManyBit,
+                                                       false};
 
 bool VertexLitOpaqueLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects)
 {
@@ -139,7 +141,7 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
             { return VertexLitPassUsable(availableOptions, 0, lightMode, lightmapped, rgbmLightmaps); });
     }
 
-    SortRenderPasses(loop, isOpaque, objects, passes, GetVertexLitPassLess(isOpaque));
+    SortRenderPasses(loop, isOpaque, objects, passes, GetVertexLitPassLess(isOpaque), kVertexLitRecordLayout);
 
     RenderTexture* target = loop.camera->GetCurrentRenderTarget();
     const bool srgbWrite = linear && (target == nullptr || target->GetSRGBReadWrite());

@@ -51,7 +51,8 @@ bool CollectContentFiles(const core::string& input, std::vector<core::string>& p
 } // namespace
 
 bool BuildAssetBundle(const std::vector<BundleContentText>& files, std::vector<uint8_t>& bundle,
-                      std::vector<std::string>& errors, std::vector<std::string>& warnings)
+                      std::vector<std::string>& errors, std::vector<std::string>& warnings,
+                      const std::vector<ContentProcessor>& processors)
 {
     bundle.clear();
     if (files.empty())
@@ -74,6 +75,8 @@ bool BuildAssetBundle(const std::vector<BundleContentText>& files, std::vector<u
         return false;
 
     ContentBuilder builder;
+    for (const ContentProcessor& processor : processors)
+        builder.AddProcessor(processor);
     for (const BundleContentText& file : files)
         builder.AddText(file.fileName, file.text, file.displayPath);
     const bool built = builder.Build();
@@ -105,7 +108,8 @@ bool BuildAssetBundle(const std::vector<BundleContentText>& files, std::vector<u
 }
 
 bool BuildAssetBundleFile(const std::vector<core::string>& inputs, const core::string& outputPath,
-                          std::vector<std::string>& errors, std::vector<std::string>& warnings)
+                          std::vector<std::string>& errors, std::vector<std::string>& warnings,
+                          const std::vector<ContentProcessor>& processors)
 {
     std::vector<core::string> paths;
     for (const core::string& input : inputs)
@@ -130,7 +134,7 @@ bool BuildAssetBundleFile(const std::vector<core::string>& inputs, const core::s
         files.push_back(std::move(file));
     }
     std::vector<uint8_t> bundle;
-    if (!BuildAssetBundle(files, bundle, errors, warnings))
+    if (!BuildAssetBundle(files, bundle, errors, warnings, processors))
         return false;
 
     const core::string temporary = outputPath + ".tmp";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/core/strings/String.h"
+#include "Tools/contentbuilder/ContentBuilder.h"
 
 struct BundleContentText
 {
@@ -19,11 +20,13 @@ struct BundleContentText
 };
 
 // The bundle's bytes. False, with the messages appended, when any content is bad or a file name
-// is not one a bundle may carry.
+// is not one a bundle may carry. The processors are the content builder's (AddProcessor).
 bool BuildAssetBundle(const std::vector<BundleContentText>& files, std::vector<uint8_t>& bundle,
-                      std::vector<std::string>& errors, std::vector<std::string>& warnings);
+                      std::vector<std::string>& errors, std::vector<std::string>& warnings,
+                      const std::vector<ContentProcessor>& processors = std::vector<ContentProcessor>());
 
 // Each input is a content file or a folder, whose ".records" files are taken in name order. The
 // bundle is written to `outputPath` through a temporary name; nothing is written on failure.
 bool BuildAssetBundleFile(const std::vector<core::string>& inputs, const core::string& outputPath,
-                          std::vector<std::string>& errors, std::vector<std::string>& warnings);
+                          std::vector<std::string>& errors, std::vector<std::string>& warnings,
+                          const std::vector<ContentProcessor>& processors = std::vector<ContentProcessor>());

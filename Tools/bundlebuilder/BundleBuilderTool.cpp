@@ -15,6 +15,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/player/PlayerClasses.h"
 #include "Tools/bundlebuilder/BundleBuilder.h"
+#include "Tools/contentbuilder/SpriteMeshes.h"
 
 int main(int argc, char** argv)
 {
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
         inputs.push_back(argv[i]);
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
-    const bool built = BuildAssetBundleFile(inputs, argv[1], errors, warnings);
+    const bool built = BuildAssetBundleFile(inputs, argv[1], errors, warnings, {SpriteMeshProcessor()});
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     for (const std::string& error : errors)

@@ -909,6 +909,24 @@ std::string RecordPrefix(const ContentDocument& document, const ContentRecord& r
     return document.displayPath + ":" + std::to_string(record.line) + ": record " + record.className + " " +
            std::to_string(record.localID) + ": ";
 }
+
+// The field at a dotted path of the record's fields; null when the record does not give it.
+const ContentField* FindFieldPath(const std::vector<ContentField>& fields, const std::string& path)
+{
+    const size_t dot = path.find('.');
+    const std::string head = path.substr(0, dot);
+    for (const ContentField& field : fields)
+    {
+        if (field.name != head)
+            continue;
+        if (dot == std::string::npos)
+            return &field;
+        if (field.value.kind != ContentValue::kFields)
+            return nullptr;
+        return FindFieldPath(field.value.fields, path.substr(dot + 1));
+    }
+    return nullptr;
+}
 } // namespace
 
 ContentBuilder::ContentBuilder() : m_Built(false), m_Succeeded(false) {}
@@ -1004,8 +1022,40 @@ bool ContentBuilder::Build()
                 FillObject(*file, i);
         }
     }
+    // Processing reads other objects (a sprite its texture's pixels), so it waits for every fill.
+    if (m_Errors.empty())
+        for (const std::unique_ptr<File>& file : m_Files)
+            RunProcessors(*file);
     m_Succeeded = m_Errors.empty();
     return m_Succeeded;
+}
+
+void ContentBuilder::RunProcessors(File& file)
+{
+    const ContentDocument& document = file.document;
+    for (const ContentProcessor& registered : m_Processors)
+    {
+        for (size_t i = 0; i < document.records.size(); ++i)
+        {
+            const ContentRecord& record = document.records[i];
+            if (file.objects[i] == nullptr || record.className != registered.className)
+                continue;
+            bool given = false;
+            for (const std::string& path : registered.madeFields)
+            {
+                const ContentField* field = FindFieldPath(record.fields, path);
+                if (field == nullptr)
+                    continue;
+                m_Errors.push_back(document.displayPath + ":" + std::to_string(field->line) + ": record " +
+                                   record.className + " " + std::to_string(record.localID) + ": field " + path +
+                                   ": the build makes this from the rest of the record; leave it out");
+                given = true;
+            }
+            std::string error;
+            if (!given && !registered.process(*file.objects[i], error))
+                m_Errors.push_back(RecordPrefix(document, record) + error);
+        }
+    }
 }
 
 void ContentBuilder::IndexRecords(File& file)
@@ -1338,7 +1388,8 @@ Object* ContentBuilder::FindObject(const std::string& fileName, int32_t localID)
 
 bool BuildContentFolder(const core::string& contentFolder, const core::string& dataFolder,
                         std::vector<std::string>& errors, std::vector<std::string>& warnings,
-                        const ContentScriptingStarter& scriptingStarter, const std::string& fileFolder)
+                        const ContentScriptingStarter& scriptingStarter, const std::string& fileFolder,
+                        const std::vector<ContentProcessor>& processors)
 {
     FolderContents contents;
     if (!DirectoryExists(contentFolder) || !ListFolderContents(contentFolder, contents))
@@ -1349,6 +1400,8 @@ bool BuildContentFolder(const core::string& contentFolder, const core::string& d
     ContentBuilder builder;
     builder.SetScriptingStarter(scriptingStarter);
     builder.SetFileFolder(fileFolder);
+    for (const ContentProcessor& processor : processors)
+        builder.AddProcessor(processor);
     const size_t extensionLength = std::strlen(kContentFileExtension);
     for (const core::string& path : contents)
     {

@@ -9,6 +9,9 @@
 // file's k-th external file. A reference to a record that does not exist, or whose class is not
 // the one the field holds, is bad content. So are unknown classes and fields and values of the
 // wrong type; every message names the content file and line, the record and the field.
+//
+// The one exception: assets the device receives already processed (sprite meshes) are made at
+// build time by the engine's own code, through a processor registered for their class.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +36,17 @@ extern const char* const kContentFileExtension;
 // not.
 typedef std::function<bool(Object& monoManager, std::string& error)> ContentScriptingStarter;
 
+// Makes the processed part of a filled object from the rest of it; false, with a message, when it
+// can not. It runs on each object of `className` once all records are filled. `madeFields` are the
+// field paths it makes ("m_RD.vertices"): a record that gives one is bad content, since the build
+// would replace it.
+struct ContentProcessor
+{
+    std::string className;
+    std::vector<std::string> madeFields;
+    std::function<bool(Object& object, std::string& error)> process;
+};
+
 class ContentBuilder
 {
 public:
@@ -55,6 +69,7 @@ public:
     // The folder that `file "PATH"` values are read from (a path inside it); without one such a
     // value is bad content.
     void SetFileFolder(const std::string& folder) { m_FileFolder = folder; }
+    void AddProcessor(const ContentProcessor& processor) { m_Processors.push_back(processor); }
 
     // Makes and fills every record's object. False when any content is bad; then nothing can be
     // written. Runs once.
@@ -81,6 +96,7 @@ private:
     void FillObject(File& file, size_t recordIndex);
     void FillObjectFromRecord(File& file, const ContentRecord& record, Object& object);
     void CheckGlobalManagers(const File& file);
+    void RunProcessors(File& file);
     // The starter's run; false when the script behaviours can not be filled.
     bool StartScripting();
 
@@ -89,14 +105,16 @@ private:
     std::vector<std::string> m_Warnings;
     ContentScriptingStarter m_ScriptingStarter;
     std::string m_FileFolder;
+    std::vector<ContentProcessor> m_Processors;
     bool m_Built;
     bool m_Succeeded;
 };
 
 // Builds every content file of `contentFolder` into `dataFolder`. When any content is bad nothing
 // is written. Messages are appended to the two lists. The starter, when given, is the builder's
-// (SetScriptingStarter); so is the file folder (SetFileFolder).
+// (SetScriptingStarter); so are the file folder (SetFileFolder) and the processors (AddProcessor).
 bool BuildContentFolder(const core::string& contentFolder, const core::string& dataFolder,
                         std::vector<std::string>& errors, std::vector<std::string>& warnings,
                         const ContentScriptingStarter& scriptingStarter = ContentScriptingStarter(),
-                        const std::string& fileFolder = std::string());
+                        const std::string& fileFolder = std::string(),
+                        const std::vector<ContentProcessor>& processors = std::vector<ContentProcessor>());

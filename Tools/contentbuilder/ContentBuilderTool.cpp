@@ -1,6 +1,7 @@
 // contentbuilder: builds the player's Data folder from the game's content records.
 //   contentbuilder CONTENT_FOLDER DATA_FOLDER [FILE_FOLDER]
-// Every "NAME.records" of the content folder becomes the serialized file DATA_FOLDER/NAME. Values
+// Every "NAME.records" of the content folder becomes the serialized file DATA_FOLDER/NAME; sprite
+// meshes are made from their texture and rectangle on the way. Values
 // `file "PATH"` are read from FILE_FOLDER/PATH, which must stay inside FILE_FOLDER. Bad
 // content is reported with its file, line, record and field; then nothing is written and the
 // exit status is 1.
@@ -14,6 +15,7 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/Object.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
+#include "Tools/contentbuilder/SpriteMeshes.h"
 #include "Tools/contentbuilder/ToolScripting.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds at exit is the
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
     ToolScripting scripting;
     const bool built =
         BuildContentFolder(argv[1], argv[2], errors, warnings, scripting.MakeContentStarter(argv[2]),
-                           argc == 4 ? std::string(argv[3]) : std::string());
+                           argc == 4 ? std::string(argv[3]) : std::string(), {SpriteMeshProcessor()});
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     for (const std::string& error : errors)

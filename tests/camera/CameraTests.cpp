@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "Runtime/core/strings/String.h"
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
@@ -97,6 +98,29 @@ TEST_F(CameraTest, ChangesDuringAPassWaitForItsEndAndRemovingTheCurrentCameraFal
     manager.RenderCameras();
     EXPECT_FALSE(manager.IsInCameraPass());
     EXPECT_EQ(std::vector<int>{first->GetInstanceID()}, IDs(manager.GetOnscreenCameras()));
+}
+
+// The camera trace sees each pass's cameras in depth order, numbered within their pass.
+TEST_F(CameraTest, CameraTraceSeesEachPassInDepthOrder)
+{
+    RenderManager& manager = *GetRenderManager();
+    NewCamera(2.0F);
+    NewCamera(-1.0F);
+    Camera* offscreen = NewCamera(0.0F);
+    RenderTexture* texture = NewRenderTexture(64, 64);
+    offscreen->SetTargetTexture(texture);
+    static std::vector<std::string> s_Seen;
+    s_Seen.clear();
+    SetCameraTraceFunction([](const Camera& camera, bool isOffscreen, int order)
+                           { s_Seen.push_back(FormatString("%s %d %g", isOffscreen ? "off" : "on", order,
+                                                           double(camera.GetDepth()))); });
+    manager.RenderOffscreenCameras();
+    manager.RenderCameras();
+    SetCameraTraceFunction(nullptr);
+    manager.RenderCameras();
+    EXPECT_EQ((std::vector<std::string>{"off 0 0", "on 0 -1", "on 1 2"}), s_Seen);
+    offscreen->SetTargetTexture(nullptr);
+    DestroyObjectChecked(texture);
 }
 
 TEST_F(CameraTest, PixelRectsOfViewportsOnA1024By768Window)

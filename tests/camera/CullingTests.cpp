@@ -187,6 +187,29 @@ TEST_F(CullingTest, BecameVisibleOnceAndInvisibleAtTheFrameAfter)
     EXPECT_EQ((std::vector<std::string>{"visible box", "invisible box"}), s_Events);
 }
 
+// The cull trace hears each camera's results after its scene cull and each visibility event just
+// before the renderer does.
+TEST_F(CullingTest, CullTraceHearsEachCullAndEachVisibilityEventFirst)
+{
+    TestRenderer box("box", Ahead(10.0F), Unit());
+    CullTraceFunctions trace;
+    trace.culled = [](const Camera&, const CullResults& results)
+    { s_Events.push_back("trace culled " + std::to_string(results.visibleNodes.Size())); };
+    trace.visibility = [](const BaseRenderer& renderer, bool visible)
+    { s_Events.push_back(std::string("trace ") + (visible ? "visible " : "invisible ") + renderer.GetRendererName()); };
+    SetCullTraceFunctions(trace);
+    CullResults results;
+    Frame(results);
+    camera->SetCullingMask(0u);
+    Frame(results);
+    GetRendererScene()->NotifyInvisible();
+    SetCullTraceFunctions(CullTraceFunctions());
+    Frame(results);
+    EXPECT_EQ((std::vector<std::string>{"trace visible box", "visible box", "trace culled 1", "trace culled 0",
+                                        "trace invisible box", "invisible box"}),
+              s_Events);
+}
+
 TEST_F(CullingTest, AMovedNodeKeepsItsVisibility)
 {
     TestRenderer a("a", Ahead(10.0F), Unit());

@@ -361,8 +361,8 @@ TEST_P(RenderLoopGLTest, OpaqueDrawsNearerFirstAndTransparentFartherFirst)
     for (float z : {-1.0F, -2.0F, -0.5F})
         NewQuad(transparent, Vector3f(0, 0, z));
     SetRenderPassTraceFunction(
-        [](const Camera&, bool isOpaque, const RenderObjectData* objects, const RenderPassRecord* passes,
-           int count)
+        [](const Camera&, bool isOpaque, const RenderPassRecordLayout&, const RenderObjectData* objects,
+           const RenderPassRecord* passes, int count)
         {
             (void)isOpaque;
             for (int i = 0; i < count; ++i)

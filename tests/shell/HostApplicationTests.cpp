@@ -379,21 +379,47 @@ TEST(HostOptionsTest, UnknownDoubleDashOptionsAreRefusedAndHelpIsNoted)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--screenshot FILE"));
 }
 
-TEST(HostOptionsTest, TraceTakesPassesLightsOrShadows)
+TEST(HostOptionsTest, TraceTakesACommaSeparatedListOfKnownTraces)
 {
-    for (const char* trace : {"passes", "lights", "shadows"})
+    struct Case
     {
-        const char* argv[] = {"Player", "--trace", trace};
+        std::vector<const char*> args;
+        std::vector<std::string> traces; // empty: refused
+    };
+    const Case cases[] = {
+        {{"--trace", "passes"}, {"passes"}},
+        {{"--trace", "shadows"}, {"shadows"}},
+        {{"--trace", "passes,lights"}, {"passes", "lights"}},
+        {{"--trace=cameras,cull,passes"}, {"cameras", "cull", "passes"}},
+        {{"--trace", "cull", "--trace", "lights,cull"}, {"cull", "lights"}},
+        {{"--trace", "shadow"}, {}},
+        {{"--trace", "passes,"}, {}},
+        {{"--trace", ",passes"}, {}},
+        {{"--trace", "passes,,lights"}, {}},
+        {{"--trace", ""}, {}},
+        {{"--trace"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> argv = {"Player"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
         HostOptions options;
         std::string error;
-        ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
-        EXPECT_EQ(trace, options.trace);
+        const bool parsed = ParseHostOptions(int(argv.size()), argv.data(), options, error);
+        const std::string joined = c.args.size() > 1 ? c.args[1] : c.args[0];
+        if (c.traces.empty())
+        {
+            EXPECT_FALSE(parsed) << joined;
+            EXPECT_TRUE(options.traces.empty()) << joined;
+            continue;
+        }
+        ASSERT_TRUE(parsed) << joined << ": " << error;
+        EXPECT_EQ(c.traces, options.traces) << joined;
+        for (const std::string& trace : c.traces)
+            EXPECT_TRUE(options.IsTracing(trace.c_str())) << joined;
     }
-    const char* argv[] = {"Player", "--trace", "shadow"};
-    HostOptions options;
-    std::string error;
-    EXPECT_FALSE(ParseHostOptions(3, argv, options, error));
-    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--trace shadows"));
+    for (const char* line : {"--trace T[,T...]", "passes ", "lights ", "shadows ", "cameras ", "cull "})
+        EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), line)) << line;
 }
 
 TEST(HostOptionsTest, FixedDtTakesAFiniteStepUpToTenSeconds)

@@ -80,6 +80,10 @@ TEST_F(InputScriptTest, MalformedLinesAreRefusedWithTheirLineAndNothingChanges)
         {"5 heading 10 -2 5", "a heading lies within"},
         {"5 location 91 0", "a latitude lies within -90..90"},
         {"5 location 0 -181", "a longitude lies within -180..180"},
+        // The wheel.
+        {"5 wheel 0 1001", "a scroll amount lies within -1000..1000: '1001'"},
+        {"5 wheel 1", "'wheel' takes 2 arguments"},
+        {"5 wheel nan 0", "not a number: 'nan'"},
         // Keys and controllers.
         {"5 key d press", "a key goes 'down' or 'up'"},
         {"5 key \"no such key\" down", "unknown key name 'no such key'"},
@@ -193,4 +197,20 @@ TEST_F(InputScriptTest, FilesAreRefusedByNameWhenTheyCannotBeAScript)
     std::ofstream(big, std::ios::app) << "\n";
     EXPECT_FALSE(input.LoadScriptFile(big, error));
     EXPECT_EQ("the input script '" + big + "' is larger than 16 MB", error);
+}
+
+TEST_F(InputScriptTest, WheelLinesAddUpWithinTheirFrameAndEndWithIt)
+{
+    HostInput& input = HostInput::Shared();
+    std::string error;
+    ASSERT_TRUE(input.LoadScript("2 wheel 1 -3\n2 wheel 0.5 0\n3 wheel -1000 1000\n", error)) << error;
+    const float expected[][2] = {{0.0f, 0.0f}, {1.5f, -3.0f}, {-1000.0f, 1000.0f}, {0.0f, 0.0f}};
+    for (const auto& frame : expected)
+    {
+        input.BeginFrame();
+        float dx = 7.0f, dy = 7.0f;
+        input.GetWheelDelta(dx, dy);
+        EXPECT_FLOAT_EQ(frame[0], dx) << "frame " << input.GetFrame();
+        EXPECT_FLOAT_EQ(frame[1], dy) << "frame " << input.GetFrame();
+    }
 }

@@ -143,4 +143,18 @@ TEST_F(PlayerInputRun, AccelerometerLinesReachTheScriptAsAPresentAccelerometer)
     EXPECT_EQ(std::string::npos, fed.find(" accel 0 0 0")) << fed;
     EXPECT_NE(std::string::npos, fed.find("-0.25")) << fed;
 }
+// A wheel line reaches the script's scroll delta in its frame only, and queues one event.
+TEST_F(PlayerInputRun, WheelLinesReachTheScriptsScrollDeltaForTheirFrame)
+{
+    const ChildRun run = Play("5 wheel 0 -2.5\n", 10);
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = ProbeLines(run.output);
+    ASSERT_GE(lines.size(), 8u) << run.output;
+    // Input frame 5 is the script's update 6.
+    EXPECT_NE(std::string::npos, lines[4].find(" scroll 0 0")) << lines[4];
+    EXPECT_EQ(0u, lines[5].find("6 ")) << lines[5];
+    EXPECT_NE(std::string::npos, lines[5].find(" scroll 0 -2.5")) << lines[5];
+    EXPECT_EQ(std::string::npos, lines[5].find("events 0 ")) << lines[5];
+    EXPECT_NE(std::string::npos, lines[6].find(" scroll 0 0")) << lines[6];
+}
 #endif

@@ -144,3 +144,43 @@ TEST_F(ShellInputTest, IgnoredAndEngineMeasuredViews)
     ResetViewTouchProcessing(&small);
     ResetViewTouchProcessing(&ignored);
 }
+
+// The host's wheel reaches the input manager's scroll delta (with it a mouse-move event) and the
+// queue as a scroll-wheel event; a touch in the same frame zeroes the delta, as the device does.
+TEST_F(ShellInputTest, HostWheelBecomesTheScrollDeltaUnlessTouchesMove)
+{
+    HostInput& host = HostInput::Shared();
+    std::string error;
+    ASSERT_TRUE(host.LoadScript("1 wheel 0 2.5\n3 wheel 1 1\n3 down 0 10 10\n", error)) << error;
+    host.BeginFrame();
+    Frame();
+    EXPECT_FLOAT_EQ(0.0f, m_Input->GetScrollDeltaX());
+    EXPECT_FLOAT_EQ(2.5f, m_Input->GetScrollDeltaY());
+    bool moved = false;
+    int wheels = 0;
+    for (int i = 0; i < GetInputEventQueue().Size(); ++i)
+    {
+        const InputEvent& event = GetInputEventQueue().Get(i);
+        moved = moved || event.type == uint32_t(kInputEventMouseMove);
+        if (event.type != uint32_t(kInputEventScrollWheel))
+            continue;
+        ++wheels;
+        EXPECT_FLOAT_EQ(0.0f, event.delta.x);
+        EXPECT_FLOAT_EQ(2.5f, event.delta.y);
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(1, wheels);
+    EndFrame();
+
+    host.BeginFrame();
+    Frame();
+    EXPECT_FLOAT_EQ(0.0f, m_Input->GetScrollDeltaY());
+    for (int i = 0; i < GetInputEventQueue().Size(); ++i)
+        EXPECT_NE(uint32_t(kInputEventScrollWheel), GetInputEventQueue().Get(i).type);
+    EndFrame();
+
+    host.BeginFrame();
+    Frame();
+    EXPECT_FLOAT_EQ(0.0f, m_Input->GetScrollDeltaX());
+    EXPECT_FLOAT_EQ(0.0f, m_Input->GetScrollDeltaY());
+}

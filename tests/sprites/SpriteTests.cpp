@@ -1,5 +1,6 @@
 // Sprite: the quad and tight meshes Initialize builds, bounds and UVs, the packing accessors, the
-// checked read of a stored mesh and the round trip of a sprite the content builder wrote.
+// checked read of a stored mesh, the round trip of a sprite the content builder wrote and the
+// meshes the builder makes from sprite records.
 #include <cstring>
 
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
@@ -8,6 +9,7 @@
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
+#include "Tools/contentbuilder/SpriteMeshes.h"
 #include "tests/sprites/SpriteTestSupport.h"
 
 namespace
@@ -407,5 +409,108 @@ TEST_F(SpriteAssetTest, ContentBuiltSpriteRoundTrips)
     EXPECT_FLOAT_EQ(1.0F, read.vertices[0].uv.y);
     EXPECT_FLOAT_EQ(1.0F, read.vertices[1].uv.x);
     EXPECT_FLOAT_EQ(0.0F, read.vertices[2].uv.y);
+}
+// A 32 x 32 RGBA32 texture record holding a disc of radius 12, and a sprite record over all of it.
+std::string DiscContent(const std::string& spriteFields,
+                        const std::string& rect = "{ x = 0, y = 0, width = 32, height = 32 }",
+                        const std::string& pixelsToUnits = "32")
+{
+    std::string bytes;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const bool inside = (x - 16) * (x - 16) + (y - 16) * (y - 16) < 12 * 12;
+            bytes += std::string(bytes.empty() ? "" : ", ") + "255, 255, 255, " + (inside ? "255" : "0");
+        }
+    return "Texture2D 1 {\n"
+           "    m_Name = \"Disc\"\n"
+           "    m_Width = 32\n"
+           "    m_Height = 32\n"
+           "    m_CompleteImageSize = 4096\n"
+           "    m_TextureFormat = 4\n"
+           "    m_ImageCount = 1\n"
+           "    m_TextureDimension = 2\n"
+           "    m_IsReadable = true\n"
+           "    \"image data\" = [" +
+           bytes +
+           "]\n"
+           "}\n"
+           "Sprite 2 {\n"
+           "    m_Name = \"Disc\"\n"
+           "    m_Rect = " +
+           rect + "\n    m_PixelsToUnits = " + pixelsToUnits + "\n" + spriteFields + "}\n";
+}
+
+// A tight-mesh record is traced from the texture's pixels at build time: the mesh covers the
+// disc, not the whole rectangle, and loads with UVs onto its pixels.
+TEST_F(SpriteAssetTest, ContentBuilderTracesTheTightMeshOfASpriteRecord)
+{
+    ContentBuilder builder;
+    builder.AddProcessor(SpriteMeshProcessor());
+    builder.AddText("sprites.assets", DiscContent("    m_RD = { texture = @1, settingsRaw = 64 }\n"),
+                    "sprites.assets.records");
+    ASSERT_TRUE(builder.Build()) << (builder.GetErrors().empty() ? "" : builder.GetErrors()[0]);
+    Sprite* built = DynamicObjectCast<Sprite>(builder.FindObject("sprites.assets", 2));
+    ASSERT_NE(nullptr, built);
+    const SpriteRenderData& rd = built->GetRenderData();
+    EXPECT_EQ(builder.FindObject("sprites.assets", 1), static_cast<Texture2D*>(rd.texture));
+    EXPECT_NE(0u, rd.settingsRaw & kSpriteTightMesh);
+    EXPECT_NE(0u, rd.settingsRaw & kSpriteUVsFromTransform);
+    ASSERT_GT(rd.vertices.size(), 4u);
+    const Triangulation mesh = MeshInPixels(rd.vertices, rd.indices, 32.0F, 16.0F, 16.0F);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if ((x - 16) * (x - 16) + (y - 16) * (y - 16) < 12 * 12)
+            {
+                ASSERT_TRUE(mesh.Covers(x + 0.5F, y + 0.5F)) << x << "," << y;
+            }
+    EXPECT_LT(mesh.Area(), 32.0 * 32.0 * 0.9);
+    EXPECT_LT(rd.textureRect.width, 32.0F);
+    EXPECT_EQ(rd.textureRect.x, rd.textureRectOffset.x);
+
+    DynamicArray<uint8_t> fileBytes;
+    EXPECT_TRUE(builder.WriteToMemory("sprites.assets", fileBytes));
+}
+
+// Records the builder can not make a mesh from, and records that give what it makes, stop the
+// build with the record (and field) named.
+TEST_F(SpriteAssetTest, ContentBuilderRefusesSpriteRecordsItCannotMakeAMeshFrom)
+{
+    struct Case
+    {
+        const char* fields;
+        const char* message;
+        const char* rect;
+        const char* pixelsToUnits;
+    };
+    const char* const kRect = "{ x = 0, y = 0, width = 32, height = 32 }";
+    const Case cases[] = {
+        {"    m_RD = { texture = @1, vertices = [{ pos = { x = 0, y = 0, z = 0 } }] }\n",
+         "record Sprite 2: field m_RD.vertices: the build makes this from the rest of the record", kRect, "32"},
+        {"    m_RD = { texture = @1, uvTransform = { x = 1, y = 0, z = 1, w = 0 } }\n",
+         "field m_RD.uvTransform: the build makes this", kRect, "32"},
+        {"    m_RD = { texture = null }\n", "record Sprite 2: sprite \"Disc\": m_RD.texture is null", kRect, "32"},
+        {"    m_RD = { texture = @1 }\n", "m_Rect (8, 0, 32 x 32) does not lie inside its texture \"Disc\" (32 x 32)",
+         "{ x = 8, y = 0, width = 32, height = 32 }", "32"},
+        {"    m_RD = { texture = @1 }\n", "m_Rect must have a positive width and height",
+         "{ x = 0, y = 0, width = 0, height = 32 }", "32"},
+        {"    m_RD = { texture = @1 }\n", "m_PixelsToUnits must be above 0", kRect, "0"},
+        {"    m_RD = { texture = @1:5, settingsRaw = 64 }\n",
+         "a tight mesh is traced from its texture's pixels, so the texture must be in the same content file", kRect,
+         "32"},
+    };
+    for (const Case& c : cases)
+    {
+        ContentBuilder builder;
+        builder.AddProcessor(SpriteMeshProcessor());
+        std::string text = DiscContent(c.fields, c.rect, c.pixelsToUnits);
+        if (std::strstr(c.fields, "@1:") != nullptr)
+            text = "external \"other.assets\"\n" + text;
+        builder.AddText("sprites.assets", text, "sprites.assets.records");
+        EXPECT_FALSE(builder.Build()) << c.fields;
+        ASSERT_EQ(1u, builder.GetErrors().size()) << c.fields;
+        EXPECT_NE(std::string::npos, builder.GetErrors()[0].find(c.message)) << builder.GetErrors()[0];
+        EXPECT_EQ(0u, builder.GetErrors()[0].find("sprites.assets.records:")) << builder.GetErrors()[0];
+    }
 }
 } // namespace

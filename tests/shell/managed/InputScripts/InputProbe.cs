@@ -5,7 +5,7 @@ namespace InputScripts
 {
     // Prints what it reads each frame, as
     // "input: <update> touches <count> [<phase> <x> <y>] axis <Horizontal> keydown <d> events <queued>
-    // past <message> accel <x> <y> <z> [touchdt <deltaTime of touch 0>]".
+    // past <message> accel <x> <y> <z> scroll <x> <y> [touchdt <deltaTime of touch 0>]".
     public class InputProbe : MonoBehaviour
     {
         int m_Update;
@@ -31,6 +31,8 @@ namespace InputScripts
             }
             Vector3 acceleration = Input.acceleration;
             line += " accel " + acceleration.x + " " + acceleration.y + " " + acceleration.z;
+            Vector3 scroll = Input.mouseScrollDelta;
+            line += " scroll " + scroll.x + " " + scroll.y;
             if (Input.touchCount > 0)
                 line += " touchdt " + Input.GetTouch(0).deltaTime.ToString("R");
             Console.WriteLine(line);

@@ -1,0 +1,286 @@
+// The built Player's SDL2 window on a virtual X display (Xvfb): the window shows what the headless
+// run's screenshot shows, and a mouse drag in it reaches the scene's script as touch 0. Skipped,
+// with the reason, only when Xvfb cannot start.
+#include <gtest/gtest.h>
+
+#include "tests/support/ChildRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(VELTO_INPUT_SCRIPTS_DLL)
+namespace
+{
+using test_support::ChildRun;
+using test_support::RunChild;
+
+const int kWidth = 200;
+const int kHeight = 300;
+
+// Xvfb on the first free display, which it reports itself (-displayfd).
+class XvfbDisplay
+{
+public:
+    ~XvfbDisplay()
+    {
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+
+    // False with the reason when Xvfb is missing or reports no display within 20 s.
+    bool Start(std::string& reason)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+        {
+            reason = "no pipe";
+            return false;
+        }
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd poller = {fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&poller, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (m_Pid < 0 || number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        {
+            reason = "Xvfb did not start (is Debian's xvfb installed?)";
+            return false;
+        }
+        m_Display = ":" + number;
+        return true;
+    }
+
+    const std::string& Display() const { return m_Display; }
+
+private:
+    pid_t m_Pid = -1;
+    std::string m_Display;
+};
+
+// The Player running in the background with its output in a file, until Stop.
+class BackgroundPlayer
+{
+public:
+    ~BackgroundPlayer() { Stop(); }
+
+    void Start(const std::vector<std::string>& args, const std::string& display,
+               const std::string& outputPath)
+    {
+        m_OutputPath = outputPath;
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(out, 2);
+            setenv("DISPLAY", display.c_str(), 1);
+            const char* sanitizer = getenv("ASAN_OPTIONS");
+            const std::string options =
+                std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+            setenv("ASAN_OPTIONS", options.c_str(), 1);
+            std::vector<char*> argv;
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+
+    // Ends it through its normal termination (SIGTERM); its exit status.
+    int Stop()
+    {
+        if (m_Pid <= 0)
+            return m_Status;
+        kill(m_Pid, SIGTERM);
+        int status = 0;
+        waitpid(m_Pid, &status, 0);
+        m_Pid = -1;
+        m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        return m_Status;
+    }
+
+    std::string Output() const { return test_support::ReadAll(m_OutputPath); }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Status = -1;
+    std::string m_OutputPath;
+};
+
+uint32_t BigEndian32(const std::string& bytes, size_t at)
+{
+    const auto b = [&](size_t i) { return uint32_t(uint8_t(bytes[at + i])); };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+// The RGB pixels (rows from the top) of an xwd capture of a 24-bit TrueColor window.
+bool ReadXwd(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgb,
+             std::string& reason)
+{
+    if (bytes.size() < 100)
+    {
+        reason = "no xwd header";
+        return false;
+    }
+    const uint32_t headerSize = BigEndian32(bytes, 0), format = BigEndian32(bytes, 8);
+    width = int(BigEndian32(bytes, 16));
+    height = int(BigEndian32(bytes, 20));
+    const uint32_t byteOrder = BigEndian32(bytes, 28), bitsPerPixel = BigEndian32(bytes, 44);
+    const uint32_t bytesPerLine = BigEndian32(bytes, 48);
+    const uint32_t masks[3] = {BigEndian32(bytes, 56), BigEndian32(bytes, 60), BigEndian32(bytes, 64)};
+    const uint32_t colours = BigEndian32(bytes, 76);
+    const size_t data = size_t(headerSize) + size_t(colours) * 12;
+    if (format != 2 || bitsPerPixel != 32 || width <= 0 || height <= 0 ||
+        bytes.size() < data + size_t(bytesPerLine) * size_t(height))
+    {
+        reason = "not a 32-bit ZPixmap capture";
+        return false;
+    }
+    rgb.resize(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const size_t at = data + size_t(y) * bytesPerLine + size_t(x) * 4;
+            const auto b = [&](size_t i) { return uint32_t(uint8_t(bytes[at + i])); };
+            const uint32_t pixel = byteOrder == 0 ? (b(3) << 24) | (b(2) << 16) | (b(1) << 8) | b(0)
+                                                  : (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+            for (int c = 0; c < 3; ++c)
+            {
+                uint32_t value = pixel & masks[c];
+                for (uint32_t mask = masks[c]; mask != 0 && (mask & 1) == 0; mask >>= 1)
+                    value >>= 1;
+                rgb[(size_t(y) * width + x) * 3 + c] = uint8_t(value);
+            }
+        }
+    return true;
+}
+
+class PlayerWindowRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!m_Display.Start(reason))
+            GTEST_SKIP() << reason;
+        MakeSandbox("window-run");
+        BuildBundle(VELTO_SHELL_TEST_CONTENT_DIR "/WindowScene", VELTO_ENGINE_DLL, {VELTO_INPUT_SCRIPTS_DLL});
+    }
+
+    // A tool of the X display through env, so that it is looked up on the path.
+    ChildRun X(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"/usr/bin/env", "DISPLAY=" + m_Display.Display()});
+        return RunChild(args);
+    }
+
+    std::vector<std::string> PlayerArgs(std::vector<std::string> extra) const
+    {
+        std::vector<std::string> args = {m_Player, "--home", Home(), "--screen",
+                                         std::to_string(kWidth) + "x" + std::to_string(kHeight) + "@1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    XvfbDisplay m_Display;
+};
+} // namespace
+
+TEST_F(PlayerWindowRun, TheWindowShowsTheHeadlessFrameAndADragArrivesAsTouchZero)
+{
+    // The headless frame of the still scene.
+    const std::string headless = m_Folder + "/headless.png";
+    const ChildRun run = RunChild(PlayerArgs({"--frames", "5", "--screenshot", headless}));
+    ASSERT_EQ(0, run.status) << run.output;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(test_support::ReadPng(headless, width, height, expected)) << run.output;
+    ASSERT_EQ(uint32_t(kWidth), width);
+    ASSERT_EQ(uint32_t(kHeight), height);
+
+    BackgroundPlayer player;
+    player.Start(PlayerArgs({"--window"}), m_Display.Display(), m_Folder + "/window-output.txt");
+    const ChildRun search =
+        X({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
+    ASSERT_EQ(0, search.status) << search.output << player.Output();
+    const std::string window = search.output.substr(0, search.output.find('\n'));
+    // Frames keep coming at the display rate; on a busy machine the first may take a while, so the
+    // window is captured again until it shows the frame, for at most 20 s.
+    const std::string capture = m_Folder + "/window.xwd";
+    int different = -1, colours = 0;
+    std::string reason;
+    for (int attempt = 0; attempt < 40 && different != 0; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const ChildRun shot = X({"xwd", "-silent", "-id", window, "-out", capture});
+        ASSERT_EQ(0, shot.status) << shot.output;
+        int captureWidth = 0, captureHeight = 0;
+        std::vector<uint8_t> captured;
+        ASSERT_TRUE(ReadXwd(test_support::ReadAll(capture), captureWidth, captureHeight, captured, reason))
+            << reason;
+        ASSERT_EQ(kWidth, captureWidth);
+        ASSERT_EQ(kHeight, captureHeight);
+        different = colours = 0;
+        std::vector<bool> seen(1u << 15, false);
+        for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i)
+        {
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::abs(int(captured[i * 3 + c]) - int(expected[i * 4 + c])) <= 2;
+            different += same ? 0 : 1;
+            const size_t key = (size_t(captured[i * 3] >> 3) << 10) | (size_t(captured[i * 3 + 1] >> 3) << 5) |
+                               size_t(captured[i * 3 + 2] >> 3);
+            colours += seen[key] ? 0 : 1;
+            seen[key] = true;
+        }
+    }
+    EXPECT_EQ(0, different) << "pixels of the window that differ from the headless screenshot";
+    EXPECT_GT(colours, 3) << "the discs are missing: the frame is flat";
+
+    // A drag from window pixel (50, 100) to (120, 150): touch 0 begins, moves and ends there, in
+    // pixels from the bottom left.
+    const ChildRun drag =
+        X({"xdotool",   "mousemove", "--window", window,    "50",        "100",      "sleep", "0.5",
+           "mousedown", "1",         "sleep",    "0.5",     "mousemove", "--window", window,  "120",
+           "150",       "sleep",     "0.5",      "mouseup", "1",         "sleep",    "0.5"});
+    ASSERT_EQ(0, drag.status) << drag.output;
+    EXPECT_EQ(0, player.Stop());
+    const std::string output = player.Output();
+    const std::vector<std::string> lines = test_support::LinesWith(output, "input: ");
+    bool began = false, moved = false, ended = false;
+    for (const std::string& line : lines)
+    {
+        began = began || line.find(" touches 1 0 50 200 ") != std::string::npos;
+        moved = moved || (began && line.find(" touches 1 1 120 150 ") != std::string::npos);
+        ended = ended || (moved && line.find(" touches 1 3 120 150 ") != std::string::npos);
+    }
+    EXPECT_TRUE(began && moved && ended) << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
+}
+#endif
