@@ -210,6 +210,7 @@ TEST_F(WebAudioBindingTest, CachedRequestsGiveNoClip)
                               "WWWCached data can only be accessed using the assetBundle property!"))
         << log.console();
     DestroyDownloadCacheManager();
+    SetApplicationFolders(core::string(), core::string(), core::string());
     RemovePath(core::string(home.c_str()));
 }
 
@@ -290,6 +291,8 @@ protected:
     void TearDown() override
     {
         DestroyDownloadCacheManager();
+        // Nothing later writes below the removed home.
+        SetApplicationFolders(core::string(), core::string(), core::string());
         RemovePath(core::string(m_Home.c_str()));
         BindingSceneTest::TearDown();
     }
