@@ -368,5 +368,10 @@ TEST_F(CachingIndexTest, NoBackupFlagsMarkTheFilesOfAReadableEntry)
     EXPECT_EQ("unmarked", Web("UnmarkNoBackup", url));
     EXPECT_FALSE(marked("CAB-a"));
     EXPECT_FALSE(marked("CAB-b"));
+    // Any file by its path, through the device class.
+    EXPECT_EQ("marked", Web("MarkPath", folder + "/__info"));
+    EXPECT_TRUE(marked("__info"));
+    EXPECT_EQ("unmarked", Web("UnmarkPath", folder + "/__info"));
+    EXPECT_FALSE(marked("__info"));
 }
 } // namespace

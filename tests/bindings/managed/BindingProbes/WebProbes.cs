@@ -188,6 +188,18 @@ public static class WebProbes
         return "marked";
     }
 
+    public static string MarkPath(string path)
+    {
+        iPhone.SetNoBackupFlag(path);
+        return "marked";
+    }
+
+    public static string UnmarkPath(string path)
+    {
+        iPhone.ResetNoBackupFlag(path);
+        return "unmarked";
+    }
+
     public static string UnmarkNoBackup(string url)
     {
         Caching.ResetNoBackupFlag(url, 2);
