@@ -225,7 +225,8 @@ MonoObject* WWW_get_oggVorbis(MonoObject* self)
 {
     if (GetIAudio() == nullptr)
         return nullptr;
-    // Ogg is refused where it would only stream; here the whole file is decoded.
+    // The platform's answer for "ogg" (the streamable test of the bare extension); this one
+    // decodes whole Ogg files, so it does not refuse them.
     if (AudioClip::IsStreamableAudioURL("ogg"))
     {
         LogMessage("Streaming of 'ogg' on this platform is not supported", 0, "", __LINE__, kLogModeError);

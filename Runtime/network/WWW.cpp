@@ -4,14 +4,14 @@
 #include <mutex>
 #include <vector>
 
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/Clock.h"
-#include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/network/WebStream.h"
+#include "Runtime/objects/DelayedCallManager.h"
 
 const char* const kWWWEngineVersion = "4.6.1f1";
 
