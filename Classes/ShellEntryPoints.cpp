@@ -43,6 +43,7 @@
 #include "Host/app/HostOptions.h"
 #include "Classes/Screenshot.h"
 #include "Classes/ShellStartup.h"
+#include "Classes/UrlOpener.h"
 #include "Classes/WWWConnection.h"
 #if VELTO_HAVE_SCRIPTING_RUNTIME
 #include <mono/metadata/appdomain.h>
@@ -158,6 +159,7 @@ public:
     void ReleaseHardwareSurvey() override { ReleaseHardwareSurveyRequest(m_SurveyRequest); }
     int GetSystemLanguage() override { return ::GetSystemLanguage(); }
     int GetInternetReachability() override { return ::GetInternetReachability(); }
+    void OpenURL(const char* url) override { GetShellUrlOpener().Open(url != nullptr ? url : ""); }
     void CollectScriptGarbage() override
     {
 #if VELTO_HAVE_SCRIPTING_RUNTIME

@@ -394,6 +394,7 @@ void InstallShellWebRequests()
 {
     SetWWWFactory(&CreateShellWWW);
     InstallWebStreams();
+    InstallWWWCoroutineWait();
     InstallWebStreamBundleDecoder();
     static bool s_PumpInstalled = false;
     if (!s_PumpInstalled)

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <sys/xattr.h>
-
 #include <random>
 #include <string>
 
@@ -20,6 +18,7 @@
 #include "Host/media/AdViews.h"
 #include "Host/media/MoviePlayer.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -131,9 +130,6 @@ void Handheld_ClearShaderCache()
     ClearShaderCache();
 }
 
-// iPhone. Extended attributes of this file system live in the "user." namespace.
-const char kNoBackupAttribute[] = "user.com.apple.MobileBackup";
-
 int iPhone_get_generation()
 {
     return s_Services->GetDeviceGeneration();
@@ -141,13 +137,12 @@ int iPhone_get_generation()
 
 void iPhone_SetNoBackupFlag(MonoString* path)
 {
-    const unsigned char one = 1;
-    setxattr(ScriptingStringToStdString(path).c_str(), kNoBackupAttribute, &one, 1, 0);
+    SetNoBackupAttribute(core::string(ScriptingStringToStdString(path).c_str()));
 }
 
 void iPhone_ResetNoBackupFlag(MonoString* path)
 {
-    removexattr(ScriptingStringToStdString(path).c_str(), kNoBackupAttribute);
+    RemoveNoBackupAttribute(core::string(ScriptingStringToStdString(path).c_str()));
 }
 
 // A random UUID made on first use and kept for the run.

@@ -7,15 +7,19 @@
 #include <mono/metadata/object.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/audio/AudioClip.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/network/DownloadCache.h"
 #include "Runtime/network/WWW.h"
+#include "Runtime/network/WWWAudio.h"
 #include "Runtime/network/WWWCached.h"
+#include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/serialize/AssetBundle.h"
 #include "Runtime/textures/BuiltinTextures.h"
 #include "Runtime/textures/ImageCodecs.h"
@@ -207,6 +211,33 @@ MonoObject* WWW_GetTexture(MonoObject* self, MonoBoolean markNonReadable)
     return GetOrCreateScriptingWrapper(texture);
 }
 
+MonoObject* WWW_GetAudioClip(MonoObject* self, MonoBoolean threeD, MonoBoolean stream, int audioType)
+{
+    if (GetIAudio() == nullptr)
+        return nullptr;
+    WWW& request = RequestOrThrow(self);
+    if (RefuseCached(request))
+        return nullptr;
+    return GetOrCreateScriptingWrapper(CreateAudioClipFromWWW(request, threeD != 0, stream != 0, audioType));
+}
+
+MonoObject* WWW_get_oggVorbis(MonoObject* self)
+{
+    if (GetIAudio() == nullptr)
+        return nullptr;
+    // The platform's answer for "ogg" (the streamable test of the bare extension); this one
+    // decodes whole Ogg files, so it does not refuse them.
+    if (AudioClip::IsStreamableAudioURL("ogg"))
+    {
+        LogMessage("Streaming of 'ogg' on this platform is not supported", 0, "", __LINE__, kLogModeError);
+        return nullptr;
+    }
+    WWW& request = RequestOrThrow(self);
+    if (RefuseCached(request))
+        return nullptr;
+    return GetOrCreateScriptingWrapper(CreateAudioClipOGGFromWWW(request));
+}
+
 void WWW_LoadImageIntoTexture(MonoObject* self, MonoObject* tex)
 {
     WWW& request = RequestOrThrow(self);
@@ -330,6 +361,48 @@ void Caching_set_enabled(MonoBoolean enabled)
 MonoBoolean Caching_get_ready()
 {
     return CurrentCache().IsReady() ? 1 : 0;
+}
+
+void Caching_SetNoBackupFlag(MonoString* url, int version)
+{
+    CurrentCache().SetNoBackupFlag(ScriptingStringToStdString(url), version);
+}
+
+void Caching_ResetNoBackupFlag(MonoString* url, int version)
+{
+    CurrentCache().ResetNoBackupFlag(ScriptingStringToStdString(url), version);
+}
+
+// CacheIndex holds a reference: its elements are written field by field, the name through the
+// collector's barrier.
+MonoArray* Caching_get_index()
+{
+    MonoClass* klass = GetScriptingEngineClass("CacheIndex");
+    if (klass == nullptr)
+        return nullptr;
+    MonoClassField* nameField = mono_class_get_field_from_name(klass, "name");
+    MonoClassField* usedField = mono_class_get_field_from_name(klass, "bytesUsed");
+    MonoClassField* expiresField = mono_class_get_field_from_name(klass, "expires");
+    if (nameField == nullptr || usedField == nullptr || expiresField == nullptr)
+        return nullptr;
+    const std::vector<DownloadCacheManager::CacheRecord> records = GetDownloadCacheManager().ListCaches();
+    MonoArray* array = NewScriptingArray(klass, int(records.size()));
+    if (array == nullptr)
+        return nullptr;
+    const int elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    // Value-type field offsets count the object header.
+    const int header = int(sizeof(MonoObject));
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        char* element = static_cast<char*>(ScriptingArrayElementAddress(array, int(i), elementSize));
+        const int32_t used = int32_t(uint32_t(records[i].usedSpace));
+        const int32_t expires = int32_t(records[i].expirationDeadline);
+        memcpy(element + mono_field_get_offset(usedField) - header, &used, sizeof(used));
+        memcpy(element + mono_field_get_offset(expiresField) - header, &expires, sizeof(expires));
+        mono_gc_wbarrier_generic_store(element + mono_field_get_offset(nameField) - header,
+                                       reinterpret_cast<MonoObject*>(ScriptingStringNewFromStdString(records[i].name)));
+    }
+    return array;
 }
 } // namespace
 

@@ -81,7 +81,9 @@ void WebCamTexture_Internal_CreateWebCamTexture(MonoObject* self, MonoString* de
     const std::string name = ScriptingStringToStdString(device);
     // The rotation angle reads the screen orientation through the device services.
     SetVideoScreenOrientationQuery(&ScreenOrientation);
-    WebCamTexture* texture = static_cast<WebCamTexture*>(Object::CreateByClassID(kClassIDWebCamTexture));
+    WebCamTexture* texture = IsRegisteredCaptureTextureName(name)
+                                 ? CreateRegisteredCaptureTexture(name)
+                                 : static_cast<WebCamTexture*>(Object::CreateByClassID(kClassIDWebCamTexture));
     if (texture == nullptr)
         return;
     texture->Reset();
@@ -153,7 +155,8 @@ void WebCamTexture_MarkNonReadable(MonoObject* self)
 
 MonoArray* WebCamTexture_get_devices()
 {
-    const std::vector<CameraDeviceEntry> list = EnumerateCameraDevices();
+    std::vector<CameraDeviceEntry> list = EnumerateCameraDevices();
+    AppendRegisteredCaptureDevices(list);
     MonoClass* device = GetCommonScriptingHandles().webCamDevice;
     MonoArray* array = device != nullptr ? NewScriptingArray(device, int(list.size())) : nullptr;
     if (array == nullptr)

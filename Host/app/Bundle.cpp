@@ -84,6 +84,35 @@ std::optional<std::string> Bundle::GetString(const std::string& key) const
     return value;
 }
 
+std::vector<std::string> Bundle::GetURLSchemes() const
+{
+    std::vector<std::string> schemes;
+    plist_t types = Lookup(m_Info, "CFBundleURLTypes");
+    if (types == nullptr || plist_get_node_type(types) != PLIST_ARRAY)
+        return schemes;
+    for (uint32_t i = 0; i < plist_array_get_size(types); ++i)
+    {
+        plist_t type = plist_array_get_item(types, i);
+        plist_t list = type != nullptr && plist_get_node_type(type) == PLIST_DICT
+                           ? plist_dict_get_item(type, "CFBundleURLSchemes")
+                           : nullptr;
+        if (list == nullptr || plist_get_node_type(list) != PLIST_ARRAY)
+            continue;
+        for (uint32_t j = 0; j < plist_array_get_size(list); ++j)
+        {
+            plist_t item = plist_array_get_item(list, j);
+            if (item == nullptr || plist_get_node_type(item) != PLIST_STRING)
+                continue;
+            char* text = nullptr;
+            plist_get_string_val(item, &text);
+            if (text != nullptr && text[0] != '\0')
+                schemes.push_back(text);
+            free(text);
+        }
+    }
+    return schemes;
+}
+
 std::optional<int64_t> Bundle::GetInteger(const std::string& key) const
 {
     plist_t node = Lookup(m_Info, key);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Bundle
 {
@@ -21,6 +22,8 @@ public:
     // Integers, and booleans as 0 or 1.
     std::optional<int64_t> GetInteger(const std::string& key) const;
     bool HasKey(const std::string& key) const;
+    // Every "CFBundleURLSchemes" string of the "CFBundleURLTypes" entries, in order.
+    std::vector<std::string> GetURLSchemes() const;
 
     Bundle();
     ~Bundle();

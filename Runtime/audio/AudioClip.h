@@ -4,6 +4,7 @@
 // sample-type clip serves every source from one kit sound; a streamed clip opens one kit stream
 // per concurrent play (stream instances).
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "Host/audiokit/AudioKit.h"
@@ -40,6 +41,8 @@ public:
     bool InitFromMemory(const uint8_t* bytes, size_t count, bool is3D, bool hardware, int stream,
                         bool fromDownload, int type, int format);
     bool InitFromDownload(AudioDownload* download, bool realtime, int type);
+    // Keeps the download alive as long as the clip (its sound reads from it).
+    void HoldDownload(std::shared_ptr<AudioDownload> download) { m_DownloadHolder = std::move(download); }
     static bool IsStreamableAudioURL(const char* url);
     bool InitScriptClip(const char* name, int frames, int channels, int frequency, bool is3D, bool stream);
 
@@ -122,4 +125,6 @@ private:
     ScriptReader m_ScriptReader;
     ScriptSetPosition m_ScriptSetPosition;
     bool m_RefusalLogged;
+    // Declared last: released after the clip's sounds that read from it.
+    std::shared_ptr<AudioDownload> m_DownloadHolder;
 };

@@ -96,3 +96,28 @@ AudioClip* CreateClipFromDownload(AudioDownload& download, bool is3D, bool realt
     }
     return clip;
 }
+
+AudioClip* CreateClipFromDownload(const std::shared_ptr<AudioDownload>& download, bool is3D, bool realtime,
+                                  int type)
+{
+    AudioClip* clip = CreateClipFromDownload(*download, is3D, realtime, type);
+    if (clip != nullptr)
+        clip->HoldDownload(download);
+    return clip;
+}
+
+AudioClip* CreateClipFromOggBytes(const uint8_t* bytes, size_t count, const char* name)
+{
+    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassIDAudioClip));
+    if (clip == nullptr)
+        return nullptr;
+    clip->Reset();
+    clip->SetName(name);
+    if (!clip->InitFromMemory(bytes, count, false, false, 1, false, audiokit::kSoundTypeOggVorbis,
+                              audiokit::kFormatPCM16))
+    {
+        DeleteObject(clip);
+        return nullptr;
+    }
+    return clip;
+}

@@ -1,6 +1,10 @@
 #pragma once
 // The audio module: registers the subsystem's classes and the IAudio implementation. The player
 // hands it the registry setter, since the module registry lives above this layer.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 #include "Runtime/audio/AudioManager.h"
 #include "Runtime/audio/IAudio.h"
 
@@ -35,3 +39,9 @@ void SetVideoTextureWalks(const VideoTextureWalks* walks);
 // The module's clip from a web download: a new clip, reset, made 2D or 3D, then initialised from
 // the download. A clip that fails is deleted and none returned.
 AudioClip* CreateClipFromDownload(AudioDownload& download, bool is3D, bool realtime, int type);
+// The same, for a download the clip then keeps alive.
+AudioClip* CreateClipFromDownload(const std::shared_ptr<AudioDownload>& download, bool is3D, bool realtime,
+                                  int type);
+// A clip from a whole Ogg Vorbis file in memory, named `name` (decoded as a stream, 2D). Null, with
+// the clip deleted, when the bytes do not decode.
+AudioClip* CreateClipFromOggBytes(const uint8_t* bytes, size_t count, const char* name);

@@ -18,6 +18,8 @@ namespace
 {
 std::unique_ptr<DownloadCacheManager> s_Manager;
 std::mutex s_ManagerMutex;
+// Set when a cache folder is deleted: the listed caches are opened again.
+std::atomic<bool> s_CacheListStale{false};
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -198,6 +200,7 @@ bool DeleteCacheFolder(const std::string& name)
         return false;
     if (IsFileOrDirectoryInUse(core::string(path.c_str())))
         return false;
+    s_CacheListStale = true;
     return RemoveCacheFolder(path);
 }
 
@@ -460,6 +463,75 @@ bool DownloadCache::MarkAsUsed(const std::string& url, int version)
     WriteEntryInfo(folder, names, now);
     Touch(folder, now);
     return true;
+}
+
+bool DownloadCache::SetNoBackupFlag(const std::string& url, int version)
+{
+    return MarkEntryFiles(url, version, true);
+}
+
+bool DownloadCache::ResetNoBackupFlag(const std::string& url, int version)
+{
+    return MarkEntryFiles(url, version, false);
+}
+
+bool DownloadCache::MarkEntryFiles(const std::string& url, int version, bool noBackup)
+{
+    const std::string folder = GetEntryPath(GetCachedEntryName(*this, url, version), false);
+    std::vector<std::string> names;
+    if (!ReadEntryInfo(folder, nullptr, &names))
+        return false;
+    for (const std::string& name : names)
+    {
+        if (!IsValidCachedFileName(name))
+            continue;
+        const core::string path(Join(folder, name).c_str());
+        if (noBackup)
+            SetNoBackupAttribute(path);
+        else
+            RemoveNoBackupAttribute(path);
+    }
+    return true;
+}
+
+std::vector<DownloadCacheManager::CacheRecord> DownloadCacheManager::ListCaches()
+{
+    if (s_CacheListStale.exchange(false))
+    {
+        m_Listed.clear();
+        m_ListBuilt = false;
+    }
+    if (!m_ListBuilt)
+    {
+        m_ListBuilt = true;
+        FolderContents contents;
+        const std::string root = GetCacheRoot();
+        if (!root.empty())
+            ListFolderContents(core::string(root.c_str()), contents);
+        for (const core::string& item : contents)
+        {
+            if (!DirectoryExists(item))
+                continue;
+            const std::string path(item.c_str());
+            const std::string name = path.substr(path.rfind('/') + 1);
+            if (name == "Temp")
+                continue;
+            std::unique_ptr<DownloadCache> cache(new DownloadCache());
+            cache->Open(name, false);
+            if (cache->GetExpirationDeadline() < GetCurrentUnixTime())
+            {
+                DeleteCacheFolder(name);
+                continue;
+            }
+            cache->Open(name, true);
+            m_Listed.push_back(std::move(cache));
+        }
+        s_CacheListStale = false;
+    }
+    std::vector<CacheRecord> records;
+    for (const std::unique_ptr<DownloadCache>& cache : m_Listed)
+        records.push_back(CacheRecord{cache->GetName(), cache->GetUsedSpace(), cache->GetExpirationDeadline()});
+    return records;
 }
 
 DownloadCacheManager::DownloadCacheManager()

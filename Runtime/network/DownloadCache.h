@@ -4,6 +4,7 @@
 // "__info" file. The index of entries, ordered by last use, is built by a scan on its own thread.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,6 +46,10 @@ public:
 
     bool IsVersionCached(const std::string& url, int version);
     bool MarkAsUsed(const std::string& url, int version);
+    // The no-backup attribute set on, or removed from, every file a readable entry lists; false
+    // when the entry cannot be read.
+    bool SetNoBackupFlag(const std::string& url, int version);
+    bool ResetNoBackupFlag(const std::string& url, int version);
 
     struct Entry
     {
@@ -59,6 +64,7 @@ public:
     void WriteCacheInfo(bool refreshDeadline);
 
 private:
+    bool MarkEntryFiles(const std::string& url, int version, bool noBackup);
     void Scan();
     void InsertEntry(const Entry& entry);
     bool ReadCacheInfo();
@@ -86,9 +92,22 @@ public:
     bool IsEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
 
+    struct CacheRecord
+    {
+        std::string name;
+        uint64_t usedSpace; // fills in while the record's scan runs
+        int64_t expirationDeadline;
+    };
+    // Every cache folder under the root but "Temp", each opened once with a scan; a cache whose
+    // deadline has passed is deleted instead of listed. Kept until a cache folder is deleted.
+    // Main thread.
+    std::vector<CacheRecord> ListCaches();
+
 private:
     DownloadCache* m_Current = nullptr;
     bool m_Enabled = true;
+    std::vector<std::unique_ptr<DownloadCache>> m_Listed;
+    bool m_ListBuilt = false;
 };
 
 // Created on first use (which starts the scan of "Shared").

@@ -4,11 +4,14 @@
 #include <mutex>
 #include <vector>
 
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/Clock.h"
 #include "Runtime/network/WebStream.h"
+#include "Runtime/objects/DelayedCallManager.h"
 
 const char* const kWWWEngineVersion = "4.6.1f1";
 
@@ -17,7 +20,65 @@ namespace
 WWWFactory s_Factory = nullptr;
 std::mutex s_QueuedReleasesMutex;
 std::vector<WWW*> s_QueuedReleases;
+
+struct DoneWait
+{
+    WWW* request;
+    WWW::DoneCallback* callback;
+    void* userData;
+    WWW::DoneCleanup* cleanup;
+};
+
+void CleanupDoneWait(void* userData)
+{
+    DoneWait* wait = static_cast<DoneWait*>(userData);
+    wait->request->Release();
+    if (wait->cleanup != nullptr)
+        wait->cleanup(wait->userData);
+    delete wait;
+}
+
+bool IsThisWait(void* callUserData, void* wait)
+{
+    return callUserData == wait;
+}
+
+void WaitForDownload(void* download, MonoBehaviour& behaviour, Coroutine* coroutine)
+{
+    WWW::CallWhenDone(static_cast<WWW*>(download), &Coroutine::ContinueCoroutine, &behaviour, coroutine,
+                      &Coroutine::Release);
+}
 } // namespace
+
+void WWW::CallWhenDone(WWW* request, DoneCallback* callback, Object* target, void* userData, DoneCleanup* cleanup)
+{
+    request->Retain();
+    DoneWait* wait = new DoneWait{request, callback, userData, cleanup};
+    ScheduleDelayedCall(&WWW::PollWhenDone, PPtr<Object>(target), 0.0F, wait, -1.0F, &CleanupDoneWait,
+                        kRunDynamicFrameRate | kWaitForNextFrame);
+}
+
+void WWW::PollWhenDone(Object* target, void* userData)
+{
+    DoneWait* wait = static_cast<DoneWait*>(userData);
+    if (!wait->request->IsDownloadFinished())
+        return;
+    // The callback may stop coroutines or destroy the target, so the wait is taken off the queue
+    // first; its own cleanup then runs after the callback.
+    WWW::DoneCallback* callback = wait->callback;
+    WWW::DoneCleanup* cleanup = wait->cleanup;
+    void* callbackData = wait->userData;
+    wait->cleanup = nullptr;
+    GetDelayedCallManager().CancelDelayedCalls(PPtr<Object>(target), &WWW::PollWhenDone, &IsThisWait, wait);
+    callback(target, callbackData);
+    if (cleanup != nullptr)
+        cleanup(callbackData);
+}
+
+void InstallWWWCoroutineWait()
+{
+    SetCoroutineDownloadWait(&WaitForDownload, &WWW::PollWhenDone);
+}
 
 void ReleaseWWWOnMainThread(WWW* request)
 {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+class Object;
 class WebStream;
 
 typedef std::map<std::string, std::string> WWWHeaders;
@@ -67,6 +68,16 @@ public:
     // True once the first bytes were checked for a web-stream header.
     bool IsHeaderSniffed() const { return m_HeaderSniffed; }
 
+    typedef void DoneCallback(Object* target, void* userData);
+    typedef void DoneCleanup(void* userData);
+    // Polls the request once a frame for the target (a delayed call); once it is finished calls
+    // the callback once, then the cleanup. The request is retained meanwhile. A wait cancelled
+    // first (the target gone, its coroutines stopped) runs only the cleanup.
+    static void CallWhenDone(WWW* request, DoneCallback* callback, Object* target, void* userData,
+                             DoneCleanup* cleanup);
+    // The delayed-call function of those waits, so that they can be found and cancelled.
+    static void PollWhenDone(Object* target, void* wait);
+
 protected:
     WebStream* m_WebStream = nullptr;
     bool m_HeaderSniffed = false;
@@ -88,6 +99,9 @@ void SetWWWFactory(WWWFactory factory);
 // "X-Velto-Version" header. Null (and an error logged) when no platform request is installed.
 WWW* CreateWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool flags,
                bool cached, int cacheVersion, uint32_t crc);
+
+// Lets script coroutines yield on a request (the managed WWW keeps the request in its first field).
+void InstallWWWCoroutineWait();
 
 // Seconds left at the current rate: 0 when nothing was received yet (the rate is unknown).
 double EstimateTimeRemaining(size_t received, size_t expected, double startTime);

@@ -10,6 +10,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/FrameNetwork.h"
 #include "Runtime/network/WWW.h"
+#include "Runtime/network/WWWAudio.h"
 #include "Runtime/network/WebStreamCache.h"
 
 namespace
@@ -60,6 +61,7 @@ public:
     {
         ReleaseQueuedWWWRequests();
         UpdateWebStreams();
+        UpdateWWWAudioDownloads();
     }
 };
 } // namespace

@@ -1,5 +1,6 @@
 #include "Runtime/video/CameraDevices.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 
@@ -23,11 +24,65 @@ bool Contains(const std::vector<CameraDeviceEntry>& list, const std::string& nam
     return false;
 }
 
+struct CaptureRegistration
+{
+    std::string name;
+    bool frontFacing;
+    CaptureTextureFactory factory;
+};
+
+std::vector<CaptureRegistration>& Registrations()
+{
+    static std::vector<CaptureRegistration>* s_Registrations = new std::vector<CaptureRegistration>();
+    return *s_Registrations;
+}
+
+const CaptureRegistration* FindRegistration(const std::string& name)
+{
+    for (const CaptureRegistration& registration : Registrations())
+        if (registration.name == name)
+            return &registration;
+    return nullptr;
+}
+
 int Distance(int a, int b)
 {
     return a > b ? a - b : b - a;
 }
 } // namespace
+
+void RegisterCaptureTextureName(const std::string& name, bool frontFacing, CaptureTextureFactory factory)
+{
+    std::vector<CaptureRegistration>& registrations = Registrations();
+    for (size_t i = 0; i < registrations.size(); ++i)
+    {
+        if (registrations[i].name == name)
+        {
+            registrations.erase(registrations.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    }
+    if (factory != nullptr && !name.empty())
+        registrations.push_back(CaptureRegistration{name, frontFacing, factory});
+}
+
+bool IsRegisteredCaptureTextureName(const std::string& name)
+{
+    return FindRegistration(name) != nullptr;
+}
+
+WebCamTexture* CreateRegisteredCaptureTexture(const std::string& name)
+{
+    const CaptureRegistration* registration = FindRegistration(name);
+    return registration != nullptr ? registration->factory() : nullptr;
+}
+
+void AppendRegisteredCaptureDevices(std::vector<CameraDeviceEntry>& list)
+{
+    for (const CaptureRegistration& registration : Registrations())
+        if (!Contains(list, registration.name))
+            list.push_back(CameraDeviceEntry{registration.name, registration.frontFacing ? 1 : 0});
+}
 
 void MakeDeviceNameUnique(std::string& name, const std::vector<CameraDeviceEntry>& list)
 {

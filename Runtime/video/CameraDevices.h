@@ -24,6 +24,18 @@ std::string DefaultCameraDeviceName(const std::string& deviceName);
 // The device index for the name (empty: the first camera), or -1 with the error logged.
 int FindCameraDevice(const std::string& deviceName);
 
+// Named capture textures: a name a camera texture may ask for, made by its own factory instead of
+// a camera (a synthetic or plug-in source). The names are listed after the cameras. Main thread.
+class WebCamTexture;
+typedef WebCamTexture* (*CaptureTextureFactory)();
+// A second registration of a name replaces the first; a null factory removes the name.
+void RegisterCaptureTextureName(const std::string& name, bool frontFacing, CaptureTextureFactory factory);
+bool IsRegisteredCaptureTextureName(const std::string& name);
+// Null for a name that is not registered, or when the factory makes nothing.
+WebCamTexture* CreateRegisteredCaptureTexture(const std::string& name);
+// Adds each registered name that is not in the list yet, with its front-facing flag.
+void AppendRegisteredCaptureDevices(std::vector<CameraDeviceEntry>& list);
+
 struct CapturePresetRow
 {
     int width, height;

@@ -11,17 +11,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
+#include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
+#include "tests/core/log/LogCapture.h"
+#include "tests/gfx/host_gl/GLTestContext.h"
 #include "tests/support/ChildRun.h"
 
 namespace
 {
+// The profiles' sample images are textures: a headless device, as the Player has one.
 class SocialScriptTest : public ::testing::TestWithParam<const char*>
 {
+protected:
+    void SetUp() override
+    {
+        m_Context = CreateTestGLContext(3);
+        ASSERT_TRUE(m_Context);
+        InstallGLESPlatformDeviceFactory();
+        LogCapture quiet;
+        ASSERT_TRUE(InitializeGfxDevice());
+    }
+    void TearDown() override
+    {
+        delete GetGfxDeviceUnchecked();
+        DetachMainDisplayFromGfxDevice();
+        SetGfxDevice(nullptr);
+        SetPlatformGfxDeviceFactory(nullptr);
+        SetGfxDisplayShell(nullptr);
+        gGraphicsCaps = GraphicsCaps();
+        m_Context.reset();
+    }
+
+    std::unique_ptr<GLContext> m_Context;
 };
 
 TEST_P(SocialScriptTest, ScriptCodeGivesTheExpectedTable)

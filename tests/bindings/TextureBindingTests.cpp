@@ -10,6 +10,7 @@
 
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/ColorSpace.h"
+#include "Runtime/objects/CursorSettings.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/TempBufferPool.h"
 
@@ -299,6 +300,17 @@ TEST_P(TextureBindingGLTest, AbandonedTextGeneratorsAreFreedOnTheMainThread)
 TEST_P(TextureBindingGLTest, GenerationSettingsCompareColoursAsBytesAndFloatsApproximately)
 {
     EXPECT_EQ(CallTexture("SettingsEquality"), "True|False|True");
+}
+
+TEST_P(TextureBindingGLTest, ScriptTexturesBecomeTheCursorAndNullRestoresTheDefault)
+{
+    const std::string id = CallTexture("ScriptCursor");
+    const CursorRecord current = CursorManager::GetCurrentCursor();
+    EXPECT_EQ(id, std::to_string(current.textureInstanceID));
+    EXPECT_EQ(2.0F, current.hotspotX);
+    EXPECT_EQ(3.0F, current.hotspotY);
+    EXPECT_EQ(CallTexture("DefaultCursor"), "default");
+    EXPECT_EQ(CursorManager::GetDefaultCursor().textureInstanceID, CursorManager::GetCurrentCursor().textureInstanceID);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));

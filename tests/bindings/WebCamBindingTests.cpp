@@ -11,6 +11,8 @@
 
 #include "Host/media/CameraCapture.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/objects/ClassIDs.h"
+#include "Runtime/video/CameraDevices.h"
 #include "Runtime/video/CaptureController.h"
 #include "Runtime/video/VideoTexture.h"
 #include "tests/Mono/support/MonoLogCapture.h"
@@ -61,6 +63,35 @@ TEST_P(WebCamBindingGLTest, WithoutACameraReadsAreNeutralAndReadableStaysOn)
               1);
     // The capture class is there: no "not available" report for an empty list.
     EXPECT_EQ(log.CountLog(kLogTypeError, "Video Capture is not available"), 0);
+}
+
+int s_FactoryCalls = 0;
+WebCamTexture* MakeCaptureTexture()
+{
+    ++s_FactoryCalls;
+    return static_cast<WebCamTexture*>(Object::CreateByClassID(kClassIDWebCamTexture));
+}
+
+TEST_P(WebCamBindingGLTest, RegisteredCaptureNamesAreListedAndMadeByTheirFactory)
+{
+    media::CaptureConfig config;
+    media::CaptureDeviceDesc camera;
+    camera.localizedName = "Cam";
+    camera.position = media::kCapturePositionBack;
+    config.devices.push_back(camera);
+    media::SetCaptureConfig(config);
+    s_FactoryCalls = 0;
+    RegisterCaptureTextureName("Screen Capture", true, &MakeCaptureTexture);
+    // A name a camera has already is not listed twice.
+    RegisterCaptureTextureName("Cam", false, &MakeCaptureTexture);
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallProbe("Registered"), "Cam/False|Screen Capture/True|Screen Capture 32x16") << log.console();
+    EXPECT_EQ(s_FactoryCalls, 1);
+    RegisterCaptureTextureName("Screen Capture", true, nullptr);
+    RegisterCaptureTextureName("Cam", false, nullptr);
+    EXPECT_FALSE(IsRegisteredCaptureTextureName("Screen Capture"));
+    EXPECT_EQ(CallProbe("Registered"), "Cam/False|Screen Capture 32x16");
+    EXPECT_EQ(s_FactoryCalls, 1);
 }
 
 TEST_P(WebCamBindingGLTest, SyntheticCamerasAreListedAndTheirFramesRead)

@@ -143,4 +143,75 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
         bundleRequests += request.target == "/dir/b.velto?x=1" ? 1 : 0;
     EXPECT_EQ(1u, bundleRequests) << "the second run sends no request for the bundle";
 }
+
+namespace
+{
+void PutLittle(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char(uint8_t(value >> (8 * i))));
+}
+
+// Half a second of mono 16-bit silence at 8 kHz.
+std::string SilentWav()
+{
+    const uint32_t frames = 4000;
+    std::string wav = "RIFF";
+    PutLittle(wav, 36 + frames * 2, 4);
+    wav += "WAVEfmt ";
+    PutLittle(wav, 16, 4);
+    PutLittle(wav, 1, 2);
+    PutLittle(wav, 1, 2);
+    PutLittle(wav, 8000, 4);
+    PutLittle(wav, 16000, 4);
+    PutLittle(wav, 2, 2);
+    PutLittle(wav, 16, 2);
+    wav += "data";
+    PutLittle(wav, frames * 2, 4);
+    wav.append(frames * 2, '\0');
+    return wav;
+}
+
+class PlayerWebAudioRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("network-audio-run", "Documents");
+        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/WebAudioScene", VELTO_ENGINE_DLL,
+                    {VELTO_DOWNLOAD_SCRIPTS_DLL});
+        // The shipped Info.plist, with the app-link scheme the game declares.
+        const std::string player = VELTO_PLAYER_PATH;
+        ASSERT_TRUE(CopyFile(player.substr(0, player.rfind('/')) + "/Info.plist", m_Folder + "/bundle/Info.plist"));
+    }
+};
+} // namespace
+
+// The real start-up: a coroutine resumes once its download is done and makes a clip of it, and
+// the shell's URL opener is installed: headless it logs the URLs it may open and opens none.
+TEST_F(PlayerWebAudioRun, ACoroutineWaitsForASoundAndUrlsAreLoggedNotOpenedHeadless)
+{
+    const std::string wav = SilentWav();
+    LoopbackServer server(
+        [&wav](const Request&)
+        {
+            Response response;
+            response.body = wav;
+            response.chunkSize = 2000;
+            response.pauseMilliseconds = 20;
+            return response;
+        });
+    std::ofstream(Home() + "/Documents/web.txt") << server.Url("/sounds/beep.wav") << "\nhttps://example.com/page?a=1\n";
+    const ChildRun run = RunPlayer({"--frames", "100000"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::string& out = run.output;
+    EXPECT_NE(std::string::npos, out.find("web: asked False\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("web: resumed True none\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("web: clip 4000 1 8000\n")) << out;
+    const char* headless = "' not opened: no window (headless)";
+    EXPECT_NE(std::string::npos, out.find("OpenURL: 'https://example.com/page?a=1" + std::string(headless))) << out;
+    EXPECT_NE(std::string::npos, out.find("OpenURL: 'velto://level/2" + std::string(headless))) << out;
+    EXPECT_NE(std::string::npos, out.find("OpenURL: '-psn_0_1' not opened: it starts with '-'")) << out;
+    EXPECT_NE(std::string::npos, out.find("OpenURL: 'file:///etc/passwd' not opened: its scheme is not")) << out;
+}
 #endif

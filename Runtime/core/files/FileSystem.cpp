@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -207,4 +209,20 @@ bool IsFileOrDirectoryInUse(const core::string& path)
         flock(descriptor, LOCK_UN);
     file.Close();
     return inUse;
+}
+
+namespace
+{
+const char kNoBackupAttribute[] = "user.com.apple.MobileBackup";
+}
+
+int SetNoBackupAttribute(const core::string& path)
+{
+    const uint8_t one = 1;
+    return setxattr(path.c_str(), kNoBackupAttribute, &one, 1, 0);
+}
+
+int RemoveNoBackupAttribute(const core::string& path)
+{
+    return removexattr(path.c_str(), kNoBackupAttribute);
 }

@@ -35,3 +35,8 @@ bool MoveFileOrDirectory(const core::string& from, const core::string& to);
 
 // True when a file, or any file below a folder, holds an advisory lock or cannot be opened.
 bool IsFileOrDirectoryInUse(const core::string& path);
+
+// The device backup skips a file that carries the one-byte attribute "com.apple.MobileBackup" = 1
+// (a user extended attribute here). Both return the system call's result (0 on success).
+int SetNoBackupAttribute(const core::string& path);
+int RemoveNoBackupAttribute(const core::string& path);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
@@ -204,3 +205,19 @@ TEST_F(FileSystemTest, AFileThatCannotBeOpenedIsInUse)
     EXPECT_TRUE(log.Contains("Failed to open file at path: "));
 }
 } // namespace
+
+TEST_F(FileSystemTest, TheNoBackupMarkIsAOneByteAttributeThatCanBeRemoved)
+{
+    folder.WriteFile("saved.dat", 1);
+    const std::string file = folder.Path() + "/saved.dat";
+    const char* attribute = "user.com.apple.MobileBackup";
+    ASSERT_EQ(0, SetNoBackupAttribute(core::string(file.c_str())));
+    unsigned char value[4] = {};
+    ASSERT_EQ(1, getxattr(file.c_str(), attribute, value, sizeof(value)));
+    EXPECT_EQ(1, value[0]);
+    EXPECT_EQ(0, RemoveNoBackupAttribute(core::string(file.c_str())));
+    EXPECT_EQ(-1, getxattr(file.c_str(), attribute, value, sizeof(value)));
+    // The system call's failure comes back: nothing to mark or unmark.
+    EXPECT_EQ(-1, SetNoBackupAttribute(core::string((file + ".missing").c_str())));
+    EXPECT_EQ(-1, RemoveNoBackupAttribute(core::string(file.c_str())));
+}

@@ -278,11 +278,14 @@ namespace VeltoEngine.SocialPlatforms
             return (x & y) > 0 ? new Color(1f, 1f, 1f, 1f) : new Color(0.5f, 0.5f, 0.5f, 1f);
         }
 
-        // Scripts cannot make textures in this module yet: the pattern is kept for when they can,
-        // and the sample data carry no image.
         private Texture2D CreateSampleTexture(int width, int height)
         {
-            return null;
+            Texture2D texture = new Texture2D(width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    texture.SetPixel(x, y, SamplePixel(x, y));
+            texture.Apply();
+            return texture;
         }
     }
 }

@@ -23,6 +23,19 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool MarkAsUsed(string url, int version);
 
+        // Marks the cached files of that download to be left out of device backups, or not.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetNoBackupFlag(string url, int version);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResetNoBackupFlag(string url, int version);
+
+        public static CacheIndex[] index
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         public static long spaceFree
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -180,6 +180,30 @@ namespace VeltoEngine
         public extern void LoadImageIntoTexture(Texture2D tex);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType);
+
+        public AudioClip GetAudioClip(bool threeD, bool stream)
+        {
+            return GetAudioClip(threeD, stream, (AudioType)0);
+        }
+
+        public AudioClip GetAudioClip(bool threeD)
+        {
+            return GetAudioClip(threeD, false);
+        }
+
+        public AudioClip defaultAudioClip
+        {
+            get { return GetAudioClip(true); }
+        }
+
+        public AudioClip oggVorbis
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void LoadVeltoWeb();
 
         [MethodImpl(MethodImplOptions.InternalCall)]

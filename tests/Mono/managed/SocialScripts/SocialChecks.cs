@@ -203,6 +203,27 @@ namespace SocialScripts
             Check("users", users.Length, 4);
             Check("pixel.1,1", Pixel(1, 1), "1,1,1,1");
             Check("pixel.1,2", Pixel(1, 2), "0.5,0.5,0.5,1");
+            // The sample texture of the last sign-in is the user's image and its sample data's.
+            Texture2D image = platform.localUser.image;
+            Check("image.size", image != null ? image.width + "x" + image.height : "none", "32x32");
+            if (image != null)
+            {
+                Color white = image.GetPixel(3, 1);
+                Color grey = image.GetPixel(4, 2);
+                Check("image.pixels", white.r + "," + white.a + " " + Math.Round(grey.r, 2) + "," + grey.a, "1,1 0.5,1");
+            }
+            IUserProfile[] friends = platform.localUser.friends;
+            Check("image.friend", ReferenceEquals(friends[friends.Length - 1].image, image), true);
+            Check("image.description", ReferenceEquals(SampleDescription(platform).image, image), true);
+            Texture2D fresh = new UserProfile().image;
+            Check("image.new-profile", fresh != null ? fresh.width + "x" + fresh.height : "none", "32x32");
+        }
+
+        private static IAchievementDescription SampleDescription(LocalSocialPlatform platform)
+        {
+            IAchievementDescription[] descriptions = null;
+            platform.LoadAchievementDescriptions(d => descriptions = d);
+            return descriptions[descriptions.Length - 1];
         }
 
         private static string Pixel(int x, int y)

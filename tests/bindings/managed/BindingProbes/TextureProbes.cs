@@ -26,6 +26,22 @@ public static class TextureProbes
         return colors;
     }
 
+    // A script texture as the cursor: its instance id and hotspot; null goes back to the default.
+    public static Texture2D CursorTexture;
+
+    public static string ScriptCursor()
+    {
+        CursorTexture = new Texture2D(8, 8);
+        Cursor.SetCursor(CursorTexture, new Vector2(2F, 3F), CursorMode.Auto);
+        return CursorTexture.GetInstanceID().ToString();
+    }
+
+    public static string DefaultCursor()
+    {
+        Cursor.SetCursor(null, CursorMode.ForceSoftware);
+        return "default";
+    }
+
     public static string Texture2DDefaults()
     {
         Texture2D small = new Texture2D(4, 4);

@@ -42,6 +42,18 @@ public static class WebCamProbes
         return result + cam.deviceName + " " + cam.requestedWidth + "x" + cam.requestedHeight + " " + cam.requestedFPS;
     }
 
+    // A registered capture name: listed after the cameras, and made by its own factory.
+    public static string Registered()
+    {
+        string result = "";
+        foreach (WebCamDevice device in WebCamTexture.devices)
+            result += device.name + "/" + device.isFrontFacing + "|";
+        WebCamTexture made = new WebCamTexture("Screen Capture", 32, 16);
+        result += made.deviceName + " " + made.requestedWidth + "x" + made.requestedHeight;
+        Object.DestroyImmediate(made);
+        return result;
+    }
+
     public static string StartPlaying()
     {
         Playing = new WebCamTexture("Cam 1");

@@ -103,4 +103,130 @@ public static class WebProbes
                Caching.GetVersionFromCache("http://x/y") + "|" + Caching.enabled + "|" +
                Caching.IsVersionCached("http://x/never.velto", 1);
     }
+
+    // A clip from a download: one asked for while the bytes arrive (streamed), one once complete,
+    // and the refusals.
+    static WWW s_Audio;
+    static AudioClip s_Streamed;
+
+    public static string AudioStart(string url)
+    {
+        s_Audio = new WWW(url);
+        s_Streamed = s_Audio.GetAudioClip(false, true, AudioType.WAV);
+        return (s_Streamed != null) + "|" + s_Audio.isDone;
+    }
+
+    public static string AudioDone()
+    {
+        return s_Audio.isDone ? "yes" : "no";
+    }
+
+    static string Describe(AudioClip clip)
+    {
+        if (clip == null)
+            return "null";
+        float[] data = new float[4];
+        clip.GetData(data, 0);
+        return clip.name + ":" + clip.samples + ":" + clip.channels + ":" + clip.frequency + ":" +
+               data[1].ToString("R");
+    }
+
+    public static string AudioRead()
+    {
+        AudioClip whole = s_Audio.GetAudioClip(false);
+        WWW untyped = new WWW(s_Audio.url.Replace(".wav", ""));
+        AudioClip unknown = untyped.GetAudioClip(false, false);
+        // A streamed clip opens its sound when asked whether it is ready.
+        bool streamedReady = s_Streamed.isReadyToPlay;
+        string result = Describe(whole) + "|" + whole.isReadyToPlay + "|" + streamedReady + " " +
+                        Describe(s_Streamed) + "|" + (unknown == null);
+        untyped.Dispose();
+        s_Audio.Dispose();
+        return result;
+    }
+
+    public static string OggStart(string url)
+    {
+        s_Audio = new WWW(url);
+        return (s_Audio.oggVorbis == null) + "|" + s_Audio.isDone;
+    }
+
+    // Whole Ogg files decode; streaming one is refused.
+    public static string OggRead()
+    {
+        string result = Describe(s_Audio.oggVorbis) + "|" + (s_Audio.GetAudioClip(false, true) == null);
+        s_Audio.Dispose();
+        return result;
+    }
+
+    public static string CachedAudio(string url)
+    {
+        WWW cached = WWW.LoadCachedOrDownload(url, 1);
+        string result = (cached.GetAudioClip(false) == null) + "|" + (cached.oggVorbis == null);
+        cached.Dispose();
+        return result;
+    }
+
+    // The caches' index, "name:bytes used:expires" joined with ",".
+    public static string CacheIndex()
+    {
+        List<string> parts = new List<string>();
+        foreach (CacheIndex entry in Caching.index)
+            parts.Add(entry.name + ":" + entry.bytesUsed + ":" + entry.expires);
+        return string.Join(",", parts.ToArray());
+    }
+
+    public static string CleanNamed(string name)
+    {
+        return Caching.CleanNamedCache(name).ToString();
+    }
+
+    public static string MarkNoBackup(string url)
+    {
+        Caching.SetNoBackupFlag(url, 2);
+        Caching.SetNoBackupFlag(url, 3);
+        return "marked";
+    }
+
+    public static string MarkPath(string path)
+    {
+        iPhone.SetNoBackupFlag(path);
+        return "marked";
+    }
+
+    public static string UnmarkPath(string path)
+    {
+        iPhone.ResetNoBackupFlag(path);
+        return "unmarked";
+    }
+
+    public static string UnmarkNoBackup(string url)
+    {
+        Caching.ResetNoBackupFlag(url, 2);
+        return "unmarked";
+    }
+
+    // A coroutine that waits for a download: its steps are logged in s_Steps.
+    public static string s_Steps = "";
+
+    public static System.Collections.IEnumerator WaitFor(string url)
+    {
+        WWW request = new WWW(url);
+        s_Steps += "asked " + request.isDone;
+        yield return request;
+        s_Steps += "|resumed " + request.isDone + " " + request.bytes.Length;
+        request.Dispose();
+    }
+
+    public static string StartWait(MonoBehaviour behaviour, string url)
+    {
+        s_Steps = "";
+        behaviour.StartCoroutine(WaitFor(url));
+        return s_Steps;
+    }
+
+    public static string Steps()
+    {
+        return s_Steps;
+    }
 }

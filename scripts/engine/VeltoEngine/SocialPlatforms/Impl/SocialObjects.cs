@@ -21,7 +21,8 @@ namespace VeltoEngine.SocialPlatforms.Impl
         protected UserState m_State;
 
         // No texture is made here: script-made textures do not exist in this module yet.
-        public UserProfile() : this(SocialDefaults.kUserName, SocialDefaults.kUserID, false, UserState.Offline, null)
+        public UserProfile()
+            : this(SocialDefaults.kUserName, SocialDefaults.kUserID, false, UserState.Offline, new Texture2D(32, 32))
         {
         }
 
