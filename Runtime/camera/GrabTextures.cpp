@@ -9,14 +9,22 @@
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/gfx/gles/TextureUnitsGLES.h"
+#include "Runtime/objects/PPtr.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
 #include "Runtime/textures/RenderTexture.h"
 #include "Runtime/textures/TempBufferPool.h"
 
 namespace
 {
-RenderTexture* s_Unnamed = nullptr;
-std::vector<std::pair<int, RenderTexture*>> s_Named;
+// Kept by reference, so that a texture the pool destroyed meanwhile is simply gone.
+PPtr<RenderTexture> s_Unnamed;
+std::vector<std::pair<int, PPtr<RenderTexture>>> s_Named;
+
+void ReleaseToPool(PPtr<RenderTexture> texture)
+{
+    if (RenderTexture* live = texture)
+        GetTempBufferPool().ReleaseTempBuffer(live);
+}
 
 RenderTexture* GrabCurrentTarget(const Camera& camera)
 {
@@ -44,9 +52,9 @@ Texture* Grab(int nameID, Matrix4x4f& projection)
     RenderTexture* texture = nullptr;
     if (nameID == -1)
     {
-        if (s_Unnamed != nullptr)
-            GetTempBufferPool().ReleaseTempBuffer(s_Unnamed);
-        s_Unnamed = texture = GrabCurrentTarget(*camera);
+        ReleaseToPool(s_Unnamed);
+        texture = GrabCurrentTarget(*camera);
+        s_Unnamed = PPtr<RenderTexture>(texture);
     }
     else
     {
@@ -57,7 +65,7 @@ Texture* Grab(int nameID, Matrix4x4f& projection)
         {
             texture = GrabCurrentTarget(*camera);
             if (texture != nullptr)
-                s_Named.emplace_back(nameID, texture);
+                s_Named.emplace_back(nameID, PPtr<RenderTexture>(texture));
         }
     }
     if (texture == nullptr)
@@ -69,17 +77,16 @@ Texture* Grab(int nameID, Matrix4x4f& projection)
 
 void Release()
 {
-    if (s_Unnamed != nullptr)
-        GetTempBufferPool().ReleaseTempBuffer(s_Unnamed);
-    s_Unnamed = nullptr;
+    ReleaseToPool(s_Unnamed);
+    s_Unnamed = PPtr<RenderTexture>();
     for (const auto& entry : s_Named)
-        GetTempBufferPool().ReleaseTempBuffer(entry.second);
+        ReleaseToPool(entry.second);
     s_Named.clear();
 }
 
 void Reset()
 {
-    s_Unnamed = nullptr;
+    s_Unnamed = PPtr<RenderTexture>();
     s_Named.clear();
 }
 

@@ -87,5 +87,20 @@ TEST_P(GrabPassGLTest, WithoutACameraAGrabPassAppliesNothing)
     EXPECT_EQ(grabsBefore, RenderTexture::GetGrabCount());
 }
 
+TEST_P(GrabPassGLTest, AGrabTextureThePoolDestroyedMeanwhileIsForgottenNotReleased)
+{
+    Camera* camera = NewCamera(Vector3f(0, 0, -5));
+    Velto::Material* material = NewMaterial(NewShader(InvertGrabText("")));
+    // A grab while the camera is current but outside its render loop stays until the next clean-up.
+    GetRenderManager()->SetCurrentCamera(camera);
+    const int grabsBefore = RenderTexture::GetGrabCount();
+    material->SetPass(0);
+    GetRenderManager()->SetCurrentCamera(nullptr);
+    EXPECT_EQ(grabsBefore + 1, RenderTexture::GetGrabCount());
+    GetTempBufferPool().ReleaseAll();
+    CullAndRender(*camera);
+    EXPECT_EQ(grabsBefore + 1, RenderTexture::GetGrabCount());
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, GrabPassGLTest, ::testing::Values(2, 3), APILevelName());
 } // namespace
