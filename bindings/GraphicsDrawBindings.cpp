@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/camera/BatchRenderer.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/IntermediateRenderer.h"
 #include "Runtime/camera/Light.h"
@@ -146,12 +147,7 @@ void Graphics_Internal_DrawMeshMatrix(const ScriptDrawMeshMatrixArguments* argum
 
 void Graphics_DrawProcedural(int topology, int vertexCount, int instanceCount)
 {
-    if (instanceCount > 1 && !gGraphicsCaps.hasInstancing)
-    {
-        VELTO_LOG_ERROR("Can't do instanced Graphics.DrawProcedural");
-        return;
-    }
-    GetGfxDevice().DrawProcedural(topology, vertexCount, instanceCount);
+    DrawProcedural(topology, vertexCount, instanceCount);
 }
 
 void Graphics_DrawProceduralIndirect(int topology, MonoObject* buffer, int argsOffset)

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/camera/RenderHelpers.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/serialize/BuiltinResources.h"
@@ -282,6 +283,8 @@ MonoBoolean Material_SetPass(MonoObject* self, int pass)
         VELTO_LOG_ERROR(message);
         return 0;
     }
+    if (!PassEnabledAtQualityLevel(pass, material))
+        return 0;
     ScriptSetPassState& state = GetScriptSetPassState();
     state.shaderInstanceID = material.GetShaderInstanceID();
     state.channels = material.SetPass(pass, 0);

@@ -26,6 +26,7 @@
 #include "Runtime/textures/Texture2D.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/TextureBindings.h"
 
 namespace
 {
@@ -205,7 +206,14 @@ MonoObject* WWW_GetTexture(MonoObject* self, MonoBoolean markNonReadable)
     if (texture == nullptr)
         return nullptr;
     if (request.IsDataAvailable())
+    {
         LoadImageIntoTexture(*texture, request.GetData(), request.GetSize(), false, markNonReadable != 0);
+        if (!request.HasCrossDomainPermission())
+        {
+            texture->SetReadAllowed(false);
+            SetScreenReadAllowed(false);
+        }
+    }
     else
         LoadImageIntoTexture(*texture, nullptr, 0, false, markNonReadable != 0);
     return GetOrCreateScriptingWrapper(texture);

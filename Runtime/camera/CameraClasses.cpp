@@ -2,6 +2,7 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsSettings.h"
+#include "Runtime/camera/GrabTextures.h"
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/Halo.h"
 #include "Runtime/camera/LensFlare.h"
@@ -63,6 +64,7 @@ void RegisterCameraClasses()
     AttachBuiltClass(Skybox::GetClassIDStatic(), &DescribeBuiltClass<Skybox>);
     AttachBuiltClass(Projector::GetClassIDStatic(), &DescribeBuiltClass<Projector>);
     InstallRendererSceneHooks();
+    InstallGrabPassHooks();
     AttachBuiltClass(Light::GetClassIDStatic(), &DescribeBuiltClass<Light>);
     AttachBuiltClass(LightProbes::GetClassIDStatic(), &DescribeBuiltClass<LightProbes>);
     AttachBuiltClass(HaloManager::GetClassIDStatic(), &DescribeBuiltClass<HaloManager>);

@@ -70,6 +70,11 @@ void SetFlareRaycastFunction(FlareRaycastFunction function)
     s_Raycast = function;
 }
 
+FlareRaycastFunction GetFlareRaycastFunction()
+{
+    return s_Raycast;
+}
+
 Flare::Flare(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_TextureLayout(0), m_UseFog(true), m_HalfTexelX(0.0F),
       m_HalfTexelY(0.0F)

@@ -85,6 +85,7 @@ struct FlareRecord
 // Answers whether something hides a flare (true: hit). Null: nothing ever does.
 typedef bool (*FlareRaycastFunction)(const Ray& ray, float length, uint32_t layerMask);
 void SetFlareRaycastFunction(FlareRaycastFunction function);
+FlareRaycastFunction GetFlareRaycastFunction();
 
 class FlareManager
 {

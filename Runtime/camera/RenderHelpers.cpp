@@ -316,6 +316,20 @@ bool PassEnabledAtQualityLevel(int requiredOptions)
     return (requiredOptions & ~GetQualityShaderOptions()) == 0;
 }
 
+bool PassEnabledAtQualityLevel(int passIndex, const Velto::Material& material)
+{
+    Shader* shader = material.GetShader();
+    ShaderLab::IntShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return false;
+    const ShaderLab::SubShader& active = runtime->GetActiveSubShader();
+    if (passIndex < 0 || passIndex >= active.GetPassCount())
+        return false;
+    ShaderLab::Pass* pass = active.GetPass(passIndex);
+    pass->GetLightMode(); // refreshes the pass's type word
+    return PassEnabledAtQualityLevel(pass->GetLightModeWord() & 0xffff);
+}
+
 void WarmupAllShaders()
 {
     const auto start = std::chrono::steady_clock::now();

@@ -36,6 +36,8 @@ bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const f
 int GetQualityShaderOptions();
 // True when every option the pass requires is on at the current quality level.
 bool PassEnabledAtQualityLevel(int requiredOptions);
+// The same for that pass of the material's active subshader; false when there is no such pass.
+bool PassEnabledAtQualityLevel(int passIndex, const Velto::Material& material);
 
 // Compiles every variant of every loaded shader by drawing an invisible triangle with each.
 void WarmupAllShaders();

@@ -32,6 +32,7 @@ std::vector<const GfxDeviceLifetimeHooks*>& LifetimeHooks()
 volatile int32_t s_TextureIdCounter = 10;
 volatile int32_t s_ComputeBufferIdCounter = 0;
 
+GfxPropertyBlockReader s_PropertyBlockReader = nullptr;
 GfxResourceReloader s_ReloadTextures = nullptr;
 GfxResourceReloader s_ReloadShaders = nullptr;
 GfxResourceReloader s_ReloadRenderTextures = nullptr;
@@ -59,10 +60,10 @@ BuiltinShaderParamValues::BuiltinShaderParamValues()
 GfxDevice::GfxDevice()
     : m_ObjectScale(), m_FogParams(), m_InsideFrame(false), m_IsRecording(false), m_IsThreadable(false),
       m_ActiveRenderTexture(nullptr), m_MaterialPropertyNames(kMemDynamicArray),
-      m_MaterialPropertyValues(kMemDynamicArray), m_InvertProjection(false), m_Renderer(0),
-      m_UsesOpenGLTextureCoords(false), m_MaxQueuedFrames(0), m_BackBufferSamples(0),
-      m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr), m_StaticBatch(), m_DynamicBatch(),
-      m_SkinJobs(kMemDynamicArray), m_SkinJobGroup(-1), m_DestroyingNotified(false)
+      m_MaterialPropertyEntries(kMemDynamicArray), m_MaterialPropertyValues(kMemDynamicArray),
+      m_InvertProjection(false), m_Renderer(0), m_UsesOpenGLTextureCoords(false), m_MaxQueuedFrames(0),
+      m_BackBufferSamples(0), m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr), m_StaticBatch(),
+      m_DynamicBatch(), m_SkinJobs(kMemDynamicArray), m_SkinJobGroup(-1), m_DestroyingNotified(false)
 {
     m_StaticBatch.firstVertex = 0xFFFFFFFFu;
     for (int i = 0; i < kShaderTypeCount; ++i)
@@ -88,6 +89,7 @@ GfxDevice::~GfxDevice()
     while (m_VBOList.IsInList())
         m_VBOList.GetNext()->RemoveFromList();
     m_MaterialPropertyNames.FreeAndReset();
+    m_MaterialPropertyEntries.FreeAndReset();
     m_MaterialPropertyValues.FreeAndReset();
     FreeWithLabel(m_StaticBatch.indexBuffer, kMemBatchedGeometry);
     m_StaticBatch.indexBuffer = nullptr;
@@ -171,20 +173,49 @@ void GfxDevice::RecordColor(const ShaderStateColor&, const ShaderLab::PropertySh
 
 void GfxDevice::ReservedJ(int) {}
 
-void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock&)
+void SetGfxPropertyBlockReader(GfxPropertyBlockReader reader)
 {
-    // The device's copy of a renderer's property block is made once property blocks exist; until
-    // then the arrays stay empty, which is what a renderer without a block gives.
+    s_PropertyBlockReader = reader;
+}
+
+void GfxDevice::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    if (s_PropertyBlockReader != nullptr)
+        s_PropertyBlockReader(block, *this);
+    else
+        ClearMaterialProperties();
 }
 
 void GfxDevice::AssignMaterialProperties(const int32_t* names, const Vector4f* values, int count)
 {
     const int n = count > 0 && names && values ? count : 0;
-    if (!m_MaterialPropertyNames.Assign(names, names + n) || !m_MaterialPropertyValues.Assign(values, values + n))
+    if (!m_MaterialPropertyNames.Assign(names, names + n) ||
+        !m_MaterialPropertyValues.Assign(values, values + n) ||
+        !m_MaterialPropertyEntries.ResizeFill(uint32_t(n), GfxPropertyEntry{1, 0, 0, 0}))
     {
-        m_MaterialPropertyNames.Clear();
-        m_MaterialPropertyValues.Clear();
+        ClearMaterialProperties();
+        return;
     }
+    for (int i = 0; i < n; ++i)
+        m_MaterialPropertyEntries[size_t(i)].valueIndex = i;
+}
+
+void GfxDevice::AssignMaterialProperties(const int32_t* names, const GfxPropertyEntry* entries, int count,
+                                         const Vector4f* values, int valueCount)
+{
+    const int n = count > 0 && names && entries ? count : 0;
+    const int v = valueCount > 0 && values ? valueCount : 0;
+    if (!m_MaterialPropertyNames.Assign(names, names + n) ||
+        !m_MaterialPropertyEntries.Assign(entries, entries + n) ||
+        !m_MaterialPropertyValues.Assign(values, values + v))
+        ClearMaterialProperties();
+}
+
+void GfxDevice::ClearMaterialProperties()
+{
+    m_MaterialPropertyNames.Clear();
+    m_MaterialPropertyEntries.Clear();
+    m_MaterialPropertyValues.Clear();
 }
 
 GpuProgram* GfxDevice::CreateGpuProgram(const core::string& source, CreateGpuProgramOutput& output)

@@ -312,9 +312,17 @@ public:
     }
     const BuiltinShaderParamIndices& GetDefaultBuiltinParamIndices() const { return m_DefaultParamIndices; }
 
-    // The copy of a renderer's vector values that SetMaterialProperties keeps for the next draw.
+    // The copy of a renderer's values that SetMaterialProperties keeps for the next draw: vectors
+    // only, or entries of every kind over a value array.
     void AssignMaterialProperties(const int32_t* names, const Vector4f* values, int count);
+    void AssignMaterialProperties(const int32_t* names, const GfxPropertyEntry* entries, int count,
+                                  const Vector4f* values, int valueCount);
+    void ClearMaterialProperties();
     const DynamicArray<int32_t>& GetMaterialPropertyNames() const { return m_MaterialPropertyNames; }
+    const DynamicArray<GfxPropertyEntry>& GetMaterialPropertyEntries() const
+    {
+        return m_MaterialPropertyEntries;
+    }
     const DynamicArray<Vector4f>& GetMaterialPropertyValues() const { return m_MaterialPropertyValues; }
 
     // Head of the list of every vertex buffer the device made.
@@ -337,6 +345,7 @@ protected:
     const BuiltinShaderParamIndices* m_BuiltinParamIndices[kShaderTypeCount];
     BuiltinShaderParamIndices m_DefaultParamIndices;
     DynamicArray<int32_t> m_MaterialPropertyNames;
+    DynamicArray<GfxPropertyEntry> m_MaterialPropertyEntries;
     DynamicArray<Vector4f> m_MaterialPropertyValues;
     bool m_InvertProjection;
     int m_Renderer;
@@ -439,6 +448,11 @@ struct GfxDeviceLifetimeHooks
     void (*deviceCreated)();
 };
 void AddGfxDeviceLifetimeHooks(const GfxDeviceLifetimeHooks* hooks);
+
+// The shader library, which owns property blocks, installs the reader that copies a block into the
+// device (AssignMaterialProperties); without it SetMaterialProperties leaves the copy empty.
+typedef void (*GfxPropertyBlockReader)(const MaterialPropertyBlock& block, GfxDevice& device);
+void SetGfxPropertyBlockReader(GfxPropertyBlockReader reader);
 void RemoveGfxDeviceLifetimeHooks(const GfxDeviceLifetimeHooks* hooks);
 
 // The platform device factory the shell installs (it picks the back-end from the context's API

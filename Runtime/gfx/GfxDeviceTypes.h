@@ -231,6 +231,15 @@ struct TextureCombiners;
 class ImageRef;
 class RenderTexture;
 class MaterialPropertyBlock;
+
+// One entry of the device's copy of a renderer's property block, beside its name id.
+struct GfxPropertyEntry
+{
+    uint8_t kind;             // 1 vector, 4 matrix (four vectors, column by column)
+    uint8_t textureDimension; // not 0 for a texture
+    int32_t valueIndex;       // first vector in the value array
+    int32_t textureID;
+};
 struct ComputeProgram;
 struct ComputeResourceBindings;
 

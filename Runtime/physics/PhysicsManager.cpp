@@ -6,6 +6,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameObject.h"
@@ -296,6 +297,18 @@ PhysicsManager* GetPhysicsManager()
 
 // ---- class life -------------------------------------------------------------------------------
 
+namespace
+{
+// Called by the level loader once the previous level's objects are gone.
+const int kLevelCleanupCallbackGroup = 2;
+
+void RecreateSceneAfterLevelCleanup()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->RecreateScene();
+}
+} // namespace
+
 void PhysicsManager::InitializeClass()
 {
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
@@ -319,10 +332,12 @@ void PhysicsManager::InitializeClass()
     if (s_Host->installLoopHooks != nullptr)
         s_Host->installLoopHooks(&PhysicsFixedStep, &PhysicsInterpolateRigidbodies, &PhysicsSimulateZeroTime,
                                  &PhysicsStepClothScenes, &PhysicsSyncTransformsBeforeFixedStep);
+    GetCallbackTable().Add(kLevelCleanupCallbackGroup, &RecreateSceneAfterLevelCleanup);
 }
 
 void PhysicsManager::CleanupClass()
 {
+    GetCallbackTable().Remove(kLevelCleanupCallbackGroup, &RecreateSceneAfterLevelCleanup);
     if (s_Host->setInterfaces != nullptr)
         s_Host->setInterfaces(nullptr, nullptr);
     delete s_Physics.raycast;

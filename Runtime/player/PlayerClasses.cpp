@@ -3,6 +3,7 @@
 #include "Runtime/animation/Animation.h"
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/camera/CameraClasses.h"
+#include "Runtime/camera/LensFlare.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gui/GUIClasses.h"
 #include "Runtime/gui/canvas/Canvas.h"
@@ -282,11 +283,20 @@ float PhysicsDeltaTime()
 
 // The 3D physics module: its interfaces in the registry, its hooks in the loop's slots; meshes
 // cook collision data only while it is registered.
+// Lens flares are hidden by whatever the installed physics ray cast hits.
+bool FlareRaycastThroughPhysics(const Ray& ray, float length, uint32_t layerMask)
+{
+    IRaycast* raycast = GetIRaycast();
+    IRaycast::Hit hit;
+    return raycast != nullptr && raycast->Raycast(ray, length, int(layerMask), hit);
+}
+
 void SetPhysicsInterfaces(IPhysics* physics, IRaycast* raycast)
 {
     SetIPhysics(physics);
     SetIRaycast(raycast);
     SetMeshCollisionCooking(physics != nullptr ? &kMeshCollisionCooking : nullptr);
+    SetFlareRaycastFunction(raycast != nullptr ? &FlareRaycastThroughPhysics : nullptr);
 }
 
 void InstallPhysicsLoopHooks(void (*fixedStep)(), void (*interpolate)(), void (*stoppedStep)(),

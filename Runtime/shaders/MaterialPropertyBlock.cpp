@@ -6,6 +6,7 @@
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/core/threads/AtomicOps.h"
+#include "Runtime/gfx/GfxDevice.h"
 
 namespace
 {
@@ -15,6 +16,60 @@ bool IsLinear()
 {
     return GetActiveColorSpace() == kLinearColorSpace;
 }
+
+Vector4f VectorAt(const float* v)
+{
+    return Vector4f(v[0], v[1], v[2], v[3]);
+}
+
+// The device's copy of a block: vectors (floats and short vectors padded with zeros), matrices as
+// four column vectors, textures by id. Arrays and other shapes are not drawn.
+void ReadBlockIntoDevice(const MaterialPropertyBlock& block, GfxDevice& device)
+{
+    const DynamicArray<MaterialPropertyBlock::Property>& properties = block.GetProperties();
+    const DynamicArray<float>& words = block.GetValues();
+    DynamicArray<int32_t> names(kMemTempAlloc);
+    DynamicArray<GfxPropertyEntry> entries(kMemTempAlloc);
+    DynamicArray<Vector4f> values(kMemTempAlloc);
+    for (const MaterialPropertyBlock::Property& property : properties)
+    {
+        const uint32_t offset = uint32_t(property.offset);
+        const uint32_t count = uint32_t(property.rows) * property.columns;
+        if (property.arraySize != 1 || offset + count > words.Size())
+            continue;
+        GfxPropertyEntry entry = {0, property.textureDimension, int32_t(values.Size()), 0};
+        if (property.textureDimension != 0)
+        {
+            if (count != 1)
+                continue;
+            std::memcpy(&entry.textureID, &words[offset], sizeof(int32_t));
+        }
+        else if (property.rows == 4 && property.columns == 4)
+        {
+            entry.kind = 4;
+            for (int column = 0; column < 4; ++column)
+                if (!values.PushBack(VectorAt(&words[offset + uint32_t(column) * 4])))
+                    return device.ClearMaterialProperties();
+        }
+        else if (property.rows == 1 && property.columns >= 1 && property.columns <= 4)
+        {
+            entry.kind = 1;
+            float vector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            std::memcpy(vector, &words[offset], property.columns * sizeof(float));
+            if (!values.PushBack(VectorAt(vector)))
+                return device.ClearMaterialProperties();
+        }
+        else
+            continue;
+        if (!names.PushBack(property.name) || !entries.PushBack(entry))
+            return device.ClearMaterialProperties();
+    }
+    device.AssignMaterialProperties(names.Data(), entries.Data(), int(names.Size()), values.Data(),
+                                    int(values.Size()));
+}
+
+// Every program that draws a block links this file, so the device can read blocks from the start.
+const bool s_ReaderInstalled = (SetGfxPropertyBlockReader(&ReadBlockIntoDevice), true);
 } // namespace
 
 MaterialPropertyBlock::MaterialPropertyBlock()

@@ -97,6 +97,9 @@ public:
     const uint8_t* GetRawImageData(int imageIndex = 0) const;
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Cleared for a download without cross-domain permission.
+    bool IsReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
     void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
     bool IsUploaded() const { return m_TextureUploaded; }

@@ -1,5 +1,7 @@
 // The pixel core against plain per-pixel loops written the obvious way, measured in the same run:
-// each conversion and rescale reports "ratio_to_plain_loop" = engine time / plain loop time.
+// each conversion and rescale reports "ratio_to_plain_loop" = engine time / plain loop time, so
+// above 1 the pixel core is the slower one. As measured here it is: the general blitter takes
+// about 1.4 to 2 times the plain loop's time for these conversions and the 2x downscale.
 // ETC2 decoding reports megapixels per second.
 #include <benchmark/benchmark.h>
 

@@ -8,6 +8,7 @@
 
 #include "Host/gl/GLDispatch.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/camera/RenderingHost.h"
 #include "Runtime/sprites/Sprite.h"
 #include "Runtime/textures/LightmapSettings.h"
 #include "Runtime/textures/Texture2D.h"
@@ -48,6 +49,41 @@ TEST_P(RenderingBindingGLTest, ASetPassKeepsTheShaderOfThePass)
     EXPECT_EQ(CallRendering("SetFirstPass", bindings_test::kProbeShader), "True");
     EXPECT_NE(GetScriptSetPassState().shaderInstanceID, 0);
     EXPECT_NE(GetScriptSetPassState().channels, nullptr);
+}
+
+uint8_t s_SoftVegetation = 0;
+double NoTime()
+{
+    return 0.0;
+}
+float Step()
+{
+    return 1.0F / 30.0F;
+}
+void QualityWithSoftVegetation(RenderQualityValues& out)
+{
+    out = RenderQualityValues();
+    out.softVegetation = s_SoftVegetation;
+}
+const RenderingHost kSoftVegetationHost = {&NoTime, &Step, &Step, &QualityWithSoftVegetation};
+
+TEST_P(RenderingBindingGLTest, SetPassRefusesAPassThatTheQualityLevelLeavesOut)
+{
+    const char soft[] = "Shader \"Test/Soft\" { SubShader { Pass {\n"
+                        "    Tags { \"RequireOptions\"=\"SoftVegetation\" }\n"
+                        "    Color (1,1,1,1)\n} } }";
+    SetRenderingHost(&kSoftVegetationHost);
+    for (uint8_t on : {uint8_t(0), uint8_t(1)})
+    {
+        s_SoftVegetation = on;
+        ResetScriptSetPassState();
+        EXPECT_EQ(CallRendering("SetFirstPass", soft), on ? "True" : "False");
+        EXPECT_EQ(GetScriptSetPassState().shaderInstanceID != 0, on == 1);
+    }
+    // A pass that requires nothing is always taken.
+    s_SoftVegetation = 0;
+    EXPECT_EQ(CallRendering("SetFirstPass", bindings_test::kProbeShader), "True");
+    SetRenderingHost(nullptr);
 }
 
 TEST_P(RenderingBindingGLTest, MeshDataFollowsTheReadableRule)

@@ -14,7 +14,10 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/DownloadCache.h"
+#include "Runtime/network/WWW.h"
 #include "Runtime/network/WebStream.h"
+#include "Runtime/textures/Texture2D.h"
+#include "bindings/TextureBindings.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -47,6 +50,34 @@ bool PumpUntil(const char* probe, double timeout = 10.0)
     }
     return false;
 }
+
+// A finished download of a few bytes, with or without cross-domain permission.
+class FinishedRequest : public WWW
+{
+public:
+    explicit FinishedRequest(bool permitted) : WWW(false, 0, 0), m_Permitted(permitted) {}
+    const uint8_t* GetData() override { return m_Bytes; }
+    const uint8_t* GetPartialData() override { return m_Bytes; }
+    size_t GetSize() override { return sizeof(m_Bytes); }
+    size_t GetPartialSize() override { return sizeof(m_Bytes); }
+    double GetETA() override { return 0.0; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override {}
+    float GetProgress() override { return 1.0F; }
+    float GetUploadProgress() override { return 1.0F; }
+    std::string GetUrl() override { return "http://127.0.0.1/image"; }
+    std::string GetResponseHeaders() override { return ""; }
+    bool IsDataAvailable() override { return true; }
+    int BlockUntilDone() override { return 0; }
+    bool HasCrossDomainPermission() override { return m_Permitted; }
+    int GetType() override { return 1; }
+    bool IsDone() override { return true; }
+
+private:
+    bool m_Permitted;
+    uint8_t m_Bytes[4] = {1, 2, 3, 4};
+};
 
 Response Answer(const Request& request)
 {
@@ -114,6 +145,25 @@ TEST_F(BindingSceneTest, WWWHeaderParsingAndEscapes)
               "System.ArgumentNullException:The response headers are null.\nParameter name: headers",
               CallWeb("ParseHeaders"));
     EXPECT_EQ("True|True|a+b%26c|a b c|True", CallWeb("Escapes"));
+}
+
+TEST_F(BindingSceneTest, ATextureDownloadedWithoutPermissionStopsScreenReads)
+{
+    for (bool permitted : {true, false})
+    {
+        SCOPED_TRACE(permitted);
+        FinishedRequest* request = new FinishedRequest(permitted);
+        const std::string id =
+            CallWeb("TextureOfNativeRequest", std::to_string(reinterpret_cast<uintptr_t>(request)));
+        Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(std::atoi(id.c_str())));
+        ASSERT_NE(texture, nullptr) << id;
+        EXPECT_EQ(texture->IsReadAllowed(), permitted);
+        EXPECT_EQ(IsScreenReadAllowed(), permitted);
+        DestroyObjectChecked(texture);
+        request->Release();
+    }
+    // Nothing in the player gives the permission back; the test does.
+    SetScreenReadAllowed(true);
 }
 
 TEST_F(BindingSceneTest, CachingSettingsFromScripts)

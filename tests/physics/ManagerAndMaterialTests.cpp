@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include <btBulletDynamicsCommon.h>
@@ -222,6 +223,18 @@ TEST_F(ManagerTest, RecreateSceneWaitsForAnEmptySceneAndKeepsMaterials)
     EXPECT_EQ(ice->GetKitMaterial()->getRestitution(), 0.25F);
     box->SetEnabled(true);
     EXPECT_NE(box->GetKitShape(), nullptr);
+}
+
+TEST_F(ManagerTest, TheLevelCleanupGroupRecreatesAnEmptyScene)
+{
+    ASSERT_NE(GetPhysicsScene(), nullptr);
+    // Set on the kit scene behind the manager's back: only a new scene has the manager's gravity.
+    GetPhysicsScene()->setGravity(NxVec3(0.0F, 3.0F, 0.0F));
+    GetCallbackTable().Invoke(2);
+    ASSERT_NE(GetPhysicsScene(), nullptr);
+    NxVec3 gravity;
+    GetPhysicsScene()->getGravity(gravity);
+    EXPECT_EQ(gravity.y, Manager().GetGravity().y);
 }
 
 TEST_F(MaterialTest, SettersCheckTheirValuesAndReportWithTheMaterialName)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "Runtime/core/log/Log.h"
@@ -433,19 +434,36 @@ void GfxDeviceGLES::ApplyPropertyBlockGLES(const GpuProgramParameters* params, G
     if (m_State.activeProgram != nullptr && params != nullptr && uniformCache != nullptr)
     {
         GpuProgramParameters& lookup = const_cast<GpuProgramParameters&>(*params);
-        const uint32_t count = std::min(m_MaterialPropertyNames.Size(), m_MaterialPropertyValues.Size());
+        const uint32_t count = std::min(m_MaterialPropertyNames.Size(), m_MaterialPropertyEntries.Size());
         for (uint32_t i = 0; i < count; ++i)
         {
+            const GfxPropertyEntry& entry = m_MaterialPropertyEntries[i];
+            if (entry.textureDimension != 0)
+            {
+                const GpuProgramParameters::TextureParameter* texture =
+                    lookup.FindTextureParam(m_MaterialPropertyNames[i], entry.textureDimension);
+                if (texture != nullptr)
+                    SetTexture(kShaderFragment, texture->unit, texture->samplerIndex, entry.textureID,
+                               entry.textureDimension, std::numeric_limits<float>::infinity());
+                continue;
+            }
+            const uint32_t vectors = entry.kind == 4 ? 4u : 1u;
+            if (entry.valueIndex < 0 ||
+                uint32_t(entry.valueIndex) + vectors > m_MaterialPropertyValues.Size())
+                continue;
             int list = -1;
             const GpuProgramParameters::ValueParameter* param =
                 lookup.FindParam(m_MaterialPropertyNames[i], &list);
-            if (param == nullptr || list != -1 || param->rowCount != 1)
+            if (param == nullptr || list != -1 || param->rowCount != entry.kind)
                 continue;
-            GlslGpuProgramGLES::SetUniformVector(*uniformCache, param->index,
-                                                 param->type != GpuProgramParameters::kValueFloat,
-                                                 m_MaterialPropertyValues[i].GetPtr(), param->colCount);
+            const float* value = m_MaterialPropertyValues[uint32_t(entry.valueIndex)].GetPtr();
+            if (entry.kind == 4)
+                GlslGpuProgramGLES::SetUniformMatrix4(param->index, value);
+            else
+                GlslGpuProgramGLES::SetUniformVector(*uniformCache, param->index,
+                                                     param->type != GpuProgramParameters::kValueFloat, value,
+                                                     param->colCount);
         }
     }
-    m_MaterialPropertyNames.Clear();
-    m_MaterialPropertyValues.Clear();
+    ClearMaterialProperties();
 }

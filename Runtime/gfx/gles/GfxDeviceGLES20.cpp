@@ -40,6 +40,11 @@ void GfxDeviceGLES20::BeforePluginEvent()
     CommitRenderTargetsGLES20();
 }
 
+void GfxDeviceGLES20::DrawProcedural(int, int, int)
+{
+    VELTO_LOG_ERROR("Graphics.DrawProcedural is not available on OpenGL ES 2.0");
+}
+
 void GfxDeviceGLES20::Clear(uint32_t flags, const float color[4], float depth, int stencil)
 {
     CommitRenderTargetsGLES20();

@@ -12,6 +12,8 @@ public:
     void InvalidateState() override;
     void BeforePluginEvent() override;
     void Clear(uint32_t flags, const float color[4], float depth, int stencil) override;
+    // OpenGL ES 2.0 has no draws without vertex buffers: logged, nothing drawn.
+    void DrawProcedural(int topology, int vertexCount, int instanceCount) override;
 
     void BeginFrame() override;
     void EndFrame() override;

@@ -35,6 +35,29 @@ void GfxDeviceGLES30::InvalidateState()
 
 void GfxDeviceGLES30::BeforePluginEvent() {}
 
+void GfxDeviceGLES30::DrawProcedural(int topology, int vertexCount, int instanceCount)
+{
+    static const GLenum kModes[6] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES,
+                                     GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
+    if (vertexCount <= 0 || instanceCount <= 0)
+        return;
+    m_State.vertexColorsPresent = false;
+    m_State.drawTopology = topology;
+    PrepareDraw(false);
+    GLDispatch& gl = GetGLDispatch();
+    // An empty vertex array, so that no attribute array left enabled by another draw is read.
+    GLuint vertexArray = 0;
+    gl.GenVertexArrays(1, &vertexArray);
+    gl.BindVertexArray(vertexArray);
+    const GLenum mode = topology >= 0 && topology < 6 ? kModes[topology] : GL_TRIANGLES;
+    if (instanceCount == 1)
+        gl.DrawArrays(mode, 0, GLsizei(vertexCount));
+    else
+        gl.DrawArraysInstanced(mode, 0, GLsizei(vertexCount), GLsizei(instanceCount));
+    gl.BindVertexArray(0);
+    gl.DeleteVertexArrays(1, &vertexArray);
+}
+
 void GfxDeviceGLES30::Clear(uint32_t flags, const float color[4], float depth, int stencil)
 {
     if (HasActiveRenderTargetsGLES30() && !ActiveRenderTargetsHaveColorGLES30())

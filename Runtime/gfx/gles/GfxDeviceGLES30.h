@@ -15,6 +15,8 @@ public:
     void InvalidateState() override;
     void BeforePluginEvent() override;
     void Clear(uint32_t flags, const float color[4], float depth, int stencil) override;
+    // Vertices without buffers: the program makes them from gl_VertexID and gl_InstanceID.
+    void DrawProcedural(int topology, int vertexCount, int instanceCount) override;
 
     void BeginFrame() override;
     void EndFrame() override;

@@ -87,6 +87,39 @@ FastPropertyName PropertyNameOf(int id)
     return name;
 }
 
+const GrabPassHooks* s_GrabHooks = nullptr;
+const FastPropertyName kGrabTextureName("_GrabTexture");
+
+// The grabbed texture becomes a global texture whose matrix maps clip space to its coordinates.
+void ApplyGrab(int nameID)
+{
+    PropertySheet* globals = GetGlobalProperties();
+    if (s_GrabHooks == nullptr || globals == nullptr || !GfxDeviceExists())
+        return;
+    Matrix4x4f projection;
+    Texture* texture = s_GrabHooks->grab(nameID, projection);
+    if (texture == nullptr)
+        return;
+    const FastPropertyName name = nameID == -1 ? kGrabTextureName : PropertyNameOf(nameID);
+    globals->SetTexture(name, texture);
+    TexEnv* env = globals->FindTexEnv(name);
+    if (env == nullptr)
+        return;
+    const GfxDevice& device = GetGfxDevice();
+    const float yScale = device.GetInvertProjection() || device.UsesOpenGLTextureCoords() ? 0.5F : -0.5F;
+    Matrix4x4f scaleBias;
+    scaleBias.SetIdentity();
+    scaleBias.Get(0, 0) = 0.5F;
+    scaleBias.Get(1, 1) = yScale;
+    scaleBias.Get(2, 2) = 0.5F;
+    scaleBias.Get(0, 3) = 0.5F;
+    scaleBias.Get(1, 3) = 0.5F;
+    scaleBias.Get(2, 3) = 0.5F;
+    scaleBias *= projection;
+    env->SetMatrix(scaleBias);
+    env->SetTexGenMode(3);
+}
+
 int ClampToInt(long long value)
 {
     return int(std::min<long long>(std::max<long long>(value, INT_MIN), INT_MAX));
@@ -307,8 +340,8 @@ const VertexChannelBindings* Pass::Apply(int stateKey, const PropertySheet* shee
             GetGfxDevice().SetTextureCombiners(m_TextureCombiners, sheet);
         return bindings != nullptr ? bindings : &m_Channels;
     }
-    // Grab passes copy the current camera's target; no camera renders on this build yet, and
-    // without one a grab pass does nothing.
+    if (m_Kind == kPassGrab)
+        ApplyGrab(m_GrabTextureName);
     return nullptr;
 }
 
@@ -811,7 +844,20 @@ Shader* FindShaderForShaderLab(const core::string& name, ShaderDependencyList& s
     return found;
 }
 
-void ReleaseGrabTextures() {}
+void SetGrabPassHooks(const GrabPassHooks* hooks)
+{
+    s_GrabHooks = hooks;
+}
 
-void ResetGrabTextures() {}
+void ReleaseGrabTextures()
+{
+    if (s_GrabHooks != nullptr)
+        s_GrabHooks->release();
+}
+
+void ResetGrabTextures()
+{
+    if (s_GrabHooks != nullptr)
+        s_GrabHooks->reset();
+}
 } // namespace ShaderLab

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/gfx/GpuProgramParameters.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
@@ -17,6 +18,7 @@
 #include "Runtime/shaders/shaderlab/ShaderState.h"
 
 class Shader;
+class Texture;
 
 namespace ShaderLab
 {
@@ -263,4 +265,17 @@ Shader* FindShaderForShaderLab(const core::string& name, ShaderDependencyList& s
 // shut-down.
 void ReleaseGrabTextures();
 void ResetGrabTextures();
+
+// The camera layer owns the grab textures (they come from its render-texture pool and copy the
+// current camera's target) and installs these; without them a grab pass applies nothing.
+struct GrabPassHooks
+{
+    // The bilinear texture that holds the current camera's target for that grab name (-1 the
+    // unnamed grab), with that camera's projection; null when no camera is rendering.
+    Texture* (*grab)(int nameID, Matrix4x4f& projection);
+    // Back to the pool, or forgotten without releasing.
+    void (*release)();
+    void (*reset)();
+};
+void SetGrabPassHooks(const GrabPassHooks* hooks);
 } // namespace ShaderLab

@@ -4,7 +4,9 @@
 
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/audio/IAudio.h"
+#include "Runtime/camera/LensFlare.h"
 #include "Runtime/physics/IPhysics.h"
+#include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/player/ModuleInterfaces.h"
 
 namespace
@@ -15,6 +17,22 @@ class TestPhysics : public IPhysics
 
 class TestRaycast : public IRaycast
 {
+};
+
+// Hits everything and remembers what it was asked.
+class HittingRaycast : public IRaycast
+{
+public:
+    bool Raycast(const Ray& ray, float distance, int mask, Hit&) override
+    {
+        origin = ray.m_Origin;
+        askedDistance = distance;
+        askedMask = mask;
+        return true;
+    }
+    Vector3f origin;
+    float askedDistance = 0.0F;
+    int askedMask = 0;
 };
 
 class TestGate : public IFrameGate
@@ -51,6 +69,24 @@ TEST(ModuleInterfacesTest, EntriesStartEmptyAndSettersStoreAndClear)
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetIRaycast(), nullptr);
     EXPECT_EQ(GetFrameGate(), nullptr);
+}
+
+TEST(ModuleInterfacesTest, LensFlaresAreHiddenThroughTheInstalledPhysicsRaycast)
+{
+    HittingRaycast raycast;
+    GetPhysicsHost().setInterfaces(nullptr, &raycast);
+    FlareRaycastFunction flareRaycast = GetFlareRaycastFunction();
+    ASSERT_NE(flareRaycast, nullptr);
+    Ray ray;
+    ray.m_Origin = Vector3f(1.0F, 2.0F, 3.0F);
+    ray.m_Direction = Vector3f(0.0F, 0.0F, 1.0F);
+    EXPECT_TRUE(flareRaycast(ray, 7.5F, 0x30u));
+    EXPECT_EQ(raycast.origin.z, 3.0F);
+    EXPECT_EQ(raycast.askedDistance, 7.5F);
+    EXPECT_EQ(raycast.askedMask, 0x30);
+    // Without physics nothing hides a flare.
+    GetPhysicsHost().setInterfaces(nullptr, nullptr);
+    EXPECT_EQ(GetFlareRaycastFunction(), nullptr);
 }
 
 void First() {}

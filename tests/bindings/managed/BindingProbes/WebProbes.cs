@@ -229,4 +229,16 @@ public static class WebProbes
     {
         return s_Steps;
     }
+
+    // The texture of a request whose native side the test made; the native pointer is taken off
+    // again so that the managed object never releases it. Answers the texture's instance id.
+    public static string TextureOfNativeRequest(string pointer)
+    {
+        WWW request = (WWW)FormatterServices.GetUninitializedObject(typeof(WWW));
+        FieldInfo field = typeof(WWW).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance);
+        field.SetValue(request, new IntPtr(long.Parse(pointer)));
+        Texture2D texture = request.GetTexture(false);
+        field.SetValue(request, IntPtr.Zero);
+        return texture.GetInstanceID().ToString();
+    }
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Gives grab passes the current camera's target through the render-texture pool.
+void InstallGrabPassHooks();
