@@ -146,14 +146,8 @@ inline GUIContent TextContent(const char* text)
 class IMGUIDrawGLTest : public GLESDeviceTest
 {
 protected:
-    static int& DevicesMadeInThisProcess()
-    {
-        static int s_Count = 0;
-        return s_Count;
-    }
     void SetUp() override
     {
-        ++DevicesMadeInThisProcess();
         EnsureGUIClassesInitialized();
         GLESDeviceTest::SetUp();
         ASSERT_TRUE(EnsureBuiltinResources());
