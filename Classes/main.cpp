@@ -32,6 +32,14 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libmonoboehm-2.0.so\n";
 }
 
+// The sanitizer's guess at the size of a dynamic TLS block (the GL driver's, loaded at run time)
+// can read a bogus range and crash its leak check at exit; the player's own thread-local data is
+// static TLS, scanned either way.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace
 {
 // The null audio device of a frame-exact run mixes the frames' stepped time, from 0 at its start.

@@ -13,10 +13,6 @@ class GUITextFieldDrawGLTest : public IMGUIDrawGLTest
 protected:
     void SetUp() override
     {
-        // The shaders follow a new device, but the text field's drawing still keeps state of the
-        // first device of the process; ctest runs every case in a process of its own.
-        if (DevicesMadeInThisProcess() > 0)
-            GTEST_SKIP() << "the text field's drawing keeps state of an earlier GL context of this process";
         IMGUIDrawGLTest::SetUp();
         if (m_Device == nullptr)
             return;

@@ -117,6 +117,24 @@ inline bool EnsureBuiltinResources()
     return s_Ready;
 }
 
+// What the cases loaded from the built-in resources file (shaders, font, skin) stays loaded from one
+// case and device to the next, as in the player; it goes when the process's tests end.
+class BuiltinResourcesCleanup : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        if (!AreBuiltinResourcesRegistered() || GetPersistentManagerPtr() == nullptr)
+            return;
+        std::set<int> loaded;
+        GetPersistentManager().CollectLoadedInstanceIDs(GetBuiltinResourceTable().GetPath(), loaded);
+        for (int instanceID : loaded)
+            DestroyObjectByInstanceID(instanceID);
+    }
+};
+inline ::testing::Environment* const s_BuiltinResourcesCleanup =
+    ::testing::AddGlobalTestEnvironment(new BuiltinResourcesCleanup);
+
 inline GUIContent TextContent(const char* text)
 {
     GUIContent content;
@@ -128,14 +146,8 @@ inline GUIContent TextContent(const char* text)
 class IMGUIDrawGLTest : public GLESDeviceTest
 {
 protected:
-    static int& DevicesMadeInThisProcess()
-    {
-        static int s_Count = 0;
-        return s_Count;
-    }
     void SetUp() override
     {
-        ++DevicesMadeInThisProcess();
         EnsureGUIClassesInitialized();
         GLESDeviceTest::SetUp();
         ASSERT_TRUE(EnsureBuiltinResources());

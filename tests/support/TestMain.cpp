@@ -4,10 +4,12 @@
 #include "Runtime/core/threads/Thread.h"
 
 // Tests force failed allocations with sizes no system can serve; under the address sanitizer
-// those must come back as null, as they do from the C library.
+// those must come back as null, as they do from the C library. The sanitizer's guess at the size
+// of a dynamic TLS block (the GL driver's, loaded at run time) can read a bogus range and crash its
+// leak check at exit; the engine's own thread-local data is static TLS, scanned either way.
 extern "C" const char* __asan_default_options()
 {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:intercept_tls_get_addr=0";
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "Runtime/core/log/Log.h"
@@ -74,6 +75,22 @@ void WriteTexelSize(float* destination, const TextureShaderInfo& info)
 }
 
 const uint32_t kZeroHandle = 0;
+
+// The sheets that took a derived vector from the device's built-in vectors: a device change must
+// move them.
+std::set<PropertySheet*>& SheetsOnDeviceVectors()
+{
+    static std::set<PropertySheet*> s_Sheets;
+    return s_Sheets;
+}
+
+bool IsDeviceVector(const GfxDevice& device, const float* value)
+{
+    const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const char* begin = reinterpret_cast<const char*>(&values);
+    const char* at = reinterpret_cast<const char*>(value);
+    return std::less_equal<const char*>()(begin, at) && std::less<const char*>()(at, begin + sizeof(values));
+}
 } // namespace
 
 PropertySheet::PropertySheet() : m_ArrayStorage(kMemShader), m_Owner(nullptr) {}
@@ -108,6 +125,7 @@ PropertySheet::PropertySheet(const PropertySheet& other)
 
 PropertySheet::~PropertySheet()
 {
+    SheetsOnDeviceVectors().erase(this);
     for (TexEnvs::value_type& item : m_TexEnvs)
     {
         UnregisterTexEnv(*item.second.texEnv);
@@ -185,12 +203,72 @@ float* PropertySheet::DerivedVector(FastPropertyName id, const char* suffix, con
     int builtin = -1;
     GfxDevice* device = GetGfxDeviceUnchecked();
     if (device && GetBuiltinVectorParamIndex(derived.c_str(), builtin))
+    {
+        SheetsOnDeviceVectors().insert(this);
         return &device->GetBuiltinParamValues().GetWritableVectorParam(builtin).x;
+    }
     const FastPropertyName name(derived.c_str());
     Vectors::iterator it = m_Vectors.find(name);
     if (it == m_Vectors.end())
         it = m_Vectors.insert(Vectors::value_type(name, initial)).first;
     return &it->second.x;
+}
+
+void PropertySheet::MoveDerivedVectorOffDevice(FastPropertyName id, const char* suffix, float*& value)
+{
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (value == nullptr || device == nullptr || !IsDeviceVector(*device, value))
+        return;
+    const FastPropertyName name((core::string(id.GetName()) + suffix).c_str());
+    Vector4f& kept = m_DeviceVectorsKept[name];
+    kept = Vector4f(value[0], value[1], value[2], value[3]);
+    value = &kept.x;
+}
+
+void PropertySheet::MoveDerivedVectorOntoDevice(FastPropertyName id, const char* suffix, float*& value)
+{
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (value == nullptr || device == nullptr || IsDeviceVector(*device, value))
+        return;
+    const core::string derived = core::string(id.GetName()) + suffix;
+    int builtin = -1;
+    if (!GetBuiltinVectorParamIndex(derived.c_str(), builtin))
+        return;
+    Vectors::iterator kept = m_DeviceVectorsKept.find(FastPropertyName(derived.c_str()));
+    if (kept == m_DeviceVectorsKept.end() || value != &kept->second.x)
+        return;
+    Vector4f& onDevice = device->GetBuiltinParamValues().GetWritableVectorParam(builtin);
+    onDevice = kept->second;
+    value = &onDevice.x;
+    m_DeviceVectorsKept.erase(kept);
+}
+
+void PropertySheet::DetachAllFromDeviceVectors()
+{
+    for (PropertySheet* sheet : SheetsOnDeviceVectors())
+        for (TexEnvs::value_type& item : sheet->m_TexEnvs)
+        {
+            TexEnvEntry& entry = item.second;
+            const float* oldST = entry.stValue;
+            sheet->MoveDerivedVectorOffDevice(item.first, "_ST", entry.stValue);
+            sheet->MoveDerivedVectorOffDevice(item.first, "_TexelSize", entry.texelSizeValue);
+            if (entry.texEnv->stValue == oldST)
+                entry.texEnv->stValue = entry.stValue;
+        }
+}
+
+void PropertySheet::AttachAllToDeviceVectors()
+{
+    for (PropertySheet* sheet : SheetsOnDeviceVectors())
+        for (TexEnvs::value_type& item : sheet->m_TexEnvs)
+        {
+            TexEnvEntry& entry = item.second;
+            const float* oldST = entry.stValue;
+            sheet->MoveDerivedVectorOntoDevice(item.first, "_ST", entry.stValue);
+            sheet->MoveDerivedVectorOntoDevice(item.first, "_TexelSize", entry.texelSizeValue);
+            if (entry.texEnv->stValue == oldST)
+                entry.texEnv->stValue = entry.stValue;
+        }
 }
 
 void PropertySheet::AttachTexEnvVectors(FastPropertyName id, TexEnvEntry& entry)

@@ -110,11 +110,19 @@ public:
     Velto::Material* GetOwner() const { return m_Owner; }
     void SetOwner(Velto::Material* owner) { m_Owner = owner; }
 
+    // Around a device change: before the current device goes, the derived vectors that point into
+    // its built-in vectors move into their sheets, values kept; once a new device is there they
+    // move back into its built-in vectors with those values.
+    static void DetachAllFromDeviceVectors();
+    static void AttachAllToDeviceVectors();
+
 private:
     // Points the entry's null derived vectors at the device's built-in vector of the derived name,
     // or at this sheet's vector of that name (made as (1, 1, 0, 0) or (1, 1, 1, 1)).
     void AttachTexEnvVectors(FastPropertyName id, TexEnvEntry& entry);
     float* DerivedVector(FastPropertyName id, const char* suffix, const Vector4f& initial);
+    void MoveDerivedVectorOffDevice(FastPropertyName id, const char* suffix, float*& value);
+    void MoveDerivedVectorOntoDevice(FastPropertyName id, const char* suffix, float*& value);
     // The "_ST" value from the environment's UV scale and placement.
     static void UpdateST(TexEnvEntry& entry);
     void CheckDimension(FastPropertyName id, const TexEnv& texEnv, int textureDimension) const;
@@ -126,6 +134,8 @@ private:
     TexEnvs m_TexEnvs;
     ColorProperties m_ColorProperties;
     ComputeBuffers m_ComputeBuffers;
+    // Derived built-in vectors while no device holds them (see DetachAllFromDeviceVectors).
+    Vectors m_DeviceVectorsKept;
     Velto::Material* m_Owner;
 };
 

@@ -207,6 +207,18 @@ int ProgramGetBuffer(const PropertySheet* props, int nameID, uint32_t& handle, c
 
 const GpuProgramValueLookups kSheetLookups = {ProgramGetFloat, ProgramGetVector, ProgramGetArray,
                                               ProgramGetTexture, ProgramGetBuffer};
+
+void SheetsBeforeDeviceGoes()
+{
+    PropertySheet::DetachAllFromDeviceVectors();
+}
+
+void SheetsAfterDeviceCame()
+{
+    PropertySheet::AttachAllToDeviceVectors();
+}
+
+const GfxDeviceLifetimeHooks kSheetDeviceHooks = {&SheetsBeforeDeviceGoes, &SheetsAfterDeviceCame};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -235,6 +247,7 @@ void InitializePropertySheets()
 {
     if (!s_GlobalProperties)
         s_GlobalProperties = new PropertySheet();
+    AddGfxDeviceLifetimeHooks(&kSheetDeviceHooks);
     for (int i = 0; i < 6; ++i)
     {
         TexEnv& texEnv = GetDefaultTexEnv(i);
@@ -247,6 +260,7 @@ void InitializePropertySheets()
 
 void CleanupPropertySheets()
 {
+    RemoveGfxDeviceLifetimeHooks(&kSheetDeviceHooks);
     if (&GetGpuProgramValueLookups() == &kSheetLookups)
         SetGpuProgramValueLookups(nullptr);
     if (s_GlobalProperties)

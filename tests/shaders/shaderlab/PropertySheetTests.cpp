@@ -116,6 +116,39 @@ TEST_P(PropertySheetTest, TextureOnMainTexCreatesItsDerivedVectors)
     EXPECT_EQ(77, m_Sheet->FindTexEnv(target)->effectiveTextureID);
 }
 
+// A sheet outlives the device whose built-in vectors it writes (the global sheet does): while no
+// device is there the values stay in the sheet, and the next device's vectors take them over.
+TEST_P(PropertySheetTest, BuiltinDerivedVectorsMoveToTheNextDevice)
+{
+    FakeTexture small(31, kTexDim2D, 64, 32);
+    FakeTexture large(32, kTexDim2D, 256, 128);
+    const FastPropertyName white("white");
+    m_Sheet->SetTexture(white, small.AsTexture());
+    m_Sheet->SetTextureScale(white, 2.0f, 3.0f);
+
+    delete m_Device;
+    m_Device = nullptr;
+    ASSERT_EQ(nullptr, GetGfxDeviceUnchecked());
+    const PropertySheet::TexEnvEntry* entry = m_Sheet->FindTexEnvEntry(white);
+    ASSERT_NE(nullptr, entry);
+    ExpectVector(Vector4f(1.0f / 64, 1.0f / 32, 64, 32),
+                 Vector4f(entry->texelSizeValue[0], entry->texelSizeValue[1], entry->texelSizeValue[2],
+                          entry->texelSizeValue[3]));
+    // Writes without a device land in the sheet.
+    m_Sheet->SetTexture(white, large.AsTexture());
+    EXPECT_EQ(nullptr, m_Sheet->FindVector(FastPropertyName("white_TexelSize")));
+
+    ASSERT_TRUE(InitializeGfxDevice());
+    m_Device = static_cast<GfxDeviceGLES*>(GetGfxDeviceUnchecked());
+    entry = m_Sheet->FindTexEnvEntry(white);
+    EXPECT_EQ(&Builtins().GetWritableVectorParam(kShaderVecWhiteTexelSize).x, entry->texelSizeValue);
+    ExpectVector(Vector4f(1.0f / 256, 1.0f / 128, 256, 128), Builtins().GetVectorParam(kShaderVecWhiteTexelSize));
+    m_Sheet->SetTexture(white, small.AsTexture());
+    ExpectVector(Vector4f(1.0f / 64, 1.0f / 32, 64, 32), Builtins().GetVectorParam(kShaderVecWhiteTexelSize));
+    ExpectVector(Vector4f(2, 3, 0, 0), VectorOf(*m_Sheet, "white_ST"));
+    EXPECT_EQ(nullptr, m_Sheet->FindVector(FastPropertyName("white_TexelSize")));
+}
+
 TEST_P(PropertySheetTest, DimensionMismatchIsReportedTwiceAndTheTextureStays)
 {
     FakeTexture cube(40, kTexDimCUBE, 16, 16);

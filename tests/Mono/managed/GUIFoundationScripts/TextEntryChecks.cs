@@ -44,6 +44,13 @@ namespace GUIFoundationScripts
             finally
             {
                 Event.current = new Event();
+                // A skin made here lives until destroyed, like any script-made object.
+                if (s_Skin != null)
+                {
+                    GUI.guiSkin = null;
+                    VeltoEngine.Object.DestroyImmediate(s_Skin);
+                    s_Skin = null;
+                }
             }
             return t.Rows;
         }
@@ -78,10 +85,13 @@ namespace GUIFoundationScripts
             return (TextEditor)GUIUtility.GetControlState(typeof(TextEditor), id);
         }
 
+        static GUISkin s_Skin;
+
         static GUISkin FreshSkin()
         {
             GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
             GUI.guiSkin = skin;
+            s_Skin = skin;
             return skin;
         }
 
