@@ -5,7 +5,7 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/ImageFilters.h"
+#include "Runtime/camera/effects/ImageFilters.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Vector2.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/camera/LensFlare.h"
+#include "Runtime/camera/lighting/LensFlare.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Vector4.h"
 #include "Runtime/serialize/BuiltinResources.h"

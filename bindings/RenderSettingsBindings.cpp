@@ -3,7 +3,7 @@
 // getters answer zeros and the setters do nothing.
 #include <mono/metadata/object.h>
 
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "bindings/BindingRegistration.h"

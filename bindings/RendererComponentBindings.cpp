@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/camera/Projector.h"
+#include "Runtime/camera/lighting/Projector.h"
 #include "Runtime/camera/Skybox.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Color.h"

@@ -5,8 +5,8 @@
 
 #include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/Culling.h"
-#include "Runtime/camera/ImageFilters.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/effects/ImageFilters.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/Skybox.h"
 #include "Runtime/camera/RenderManager.h"

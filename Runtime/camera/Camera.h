@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/camera/CameraUtil.h"
-#include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/camera/renderloops/IntermediateRenderer.h"
 #include "Runtime/core/geometry/Ray.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Matrix4x4.h"

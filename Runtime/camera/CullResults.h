@@ -5,7 +5,7 @@
 
 #include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/camera/CameraUtil.h"
-#include "Runtime/camera/LightManager.h"
+#include "Runtime/camera/lighting/LightManager.h"
 #include "Runtime/camera/SceneNode.h"
 #include "Runtime/camera/shadows/ShadowCullData.h"
 #include "Runtime/core/containers/DynamicArray.h"

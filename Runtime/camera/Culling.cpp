@@ -4,9 +4,9 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/LODGroupManager.h"
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/PrePassRenderLoop.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/renderloops/PrePassRenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"

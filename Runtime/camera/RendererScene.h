@@ -8,7 +8,7 @@
 
 #include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/camera/renderloops/IntermediateRenderer.h"
 #include "Runtime/camera/SceneNode.h"
 #include "Runtime/core/containers/DynamicArray.h"
 

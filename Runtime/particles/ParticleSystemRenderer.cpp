@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"

@@ -3,7 +3,7 @@
 #include "Runtime/animation/Animation.h"
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/camera/CameraClasses.h"
-#include "Runtime/camera/LensFlare.h"
+#include "Runtime/camera/lighting/LensFlare.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gui/GUIClasses.h"
 #include "Runtime/gui/canvas/Canvas.h"

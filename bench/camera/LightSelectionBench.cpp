@@ -8,8 +8,8 @@
 
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/LightSelection.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/lighting/LightSelection.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/ClassIDs.h"

@@ -12,7 +12,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"

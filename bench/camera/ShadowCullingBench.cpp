@@ -14,7 +14,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/Culling.h"
-#include "Runtime/camera/Light.h"
+#include "Runtime/camera/lighting/Light.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/RenderingHost.h"

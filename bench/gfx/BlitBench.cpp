@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Runtime/camera/CameraClasses.h"
-#include "Runtime/camera/ImageFilters.h"
+#include "Runtime/camera/effects/ImageFilters.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/shaders/ScriptMapper.h"

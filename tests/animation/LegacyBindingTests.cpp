@@ -9,7 +9,7 @@
 #include "Runtime/animation/AnimatorOverrideController.h"
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animation/LegacyCurveBinder.h"
-#include "Runtime/camera/Projector.h"
+#include "Runtime/camera/lighting/Projector.h"
 #include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
 #include "Runtime/sprites/SpriteRenderer.h"

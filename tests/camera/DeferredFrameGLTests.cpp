@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/PrePassRenderLoop.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/renderloops/PrePassRenderLoop.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Tools/drawdemo/DrawDemoScene.h"

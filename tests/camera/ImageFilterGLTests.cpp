@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Runtime/camera/Culling.h"
-#include "Runtime/camera/DepthTextures.h"
-#include "Runtime/camera/ImageFilters.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/effects/DepthTextures.h"
+#include "Runtime/camera/effects/ImageFilters.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Runtime/textures/Cubemap.h"

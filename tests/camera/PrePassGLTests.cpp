@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/camera/ImageFilters.h"
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/PrePassRenderLoop.h"
+#include "Runtime/camera/effects/ImageFilters.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/renderloops/PrePassRenderLoop.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "tests/camera/RenderPathTestSupport.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 #include "Runtime/gfx/GfxDeviceStats.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/textures/Texture2D.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/camera/Culling.h"
-#include "Runtime/camera/Projector.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/lighting/Projector.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "tests/camera/RenderPathTestSupport.h"
 
 using namespace rendertest;

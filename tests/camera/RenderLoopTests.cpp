@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/camera/BatchRenderer.h"
-#include "Runtime/camera/RenderHelpers.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/camera/RenderingHost.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/Light.h"
+#include "Runtime/camera/lighting/Light.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"

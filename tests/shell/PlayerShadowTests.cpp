@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Host/gl/GLDispatch.h"
-#include "Runtime/camera/LightManager.h"
+#include "Runtime/camera/lighting/LightManager.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/gfx/GfxDevice.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/LightManager.h"
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/lighting/LightManager.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 #include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/meshes/renderers/BaseRenderer.h"

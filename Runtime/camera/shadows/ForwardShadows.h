@@ -4,7 +4,7 @@
 // shadows in screen space), and binding a light's map and constants before a receiver is drawn.
 #include <cstdint>
 
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/shadows/ShadowCulling.h"
 
 struct ActiveLight;

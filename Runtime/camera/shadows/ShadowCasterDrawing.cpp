@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Runtime/camera/BatchRenderer.h"
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/meshes/renderers/BaseRenderer.h"
 #include "Runtime/shaders/Material.h"

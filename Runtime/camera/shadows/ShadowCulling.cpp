@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/Light.h"
+#include "Runtime/camera/lighting/Light.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
 #include "Runtime/core/geometry/Frustum.h"

@@ -1,6 +1,6 @@
 #include "Runtime/camera/shadows/ShadowKeywords.h"
 
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/core/math/Color.h"

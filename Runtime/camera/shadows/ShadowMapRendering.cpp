@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/LightManager.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/lighting/LightManager.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/shadows/ShadowCasterDrawing.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/camera/renderloops/IntermediateRenderer.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Color.h"

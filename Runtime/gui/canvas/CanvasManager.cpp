@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/camera/renderloops/IntermediateRenderer.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/math/ColorSpace.h"

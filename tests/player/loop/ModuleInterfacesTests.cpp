@@ -4,7 +4,7 @@
 
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/audio/IAudio.h"
-#include "Runtime/camera/LensFlare.h"
+#include "Runtime/camera/lighting/LensFlare.h"
 #include "Runtime/physics/IPhysics.h"
 #include "Runtime/physics/PhysicsManager.h"
 #include "Runtime/player/ModuleInterfaces.h"

@@ -23,7 +23,7 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/camera/FrameRendering.h"
-#include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/camera/renderloops/IntermediateRenderer.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/SceneSettings.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"

@@ -3,7 +3,7 @@
 // lightmap keywords and textures of one renderer, quality-level pass checks and the warm-up of
 // every loaded shader's programs.
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"

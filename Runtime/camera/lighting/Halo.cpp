@@ -1,11 +1,11 @@
-#include "Runtime/camera/Halo.h"
+#include "Runtime/camera/lighting/Halo.h"
 
 #include <cstring>
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/LightManager.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/lighting/LightManager.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/gfx/VertexChannelBindings.h"

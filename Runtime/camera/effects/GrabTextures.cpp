@@ -1,6 +1,6 @@
 // The textures of grab passes: taken from the render-texture pool, filled from the current
 // camera's target and handed back when that camera's rendering ends.
-#include "Runtime/camera/GrabTextures.h"
+#include "Runtime/camera/effects/GrabTextures.h"
 
 #include <vector>
 

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/LightProbes.h"
-#include "Runtime/camera/LightSelection.h"
-#include "Runtime/camera/RenderHelpers.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/lighting/LightProbes.h"
+#include "Runtime/camera/lighting/LightSelection.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/shadows/ForwardShadows.h"

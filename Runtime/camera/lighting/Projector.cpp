@@ -1,11 +1,11 @@
-#include "Runtime/camera/Projector.h"
+#include "Runtime/camera/lighting/Projector.h"
 
 #include <cmath>
 
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/core/geometry/Intersection.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/objects/GameObject.h"

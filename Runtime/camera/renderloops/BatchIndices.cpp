@@ -1,6 +1,6 @@
 // The index helpers of batch drawing, apart from the batch renderer: the device's batch geometry
 // and the sprite library name their vertex records alike.
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 #include "Runtime/gfx/BatchGeometry.h"
 
 void AppendIndices(uint16_t* dest, int& runningCount, const uint16_t* source, int count, bool strip)

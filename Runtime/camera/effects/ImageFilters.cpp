@@ -1,6 +1,6 @@
-#include "Runtime/camera/ImageFilters.h"
+#include "Runtime/camera/effects/ImageFilters.h"
 
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/core/math/Matrix4x4.h"

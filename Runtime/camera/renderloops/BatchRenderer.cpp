@@ -1,4 +1,4 @@
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"

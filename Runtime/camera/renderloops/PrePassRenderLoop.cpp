@@ -1,18 +1,18 @@
-#include "Runtime/camera/PrePassRenderLoop.h"
+#include "Runtime/camera/renderloops/PrePassRenderLoop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/DepthTextures.h"
-#include "Runtime/camera/ImageFilters.h"
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/LightManager.h"
-#include "Runtime/camera/LightProbes.h"
-#include "Runtime/camera/LightSelection.h"
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/effects/DepthTextures.h"
+#include "Runtime/camera/effects/ImageFilters.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/lighting/LightManager.h"
+#include "Runtime/camera/lighting/LightProbes.h"
+#include "Runtime/camera/lighting/LightSelection.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/shadows/ShadowCulling.h"

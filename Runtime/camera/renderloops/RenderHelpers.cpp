@@ -1,4 +1,4 @@
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "Runtime/camera/BatchRenderer.h"
+#include "Runtime/camera/renderloops/BatchRenderer.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RenderSettings.h"

@@ -5,7 +5,7 @@
 // the shader constants and fixed-function lights that express the choice.
 #include <cstdint>
 
-#include "Runtime/camera/LightManager.h"
+#include "Runtime/camera/lighting/LightManager.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/Color.h"
 #include "Runtime/core/math/Vector3.h"

@@ -1,11 +1,11 @@
-#include "Runtime/camera/LightManager.h"
+#include "Runtime/camera/lighting/LightManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Runtime/camera/CameraUtil.h"
-#include "Runtime/camera/Light.h"
+#include "Runtime/camera/lighting/Light.h"
 #include "Runtime/core/geometry/Intersection.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/meshes/renderers/BaseRenderer.h"

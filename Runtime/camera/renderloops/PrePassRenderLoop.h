@@ -5,7 +5,7 @@
 // Records whose shader has no pre-pass sub-shader come back as a remainder for the forward loop.
 #include <cstdint>
 
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/geometry/AABB.h"

@@ -1,4 +1,4 @@
-#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/renderloops/RenderLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/Culling.h"
-#include "Runtime/camera/PrePassRenderLoop.h"
-#include "Runtime/camera/RenderHelpers.h"
+#include "Runtime/camera/renderloops/PrePassRenderLoop.h"
+#include "Runtime/camera/renderloops/RenderHelpers.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/GfxDevice.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/ImageFilters.h"
+#include "Runtime/camera/effects/ImageFilters.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/math/Matrix4x4.h"
 #include "Runtime/core/math/Rect.h"

@@ -1,11 +1,11 @@
-#include "Runtime/camera/Light.h"
+#include "Runtime/camera/lighting/Light.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/camera/Halo.h"
-#include "Runtime/camera/LensFlare.h"
-#include "Runtime/camera/LightManager.h"
+#include "Runtime/camera/lighting/Halo.h"
+#include "Runtime/camera/lighting/LensFlare.h"
+#include "Runtime/camera/lighting/LightManager.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/core/log/Log.h"

@@ -1,4 +1,4 @@
-#include "Runtime/camera/LightProbes.h"
+#include "Runtime/camera/lighting/LightProbes.h"
 
 #include <cmath>
 #include <algorithm>

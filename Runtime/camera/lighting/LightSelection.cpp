@@ -1,12 +1,12 @@
-#include "Runtime/camera/LightSelection.h"
+#include "Runtime/camera/lighting/LightSelection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/Light.h"
-#include "Runtime/camera/LightProbes.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/lighting/LightProbes.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/core/math/ColorSpace.h"

@@ -1,11 +1,11 @@
-#include "Runtime/camera/LensFlare.h"
+#include "Runtime/camera/lighting/LensFlare.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/LightManager.h"
+#include "Runtime/camera/lighting/LightManager.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RenderSettings.h"
 #include "Runtime/camera/RenderingHost.h"

@@ -1,4 +1,4 @@
-#include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/camera/renderloops/IntermediateRenderer.h"
 
 #include <cmath>
 
