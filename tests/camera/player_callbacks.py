@@ -5,31 +5,17 @@ OnRenderObject counter beside them: the run must end normally after every step, 
 must be called. Arguments: PLAYER CONTENTBUILDER DEFAULT_RESOURCES ENGINE_DLL
 SCRIPTS_DLL SCENE_RECORDS GLES_LEVEL WORK_DIR."""
 import os
-import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player_scene import player_environment  # noqa: E402
+from player_scene import build_bundle, player_environment  # noqa: E402
 
 
 def main():
     player, builder, resources, engine, scripts, scene, level, work = sys.argv[1:9]
-    shutil.rmtree(work, ignore_errors=True)
-    bundle, content = os.path.join(work, 'bundle'), os.path.join(work, 'content')
-    managed = os.path.join(bundle, 'Data', 'Managed')
-    os.makedirs(managed)
-    os.makedirs(content)
-    shutil.copy(player, os.path.join(bundle, 'Player'))
-    shutil.copy(scene, os.path.join(content, 'mainData.records'))
-    shutil.copy(resources, os.path.join(content, 'velto default resources.records'))
-    shutil.copy(engine, os.path.join(managed, 'VeltoEngine.dll'))
-    shutil.copy(scripts, os.path.join(managed, 'CallbackScripts.dll'))
-    fonts = os.path.join(os.path.dirname(player), 'System', 'Library', 'Fonts')
-    built = subprocess.run([builder, content, os.path.join(bundle, 'Data'), fonts], stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT)
-    assert built.returncode == 0, built.stdout.decode('utf-8', 'replace')
-    run = subprocess.run([os.path.join(bundle, 'Player'), '--frames', '8', '--gles', level,
+    bundle_player = build_bundle(work, player, builder, resources, engine, scene, (scripts, 'CallbackScripts.dll'))
+    run = subprocess.run([bundle_player, '--frames', '8', '--gles', level,
                           '--home', os.path.join(work, 'home')], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          env=player_environment())
     out = run.stdout.decode('utf-8', 'replace')

@@ -12,26 +12,14 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player_scene import player_environment, read_png  # noqa: E402
+from player_scene import build_bundle, player_environment, read_png  # noqa: E402
 
 
 def main():
     player, builder, resources, engine, scene, level, work = sys.argv[1:8]
-    shutil.rmtree(work, ignore_errors=True)
-    bundle, content = os.path.join(work, 'bundle'), os.path.join(work, 'content')
-    managed = os.path.join(bundle, 'Data', 'Managed')
-    os.makedirs(managed)
-    os.makedirs(content)
-    shutil.copy(player, os.path.join(bundle, 'Player'))
-    shutil.copy(scene, os.path.join(content, 'mainData.records'))
-    shutil.copy(resources, os.path.join(content, 'velto default resources.records'))
-    shutil.copy(engine, os.path.join(managed, 'VeltoEngine.dll'))
-    fonts = os.path.join(os.path.dirname(player), 'System', 'Library', 'Fonts')
-    built = subprocess.run([builder, content, os.path.join(bundle, 'Data'), fonts], stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT)
-    assert built.returncode == 0, built.stdout.decode('utf-8', 'replace')
+    bundle_player = build_bundle(work, player, builder, resources, engine, scene)
     shot = os.path.join(work, 'deferred-es%s.png' % level)
-    run = subprocess.run([os.path.join(bundle, 'Player'), '--frames', '3', '--gles', level, '--screen', '64x64@1',
+    run = subprocess.run([bundle_player, '--frames', '3', '--gles', level, '--screen', '64x64@1',
                           '--screenshot', shot, '--trace', 'shadows', '--home', os.path.join(work, 'home')],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=player_environment())
     out = run.stdout.decode('utf-8', 'replace')
@@ -48,7 +36,7 @@ def main():
     lit, shadowed = red(width // 4, height * 3 // 4), red(width * 5 // 8, height * 5 // 8)
     assert lit > shadowed + 15, 'lit floor %d, shadowed floor %d\n%s' % (lit, shadowed, out[-2000:])
     # The bundle holds a copy of the Player; only the screenshot stays behind.
-    shutil.rmtree(bundle, ignore_errors=True)
+    shutil.rmtree(os.path.dirname(bundle_player), ignore_errors=True)
     print('ok: %dx%d lit %d shadowed %d' % (width, height, lit, shadowed))
 
 

@@ -56,6 +56,29 @@ def player_environment():
     return env
 
 
+def build_bundle(work, player, builder, resources, engine, scene, scripts=None):
+    """A bundle of its own under WORK (emptied first): the Player, the engine module and, given one,
+    the scene's scripts assembly, with Data built from SCENE and the built-in resources. Answers
+    the bundle's Player."""
+    import shutil
+    shutil.rmtree(work, ignore_errors=True)
+    bundle, content = os.path.join(work, 'bundle'), os.path.join(work, 'content')
+    managed = os.path.join(bundle, 'Data', 'Managed')
+    os.makedirs(managed)
+    os.makedirs(content)
+    shutil.copy(player, os.path.join(bundle, 'Player'))
+    shutil.copy(scene, os.path.join(content, 'mainData.records'))
+    shutil.copy(resources, os.path.join(content, 'velto default resources.records'))
+    shutil.copy(engine, os.path.join(managed, 'VeltoEngine.dll'))
+    if scripts is not None:
+        shutil.copy(scripts[0], os.path.join(managed, scripts[1]))
+    fonts = os.path.join(os.path.dirname(player), 'System', 'Library', 'Fonts')
+    built = subprocess.run([builder, content, os.path.join(bundle, 'Data'), fonts], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT)
+    assert built.returncode == 0, built.stdout.decode('utf-8', 'replace')
+    return os.path.join(bundle, 'Player')
+
+
 def main():
     player, level, work = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(work, exist_ok=True)
