@@ -477,3 +477,16 @@ MonoClass* GetScriptingEngineClassInNamespace(const char* nameSpace, const char*
     MonoManager* manager = GetMonoManagerIfExists();
     return manager != nullptr ? manager->GetEngineClassInNamespace(name, nameSpace) : nullptr;
 }
+
+extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
+extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+
+// The runtime copies the stack between its state changes and `stackData`: this frame keeps that
+// range free of the address sanitizer's guard zones.
+__attribute__((noinline, no_sanitize("address"))) void RunInGCUnsafeState(void (*call)(void*), void* argument)
+{
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    call(argument);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+}

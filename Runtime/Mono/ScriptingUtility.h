@@ -122,3 +122,8 @@ MonoObject* InvokeMethodHandle(const ScriptingMethod* method, MonoObject* object
 // Engine classes by name (MonoManager::GetEngineClass...).
 MonoClass* GetScriptingEngineClass(const char* name);
 MonoClass* GetScriptingEngineClassInNamespace(const char* nameSpace, const char* name);
+
+// Engine code outside a script call runs in the runtime's GC-safe state; a runtime call that
+// allocates without leaving that state itself runs through this: `call(argument)` in the GC-unsafe
+// state (nesting is harmless). Not for bodies that raise.
+void RunInGCUnsafeState(void (*call)(void*), void* argument);

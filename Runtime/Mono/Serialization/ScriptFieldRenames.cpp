@@ -44,7 +44,22 @@ bool ScriptFieldHasPreviousName(ScriptingClassPtr klass, const char* fieldName, 
     MonoCustomAttrInfo* attributes = mono_custom_attrs_from_field(mono_field_get_parent(field), field);
     if (attributes == nullptr)
         return false;
-    MonoArray* constructed = mono_custom_attrs_construct(attributes);
+    // Constructing the attributes allocates, and the runtime does not leave the GC-safe state
+    // for that call itself: a collection starting there from engine code outside a script call
+    // would abort.
+    struct Construct
+    {
+        MonoCustomAttrInfo* attributes;
+        MonoArray* constructed;
+    } construct = {attributes, nullptr};
+    RunInGCUnsafeState(
+        [](void* argument)
+        {
+            Construct* c = static_cast<Construct*>(argument);
+            c->constructed = mono_custom_attrs_construct(c->attributes);
+        },
+        &construct);
+    MonoArray* constructed = construct.constructed;
     mono_custom_attrs_free(attributes);
     if (constructed == nullptr)
         return false;
