@@ -12,25 +12,14 @@
 #include "Runtime/gfx/gles/GraphicsCaps.h"
 #include "Tools/drawdemo/DrawDemoScene.h"
 #include "tests/camera/RenderPathTestSupport.h"
+#include "tests/camera/QualityHost.h"
 
 using namespace rendertest;
 
 namespace
 {
-RenderQualityValues s_Quality;
-void FrameQuality(RenderQualityValues& out)
-{
-    out = s_Quality;
-}
-double NoTime()
-{
-    return 0.0;
-}
-float NoDelta()
-{
-    return 0.0F;
-}
-const RenderingHost kFrameHost = {&NoTime, &NoDelta, &NoDelta, &FrameQuality};
+RenderQualityValues& s_Quality = rendertest::TestQualityValues();
+const RenderingHost& kFrameHost = rendertest::StoppedClockQualityHost();
 
 const char* const kWorldVertex = "attribute highp vec4 _glesVertex;\n"
                                  "attribute highp vec3 _glesNormal;\n"

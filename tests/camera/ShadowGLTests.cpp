@@ -25,23 +25,12 @@
 #include "tests/camera/ShadowTestScene.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
+#include "tests/camera/QualityHost.h"
 
 namespace
 {
-RenderQualityValues s_Quality;
-void ShadowQuality(RenderQualityValues& out)
-{
-    out = s_Quality;
-}
-double NoTime()
-{
-    return 0.0;
-}
-float NoDelta()
-{
-    return 0.0F;
-}
-const RenderingHost kShadowHost = {&NoTime, &NoDelta, &NoDelta, &ShadowQuality};
+RenderQualityValues& s_Quality = rendertest::TestQualityValues();
+const RenderingHost& kShadowHost = rendertest::StoppedClockQualityHost();
 
 // The "Good" quality level with a 12 m shadow distance, as the Player's shadow test sets it.
 RenderQualityValues GoodQuality()

@@ -13,23 +13,12 @@
 #include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/gfx/GfxDeviceTypes.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
+#include "tests/camera/QualityHost.h"
 
 namespace
 {
-RenderQualityValues s_Quality;
-void TestQuality(RenderQualityValues& out)
-{
-    out = s_Quality;
-}
-double NoTime()
-{
-    return 0.0;
-}
-float NoDelta()
-{
-    return 0.0F;
-}
-const RenderingHost kQualityHost = {&NoTime, &NoDelta, &NoDelta, &TestQuality};
+RenderQualityValues& s_Quality = rendertest::TestQualityValues();
+const RenderingHost& kQualityHost = rendertest::StoppedClockQualityHost();
 
 class ShadowTest : public ::testing::Test
 {

@@ -243,32 +243,28 @@ void PropertySheet::MoveDerivedVectorOntoDevice(FastPropertyName id, const char*
     m_DeviceVectorsKept.erase(kept);
 }
 
-void PropertySheet::DetachAllFromDeviceVectors()
+void PropertySheet::MoveAllDerivedVectors(void (PropertySheet::*move)(FastPropertyName, const char*, float*&))
 {
     for (PropertySheet* sheet : SheetsOnDeviceVectors())
         for (TexEnvs::value_type& item : sheet->m_TexEnvs)
         {
             TexEnvEntry& entry = item.second;
             const float* oldST = entry.stValue;
-            sheet->MoveDerivedVectorOffDevice(item.first, "_ST", entry.stValue);
-            sheet->MoveDerivedVectorOffDevice(item.first, "_TexelSize", entry.texelSizeValue);
+            (sheet->*move)(item.first, "_ST", entry.stValue);
+            (sheet->*move)(item.first, "_TexelSize", entry.texelSizeValue);
             if (entry.texEnv->stValue == oldST)
                 entry.texEnv->stValue = entry.stValue;
         }
 }
 
+void PropertySheet::DetachAllFromDeviceVectors()
+{
+    MoveAllDerivedVectors(&PropertySheet::MoveDerivedVectorOffDevice);
+}
+
 void PropertySheet::AttachAllToDeviceVectors()
 {
-    for (PropertySheet* sheet : SheetsOnDeviceVectors())
-        for (TexEnvs::value_type& item : sheet->m_TexEnvs)
-        {
-            TexEnvEntry& entry = item.second;
-            const float* oldST = entry.stValue;
-            sheet->MoveDerivedVectorOntoDevice(item.first, "_ST", entry.stValue);
-            sheet->MoveDerivedVectorOntoDevice(item.first, "_TexelSize", entry.texelSizeValue);
-            if (entry.texEnv->stValue == oldST)
-                entry.texEnv->stValue = entry.stValue;
-        }
+    MoveAllDerivedVectors(&PropertySheet::MoveDerivedVectorOntoDevice);
 }
 
 void PropertySheet::AttachTexEnvVectors(FastPropertyName id, TexEnvEntry& entry)

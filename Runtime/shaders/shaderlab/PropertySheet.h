@@ -123,6 +123,7 @@ private:
     float* DerivedVector(FastPropertyName id, const char* suffix, const Vector4f& initial);
     void MoveDerivedVectorOffDevice(FastPropertyName id, const char* suffix, float*& value);
     void MoveDerivedVectorOntoDevice(FastPropertyName id, const char* suffix, float*& value);
+    static void MoveAllDerivedVectors(void (PropertySheet::*move)(FastPropertyName, const char*, float*&));
     // The "_ST" value from the environment's UV scale and placement.
     static void UpdateST(TexEnvEntry& entry);
     void CheckDimension(FastPropertyName id, const TexEnv& texEnv, int textureDimension) const;
