@@ -18,10 +18,12 @@
 
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "Runtime/gfx/gles/GraphicsCaps.h"
+#include "Runtime/textures/Texture2D.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/core/log/LogCapture.h"
 #include "tests/gfx/host_gl/GLTestContext.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/ObjectsMadeDuringTest.h"
 
 namespace
 {
@@ -39,6 +41,8 @@ protected:
     }
     void TearDown() override
     {
+        // The sample and profile images the scripts made: only the Player's clean-up destroys them.
+        m_MadeTextures.Destroy();
         delete GetGfxDeviceUnchecked();
         DetachMainDisplayFromGfxDevice();
         SetGfxDevice(nullptr);
@@ -49,6 +53,7 @@ protected:
     }
 
     std::unique_ptr<GLContext> m_Context;
+    ObjectsMadeDuringTest m_MadeTextures{Texture2D::GetClassIDStatic()};
 };
 
 TEST_P(SocialScriptTest, ScriptCodeGivesTheExpectedTable)

@@ -61,7 +61,10 @@ inline std::string TempPath(const std::string& name)
 inline void WriteFile(const std::string& path, const Bytes& bytes)
 {
     FILE* file = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), file);
+    if (file == nullptr)
+        return;
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
 }
 
