@@ -1,0 +1,20 @@
+using System;
+using ScriptChecks;
+
+namespace UIKitScripts
+{
+    // The toolkit's check groups, each a table of what script code computed against what is expected.
+    public static class UIKitChecks
+    {
+        public static string[] Run(string group)
+        {
+            CheckTable table = new CheckTable(group);
+            switch (group)
+            {
+                case "GrowList": GrowListChecks.Run(table); break;
+                default: throw new ArgumentException("no such group: " + group);
+            }
+            return table.Rows;
+        }
+    }
+}
