@@ -19,9 +19,36 @@ TEST_P(UIKitScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest, ::testing::Values("GrowList"),
+INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest, ::testing::Values("GrowList", "CallbackLists", "CallbackArguments"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
+
+// Groups whose script code logs: the rows pass and the log holds exactly the expected errors.
+struct LoggingGroup
+{
+    const char* group;
+    int errors;
+    const char* part;
+};
+
+TEST(UIKitLoggingTest, BindingFailuresAreLoggedAndTheCallerGoesOn)
+{
+    const LoggingGroup groups[] = {
+        {"CallbackMismatch", 1, "Could not call UIKitScripts.CallbackProbe.Numbers: "},
+        {"CallbackRefused", 1, "Refused to bind method 'Secret' on UIKitScripts.CallbackProbe"},
+        {"CallbackRefused", 1, "Could not find method 'Missing' on UIKitScripts.CallbackProbe"},
+        {"CallbackThrowing", 1, "probe failed directly"},
+        {"CallbackThrowing", 1, "probe failed inside"},
+    };
+    for (const LoggingGroup& expected : groups)
+    {
+        SCOPED_TRACE(expected.group);
+        mono_test::MonoLogCapture capture;
+        mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", expected.group));
+        EXPECT_EQ(expected.errors, capture.CountLog(kLogTypeError, expected.part)) << capture.console();
+        EXPECT_EQ(0, capture.CountLog(kLogTypeError, "Exception"));
+    }
+}
 
 TEST(UIKitModuleTest, TheToolkitLoadsAfterTheEngineModule)
 {

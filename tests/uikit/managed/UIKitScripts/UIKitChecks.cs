@@ -12,6 +12,11 @@ namespace UIKitScripts
             switch (group)
             {
                 case "GrowList": GrowListChecks.Run(table); break;
+                case "CallbackLists": CallbackChecks.Lists(table); break;
+                case "CallbackArguments": CallbackChecks.Arguments(table); break;
+                case "CallbackMismatch": CallbackChecks.Mismatch(table); break;
+                case "CallbackRefused": CallbackChecks.Refused(table); break;
+                case "CallbackThrowing": CallbackChecks.Throwing(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
