@@ -19,7 +19,7 @@ TEST_P(UIKitScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest, ::testing::Values("GrowList", "CallbackLists", "CallbackArguments"),
+INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest, ::testing::Values("GrowList", "CallbackLists", "CallbackArguments", "Geometry"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 

@@ -12,6 +12,7 @@ namespace UIKitScripts
             switch (group)
             {
                 case "GrowList": GrowListChecks.Run(table); break;
+                case "Geometry": GeometryChecks.Run(table); break;
                 case "CallbackLists": CallbackChecks.Lists(table); break;
                 case "CallbackArguments": CallbackChecks.Arguments(table); break;
                 case "CallbackMismatch": CallbackChecks.Mismatch(table); break;
