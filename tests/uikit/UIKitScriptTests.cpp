@@ -19,7 +19,8 @@ TEST_P(UIKitScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest, ::testing::Values("GrowList", "CallbackLists", "CallbackArguments", "Geometry"),
+INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest, ::testing::Values("GrowList", "CallbackLists", "CallbackArguments", "Geometry",
+                                           "Extensions"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 
@@ -48,6 +49,16 @@ TEST(UIKitLoggingTest, BindingFailuresAreLoggedAndTheCallerGoesOn)
         EXPECT_EQ(expected.errors, capture.CountLog(kLogTypeError, expected.part)) << capture.console();
         EXPECT_EQ(0, capture.CountLog(kLogTypeError, "Exception"));
     }
+}
+
+TEST(UIKitLoggingTest, TheSceneSingletonReportsTwinsAndTeardownOnEveryCall)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", "Singleton"));
+    // Only the first call starts without an instance; each call after teardown warns.
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "more than one UIKitScripts.TwinManager"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "created an instance of UIKitScripts.LoneManager"));
+    EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "UIKitScripts.LoneManager already destroyed"));
 }
 
 TEST(UIKitModuleTest, TheToolkitLoadsAfterTheEngineModule)

@@ -13,6 +13,8 @@ namespace UIKitScripts
             {
                 case "GrowList": GrowListChecks.Run(table); break;
                 case "Geometry": GeometryChecks.Run(table); break;
+                case "Singleton": SingletonChecks.Singleton(table); break;
+                case "Extensions": SingletonChecks.Extensions(table); break;
                 case "CallbackLists": CallbackChecks.Lists(table); break;
                 case "CallbackArguments": CallbackChecks.Arguments(table); break;
                 case "CallbackMismatch": CallbackChecks.Mismatch(table); break;
