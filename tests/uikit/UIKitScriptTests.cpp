@@ -20,7 +20,7 @@ TEST_P(UIKitScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest, ::testing::Values("GrowList", "CallbackLists", "CallbackArguments", "Geometry",
-                                           "Extensions"),
+                                           "Extensions", "Glyphs"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 

@@ -15,6 +15,7 @@ namespace UIKitScripts
                 case "Geometry": GeometryChecks.Run(table); break;
                 case "Singleton": SingletonChecks.Singleton(table); break;
                 case "Extensions": SingletonChecks.Extensions(table); break;
+                case "Glyphs": GlyphChecks.Run(table); break;
                 case "CallbackLists": CallbackChecks.Lists(table); break;
                 case "CallbackArguments": CallbackChecks.Arguments(table); break;
                 case "CallbackMismatch": CallbackChecks.Mismatch(table); break;
