@@ -13,6 +13,7 @@
 #include "Tools/drawdemo/DrawDemoScene.h"
 #include "tests/camera/RenderPathTestSupport.h"
 #include "tests/camera/QualityHost.h"
+#include "tests/camera/GoldenImage.h"
 
 using namespace rendertest;
 
@@ -298,20 +299,7 @@ TEST_P(DeferredFrameGLTest, GoldenFrameOfABoxUnderAShadowedSunAndAShadowedPointL
 
     const std::string path =
         std::string(VELTO_CAMERA_GOLDEN_DIR) + "/deferred_shadows_es" + std::to_string(GetParam()) + ".png";
-    const char* update = std::getenv("VELTO_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1")
-    {
-        ASSERT_TRUE(WriteRGBAPng(path, image, kTestBackBufferSize, kTestBackBufferSize));
-        return;
-    }
-    std::vector<uint8_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadRGBAPng(path, golden, width, height)) << path << " (VELTO_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(golden.size(), image.size());
-    int differing = 0;
-    for (size_t i = 0; i < image.size(); ++i)
-        differing += std::abs(int(image[i]) - int(golden[i])) > 2;
-    EXPECT_EQ(0, differing) << "channel values off by more than 2 against " << path;
+    ExpectMatchesGolden(path, image, kTestBackBufferSize, kTestBackBufferSize);
 }
 
 // A point light's shadows are a cube map: the light pass binds it without a dimension error.

@@ -35,6 +35,7 @@
 #include "tests/camera/CameraTestSupport.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
+#include "tests/camera/GoldenImage.h"
 
 namespace
 {
@@ -676,22 +677,7 @@ TEST_P(RenderLoopGLTest, GoldenFrameOfAForwardScene)
     // Rows bottom first, as GL reads them and the PNG helpers take them.
     const std::vector<uint8_t>& image = frame;
     const std::string path = std::string(VELTO_CAMERA_GOLDEN_DIR) + "/forward_scene.png";
-    const char* update = std::getenv("VELTO_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1" && GetParam() == 3)
-    {
-        ASSERT_TRUE(WriteRGBAPng(path, image, kTestBackBufferSize, kTestBackBufferSize));
-        return;
-    }
-    std::vector<uint8_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadRGBAPng(path, golden, width, height)) << path << " (VELTO_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(kTestBackBufferSize, width);
-    ASSERT_EQ(kTestBackBufferSize, height);
-    ASSERT_EQ(golden.size(), image.size());
-    int differing = 0;
-    for (size_t i = 0; i < image.size(); ++i)
-        differing += std::abs(int(image[i]) - int(golden[i])) > 2;
-    EXPECT_EQ(0, differing) << "channel values off by more than 2 against " << path;
+    ExpectMatchesGolden(path, image, kTestBackBufferSize, kTestBackBufferSize, GetParam() == 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderLoopGLTest, ::testing::Values(2, 3), APILevelName());

@@ -26,6 +26,7 @@
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
 #include "tests/camera/QualityHost.h"
+#include "tests/camera/GoldenImage.h"
 
 namespace
 {
@@ -188,20 +189,7 @@ TEST_P(ShadowGLTest, GoldenFrameOfACubeOnAPlaneUnderTwoShadowedLights)
     EXPECT_EQ(245, Red(image, 25, 18));
 
     const std::string path = std::string(VELTO_CAMERA_GOLDEN_DIR) + "/forward_shadows.png";
-    const char* update = std::getenv("VELTO_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1" && GetParam() == 3)
-    {
-        ASSERT_TRUE(WriteRGBAPng(path, image, shadow_scene::kImageSize, shadow_scene::kImageSize));
-        return;
-    }
-    std::vector<uint8_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadRGBAPng(path, golden, width, height)) << path << " (VELTO_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(golden.size(), image.size());
-    int differing = 0;
-    for (size_t i = 0; i < image.size(); ++i)
-        differing += std::abs(int(image[i]) - int(golden[i])) > 2;
-    EXPECT_EQ(0, differing) << "channel values off by more than 2 against " << path;
+    ExpectMatchesGolden(path, image, shadow_scene::kImageSize, shadow_scene::kImageSize, GetParam() == 3);
 }
 
 TEST_P(ShadowGLTest, DirectionalMapIsBoundDirectlyWithoutScreenSpaceCollection)
