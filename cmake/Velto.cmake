@@ -127,3 +127,60 @@ function(velto_add_managed_assembly name)
     set_property(GLOBAL PROPERTY VELTO_MANAGED_${name}_FILE ${_out})
     set_property(GLOBAL APPEND PROPERTY VELTO_MANAGED_ASSEMBLIES ${name})
 endfunction()
+
+# velto_add_managed_test_suite(<label> MODULES <assembly...> [LIBS <lib...>])
+# A script library's tests: every folder managed/<Name>/ beside the calling CMakeLists becomes the test
+# assembly <Name>.dll (against MODULES and tests/Mono/shared/CheckTable.cs) in the suite's Data/Managed,
+# beside copies of MODULES; the *.cpp files there become the test binary <label>_tests, which loads
+# MODULES then the test assemblies in that order through the Mono tests' scripting environment.
+function(velto_add_managed_test_suite label)
+    cmake_parse_arguments(A "" "" "MODULES;LIBS" ${ARGN})
+    set(_data_dir ${CMAKE_CURRENT_BINARY_DIR}/Data)
+    set(_managed_dir ${_data_dir}/Managed)
+    set(_assemblies)
+    set(_targets)
+    foreach(_module ${A_MODULES})
+        get_property(_dll GLOBAL PROPERTY VELTO_MANAGED_${_module}_FILE)
+        add_custom_command(OUTPUT ${_managed_dir}/${_module}.dll
+                           COMMAND ${CMAKE_COMMAND} -E make_directory ${_managed_dir}
+                           COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_dll} ${_managed_dir}/${_module}.dll
+                           DEPENDS ${_dll} managed_${_module}
+                           COMMENT "Copying ${_module}.dll into the ${label} test Data folder"
+                           VERBATIM)
+        add_custom_target(${label}_test_${_module} ALL DEPENDS ${_managed_dir}/${_module}.dll)
+        list(APPEND _targets ${label}_test_${_module})
+        if(NOT _module STREQUAL "VeltoEngine")
+            list(APPEND _assemblies "${_module}.dll")
+        endif()
+    endforeach()
+
+    file(GLOB _managed_dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/managed/*)
+    list(SORT _managed_dirs)
+    foreach(_dir ${_managed_dirs})
+        if(IS_DIRECTORY ${_dir})
+            get_filename_component(_name ${_dir} NAME)
+            velto_add_managed_assembly(${_name} OUTPUT_DIR ${_managed_dir} SOURCE_DIR ${_dir}
+                                       REFERENCES ${A_MODULES}
+                                       SOURCES ${CMAKE_SOURCE_DIR}/tests/Mono/shared/CheckTable.cs)
+            list(APPEND _assemblies "${_name}.dll")
+            list(APPEND _targets managed_${_name})
+        endif()
+    endforeach()
+
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    set(_libs velto_Mono velto_player velto_contentbuilder velto_serialize velto_objects velto_core ${A_LIBS})
+    if(TARGET velto_bindings)
+        list(APPEND _libs velto_bindings)
+    endif()
+    velto_add_test_binary(${label}_tests LABEL ${label}
+                          SOURCES ${_sources}
+                                  ${CMAKE_SOURCE_DIR}/tests/Mono/support/ScriptingTestEnvironment.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/Mono/support/ManagedCheckGroup.cpp
+                          LIBS ${_libs})
+    string(REPLACE ";" "," _assembly_list "${_assemblies}")
+    target_compile_definitions(${label}_tests_obj PRIVATE
+        VELTO_MONO_TEST_DATA_DIR="${_data_dir}"
+        VELTO_MONO_TEST_MANAGED_DIR="${_managed_dir}"
+        VELTO_MONO_TEST_ASSEMBLIES="${_assembly_list}")
+    add_dependencies(${label}_tests_obj ${_targets})
+endfunction()
