@@ -5,6 +5,7 @@
 
 #include "tests/support/ChildRun.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,20 @@ TEST_F(LocalizationPlayerRun, PrintsTextsBeforeAndAfterSwitchingAndKeepsTheChoic
               LinesWith(second.output, "loc: "))
         << second.output;
     EXPECT_EQ(std::string::npos, second.output.find("Exception")) << second.output;
+}
+// A stored choice that is a path, not a language of the table: a warning, and the table's default.
+TEST_F(LocalizationPlayerRun, AStoredPathIsNoLanguage)
+{
+    ASSERT_EQ(0, system(("mkdir -p '" + Home() + "/Library/Preferences'").c_str()));
+    std::ofstream(Home() + "/Library/Preferences/com.velto.player.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>Language</key><string>../../Documents/texts</string></dict></plist>\n";
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "3"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ((std::vector<std::string>{"heard English", "before English | Hello | Bye, then | missing", "heard French",
+                                        "after French | Bonjour | A plus<LF>tard | missing"}),
+              LinesWith(run.output, "loc: "))
+        << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "stored language \"../../Documents/texts\" is not one")) << run.output;
 }
 } // namespace

@@ -81,7 +81,7 @@ public static class LocalizationTable
             string stored = PlayerPrefs.GetString(UIKitConstants.LanguagePreferenceKey, UIKitConstants.DefaultLanguage);
             if (IsAcceptedLanguage(stored))
                 return stored;
-            Debug.LogWarning("LocalizationTable: the stored language \"" + stored + "\" is not one of the table's languages; using the default.");
+            Debug.LogWarning("LocalizationTable: the stored language \"" + stored + "\" is not one of the table's languages; another is chosen.");
         }
         if (languageNames.Length == 0 || Array.IndexOf(languageNames, UIKitConstants.DefaultLanguage) >= 0)
             return UIKitConstants.DefaultLanguage;
