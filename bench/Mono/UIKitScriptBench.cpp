@@ -49,7 +49,8 @@ bool FindListSides(const char* phase, ListSides& sides)
     sides.listAdd = BenchMethod("Lists", "ListAdd", 1);
     sides.grow = BenchMethod("Lists", grow.c_str(), 0);
     sides.list = BenchMethod("Lists", list.c_str(), 0);
-    return sides.growAdd != nullptr && sides.listAdd != nullptr && sides.grow != nullptr && sides.list != nullptr;
+    return sides.growAdd != nullptr && sides.listAdd != nullptr && sides.grow != nullptr &&
+           sides.list != nullptr;
 }
 
 void BM_GrowListAdd(benchmark::State& state)
@@ -120,8 +121,9 @@ void BM_LocalizationGet(benchmark::State& state)
     int keys = kKeys;
     void* loadArguments[] = {&keys};
     MonoObject* loaded = nullptr;
-    if (load == nullptr || table == nullptr || plain == nullptr || !InvokeBenchMethod(load, loadArguments, &loaded) ||
-        loaded == nullptr || !*static_cast<bool*>(mono_object_unbox(loaded)))
+    if (load == nullptr || table == nullptr || plain == nullptr ||
+        !InvokeBenchMethod(load, loadArguments, &loaded) || loaded == nullptr ||
+        !*static_cast<bool*>(mono_object_unbox(loaded)))
     {
         state.SkipWithError("the localisation table did not load");
         return;
@@ -134,7 +136,8 @@ void BM_LocalizationGet(benchmark::State& state)
         benchmark::DoNotOptimize(timer.Measured([&] { return CallForInt(table, arguments); }));
         benchmark::DoNotOptimize(timer.Baseline([&] { return CallForInt(plain, arguments); }));
     }
-    timer.Report(state, {"table_ns_per_lookup", "dictionary_ns_per_lookup", SideUnit::kNanoseconds, kKeys * kRounds});
+    timer.Report(
+        state, {"table_ns_per_lookup", "dictionary_ns_per_lookup", SideUnit::kNanoseconds, kKeys * kRounds});
 }
 BENCHMARK(BM_LocalizationGet)->Unit(benchmark::kMicrosecond);
 } // namespace

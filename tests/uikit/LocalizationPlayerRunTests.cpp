@@ -26,15 +26,18 @@ protected:
     }
 
     // The standard domain's binary plist under the sandbox.
-    std::string Preferences() const { return ReadAll(Home() + "/Library/Preferences/com.velto.player.plist"); }
+    std::string Preferences() const
+    {
+        return ReadAll(Home() + "/Library/Preferences/com.velto.player.plist");
+    }
 };
 
 TEST_F(LocalizationPlayerRun, PrintsTextsBeforeAndAfterSwitchingAndKeepsTheChoice)
 {
     const ChildRun first = RunPlayer({"-batchmode", "--frames", "3"});
     ASSERT_EQ(0, first.status) << first.output;
-    EXPECT_EQ((std::vector<std::string>{"heard English", "before English | Hello | Bye, then | missing", "heard French",
-                                        "after French | Bonjour | A plus<LF>tard | missing"}),
+    EXPECT_EQ((std::vector<std::string>{"heard English", "before English | Hello | Bye, then | missing",
+                                        "heard French", "after French | Bonjour | A plus<LF>tard | missing"}),
               LinesWith(first.output, "loc: "))
         << first.output;
     const std::string preferences = Preferences();
@@ -60,10 +63,11 @@ TEST_F(LocalizationPlayerRun, AStoredPathIsNoLanguage)
            "<key>Language</key><string>../../Documents/texts</string></dict></plist>\n";
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "3"});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ((std::vector<std::string>{"heard English", "before English | Hello | Bye, then | missing", "heard French",
-                                        "after French | Bonjour | A plus<LF>tard | missing"}),
+    EXPECT_EQ((std::vector<std::string>{"heard English", "before English | Hello | Bye, then | missing",
+                                        "heard French", "after French | Bonjour | A plus<LF>tard | missing"}),
               LinesWith(run.output, "loc: "))
         << run.output;
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "stored language \"../../Documents/texts\" is not one")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "stored language \"../../Documents/texts\" is not one"))
+        << run.output;
 }
 } // namespace

@@ -69,10 +69,12 @@ TEST(UIKitLoggingTest, LocalisationFaultsAreLoggedAndTheTableGoesOn)
         {"LocalizationTable", kLogTypeError, 1, "the table has no language \"German\""},
         {"LocalizationTable", kLogTypeError, 1, "the table has no language \"../French\""},
         {"LocalizationTable", kLogTypeError, 1, "the table has no language \"Klingon\""},
-        {"LocalizationStored", kLogTypeWarning, 1, "stored language \"../../Library/Preferences/secret\" is not one"},
+        {"LocalizationStored", kLogTypeWarning, 1,
+         "stored language \"../../Library/Preferences/secret\" is not one"},
         {"LocalizationStored", kLogTypeWarning, 1, "stored language \"German\" is not one"},
         {"LocalizationFlat", kLogTypeWarning, 1, "stored language \"Secret\" is not one"},
-        {"LocalizationFlat", kLogTypeError, 1, "refused to load texts for the unknown language \"../Secret\""},
+        {"LocalizationFlat", kLogTypeError, 1,
+         "refused to load texts for the unknown language \"../Secret\""},
         {"TextFiles", kLogTypeError, 1, "refused to read \"/etc/hostname\""},
         {"TextFiles", kLogTypeError, 1, "CMakeCache.txt\": text files are read only from the Data folder"},
         {"TextFiles", kLogTypeError, 1, "Other/x.csv\": text files are read only from the Data folder"},
@@ -83,7 +85,8 @@ TEST(UIKitLoggingTest, LocalisationFaultsAreLoggedAndTheTableGoesOn)
     {
         SCOPED_TRACE(expected.group);
         mono_test::MonoLogCapture capture;
-        mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", expected.group));
+        mono_test::ExpectAllChecksPass(
+            mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", expected.group));
         EXPECT_EQ(expected.count, capture.CountLog(expected.logType, expected.part)) << capture.console();
         EXPECT_EQ(0, capture.CountLog(kLogTypeError, "Exception"));
     }
@@ -92,7 +95,8 @@ TEST(UIKitLoggingTest, LocalisationFaultsAreLoggedAndTheTableGoesOn)
 TEST(UIKitLoggingTest, TheSceneSingletonReportsTwinsAndTeardownOnEveryCall)
 {
     mono_test::MonoLogCapture capture;
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", "Singleton"));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", "Singleton"));
     // Only the first call starts without an instance; each call after teardown warns.
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "more than one UIKitScripts.TwinManager"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "created an instance of UIKitScripts.LoneManager"));
