@@ -177,14 +177,22 @@ namespace TweenScripts
         {
             Rig.Fresh();
             GameObject cube = Rig.Make("turn", Vector3.zero);
-            cube.transform.eulerAngles = new Vector3(0F, 350F, 0F);
-            TweenDescriptor d = TweenEngine.RotateToY(cube, 10F, 1F);
-            Rig.Step(0F);
-            table.Near("RotateY from 350 to 10: end", d.to.x, 370F, 1e-3F);
-            table.Near("turns through 0 by", d.delta.x, 20F, 1e-3F);
-            Rig.Step(0.5F);
-            Rig.Step(0.6F);
-            table.Near("ends at 10", cube.transform.eulerAngles.y, 10F, 1e-3F);
+            // RotateX, RotateY and RotateZ from 350 to 10 turn through 0, by 20 degrees.
+            string[] axes = {"X", "Y", "Z"};
+            for (int axis = 0; axis < 3; axis++)
+            {
+                Vector3 start = Vector3.zero;
+                start[axis] = 350F;
+                cube.transform.eulerAngles = start;
+                TweenDescriptor d = axis == 0 ? TweenEngine.RotateToX(cube, 10F, 1F)
+                                  : axis == 1 ? TweenEngine.RotateToY(cube, 10F, 1F) : TweenEngine.RotateToZ(cube, 10F, 1F);
+                Rig.Step(0F);
+                table.Near("Rotate" + axes[axis] + " from 350 to 10: end", d.to.x, 370F, 1e-3F);
+                table.Near("Rotate" + axes[axis] + " turns through 0 by", d.delta.x, 20F, 1e-3F);
+                Rig.Step(0.5F);
+                Rig.Step(0.6F);
+                table.Near("Rotate" + axes[axis] + " ends at 10", cube.transform.eulerAngles[axis], 10F, 1e-3F);
+            }
 
             // A pivot away from the origin: the final step turns the start pose once, position too.
             cube.transform.eulerAngles = Vector3.zero;

@@ -163,8 +163,27 @@ namespace TweenScripts
             Rig.Step(0.5F);
             Rig.Step(0.1F);
             table.Same("MoveRectTo half way", rect.area, new Rect(20F, 30F, 100F, 50F));
-            table.Bool("FadeRectTo turns the opacity on", TweenEngine.FadeRectTo(rect, 0.5F, 1F).guiRect.opacityActive, true);
             TweenEngine.Cancel(TweenEngine.GetHolderObject());
+
+            // The other rectangle kinds, half way and at their end.
+            TweenGuiRect turned = new TweenGuiRect(new Rect(10F, 20F, 100F, 50F));
+            TweenEngine.ResizeRectTo(turned, new Vector2(200F, 150F), 1F);
+            TweenEngine.FadeRectTo(turned, 0F, 1F);
+            TweenEngine.MoveRectMarginTo(turned, new Vector2(4F, 8F), 1F);
+            TweenDescriptor rotate = TweenEngine.RotateRectTo(turned, 90F, 1F);
+            Rig.Step(0F);
+            table.Bool("a rotation tween turns the rotation on", turned.rotationActive, true);
+            table.Same("about the rectangle's centre", turned.rotationCenter, new Vector2(60F, 45F));
+            Rig.Step(0.5F);
+            Rig.Step(0.1F);
+            table.Same("ResizeRectTo half way", turned.area, new Rect(10F, 20F, 150F, 100F));
+            table.Same("FadeRectTo half way", turned.opacity, 0.5F);
+            table.Bool("FadeRectTo turns the opacity on", turned.opacityActive, true);
+            table.Same("MoveRectMarginTo half way", turned.marginOffset, new Vector2(2F, 4F));
+            table.Same("RotateRectTo half way", turned.angle, 45F);
+            Rig.Step(0.5F);
+            table.Bool("a finished rotation is marked done", !rotate.inUse && turned.rotationDone, true);
+            TweenGuiRect.guiColorTouched = false;
         }
 
         public static void Reports(CheckTable table)
