@@ -175,9 +175,14 @@ public partial class TweenEngine : MonoBehaviour
 
         if (d.delay <= 0F)
         {
+            int id = d.UniqueId();
             ComputeValue(d);
             ApplyValue(d);
             ReportStep(d);
+            // A step callback that released this tween ends its step: the slot may already hold
+            // a new tween that the rest of this step must not touch.
+            if (!d.inUse || d.UniqueId() != id)
+                return;
         }
 
         if (currentFinished)
@@ -641,10 +646,13 @@ public partial class TweenEngine : MonoBehaviour
     {
         if (d.loopsLeft < 0 && d.kind == TweenKind.Value)
         {
+            int id = d.UniqueId();
             if (d.onDone != null)
                 d.onDone();
             else if (d.onDoneWithParam != null)
                 d.onDoneWithParam(d.doneParam);
+            if (!d.inUse || d.UniqueId() != id)
+                return;
         }
         if (d.loopsLeft >= 1)
             d.loopsLeft = d.loopsLeft - 1;

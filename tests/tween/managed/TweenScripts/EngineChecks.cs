@@ -236,6 +236,30 @@ namespace TweenScripts
             table.Bool("and runs", reused != null && reused.inUse, true);
             TweenEngine.Cancel(cube);
 
+            // A callback that cancels its own tween and starts another in the freed slot: the rest
+            // of the step leaves the new tween alone.
+            TweenDescriptor successor = null;
+            TweenDescriptor endless = null;
+            endless = TweenEngine.TweenValue(cube, v => {}, 0F, 1F, 0.1F).SetLoopPingPong().SetOnDone(() =>
+            {
+                endless.Release();
+                successor = TweenEngine.MoveToX(cube, 1F, 1F).SetLoopPingPong();
+            });
+            Rig.Step(0.2F);
+            table.Bool("a pass-end callback's new tween takes the slot", successor != null && successor == endless, true);
+            table.Same("and keeps its direction", successor != null ? successor.direction : 0F, 1F);
+            TweenEngine.Cancel(cube);
+            TweenDescriptor stepper = null;
+            TweenDescriptor replaced = null;
+            stepper = TweenEngine.TweenValue(cube, v =>
+            {
+                stepper.Release();
+                replaced = TweenEngine.MoveToX(cube, 1F, 1F);
+            }, 0F, 1F, 1F);
+            Rig.Step(0.5F);
+            table.Same("a step callback's new tween is not advanced", replaced != null ? replaced.elapsed : -1F, 0F);
+            TweenEngine.Cancel(cube);
+
             object got = null;
             TweenEngine.CallAfter(0.1F, o => got = o).SetDoneParam("payload");
             Rig.Step(0.2F);
