@@ -39,7 +39,8 @@ MonoManager* LoadTweenBenchManager()
     GetManagerTable().InitializeClassIDs();
     SetBaseFolder(VELTO_TWEEN_BENCH_DATA_DIR);
     if (!IsScriptingRuntimeInitialized() &&
-        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")), core::string("/etc")))
+        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
+                                    core::string("/etc")))
         return nullptr;
     if (!BehaviourManagersExist())
         CreateBehaviourManagers();

@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         MakeSandbox("tween-run");
-        BuildBundle(VELTO_TWEEN_TEST_CONTENT_DIR "/TweenScene", VELTO_ENGINE_DLL, {VELTO_TWEEN_DLL, VELTO_TWEEN_SCENE_DLL});
+        BuildBundle(VELTO_TWEEN_TEST_CONTENT_DIR "/TweenScene", VELTO_ENGINE_DLL,
+                    {VELTO_TWEEN_DLL, VELTO_TWEEN_SCENE_DLL});
     }
 };
 
@@ -64,7 +65,8 @@ TEST_F(TweenPlayerRun, TweensRunFrameByFrameAndSurviveALevelLoad)
 
     // The load leaves one engine on its hidden holder; the delayed tween of a destroyed object
     // ends without its completion.
-    EXPECT_EQ(std::vector<std::string>{"same holder True engines 1 flags 13"}, LinesWith(run.output, "level loaded: "));
+    EXPECT_EQ(std::vector<std::string>{"same holder True engines 1 flags 13"},
+              LinesWith(run.output, "level loaded: "));
     EXPECT_EQ(0u, CountOf(run.output, "doomed done"));
     EXPECT_EQ(0u, CountOf(run.output, "Exception"));
 }

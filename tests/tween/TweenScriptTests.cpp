@@ -49,8 +49,8 @@ TEST_P(TweenScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, TweenScriptTest,
-                         ::testing::Values("Descriptor", "Slots", "Clock", "Loops", "Rotations", "Completion", "Eases",
-                                           "Options", "Starters", "Paths", "Events", "Control"),
+                         ::testing::Values("Descriptor", "Slots", "Clock", "Loops", "Rotations", "Completion",
+                                           "Eases", "Options", "Starters", "Paths", "Events", "Control"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 
@@ -67,8 +67,10 @@ TEST(TweenReportTest, FailuresAreReportedAndTheCallerGoesOn)
 {
     const ReportingGroup groups[] = {
         // 2 x the pool size, for the plain and for the option start.
-        {"PoolExhausted", kLogTypeError, 2, "no free tween slot; raise the pool size with TweenEngine.Init, for example to 800"},
-        {"FaultyStep", kLogTypeError, 1, "failed and was released: InvalidOperationException: step probe failed"},
+        {"PoolExhausted", kLogTypeError, 2,
+         "no free tween slot; raise the pool size with TweenEngine.Init, for example to 800"},
+        {"FaultyStep", kLogTypeError, 1,
+         "failed and was released: InvalidOperationException: step probe failed"},
         {"OptionReports", kLogTypeError, 1, "needs an even number of elements"},
         {"OptionReports", kLogTypeError, 1, "must be a multiple of four"},
         {"OptionReports", kLogTypeLog, 1, "a path needs at least four points"},
@@ -105,7 +107,8 @@ TEST(TweenReportTest, TheEleventhListenerOfAnEventIsRefused)
 
 TEST(TweenModuleTest, TheTweenEngineLoadsAfterTheEngineModule)
 {
-    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult()) << mono_test::GetStartupConsoleText().c_str();
+    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult())
+        << mono_test::GetStartupConsoleText().c_str();
     EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("", "TweenEngine"));
 }
 } // namespace

@@ -31,15 +31,19 @@ public static class TweenConstants
     public const string QuadInOutName = "easeInOutQuad";
 
     // Reports. The pool report is written around the suggested pool size.
-    public const string PoolExhaustedStart = "TweenEngine: no free tween slot; raise the pool size with TweenEngine.Init, for example to ";
+    public const string PoolExhaustedStart =
+        "TweenEngine: no free tween slot; raise the pool size with TweenEngine.Init, for example to ";
     public const string PoolExhaustedEnd = ", before the first tween starts.";
-    public const string OddPairList = "TweenEngine: an option pair list needs an even number of elements (key, value, key, value, ...).";
+    public const string OddPairList =
+        "TweenEngine: an option pair list needs an even number of elements (key, value, key, value, ...).";
     public const string PathTooShort = "TweenEngine: a path needs at least four points.";
     public const string PathNotGroupsOfFour = "TweenEngine: the number of path points must be a multiple of four.";
     public const string SplineTooShort = "TweenEngine: a spline needs at least four points.";
     public const string FixedError = "TweenEngine: the tween engine reported an error.";
-    public const string ListenersFull = "TweenEngine: no free listener entry for this event; raise the listener count, for example to ";
-    public const string BadCompletionEntry = "TweenEngine: the completion option holds neither a method name nor a callback: ";
+    public const string ListenersFull =
+        "TweenEngine: no free listener entry for this event; raise the listener count, for example to ";
+    public const string BadCompletionEntry =
+        "TweenEngine: the completion option holds neither a method name nor a callback: ";
     public const string StepFailed = "TweenEngine: tween {0} ({1}) failed and was released: {2}";
 
     // Labels of the descriptor's text.

@@ -21,9 +21,11 @@ public partial class TweenEngine : MonoBehaviour
     public static bool reportAsError = true;
 
     public static AnimationCurve SingleWaveCurve =
-        new AnimationCurve(new Keyframe(0F, 0F), new Keyframe(0.25F, 1F), new Keyframe(0.75F, -1F), new Keyframe(1F, 0F));
+        new AnimationCurve(new Keyframe(0F, 0F), new Keyframe(0.25F, 1F), new Keyframe(0.75F, -1F),
+                           new Keyframe(1F, 0F));
     public static AnimationCurve DecayingWaveCurve =
-        new AnimationCurve(new Keyframe(0F, 0F), new Keyframe(0.112586F, 0.9976035F), new Keyframe(0.3120486F, -0.1720615F),
+        new AnimationCurve(new Keyframe(0F, 0F), new Keyframe(0.112586F, 0.9976035F),
+                           new Keyframe(0.3120486F, -0.1720615F),
                            new Keyframe(0.4316337F, 0.07030682F), new Keyframe(0.5524869F, -0.03141804F),
                            new Keyframe(0.6549395F, 0.003909959F), new Keyframe(0.770987F, -0.009817753F),
                            new Keyframe(0.8838775F, 0.001939224F), new Keyframe(1F, 0F));
@@ -111,10 +113,11 @@ public partial class TweenEngine : MonoBehaviour
             }
             catch (Exception failure)
             {
-                Exception shown = failure is System.Reflection.TargetInvocationException && failure.InnerException != null
-                                      ? failure.InnerException
-                                      : failure;
-                Debug.LogError(string.Format(TweenConstants.StepFailed, id, DescribeTarget(d), shown.GetType().Name + ": " + shown.Message));
+                Exception shown = failure;
+                if (failure is System.Reflection.TargetInvocationException && failure.InnerException != null)
+                    shown = failure.InnerException;
+                string reason = shown.GetType().Name + ": " + shown.Message;
+                Debug.LogError(string.Format(TweenConstants.StepFailed, id, DescribeTarget(d), reason));
                 // A callback may already have handed the slot to a new tween; that one stays.
                 if (pool != null && i < poolSize && pool[i] == d && d.UniqueId() == id)
                     ReleaseSlot(i);
@@ -610,7 +613,8 @@ public partial class TweenEngine : MonoBehaviour
             else
                 plain = entry as Action;
             if (message.Length == 0 && withArgument == null && plain == null)
-                Debug.LogWarning(TweenConstants.BadCompletionEntry + (entry != null ? entry.GetType().ToString() : "null"));
+                Debug.LogWarning(TweenConstants.BadCompletionEntry +
+                                 (entry != null ? entry.GetType().ToString() : "null"));
         }
         ReleaseSlot(i);
         if (withArgument != null)

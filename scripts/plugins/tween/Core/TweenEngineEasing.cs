@@ -308,7 +308,8 @@ public partial class TweenEngine
 
     public static Vector3 EvaluateCurveVector(TweenDescriptor d, float t)
     {
-        return new Vector3(d.from.x + d.delta.x * d.customCurve.Evaluate(t), d.from.y + d.delta.y * d.customCurve.Evaluate(t),
+        return new Vector3(d.from.x + d.delta.x * d.customCurve.Evaluate(t),
+                           d.from.y + d.delta.y * d.customCurve.Evaluate(t),
                            d.from.z + d.delta.z * d.customCurve.Evaluate(t));
     }
 
@@ -354,7 +355,8 @@ public partial class TweenEngine
                 d.to = NearestEquivalentAngles(d.from, d.to);
             return EvaluateCurveVector(d, r);
         }
-        return new Vector3(EaseByType(d.ease, d.from.x, d.to.x, d.delta.x, r), EaseByType(d.ease, d.from.y, d.to.y, d.delta.y, r),
+        return new Vector3(EaseByType(d.ease, d.from.x, d.to.x, d.delta.x, r),
+                           EaseByType(d.ease, d.from.y, d.to.y, d.delta.y, r),
                            EaseByType(d.ease, d.from.z, d.to.z, d.delta.z, r));
     }
 

@@ -766,7 +766,8 @@ public partial class TweenEngine
         return FadeTo(gameObject, alpha, duration, OptionsFromPairs(pairs));
     }
 
-    private static int RectWithOptions(TweenGuiRect rect, Vector3 end, float duration, TweenKind kind, Hashtable options)
+    private static int RectWithOptions(TweenGuiRect rect, Vector3 end, float duration, TweenKind kind,
+                                       Hashtable options)
     {
         Hashtable table = Filled(options);
         table[TweenConstants.GuiRectKey] = rect;
