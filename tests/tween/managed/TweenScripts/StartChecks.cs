@@ -141,6 +141,32 @@ namespace TweenScripts
             Rig.Step(0.2F);
             table.Bool("fades without a renderer complete", !fade.inUse && !vertex.inUse, true);
 
+            // The alpha kinds on a mesh's vertex colours and on a sprite renderer.
+            GameObject painted = Rig.Make("painted", Vector3.zero);
+            Mesh mesh = new Mesh();
+            mesh.vertices = new[] {Vector3.zero, Vector3.right, Vector3.up};
+            mesh.colors32 = new[] {new Color32(10, 20, 30, 200), new Color32(1, 2, 3, 4), new Color32(5, 6, 7, 8)};
+            painted.AddComponentOfType<MeshFilter>().mesh = mesh;
+            TweenEngine.FadeVertexColorsTo(painted, 0F, 1F);
+            Rig.Step(0F);
+            Rig.Step(0.5F);
+            Rig.Step(0.1F);
+            Color32[] colours = painted.GetComponent<MeshFilter>().mesh.colors32;
+            bool allHalf = colours.Length == 3;
+            foreach (Color32 colour in colours)
+                allHalf &= colour.r == 10 && colour.g == 20 && colour.b == 30 && colour.a == 100;
+            table.Bool("FadeVertexColorsTo half way: every vertex takes the first colour at alpha 100", allHalf, true);
+            TweenEngine.Cancel(painted);
+            GameObject sprite = Rig.Make("sprite", Vector3.zero);
+            SpriteRenderer spriteRenderer = sprite.AddComponentOfType<SpriteRenderer>();
+            spriteRenderer.color = new Color(1F, 0.5F, 0.25F, 1F);
+            TweenEngine.FadeTo(sprite, 0F, 1F);
+            Rig.Step(0F);
+            Rig.Step(0.5F);
+            Rig.Step(0.1F);
+            table.Same("FadeTo half way on a sprite", spriteRenderer.color, new Color(1F, 0.5F, 0.25F, 0.5F));
+            TweenEngine.Cancel(sprite);
+
             int before = TweenEngine.usedBound;
             table.Bool("a null object: no descriptor", TweenEngine.MoveToX(null, 1F, 1F) == null, true);
             table.Int("and no slot taken", TweenEngine.usedBound, before);
