@@ -44,7 +44,9 @@ public static class TweenConstants
         "TweenEngine: no free listener entry for this event; raise the listener count, for example to ";
     public const string BadCompletionEntry =
         "TweenEngine: the completion option holds neither a method name nor a callback: ";
-    public const string StepFailed = "TweenEngine: tween {0} ({1}) failed and was released: {2}";
+    // Tween id, target name, exception type and message.
+    public const string StepFailed = "TweenEngine: tween {0} ({1}) failed and was released: {2}: {3}";
+    public const string NoValue = "null";
 
     // Labels of the descriptor's text.
     public const string LabelTarget = "target: ";

@@ -116,8 +116,8 @@ public partial class TweenEngine : MonoBehaviour
                 Exception shown = failure;
                 if (failure is System.Reflection.TargetInvocationException && failure.InnerException != null)
                     shown = failure.InnerException;
-                string reason = shown.GetType().Name + ": " + shown.Message;
-                Debug.LogError(string.Format(TweenConstants.StepFailed, id, DescribeTarget(d), reason));
+                Debug.LogError(string.Format(TweenConstants.StepFailed, id, DescribeTarget(d), shown.GetType().Name,
+                                             shown.Message));
                 // A callback may already have handed the slot to a new tween; that one stays.
                 if (pool != null && i < poolSize && pool[i] == d && d.UniqueId() == id)
                     ReleaseSlot(i);
@@ -600,7 +600,7 @@ public partial class TweenEngine : MonoBehaviour
         }
         Action plain = null;
         Action<object> withArgument = null;
-        string message = "";
+        string message = string.Empty;
         object argument = null;
         if (currentTarget != null && table.ContainsKey(TweenConstants.CompletionKey))
         {
@@ -614,7 +614,7 @@ public partial class TweenEngine : MonoBehaviour
                 plain = entry as Action;
             if (message.Length == 0 && withArgument == null && plain == null)
                 Debug.LogWarning(TweenConstants.BadCompletionEntry +
-                                 (entry != null ? entry.GetType().ToString() : "null"));
+                                 (entry != null ? entry.GetType().ToString() : TweenConstants.NoValue));
         }
         ReleaseSlot(i);
         if (withArgument != null)
