@@ -30,7 +30,8 @@ protected:
     std::string LandscapeScene()
     {
         const std::string folder = m_Folder + "/landscape";
-        std::string records = test_support::ReadAll(VELTO_UIKIT_TEST_CONTENT_DIR "/UIKitDemoScene/mainData.records");
+        std::string records =
+            test_support::ReadAll(VELTO_UIKIT_TEST_CONTENT_DIR "/UIKitDemoScene/mainData.records");
         const std::string settings = "targetGlesGraphics = -1\n";
         const size_t at = records.find(settings);
         EXPECT_NE(std::string::npos, at);
@@ -66,14 +67,16 @@ TEST_P(UIKitDemoPlayerRun, ClippedQuadsAndAGridInOneDrawCall)
               out.find("uikit panel \"Grid Panel\" members=200 batches=1 clip=(0, 0, 160, 240)\n"
                        "  batch 0 queue=3000 widgets=200 vertices=800 shader=UIKit/Colored"))
         << out;
-    EXPECT_NE(std::string::npos, out.find("uikit root activeHeight=480 adjustment=1 scale=0.004166667\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("uikit root activeHeight=480 adjustment=1 scale=0.004166667\n"))
+        << out;
     EXPECT_NE(std::string::npos, out.find("uikit pixel camera size=240\n")) << out;
 
     // One draw call per camera and frame: the root camera's 200 widgets in one.
     const std::string rootPasses = "passes camera=\"Root Camera\" list=transparent count=";
     EXPECT_EQ(4u, test_support::CountOf(out, rootPasses + "1 ")) << out;
     EXPECT_EQ(4u, test_support::CountOf(out, rootPasses)) << out;
-    EXPECT_EQ(4u, test_support::CountOf(out, "passes camera=\"Pixel Camera\" list=transparent count=1 ")) << out;
+    EXPECT_EQ(4u, test_support::CountOf(out, "passes camera=\"Pixel Camera\" list=transparent count=1 "))
+        << out;
 
     const std::vector<int> grey = PixelAt(shot, 160, 20);
     ASSERT_EQ(grey, (std::vector<int>{128, 128, 128, 255}));
@@ -95,15 +98,17 @@ TEST_P(UIKitDemoPlayerRun, RootHeightAndPixelCameraFollowTheScreen)
 {
     Build(LandscapeScene());
     const std::pair<const char*, const char*> cases[] = {
-        {"2048x1536@1", "uikit root activeHeight=1536 adjustment=1 scale=0.001302083\nuikit pixel camera size=768\n"},
+        {"2048x1536@1",
+         "uikit root activeHeight=1536 adjustment=1 scale=0.001302083\nuikit pixel camera size=768\n"},
         {"2732x2048@1", "uikit root activeHeight=1536 adjustment=0.75 scale=0.001302083\n"},
         {"320x240@1", "uikit root activeHeight=320 adjustment=1.333333 scale=0.00625\n"},
-        {"1024x768@1", "uikit root activeHeight=768 adjustment=1 scale=0.002604167\nuikit pixel camera size=384\n"},
+        {"1024x768@1",
+         "uikit root activeHeight=768 adjustment=1 scale=0.002604167\nuikit pixel camera size=384\n"},
     };
     for (const auto& c : cases)
     {
-        const ChildRun run = RunPlayer({"-batchmode", "--frames", "4", "--screen", c.first, "--gles",
-                                        std::to_string(GetParam())});
+        const ChildRun run = RunPlayer(
+            {"-batchmode", "--frames", "4", "--screen", c.first, "--gles", std::to_string(GetParam())});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_NE(std::string::npos, run.output.find(c.second)) << c.first << "\n" << run.output;
     }

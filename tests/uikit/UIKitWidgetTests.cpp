@@ -34,7 +34,8 @@ protected:
     {
         RenderingBindingGLTest::SetUp();
         if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+            SetGameManagerByIndex(kDelayedCallManagerSlot,
+                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
         SetScreenBindingServices(&m_Screen);
         GetTimeManager().SetFrameStep(1.0 / 60.0);
         NextFrame();
@@ -63,7 +64,8 @@ protected:
 
     static std::string Report(const char* method, const char* argument)
     {
-        MonoClass* klass = mono_test::GetLoadedMonoManager().FindClassInImages("UIKitScripts", "ScreenReports");
+        MonoClass* klass =
+            mono_test::GetLoadedMonoManager().FindClassInImages("UIKitScripts", "ScreenReports");
         void* arguments[] = {mono_string_new(mono_domain_get(), argument)};
         return bindings_test::Invoke(klass, nullptr, method, arguments, 1);
     }
@@ -73,8 +75,9 @@ protected:
 
 TEST_P(UIKitWidgetGLTest, ScriptCodeGivesTheExpectedTables)
 {
-    for (const char* group : {"WidgetSizes", "WidgetAnchors", "WidgetOrder", "WidgetMeshData", "BatchIndexCache",
-                              "BatchShaderNames", "PanelRenderQueues", "PanelClipping", "PanelEmptyBatch"})
+    for (const char* group :
+         {"WidgetSizes", "WidgetAnchors", "WidgetOrder", "WidgetMeshData", "WidgetTree", "BatchIndexCache",
+          "BatchShaderNames", "PanelRenderQueues", "PanelClipping", "PanelEmptyBatch", "PanelMembers"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;
@@ -87,9 +90,22 @@ TEST_P(UIKitWidgetGLTest, BatchMeshesRefuseOversizedAndBrokenFills)
 {
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("BatchMeshes"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeError, "too many vertices for one batch (65000 or more): 65000")) << log.console();
-    EXPECT_EQ(1, log.CountLog(kLogTypeError, "not a whole number of quads with one uv and colour each, vertex count 6"))
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "too many vertices for one batch (65000 or more): 65000"))
         << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeError,
+                              "not a whole number of quads with one uv and colour each, vertex count 6"))
+        << log.console();
+}
+
+// The test look has no soft-clip variant: each material the clipped panel's batch makes says so.
+TEST_P(UIKitWidgetGLTest, ClippedPanelsCullAndConstrain)
+{
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(Run("PanelVisibility"));
+    EXPECT_EQ(2,
+              log.CountLog(kLogTypeError, "no shader variant for this many clip levels: Test/UIKit Quad (1)"))
+        << log.console();
+    EXPECT_EQ(2, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
 TEST_P(UIKitWidgetGLTest, RulesThatSpanFrames)

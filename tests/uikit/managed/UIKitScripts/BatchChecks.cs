@@ -169,5 +169,70 @@ namespace UIKitScripts
             table.Int("the empty one is pooled", UIDrawBatch.pooledBatches.count - pooledBefore, 1);
             UIScene.Clear();
         }
+
+        // Batches split by depth range and look; removing an edge widget rebuilds, a middle one refills.
+        public static void Members(CheckTable table)
+        {
+            Material a = UIScene.Look("members a");
+            Material b = UIScene.Look("members b");
+            UIPanel panel = UIScene.Panel("members", 0);
+            QuadWidget low = UIScene.Quad(panel, "low", 0, a);
+            QuadWidget middle = UIScene.Quad(panel, "middle", 1, a);
+            UIScene.Quad(panel, "high", 2, a);
+            UIScene.Quad(panel, "other", 10, b);
+            panel.Refresh();
+            table.Equal("two looks, two batches", panel.batches.Count + " " + panel.batches[0].widgetCount + " " +
+                        panel.batches[1].widgetCount, "2 3 1");
+            table.Equal("the first batch's depth range", panel.batches[0].minDepth + ".." + panel.batches[0].maxDepth, "0..2");
+            QuadWidget between = UIScene.Quad(panel, "between", 5, a);
+            table.Bool("a widget in the gap with the first batch's look joins it", between.drawBatch == panel.batches[0] &&
+                       !panel.rebuildPending, true);
+            UIScene.Quad(panel, "stranger", 6, b);
+            table.Bool("one whose look differs from the batch whose range covers it asks for a rebuild",
+                       panel.rebuildPending, true);
+            panel.Refresh();
+            table.Equal("after which the looks make two batches again", panel.batches.Count + " " +
+                        panel.batches[1].widgetCount, "2 2");
+            UIDrawBatch first = panel.batches[0];
+            middle.RemoveFromPanel();
+            table.Bool("removing a middle widget refills only", !panel.rebuildPending && first.needsRefill, true);
+            low.RemoveFromPanel();
+            table.Bool("removing the lowest rebuilds", panel.rebuildPending, true);
+            panel.Refresh();
+            table.Int("leaving the high and between widgets in the first batch", panel.batches[0].widgetCount, 2);
+            UIScene.Clear();
+        }
+
+        // Clipped panels hide what lies outside; ConstrainOnly only constrains; a moved clip of a panel
+        // that does not keep culling shows everything for a moment.
+        public static void Visibility(CheckTable table)
+        {
+            UIPanel panel = UIScene.Panel("visibility", 0);
+            panel.clipping = UIClipKind.SoftEdge;
+            panel.clipRect = new Vector4(0F, 0F, 100F, 100F);
+            QuadWidget inside = UIScene.Quad(panel, "inside", 0, UIScene.Look("visibility"));
+            QuadWidget outside = UIScene.Quad(panel, "outside", 0, inside.look);
+            outside.transform.localPosition = new Vector3(300F, 0F, 0F);
+            panel.Refresh();
+            table.Equal("clipped: visible inside, hidden outside", inside.isVisible + " " + outside.isVisible, "True False");
+            table.Int("only the inside quad is drawn", panel.batches[0].widgetCount, 1);
+            table.Bool("a point outside is not visible", panel.IsPointVisible(new Vector3(60F, 0F, 0F)), false);
+            table.Same("the shift that brings content back inside the soft edge",
+                       panel.ComputeConstrainShift(new Vector2(40F, 0F), new Vector2(60F, 10F)), new Vector3(-14F, 0F, 0F));
+
+            panel.keepCullingWhenMoved = false;
+            panel.clipOffset = new Vector2(1F, 0F);
+            panel.clipOffset = new Vector2(2F, 0F);
+            panel.Refresh();
+            table.Bool("within the forced-visible window the outside quad is drawn too", outside.isVisible, true);
+
+            panel.clipping = UIClipKind.ConstrainOnly;
+            table.Bool("ConstrainOnly: every point is visible", panel.IsPointVisible(new Vector3(600F, 0F, 0F)), true);
+            table.Same("but content is still constrained",
+                       panel.ComputeConstrainShift(new Vector2(40F, 0F), new Vector2(60F, 10F)), new Vector3(-8F, 0F, 0F));
+            panel.opacity = 0F;
+            table.Bool("a transparent panel shows no point", panel.IsPointVisible(Vector3.zero), false);
+            UIScene.Clear();
+        }
     }
 }

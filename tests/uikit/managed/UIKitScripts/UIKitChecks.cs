@@ -31,12 +31,15 @@ namespace UIKitScripts
                 case "WidgetAnchors": WidgetChecks.Anchors(table); break;
                 case "WidgetOrder": WidgetChecks.Order(table); break;
                 case "WidgetMeshData": WidgetChecks.MeshData(table); break;
+                case "WidgetTree": WidgetChecks.Tree(table); break;
                 case "BatchMeshes": BatchChecks.Meshes(table); break;
                 case "BatchIndexCache": BatchChecks.IndexCache(table); break;
                 case "BatchShaderNames": BatchChecks.ShaderNames(table); break;
                 case "PanelRenderQueues": BatchChecks.RenderQueues(table); break;
                 case "PanelClipping": BatchChecks.Clipping(table); break;
                 case "PanelEmptyBatch": BatchChecks.EmptyBatch(table); break;
+                case "PanelMembers": BatchChecks.Members(table); break;
+                case "PanelVisibility": BatchChecks.Visibility(table); break;
                 case "CallbackLists": CallbackChecks.Lists(table); break;
                 case "CallbackArguments": CallbackChecks.Arguments(table); break;
                 case "CallbackMismatch": CallbackChecks.Mismatch(table); break;

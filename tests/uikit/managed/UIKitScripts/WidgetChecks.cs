@@ -165,5 +165,36 @@ namespace UIKitScripts
             table.Bool("the next update has nothing to do", w.UpdateGeometry(frame), false);
             UIScene.Clear();
         }
+
+        // The element tree: children join and leave their parent element; only alpha marks them.
+        public static void Tree(CheckTable table)
+        {
+            UIPanel panel = UIScene.Panel("tree", 0);
+            UIWidget parent = UIScene.Widget<UIWidget>(panel, "parent", 0);
+            GameObject childObject = UIScene.Object("child", parent.gameObject);
+            UIWidget child = childObject.AddComponentOfType<UIWidget>();
+            child.Start();
+            table.Bool("a started child joins its parent element", parent.childElements.Includes(child), true);
+            table.Bool("whose parent element is the widget, not the panel", child.parentElement == parent, true);
+            child.changedFlag = false;
+            parent.color = new Color(0.5F, 1F, 1F, 1F);
+            table.Bool("a colour change without alpha leaves the child", child.changedFlag, false);
+            parent.color = new Color(0.5F, 1F, 1F, 0.5F);
+            table.Bool("an alpha change marks the child", child.changedFlag, true);
+            parent.opacity = 1.5F;
+            table.Same("opacity is not clamped", parent.opacity, 1.5F);
+            childObject.SetActive(false);
+            table.Bool("disabling leaves the parent's list", parent.childElements.Includes(child), false);
+            childObject.SetActive(true);
+            table.Bool("enabling again rejoins it", parent.childElements.Includes(child), true);
+
+            GameObject lateObject = UIScene.Object("late", parent.gameObject);
+            UIWidget late = lateObject.AddComponentOfType<UIWidget>();
+            int before = parent.childElements.count;
+            lateObject.SetActive(false);
+            table.Int("disabling before Start leaves the list as it was", parent.childElements.count, before);
+            table.Bool("and nothing named it", parent.childElements.Includes(late), false);
+            UIScene.Clear();
+        }
     }
 }
