@@ -54,6 +54,21 @@ namespace UIKitScripts
             quads.BuildMesh(2);
             table.Bool("the same quad count again keeps the mesh and its indices",
                        quads.builtMesh == first && (object)quads.currentIndices == (object)indices, true);
+            table.Int("a repeated fill reuses the exact-size arrays", quads.positions.items.Length, 8);
+
+            // 40, then 400, then 40 again: the first two use at least half of their grown arrays and are
+            // handed over in place, unused slots included; the last uses less than half of 512 and
+            // copies out.
+            UIDrawBatch growing = Batch(panel, look);
+            int[] sizes = {40, 400, 40};
+            string seen = "";
+            for (int i = 0; i < sizes.Length; i++)
+            {
+                FillQuads(growing, sizes[i]);
+                growing.BuildMesh(1);
+                seen += (i > 0 ? " " : "") + growing.builtMesh.vertexCount + "/" + growing.positions.items.Length;
+            }
+            table.Equal("mesh vertices / backing array after 40, 400, 40", seen, "64/64 512/512 40/40");
             UIDrawBatch twin = Batch(panel, look);
             FillQuads(twin, 8);
             twin.BuildMesh(2);
