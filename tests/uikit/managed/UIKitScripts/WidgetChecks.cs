@@ -94,6 +94,16 @@ namespace UIKitScripts
             table.Equal("anchored inside another widget", inner.width + "x" + inner.height, "180x100");
             table.Same("at its centre", inner.transform.localPosition, outer.transform.localPosition);
 
+            // A side that follows a camera takes the edges of its view: an orthographic size of 100 on
+            // the 750 x 1334 screen is 112.4 units wide.
+            GameObject eye = UIScene.Object("eye", null);
+            Camera cam = eye.AddComponentOfType<Camera>();
+            cam.orthographic = true;
+            cam.orthographicSize = 100F;
+            UIWidget filling = UIScene.Widget<UIWidget>(panel, "filling", 0);
+            filling.AnchorTo(eye, 0, 0, 0, 0);
+            table.Equal("anchored to an orthographic camera's view", filling.width + "x" + filling.height, "112x200");
+
             UIWidget plain = UIScene.Widget<UIWidget>(panel, "plain", 0);
             table.Bool("a new element without anchors leaves no pass pending", plain.anchorPassPending, false);
             UIScene.Clear();
