@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         MakeSandbox("localization-run");
-        BuildBundle(VELTO_UIKIT_TEST_CONTENT_DIR "/LocalizationScene", VELTO_ENGINE_DLL,
+        BuildBundle(VELTO_UIKIT_TEST_CONTENT_DIR "/LocalizationScene", VELTO_UIKIT_ENGINE_DLL,
                     {VELTO_UIKIT_DLL, VELTO_LOCALIZATION_PROBE_DLL});
     }
 

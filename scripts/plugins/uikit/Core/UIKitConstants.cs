@@ -22,4 +22,35 @@ public static class UIKitConstants
     // Backslash and 'n', two characters: one line break in a table text.
     public const string LineBreakEscape = "\\n";
     public const string LanguageChangedMessage = "OnLanguageChanged";
+
+    // The widget spine, the draw batch, the panel and the scale root.
+    public const string WidgetLooksFixedText = ": a plain widget has no material, texture or shader to set";
+    public const string WidgetLayerWarning = "Widget moved to its panel's layer";
+    public const string BatchObjectName = "_UIDrawBatch";
+    public const string BatchNamePrefix = "[UIKit] ";
+    public const string BatchDefaultMeshName = "Mesh";
+    public const string BatchBadBuffersError = "UIDrawBatch: not a whole number of quads with one uv and colour each, vertex count ";
+    public const string BatchTooManyVerticesError = "UIDrawBatch: too many vertices for one batch (65000 or more): ";
+    public const string BatchNoClipVariantError = "UIDrawBatch: no shader variant for this many clip levels: ";
+    public const string BatchNoShaderError = "UIDrawBatch: no shader to draw with: ";
+    public const string BatchTiltedClipWarning = "UIDrawBatch: clipping under a rotation that is not about the view axis";
+    public const string DefaultShaderName = "UIKit/Colored";
+    public const string LegacyTextShaderName = "UIKit/Text (Legacy)";
+    public const string TextShaderName = "UIKit/Text";
+    public const string HiddenShaderPrefix = "Hidden/";
+    public const string SoftClipShaderSuffix = " (SoftClip)";
+    public const string MaskClipShaderSuffix = " (TextureClip)";
+    public const string ShaderLevelSeparator = " ";
+    public const string ClipRangeProperty = "_ClipRange";
+    public const string ClipArgsProperty = "_ClipArgs";
+    public const string ClipMaskProperty = "_ClipTex";
+    public const string ClipSharpnessProperty = "_ClipSharpness";
+    public const string HalfTexelDeviceName = "Direct3D";
+    // The kit's class prefix, also the first layer name a new UI hierarchy tries.
+    public const string KitClassPrefix = "UI";
+    public const string SecondUILayerName = "UIKit";
+    public const string RootName2D = "UI Root";
+    public const string RootName3D = "UI Root (3D)";
+    public const string RootPixelCameraWarning = "UIScaleRoot: disabled the UIOrthoPixelCamera below it, which would fight it over the camera size";
+    public const string RootBroadcastWithoutArgumentError = "UIScaleRoot: broadcast without an argument: ";
 }

@@ -313,14 +313,9 @@ public static class LocalizationTable
         }
     }
 
-    // Every object of the scene hears of the change: receivers are optional.
+    // Every UI hierarchy hears of the change: receivers are optional.
     private static void BroadcastLanguageChanged()
     {
-        foreach (VeltoEngine.Object found in VeltoEngine.Object.FindObjectsOfType(typeof(Transform)))
-        {
-            Transform transform = found as Transform;
-            if (transform != null && transform.parent == null)
-                transform.gameObject.BroadcastMessage(UIKitConstants.LanguageChangedMessage, SendMessageOptions.DontRequireReceiver);
-        }
+        UIScaleRoot.Broadcast(UIKitConstants.LanguageChangedMessage);
     }
 }

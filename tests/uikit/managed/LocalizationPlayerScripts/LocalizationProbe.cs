@@ -9,6 +9,12 @@ namespace LocalizationPlayerScripts
     {
         private int frame;
 
+        // Language changes reach the UI hierarchies: the probe is one.
+        private void Awake()
+        {
+            gameObject.AddComponentOfType<UIScaleRoot>();
+        }
+
         private void Update()
         {
             if (++frame != 1)

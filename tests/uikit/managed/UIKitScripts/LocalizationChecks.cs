@@ -148,8 +148,12 @@ namespace UIKitScripts
         public static void Table(CheckTable table)
         {
             ResetTable(null, Csv, null, null);
+            // Only objects under a UI root hear of a change.
             GameObject listener = new GameObject("language listener");
+            listener.AddComponentOfType<UIScaleRoot>();
             listener.AddComponentOfType<LanguageListener>();
+            GameObject outside = new GameObject("listener outside the UI");
+            outside.AddComponentOfType<LanguageListener>();
             LanguageListener.heard = 0;
 
             table.Equal("unknown key gives the key", LocalizationTable.Get("missing"), "missing");
@@ -185,6 +189,7 @@ namespace UIKitScripts
             table.Equal("and the stored choice", Stored(), "French");
             table.Int("nothing else was loaded", asked.Count, 1);
             Object.DestroyImmediate(listener);
+            Object.DestroyImmediate(outside);
         }
 
         public static void StoredChoice(CheckTable table)

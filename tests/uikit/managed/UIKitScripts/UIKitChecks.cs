@@ -9,6 +9,17 @@ namespace UIKitScripts
         public static string[] Run(string group)
         {
             CheckTable table = new CheckTable(group);
+            int colon = group.IndexOf(':');
+            if (colon > 0)
+            {
+                int step = int.Parse(group.Substring(colon + 1));
+                switch (group.Substring(0, colon))
+                {
+                    case "Frames": FrameChecks.Step(table, step); break;
+                    default: throw new ArgumentException("no such group: " + group);
+                }
+                return table.Rows;
+            }
             switch (group)
             {
                 case "GrowList": GrowListChecks.Run(table); break;
@@ -16,6 +27,19 @@ namespace UIKitScripts
                 case "Singleton": SingletonChecks.Singleton(table); break;
                 case "Extensions": SingletonChecks.Extensions(table); break;
                 case "Glyphs": GlyphChecks.Run(table); break;
+                case "WidgetSizes": WidgetChecks.Sizes(table); break;
+                case "WidgetAnchors": WidgetChecks.Anchors(table); break;
+                case "WidgetOrder": WidgetChecks.Order(table); break;
+                case "WidgetMeshData": WidgetChecks.MeshData(table); break;
+                case "WidgetTree": WidgetChecks.Tree(table); break;
+                case "BatchMeshes": BatchChecks.Meshes(table); break;
+                case "BatchIndexCache": BatchChecks.IndexCache(table); break;
+                case "BatchShaderNames": BatchChecks.ShaderNames(table); break;
+                case "PanelRenderQueues": BatchChecks.RenderQueues(table); break;
+                case "PanelClipping": BatchChecks.Clipping(table); break;
+                case "PanelEmptyBatch": BatchChecks.EmptyBatch(table); break;
+                case "PanelMembers": BatchChecks.Members(table); break;
+                case "PanelVisibility": BatchChecks.Visibility(table); break;
                 case "CallbackLists": CallbackChecks.Lists(table); break;
                 case "CallbackArguments": CallbackChecks.Arguments(table); break;
                 case "CallbackMismatch": CallbackChecks.Mismatch(table); break;

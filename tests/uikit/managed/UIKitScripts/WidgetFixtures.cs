@@ -1,0 +1,121 @@
+using System.Collections.Generic;
+using VeltoEngine;
+
+namespace UIKitScripts
+{
+    // A widget that draws one quad over its rectangle in the material it is given.
+    public class QuadWidget : UIWidget
+    {
+        public Material look;
+
+        public override Material material
+        {
+            get { return look; }
+            set
+            {
+                look = value;
+                MarkDirty();
+            }
+        }
+
+        public override void FillGeometry(GrowList<Vector3> positions, GrowList<Vector2> uvs, GrowList<Color32> colors)
+        {
+            float x0, y0, x1, y1;
+            GetRect(out x0, out y0, out x1, out y1);
+            positions.Add(new Vector3(x0, y0, 0F));
+            positions.Add(new Vector3(x0, y1, 0F));
+            positions.Add(new Vector3(x1, y1, 0F));
+            positions.Add(new Vector3(x1, y0, 0F));
+            uvs.Add(new Vector2(0F, 0F));
+            uvs.Add(new Vector2(0F, 1F));
+            uvs.Add(new Vector2(1F, 1F));
+            uvs.Add(new Vector2(1F, 0F));
+            Color32 c = color;
+            for (int i = 0; i < 4; i++)
+                colors.Add(c);
+        }
+    }
+
+    // Counts its anchor passes.
+    public class CountingWidget : UIWidget
+    {
+        public int anchorPasses;
+
+        protected override void ApplyAnchors()
+        {
+            anchorPasses++;
+            base.ApplyAnchors();
+        }
+    }
+
+    // Objects a check group made, destroyed at once when it ends.
+    public static class UIScene
+    {
+        private static readonly List<GameObject> made = new List<GameObject>();
+        private static Shader quadShader;
+
+        public static GameObject Object(string name, GameObject parent)
+        {
+            GameObject go = new GameObject(name);
+            if (parent)
+                go.transform.parent = parent.transform;
+            else
+                made.Add(go);
+            return go;
+        }
+
+        public static UIPanel Panel(string name, int depth)
+        {
+            GameObject go = Object(name, null);
+            UIPanel panel = go.AddComponentOfType<UIPanel>();
+            panel.depth = depth;
+            panel.Start();
+            return panel;
+        }
+
+        public static T Widget<T>(UIPanel panel, string name, int depth) where T : UIWidget
+        {
+            GameObject go = Object(name, panel.gameObject);
+            T w = go.AddComponentOfType<T>();
+            w.depth = depth;
+            w.Start();
+            return w;
+        }
+
+        public static QuadWidget Quad(UIPanel panel, string name, int depth, Material look)
+        {
+            GameObject go = Object(name, panel.gameObject);
+            QuadWidget w = go.AddComponentOfType<QuadWidget>();
+            w.look = look;
+            w.depth = depth;
+            w.Start();
+            return w;
+        }
+
+        public static Material Look(string name)
+        {
+            if (!quadShader)
+            {
+                Material first = new Material("Shader \"Test/UIKit Quad\" { SubShader { Pass { Color (1,1,1,1) } } }");
+                quadShader = first.shader;
+                first.name = name;
+                return first;
+            }
+            Material m = new Material(quadShader);
+            m.name = name;
+            return m;
+        }
+
+        public static void Clear()
+        {
+            for (int i = made.Count - 1; i >= 0; i--)
+            {
+                if (made[i])
+                    VeltoEngine.Object.DestroyImmediate(made[i]);
+            }
+            made.Clear();
+            UIDrawBatch.DestroyAll();
+            UIPanel.activePanels.ResetCount();
+        }
+    }
+}
