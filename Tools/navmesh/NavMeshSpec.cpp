@@ -36,14 +36,16 @@ bool ReadFloats(std::istringstream& in, float* values, int count)
 }
 } // namespace
 
-bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavMeshSpec& spec, std::string& error)
+bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavMeshSpec& spec,
+                      std::string& error)
 {
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
     NavTileSource* tile = nullptr;
     bool sawMesh = false;
-    auto fail = [&](const std::string& reason) {
+    auto fail = [&](const std::string& reason)
+    {
         error = fileName + ":" + std::to_string(lineNumber) + ": " + reason;
         return false;
     };
@@ -68,7 +70,8 @@ bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavM
                 long count = 0;
                 if (word == "origin" && ReadFloats(in, spec.params.origin, 3))
                     continue;
-                if (word == "tile" && ReadFloat(in, spec.params.tileWidth) && ReadFloat(in, spec.params.tileHeight))
+                if (word == "tile" && ReadFloat(in, spec.params.tileWidth) &&
+                    ReadFloat(in, spec.params.tileHeight))
                     continue;
                 if (word == "maxtiles" && ReadInt(in, count) && count > 0 && count <= 1 << 22)
                 {
@@ -113,7 +116,7 @@ bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavM
             std::string word;
             while (in >> word)
             {
-                float* target = word == "height" ? &tile->walkableHeight
+                float* target = word == "height"   ? &tile->walkableHeight
                                 : word == "radius" ? &tile->walkableRadius
                                 : word == "climb"  ? &tile->walkableClimb
                                                    : nullptr;

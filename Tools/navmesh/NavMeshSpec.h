@@ -21,6 +21,7 @@ struct NavMeshSpec
 };
 
 // False with "file:line: reason" in error on a malformed description.
-bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavMeshSpec& spec, std::string& error);
+bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavMeshSpec& spec,
+                      std::string& error);
 // The tile set of a parsed description: tile i in slot i with salt 1.
 std::vector<unsigned char> BuildNavMeshSpec(NavMeshSpec& spec);

@@ -59,7 +59,8 @@ int Build(const char* specPath, const char* outPath)
     destroyNavMesh(mesh);
     if (dtStatusFailed(status))
     {
-        std::fprintf(stderr, "navmesh: %s: the built tile set does not load (status 0x%08x)\n", specPath, status);
+        std::fprintf(stderr, "navmesh: %s: the built tile set does not load (status 0x%08x)\n", specPath,
+                     status);
         return 1;
     }
     const std::string temporary = std::string(outPath) + ".tmp";
@@ -88,18 +89,19 @@ void PrintLink(const dtPolyLink& link, const char* kind = "link")
 
 void DumpMesh(const dtNavMesh* mesh)
 {
-    std::printf("references: %u tile bits, %u polygon bits, %u salt bits\n", mesh->m_TileBits, mesh->m_PolyBits,
-                mesh->m_SaltBits);
+    std::printf("references: %u tile bits, %u polygon bits, %u salt bits\n", mesh->m_TileBits,
+                mesh->m_PolyBits, mesh->m_SaltBits);
     for (int slot = 0; slot < mesh->m_MaxTiles; ++slot)
     {
         const dtMeshTile* tile = mesh->getTileByIndex(slot);
         if (tile->header == nullptr)
             continue;
         const dtTileHeader* h = tile->header;
-        std::printf("tile 0x%08x slot %d at (%d, %d) layer %d: %d polygons, %d vertices, %d links, %d bounds nodes, "
-                    "%d off-mesh links\n",
-                    mesh->getTileRef(tile), slot, h->x, h->y, h->layer, h->polyCount, h->vertCount, h->maxLinkCount,
-                    h->bvNodeCount, h->offMeshConCount);
+        std::printf(
+            "tile 0x%08x slot %d at (%d, %d) layer %d: %d polygons, %d vertices, %d links, %d bounds nodes, "
+            "%d off-mesh links\n",
+            mesh->getTileRef(tile), slot, h->x, h->y, h->layer, h->polyCount, h->vertCount, h->maxLinkCount,
+            h->bvNodeCount, h->offMeshConCount);
         const dtPolygonRef base = mesh->getPolyRefBase(tile);
         for (int i = 0; i < h->polyCount; ++i)
         {
@@ -125,9 +127,10 @@ void DumpMesh(const dtNavMesh* mesh)
         {
             const dtDynamicOffMeshLink& link = dynamic.offMeshLinks.storage[record];
             const dtPolygonRef ref = base | uint32_t(h->polyCount + int(record));
-            std::printf("  runtime link 0x%08x side %u %s from (%g, %g, %g) to (%g, %g, %g)\n", ref, link.side,
-                        link.bidirectional ? "both ways" : "one way", link.snappedStart[0], link.snappedStart[1],
-                        link.snappedStart[2], link.snappedEnd[0], link.snappedEnd[1], link.snappedEnd[2]);
+            std::printf("  runtime link 0x%08x side %u %s from (%g, %g, %g) to (%g, %g, %g)\n", ref,
+                        link.side, link.bidirectional ? "both ways" : "one way", link.snappedStart[0],
+                        link.snappedStart[1], link.snappedStart[2], link.snappedEnd[0], link.snappedEnd[1],
+                        link.snappedEnd[2]);
             for (const dtPolyLink* l = firstDynamicLink(mesh, tile, ref); l != nullptr;
                  l = nextDynamicLink(mesh, tile, l))
                 PrintLink(*l);
@@ -154,7 +157,8 @@ int Dump(int argc, char** argv)
         return 1;
     }
     std::printf("%s: %d tiles, origin (%g, %g, %g), tile size %g x %g\n", path, mesh->m_TileCount,
-                mesh->m_Origin[0], mesh->m_Origin[1], mesh->m_Origin[2], mesh->m_TileWidth, mesh->m_TileHeight);
+                mesh->m_Origin[0], mesh->m_Origin[1], mesh->m_Origin[2], mesh->m_TileWidth,
+                mesh->m_TileHeight);
     int result = 0;
     for (int i = 3; i < argc; ++i)
     {

@@ -83,9 +83,9 @@ void Subdivide(std::vector<BoundsItem>& items, int imin, int imax, std::vector<d
         if (node.bmax[a] - node.bmin[a] > node.bmax[axis] - node.bmin[axis])
             axis = a;
     }
-    std::sort(items.begin() + imin, items.begin() + imax, [axis](const BoundsItem& l, const BoundsItem& r) {
-        return l.bmin[axis] != r.bmin[axis] ? l.bmin[axis] < r.bmin[axis] : l.index < r.index;
-    });
+    std::sort(items.begin() + imin, items.begin() + imax,
+              [axis](const BoundsItem& l, const BoundsItem& r)
+              { return l.bmin[axis] != r.bmin[axis] ? l.bmin[axis] < r.bmin[axis] : l.index < r.index; });
     const int split = imin + count / 2;
     Subdivide(items, imin, split, nodes);
     Subdivide(items, split, imax, nodes);
@@ -204,8 +204,8 @@ std::vector<unsigned char> WriteNavTile(const NavTileSource& tile)
     }
 
     float quantFactor = tile.quantFactor;
-    const float extent =
-        std::max({tile.bmax[0] - tile.bmin[0], tile.bmax[1] - tile.bmin[1], tile.bmax[2] - tile.bmin[2], 1.0F});
+    const float extent = std::max(
+        {tile.bmax[0] - tile.bmin[0], tile.bmax[1] - tile.bmin[1], tile.bmax[2] - tile.bmin[2], 1.0F});
     if (!(quantFactor > 0.0F) || extent * quantFactor > 65534.0F)
         quantFactor = std::min(1000.0F, 65534.0F / extent);
     std::vector<dtBoundsNode> nodes;
@@ -288,7 +288,8 @@ dtPolygonRef NavTileSetRef(const dtMeshParams& params, int slot)
     return (1u << (tileBits + polyBits)) | (uint32_t(slot) << polyBits);
 }
 
-std::vector<unsigned char> WriteNavTileSet(const dtMeshParams& params, const std::vector<NavTileSetEntry>& entries)
+std::vector<unsigned char> WriteNavTileSet(const dtMeshParams& params,
+                                           const std::vector<NavTileSetEntry>& entries)
 {
     dtTileSetHeader header;
     header.magic = TileSetMagic;

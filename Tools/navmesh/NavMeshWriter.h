@@ -54,4 +54,5 @@ struct NavTileSetEntry
     dtPolygonRef ref = 0;
     std::vector<unsigned char> data;
 };
-std::vector<unsigned char> WriteNavTileSet(const dtMeshParams& params, const std::vector<NavTileSetEntry>& entries);
+std::vector<unsigned char> WriteNavTileSet(const dtMeshParams& params,
+                                           const std::vector<NavTileSetEntry>& entries);

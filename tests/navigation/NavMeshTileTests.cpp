@@ -119,7 +119,8 @@ TEST(NavMeshTiles, AddingRefusesDuplicatesBadMagicAndFullTables)
     Header(version)->version = 12;
     EXPECT_EQ(StatusFailure | StatusWrongVersion, AddTile(mesh.mesh, version));
     ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, layer));
-    EXPECT_EQ(StatusFailure | StatusOutOfMemory, AddTile(mesh.mesh, WriteNavTile(GridTile(params, 1, 0, 1, 1))));
+    EXPECT_EQ(StatusFailure | StatusOutOfMemory,
+              AddTile(mesh.mesh, WriteNavTile(GridTile(params, 1, 0, 1, 1))));
     EXPECT_EQ(2, mesh->m_TileCount);
 }
 
@@ -304,7 +305,8 @@ TEST(NavMeshLinks, StoredOffMeshLinksConnectBothEndsAndBackLinksByDirection)
         EXPECT_EQ(0, off[1].edge);
         EXPECT_EQ(base | 0, off[1].ref);
 
-        auto backLinks = [&](int poly) {
+        auto backLinks = [&](int poly)
+        {
             int count = 0;
             for (const dtPolyLink& l : Links(tile, poly))
                 count += l.ref == (base | 2) && l.edge == 0xff;
@@ -346,6 +348,45 @@ TEST(NavMeshLinks, StoredOffMeshLinkIntoTheNextTileLinksWhenItArrives)
 
     ASSERT_EQ(StatusSuccess, mesh->removeTile(right, nullptr, nullptr));
     EXPECT_EQ(1u, Links(mesh->getTileByRef(base), 1).size());
+}
+
+TEST(NavMeshLinks, StoredOffMeshLinkLandsOnAStackedLayer)
+{
+    // A drop from the upper layer whose end lies inside the shared tile bounds, on the lower layer.
+    for (bool upperFirst : {false, true})
+    {
+        SCOPED_TRACE(upperFirst);
+        const dtMeshParams params = Params(4, 64);
+        NavTileSource lower = GridTile(params, 0, 0, 1, 1, 0.0F);
+        NavTileSource upper = GridTile(params, 0, 0, 1, 1, 3.0F);
+        upper.layer = 1;
+        NavTileSource::OffMeshLink link;
+        const float start[3] = {2.0F, 3.0F, 2.0F}, end[3] = {8.0F, 0.0F, 8.0F};
+        std::memcpy(link.start, start, sizeof(start));
+        std::memcpy(link.end, end, sizeof(end));
+        upper.offMeshLinks.push_back(link);
+        Mesh mesh(params);
+        dtPolygonRef lowerRef = 0, upperRef = 0;
+        if (upperFirst)
+        {
+            ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, upper, &upperRef));
+            ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, lower, &lowerRef));
+        }
+        else
+        {
+            ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, lower, &lowerRef));
+            ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, upper, &upperRef));
+        }
+        const std::vector<dtPolyLink> off = Links(mesh->getTileByRef(upperRef), 1);
+        ASSERT_EQ(2u, off.size());
+        EXPECT_EQ(lowerRef, off[0].ref);
+        EXPECT_EQ(1, off[0].edge);
+        EXPECT_EQ(0xff, off[0].side);
+        const std::vector<dtPolyLink> back = Links(mesh->getTileByRef(lowerRef), 0);
+        ASSERT_EQ(1u, back.size());
+        EXPECT_EQ(upperRef | 1, back[0].ref);
+        EXPECT_EQ(0xff, back[0].edge);
+    }
 }
 
 TEST(NavMeshLinks, ExhaustedLinkStorageLeavesEdgesUnconnected)

@@ -93,7 +93,8 @@ inline float* Verts(std::vector<unsigned char>& data)
 
 inline dtPolygon* Polys(std::vector<unsigned char>& data)
 {
-    return reinterpret_cast<dtPolygon*>(data.data() + sizeof(dtTileHeader) + 12 * size_t(Header(data)->vertCount));
+    return reinterpret_cast<dtPolygon*>(data.data() + sizeof(dtTileHeader) +
+                                        12 * size_t(Header(data)->vertCount));
 }
 
 // Start of a section of a written tile: 0 vertices ... 7 off-mesh links.
@@ -121,7 +122,8 @@ inline std::vector<dtPolyLink> Links(const dtMeshTile* tile, int poly)
 inline std::vector<dtPolyLink> ExtraLinks(const dtNavMesh* mesh, const dtMeshTile* tile, dtPolygonRef ref)
 {
     std::vector<dtPolyLink> links;
-    for (const dtPolyLink* l = firstDynamicLink(mesh, tile, ref); l != nullptr; l = nextDynamicLink(mesh, tile, l))
+    for (const dtPolyLink* l = firstDynamicLink(mesh, tile, ref); l != nullptr;
+         l = nextDynamicLink(mesh, tile, l))
         links.push_back(*l);
     return links;
 }

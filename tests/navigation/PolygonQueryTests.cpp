@@ -51,7 +51,8 @@ TEST(PolygonQuery, PolygonsArriveInBatchesOf32)
         const float centre[3] = {5.0F, 0.0F, 5.0F}, extents[3] = {6.0F, 1.0F, 6.0F};
         EXPECT_EQ(StatusSuccess, mesh->queryPolygons(centre, extents, &recorder));
         EXPECT_EQ(c.batches, recorder.batches);
-        EXPECT_EQ(size_t(c.polys), std::set<dtPolygonRef>(recorder.order.begin(), recorder.order.end()).size());
+        EXPECT_EQ(size_t(c.polys),
+                  std::set<dtPolygonRef>(recorder.order.begin(), recorder.order.end()).size());
     }
 }
 
@@ -67,7 +68,8 @@ TEST(PolygonQuery, BoundsTreeFindsEveryPolygonTheLinearSearchFinds)
     ASSERT_NE(nullptr, treeMesh->getTileAt(0, 0, 0)->bvTree);
     ASSERT_EQ(nullptr, linearMesh->getTileAt(0, 0, 0)->bvTree);
     uint32_t seed = 12345;
-    auto next = [&seed](float scale) {
+    auto next = [&seed](float scale)
+    {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1 << 24) * scale;
     };
@@ -79,7 +81,8 @@ TEST(PolygonQuery, BoundsTreeFindsEveryPolygonTheLinearSearchFinds)
         treeMesh->queryPolygons(centre, extents, &fromTree);
         linearMesh->queryPolygons(centre, extents, &fromList);
         for (dtPolygonRef ref : fromList.order)
-            EXPECT_NE(fromTree.order.end(), std::find(fromTree.order.begin(), fromTree.order.end(), ref)) << i;
+            EXPECT_NE(fromTree.order.end(), std::find(fromTree.order.begin(), fromTree.order.end(), ref))
+                << i;
     }
     // A box that touches the tile's bounds only along x = 0 still reaches the first column.
     const float centre[3] = {-0.5F, 0.0F, 1.0F}, extents[3] = {0.5F, 0.5F, 0.5F};
@@ -124,9 +127,9 @@ TEST(PolygonQuery, NearestPolygonAndPoint)
         float nearest[3];
     };
     const Case cases[] = {
-        {{7.0F, 1.5F, 3.0F}, 1, {7.0F, 1.0F, 3.0F}},   // above the right square
-        {{-0.3F, 1.0F, 4.0F}, 0, {0.0F, 1.0F, 4.0F}},  // just off the left edge
-        {{5.0F, 1.0F, 5.0F}, 0, {5.0F, 1.0F, 5.0F}},   // on the shared edge: the first delivered wins
+        {{7.0F, 1.5F, 3.0F}, 1, {7.0F, 1.0F, 3.0F}},         // above the right square
+        {{-0.3F, 1.0F, 4.0F}, 0, {0.0F, 1.0F, 4.0F}},        // just off the left edge
+        {{5.0F, 1.0F, 5.0F}, 0, {5.0F, 1.0F, 5.0F}},         // on the shared edge: the first delivered wins
         {{5.0F, 5.0F, 5.0F}, NullIndex, {0.0F, 0.0F, 0.0F}}, // far above: nothing in the box
     };
     const float extents[3] = {1.0F, 1.0F, 1.0F};
@@ -191,8 +194,8 @@ TEST(Geometry, ClassifyPointOutsideBoundsGivesTheDirectionCode)
     };
     // Bits 1 x >= max, 2 z >= max, 4 x < min, 8 z < min.
     const Case cases[] = {
-        {10.0F, 5.0F, 0}, {10.0F, 10.0F, 1}, {5.0F, 10.0F, 2}, {-1.0F, 11.0F, 3}, {-0.1F, 5.0F, 4},
-        {-1.0F, -1.0F, 5}, {5.0F, -1.0F, 6}, {12.0F, -3.0F, 7}, {5.0F, 5.0F, 0xff}, {0.0F, 0.0F, 0xff},
+        {10.0F, 5.0F, 0},  {10.0F, 10.0F, 1}, {5.0F, 10.0F, 2},  {-1.0F, 11.0F, 3},  {-0.1F, 5.0F, 4},
+        {-1.0F, -1.0F, 5}, {5.0F, -1.0F, 6},  {12.0F, -3.0F, 7}, {5.0F, 5.0F, 0xff}, {0.0F, 0.0F, 0xff},
     };
     for (const Case& c : cases)
     {
@@ -209,7 +212,7 @@ TEST(Geometry, ConvexPolygonsOverlapOnlyWhenTheyShareArea)
         float dx, dz;
         bool overlap;
     };
-    const Case cases[] = {{1.0F, 0.0F, false}, {0.0F, 1.0F, false}, {0.5F, 0.5F, true},
+    const Case cases[] = {{1.0F, 0.0F, false},     {0.0F, 1.0F, false}, {0.5F, 0.5F, true},
                           {0.99999F, 0.0F, false}, {2.0F, 0.0F, false}, {0.0F, 0.0F, true}};
     for (const Case& c : cases)
     {
@@ -258,8 +261,8 @@ TEST(Geometry, ClosestPointOnTriangleByRegion)
         float closest[3];
     };
     const Case cases[] = {
-        {{-1, 0, -1}, {0, 0, 0}},  {{-1, 0, 6}, {0, 0, 4}}, {{6, 0, -1}, {4, 0, 0}}, {{-2, 0, 2}, {0, 0, 2}},
-        {{2, 0, -3}, {2, 0, 0}},   {{3, 0, 3}, {2, 0, 2}},  {{1, 5, 1}, {1, 0, 1}},
+        {{-1, 0, -1}, {0, 0, 0}}, {{-1, 0, 6}, {0, 0, 4}}, {{6, 0, -1}, {4, 0, 0}}, {{-2, 0, 2}, {0, 0, 2}},
+        {{2, 0, -3}, {2, 0, 0}},  {{3, 0, 3}, {2, 0, 2}},  {{1, 5, 1}, {1, 0, 1}},
     };
     for (const Case& t : cases)
     {

@@ -32,10 +32,14 @@ TEST(TileSet, HeaderChecksComeBeforeAnyTile)
         dtResult status;
     };
     const Case cases[] = {
-        {"version 2", [](std::vector<unsigned char>& set) { set[4] = 2; }, StatusFailure | StatusWrongVersion},
-        {"set magic", [](std::vector<unsigned char>& set) { set[0] = 'X'; }, StatusFailure | StatusWrongMagic},
-        {"tile magic", [](std::vector<unsigned char>& set) { set[48] = 'X'; }, StatusFailure | StatusWrongMagic},
-        {"tile version", [](std::vector<unsigned char>& set) { set[52] = 12; }, StatusFailure | StatusWrongVersion},
+        {"version 2", [](std::vector<unsigned char>& set) { set[4] = 2; },
+         StatusFailure | StatusWrongVersion},
+        {"set magic", [](std::vector<unsigned char>& set) { set[0] = 'X'; },
+         StatusFailure | StatusWrongMagic},
+        {"tile magic", [](std::vector<unsigned char>& set) { set[48] = 'X'; },
+         StatusFailure | StatusWrongMagic},
+        {"tile version", [](std::vector<unsigned char>& set) { set[52] = 12; },
+         StatusFailure | StatusWrongVersion},
         {"shorter than the header", [](std::vector<unsigned char>& set) { set.resize(39); },
          StatusFailure | StatusInvalidParam},
         {"negative tile count", [](std::vector<unsigned char>& set) { set[11] = 0x80; },
@@ -44,7 +48,8 @@ TEST(TileSet, HeaderChecksComeBeforeAnyTile)
          StatusFailure | StatusInvalidParam},
         {"entry cut short", [](std::vector<unsigned char>& set) { set.resize(set.size() - 1); },
          StatusFailure | StatusInvalidParam},
-        {"entry head cut short", [firstTile](std::vector<unsigned char>& set) { set.resize(48 + firstTile + 4); },
+        {"entry head cut short",
+         [firstTile](std::vector<unsigned char>& set) { set.resize(48 + firstTile + 4); },
          StatusFailure | StatusInvalidParam},
     };
     for (const Case& c : cases)
@@ -196,7 +201,8 @@ TEST(TileData, EverySizeAndIndexIsCheckedBeforeTheTileIsUsed)
         {"seven vertices", [](Bytes& d) { Polys(d)[0].vertCount = 7; }},
         {"two-vertex ground polygon", [](Bytes& d) { Polys(d)[0].vertCount = 2; }},
         {"vertex past the vertices", [](Bytes& d) { Polys(d)[1].verts[2] = uint16_t(Header(d)->vertCount); }},
-        {"neighbour past the polygons", [](Bytes& d) { Polys(d)[0].neis[1] = uint16_t(Header(d)->polyCount + 1); }},
+        {"neighbour past the polygons",
+         [](Bytes& d) { Polys(d)[0].neis[1] = uint16_t(Header(d)->polyCount + 1); }},
         {"unknown polygon type", [](Bytes& d) { Polys(d)[0].areaAndType |= 0x80; }},
         {"three-vertex off-mesh polygon", [](Bytes& d) { Polys(d)[2].vertCount = 3; }},
         {"detail sub-mesh past the triangles",

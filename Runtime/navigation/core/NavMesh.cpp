@@ -152,7 +152,8 @@ float SlabCoord(const float* v, int side)
     return 0.0F;
 }
 
-bool OverlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px, float py)
+bool OverlapSlabs(const float* amin, const float* amax, const float* bmin, const float* bmax, float px,
+                  float py)
 {
     const float minx = std::fmax(amin[0] + px, bmin[0] + px);
     const float maxx = std::fmin(amax[0] - px, bmax[0] - px);
@@ -707,7 +708,8 @@ dtMeshTile* dtNavMesh::getTileAt(int x, int y, int layer) const
         return nullptr;
     for (dtMeshTile* tile = m_PosLookup[TileHash(x, y, m_TileLutMask)]; tile != nullptr; tile = tile->next)
     {
-        if (tile->header != nullptr && tile->header->x == x && tile->header->y == y && tile->header->layer == layer)
+        if (tile->header != nullptr && tile->header->x == x && tile->header->y == y &&
+            tile->header->layer == layer)
             return tile;
     }
     return nullptr;
@@ -746,7 +748,8 @@ dtMeshTile* dtNavMesh::getTileByRef(dtPolygonRef ref) const
     return tile;
 }
 
-dtResult dtNavMesh::getTileAndPolyByRef(dtPolygonRef ref, const dtMeshTile** tile, const dtPolygon** poly) const
+dtResult dtNavMesh::getTileAndPolyByRef(dtPolygonRef ref, const dtMeshTile** tile,
+                                        const dtPolygon** poly) const
 {
     if (ref == 0)
         return StatusFailure;

@@ -105,7 +105,8 @@ struct dtNavMesh
     uint32_t m_ChangeStamp = 1;
 
     dtResult initTiles(const dtMeshParams& params, int slotCount);
-    dtResult addTile(unsigned char* data, int dataSize, int flags, dtPolygonRef wantedRef, dtPolygonRef* result);
+    dtResult addTile(unsigned char* data, int dataSize, int flags, dtPolygonRef wantedRef,
+                     dtPolygonRef* result);
     dtResult removeTile(dtPolygonRef ref, unsigned char** data, int* dataSize);
 
     dtMeshTile* getTileAt(int x, int y, int layer) const;
@@ -113,7 +114,8 @@ struct dtNavMesh
     int getNeighbourTilesAt(int x, int y, int side, dtMeshTile** tiles, int capacity) const;
     dtMeshTile* getTileByRef(dtPolygonRef ref) const;
     dtResult getTileAndPolyByRef(dtPolygonRef ref, const dtMeshTile** tile, const dtPolygon** poly) const;
-    void getTileAndPolyByRefUnchecked(dtPolygonRef ref, const dtMeshTile** tile, const dtPolygon** poly) const;
+    void getTileAndPolyByRefUnchecked(dtPolygonRef ref, const dtMeshTile** tile,
+                                      const dtPolygon** poly) const;
     bool isValidPolyRef(dtPolygonRef ref) const;
     dtPolygonRef getPolyRefBase(const dtMeshTile* tile) const;
     dtPolygonRef getTileRef(const dtMeshTile* tile) const { return getPolyRefBase(tile); }
@@ -122,7 +124,8 @@ struct dtNavMesh
     dtResult queryPolygons(const float* center, const float* extents, dtQueryCallback* callback) const;
     dtPolygonRef findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* extents,
                                        float* nearestPoint) const;
-    dtResult getOffMeshLinkEndPoints(dtPolygonRef prevRef, dtPolygonRef ref, float* startPos, float* endPos) const;
+    dtResult getOffMeshLinkEndPoints(dtPolygonRef prevRef, dtPolygonRef ref, float* startPos,
+                                     float* endPos) const;
 
     dtPolygonRef encodePolyId(uint32_t salt, uint32_t slot, uint32_t poly) const
     {
@@ -132,7 +135,10 @@ struct dtNavMesh
     {
         return (ref >> (m_PolyBits + m_TileBits)) & ((1u << m_SaltBits) - 1);
     }
-    uint32_t decodePolyIdTile(dtPolygonRef ref) const { return (ref >> m_PolyBits) & ((1u << m_TileBits) - 1); }
+    uint32_t decodePolyIdTile(dtPolygonRef ref) const
+    {
+        return (ref >> m_PolyBits) & ((1u << m_TileBits) - 1);
+    }
     uint32_t decodePolyIdPoly(dtPolygonRef ref) const { return ref & ((1u << m_PolyBits) - 1); }
     void bumpChangeStamp()
     {
@@ -146,8 +152,8 @@ struct dtNavMesh
     void connectExtLinks(dtMeshTile* tile, dtMeshTile* target, int side);
     void connectExtOffMeshLinks(dtMeshTile* tile, dtMeshTile* target, int side);
     void unconnectExtLinks(dtMeshTile* tile, const dtMeshTile* target);
-    int findConnectingPolys(const float* va, const float* vb, const dtMeshTile* tile, int side, dtPolygonRef* refs,
-                            float* ranges, int capacity) const;
+    int findConnectingPolys(const float* va, const float* vb, const dtMeshTile* tile, int side,
+                            dtPolygonRef* refs, float* ranges, int capacity) const;
     int getTileSlot(const dtMeshTile* tile) const { return int(tile - m_Tiles); }
 };
 

@@ -53,7 +53,9 @@ float DistanceSq3(const float* a, const float* b)
 class Batch
 {
 public:
-    Batch(const dtMeshTile* tile, dtQueryCallback* callback) : m_Tile(tile), m_Callback(callback), m_Count(0) {}
+    Batch(const dtMeshTile* tile, dtQueryCallback* callback) : m_Tile(tile), m_Callback(callback), m_Count(0)
+    {
+    }
     void Add(dtPolygonRef ref, dtPolygon* poly)
     {
         if (m_Count == kBatchSize)
@@ -100,7 +102,8 @@ public:
             {
                 m_NearestDistanceSq = d;
                 m_NearestRef = refs[i];
-                m_NearestPoint[0] = closest[0], m_NearestPoint[1] = closest[1], m_NearestPoint[2] = closest[2];
+                m_NearestPoint[0] = closest[0], m_NearestPoint[1] = closest[1],
+                m_NearestPoint[2] = closest[2];
             }
         }
     }
@@ -125,8 +128,8 @@ void ClosestOnTriangleIfNearer(const float* pos, const float* a, const float* b,
 }
 } // namespace
 
-void collectPolygonsInTile(const dtNavMesh* mesh, const dtMeshTile* tile, const float* center, const float* extents,
-                           dtQueryCallback* callback)
+void collectPolygonsInTile(const dtNavMesh* mesh, const dtMeshTile* tile, const float* center,
+                           const float* extents, dtQueryCallback* callback)
 {
     const float qmin[3] = {center[0] - extents[0], center[1] - extents[1], center[2] - extents[2]};
     const float qmax[3] = {center[0] + extents[0], center[1] + extents[1], center[2] + extents[2]};
@@ -151,8 +154,9 @@ void collectPolygonsInTile(const dtNavMesh* mesh, const dtMeshTile* tile, const 
         while (i < end)
         {
             const dtBoundsNode* node = &tile->bvTree[i];
-            const bool overlap = node->bmin[0] <= bmax[0] && node->bmax[0] >= bmin[0] && node->bmin[1] <= bmax[1] &&
-                                 node->bmax[1] >= bmin[1] && node->bmin[2] <= bmax[2] && node->bmax[2] >= bmin[2];
+            const bool overlap = node->bmin[0] <= bmax[0] && node->bmax[0] >= bmin[0] &&
+                                 node->bmin[1] <= bmax[1] && node->bmax[1] >= bmin[1] &&
+                                 node->bmin[2] <= bmax[2] && node->bmax[2] >= bmin[2];
             const bool leaf = node->index >= 0;
             if (leaf && overlap)
                 batch.Add(base | uint32_t(node->index), &tile->polys[node->index]);
@@ -209,8 +213,8 @@ dtResult dtNavMesh::queryPolygons(const float* center, const float* extents, dtQ
     return StatusSuccess;
 }
 
-dtPolygonRef dtNavMesh::findNearestPolyInTile(const dtMeshTile* tile, const float* center, const float* extents,
-                                              float* nearestPoint) const
+dtPolygonRef dtNavMesh::findNearestPolyInTile(const dtMeshTile* tile, const float* center,
+                                              const float* extents, float* nearestPoint) const
 {
     NearestQuery query(center);
     collectPolygonsInTile(this, tile, center, extents, &query);
@@ -223,7 +227,8 @@ dtPolygonRef dtNavMesh::findNearestPolyInTile(const dtMeshTile* tile, const floa
     return query.m_NearestRef;
 }
 
-void closestPointOnPolygonSurface(const dtMeshTile* tile, const dtPolygon* poly, const float* pos, float* closest)
+void closestPointOnPolygonSurface(const dtMeshTile* tile, const dtPolygon* poly, const float* pos,
+                                  float* closest)
 {
     const float* verts = tile->verts;
     if ((tile->header->flags & TileFlagDetailFromPolygon) != 0)

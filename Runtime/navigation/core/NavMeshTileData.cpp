@@ -8,7 +8,8 @@
 
 namespace
 {
-dtResult Reject(char* reason, size_t reasonSize, const char* format, ...) __attribute__((format(printf, 3, 4)));
+dtResult Reject(char* reason, size_t reasonSize, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 dtResult Reject(char* reason, size_t reasonSize, const char* format, ...)
 {
@@ -64,11 +65,12 @@ dtResult dtValidateTileData(const unsigned char* data, int dataSize, uint32_t po
     if (needed < 0)
         return Reject(reason, reasonSize, "%s has a negative section count", name);
     if (needed > dataSize)
-        return Reject(reason, reasonSize, "%s needs %" PRId64 " bytes for its header and sections, data has %d",
-                      name, needed, dataSize);
+        return Reject(reason, reasonSize,
+                      "%s needs %" PRId64 " bytes for its header and sections, data has %d", name, needed,
+                      dataSize);
     if (polyBits < 32 && uint64_t(h->polyCount) > (uint64_t(1) << polyBits))
-        return Reject(reason, reasonSize, "%s has %d polygons, more than the mesh's %u per tile", name, h->polyCount,
-                      1u << polyBits);
+        return Reject(reason, reasonSize, "%s has %d polygons, more than the mesh's %u per tile", name,
+                      h->polyCount, 1u << polyBits);
 
     const unsigned char* d = data + sizeof(dtTileHeader) + 12 * size_t(h->vertCount);
     const dtPolygon* polys = reinterpret_cast<const dtPolygon*>(d);
@@ -92,12 +94,12 @@ dtResult dtValidateTileData(const unsigned char* data, int dataSize, uint32_t po
         for (int k = 0; k < poly.vertCount; ++k)
         {
             if (poly.verts[k] >= h->vertCount)
-                return Reject(reason, reasonSize, "%s polygon %d names vertex %d of %d", name, i, poly.verts[k],
-                              h->vertCount);
+                return Reject(reason, reasonSize, "%s polygon %d names vertex %d of %d", name, i,
+                              poly.verts[k], h->vertCount);
             const uint16_t nei = poly.neis[k];
             if (nei != 0 && (nei & ExternalEdge) == 0 && nei > h->polyCount)
-                return Reject(reason, reasonSize, "%s polygon %d edge %d names neighbour %d of %d", name, i, k,
-                              nei - 1, h->polyCount);
+                return Reject(reason, reasonSize, "%s polygon %d edge %d names neighbour %d of %d", name, i,
+                              k, nei - 1, h->polyCount);
         }
     }
 
@@ -106,7 +108,8 @@ dtResult dtValidateTileData(const unsigned char* data, int dataSize, uint32_t po
         const dtDetailSubMesh& sub = detailMeshes[i];
         if (uint64_t(sub.triBase) + sub.triCount > uint64_t(h->detailTriCount) ||
             uint64_t(sub.vertBase) + sub.vertCount > uint64_t(h->detailVertCount))
-            return Reject(reason, reasonSize, "%s detail sub-mesh %d lies outside the detail sections", name, i);
+            return Reject(reason, reasonSize, "%s detail sub-mesh %d lies outside the detail sections", name,
+                          i);
         if (i >= h->polyCount)
             continue;
         const int polyVerts = polys[i].vertCount;
@@ -116,8 +119,8 @@ dtResult dtValidateTileData(const unsigned char* data, int dataSize, uint32_t po
             {
                 const int index = detailTris[sub.triBase + t].verts[k];
                 if (index >= polyVerts && index - polyVerts >= sub.vertCount)
-                    return Reject(reason, reasonSize, "%s detail triangle %u names vertex %d of polygon %d", name,
-                                  sub.triBase + t, index, i);
+                    return Reject(reason, reasonSize, "%s detail triangle %u names vertex %d of polygon %d",
+                                  name, sub.triBase + t, index, i);
             }
         }
     }
@@ -126,19 +129,20 @@ dtResult dtValidateTileData(const unsigned char* data, int dataSize, uint32_t po
     {
         const int32_t index = nodes[i].index;
         if (index >= 0 ? index >= h->polyCount : (index == INT32_MIN || int64_t(i) - index > h->bvNodeCount))
-            return Reject(reason, reasonSize, "%s bounds node %d has index %d outside the tree", name, i, index);
+            return Reject(reason, reasonSize, "%s bounds node %d has index %d outside the tree", name, i,
+                          index);
     }
 
     if (h->offMeshConCount > 0 &&
         (h->offMeshBase < 0 || int64_t(h->offMeshBase) + h->offMeshConCount > h->polyCount))
-        return Reject(reason, reasonSize, "%s has %d off-mesh links from polygon %d of %d", name, h->offMeshConCount,
-                      h->offMeshBase, h->polyCount);
+        return Reject(reason, reasonSize, "%s has %d off-mesh links from polygon %d of %d", name,
+                      h->offMeshConCount, h->offMeshBase, h->polyCount);
     for (int i = 0; i < h->offMeshConCount; ++i)
     {
         const int poly = links[i].poly;
         if (poly >= h->polyCount || polys[poly].GetType() != OffMeshPolygonType)
-            return Reject(reason, reasonSize, "%s off-mesh link %d names polygon %d, not an off-mesh polygon", name,
-                          i, poly);
+            return Reject(reason, reasonSize, "%s off-mesh link %d names polygon %d, not an off-mesh polygon",
+                          name, i, poly);
     }
     return StatusSuccess;
 }

@@ -184,7 +184,8 @@ void clearTileDynamicData(dtNavMesh* mesh, int slot)
         {
             dtTileDynamicData& other = mesh->m_DynamicData[mesh->getTileSlot(neighbours[i])];
             for (int p = 0; p < other.polyCount && other.heads != nullptr; ++p)
-                RemovePoolLinks(other, other.heads[p], [back](const dtPolyLink& link) { return link.side == back; });
+                RemovePoolLinks(other, other.heads[p],
+                                [back](const dtPolyLink& link) { return link.side == back; });
         }
     }
     dtTileDynamicData& dynamic = mesh->m_DynamicData[slot];
@@ -211,8 +212,8 @@ void resetDynamicData(dtNavMesh* mesh)
     }
 }
 
-dtPolygonRef addDynamicOffMeshLink(dtNavMesh* mesh, const float* startPos, const float* endPos, uint32_t userId,
-                                   int bidirectional, int area)
+dtPolygonRef addDynamicOffMeshLink(dtNavMesh* mesh, const float* startPos, const float* endPos,
+                                   uint32_t userId, int bidirectional, int area)
 {
     if (mesh->m_TileCount == 0 || mesh->m_DynamicData == nullptr)
         return 0;
@@ -317,7 +318,8 @@ void removeDynamicOffMeshLink(dtNavMesh* mesh, dtPolygonRef ref)
         uint32_t* head = ExtraHead(mesh, dynamic.links.storage[index].ref);
         if (head == nullptr)
             continue;
-        dtTileDynamicData& target = mesh->m_DynamicData[mesh->decodePolyIdTile(dynamic.links.storage[index].ref)];
+        dtTileDynamicData& target =
+            mesh->m_DynamicData[mesh->decodePolyIdTile(dynamic.links.storage[index].ref)];
         RemovePoolLinks(target, *head, [ref](const dtPolyLink& link) { return link.ref == ref; });
     }
     for (uint32_t index = record->firstLink; index != NullIndex;)
@@ -393,7 +395,8 @@ dtResult dtNavMesh::getOffMeshLinkEndPoints(dtPolygonRef prevRef, dtPolygonRef r
     if (const dtDynamicOffMeshLink* record = FindRuntimeLink(this, ref))
     {
         const dtTileDynamicData& dynamic = m_DynamicData[decodePolyIdTile(ref)];
-        for (uint32_t index = record->firstLink; index != NullIndex; index = dynamic.links.storage[index].next)
+        for (uint32_t index = record->firstLink; index != NullIndex;
+             index = dynamic.links.storage[index].next)
         {
             const dtPolyLink& link = dynamic.links.storage[index];
             if (link.ref != prevRef)
@@ -438,7 +441,8 @@ int getStoredOffMeshLink(const dtNavMesh* mesh, dtPolygonRef ref, const dtTileOf
 {
     const dtMeshTile* tile;
     const dtPolygon* found;
-    if (dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &found)) || found->GetType() != OffMeshPolygonType)
+    if (dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &found)) ||
+        found->GetType() != OffMeshPolygonType)
         return 0;
     const int index = int(mesh->decodePolyIdPoly(ref)) - tile->header->offMeshBase;
     if (index < 0 || index >= tile->header->offMeshConCount)
@@ -462,7 +466,8 @@ dtPolygonRef storedOffMeshLinkRef(const dtNavMesh* mesh, int slot, int index)
 {
     if (slot < 0 || slot >= mesh->m_MaxTiles || mesh->m_Tiles[slot].header == nullptr)
         return 0;
-    return mesh->getPolyRefBase(&mesh->m_Tiles[slot]) | uint32_t(index + mesh->m_Tiles[slot].header->offMeshBase);
+    return mesh->getPolyRefBase(&mesh->m_Tiles[slot]) |
+           uint32_t(index + mesh->m_Tiles[slot].header->offMeshBase);
 }
 
 dtResult setOffMeshLinkUserId(dtNavMesh* mesh, dtPolygonRef ref, uint32_t userId)
@@ -510,7 +515,8 @@ dtResult getOffMeshLinkUserId(const dtNavMesh* mesh, dtPolygonRef ref, uint32_t*
     return StatusSuccess;
 }
 
-int getOffMeshLinkInfo(const dtNavMesh* mesh, dtPolygonRef ref, uint32_t* userId, uint16_t* linkType, int* active)
+int getOffMeshLinkInfo(const dtNavMesh* mesh, dtPolygonRef ref, uint32_t* userId, uint16_t* linkType,
+                       int* active)
 {
     const dtTileOffMeshLink* link;
     const dtPolygon* poly;

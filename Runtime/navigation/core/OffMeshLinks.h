@@ -10,8 +10,8 @@ void prepareTileDynamicData(dtNavMesh* mesh, int slot, int polyCount, uint32_t* 
 void clearTileDynamicData(dtNavMesh* mesh, int slot);
 void resetDynamicData(dtNavMesh* mesh);
 
-dtPolygonRef addDynamicOffMeshLink(dtNavMesh* mesh, const float* startPos, const float* endPos, uint32_t userId,
-                                   int bidirectional, int area);
+dtPolygonRef addDynamicOffMeshLink(dtNavMesh* mesh, const float* startPos, const float* endPos,
+                                   uint32_t userId, int bidirectional, int area);
 void removeDynamicOffMeshLink(dtNavMesh* mesh, dtPolygonRef ref);
 const dtDynamicOffMeshLink* getDynamicOffMeshLink(const dtNavMesh* mesh, dtPolygonRef ref);
 const dtPolyLink* firstDynamicLink(const dtNavMesh* mesh, const dtMeshTile* tile, dtPolygonRef ref);
