@@ -285,6 +285,9 @@ dtPolygonRef NavTileSetRef(const dtMeshParams& params, int slot)
 {
     const uint32_t tileBits = BitsFor(params.maxTiles);
     const uint32_t polyBits = BitsFor(params.maxPolys);
+    // Fewer than 10 salt bits cannot be loaded; the set is refused there.
+    if (tileBits + polyBits > 22)
+        return 0;
     return (1u << (tileBits + polyBits)) | (uint32_t(slot) << polyBits);
 }
 
