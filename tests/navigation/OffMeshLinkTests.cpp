@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/core/memory/BaseAllocator.h"
+#include "Runtime/core/memory/MemoryManager.h"
+
 #include "tests/navigation/NavTestSupport.h"
 
 using namespace navtest;
@@ -341,5 +344,42 @@ TEST(StoredLinks, ActivationSetsTheAreaBitOnlyBelow32)
         EXPECT_EQ(stamp + 2, m.mesh->m_ChangeStamp);
         EXPECT_EQ(StatusFailure, setOffMeshLinkActive(m.mesh.mesh, m.base | 0, 1));
     }
+}
+} // namespace
+
+namespace
+{
+TEST(NavMeshMemory, EverythingTheMeshTakesIsAlignedAndGivenBack)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemNavigation);
+    ASSERT_NE(nullptr, allocator);
+    const dtMeshParams params = Params(4, 256);
+    std::vector<NavTileSetEntry> entries(2);
+    entries[0].ref = NavTileSetRef(params, 0);
+    entries[0].data = WriteNavTile(GridTile(params, 0, 0, 10, 10));
+    entries[1].ref = NavTileSetRef(params, 1);
+    entries[1].data = WriteNavTile(GridTile(params, 1, 0, 10, 10));
+    const std::vector<unsigned char> set = WriteNavTileSet(params, entries);
+
+    const int before = allocator->GetNumberOfAllocations();
+    bool aligned = true;
+    dtNavMesh* mesh = createNavMesh();
+    aligned &= (reinterpret_cast<uintptr_t>(mesh) & 15) == 0;
+    const dtResult status = initFromTileSet(mesh, set.data(), set.size());
+    for (int i = 0; i < mesh->m_MaxTiles; ++i)
+        aligned &= (reinterpret_cast<uintptr_t>(mesh->getTileByIndex(i)->data) & 15) == 0;
+    // Enough runtime links to grow both pools of the left tile, some across the border.
+    const float start[3] = {8.5F, 0.0F, 5.5F}, across[3] = {12.5F, 0.0F, 5.5F};
+    int added = 0;
+    for (int i = 0; i < 9; ++i)
+        added += addDynamicOffMeshLink(mesh, kStart, i % 2 ? across : kEnd, 0, 1, 0) != 0;
+    added += addDynamicOffMeshLink(mesh, start, across, 0, 1, 0) != 0;
+    const dtResult reloaded = reloadTileFromSet(mesh, set.data(), set.size(), 1);
+    destroyNavMesh(mesh);
+    EXPECT_EQ(before, allocator->GetNumberOfAllocations());
+    EXPECT_TRUE(aligned);
+    EXPECT_EQ(StatusSuccess, status);
+    EXPECT_EQ(StatusSuccess, reloaded);
+    EXPECT_EQ(10, added);
 }
 } // namespace
