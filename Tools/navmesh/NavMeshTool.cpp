@@ -1,0 +1,211 @@
+// navmesh build SPEC.txt OUT.mset
+// navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...
+// "build" writes the tile set of a text description (NavMeshSpec.h). "dump" loads a tile set into
+// a navigation mesh and prints its tiles, polygon references in hex and every link with its
+// target, edge, side and portal bytes; each --link adds a runtime off-mesh link first and prints
+// its reference and the mesh's changeStamp.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/navigation/core/NavMesh.h"
+#include "Runtime/navigation/core/NavMeshTileData.h"
+#include "Runtime/navigation/core/OffMeshLinks.h"
+#include "Tools/navmesh/NavMeshSpec.h"
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: navmesh build SPEC.txt OUT.mset\n"
+                         "       navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...\n");
+    return 2;
+}
+
+bool ReadFile(const char* path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    bytes = buffer.str();
+    return true;
+}
+
+int Build(const char* specPath, const char* outPath)
+{
+    std::string text;
+    if (!ReadFile(specPath, text))
+    {
+        std::fprintf(stderr, "navmesh: cannot read %s\n", specPath);
+        return 1;
+    }
+    NavMeshSpec spec;
+    std::string error;
+    if (!ParseNavMeshSpec(text, specPath, spec, error))
+    {
+        std::fprintf(stderr, "navmesh: %s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<unsigned char> set = BuildNavMeshSpec(spec);
+    // Check what we wrote with the runtime's own loader before it reaches the file.
+    dtNavMesh* mesh = createNavMesh();
+    const dtResult status = initFromTileSet(mesh, set.data(), set.size());
+    destroyNavMesh(mesh);
+    if (dtStatusFailed(status))
+    {
+        std::fprintf(stderr, "navmesh: %s: the built tile set does not load (status 0x%08x)\n", specPath,
+                     status);
+        return 1;
+    }
+    const std::string temporary = std::string(outPath) + ".tmp";
+    FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (out == nullptr)
+    {
+        std::fprintf(stderr, "navmesh: cannot write %s\n", temporary.c_str());
+        return 1;
+    }
+    const bool written = std::fwrite(set.data(), 1, set.size(), out) == set.size();
+    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), outPath) != 0)
+    {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "navmesh: cannot write %s\n", outPath);
+        return 1;
+    }
+    std::printf("%s: %zu tiles, %zu bytes\n", outPath, spec.tiles.size(), set.size());
+    return 0;
+}
+
+void PrintLink(const dtPolyLink& link, const char* kind = "link")
+{
+    std::printf("    %s -> 0x%08x edge %u side %u portal %u %u\n", kind, link.ref, link.edge, link.side,
+                link.bmin, link.bmax);
+}
+
+void DumpMesh(const dtNavMesh* mesh)
+{
+    std::printf("references: %u tile bits, %u polygon bits, %u salt bits\n", mesh->m_TileBits,
+                mesh->m_PolyBits, mesh->m_SaltBits);
+    for (int slot = 0; slot < mesh->m_MaxTiles; ++slot)
+    {
+        const dtMeshTile* tile = mesh->getTileByIndex(slot);
+        if (tile->header == nullptr)
+            continue;
+        const dtTileHeader* h = tile->header;
+        std::printf(
+            "tile 0x%08x slot %d at (%d, %d) layer %d: %d polygons, %d vertices, %d links, %d bounds nodes, "
+            "%d off-mesh links\n",
+            mesh->getTileRef(tile), slot, h->x, h->y, h->layer, h->polyCount, h->vertCount, h->maxLinkCount,
+            h->bvNodeCount, h->offMeshConCount);
+        const dtPolygonRef base = mesh->getPolyRefBase(tile);
+        for (int i = 0; i < h->polyCount; ++i)
+        {
+            const dtPolygon& poly = tile->polys[i];
+            const bool offMesh = poly.GetType() == OffMeshPolygonType;
+            std::printf("  polygon 0x%08x %s area %u flags 0x%x vertices", base | uint32_t(i),
+                        offMesh ? "off-mesh" : "ground", poly.GetArea(), poly.flags);
+            for (int k = 0; k < poly.vertCount; ++k)
+            {
+                const float* v = &tile->verts[poly.verts[k] * 3];
+                std::printf(" (%g, %g, %g)", v[0], v[1], v[2]);
+            }
+            std::printf("\n");
+            for (uint32_t index = poly.firstLink; index != NullIndex; index = tile->links[index].next)
+                PrintLink(tile->links[index]);
+            for (const dtPolyLink* link = firstDynamicLink(mesh, tile, base | uint32_t(i)); link != nullptr;
+                 link = nextDynamicLink(mesh, tile, link))
+                PrintLink(*link, "extra link");
+        }
+        const dtTileDynamicData& dynamic = mesh->m_DynamicData[slot];
+        for (uint32_t record = dynamic.activeList; record != NullIndex;
+             record = dynamic.offMeshLinks.storage[record].next)
+        {
+            const dtDynamicOffMeshLink& link = dynamic.offMeshLinks.storage[record];
+            const dtPolygonRef ref = base | uint32_t(h->polyCount + int(record));
+            std::printf("  runtime link 0x%08x side %u %s from (%g, %g, %g) to (%g, %g, %g)\n", ref,
+                        link.side, link.bidirectional ? "both ways" : "one way", link.snappedStart[0],
+                        link.snappedStart[1], link.snappedStart[2], link.snappedEnd[0], link.snappedEnd[1],
+                        link.snappedEnd[2]);
+            for (const dtPolyLink* l = firstDynamicLink(mesh, tile, ref); l != nullptr;
+                 l = nextDynamicLink(mesh, tile, l))
+                PrintLink(*l);
+        }
+    }
+}
+
+int Dump(int argc, char** argv)
+{
+    const char* path = argv[2];
+    std::string bytes;
+    if (!ReadFile(path, bytes))
+    {
+        std::fprintf(stderr, "navmesh: cannot read %s\n", path);
+        return 1;
+    }
+    dtNavMesh* mesh = createNavMesh();
+    const dtResult status =
+        initFromTileSet(mesh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (dtStatusFailed(status))
+    {
+        std::fprintf(stderr, "navmesh: %s: not a loadable tile set (status 0x%08x)\n", path, status);
+        destroyNavMesh(mesh);
+        return 1;
+    }
+    std::printf("%s: %d tiles, origin (%g, %g, %g), tile size %g x %g\n", path, mesh->m_TileCount,
+                mesh->m_Origin[0], mesh->m_Origin[1], mesh->m_Origin[2], mesh->m_TileWidth,
+                mesh->m_TileHeight);
+    int result = 0;
+    for (int i = 3; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--link") != 0 || i + 6 >= argc)
+        {
+            destroyNavMesh(mesh);
+            return Usage();
+        }
+        float points[6];
+        for (int k = 0; k < 6; ++k)
+        {
+            char* end = nullptr;
+            points[k] = std::strtof(argv[i + 1 + k], &end);
+            if (end == argv[i + 1 + k] || *end != 0)
+            {
+                destroyNavMesh(mesh);
+                return Usage();
+            }
+        }
+        i += 6;
+        int bidirectional = 1;
+        if (i + 1 < argc && std::strcmp(argv[i + 1], "--oneway") == 0)
+        {
+            bidirectional = 0;
+            ++i;
+        }
+        const dtPolygonRef ref = addDynamicOffMeshLink(mesh, points, points + 3, 0, bidirectional, 0);
+        if (ref == 0)
+        {
+            std::printf("runtime link from (%g, %g, %g) to (%g, %g, %g) not added: no polygon within reach\n",
+                        points[0], points[1], points[2], points[3], points[4], points[5]);
+            result = 1;
+        }
+        else
+            std::printf("runtime link 0x%08x added, changeStamp %u\n", ref, mesh->m_ChangeStamp);
+    }
+    DumpMesh(mesh);
+    destroyNavMesh(mesh);
+    return result;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0)
+        return Build(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "dump") == 0)
+        return Dump(argc, argv);
+    return Usage();
+}
