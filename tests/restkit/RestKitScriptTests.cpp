@@ -2,6 +2,7 @@
 // RestKitScripts.RestKitChecks returns a table of what script code computed against what is expected.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/Mono/support/ManagedCheckGroup.h"
@@ -23,6 +24,14 @@ INSTANTIATE_TEST_SUITE_P(Groups, RestKitScriptTest,
                                            "Records", "MappedWriting", "TypeTests", "Cache", "ServiceError",
                                            "Secondary", "Decoders"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Outside text (bridge payloads, server bodies) from the seed corpus: no reader raises or exhausts
+// the stack, and each malformed text gives one decode-failure entry.
+TEST(RestKitCorpusTest, EverySeedIsReadWithoutRaising)
+{
+    setenv("VELTO_RESTKIT_CORPUS", VELTO_RESTKIT_CORPUS_DIR, 1);
+    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", "Corpus"));
+}
 
 TEST(RestKitModuleTest, TheKitLoadsAfterTheEngineModule)
 {

@@ -25,6 +25,7 @@ namespace RestKitScripts
                 case "ServiceError": ServiceErrorChecks.Run(table); break;
                 case "Secondary": DecoderChecks.Secondary(table); break;
                 case "Decoders": DecoderChecks.Decoders(table); break;
+                case "Corpus": CorpusChecks.Run(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
