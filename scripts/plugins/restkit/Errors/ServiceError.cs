@@ -38,7 +38,7 @@ public class ServiceError
         error.domain = textOf(map, "domain");
         string code = textOf(map, "code");
         int parsed;
-        error.code = code != null && int.TryParse(code, NumberStyles.AllowLeadingSign, CultureInfo.InvariantCulture,
+        error.code = code != null && int.TryParse(code, NumberStyles.Integer, CultureInfo.InvariantCulture,
                                                   out parsed) ? parsed : -1;
         object userInfo;
         map.TryGetValue("userInfo", out userInfo);

@@ -45,6 +45,10 @@ public static class TypeTests
     {
         if (value == null)
             return null;
-        return Convert.ChangeType(value, Nullable.GetUnderlyingType(nullableType), CultureInfo.InvariantCulture);
+        Type underlying = Nullable.GetUnderlyingType(nullableType);
+        // Enumerations are written as their numeric value; change-type cannot make one.
+        if (underlying.IsEnum && !(value is Enum))
+            return Enum.ToObject(underlying, Convert.ToInt64(value, CultureInfo.InvariantCulture));
+        return Convert.ChangeType(value, underlying, CultureInfo.InvariantCulture);
     }
 }

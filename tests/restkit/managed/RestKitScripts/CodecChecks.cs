@@ -177,6 +177,15 @@ namespace RestKitScripts
             table.Equal("round trip", JsonCodec.writeValue(JsonCodec.readValue(tree)), tree);
         }
 
+        // Each read of Next makes a new value: no cycle, only unbounded depth.
+        private struct Chain
+        {
+            public Chain Next
+            {
+                get { return new Chain(); }
+            }
+        }
+
         private sealed class Node
         {
             public Node parent;
@@ -232,6 +241,7 @@ namespace RestKitScripts
             Node child = new Node {parent = root};
             root.children.Add(child);
             Refused(table, "object graph with back reference", root);
+            Refused(table, "members without end", new Chain());
             // The same value twice side by side is not a cycle.
             List<object> shared = new List<object> {1};
             table.Equal("shared value", JsonCodec.writeValue(new object[] {shared, shared}), "[[1],[1]]");

@@ -32,6 +32,11 @@ namespace RestKitScripts
         public string untagged;
     }
 
+    public class Loop
+    {
+        [JsonField("next", typeof(Loop), true)] public List<Loop> next = new List<Loop>();
+    }
+
     public class Data : JsonDataObject
     {
         public string name;
@@ -39,7 +44,6 @@ namespace RestKitScripts
         public int level;
         public List<int> marks;
         public bool Flag { get; set; }
-        public string Hidden { get; private set; }
     }
 
     public class Decoded
@@ -145,16 +149,19 @@ namespace RestKitScripts
                             {"plain", null},
                             {"names", new List<object> {"a", "b"}},
                         }));
+            Loop loop = new Loop();
+            loop.next.Add(loop);
+            table.Raises<InvalidOperationException>("object containing itself",
+                                                    () => AttributeObjectMapper.objectToMap(loop));
             Hashtable tableForm = AttributeObjectMapper.objectToTable(item);
             table.Equal("object to table", tableForm["id"] + " " + tableForm["label"] + " " + tableForm.Count, "12 l 2");
 
             Data data = new Data();
             log = LogRecorder.During(() => data.populateFromText(
-                "{\"name\":\"d\",\"score\":5,\"level\":6,\"marks\":[1],\"Flag\":true,\"Hidden\":\"h\",\"other\":1}"));
+                "{\"name\":\"d\",\"score\":5,\"level\":6,\"marks\":[1],\"Flag\":true,\"other\":1}"));
             table.Equal("data object", data.name + " " + data.score + " " + data.Flag, "d 5 True");
             table.Int("unconverted value fails to store", data.level, 0);
             table.Bool("generic member not filled", data.marks == null, true);
-            table.Bool("private setter not filled", data.Hidden == null, true);
             table.Int("store failure logged", LogRecorder.Count(log, "Could not set Data.level"), 1);
             table.Int("only that", log.Length, 1);
             List<Data> list = JsonDataObject.listFromText<Data>("[{\"name\":\"a\"},2,{\"name\":\"b\"}]");

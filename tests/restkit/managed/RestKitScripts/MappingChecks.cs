@@ -108,6 +108,7 @@ namespace RestKitScripts
             table.Equal("integer into a nullable", Show.Of(Strategy.ConvertToType(12L, typeof(int?))), "Int32 12");
             table.Equal("integer into an enumeration", Show.Of(Strategy.ConvertToType(4L, typeof(Mood))), "Mood Angry");
             table.Equal("double into an enumeration", Show.Of(Strategy.ConvertToType(1.0, typeof(Mood))), "Mood Calm");
+            table.Equal("integer into a nullable enumeration", Show.Of(Strategy.ConvertToType(4L, typeof(Mood?))), "Mood Angry");
             table.Raises<OverflowException>("out of range", () => Strategy.ConvertToType(300L, typeof(byte)));
             table.Equal("integer into a record", Show.Of(Strategy.ConvertToType(3L, typeof(Profile))), "Int64 3");
             table.Equal("boolean", Show.Of(Strategy.ConvertToType(true, typeof(int))), "Boolean True");
