@@ -444,7 +444,15 @@ public static class JsonTokenCodec
     public static string writeValue(object value)
     {
         StringBuilder builder = new StringBuilder(kBuilderCapacity);
-        return writeAny(currentStrategy, value, builder) ? builder.ToString() : null;
+        try
+        {
+            return writeAny(currentStrategy, value, builder) ? builder.ToString() : null;
+        }
+        catch (Exception)
+        {
+            // A member or a sequence that cannot be read fails the write like a refused value.
+            return null;
+        }
     }
 
     public static bool writeAny(JsonMappingStrategy strategy, object value, StringBuilder builder)
@@ -500,16 +508,8 @@ public static class JsonTokenCodec
         if (sequence != null)
             return writeArray(strategy, sequence, builder, state);
         object form;
-        try
-        {
-            if (!strategy.TryMakeJsonValue(value, out form))
-                return false;
-        }
-        catch (Exception)
-        {
-            // A member that cannot be read refuses the value like the strategy would.
+        if (!strategy.TryMakeJsonValue(value, out form))
             return false;
-        }
         // The mapped form stands in the object's place: it takes no further nesting level.
         if (form is IEnumerable && !(form is string))
             return writeNested(strategy, form, builder, state);

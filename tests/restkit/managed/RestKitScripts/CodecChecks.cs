@@ -186,6 +186,20 @@ namespace RestKitScripts
             }
         }
 
+        private sealed class Throwing
+        {
+            public int Value
+            {
+                get { throw new InvalidOperationException("no value yet"); }
+            }
+        }
+
+        private static IEnumerable<int> FailingSequence()
+        {
+            yield return 1;
+            throw new InvalidOperationException("the sequence broke");
+        }
+
         private sealed class Node
         {
             public Node parent;
@@ -242,6 +256,8 @@ namespace RestKitScripts
             root.children.Add(child);
             Refused(table, "object graph with back reference", root);
             Refused(table, "members without end", new Chain());
+            Refused(table, "member that raises", new Throwing());
+            Refused(table, "sequence that raises", FailingSequence());
             // The same value twice side by side is not a cycle.
             List<object> shared = new List<object> {1};
             table.Equal("shared value", JsonCodec.writeValue(new object[] {shared, shared}), "[[1],[1]]");
