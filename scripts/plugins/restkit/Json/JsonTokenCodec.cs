@@ -94,9 +94,11 @@ public static class JsonTokenCodec
         return currentStrategy.ConvertToType(value, type);
     }
 
+    // Text that reads as nothing gives the type's default, for value types too.
     public static T readAs<T>(string json, string rootKey)
     {
-        return (T)readAs(json, typeof(T), rootKey);
+        object value = readAs(json, typeof(T), rootKey);
+        return value == null ? default(T) : (T)value;
     }
 
     public static T readAs<T>(string json)
@@ -110,7 +112,8 @@ public static class JsonTokenCodec
             return (T)value;
         if (rootKey != null)
             value = selectRoot(value, value as IDictionary<string, object>, rootKey);
-        return (T)currentStrategy.ConvertToType(value, typeof(T));
+        object converted = currentStrategy.ConvertToType(value, typeof(T));
+        return converted == null ? default(T) : (T)converted;
     }
 
     private static object selectRoot(object value, IDictionary<string, object> map, string rootKey)

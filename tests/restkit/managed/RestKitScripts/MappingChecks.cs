@@ -160,6 +160,10 @@ namespace RestKitScripts
             table.Equal("missing root key", string.Join("|", log), "Log: \"JSON root key 'data' is missing\"");
             log = LogRecorder.During(() => JsonCodec.readValueAs<int[]>("[1]", "data"));
             table.Equal("root key of a list", string.Join("|", log), "Log: \"JSON root key 'data' asked of a JsonList, not a map\"");
+            log = LogRecorder.During(() => table.Int("bad text into a value type", JsonCodec.readValueAs<int>("[1"), 0));
+            table.Int("bad text logged once", log.Length, 1);
+            table.Int("null into a value type", JsonCodec.readObjectAs<int>(null), 0);
+            table.Int("number into a value type", JsonCodec.readValueAs<int>("7"), 7);
             table.Bool("decoded map asked as itself", JsonCodec.readValueAs<JsonMap>("{}") is JsonMap, true);
             table.Equal("already decoded", JsonCodec.readObjectAs<Profile>(JsonCodec.readValue(json)).name, "n");
             table.Equal("already decoded with a root key",
