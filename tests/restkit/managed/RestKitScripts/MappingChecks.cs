@@ -52,6 +52,17 @@ namespace RestKitScripts
         }
     }
 
+    public class Indexed
+    {
+        public int a = 1;
+
+        public int this[int i]
+        {
+            get { return i; }
+            set { a = value; }
+        }
+    }
+
     public class Stamped
     {
         public DateTime when;
@@ -186,6 +197,11 @@ namespace RestKitScripts
             table.Bool("record is not a known type", Strategy.TryMakeKnownTypeValue(new Hidden(), out written), false);
             table.Equal("one key per name", JsonCodec.writeValue(new Shadowed()), "{\"tag\":\"property\"}");
             table.Equal("non-public field", JsonCodec.writeValue(new Hidden()), "{\"secret\":5}");
+            // An indexer has no value of its own.
+            table.Equal("indexer", JsonCodec.writeValue(new Indexed()), "{\"a\":1}");
+            table.Equal("indexer, secondary", JsonCodec.writeValueSecondary(new Indexed()), "{\"a\":1}");
+            table.Equal("indexer read", JsonCodec.readValueAs<Indexed>("{\"Item\":5}").a, 1);
+            table.Equal("indexer decoded", ObjectDecoder.decodeText<Indexed>("{\"Item\":5}", null).a, 1);
             table.Equal("record with lists", JsonCodec.writeValue(new Stamped {when = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)}),
                         "{\"when\":\"1970-01-01T00:00:00Z\",\"text\":null}");
         }
