@@ -11,4 +11,15 @@ public static class UIKitConstants
     public const string ChildPropertyName = "enabled";
     // Name prefix of the object a scene singleton creates.
     public const string SingletonObjectPrefix = "(singleton) ";
+
+    // The localisation table's texts.
+    public const string LanguagePreferenceKey = "Language";
+    public const string DefaultLanguage = "English";
+    public const string TableResourceName = "Localization";
+    public const string HeaderKey = "KEY";
+    public const string VariantSuffix = "_Mobile";
+    public const string CommentPrefix = "//";
+    // Backslash and 'n', two characters: one line break in a table text.
+    public const string LineBreakEscape = "\\n";
+    public const string LanguageChangedMessage = "OnLanguageChanged";
 }

@@ -21,6 +21,13 @@ namespace UIKitScripts
                 case "CallbackMismatch": CallbackChecks.Mismatch(table); break;
                 case "CallbackRefused": CallbackChecks.Refused(table); break;
                 case "CallbackThrowing": CallbackChecks.Throwing(table); break;
+                case "CsvRows": LocalizationChecks.CsvRows(table); break;
+                case "CsvOpenQuote": LocalizationChecks.CsvOpenQuote(table); break;
+                case "KeyValues": LocalizationChecks.KeyValues(table); break;
+                case "LocalizationTable": LocalizationChecks.Table(table); break;
+                case "LocalizationStored": LocalizationChecks.StoredChoice(table); break;
+                case "LocalizationFlat": LocalizationChecks.FlatForm(table); break;
+                case "TextFiles": LocalizationChecks.TextFiles(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
