@@ -21,6 +21,8 @@ PACKAGES=(
   libplist-dev
   # the embedded scripting runtime (Boehm build), the C# compiler and the 4.x class libraries
   libmono-2.0-dev libmonoboehm-2.0-dev mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
+  # the JSON benchmark's baseline serializer
+  libmono-system-runtime-serialization4.0-cil
   # 2D physics and the polygon tessellator (polygon colliders, traced sprite outlines)
   libbox2d-dev libglu1-mesa-dev
   # glyph rendering of dynamic fonts, and the system and built-in fonts

@@ -1,0 +1,18 @@
+// The kit's fixed texts, one per role, shared by every caller.
+public static class RestKitConstants
+{
+    // Deeper containers fail a read or a write: outside text must not exhaust the stack.
+    public const int MaxNestingDepth = 256;
+
+    public const string DecodeFailed = "JSON decode failed: ";
+    public const string EncodeFailed = "JSON encode failed";
+    public const string RootKeyMissing = "JSON root key '{0}' is missing";
+    public const string RootValueNotMap = "JSON root key '{0}' asked of a {1}, not a map";
+    // The secondary writer's caught errors: the value's type and the error.
+    public const string WriteValueFailed = "JSON write of {0} failed: {1}";
+
+    // Reflection over types of the base library only.
+    public const string BaseLibraryNamespace = "System";
+    // The compiler's name part of an automatic property's hidden field.
+    public const string BackingFieldMarker = "k__BackingField";
+}
