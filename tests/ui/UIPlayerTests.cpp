@@ -67,6 +67,13 @@ TEST_F(UIDemoPlayerRun, EventsStagesAndTransitionsRunInThePlayer)
     // 0.02 s a frame, seen by the next Update); the scaled one stays at its start colour.
     EXPECT_NE(-1, at("unscaled transition done at frame 8 after 5 steps")) << run.output;
     EXPECT_NE(-1, at("scaled transition at frame 20 shows rgba(1.000, 0.000, 0.000, 1.000)")) << run.output;
+    // Begun again a frame later, the first stopped after its one step; the second ran to its end (six
+    // steps of 0.02 s until the sum reaches 0.1, then the end).
+    EXPECT_NE(-1, at("restarted transition: first 1 steps, second 7 steps")) << run.output;
+
+    // A disposed object leaves its parent at once and goes with the deferred destruction.
+    EXPECT_NE(-1, at("disposed object detached True, still there True")) << run.output;
+    EXPECT_NE(-1, at("disposed object gone True, children left 1")) << run.output;
 }
 
 TEST(UIModuleBundle, TheBuiltDataFolderHoldsTheModule)

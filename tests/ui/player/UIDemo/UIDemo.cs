@@ -80,6 +80,10 @@ namespace UIDemo
         public Transform childPlace;
         private readonly TransitionRunner<ColorTransition> m_Unscaled = new TransitionRunner<ColorTransition>();
         private readonly TransitionRunner<ColorTransition> m_Scaled = new TransitionRunner<ColorTransition>();
+        private readonly TransitionRunner<ColorTransition> m_Restarted = new TransitionRunner<ColorTransition>();
+        private int m_FirstSteps;
+        private int m_SecondSteps;
+        private GameObject m_Disposed;
         private Color m_UnscaledColor;
         private Color m_ScaledColor;
         private int m_UnscaledSteps;
@@ -100,6 +104,7 @@ namespace UIDemo
             Time.timeScale = 0F;
             m_Unscaled.Attach(this);
             m_Scaled.Attach(this);
+            m_Restarted.Attach(this);
         }
 
         private static ColorTransition Transition(bool unscaled, VeltoEngine.Events.EventAction<Color> listener)
@@ -119,14 +124,31 @@ namespace UIDemo
             {
                 m_Unscaled.Begin(Transition(true, color => { m_UnscaledColor = color; m_UnscaledSteps++; }));
                 m_Scaled.Begin(Transition(false, color => m_ScaledColor = color));
+                m_Restarted.Begin(Transition(true, color => m_FirstSteps++));
             }
+            // The second transition on one runner stops the first where it is.
+            if (Time.frameCount == 4)
+                m_Restarted.Begin(Transition(true, color => m_SecondSteps++));
+            if (Time.frameCount == 10)
+            {
+                m_Disposed = new GameObject("disposed");
+                m_Disposed.transform.parent = transform;
+                UIObjectDisposal.DisposeObject(m_Disposed);
+                Debug.Log("ui: disposed object detached " + (m_Disposed.transform.parent == null) + ", still there " +
+                          (m_Disposed != null));
+            }
+            if (Time.frameCount == 11)
+                Debug.Log("ui: disposed object gone " + (m_Disposed == null) + ", children left " + transform.childCount);
             if (!m_UnscaledDoneLogged && m_UnscaledColor == new Color(0F, 0F, 1F, 1F))
             {
                 m_UnscaledDoneLogged = true;
                 Debug.Log("ui: unscaled transition done at frame " + Time.frameCount + " after " + m_UnscaledSteps + " steps");
             }
             if (Time.frameCount == 20)
+            {
                 Debug.Log("ui: scaled transition at frame 20 shows " + m_ScaledColor);
+                Debug.Log("ui: restarted transition: first " + m_FirstSteps + " steps, second " + m_SecondSteps + " steps");
+            }
         }
     }
 }
