@@ -76,6 +76,18 @@ TEST_F(UIDemoPlayerRun, EventsStagesAndTransitionsRunInThePlayer)
     EXPECT_NE(-1, at("disposed object gone True, children left 1")) << run.output;
 }
 
+// The device flags that canvas text entry and scaling read: the screen's dots per inch in place of
+// the device model's, and a device without its on-screen keyboard.
+TEST_F(UIDemoPlayerRun, DpiAndOnScreenKeyboardFlagsReachScripts)
+{
+    const ChildRun plain = RunPlayer({"-batchmode", "--frames", "2"});
+    ASSERT_EQ(0, plain.status) << plain.output;
+    EXPECT_NE(std::string::npos, plain.output.find("ui: screen dpi 326, on-screen keyboard True")) << plain.output;
+    const ChildRun flagged = RunPlayer({"-batchmode", "--frames", "2", "--dpi", "200", "--no-onscreen-keyboard"});
+    ASSERT_EQ(0, flagged.status) << flagged.output;
+    EXPECT_NE(std::string::npos, flagged.output.find("ui: screen dpi 200, on-screen keyboard False")) << flagged.output;
+}
+
 TEST(UIModuleBundle, TheBuiltDataFolderHoldsTheModule)
 {
     const std::string player = VELTO_PLAYER_PATH;

@@ -91,6 +91,7 @@ namespace UIDemo
 
         private void Start()
         {
+            Debug.Log("ui: screen dpi " + Screen.dpi + ", on-screen keyboard " + TouchScreenKeyboard.supportedOnPlatform);
             List<string> log = new List<string>();
             StageLogger child = new StageLogger(childPlace, log);
             StageLogger parent = new StageLogger(parentPlace, log);
