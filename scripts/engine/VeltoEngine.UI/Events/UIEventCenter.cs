@@ -122,6 +122,11 @@ namespace VeltoEngine.EventSystems
             if (s_ActiveInstance != this)
                 return;
             TickSources();
+            // A source that left the list (disabled or destroyed) must not go on processing input.
+            if (m_ActiveSource != null && !m_Sources.Contains(m_ActiveSource))
+                SwitchSource(null);
+            else if ((object)m_ActiveSource != null && m_ActiveSource == null)
+                m_ActiveSource = null;
             bool changed = false;
             for (int i = 0; i < m_Sources.Count; i++)
             {

@@ -66,6 +66,17 @@ namespace UIScripts
             first.enabled = false;
             Frame(center);
             table.Equal("a disabled source leaves the list and is not chosen", ProbeLog.Take(), "second runs");
+            second.enabled = false;
+            Frame(center);
+            table.Equal("the active source disabled: deactivated, not run", ProbeLog.Take(), "second-");
+            table.Bool("and nothing is in charge", center.activeSource == null, true);
+            first.enabled = true;
+            Frame(center);
+            table.Equal("an enabled source takes over", ProbeLog.Take(), "first+");
+            Object.DestroyImmediate(first);
+            Frame(center);
+            table.Equal("the active source destroyed: dropped without a call", ProbeLog.Take(), "");
+            table.Bool("nothing in charge after it", (object)center.activeSource == null, true);
             table.Bool("no source: the pointer is over nothing", center.IsPointerOverObject(), false);
             Object.DestroyImmediate(otherObject);
             Object.DestroyImmediate(go);
