@@ -216,7 +216,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             errno = 0;
             const double dpi = value != nullptr ? strtod(value, &end) : 0.0;
             // "> 0" also refuses NaN.
-            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || !(dpi > 0.0) || dpi > 10000.0;
+            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || !(dpi > 0.0) ||
+                  dpi > 10000.0;
             if (!bad)
                 device.dpi = float(dpi);
         }

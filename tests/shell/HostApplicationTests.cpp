@@ -369,9 +369,9 @@ TEST(HostOptionsTest, DpiTakesAPositiveNumberAndTheKeyboardFlagTurnsTheOnScreenK
         float dpi; // -1: refused
     };
     const Case cases[] = {
-        {{"--dpi", "200"}, 200.0f},   {{"--dpi=401.5"}, 401.5f}, {{"--dpi", "10000"}, 10000.0f},
-        {{"--dpi", "0"}, -1.0f},      {{"--dpi", "-3"}, -1.0f},  {{"--dpi", "10001"}, -1.0f},
-        {{"--dpi", "nan"}, -1.0f},    {{"--dpi", "96dpi"}, -1.0f}, {{"--dpi", ""}, -1.0f},
+        {{"--dpi", "200"}, 200.0f}, {{"--dpi=401.5"}, 401.5f},   {{"--dpi", "10000"}, 10000.0f},
+        {{"--dpi", "0"}, -1.0f},    {{"--dpi", "-3"}, -1.0f},    {{"--dpi", "10001"}, -1.0f},
+        {{"--dpi", "nan"}, -1.0f},  {{"--dpi", "96dpi"}, -1.0f}, {{"--dpi", ""}, -1.0f},
         {{"--dpi"}, -1.0f},
     };
     for (const Case& c : cases)

@@ -24,14 +24,16 @@ protected:
     void SetUp() override
     {
         MakeSandbox("ui-demo");
-        BuildBundle(VELTO_UI_TEST_CONTENT_DIR "/UIDemoScene", VELTO_UI_ENGINE_DLL, {VELTO_UI_MODULE_DLL, VELTO_UI_DEMO_DLL});
+        BuildBundle(VELTO_UI_TEST_CONTENT_DIR "/UIDemoScene", VELTO_UI_ENGINE_DLL,
+                    {VELTO_UI_MODULE_DLL, VELTO_UI_DEMO_DLL});
     }
 };
 } // namespace
 
 TEST_F(UIDemoPlayerRun, EventsStagesAndTransitionsRunInThePlayer)
 {
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "30", "--fixed-dt", "0.02", "--screen", "320x480@1"});
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "30", "--fixed-dt", "0.02", "--screen", "320x480@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 
@@ -53,7 +55,8 @@ TEST_F(UIDemoPlayerRun, EventsStagesAndTransitionsRunInThePlayer)
     const int runs = at("source runs from frame ");
     ASSERT_NE(-1, activated) << run.output;
     ASSERT_NE(-1, runs) << run.output;
-    const int activatedFrame = std::stoi(lines[size_t(activated)].substr(std::string("source activated at frame ").size()));
+    const int activatedFrame =
+        std::stoi(lines[size_t(activated)].substr(std::string("source activated at frame ").size()));
     const int runFrame = std::stoi(lines[size_t(runs)].substr(std::string("source runs from frame ").size()));
     EXPECT_EQ(activatedFrame + 1, runFrame);
     EXPECT_LT(runs, at("selected Button")) << run.output;
@@ -61,7 +64,8 @@ TEST_F(UIDemoPlayerRun, EventsStagesAndTransitionsRunInThePlayer)
 
     // The row naming a private method was refused, by name, and never ran.
     EXPECT_EQ(std::string::npos, run.output.find("hidden method ran")) << run.output;
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "Refused to bind method 'Hidden' on UIDemo.DemoHandler")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "Refused to bind method 'Hidden' on UIDemo.DemoHandler"))
+        << run.output;
 
     // At time scale 0 the unscaled transition begun in frame 3 reaches its end in its fifth step (0.1 s at
     // 0.02 s a frame, seen by the next Update); the scaled one stays at its start colour.
@@ -82,16 +86,20 @@ TEST_F(UIDemoPlayerRun, DpiAndOnScreenKeyboardFlagsReachScripts)
 {
     const ChildRun plain = RunPlayer({"-batchmode", "--frames", "2"});
     ASSERT_EQ(0, plain.status) << plain.output;
-    EXPECT_NE(std::string::npos, plain.output.find("ui: screen dpi 326, on-screen keyboard True")) << plain.output;
-    const ChildRun flagged = RunPlayer({"-batchmode", "--frames", "2", "--dpi", "200", "--no-onscreen-keyboard"});
+    EXPECT_NE(std::string::npos, plain.output.find("ui: screen dpi 326, on-screen keyboard True"))
+        << plain.output;
+    const ChildRun flagged =
+        RunPlayer({"-batchmode", "--frames", "2", "--dpi", "200", "--no-onscreen-keyboard"});
     ASSERT_EQ(0, flagged.status) << flagged.output;
-    EXPECT_NE(std::string::npos, flagged.output.find("ui: screen dpi 200, on-screen keyboard False")) << flagged.output;
+    EXPECT_NE(std::string::npos, flagged.output.find("ui: screen dpi 200, on-screen keyboard False"))
+        << flagged.output;
 }
 
 TEST(UIModuleBundle, TheBuiltDataFolderHoldsTheModule)
 {
     const std::string player = VELTO_PLAYER_PATH;
     struct stat info = {};
-    EXPECT_EQ(0, stat((player.substr(0, player.rfind('/')) + "/Data/Managed/VeltoEngine.UI.dll").c_str(), &info));
+    EXPECT_EQ(
+        0, stat((player.substr(0, player.rfind('/')) + "/Data/Managed/VeltoEngine.UI.dll").c_str(), &info));
 }
 #endif

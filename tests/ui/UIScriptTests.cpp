@@ -34,9 +34,11 @@ TEST_P(UIScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
-                         ::testing::Values("Pools", "Assign", "ColorBlock", "CanvasBehaviour", "EventData", "Dispatch",
-                                           "NestedHierarchySends", "Sources", "HitOrder", "Callbacks"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values("Pools", "Assign", "ColorBlock", "CanvasBehaviour", "EventData",
+                                           "Dispatch", "NestedHierarchySends", "Sources", "HitOrder",
+                                           "Callbacks"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 // Groups whose script code logs: the rows pass and the log holds exactly the expected entries.
 struct LoggingGroup
@@ -52,15 +54,18 @@ TEST(UILoggingTest, FailuresAndRefusalsAreLoggedAndProcessingGoesOn)
     const LoggingGroup groups[] = {
         {"PoolGivenBackTwice", kLogTypeError, 1, "given back twice"},
         {"DispatchFailures", kLogTypeException, 1, "probe thrower failed"},
-        {"DispatchFailures", kLogTypeException, 2, "Invalid event data: received VeltoEngine.EventSystems.BaseEventData"},
+        {"DispatchFailures", kLogTypeException, 2,
+         "Invalid event data: received VeltoEngine.EventSystems.BaseEventData"},
         {"Selection", kLogTypeError, 1, "Refused to select 'd'"},
         {"RebuildQueue", kLogTypeException, 1, "element T failed at LayoutPass"},
         {"RebuildRefusals", kLogTypeError, 1, "Refused to queue 'element G' for a graphic rebuild"},
         {"RebuildRefusals", kLogTypeError, 1, "Refused to take 'element Y' out of a rebuild queue"},
         {"Transitions", kLogTypeWarning, 1, "without a host"},
         {"CallbackRowsRefused", kLogTypeError, 1, "Refused to bind method 'Secret' on UIScripts.RowTarget"},
-        {"CallbackRowsRefused", kLogTypeError, 1, "Refused to bind method 'SendMessage' on VeltoEngine.Component"},
-        {"CallbackRowsRefused", kLogTypeError, 1, "Refused to bind method 'BroadcastMessage' on VeltoEngine.Component"},
+        {"CallbackRowsRefused", kLogTypeError, 1,
+         "Refused to bind method 'SendMessage' on VeltoEngine.Component"},
+        {"CallbackRowsRefused", kLogTypeError, 1,
+         "Refused to bind method 'BroadcastMessage' on VeltoEngine.Component"},
     };
     for (const LoggingGroup& expected : groups)
     {
@@ -73,8 +78,11 @@ TEST(UILoggingTest, FailuresAndRefusalsAreLoggedAndProcessingGoesOn)
 
 TEST(UIModuleTest, TheModuleLoadsAfterTheEngineModule)
 {
-    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult()) << mono_test::GetStartupConsoleText().c_str();
-    EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("VeltoEngine.EventSystems", "UIEventCenter"));
-    EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("VeltoEngine.UI", "CanvasRebuildQueue"));
+    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult())
+        << mono_test::GetStartupConsoleText().c_str();
+    EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("VeltoEngine.EventSystems",
+                                                                           "UIEventCenter"));
+    EXPECT_NE(nullptr,
+              mono_test::GetLoadedMonoManager().FindClassInImages("VeltoEngine.UI", "CanvasRebuildQueue"));
 }
 } // namespace
