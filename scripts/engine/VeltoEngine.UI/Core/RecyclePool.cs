@@ -43,7 +43,8 @@ namespace VeltoEngine.UI
             // A second push of the item on top would hand the same item to two later takers.
             if (m_IdleItems.Count > 0 && ReferenceEquals(m_IdleItems.Peek(), item))
             {
-                Debug.LogError("Refused to take back a " + typeof(T) + " that is already in the pool (given back twice)");
+                Debug.LogError("Refused to take back a " + typeof(T) +
+                               " that is already in the pool (given back twice)");
                 return;
             }
             if (m_GiveBackAction != null)

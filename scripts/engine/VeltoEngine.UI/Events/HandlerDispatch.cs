@@ -10,7 +10,7 @@ namespace VeltoEngine.EventSystems
     // isolated, and finds the nearest object up the hierarchy that handles an event.
     public static class HandlerDispatch
     {
-private static readonly HandlerCall<IPointerEnterHandler> s_PointerEnterCall =
+        private static readonly HandlerCall<IPointerEnterHandler> s_PointerEnterCall =
             (handler, data) => handler.HandlePointerEnter(CastEventData<PointerEventData>(data));
         private static readonly HandlerCall<IPointerExitHandler> s_PointerExitCall =
             (handler, data) => handler.HandlePointerExit(CastEventData<PointerEventData>(data));
@@ -58,7 +58,7 @@ private static readonly HandlerCall<IPointerEnterHandler> s_PointerEnterCall =
             },
             chain => chain.Clear());
 
-public static HandlerCall<IPointerEnterHandler> PointerEnterCall { get { return s_PointerEnterCall; } }
+        public static HandlerCall<IPointerEnterHandler> PointerEnterCall { get { return s_PointerEnterCall; } }
         public static HandlerCall<IPointerExitHandler> PointerExitCall { get { return s_PointerExitCall; } }
         public static HandlerCall<IPointerDownHandler> PointerDownCall { get { return s_PointerDownCall; } }
         public static HandlerCall<IPointerUpHandler> PointerUpCall { get { return s_PointerUpCall; } }

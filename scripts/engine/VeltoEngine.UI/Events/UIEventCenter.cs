@@ -221,11 +221,16 @@ namespace VeltoEngine.EventSystems
             base.OnDisable();
         }
 
+        private static string NameOf(GameObject target)
+        {
+            return target == null ? "none" : target.name;
+        }
+
         public override string ToString()
         {
             StringBuilder text = new StringBuilder();
-            text.AppendLine("Selected: " + (m_Selection == null ? "none" : m_Selection.name));
-            text.AppendLine("Previously selected: " + (m_PreviousSelection == null ? "none" : m_PreviousSelection.name));
+            text.AppendLine("Selected: " + NameOf(m_Selection));
+            text.AppendLine("Previously selected: " + NameOf(m_PreviousSelection));
             text.AppendLine();
             text.AppendLine();
             text.AppendLine(m_ActiveSource != null ? m_ActiveSource.ToString() : "No input source in charge");

@@ -78,6 +78,9 @@ namespace UIScripts
             table.Equal("the active source destroyed: dropped without a call", ProbeLog.Take(), "");
             table.Bool("nothing in charge after it", (object)center.activeSource == null, true);
             table.Bool("no source: the pointer is over nothing", center.IsPointerOverObject(), false);
+            string[] lines = center.ToString().TrimEnd('\n').Split('\n');
+            table.Equal("text form: selection, previous, two empty lines, the source", lines.Length + " " + lines[2] + lines[3] +
+                        (lines[4].Length > 0), "5 True");
             Object.DestroyImmediate(otherObject);
             Object.DestroyImmediate(go);
             ProbeLog.Lines.Clear();

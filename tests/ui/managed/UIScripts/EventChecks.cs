@@ -55,6 +55,13 @@ namespace UIScripts
                 table.Bool("HasScrolled " + movements[i].x + "," + movements[i].y, data.HasScrolled(), moved[i]);
             }
 
+            // Eight lines: position, movement, click allowed, hover, press, previous press, drag, threshold.
+            data.pressTarget = a;
+            string[] lines = data.ToString().TrimEnd('\n').Split('\n');
+            table.Int("the text form's lines", lines.Length, 8);
+            table.Equal("its press and previous press lines", lines[4].Trim() + " | " + lines[5].Trim(),
+                        "Press target: a | Previous press target: none");
+
             GameObject hostObject = new GameObject("raycaster");
             ProbeRaycaster raycaster = hostObject.AddComponentOfType<ProbeRaycaster>();
             RaycastResult hit = new RaycastResult();
