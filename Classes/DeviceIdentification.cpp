@@ -132,6 +132,8 @@ int GetDeviceGeneration()
 
 float DeviceDPI()
 {
+    if (GetDeviceSettings().dpi > 0.0f)
+        return GetDeviceSettings().dpi;
     switch (ResolveDeviceGeneration())
     {
     case 1:

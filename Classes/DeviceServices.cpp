@@ -10,6 +10,7 @@
 #include "Classes/ShellEntryPoints.h"
 #include "Classes/VeltoAppController.h"
 #include "Classes/VeltoView.h"
+#include "Host/app/Device.h"
 #include "Host/app/RunLoop.h"
 #include "Host/app/Views.h"
 #include "Host/services/NotificationServices.h"
@@ -44,6 +45,7 @@ public:
         KeyboardBackendSetActive(BackendRecord(record), active);
     }
     bool IsKeyboardActive() override { return KeyboardBackendIsActive(); }
+    bool HasOnScreenKeyboard() override { return GetDeviceSettings().onscreenKeyboard; }
     bool IsKeyboardDone() override { return KeyboardBackendIsDone(); }
     bool WasKeyboardCanceled() override { return KeyboardBackendWasCanceled(); }
     std::string GetKeyboardText() override { return KeyboardBackendGetText(); }

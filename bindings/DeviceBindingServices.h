@@ -39,6 +39,8 @@ public:
     virtual void SetKeyboardHideInput(bool /*hide*/) {}
     virtual bool GetKeyboardHideInput() { return false; }
     virtual void HideKeyboard() {}
+    // False when the device runs without its on-screen keyboard (text entry then takes key events).
+    virtual bool HasOnScreenKeyboard() { return true; }
 
     // Location: status 0 stopped, 1 initializing, 2 running.
     virtual int GetLocationStatus() { return 0; }

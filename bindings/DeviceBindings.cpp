@@ -323,6 +323,11 @@ ScriptRect TouchScreenKeyboard_get_area()
     return area;
 }
 
+MonoBoolean TouchScreenKeyboard_Internal_HasOnScreenKeyboard()
+{
+    return s_Services->HasOnScreenKeyboard() ? 1 : 0;
+}
+
 // iPhoneInput: the shell's touch slots and acceleration queue through the platform input.
 int iPhoneInput_get_touchCount()
 {

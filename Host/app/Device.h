@@ -24,6 +24,10 @@ struct DeviceSettings
     // The capture devices the user has allowed already (1 camera, 2 microphone); a request for
     // another one waits for the permission dialog.
     int grantedCaptureModes = 3;
+    // Dots per inch of the screen; 0 takes it from the device model's table.
+    float dpi = 0.0f;
+    // Without it the on-screen keyboard reports itself unsupported, so text entry takes key events.
+    bool onscreenKeyboard = true;
 
     // The main screen's bounds in points.
     float ScreenWidthPoints() const { return screenWidth / screenScale; }

@@ -210,6 +210,21 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 }
             }
         }
+        else if (MatchOption(argc, argv, i, "--dpi", value))
+        {
+            char* end = nullptr;
+            errno = 0;
+            const double dpi = value != nullptr ? strtod(value, &end) : 0.0;
+            // "> 0" also refuses NaN.
+            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || !(dpi > 0.0) ||
+                  dpi > 10000.0;
+            if (!bad)
+                device.dpi = float(dpi);
+        }
+        else if (strcmp(option, "--no-onscreen-keyboard") == 0)
+        {
+            device.onscreenKeyboard = false;
+        }
         else if (MatchOption(argc, argv, i, "--screen", value))
         {
             bad = !ParseScreenSetting(value, device.screenWidth, device.screenHeight, device.screenScale);
@@ -262,5 +277,7 @@ const char* GetHostOptionsUsage()
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"
+           "  --dpi N               the screen's dots per inch (default: from the device model)\n"
+           "  --no-onscreen-keyboard  the on-screen keyboard reports itself unsupported\n"
            "  --help                this text\n";
 }

@@ -21,7 +21,10 @@
 //                         (repeatable; each side 1..4096)
 //   --granted-capture none|camera|microphone|all  the capture devices the user has allowed
 //                         before start (default all); a request for another waits for the dialog
-//   --system-version V, --device-model M, --screen WxH@S   the device settings
+//   --system-version V, --device-model M, --screen WxH@S, --dpi N   the device settings (--dpi: dots
+//                         per inch, 0 < N <= 10000, in place of the device model's table)
+//   --no-onscreen-keyboard  the on-screen keyboard reports itself unsupported: text entry takes key
+//                         events and draws its own caret
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
 // with "--" is refused; single-dash arguments belong to the engine.

@@ -361,6 +361,42 @@ TEST(HostOptionsTest, BadValuesAreRefusedAndChangeNothing)
     EXPECT_EQ("8.1", GetDeviceSettings().systemVersion);
 }
 
+TEST(HostOptionsTest, DpiTakesAPositiveNumberAndTheKeyboardFlagTurnsTheOnScreenKeyboardOff)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        float dpi; // -1: refused
+    };
+    const Case cases[] = {
+        {{"--dpi", "200"}, 200.0f}, {{"--dpi=401.5"}, 401.5f},   {{"--dpi", "10000"}, 10000.0f},
+        {{"--dpi", "0"}, -1.0f},    {{"--dpi", "-3"}, -1.0f},    {{"--dpi", "10001"}, -1.0f},
+        {{"--dpi", "nan"}, -1.0f},  {{"--dpi", "96dpi"}, -1.0f}, {{"--dpi", ""}, -1.0f},
+        {{"--dpi"}, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ResetDeviceSettings();
+        std::vector<const char*> argv = {"Player"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        HostOptions options;
+        std::string error;
+        const bool parsed = ParseHostOptions(int(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(c.dpi > 0.0f, parsed) << c.args.back() << ": " << error;
+        EXPECT_FLOAT_EQ(c.dpi > 0.0f ? c.dpi : 0.0f, GetDeviceSettings().dpi) << c.args.back();
+    }
+    ResetDeviceSettings();
+    EXPECT_TRUE(GetDeviceSettings().onscreenKeyboard);
+    const char* argv[] = {"Player", "--no-onscreen-keyboard"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(2, argv, options, error)) << error;
+    EXPECT_FALSE(GetDeviceSettings().onscreenKeyboard);
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--dpi N"));
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--no-onscreen-keyboard"));
+    ResetDeviceSettings();
+}
+
 TEST(HostOptionsTest, UnknownDoubleDashOptionsAreRefusedAndHelpIsNoted)
 {
     for (const char* unknown : {"--frame", "--help-me", "--"})

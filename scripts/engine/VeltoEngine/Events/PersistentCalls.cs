@@ -49,7 +49,7 @@ namespace VeltoEngine.Events
             if (m_CallState == 0 || theEvent == null)
                 return null;
             MethodInfo method = theEvent.FindMethod(this);
-            if (method == null)
+            if (method == null || !theEvent.Accepts(this, method))
                 return null;
             // A method that the lookup accepts may still not bind to the call's delegate type (an
             // integer argument offered to a float parameter): such a call is skipped like a missing one.

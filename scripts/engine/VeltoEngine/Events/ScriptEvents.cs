@@ -126,6 +126,18 @@ namespace VeltoEngine.Events
 
         protected abstract MethodInfo FindEventMethod(string name, object targetObj);
 
+        // A persisted listener whose method was found is built only when this accepts it; events
+        // whose rows come from scene data narrow what those rows may call.
+        protected virtual bool AcceptsPersistentCall(PersistentCall call, MethodInfo method)
+        {
+            return true;
+        }
+
+        internal bool Accepts(PersistentCall call, MethodInfo method)
+        {
+            return AcceptsPersistentCall(call, method);
+        }
+
         internal abstract BaseInvokableCall BuildCall(object target, MethodInfo theFunction);
 
         internal MethodInfo FindMethod(PersistentCall call)

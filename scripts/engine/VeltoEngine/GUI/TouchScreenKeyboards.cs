@@ -45,10 +45,11 @@ namespace VeltoEngine
             Destroy();
         }
 
-        // The platform identifiers with an on-screen keyboard; this device is 8.
+        // The platform identifiers with an on-screen keyboard (this device is 8), while the device
+        // runs with it.
         public static bool supportedOnPlatform
         {
-            get { return SupportedOn((int)Application.platform); }
+            get { return SupportedOn((int)Application.platform) && Internal_HasOnScreenKeyboard(); }
         }
 
         internal static bool SupportedOn(int platform)

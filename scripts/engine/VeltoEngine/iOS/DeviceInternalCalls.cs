@@ -163,6 +163,10 @@ namespace VeltoEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
+
+        // False when the device runs without its on-screen keyboard.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern bool Internal_HasOnScreenKeyboard();
     }
 
     // The older classes' touch and acceleration records: the same layouts as the shell's.

@@ -1,0 +1,88 @@
+// The canvas UI module's script classes, run as script code under the player's JIT options: each
+// group of UIScripts.UIChecks returns a table of what script code computed against what is expected.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/objects/BehaviourManager.h"
+#include "tests/Mono/support/ManagedCheckGroup.h"
+#include "tests/Mono/support/MonoLogCapture.h"
+#include "tests/Mono/support/ScriptingTestEnvironment.h"
+
+namespace
+{
+// The event center and the probes have Update: adding them needs the behaviour managers.
+std::vector<std::string> RunGroup(const char* group)
+{
+    mono_test::GetLoadedMonoManager();
+    if (!BehaviourManagersExist())
+        CreateBehaviourManagers();
+    return mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", group);
+}
+
+class UIScriptTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(UIScriptTest, ScriptCodeGivesTheExpectedTable)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeException, "")) << capture.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
+                         ::testing::Values("Pools", "Assign", "ColorBlock", "CanvasBehaviour", "EventData",
+                                           "Dispatch", "NestedHierarchySends", "Sources", "HitOrder",
+                                           "Callbacks"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
+
+// Groups whose script code logs: the rows pass and the log holds exactly the expected entries.
+struct LoggingGroup
+{
+    const char* group;
+    int logType;
+    int count;
+    const char* part;
+};
+
+TEST(UILoggingTest, FailuresAndRefusalsAreLoggedAndProcessingGoesOn)
+{
+    const LoggingGroup groups[] = {
+        {"PoolGivenBackTwice", kLogTypeError, 1, "given back twice"},
+        {"DispatchFailures", kLogTypeException, 1, "probe thrower failed"},
+        {"DispatchFailures", kLogTypeException, 2,
+         "Invalid event data: received VeltoEngine.EventSystems.BaseEventData"},
+        {"Selection", kLogTypeError, 1, "Refused to select 'd'"},
+        {"RebuildQueue", kLogTypeException, 1, "element T failed at LayoutPass"},
+        {"RebuildRefusals", kLogTypeError, 1, "Refused to queue 'element G' for a graphic rebuild"},
+        {"RebuildRefusals", kLogTypeError, 1, "Refused to take 'element Y' out of a rebuild queue"},
+        {"Transitions", kLogTypeWarning, 1, "without a host"},
+        {"CallbackRowsRefused", kLogTypeError, 1, "Refused to bind method 'Secret' on UIScripts.RowTarget"},
+        {"CallbackRowsRefused", kLogTypeError, 1,
+         "Refused to bind method 'SendMessage' on VeltoEngine.Component"},
+        {"CallbackRowsRefused", kLogTypeError, 1,
+         "Refused to bind method 'BroadcastMessage' on VeltoEngine.Component"},
+    };
+    for (const LoggingGroup& expected : groups)
+    {
+        SCOPED_TRACE(expected.group);
+        mono_test::MonoLogCapture capture;
+        mono_test::ExpectAllChecksPass(RunGroup(expected.group));
+        EXPECT_EQ(expected.count, capture.CountLog(expected.logType, expected.part)) << capture.console();
+    }
+}
+
+TEST(UIModuleTest, TheModuleLoadsAfterTheEngineModule)
+{
+    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult())
+        << mono_test::GetStartupConsoleText().c_str();
+    EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("VeltoEngine.EventSystems",
+                                                                           "UIEventCenter"));
+    EXPECT_NE(nullptr,
+              mono_test::GetLoadedMonoManager().FindClassInImages("VeltoEngine.UI", "CanvasRebuildQueue"));
+}
+} // namespace
