@@ -48,7 +48,8 @@ template <class T> using IsWrite = std::is_same<T, BinaryWriteTransfer>;
 template <class T> using IsTypeTree = std::is_same<T, TypeTreeTransfer>;
 
 // Elements whose stream bytes are their memory bytes.
-template <class E> struct IsRaw : std::integral_constant<bool, std::is_arithmetic<E>::value || std::is_same<E, Vector2f>::value>
+template <class E>
+struct IsRaw : std::integral_constant<bool, std::is_arithmetic<E>::value || std::is_same<E, Vector2f>::value>
 {
 };
 

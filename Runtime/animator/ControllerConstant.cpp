@@ -14,7 +14,8 @@ public:
     bool Fail(const char* format, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0)
     {
         char text[256];
-        std::snprintf(text, sizeof(text), format, (unsigned long long)a, (unsigned long long)b, (unsigned long long)c);
+        std::snprintf(text, sizeof(text), format, (unsigned long long)a, (unsigned long long)b,
+                      (unsigned long long)c);
         m_Problem = text;
         return false;
     }
@@ -57,20 +58,31 @@ public:
             const uint32_t child = node.m_ChildIndices[c];
             // Parents come first: a child's index is above its parent's.
             if (child >= tree.m_NodeCount || child <= index)
-                return Fail("blend tree node %llu has child %llu of %llu nodes", index, child, tree.m_NodeCount);
+                return Fail("blend tree node %llu has child %llu of %llu nodes", index, child,
+                            tree.m_NodeCount);
         }
         if (n == 0)
             return true;
         const uint64_t pairs = uint64_t(n) * n;
         const Blend1dDataConstant* line = node.m_Blend1dData.Get();
         const Blend2dDataConstant* plane = node.m_Blend2dData.Get();
-        const uint32_t thresholds = line == nullptr || line->m_ChildThresholdArray.IsNull() ? 0 : line->m_ChildThresholdCount;
+        const uint32_t thresholds =
+            line == nullptr || line->m_ChildThresholdArray.IsNull() ? 0 : line->m_ChildThresholdCount;
         auto count = [](uint32_t stored, bool present) { return present ? stored : 0u; };
-        const uint32_t positions = plane == nullptr ? 0 : count(plane->m_ChildPositionCount, !plane->m_ChildPositionArray.IsNull());
-        const uint32_t magnitudes = plane == nullptr ? 0 : count(plane->m_ChildMagnitudeCount, !plane->m_ChildMagnitudeArray.IsNull());
-        const uint32_t pairVectors = plane == nullptr ? 0 : count(plane->m_ChildPairVectorCount, !plane->m_ChildPairVectorArray.IsNull());
-        const uint32_t pairFactors = plane == nullptr ? 0 : count(plane->m_ChildPairAvgMagInvCount, !plane->m_ChildPairAvgMagInvArray.IsNull());
-        const uint32_t neighbours = plane == nullptr ? 0 : count(plane->m_ChildNeighborListCount, !plane->m_ChildNeighborListArray.IsNull());
+        const uint32_t positions =
+            plane == nullptr ? 0 : count(plane->m_ChildPositionCount, !plane->m_ChildPositionArray.IsNull());
+        const uint32_t magnitudes =
+            plane == nullptr ? 0
+                             : count(plane->m_ChildMagnitudeCount, !plane->m_ChildMagnitudeArray.IsNull());
+        const uint32_t pairVectors =
+            plane == nullptr ? 0
+                             : count(plane->m_ChildPairVectorCount, !plane->m_ChildPairVectorArray.IsNull());
+        const uint32_t pairFactors = plane == nullptr ? 0
+                                                      : count(plane->m_ChildPairAvgMagInvCount,
+                                                              !plane->m_ChildPairAvgMagInvArray.IsNull());
+        const uint32_t neighbours = plane == nullptr ? 0
+                                                     : count(plane->m_ChildNeighborListCount,
+                                                             !plane->m_ChildNeighborListArray.IsNull());
 
         // What each blend kind reads per child or per pair of children.
         const uint32_t kind = node.m_BlendType;
@@ -80,7 +92,8 @@ public:
         else if (kind == 1)
             ok = positions >= n;
         else if (kind == 2)
-            ok = positions >= n && magnitudes >= n && pairVectors >= pairs && pairFactors >= pairs && neighbours >= n;
+            ok = positions >= n && magnitudes >= n && pairVectors >= pairs && pairFactors >= pairs &&
+                 neighbours >= n;
         else if (kind == 3)
             ok = positions >= n && pairVectors >= pairs && pairFactors >= pairs && neighbours >= n;
         if (!ok)
@@ -115,17 +128,20 @@ public:
 
     bool State(const StateConstant& state, uint32_t stateCount, uint32_t motionSetCount)
     {
-        if (!Elements(state.m_TransitionConstantArray, state.m_TransitionConstantCount, "a state lacks a transition"))
+        if (!Elements(state.m_TransitionConstantArray, state.m_TransitionConstantCount,
+                      "a state lacks a transition"))
             return false;
         for (uint32_t t = 0; t < state.m_TransitionConstantCount; ++t)
             if (!Transition(*state.m_TransitionConstantArray[t], stateCount))
                 return false;
-        if (!Elements(state.m_BlendTreeConstantArray, state.m_BlendTreeConstantCount, "a state lacks a blend tree"))
+        if (!Elements(state.m_BlendTreeConstantArray, state.m_BlendTreeConstantCount,
+                      "a state lacks a blend tree"))
             return false;
         // One index entry and one leaf record per motion set of the state machine.
         if (state.m_BlendTreeCount < motionSetCount)
             return Fail("a state has %llu motion sets of %llu", state.m_BlendTreeCount, motionSetCount);
-        if (!Present(state.m_BlendTreeConstantIndexArray, state.m_BlendTreeCount, "a state lacks its blend tree indices") ||
+        if (!Present(state.m_BlendTreeConstantIndexArray, state.m_BlendTreeCount,
+                     "a state lacks its blend tree indices") ||
             !Present(state.m_LeafInfoArray, state.m_BlendTreeCount, "a state lacks its leaf records"))
             return false;
         for (uint32_t m = 0; m < state.m_BlendTreeCount; ++m)
@@ -143,7 +159,8 @@ public:
                 if (!Tree(*state.m_BlendTreeConstantArray[treeIndex], leaves))
                     return false;
             }
-            const uint64_t reach = uint64_t(leafInfo.m_IndexOffset) + (leaves > leafInfo.m_IDCount ? leaves : leafInfo.m_IDCount);
+            const uint64_t reach = uint64_t(leafInfo.m_IndexOffset) +
+                                   (leaves > leafInfo.m_IDCount ? leaves : leafInfo.m_IDCount);
             if (reach > m_ClipCount)
                 return Fail("a state's clips reach clip %llu of %llu", reach, m_ClipCount);
         }
@@ -179,7 +196,8 @@ bool CheckControllerConstant(const ControllerConstant& constant, uint32_t clipCo
 {
     Checker check(clipCount, problem);
     if (!check.Elements(constant.m_LayerArray, constant.m_LayerCount, "a layer is missing") ||
-        !check.Elements(constant.m_StateMachineArray, constant.m_StateMachineCount, "a state machine is missing"))
+        !check.Elements(constant.m_StateMachineArray, constant.m_StateMachineCount,
+                        "a state machine is missing"))
         return false;
     for (uint32_t m = 0; m < constant.m_StateMachineCount; ++m)
         if (!check.StateMachine(*constant.m_StateMachineArray[m]))
@@ -197,8 +215,8 @@ bool CheckControllerConstant(const ControllerConstant& constant, uint32_t clipCo
                               constant.m_StateMachineCount);
         const StateMachineConstant& machine = *constant.m_StateMachineArray[layer.m_StateMachineIndex];
         if (layer.m_StateMachineMotionSetIndex >= machine.m_MotionSetCount)
-            return check.Fail("layer %llu plays motion set %llu of %llu", l, layer.m_StateMachineMotionSetIndex,
-                              machine.m_MotionSetCount);
+            return check.Fail("layer %llu plays motion set %llu of %llu", l,
+                              layer.m_StateMachineMotionSetIndex, machine.m_MotionSetCount);
     }
     const ValueArrayConstant* values = constant.m_Values.Get();
     const ValueArray* defaults = constant.m_DefaultValues.Get();

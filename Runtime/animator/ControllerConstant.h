@@ -118,7 +118,8 @@ struct TransitionConstant
     static const char* GetTypeString() { return "TransitionConstant"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        blob::TransferArray(transfer, m_ConditionConstantCount, m_ConditionConstantArray, "m_ConditionConstantArray");
+        blob::TransferArray(transfer, m_ConditionConstantCount, m_ConditionConstantArray,
+                            "m_ConditionConstantArray");
         transfer.Transfer(m_DestinationState, "m_DestinationState");
         transfer.Transfer(m_ID, "m_ID");
         transfer.Transfer(m_UserID, "m_UserID");
@@ -191,10 +192,12 @@ struct Blend2dDataConstant
     {
         blob::TransferArray(transfer, m_ChildPositionCount, m_ChildPositionArray, "m_ChildPositionArray");
         blob::TransferArray(transfer, m_ChildMagnitudeCount, m_ChildMagnitudeArray, "m_ChildMagnitudeArray");
-        blob::TransferArray(transfer, m_ChildPairVectorCount, m_ChildPairVectorArray, "m_ChildPairVectorArray");
+        blob::TransferArray(transfer, m_ChildPairVectorCount, m_ChildPairVectorArray,
+                            "m_ChildPairVectorArray");
         blob::TransferArray(transfer, m_ChildPairAvgMagInvCount, m_ChildPairAvgMagInvArray,
                             "m_ChildPairAvgMagInvArray");
-        blob::TransferArray(transfer, m_ChildNeighborListCount, m_ChildNeighborListArray, "m_ChildNeighborListArray");
+        blob::TransferArray(transfer, m_ChildNeighborListCount, m_ChildNeighborListArray,
+                            "m_ChildNeighborListArray");
     }
 };
 
@@ -336,12 +339,14 @@ struct ControllerConstant
 };
 
 // The in-memory layouts the runtime and copied blobs rely on.
-static_assert(sizeof(ControllerConstant) == 40 && offsetof(ControllerConstant, m_DefaultValues) == 32, "layout");
+static_assert(sizeof(ControllerConstant) == 40 && offsetof(ControllerConstant, m_DefaultValues) == 32,
+              "layout");
 static_assert(sizeof(LayerConstant) == 40 && offsetof(LayerConstant, m_SkeletonMask) == 16 &&
                   offsetof(LayerConstant, m_DefaultWeight) == 32 && offsetof(LayerConstant, m_IKPass) == 36,
               "layout");
 static_assert(sizeof(SkeletonMask) == 12 && sizeof(SkeletonMaskElement) == 8, "layout");
-static_assert(sizeof(StateMachineConstant) == 32 && offsetof(StateMachineConstant, m_DefaultState) == 24, "layout");
+static_assert(sizeof(StateMachineConstant) == 32 && offsetof(StateMachineConstant, m_DefaultState) == 24,
+              "layout");
 static_assert(sizeof(StateConstant) == 68 && offsetof(StateConstant, m_LeafInfoArray) == 24 &&
                   offsetof(StateConstant, m_NameID) == 44 && offsetof(StateConstant, m_IKOnFeet) == 64,
               "layout");
@@ -351,10 +356,12 @@ static_assert(sizeof(TransitionConstant) == 36 && offsetof(TransitionConstant, m
               "layout");
 static_assert(sizeof(ConditionConstant) == 16 && sizeof(BlendTreeConstant) == 12, "layout");
 static_assert(sizeof(BlendTreeNodeConstant) == 60 && offsetof(BlendTreeNodeConstant, m_Blend2dData) == 32 &&
-                  offsetof(BlendTreeNodeConstant, m_ClipID) == 40 && offsetof(BlendTreeNodeConstant, m_Mirror) == 56,
+                  offsetof(BlendTreeNodeConstant, m_ClipID) == 40 &&
+                  offsetof(BlendTreeNodeConstant, m_Mirror) == 56,
               "layout");
 static_assert(sizeof(Blend1dDataConstant) == 12 && sizeof(Blend2dDataConstant) == 60 &&
-                  offsetof(Blend2dDataConstant, m_ChildNeighborListArray) == 52 && sizeof(MotionNeighborList) == 12,
+                  offsetof(Blend2dDataConstant, m_ChildNeighborListArray) == 52 &&
+                  sizeof(MotionNeighborList) == 12,
               "layout");
 
 // Every index inside the constant checked against what it indexes: state machines of layers,

@@ -46,12 +46,18 @@ SlotRef<uint8_t> MaskSlot(ValueMask& mask, int slot)
 {
     switch (slot)
     {
-    case kIntSlot: return {&mask.m_IntCount, &mask.m_IntValues};
-    case kFloatSlot: return {&mask.m_FloatCount, &mask.m_FloatValues};
-    case kPositionSlot: return {&mask.m_PositionCount, &mask.m_PositionValues};
-    case kQuaternionSlot: return {&mask.m_QuaternionCount, &mask.m_QuaternionValues};
-    case kScaleSlot: return {&mask.m_ScaleCount, &mask.m_ScaleValues};
-    default: return {&mask.m_BoolCount, &mask.m_BoolValues};
+    case kIntSlot:
+        return {&mask.m_IntCount, &mask.m_IntValues};
+    case kFloatSlot:
+        return {&mask.m_FloatCount, &mask.m_FloatValues};
+    case kPositionSlot:
+        return {&mask.m_PositionCount, &mask.m_PositionValues};
+    case kQuaternionSlot:
+        return {&mask.m_QuaternionCount, &mask.m_QuaternionValues};
+    case kScaleSlot:
+        return {&mask.m_ScaleCount, &mask.m_ScaleValues};
+    default:
+        return {&mask.m_BoolCount, &mask.m_BoolValues};
     }
 }
 
@@ -70,15 +76,26 @@ void CopyValue(ValueSlot slot, const ValueArray& source, uint32_t sourceIndex, V
         return;
     switch (slot)
     {
-    case kBoolSlot: destination.m_BoolValues[destinationIndex] = source.m_BoolValues[sourceIndex]; break;
-    case kIntSlot: destination.m_IntValues[destinationIndex] = source.m_IntValues[sourceIndex]; break;
-    case kFloatSlot: destination.m_FloatValues[destinationIndex] = source.m_FloatValues[sourceIndex]; break;
-    case kPositionSlot: destination.m_PositionValues[destinationIndex] = source.m_PositionValues[sourceIndex]; break;
+    case kBoolSlot:
+        destination.m_BoolValues[destinationIndex] = source.m_BoolValues[sourceIndex];
+        break;
+    case kIntSlot:
+        destination.m_IntValues[destinationIndex] = source.m_IntValues[sourceIndex];
+        break;
+    case kFloatSlot:
+        destination.m_FloatValues[destinationIndex] = source.m_FloatValues[sourceIndex];
+        break;
+    case kPositionSlot:
+        destination.m_PositionValues[destinationIndex] = source.m_PositionValues[sourceIndex];
+        break;
     case kQuaternionSlot:
         destination.m_QuaternionValues[destinationIndex] = source.m_QuaternionValues[sourceIndex];
         break;
-    case kScaleSlot: destination.m_ScaleValues[destinationIndex] = source.m_ScaleValues[sourceIndex]; break;
-    default: break;
+    case kScaleSlot:
+        destination.m_ScaleValues[destinationIndex] = source.m_ScaleValues[sourceIndex];
+        break;
+    default:
+        break;
     }
 }
 
@@ -109,14 +126,21 @@ ValueSlot SlotOfValueType(uint32_t type)
 {
     switch (type)
     {
-    case kFloatType: return kFloatSlot;
-    case kIntType: return kIntSlot;
+    case kFloatType:
+        return kFloatSlot;
+    case kIntType:
+        return kIntSlot;
     case kBoolType:
-    case kTriggerType: return kBoolSlot;
-    case kPositionType: return kPositionSlot;
-    case kQuaternionType: return kQuaternionSlot;
-    case kScaleType: return kScaleSlot;
-    default: return kNoSlot;
+    case kTriggerType:
+        return kBoolSlot;
+    case kPositionType:
+        return kPositionSlot;
+    case kQuaternionType:
+        return kQuaternionSlot;
+    case kScaleType:
+        return kScaleSlot;
+    default:
+        return kNoSlot;
     }
 }
 
@@ -124,17 +148,25 @@ uint32_t ValueArray::GetCount(ValueSlot slot) const
 {
     switch (slot)
     {
-    case kBoolSlot: return m_BoolValues.IsNull() ? 0 : m_BoolCount;
-    case kIntSlot: return m_IntValues.IsNull() ? 0 : m_IntCount;
-    case kFloatSlot: return m_FloatValues.IsNull() ? 0 : m_FloatCount;
-    case kPositionSlot: return m_PositionValues.IsNull() ? 0 : m_PositionCount;
-    case kQuaternionSlot: return m_QuaternionValues.IsNull() ? 0 : m_QuaternionCount;
-    case kScaleSlot: return m_ScaleValues.IsNull() ? 0 : m_ScaleCount;
-    default: return 0;
+    case kBoolSlot:
+        return m_BoolValues.IsNull() ? 0 : m_BoolCount;
+    case kIntSlot:
+        return m_IntValues.IsNull() ? 0 : m_IntCount;
+    case kFloatSlot:
+        return m_FloatValues.IsNull() ? 0 : m_FloatCount;
+    case kPositionSlot:
+        return m_PositionValues.IsNull() ? 0 : m_PositionCount;
+    case kQuaternionSlot:
+        return m_QuaternionValues.IsNull() ? 0 : m_QuaternionCount;
+    case kScaleSlot:
+        return m_ScaleValues.IsNull() ? 0 : m_ScaleCount;
+    default:
+        return 0;
     }
 }
 
-void FillUniformValueConstant(ValueArrayConstant& constant, uint32_t type, uint32_t count, memory::Allocator& allocator)
+void FillUniformValueConstant(ValueArrayConstant& constant, uint32_t type, uint32_t count,
+                              memory::Allocator& allocator)
 {
     ValueConstant* entries = AllocateArray<ValueConstant>(allocator, count, 4);
     if (entries == nullptr)
@@ -157,7 +189,8 @@ ValueArrayConstant* NewUniformValueConstant(uint32_t type, uint32_t count, memor
     return constant;
 }
 
-ValueArrayConstant* BuildValueConstantFromTypes(const uint32_t* types, uint32_t count, memory::Allocator& allocator)
+ValueArrayConstant* BuildValueConstantFromTypes(const uint32_t* types, uint32_t count,
+                                                memory::Allocator& allocator)
 {
     ValueArrayConstant* constant = NewConstantHeader(allocator);
     if (constant == nullptr)
@@ -179,7 +212,8 @@ ValueArrayConstant* BuildValueConstantFromTypes(const uint32_t* types, uint32_t 
     return constant;
 }
 
-ValueArrayConstant* CloneValueConstant(const ValueArrayConstant& constant, uint32_t count, memory::Allocator& allocator)
+ValueArrayConstant* CloneValueConstant(const ValueArrayConstant& constant, uint32_t count,
+                                       memory::Allocator& allocator)
 {
     ValueArrayConstant* clone = NewConstantHeader(allocator);
     if (clone == nullptr)
@@ -265,7 +299,8 @@ ValueArray* NewValueArray(const ValueArrayConstant& constant, memory::Allocator&
     };
     const VectorSlot vectors[] = {
         {kPositionSlot, &ValueArray::m_PositionCount, &ValueArray::m_PositionValues, math::make4(0, 0, 0, 0)},
-        {kQuaternionSlot, &ValueArray::m_QuaternionCount, &ValueArray::m_QuaternionValues, math::make4(0, 0, 0, 1)},
+        {kQuaternionSlot, &ValueArray::m_QuaternionCount, &ValueArray::m_QuaternionValues,
+         math::make4(0, 0, 0, 1)},
         {kScaleSlot, &ValueArray::m_ScaleCount, &ValueArray::m_ScaleValues, math::make4(1, 1, 1, 1)},
     };
     for (const VectorSlot& vector : vectors)
@@ -282,8 +317,9 @@ void FreeValueArray(ValueArray* values, memory::Allocator& allocator)
 {
     if (values == nullptr)
         return;
-    void* storages[] = {values->m_BoolValues.Get(), values->m_IntValues.Get(), values->m_FloatValues.Get(),
-                        values->m_PositionValues.Get(), values->m_QuaternionValues.Get(), values->m_ScaleValues.Get()};
+    void* storages[] = {values->m_BoolValues.Get(),       values->m_IntValues.Get(),
+                        values->m_FloatValues.Get(),      values->m_PositionValues.Get(),
+                        values->m_QuaternionValues.Get(), values->m_ScaleValues.Get()};
     for (void* storage : storages)
         if (storage != nullptr)
             allocator.Deallocate(storage);
@@ -294,14 +330,16 @@ void AssignValueArray(const ValueArray& source, ValueArray& destination)
 {
     for (int slot = 0; slot < kValueSlotCount; ++slot)
     {
-        const uint32_t count = std::min(source.GetCount(ValueSlot(slot)), destination.GetCount(ValueSlot(slot)));
+        const uint32_t count =
+            std::min(source.GetCount(ValueSlot(slot)), destination.GetCount(ValueSlot(slot)));
         for (uint32_t i = 0; i < count; ++i)
             CopyValue(ValueSlot(slot), source, i, destination, i);
     }
 }
 
 void GatherValues(const ValueArrayConstant& sourceConstant, const ValueArray& sourceValues,
-                  const ValueArrayConstant& destinationConstant, ValueArray& destinationValues, const int32_t* map)
+                  const ValueArrayConstant& destinationConstant, ValueArray& destinationValues,
+                  const int32_t* map)
 {
     const ValueConstant* from = sourceConstant.m_ValueArray.Get();
     const ValueConstant* to = destinationConstant.m_ValueArray.Get();
@@ -317,7 +355,8 @@ void GatherValues(const ValueArrayConstant& sourceConstant, const ValueArray& so
 }
 
 void ScatterValues(const ValueArrayConstant& sourceConstant, const ValueArray& sourceValues,
-                   const ValueArrayConstant& destinationConstant, ValueArray& destinationValues, const int32_t* map)
+                   const ValueArrayConstant& destinationConstant, ValueArray& destinationValues,
+                   const int32_t* map)
 {
     const ValueConstant* from = sourceConstant.m_ValueArray.Get();
     const ValueConstant* to = destinationConstant.m_ValueArray.Get();
@@ -468,7 +507,8 @@ void WeightedSumValues(const ValueArray* defaults, ValueArray& output, const Val
             if (flags[i] == 0)
                 continue;
             float4 acc = math::splat4(0.0F);
-            auto join = [&acc](const float4& q, float w) {
+            auto join = [&acc](const float4& q, float w)
+            {
                 const float4 scaled = simd::mul(q, w);
                 acc = simd::dot(acc, q) < 0.0F ? simd::sub(acc, scaled) : simd::add(acc, scaled);
             };
@@ -510,8 +550,8 @@ void WeightedSumValues(const ValueArray* defaults, ValueArray& output, const Val
     }
 }
 
-void LayerValues(const ValueArray& defaults, const ValueArray& layerValues, const ValueMask& layerMask, float weight,
-                 int32_t blendingMode, ValueArray& output, ValueMask& unwritten)
+void LayerValues(const ValueArray& defaults, const ValueArray& layerValues, const ValueMask& layerMask,
+                 float weight, int32_t blendingMode, ValueArray& output, ValueMask& unwritten)
 {
     const bool additive = blendingMode == kLayerAdditive;
     const float4 w4 = Splat(weight);
@@ -627,7 +667,8 @@ void SubtractReferenceValues(const ValueArray& reference, ValueArray& values, co
                 continue;
             float4& v = (values.*vector.storage)[i];
             const float4& r = (reference.*vector.storage)[i];
-            v = vector.slot == kQuaternionSlot ? simd::normalize(simd::qmul(simd::qconj(r), v)) : simd::sub(v, r);
+            v = vector.slot == kQuaternionSlot ? simd::normalize(simd::qmul(simd::qconj(r), v))
+                                               : simd::sub(v, r);
         }
     }
     const uint8_t* flags = nullptr;
@@ -660,7 +701,8 @@ void AddWeightedDifference(const ValueArray& a, const ValueArray& b, ValueArray&
             const float4& va = (a.*vector.storage)[i];
             const float4& vb = (b.*vector.storage)[i];
             if (vector.slot == kQuaternionSlot)
-                t = simd::normalize(simd::qmul(t, WeightedQuaternion(simd::qmul(simd::qconj(vb), va), weight)));
+                t = simd::normalize(
+                    simd::qmul(t, WeightedQuaternion(simd::qmul(simd::qconj(vb), va), weight)));
             else
                 AddScaledDifferenceVector4(t, t, va, vb, w4);
         }
@@ -687,7 +729,8 @@ void SubtractVector4(float4& out, const float4& a, const float4& b)
     out = simd::sub(a, b);
 }
 
-void AddScaledDifferenceVector4(float4& out, const float4& a, const float4& b, const float4& c, const float4& d)
+void AddScaledDifferenceVector4(float4& out, const float4& a, const float4& b, const float4& c,
+                                const float4& d)
 {
     out = simd::madd(a, simd::sub(b, c), d);
 }

@@ -123,11 +123,14 @@ static_assert(offsetof(ValueArray, m_PositionCount) == 36 && offsetof(ValueArray
               "value array layout");
 
 // Constants.
-void FillUniformValueConstant(ValueArrayConstant& constant, uint32_t type, uint32_t count, memory::Allocator& allocator);
+void FillUniformValueConstant(ValueArrayConstant& constant, uint32_t type, uint32_t count,
+                              memory::Allocator& allocator);
 ValueArrayConstant* NewUniformValueConstant(uint32_t type, uint32_t count, memory::Allocator& allocator);
-ValueArrayConstant* BuildValueConstantFromTypes(const uint32_t* types, uint32_t count, memory::Allocator& allocator);
+ValueArrayConstant* BuildValueConstantFromTypes(const uint32_t* types, uint32_t count,
+                                                memory::Allocator& allocator);
 // The first `count` entries (at most the source's) copied byte for byte.
-ValueArrayConstant* CloneValueConstant(const ValueArrayConstant& constant, uint32_t count, memory::Allocator& allocator);
+ValueArrayConstant* CloneValueConstant(const ValueArrayConstant& constant, uint32_t count,
+                                       memory::Allocator& allocator);
 void FreeValueConstant(ValueArrayConstant* constant, memory::Allocator& allocator);
 // Position of the first entry with that id; -1 for none or a null constant.
 int IndexOfValueId(const ValueArrayConstant* constant, uint32_t id);
@@ -140,10 +143,12 @@ void FreeValueArray(ValueArray* values, memory::Allocator& allocator);
 void AssignValueArray(const ValueArray& source, ValueArray& destination);
 // map: one entry per destination entry, a source entry position or -1.
 void GatherValues(const ValueArrayConstant& sourceConstant, const ValueArray& sourceValues,
-                  const ValueArrayConstant& destinationConstant, ValueArray& destinationValues, const int32_t* map);
+                  const ValueArrayConstant& destinationConstant, ValueArray& destinationValues,
+                  const int32_t* map);
 // map: one entry per source entry, a destination entry position or -1.
 void ScatterValues(const ValueArrayConstant& sourceConstant, const ValueArray& sourceValues,
-                   const ValueArrayConstant& destinationConstant, ValueArray& destinationValues, const int32_t* map);
+                   const ValueArrayConstant& destinationConstant, ValueArray& destinationValues,
+                   const int32_t* map);
 void AssignMaskedValues(const ValueArray& source, ValueArray& destination, const ValueMask& mask);
 
 // Masks.
@@ -163,15 +168,16 @@ enum LayerBlendingMode
     kLayerOverride = 0,
     kLayerAdditive = 1,
 };
-void LayerValues(const ValueArray& defaults, const ValueArray& layerValues, const ValueMask& layerMask, float weight,
-                 int32_t blendingMode, ValueArray& output, ValueMask& unwritten);
+void LayerValues(const ValueArray& defaults, const ValueArray& layerValues, const ValueMask& layerMask,
+                 float weight, int32_t blendingMode, ValueArray& output, ValueMask& unwritten);
 void SubtractReferenceValues(const ValueArray& reference, ValueArray& values, const ValueMask& mask);
 void AddWeightedDifference(const ValueArray& a, const ValueArray& b, ValueArray& target, float weight,
                            const ValueMask& mask);
 
 // Vector and transform helpers, lane by lane.
 void ZeroVector4(math::float4& out);
-void MultiplyAddVector4(math::float4& out, const math::float4& a, const math::float4& b, const math::float4& c);
+void MultiplyAddVector4(math::float4& out, const math::float4& a, const math::float4& b,
+                        const math::float4& c);
 void SubtractVector4(math::float4& out, const math::float4& a, const math::float4& b);
 void AddScaledDifferenceVector4(math::float4& out, const math::float4& a, const math::float4& b,
                                 const math::float4& c, const math::float4& d);

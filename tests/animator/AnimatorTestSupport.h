@@ -40,7 +40,8 @@ inline void RecordLog(int, const char* format, va_list args)
 
 inline void EnsureEngine()
 {
-    static const bool s_Ready = [] {
+    static const bool s_Ready = []
+    {
         RegisterPlayerClasses();
         if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
             RegisterAllClassCallbacks();
@@ -109,7 +110,8 @@ public:
     }
     // An array of pointers to records (null elements allowed).
     template <class T>
-    void Pointers(uint32_t& count, tarvel::OffsetPtr<tarvel::OffsetPtr<T>>& data, const std::vector<T*>& records)
+    void Pointers(uint32_t& count, tarvel::OffsetPtr<tarvel::OffsetPtr<T>>& data,
+                  const std::vector<T*>& records)
     {
         count = uint32_t(records.size());
         auto* elements = static_cast<tarvel::OffsetPtr<T>*>(

@@ -133,7 +133,8 @@ protected:
         b.Array(lists[0].m_NeighborCount, lists[0].m_NeighborArray, {1u});
         b.Array(lists[1].m_NeighborCount, lists[1].m_NeighborArray, {0u});
         plane.m_ChildNeighborListCount = 2;
-        auto* stored = static_cast<MotionNeighborList*>(controller.GetAllocator().Allocate(2 * sizeof(MotionNeighborList), 4));
+        auto* stored = static_cast<MotionNeighborList*>(
+            controller.GetAllocator().Allocate(2 * sizeof(MotionNeighborList), 4));
         for (int i = 0; i < 2; ++i)
         {
             new (&stored[i]) MotionNeighborList();
@@ -181,7 +182,8 @@ protected:
         layer->m_DefaultWeight = 1.0F;
         layer->m_Binding = 0xC0;
         layer->m_SkeletonMask.Set(b.New<SkeletonMask>());
-        b.Array(layer->m_SkeletonMask->m_Count, layer->m_SkeletonMask->m_Data, {SkeletonMaskElement{0x99, 0.5F}});
+        b.Array(layer->m_SkeletonMask->m_Count, layer->m_SkeletonMask->m_Data,
+                {SkeletonMaskElement{0x99, 0.5F}});
 
         b.Pointers(constant->m_LayerCount, constant->m_LayerArray, {layer});
         b.Pointers(constant->m_StateMachineCount, constant->m_StateMachineArray, {machine});
@@ -206,7 +208,8 @@ protected:
     static void SetLeafInfo(BlobBuilder&, AnimatorController& controller, StateConstant& state,
                             const LeafInfoConstant& info, uint32_t offset)
     {
-        auto* stored = static_cast<LeafInfoConstant*>(controller.GetAllocator().Allocate(sizeof(LeafInfoConstant), 4));
+        auto* stored =
+            static_cast<LeafInfoConstant*>(controller.GetAllocator().Allocate(sizeof(LeafInfoConstant), 4));
         new (stored) LeafInfoConstant();
         stored->m_IDCount = info.m_IDCount;
         stored->m_IDArray.Set(info.m_IDArray.Get());
@@ -325,7 +328,8 @@ TEST_F(ControllerTest, TableOfStringsIsSortedAndKeepsTheFirstOfARepeatedId)
 
 TEST_F(ControllerTest, SharedBlendTreeCountKeepsTheSecondAndRefusesAShortIndexArray)
 {
-    auto state = [](uint32_t indexCount, uint32_t leafCount) {
+    auto state = [](uint32_t indexCount, uint32_t leafCount)
+    {
         Stream s;
         s.U32(0).U32(indexCount);
         for (uint32_t i = 0; i < indexCount; ++i)
@@ -354,7 +358,8 @@ TEST_F(ControllerTest, SharedBlendTreeCountKeepsTheSecondAndRefusesAShortIndexAr
     StateConstant written;
     BlobBuilder b(allocator);
     b.Array(written.m_BlendTreeCount, written.m_BlendTreeConstantIndexArray, {-1, -1});
-    written.m_LeafInfoArray.Set(static_cast<LeafInfoConstant*>(allocator.Allocate(2 * sizeof(LeafInfoConstant), 4)));
+    written.m_LeafInfoArray.Set(
+        static_cast<LeafInfoConstant*>(allocator.Allocate(2 * sizeof(LeafInfoConstant), 4)));
     DynamicArray<uint8_t> bytes = WriteRecord(written, allocator);
     EXPECT_EQ(2u, WordAt(bytes, 4));
     EXPECT_EQ(2u, WordAt(bytes, 4 + 4 + 8));
@@ -389,7 +394,7 @@ TEST_F(ControllerTest, NullElementsAndMembersAreWrittenAsDefaultRecords)
     DynamicArray<uint8_t> nodeBytes = WriteRecord(node, allocator);
     Stream nodeExpected;
     nodeExpected.U32(0).U32(0xFFFFFFFFu).U32(0xFFFFFFFFu).U32(0);
-    nodeExpected.U32(0);                               // thresholds
+    nodeExpected.U32(0);                             // thresholds
     nodeExpected.U32(0).U32(0).U32(0).U32(0).U32(0); // the five 2D arrays
     nodeExpected.U32(0xFFFFFFFFu).U32(0xFFFFFFFFu).F32(0).F32(0).Byte(0).Align();
     ASSERT_EQ(nodeExpected.bytes.size(), nodeBytes.Size());
@@ -450,23 +455,31 @@ TEST_F(ControllerTest, ConsistencyCheckDropsAConstantWithAnyIndexOutOfRange)
         std::function<void(ControllerConstant&)> damage;
     };
     auto machine = [](ControllerConstant& c) -> StateMachineConstant& { return *c.m_StateMachineArray[0]; };
-    auto state = [&](ControllerConstant& c, int s) -> StateConstant& { return *machine(c).m_StateConstantArray[s]; };
-    auto bandRoot = [&](ControllerConstant& c) -> BlendTreeNodeConstant& {
-        return *state(c, 1).m_BlendTreeConstantArray[0]->m_NodeArray[0];
-    };
+    auto state = [&](ControllerConstant& c, int s) -> StateConstant&
+    { return *machine(c).m_StateConstantArray[s]; };
+    auto bandRoot = [&](ControllerConstant& c) -> BlendTreeNodeConstant&
+    { return *state(c, 1).m_BlendTreeConstantArray[0]->m_NodeArray[0]; };
     const Case cases[] = {
-        {"state machine of a layer", [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineIndex = 1; }},
-        {"motion set of a layer", [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineMotionSetIndex = 1; }},
+        {"state machine of a layer",
+         [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineIndex = 1; }},
+        {"motion set of a layer",
+         [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineMotionSetIndex = 1; }},
         {"default state", [&](ControllerConstant& c) { machine(c).m_DefaultState = 2; }},
-        {"destination state", [&](ControllerConstant& c) { state(c, 0).m_TransitionConstantArray[0]->m_DestinationState = 2; }},
-        {"any-state destination", [&](ControllerConstant& c) { machine(c).m_AnyStateTransitionConstantArray[0]->m_DestinationState = 9; }},
-        {"blend tree of a state", [&](ControllerConstant& c) { state(c, 0).m_BlendTreeConstantIndexArray[0] = 1; }},
+        {"destination state",
+         [&](ControllerConstant& c) { state(c, 0).m_TransitionConstantArray[0]->m_DestinationState = 2; }},
+        {"any-state destination", [&](ControllerConstant& c)
+         { machine(c).m_AnyStateTransitionConstantArray[0]->m_DestinationState = 9; }},
+        {"blend tree of a state",
+         [&](ControllerConstant& c) { state(c, 0).m_BlendTreeConstantIndexArray[0] = 1; }},
         {"motion sets of a state", [&](ControllerConstant& c) { machine(c).m_MotionSetCount = 2; }},
-        {"clip reach of a state", [&](ControllerConstant& c) { state(c, 1).m_LeafInfoArray[0].m_IndexOffset = 2; }},
+        {"clip reach of a state",
+         [&](ControllerConstant& c) { state(c, 1).m_LeafInfoArray[0].m_IndexOffset = 2; }},
         {"child past the nodes", [&](ControllerConstant& c) { bandRoot(c).m_ChildIndices[1] = 3; }},
         {"child before its parent", [&](ControllerConstant& c) { bandRoot(c).m_ChildIndices[0] = 0; }},
-        {"neighbour past the children", [&](ControllerConstant& c) { bandRoot(c).m_Blend2dData->m_ChildNeighborListArray[0].m_NeighborArray[0] = 2; }},
-        {"pair arrays shorter than n x n", [&](ControllerConstant& c) { bandRoot(c).m_Blend2dData->m_ChildPairAvgMagInvCount = 3; }},
+        {"neighbour past the children", [&](ControllerConstant& c)
+         { bandRoot(c).m_Blend2dData->m_ChildNeighborListArray[0].m_NeighborArray[0] = 2; }},
+        {"pair arrays shorter than n x n",
+         [&](ControllerConstant& c) { bandRoot(c).m_Blend2dData->m_ChildPairAvgMagInvCount = 3; }},
         {"band kind without magnitudes", [&](ControllerConstant& c) { bandRoot(c).m_BlendType = 2; }},
         {"parameter index", [](ControllerConstant& c) { c.m_Values->m_ValueArray[1].m_Index = 1; }},
         {"missing parameters", [](ControllerConstant& c) { c.m_DefaultValues.Set(nullptr); }},
@@ -478,7 +491,8 @@ TEST_F(ControllerTest, ConsistencyCheckDropsAConstantWithAnyIndexOutOfRange)
         c.damage(*controller.GetControllerConstant());
         controller.CheckConsistency();
         EXPECT_EQ(nullptr, controller.GetControllerConstant()) << c.what;
-        EXPECT_NE(std::string::npos, LogText().find(std::string("AnimatorController '") + c.what)) << LogText();
+        EXPECT_NE(std::string::npos, LogText().find(std::string("AnimatorController '") + c.what))
+            << LogText();
     }
     AnimatorController& intact = MakePopulated("intact");
     intact.CheckConsistency();

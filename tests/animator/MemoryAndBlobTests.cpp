@@ -68,7 +68,8 @@ TEST(ChainedAllocatorTest, ReservedBlockHoldsTheBlobAndNewBlocksKeepAnyAlignment
 TEST(OffsetPtrTest, LinksRecordsMoreThanTwoGigabytesApartBothWays)
 {
     const size_t span = size_t(3) << 30;
-    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* region =
+        mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (region == MAP_FAILED)
         GTEST_SKIP() << "no 3 GiB of address space";
     uint8_t* low = static_cast<uint8_t*>(region);
@@ -130,7 +131,8 @@ TEST(Float4TwinsTest, SSE2AndScalarAgree)
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(-2.0F, 2.0F);
     auto draw = [&] { return math::make4(value(random), value(random), value(random), value(random)); };
-    auto same = [](const math::float4& a, const math::float4& b, float tolerance) {
+    auto same = [](const math::float4& a, const math::float4& b, float tolerance)
+    {
         return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
                std::fabs(a.z - b.z) <= tolerance && std::fabs(a.w - b.w) <= tolerance;
     };
@@ -147,7 +149,8 @@ TEST(Float4TwinsTest, SSE2AndScalarAgree)
         // The reciprocal square root starts from a different estimate.
         EXPECT_TRUE(same(math::sse2::normalize(a), math::scalar::normalize(a), math::kTwinTolerance));
         const float d = math::scalar::dot(a, a);
-        EXPECT_NEAR(math::scalar::rsqrt(d), math::sse2::rsqrt(d), math::kTwinTolerance * math::scalar::rsqrt(d));
+        EXPECT_NEAR(math::scalar::rsqrt(d), math::sse2::rsqrt(d),
+                    math::kTwinTolerance * math::scalar::rsqrt(d));
     }
 }
 #endif

@@ -89,8 +89,14 @@ TEST(PlugNamesTest, IdsAreTheNamesCrcAndTheTableIsBuiltOnce)
     {
         int index;
         const char* name;
-    } landmarks[] = {{0, "T"},        {11, "W"},        {12, "Result"},           {15, "Value"},
-                     {40, "DampTime"}, {43, "GravityWeight"}, {66, "RootX"},      {67, "LeftFoot.WeightT"},
+    } landmarks[] = {{0, "T"},
+                     {11, "W"},
+                     {12, "Result"},
+                     {15, "Value"},
+                     {40, "DampTime"},
+                     {43, "GravityWeight"},
+                     {66, "RootX"},
+                     {67, "LeftFoot.WeightT"},
                      {102, "DynamicCurve"}};
     for (const auto& l : landmarks)
     {

@@ -19,7 +19,8 @@ protected:
     {
         if (m_Constant == nullptr)
         {
-            const uint32_t types[] = {kFloatType, kIntType, kBoolType, kPositionType, kQuaternionType, kScaleType};
+            const uint32_t types[] = {kFloatType,    kIntType,        kBoolType,
+                                      kPositionType, kQuaternionType, kScaleType};
             m_Constant = BuildValueConstantFromTypes(types, 6, m_Allocator);
         }
         return *m_Constant;
@@ -190,8 +191,8 @@ TEST_F(ValueArrayTest, WeightedSumWithDefaultsOppositeQuaternionsAndInts)
         int32_t chosenInt;
     } cases[] = {
         {0.25F, 0.25F, 0.25F * 4 + 0.25F * 8 + 0.5F * 2, 4}, // defaults fill the missing half
-        {0.5F, 0.5F, 6.0F, 4},                                // weights sum to 1: no defaults; first of equals
-        {0.25F, 0.75F, 7.0F, 8},                              // the heaviest input's ints
+        {0.5F, 0.5F, 6.0F, 4},                               // weights sum to 1: no defaults; first of equals
+        {0.25F, 0.75F, 7.0F, 8},                             // the heaviest input's ints
     };
     for (const Case& c : cases)
     {
@@ -268,7 +269,8 @@ TEST_F(ValueArrayTest, AdditiveLayerStartsFromDefaultsAndUndoesASubtraction)
     ValueArray& values = Values();
     Fill(values, 7.0F);
     values.m_QuaternionValues[0] = math::simd::normalize(make4(0.1F, 0.5F, -0.2F, 0.8F));
-    const ValueArray& original = *[&] {
+    const ValueArray& original = *[&]
+    {
         ValueArray& copy = Values();
         AssignValueArray(values, copy);
         return &copy;

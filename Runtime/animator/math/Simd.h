@@ -52,7 +52,8 @@ struct alignas(16) xform
 
 inline xform IdentityXform()
 {
-    return xform{float4{0.0F, 0.0F, 0.0F, 0.0F}, float4{0.0F, 0.0F, 0.0F, 1.0F}, float4{1.0F, 1.0F, 1.0F, 1.0F}};
+    return xform{float4{0.0F, 0.0F, 0.0F, 0.0F}, float4{0.0F, 0.0F, 0.0F, 1.0F},
+                 float4{1.0F, 1.0F, 1.0F, 1.0F}};
 }
 
 constexpr float kTwinTolerance = 1e-6F;
@@ -107,10 +108,9 @@ inline float4 qconj(const float4& q)
 }
 inline float4 qmul(const float4& a, const float4& b)
 {
-    return float4{((a.w * b.x + a.x * b.w) + a.y * b.z) - a.z * b.y,
-                  ((a.w * b.y - a.x * b.z) + a.y * b.w) + a.z * b.x,
-                  ((a.w * b.z + a.x * b.y) - a.y * b.x) + a.z * b.w,
-                  ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z};
+    return float4{
+        ((a.w * b.x + a.x * b.w) + a.y * b.z) - a.z * b.y, ((a.w * b.y - a.x * b.z) + a.y * b.w) + a.z * b.x,
+        ((a.w * b.z + a.x * b.y) - a.y * b.x) + a.z * b.w, ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z};
 }
 } // namespace scalar
 
@@ -189,10 +189,10 @@ inline float4 qmul(const float4& a, const float4& b)
     const __m128 ay = _mm_shuffle_ps(va, va, _MM_SHUFFLE(1, 1, 1, 1));
     const __m128 az = _mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 2, 2, 2));
     // Lane by lane the terms of the scalar twin, in its order.
-    const __m128 t0 = _mm_mul_ps(aw, vb);                                                 // aw·(bx, by, bz, bw)
-    const __m128 t1 = _mm_mul_ps(ax, _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(0, 1, 2, 3)));   // ax·(bw, bz, by, bx)
-    const __m128 t2 = _mm_mul_ps(ay, _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(1, 0, 3, 2)));   // ay·(bz, bw, bx, by)
-    const __m128 t3 = _mm_mul_ps(az, _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 3, 0, 1)));   // az·(by, bx, bw, bz)
+    const __m128 t0 = _mm_mul_ps(aw, vb);                                              // aw·(bx, by, bz, bw)
+    const __m128 t1 = _mm_mul_ps(ax, _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(0, 1, 2, 3))); // ax·(bw, bz, by, bx)
+    const __m128 t2 = _mm_mul_ps(ay, _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(1, 0, 3, 2))); // ay·(bz, bw, bx, by)
+    const __m128 t3 = _mm_mul_ps(az, _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 3, 0, 1))); // az·(by, bx, bw, bz)
     const __m128 s1 = _mm_setr_ps(1.0F, -1.0F, 1.0F, -1.0F);
     const __m128 s2 = _mm_setr_ps(1.0F, 1.0F, -1.0F, -1.0F);
     const __m128 s3 = _mm_setr_ps(-1.0F, 1.0F, 1.0F, -1.0F);
