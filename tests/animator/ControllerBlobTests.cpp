@@ -579,3 +579,36 @@ TEST_F(ControllerTest, TypeTreeNamesTheRecordsAndTheirQuirks)
     EXPECT_EQ("data:pair(first second )", Describe(Path(*names, {0, 1})));
 }
 } // namespace
+
+namespace
+{
+class Renumber : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, int) override
+    {
+        seen.push_back(instanceID);
+        return instanceID + 1000;
+    }
+    std::vector<int32_t> seen;
+};
+
+TEST_F(ControllerTest, RemapWalksOnlyTheClipsAndWritesThemBack)
+{
+    AnimatorController& controller = MakePopulated("Remapped");
+    AnimatorController::Clips& clips = controller.GetAnimationClips();
+    for (size_t i = 0; i < clips.size(); ++i)
+        clips[i].SetInstanceID(int32_t(10 + i));
+    const ControllerConstant* constant = controller.GetControllerConstant();
+    const uint32_t layerCount = constant->m_LayerCount;
+
+    Renumber functor;
+    ReferenceRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&functor);
+    controller.TransferEntry(remap);
+    EXPECT_EQ((std::vector<int32_t>{10, 11, 12}), functor.seen);
+    EXPECT_EQ(1012, controller.GetAnimationClips()[2].GetInstanceID());
+    EXPECT_EQ(constant, controller.GetControllerConstant());
+    EXPECT_EQ(layerCount, constant->m_LayerCount);
+}
+} // namespace
