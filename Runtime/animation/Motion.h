@@ -44,6 +44,14 @@ public:
     void Deallocate(void*) override {}
     void Release();
     bool IsEmpty() const { return m_Blocks.empty(); }
+    // The bytes of all blocks together.
+    size_t GetCapacity() const
+    {
+        size_t bytes = 0;
+        for (const Block& block : m_Blocks)
+            bytes += block.size;
+        return bytes;
+    }
 
 private:
     struct Block

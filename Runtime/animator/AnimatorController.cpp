@@ -22,12 +22,12 @@ AnimatorController::~AnimatorController()
     m_Allocator.Release();
 }
 
-void AnimatorController::EnsureConstant()
+void AnimatorController::EnsureConstant(uint64_t reserve)
 {
     if (m_Controller != nullptr)
         return;
     // A blob of the recorded size lands in one block.
-    m_Allocator.Reserve(m_ControllerSize);
+    m_Allocator.Reserve(size_t(reserve));
     void* memory = m_Allocator.Allocate(sizeof(tarvel::ControllerConstant), 4);
     if (memory != nullptr)
         m_Controller = new (memory) tarvel::ControllerConstant();
@@ -41,6 +41,8 @@ void AnimatorController::DropConstant(const char* reason)
     LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
     m_Controller = nullptr;
     m_Allocator.Release();
+    // The size described the dropped blob: a later transfer must not reserve it for an empty one.
+    m_ControllerSize = 0;
 }
 
 void AnimatorController::SetControllerConstant(tarvel::ControllerConstant* constant, uint32_t size)

@@ -2,6 +2,7 @@
 // AnimatorController (91): the controller asset that owns a compiled ControllerConstant, the
 // names behind the ids inside it (m_TOS) and the clips its clip indices refer to. The constant
 // lives in the asset's chained allocator: a read reserves one block of the recorded size first.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <type_traits>
@@ -42,7 +43,7 @@ public:
     Clips& GetAnimationClips() { return m_AnimationClips; }
 
 private:
-    void EnsureConstant();
+    void EnsureConstant(uint64_t reserve);
     void DropConstant(const char* reason);
     template <class TransferFunction> void TransferTOS(TransferFunction& transfer);
 
@@ -106,13 +107,24 @@ template <class TransferFunction> void AnimatorController::Transfer(TransferFunc
     if constexpr (std::is_same<TransferFunction, ReferenceRemapTransfer>::value)
     {
         // The blob holds no object references.
-        EnsureConstant();
+        EnsureConstant(m_ControllerSize);
         transfer.Transfer(m_AnimationClips, "m_AnimationClips");
     }
     else
     {
         transfer.Transfer(m_ControllerSize, "m_ControllerSize");
-        EnsureConstant();
+        uint64_t reserve = m_ControllerSize;
+        if constexpr (tarvel::blob::IsRead<TransferFunction>::value)
+        {
+            // A blob takes at most four bytes of memory per stream byte: a larger recorded size
+            // is not believed (blocks are added on demand should it be needed after all).
+            const BlockStreamReader& reader = transfer.GetCachedReader();
+            const size_t left = reader.GetMaximumPosition() > reader.GetPosition()
+                                    ? reader.GetMaximumPosition() - reader.GetPosition()
+                                    : 0;
+            reserve = std::min<uint64_t>(reserve, uint64_t(left) * 4 + 64);
+        }
+        EnsureConstant(reserve);
         bool damaged = false;
         std::string fault;
         if (m_Controller != nullptr)

@@ -38,7 +38,8 @@ TEST_F(ClipIndexTest, SlotsOutsideTheCurvesDropTheCompiledClip)
         int slot;
         int index;
         bool kept;
-    } cases[] = {{0, -1, true}, {7, 5, true}, {133, 0, true}, {42, 6, false}, {133, -2, false}, {3, 1 << 30, false}};
+    } cases[] = {{0, -1, true},  {7, 5, true},     {133, 0, true},
+                 {42, 6, false}, {133, -2, false}, {3, 1 << 30, false}};
     for (const auto& c : cases)
     {
         LogText().clear();

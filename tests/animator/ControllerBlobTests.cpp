@@ -424,9 +424,15 @@ TEST_F(ControllerTest, CountsBeyondTheBytesLeftFailBeforeAnyAllocation)
     ASSERT_EQ(1u, WordAt(patched, layerCountAt));
     const uint32_t huge = 0x7FFFFFFFu;
     std::memcpy(patched.begin() + layerCountAt, &huge, 4);
+    const uint32_t recorded = 64u << 20;
+    std::memcpy(patched.begin() + layerCountAt - 4, &recorded, 4);
     AnimatorController& damaged = ReadBack(patched, "Damaged");
     EXPECT_EQ(nullptr, damaged.GetControllerConstant());
     EXPECT_NE(std::string::npos, LogText().find("AnimatorController 'Source'")) << LogText();
+    // Later transfers of the damaged asset make an empty constant, not one of the recorded size.
+    DynamicArray<uint8_t> rewritten = WriteEntry(damaged);
+    EXPECT_LT(damaged.GetAllocator().GetCapacity(), size_t(1) << 20);
+    EXPECT_EQ(0u, WordAt(rewritten, layerCountAt - 4));
 }
 
 TEST_F(ControllerTest, EveryTruncationReadsWithoutCrashingAndDropsTheConstant)
@@ -610,5 +616,26 @@ TEST_F(ControllerTest, RemapWalksOnlyTheClipsAndWritesThemBack)
     EXPECT_EQ(1012, controller.GetAnimationClips()[2].GetInstanceID());
     EXPECT_EQ(constant, controller.GetControllerConstant());
     EXPECT_EQ(layerCount, constant->m_LayerCount);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ControllerTest, RecordedSizeBeyondTheStreamIsNotReserved)
+{
+    AnimatorController& empty = MakeController("Huge");
+    DynamicArray<uint8_t> bytes = WriteEntry(empty);
+    const uint32_t huge = 64u << 20;
+    std::memcpy(bytes.begin() + 8, &huge, 4); // m_ControllerSize after the padded name "Huge"
+    AnimatorController& back = ReadBack(bytes, "Back");
+    ASSERT_NE(nullptr, back.GetControllerConstant());
+    EXPECT_EQ(huge, back.GetControllerSize()); // kept as stored
+    EXPECT_LT(back.GetAllocator().GetCapacity(), size_t(1) << 20);
+
+    // A recorded size that fits is reserved as one block.
+    AnimatorController& source = MakePopulated("Fits");
+    DynamicArray<uint8_t> populated = WriteEntry(source);
+    AnimatorController& fits = ReadBack(populated, "Fits");
+    EXPECT_EQ(2048u, fits.GetAllocator().GetCapacity());
 }
 } // namespace
