@@ -178,7 +178,33 @@ void AnimationClip::OnLoaded(int)
 void AnimationClip::CheckConsistency()
 {
     if (m_AnimationType == kLegacy || m_AnimationType == kGeneric || m_AnimationType == kHumanoid)
+    {
+        // The animator samples humanoid slots by these indices on worker threads, unchecked.
+        const ClipMuscleConstant* muscle = GetMuscleClip();
+        if (muscle == nullptr)
+            return;
+        const muscle::Clip& clip = muscle->m_Clip.data;
+        const uint64_t curves = uint64_t(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount +
+                                clip.m_ConstantClip.data.size();
+        for (int32_t slot = 0; slot < muscle->m_IndexArray.size; ++slot)
+        {
+            const int index = muscle->m_IndexArray.data[slot];
+            if (index == -1 || (index >= 0 && uint64_t(index) < curves))
+                continue;
+            const std::string message =
+                FormatString("Animation clip '%s': humanoid slot %d names curve %d of %llu; its compiled clip is "
+                             "dropped.",
+                             GetName(), int(slot), index, (unsigned long long)curves);
+            LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+            m_MuscleClipSize = 0;
+            m_MuscleClip.reset();
+            m_MuscleAllocator.Release();
+            m_ClipBindingConstant.genericBindings.clear();
+            m_ClipBindingConstant.pptrCurveMapping.clear();
+            return;
+        }
         return;
+    }
     m_MuscleClipSize = 0;
     m_MuscleClip.reset();
     m_MuscleAllocator.Release();

@@ -43,12 +43,9 @@ std::vector<ScriptBindingTable*> s_ScriptTables;
 
 uint32_t ContinueCRC(uint32_t crc, const char* bytes, size_t length)
 {
+    const uint32_t* table = GetCrc32Table();
     for (size_t i = 0; i < length; ++i)
-    {
-        crc ^= uint8_t(bytes[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+        crc = table[(crc ^ uint8_t(bytes[i])) & 0xFFu] ^ (crc >> 8);
     return crc;
 }
 
@@ -246,6 +243,26 @@ Velto::GameObject* BindableGameObject(const ClipGenericBinding& binding, Velto::
     return target.GetGameObject();
 }
 } // namespace
+
+const uint32_t* GetCrc32Table()
+{
+    struct Table
+    {
+        uint32_t entries[256];
+        Table()
+        {
+            for (uint32_t i = 0; i < 256; ++i)
+            {
+                uint32_t crc = i;
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+                entries[i] = crc;
+            }
+        }
+    };
+    static const Table s_Table;
+    return s_Table.entries;
+}
 
 uint32_t AnimationCRC32(const char* bytes, size_t length)
 {

@@ -41,8 +41,11 @@ struct BoundValue
     uint32_t customAttribute = 0;
 };
 
-// CRC-32 of the bytes (reflected, polynomial 0x04C11DB7): paths and attributes.
+// CRC-32 of the bytes (reflected, polynomial 0x04C11DB7): paths, attributes, names and
+// parameter ids of the animation runtime.
 uint32_t AnimationCRC32(const char* bytes, size_t length);
+// The shared 256-entry lookup table of that CRC-32; built at the first call, then read-only.
+const uint32_t* GetCrc32Table();
 
 // The value type (100002 float, 100001 bool), or -1 with an unbound value.
 int BindGenericFloatValue(const ClipGenericBinding& binding, Velto::Component& target, BoundValue& out);

@@ -21,24 +21,29 @@ void* ChainedAllocator::Allocate(size_t bytes, size_t alignment)
 {
     if (alignment == 0)
         alignment = 1;
-    if (!m_Blocks.empty())
+    // The current block first; else one new block that holds the request at any alignment.
+    for (int attempt = 0; attempt < 2; ++attempt)
     {
-        Block& block = m_Blocks.back();
-        const size_t start = (block.used + alignment - 1) & ~(alignment - 1);
-        if (start <= block.size && bytes <= block.size - start)
+        if (!m_Blocks.empty())
         {
-            block.used = start + bytes;
-            return block.data + start;
+            Block& block = m_Blocks.back();
+            const uintptr_t base = uintptr_t(block.data);
+            const size_t start = ((base + block.used + alignment - 1) & ~uintptr_t(alignment - 1)) - base;
+            if (start <= block.size && bytes <= block.size - start)
+            {
+                block.used = start + bytes;
+                return block.data + start;
+            }
+        }
+        if (attempt == 0)
+        {
+            const size_t blocks = m_Blocks.size();
+            Reserve(std::max(m_BlockSize, bytes + alignment));
+            if (m_Blocks.size() == blocks)
+                return nullptr;
         }
     }
-    Reserve(std::max(m_BlockSize, bytes + alignment));
-    if (m_Blocks.empty())
-        return nullptr;
-    Block& block = m_Blocks.back();
-    if (block.size < bytes)
-        return nullptr;
-    block.used = bytes;
-    return block.data;
+    return nullptr;
 }
 
 void ChainedAllocator::Release()

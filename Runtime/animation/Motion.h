@@ -9,22 +9,49 @@
 
 #include "Runtime/objects/NamedObject.h"
 
+namespace tarvel
+{
+namespace memory
+{
+// What the animation runtime creates its records through: the same creation code can place them
+// in the heap, in an arena released at once, or inside a block that already exists.
+class Allocator
+{
+public:
+    // At least `size` bytes at a multiple of `alignment` (a power of two), or null.
+    virtual void* Allocate(size_t size, size_t alignment) = 0;
+    virtual void Deallocate(void* pointer) = 0;
+    virtual ~Allocator() = default;
+};
+} // namespace memory
+} // namespace tarvel
+
 // Memory handed out from a list of blocks and released only all at once. A reserve of one block
 // of the right size lets a clip read from a file fit in one allocation.
-class ChainedAllocator
+class ChainedAllocator : public tarvel::memory::Allocator
 {
 public:
     explicit ChainedAllocator(size_t blockSize = 4096) : m_BlockSize(blockSize) {}
-    ~ChainedAllocator() { Release(); }
+    ~ChainedAllocator() override { Release(); }
     ChainedAllocator(const ChainedAllocator&) = delete;
     ChainedAllocator& operator=(const ChainedAllocator&) = delete;
 
     // Adds an empty block of at least `bytes` (nothing for 0).
     void Reserve(size_t bytes);
     // Zero-filled memory; null only when the system is out of memory.
-    void* Allocate(size_t bytes, size_t alignment);
+    void* Allocate(size_t bytes, size_t alignment) override;
+    // Records live until the whole allocator is released.
+    void Deallocate(void*) override {}
     void Release();
     bool IsEmpty() const { return m_Blocks.empty(); }
+    // The bytes of all blocks together.
+    size_t GetCapacity() const
+    {
+        size_t bytes = 0;
+        for (const Block& block : m_Blocks)
+            bytes += block.size;
+        return bytes;
+    }
 
 private:
     struct Block
@@ -36,6 +63,14 @@ private:
     size_t m_BlockSize;
     std::vector<Block> m_Blocks;
 };
+
+namespace tarvel
+{
+namespace memory
+{
+using ::ChainedAllocator;
+}
+} // namespace tarvel
 
 class Motion : public NamedObject
 {

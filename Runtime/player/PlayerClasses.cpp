@@ -1,6 +1,7 @@
 #include "Runtime/player/PlayerClasses.h"
 
 #include "Runtime/animation/Animation.h"
+#include "Runtime/animator/AnimatorController.h"
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/lighting/LensFlare.h"
@@ -366,6 +367,7 @@ void RegisterPlayerClasses()
     static const AnimationHost s_AnimationHost = {&AnimationTime, &AnimationInsideFixedStep, &InstallAnimationLoopHook,
                                                   &SetIAnimationStateNetworkProvider};
     RegisterAnimationClasses(&s_AnimationHost);
+    RegisterAnimatorClasses();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);

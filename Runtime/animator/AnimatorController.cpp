@@ -1,0 +1,78 @@
+#include "Runtime/animator/AnimatorController.h"
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/animator/MuscleClipCurveNames.h"
+#include "Runtime/animator/PlugNames.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/SerializeMacros.h"
+
+AnimatorController::AnimatorController(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_Allocator(4096), m_Controller(nullptr), m_ControllerSize(0)
+{
+}
+
+AnimatorController::~AnimatorController()
+{
+    NotifyObjectUsers();
+    m_TOS.clear();
+    m_Controller = nullptr;
+    m_Allocator.Release();
+}
+
+void AnimatorController::EnsureConstant(uint64_t reserve)
+{
+    if (m_Controller != nullptr)
+        return;
+    // A blob of the recorded size lands in one block.
+    m_Allocator.Reserve(size_t(reserve));
+    void* memory = m_Allocator.Allocate(sizeof(tarvel::ControllerConstant), 4);
+    if (memory != nullptr)
+        m_Controller = new (memory) tarvel::ControllerConstant();
+}
+
+void AnimatorController::DropConstant(const char* reason)
+{
+    const std::string message = std::string("AnimatorController '") + GetName() +
+                                "': the compiled controller is damaged (" + reason +
+                                "); it is dropped and no animator plays it.";
+    LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+    m_Controller = nullptr;
+    m_Allocator.Release();
+    // The size described the dropped blob: a later transfer must not reserve it for an empty one.
+    m_ControllerSize = 0;
+}
+
+void AnimatorController::SetControllerConstant(tarvel::ControllerConstant* constant, uint32_t size)
+{
+    m_Controller = constant;
+    m_ControllerSize = size;
+}
+
+void AnimatorController::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_Controller == nullptr)
+        return;
+    std::string problem;
+    if (!tarvel::CheckControllerConstant(*m_Controller, uint32_t(m_AnimationClips.size()), problem))
+        DropConstant(problem.c_str());
+}
+
+core::string AnimatorController::NameFromId(uint32_t id) const
+{
+    const TOS::const_iterator it = m_TOS.lower_bound(id);
+    return it != m_TOS.end() && it->first == id ? it->second : core::string();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AnimatorController)
+
+void RegisterAnimatorClasses()
+{
+    AttachBuiltClass(AnimatorController::GetClassIDStatic(), &DescribeBuiltClass<AnimatorController>);
+    // The name tables are read-only once the animator classes exist.
+    tarvel::BuildMuscleClipCurveNames();
+    tarvel::GetPlugNameTable();
+}
