@@ -8,17 +8,11 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/player/PlayerClasses.h"
+#include "tests/support/EngineClasses.h"
 
 inline void StartBenchPlayerEngine()
 {
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
-    RegisterPlayerClasses();
-    if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-        RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    Velto::GameObject::InitializeMessageIdentifiers();
-    GetManagerTable().InitializeClassIDs();
-    Object::InitializeAllClasses();
-    Velto::GameObject::InitializeMessageHandlers();
+    test_support::InitializePlayerClasses();
 }

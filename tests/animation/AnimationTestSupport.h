@@ -21,6 +21,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/PlayerClasses.h"
 #include "tests/support/ObjectsMadeDuringTest.h"
+#include "tests/support/EngineClasses.h"
 
 namespace animation_test
 {
@@ -49,19 +50,8 @@ inline const AnimationHost*& PlayerHost()
     return s_Host;
 }
 
-inline std::string& LogText()
-{
-    static std::string s_Log;
-    return s_Log;
-}
-
-inline void RecordLog(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof(text), format, args);
-    LogText() += text;
-    LogText() += "\n";
-}
+using test_support::LogText;
+using test_support::RecordLog;
 
 inline int CountOf(const std::string& text, const std::string& needle)
 {

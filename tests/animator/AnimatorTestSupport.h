@@ -21,35 +21,18 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
+#include "tests/support/EngineClasses.h"
 
 namespace animator_test
 {
-inline std::string& LogText()
-{
-    static std::string s_Log;
-    return s_Log;
-}
-
-inline void RecordLog(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof(text), format, args);
-    LogText() += text;
-    LogText() += "\n";
-}
+using test_support::LogText;
+using test_support::RecordLog;
 
 inline void EnsureEngine()
 {
     static const bool s_Ready = []
     {
-        RegisterPlayerClasses();
-        if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-            RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        test_support::InitializePlayerClasses();
         AddLogListener(&RecordLog);
         return true;
     }();

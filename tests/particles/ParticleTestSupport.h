@@ -25,6 +25,7 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
+#include "tests/support/EngineClasses.h"
 
 namespace particle_test
 {
@@ -109,19 +110,8 @@ inline const ParticleSystemHost& TestHost()
     return s_Host;
 }
 
-inline std::string& LogText()
-{
-    static std::string s_Log;
-    return s_Log;
-}
-
-inline void RecordLog(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof(text), format, args);
-    LogText() += text;
-    LogText() += "\n";
-}
+using test_support::LogText;
+using test_support::RecordLog;
 
 // "OnParticleCollision" as the transforms receive it: (receiving game object, argument's game object).
 inline std::vector<std::pair<int, int>>& ParticleMessages()

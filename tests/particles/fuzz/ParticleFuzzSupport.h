@@ -16,6 +16,7 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
+#include "tests/support/EngineClasses.h"
 
 namespace particle_fuzz
 {
@@ -23,14 +24,7 @@ inline ParticleSystem& FuzzSystem()
 {
     static ParticleSystem* s_System = []
     {
-        RegisterPlayerClasses();
-        if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-            RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::InitializeMessageHandlers();
+        test_support::InitializePlayerClasses();
         Velto::GameObject* gameObject = CreateGameObjectWithComponents("Fuzzed", "Transform", nullptr);
         core::string error;
         return static_cast<ParticleSystem*>(AddComponent(*gameObject, kClassIDParticleSystem, nullptr, &error));

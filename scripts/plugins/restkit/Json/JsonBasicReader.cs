@@ -203,26 +203,9 @@ public class JsonBasicReader
         skipWhitespace();
         if (index == json.Length)
             return JsonToken.None;
-        char c = json[index++];
-        switch (c)
-        {
-            case '{':
-                return JsonToken.ObjectOpen;
-            case '}':
-                return JsonToken.ObjectClose;
-            case '[':
-                return JsonToken.ArrayOpen;
-            case ']':
-                return JsonToken.ArrayClose;
-            case ':':
-                return JsonToken.Colon;
-            case ',':
-                return JsonToken.Comma;
-            case '"':
-                return JsonToken.String;
-        }
-        if (c == '-' || (c >= '0' && c <= '9'))
-            return JsonToken.Number;
+        JsonToken token = JsonTokenCodec.TokenStartingWith(json[index++]);
+        if (token != JsonToken.None)
+            return token;
         index--;
         if (matches("false"))
             return JsonToken.False;

@@ -361,12 +361,9 @@ public static class JsonTokenCodec
         return nextToken(json, ref index);
     }
 
-    private static JsonToken nextToken(char[] json, ref int index)
+    // The token that a character opens on its own (punctuation, a string, a number); None for others.
+    internal static JsonToken TokenStartingWith(char c)
     {
-        skipWhitespace(json, ref index);
-        if (index == json.Length)
-            return JsonToken.None;
-        char c = json[index++];
         switch (c)
         {
             case '{':
@@ -383,19 +380,20 @@ public static class JsonTokenCodec
                 return JsonToken.Comma;
             case '"':
                 return JsonToken.String;
-            case '-':
-            case '0':
-            case '1':
-            case '2':
-            case '3':
-            case '4':
-            case '5':
-            case '6':
-            case '7':
-            case '8':
-            case '9':
-                return JsonToken.Number;
         }
+        if (c == '-' || (c >= '0' && c <= '9'))
+            return JsonToken.Number;
+        return JsonToken.None;
+    }
+
+    private static JsonToken nextToken(char[] json, ref int index)
+    {
+        skipWhitespace(json, ref index);
+        if (index == json.Length)
+            return JsonToken.None;
+        JsonToken token = TokenStartingWith(json[index++]);
+        if (token != JsonToken.None)
+            return token;
         index--;
         int remaining = json.Length - index;
         if (remaining >= 5 && json[index] == 'f' && json[index + 1] == 'a' && json[index + 2] == 'l' &&
