@@ -414,6 +414,16 @@ void FreeValueMask(ValueMask* mask, memory::Allocator& allocator)
 
 namespace
 {
+// The three vector arrays of a value array, by slot.
+struct VectorStorage
+{
+    ValueSlot slot;
+    OffsetPtr<float4> ValueArray::*storage;
+};
+const VectorStorage kVectorStorages[] = {{kPositionSlot, &ValueArray::m_PositionValues},
+                                         {kQuaternionSlot, &ValueArray::m_QuaternionValues},
+                                         {kScaleSlot, &ValueArray::m_ScaleValues}};
+
 template <class Op> void ForEachFlag(ValueMask& mask, const ValueMask* other, Op op)
 {
     for (int slot = kIntSlot; slot < kValueSlotCount; ++slot)
@@ -556,15 +566,7 @@ void LayerValues(const ValueArray& defaults, const ValueArray& layerValues, cons
     const bool additive = blendingMode == kLayerAdditive;
     const float4 w4 = Splat(weight);
 
-    struct Pass
-    {
-        ValueSlot slot;
-        OffsetPtr<float4> ValueArray::*storage;
-    };
-    const Pass passes[] = {{kPositionSlot, &ValueArray::m_PositionValues},
-                           {kQuaternionSlot, &ValueArray::m_QuaternionValues},
-                           {kScaleSlot, &ValueArray::m_ScaleValues}};
-    for (const Pass& pass : passes)
+    for (const VectorStorage& pass : kVectorStorages)
     {
         const uint8_t* flags = nullptr;
         const uint32_t n = MaskedCount(output.GetCount(pass.slot), layerMask, pass.slot, flags);
@@ -650,14 +652,7 @@ void LayerValues(const ValueArray& defaults, const ValueArray& layerValues, cons
 
 void SubtractReferenceValues(const ValueArray& reference, ValueArray& values, const ValueMask& mask)
 {
-    const struct
-    {
-        ValueSlot slot;
-        OffsetPtr<float4> ValueArray::*storage;
-    } vectors[] = {{kPositionSlot, &ValueArray::m_PositionValues},
-                   {kQuaternionSlot, &ValueArray::m_QuaternionValues},
-                   {kScaleSlot, &ValueArray::m_ScaleValues}};
-    for (const auto& vector : vectors)
+    for (const VectorStorage& vector : kVectorStorages)
     {
         const uint8_t* flags = nullptr;
         const uint32_t n = MaskedCount(values.GetCount(vector.slot), mask, vector.slot, flags);
@@ -682,14 +677,7 @@ void AddWeightedDifference(const ValueArray& a, const ValueArray& b, ValueArray&
                            const ValueMask& mask)
 {
     const float4 w4 = Splat(weight);
-    const struct
-    {
-        ValueSlot slot;
-        OffsetPtr<float4> ValueArray::*storage;
-    } vectors[] = {{kPositionSlot, &ValueArray::m_PositionValues},
-                   {kQuaternionSlot, &ValueArray::m_QuaternionValues},
-                   {kScaleSlot, &ValueArray::m_ScaleValues}};
-    for (const auto& vector : vectors)
+    for (const VectorStorage& vector : kVectorStorages)
     {
         const uint8_t* flags = nullptr;
         const uint32_t n = MaskedCount(target.GetCount(vector.slot), mask, vector.slot, flags);
