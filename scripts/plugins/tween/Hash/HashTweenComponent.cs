@@ -104,7 +104,10 @@ public partial class HashTweenComponent : MonoBehaviour
         if (!options.Contains(HashTweenTexts.Target))
             options[HashTweenTexts.Target] = target;
         liveTweenTables.Insert(0, options);
-        target.AddComponent("HashTweenComponent");
+        // By type: a class added by name needs a script asset in the data, which a scene that only
+        // calls the entry points does not have. Awake runs inside the call all the same.
+        if (target.AddComponentOfType(typeof(HashTweenComponent)) == null)
+            liveTweenTables.Remove(options);
     }
 
     public static string MakeTweenId()

@@ -48,19 +48,21 @@ public partial class HashTweenComponent
 
     void Update()
     {
-        if (running && !usePhysics)
+        if (!usePhysics)
             DriveFrame();
     }
 
     void FixedUpdate()
     {
-        if (running && usePhysics)
+        if (usePhysics)
             DriveFrame();
     }
 
-    // A NaN progress fails both tests and finishes the run.
-    void DriveFrame()
+    // One frame of a running tween. A NaN progress fails both tests and finishes the run.
+    public void DriveFrame()
     {
+        if (!running)
+            return;
         if (!backwards)
         {
             if (progress < 1F)

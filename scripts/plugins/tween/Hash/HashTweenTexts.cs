@@ -87,7 +87,7 @@ public static class HashTweenTexts
     public const string NoLookTarget = "HashTweenComponent: a facing tween needs the looktarget option on: ";
     public const string CallbackNotText = "HashTweenComponent: callbacks are given by method name (text); ";
     public const string UnknownKind = "HashTweenComponent: no tween of kind and variant ";
-    public const string NoEaseCurve = "HashTweenComponent: ease kind {0} has no curve for the {1} tween on {2}.";
+    public const string NoEaseCurve = "HashTweenComponent: ease kind {0} has no curve for the {1} tween on: {2}";
     public const string BadValueOption = "HashTweenComponent: option {0} on {1} holds {2}, not a {3}.";
     public const string BadEnumOption = "HashTweenComponent: option {0} on {1} names no {2}: {3}; using {4}.";
     public const string NoAudioClip = "HashTweenComponent: a clip tween needs the audioclip option on: ";

@@ -1,0 +1,157 @@
+using System.Collections;
+using ScriptChecks;
+using VeltoEngine;
+using Hash = HashTweenComponent;
+
+namespace HashTweenScripts
+{
+    public static class RunCycleChecks
+    {
+        static Hash Value(GameObject target, params object[] more)
+        {
+            Hashtable options = Hash.MakeOptions(more);
+            options["from"] = 0F;
+            options["to"] = 1F;
+            options["onupdate"] = "Updated";
+            Hash.AnimateValue(target, options);
+            return HashRig.Newest(target);
+        }
+
+        static int Count(string prefix)
+        {
+            int count = 0;
+            foreach (string line in TweenProbe.Log)
+                count += line.StartsWith(prefix) ? 1 : 0;
+            return count;
+        }
+
+        public static void Run(CheckTable table)
+        {
+            GameObject instant = HashRig.Make("instant");
+            instant.AddComponentOfType(typeof(TweenProbe));
+            Hash zero = Value(instant, "time", 0F);
+            HashRig.Start(zero);
+            int frames = HashRig.RunFrames(zero, 10);
+            table.Int("time 0: two driver calls", frames, 2);
+            table.Int("time 0: two values", TweenProbe.Values.Count, 2);
+            table.Equal("time 0: progress 0 first", TweenProbe.Values[0], 0F);
+            table.Equal("time 0: then the end", TweenProbe.Values[1], 1F);
+
+            GameObject swing = HashRig.Make("swing");
+            swing.AddComponentOfType(typeof(TweenProbe));
+            Hash pingPong = Value(swing, "time", 0.25F, "loop", "backandforth", "onstart", "Started", "oncomplete", "Completed");
+            HashRig.Start(pingPong);
+            TweenProbe.Values.Clear();
+            HashRig.RunFrames(pingPong, 60);
+            int starts = Count("start swing");
+            int completes = Count("complete swing");
+            table.Bool("back and forth: several runs", completes >= 3, true);
+            table.Int("back and forth: a start per run", starts, completes + 1);
+            table.Bool("back and forth: still registered", Hash.CountTweens() == 1, true);
+            pingPong.RetireTween();
+
+            // Each run's end value alternates between the ends.
+            GameObject turns = HashRig.Make("turns");
+            Hash alternating = Value(turns, "time", 0.1F, "loop", Hash.LoopKind.BackAndForth);
+            HashRig.Start(alternating);
+            bool wasBackwards = alternating.backwards;
+            int runs = 0;
+            for (int frame = 0; frame < 100 && runs < 3; frame++)
+            {
+                alternating.DriveFrame();
+                if (alternating.backwards != wasBackwards)
+                {
+                    runs++;
+                    wasBackwards = alternating.backwards;
+                    table.Equal("run " + runs + " ends at", alternating.options["onupdateparam"], runs % 2 == 1 ? 1F : 0F);
+                }
+            }
+            alternating.RetireTween();
+
+            GameObject again = HashRig.Make("again");
+            Hash repeat = Value(again, "time", 0.1F, "loop", "Repeat");
+            HashRig.Start(repeat);
+            for (int frame = 0; frame < 8; frame++)
+                repeat.DriveFrame();
+            table.Bool("repeat: still running", repeat.running, true);
+            table.Same("repeat: restarted from 0", repeat.progress < 0.5F ? 0F : 1F, 0F);
+            repeat.RetireTween();
+
+            GameObject idle = HashRig.Make("idle");
+            Hash three = Value(idle, "time", 0.1F, "loop", (Hash.LoopKind)3);
+            HashRig.Start(three);
+            HashRig.RunFrames(three, 100);
+            table.Bool("loop 3: not running", three.running, false);
+            table.Bool("loop 3: not retired", three.retired, false);
+            table.Int("loop 3: table stays", Hash.CountTweens(), 1);
+            table.Bool("loop 3: component stays", HashRig.Newest(idle) == three, true);
+            three.RetireTween();
+
+            // A facing turn about y only, brought to the near side.
+            GameObject facer = HashRig.Make("facer");
+            facer.transform.eulerAngles = new Vector3(0F, 10F, 0F);
+            Hash.AnimateFacingTo(facer, Hash.MakeOptions("looktarget", new Vector3(-1F, 5F, 5.67128F), "axis", "y", "time", 0.1F,
+                                                         "ease", "Linear"));
+            Hash facing = HashRig.Newest(facer);
+            HashRig.Start(facing);
+            table.Near("end yaw on the near side", facing.vector3Slots[1].y, -10F, 0.01F);
+            table.Near("pitch kept", facing.vector3Slots[1].x, 0F, 1e-4F);
+            HashRig.RunFrames(facing, 100);
+            table.Near("faced", facer.transform.eulerAngles.y, 350F, 0.01F);
+
+            // The component's own table goes with its object; a registry walk drops a dead target.
+            GameObject doomed = HashRig.Make("doomed");
+            Value(doomed, "time", 1F);
+            table.Int("registered", Hash.CountTweens(), 1);
+            Object.DestroyImmediate(doomed);
+            table.Int("gone with its object", Hash.liveTweenTables.Count, 0);
+            GameObject dead = HashRig.Make("dead");
+            Hashtable orphan = Hash.MakeOptions("target", dead, "kind", "value", "variant", "float", "id", "orphan");
+            Hash.liveTweenTables.Add(orphan);
+            Object.DestroyImmediate(dead);
+            table.Int("dead target by kind", Hash.CountTweens("value"), 0);
+            table.Int("dead target dropped", Hash.liveTweenTables.Count, 0);
+
+            GameObject kinds = HashRig.Make("kinds");
+            Value(kinds, "time", 1F);
+            Hash.AnimateColorTo(kinds, Color.red, 1F);
+            table.Int("count all", Hash.CountTweens(), 2);
+            table.Int("count by kind", Hash.CountTweens("VALUE"), 1);
+            table.Int("count by kind and variant", Hash.CountTweens("colorto"), 1);
+            table.Int("count by a longer text", Hash.CountTweens("colortoo"), 0);
+        }
+
+        // A filler that finds no source retires the tween before it runs: no frame touches a null source.
+        public static void NoAudioSource(CheckTable table)
+        {
+            GameObject silent = HashRig.Make("silent");
+            Hash.AnimateAudioTo(silent, 0.5F, 1F, 1F);
+            Hash tween = HashRig.Newest(silent);
+            HashRig.Start(tween);
+            table.Bool("not running", tween.running, false);
+            table.Int("registry empty", Hash.CountTweens(), 0);
+            tween.DriveFrame();
+            table.Bool("still not running", tween.running, false);
+        }
+
+        public static void UnknownKind(CheckTable table)
+        {
+            GameObject odd = HashRig.Make("odd");
+            Hash.LaunchTween(odd, Hash.MakeOptions("kind", "wobble", "variant", "to"));
+            Hash tween = HashRig.Newest(odd);
+            HashRig.Start(tween);
+            table.Bool("not running", tween.running, false);
+            table.Int("registry empty", Hash.CountTweens(), 0);
+        }
+
+        public static void FacingWithoutTarget(CheckTable table)
+        {
+            GameObject facer = HashRig.Make("facer");
+            Hash.LaunchTween(facer, Hash.MakeOptions("kind", "look", "variant", "to"));
+            Hash tween = HashRig.Newest(facer);
+            HashRig.Start(tween);
+            table.Bool("not running", tween.running, false);
+            table.Int("registry empty", Hash.CountTweens(), 0);
+        }
+    }
+}
