@@ -87,6 +87,7 @@ TEST(HashTweenReportTest, BadInputIsReportedOnceAndNothingRunsOn)
         {"ValueWithoutCallback", kLogTypeError, 1, "a value tween needs the from, to and onupdate options: valued"},
         {"ValueOfBadType", kLogTypeError, 1, "a value tween animates a float, Vector2, Vector3, Rect or Color, not: String"},
         {"FadeWithoutOverlay", kLogTypeError, 2, "no fade overlay exists"},
+        {"NoOptions", kLogTypeError, 1, "no tween options for this component on: bare"},
         {"FacingWithoutTarget", kLogTypeError, 1, "a facing tween needs the looktarget option on: facer"},
     };
     for (const ReportingGroup& expected : groups)

@@ -34,6 +34,7 @@ namespace HashTweenScripts
                     case "RunCycle": RunCycleChecks.Run(table); break;
                     case "NoAudioSource": RunCycleChecks.NoAudioSource(table); break;
                     case "UnknownKind": RunCycleChecks.UnknownKind(table); break;
+                    case "NoOptions": RunCycleChecks.NoOptions(table); break;
                     case "FacingWithoutTarget": RunCycleChecks.FacingWithoutTarget(table); break;
                     case "Conflicts": ConflictChecks.Run(table); break;
                     case "CallbackNotText": ConflictChecks.CallbackNotText(table); break;

@@ -87,6 +87,22 @@ namespace HashTweenScripts
             table.Bool("loop 3: component stays", HashRig.Newest(idle) == three, true);
             three.RetireTween();
 
+            // Re-enabled after a pause: at once while running, through the rest of the delay before it.
+            GameObject held = HashRig.Make("held");
+            Hash paused = Value(held, "time", 1F);
+            HashRig.Start(paused);
+            paused.paused = true;
+            paused.enabled = false;
+            paused.enabled = true;
+            table.Bool("resumed: no longer paused", paused.paused, false);
+            table.Bool("resumed: no delay wait", paused.resumeAfterDelay, false);
+            paused.startDelay = 0.5F;
+            paused.paused = true;
+            paused.enabled = false;
+            paused.enabled = true;
+            table.Bool("resumed in the delay: waits the rest", paused.resumeAfterDelay, true);
+            paused.RetireTween();
+
             // A facing turn about y only, brought to the near side.
             GameObject facer = HashRig.Make("facer");
             facer.transform.eulerAngles = new Vector3(0F, 10F, 0F);
@@ -142,6 +158,17 @@ namespace HashTweenScripts
             HashRig.Start(tween);
             table.Bool("not running", tween.running, false);
             table.Int("registry empty", Hash.CountTweens(), 0);
+        }
+
+        // A component added by hand finds no table: it reports and goes.
+        public static void NoOptions(CheckTable table)
+        {
+            GameObject bare = HashRig.Make("bare");
+            Hash added = (Hash)bare.AddComponentOfType(typeof(Hash));
+            table.Bool("retired", added.retired, true);
+            table.Bool("no table", added.options == null, true);
+            added.DriveFrame();
+            table.Bool("never runs", added.running, false);
         }
 
         public static void FacingWithoutTarget(CheckTable table)
