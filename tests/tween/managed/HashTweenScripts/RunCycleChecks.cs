@@ -87,6 +87,22 @@ namespace HashTweenScripts
             table.Bool("loop 3: component stays", HashRig.Newest(idle) == three, true);
             three.RetireTween();
 
+            // Real time counts from the last recorded reading: a first step after 2 s of waiting
+            // takes a 4 s tween about halfway.
+            GameObject clocked = HashRig.Make("clocked");
+            Hash real = Value(clocked, "time", 4F, "realtime", true);
+            HashRig.Start(real);
+            real.realTimeAtLastStep = Time.realtimeSinceStartup - 2F;
+            real.DriveFrame();
+            table.Near("real time: the wait counts", real.progress, 0.5F, 0.05F);
+            Hash scaled = Value(HashRig.Make("scaled"), "time", 4F);
+            HashRig.Start(scaled);
+            scaled.realTimeAtLastStep = Time.realtimeSinceStartup - 2F;
+            scaled.DriveFrame();
+            table.Same("game time: one frame", scaled.progress, Time.deltaTime / 4F);
+            real.RetireTween();
+            scaled.RetireTween();
+
             // Re-enabled after a pause: at once while running, through the rest of the delay before it.
             GameObject held = HashRig.Make("held");
             Hash paused = Value(held, "time", 1F);
