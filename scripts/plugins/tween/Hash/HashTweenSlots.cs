@@ -53,6 +53,24 @@ public partial class HashTweenComponent
                 FillLookSlots();
                 applyStep = StepLook;
                 break;
+            case HashTweenTexts.RotateKind:
+                if (variant != HashTweenTexts.ToVariant)
+                {
+                    RetireUnknownKind();
+                    return;
+                }
+                FillRotateToSlots();
+                applyStep = StepRotateTo;
+                break;
+            case HashTweenTexts.MoveKind:
+                if (variant != HashTweenTexts.ByVariant && variant != HashTweenTexts.AddVariant)
+                {
+                    RetireUnknownKind();
+                    return;
+                }
+                FillMoveBySlots();
+                applyStep = StepMoveBy;
+                break;
             default:
                 RetireUnknownKind();
                 return;

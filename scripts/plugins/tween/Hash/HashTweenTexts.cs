@@ -41,6 +41,8 @@ public static class HashTweenTexts
     public const string LookTarget = "looktarget";
     public const string Up = "up";
     public const string Axis = "axis";
+    public const string FacePath = "facepath";
+    public const string LookTime = "looktime";
     public const string OnStart = "onstart";
     public const string OnUpdate = "onupdate";
     public const string OnComplete = "oncomplete";

@@ -131,6 +131,53 @@ namespace HashTweenScripts
             HashRig.RunFrames(facing, 100);
             table.Near("faced", facer.transform.eulerAngles.y, 350F, 0.01F);
 
+            // Warm-up: a move of no distance in no time ends within two frames where it began.
+            GameObject warm = HashRig.Make("warm");
+            warm.transform.position = new Vector3(1F, 2F, 3F);
+            Hash.WarmUp(warm);
+            Hash warmUp = HashRig.Newest(warm);
+            HashRig.Start(warmUp);
+            table.Int("warm-up: frames", HashRig.RunFrames(warmUp, 10), 2);
+            table.Same("warm-up: in place", warm.transform.position, new Vector3(1F, 2F, 3F));
+            table.Bool("warm-up: retired", warmUp.retired, true);
+
+            GameObject moved = HashRig.Make("moved");
+            moved.transform.position = new Vector3(1F, 1F, 1F);
+            Hash.AnimatePositionBy(moved, Hash.MakeOptions("amount", new Vector3(3F, 4F, 0F), "speed", 2F, "ease", "linear"));
+            Hash moveBy = HashRig.Newest(moved);
+            HashRig.Start(moveBy);
+            table.Same("move by: speed sets the time", moveBy.duration, 2.5F);
+            HashRig.RunFrames(moveBy, 400);
+            table.Near("move by: arrives", moved.transform.position, new Vector3(4F, 5F, 1F), 1e-4F);
+
+            // A moving tween with a look target turns toward it a damped step each late update.
+            GameObject walker = HashRig.Make("walker");
+            Hash.AnimatePositionBy(walker, Hash.MakeOptions("amount", new Vector3(10F, 0F, 0F), "facepath", true, "time", 1F));
+            Hash walk = HashRig.Newest(walker);
+            HashRig.Start(walk);
+            table.Same("face path: the end is the look target", (Vector3)walk.options["looktarget"], new Vector3(10F, 0F, 0F));
+            typeof(Hash).GetMethod("LateUpdate", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)
+                .Invoke(walk, null);
+            float x = 2F * Time.deltaTime / 0.0075F;
+            float share = (1F + x) / (1F + x + 0.48F * x * x + 0.235F * x * x * x);
+            table.Near("late look: a damped share of the turn", walker.transform.eulerAngles.y, 90F - 90F * share, 0.05F);
+            walk.RetireTween();
+            GameObject looker = HashRig.Make("looker");
+            Hash.ApproachLook(looker, Hash.MakeOptions("looktarget", new Vector3(10F, 10F, 0F), "axis", "y"));
+            table.Near("approach look about y: no pitch", looker.transform.eulerAngles.x, 0F, 1e-4F);
+            table.Bool("approach look about y: some yaw", looker.transform.eulerAngles.y > 1F, true);
+
+            // Facing from, about y only: faces the point at once, then turns back.
+            GameObject turner = HashRig.Make("turner");
+            Hash.AnimateFacingFrom(turner, Hash.MakeOptions("looktarget", new Vector3(5F, 3F, 5F), "axis", "y", "time", 0.1F,
+                                                            "ease", "linear"));
+            table.Near("facing from: turned at once", turner.transform.eulerAngles, new Vector3(0F, 45F, 0F), 1e-3F);
+            Hash turnBack = HashRig.Newest(turner);
+            table.Equal("facing from: a rotation back", turnBack.kind + "/" + turnBack.variant, "rotate/to");
+            HashRig.Start(turnBack);
+            HashRig.RunFrames(turnBack, 100);
+            table.Near("facing from: back where it faced", turner.transform.eulerAngles, Vector3.zero, 1e-3F);
+
             // The component's own table goes with its object; a registry walk drops a dead target.
             GameObject doomed = HashRig.Make("doomed");
             Value(doomed, "time", 1F);
