@@ -98,4 +98,33 @@ void BM_TweenStepAgainstPlainLerp(benchmark::State& state)
         [&] { benchmark::DoNotOptimize(Invoke(plain, kFrames, result)); });
 }
 BENCHMARK(BM_TweenStepAgainstPlainLerp)->Unit(benchmark::kMillisecond);
+
+// 1 000 running option-table audio tweens stepped by their frame driver, against a plain loop
+// setting the volume and pitch of 1 000 sources; "ratio" is tween time over plain time per frame.
+MonoMethod* HashLoopMethod(const char* name)
+{
+    MonoManager* manager = LoadTweenBenchManager();
+    MonoClass* loops = manager != nullptr ? manager->FindClassInImages("TweenBench", "HashTweenLoops") : nullptr;
+    return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;
+}
+
+void BM_HashAudioTweenAgainstPlainLerp(benchmark::State& state)
+{
+    MonoMethod* prepare = HashLoopMethod("Prepare");
+    MonoMethod* tweens = HashLoopMethod("StepTweens");
+    MonoMethod* plain = HashLoopMethod("LerpPlain");
+    int started = 0;
+    if (prepare == nullptr || tweens == nullptr || plain == nullptr || !Invoke(prepare, kObjects, started) ||
+        started != kObjects)
+    {
+        state.SkipWithError("the option-table tween loops did not load or did not start their tweens");
+        return;
+    }
+    int result = 0;
+    RunSideBySide(
+        state, {"tween_us_per_frame", "lerp_us_per_frame", SideUnit::kMicroseconds, kFrames},
+        "a script loop raised", [&] { return Invoke(tweens, kFrames, result) && result == kObjects; },
+        [&] { benchmark::DoNotOptimize(Invoke(plain, kFrames, result)); });
+}
+BENCHMARK(BM_HashAudioTweenAgainstPlainLerp)->Unit(benchmark::kMillisecond);
 } // namespace
