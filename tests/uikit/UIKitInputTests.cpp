@@ -76,7 +76,7 @@ TEST_P(UIKitInputGLTest, PointerKeysAndListenerTables)
     // Half a second on, so a first click is no double click of the records' zero time.
     for (int i = 0; i < 30; ++i)
         NextFrame();
-    for (const char* group : {"InputPointers", "InputKeys", "DelegateListener"})
+    for (const char* group : {"InputPointers", "InputKeys", "DelegateListener", "CameraList"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;

@@ -409,3 +409,83 @@ namespace UIKitScripts
         }
     }
 }
+
+namespace UIKitScripts
+{
+    // The UI camera list by depth, the cameras that see a layer, and the body a top panel gets
+    // under a UI camera that casts 3D rays.
+    public static class CameraListChecks
+    {
+        private static UICamera Make(string name, float depth, int mask, UIRaycastMode mode)
+        {
+            GameObject go = UIScene.Object(name, null);
+            Camera cam = go.AddComponentOfType<Camera>();
+            cam.depth = depth;
+            cam.cullingMask = mask;
+            UICamera ui = go.AddComponentOfType<UICamera>();
+            ui.raycastMode = mode;
+            return ui;
+        }
+
+        private static string Names()
+        {
+            string text = "";
+            for (int i = 0; i < UICamera.activeCameras.count; i++)
+                text += (i > 0 ? " " : "") + UICamera.activeCameras[i].name;
+            return text;
+        }
+
+        public static void Run(CheckTable table)
+        {
+            GameObject mainObject = UIScene.Object("main", null);
+            Camera main = mainObject.AddComponentOfType<Camera>();
+            mainObject.tag = "MainCamera";
+            main.cullingMask = -1;
+            table.Bool("without UI cameras the main camera sees layer 9", UIKitTools.CameraSeeingLayer(9) == main, true);
+
+            UICamera first = Make("first", 1F, 1 << 9, UIRaycastMode.WidgetsByDepth3D);
+            Make("second", 1F, 1 << 9 | 1 << 10, UIRaycastMode.WidgetsByDepth2D);
+            UICamera top = Make("top", 5F, 1 << 11, UIRaycastMode.PhysicsWorld3D);
+            table.Equal("highest depth first, equal depths in registration order", Names(), "top first second");
+            table.Bool("the first live camera handles events", UICamera.firstActiveUICamera == top, true);
+            top.enabled = false;
+            table.Bool("disabling it hands them to the next", UICamera.firstActiveUICamera == first, true);
+            table.Equal("and leaves the list", Names(), "first second");
+            top.enabled = true;
+
+            int[] layers = {9, 10, 11, 41, 12};
+            string[] ui = {"first", "second", "top", "first", "none"};
+            string[] seen = {"first", "second", "top", "first", "main"};
+            for (int i = 0; i < layers.Length; i++)
+            {
+                UICamera found = UICamera.CameraForLayer(layers[i]);
+                table.Equal("CameraForLayer " + layers[i], found ? found.name : "none", ui[i]);
+                Camera cam = UIKitTools.CameraSeeingLayer(layers[i]);
+                table.Equal("CameraSeeingLayer " + layers[i], cam ? cam.name : "none", seen[i]);
+            }
+
+            // A top panel gets a kinematic body without gravity under a 3D UI camera only.
+            int[] panelLayers = {9, 10, 11};
+            string[] bodies = {"kinematic no-gravity", "none", "kinematic no-gravity"};
+            for (int i = 0; i < panelLayers.Length; i++)
+            {
+                GameObject go = UIScene.Object("panel " + panelLayers[i], null);
+                go.layer = panelLayers[i];
+                UIPanel panel = go.AddComponentOfType<UIPanel>();
+                panel.Start();
+                Rigidbody body = go.GetComponent<Rigidbody>();
+                string what = body ? (body.isKinematic ? "kinematic" : "dynamic") + (body.useGravity ? " gravity" : " no-gravity") : "none";
+                table.Equal("panel on layer " + panelLayers[i], what, bodies[i]);
+                if (i == 0)
+                {
+                    GameObject inner = UIScene.Object("inner", go);
+                    inner.layer = 9;
+                    inner.AddComponentOfType<UIPanel>().Start();
+                    table.Bool("a panel inside another gets none", inner.GetComponent<Rigidbody>() == null, true);
+                }
+            }
+            UIScene.Clear();
+            table.Int("destroyed cameras leave the list", UICamera.activeCameras.count, 0);
+        }
+    }
+}

@@ -56,6 +56,7 @@ namespace UIKitScripts
                 case "InputPointers": InputChecks.Pointers(table); break;
                 case "InputKeys": InputChecks.Keys(table); break;
                 case "DelegateListener": InputChecks.Listener(table); break;
+                case "CameraList": CameraListChecks.Run(table); break;
                 case "Tooltip": PlacementChecks.Tooltip(table); break;
                 case "ViewportCamera": PlacementChecks.Viewport(table); break;
                 case "ScreenAnchor": PlacementChecks.Anchor(table); break;
