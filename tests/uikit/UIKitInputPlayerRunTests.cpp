@@ -3,6 +3,7 @@
 // notifications with their frame.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,27 @@ protected:
     void SetUp() override
     {
         MakeSandbox("uikit-input");
-        BuildBundle(VELTO_UIKIT_TEST_CONTENT_DIR "/UIKitInputScene", VELTO_UIKIT_ENGINE_DLL,
-                    {VELTO_UIKIT_DLL, VELTO_UIKIT_DEMO_DLL});
+    }
+
+    void Build(const std::string& scene)
+    {
+        BuildBundle(scene, VELTO_UIKIT_ENGINE_DLL, {VELTO_UIKIT_DLL, VELTO_UIKIT_DEMO_DLL});
+    }
+
+    // The scene with the demo behaviour that processes one touch at a time, written into the sandbox.
+    std::string SingleTouchScene()
+    {
+        const std::string folder = m_Folder + "/single";
+        std::string records =
+            test_support::ReadAll(VELTO_UIKIT_TEST_CONTENT_DIR "/UIKitInputScene/mainData.records");
+        const std::string name = "m_ClassName = \"InputDemo\"";
+        const size_t at = records.find(name);
+        EXPECT_NE(std::string::npos, at);
+        if (at != std::string::npos)
+            records.replace(at, name.size(), "m_ClassName = \"SingleTouchInputDemo\"");
+        EXPECT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+        std::ofstream(folder + "/mainData.records") << records;
+        return folder;
     }
 };
 } // namespace
@@ -30,6 +50,7 @@ protected:
 // An input line of frame N reaches the scripts in frame N + 1.
 TEST_F(UIKitInputPlayerRun, TapHoldAndDragOverTwoButtons)
 {
+    Build(VELTO_UIKIT_TEST_CONTENT_DIR "/UIKitInputScene");
     const std::string input = WriteInput("10 tap 80 240\n"
                                          "20 down 0 240 240\n30 up 0 240 240\n"
                                          "40 down 0 80 240\n42 move 0 100 240\n44 move 0 135 240\n"
@@ -54,6 +75,21 @@ TEST_F(UIKitInputPlayerRun, TapHoldAndDragOverTwoButtons)
         "45 A drag enter", "45 A drag 55,0", "47 A drag leave", "47 B drag enter",
         "47 A drag 105,0", "49 B drag leave", "49 A drag finish", "49 A press False",
         "49 B drop A"};
+    EXPECT_EQ(expected, LinesWith(run.output, "note ")) << run.output;
+}
+
+// With multi-touch off a second finger on B is not seen, and the first one is pointer 1.
+TEST_F(UIKitInputPlayerRun, OneTouchAtATimeIgnoresASecondFinger)
+{
+    Build(SingleTouchScene());
+    const std::string input =
+        WriteInput("10 down 3 80 240\n12 down 4 240 240\n14 up 4 240 240\n16 up 3 80 240\n");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "20", "--fixed-dt", "0.05", "--screen", "320x480@1",
+                                    "--input", input});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> expected = {"11 A press True (pointer 1)", "11 A select True (pointer 1)",
+                                               "17 A press False (pointer 1)", "17 A tap (pointer 1)"};
     EXPECT_EQ(expected, LinesWith(run.output, "note ")) << run.output;
 }
 #endif

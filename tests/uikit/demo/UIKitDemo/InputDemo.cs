@@ -6,6 +6,7 @@ namespace UIKitDemo
     // button's delegate listener prints every notification with the frame it arrived in.
     public class InputDemo : MonoBehaviour
     {
+        protected static bool withPointerId;
         private UICamera ui;
         private GameObject panelObject;
 
@@ -35,11 +36,16 @@ namespace UIKitDemo
             cam.clearFlags = CameraClearFlags.SolidColor;
             ui = camObject.AddComponentOfType<UICamera>();
             ui.raycastMode = UIRaycastMode.WidgetsByDepth3D;
+            Configure(ui);
 
             panelObject = new GameObject("Button Panel");
             UIPanel panel = panelObject.AddComponentOfType<UIPanel>();
             Button(panel, "A", new Vector3(-80F, 0F, 0F), new Color(1F, 0F, 0F, 1F), look, 1);
             Button(panel, "B", new Vector3(80F, 0F, 0F), new Color(0F, 0F, 1F, 1F), look, 2);
+        }
+
+        protected virtual void Configure(UICamera camera)
+        {
         }
 
         private static void Button(UIPanel panel, string name, Vector3 at, Color color, Material look, int depth)
@@ -74,7 +80,21 @@ namespace UIKitDemo
 
         private static void Note(GameObject go, string what)
         {
-            Debug.Log("note " + Time.frameCount + " " + go.name + " " + what);
+            Debug.Log("note " + Time.frameCount + " " + go.name + " " + what +
+                      (withPointerId ? " (pointer " + UICamera.pointerId + ")" : ""));
+        }
+    }
+}
+
+namespace UIKitDemo
+{
+    // The same buttons with one touch processed at a time.
+    public class SingleTouchInputDemo : InputDemo
+    {
+        protected override void Configure(UICamera camera)
+        {
+            camera.multiTouch = false;
+            withPointerId = true;
         }
     }
 }
