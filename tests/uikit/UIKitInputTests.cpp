@@ -76,7 +76,7 @@ TEST_P(UIKitInputGLTest, PointerKeysAndListenerTables)
     // Half a second on, so a first click is no double click of the records' zero time.
     for (int i = 0; i < 30; ++i)
         NextFrame();
-    for (const char* group : {"InputPointers", "InputKeys", "DelegateListener", "CameraList"})
+    for (const char* group : {"InputPointers", "InputKeys", "DelegateListener", "CameraList", "InputRelease"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;
@@ -95,7 +95,8 @@ TEST_P(UIKitInputGLTest, TooltipViewportAndPlacementTables)
     } cases[] = {{"Tooltip", 1000, 1000},
                  {"ViewportCamera", 1000, 1000},
                  {"ScreenAnchor", 1000, 1000},
-                 {"ScreenStretch", 1024, 768}};
+                 {"ScreenStretch", 1024, 768},
+                 {"PlacementWithRoot", 1280, 960}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.group);

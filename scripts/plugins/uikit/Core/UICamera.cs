@@ -1139,6 +1139,7 @@ public class UICamera : MonoBehaviour
                 pointerId = pair.Key;
                 currentPointer = pair.Value;
                 currentPointer.clickMode = UIClickMode.NoClick;
+                HoldStill(currentPointer);
                 HandlePointer(false, true);
                 released.Add(pair.Key);
             }
@@ -1156,6 +1157,7 @@ public class UICamera : MonoBehaviour
                 eventKey = KeyCode.Mouse0 + i;
                 currentPointer = mouseButtons[i];
                 currentPointer.clickMode = UIClickMode.NoClick;
+                HoldStill(currentPointer);
                 HandlePointer(false, true);
             }
             eventKey = KeyCode.None;
@@ -1167,9 +1169,19 @@ public class UICamera : MonoBehaviour
             currentPointer = controllerPointer;
             controllerPointer.target = selected;
             controllerPointer.clickMode = UIClickMode.NoClick;
+            HoldStill(controllerPointer);
             HandlePointer(false, true);
         }
         currentPointer = saved;
+    }
+
+    // A pause is no movement: without this the release would first take the record's last delta,
+    // or a touch's cleared previous target, for a step and start a drag. The object under the
+    // pointer is the one a drag was last over.
+    private static void HoldStill(MouseOrTouch record)
+    {
+        record.delta = Vector2.zero;
+        record.previousTarget = record.target;
     }
 
     public static bool IsInsideClipping(Vector3 worldPoint, GameObject go)

@@ -309,6 +309,27 @@ namespace UIKitScripts
             UIScene.Clear();
         }
 
+        // A pause releases held pointers: no click, but drags still end with their drop.
+        public static void Release(CheckTable table)
+        {
+            s_Cam = MakeCamera();
+            GameObject a = Receiver("A");
+            GameObject b = Receiver("B");
+            Reset();
+            Mouse(a, 0F, 0F, true, false);
+            Mouse(a, 6F, 0F, false, false);
+            Mouse(b, 6F, 0F, false, false);
+            Touch(6, 0, 10F, 10F, 1, a);
+            NoteRecorder.log.Clear();
+            s_Cam.OnApplicationPause(true);
+            table.Equal("held mouse drag and touch released by a pause", NoteRecorder.Take(),
+                        "A.press False, A.select True, B.dragout A, A.dragend, A.press False, B.hover True, B.drop A");
+            table.Int("no pointer stays pressed", UICamera.pressedPointerCount, 0);
+            table.Int("the touch record is forgotten", UICamera.touchPointers.Count, 0);
+            Reset();
+            UIScene.Clear();
+        }
+
         // The delegate listener: one per object, unset delegates ignored, typed arguments passed on.
         public static void Listener(CheckTable table)
         {

@@ -38,10 +38,18 @@ namespace UIKitScripts
             GameObject camObject = UIScene.Object("tooltip camera", null);
             Camera cam = camObject.AddComponentOfType<Camera>();
             cam.orthographic = true;
-            cam.orthographicSize = 1F;
+            cam.orthographicSize = 500F;
+            cam.nearClipPlane = -10F;
+            cam.farClipPlane = 10F;
             tip.tooltipCamera = cam;
+            // The pointer rests at the screen's bottom left; "abc" prints 30 x 20.
             UITooltip.ShowText("abc");
             table.Bool("isShowing from SetText on", UITooltip.isShowing, true);
+            table.Same("through the camera the bottom side stays on screen", tip.anchorPosition, new Vector3(-500F, -480F, 0F));
+            tip.tooltipCamera = null;
+            UITooltip.ShowText("abc");
+            table.Same("and in screen space", tip.anchorPosition, new Vector3(-500F, -480F, 0F));
+            tip.tooltipCamera = cam;
             table.Same("fade not yet moved", tip.currentAlpha, 0F);
 
             tip.Advance(1F / 60F);
@@ -153,6 +161,56 @@ namespace UIKitScripts
             UIScene.Clear();
         }
 
+        // On a 1280 x 960 screen under a root of active height 720.
+        public static void RootAndCamera(CheckTable table)
+        {
+            GameObject rootObject = UIScene.Object("root", null);
+            UIScaleRoot root = rootObject.AddComponentOfType<UIScaleRoot>();
+            root.scalingStyle = UIScalingStyle.FixedSize;
+            root.Start();
+            table.Int("the root's active height", root.activeHeight, 720);
+            GameObject panelObject = UIScene.Object("screen panel", rootObject);
+            UIPanel panel = panelObject.AddComponentOfType<UIPanel>();
+            panel.Start();
+            UIAnchorSide[] sides = {UIAnchorSide.TopRight, UIAnchorSide.BottomLeft};
+            Vector3[] places = {new Vector3(480F, 360F, 0F), new Vector3(-480F, -360F, 0F)};
+            for (int i = 0; i < sides.Length; i++)
+            {
+                GameObject go = UIScene.Object("corner", panelObject);
+                UIScreenAnchor anchor = go.AddComponentOfType<UIScreenAnchor>();
+                anchor.container = panelObject;
+                anchor.side = sides[i];
+                anchor.Start();
+                table.Near("a panel without clipping spans 960 x 720: " + sides[i], go.transform.localPosition, places[i], 0.01F);
+                Object.DestroyImmediate(go);
+            }
+
+            GameObject camObject = UIScene.Object("pixels", null);
+            Camera cam = camObject.AddComponentOfType<Camera>();
+            cam.orthographic = true;
+            cam.orthographicSize = 480F;
+            cam.nearClipPlane = -10F;
+            cam.farClipPlane = 10F;
+            cam.cullingMask = 0;
+            GameObject free = UIScene.Object("free", null);
+            UIScreenAnchor corner = free.AddComponentOfType<UIScreenAnchor>();
+            corner.uiCamera = cam;
+            corner.side = UIAnchorSide.BottomLeft;
+            corner.Start();
+            table.Near("no container: the camera's bottom-left pixel in world space", free.transform.position,
+                       new Vector3(-640F, -480F, 0F), 0.01F);
+
+            GameObject stretched = UIScene.Object("stretched", rootObject);
+            stretched.transform.localScale = new Vector3(1F, 1F, 3F);
+            UIScreenStretch s = stretched.AddComponentOfType<UIScreenStretch>();
+            s.uiCamera = cam;
+            s.style = UIStretchStyle.StretchXY;
+            s.Start();
+            table.Same("camera pixels become virtual units under the root", stretched.transform.localScale,
+                       new Vector3(960F, 720F, 3F));
+            UIScene.Clear();
+        }
+
         public static void Stretch(CheckTable table)
         {
             GameObject camObject = UIScene.Object("stretch camera", null);
@@ -205,6 +263,7 @@ namespace UIKitScripts
                 table.Int("width " + widths[i] + " after padding", sized.width, set[i]);
             }
             table.Same("StretchX keeps the height", (float)sized.height, 100F);
+            table.Int("and only the width follows", sized.width, 102);
             table.Same("and resets the scale", sized.transform.localScale, Vector3.one);
 
             UIScreenStretch none = UIScene.Object("none", null).AddComponentOfType<UIScreenStretch>();

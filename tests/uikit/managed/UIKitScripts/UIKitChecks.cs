@@ -61,6 +61,8 @@ namespace UIKitScripts
                 case "ViewportCamera": PlacementChecks.Viewport(table); break;
                 case "ScreenAnchor": PlacementChecks.Anchor(table); break;
                 case "ScreenStretch": PlacementChecks.Stretch(table); break;
+                case "PlacementWithRoot": PlacementChecks.RootAndCamera(table); break;
+                case "InputRelease": InputChecks.Release(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
