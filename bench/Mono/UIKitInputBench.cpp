@@ -33,8 +33,9 @@ void BM_UICameraClickCycle(benchmark::State& state)
     MonoMethod* machine = PointerMethod("MachineCycles", 1);
     MonoMethod* direct = PointerMethod("DirectSends", 1);
     MonoObject* ready = nullptr;
-    if (setup == nullptr || machine == nullptr || direct == nullptr || !InvokeBenchMethod(setup, nullptr, &ready) ||
-        ready == nullptr || !*static_cast<bool*>(mono_object_unbox(ready)))
+    if (setup == nullptr || machine == nullptr || direct == nullptr ||
+        !InvokeBenchMethod(setup, nullptr, &ready) || ready == nullptr ||
+        !*static_cast<bool*>(mono_object_unbox(ready)))
     {
         state.SkipWithError("the UI camera benchmark did not set up");
         return;

@@ -18,10 +18,7 @@ using test_support::LinesWith;
 class UIKitInputPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
-    void SetUp() override
-    {
-        MakeSandbox("uikit-input");
-    }
+    void SetUp() override { MakeSandbox("uikit-input"); }
 
     void Build(const std::string& scene)
     {
@@ -55,12 +52,13 @@ TEST_F(UIKitInputPlayerRun, TapHoldAndDragOverTwoButtons)
                                          "20 down 0 240 240\n30 up 0 240 240\n"
                                          "40 down 0 80 240\n42 move 0 100 240\n44 move 0 135 240\n"
                                          "46 move 0 240 240\n48 up 0 240 240\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "52", "--fixed-dt", "0.05", "--screen", "320x480@1",
-                                    "--input", input});
+    const ChildRun run = RunPlayer(
+        {"-batchmode", "--frames", "52", "--fixed-dt", "0.05", "--screen", "320x480@1", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
-    EXPECT_NE(std::string::npos,
-              run.output.find("uikit input demo: event handler True, panel body True, touch True, mouse False"))
+    EXPECT_NE(
+        std::string::npos,
+        run.output.find("uikit input demo: event handler True, panel body True, touch True, mouse False"))
         << run.output;
 
     const std::vector<std::string> expected = {
@@ -68,13 +66,11 @@ TEST_F(UIKitInputPlayerRun, TapHoldAndDragOverTwoButtons)
         "11 A press True", "11 A select True", "12 A press False", "12 A tap",
         // Holding B: the press selects B at the end of its frame; the release clicks, and 0.95 s
         // after the tap that is no double tap.
-        "21 B press True", "21 A select False", "21 B select True", "31 B press False",
-        "31 B tap",
+        "21 B press True", "21 A select False", "21 B select True", "31 B press False", "31 B tap",
         // Dragging A onto B: 20 points stay below the touch drag distance, 55 start the drag.
-        "41 A press True", "41 B select False", "41 A select True", "45 A drag begin",
-        "45 A drag enter", "45 A drag 55,0", "47 A drag leave", "47 B drag enter",
-        "47 A drag 105,0", "49 B drag leave", "49 A drag finish", "49 A press False",
-        "49 B drop A"};
+        "41 A press True", "41 B select False", "41 A select True", "45 A drag begin", "45 A drag enter",
+        "45 A drag 55,0", "47 A drag leave", "47 B drag enter", "47 A drag 105,0", "49 B drag leave",
+        "49 A drag finish", "49 A press False", "49 B drop A"};
     EXPECT_EQ(expected, LinesWith(run.output, "note ")) << run.output;
 }
 
@@ -84,8 +80,8 @@ TEST_F(UIKitInputPlayerRun, OneTouchAtATimeIgnoresASecondFinger)
     Build(SingleTouchScene());
     const std::string input =
         WriteInput("10 down 3 80 240\n12 down 4 240 240\n14 up 4 240 240\n16 up 3 80 240\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "20", "--fixed-dt", "0.05", "--screen", "320x480@1",
-                                    "--input", input});
+    const ChildRun run = RunPlayer(
+        {"-batchmode", "--frames", "20", "--fixed-dt", "0.05", "--screen", "320x480@1", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> expected = {"11 A press True (pointer 1)", "11 A select True (pointer 1)",

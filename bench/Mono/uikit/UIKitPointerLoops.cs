@@ -44,13 +44,14 @@ namespace UIKitBench
 
         public static int DirectSends(int cycles)
         {
+            SendMessageOptions any = SendMessageOptions.DontRequireReceiver;
             for (int i = 0; i < cycles; i++)
             {
-                target.SendMessage(UIKitConstants.PressNotification, true, SendMessageOptions.DontRequireReceiver);
-                target.SendMessage(UIKitConstants.PressNotification, false, SendMessageOptions.DontRequireReceiver);
-                target.SendMessage(UIKitConstants.HoverNotification, true, SendMessageOptions.DontRequireReceiver);
-                target.SendMessage(UIKitConstants.ClickNotification, null, SendMessageOptions.DontRequireReceiver);
-                target.SendMessage(UIKitConstants.DoubleClickNotification, null, SendMessageOptions.DontRequireReceiver);
+                target.SendMessage(UIKitConstants.PressNotification, true, any);
+                target.SendMessage(UIKitConstants.PressNotification, false, any);
+                target.SendMessage(UIKitConstants.HoverNotification, true, any);
+                target.SendMessage(UIKitConstants.ClickNotification, null, any);
+                target.SendMessage(UIKitConstants.DoubleClickNotification, null, any);
             }
             return cycles;
         }

@@ -542,7 +542,8 @@ public class UICamera : MonoBehaviour
     public virtual void Start()
     {
         Camera cam = ownCamera;
-        if (cam && raycastMode != UIRaycastMode.PhysicsWorld3D && cam.transparencySortMode != TransparencySortMode.Orthographic)
+        if (cam && raycastMode != UIRaycastMode.PhysicsWorld3D &&
+            cam.transparencySortMode != TransparencySortMode.Orthographic)
             cam.transparencySortMode = TransparencySortMode.Orthographic;
         if (Application.isPlaying)
         {
