@@ -43,7 +43,8 @@ protected:
 };
 } // namespace
 
-// On a 320 x 480 screen button A spans view points x 10..150 and B 170..310, both y 210..270.
+// On a 320 x 480 screen button A spans view points x 10..150 and B 170..310, both y 210..270;
+// Front (depth 7) lies over Back (depth 3) around view point (160, 90).
 // An input line of frame N reaches the scripts in frame N + 1.
 TEST_F(UIKitInputPlayerRun, TapHoldAndDragOverTwoButtons)
 {
@@ -51,9 +52,9 @@ TEST_F(UIKitInputPlayerRun, TapHoldAndDragOverTwoButtons)
     const std::string input = WriteInput("10 tap 80 240\n"
                                          "20 down 0 240 240\n30 up 0 240 240\n"
                                          "40 down 0 80 240\n42 move 0 100 240\n44 move 0 135 240\n"
-                                         "46 move 0 240 240\n48 up 0 240 240\n");
+                                         "46 move 0 240 240\n48 up 0 240 240\n60 tap 160 90\n");
     const ChildRun run = RunPlayer(
-        {"-batchmode", "--frames", "52", "--fixed-dt", "0.05", "--screen", "320x480@1", "--input", input});
+        {"-batchmode", "--frames", "66", "--fixed-dt", "0.05", "--screen", "320x480@1", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_NE(
@@ -70,7 +71,10 @@ TEST_F(UIKitInputPlayerRun, TapHoldAndDragOverTwoButtons)
         // Dragging A onto B: 20 points stay below the touch drag distance, 55 start the drag.
         "41 A press True", "41 B select False", "41 A select True", "45 A drag begin", "45 A drag enter",
         "45 A drag 55,0", "47 A drag leave", "47 B drag enter", "47 A drag 105,0", "49 B drag leave",
-        "49 A drag finish", "49 A press False", "49 B drop A"};
+        "49 A drag finish", "49 A press False", "49 B drop A",
+        // Over the two overlapping buttons the one of higher depth takes the tap.
+        "61 Front press True", "61 A select False", "61 Front select True", "62 Front press False",
+        "62 Front tap"};
     EXPECT_EQ(expected, LinesWith(run.output, "note ")) << run.output;
 }
 

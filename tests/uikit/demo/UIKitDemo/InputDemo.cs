@@ -40,15 +40,19 @@ namespace UIKitDemo
 
             panelObject = new GameObject("Button Panel");
             UIPanel panel = panelObject.AddComponentOfType<UIPanel>();
-            Button(panel, "A", new Vector3(-80F, 0F, 0F), new Color(1F, 0F, 0F, 1F), look, 1);
-            Button(panel, "B", new Vector3(80F, 0F, 0F), new Color(0F, 0F, 1F, 1F), look, 2);
+            Button(panel, "A", new Vector3(-80F, 0F, 0F), new Color(1F, 0F, 0F, 1F), look, 1, 140, 60);
+            Button(panel, "B", new Vector3(80F, 0F, 0F), new Color(0F, 0F, 1F, 1F), look, 2, 140, 60);
+            // Two overlapping buttons: the ray hits both, the higher depth wins.
+            Button(panel, "Back", new Vector3(0F, 150F, 0F), new Color(0F, 1F, 0F, 1F), look, 3, 100, 40);
+            Button(panel, "Front", new Vector3(0F, 150F, 0F), new Color(1F, 1F, 0F, 1F), look, 7, 60, 30);
         }
 
         protected virtual void Configure(UICamera camera)
         {
         }
 
-        private static void Button(UIPanel panel, string name, Vector3 at, Color color, Material look, int depth)
+        private static void Button(UIPanel panel, string name, Vector3 at, Color color, Material look, int depth,
+                                   int width, int height)
         {
             GameObject go = new GameObject(name);
             go.transform.parent = panel.transform;
@@ -57,8 +61,8 @@ namespace UIKitDemo
             DemoQuad quad = go.AddComponentOfType<DemoQuad>();
             quad.look = look;
             quad.color = color;
-            quad.width = 140;
-            quad.height = 60;
+            quad.width = width;
+            quad.height = height;
             quad.depth = depth;
             BoxCollider box = go.AddComponentOfType<BoxCollider>();
             box.isTrigger = true;
