@@ -631,9 +631,11 @@ public class UICamera : MonoBehaviour
             screenChanged();
     }
 
+    // Going into the background lets go of every held pointer; coming back finds none held.
     public virtual void OnApplicationPause(bool paused)
     {
-        ReleaseAll();
+        if (paused)
+            ReleaseAll();
     }
 
     private bool tooltipShown
