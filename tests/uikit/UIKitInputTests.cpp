@@ -76,7 +76,8 @@ TEST_P(UIKitInputGLTest, PointerKeysAndListenerTables)
     // Half a second on, so a first click is no double click of the records' zero time.
     for (int i = 0; i < 30; ++i)
         NextFrame();
-    for (const char* group : {"InputPointers", "InputKeys", "DelegateListener", "CameraList", "InputRelease"})
+    for (const char* group : {"InputPointers", "InputKeys", "DelegateListener", "CameraList", "InputRelease",
+                              "InputTooltipAndScroll"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;
@@ -92,11 +93,9 @@ TEST_P(UIKitInputGLTest, TooltipViewportAndPlacementTables)
     {
         const char* group;
         int width, height;
-    } cases[] = {{"Tooltip", 1000, 1000},
-                 {"ViewportCamera", 1000, 1000},
-                 {"ScreenAnchor", 1000, 1000},
-                 {"ScreenStretch", 1024, 768},
-                 {"PlacementWithRoot", 1280, 960}};
+    } cases[] = {{"Tooltip", 1000, 1000},          {"ViewportCamera", 1000, 1000},
+                 {"ScreenAnchor", 1000, 1000},     {"ScreenStretch", 1024, 768},
+                 {"PlacementWithRoot", 1280, 960}, {"PlacementWhileAnimating", 1000, 1000}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.group);

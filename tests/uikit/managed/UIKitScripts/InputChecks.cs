@@ -26,6 +26,8 @@ namespace UIKitScripts
         public void OnDropOnto(GameObject g) { Note("drop " + g.name); }
         public void OnKeyInput(KeyCode k) { Note("key " + (int)k); }
         public void OnDoubleTap() { Note("doubleclick"); }
+        public void OnScrollWheel(float amount) { Note("scroll " + amount); }
+        public void OnTooltipShow(bool show) { Note("tooltip " + show); }
 
         public void OnTap()
         {
@@ -50,6 +52,8 @@ namespace UIKitScripts
         private static readonly HashSet<KeyCode> s_Down = new HashSet<KeyCode>();
         private static readonly HashSet<KeyCode> s_Up = new HashSet<KeyCode>();
         private static float s_Axis;
+        private static float s_Scroll;
+        private static bool s_Shift;
 
         public static UICamera MakeCamera()
         {
@@ -63,8 +67,9 @@ namespace UIKitScripts
             cam.controllerInput = true;
             UICamera.keyDownQuery = k => s_Down.Contains(k);
             UICamera.keyUpQuery = k => s_Up.Contains(k);
-            UICamera.keyHeldQuery = k => false;
-            UICamera.axisQuery = n => n == UIKitConstants.VerticalAxisName ? s_Axis : 0F;
+            UICamera.keyHeldQuery = k => s_Shift && k == KeyCode.LeftShift;
+            UICamera.axisQuery = n => n == UIKitConstants.VerticalAxisName ? s_Axis
+                                    : n == UIKitConstants.ScrollAxisName ? s_Scroll : 0F;
             return cam;
         }
 
@@ -87,6 +92,8 @@ namespace UIKitScripts
             s_Down.Clear();
             s_Up.Clear();
             s_Axis = 0F;
+            s_Scroll = 0F;
+            s_Shift = false;
             UICamera.pendingSelection = null;
             if (UICamera.selection)
                 Select(null);
@@ -326,6 +333,43 @@ namespace UIKitScripts
                         "A.press False, A.select True, B.dragout A, A.dragend, A.press False, B.hover True, B.drop A");
             table.Int("no pointer stays pressed", UICamera.pressedPointerCount, 0);
             table.Int("the touch record is forgotten", UICamera.touchPointers.Count, 0);
+            Reset();
+            UIScene.Clear();
+        }
+
+        // The camera's update with the mouse resting over A: scrolls go to A, a due tooltip shows
+        // once its time has passed or a Shift key is held, and a press hides it.
+        public static void TooltipAndScroll(CheckTable table)
+        {
+            s_Cam = MakeCamera();
+            s_Cam.touchInput = false;
+            GameObject a = Receiver("A");
+            Reset();
+            UICamera.hoverTarget = a;
+            s_Scroll = -0.5F;
+            s_Cam.Update();
+            table.Equal("the scroll axis reaches the hovered object", NoteRecorder.Take(), "A.scroll -0.5");
+            s_Scroll = 0F;
+            s_Cam.tooltipDueTime = UIUnscaledClock.now + 1F;
+            s_Cam.Update();
+            table.Equal("a tooltip not yet due", NoteRecorder.Take(), "");
+            s_Shift = true;
+            s_Cam.Update();
+            s_Shift = false;
+            table.Equal("Shift shows it early", NoteRecorder.Take(), "A.tooltip True");
+            table.Bool("and nothing is due after", s_Cam.tooltipDueTime == 0F && s_Cam.tooltipTarget == a, true);
+            Mouse(a, 0F, 0F, true, false);
+            table.Bool("a press hides it", NoteRecorder.Take().StartsWith("A.tooltip False, A.press True"), true);
+            Mouse(a, 0F, 0F, false, true);
+            NoteRecorder.log.Clear();
+            s_Cam.tooltipDueTime = UIUnscaledClock.now - 0.01F;
+            UICamera.tooltipsEnabled = false;
+            s_Cam.Update();
+            table.Equal("tooltips switched off", NoteRecorder.Take(), "");
+            UICamera.tooltipsEnabled = true;
+            s_Cam.Update();
+            table.Equal("a passed due time shows it", NoteRecorder.Take(), "A.tooltip True");
+            s_Cam.SetTooltipVisible(false);
             Reset();
             UIScene.Clear();
         }

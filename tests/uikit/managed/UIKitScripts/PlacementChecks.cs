@@ -161,6 +161,41 @@ namespace UIKitScripts
             UIScene.Clear();
         }
 
+        // While the object's animation plays, neither component moves or sizes it.
+        public static void WhileAnimating(CheckTable table)
+        {
+            UIPanel panel = ContainerPanel();
+            QuadWidget box = UIScene.Quad(panel, "box", 0, UIScene.Look("box"));
+            box.width = 200;
+            box.height = 100;
+            GameObject go = UIScene.Object("animated", panel.gameObject);
+            go.transform.localPosition = new Vector3(7F, 7F, 0F);
+            AnimationClip clip = new AnimationClip();
+            clip.SetCurve("", typeof(Transform), "localPosition.z", AnimationCurve.CreateLinear(0F, 0F, 10F, 0F));
+            Animation anim = go.AddComponentOfType<Animation>();
+            anim.AddClip(clip, "still");
+            anim.Play("still");
+            table.Bool("the animation plays", anim.isPlaying, true);
+            UIScreenAnchor anchor = go.AddComponentOfType<UIScreenAnchor>();
+            anchor.container = box.gameObject;
+            anchor.side = UIAnchorSide.TopRight;
+            anchor.runOnlyOnce = false;
+            anchor.Start();
+            UIScreenStretch stretch = go.AddComponentOfType<UIScreenStretch>();
+            stretch.container = box.gameObject;
+            stretch.style = UIStretchStyle.StretchXY;
+            stretch.runOnlyOnce = false;
+            stretch.Start();
+            table.Same("the anchor leaves it in place", go.transform.localPosition, new Vector3(7F, 7F, 0F));
+            table.Same("the stretch leaves its scale", go.transform.localScale, Vector3.one);
+            anim.Stop();
+            anchor.Update();
+            stretch.Update();
+            table.Same("stopped: placed", go.transform.localPosition, new Vector3(100F, 50F, 0F));
+            table.Same("and sized", go.transform.localScale, new Vector3(200F, 100F, 1F));
+            UIScene.Clear();
+        }
+
         // On a 1280 x 960 screen under a root of active height 720.
         public static void RootAndCamera(CheckTable table)
         {

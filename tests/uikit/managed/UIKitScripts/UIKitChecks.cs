@@ -63,6 +63,8 @@ namespace UIKitScripts
                 case "ScreenStretch": PlacementChecks.Stretch(table); break;
                 case "PlacementWithRoot": PlacementChecks.RootAndCamera(table); break;
                 case "InputRelease": InputChecks.Release(table); break;
+                case "InputTooltipAndScroll": InputChecks.TooltipAndScroll(table); break;
+                case "PlacementWhileAnimating": PlacementChecks.WhileAnimating(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
