@@ -53,4 +53,27 @@ public static class UIKitConstants
     public const string RootName3D = "UI Root (3D)";
     public const string RootPixelCameraWarning = "UIScaleRoot: disabled the UIOrthoPixelCamera below it, which would fight it over the camera size";
     public const string RootBroadcastWithoutArgumentError = "UIScaleRoot: broadcast without an argument: ";
+
+    // The UI camera's notifications, its screen-change broadcast and its default axes.
+    public const string HoverNotification = "OnHoverChange";
+    public const string PressNotification = "OnPressChange";
+    public const string SelectNotification = "OnSelectChange";
+    public const string ClickNotification = "OnTap";
+    public const string DoubleClickNotification = "OnDoubleTap";
+    public const string DragStartNotification = "OnDragBegin";
+    public const string DragNotification = "OnDragMove";
+    public const string DragOverNotification = "OnDragEnter";
+    public const string DragOutNotification = "OnDragLeave";
+    public const string DragEndNotification = "OnDragFinish";
+    public const string DropNotification = "OnDropOnto";
+    public const string KeyNotification = "OnKeyInput";
+    public const string ScrollNotification = "OnScrollWheel";
+    public const string TooltipNotification = "OnTooltipShow";
+    public const string SubmitNotification = "OnSubmitKey";
+    public const string ScreenChangedBroadcast = "OnScreenResize";
+    public const string ScrollAxisName = "Mouse ScrollWheel";
+    public const string VerticalAxisName = "Vertical";
+    public const string HorizontalAxisName = "Horizontal";
+    // The selection's text input field is found by this class name.
+    public const string TextInputClassName = "UITextInput";
 }

@@ -49,6 +49,12 @@ public static partial class UIKitTools
     public static Camera CameraSeeingLayer(int layer)
     {
         int mask = 1 << (layer & 31);
+        for (int i = 0; i < UICamera.activeCameras.count; i++)
+        {
+            Camera own = UICamera.activeCameras[i].ownCamera;
+            if (own && (own.cullingMask & mask) != 0)
+                return own;
+        }
         Camera main = Camera.main;
         if (main && (main.cullingMask & mask) != 0)
             return main;

@@ -363,6 +363,7 @@ public class UIPanel : UIElementBase
     {
         base.Relink();
         LocateEnclosingPanel();
+        AddBodyForRaycasts();
         rebuildPending = true;
         alphaFrame = -1;
         matrixFrame = -1;
@@ -388,6 +389,21 @@ public class UIPanel : UIElementBase
             lastSharedUpdateFrame = -1;
         }
         base.OnDisable();
+    }
+
+    // Under a UI camera that casts 3D rays, a top panel's object gets a kinematic body, so the
+    // widgets' trigger colliders below it move as one compound.
+    private void AddBodyForRaycasts()
+    {
+        if (enclosingPanel || GetComponent<Rigidbody>())
+            return;
+        Camera cam = layerCamera;
+        UICamera ui = cam ? cam.GetComponent<UICamera>() : null;
+        if (!ui || (ui.raycastMode != UIRaycastMode.PhysicsWorld3D && ui.raycastMode != UIRaycastMode.WidgetsByDepth3D))
+            return;
+        Rigidbody body = gameObject.AddComponentOfType<Rigidbody>();
+        body.isKinematic = true;
+        body.useGravity = false;
     }
 
     private void LocateEnclosingPanel()

@@ -16,6 +16,7 @@ namespace UIKitScripts
                 switch (group.Substring(0, colon))
                 {
                     case "Frames": FrameChecks.Step(table, step); break;
+                    case "InputFrames": InputFrameChecks.Step(table, step); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
                 return table.Rows;
@@ -52,6 +53,18 @@ namespace UIKitScripts
                 case "LocalizationStored": LocalizationChecks.StoredChoice(table); break;
                 case "LocalizationFlat": LocalizationChecks.FlatForm(table); break;
                 case "TextFiles": LocalizationChecks.TextFiles(table); break;
+                case "InputPointers": InputChecks.Pointers(table); break;
+                case "InputKeys": InputChecks.Keys(table); break;
+                case "DelegateListener": InputChecks.Listener(table); break;
+                case "CameraList": CameraListChecks.Run(table); break;
+                case "Tooltip": PlacementChecks.Tooltip(table); break;
+                case "ViewportCamera": PlacementChecks.Viewport(table); break;
+                case "ScreenAnchor": PlacementChecks.Anchor(table); break;
+                case "ScreenStretch": PlacementChecks.Stretch(table); break;
+                case "PlacementWithRoot": PlacementChecks.RootAndCamera(table); break;
+                case "InputRelease": InputChecks.Release(table); break;
+                case "InputTooltipAndScroll": InputChecks.TooltipAndScroll(table); break;
+                case "PlacementWhileAnimating": PlacementChecks.WhileAnimating(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -1,0 +1,190 @@
+using VeltoEngine;
+
+public enum UIStretchStyle
+{
+    None = 0,
+    StretchX = 1,
+    StretchY = 2,
+    StretchXY = 3,
+    FromHeight = 4,
+    CoverKeepAspect = 5,
+    ContainKeepAspect = 6,
+}
+
+// Sizes its object's widget, panel or scale after a container's rectangle or a camera's pixels.
+// By default it applies once, disables itself and applies again on every screen-size change.
+public class UIScreenStretch : MonoBehaviour
+{
+    public Camera uiCamera;
+    public GameObject container;
+    public Component legacyWidget;
+    public UIStretchStyle style = UIStretchStyle.None;
+    public bool runOnlyOnce = true;
+    public Vector2 relativeSize = Vector2.one;
+    public Vector2 initialSize = Vector2.one;
+    public Vector2 borderPadding = Vector2.zero;
+    public Rect workRect;
+    public bool started;
+    private Transform cachedTransform;
+    private UIWidget ownWidget;
+    private UIPanel ownPanel;
+    private Animation cachedAnimation;
+    private UIScaleRoot root;
+
+    public virtual void Awake()
+    {
+        cachedAnimation = GetComponent<Animation>();
+        workRect = new Rect();
+        cachedTransform = transform;
+        ownWidget = GetComponent<UIWidget>();
+        ownPanel = GetComponent<UIPanel>();
+        UICamera.screenChanged += OnScreenChanged;
+    }
+
+    public virtual void OnDestroy()
+    {
+        UICamera.screenChanged -= OnScreenChanged;
+    }
+
+    private void OnScreenChanged()
+    {
+        if (started && runOnlyOnce)
+            Update();
+    }
+
+    public virtual void Start()
+    {
+        if (!container && legacyWidget)
+        {
+            container = legacyWidget.gameObject;
+            legacyWidget = null;
+        }
+        if (!uiCamera)
+            uiCamera = UIKitTools.CameraSeeingLayer(gameObject.layer);
+        root = UIKitTools.FindComponentUpwards<UIScaleRoot>(gameObject);
+        Update();
+        started = true;
+    }
+
+    public virtual void Update()
+    {
+        if (!cachedTransform)
+            cachedTransform = transform;
+        if (UIScreenPlacement.AnimationPlaying(cachedAnimation, false) || style == UIStretchStyle.None)
+            return;
+        float adjust = 1F;
+        UIWidget widget = container ? container.GetComponent<UIWidget>() : null;
+        UIPanel panel = container ? container.GetComponent<UIPanel>() : null;
+        if (widget)
+        {
+            workRect = UIScreenPlacement.FromBounds(widget.CalculateBounds(cachedTransform.parent));
+        }
+        else if (panel)
+        {
+            workRect = panel.clipping == UIClipKind.None ? UIScreenPlacement.VirtualScreen(root)
+                                                          : UIScreenPlacement.ClipArea(panel);
+        }
+        else if (container)
+        {
+            Transform ct = container.transform;
+            Transform relativeTo = cachedTransform.parent ? cachedTransform.parent : ct;
+            workRect = UIScreenPlacement.FromBounds(UIScreenPlacement.WidgetBounds(relativeTo, ct));
+        }
+        else if (uiCamera)
+        {
+            workRect = uiCamera.pixelRect;
+            if (root)
+                adjust = root.pixelSizeAdjustment;
+        }
+        else
+        {
+            return;
+        }
+
+        float w = workRect.width;
+        float h = workRect.height;
+        if (adjust != 1F && h > 1F)
+        {
+            float k = (float)root.activeHeight / h;
+            w = w * k;
+            h = h * k;
+        }
+        Vector3 size = ownWidget ? new Vector3((float)ownWidget.width, (float)ownWidget.height, 0F)
+                                 : cachedTransform.localScale;
+        switch (style)
+        {
+            case UIStretchStyle.StretchX:
+                size.x = relativeSize.x * w;
+                break;
+            case UIStretchStyle.StretchY:
+                size.y = relativeSize.y * h;
+                break;
+            case UIStretchStyle.FromHeight:
+                size.x = relativeSize.x * h;
+                size.y = relativeSize.y * h;
+                break;
+            case UIStretchStyle.CoverKeepAspect:
+                if (initialSize.x / initialSize.y < w / h)
+                {
+                    float k = w / initialSize.x;
+                    size.x = w;
+                    size.y = initialSize.y * k;
+                }
+                else
+                {
+                    float k = h / initialSize.y;
+                    size.x = initialSize.x * k;
+                    size.y = h;
+                }
+                break;
+            case UIStretchStyle.ContainKeepAspect:
+                if (w / h < initialSize.x / initialSize.y)
+                {
+                    float k = w / initialSize.x;
+                    size.x = w;
+                    size.y = initialSize.y * k;
+                }
+                else
+                {
+                    float k = h / initialSize.y;
+                    size.x = initialSize.x * k;
+                    size.y = h;
+                }
+                break;
+            default:
+                size.x = relativeSize.x * w;
+                size.y = relativeSize.y * h;
+                break;
+        }
+
+        if (ownWidget)
+        {
+            if (style != UIStretchStyle.StretchY)
+                ownWidget.width = Mathf.RoundToInt(size.x - borderPadding.x);
+            if (style != UIStretchStyle.StretchX)
+                ownWidget.height = Mathf.RoundToInt(size.y - borderPadding.y);
+            size = Vector3.one;
+        }
+        else if (ownPanel)
+        {
+            Vector4 v = ownPanel.clipRect;
+            if (style != UIStretchStyle.StretchY)
+                v.z = size.x - borderPadding.x;
+            if (style != UIStretchStyle.StretchX)
+                v.w = size.y - borderPadding.y;
+            ownPanel.clipRect = v;
+            size = Vector3.one;
+        }
+        else
+        {
+            if (style != UIStretchStyle.StretchY)
+                size.x -= borderPadding.x;
+            if (style != UIStretchStyle.StretchX)
+                size.y -= borderPadding.y;
+        }
+        if (cachedTransform.localScale != size)
+            cachedTransform.localScale = size;
+        if (runOnlyOnce && Application.isPlaying)
+            enabled = false;
+    }
+}
