@@ -53,4 +53,20 @@ public static class UIKitConstants
     public const string RootName3D = "UI Root (3D)";
     public const string RootPixelCameraWarning = "UIScaleRoot: disabled the UIOrthoPixelCamera below it, which would fight it over the camera size";
     public const string RootBroadcastWithoutArgumentError = "UIScaleRoot: broadcast without an argument: ";
+
+    // Property tweens, springs, member references and links.
+    public const string HierarchySeparator = "/";
+    public const string TweenBeginFailedText = "Unable to add ";
+    public const string TweenBeginOnText = " to ";
+    public const string TweenNoObjectText = ": there is no object to tween";
+    public const string VolumeTweenNoSourceError = "UIVolumeTween needs an AudioSource to work with: ";
+    public static readonly string[] InvokableMessages = { "Start", "Update", "LateUpdate" };
+    public const string InvokeRefusedError = "Refused to call '";
+    public const string InvokeRefusedOnText = "' by name: only the kit's frame messages can be called, on ";
+    public const string MemberSeparator = ".";
+    public const string MemberUnnamedSuffix = " (none)";
+    public const string MemberNullText = "null";
+    public const string MemberConvertFailedText = "Unable to convert ";
+    public const string MemberConvertToText = " to ";
+    public const string MarkerTag = "EditorOnly";
 }
