@@ -24,9 +24,22 @@ namespace UIKitScripts
     {
         public int messages;
 
+        public int privateCalls;
+
         public void OnTweenDone(UIPropertyTween t)
         {
             messages++;
+        }
+
+        // Code hands over its own private method, as behaviours do with their handlers.
+        public void Listen(UIPropertyTween t)
+        {
+            t.AddFinishedCallback(CountPrivately);
+        }
+
+        private void CountPrivately()
+        {
+            privateCalls++;
         }
     }
 
@@ -208,6 +221,14 @@ namespace UIKitScripts
             inner.enabled = true;
             inner.Update();
             table.Equal("on its own it notifies callbacks and the message", innerCalls + " " + receiver.messages, "1 1");
+
+            // A behaviour's private method handed over as a delegate runs, also after the list was renewed.
+            FinishedReceiver listener = UIScene.Object("listener", null).AddComponentOfType<FinishedReceiver>();
+            ProbeTween heard = listener.gameObject.AddComponentOfType<ProbeTween>();
+            listener.Listen(heard);
+            for (int i = 0; i < 2; i++)
+                UIPropertyTween.Begin<ProbeTween>(listener.gameObject, 0F).Update();
+            table.Int("a private handler given by code runs at each finish", listener.privateCalls, 2);
 
             // A throwing callback is logged; the marker is still cleared and the next one runs.
             ProbeTween throwing = UIScene.Object("throwing", null).AddComponentOfType<ProbeTween>();
