@@ -126,6 +126,11 @@ namespace UIKitScripts
             QuadWidget inside = UIScene.Quad(panel, "inside", 0, UIScene.Look("inside"));
             inside.SetSize(20, 20);
             table.Bool("the bounds form: content already inside stays", panel.KeepInsideClip(inside.transform, true), false);
+            inside.transform.localPosition = new Vector3(0F, 60F, 0F);
+            table.Bool("the bounds form: content above the clip is measured and moved",
+                       panel.KeepInsideClip(inside.transform, true), true);
+            table.Near("down to the clip's top edge", inside.transform.localPosition.y + 10F,
+                       panel.clipOffset.y + panel.clipRect.y + panel.clipRect.w * 0.5F, 0.001F);
             UIScene.Clear();
         }
 

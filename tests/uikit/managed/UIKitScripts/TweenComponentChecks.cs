@@ -100,6 +100,14 @@ namespace UIKitScripts
             table.Near("rotation end angle", r.to.z, 350F, 0.001F);
             r.Sample(0.5F, false);
             table.Near("rotation 0 to 350 at 0.5 turns 175", turned.transform.localRotation.eulerAngles.z, 175F, 0.01F);
+
+            // Without a target the reads give their fallbacks and the writes do nothing.
+            GameObject bare = UIScene.Object("bare", null);
+            table.Equal("no target: alpha, colour, fov, ortho, height, width",
+                        UIAlphaTween.Begin(bare, 0F, 0.5F).value + " " + UIColorTween.Begin(bare, 0F, Color.white).value.r + " " +
+                            UIFieldOfViewTween.Begin(bare, 0F, 30F).value + " " + UIOrthoSizeTween.Begin(bare, 0F, 3F).value + " " +
+                            bare.AddComponentOfType<UIHeightTween>().value + " " + bare.AddComponentOfType<UIWidthTween>().value,
+                        "1 0 0 0 0 0");
             UIScene.Clear();
         }
 
@@ -172,6 +180,7 @@ namespace UIKitScripts
             UIVolumeTween mute = UIScene.Object("mute", null).AddComponentOfType<UIVolumeTween>();
             table.Same("no source reads 0", mute.value, 0F);
             table.Bool("and disables the tween", mute.enabled, false);
+            table.Bool("a width start without a widget gives null", UIWidthTween.Begin(null, 1F, 10) == null, true);
             UIScene.Clear();
         }
     }
