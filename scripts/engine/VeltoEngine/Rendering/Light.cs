@@ -31,7 +31,7 @@ namespace VeltoEngine
     }
 
     // The light component's values; the engine keeps them in range.
-    public sealed class Light : Component
+    public sealed class Light : Behaviour
     {
         public Light() {}
 

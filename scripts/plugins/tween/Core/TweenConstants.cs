@@ -61,4 +61,10 @@ public static class TweenConstants
     public const string LabelRealTime = " real time: ";
     public const string LabelId = " id: ";
     public const string LabelStarted = " started: ";
+
+    // Labels of a GUI rectangle's text.
+    public const string GuiRectXLabel = "x:";
+    public const string GuiRectYLabel = " y:";
+    public const string GuiRectWidthLabel = " width:";
+    public const string GuiRectHeightLabel = " height:";
 }

@@ -45,6 +45,31 @@ public class TweenGuiRect
         Reset();
     }
 
+    public TweenGuiRect(float x, float y, float width, float height)
+        : this(x, y, width, height, 1F, 0F)
+    {
+    }
+
+    public TweenGuiRect(float x, float y, float width, float height, float opacity)
+        : this(x, y, width, height, opacity, 0F)
+    {
+    }
+
+    public TweenGuiRect(float x, float y, float width, float height, float opacity, float angle)
+    {
+        Defaults();
+        area = new Rect(x, y, width, height);
+        this.opacity = opacity;
+        this.angle = angle;
+        opacityActive = false;
+        rotationActive = false;
+        if (angle != 0F)
+        {
+            rotationActive = true;
+            CenterPivot();
+        }
+    }
+
     private void Defaults()
     {
         referenceArea = new Rect(0F, 0F, float.PositiveInfinity, float.PositiveInfinity);
@@ -107,9 +132,88 @@ public class TweenGuiRect
         }
     }
 
+    public float x
+    {
+        get { return area.x; }
+        set { area.x = value; }
+    }
+
+    public float y
+    {
+        get { return area.y; }
+        set { area.y = value; }
+    }
+
+    public float width
+    {
+        get { return area.width; }
+        set { area.width = value; }
+    }
+
+    public float height
+    {
+        get { return area.height; }
+        set { area.height = value; }
+    }
+
     public void SetArea(Rect rect)
     {
         area = rect;
+    }
+
+    public TweenGuiRect SetGuiStyle(GUIStyle style)
+    {
+        guiStyle = style;
+        return this;
+    }
+
+    public TweenGuiRect SetFitFontToHeight(bool fit)
+    {
+        fitFontToHeight = fit;
+        return this;
+    }
+
+    public TweenGuiRect SetTint(Color color)
+    {
+        tint = color;
+        tintActive = true;
+        return this;
+    }
+
+    public TweenGuiRect SetOpacity(float value)
+    {
+        opacity = value;
+        return this;
+    }
+
+    public TweenGuiRect SetLabelText(string text)
+    {
+        labelText = text;
+        return this;
+    }
+
+    public TweenGuiRect SetScaleByReference(bool scale, Rect reference)
+    {
+        scaleByReference = scale;
+        referenceArea = reference;
+        return this;
+    }
+
+    public TweenGuiRect SetScaleByReference(bool scale)
+    {
+        return SetScaleByReference(scale, new Rect(0F, 0F, (float)Screen.width, (float)Screen.height));
+    }
+
+    public TweenGuiRect SetSizeFromHeight(bool fromHeight)
+    {
+        sizeFromHeight = fromHeight;
+        return this;
+    }
+
+    public override string ToString()
+    {
+        return TweenConstants.GuiRectXLabel + area.x + TweenConstants.GuiRectYLabel + area.y +
+               TweenConstants.GuiRectWidthLabel + area.width + TweenConstants.GuiRectHeightLabel + area.height;
     }
 
     public bool HasId()

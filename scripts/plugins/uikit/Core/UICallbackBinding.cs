@@ -112,7 +112,10 @@ public class UICallbackBinding
         }
         else
         {
+            // Code that hands over a delegate may name any method it can reach; only names that
+            // arrive without one (scene data) are held to public methods.
             handlerName = HandlerNameOf(handler);
+            boundHandler = handler;
             isDirectHandler = false;
         }
     }
@@ -418,6 +421,7 @@ public class UICallbackBinding
         }
         UICallbackBinding copy = new UICallbackBinding(binding.receiver, binding.handlerName);
         copy.fireOnce = fireOnce;
+        copy.boundHandler = binding.boundHandler;
         if (binding.arguments != null && binding.arguments.Length > 0)
         {
             copy.arguments = new UICallbackArgument[binding.arguments.Length];

@@ -76,4 +76,20 @@ public static class UIKitConstants
     public const string HorizontalAxisName = "Horizontal";
     // The selection's text input field is found by this class name.
     public const string TextInputClassName = "UITextInput";
+
+    // Property tweens, springs, member references and links.
+    public const string HierarchySeparator = "/";
+    public const string TweenBeginFailedText = "Unable to add ";
+    public const string TweenBeginOnText = " to ";
+    public const string TweenNoObjectText = ": there is no object to tween";
+    public const string VolumeTweenNoSourceError = "UIVolumeTween needs an AudioSource to work with: ";
+    public static readonly string[] InvokableMessages = { "Start", "Update", "LateUpdate" };
+    public const string InvokeRefusedError = "Refused to call '";
+    public const string InvokeRefusedOnText = "' by name: only the kit's frame messages can be called, on ";
+    public const string MemberSeparator = ".";
+    public const string MemberUnnamedSuffix = " (none)";
+    public const string MemberNullText = "null";
+    public const string MemberConvertFailedText = "Unable to convert ";
+    public const string MemberConvertToText = " to ";
+    public const string MarkerTag = "EditorOnly";
 }

@@ -1122,7 +1122,15 @@ public class UIPanel : UIElementBase
         return new Vector3(shift.x, shift.y, 0F);
     }
 
-    // Until springs exist, a constrained move is always immediate.
+    public bool KeepInsideClip(Transform target, bool immediate)
+    {
+        if (!target)
+            return false;
+        Bounds bounds = UIGeometryMath.RelativeWidgetBounds(cachedTransform, target);
+        return KeepInsideClip(target, ref bounds, immediate);
+    }
+
+    // Brings the target inside the clip area, at once or with a spring on the target.
     public bool KeepInsideClip(Transform target, ref Bounds bounds, bool immediate)
     {
         Vector3 min = bounds.min;
@@ -1142,8 +1150,21 @@ public class UIPanel : UIElementBase
         Vector3 shift = ComputeConstrainShift(new Vector2(min.x, min.y), new Vector2(max.x, max.y)) * scale;
         if (shift.lengthSquared <= 0F)
             return false;
-        target.localPosition = target.localPosition + shift;
-        bounds.center = bounds.center + shift;
+        if (immediate)
+        {
+            target.localPosition = target.localPosition + shift;
+            bounds.center = bounds.center + shift;
+            UISpringMover running = target.GetComponent<UISpringMover>();
+            if (running)
+                running.enabled = false;
+            return true;
+        }
+        UISpringMover mover = UISpringMover.Begin(target.gameObject, target.localPosition + shift, 13F);
+        if (mover)
+        {
+            mover.useUnscaledTime = true;
+            mover.worldSpace = false;
+        }
         return true;
     }
 
