@@ -53,4 +53,24 @@ public static class UIKitConstants
     public const string RootName3D = "UI Root (3D)";
     public const string RootPixelCameraWarning = "UIScaleRoot: disabled the UIOrthoPixelCamera below it, which would fight it over the camera size";
     public const string RootBroadcastWithoutArgumentError = "UIScaleRoot: broadcast without an argument: ";
+
+    // The kit tools, the atlas and the image widgets.
+    public const string EffectsVolumeKey = "Sound";
+    public const string PathSeparator = "/";
+    public const string HierarchySeparator = "/";
+    public const string MissingObjectShort = "Null";
+    public const string MissingObjectLong = "[null]";
+    public const string EngineNamespacePrefix = "VeltoEngine.";
+    public const string TemporaryFileSuffix = ".tmp";
+    public const string VolumeStoreError = "UIKitTools: could not store the effects volume: ";
+    public const string SavedFileRefused = "UIKitTools: refused the file name \"";
+    public const string SavedFileRefusedReason = "\": saved files are single names in the persistent data folder";
+    public const string SaveBytesError = "UIKitTools: could not save \"";
+    public const string LoadBytesError = "UIKitTools: could not read \"";
+    public const string InvokeRefusedError = "UIKitTools: refused to call the method \"";
+    public const string SpriteRecordDefaultName = "Sprite";
+    public const string LegacySpriteDefaultName = "Legacy Sprite";
+    public const string PremultipliedShaderMarker = "Premultiplied";
+    public const string ImageShaderName = DefaultShaderName;
+    public const string AtlasRedirectCycleError = "UISpriteAtlas: refused the redirect, it would lead back to ";
 }
