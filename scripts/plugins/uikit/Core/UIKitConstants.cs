@@ -73,4 +73,5 @@ public static class UIKitConstants
     public const string PremultipliedShaderMarker = "Premultiplied";
     public const string ImageShaderName = DefaultShaderName;
     public const string AtlasRedirectCycleError = "UISpriteAtlas: refused the redirect, it would lead back to ";
+    public const string AtlasRedirectLoopError = "UISpriteAtlas: the stored redirect chain loops; answered by ";
 }

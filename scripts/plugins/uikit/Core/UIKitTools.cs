@@ -342,7 +342,7 @@ public static partial class UIKitTools
             bool sceneClears = false;
             float depth = -1F;
             int rootBit = 1 << (root.gameObject.layer & 31);
-            Camera[] all = Camera.allCameras;
+            Camera[] all = FindAllOfType<Camera>();
             for (int i = 0; i < all.Length; i++)
             {
                 Camera seen = all[i];

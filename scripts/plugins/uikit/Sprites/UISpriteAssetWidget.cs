@@ -107,12 +107,20 @@ public class UISpriteAssetWidget : UISpriteBase
         }
     }
 
+    // The sprite's full rectangle, its packed rectangle and the offset of the one in the other.
+    protected virtual void GetSpriteRects(out Rect full, out Rect packed, out Vector2 offset)
+    {
+        full = spriteValue.rect;
+        packed = spriteValue.textureRect;
+        offset = spriteValue.textureRectOffset;
+    }
+
     // The trim of the sprite's packing: full size and the four paddings, in pixels.
     private void TrimPadding(out int fullW, out int fullH, out int pl, out int pb, out int pr, out int pt)
     {
-        Rect r = spriteValue.rect;
-        Rect packed = spriteValue.textureRect;
-        Vector2 offset = spriteValue.textureRectOffset;
+        Rect r, packed;
+        Vector2 offset;
+        GetSpriteRects(out r, out packed, out offset);
         fullW = Mathf.RoundToInt(r.width);
         fullH = Mathf.RoundToInt(r.height);
         pl = Mathf.RoundToInt(offset.x);
@@ -225,7 +233,9 @@ public class UISpriteAssetWidget : UISpriteBase
             return;
         if (mode == UISpriteDrawMode.Plain || mode == UISpriteDrawMode.Meter || !hasInsets)
         {
-            Rect r = spriteValue.rect;
+            Rect r, packed;
+            Vector2 offset;
+            GetSpriteRects(out r, out packed, out offset);
             int w = Mathf.RoundToInt(r.width);
             int h = Mathf.RoundToInt(r.height);
             width = w + (w & 1);
@@ -240,7 +250,13 @@ public class UISpriteAssetWidget : UISpriteBase
             return;
         float tw = tex.width;
         float th = tex.height;
-        Rect outer = spriteValue ? spriteValue.textureRect : new Rect(0F, 0F, tw, th);
+        Rect outer = new Rect(0F, 0F, tw, th);
+        if (spriteValue)
+        {
+            Rect full;
+            Vector2 offset;
+            GetSpriteRects(out full, out outer, out offset);
+        }
         Vector4 b = insetsValue;
         Rect inner = new Rect(outer.x + b.x, outer.y + b.y, outer.width - b.x - b.z, outer.height - b.y - b.w);
         outer = new Rect(outer.x / tw, outer.y / th, outer.width / tw, outer.height / th);

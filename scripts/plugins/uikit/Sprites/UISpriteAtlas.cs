@@ -35,7 +35,7 @@ public class UISpriteAtlas : MonoBehaviour
             if (!cycleReported)
             {
                 cycleReported = true;
-                Debug.LogError(UIKitConstants.AtlasRedirectCycleError + name, this);
+                Debug.LogError(UIKitConstants.AtlasRedirectLoopError + name, this);
             }
             return this;
         }
@@ -49,7 +49,8 @@ public class UISpriteAtlas : MonoBehaviour
             UISpriteAtlas t = target;
             if (!t.atlasMaterial)
             {
-                t.premultipliedCache = 0;
+                // Decided at the next query, so a first material of a premultiplied shader counts as one.
+                t.premultipliedCache = -1;
                 t.atlasMaterial = value;
                 return;
             }
