@@ -71,7 +71,7 @@ public static class UIKitConstants
     public const string SpriteRecordDefaultName = "Sprite";
     public const string LegacySpriteDefaultName = "Legacy Sprite";
     public const string PremultipliedShaderMarker = "Premultiplied";
-    public const string ImageShaderName = DefaultShaderName;
+    public const string ImageShaderName = "UIKit/Textured";
     public const string AtlasRedirectCycleError = "UISpriteAtlas: refused the redirect, it would lead back to ";
     public const string AtlasRedirectLoopError = "UISpriteAtlas: the stored redirect chain loops; answered by ";
 }
