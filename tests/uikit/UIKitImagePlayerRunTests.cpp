@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -94,21 +97,34 @@ TEST_P(UIKitImagePlayerRun, WidgetsFromAGeneratedAtlasAndTheirAnimations)
         EXPECT_EQ(PixelAt(shot, p.x, p.y), p.rgba) << p.what << " at " << p.x << ", " << p.y;
 }
 
-// Saved files land in the sandbox's Documents through a temporary name; names that leave the folder
-// are refused; the effects volume goes into the preferences file.
+// Saved files land in the sandbox's Documents through a temporary name, so a target that cannot
+// take the bytes in place (here a link to a full device) is replaced whole, and a write that fails
+// (its temporary name taken by a folder) is logged and keeps the previous file. Names that leave
+// the folder are refused; the effects volume goes into the preferences file.
 TEST_P(UIKitImagePlayerRun, SavedFilesAndTheEffectsVolumeStayInTheSandbox)
 {
+    const std::string documents = Home() + "/Documents";
+    ASSERT_EQ(0, symlink("/dev/full", (documents + "/x.bin").c_str()));
+    std::ofstream(documents + "/keep.bin") << "old";
+    ASSERT_EQ(0, mkdir((documents + "/keep.bin.tmp").c_str(), 0755));
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "2", "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_NE(std::string::npos,
-              run.output.find("image files save=True delete=True load=4 missing=True escape=False absolute=True "
-                              "volume=0.25\n"))
+              run.output.find("image files save=True delete=True load=4 missing=True escape=False keep=False "
+                              "absolute=True volume=0.25\n"))
         << run.output;
+    EXPECT_EQ(1, static_cast<int>(test_support::CountOf(
+                     run.output, "UIKitTools: could not save \"" + documents + "/keep.bin\"")))
+        << run.output;
+    EXPECT_EQ(test_support::ReadAll(documents + "/keep.bin"), "old");
     EXPECT_EQ(1, static_cast<int>(test_support::CountOf(
                      run.output, "refused the file name \"../escape.bin\": saved files are single names")))
         << run.output;
 
-    const std::string documents = Home() + "/Documents";
+    struct stat saved;
+    ASSERT_EQ(0, lstat((documents + "/x.bin").c_str(), &saved));
+    EXPECT_TRUE(S_ISREG(saved.st_mode));
     EXPECT_EQ(test_support::ReadAll(documents + "/x.bin"), std::string("\x01\x02\x03\xfa", 4));
     std::vector<std::string> names;
     if (DIR* dir = opendir(documents.c_str()))
@@ -118,7 +134,9 @@ TEST_P(UIKitImagePlayerRun, SavedFilesAndTheEffectsVolumeStayInTheSandbox)
                 names.push_back(entry->d_name);
         closedir(dir);
     }
-    EXPECT_EQ(names, std::vector<std::string>{"x.bin"}) << "no deleted, temporary or escaped file";
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"keep.bin", "keep.bin.tmp", "x.bin"}))
+        << "no deleted, temporary or escaped file";
     EXPECT_FALSE(std::ifstream(Home() + "/escape.bin").good());
 
     std::string preferences;

@@ -171,6 +171,7 @@ namespace UIKitDemo
             text.Append(" load=").Append(back != null ? back.Length : -1);
             text.Append(" missing=").Append(UIKitTools.LoadBytes("missing.bin") == null);
             text.Append(" escape=").Append(UIKitTools.SaveBytes("../escape.bin", bytes));
+            text.Append(" keep=").Append(UIKitTools.SaveBytes("keep.bin", bytes));
             text.Append(" absolute=").Append(UIKitTools.LoadBytes("/etc/hostname") == null);
             UIKitTools.effectsVolume = 0.25F;
             text.Append(" volume=").Append(UIKitTools.effectsVolume);
