@@ -70,6 +70,8 @@ TEST_P(UIKitImagePlayerRun, WidgetsFromAGeneratedAtlasAndTheirAnimations)
     for (const char* frame : frames)
         EXPECT_NE(std::string::npos, out.find(frame)) << frame << out;
 
+    EXPECT_NE(std::string::npos, out.find("image swap alone=True batch=True rebuilt=False\n")) << out;
+
     const std::vector<int> grey = {128, 128, 128, 255};
     const struct
     {
@@ -85,7 +87,7 @@ TEST_P(UIKitImagePlayerRun, WidgetsFromAGeneratedAtlasAndTheirAnimations)
         {60, 180, {255, 255, 0, 255}, "the full arc's upper-left quarter"},
         {60, 220, {255, 255, 0, 255}, "its lower-left quarter"},
         {100, 180, grey, "its upper-right quarter, not reached at 0.6"},
-        {220, 200, {255, 128, 0, 255}, "the texture widget"},
+        {220, 200, {0, 255, 0, 255}, "the texture widget with the texture swapped on its batch"},
         {80, 320, {128, 0, 255, 255}, "the engine-sprite widget"},
         {220, 320, {255, 255, 255, 255}, "the flipbook back on icon_01"},
         {220, 400, {255, 0, 255, 255}, "the one-shot flipbook stopped on c"},

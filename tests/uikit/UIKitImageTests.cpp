@@ -55,6 +55,8 @@ TEST_P(UIKitImageGLTest, ImageWidgetsAndTheAtlasGiveTheExpectedTables)
                               "Flipbook", "FrameAnimator", "TextSymbol"})
     {
         SCOPED_TRACE(group);
+        // Each group in a frame of its own: the panels' shared update runs once per frame.
+        GetTimeManager().Update();
         mono_test::MonoLogCapture log;
         mono_test::ExpectAllChecksPass(Run("ImageChecks", group));
         EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();

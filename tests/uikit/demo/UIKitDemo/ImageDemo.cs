@@ -12,6 +12,7 @@ namespace UIKitDemo
     public class ImageDemo : MonoBehaviour
     {
         public int reportFrame = 3;
+        public int swapFrame = 5;
         private readonly List<UIWidget> reported = new List<UIWidget>();
         private UIPanel panel;
         private UISpriteFlipbook looping;
@@ -19,6 +20,7 @@ namespace UIKitDemo
         private UISpriteFrameAnimator forward;
         private UISpriteFrameAnimator backward;
         private UISpriteAssetWidget forwardWidget;
+        private UITextureWidget texture;
         private int frames;
         private UISpriteAtlas letters;
 
@@ -125,7 +127,7 @@ namespace UIKitDemo
             ring.meterShape = UIMeterShape.FullArc;
             ring.meterAmount = 0.6F;
 
-            UITextureWidget texture = Place(UIKitTools.CreateWidget<UITextureWidget>(top), "texture", 60F, 40F, 64, 64);
+            texture = Place(UIKitTools.CreateWidget<UITextureWidget>(top), "texture", 60F, 40F, 64, 64);
             texture.mainTexture = Solid(32, 32, new Color32(255, 128, 0, 255));
             UISpriteAssetWidget engineSprite =
                 Place(UIKitTools.CreateWidget<UISpriteAssetWidget>(top), "engine sprite", -80F, -80F, 64, 64);
@@ -158,6 +160,18 @@ namespace UIKitDemo
             backward.frames = steps;
             backward.framesPerSecond = -20;
             backward.frameIndex = 2;
+        }
+
+        // The texture widget is alone in its batch and has no material: the batch takes the new
+        // texture and the widget is not rebuilt.
+        private void SwapTexture()
+        {
+            Texture2D green = Solid(32, 32, Green);
+            UIDrawBatch before = texture.drawBatch;
+            texture.changedFlag = false;
+            texture.mainTexture = green;
+            Debug.Log("image swap alone=" + (before && before.widgetCount == 1) + " batch=" +
+                      (texture.drawBatch == before && before.texture == green) + " rebuilt=" + texture.changedFlag);
         }
 
         private static void ReportFiles()
@@ -196,6 +210,8 @@ namespace UIKitDemo
             text.Append(" forward=").Append(forward.frameIndex).Append('/').Append(Name(forwardWidget.spriteAsset));
             text.Append(" backward=").Append(backward.frameIndex).Append('/').Append(backward.enabled);
             Debug.Log(text.ToString());
+            if (frames == swapFrame)
+                SwapTexture();
             if (frames != reportFrame)
                 return;
             StringBuilder report = new StringBuilder();
