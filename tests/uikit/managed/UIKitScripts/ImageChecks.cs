@@ -523,6 +523,53 @@ namespace UIKitScripts
             idle.Play();
             table.Bool("with neither target the animator disables itself", idle.enabled, false);
 
+            Sprite[] three = new Sprite[3];
+            for (int i = 0; i < 3; i++)
+            {
+                three[i] = Sprite.Create(Texture(4, 4), new Rect(0F, 0F, 4F, 4F), Vector2.zero);
+                three[i].name = "s" + i;
+            }
+            // Steps with the next frame already due; a table of rate, loop, start -> index, enabled.
+            object[,] steps = {{20, true, 2, 0, true}, {-20, true, 0, 2, true}, {20, false, 2, 2, false},
+                               {-20, false, 0, 0, false}, {0, true, 1, 1, true}};
+            for (int i = 0; i < steps.GetLength(0); i++)
+            {
+                GameObject holder = UIScene.Object("animated " + i, null);
+                SpriteRenderer shown = holder.AddComponentOfType<SpriteRenderer>();
+                UISpriteFrameAnimator a = holder.AddComponentOfType<UISpriteFrameAnimator>();
+                a.frames = three;
+                a.framesPerSecond = (int)steps[i, 0];
+                a.loop = (bool)steps[i, 1];
+                a.frameIndex = (int)steps[i, 2];
+                a.nextFrameTime = -1F;
+                a.Update();
+                table.Equal("rate " + steps[i, 0] + ", loop " + steps[i, 1] + ", from " + steps[i, 2] + ": index, enabled",
+                            a.frameIndex + " " + a.enabled, steps[i, 3] + " " + steps[i, 4]);
+                if (!a.enabled)
+                {
+                    a.Play();
+                    table.Equal("  Play restarts at", a.frameIndex + " " + a.enabled + " " + shown.sprite.name,
+                                (a.framesPerSecond < 0 ? 2 : 0) + " True s" + (a.framesPerSecond < 0 ? 2 : 0));
+                }
+            }
+
+            GameObject both = UIScene.Object("both targets", null);
+            SpriteRenderer renderer = both.AddComponentOfType<SpriteRenderer>();
+            UISpriteAssetWidget widget = both.AddComponentOfType<UISpriteAssetWidget>();
+            UISpriteFrameAnimator driven = both.AddComponentOfType<UISpriteFrameAnimator>();
+            driven.frames = three;
+            driven.ResetToFirstFrame();
+            table.Bool("with both targets only the sprite renderer is driven",
+                       renderer.sprite == three[0] && widget.pendingSprite == null, true);
+
+            GameObject onWidget = UIScene.Object("widget target", null);
+            UISpriteAssetWidget target = onWidget.AddComponentOfType<UISpriteAssetWidget>();
+            UISpriteFrameAnimator pending = onWidget.AddComponentOfType<UISpriteFrameAnimator>();
+            pending.frames = three;
+            pending.frameIndex = 1;
+            pending.ResetToFirstFrame();
+            table.Bool("a widget target gets the frame as its pending sprite", target.pendingSprite == three[0], true);
+
             GameObject none = UIScene.Object("no frames", null);
             none.AddComponentOfType<SpriteRenderer>();
             UISpriteFrameAnimator empty = none.AddComponentOfType<UISpriteFrameAnimator>();
