@@ -26,9 +26,9 @@ public static partial class UIKitTools
         }
         set
         {
-            if (volume == value)
+            // Compared with the stored value, so a first change before any read is not lost.
+            if (effectsVolume == value)
                 return;
-            volumeLoaded = true;
             volume = value;
             try
             {

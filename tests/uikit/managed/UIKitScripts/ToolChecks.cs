@@ -59,6 +59,14 @@ namespace UIKitScripts
                         widgets[0].depth + " " + widgets[1].depth + " " + widgets[2].depth + " " + widgets[3].depth,
                         "2 0 1 0");
             table.Int("NextWidgetDepth", UIKitTools.NextWidgetDepth(panel.gameObject), 3);
+            UIKitTools.RaiseToFront(widgets[1].gameObject);
+            table.Equal("RaiseToFront of the lowest, then compacted",
+                        widgets[0].depth + " " + widgets[1].depth + " " + widgets[2].depth + " " + widgets[3].depth,
+                        "2 3 1 0");
+            UIPanel second = UIScene.Panel("second", 4);
+            table.Int("ShiftDepth of a panel", UIKitTools.ShiftDepth(second.gameObject, 3), 1);
+            table.Int("moves the panel", second.depth, 7);
+            table.Int("ShiftDepth of nothing", UIKitTools.ShiftDepth(null, 3), 0);
 
             GameObject holder = UIScene.Object("holder", panel.gameObject);
             UIWidget off1 = UIScene.Widget<UIWidget>(panel, "off 1", 4);
@@ -77,6 +85,19 @@ namespace UIKitScripts
             UIKitTools.effectsVolume = 0.5F;
             table.Bool("PlayOneShotSound at an effective volume of 0.01", UIKitTools.PlayOneShotSound(clip, 0.02F) == null, true);
             table.Bool("PlayOneShotSound of no clip", UIKitTools.PlayOneShotSound(null) == null, true);
+            UIKitTools.effectsVolume = before;
+
+            // A stored volume of 0.5 and, before any read, a change to 1: the change is kept.
+            typeof(UIKitTools).GetField("volumeLoaded", System.Reflection.BindingFlags.Static |
+                                                            System.Reflection.BindingFlags.NonPublic)
+                .SetValue(null, false);
+            typeof(UIKitTools).GetField("volume", System.Reflection.BindingFlags.Static |
+                                                      System.Reflection.BindingFlags.NonPublic)
+                .SetValue(null, 1F);
+            PlayerPrefs.SetFloat(UIKitConstants.EffectsVolumeKey, 0.5F);
+            UIKitTools.effectsVolume = 1F;
+            table.Equal("effectsVolume set to 1 over a stored 0.5 before any read",
+                        UIKitTools.effectsVolume + " " + PlayerPrefs.GetFloat(UIKitConstants.EffectsVolumeKey, 0F), "1 1");
             UIKitTools.effectsVolume = before;
 
             // Names and paths.
