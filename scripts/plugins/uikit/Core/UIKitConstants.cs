@@ -78,7 +78,6 @@ public static class UIKitConstants
     public const string TextInputClassName = "UITextInput";
 
     // Property tweens, springs, member references and links.
-    public const string HierarchySeparator = "/";
     public const string TweenBeginFailedText = "Unable to add ";
     public const string TweenBeginOnText = " to ";
     public const string TweenNoObjectText = ": there is no object to tween";
@@ -92,4 +91,24 @@ public static class UIKitConstants
     public const string MemberConvertFailedText = "Unable to convert ";
     public const string MemberConvertToText = " to ";
     public const string MarkerTag = "EditorOnly";
+
+    // The kit tools, the atlas and the image widgets.
+    public const string EffectsVolumeKey = "Sound";
+    public const string PathSeparator = "/";
+    public const string HierarchySeparator = "/";
+    public const string MissingObjectShort = "Null";
+    public const string MissingObjectLong = "[null]";
+    public const string EngineNamespacePrefix = "VeltoEngine.";
+    public const string TemporaryFileSuffix = ".tmp";
+    public const string VolumeStoreError = "UIKitTools: could not store the effects volume: ";
+    public const string SavedFileRefused = "UIKitTools: refused the file name \"";
+    public const string SavedFileRefusedReason = "\": saved files are single names in the persistent data folder";
+    public const string SaveBytesError = "UIKitTools: could not save \"";
+    public const string LoadBytesError = "UIKitTools: could not read \"";
+    public const string SpriteRecordDefaultName = "Sprite";
+    public const string LegacySpriteDefaultName = "Legacy Sprite";
+    public const string PremultipliedShaderMarker = "Premultiplied";
+    public const string ImageShaderName = "UIKit/Textured";
+    public const string AtlasRedirectCycleError = "UISpriteAtlas: refused the redirect, it would lead back to ";
+    public const string AtlasRedirectLoopError = "UISpriteAtlas: the stored redirect chain loops; answered by ";
 }

@@ -266,14 +266,19 @@ public static partial class UIKitTools
             FitWidgetCollider(box2D, considerInactive);
     }
 
-    // Objects without a widget keep their collider until the bounds helpers arrive.
+    // An object without a widget of its own takes the bounds of the widgets below it.
     public static void FitWidgetCollider(BoxCollider box, bool considerInactive)
     {
         if (!box)
             return;
         UIWidget w = box.GetComponent<UIWidget>();
         if (!w)
+        {
+            Bounds b = UIGeometryMath.RelativeWidgetBounds(box.transform, considerInactive);
+            box.center = b.center;
+            box.size = new Vector3(b.size.x, b.size.y, 0F);
             return;
+        }
         Vector4 r = w.drawRegion;
         if (r.x != 0F || r.y != 0F || r.z != 1F || r.w != 1F)
         {
@@ -295,7 +300,12 @@ public static partial class UIKitTools
             return;
         UIWidget w = box.GetComponent<UIWidget>();
         if (!w)
+        {
+            Bounds b = UIGeometryMath.RelativeWidgetBounds(box.transform, considerInactive);
+            box.center = new Vector2(b.center.x, b.center.y);
+            box.size = new Vector2(b.size.x, b.size.y);
             return;
+        }
         Vector3[] c = w.cornersLocal;
         Vector3 centre = Vector3.Lerp(c[0], c[2], 0.5F);
         box.center = new Vector2(centre.x, centre.y);
@@ -338,7 +348,7 @@ public static partial class UIKitTools
             bool sceneClears = false;
             float depth = -1F;
             int rootBit = 1 << (root.gameObject.layer & 31);
-            Camera[] all = Camera.allCameras;
+            Camera[] all = FindAllOfType<Camera>();
             for (int i = 0; i < all.Length; i++)
             {
                 Camera seen = all[i];

@@ -106,6 +106,12 @@ namespace UIKitScripts
             return m;
         }
 
+        // An object made elsewhere, destroyed with the group's own.
+        public static void Adopt(GameObject go)
+        {
+            made.Add(go);
+        }
+
         public static void Clear()
         {
             for (int i = made.Count - 1; i >= 0; i--)
