@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/objects/BehaviourManager.h"
 #include "bindings/ScreenBindings.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
+#include "tests/Mono/ScriptMessageTestSupport.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
 namespace
@@ -21,11 +21,12 @@ public:
     float GetDPI() override { return 0.0f; }
 };
 
+// With the engine messages that the groups listen to (a rectangle resized, a child added)
+// delivered to scripts as the player's start-up installs them.
 std::vector<std::string> RunLayoutGroup(const char* group)
 {
     mono_test::GetLoadedMonoManager();
-    if (!BehaviourManagersExist())
-        CreateBehaviourManagers();
+    message_test::EnsureEngineClassesInitialized();
     return mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", group);
 }
 

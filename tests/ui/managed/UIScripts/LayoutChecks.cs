@@ -180,6 +180,23 @@ namespace UIScripts
             LayoutRebuildEntry.MarkForRebuild(null);
             table.Equal("a plain rectangle queues nothing", QueuedLayout(), "");
 
+            // The engine asking to reapply a driven rectangle's values marks it.
+            MethodInfo reapply = typeof(RectTransform).GetMethod("SendReapplyDrivenProperties", BindingFlags.NonPublic | BindingFlags.Static);
+            reapply.Invoke(null, new object[] {(RectTransform)b.transform});
+            table.Equal("a reapply request marks the rectangle", QueuedLayout(), "column");
+            Canvas.UpdateCanvasesNow();
+
+            // Disabling an override takes its sizes out of the layout at once.
+            RectTransform lone = MakeRect("lone", null, 200F, 50F);
+            RowLayout loneRow = lone.gameObject.AddComponentOfType<RowLayout>();
+            loneRow.childrenGrowX = false;
+            LayoutSizeOverride only = Fixed("only", lone, 50F, 20F, -1F);
+            Canvas.UpdateCanvasesNow();
+            only.enabled = false;
+            table.Equal("disabling an override queues its group", QueuedLayout(), "lone");
+            Canvas.UpdateCanvasesNow();
+            table.Same("and its width is gone from the layout", only.GetComponent<RectTransform>().rect.width, 0F);
+
             columnLayout.enabled = false;
             Canvas.UpdateCanvasesNow();
             LayoutRebuildEntry.MarkForRebuild((RectTransform)a.transform);
@@ -229,6 +246,20 @@ namespace UIScripts
                 Canvas.UpdateCanvasesNow();
                 table.Equal("row width " + c[0] + " grow " + c[1] + " min " + c[2] + " " + c[3], Placed(rect), c[4]);
             }
+            Cleanup();
+
+            // A top group whose own rectangle changes lays out again; so does one that gains a child.
+            RectTransform resized = MakeRect("resized", null, 200F, 100F);
+            RowLayout resizedRow = resized.gameObject.AddComponentOfType<RowLayout>();
+            resizedRow.childrenGrowY = false;
+            Fixed("a", resized, 50F, 20F, -1F);
+            Canvas.UpdateCanvasesNow();
+            resized.sizeDelta = new Vector2(300F, 100F);
+            Canvas.UpdateCanvasesNow();
+            table.Equal("a resized top group grows its children again", Placed(resized), "0,0 300x20");
+            MakeRect("b", resized, 7F, 7F);
+            Canvas.UpdateCanvasesNow();
+            table.Equal("a new child is laid out", Placed(resized), "0,0 175x20 | 175,0 125x0");
             Cleanup();
 
             // Excluded (even by a disabled override) and inactive children are neither measured nor placed.
@@ -304,6 +335,16 @@ namespace UIScripts
                 table.Int("fixedCount is stored as given", grid.fixedCount, (int)c[1]);
                 table.Same("cells take the cell size", first.rect.width, 100F);
             }
+            Cleanup();
+
+            // A plain child added later is placed: the group hears its child list change.
+            RectTransform growing = MakeRect("growing", null, 350F, 400F);
+            growing.gameObject.AddComponentOfType<CellGridLayout>();
+            MakeRect("first", growing, 7F, 7F);
+            Canvas.UpdateCanvasesNow();
+            RectTransform late = MakeRect("late", growing, 7F, 7F);
+            Canvas.UpdateCanvasesNow();
+            table.Equal("a child added after a pass gets its cell", Left(late) + "," + Top(late) + " " + late.rect.width, "100,0 100");
             Cleanup();
 
             // Fewer children than a line: the real block is aligned, not the empty cells; grow is unset.
