@@ -89,7 +89,8 @@ void BM_LayoutRebuildAgainstDirectRects(benchmark::State& state)
     if (prepare == nullptr || rebuild == nullptr || direct == nullptr || !Invoke(prepare, kRows, made) ||
         made != kElements)
     {
-        state.SkipWithError("the canvas UI benchmark assembly did not load or did not build its 200 elements");
+        state.SkipWithError(
+            "the canvas UI benchmark assembly did not load or did not build its 200 elements");
         return;
     }
     int result = 0;

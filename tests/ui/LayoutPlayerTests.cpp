@@ -37,8 +37,8 @@ std::string ScriptMapperRecord(const std::string& records)
 
 // Canvas units from the canvas' top-left corner: inset 10 and gap 10 in the column, gap 5 in the rows.
 const std::vector<std::string> kLaidOut = {
-    "Column at 0,0 220x160", "RowA at 10,10 190x40", "RowA0 at 10,10 60x40", "RowA1 at 75,10 60x40",
-    "RowA2 at 140,10 60x40", "RowB at 10,60 185x30", "RowB0 at 10,60 90x30", "RowB1 at 105,60 90x30",
+    "Column at 0,0 220x160", "RowA at 10,10 190x40",   "RowA0 at 10,10 60x40", "RowA1 at 75,10 60x40",
+    "RowA2 at 140,10 60x40", "RowB at 10,60 185x30",   "RowB0 at 10,60 90x30", "RowB1 at 105,60 90x30",
     "RowC at 10,100 200x50", "RowC0 at 10,100 200x50",
 };
 
@@ -63,8 +63,8 @@ protected:
 
     ChildRun Play(const std::string& screen, const std::string& shot)
     {
-        std::vector<std::string> arguments = {"-batchmode", "--frames", "6", "--screen", screen, "--gles",
-                                              std::to_string(GetParam())};
+        std::vector<std::string> arguments = {
+            "-batchmode", "--frames", "6", "--screen", screen, "--gles", std::to_string(GetParam())};
         if (!shot.empty())
             arguments.insert(arguments.end(), {"--screenshot", shot});
         return RunPlayer(arguments);

@@ -58,7 +58,8 @@ TEST(UILayoutScalerTest, ScaleFollowsTheRuleAndKeepsTheLastOnUnusableInput)
     SetScreenBindingServices(nullptr);
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeException, "")) << capture.console();
-    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "Canvas scaler on 'scaled' keeps scale 2: unknown match rule 7"))
+    EXPECT_EQ(
+        1, capture.CountLog(kLogTypeWarning, "Canvas scaler on 'scaled' keeps scale 2: unknown match rule 7"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
