@@ -1,4 +1,3 @@
-using System;
 using System.Collections.Generic;
 using VeltoEngine.EventSystems;
 
@@ -8,31 +7,9 @@ namespace VeltoEngine.UI
     // take part, the measured totals and the placing helpers. Positions on y run down from the top.
     public abstract class ChildLayoutBase : CanvasBehaviour, ILayoutElement, ILayoutContainer
     {
-        // The saved inset in the fields of an offset. The live offset is made from it on first use:
-        // scenes are loaded off the main thread, where no native offset can be made.
-        [Serializable]
-        public struct SavedInset
-        {
-            [SerializeField]
-            private int m_Left;
-            [SerializeField]
-            private int m_Right;
-            [SerializeField]
-            private int m_Top;
-            [SerializeField]
-            private int m_Bottom;
-
-            public RectOffset ToOffset()
-            {
-                return new RectOffset(m_Left, m_Right, m_Top, m_Bottom);
-            }
-        }
-
-        [SerializeField]
-        private SavedInset m_Inset;
         // Null lays out as a zero inset.
-        private RectOffset m_LiveInset;
-        private bool m_InsetMade;
+        [SerializeField]
+        protected RectOffset m_Inset = new RectOffset();
         [SerializeField]
         protected TextAnchor m_ChildAnchor = TextAnchor.UpperLeft;
 
@@ -46,20 +23,8 @@ namespace VeltoEngine.UI
 
         public RectOffset inset
         {
-            get
-            {
-                if (!m_InsetMade)
-                {
-                    m_LiveInset = m_Inset.ToOffset();
-                    m_InsetMade = true;
-                }
-                return m_LiveInset;
-            }
-            set
-            {
-                m_InsetMade = true;
-                AssignSetting(ref m_LiveInset, value);
-            }
+            get { return m_Inset; }
+            set { AssignSetting(ref m_Inset, value); }
         }
 
         public TextAnchor childAnchor
@@ -142,7 +107,7 @@ namespace VeltoEngine.UI
 
         protected int InsetSum(int axis)
         {
-            RectOffset padding = inset;
+            RectOffset padding = m_Inset;
             if (padding == null)
                 return 0;
             return axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
@@ -150,7 +115,7 @@ namespace VeltoEngine.UI
 
         protected int InsetLead(int axis)
         {
-            RectOffset padding = inset;
+            RectOffset padding = m_Inset;
             if (padding == null)
                 return 0;
             return axis == 0 ? padding.left : padding.top;
