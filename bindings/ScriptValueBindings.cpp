@@ -64,7 +64,9 @@ ReleaseQueue& GetReleaseQueue()
     return *s_Queue;
 }
 
-int s_LiveValues = 0;       // made by Init and not yet freed; main thread
+// Made by Init and not yet freed. Init also runs on a loading thread (a scene's script fields),
+// which only counts its value: the main thread starts the drain at its next Init.
+std::atomic<int> s_LiveValues{0};
 bool s_DrainQueued = false; // main thread
 
 void ScheduleDrain();
@@ -125,13 +127,15 @@ bool TakeOwnedRecord(const void* native, ScriptRecordKind kind)
     return true;
 }
 
-// Init's side: the value counts as live and the drain runs while any is.
+// Init's side: the value counts as live and the drain runs while any is. Any thread.
 void MadeNative(MonoObject* self, void* native, ScriptRecordKind kind)
 {
     AddOwnedRecord(native, kind);
     SetNative(self, native);
-    ReleaseQueuedScriptValues();
     ++s_LiveValues;
+    if (!CurrentThreadIsMainThread())
+        return;
+    ReleaseQueuedScriptValues();
     ScheduleDrain();
 }
 

@@ -357,6 +357,50 @@ TEST(ScriptFieldRoundTrip, NullFieldsComeBackAsDefaults)
               "|gradient|0,0,0,0|''|0//null|0,0|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]");
 }
 
+// Scenes are read on a loading thread: the curves, gradients and offsets that a read makes there
+// for empty fields hold what was written, as on the main thread.
+TEST(ScriptFieldRead, ValueClassesMadeOnALoadingThreadHoldTheirValues)
+{
+    ScriptObject peer("AllKinds", "Peer");
+    ScriptObject source("AllKinds", "Source");
+    void* arguments[] = {peer.Instance()};
+    Call(source.Instance(), "Fill", arguments, 1);
+    const DynamicArray<uint8_t> bytes = WriteFields(source);
+    ScriptObject target("AllKinds", "Source");
+    ASSERT_EQ(Get<MonoObject*>(target.Instance(), "offset"), nullptr);
+    LogListenerCapture log;
+    size_t read = 0;
+    std::thread loader(
+        [&]
+        {
+            MonoThread* attached = mono_thread_attach(mono_get_root_domain());
+            read = ReadFields(target, bytes);
+            mono_thread_detach(attached);
+        });
+    loader.join();
+    EXPECT_EQ(read, bytes.Size());
+    for (const char* call : {"AnimationCurve::Init", "Gradient::Init", "RectOffset::Init"})
+        EXPECT_FALSE(log.Contains(call)) << call;
+
+    const RectOffset* offset =
+        static_cast<RectOffset*>(GetScriptValueNativePointer(Get<MonoObject*>(target.Instance(), "offset")));
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(1, offset->left);
+    EXPECT_EQ(2, offset->right);
+    EXPECT_EQ(3, offset->top);
+    EXPECT_EQ(4, offset->bottom);
+    const AnimationCurve* curve = static_cast<AnimationCurve*>(
+        GetScriptValueNativePointer(Get<MonoObject*>(target.Instance(), "curve")));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(2, curve->GetKeyCount());
+    const GradientNEW* written = static_cast<GradientNEW*>(
+        GetScriptValueNativePointer(Get<MonoObject*>(source.Instance(), "gradient")));
+    const GradientNEW* gradient = static_cast<GradientNEW*>(
+        GetScriptValueNativePointer(Get<MonoObject*>(target.Instance(), "gradient")));
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(written->numColorKeys, gradient->numColorKeys);
+}
+
 TEST(ScriptFieldRead, ImpossibleCountsAreReportedAsCorruption)
 {
     struct Case

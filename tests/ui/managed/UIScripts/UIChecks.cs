@@ -28,6 +28,12 @@ namespace UIScripts
                 case "CallbackRowsRefused": CallbackTableChecks.Refused(table); break;
                 case "RebuildQueue": RebuildChecks.Stages(table); break;
                 case "RebuildRefusals": RebuildChecks.Refusals(table); break;
+                case "LayoutSizeQueries": LayoutChecks.SizeQueries(table); break;
+                case "LayoutRebuild": LayoutChecks.Rebuild(table); break;
+                case "LinearLayout": LayoutChecks.LinearGroups(table); break;
+                case "CellGrid": LayoutChecks.Grid(table); break;
+                case "SizeFitters": LayoutChecks.Fitters(table); break;
+                case "ResolutionScaler": LayoutChecks.Scaler(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
