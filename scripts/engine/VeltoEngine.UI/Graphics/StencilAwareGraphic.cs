@@ -24,6 +24,8 @@ namespace VeltoEngine.UI
                 if (m_ClippedByMasks == value)
                     return;
                 m_ClippedByMasks = value;
+                // The ancestor scan depends on the flag: without a fresh scan it would keep clipping.
+                m_StencilStale = true;
                 MarkMaterialStale();
             }
         }

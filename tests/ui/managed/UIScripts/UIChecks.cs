@@ -28,6 +28,15 @@ namespace UIScripts
                 case "CallbackRowsRefused": CallbackTableChecks.Refused(table); break;
                 case "RebuildQueue": RebuildChecks.Stages(table); break;
                 case "RebuildRefusals": RebuildChecks.Refusals(table); break;
+                case "Graphic": GraphicsChecks.Run(table, GraphicsChecks.Base); break;
+                case "HitFilters": GraphicsChecks.Run(table, GraphicsChecks.Filters); break;
+                case "GraphicRegistry": GraphicsChecks.Run(table, GraphicsChecks.Registry); break;
+                case "SpriteGeometry": GraphicsChecks.Run(table, GraphicsChecks.SpriteGeometry); break;
+                case "SpriteSettings": GraphicsChecks.Run(table, GraphicsChecks.SpriteSettings); break;
+                case "AlphaHits": GraphicsChecks.Run(table, GraphicsChecks.AlphaHits); break;
+                case "TextureGraphic": GraphicsChecks.Run(table, GraphicsChecks.TextureGraphics); break;
+                case "Masks": GraphicsChecks.Run(table, GraphicsChecks.Masks); break;
+                case "VertexEffects": GraphicsChecks.Run(table, GraphicsChecks.Effects); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -1,0 +1,99 @@
+// The canvas graphics' script checks on the OpenGL ES device of each API level: sprites, textures
+// and stencil materials need a device. Every object a group left behind goes before the device does.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/shaders/Shader.h"
+#include "tests/Mono/support/ManagedCheckGroup.h"
+#include "tests/Mono/support/MonoLogCapture.h"
+#include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/Mono/ScriptMessageTestSupport.h"
+#include "tests/gfx/gles/GLESDeviceFixture.h"
+
+namespace
+{
+std::set<int> LiveObjects()
+{
+    std::set<int> ids;
+    for (int classID : {kClassIDMaterial, kClassIDShader, kClassIDTexture, kClassIDSprite, kClassIDGameObject})
+    {
+        DynamicArray<int> found;
+        Object::FindAllDerivedObjects(classID, &found, false);
+        for (size_t i = 0; i < found.Size(); ++i)
+            ids.insert(found[i]);
+    }
+    return ids;
+}
+
+class UIGraphicsGLTest : public GLESDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLESDeviceTest::SetUp();
+        mono_test::GetLoadedMonoManager();
+        message_test::EnsureEngineClassesInitialized();
+        if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
+            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+        InitializeShaderRuntime();
+        m_Before = LiveObjects();
+    }
+
+    void TearDown() override
+    {
+        // Assets the scripts let go of are destroyed by delayed calls.
+        DelayedCallManager& calls = GetDelayedCallManager();
+        calls.Update(kRunDynamicFrameRate);
+        calls.Update(kEndOfFrame);
+        for (int id : LiveObjects())
+        {
+            Object* object = m_Before.count(id) == 0 ? Object::IDToPointer(id) : nullptr;
+            if (object != nullptr && object->GetClassID() == kClassIDGameObject)
+                DestroyObjectChecked(object);
+        }
+        for (int id : LiveObjects())
+            if (m_Before.count(id) == 0 && Object::IDToPointer(id) != nullptr)
+                DestroyObjectByInstanceID(id);
+        GLESDeviceTest::TearDown();
+    }
+
+    std::set<int> m_Before;
+};
+
+struct GroupCase
+{
+    const char* group;
+    // Log entries the group's script code is expected to write; others fail the case.
+    int errors;
+    const char* errorPart;
+};
+
+const GroupCase kGroups[] = {
+    {"SpriteGeometry", 0, ""},
+    {"SpriteSettings", 0, ""},
+    {"AlphaHits", 0, ""},
+    {"TextureGraphic", 0, ""},
+    {"Masks", 0, ""},
+};
+
+TEST_P(UIGraphicsGLTest, ScriptCodeGivesTheExpectedTable)
+{
+    for (const GroupCase& expected : kGroups)
+    {
+        SCOPED_TRACE(expected.group);
+        mono_test::MonoLogCapture capture;
+        mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", expected.group));
+        EXPECT_EQ(expected.errors, capture.CountLog(kLogTypeError, expected.errorPart)) << capture.console();
+        EXPECT_EQ(0, capture.CountLog(kLogTypeException, "")) << capture.console();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, UIGraphicsGLTest, ::testing::Values(2, 3));
+} // namespace
