@@ -70,9 +70,9 @@ protected:
 struct GroupCase
 {
     const char* group;
-    // Log entries the group's script code is expected to write; others fail the case.
-    int errors;
-    const char* errorPart;
+    // Warnings the group's script code is expected to write, each naming its material; errors fail it.
+    int warnings;
+    const char* warningPart;
 };
 
 const GroupCase kGroups[] = {
@@ -80,7 +80,7 @@ const GroupCase kGroups[] = {
     {"SpriteSettings", 0, ""},
     {"AlphaHits", 0, ""},
     {"TextureGraphic", 0, ""},
-    {"Masks", 0, ""},
+    {"Masks", 2, "Material Test/Plain has no "},
 };
 
 TEST_P(UIGraphicsGLTest, ScriptCodeGivesTheExpectedTable)
@@ -90,7 +90,9 @@ TEST_P(UIGraphicsGLTest, ScriptCodeGivesTheExpectedTable)
         SCOPED_TRACE(expected.group);
         mono_test::MonoLogCapture capture;
         mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", expected.group));
-        EXPECT_EQ(expected.errors, capture.CountLog(kLogTypeError, expected.errorPart)) << capture.console();
+        EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+        if (expected.warnings > 0)
+            EXPECT_EQ(expected.warnings, capture.CountLog(kLogTypeWarning, expected.warningPart)) << capture.console();
         EXPECT_EQ(0, capture.CountLog(kLogTypeException, "")) << capture.console();
     }
 }

@@ -195,9 +195,11 @@ namespace VeltoEngine.UI
             Sprite shown = replacementSprite;
             if (shown == null)
                 return;
+            RectTransform rt = ownRectTransform;
+            if (rt == null)
+                return;
             float w = shown.rect.width / pixelDensityRatio;
             float h = shown.rect.height / pixelDensityRatio;
-            RectTransform rt = ownRectTransform;
             rt.anchorMax = rt.anchorMin;
             rt.sizeDelta = new Vector2(w, h);
             MarkAllStale();
@@ -211,6 +213,8 @@ namespace VeltoEngine.UI
             if (shown == null)
                 return true;
             RectTransform rt = ownRectTransform;
+            if (rt == null)
+                return true;
             Vector2 local;
             RectTransformUtility.ScreenPointToLocalOnRect(rt, screenPoint, eventCamera, out local);
             Rect r = GetSnappedRect();

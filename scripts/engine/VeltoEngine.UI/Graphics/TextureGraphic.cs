@@ -50,9 +50,11 @@ namespace VeltoEngine.UI
             Texture texture = drawTexture;
             if (texture == null)
                 return;
+            RectTransform rt = ownRectTransform;
+            if (rt == null)
+                return;
             int w = RoundHalfToEven(texture.width * m_UVRect.width);
             int h = RoundHalfToEven(texture.height * m_UVRect.height);
-            RectTransform rt = ownRectTransform;
             rt.anchorMax = rt.anchorMin;
             rt.sizeDelta = new Vector2(w, h);
         }

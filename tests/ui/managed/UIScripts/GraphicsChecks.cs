@@ -500,11 +500,30 @@ namespace UIScripts
             "SubShader { Pass { Stencil { Ref [_Stencil] Comp [_StencilComp] } ColorMask [_ColorMask] } }\n" +
             "}";
 
+        private const string kPlainShader = "Shader \"Test/Plain\" { SubShader { Pass { Color (1, 1, 1, 1) } } }";
+
         public static void Masks(CheckTable table, List<GameObject> made)
         {
             Material material = new Material(kStencilledShader);
             table.Bool("the test material has a stencil reference",
                        material.HasProperty(StencilMaterialCache.kStencilProperty), true);
+
+            GameObject plainObject = Place(made, "plain", new Rect(0F, 0F, 10F, 10F), null);
+            PlainGraphic plain = plainObject.AddComponentOfType<PlainGraphic>();
+            Canvas.UpdateCanvasesNow();
+            plain.drawMaterial = material;
+            table.Bool("a custom material marks the material stale", plain.materialStale, true);
+            Canvas.UpdateCanvasesNow();
+            plain.drawMaterial = material;
+            table.Bool("the same custom material again marks nothing", plain.materialStale, false);
+            plain.drawMaterial = null;
+            table.Bool("null after a custom one marks the material stale", plain.materialStale, true);
+            table.Bool("...and draws with the fallback again", plain.drawMaterial == plain.fallbackMaterial, true);
+            Canvas.UpdateCanvasesNow();
+
+            Material unstencilled = new Material(kPlainShader);
+            table.Bool("a material without a stencil reference is used as it is",
+                       StencilMaterialCache.Acquire(unstencilled, 1) == unstencilled, true);
 
             // Nine nested masks over a leaf.
             Transform parent = null;
@@ -577,6 +596,11 @@ namespace UIScripts
             table.Int("a shown one writes all four channels", maskMaterial.GetInt(StencilMaterialCache.kColorMaskProperty), 15);
             table.Bool("a point inside the mask's rectangle is accepted", mask.AcceptsRaycastAt(new Vector2(10F, 10F), null), true);
             table.Bool("one outside is refused", mask.AcceptsRaycastAt(new Vector2(80F, 10F), null), false);
+            table.Bool("...also for the graphics below it",
+                       !left.PassesRaycastFilters(new Vector2(80F, 10F), null) &&
+                       left.PassesRaycastFilters(new Vector2(1F, 1F), null), true);
+            Material copy = mask.EditMaterial(unstencilled);
+            table.Bool("a material without a colour mask: a copy all the same", copy != null && copy != unstencilled, true);
         }
 
         public static void Effects(CheckTable table, List<GameObject> made)
