@@ -41,6 +41,13 @@ namespace VeltoEngine.UI
             return x - Mathf.Floor(x / length) * length;
         }
 
+        // The next tile's start; a tile too thin to move it (or NaN) ends the row at once.
+        private static float Advance(float start, float tile)
+        {
+            float next = start + tile;
+            return next > start ? next : float.PositiveInfinity;
+        }
+
         private UIVertex VertexTemplate()
         {
             UIVertex vertex = UIVertex.baseVertex;
@@ -184,7 +191,7 @@ namespace VeltoEngine.UI
             Vector2 clipped = uvMax;
             if (m_DrawCentre)
             {
-                for (float y1 = yMin; y1 < yMax; y1 += tileH)
+                for (float y1 = yMin; y1 < yMax; y1 = Advance(y1, tileH))
                 {
                     float y2 = y1 + tileH;
                     if (y2 > yMax)
@@ -193,7 +200,7 @@ namespace VeltoEngine.UI
                         y2 = yMax;
                     }
                     clipped.x = uvMax.x;
-                    for (float x1 = xMin; x1 < xMax; x1 += tileW)
+                    for (float x1 = xMin; x1 < xMax; x1 = Advance(x1, tileW))
                     {
                         float x2 = x1 + tileW;
                         if (x2 > xMax)
@@ -208,7 +215,7 @@ namespace VeltoEngine.UI
             if (!hasNineSliceBorder)
                 return;
             clipped = uvMax;
-            for (float y1 = yMin; y1 < yMax; y1 += tileH)
+            for (float y1 = yMin; y1 < yMax; y1 = Advance(y1, tileH))
             {
                 float y2 = y1 + tileH;
                 if (y2 > yMax)
@@ -222,7 +229,7 @@ namespace VeltoEngine.UI
                            new Vector2(uvMax.x, uvMin.y), new Vector2(outer.z, clipped.y));
             }
             clipped = uvMax;
-            for (float x1 = xMin; x1 < xMax; x1 += tileW)
+            for (float x1 = xMin; x1 < xMax; x1 = Advance(x1, tileW))
             {
                 float x2 = x1 + tileW;
                 if (x2 > xMax)

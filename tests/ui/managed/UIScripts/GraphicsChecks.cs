@@ -250,6 +250,12 @@ namespace UIScripts
             c = new GeometryCase("Repeated tile limit", new Rect(0F, 0F, 1000F, 1000F), new Vector2(1F, 1F),
                                  SpriteGraphic.DrawMode.Repeated, 100 * 100 * 4, null, null);
             cases.Add(c);
+            // Borders that fill the sprite leave tiles of no size; on a rect one float step wider the
+            // tiles are too thin to advance, and every row and column ends after one.
+            c = new GeometryCase("Repeated tiles too thin to advance", new Rect(0F, 0F, 4.0000005F, 4.0000005F),
+                                 new Vector2(4F, 4F), SpriteGraphic.DrawMode.Repeated, 36, null, null);
+            c.border = new Vector4(2F, 2F, 2F, 2F);
+            cases.Add(c);
             c = new GeometryCase("Partial 0.0005: nothing", box, square, SpriteGraphic.DrawMode.Partial, 0, "", null);
             c.fraction = 0.0005F;
             cases.Add(c);
