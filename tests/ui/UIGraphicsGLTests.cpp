@@ -70,17 +70,19 @@ protected:
 struct GroupCase
 {
     const char* group;
-    // Warnings the group's script code is expected to write, each naming its material; errors fail it.
-    int warnings;
-    const char* warningPart;
+    // The log entries of one type the group's script code is expected to write; other errors fail it.
+    int logType;
+    int count;
+    const char* part;
 };
 
 const GroupCase kGroups[] = {
-    {"SpriteGeometry", 0, ""},
-    {"SpriteSettings", 0, ""},
-    {"AlphaHits", 0, ""},
-    {"TextureGraphic", 0, ""},
-    {"Masks", 2, "Material Test/Plain has no "},
+    {"SpriteGeometry", kLogTypeError, 0, ""},
+    {"SpriteSettings", kLogTypeError, 0, ""},
+    {"AlphaHits", kLogTypeError, 0, ""},
+    {"UnreadableHits", kLogTypeError, 1, "needs a sprite texture whose pixels can be read"},
+    {"TextureGraphic", kLogTypeError, 0, ""},
+    {"Masks", kLogTypeWarning, 2, "Material Test/Plain has no "},
 };
 
 TEST_P(UIGraphicsGLTest, ScriptCodeGivesTheExpectedTable)
@@ -90,9 +92,9 @@ TEST_P(UIGraphicsGLTest, ScriptCodeGivesTheExpectedTable)
         SCOPED_TRACE(expected.group);
         mono_test::MonoLogCapture capture;
         mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", expected.group));
-        EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
-        if (expected.warnings > 0)
-            EXPECT_EQ(expected.warnings, capture.CountLog(kLogTypeWarning, expected.warningPart)) << capture.console();
+        EXPECT_EQ(expected.count, capture.CountLog(expected.logType, expected.part)) << capture.console();
+        if (expected.logType != kLogTypeError)
+            EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
         EXPECT_EQ(0, capture.CountLog(kLogTypeException, "")) << capture.console();
     }
 }

@@ -458,6 +458,20 @@ namespace UIScripts
             }
         }
 
+        // The sprite's pixels cannot be read: the test logs and lets the point hit.
+        public static void UnreadableHits(CheckTable table, List<GameObject> made)
+        {
+            Texture2D texture = new Texture2D(16, 16);
+            texture.Apply(false, true);
+            Sprite sprite = Sprite.Create(texture, new Rect(0F, 0F, 16F, 16F), new Vector2(0.5F, 0.5F), 100F, 0,
+                                          SpriteMeshType.FullRect, Vector4.zero);
+            GameObject go = Place(made, "unreadable", new Rect(-8F, -8F, 16F, 16F), null);
+            SpriteGraphic graphic = go.AddComponentOfType<SpriteGraphic>();
+            graphic.sourceSprite = sprite;
+            graphic.hitAlphaMinimum = 0.5F;
+            table.Bool("an unreadable sprite: the point hits", graphic.AcceptsRaycastAt(Vector2.zero, null), true);
+        }
+
         public static void TextureGraphics(CheckTable table, List<GameObject> made)
         {
             GameObject go = Place(made, "texture", new Rect(-50F, -25F, 100F, 50F), null);

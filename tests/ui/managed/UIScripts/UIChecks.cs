@@ -34,6 +34,7 @@ namespace UIScripts
                 case "SpriteGeometry": GraphicsChecks.Run(table, GraphicsChecks.SpriteGeometry); break;
                 case "SpriteSettings": GraphicsChecks.Run(table, GraphicsChecks.SpriteSettings); break;
                 case "AlphaHits": GraphicsChecks.Run(table, GraphicsChecks.AlphaHits); break;
+                case "UnreadableHits": GraphicsChecks.Run(table, GraphicsChecks.UnreadableHits); break;
                 case "TextureGraphic": GraphicsChecks.Run(table, GraphicsChecks.TextureGraphics); break;
                 case "Masks": GraphicsChecks.Run(table, GraphicsChecks.Masks); break;
                 case "VertexEffects": GraphicsChecks.Run(table, GraphicsChecks.Effects); break;
