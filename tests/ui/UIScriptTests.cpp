@@ -9,6 +9,7 @@
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/Mono/ScriptMessageTestSupport.h"
 
 namespace
 {
@@ -16,8 +17,8 @@ namespace
 std::vector<std::string> RunGroup(const char* group)
 {
     mono_test::GetLoadedMonoManager();
-    if (!BehaviourManagersExist())
-        CreateBehaviourManagers();
+    // Graphics follow their parents through the transform messages.
+    message_test::EnsureEngineClassesInitialized();
     return mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", group);
 }
 
@@ -36,7 +37,8 @@ TEST_P(UIScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
                          ::testing::Values("Pools", "Assign", "ColorBlock", "CanvasBehaviour", "EventData",
                                            "Dispatch", "NestedHierarchySends", "Sources", "HitOrder",
-                                           "Callbacks"),
+                                           "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
+                                           "VertexEffects"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 

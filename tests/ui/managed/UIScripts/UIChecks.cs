@@ -34,6 +34,16 @@ namespace UIScripts
                 case "CellGrid": LayoutChecks.Grid(table); break;
                 case "SizeFitters": LayoutChecks.Fitters(table); break;
                 case "ResolutionScaler": LayoutChecks.Scaler(table); break;
+                case "Graphic": GraphicsChecks.Run(table, GraphicsChecks.Base); break;
+                case "HitFilters": GraphicsChecks.Run(table, GraphicsChecks.Filters); break;
+                case "GraphicRegistry": GraphicsChecks.Run(table, GraphicsChecks.Registry); break;
+                case "SpriteGeometry": GraphicsChecks.Run(table, GraphicsChecks.SpriteGeometry); break;
+                case "SpriteSettings": GraphicsChecks.Run(table, GraphicsChecks.SpriteSettings); break;
+                case "AlphaHits": GraphicsChecks.Run(table, GraphicsChecks.AlphaHits); break;
+                case "UnreadableHits": GraphicsChecks.Run(table, GraphicsChecks.UnreadableHits); break;
+                case "TextureGraphic": GraphicsChecks.Run(table, GraphicsChecks.TextureGraphics); break;
+                case "Masks": GraphicsChecks.Run(table, GraphicsChecks.Masks); break;
+                case "VertexEffects": GraphicsChecks.Run(table, GraphicsChecks.Effects); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
