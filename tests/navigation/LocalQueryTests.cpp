@@ -60,16 +60,16 @@ struct Corners
     std::vector<dtPolygonRef> refs;
 };
 
-Corners Straighten(const dtNavMeshQuery& query, const float* a, const float* b, std::vector<dtPolygonRef> path,
-                   int maxPoints = 16)
+Corners Straighten(const dtNavMeshQuery& query, const float* a, const float* b,
+                   std::vector<dtPolygonRef> path, int maxPoints = 16)
 {
     std::vector<float> points(size_t(maxPoints) * 3);
     std::vector<uint8_t> flags(static_cast<size_t>(maxPoints));
     std::vector<dtPolygonRef> refs(static_cast<size_t>(maxPoints));
     int count = -1;
     Corners out;
-    out.status = query.straightenPath(a, b, path.data(), int(path.size()), points.data(), flags.data(), refs.data(),
-                                      &count, maxPoints);
+    out.status = query.straightenPath(a, b, path.data(), int(path.size()), points.data(), flags.data(),
+                                      refs.data(), &count, maxPoints);
     for (int i = 0; i < count; ++i)
     {
         out.points.push_back(V(&points[size_t(i) * 3]));
@@ -182,7 +182,8 @@ TEST(StraightPath, OffMeshLinkCornerCarriesItsFlagAndReference)
     dtPolygonRef path[8];
     int count = 0;
     ASSERT_EQ(StatusSuccess, query->endPathSearch(path, &count, 8));
-    ASSERT_EQ((std::vector<dtPolygonRef>{base | 0, base | 2, base | 1}), std::vector<dtPolygonRef>(path, path + count));
+    ASSERT_EQ((std::vector<dtPolygonRef>{base | 0, base | 2, base | 1}),
+              std::vector<dtPolygonRef>(path, path + count));
 
     Corners c = Straighten(*query, a, b, std::vector<dtPolygonRef>(path, path + count));
     EXPECT_EQ(StatusSuccess, c.status);
@@ -209,8 +210,24 @@ TEST(CastRay, OutcomesOfTheWalk)
     const Case cases[] = {
         {"reaches its end", {2.5F, 0, 5}, {7.5F, 0, 5}, ~0u, 1.0F, {0, 0, 0}, 2u, 2.5F + 2.5F * 3.0F, true},
         {"stops at a wall", {2.5F, 0, 5}, {15, 0, 5}, ~0u, 0.6F, {-1, 0, 0}, 0u, 2.5F + 5.0F * 3.0F, true},
-        {"stops at an excluded area", {2.5F, 0, 5}, {7.5F, 0, 5}, 1u, 0.5F, {-1, 0, 0}, 2u, NavFloatMax, true},
-        {"starts in an excluded area", {7.5F, 0, 5}, {2.5F, 0, 5}, 1u, 0.0F, {0, 0, 0}, 2u, NavFloatMax, false},
+        {"stops at an excluded area",
+         {2.5F, 0, 5},
+         {7.5F, 0, 5},
+         1u,
+         0.5F,
+         {-1, 0, 0},
+         2u,
+         NavFloatMax,
+         true},
+        {"starts in an excluded area",
+         {7.5F, 0, 5},
+         {2.5F, 0, 5},
+         1u,
+         0.0F,
+         {0, 0, 0},
+         2u,
+         NavFloatMax,
+         false},
     };
     for (const Case& c : cases)
     {
@@ -221,7 +238,8 @@ TEST(CastRay, OutcomesOfTheWalk)
         const dtPolygonRef start = c.from[0] < 5 ? grid.base | 0 : grid.base | 1;
         float t = -1, normal[3] = {9, 9, 9}, cost = -1, height = -7;
         uint32_t mask = 99;
-        EXPECT_EQ(StatusSuccess, grid.query->castRay(start, c.from, c.to, &filter, &t, normal, &mask, &cost, &height));
+        EXPECT_EQ(StatusSuccess,
+                  grid.query->castRay(start, c.from, c.to, &filter, &t, normal, &mask, &cost, &height));
         EXPECT_FLOAT_EQ(c.t, t);
         EXPECT_EQ(c.normal, V(normal));
         EXPECT_EQ(c.hitMask, mask);
@@ -247,8 +265,8 @@ TEST(CastRay, CollectingWalkReportsCrossedPolygonsAndTheWall)
 
     // Ends inside the third square: t is the largest float and the hit point is left alone.
     const float a[3] = {1, 0, 5}, inside[3] = {9, 0, 5};
-    EXPECT_EQ(StatusSuccess,
-              grid.query->castRayCollect(grid.base | 0, a, inside, &filter, &t, hit, normal, polys, &count, 8));
+    EXPECT_EQ(StatusSuccess, grid.query->castRayCollect(grid.base | 0, a, inside, &filter, &t, hit, normal,
+                                                        polys, &count, 8));
     EXPECT_EQ(NavFloatMax, t);
     EXPECT_EQ((std::vector<float>{-1, -1, -1}), V(hit));
     EXPECT_EQ((std::vector<float>{0, 0, 0}), V(normal));
@@ -257,14 +275,15 @@ TEST(CastRay, CollectingWalkReportsCrossedPolygonsAndTheWall)
 
     // Leaves the tile at x = 10: the wall's normal and the point on it.
     const float beyond[3] = {11, 0, 5};
-    EXPECT_EQ(StatusSuccess,
-              grid.query->castRayCollect(grid.base | 0, a, beyond, &filter, &t, hit, normal, polys, &count, 8));
+    EXPECT_EQ(StatusSuccess, grid.query->castRayCollect(grid.base | 0, a, beyond, &filter, &t, hit, normal,
+                                                        polys, &count, 8));
     EXPECT_FLOAT_EQ(0.9F, t);
     EXPECT_FLOAT_EQ(10.0F, hit[0]);
     EXPECT_EQ((std::vector<float>{-1, 0, 0}), V(normal));
     EXPECT_EQ(3, count);
-    EXPECT_EQ(StatusSuccess | StatusBufferTooSmall,
-              grid.query->castRayCollect(grid.base | 0, a, beyond, &filter, &t, hit, normal, polys, &count, 2));
+    EXPECT_EQ(
+        StatusSuccess | StatusBufferTooSmall,
+        grid.query->castRayCollect(grid.base | 0, a, beyond, &filter, &t, hit, normal, polys, &count, 2));
     EXPECT_EQ(2, count);
 }
 
@@ -276,11 +295,15 @@ TEST(CastRay, CollectingWalkFollowsOnlyThePortalPartItCrosses)
     int count = 0;
     float t = 0, hit[3], normal[3];
     const float a[3] = {5, 0, 8}, b[3] = {15, 0, 8};
-    EXPECT_EQ(StatusSuccess, mesh.query->castRayCollect(mesh.left, a, b, &filter, &t, hit, normal, polys, &count, 8));
-    EXPECT_EQ((std::vector<dtPolygonRef>{mesh.left, mesh.right | 1}), std::vector<dtPolygonRef>(polys, polys + count));
+    EXPECT_EQ(StatusSuccess,
+              mesh.query->castRayCollect(mesh.left, a, b, &filter, &t, hit, normal, polys, &count, 8));
+    EXPECT_EQ((std::vector<dtPolygonRef>{mesh.left, mesh.right | 1}),
+              std::vector<dtPolygonRef>(polys, polys + count));
     const float c[3] = {5, 0, 2}, d[3] = {15, 0, 2};
-    EXPECT_EQ(StatusSuccess, mesh.query->castRayCollect(mesh.left, c, d, &filter, &t, hit, normal, polys, &count, 8));
-    EXPECT_EQ((std::vector<dtPolygonRef>{mesh.left, mesh.right | 0}), std::vector<dtPolygonRef>(polys, polys + count));
+    EXPECT_EQ(StatusSuccess,
+              mesh.query->castRayCollect(mesh.left, c, d, &filter, &t, hit, normal, polys, &count, 8));
+    EXPECT_EQ((std::vector<dtPolygonRef>{mesh.left, mesh.right | 0}),
+              std::vector<dtPolygonRef>(polys, polys + count));
 }
 
 TEST(SlideAlongSurface, ReachesATargetOrTheNearestEdge)
@@ -294,7 +317,8 @@ TEST(SlideAlongSurface, ReachesATargetOrTheNearestEdge)
     EXPECT_EQ(StatusSuccess,
               grid.query->slideAlongSurface(grid.base, a, next, &filter, result, visited, &count, 8));
     EXPECT_EQ(V(next), V(result));
-    EXPECT_EQ((std::vector<dtPolygonRef>{grid.base | 0, grid.base | 1}), std::vector<dtPolygonRef>(visited, visited + count));
+    EXPECT_EQ((std::vector<dtPolygonRef>{grid.base | 0, grid.base | 1}),
+              std::vector<dtPolygonRef>(visited, visited + count));
 
     // Beyond the wall at x = 10: the closest point of any visited edge.
     const float beyond[3] = {12, 0, 3};
@@ -312,7 +336,8 @@ TEST(SlideAlongSurface, ReachesATargetOrTheNearestEdge)
     EXPECT_EQ(StatusSuccess | StatusBufferTooSmall,
               grid.query->slideAlongSurface(grid.base, a, next, &filter, result, visited, &count, 1));
 
-    EXPECT_EQ(StatusFailure, grid.query->slideAlongSurface(grid.base | 1, a, next, &filter, result, visited, &count, 8));
+    EXPECT_EQ(StatusFailure,
+              grid.query->slideAlongSurface(grid.base | 1, a, next, &filter, result, visited, &count, 8));
     EXPECT_EQ(StatusFailure | StatusInvalidParam,
               grid.query->slideAlongSurface(0, a, next, &filter, result, visited, &count, 8));
 }
@@ -324,8 +349,8 @@ TEST(LocalPolys, GatherWithinARadius)
     dtPolygonRef refs[16], parents[16];
     int count = -1;
     EXPECT_EQ(StatusSuccess | StatusBufferTooSmall,
-              grid.query->gatherLocalPolys(grid.base | 4, std::vector<float>{5, 0, 5}.data(), 1.0F, &filter, refs,
-                                           parents, &count, 0));
+              grid.query->gatherLocalPolys(grid.base | 4, std::vector<float>{5, 0, 5}.data(), 1.0F, &filter,
+                                           refs, parents, &count, 0));
     EXPECT_EQ(0, count);
 
     // From the centre square, a radius of 2 reaches its four edge neighbours but no corner.
@@ -383,9 +408,11 @@ TEST(PolyEdges, BorderEdgeSplitsIntoWallsAndPortal)
     ASSERT_EQ(StatusSuccess, query->collectPolyEdges(left, &filter, segments, nullptr, &count, 16));
     EXPECT_EQ(4, count);
     EXPECT_EQ((std::vector<float>{10, 0, 10, 10, 0, 0}), segment(3));
-    EXPECT_EQ(StatusSuccess | StatusBufferTooSmall, query->collectPolyEdges(left, &filter, segments, nullptr, &count, 2));
+    EXPECT_EQ(StatusSuccess | StatusBufferTooSmall,
+              query->collectPolyEdges(left, &filter, segments, nullptr, &count, 2));
     EXPECT_EQ(2, count);
-    EXPECT_EQ(StatusFailure | StatusInvalidParam, query->collectPolyEdges(left | 7, &filter, segments, nullptr, &count, 2));
+    EXPECT_EQ(StatusFailure | StatusInvalidParam,
+              query->collectPolyEdges(left | 7, &filter, segments, nullptr, &count, 2));
 }
 
 TEST(PolyEdges, InnerEdgesCarryTheirNeighbour)

@@ -43,7 +43,8 @@ struct Row
 };
 
 dtResult FindPath(dtNavMeshQuery* query, dtPolygonRef start, dtPolygonRef end, const float* startPos,
-                  const float* endPos, const dtQueryFilter& filter, std::vector<dtPolygonRef>& path, int maxPath)
+                  const float* endPos, const dtQueryFilter& filter, std::vector<dtPolygonRef>& path,
+                  int maxPath)
 {
     path.assign(size_t(std::max(maxPath, 1)), 0);
     const dtResult begun = query->beginPathSearch(start, end, startPos, endPos, &filter);
@@ -211,14 +212,50 @@ TEST(PathSearch, StatusWordsAndPaths)
         {"one polygon", 4, {}, ~0u, 2048, 1, 1, 8, StatusSuccess, StatusSuccess, {1}},
         {"across the row", 4, {}, ~0u, 2048, 0, 3, 8, StatusInProgress, StatusSuccess, {0, 1, 2, 3}},
         {"excluded start", 4, {1}, 1u, 2048, 0, 3, 8, StatusFailure, StatusFailure, {}},
-        {"unreachable end", 4, {0, 0, 1, 0}, 1u, 2048, 0, 3, 8, StatusInProgress,
-         StatusSuccess | StatusPartialResult, {0, 1}},
-        {"exactly maxPath", 4, {}, ~0u, 2048, 0, 3, 4, StatusInProgress, StatusSuccess | StatusBufferTooSmall,
-         {0, 1, 2, 3}},
-        {"cut at maxPath", 4, {}, ~0u, 2048, 0, 3, 2, StatusInProgress, StatusSuccess | StatusBufferTooSmall,
+        {"unreachable end",
+         4,
+         {0, 0, 1, 0},
+         1u,
+         2048,
+         0,
+         3,
+         8,
+         StatusInProgress,
+         StatusSuccess | StatusPartialResult,
          {0, 1}},
-        {"too few nodes", 4, {}, ~0u, 2, 0, 3, 8, StatusInProgress,
-         StatusSuccess | StatusOutOfNodes | StatusPartialResult, {0, 1}},
+        {"exactly maxPath",
+         4,
+         {},
+         ~0u,
+         2048,
+         0,
+         3,
+         4,
+         StatusInProgress,
+         StatusSuccess | StatusBufferTooSmall,
+         {0, 1, 2, 3}},
+        {"cut at maxPath",
+         4,
+         {},
+         ~0u,
+         2048,
+         0,
+         3,
+         2,
+         StatusInProgress,
+         StatusSuccess | StatusBufferTooSmall,
+         {0, 1}},
+        {"too few nodes",
+         4,
+         {},
+         ~0u,
+         2,
+         0,
+         3,
+         8,
+         StatusInProgress,
+         StatusSuccess | StatusOutOfNodes | StatusPartialResult,
+         {0, 1}},
     };
     for (const Case& c : cases)
     {
@@ -227,8 +264,9 @@ TEST(PathSearch, StatusWordsAndPaths)
         dtQueryFilter filter;
         filter.includeMask = c.includeMask;
         const std::vector<float> a = row.centre(c.start), b = row.centre(c.end);
-        EXPECT_EQ(c.begin, row.query->beginPathSearch(row.base | uint32_t(c.start), row.base | uint32_t(c.end),
-                                                      a.data(), b.data(), &filter));
+        EXPECT_EQ(c.begin,
+                  row.query->beginPathSearch(row.base | uint32_t(c.start), row.base | uint32_t(c.end),
+                                             a.data(), b.data(), &filter));
         std::vector<dtPolygonRef> path;
         EXPECT_EQ(c.end_, FindPath(row.query.get(), row.base | uint32_t(c.start), row.base | uint32_t(c.end),
                                    a.data(), b.data(), filter, path, c.maxPath));
@@ -246,7 +284,8 @@ TEST(PathSearch, BadReferencesAndIdleEnds)
     Row row(2);
     const dtQueryFilter filter;
     const std::vector<float> a = row.centre(0), b = row.centre(1);
-    EXPECT_EQ(StatusFailure | StatusInvalidParam, row.query->beginPathSearch(0, row.base, a.data(), b.data(), &filter));
+    EXPECT_EQ(StatusFailure | StatusInvalidParam,
+              row.query->beginPathSearch(0, row.base, a.data(), b.data(), &filter));
     EXPECT_EQ(StatusFailure | StatusInvalidParam,
               row.query->beginPathSearch(row.base, row.base | 9, a.data(), b.data(), &filter));
     dtPolygonRef path[4];
@@ -255,7 +294,8 @@ TEST(PathSearch, BadReferencesAndIdleEnds)
     EXPECT_EQ(0, count);
 
     // A tile that leaves mid-search turns the search to failure.
-    ASSERT_EQ(StatusInProgress, row.query->beginPathSearch(row.base, row.base | 1, a.data(), b.data(), &filter));
+    ASSERT_EQ(StatusInProgress,
+              row.query->beginPathSearch(row.base, row.base | 1, a.data(), b.data(), &filter));
     ASSERT_EQ(StatusSuccess, row.mesh->removeTile(row.base, nullptr, nullptr));
     EXPECT_EQ(StatusFailure, row.query->stepPathSearch(10, nullptr));
     EXPECT_EQ(StatusFailure, row.query->endPathSearch(path, &count, 4));
@@ -339,7 +379,8 @@ TEST(PathSearch, CrossesTilesAndRuntimeLinks)
 
     // The island is reachable only over a runtime link.
     const float c[3] = {26.0F, 0, 5.0F};
-    EXPECT_EQ(StatusSuccess | StatusPartialResult, FindPath(query.get(), left | 0, far | 0, a, c, filter, path, 16));
+    EXPECT_EQ(StatusSuccess | StatusPartialResult,
+              FindPath(query.get(), left | 0, far | 0, a, c, filter, path, 16));
     const float from[3] = {18.0F, 0, 5.0F}, to[3] = {25.0F, 0, 5.0F};
     const dtPolygonRef link = addDynamicOffMeshLink(mesh.mesh, from, to, 0, 1, 0);
     ASSERT_NE(0u, link);

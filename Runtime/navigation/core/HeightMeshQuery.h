@@ -42,7 +42,8 @@ public:
     }
     float probeOffset() const { return m_ProbeOffset; }
 
-    dtResult getHeight(const dtMeshTile* tile, const dtPolygon* poly, const float* point, float* height) override;
+    dtResult getHeight(const dtMeshTile* tile, const dtPolygon* poly, const float* point,
+                       float* height) override;
 
 private:
     const NavMeshHeightmapEntry* m_Heightmaps = nullptr;

@@ -187,14 +187,15 @@ dtResult dtNavMeshQuery::portalBetween(dtPolygonRef from, dtPolygonRef to, float
     const dtPolyLink* found = nullptr;
     if (fromPoly != nullptr)
     {
-        for (uint32_t i = fromPoly->firstLink; i != NullIndex && found == nullptr; i = fromTile->links[i].next)
+        for (uint32_t i = fromPoly->firstLink; i != NullIndex && found == nullptr;
+             i = fromTile->links[i].next)
         {
             if (fromTile->links[i].ref == to)
                 found = &fromTile->links[i];
         }
     }
-    for (const dtPolyLink* link = firstDynamicLink(m_Mesh, fromTile, from); link != nullptr && found == nullptr;
-         link = nextDynamicLink(m_Mesh, fromTile, link))
+    for (const dtPolyLink* link = firstDynamicLink(m_Mesh, fromTile, from);
+         link != nullptr && found == nullptr; link = nextDynamicLink(m_Mesh, fromTile, link))
     {
         if (link->ref == to)
             found = link;
@@ -398,7 +399,8 @@ dtResult dtNavMeshQuery::castRay(dtPolygonRef startRef, const float* startPos, c
             const float* vi = &verts[i * 3];
             const float sj = dx * vj[2] - dz * vj[0];
             const float si = dx * vi[2] - dz * vi[0];
-            const bool leaves = (sj > 0.0001F && si <= 0.0F) || (sj >= 0.0F && sj <= 0.0001F && si < -0.0001F);
+            const bool leaves =
+                (sj > 0.0001F && si <= 0.0F) || (sj >= 0.0F && sj <= 0.0001F && si < -0.0001F);
             if (!leaves)
                 continue;
             const float dj = dx * vj[0] + dz * vj[2];
@@ -486,7 +488,8 @@ dtResult dtNavMeshQuery::castRayCollect(dtPolygonRef startRef, const float* star
         const int n = PolygonVertices(tile, poly, verts);
         float tmin, tmax;
         int segMin, segMax;
-        const bool crossed = intersectSegmentPolygon2D(startPos, endPos, verts, n, tmin, tmax, segMin, segMax);
+        const bool crossed =
+            intersectSegmentPolygon2D(startPos, endPos, verts, n, tmin, tmax, segMin, segMax);
         if (!crossed && segMax != -1)
             return report();
         if (tmax > *t)
@@ -558,9 +561,10 @@ dtResult dtNavMeshQuery::castRayCollect(dtPolygonRef startRef, const float* star
     }
 }
 
-dtResult dtNavMeshQuery::slideAlongSurface(dtPolygonRef startRef, const float* startPos, const float* targetPos,
-                                           const dtQueryFilter* filter, float* resultPos, dtPolygonRef* visited,
-                                           int* visitedCount, int maxVisited)
+dtResult dtNavMeshQuery::slideAlongSurface(dtPolygonRef startRef, const float* startPos,
+                                           const float* targetPos, const dtQueryFilter* filter,
+                                           float* resultPos, dtPolygonRef* visited, int* visitedCount,
+                                           int maxVisited)
 {
     *visitedCount = 0;
     if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef))
@@ -608,7 +612,8 @@ dtResult dtNavMeshQuery::slideAlongSurface(dtPolygonRef startRef, const float* s
                 for (uint32_t l = poly->firstLink; l != NullIndex; l = tile->links[l].next)
                 {
                     const dtPolyLink& link = tile->links[l];
-                    if (link.edge == j && link.ref != 0 && (polyFlagsOf(link.ref) & filter->includeMask) != 0 &&
+                    if (link.edge == j && link.ref != 0 &&
+                        (polyFlagsOf(link.ref) & filter->includeMask) != 0 &&
                         polyFlagsOf(link.ref) != 0xffff && neighbourCount < kMaxSlideNeighbours)
                         neighbours[neighbourCount++] = link.ref;
                 }
@@ -653,8 +658,8 @@ dtResult dtNavMeshQuery::slideAlongSurface(dtPolygonRef startRef, const float* s
 }
 
 dtResult dtNavMeshQuery::gatherLocalPolys(dtPolygonRef startRef, const float* center, float radius,
-                                          const dtQueryFilter* filter, dtPolygonRef* refs, dtPolygonRef* parents,
-                                          int* count, int maxResult)
+                                          const dtQueryFilter* filter, dtPolygonRef* refs,
+                                          dtPolygonRef* parents, int* count, int maxResult)
 {
     *count = 0;
     if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef))
@@ -767,7 +772,8 @@ dtResult dtNavMeshQuery::collectPolyEdges(dtPolygonRef ref, const dtQueryFilter*
                 const uint32_t flags = polyFlagsOf(link.ref);
                 if (flags == 0xffff || (flags & filter->includeMask) == 0)
                     continue;
-                InsertEdgeInterval(intervals, intervalCount, link.ref, int16_t(link.bmin), int16_t(link.bmax));
+                InsertEdgeInterval(intervals, intervalCount, link.ref, int16_t(link.bmin),
+                                   int16_t(link.bmax));
             }
             InsertEdgeInterval(intervals, intervalCount, 0, -1, 0);
             InsertEdgeInterval(intervals, intervalCount, 0, 255, 256);

@@ -185,8 +185,9 @@ float traversalCostScale(const dtNavMesh* mesh, const dtQueryFilter* filter, dtP
     return NavFloatMax;
 }
 
-dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* extents, const dtQueryFilter* filter,
-                                         dtPolygonRef* nearestRef, float* nearestPoint) const
+dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* extents,
+                                         const dtQueryFilter* filter, dtPolygonRef* nearestRef,
+                                         float* nearestPoint) const
 {
     NearestQuery query(this, filter, center);
     const dtResult status = m_Mesh->queryPolygons(center, extents, &query);
@@ -410,7 +411,8 @@ dtResult dtNavMeshQuery::stepPathSearch(int maxIterations, int* iterationsDone)
         {
             if (LiveTile(m_Mesh, parentRef) == nullptr)
                 failed = true;
-            else if (getDynamicOffMeshLink(m_Mesh, parentRef) == nullptr && !m_Mesh->isValidPolyRef(parentRef))
+            else if (getDynamicOffMeshLink(m_Mesh, parentRef) == nullptr &&
+                     !m_Mesh->isValidPolyRef(parentRef))
             {
                 m_Search.status = StatusFailure;
                 return StatusFailure;
@@ -477,7 +479,8 @@ void dtNavMeshQuery::expandNeighbour(dtPolygonRef neighbour, dtPolygonRef parent
     float h;
     if (neighbour == m_Search.endRef)
     {
-        cost += std::sqrt(DistanceSq3(node->pos, m_Search.endPos)) * traversalCostScale(m_Mesh, filter, neighbour);
+        cost += std::sqrt(DistanceSq3(node->pos, m_Search.endPos)) *
+                traversalCostScale(m_Mesh, filter, neighbour);
         h = 0.0F;
     }
     else
@@ -546,13 +549,14 @@ dtResult dtNavMeshQuery::endPathSearch(dtPolygonRef* path, int* pathCount, int m
         clearSearch();
         return StatusFailure;
     }
-    if (m_Search.startRef != m_Search.endRef && (m_Search.bestNode == nullptr || m_Search.bestNode->id != m_Search.endRef))
+    if (m_Search.startRef != m_Search.endRef &&
+        (m_Search.bestNode == nullptr || m_Search.bestNode->id != m_Search.endRef))
         m_Search.status |= StatusPartialResult;
     return writeSearchPath(m_Search.bestNode, path, pathCount, maxPath);
 }
 
-dtResult dtNavMeshQuery::endPathSearchPartial(const dtPolygonRef* existing, int existingCount, dtPolygonRef* path,
-                                              int* pathCount, int maxPath)
+dtResult dtNavMeshQuery::endPathSearchPartial(const dtPolygonRef* existing, int existingCount,
+                                              dtPolygonRef* path, int* pathCount, int maxPath)
 {
     if (pathCount != nullptr)
         *pathCount = 0;

@@ -69,8 +69,8 @@ public:
 
     dtResult portalBetween(dtPolygonRef from, dtPolygonRef to, float* left, float* right, uint8_t* fromType,
                            uint8_t* toType) const;
-    dtResult straightenPath(const float* startPos, const float* endPos, const dtPolygonRef* path, int pathCount,
-                            float* points, uint8_t* flags, dtPolygonRef* refs, int* pointCount,
+    dtResult straightenPath(const float* startPos, const float* endPos, const dtPolygonRef* path,
+                            int pathCount, float* points, uint8_t* flags, dtPolygonRef* refs, int* pointCount,
                             int maxPoints) const;
     dtResult castRay(dtPolygonRef startRef, const float* startPos, const float* endPos,
                      const dtQueryFilter* filter, float* t, float* normal, uint32_t* hitMask, float* cost,

@@ -20,7 +20,10 @@ struct dtSearchNode
     dtPolygonRef id;
 
     uint32_t parent() const { return parentAndFlags & NodeParentMask; }
-    void setParent(uint32_t index) { parentAndFlags = (parentAndFlags & ~NodeParentMask) | (index & NodeParentMask); }
+    void setParent(uint32_t index)
+    {
+        parentAndFlags = (parentAndFlags & ~NodeParentMask) | (index & NodeParentMask);
+    }
     int edgeTag() const;
     void setEdgeTag(int tag);
 };
@@ -42,7 +45,10 @@ public:
     dtSearchNode* find(dtPolygonRef ref) const;
     // The node of the reference, a fresh one when it has none; null when the pool is full.
     dtSearchNode* acquire(dtPolygonRef ref);
-    uint32_t indexOf(const dtSearchNode* node) const { return node != nullptr ? uint32_t(node - m_Nodes) + 1 : 0; }
+    uint32_t indexOf(const dtSearchNode* node) const
+    {
+        return node != nullptr ? uint32_t(node - m_Nodes) + 1 : 0;
+    }
     dtSearchNode* nodeAt(uint32_t index) const { return index != 0 ? &m_Nodes[index - 1] : nullptr; }
     int capacity() const { return m_Capacity; }
     int hashSize() const { return m_HashSize; }
