@@ -465,3 +465,34 @@ TEST(ClosestEdge, NearestWallOrExcludedArea)
     EXPECT_EQ(StatusFailure, grid.query->findClosestEdge(0, open, &filter, &mask, normal, hit));
 }
 } // namespace
+
+namespace
+{
+TEST(CastRay, PolygonsThatSendTheRayBackStopTheWalk)
+{
+    // Damaged data: two copies of one square whose far edges name each other, so each hands the
+    // ray to the other at the same point.
+    const dtMeshParams params = Params(16, 64);
+    NavTileSource source = GridTile(params, 0, 0, 1, 1);
+    source.polys.push_back(source.polys[0]);
+    std::vector<unsigned char> data = WriteNavTile(source);
+    Polys(data)[0].neis[2] = 2;
+    Polys(data)[1].neis[2] = 1;
+    Mesh mesh(params);
+    dtPolygonRef base = 0;
+    ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, data, 0, &base));
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(createNavMeshQuery(mesh.mesh, 64));
+    const dtQueryFilter filter;
+    const float a[3] = {5, 0, 5}, b[3] = {15, 0, 5};
+    float t = 0, normal[3], hit[3];
+    uint32_t mask = 0;
+    EXPECT_EQ(StatusFailure | StatusInvalidParam,
+              query->castRay(base, a, b, &filter, &t, normal, &mask, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(0.5F, t);
+    dtPolygonRef polys[4];
+    int count = 0;
+    EXPECT_EQ(StatusFailure | StatusInvalidParam,
+              query->castRayCollect(base, a, b, &filter, &t, hit, normal, polys, &count, 4));
+    EXPECT_EQ(4, count);
+}
+} // namespace

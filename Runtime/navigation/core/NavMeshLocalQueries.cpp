@@ -15,6 +15,8 @@ const int kLocalStackSize = 48;
 const int kMaxEdgeIntervals = 16;
 const int kMaxSlideNeighbours = 8;
 const float kByteToUnit = 0.003921569F; // 1 / 255
+// Convex polygons never send a ray back; polygons from damaged data can, and would do so forever.
+const int kMaxRayWalkSteps = 65536;
 
 float TriArea2D(const float* a, const float* b, const float* c)
 {
@@ -371,8 +373,14 @@ dtResult dtNavMeshQuery::castRay(dtPolygonRef startRef, const float* startPos, c
     float edge[2] = {0.0F, 0.0F};
     uint32_t mask = 0;
     dtPolygonRef current = startRef, last = 0;
-    for (;;)
+    dtResult status = StatusSuccess;
+    for (int step = 0;; ++step)
     {
+        if (step == kMaxRayWalkSteps)
+        {
+            status = StatusFailure | StatusInvalidParam;
+            break;
+        }
         const dtMeshTile* tile;
         const dtPolygon* poly;
         m_Mesh->getTileAndPolyByRefUnchecked(current, &tile, &poly);
@@ -457,7 +465,7 @@ dtResult dtNavMeshQuery::castRay(dtPolygonRef startRef, const float* startPos, c
         if (dtStatusSucceed(polyHeightAt(last, at, &h)))
             *hitHeight = h;
     }
-    return StatusSuccess;
+    return status;
 }
 
 dtResult dtNavMeshQuery::castRayCollect(dtPolygonRef startRef, const float* startPos, const float* endPos,
@@ -479,8 +487,13 @@ dtResult dtNavMeshQuery::castRayCollect(dtPolygonRef startRef, const float* star
         return status;
     };
     dtPolygonRef current = startRef;
-    for (;;)
+    for (int step = 0;; ++step)
     {
+        if (step == kMaxRayWalkSteps)
+        {
+            status = StatusFailure | StatusInvalidParam;
+            return report();
+        }
         const dtMeshTile* tile;
         const dtPolygon* poly;
         m_Mesh->getTileAndPolyByRefUnchecked(current, &tile, &poly);
