@@ -496,3 +496,19 @@ TEST(CastRay, PolygonsThatSendTheRayBackStopTheWalk)
     EXPECT_EQ(4, count);
 }
 } // namespace
+
+namespace
+{
+TEST(StraightPath, APortalWithoutAPositionEndsThePathInsteadOfTurningForever)
+{
+    // Damaged data: one corner of the second portal is not a number.
+    Grid grid(3, 1);
+    dtMeshTile* tile = grid.mesh->getTileAt(0, 0, 0);
+    tile->verts[tile->polys[1].verts[2] * 3 + 2] = std::nanf("");
+    // The start lies on the first portal, which is skipped, so the funnel opens at the second.
+    const float a[3] = {10.0F / 3.0F, 0, 2}, b[3] = {9, 0, 8};
+    const Corners c = Straighten(*grid.query, a, b, {grid.base | 0, grid.base | 1, grid.base | 2});
+    EXPECT_EQ(StatusFailure | StatusInvalidParam, c.status);
+    EXPECT_EQ(1u, c.points.size());
+}
+} // namespace

@@ -278,6 +278,8 @@ dtResult dtNavMeshQuery::straightenPath(const float* startPos, const float* endP
             }
 
             const dtPolygonRef next = i + 1 < pathCount ? path[i + 1] : 0;
+            // A corner at the apex itself would restart the funnel where it stands; only
+            // non-finite points (damaged data) get there.
             bool restart = false;
             if (TriArea2D(apex, portalRight, right) <= 0.0F)
             {
@@ -290,6 +292,8 @@ dtResult dtNavMeshQuery::straightenPath(const float* startPos, const float* endP
                 }
                 else
                 {
+                    if (leftIndex == apexIndex && SamePoint(apex, portalLeft))
+                        return finish(StatusFailure | StatusInvalidParam);
                     Copy3(apex, portalLeft);
                     apexIndex = leftIndex;
                     const uint8_t flag =
@@ -321,6 +325,8 @@ dtResult dtNavMeshQuery::straightenPath(const float* startPos, const float* endP
                 }
                 else
                 {
+                    if (rightIndex == apexIndex && SamePoint(apex, portalRight))
+                        return finish(StatusFailure | StatusInvalidParam);
                     Copy3(apex, portalRight);
                     apexIndex = rightIndex;
                     const uint8_t flag =
