@@ -373,6 +373,30 @@ TEST(LocalPolys, GatherWithinARadius)
               grid.query->gatherLocalPolys(0, centre, 2.0F, &filter, refs, nullptr, &count, 3));
 }
 
+TEST(LocalPolys, OfTwoPolygonsOverOneAnotherOnlyTheFirstReachedCounts)
+{
+    // A floor of two squares and a ramp over the right one, rising from the left square's edge.
+    const dtMeshParams params = Params(16, 64);
+    NavTileSource source;
+    source.verts = {0, 0, 0, 0, 0, 10, 5, 0, 10, 5, 0, 0, 10, 0, 10, 10, 0, 0, 10, 2, 10, 10, 2, 0};
+    source.polys.resize(3);
+    source.polys[0].verts = {0, 1, 2, 3};
+    source.polys[1].verts = {3, 2, 4, 5};
+    source.polys[2].verts = {3, 2, 6, 7};
+    NavTileBounds(params, source);
+    Mesh mesh(params);
+    dtPolygonRef base = 0;
+    ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, source, &base));
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(createNavMeshQuery(mesh.mesh, 0));
+    const dtQueryFilter filter;
+    dtPolygonRef refs[8];
+    int count = 0;
+    const float centre[3] = {6, 1, 5};
+    ASSERT_EQ(StatusSuccess,
+              query->gatherLocalPolys(base | 2, centre, 20.0F, &filter, refs, nullptr, &count, 8));
+    EXPECT_EQ((std::vector<dtPolygonRef>{base | 2, base | 0}), std::vector<dtPolygonRef>(refs, refs + count));
+}
+
 TEST(PolyEdges, BorderEdgeSplitsIntoWallsAndPortal)
 {
     // The right tile has one square touching the left tile's border over z 4..8, which is
