@@ -1,9 +1,12 @@
 // navmesh build SPEC.txt OUT.mset
 // navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...
+// navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z
 // "build" writes the tile set of a text description (NavMeshSpec.h). "dump" loads a tile set into
 // a navigation mesh and prints its tiles, polygon references in hex and every link with its
 // target, edge, side and portal bytes; each --link adds a runtime off-mesh link first and prints
-// its reference and the mesh's changeStamp.
+// its reference and the mesh's changeStamp. "query" finds the polygons under the points and
+// prints a path search (status word, polygon path, straight-path corners with their flags), a ray
+// walk or the closest edge (t, normal, hit mask, position), with the default filter.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "Runtime/navigation/core/NavMesh.h"
+#include "Runtime/navigation/core/NavMeshQuery.h"
 #include "Runtime/navigation/core/NavMeshTileData.h"
 #include "Runtime/navigation/core/OffMeshLinks.h"
 #include "Tools/navmesh/NavMeshSpec.h"
@@ -22,7 +26,8 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: navmesh build SPEC.txt OUT.mset\n"
-                         "       navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...\n");
+                         "       navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...\n"
+                         "       navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z\n");
     return 2;
 }
 
@@ -138,14 +143,14 @@ void DumpMesh(const dtNavMesh* mesh)
     }
 }
 
-int Dump(int argc, char** argv)
+// The mesh of a tile set file; null (with the reason printed) when it cannot be read or loaded.
+dtNavMesh* LoadMesh(const char* path)
 {
-    const char* path = argv[2];
     std::string bytes;
     if (!ReadFile(path, bytes))
     {
         std::fprintf(stderr, "navmesh: cannot read %s\n", path);
-        return 1;
+        return nullptr;
     }
     dtNavMesh* mesh = createNavMesh();
     const dtResult status =
@@ -154,8 +159,17 @@ int Dump(int argc, char** argv)
     {
         std::fprintf(stderr, "navmesh: %s: not a loadable tile set (status 0x%08x)\n", path, status);
         destroyNavMesh(mesh);
-        return 1;
+        return nullptr;
     }
+    return mesh;
+}
+
+int Dump(int argc, char** argv)
+{
+    const char* path = argv[2];
+    dtNavMesh* mesh = LoadMesh(path);
+    if (mesh == nullptr)
+        return 1;
     std::printf("%s: %d tiles, origin (%g, %g, %g), tile size %g x %g\n", path, mesh->m_TileCount,
                 mesh->m_Origin[0], mesh->m_Origin[1], mesh->m_Origin[2], mesh->m_TileWidth,
                 mesh->m_TileHeight);
@@ -199,6 +213,123 @@ int Dump(int argc, char** argv)
     destroyNavMesh(mesh);
     return result;
 }
+bool ParseFloats(char** args, int count, float* out)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        char* end = nullptr;
+        out[k] = std::strtof(args[k], &end);
+        if (end == args[k] || *end != 0)
+            return false;
+    }
+    return true;
+}
+
+// The polygon nearest to (x, z) within 2 units across and 100 in height.
+dtPolygonRef PolygonUnder(const dtNavMeshQuery& query, const dtQueryFilter& filter, float x, float z,
+                          float* point)
+{
+    const float centre[3] = {x, 0.0F, z}, extents[3] = {2.0F, 100.0F, 2.0F};
+    dtPolygonRef ref = 0;
+    query.findNearestPoly(centre, extents, &filter, &ref, point);
+    if (ref == 0)
+        std::fprintf(stderr, "navmesh: no polygon near (%g, %g)\n", x, z);
+    return ref;
+}
+
+int RunPath(dtNavMeshQuery& query, const dtQueryFilter& filter, const float* args)
+{
+    float start[3], end[3];
+    const dtPolygonRef startRef = PolygonUnder(query, filter, args[0], args[1], start);
+    const dtPolygonRef endRef = PolygonUnder(query, filter, args[2], args[3], end);
+    if (startRef == 0 || endRef == 0)
+        return 1;
+    dtResult status = query.beginPathSearch(startRef, endRef, start, end, &filter);
+    while ((status & StatusInProgress) != 0)
+        status = query.stepPathSearch(256, nullptr);
+    const int kMaxPath = 256;
+    dtPolygonRef path[kMaxPath];
+    int count = 0;
+    status = query.endPathSearch(path, &count, kMaxPath);
+    std::printf("status 0x%08x\npath %d:", status, count);
+    for (int i = 0; i < count; ++i)
+        std::printf(" 0x%08x", path[i]);
+    std::printf("\n");
+    if (count == 0)
+        return dtStatusFailed(status) ? 1 : 0;
+    const int kMaxCorners = 64;
+    float corners[kMaxCorners * 3];
+    uint8_t flags[kMaxCorners];
+    dtPolygonRef refs[kMaxCorners];
+    int cornerCount = 0;
+    const dtResult straight =
+        query.straightenPath(start, end, path, count, corners, flags, refs, &cornerCount, kMaxCorners);
+    std::printf("corners %d (status 0x%08x):\n", cornerCount, straight);
+    for (int i = 0; i < cornerCount; ++i)
+        std::printf("  (%g, %g, %g) flags %u ref 0x%08x\n", corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2],
+                    flags[i], refs[i]);
+    return 0;
+}
+
+int RunRay(dtNavMeshQuery& query, const dtQueryFilter& filter, const float* args)
+{
+    float start[3];
+    const dtPolygonRef startRef = PolygonUnder(query, filter, args[0], args[1], start);
+    if (startRef == 0)
+        return 1;
+    const float end[3] = {args[2], start[1], args[3]};
+    float t = 0.0F, normal[3] = {0.0F, 0.0F, 0.0F}, cost = 0.0F, height = start[1];
+    uint32_t mask = 0;
+    const dtResult status = query.castRay(startRef, start, end, &filter, &t, normal, &mask, &cost, &height);
+    std::printf("status 0x%08x\nray from 0x%08x t %g normal (%g, %g, %g) hit mask 0x%x cost %g", status, startRef, t,
+                normal[0] + 0.0F, normal[1] + 0.0F, normal[2] + 0.0F, mask, cost);
+    std::printf(" position (%g, %g, %g)\n", start[0] + (end[0] - start[0]) * t, height,
+                start[2] + (end[2] - start[2]) * t);
+    return 0;
+}
+
+int RunEdge(dtNavMeshQuery& query, const dtQueryFilter& filter, const float* args)
+{
+    float point[3];
+    const dtPolygonRef ref = PolygonUnder(query, filter, args[0], args[1], point);
+    if (ref == 0)
+        return 1;
+    uint32_t mask = 0;
+    float normal[3] = {0.0F, 0.0F, 0.0F}, position[3] = {point[0], point[1], point[2]};
+    const dtResult status = query.findClosestEdge(ref, point, &filter, &mask, normal, position);
+    std::printf("status 0x%08x\nedge from 0x%08x hit mask 0x%x normal (%g, %g, %g) position (%g, %g, %g)\n", status,
+                ref, mask, normal[0] + 0.0F, normal[1] + 0.0F, normal[2] + 0.0F, position[0], position[1],
+                position[2]);
+    return dtStatusFailed(status) ? 1 : 0;
+}
+
+int Query(int argc, char** argv)
+{
+    const char* kind = argv[3];
+    const bool twoPoints = std::strcmp(kind, "path") == 0 || std::strcmp(kind, "ray") == 0;
+    const int wanted = twoPoints ? 4 : (std::strcmp(kind, "edge") == 0 ? 2 : -1);
+    float args[4];
+    if (wanted < 0 || argc != 4 + wanted || !ParseFloats(argv + 4, wanted, args))
+        return Usage();
+    dtNavMesh* mesh = LoadMesh(argv[2]);
+    if (mesh == nullptr)
+        return 1;
+    dtNavMeshQuery* query = createNavMeshQuery(mesh, 2048);
+    int result = 1;
+    if (query != nullptr)
+    {
+        const dtQueryFilter filter;
+        if (std::strcmp(kind, "path") == 0)
+            result = RunPath(*query, filter, args);
+        else if (std::strcmp(kind, "ray") == 0)
+            result = RunRay(*query, filter, args);
+        else
+            result = RunEdge(*query, filter, args);
+    }
+    destroyNavMeshQuery(query);
+    destroyNavMesh(mesh);
+    return result;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -207,5 +338,7 @@ int main(int argc, char** argv)
         return Build(argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "dump") == 0)
         return Dump(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "query") == 0)
+        return Query(argc, argv);
     return Usage();
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/navigation/core/NavMesh.h"
+#include "Runtime/navigation/core/NavMeshQuery.h"
 #include "Runtime/navigation/core/NavMeshQueries.h"
 #include "Runtime/navigation/core/NavMeshTileData.h"
 #include "Runtime/navigation/core/OffMeshLinks.h"
@@ -32,6 +33,61 @@ public:
     }
     uint32_t sum = 0;
 };
+
+// Every query of the query object from each tile's first polygon, towards the last tile.
+uint32_t Query(dtNavMesh* mesh)
+{
+    dtNavMeshQuery* query = createNavMeshQuery(mesh, 64);
+    if (query == nullptr)
+        return 0;
+    uint32_t sum = 0;
+    const dtQueryFilter filter;
+    dtPolygonRef goal = 0;
+    float goalPos[3] = {0.0F, 0.0F, 0.0F};
+    for (int slot = mesh->m_MaxTiles - 1; slot >= 0 && goal == 0; --slot)
+    {
+        const dtMeshTile* tile = mesh->getTileByIndex(slot);
+        if (tile->header != nullptr && tile->header->polyCount > 0)
+        {
+            goal = mesh->getPolyRefBase(tile) | uint32_t(tile->header->polyCount - 1);
+            for (int k = 0; k < 3; ++k)
+                goalPos[k] = (tile->header->bmin[k] + tile->header->bmax[k]) * 0.5F;
+        }
+    }
+    for (int slot = 0; slot < mesh->m_MaxTiles; ++slot)
+    {
+        const dtMeshTile* tile = mesh->getTileByIndex(slot);
+        if (tile->header == nullptr || tile->header->polyCount == 0)
+            continue;
+        const dtPolygonRef start = mesh->getPolyRefBase(tile);
+        float startPos[3];
+        query->nearestPointOnPoly(start, tile->header->bmin, startPos);
+        dtResult status = query->beginPathSearch(start, goal, startPos, goalPos, &filter);
+        for (int round = 0; round < 8 && (status & StatusInProgress) != 0; ++round)
+            status = query->stepPathSearch(16, nullptr);
+        dtPolygonRef path[32];
+        int count = 0;
+        query->endPathSearch(path, &count, 32);
+        float points[8 * 3];
+        uint8_t flags[8];
+        dtPolygonRef refs[8];
+        int corners = 0;
+        query->straightenPath(startPos, goalPos, path, count, points, flags, refs, &corners, 8);
+        float t = 0.0F, normal[3], hit[3] = {0.0F, 0.0F, 0.0F}, cost = 0.0F, height = 0.0F;
+        uint32_t mask = 0;
+        query->castRay(start, startPos, goalPos, &filter, &t, normal, &mask, &cost, &height);
+        query->castRayCollect(start, startPos, goalPos, &filter, &t, hit, normal, path, &count, 32);
+        query->slideAlongSurface(start, startPos, goalPos, &filter, hit, path, &count, 32);
+        dtPolygonRef parents[32];
+        query->gatherLocalPolys(start, startPos, 5.0F, &filter, path, parents, &count, 32);
+        float segments[16 * 6];
+        query->collectPolyEdges(start, &filter, segments, refs, &corners, 8);
+        query->findClosestEdge(start, startPos, &filter, &mask, normal, hit);
+        sum += uint32_t(count + corners) + mask;
+    }
+    destroyNavMeshQuery(query);
+    return sum;
+}
 
 uint32_t Exercise(dtNavMesh* mesh, const uint8_t* data, size_t size)
 {
@@ -77,6 +133,7 @@ uint32_t Exercise(dtNavMesh* mesh, const uint8_t* data, size_t size)
         if ((slot & 2) != 0)
             removeDynamicOffMeshLink(mesh, link);
     }
+    sum += Query(mesh);
     // Carving's round trip: each tile back from the set, twice for the first.
     for (int slot = 0; slot < mesh->m_MaxTiles; ++slot)
         reloadTileFromSet(mesh, data, size, slot);
