@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using System.IO;
 using System.Text;
 using VeltoEngine;
+using Object = VeltoEngine.Object;
 
 public class GameCenterPlayer
 {
@@ -50,7 +51,10 @@ public class GameCenterPlayer
                 return null;
             byte[] bytes = File.ReadAllBytes(photoFilePath);
             Texture2D texture = new Texture2D(0, 0);
-            return texture.LoadImage(bytes) ? texture : null;
+            if (texture.LoadImage(bytes))
+                return texture;
+            Object.Destroy(texture);
+            return null;
         }
     }
 
