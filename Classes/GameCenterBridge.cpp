@@ -53,6 +53,39 @@ void Post(const char* method, const std::string& text)
         ShellSendMessage(kReceiver, method, text.c_str());
 }
 
+bool s_RecordingCalls = false;
+std::vector<std::string> s_RecordedCalls;
+
+std::string JsonString(const std::string& text);
+
+// A string argument as the record shows it: quoted, or null for a null pointer.
+std::string Arg(const char* text)
+{
+    return text != nullptr ? JsonString(text) : "null";
+}
+
+std::string Arg(int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string ArgU(uint64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string ArgF(float value)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+
+void Note(const std::string& call)
+{
+    s_RecordedCalls.push_back(call);
+}
+
 GameCenterEmulation& Service()
 {
     GameCenterEmulation& service = GameCenterEmulation::Shared();
@@ -293,15 +326,46 @@ void ResetGameCenterBridge()
     State() = BridgeState();
 }
 
+void SetGameCenterCallRecording(bool on)
+{
+    s_RecordingCalls = on;
+    s_RecordedCalls.clear();
+}
+
+std::vector<std::string> TakeGameCenterCalls()
+{
+    std::vector<std::string> calls;
+    calls.swap(s_RecordedCalls);
+    return calls;
+}
+
+std::string GameCenterPhotoFileName(const std::string& playerID)
+{
+    // The id comes from the service: only plain name characters may reach the file name.
+    std::string name;
+    for (char c : playerID)
+    {
+        if (c == ':')
+            continue;
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-';
+        name += plain ? c : '_';
+    }
+    return name + ".png";
+}
+
 std::string GameCenterPhotoPath(const std::string& playerID)
 {
-    std::string name = playerID;
-    name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
-    return GetSandboxDocumentsFolder() + "/" + name + ".png";
+    return GetSandboxDocumentsFolder() + "/" + GameCenterPhotoFileName(playerID);
 }
 
 VELTO_EXPORT void _gameCenterAuthenticateLocalPlayer()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterAuthenticateLocalPlayer()");
+        return;
+    }
     if (!Service().IsAvailable())
         return Post("playerAuthenticationFailed", "Game Center is not available.");
     if (Service().IsAuthenticated())
@@ -317,26 +381,51 @@ VELTO_EXPORT void _gameCenterAuthenticateLocalPlayer()
 
 VELTO_EXPORT int32_t _gameCenterIsPlayerAuthenticated()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterIsPlayerAuthenticated()");
+        return 0;
+    }
     return Service().IsAvailable() && Service().IsAuthenticated() ? 1 : 0;
 }
 
 VELTO_EXPORT char* _gameCenterPlayerAlias()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterPlayerAlias()");
+        return NewText("");
+    }
     return NewText(Service().IsAuthenticated() ? Service().LocalPlayer().alias : "");
 }
 
 VELTO_EXPORT char* _gameCenterPlayerIdentifier()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterPlayerIdentifier()");
+        return NewText("");
+    }
     return NewText(Service().IsAuthenticated() ? Service().LocalPlayer().playerID : "");
 }
 
 VELTO_EXPORT int32_t _gameCenterIsUnderage()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterIsUnderage()");
+        return 0;
+    }
     return Service().IsAuthenticated() && Service().LocalPlayer().underage ? 1 : 0;
 }
 
-VELTO_EXPORT void _gameCenterRetrieveFriends(int32_t loadProfileImages, int32_t /*largeImages*/)
+VELTO_EXPORT void _gameCenterRetrieveFriends(int32_t loadProfileImages, int32_t largeImages)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterRetrieveFriends(" + Arg(loadProfileImages) + ", " + Arg(largeImages) + ")");
+        return;
+    }
     const bool photos = loadProfileImages != 0;
     Service().LoadFriendIDs(
         [photos](std::vector<std::string> ids, bool error)
@@ -348,13 +437,24 @@ VELTO_EXPORT void _gameCenterRetrieveFriends(int32_t loadProfileImages, int32_t 
 }
 
 VELTO_EXPORT void _gameCenterLoadPlayerData(const char* playerIds, int32_t loadProfileImages,
-                                            int32_t /*largeImages*/)
+                                            int32_t largeImages)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterLoadPlayerData(" + Arg(playerIds) + ", " + Arg(loadProfileImages) + ", " +
+             Arg(largeImages) + ")");
+        return;
+    }
     LoadPlayers(SplitIDs(playerIds), loadProfileImages != 0);
 }
 
 VELTO_EXPORT void _gameCenterLoadProfilePhotoForLocalPlayer()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterLoadProfilePhotoForLocalPlayer()");
+        return;
+    }
     const GameCenterPlayer local = Service().LocalPlayer();
     Service().LoadPhoto(local.playerID,
                         [local](int size, bool error)
@@ -367,13 +467,25 @@ VELTO_EXPORT void _gameCenterLoadProfilePhotoForLocalPlayer()
 }
 
 // The platform's screens: none on this host; the request is noted on the console.
-VELTO_EXPORT void _gameCenterShowGameCenterViewController(int32_t, int32_t, const char*)
+VELTO_EXPORT void _gameCenterShowGameCenterViewController(int32_t state, int32_t timeScope,
+                                                          const char* leaderboardId)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterShowGameCenterViewController(" + Arg(state) + ", " + Arg(timeScope) + ", " +
+             Arg(leaderboardId) + ")");
+        return;
+    }
     printf("Game Center screen is not available on this host.\n");
 }
 
 VELTO_EXPORT void _gameCenterLoadLeaderboardLeaderboardTitles()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterLoadLeaderboardLeaderboardTitles()");
+        return;
+    }
     Service().LoadLeaderboardTitles(
         [](std::vector<std::pair<std::string, std::string>> titles, bool error)
         {
@@ -388,16 +500,33 @@ VELTO_EXPORT void _gameCenterLoadLeaderboardLeaderboardTitles()
 
 VELTO_EXPORT void _gameCenterReportScore(int64_t score, uint64_t context, const char* leaderboardId)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterReportScore(" + Arg(score) + ", " + ArgU(context) + ", " + Arg(leaderboardId) + ")");
+        return;
+    }
     ReportScore(score, context, TextOf(leaderboardId));
 }
 
-VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScope(int32_t)
+VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScope(int32_t timeScope)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterShowLeaderboardWithTimeScope(" + Arg(timeScope) + ")");
+        return;
+    }
     printf("Game Center leaderboard screen is not available on this host.\n");
 }
 
-VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(int32_t, const char*)
+VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(int32_t timeScope,
+                                                                          const char* leaderboardId)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(" + Arg(timeScope) + ", " +
+             Arg(leaderboardId) + ")");
+        return;
+    }
     printf("Game Center leaderboard screen is not available on this host.\n");
 }
 
@@ -405,6 +534,12 @@ VELTO_EXPORT void _gameCenterRetrieveScoresForLeaderboard(int32_t friendsOnly, i
                                                           int32_t rangeStart, int32_t rangeLength,
                                                           const char* leaderboardId)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterRetrieveScoresForLeaderboard(" + Arg(friendsOnly) + ", " + Arg(timeScope) + ", " +
+             Arg(rangeStart) + ", " + Arg(rangeLength) + ", " + Arg(leaderboardId) + ")");
+        return;
+    }
     GameCenterScoreQuery query;
     query.category =
         leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
@@ -418,11 +553,22 @@ VELTO_EXPORT void _gameCenterRetrieveScoresForLeaderboard(int32_t friendsOnly, i
 VELTO_EXPORT void _gameCenterRetrieveScores(int32_t friendsOnly, int32_t timeScope, int32_t rangeStart,
                                             int32_t rangeLength)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterRetrieveScores(" + Arg(friendsOnly) + ", " + Arg(timeScope) + ", " +
+             Arg(rangeStart) + ", " + Arg(rangeLength) + ")");
+        return;
+    }
     _gameCenterRetrieveScoresForLeaderboard(friendsOnly, timeScope, rangeStart, rangeLength, nullptr);
 }
 
 VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, const char* leaderboardId)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterRetrieveScoresForPlayerIds(" + Arg(playerIds) + ", " + Arg(leaderboardId) + ")");
+        return;
+    }
     GameCenterScoreQuery query;
     query.category =
         leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
@@ -439,16 +585,32 @@ VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, c
 VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIdAndLeaderboard(const char* playerId,
                                                                      const char* leaderboardId)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterRetrieveScoresForPlayerIdAndLeaderboard(" + Arg(playerId) + ", " +
+             Arg(leaderboardId) + ")");
+        return;
+    }
     _gameCenterRetrieveScoresForPlayerIds(playerId, leaderboardId);
 }
 
 VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerId(const char* playerId)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterRetrieveScoresForPlayerId(" + Arg(playerId) + ")");
+        return;
+    }
     _gameCenterRetrieveScoresForPlayerIds(playerId, nullptr);
 }
 
 VELTO_EXPORT void _gameCenterReportAchievement(const char* achievementId, float percentComplete)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterReportAchievement(" + Arg(achievementId) + ", " + ArgF(percentComplete) + ")");
+        return;
+    }
     const std::string identifier = TextOf(achievementId);
     Service().ReportAchievement(identifier, percentComplete,
                                 [identifier](bool error)
@@ -462,11 +624,21 @@ VELTO_EXPORT void _gameCenterReportAchievement(const char* achievementId, float 
 
 VELTO_EXPORT void _gameCenterGetAchievements()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterGetAchievements()");
+        return;
+    }
     Post("achievementsDidLoad", AchievementsJson(State().achievements));
 }
 
 VELTO_EXPORT void _gameCenterResetAchievements()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterResetAchievements()");
+        return;
+    }
     Service().ResetAchievements(
         [](bool error)
         {
@@ -479,11 +651,21 @@ VELTO_EXPORT void _gameCenterResetAchievements()
 
 VELTO_EXPORT void _gameCenterShowAchievements()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterShowAchievements()");
+        return;
+    }
     printf("Game Center achievements screen is not available on this host.\n");
 }
 
 VELTO_EXPORT void _gameCenterRetrieveAchievementMetadata()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterRetrieveAchievementMetadata()");
+        return;
+    }
     Service().LoadAchievementDescriptions(
         [](std::vector<GameCenterAchievementDescription> descriptions, bool error)
         {
@@ -506,12 +688,23 @@ VELTO_EXPORT void _gameCenterRetrieveAchievementMetadata()
 
 VELTO_EXPORT void _gameCenterShowCompletionBannerForAchievements()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterShowCompletionBannerForAchievements()");
+        return;
+    }
     State().showCompletionBanner = true;
 }
 
 VELTO_EXPORT void _gameCenterConfigureChallengeBanners(int32_t locallyCompleted, int32_t locallyReceived,
                                                        int32_t remotelyCompleted)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterConfigureChallengeBanners(" + Arg(locallyCompleted) + ", " + Arg(locallyReceived) +
+             ", " + Arg(remotelyCompleted) + ")");
+        return;
+    }
     State().challengeBanners[0] = locallyCompleted != 0;
     State().challengeBanners[1] = locallyReceived != 0;
     State().challengeBanners[2] = remotelyCompleted != 0;
@@ -520,28 +713,53 @@ VELTO_EXPORT void _gameCenterConfigureChallengeBanners(int32_t locallyCompleted,
 // The emulation keeps no challenges: none are received, and issued ones reach their players.
 VELTO_EXPORT void _gameCenterLoadReceivedChallenges()
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterLoadReceivedChallenges()");
+        return;
+    }
     if (!Service().IsAuthenticated())
         return Post("challengesFailedToLoad", kRequestFailed);
     Post("challengesLoaded", "[]");
 }
 
-VELTO_EXPORT void _gameCenterIssueScoreChallenge(int64_t, int64_t, const char*, const char* playerIds,
-                                                 const char*)
+VELTO_EXPORT void _gameCenterIssueScoreChallenge(int64_t score, int64_t context, const char* leaderboardId,
+                                                 const char* playerIds, const char* message)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterIssueScoreChallenge(" + Arg(score) + ", " + Arg(context) + ", " +
+             Arg(leaderboardId) + ", " + Arg(playerIds) + ", " + Arg(message) + ")");
+        return;
+    }
     const std::vector<std::string> ids = SplitIDs(playerIds);
     if (!Service().IsAuthenticated() || ids.empty())
         return Post("challengeNotIssued", "");
     Post("challengeIssuedSuccessfully", JsonIDs(ids));
 }
 
-VELTO_EXPORT void _gameCenterSelectChallengeablePlayerIDsForAchievement(const char*, const char* playerIds)
+VELTO_EXPORT void _gameCenterSelectChallengeablePlayerIDsForAchievement(const char* achievementId,
+                                                                        const char* playerIds)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterSelectChallengeablePlayerIDsForAchievement(" + Arg(achievementId) + ", " +
+             Arg(playerIds) + ")");
+        return;
+    }
     if (!Service().IsAuthenticated())
         return Post("selectChallengeablePlayerIDsDidFail", kRequestFailed);
     Post("selectChallengeablePlayerIDsDidFinish", JsonIDs(SplitIDs(playerIds)));
 }
 
-VELTO_EXPORT void _gameCenterIssueAchievementChallenge(const char*, const char* playerIds, const char*)
+VELTO_EXPORT void _gameCenterIssueAchievementChallenge(const char* achievementId, const char* playerIds,
+                                                       const char* message)
 {
+    if (s_RecordingCalls)
+    {
+        Note("_gameCenterIssueAchievementChallenge(" + Arg(achievementId) + ", " + Arg(playerIds) + ", " +
+             Arg(message) + ")");
+        return;
+    }
     _gameCenterIssueScoreChallenge(0, 0, nullptr, playerIds, nullptr);
 }

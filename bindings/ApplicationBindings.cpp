@@ -35,11 +35,14 @@
 #include "Runtime/serialize/PreloadOperations.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/ReportedPlatform.h"
 
 namespace
 {
 // This player's platform code; the web players are 3 and 5.
 const int kPlatformIPhonePlayer = 8;
+// What get_platform reports; tests set another code so the scripts' other-platform paths run.
+std::atomic<int> s_ReportedPlatform{kPlatformIPhonePlayer};
 const char* const kEngineVersion = "4.6.1f1";
 // Fatal error, reported through the log (CommitSuicide 1).
 const int kLogModeFatalError = 0x8011;
@@ -153,7 +156,7 @@ MonoBoolean Application_get_isWebPlayer()
 
 int Application_get_platform()
 {
-    return kPlatformIPhonePlayer;
+    return s_ReportedPlatform.load();
 }
 
 void Application_CaptureScreenshot(MonoString* fileName, int superSize)
@@ -334,5 +337,10 @@ int Application_get_internetReachability()
 }
 
 } // namespace
+
+void SetReportedPlatform(int platform)
+{
+    s_ReportedPlatform.store(platform);
+}
 
 VELTO_DEFINE_ICALL_GROUP(Application)

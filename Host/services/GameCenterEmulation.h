@@ -83,7 +83,7 @@ struct GameCenterScoreResult
 };
 
 // Photos and achievement images are square images of this many pixels a side.
-const int kGameCenterPhotoSize = 96;
+const int kGameCenterPhotoSize = 4;
 
 class GameCenterEmulation
 {

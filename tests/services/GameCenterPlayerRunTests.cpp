@@ -1,0 +1,75 @@
+// The built Player runs a scene whose script subscribes to GameCenterManager's events, sees the
+// manager object survive a level load, and calls the binding: the real natives of the Player
+// answer from the sandbox's Game Center state and the events print the records' text forms.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_SERVICES_SCENES_DLL)
+using test_support::ChildRun;
+using test_support::LinesWith;
+
+namespace
+{
+class GameCenterPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("services-run", "Library");
+        BuildBundle(VELTO_SERVICES_CONTENT_DIR "/GameCenterScene", VELTO_ENGINE_DLL,
+                    {VELTO_RESTKIT_DLL, VELTO_PLUGINS_DLL, VELTO_SERVICES_SCENES_DLL});
+        std::ofstream(Home() + "/Library/GameCenter.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>localPlayer</key><dict><key>playerID</key><string>G:7</string>"
+               "<key>alias</key><string>Tester</string><key>photo</key><true/></dict>"
+               "<key>players</key><array><dict><key>playerID</key><string>G:8</string>"
+               "<key>alias</key><string>Ann</string></dict></array>"
+               "<key>leaderboards</key><array><dict><key>category</key><string>lb1</string>"
+               "<key>title</key><string>Board One</string><key>scores</key><array>"
+               "<dict><key>playerID</key><string>G:8</string><key>value</key><integer>99</integer>"
+               "<key>date</key><integer>86400</integer></dict></array></dict></array>"
+               "</dict></plist>\n";
+    }
+};
+} // namespace
+
+TEST_F(GameCenterPlayerRun, TheScriptSideCallsTheNativesAndHearsTheirCallbacks)
+{
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "120"});
+    ASSERT_EQ(0, run.status) << run.output;
+    std::vector<std::string> lines = LinesWith(run.output, "gc: ");
+    // The reported score carries the time of the report.
+    for (std::string& line : lines)
+    {
+        const size_t date = line.find("formattedValue: 42, date: ");
+        if (date != std::string::npos)
+            line.replace(date + 26, line.find(", rank: 2") - date - 26, "<now>");
+    }
+    const std::vector<std::string> expected = {
+        "manager objects 1",
+        "loading the level again",
+        "after load 1 manager, parent Services, parent name length 8",
+        "before sign-in authenticated False alias ''",
+        "signed in Tester G:7 True",
+        "leaderboards 1 [<Leaderboard> category: lb1, title: Board One]",
+        "reported lb1",
+        "scores 2 [<Score> category: lb1, formattedValue: 99, date: 1/2/1970 12:00:00 AM, rank: 1, alias: Ann, "
+        "maxRange: 2, value: 99, context: 0 | <Score> category: lb1, formattedValue: 42, date: <now>, rank: 2, "
+        "alias: Tester, maxRange: 2, value: 42, context: 0]",
+        "photo before none",
+        "photo at the player's path",
+        "photo path is persistent data + /True",
+        "photo texture 4x4",
+        "scores 0 []",
+    };
+    EXPECT_EQ(expected, lines) << run.output;
+    // The bridge's post without a receiver is dropped by the shell with its line, raising nothing.
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "SendMessage: object GameCenterManager does not have receiver "
+                                                    "for function gameCenterDisabled!\n"))
+        << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+}
+#endif

@@ -1,0 +1,30 @@
+using System;
+using ScriptChecks;
+
+namespace ServicesChecks
+{
+    // The service scripts' check groups, each a table of what script code computed against what is expected.
+    public static class ServicesChecks
+    {
+        public static string[] Run(string group)
+        {
+            CheckTable table = new CheckTable(group);
+            switch (group)
+            {
+                case "Managers": ManagerChecks.Managers(table); break;
+                case "Fire": ManagerChecks.Fire(table); break;
+                case "Dispatcher": ManagerChecks.Dispatcher(table); break;
+                case "Records": RecordChecks.Records(table); break;
+                case "BadPayloads": RecordChecks.BadPayloads(table); break;
+                case "PhotoNames": RecordChecks.PhotoNames(table); break;
+                case "Events": EventChecks.Events(table); break;
+                case "EventTable": EventChecks.EventTable(table); break;
+                case "Binding": BindingChecks.OnDevice(table); break;
+                case "Elsewhere": BindingChecks.Elsewhere(table); break;
+                case "Signatures": BindingChecks.Signatures(table); break;
+                default: throw new ArgumentException("no such group: " + group);
+            }
+            return table.Rows;
+        }
+    }
+}
