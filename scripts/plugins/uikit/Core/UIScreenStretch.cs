@@ -70,32 +70,10 @@ public class UIScreenStretch : UIScreenFollower
                 size.y = relativeSize.y * h;
                 break;
             case UIStretchStyle.CoverKeepAspect:
-                if (initialSize.x / initialSize.y < w / h)
-                {
-                    float k = w / initialSize.x;
-                    size.x = w;
-                    size.y = initialSize.y * k;
-                }
-                else
-                {
-                    float k = h / initialSize.y;
-                    size.x = initialSize.x * k;
-                    size.y = h;
-                }
+                size = KeepAspect(initialSize.x / initialSize.y < w / h, w, h, size.z);
                 break;
             case UIStretchStyle.ContainKeepAspect:
-                if (w / h < initialSize.x / initialSize.y)
-                {
-                    float k = w / initialSize.x;
-                    size.x = w;
-                    size.y = initialSize.y * k;
-                }
-                else
-                {
-                    float k = h / initialSize.y;
-                    size.x = initialSize.x * k;
-                    size.y = h;
-                }
+                size = KeepAspect(w / h < initialSize.x / initialSize.y, w, h, size.z);
                 break;
             default:
                 size.x = relativeSize.x * w;
@@ -132,5 +110,17 @@ public class UIScreenStretch : UIScreenFollower
             cachedTransform.localScale = size;
         if (runOnlyOnce && Application.isPlaying)
             enabled = false;
+    }
+
+    // The initial size scaled to the full width, or else to the full height.
+    private Vector3 KeepAspect(bool toWidth, float w, float h, float z)
+    {
+        if (toWidth)
+        {
+            float kw = w / initialSize.x;
+            return new Vector3(w, initialSize.y * kw, z);
+        }
+        float kh = h / initialSize.y;
+        return new Vector3(initialSize.x * kh, h, z);
     }
 }
