@@ -128,13 +128,13 @@ function(velto_add_managed_assembly name)
     set_property(GLOBAL APPEND PROPERTY VELTO_MANAGED_ASSEMBLIES ${name})
 endfunction()
 
-# velto_add_managed_test_suite(<label> MODULES <assembly...> [LIBS <lib...>])
+# velto_add_managed_test_suite(<label> MODULES <assembly...> [LIBS <lib...>] [SOURCES <file.cs...>])
 # A script library's tests: every folder managed/<Name>/ beside the calling CMakeLists becomes the test
-# assembly <Name>.dll (against MODULES and tests/Mono/shared/CheckTable.cs) in the suite's Data/Managed,
-# beside copies of MODULES; the *.cpp files there become the test binary <label>_tests, which loads
-# MODULES then the test assemblies in that order through the Mono tests' scripting environment.
+# assembly <Name>.dll (against MODULES, with tests/Mono/shared/CheckTable.cs and SOURCES) in the suite's
+# Data/Managed, beside copies of MODULES; the *.cpp files there become the test binary <label>_tests, which
+# loads MODULES then the test assemblies in that order through the Mono tests' scripting environment.
 function(velto_add_managed_test_suite label)
-    cmake_parse_arguments(A "" "" "MODULES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "" "MODULES;LIBS;SOURCES" ${ARGN})
     set(_data_dir ${CMAKE_CURRENT_BINARY_DIR}/Data)
     set(_managed_dir ${_data_dir}/Managed)
     set(_assemblies)
@@ -161,7 +161,7 @@ function(velto_add_managed_test_suite label)
             get_filename_component(_name ${_dir} NAME)
             velto_add_managed_assembly(${_name} OUTPUT_DIR ${_managed_dir} SOURCE_DIR ${_dir}
                                        REFERENCES ${A_MODULES}
-                                       SOURCES ${CMAKE_SOURCE_DIR}/tests/Mono/shared/CheckTable.cs)
+                                       SOURCES ${CMAKE_SOURCE_DIR}/tests/Mono/shared/CheckTable.cs ${A_SOURCES})
             list(APPEND _assemblies "${_name}.dll")
             list(APPEND _targets managed_${_name})
         endif()

@@ -4,49 +4,20 @@
 
 #include <string>
 
-#include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/player/TimeManager.h"
-#include "bindings/ScreenBindings.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
-#include "tests/bindings/RenderingBindingSupport.h"
+#include "tests/uikit/UIKitGLTestSupport.h"
 
 namespace
 {
-class ImageTestScreen : public IScreenBindingServices
-{
-public:
-    int GetWidth() override { return 750; }
-    int GetHeight() override { return 1334; }
-    float GetDPI() override { return 0.0f; }
-};
-
-class UIKitImageGLTest : public bindings_test::RenderingBindingGLTest
+class UIKitImageGLTest : public uikit_test::UIKitGLTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderingBindingGLTest::SetUp();
-        if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
-        SetScreenBindingServices(&m_Screen);
-        GetTimeManager().SetFrameStep(1.0 / 60.0);
-        GetTimeManager().Update();
-    }
-
-    void TearDown() override
-    {
-        GetTimeManager().SetFrameStep(0.0);
-        SetScreenBindingServices(nullptr);
-        RenderingBindingGLTest::TearDown();
-    }
-
     static std::vector<std::string> Run(const char* klass, const char* group)
     {
         return mono_test::RunManagedCheckGroup("UIKitScripts", klass, group);
     }
-
-    ImageTestScreen m_Screen;
 };
 
 TEST_P(UIKitImageGLTest, ImageWidgetsAndTheAtlasGiveTheExpectedTables)

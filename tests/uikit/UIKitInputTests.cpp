@@ -5,70 +5,26 @@
 
 #include <string>
 
-#include "Runtime/camera/RenderManager.h"
-#include "Runtime/objects/DelayedCallManager.h"
-#include "Runtime/player/TimeManager.h"
-#include "bindings/ScreenBindings.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
-#include "tests/bindings/RenderingBindingSupport.h"
+#include "tests/uikit/UIKitGLTestSupport.h"
 
 namespace
 {
-class InputScreen : public IScreenBindingServices
-{
-public:
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    float GetDPI() override { return 0.0f; }
-
-    int width = 1000;
-    int height = 1000;
-};
-
-class UIKitInputGLTest : public bindings_test::RenderingBindingGLTest
+class UIKitInputGLTest : public uikit_test::UIKitGLTest
 {
 protected:
-    void SetUp() override
+    UIKitInputGLTest()
     {
-        RenderingBindingGLTest::SetUp();
-        if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot,
-                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
-        SetScreenBindingServices(&m_Screen);
-        if (GetRenderManager() == nullptr)
-        {
-            CreateRenderManager();
-            m_OwnRenderManager = true;
-        }
-        GetTimeManager().SetFrameStep(1.0 / 60.0);
-        NextFrame();
-    }
-
-    void TearDown() override
-    {
-        if (m_OwnRenderManager)
-            DestroyRenderManager();
-        GetTimeManager().SetFrameStep(0.0);
-        SetScreenBindingServices(nullptr);
-        RenderingBindingGLTest::TearDown();
-    }
-
-    static void NextFrame()
-    {
-        DelayedCallManager& calls = GetDelayedCallManager();
-        calls.Update(kRunDynamicFrameRate);
-        calls.Update(kEndOfFrame);
-        GetTimeManager().Update();
+        m_Screen.width = 1000;
+        m_Screen.height = 1000;
+        m_NeedsRenderManager = true;
     }
 
     static std::vector<std::string> Run(const std::string& group)
     {
         return mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", group.c_str());
     }
-
-    InputScreen m_Screen;
-    bool m_OwnRenderManager = false;
 };
 
 TEST_P(UIKitInputGLTest, PointerKeysAndListenerTables)

@@ -5,41 +5,16 @@
 
 #include <string>
 
-#include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
-#include "tests/bindings/RenderingBindingSupport.h"
+#include "tests/uikit/UIKitGLTestSupport.h"
 
 namespace
 {
-class UIKitMotionGLTest : public bindings_test::RenderingBindingGLTest
+class UIKitMotionGLTest : public uikit_test::UIKitGLTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderingBindingGLTest::SetUp();
-        if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot,
-                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
-        GetTimeManager().SetFrameStep(1.0 / 60.0);
-        NextFrame();
-    }
-
-    void TearDown() override
-    {
-        GetTimeManager().SetFrameStep(0.0);
-        RenderingBindingGLTest::TearDown();
-    }
-
-    static void NextFrame()
-    {
-        DelayedCallManager& calls = GetDelayedCallManager();
-        calls.Update(kRunDynamicFrameRate);
-        calls.Update(kEndOfFrame);
-        GetTimeManager().Update();
-    }
-
     static std::vector<std::string> Run(const char* group)
     {
         return mono_test::RunManagedCheckGroup("UIKitScripts", "MotionChecks", group);

@@ -5,58 +5,15 @@
 
 #include <string>
 
-#include "Runtime/objects/DelayedCallManager.h"
-#include "bindings/ScreenBindings.h"
-#include "Runtime/player/TimeManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
-#include "tests/bindings/RenderingBindingSupport.h"
+#include "tests/uikit/UIKitGLTestSupport.h"
 
 namespace
 {
-// The player's default screen unless a test sets another.
-class TestScreen : public IScreenBindingServices
-{
-public:
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    float GetDPI() override { return dpi; }
-
-    int width = 750;
-    int height = 1334;
-    float dpi = 0.0f;
-};
-
-class UIKitWidgetGLTest : public bindings_test::RenderingBindingGLTest
+class UIKitWidgetGLTest : public uikit_test::UIKitGLTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderingBindingGLTest::SetUp();
-        if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot,
-                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
-        SetScreenBindingServices(&m_Screen);
-        GetTimeManager().SetFrameStep(1.0 / 60.0);
-        NextFrame();
-    }
-
-    void TearDown() override
-    {
-        GetTimeManager().SetFrameStep(0.0);
-        SetScreenBindingServices(nullptr);
-        RenderingBindingGLTest::TearDown();
-    }
-
-    // The delayed-call passes of a frame, then the clock moves on.
-    static void NextFrame()
-    {
-        DelayedCallManager& calls = GetDelayedCallManager();
-        calls.Update(kRunDynamicFrameRate);
-        calls.Update(kEndOfFrame);
-        GetTimeManager().Update();
-    }
-
     static std::vector<std::string> Run(const std::string& group)
     {
         return mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", group.c_str());
@@ -69,8 +26,6 @@ protected:
         void* arguments[] = {mono_string_new(mono_domain_get(), argument)};
         return bindings_test::Invoke(klass, nullptr, method, arguments, 1);
     }
-
-    TestScreen m_Screen;
 };
 
 TEST_P(UIKitWidgetGLTest, ScriptCodeGivesTheExpectedTables)

@@ -2,41 +2,12 @@ using VeltoEngine;
 
 namespace UIKitBench
 {
-    // A widget that draws one quad of its colour over its rectangle.
-    public class BenchQuad : UIWidget
-    {
-        public Material look;
-
-        public override Material material
-        {
-            get { return look; }
-            set { look = value; }
-        }
-
-        public override void FillGeometry(GrowList<Vector3> positions, GrowList<Vector2> uvs, GrowList<Color32> colors)
-        {
-            float x0, y0, x1, y1;
-            GetRect(out x0, out y0, out x1, out y1);
-            positions.Add(new Vector3(x0, y0, 0F));
-            positions.Add(new Vector3(x0, y1, 0F));
-            positions.Add(new Vector3(x1, y1, 0F));
-            positions.Add(new Vector3(x1, y0, 0F));
-            uvs.Add(new Vector2(0F, 0F));
-            uvs.Add(new Vector2(0F, 1F));
-            uvs.Add(new Vector2(1F, 1F));
-            uvs.Add(new Vector2(1F, 0F));
-            Color32 c = color;
-            for (int i = 0; i < 4; i++)
-                colors.Add(c);
-        }
-    }
-
     // One panel of widgets in one material whose colours all change every frame, and the same
     // vertex arrays assigned to a mesh by hand.
     public static class UIKitBatchLoops
     {
         private static UIPanel panel;
-        private static BenchQuad[] widgets;
+        private static QuadWidget[] widgets;
         private static Mesh direct;
         private static Vector3[] positions;
         private static Vector2[] uvs;
@@ -49,13 +20,13 @@ namespace UIKitBench
             GameObject holder = new GameObject("bench panel");
             panel = holder.AddComponentOfType<UIPanel>();
             panel.Start();
-            widgets = new BenchQuad[count];
+            widgets = new QuadWidget[count];
             for (int i = 0; i < count; i++)
             {
                 GameObject go = new GameObject("quad");
                 go.transform.parent = holder.transform;
                 go.transform.localPosition = new Vector3((float)(i % 25) * 12F, (float)(i / 25) * 12F, 0F);
-                BenchQuad w = go.AddComponentOfType<BenchQuad>();
+                QuadWidget w = go.AddComponentOfType<QuadWidget>();
                 w.look = look;
                 w.SetSize(10, 10);
                 w.Start();

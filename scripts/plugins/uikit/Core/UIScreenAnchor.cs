@@ -15,85 +15,26 @@ public enum UIAnchorSide
 
 // Keeps its object at one of nine points of a container's rectangle or of a camera's pixels. By
 // default it places once, disables itself and places again on every screen-size change.
-public class UIScreenAnchor : MonoBehaviour
+public class UIScreenAnchor : UIScreenFollower
 {
-    public Camera uiCamera;
-    public GameObject container;
-    public Component legacyWidget;
     public UIAnchorSide side = UIAnchorSide.Center;
-    public bool runOnlyOnce = true;
     public Vector2 relativeOffset = Vector2.zero;
     public Vector2 pixelOffset = Vector2.zero;
-    public Rect workRect;
-    public bool started;
-    private Transform cachedTransform;
-    private Animation cachedAnimation;
-    private UIScaleRoot root;
 
-    public virtual void Awake()
-    {
-        cachedTransform = transform;
-        cachedAnimation = GetComponent<Animation>();
-        UICamera.screenChanged += OnScreenChanged;
-    }
-
-    public virtual void OnDestroy()
-    {
-        UICamera.screenChanged -= OnScreenChanged;
-    }
-
-    private void OnScreenChanged()
-    {
-        if (started && runOnlyOnce)
-            Update();
-    }
-
-    public virtual void Start()
-    {
-        if (!container && legacyWidget)
-        {
-            container = legacyWidget.gameObject;
-            legacyWidget = null;
-        }
-        root = UIKitTools.FindComponentUpwards<UIScaleRoot>(gameObject);
-        if (!uiCamera)
-            uiCamera = UIKitTools.CameraSeeingLayer(gameObject.layer);
-        Update();
-        started = true;
-    }
-
-    public virtual void Update()
+    public override void Update()
     {
         if (!cachedTransform)
             cachedTransform = transform;
         if (UIScreenPlacement.AnimationPlaying(cachedAnimation, true))
             return;
         bool useCamera = false;
-        UIWidget widget = container ? container.GetComponent<UIWidget>() : null;
-        UIPanel panel = container ? container.GetComponent<UIPanel>() : null;
-        if (widget)
+        UIPanel panel;
+        if (!MeasureContainer(container ? container.transform.parent : null, out panel))
         {
-            workRect = UIScreenPlacement.FromBounds(widget.CalculateBounds(container.transform.parent));
-        }
-        else if (panel)
-        {
-            workRect = panel.clipping == UIClipKind.None ? UIScreenPlacement.VirtualScreen(root)
-                                                          : UIScreenPlacement.ClipArea(panel);
-        }
-        else if (container)
-        {
-            Transform ct = container.transform;
-            Transform relativeTo = ct.parent ? ct.parent : ct;
-            workRect = UIScreenPlacement.FromBounds(UIScreenPlacement.WidgetBounds(relativeTo, ct));
-        }
-        else if (uiCamera)
-        {
+            if (!uiCamera)
+                return;
             useCamera = true;
             workRect = uiCamera.pixelRect;
-        }
-        else
-        {
-            return;
         }
 
         Rect r = workRect;

@@ -13,92 +13,38 @@ public enum UIStretchStyle
 
 // Sizes its object's widget, panel or scale after a container's rectangle or a camera's pixels.
 // By default it applies once, disables itself and applies again on every screen-size change.
-public class UIScreenStretch : MonoBehaviour
+public class UIScreenStretch : UIScreenFollower
 {
-    public Camera uiCamera;
-    public GameObject container;
-    public Component legacyWidget;
     public UIStretchStyle style = UIStretchStyle.None;
-    public bool runOnlyOnce = true;
     public Vector2 relativeSize = Vector2.one;
     public Vector2 initialSize = Vector2.one;
     public Vector2 borderPadding = Vector2.zero;
-    public Rect workRect;
-    public bool started;
-    private Transform cachedTransform;
     private UIWidget ownWidget;
     private UIPanel ownPanel;
-    private Animation cachedAnimation;
-    private UIScaleRoot root;
 
-    public virtual void Awake()
+    public override void Awake()
     {
-        cachedAnimation = GetComponent<Animation>();
+        base.Awake();
         workRect = new Rect();
-        cachedTransform = transform;
         ownWidget = GetComponent<UIWidget>();
         ownPanel = GetComponent<UIPanel>();
-        UICamera.screenChanged += OnScreenChanged;
     }
 
-    public virtual void OnDestroy()
-    {
-        UICamera.screenChanged -= OnScreenChanged;
-    }
-
-    private void OnScreenChanged()
-    {
-        if (started && runOnlyOnce)
-            Update();
-    }
-
-    public virtual void Start()
-    {
-        if (!container && legacyWidget)
-        {
-            container = legacyWidget.gameObject;
-            legacyWidget = null;
-        }
-        if (!uiCamera)
-            uiCamera = UIKitTools.CameraSeeingLayer(gameObject.layer);
-        root = UIKitTools.FindComponentUpwards<UIScaleRoot>(gameObject);
-        Update();
-        started = true;
-    }
-
-    public virtual void Update()
+    public override void Update()
     {
         if (!cachedTransform)
             cachedTransform = transform;
         if (UIScreenPlacement.AnimationPlaying(cachedAnimation, false) || style == UIStretchStyle.None)
             return;
         float adjust = 1F;
-        UIWidget widget = container ? container.GetComponent<UIWidget>() : null;
-        UIPanel panel = container ? container.GetComponent<UIPanel>() : null;
-        if (widget)
+        UIPanel panel;
+        if (!MeasureContainer(cachedTransform.parent, out panel))
         {
-            workRect = UIScreenPlacement.FromBounds(widget.CalculateBounds(cachedTransform.parent));
-        }
-        else if (panel)
-        {
-            workRect = panel.clipping == UIClipKind.None ? UIScreenPlacement.VirtualScreen(root)
-                                                          : UIScreenPlacement.ClipArea(panel);
-        }
-        else if (container)
-        {
-            Transform ct = container.transform;
-            Transform relativeTo = cachedTransform.parent ? cachedTransform.parent : ct;
-            workRect = UIScreenPlacement.FromBounds(UIScreenPlacement.WidgetBounds(relativeTo, ct));
-        }
-        else if (uiCamera)
-        {
+            if (!uiCamera)
+                return;
             workRect = uiCamera.pixelRect;
             if (root)
                 adjust = root.pixelSizeAdjustment;
-        }
-        else
-        {
-            return;
         }
 
         float w = workRect.width;
@@ -124,32 +70,10 @@ public class UIScreenStretch : MonoBehaviour
                 size.y = relativeSize.y * h;
                 break;
             case UIStretchStyle.CoverKeepAspect:
-                if (initialSize.x / initialSize.y < w / h)
-                {
-                    float k = w / initialSize.x;
-                    size.x = w;
-                    size.y = initialSize.y * k;
-                }
-                else
-                {
-                    float k = h / initialSize.y;
-                    size.x = initialSize.x * k;
-                    size.y = h;
-                }
+                size = KeepAspect(initialSize.x / initialSize.y < w / h, w, h, size.z);
                 break;
             case UIStretchStyle.ContainKeepAspect:
-                if (w / h < initialSize.x / initialSize.y)
-                {
-                    float k = w / initialSize.x;
-                    size.x = w;
-                    size.y = initialSize.y * k;
-                }
-                else
-                {
-                    float k = h / initialSize.y;
-                    size.x = initialSize.x * k;
-                    size.y = h;
-                }
+                size = KeepAspect(w / h < initialSize.x / initialSize.y, w, h, size.z);
                 break;
             default:
                 size.x = relativeSize.x * w;
@@ -186,5 +110,17 @@ public class UIScreenStretch : MonoBehaviour
             cachedTransform.localScale = size;
         if (runOnlyOnce && Application.isPlaying)
             enabled = false;
+    }
+
+    // The initial size scaled to the full width, or else to the full height.
+    private Vector3 KeepAspect(bool toWidth, float w, float h, float z)
+    {
+        if (toWidth)
+        {
+            float kw = w / initialSize.x;
+            return new Vector3(w, initialSize.y * kw, z);
+        }
+        float kh = h / initialSize.y;
+        return new Vector3(initialSize.x * kh, h, z);
     }
 }

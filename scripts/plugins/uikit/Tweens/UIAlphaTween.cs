@@ -1,14 +1,16 @@
 using VeltoEngine;
 
 // Fades an element, a sprite renderer or a renderer's material, the first that the object has.
-public class UIAlphaTween : UIPropertyTween
+public class UIAlphaTween : UIFloatTween
 {
-    public float from = 1F;
-    public float to = 1F;
     protected bool lookedUp;
     protected UIElementBase element;
     protected SpriteRenderer spriteRenderer;
     protected Material material;
+
+    public UIAlphaTween() : base(1F)
+    {
+    }
 
     // The lookup runs once: a target added later is not seen.
     private void LookUp()
@@ -26,68 +28,47 @@ public class UIAlphaTween : UIPropertyTween
         }
     }
 
-    public float value
+    protected override float ReadValue()
     {
-        get
+        if (!lookedUp)
+            LookUp();
+        if (element)
+            return element.opacity;
+        if (spriteRenderer)
+            return spriteRenderer.color.a;
+        if (material)
+            return material.color.a;
+        return 1F;
+    }
+
+    protected override void WriteValue(float v)
+    {
+        if (!lookedUp)
+            LookUp();
+        if (element)
         {
-            if (!lookedUp)
-                LookUp();
-            if (element)
-                return element.opacity;
-            if (spriteRenderer)
-                return spriteRenderer.color.a;
-            if (material)
-                return material.color.a;
-            return 1F;
+            element.opacity = v;
         }
-        set
+        else if (spriteRenderer)
         {
-            if (!lookedUp)
-                LookUp();
-            if (element)
-            {
-                element.opacity = value;
-            }
-            else if (spriteRenderer)
-            {
-                Color c = spriteRenderer.color;
-                spriteRenderer.color = new Color(c.r, c.g, c.b, value);
-            }
-            else if (material)
-            {
-                Color c = material.color;
-                material.color = new Color(c.r, c.g, c.b, value);
-            }
+            Color c = spriteRenderer.color;
+            spriteRenderer.color = new Color(c.r, c.g, c.b, v);
+        }
+        else if (material)
+        {
+            Color c = material.color;
+            material.color = new Color(c.r, c.g, c.b, v);
         }
     }
 
+    // Clamped: an alpha never passes its end values.
     protected override void ApplySample(float eased, bool finished)
     {
         value = Mathf.Lerp(from, to, eased);
     }
 
-    public override void CaptureStart()
-    {
-        from = value;
-    }
-
-    public override void CaptureEnd()
-    {
-        to = value;
-    }
-
     public static UIAlphaTween Begin(GameObject go, float duration, float alpha)
     {
-        UIAlphaTween t = Begin<UIAlphaTween>(go, duration);
-        if (!t)
-            return null;
-        t.from = t.value;
-        t.to = alpha;
-        if (duration <= 0F)
-        {
-            t.Sample(1F, true);
-            t.enabled = false;
-        }
-        return t;
+        return BeginValue<UIAlphaTween>(go, duration, alpha, true);
     }
 }

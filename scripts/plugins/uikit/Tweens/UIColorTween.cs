@@ -105,11 +105,6 @@ public class UIColorTween : UIPropertyTween
             return null;
         t.from = t.value;
         t.to = color;
-        if (duration <= 0F)
-        {
-            t.Sample(1F, true);
-            t.enabled = false;
-        }
-        return t;
+        return FinishIfInstant(t, duration);
     }
 }

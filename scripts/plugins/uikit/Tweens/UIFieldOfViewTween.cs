@@ -1,50 +1,20 @@
 using VeltoEngine;
 
 // Zooms the object's perspective camera.
-public class UIFieldOfViewTween : UIPropertyTween
+public class UIFieldOfViewTween : UICameraTween
 {
-    public float from = 45F;
-    public float to = 45F;
-    protected Camera cam;
-
-    public Camera cachedCamera
+    public UIFieldOfViewTween() : base(45F)
     {
-        get
-        {
-            if (!cam)
-                cam = GetComponent<Camera>();
-            return cam;
-        }
     }
 
-    public float value
+    protected override float ReadCamera(Camera c)
     {
-        get
-        {
-            Camera c = cachedCamera;
-            return c ? c.fieldOfView : 0F;
-        }
-        set
-        {
-            Camera c = cachedCamera;
-            if (c)
-                c.fieldOfView = value;
-        }
+        return c.fieldOfView;
     }
 
-    protected override void ApplySample(float eased, bool finished)
+    protected override void WriteCamera(Camera c, float v)
     {
-        value = from * (1F - eased) + to * eased;
-    }
-
-    public override void CaptureStart()
-    {
-        from = value;
-    }
-
-    public override void CaptureEnd()
-    {
-        to = value;
+        c.fieldOfView = v;
     }
 
     public void ApplyFrom()
@@ -59,16 +29,6 @@ public class UIFieldOfViewTween : UIPropertyTween
 
     public static UIFieldOfViewTween Begin(GameObject go, float duration, float fieldOfView)
     {
-        UIFieldOfViewTween t = Begin<UIFieldOfViewTween>(go, duration);
-        if (!t)
-            return null;
-        t.from = t.value;
-        t.to = fieldOfView;
-        if (duration <= 0F)
-        {
-            t.Sample(1F, true);
-            t.enabled = false;
-        }
-        return t;
+        return BeginValue<UIFieldOfViewTween>(go, duration, fieldOfView, true);
     }
 }

@@ -1,14 +1,15 @@
 using VeltoEngine;
 
 // Moves the object; an anchored element in local space moves by whole units and takes its anchors along.
-public class UIPositionTween : UIPropertyTween
+public class UIPositionTween : UIVectorTween
 {
-    public Vector3 from = Vector3.zero;
-    public Vector3 to = Vector3.zero;
     public bool worldSpace;
-    protected Transform cachedTransform;
     protected UIElementBase element;
     private bool elementLookedUp;
+
+    public UIPositionTween() : base(Vector3.zero)
+    {
+    }
 
     public void Awake()
     {
@@ -16,56 +17,25 @@ public class UIPositionTween : UIPropertyTween
         element = GetComponent<UIElementBase>();
     }
 
-    public Vector3 value
+    protected override Vector3 ReadValue(Transform t)
     {
-        get
+        return worldSpace ? t.position : t.localPosition;
+    }
+
+    protected override void WriteValue(Transform t, Vector3 v)
+    {
+        if (!elementLookedUp)
+            Awake();
+        if (!element || !element.isAnchored || worldSpace)
         {
-            if (!cachedTransform)
-                cachedTransform = transform;
-            return worldSpace ? cachedTransform.position : cachedTransform.localPosition;
+            if (worldSpace)
+                t.position = v;
+            else
+                t.localPosition = v;
+            return;
         }
-        set
-        {
-            if (!cachedTransform)
-                cachedTransform = transform;
-            if (!elementLookedUp)
-                Awake();
-            if (!element || !element.isAnchored || worldSpace)
-            {
-                if (worldSpace)
-                    cachedTransform.position = value;
-                else
-                    cachedTransform.localPosition = value;
-                return;
-            }
-            Vector3 d = value - cachedTransform.localPosition;
-            UIGeometryMath.MoveWidget(element, d.x, d.y);
-        }
-    }
-
-    protected override void ApplySample(float eased, bool finished)
-    {
-        value = from * (1F - eased) + to * eased;
-    }
-
-    public override void CaptureStart()
-    {
-        from = value;
-    }
-
-    public override void CaptureEnd()
-    {
-        to = value;
-    }
-
-    public void ApplyFrom()
-    {
-        value = from;
-    }
-
-    public void ApplyTo()
-    {
-        value = to;
+        Vector3 d = v - t.localPosition;
+        UIGeometryMath.MoveWidget(element, d.x, d.y);
     }
 
     public static UIPositionTween Begin(GameObject go, float duration, Vector3 position)
@@ -76,16 +46,8 @@ public class UIPositionTween : UIPropertyTween
     public static UIPositionTween Begin(GameObject go, float duration, Vector3 position, bool worldSpace)
     {
         UIPositionTween t = Begin<UIPositionTween>(go, duration);
-        if (!t)
-            return null;
-        t.worldSpace = worldSpace;
-        t.from = t.value;
-        t.to = position;
-        if (duration <= 0F)
-        {
-            t.Sample(1F, true);
-            t.enabled = false;
-        }
-        return t;
+        if (t)
+            t.worldSpace = worldSpace;
+        return BeginValue(t, duration, position);
     }
 }

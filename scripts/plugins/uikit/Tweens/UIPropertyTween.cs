@@ -326,6 +326,17 @@ public abstract class UIPropertyTween : MonoBehaviour
         return 7.5625F * last * last + 0.984375F;
     }
 
+    // A start without a duration writes the end value now and leaves the tween off.
+    protected static T FinishIfInstant<T>(T t, float duration) where T : UIPropertyTween
+    {
+        if (t && duration <= 0F)
+        {
+            t.Sample(1F, true);
+            t.enabled = false;
+        }
+        return t;
+    }
+
     // The object's tween of class T in group 0, added when there is none, reset to run once from the start.
     public static T Begin<T>(GameObject go, float duration) where T : UIPropertyTween
     {

@@ -1,27 +1,21 @@
 using VeltoEngine;
 
 // Turns the object through Euler angles, each angle eased on its own, so 0 to 350 is a 350 degree turn.
-public class UIRotationTween : UIPropertyTween
+// The value is in degrees.
+public class UIRotationTween : UIVectorTween
 {
-    public Vector3 from = Vector3.zero;
-    public Vector3 to = Vector3.zero;
-    protected Transform cachedTransform;
-
-    // Euler angles in degrees.
-    public Vector3 value
+    public UIRotationTween() : base(Vector3.zero)
     {
-        get
-        {
-            if (!cachedTransform)
-                cachedTransform = transform;
-            return cachedTransform.localRotation.eulerAngles;
-        }
-        set
-        {
-            if (!cachedTransform)
-                cachedTransform = transform;
-            cachedTransform.localRotation = Quaternion.Euler(value);
-        }
+    }
+
+    protected override Vector3 ReadValue(Transform t)
+    {
+        return t.localRotation.eulerAngles;
+    }
+
+    protected override void WriteValue(Transform t, Vector3 v)
+    {
+        t.localRotation = Quaternion.Euler(v);
     }
 
     protected override void ApplySample(float eased, bool finished)
@@ -30,38 +24,8 @@ public class UIRotationTween : UIPropertyTween
                             Mathf.Lerp(from.z, to.z, eased));
     }
 
-    public override void CaptureStart()
-    {
-        from = value;
-    }
-
-    public override void CaptureEnd()
-    {
-        to = value;
-    }
-
-    public void ApplyFrom()
-    {
-        value = from;
-    }
-
-    public void ApplyTo()
-    {
-        value = to;
-    }
-
     public static UIRotationTween Begin(GameObject go, float duration, Quaternion rotation)
     {
-        UIRotationTween t = Begin<UIRotationTween>(go, duration);
-        if (!t)
-            return null;
-        t.from = t.value;
-        t.to = rotation.eulerAngles;
-        if (duration <= 0F)
-        {
-            t.Sample(1F, true);
-            t.enabled = false;
-        }
-        return t;
+        return BeginValue(Begin<UIRotationTween>(go, duration), duration, rotation.eulerAngles);
     }
 }

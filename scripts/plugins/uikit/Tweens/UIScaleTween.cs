@@ -1,69 +1,34 @@
 using VeltoEngine;
 
 // Scales the object's transform; easing outside 0..1 overshoots.
-public class UIScaleTween : UIPropertyTween
+public class UIScaleTween : UIVectorTween
 {
-    public Vector3 from = Vector3.one;
-    public Vector3 to = Vector3.one;
     public bool repositionLayout;
-    protected Transform cachedTransform;
     protected UIGridLayout layout;
 
-    public Vector3 value
+    public UIScaleTween() : base(Vector3.one)
     {
-        get
-        {
-            if (!cachedTransform)
-                cachedTransform = transform;
-            return cachedTransform.localScale;
-        }
-        set
-        {
-            if (!cachedTransform)
-                cachedTransform = transform;
-            cachedTransform.localScale = value;
-        }
+    }
+
+    protected override Vector3 ReadValue(Transform t)
+    {
+        return t.localScale;
+    }
+
+    protected override void WriteValue(Transform t, Vector3 v)
+    {
+        t.localScale = v;
     }
 
     protected override void ApplySample(float eased, bool finished)
     {
-        value = from * (1F - eased) + to * eased;
+        base.ApplySample(eased, finished);
         if (repositionLayout)
             layout = UIGridLayout.RequestArrangeFor(gameObject, layout, ref repositionLayout);
     }
 
-    public override void CaptureStart()
-    {
-        from = value;
-    }
-
-    public override void CaptureEnd()
-    {
-        to = value;
-    }
-
-    public void ApplyFrom()
-    {
-        value = from;
-    }
-
-    public void ApplyTo()
-    {
-        value = to;
-    }
-
     public static UIScaleTween Begin(GameObject go, float duration, Vector3 scale)
     {
-        UIScaleTween t = Begin<UIScaleTween>(go, duration);
-        if (!t)
-            return null;
-        t.from = t.value;
-        t.to = scale;
-        if (duration <= 0F)
-        {
-            t.Sample(1F, true);
-            t.enabled = false;
-        }
-        return t;
+        return BeginValue(Begin<UIScaleTween>(go, duration), duration, scale);
     }
 }

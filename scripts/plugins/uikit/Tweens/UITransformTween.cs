@@ -46,11 +46,6 @@ public class UITransformTween : UIPropertyTween
             return null;
         t.from = from;
         t.to = to;
-        if (duration <= 0F)
-        {
-            t.Sample(1F, true);
-            t.enabled = false;
-        }
-        return t;
+        return FinishIfInstant(t, duration);
     }
 }

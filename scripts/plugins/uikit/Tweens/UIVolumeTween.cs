@@ -1,11 +1,13 @@
 using VeltoEngine;
 
 // Fades the object's audio source; a silent source is switched off.
-public class UIVolumeTween : UIPropertyTween
+public class UIVolumeTween : UIFloatTween
 {
-    public float from = 1F;
-    public float to = 1F;
     protected AudioSource source;
+
+    public UIVolumeTween() : base(1F)
+    {
+    }
 
     private AudioSource FindSource()
     {
@@ -22,46 +24,24 @@ public class UIVolumeTween : UIPropertyTween
         return source;
     }
 
-    public float value
+    protected override float ReadValue()
     {
-        get
-        {
-            AudioSource s = FindSource();
-            return s ? s.volume : 0F;
-        }
-        set
-        {
-            AudioSource s = FindSource();
-            if (!s)
-                return;
-            s.volume = value;
-            s.enabled = s.volume > 0.01F;
-        }
+        AudioSource s = FindSource();
+        return s ? s.volume : 0F;
     }
 
-    protected override void ApplySample(float eased, bool finished)
+    protected override void WriteValue(float v)
     {
-        value = from * (1F - eased) + to * eased;
-    }
-
-    public override void CaptureStart()
-    {
-        from = value;
-    }
-
-    public override void CaptureEnd()
-    {
-        to = value;
+        AudioSource s = FindSource();
+        if (!s)
+            return;
+        s.volume = v;
+        s.enabled = s.volume > 0.01F;
     }
 
     // A zero duration still waits for the first update to write the target.
     public static UIVolumeTween Begin(GameObject go, float duration, float volume)
     {
-        UIVolumeTween t = Begin<UIVolumeTween>(go, duration);
-        if (!t)
-            return null;
-        t.from = t.value;
-        t.to = volume;
-        return t;
+        return BeginValue<UIVolumeTween>(go, duration, volume, false);
     }
 }

@@ -58,7 +58,7 @@ namespace UIKitDemo
             go.transform.parent = panel.transform;
             go.transform.localPosition = at;
             go.transform.localScale = Vector3.one;
-            DemoQuad quad = go.AddComponentOfType<DemoQuad>();
+            QuadWidget quad = go.AddComponentOfType<QuadWidget>();
             quad.look = look;
             quad.color = color;
             quad.width = width;

@@ -15,7 +15,7 @@ namespace UIKitDemo
     {
         public int counter;
         private int secretCount = 0;
-        private DemoQuad screen;
+        private QuadWidget screen;
         private GameObject button;
         private UIPanel springPanel;
         private DemoLabel label;
@@ -31,7 +31,7 @@ namespace UIKitDemo
             quad.transform.parent = panel.transform;
             quad.transform.localPosition = Vector3.zero;
             quad.transform.localScale = Vector3.one;
-            screen = quad.AddComponentOfType<DemoQuad>();
+            screen = quad.AddComponentOfType<QuadWidget>();
             screen.look = look;
             screen.SetSize(200, 200);
             screen.color = new Color(1F, 0F, 0F, 0F);

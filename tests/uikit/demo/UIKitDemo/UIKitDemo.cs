@@ -3,39 +3,6 @@ using VeltoEngine;
 
 namespace UIKitDemo
 {
-    // A widget that draws one quad of its colour over its rectangle, in the material it is given.
-    public class DemoQuad : UIWidget
-    {
-        public Material look;
-
-        public override Material material
-        {
-            get { return look; }
-            set
-            {
-                look = value;
-                MarkDirty();
-            }
-        }
-
-        public override void FillGeometry(GrowList<Vector3> positions, GrowList<Vector2> uvs, GrowList<Color32> colors)
-        {
-            float x0, y0, x1, y1;
-            GetRect(out x0, out y0, out x1, out y1);
-            positions.Add(new Vector3(x0, y0, 0F));
-            positions.Add(new Vector3(x0, y1, 0F));
-            positions.Add(new Vector3(x1, y1, 0F));
-            positions.Add(new Vector3(x1, y0, 0F));
-            uvs.Add(new Vector2(0F, 0F));
-            uvs.Add(new Vector2(0F, 1F));
-            uvs.Add(new Vector2(1F, 1F));
-            uvs.Add(new Vector2(1F, 0F));
-            Color32 c = color;
-            for (int i = 0; i < 4; i++)
-                colors.Add(c);
-        }
-    }
-
     // Builds the demo below the scene's pixel camera and UI root, then reports what the kit made:
     // a soft-clipped panel of three quads in screen pixels (the middle one wider than the clip
     // rectangle) and, under the root, a grid of 200 quads in one material.
@@ -83,7 +50,7 @@ namespace UIKitDemo
             t.parent = panel.transform;
             t.localPosition = at;
             t.localScale = Vector3.one;
-            DemoQuad quad = go.AddComponentOfType<DemoQuad>();
+            QuadWidget quad = go.AddComponentOfType<QuadWidget>();
             quad.look = look;
             quad.SetSize(width, height);
             quad.color = color;

@@ -108,6 +108,21 @@ namespace UIKitScripts
                             UIFieldOfViewTween.Begin(bare, 0F, 30F).value + " " + UIOrthoSizeTween.Begin(bare, 0F, 3F).value + " " +
                             bare.AddComponentOfType<UIHeightTween>().value + " " + bare.AddComponentOfType<UIWidthTween>().value,
                         "1 0 0 0 0 0");
+
+            // The start and end values of a fresh tween, set by each kind of tween's base.
+            GameObject fresh = UIScene.Object("fresh", null);
+            UIFieldOfViewTween ff = fresh.AddComponentOfType<UIFieldOfViewTween>();
+            UIOrthoSizeTween fo = fresh.AddComponentOfType<UIOrthoSizeTween>();
+            UIAlphaTween fa = fresh.AddComponentOfType<UIAlphaTween>();
+            UIVolumeTween fv = fresh.AddComponentOfType<UIVolumeTween>();
+            UIWidthTween fw = fresh.AddComponentOfType<UIWidthTween>();
+            UIScaleTween fs = fresh.AddComponentOfType<UIScaleTween>();
+            UIPositionTween fp = fresh.AddComponentOfType<UIPositionTween>();
+            table.Equal("fresh from/to: fov, ortho, alpha, volume, width, scale.y, position.y",
+                        ff.from + "/" + ff.to + " " + fo.from + "/" + fo.to + " " + fa.from + "/" + fa.to + " " + fv.from +
+                            "/" + fv.to + " " + fw.from + "/" + fw.to + " " + fs.from.y + "/" + fs.to.y + " " + fp.from.y + "/" +
+                            fp.to.y,
+                        "45/45 1/1 1/1 1/1 100/100 1/1 0/0");
             UIScene.Clear();
         }
 
