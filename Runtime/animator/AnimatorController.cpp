@@ -17,6 +17,7 @@ AnimatorController::AnimatorController(int memLabel, int creationMode)
 AnimatorController::~AnimatorController()
 {
     NotifyObjectUsers();
+    UnlinkClips();
     m_TOS.clear();
     m_Controller = nullptr;
     m_Allocator.Release();
@@ -59,6 +60,42 @@ void AnimatorController::CheckConsistency()
     std::string problem;
     if (!tarvel::CheckControllerConstant(*m_Controller, uint32_t(m_AnimationClips.size()), problem))
         DropConstant(problem.c_str());
+}
+
+void AnimatorController::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    if (m_Controller != nullptr)
+        RebuildClipLinks();
+}
+
+void AnimatorController::UnlinkClips()
+{
+    for (int id : m_LinkedClips)
+        if (Motion* clip = DynamicObjectCast<Motion>(Object::IDToPointer(id)))
+            clip->RemoveObjectUser(this);
+    m_LinkedClips.clear();
+}
+
+void AnimatorController::RebuildClipLinks()
+{
+    UnlinkClips();
+    m_LinkedClips.reserve(m_AnimationClips.size());
+    for (const PPtr<AnimationClip>& entry : m_AnimationClips)
+    {
+        // Entries that resolve to nothing are skipped.
+        Motion* clip = DynamicObjectCast<Motion>(Object::IDToPointer(entry.GetInstanceID()));
+        if (clip == nullptr)
+            continue;
+        clip->AddObjectUser(this, &OnMotionModified);
+        m_LinkedClips.push_back(clip->GetInstanceID());
+    }
+}
+
+void AnimatorController::OnMotionModified(Object* user, Motion*)
+{
+    if (AnimatorController* self = DynamicObjectCast<AnimatorController>(user))
+        self->NotifyObjectUsers();
 }
 
 core::string AnimatorController::NameFromId(uint32_t id) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/animation/AnimatorOverrideController.h"
 #include "Runtime/animation/Motion.h"
@@ -27,6 +28,11 @@ public:
     // A constant whose indices reach outside what they index is dropped here (logged): the
     // runtime walks it on worker threads without checks.
     void CheckConsistency() override;
+    // Links the controller to each loaded clip of its list (once per entry), so that a clip's
+    // change tells the controller's users.
+    void OnLoaded(int loadMode) override;
+    void RebuildClipLinks();
+    int GetClipLinkCount() const { return int(m_LinkedClips.size()); }
 
     // Null when the asset holds none (never read, or dropped as damaged).
     tarvel::ControllerConstant* GetControllerConstant() const { return m_Controller; }
@@ -43,6 +49,8 @@ public:
     Clips& GetAnimationClips() { return m_AnimationClips; }
 
 private:
+    static void OnMotionModified(Object* user, Motion* motion);
+    void UnlinkClips();
     void EnsureConstant(uint64_t reserve);
     void DropConstant(const char* reason);
     template <class TransferFunction> void TransferTOS(TransferFunction& transfer);
@@ -52,6 +60,7 @@ private:
     tarvel::ControllerConstant* m_Controller;
     uint32_t m_ControllerSize;
     TOS m_TOS;
+    std::vector<int> m_LinkedClips; // instance ids, one per link
 };
 
 template <class TransferFunction> void AnimatorController::TransferTOS(TransferFunction& transfer)
