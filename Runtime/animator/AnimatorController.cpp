@@ -10,7 +10,8 @@
 #include "Runtime/objects/SerializeMacros.h"
 
 AnimatorController::AnimatorController(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_Allocator(4096), m_Controller(nullptr), m_ControllerSize(0)
+    : Super(memLabel, creationMode), m_Allocator(4096), m_Controller(nullptr), m_ControllerSize(0),
+      m_BindingAllocator(4096)
 {
 }
 
@@ -19,6 +20,8 @@ AnimatorController::~AnimatorController()
     NotifyObjectUsers();
     UnlinkClips();
     m_TOS.clear();
+    m_ClipBindings = nullptr;
+    m_BindingAllocator.Release();
     m_Controller = nullptr;
     m_Allocator.Release();
 }
@@ -40,6 +43,8 @@ void AnimatorController::DropConstant(const char* reason)
                                 "': the compiled controller is damaged (" + reason +
                                 "); it is dropped and no animator plays it.";
     LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+    m_ClipBindings = nullptr;
+    m_BindingAllocator.Release();
     m_Controller = nullptr;
     m_Allocator.Release();
     // The size described the dropped blob: a later transfer must not reserve it for an empty one.
@@ -65,8 +70,18 @@ void AnimatorController::CheckConsistency()
 void AnimatorController::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    if (m_Controller == nullptr || m_ClipBindings != nullptr)
+        return;
+    RebuildClipLinks();
+    RebuildClipBindings();
+}
+
+void AnimatorController::RebuildClipBindings()
+{
+    m_ClipBindings = nullptr;
+    m_BindingAllocator.Release();
     if (m_Controller != nullptr)
-        RebuildClipLinks();
+        m_ClipBindings = tarvel::BuildControllerClipBindings(m_Controller, m_AnimationClips, m_BindingAllocator);
 }
 
 void AnimatorController::UnlinkClips()
@@ -94,8 +109,12 @@ void AnimatorController::RebuildClipLinks()
 
 void AnimatorController::OnMotionModified(Object* user, Motion*)
 {
-    if (AnimatorController* self = DynamicObjectCast<AnimatorController>(user))
-        self->NotifyObjectUsers();
+    AnimatorController* self = DynamicObjectCast<AnimatorController>(user);
+    if (self == nullptr)
+        return;
+    if (self->m_ClipBindings != nullptr)
+        self->RebuildClipBindings();
+    self->NotifyObjectUsers();
 }
 
 core::string AnimatorController::NameFromId(uint32_t id) const

@@ -11,6 +11,7 @@
 #include "Runtime/animation/AnimatorOverrideController.h"
 #include "Runtime/animation/Motion.h"
 #include "Runtime/animator/BlobTransfer.h"
+#include "Runtime/animator/ControllerClipBindings.h"
 #include "Runtime/animator/ControllerConstant.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/transfer/ReferenceRemapTransfer.h"
@@ -29,8 +30,11 @@ public:
     // runtime walks it on worker threads without checks.
     void CheckConsistency() override;
     // Links the controller to each loaded clip of its list (once per entry), so that a clip's
-    // change tells the controller's users.
+    // change tells the controller's users, and builds the clip bindings once.
     void OnLoaded(int loadMode) override;
+    // Null without a constant or before OnLoaded. A clip's change rebuilds them before the users
+    // are told: they point into the clips' compiled data, which the change may have freed.
+    const tarvel::ControllerClipBindings* GetControllerClipBindings() const { return m_ClipBindings; }
     void RebuildClipLinks();
     int GetClipLinkCount() const { return int(m_LinkedClips.size()); }
 
@@ -51,6 +55,7 @@ public:
 private:
     static void OnMotionModified(Object* user, Motion* motion);
     void UnlinkClips();
+    void RebuildClipBindings();
     void EnsureConstant(uint64_t reserve);
     void DropConstant(const char* reason);
     template <class TransferFunction> void TransferTOS(TransferFunction& transfer);
@@ -61,6 +66,9 @@ private:
     uint32_t m_ControllerSize;
     TOS m_TOS;
     std::vector<int> m_LinkedClips; // instance ids, one per link
+    // The bindings in an arena of their own, released whole when they are rebuilt.
+    tarvel::memory::ChainedAllocator m_BindingAllocator;
+    tarvel::ControllerClipBindings* m_ClipBindings = nullptr;
 };
 
 template <class TransferFunction> void AnimatorController::TransferTOS(TransferFunction& transfer)
