@@ -2,12 +2,14 @@
 // The merged value layout of a controller's clips: every animated or constant property of any
 // clip gets one slot in one value array, and every clip gets 16-bit tables saying which of its
 // curves feeds which slot. Built once per controller from its constant and clip list.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/ControllerConstant.h"
 #include "Runtime/animator/ValueArray.h"
+#include "Runtime/animator/runtime/BlendTree.h"
 
 namespace tarvel
 {
@@ -78,6 +80,14 @@ struct ControllerClipBindings
     float* m_DefaultValues = nullptr;
     AnimationSet* m_AnimationSet = nullptr;
 };
+
+static_assert(offsetof(AnimationSetClip, m_Clip) == 0, "the clip table reads the clip pointer first");
+
+// The set's clip entries as the state machines' clip table.
+inline ClipTable ClipTableOf(const AnimationSet& set)
+{
+    return ClipTable{set.m_Clips, set.m_ClipCount, uint32_t(sizeof(AnimationSetClip))};
+}
 
 // Null for a null constant. Clips that do not resolve or are not built keep empty entries.
 ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* constant,

@@ -139,6 +139,13 @@ TEST_F(ClipBindingTests, EmptyAndMissingClips)
     EXPECT_EQ(set.m_Clips[1].m_Tables[kRotationTable][0], 1);
     EXPECT_EQ(set.m_Clips[1].m_CurveCount, 5);
     EXPECT_EQ(set.m_DynamicValues->m_Count, 1u);
+
+    // The entries serve as the state machines' clip table.
+    a.GetMuscleClipStorage()->m_StopTime = 2.5F;
+    const ClipTable table = ClipTableOf(set);
+    EXPECT_FLOAT_EQ(ClipLength(table, 1), 2.5F);
+    EXPECT_FLOAT_EQ(ClipLength(table, 0), 0.0F);
+    EXPECT_FLOAT_EQ(ClipLength(table, 2), 0.0F);
 }
 
 TEST_F(ClipBindingTests, ClipChangeRebuildsBindingsBeforeUsersHear)

@@ -39,10 +39,13 @@ bool ReadFloatParameter(const BlendTreeParamRef& parameters, uint32_t id, float&
 
 float ClipLength(const ClipTable& clips, uint32_t index)
 {
-    if (clips.m_Entries == nullptr || index >= clips.m_Count || clips.m_Entries[index].m_Clip == nullptr)
+    if (clips.m_Entries == nullptr || index >= clips.m_Count)
         return 0.0F;
-    const ClipMuscleConstant& clip = *clips.m_Entries[index].m_Clip;
-    return clip.m_StopTime - clip.m_StartTime;
+    const auto* entry = reinterpret_cast<const ClipTableEntry*>(static_cast<const uint8_t*>(clips.m_Entries) +
+                                                                size_t(index) * clips.m_Stride);
+    if (entry->m_Clip == nullptr)
+        return 0.0F;
+    return entry->m_Clip->m_StopTime - entry->m_Clip->m_StartTime;
 }
 
 void WeighBlendTree(const BlendTreeConstant& tree, const BlendTreeParamRef& parameters, BlendTreeLeafList& leaves,

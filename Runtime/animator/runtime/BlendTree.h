@@ -26,11 +26,13 @@ struct ClipTableEntry
     const ClipMuscleConstant* m_Clip = nullptr;
 };
 
-// The clip table with its length: an index outside it reads as an empty clip.
+// The clip table with its length: an index outside it reads as an empty clip. Records may be
+// larger than ClipTableEntry (the clip bindings' entries are): each starts with the clip pointer.
 struct ClipTable
 {
-    const ClipTableEntry* m_Entries = nullptr;
+    const void* m_Entries = nullptr;
     uint32_t m_Count = 0;
+    uint32_t m_Stride = sizeof(ClipTableEntry);
 };
 
 // Stop minus start of the clip; 0 for an empty record or an index outside the table.
