@@ -119,6 +119,10 @@ TEST_F(ClipBindingTests, MergesAnimatedAndConstantTransforms)
         EXPECT_EQ(set.m_ParameterCurveMap[0], 0) << c.what;
         EXPECT_EQ(set.m_DynamicValues->m_Count, 3u) << c.what;
         EXPECT_EQ(set.m_MaxClipSlots, 2u);
+        // A layer without skeleton mask writes every value.
+        ASSERT_NE(set.m_LayerMasks[0], nullptr);
+        EXPECT_EQ(set.m_LayerMasks[0]->m_PositionValues[1], 1) << c.what;
+        EXPECT_EQ(set.m_LayerMasks[0]->m_FloatValues[0], 1) << c.what;
         EXPECT_EQ(set.m_GravityWeightIndex, -1);
     }
 }
