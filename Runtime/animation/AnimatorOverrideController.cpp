@@ -20,6 +20,8 @@ RuntimeAnimatorController::RuntimeAnimatorController(int memLabel, int creationM
 
 RuntimeAnimatorController::~RuntimeAnimatorController()
 {
+    // Told again as the last of the controller goes, then every user is unlinked.
+    NotifyObjectUsers();
     m_Users.clear();
 }
 

@@ -2,6 +2,7 @@
 // The compiled clip that clips made for the state-machine animator carry: poses, start and stop
 // transforms, the sampled curves and the loop settings, in their serialized field order. The clip
 // only stores, reads and writes it; the animator evaluates it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

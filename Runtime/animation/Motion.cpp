@@ -62,9 +62,6 @@ Motion::~Motion()
 
 void Motion::AddObjectUser(Object* user, MotionUserCallback onModified)
 {
-    for (const User& existing : m_Users)
-        if (existing.object == user)
-            return;
     m_Users.push_back({user, onModified});
 }
 

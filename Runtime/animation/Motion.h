@@ -81,7 +81,8 @@ public:
 
     // What a user is told: (the user, this motion).
     typedef void (*MotionUserCallback)(Object* user, Motion* motion);
-    // Links the user both ways: a user that goes away removes itself.
+    // One link per call (a user linked twice is told twice); a user that goes away removes itself,
+    // which drops all of its links.
     void AddObjectUser(Object* user, MotionUserCallback onModified);
     void RemoveObjectUser(Object* user);
     int GetObjectUserCount() const { return int(m_Users.size()); }

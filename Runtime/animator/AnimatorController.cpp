@@ -10,14 +10,18 @@
 #include "Runtime/objects/SerializeMacros.h"
 
 AnimatorController::AnimatorController(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_Allocator(4096), m_Controller(nullptr), m_ControllerSize(0)
+    : Super(memLabel, creationMode), m_Allocator(4096), m_Controller(nullptr), m_ControllerSize(0),
+      m_BindingAllocator(4096)
 {
 }
 
 AnimatorController::~AnimatorController()
 {
     NotifyObjectUsers();
+    UnlinkClips();
     m_TOS.clear();
+    m_ClipBindings = nullptr;
+    m_BindingAllocator.Release();
     m_Controller = nullptr;
     m_Allocator.Release();
 }
@@ -39,6 +43,8 @@ void AnimatorController::DropConstant(const char* reason)
                                 "': the compiled controller is damaged (" + reason +
                                 "); it is dropped and no animator plays it.";
     LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+    m_ClipBindings = nullptr;
+    m_BindingAllocator.Release();
     m_Controller = nullptr;
     m_Allocator.Release();
     // The size described the dropped blob: a later transfer must not reserve it for an empty one.
@@ -59,6 +65,56 @@ void AnimatorController::CheckConsistency()
     std::string problem;
     if (!tarvel::CheckControllerConstant(*m_Controller, uint32_t(m_AnimationClips.size()), problem))
         DropConstant(problem.c_str());
+}
+
+void AnimatorController::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    if (m_Controller == nullptr || m_ClipBindings != nullptr)
+        return;
+    RebuildClipLinks();
+    RebuildClipBindings();
+}
+
+void AnimatorController::RebuildClipBindings()
+{
+    m_ClipBindings = nullptr;
+    m_BindingAllocator.Release();
+    if (m_Controller != nullptr)
+        m_ClipBindings = tarvel::BuildControllerClipBindings(m_Controller, m_AnimationClips, m_BindingAllocator);
+}
+
+void AnimatorController::UnlinkClips()
+{
+    for (int id : m_LinkedClips)
+        if (Motion* clip = DynamicObjectCast<Motion>(Object::IDToPointer(id)))
+            clip->RemoveObjectUser(this);
+    m_LinkedClips.clear();
+}
+
+void AnimatorController::RebuildClipLinks()
+{
+    UnlinkClips();
+    m_LinkedClips.reserve(m_AnimationClips.size());
+    for (const PPtr<AnimationClip>& entry : m_AnimationClips)
+    {
+        // Entries that resolve to nothing are skipped.
+        Motion* clip = DynamicObjectCast<Motion>(Object::IDToPointer(entry.GetInstanceID()));
+        if (clip == nullptr)
+            continue;
+        clip->AddObjectUser(this, &OnMotionModified);
+        m_LinkedClips.push_back(clip->GetInstanceID());
+    }
+}
+
+void AnimatorController::OnMotionModified(Object* user, Motion*)
+{
+    AnimatorController* self = DynamicObjectCast<AnimatorController>(user);
+    if (self == nullptr)
+        return;
+    if (self->m_ClipBindings != nullptr)
+        self->RebuildClipBindings();
+    self->NotifyObjectUsers();
 }
 
 core::string AnimatorController::NameFromId(uint32_t id) const

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/animation/AnimatorOverrideController.h"
 #include "Runtime/animation/Motion.h"
 #include "Runtime/animator/BlobTransfer.h"
+#include "Runtime/animator/ControllerClipBindings.h"
 #include "Runtime/animator/ControllerConstant.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/core/transfer/ReferenceRemapTransfer.h"
@@ -27,6 +29,14 @@ public:
     // A constant whose indices reach outside what they index is dropped here (logged): the
     // runtime walks it on worker threads without checks.
     void CheckConsistency() override;
+    // Links the controller to each loaded clip of its list (once per entry), so that a clip's
+    // change tells the controller's users, and builds the clip bindings once.
+    void OnLoaded(int loadMode) override;
+    // Null without a constant or before OnLoaded. A clip's change rebuilds them before the users
+    // are told: they point into the clips' compiled data, which the change may have freed.
+    const tarvel::ControllerClipBindings* GetControllerClipBindings() const { return m_ClipBindings; }
+    void RebuildClipLinks();
+    int GetClipLinkCount() const { return int(m_LinkedClips.size()); }
 
     // Null when the asset holds none (never read, or dropped as damaged).
     tarvel::ControllerConstant* GetControllerConstant() const { return m_Controller; }
@@ -43,6 +53,9 @@ public:
     Clips& GetAnimationClips() { return m_AnimationClips; }
 
 private:
+    static void OnMotionModified(Object* user, Motion* motion);
+    void UnlinkClips();
+    void RebuildClipBindings();
     void EnsureConstant(uint64_t reserve);
     void DropConstant(const char* reason);
     template <class TransferFunction> void TransferTOS(TransferFunction& transfer);
@@ -52,6 +65,10 @@ private:
     tarvel::ControllerConstant* m_Controller;
     uint32_t m_ControllerSize;
     TOS m_TOS;
+    std::vector<int> m_LinkedClips; // instance ids, one per link
+    // The bindings in an arena of their own, released whole when they are rebuilt.
+    tarvel::memory::ChainedAllocator m_BindingAllocator;
+    tarvel::ControllerClipBindings* m_ClipBindings = nullptr;
 };
 
 template <class TransferFunction> void AnimatorController::TransferTOS(TransferFunction& transfer)

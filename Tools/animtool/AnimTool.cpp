@@ -3,7 +3,11 @@
 //   animtool dump FILE                  prints layers, machines, states, transitions, parameters
 //   animtool roundtrip FILE             reads and rewrites FILE, then reports "identical" when
 //                                       the rewritten bytes equal the ones read
+//   animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] [--frames N]
+//                                       steps the state machines, one line per frame and machine
+//                                       (clips play as 1-second clips)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,6 +21,7 @@
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "Tools/animtool/ControllerCompiler.h"
 #include "Tools/animtool/ControllerPrinter.h"
+#include "Tools/animtool/ControllerStepper.h"
 
 namespace
 {
@@ -24,7 +29,9 @@ int Usage()
 {
     std::fprintf(stderr, "usage: animtool compile DESCRIPTION FILE\n"
                          "       animtool dump FILE\n"
-                         "       animtool roundtrip FILE\n");
+                         "       animtool roundtrip FILE\n"
+                         "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
+                         "[--frames N]\n");
     return 2;
 }
 
@@ -146,6 +153,47 @@ int RoundTrip(const char* path)
     std::printf("%s\n", same ? "identical" : "different");
     return same ? 0 : 1;
 }
+int Step(int argc, char** argv)
+{
+    StepOptions options;
+    for (int i = 3; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        const std::string value = argv[++i];
+        if (option == "--set")
+        {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0)
+                return Usage();
+            options.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        }
+        else if (option == "--trigger")
+            options.triggers.push_back(value);
+        else if (option == "--dt")
+        {
+            char* end = nullptr;
+            options.deltaTime = std::strtof(value.c_str(), &end);
+            if (end == value.c_str() || *end != 0 || !(options.deltaTime >= 0.0F))
+                return Usage();
+        }
+        else if (option == "--frames")
+        {
+            char* end = nullptr;
+            const long frames = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != 0 || frames < 0 || frames > 1000000)
+                return Usage();
+            options.frames = int(frames);
+        }
+        else
+            return Usage();
+    }
+    AnimatorController* controller = LoadController(argv[2]);
+    if (controller == nullptr)
+        return 1;
+    return StepController(*controller, options, stdout);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,5 +208,7 @@ int main(int argc, char** argv)
         return Dump(argv[2]);
     if (command == "roundtrip" && argc == 3)
         return RoundTrip(argv[2]);
+    if (command == "step")
+        return Step(argc, argv);
     return Usage();
 }
