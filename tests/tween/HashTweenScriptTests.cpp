@@ -60,7 +60,7 @@ TEST_P(HashTweenScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, HashTweenScriptTest,
                          ::testing::Values("Curves", "Defaults", "Options", "ValueTweens", "ColorTweens", "RunCycle",
                                            "Conflicts", "Overlay", "TransformTargets", "PathSlots", "Splines",
-                                           "TransformSteps", "RigidBodySteps", "ShakeAndPunch", "FromForms"),
+                                           "TransformSteps", "RigidBodySteps", "ShakeAndPunch", "FromForms", "Registry", "PausedDelay"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 

@@ -51,6 +51,8 @@ namespace HashTweenScripts
                     case "RigidBodySteps": TransformChecks.RigidBody(table); break;
                     case "ShakeAndPunch": TransformChecks.ShakeAndPunch(table); break;
                     case "FromForms": TransformChecks.FromForms(table); break;
+                    case "Registry": RegistryChecks.Run(table); break;
+                    case "PausedDelay": RegistryChecks.PausedDelay(table); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
             }
