@@ -53,6 +53,10 @@ namespace HashTweenScripts
                     case "FromForms": TransformChecks.FromForms(table); break;
                     case "Registry": RegistryChecks.Run(table); break;
                     case "PausedDelay": RegistryChecks.PausedDelay(table); break;
+                    case "GuiLayers": GuiLayerChecks.Run(table); break;
+                    case "GuiButtons": GuiLayerChecks.Buttons(table); break;
+                    case "GuiLayerFull": GuiLayerChecks.LayerFull(table); break;
+                    case "GuiBadDepth": GuiLayerChecks.BadDepth(table); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
             }
