@@ -104,5 +104,6 @@ public static class HashTweenTexts
     public const string EmptyPath = "HashTweenComponent: a path move needs points on: ";
     public const string BadPath = "HashTweenComponent: a path holds Vector3 or Transform elements, not {0} on: {1}";
     public const string NoEditorHandles = "HashTweenComponent: drawing with editor handles is not available in the player.";
+    public const string ApproachNoAudio = "ApproachAudio: no audio source on: ";
     public const string NoOptions = "HashTweenComponent: no tween options for this component on: ";
 }

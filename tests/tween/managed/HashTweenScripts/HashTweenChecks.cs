@@ -57,6 +57,9 @@ namespace HashTweenScripts
                     case "GuiButtons": GuiLayerChecks.Buttons(table); break;
                     case "GuiLayerFull": GuiLayerChecks.LayerFull(table); break;
                     case "GuiBadDepth": GuiLayerChecks.BadDepth(table); break;
+                    case "Approach": ApproachChecks.Run(table); break;
+                    case "ApproachFrozen": ApproachChecks.Frozen(table); break;
+                    case "ApproachNoAudio": ApproachChecks.NoAudio(table); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
             }
