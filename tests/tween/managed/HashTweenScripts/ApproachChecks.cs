@@ -50,6 +50,14 @@ namespace HashTweenScripts
             Hash.ApproachColor(parent, Hash.MakeOptions("color", Color.white, "includechildren", false));
             table.Same("children left out", lights[0].color, Color.black);
 
+            GameObject both = ColorChecks.WithRenderer("renderer and light", 1);
+            Light bothLight = (Light)both.AddComponentOfType(typeof(Light));
+            bothLight.color = Color.black;
+            Color before = both.renderer.material.color;
+            Hash.ApproachColor(both, Color.white, 1F);
+            table.Bool("renderer and light: the renderer moves", both.renderer.material.color.r > before.r, true);
+            table.Same("renderer and light: the light stays", bothLight.color, Color.black);
+
             GameObject alpha = HashRig.Make("alpha");
             Light alphaLight = (Light)alpha.AddComponentOfType(typeof(Light));
             alphaLight.color = new Color(0.25F, 0.5F, 0.75F, 1F);
