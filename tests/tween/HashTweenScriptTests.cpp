@@ -92,6 +92,7 @@ TEST(HashTweenReportTest, BadInputIsReportedOnceAndNothingRunsOn)
         {"FacingWithoutTarget", kLogTypeError, 1, "a facing tween needs the looktarget option on: facer"},
         {"AxisOfWrongType", kLogTypeError, 1, "option y on typed holds String, not a Single."},
         {"SinglePointPath", kLogTypeError, 1, "a path move needs more than one point on: lone"},
+        {"BadPath", kLogTypeError, 3, "HashTweenComponent: a path "},
         {"PolylineHandles", kLogTypeError, 2, "drawing with editor handles is not available"},
         {"SplineHandles", kLogTypeError, 60, "drawing with editor handles is not available"},
     };

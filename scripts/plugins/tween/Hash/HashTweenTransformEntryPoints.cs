@@ -93,7 +93,7 @@ public partial class HashTweenComponent
             Vector3[] points;
             if (path is Vector3[])
                 points = (Vector3[])((Vector3[])path).Clone();
-            else if (path is Transform[])
+            else if (path is Transform[] && System.Array.TrueForAll((Transform[])path, mark => mark != null))
                 points = PathPositions((Transform[])path);
             else
                 points = null;

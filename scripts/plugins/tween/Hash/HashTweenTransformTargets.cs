@@ -256,7 +256,8 @@ public partial class HashTweenComponent
         }
         else
         {
-            Debug.LogError(string.Format(HashTweenTexts.BadPath, path.GetType().Name, gameObject.name));
+            Debug.LogError(string.Format(HashTweenTexts.BadPath, path == null ? HashTweenTexts.NoName : path.GetType().Name,
+                                         gameObject.name));
             RetireTween();
             return;
         }

@@ -44,6 +44,7 @@ namespace HashTweenScripts
                     case "AxisOfWrongType": TransformChecks.AxisOfWrongType(table); break;
                     case "PathSlots": TransformChecks.PathSlots(table); break;
                     case "SinglePointPath": TransformChecks.SinglePointPath(table); break;
+                    case "BadPath": TransformChecks.BadPath(table); break;
                     case "Splines": TransformChecks.Splines(table); break;
                     case "PolylineHandles": TransformChecks.PolylineHandles(table); break;
                     case "SplineHandles": TransformChecks.SplineHandles(table); break;

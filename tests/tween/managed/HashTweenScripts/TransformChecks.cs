@@ -127,6 +127,23 @@ namespace HashTweenScripts
             table.Int("registry empty", Hash.CountTweens(), 0);
         }
 
+        // A path of no points, of nothing, or with a destroyed mark: reported, never run.
+        public static void BadPath(CheckTable table)
+        {
+            Hash empty = Launch(Hash.AnimatePositionTo, "empty", Vector3.zero, "path", new Vector3[0]);
+            Hash nothing = Launch(Hash.AnimatePositionTo, "nothing", Vector3.zero, "path", null);
+            GameObject mark = new GameObject("mark");
+            Transform[] marks = { mark.transform };
+            Object.DestroyImmediate(mark);
+            GameObject from = HashRig.Make("from");
+            Hash.AnimatePositionFrom(from, Hash.MakeOptions("path", marks));
+            Hash marked = Started(from);
+            table.Bool("no points: retired", empty.retired && !empty.running, true);
+            table.Bool("nothing: retired", nothing.retired && !nothing.running, true);
+            table.Bool("destroyed mark: retired", marked.retired && !marked.running, true);
+            table.Int("registry empty", Hash.CountTweens(), 0);
+        }
+
         public static void Splines(CheckTable table)
         {
             Vector3[] line = { Vector3.zero, new Vector3(10F, 0F, 0F) };
