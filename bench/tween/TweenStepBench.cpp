@@ -127,4 +127,35 @@ void BM_HashAudioTweenAgainstPlainLerp(benchmark::State& state)
         [&] { benchmark::DoNotOptimize(Invoke(plain, kFrames, result)); });
 }
 BENCHMARK(BM_HashAudioTweenAgainstPlainLerp)->Unit(benchmark::kMillisecond);
+
+// 500 running path tweens over 8 control points stepped by their frame driver, against a plain
+// loop evaluating the same curves and placing as many objects; "ratio" is tween time over plain.
+const int kPathObjects = 500;
+
+MonoMethod* PathLoopMethod(const char* name)
+{
+    MonoManager* manager = LoadTweenBenchManager();
+    MonoClass* loops = manager != nullptr ? manager->FindClassInImages("TweenBench", "HashTweenPathLoops") : nullptr;
+    return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;
+}
+
+void BM_HashPathTweenAgainstPlainCurve(benchmark::State& state)
+{
+    MonoMethod* prepare = PathLoopMethod("Prepare");
+    MonoMethod* tweens = PathLoopMethod("StepTweens");
+    MonoMethod* plain = PathLoopMethod("PlacePlain");
+    int started = 0;
+    if (prepare == nullptr || tweens == nullptr || plain == nullptr || !Invoke(prepare, kPathObjects, started) ||
+        started != kPathObjects)
+    {
+        state.SkipWithError("the path tween loops did not load or did not start their tweens");
+        return;
+    }
+    int result = 0;
+    RunSideBySide(
+        state, {"tween_us_per_frame", "curve_us_per_frame", SideUnit::kMicroseconds, kFrames},
+        "a script loop raised", [&] { return Invoke(tweens, kFrames, result) && result == kPathObjects; },
+        [&] { benchmark::DoNotOptimize(Invoke(plain, kFrames, result)); });
+}
+BENCHMARK(BM_HashPathTweenAgainstPlainCurve)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -59,7 +59,8 @@ TEST_P(HashTweenScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, HashTweenScriptTest,
                          ::testing::Values("Curves", "Defaults", "Options", "ValueTweens", "ColorTweens", "RunCycle",
-                                           "Conflicts", "Overlay"),
+                                           "Conflicts", "Overlay", "TransformTargets", "PathSlots", "Splines",
+                                           "TransformSteps", "RigidBodySteps", "ShakeAndPunch", "FromForms", "Registry", "PausedDelay"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 
@@ -89,6 +90,11 @@ TEST(HashTweenReportTest, BadInputIsReportedOnceAndNothingRunsOn)
         {"FadeWithoutOverlay", kLogTypeError, 2, "no fade overlay exists"},
         {"NoOptions", kLogTypeError, 1, "no tween options for this component on: bare"},
         {"FacingWithoutTarget", kLogTypeError, 1, "a facing tween needs the looktarget option on: facer"},
+        {"AxisOfWrongType", kLogTypeError, 1, "option y on typed holds String, not a Single."},
+        {"SinglePointPath", kLogTypeError, 1, "a path move needs more than one point on: lone"},
+        {"BadPath", kLogTypeError, 3, "HashTweenComponent: a path "},
+        {"PolylineHandles", kLogTypeError, 2, "drawing with editor handles is not available"},
+        {"SplineHandles", kLogTypeError, 60, "drawing with editor handles is not available"},
     };
     for (const ReportingGroup& expected : groups)
     {

@@ -53,23 +53,18 @@ public partial class HashTweenComponent
                 FillLookSlots();
                 applyStep = StepLook;
                 break;
-            case HashTweenTexts.RotateKind:
-                if (variant != HashTweenTexts.ToVariant)
-                {
-                    RetireUnknownKind();
-                    return;
-                }
-                FillRotateToSlots();
-                applyStep = StepRotateTo;
-                break;
             case HashTweenTexts.MoveKind:
-                if (variant != HashTweenTexts.ByVariant && variant != HashTweenTexts.AddVariant)
-                {
-                    RetireUnknownKind();
+            case HashTweenTexts.ScaleKind:
+            case HashTweenTexts.RotateKind:
+                if (!FillTransformSlots())
                     return;
-                }
-                FillMoveBySlots();
-                applyStep = StepMoveBy;
+                break;
+            case HashTweenTexts.ShakeKind:
+            case HashTweenTexts.PunchKind:
+                // Shakes draw from the progress, punches from their own curve.
+                if (!FillTransformSlots())
+                    return;
+                needsCurve = false;
                 break;
             default:
                 RetireUnknownKind();
@@ -82,6 +77,44 @@ public partial class HashTweenComponent
             Debug.LogError(string.Format(HashTweenTexts.NoEaseCurve, (int)easeKind, kind, gameObject.name));
             RetireTween();
         }
+    }
+
+    // False when the kind has no such variant (reported and retired).
+    bool FillTransformSlots()
+    {
+        switch (kind + "/" + variant)
+        {
+            case HashTweenTexts.MoveKind + "/" + HashTweenTexts.ToVariant:
+                if (options.Contains(HashTweenTexts.Path))
+                {
+                    FillPathMoveSlots();
+                    applyStep = StepPathMove;
+                }
+                else
+                {
+                    FillMoveToSlots();
+                    applyStep = StepMoveTo;
+                }
+                break;
+            case HashTweenTexts.MoveKind + "/" + HashTweenTexts.ByVariant:
+            case HashTweenTexts.MoveKind + "/" + HashTweenTexts.AddVariant: FillMoveBySlots(); applyStep = StepMoveBy; break;
+            case HashTweenTexts.ScaleKind + "/" + HashTweenTexts.ToVariant: FillScaleToSlots(); applyStep = StepScale; break;
+            case HashTweenTexts.ScaleKind + "/" + HashTweenTexts.ByVariant: FillScaleBySlots(); applyStep = StepScale; break;
+            case HashTweenTexts.ScaleKind + "/" + HashTweenTexts.AddVariant: FillScaleAddSlots(); applyStep = StepScale; break;
+            case HashTweenTexts.RotateKind + "/" + HashTweenTexts.ToVariant: FillRotateToSlots(); applyStep = StepRotateTo; break;
+            case HashTweenTexts.RotateKind + "/" + HashTweenTexts.AddVariant: FillRotateAddSlots(); applyStep = StepRotateBy; break;
+            case HashTweenTexts.RotateKind + "/" + HashTweenTexts.ByVariant: FillRotateBySlots(); applyStep = StepRotateBy; break;
+            case HashTweenTexts.ShakeKind + "/" + HashTweenTexts.Position: FillShakePositionSlots(); applyStep = StepShakePosition; break;
+            case HashTweenTexts.ShakeKind + "/" + HashTweenTexts.Scale: FillShakeScaleSlots(); applyStep = StepShakeScale; break;
+            case HashTweenTexts.ShakeKind + "/" + HashTweenTexts.Rotation: FillShakeRotationSlots(); applyStep = StepShakeRotation; break;
+            case HashTweenTexts.PunchKind + "/" + HashTweenTexts.Position: FillPunchPositionSlots(); applyStep = StepPunchPosition; break;
+            case HashTweenTexts.PunchKind + "/" + HashTweenTexts.Rotation: FillPunchRotationSlots(); applyStep = StepPunchRotation; break;
+            case HashTweenTexts.PunchKind + "/" + HashTweenTexts.Scale: FillPunchScaleSlots(); applyStep = StepPunchScale; break;
+            default:
+                RetireUnknownKind();
+                return false;
+        }
+        return true;
     }
 
     void RetireUnknownKind()

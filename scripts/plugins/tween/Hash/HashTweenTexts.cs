@@ -43,6 +43,8 @@ public static class HashTweenTexts
     public const string Axis = "axis";
     public const string FacePath = "facepath";
     public const string LookTime = "looktime";
+    public const string PathLeadIn = "movetopath";
+    public const string LookAhead = "lookahead";
     public const string OnStart = "onstart";
     public const string OnUpdate = "onupdate";
     public const string OnComplete = "oncomplete";
@@ -98,5 +100,10 @@ public static class HashTweenTexts
     public const string NoTarget = "HashTweenComponent: no target object for a tween of kind ";
     public const string OnObject = " on: ";
     public const string NoName = "null";
+    public const string SinglePointPath = "HashTweenComponent: a path move needs more than one point on: ";
+    public const string EmptyPath = "HashTweenComponent: a path move needs points on: ";
+    public const string BadPath = "HashTweenComponent: a path holds Vector3 or Transform elements, not {0} on: {1}";
+    public const string NoEditorHandles = "HashTweenComponent: drawing with editor handles is not available in the player.";
+    public const string ApproachNoAudio = "ApproachAudio: no audio source on: ";
     public const string NoOptions = "HashTweenComponent: no tween options for this component on: ";
 }

@@ -1,8 +1,8 @@
 using System.Collections;
 using VeltoEngine;
 
-// The rotate-to and move-by tweens that the facing-from and warm-up entry points launch: their slot
-// filling and apply steps, with the rigid-body hand-over of tweens in rigid-body mode.
+// The rotate-to and move-by tweens that the facing-from and warm-up entry points launch: their
+// apply steps, with the rigid-body hand-over of tweens in rigid-body mode.
 public partial class HashTweenComponent
 {
     public static void AnimatePositionBy(GameObject target, Vector3 amount, float time)
@@ -49,53 +49,6 @@ public partial class HashTweenComponent
         options[HashTweenTexts.Kind] = HashTweenTexts.RotateKind;
         options[HashTweenTexts.Variant] = HashTweenTexts.ToVariant;
         LaunchTween(target, options);
-    }
-
-    public void FillRotateToSlots()
-    {
-        Transform turned = transform;
-        vector3Slots = new Vector3[3];
-        vector3Slots[0] = vector3Slots[1] = useLocalSpace ? turned.localEulerAngles : turned.eulerAngles;
-        object rotation = options[HashTweenTexts.Rotation];
-        if (options.Contains(HashTweenTexts.Rotation))
-        {
-            Transform other = rotation as Transform;
-            if (other != null)
-                vector3Slots[1] = other.eulerAngles;
-            else if (rotation is Vector3)
-                vector3Slots[1] = (Vector3)rotation;
-        }
-        else
-        {
-            vector3Slots[1].x = ReadOption(HashTweenTexts.X, vector3Slots[1].x);
-            vector3Slots[1].y = ReadOption(HashTweenTexts.Y, vector3Slots[1].y);
-            vector3Slots[1].z = ReadOption(HashTweenTexts.Z, vector3Slots[1].z);
-        }
-        vector3Slots[1].x = ShortestAngleLerp(vector3Slots[0].x, vector3Slots[1].x, 1F);
-        vector3Slots[1].y = ShortestAngleLerp(vector3Slots[0].y, vector3Slots[1].y, 1F);
-        vector3Slots[1].z = ShortestAngleLerp(vector3Slots[0].z, vector3Slots[1].z, 1F);
-        DurationFromSpeed(Vector3.Distance(vector3Slots[0], vector3Slots[1]));
-    }
-
-    public void FillMoveBySlots()
-    {
-        Transform moved = transform;
-        vector3Slots = new Vector3[5];
-        vector3Slots[0] = vector3Slots[1] = vector3Slots[3] = moved.position;
-        vector3Slots[4] = moved.eulerAngles;
-        if (options.Contains(HashTweenTexts.Amount))
-        {
-            vector3Slots[1] = vector3Slots[0] + ReadOption(HashTweenTexts.Amount, Vector3.zero);
-        }
-        else
-        {
-            vector3Slots[1].x = vector3Slots[0].x + ReadOption(HashTweenTexts.X, 0F);
-            vector3Slots[1].y = vector3Slots[0].y + ReadOption(HashTweenTexts.Y, 0F);
-            vector3Slots[1].z = vector3Slots[0].z + ReadOption(HashTweenTexts.Z, 0F);
-        }
-        if (ReadOption(HashTweenTexts.FacePath, false))
-            options[HashTweenTexts.LookTarget] = vector3Slots[1];
-        DurationFromSpeed(Vector3.Distance(vector3Slots[0], vector3Slots[1]));
     }
 
     public void StepRotateTo()

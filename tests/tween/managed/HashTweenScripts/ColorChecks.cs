@@ -21,7 +21,7 @@ namespace HashTweenScripts
             return material;
         }
 
-        static GameObject WithRenderer(string name, int materials)
+        internal static GameObject WithRenderer(string name, int materials)
         {
             GameObject shown = HashRig.Make(name);
             Renderer renderer = (Renderer)shown.AddComponentOfType(typeof(MeshRenderer));

@@ -40,6 +40,27 @@ namespace HashTweenScripts
                     case "CallbackNotText": ConflictChecks.CallbackNotText(table); break;
                     case "Overlay": OverlayChecks.Run(table); break;
                     case "FadeWithoutOverlay": OverlayChecks.FadeWithoutOverlay(table); break;
+                    case "TransformTargets": TransformChecks.Targets(table); break;
+                    case "AxisOfWrongType": TransformChecks.AxisOfWrongType(table); break;
+                    case "PathSlots": TransformChecks.PathSlots(table); break;
+                    case "SinglePointPath": TransformChecks.SinglePointPath(table); break;
+                    case "BadPath": TransformChecks.BadPath(table); break;
+                    case "Splines": TransformChecks.Splines(table); break;
+                    case "PolylineHandles": TransformChecks.PolylineHandles(table); break;
+                    case "SplineHandles": TransformChecks.SplineHandles(table); break;
+                    case "TransformSteps": TransformChecks.Steps(table); break;
+                    case "RigidBodySteps": TransformChecks.RigidBody(table); break;
+                    case "ShakeAndPunch": TransformChecks.ShakeAndPunch(table); break;
+                    case "FromForms": TransformChecks.FromForms(table); break;
+                    case "Registry": RegistryChecks.Run(table); break;
+                    case "PausedDelay": RegistryChecks.PausedDelay(table); break;
+                    case "GuiLayers": GuiLayerChecks.Run(table); break;
+                    case "GuiButtons": GuiLayerChecks.Buttons(table); break;
+                    case "GuiLayerFull": GuiLayerChecks.LayerFull(table); break;
+                    case "GuiBadDepth": GuiLayerChecks.BadDepth(table); break;
+                    case "Approach": ApproachChecks.Run(table); break;
+                    case "ApproachFrozen": ApproachChecks.Frozen(table); break;
+                    case "ApproachNoAudio": ApproachChecks.NoAudio(table); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
             }
