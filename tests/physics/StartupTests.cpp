@@ -25,8 +25,9 @@ TEST(PhysicsStartupTest, ThePlayerStartsThePhysicsModuleOrRunsInertWithoutIt)
 {
     if (access(PlayerPath().c_str(), X_OK) != 0)
         GTEST_SKIP() << "no Player at " << PlayerPath();
-    char home[] = "/tmp/velto-physics-home-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
+    const test_support::TemporaryFolder folder("physics-home");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string& home = folder.path();
     const test_support::ChildRun with =
         test_support::RunChild({PlayerPath(), "--frames", "3", "--home", home});
     EXPECT_EQ(with.status, 0) << with.output;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,6 +17,31 @@
 
 namespace test_support
 {
+// A new /tmp/velto-<name>-XXXXXX folder that goes with everything in it when the object does; path()
+// is empty when it could not be made.
+class TemporaryFolder
+{
+public:
+    explicit TemporaryFolder(const std::string& name)
+    {
+        std::string pattern = "/tmp/velto-" + name + "-XXXXXX";
+        if (mkdtemp(&pattern[0]) != nullptr)
+            m_Path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!m_Path.empty())
+            std::filesystem::remove_all(m_Path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
 struct ChildRun
 {
     int status = -1;
