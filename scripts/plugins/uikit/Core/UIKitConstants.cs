@@ -111,4 +111,19 @@ public static class UIKitConstants
     public const string ImageShaderName = "UIKit/Textured";
     public const string AtlasRedirectCycleError = "UISpriteAtlas: refused the redirect, it would lead back to ";
     public const string AtlasRedirectLoopError = "UISpriteAtlas: the stored redirect chain loops; answered by ";
+
+    // Text markup: switch-on and switch-off styles (bold, italic, underline, strike-through, ignore
+    // colour), subscript and superscript on and off, and the link end.
+    public static readonly string[] MarkupStyleOnCodes = { "[b]", "[i]", "[u]", "[s]", "[c]" };
+    public static readonly string[] MarkupStyleOffCodes = { "[/b]", "[/i]", "[/u]", "[/s]", "[/c]" };
+    public static readonly string[] MarkupBaselineOnCodes = { "[sub]", "[sup]" };
+    public static readonly string[] MarkupBaselineOffCodes = { "[/sub]", "[/sup]", "[/url]" };
+    public const string MarkupLinkStart = "[url=";
+    // Measured when a text is empty; also the byte-group separator of FormatBits.
+    public const string EmptyTextPlaceholder = BitsSeparator;
+    // Its closing parenthesis sets the baseline of a dynamic font.
+    public const string AscentProbeText = "(A)";
+    public const string PackedGlyphShaderMarker = "Packed";
+    public const string FontReplacementCycleError = "UIKitFont: refused the replacement, it would lead back to ";
+    public const string FontReplacementLoopError = "UIKitFont: the stored replacement chain loops; answered by ";
 }

@@ -11,6 +11,21 @@ public static partial class UIKitTools
         get { return new Vector2((float)Screen.width, (float)Screen.height); }
     }
 
+    public static int ColorToHex24(Color c)
+    {
+        return UITextLayout.ColorToHex24(c);
+    }
+
+    public static Color HexToColor24(string text, int offset)
+    {
+        return UITextLayout.HexToColor24(text, offset);
+    }
+
+    public static string StripMarkup(string text)
+    {
+        return UITextLayout.StripMarkup(text);
+    }
+
     public static bool IsLive(Behaviour behaviour)
     {
         return behaviour && behaviour.enabled && behaviour.gameObject.activeInHierarchy;

@@ -28,6 +28,12 @@ namespace UIKitScripts
                 case "Singleton": SingletonChecks.Singleton(table); break;
                 case "Extensions": SingletonChecks.Extensions(table); break;
                 case "Glyphs": GlyphChecks.Run(table); break;
+                case "TextMarkup": TextLayoutChecks.Markup(table); break;
+                case "TextMeasure": TextLayoutChecks.Measure(table); break;
+                case "TextPrint": TextLayoutChecks.Print(table); break;
+                case "TextCaret": TextLayoutChecks.Caret(table); break;
+                case "KitFont": TextLayoutChecks.Font(table); break;
+                case "TextEngineGlyphs": TextLayoutChecks.EngineGlyphs(table); break;
                 case "WidgetSizes": WidgetChecks.Sizes(table); break;
                 case "WidgetAnchors": WidgetChecks.Anchors(table); break;
                 case "WidgetOrder": WidgetChecks.Order(table); break;
