@@ -40,5 +40,16 @@ TEST_P(UIKitTextGLTest, KitFontGivesTheExpectedTable)
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
+TEST_P(UIKitTextGLTest, LabelsGiveTheExpectedTables)
+{
+    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries"})
+    {
+        SCOPED_TRACE(group);
+        mono_test::MonoLogCapture log;
+        mono_test::ExpectAllChecksPass(Run(group));
+        EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(GLES, UIKitTextGLTest, ::testing::Values(2, 3));
 } // namespace

@@ -126,4 +126,9 @@ public static class UIKitConstants
     public const string PackedGlyphShaderMarker = "Packed";
     public const string FontReplacementCycleError = "UIKitFont: refused the replacement, it would lead back to ";
     public const string FontReplacementLoopError = "UIKitFont: the stored replacement chain loops; answered by ";
+    // A word of a label starts after a space or line break and ends at one of these.
+    public static readonly char[] WordStartSeparators = { ' ', '\n' };
+    public static readonly char[] WordEndSeparators = { ' ', '\n', ',', '.' };
+    public const string MarkupCodeClose = "]";
+    public const string MarkupLinkEnd = "[/url]";
 }

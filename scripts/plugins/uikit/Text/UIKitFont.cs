@@ -291,7 +291,8 @@ public class UIKitFont : MonoBehaviour
         }
     }
 
-    // The far end of the chain first, then this font: caches are dropped and rebuilt on the next query.
+    // The far end of the chain first, then this font: caches are dropped and every label drawn with a
+    // related font lays out again.
     public void MarkChanged()
     {
         UIKitFont f = this;
@@ -308,6 +309,19 @@ public class UIKitFont : MonoBehaviour
     void MarkOwnChange()
     {
         spriteCache = null;
+        UITextLabel[] labels = UIKitTools.FindAllOfType<UITextLabel>();
+        for (int i = 0; i < labels.Length; i++)
+        {
+            UITextLabel label = labels[i];
+            if (!label || !label.enabled || !label.gameObject.activeInHierarchy)
+                continue;
+            UIKitFont used = label.kitFont;
+            if (AreRelated(used, this))
+            {
+                label.kitFont = null;
+                label.kitFont = used;
+            }
+        }
         InvalidateSymbols();
     }
 

@@ -34,6 +34,9 @@ namespace UIKitScripts
                 case "TextCaret": TextLayoutChecks.Caret(table); break;
                 case "KitFont": TextLayoutChecks.Font(table); break;
                 case "TextEngineGlyphs": TextLayoutChecks.EngineGlyphs(table); break;
+                case "LabelSizes": LabelChecks.Sizes(table); break;
+                case "LabelEffects": LabelChecks.Effects(table); break;
+                case "LabelQueries": LabelChecks.Queries(table); break;
                 case "WidgetSizes": WidgetChecks.Sizes(table); break;
                 case "WidgetAnchors": WidgetChecks.Anchors(table); break;
                 case "WidgetOrder": WidgetChecks.Order(table); break;
