@@ -40,9 +40,9 @@ TEST_P(UIKitTextGLTest, KitFontGivesTheExpectedTable)
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
-TEST_P(UIKitTextGLTest, LabelsGiveTheExpectedTables)
+TEST_P(UIKitTextGLTest, LabelsFieldsAndLocalisedTextGiveTheExpectedTables)
 {
-    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries"})
+    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries", "InputEditing", "InputSaving", "LocalizedText"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;

@@ -74,8 +74,6 @@ public static class UIKitConstants
     public const string ScrollAxisName = "Mouse ScrollWheel";
     public const string VerticalAxisName = "Vertical";
     public const string HorizontalAxisName = "Horizontal";
-    // The selection's text input field is found by this class name.
-    public const string TextInputClassName = "UITextInput";
 
     // Property tweens, springs, member references and links.
     public const string TweenBeginFailedText = "Unable to add ";
@@ -131,4 +129,17 @@ public static class UIKitConstants
     public static readonly char[] WordEndSeparators = { ' ', '\n', ',', '.' };
     public const string MarkupCodeClose = "]";
     public const string MarkupLinkEnd = "[/url]";
+    // The text input field.
+    public const string KeyboardSentinel = "|";
+    public const string InputMinus = "-";
+    public const string InputPoint = ".";
+    public const string InputApostrophe = "'";
+    public const string PasswordMask = "*";
+    public const string PasswordMaskFallback = "x";
+    public const string InputEscapedNewLine = "\\n";
+    public const string InputPlatformReplaced = "\\b";
+    public const string InputPlatformReplacement = "\b";
+    public const string InputCaretName = "Input Caret";
+    public const string InputHighlightName = "Input Highlight";
+    public const string InputJustifiedWarning = "UITextInput: a text field cannot be justified; its label is aligned left";
 }

@@ -37,6 +37,9 @@ namespace UIKitScripts
                 case "LabelSizes": LabelChecks.Sizes(table); break;
                 case "LabelEffects": LabelChecks.Effects(table); break;
                 case "LabelQueries": LabelChecks.Queries(table); break;
+                case "InputEditing": TextInputChecks.Editing(table); break;
+                case "InputSaving": TextInputChecks.Saving(table); break;
+                case "LocalizedText": TextInputChecks.Localised(table); break;
                 case "WidgetSizes": WidgetChecks.Sizes(table); break;
                 case "WidgetAnchors": WidgetChecks.Anchors(table); break;
                 case "WidgetOrder": WidgetChecks.Order(table); break;
