@@ -42,7 +42,7 @@ TEST_P(UIKitTextGLTest, KitFontGivesTheExpectedTable)
 
 TEST_P(UIKitTextGLTest, LabelsFieldsAndLocalisedTextGiveTheExpectedTables)
 {
-    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries", "InputEditing", "InputSaving", "LocalizedText"})
+    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries", "InputEditing", "InputSaving", "LocalizedText", "TextLog"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;

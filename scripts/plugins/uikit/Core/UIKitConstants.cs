@@ -142,4 +142,6 @@ public static class UIKitConstants
     public const string InputCaretName = "Input Caret";
     public const string InputHighlightName = "Input Highlight";
     public const string InputJustifiedWarning = "UITextInput: a text field cannot be justified; its label is aligned left";
+    // Joins the lines a text log shows.
+    public const string LogLineSeparator = "\n";
 }

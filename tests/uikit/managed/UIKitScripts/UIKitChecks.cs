@@ -40,6 +40,7 @@ namespace UIKitScripts
                 case "InputEditing": TextInputChecks.Editing(table); break;
                 case "InputSaving": TextInputChecks.Saving(table); break;
                 case "LocalizedText": TextInputChecks.Localised(table); break;
+                case "TextLog": TextLogChecks.Run(table); break;
                 case "WidgetSizes": WidgetChecks.Sizes(table); break;
                 case "WidgetAnchors": WidgetChecks.Anchors(table); break;
                 case "WidgetOrder": WidgetChecks.Order(table); break;
