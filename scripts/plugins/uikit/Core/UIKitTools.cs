@@ -343,6 +343,16 @@ public static partial class UIKitTools
                 }
             }
         }
+        if (root)
+        {
+            UICamera rootCamera = root.GetComponentInChildren<UICamera>();
+            Camera engineCamera = rootCamera ? rootCamera.ownCamera : null;
+            if (engineCamera && engineCamera.orthographic == threeD)
+            {
+                root = null;
+                t = null;
+            }
+        }
         if (!root)
         {
             GameObject top = CreateChild(null);
@@ -392,6 +402,7 @@ public static partial class UIKitTools
                 cam.nearClipPlane = -10F;
                 cam.farClipPlane = 10F;
             }
+            holder.AddComponentOfType<UICamera>();
             if (!Object.FindObjectOfType(typeof(AudioListener)))
                 holder.AddComponentOfType<AudioListener>();
             panel = root.gameObject.AddComponentOfType<UIPanel>();
