@@ -7,6 +7,7 @@
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/RenderingBindingSupport.h"
+#include "tests/text/TextTestSupport.h"
 
 namespace
 {
@@ -49,6 +50,30 @@ TEST_P(UIKitTextGLTest, LabelsFieldsAndLocalisedTextGiveTheExpectedTables)
         mono_test::ExpectAllChecksPass(Run(group));
         EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
     }
+}
+
+// DejaVu Sans as an engine dynamic font with a real texture: the same marked-up text as with the
+// bitmap font, broken at 40 units.
+TEST_P(UIKitTextGLTest, DynamicFontGivesTheExpectedTable)
+{
+    // The scripting host starts no font classes: FreeType comes up once, as at the player's start-up.
+    static const bool s_FontsReady = []
+    {
+        Font::InitializeClass();
+        return true;
+    }();
+    (void)s_FontsReady;
+    std::vector<Object*> owned;
+    Font* font = NewDynamicFont(kDejaVuSans, 16, owned);
+    NewFontTexture(*font, owned);
+    font->SetFontNames({"DejaVu Sans"});
+    font->OnLoaded(1);
+    font->SetName("uikit dejavu");
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(Run("TextDynamicFont"));
+    EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+    for (Object* object : owned)
+        DestroyObjectChecked(object);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, UIKitTextGLTest, ::testing::Values(2, 3));

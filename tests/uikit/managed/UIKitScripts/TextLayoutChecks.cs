@@ -359,5 +359,47 @@ namespace UIKitScripts
             table.Near("a kit font wins", UITextLayout.MeasureGlyph('a', 0), 10F, 0F);
             UITextLayout.ResetSettings();
         }
+
+        public static void DynamicFont(CheckTable table)
+        {
+            Font dejaVu = null;
+            Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(Font));
+            for (int i = 0; i < fonts.Length; i++)
+            {
+                if (fonts[i] != null && fonts[i].name == "uikit dejavu")
+                    dejaVu = (Font)fonts[i];
+            }
+            table.Bool("the test's DejaVu Sans font", dejaVu != null && dejaVu.dynamic, true);
+            if (dejaVu == null)
+                return;
+            UITextLayout.ResetSettings();
+            UITextLayout.engineFont = dejaVu;
+            UITextLayout.markupEnabled = true;
+            UITextLayout.Refresh();
+            GrowList<Vector3> p = new GrowList<Vector3>();
+            GrowList<Vector2> uv = new GrowList<Vector2>();
+            GrowList<Color32> c = new GrowList<Color32>();
+            string text = "Hi [FF0000]there[-]";
+            UITextLayout.EmitQuads(text, p, uv, c);
+            table.Int("one quad a visible glyph", p.count, 4 * 7);
+            bool whole = true;
+            bool inTexture = true;
+            for (int i = 0; i < p.count; i++)
+            {
+                whole = whole && p[i].x == Mathf.Round(p[i].x) && p[i].y == Mathf.Round(p[i].y);
+                inTexture = inTexture && uv[i].x >= 0F && uv[i].x <= 1F && uv[i].y >= 0F && uv[i].y <= 1F;
+            }
+            table.Bool("corners on whole units", whole, true);
+            table.Bool("uvs inside the font texture", inTexture, true);
+            table.Equal("H white, t red", c[0] + " " + c[8], new Color32(255, 255, 255, 255) + " " + new Color32(255, 0, 0, 255));
+            table.Bool("glyphs stand above the baseline line", p[1].y > p[0].y && p[1].y <= 0F, true);
+            Vector2 size = UITextLayout.MeasureText(text);
+            table.Bool("measured width between 40 and 120", size.x > 40F && size.x < 120F && size.y == 16F, true);
+            UITextLayout.wrapWidth = 40;
+            string broken;
+            UITextLayout.BreakIntoLines(text, out broken);
+            table.Equal("broken at 40 units: the word wider than the line is split", broken.Replace("\n", "|"), "Hi|[FF0000]ther|e[-]");
+            UITextLayout.ResetSettings();
+        }
 }
 }

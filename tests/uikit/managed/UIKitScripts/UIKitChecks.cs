@@ -34,6 +34,7 @@ namespace UIKitScripts
                 case "TextCaret": TextLayoutChecks.Caret(table); break;
                 case "KitFont": TextLayoutChecks.Font(table); break;
                 case "TextEngineGlyphs": TextLayoutChecks.EngineGlyphs(table); break;
+                case "TextDynamicFont": TextLayoutChecks.DynamicFont(table); break;
                 case "LabelSizes": LabelChecks.Sizes(table); break;
                 case "LabelEffects": LabelChecks.Effects(table); break;
                 case "LabelQueries": LabelChecks.Queries(table); break;
