@@ -118,6 +118,42 @@ namespace UIKitScripts
             UIScene.Clear();
         }
 
+        public static void Display(CheckTable table)
+        {
+            UIPanel panel = UIScene.Panel("display panel", 0);
+            UIKitFont font = TextLayoutChecks.BitmapFont("display font");
+            UITextLabel shown = UIScene.Widget<UITextLabel>(panel, "password label", 0);
+            shown.kitFont = font;
+            shown.SetSize(200, 20);
+            shown.text = "Password";
+            UITextInput secret = shown.gameObject.AddComponentOfType<UITextInput>();
+            secret.inputType = UITextInputType.Password;
+            secret.label = shown;
+            secret.value = "abc";
+            table.Equal("the label's text became the default text", secret.defaultText, "Password");
+            table.Equal("a password shows one mask per character", shown.text, "***");
+            table.Bool("the label's markup is off", shown.parseMarkup, false);
+
+            UITextLabel line = UIScene.Widget<UITextLabel>(panel, "line label", 0);
+            line.kitFont = font;
+            line.SetSize(50, 20);
+            line.fitMode = UILabelFit.ClipToBox;
+            line.lineLimit = 1;
+            UITextInput scrolled = line.gameObject.AddComponentOfType<UITextInput>();
+            scrolled.label = line;
+            scrolled.value = "abcdefghij";
+            scrolled.OnSelectChange(true);
+            scrolled.selectionStart = 10;
+            scrolled.selectionEnd = 10;
+            table.Equal("a selected single line keeps the caret's end in view", line.text, "fghij");
+            scrolled.selectionStart = 1;
+            scrolled.selectionEnd = 1;
+            table.Equal("a caret left of the view scrolls back at once", line.text, "bcdefghij");
+            scrolled.OnSelectChange(false);
+            table.Equal("deselected, the whole value", line.text, "abcdefghij");
+            UIScene.Clear();
+        }
+
         public static void Localised(CheckTable table)
         {
             UIPanel panel = UIScene.Panel("localised panel", 0);

@@ -40,6 +40,7 @@ namespace UIKitScripts
                 case "LabelQueries": LabelChecks.Queries(table); break;
                 case "InputEditing": TextInputChecks.Editing(table); break;
                 case "InputSaving": TextInputChecks.Saving(table); break;
+                case "InputDisplay": TextInputChecks.Display(table); break;
                 case "LocalizedText": TextInputChecks.Localised(table); break;
                 case "TextLog": TextLogChecks.Run(table); break;
                 case "WidgetSizes": WidgetChecks.Sizes(table); break;
