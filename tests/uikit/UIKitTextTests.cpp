@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Runtime/objects/DelayedCallManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/RenderingBindingSupport.h"
@@ -14,6 +15,14 @@ namespace
 class UIKitTextGLTest : public bindings_test::RenderingBindingGLTest
 {
 protected:
+    // The text field's caret texture is destroyed through the delayed calls, as in the player.
+    void SetUp() override
+    {
+        RenderingBindingGLTest::SetUp();
+        if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
+            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+    }
+
     static std::vector<std::string> Run(const char* group)
     {
         return mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", group);
