@@ -483,7 +483,7 @@ public class UICamera : MonoBehaviour
             processingCamera = this;
             eventCamera = ownCameraCache ? ownCameraCache : ownCamera;
             inputScheme = pendingScheme;
-            textInputFocused = selected.GetComponent(UIKitConstants.TextInputClassName) != null;
+            textInputFocused = selected.GetComponent<UITextInput>() != null;
             if (selectHook != null)
                 selectHook(selected, true);
             Dispatch(selected, UIKitConstants.SelectNotification, true);

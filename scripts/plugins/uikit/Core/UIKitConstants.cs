@@ -74,8 +74,6 @@ public static class UIKitConstants
     public const string ScrollAxisName = "Mouse ScrollWheel";
     public const string VerticalAxisName = "Vertical";
     public const string HorizontalAxisName = "Horizontal";
-    // The selection's text input field is found by this class name.
-    public const string TextInputClassName = "UITextInput";
 
     // Property tweens, springs, member references and links.
     public const string TweenBeginFailedText = "Unable to add ";
@@ -111,4 +109,39 @@ public static class UIKitConstants
     public const string ImageShaderName = "UIKit/Textured";
     public const string AtlasRedirectCycleError = "UISpriteAtlas: refused the redirect, it would lead back to ";
     public const string AtlasRedirectLoopError = "UISpriteAtlas: the stored redirect chain loops; answered by ";
+
+    // Text markup: switch-on and switch-off styles (bold, italic, underline, strike-through, ignore
+    // colour), subscript and superscript on and off, and the link end.
+    public static readonly string[] MarkupStyleOnCodes = { "[b]", "[i]", "[u]", "[s]", "[c]" };
+    public static readonly string[] MarkupStyleOffCodes = { "[/b]", "[/i]", "[/u]", "[/s]", "[/c]" };
+    public static readonly string[] MarkupBaselineOnCodes = { "[sub]", "[sup]" };
+    public static readonly string[] MarkupBaselineOffCodes = { "[/sub]", "[/sup]", "[/url]" };
+    public const string MarkupLinkStart = "[url=";
+    // Measured when a text is empty; also the byte-group separator of FormatBits.
+    public const string EmptyTextPlaceholder = BitsSeparator;
+    // Its closing parenthesis sets the baseline of a dynamic font.
+    public const string AscentProbeText = "(A)";
+    public const string PackedGlyphShaderMarker = "Packed";
+    public const string FontReplacementCycleError = "UIKitFont: refused the replacement, it would lead back to ";
+    public const string FontReplacementLoopError = "UIKitFont: the stored replacement chain loops; answered by ";
+    // A word of a label starts after a space or line break and ends at one of these.
+    public static readonly char[] WordStartSeparators = { ' ', '\n' };
+    public static readonly char[] WordEndSeparators = { ' ', '\n', ',', '.' };
+    public const string MarkupCodeClose = "]";
+    public const string MarkupLinkEnd = "[/url]";
+    // The text input field.
+    public const string KeyboardSentinel = "|";
+    public const string InputMinus = "-";
+    public const string InputPoint = ".";
+    public const string InputApostrophe = "'";
+    public const string PasswordMask = "*";
+    public const string PasswordMaskFallback = "x";
+    public const string InputEscapedNewLine = "\\n";
+    public const string InputPlatformReplaced = "\\b";
+    public const string InputPlatformReplacement = "\b";
+    public const string InputCaretName = "Input Caret";
+    public const string InputHighlightName = "Input Highlight";
+    public const string InputJustifiedWarning = "UITextInput: a text field cannot be justified; its label is aligned left";
+    // Joins the lines a text log shows.
+    public const string LogLineSeparator = "\n";
 }

@@ -474,7 +474,7 @@ public static partial class UIKitTools
         EnsureWidgetCollider(go, false);
     }
 
-    // Until the UI camera tells which physics a layer uses, a new collider is a 3D box.
+    // A new collider is a 2D box when the layer's UI camera casts into 2D physics, else a 3D box.
     public static void EnsureWidgetCollider(GameObject go, bool considerInactive)
     {
         if (!go)
@@ -493,9 +493,19 @@ public static partial class UIKitTools
             FitWidgetCollider(box2D, considerInactive);
             return;
         }
+        UICamera cam = UICamera.CameraForLayer(go.layer);
+        UIWidget w = go.GetComponent<UIWidget>();
+        if (cam && (cam.raycastMode == UIRaycastMode.PhysicsWorld2D || cam.raycastMode == UIRaycastMode.WidgetsByDepth2D))
+        {
+            BoxCollider2D added2D = go.AddComponentOfType<BoxCollider2D>();
+            added2D.isTrigger = true;
+            if (w)
+                w.autoFitCollider = true;
+            FitWidgetCollider(added2D, considerInactive);
+            return;
+        }
         BoxCollider added = go.AddComponentOfType<BoxCollider>();
         added.isTrigger = true;
-        UIWidget w = go.GetComponent<UIWidget>();
         if (w)
             w.autoFitCollider = true;
         FitWidgetCollider(added, considerInactive);

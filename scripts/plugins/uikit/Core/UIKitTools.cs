@@ -11,6 +11,21 @@ public static partial class UIKitTools
         get { return new Vector2((float)Screen.width, (float)Screen.height); }
     }
 
+    public static int ColorToHex24(Color c)
+    {
+        return UITextLayout.ColorToHex24(c);
+    }
+
+    public static Color HexToColor24(string text, int offset)
+    {
+        return UITextLayout.HexToColor24(text, offset);
+    }
+
+    public static string StripMarkup(string text)
+    {
+        return UITextLayout.StripMarkup(text);
+    }
+
     public static bool IsLive(Behaviour behaviour)
     {
         return behaviour && behaviour.enabled && behaviour.gameObject.activeInHierarchy;
@@ -328,6 +343,16 @@ public static partial class UIKitTools
                 }
             }
         }
+        if (root)
+        {
+            UICamera rootCamera = root.GetComponentInChildren<UICamera>();
+            Camera engineCamera = rootCamera ? rootCamera.ownCamera : null;
+            if (engineCamera && engineCamera.orthographic == threeD)
+            {
+                root = null;
+                t = null;
+            }
+        }
         if (!root)
         {
             GameObject top = CreateChild(null);
@@ -377,6 +402,7 @@ public static partial class UIKitTools
                 cam.nearClipPlane = -10F;
                 cam.farClipPlane = 10F;
             }
+            holder.AddComponentOfType<UICamera>();
             if (!Object.FindObjectOfType(typeof(AudioListener)))
                 holder.AddComponentOfType<AudioListener>();
             panel = root.gameObject.AddComponentOfType<UIPanel>();

@@ -280,6 +280,8 @@ public class UISpriteAtlas : MonoBehaviour
             a = a.redirectAtlas;
         }
         UIAtlasSprite[] users = UIKitTools.FindAllOfType<UIAtlasSprite>();
+        VeltoEngine.Object[] fonts = Resources.FindObjectsOfTypeAll(typeof(UIKitFont));
+        UITextLabel[] labels = UIKitTools.FindAllOfType<UITextLabel>();
         for (int c = chain.Count - 1; c >= 0; c--)
         {
             for (int i = 0; i < users.Length; i++)
@@ -290,6 +292,26 @@ public class UISpriteAtlas : MonoBehaviour
                 {
                     sprite.atlas = null;
                     sprite.atlas = used;
+                }
+            }
+            for (int i = 0; i < fonts.Length; i++)
+            {
+                UIKitFont font = fonts[i] as UIKitFont;
+                UISpriteAtlas used = font ? font.atlas : null;
+                if (AreLinked(used, chain[c]))
+                {
+                    font.atlas = null;
+                    font.atlas = used;
+                }
+            }
+            for (int i = 0; i < labels.Length; i++)
+            {
+                UITextLabel label = labels[i];
+                UIKitFont font = label ? label.kitFont : null;
+                if (font && AreLinked(font.atlas, chain[c]))
+                {
+                    label.kitFont = null;
+                    label.kitFont = font;
                 }
             }
         }

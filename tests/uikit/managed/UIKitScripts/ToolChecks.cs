@@ -184,6 +184,27 @@ namespace UIKitScripts
             UIPanel same = UIKitTools.CreateUIHierarchy(loose.transform, false, root.gameObject.layer);
             table.Bool("a second call on the root's layer finds its panel", same == panel, true);
             table.Bool("and takes the object under it", loose.transform.parent == panel.transform, true);
+            UICamera uiCamera = cam.GetComponent<UICamera>();
+            table.Bool("the new camera carries the UI camera", uiCamera != null, true);
+
+            // A layer whose UI camera casts into 2D physics gets 2D colliders.
+            if (uiCamera)
+            {
+                uiCamera.raycastMode = UIRaycastMode.WidgetsByDepth2D;
+                UIWidget flat = UIScene.Widget<UIWidget>(panel, "flat", 0);
+                flat.gameObject.layer = root.gameObject.layer;
+                UIKitTools.EnsureWidgetCollider(flat.gameObject);
+                BoxCollider2D flatBox = flat.GetComponent<BoxCollider2D>();
+                table.Bool("EnsureWidgetCollider on a 2D camera's layer adds a 2D trigger box",
+                           flatBox && flatBox.isTrigger && !flat.GetComponent<BoxCollider>() && flat.autoFitCollider, true);
+                uiCamera.raycastMode = UIRaycastMode.WidgetsByDepth3D;
+            }
+            GameObject wants3D = UIScene.Object("wants 3D", panel.gameObject);
+            UIPanel other3D = UIKitTools.CreateUIHierarchy(wants3D.transform, true, 8);
+            if (other3D && other3D != panel)
+                UIScene.Adopt(other3D.gameObject);
+            table.Bool("a 3D request under an orthographic root makes its own root",
+                       other3D != panel && wants3D.transform.parent == panel.transform, true);
 
             // A second hierarchy while a camera clears colour only clears depth.
             sceneCam.clearFlags = CameraClearFlags.SolidColor;
