@@ -215,6 +215,11 @@ uint16_t Peer::GetBoundPort() const
     return bound.port;
 }
 
+int Peer::GetSlotCount() const
+{
+    return m_Host ? static_cast<int>(m_Host->peerCount) : 0;
+}
+
 SystemAddress Peer::GetInternalID() const
 {
     SystemAddress s;

@@ -82,6 +82,7 @@ public:
     void Shutdown(int timeoutMs);
     bool IsActive() const { return m_Host != nullptr; }
     uint16_t GetBoundPort() const;
+    int GetSlotCount() const;
     SystemAddress GetInternalID() const;
     uint64_t GetGuid() const { return m_Guid; }
 
