@@ -11,6 +11,7 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "tests/serialize/TransferTestUtility.h"
 
 namespace
 {
@@ -70,4 +71,23 @@ TEST(NetworkManagerHooks, FramePumpsAndQuitNeedsTheRequest)
     DeleteObject(manager);
     SetGameManagerByIndex(kInputManagerSlot, nullptr);
     DeleteObject(input);
+}
+
+TEST(NetworkManagerHooks, StoredFieldsInOrder)
+{
+    EnsureNetworkClasses();
+    NetworkManager* manager = dynamic_cast<NetworkManager*>(Object::CreateByClassID(kClassIDNetworkManager));
+    ASSERT_NE(manager, nullptr);
+    // m_DebugLevel 2, m_Sendrate 30, an empty m_AssetToPrefab.
+    const DynamicArray<uint8_t> bytes = BytesOf({2, 0, 0, 0, 0, 0, 0xF0, 0x41, 0, 0, 0, 0});
+    EXPECT_EQ(ReadFromBytes(*manager, bytes), bytes.Size());
+    EXPECT_EQ(manager->GetDebugLevel(), 2);
+    EXPECT_EQ(manager->GetSendRate(), 30.0F);
+    EXPECT_EQ(manager->GetSession().GetDebugLevel(), 2);
+    EXPECT_TRUE(manager->GetAssetToPrefab().empty());
+    const DynamicArray<uint8_t> written = WriteToBytes(*manager);
+    ASSERT_EQ(written.Size(), bytes.Size());
+    for (size_t i = 0; i < bytes.Size(); ++i)
+        EXPECT_EQ(written[i], bytes[i]) << i;
+    DeleteObject(manager);
 }
