@@ -15,6 +15,7 @@
 #include "Host/app/DisplayLink.h"
 #include "Host/app/HostOptions.h"
 #include "Host/audiokit/AudioKit.h"
+#include "Host/peerkit/ServiceEndpoints.h"
 #include "Host/physicskit/PhysicsKit.h"
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
@@ -96,6 +97,18 @@ bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
     if (options.audioSDL)
         audiokit::AddSDLRecordDrivers(audio);
     audiokit::SetDeviceConfig(audio);
+    // The multiplayer services the options name (checked when they were parsed).
+    const std::pair<const std::string*, PeerService> services[] = {
+        {&options.masterServer, kMasterServerService},
+        {&options.facilitator, kFacilitatorService},
+        {&options.proxy, kProxyService},
+        {&options.connectionTester, kConnectionTesterService}};
+    for (const auto& service : services)
+    {
+        ServiceEndpoint endpoint;
+        if (ParseServiceEndpoint(*service.first, endpoint))
+            SetServiceEndpoint(service.second, endpoint);
+    }
     if (options.fixedDt > 0.0)
         audiokit::SetClock(&SteppedAudioClock, true);
     // The capture class is there; its cameras are the synthetic ones asked for.

@@ -33,6 +33,8 @@ PACKAGES=(
   libbullet-dev
   # the LZMA SDK decoder (C sources) for compressed web streams, and xz for their test data
   lzma-dev xz-utils
+  # the peer layer under the multiplayer network code
+  libenet-dev
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Host/app/Device.h"
+#include "Host/peerkit/ServiceEndpoints.h"
 
 HostOptions& GetHostOptions()
 {
@@ -31,6 +32,20 @@ bool MatchOption(int argc, const char* const* argv, int& i, const char* name, co
         return false;
     value = i + 1 < argc ? argv[++i] : nullptr;
     return true;
+}
+
+// The multiplayer service options: the field the option names, or null.
+std::string* MatchServiceOption(int argc, const char* const* argv, int& i, HostOptions& parsed, const char*& value)
+{
+    if (MatchOption(argc, argv, i, "--master-server", value))
+        return &parsed.masterServer;
+    if (MatchOption(argc, argv, i, "--facilitator", value))
+        return &parsed.facilitator;
+    if (MatchOption(argc, argv, i, "--proxy", value))
+        return &parsed.proxy;
+    if (MatchOption(argc, argv, i, "--connection-tester", value))
+        return &parsed.connectionTester;
+    return nullptr;
 }
 
 // "passes,lights": every name known, none empty.
@@ -153,6 +168,13 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.audioOut = value;
         }
+        else if (std::string* service = MatchServiceOption(argc, argv, i, parsed, value))
+        {
+            ServiceEndpoint endpoint;
+            bad = value == nullptr || !ParseServiceEndpoint(value, endpoint);
+            if (!bad)
+                *service = value;
+        }
         else if (MatchOption(argc, argv, i, "--survey-url", value))
         {
             bad = value == nullptr || strncmp(value, "http", 4) != 0;
@@ -265,6 +287,8 @@ const char* GetHostOptionsUsage()
            "  --audio-out FILE.wav  the null device's mix as a WAV file\n"
            "  --survey-url URL      where the hardware survey is posted (an http or https URL)\n"
            "  --no-physics          run without the 3D physics module\n"
+           "  --master-server HOST:PORT, --facilitator HOST:PORT, --proxy HOST:PORT,\n"
+           "  --connection-tester HOST:PORT  the multiplayer services (default: none set)\n"
            "  --fake-microphone NAME  a synthetic recording device (440 Hz tone); repeatable\n"
            "  --fake-camera WxH     a synthetic camera (moving test pattern); repeatable\n"
            "  --granted-capture none|camera|microphone|all  what the user has allowed (default all)\n"

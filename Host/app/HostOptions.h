@@ -25,6 +25,8 @@
 //                         per inch, 0 < N <= 10000, in place of the device model's table)
 //   --no-onscreen-keyboard  the on-screen keyboard reports itself unsupported: text entry takes key
 //                         events and draws its own caret
+//   --master-server HOST:PORT, --facilitator HOST:PORT, --proxy HOST:PORT,
+//   --connection-tester HOST:PORT   the multiplayer services (default: none set, nothing reached)
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
 // with "--" is refused; single-dash arguments belong to the engine.
@@ -55,6 +57,8 @@ struct HostOptions
     // What the render loops print as they run: any of "passes", "lights", "shadows", "cameras" and
     // "cull", given as one comma-separated value (repeated --trace options add up).
     std::vector<std::string> traces;
+    // "HOST:PORT" texts; empty: the service is not set.
+    std::string masterServer, facilitator, proxy, connectionTester;
     bool IsTracing(const char* name) const;
 };
 

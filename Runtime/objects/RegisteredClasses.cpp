@@ -151,7 +151,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(146, WheelCollider, 56, false, kIC),
     PLACEHOLDER(147, ResourceManager, 6, false, kNone),
     PLACEHOLDER(148, NetworkView, 8, false, kIC),
-    BUILT(NetworkManager, 149, NetworkManager, 6, false, kIC),
+    PLACEHOLDER(149, NetworkManager, 6, false, kIC),
     PLACEHOLDER(150, PreloadData, 130, false, kNone),
     PLACEHOLDER(153, ConfigurableJoint, 57, false, kIC),
     PLACEHOLDER(154, TerrainCollider, 56, false, kIC),

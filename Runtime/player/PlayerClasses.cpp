@@ -3,6 +3,7 @@
 #include "Runtime/animation/Animation.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/audio/AudioModule.h"
+#include "Runtime/network/NetworkManager.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/lighting/LensFlare.h"
 #include "Runtime/camera/RenderingHost.h"
@@ -350,6 +351,7 @@ void RegisterPlayerClasses()
     audioEngine.grantedAuthorizations = []() { return GetUserAuthorizationManager().GetGrantedModes(); };
     static const AudioHost s_AudioHost = {&SetIAudio, &GetIAudio, audioEngine};
     RegisterAudioModule(s_AudioHost);
+    RegisterNetworkClasses();
     RegisterVideoClasses();
     static const VideoTextureWalks s_VideoWalks = {&BaseVideoTexture::UpdateVideoTextures,
                                                    &BaseVideoTexture::PauseVideoTextures,

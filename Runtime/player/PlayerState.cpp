@@ -3,6 +3,7 @@
 #include "Runtime/audio/IAudio.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/input/InputManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -173,6 +174,9 @@ bool PlayerRequestQuit(bool force)
 
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
+    // The quit goes ahead: the managers' quit hooks read the request from the input manager.
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetQuitRequested(true);
     const int quitHookSlots[] = {kNetworkManagerSlot, kMasterServerInterfaceSlot};
     for (int slot : quitHookSlots)
     {

@@ -25,6 +25,7 @@ MGRS_TEST_MANAGER_SERIALIZE(MonoManager)
 MGRS_TEST_MANAGER_SERIALIZE(ScriptMapper)
 MGRS_TEST_MANAGER_SERIALIZE(Physics2DSettings)
 MGRS_TEST_MANAGER_SERIALIZE(AudioManager)
+MGRS_TEST_MANAGER_SERIALIZE(NetworkManager)
 #undef MGRS_TEST_MANAGER_SERIALIZE
 
 namespace
@@ -42,6 +43,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDScriptMapper, &DescribeBuiltClass<ScriptMapper>);
     AttachBuiltClass(kClassIDPhysics2DSettings, &DescribeBuiltClass<Physics2DSettings>);
     AttachBuiltClass(kClassIDAudioManager, &DescribeBuiltClass<AudioManager>);
+    AttachBuiltClass(kClassIDNetworkManager, &DescribeBuiltClass<NetworkManager>);
     return true;
 }();
 

@@ -75,6 +75,7 @@ MGRS_TEST_MANAGER(MonoManager)
 MGRS_TEST_MANAGER(ScriptMapper)
 MGRS_TEST_MANAGER(Physics2DSettings)
 MGRS_TEST_MANAGER(AudioManager)
+MGRS_TEST_MANAGER(NetworkManager)
 #undef MGRS_TEST_MANAGER
 
 class ManagerTest : public ::testing::Test

@@ -1,0 +1,140 @@
+#pragma once
+// Our peer over ENet, serviced from the caller's frame pump on one thread. A connection is usable
+// only after our handshake: the server sends a nonce, the client answers with its guid and an
+// HMAC-SHA-256 of the nonce keyed with a digest of the password, the server replies with a verdict.
+// Passwords are kept only as digests and never leave the process. Packets of peers that have not
+// passed the handshake are dropped. Unconnected ping/pong travel on the same socket beside ENet.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Host/peerkit/BitStream.h"
+
+struct SystemAddress
+{
+    uint32_t binaryAddress = 0; // network byte order
+    uint16_t port = 0;
+    bool operator==(const SystemAddress& o) const { return binaryAddress == o.binaryAddress && port == o.port; }
+    bool operator!=(const SystemAddress& o) const { return !(*this == o); }
+    bool operator<(const SystemAddress& o) const
+    {
+        return binaryAddress != o.binaryAddress ? binaryAddress < o.binaryAddress : port < o.port;
+    }
+    bool IsUnassigned() const { return binaryAddress == 0 && port == 0; }
+    // Dotted text, with ":port" when asked.
+    std::string ToString(bool withPort = true) const;
+    // Numeric dotted text or a host name; false when it cannot be resolved.
+    static bool FromText(const std::string& host, uint16_t port, SystemAddress& address);
+};
+
+// The library's message identifiers that this peer produces.
+enum PeerMessageID
+{
+    kIDRemoteProcedureCall = 11,
+    kIDConnectionRequestAccepted = 14,
+    kIDConnectionAttemptFailed = 15,
+    kIDAlreadyConnected = 16,
+    kIDNewIncomingConnection = 17,
+    kIDNoFreeIncomingConnections = 18,
+    kIDDisconnectionNotification = 19,
+    kIDConnectionLost = 20,
+    kIDInvalidPassword = 23,
+    kIDTimestamp = 27,
+    kIDPong = 28,
+};
+
+enum PeerReliability
+{
+    kUnreliableSequenced,
+    kReliable,
+    kReliableOrdered,
+};
+
+struct PeerPacket
+{
+    std::vector<uint8_t> data;
+    SystemAddress sender;
+    uint64_t guid = 0;
+};
+
+// Received remote procedure call: payload bits, sender, sender's time (0 without a timestamp).
+typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint64_t timestamp)> RPCHandler;
+
+uint64_t PeerTimeMs();
+std::string GuidToString(uint64_t guid);
+
+class Peer
+{
+public:
+    Peer();
+    ~Peer();
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // slots: connections the ENet host holds; port 0 picks a free one.
+    bool Startup(int slots, uint16_t port, const std::string& bindAddress = "0.0.0.0");
+    // Says goodbye to every connection, waiting at most timeoutMs for the notices to leave.
+    void Shutdown(int timeoutMs);
+    bool IsActive() const { return m_Host != nullptr; }
+    uint16_t GetBoundPort() const;
+    int GetSlotCount() const;
+    SystemAddress GetInternalID() const;
+    uint64_t GetGuid() const { return m_Guid; }
+
+    void SetMaximumIncomingConnections(int count) { m_MaxIncoming = count; }
+    int GetMaximumIncomingConnections() const { return m_MaxIncoming; }
+    void SetIncomingPassword(const std::string& password);
+    bool HasIncomingPassword() const { return !m_IncomingKey.empty(); }
+    // The optional security layer is not available.
+    bool InitializeSecurity() { return false; }
+    void DisableSecurity() {}
+
+    // Starts a connection; it fails (message 15) after attempts × intervalMs without an answer.
+    bool Connect(const std::string& host, uint16_t port, const std::string& password, int attempts = 12,
+                 int intervalMs = 500);
+    void CloseConnection(const SystemAddress& address, bool sendNotification);
+    bool IsConnected(const SystemAddress& address) const;
+    int GetConnectionCount() const;
+    // An unconnected ping; the answer arrives as message 28 from the address.
+    bool Ping(const std::string& host, uint16_t port);
+
+    // To one connection, or with broadcast to all but address (unassigned: all). Priority is ignored.
+    bool Send(const BitStream& stream, PeerReliability reliability, const SystemAddress& address, bool broadcast);
+    bool Send(const uint8_t* bytes, size_t length, PeerReliability reliability, const SystemAddress& address,
+              bool broadcast);
+
+    // Services the socket and returns the next packet, or null.
+    std::unique_ptr<PeerPacket> Receive();
+
+    void RegisterRPC(const std::string& name, RPCHandler handler);
+    // Writes: u8 11, bit timestamp (u64 time), name, u32 payload bit count, payload bits.
+    static void WriteRPCPacket(BitStream& out, const std::string& name, const BitStream& payload, bool timestamp,
+                               uint64_t time);
+    bool RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
+             bool timestamp);
+    // Runs the handler of an RPC packet; returns an error text, empty on success.
+    std::string HandleRPCPacket(const uint8_t* bytes, size_t length, const SystemAddress& sender);
+
+    struct Connection;
+
+private:
+    void Service(int timeoutMs);
+    void HandleEvent(void* event);
+    void HandleInternal(Connection& c, const uint8_t* bytes, size_t length);
+    void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
+    void DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender);
+    static int Intercept(struct _ENetHost* host, struct _ENetEvent* event);
+
+    struct _ENetHost* m_Host = nullptr;
+    uint64_t m_Guid = 0;
+    int m_MaxIncoming = 0;
+    std::vector<uint8_t> m_IncomingKey; // digest of the incoming password, empty without one
+    std::map<void*, std::unique_ptr<Connection>> m_Connections;
+    std::deque<std::unique_ptr<PeerPacket>> m_Queue;
+    std::map<std::string, RPCHandler> m_RPCs;
+};

@@ -1,0 +1,157 @@
+// Two netprobe children, server and client, each with its own home, on 127.0.0.1 with a port the
+// harness picks; the client starts once the server has said it runs. Their stdout lines are
+// compared in order.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildRun.h"
+
+using test_support::ChildRun;
+using test_support::RunChild;
+
+#ifdef VELTO_NETPROBE_PATH
+namespace
+{
+int FreeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Started with its output on a pipe; lines are read as they come.
+struct LiveChild
+{
+    pid_t pid = -1;
+    int fd = -1;
+    std::string output;
+
+    explicit LiveChild(const std::vector<std::string>& args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0)
+        {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> argv;
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        fd = fds[0];
+    }
+    bool WaitFor(const std::string& line)
+    {
+        char buffer[512];
+        while (output.find(line) == std::string::npos)
+        {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            output.append(buffer, static_cast<size_t>(got));
+        }
+        return true;
+    }
+    int Finish()
+    {
+        WaitFor("\x01never");
+        close(fd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+// The expected lines appear in this order (other lines may come between them).
+void ExpectInOrder(const std::string& output, const std::vector<std::string>& expected)
+{
+    std::istringstream lines(output);
+    std::string line;
+    size_t next = 0;
+    while (next < expected.size() && std::getline(lines, line))
+        if (line == expected[next])
+            ++next;
+    EXPECT_EQ(next, expected.size()) << "missing \"" << (next < expected.size() ? expected[next] : "") << "\" in\n"
+                                     << output;
+}
+
+std::vector<std::string> Probe(const char* mode, int port, const std::string& home, int frames,
+                               const std::string& password)
+{
+    std::vector<std::string> args = {VELTO_NETPROBE_PATH, mode, "--port", std::to_string(port), "--home", home,
+                                     "--frames", std::to_string(frames), "--log-level", "2"};
+    if (!password.empty())
+    {
+        args.push_back("--password");
+        args.push_back(password);
+    }
+    return args;
+}
+} // namespace
+
+TEST(NetProbeRun, ClientJoinsAndSeesTheServerShutDown)
+{
+    char home[] = "/tmp/netprobe_XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const int port = FreeLoopbackPort();
+    LiveChild server(Probe("server", port, std::string(home) + "/server", 150, ""));
+    ASSERT_TRUE(server.WaitFor("Running as server. Player ID is 0."));
+    const ChildRun client = RunChild(Probe("client", port, std::string(home) + "/client", 400, ""));
+    EXPECT_EQ(server.Finish(), 0);
+    EXPECT_EQ(client.status, 0);
+    ExpectInOrder(server.output, {"Running as server. Player ID is 0.", "notify OnServerInitialized 0",
+                                  "Network protocol version 1 connected",
+                                  "Allocated 2 batches of size 50 for player 1", "notify OnPlayerConnected 1",
+                                  "server end"});
+    ExpectInOrder(client.output, {"Running as client. No player ID set yet.", "notify OnConnectedToServer",
+                                  "Set player ID to 1",
+                                  "The server has disconnected from the client. Most likely the server has shut down.",
+                                  "notify OnDisconnectedFromServer 19", "client end"});
+    RunChild({"/bin/rm", "-rf", home});
+}
+
+TEST(NetProbeRun, WrongPasswordIsRefusedAndNeverPrinted)
+{
+    char home[] = "/tmp/netprobe_XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const int port = FreeLoopbackPort();
+    LiveChild server(Probe("server", port, std::string(home) + "/server", 100, "Sesame-4471"));
+    ASSERT_TRUE(server.WaitFor("Running as server. Player ID is 0."));
+    const ChildRun client = RunChild(Probe("client", port, std::string(home) + "/client", 60, "Guess-0042"));
+    EXPECT_EQ(server.Finish(), 0);
+    ExpectInOrder(client.output,
+                  {"The remote system is using a password and has refused our connection because we did not set the "
+                   "correct password.",
+                   "notify OnFailedToConnect 23"});
+    EXPECT_EQ(server.output.find("notify OnPlayerConnected"), std::string::npos);
+    for (const std::string* output : std::vector<const std::string*>{&server.output, &client.output})
+    {
+        EXPECT_EQ(output->find("Sesame"), std::string::npos);
+        EXPECT_EQ(output->find("Guess-0042"), std::string::npos);
+    }
+    RunChild({"/bin/rm", "-rf", home});
+}
+#endif

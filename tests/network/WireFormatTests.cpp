@@ -1,0 +1,240 @@
+// The network wire layer: bit-stream layout, compact view ids, packet identifiers, the client-init
+// message read from untrusted bytes, and the text coder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Host/peerkit/BitStream.h"
+#include "Host/peerkit/StringCompressor.h"
+#include "Runtime/network/NetworkMessages.h"
+#include "Runtime/network/NetworkViewID.h"
+
+namespace
+{
+std::string Bits(const BitStream& stream)
+{
+    std::string bits;
+    for (size_t i = 0; i < stream.GetNumberOfBitsUsed(); ++i)
+        bits += (stream.GetData()[i / 8] & (0x80u >> (i % 8))) ? '1' : '0';
+    return bits;
+}
+} // namespace
+
+TEST(BitStreamLayout, TypedValuesAreBigEndianAndRawIsLowByteFirst)
+{
+    BitStream stream;
+    stream.WriteBit(true);
+    stream.WriteU16(0x0102);
+    stream.WriteRaw(0x2ABC, 14); // low byte 0xBC whole, then the low 6 bits of 0x2A
+    EXPECT_EQ(Bits(stream), "1" "0000000100000010" "10111100" "101010");
+
+    BitStream be;
+    be.WriteI32(-2);
+    be.WriteF32(1.0f);
+    const uint8_t expected[] = {0xFF, 0xFF, 0xFF, 0xFE, 0x3F, 0x80, 0x00, 0x00};
+    ASSERT_EQ(be.GetNumberOfBytesUsed(), sizeof expected);
+    EXPECT_EQ(std::memcmp(be.GetData(), expected, sizeof expected), 0);
+
+    bool bit = false;
+    uint16_t u16 = 0;
+    uint32_t raw = 0;
+    ASSERT_TRUE(stream.ReadBit(bit) && stream.ReadU16(u16) && stream.ReadRaw(raw, 14));
+    EXPECT_TRUE(bit);
+    EXPECT_EQ(u16, 0x0102);
+    EXPECT_EQ(raw, 0x2ABCu);
+}
+
+TEST(BitStreamLayout, ReadsPastTheEndFailAndKeepThePosition)
+{
+    const uint8_t bytes[] = {0xAB, 0xCD, 0xEF};
+    BitStream stream(bytes, sizeof bytes);
+    uint32_t value = 7;
+    EXPECT_FALSE(stream.ReadU32(value));
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(stream.GetReadOffset(), 0u);
+    uint8_t out[4];
+    EXPECT_FALSE(stream.ReadBytes(out, 4));
+    EXPECT_FALSE(stream.IgnoreBits(25));
+    uint16_t u16 = 0;
+    EXPECT_TRUE(stream.ReadU16(u16));
+    EXPECT_EQ(u16, 0xABCD);
+}
+
+TEST(CompactViewID, WrittenBitsAndSizes)
+{
+    struct Case
+    {
+        NetworkViewID id;
+        const char* bits;
+    };
+    const Case cases[] = {
+        {NetworkViewID::Scene(15, 1023), "00" "1111" "11111111" "11"},
+        {NetworkViewID::Scene(15, 1024), "100" "00001111" "0000000" "00000000" "000100"},
+        {NetworkViewID::Scene(16, 5), "100" "00010000" "0000000" "00000101" "000000"},
+        {NetworkViewID::Allocated(16383), "01" "11111111" "111111"},
+        {NetworkViewID::Allocated(16384), "101" "00000000" "01000000" "00000000" "00000"},
+        {NetworkViewID::Allocated(1), "01" "00000001" "000000"},
+    };
+    for (const Case& c : cases)
+    {
+        BitStream stream;
+        ASSERT_TRUE(WriteViewID(stream, c.id));
+        EXPECT_EQ(Bits(stream), c.bits) << c.id.id;
+        NetworkViewID back;
+        EXPECT_TRUE(ReadViewID(stream, back));
+        EXPECT_EQ(back, c.id) << c.id.id;
+    }
+}
+
+TEST(CompactViewID, IdsWithoutACompactFormAreRefused)
+{
+    const NetworkViewID refused[] = {NetworkViewID::Allocated(kMaxAllocatedViewID + 1),
+                                     NetworkViewID::Scene(0, kMaxSceneViewID + 1),
+                                     NetworkViewID::Scene(kMaxSceneViewPrefix + 1, 1)};
+    for (const NetworkViewID& id : refused)
+    {
+        BitStream stream;
+        EXPECT_FALSE(IsEncodableViewID(id));
+        EXPECT_FALSE(WriteViewID(stream, id));
+        EXPECT_EQ(stream.GetNumberOfBitsUsed(), 0u);
+    }
+    EXPECT_TRUE(IsEncodableViewID(NetworkViewID::Allocated(kMaxAllocatedViewID)));
+    EXPECT_TRUE(IsEncodableViewID(NetworkViewID::Scene(kMaxSceneViewPrefix, kMaxSceneViewID)));
+}
+
+TEST(CompactViewID, ShortAndWideReads)
+{
+    // 15 bits: too short for any form.
+    BitStream shortStream;
+    shortStream.WriteBits(0b010000000000001, 15);
+    NetworkViewID id = NetworkViewID::Allocated(9);
+    EXPECT_FALSE(ReadViewID(shortStream, id));
+    EXPECT_EQ(id, NetworkViewID::Unassigned());
+
+    // A 32-bit announcement with only 16 bits in the stream.
+    BitStream cut;
+    cut.WriteBits(0b1010000000000000, 16);
+    EXPECT_FALSE(ReadViewID(cut, id));
+    EXPECT_EQ(id, NetworkViewID::Unassigned());
+
+    // The 64-bit form reads as id 0 of the announced type and consumes its 64 bits.
+    BitStream wide;
+    wide.WriteBits(0b111, 3);
+    wide.WriteBits(~0ull, 61);
+    wide.WriteU8(0x5A);
+    ASSERT_TRUE(ReadViewID(wide, id));
+    EXPECT_EQ(id, NetworkViewID::Allocated(0));
+    uint8_t after = 0;
+    EXPECT_TRUE(wide.ReadU8(after));
+    EXPECT_EQ(after, 0x5A);
+}
+
+TEST(NetworkPacket, IdentifierFollowsATimestamp)
+{
+    const uint8_t stamped[] = {27, 0, 0, 0, 0, 0, 0, 1, 2, 127, 0x40};
+    const uint8_t onlyStamp[] = {27, 0, 0, 0, 0, 0, 0, 1, 2};
+    const uint8_t plain[] = {131, 0, 0, 0, 1};
+    EXPECT_EQ(PacketIdentifier(stamped, sizeof stamped), 127);
+    EXPECT_EQ(PacketIdentifier(stamped, 10), 127);
+    EXPECT_EQ(PacketIdentifier(onlyStamp, sizeof onlyStamp), 27);
+    EXPECT_EQ(PacketIdentifier(plain, sizeof plain), 131);
+    EXPECT_EQ(PacketIdentifier(plain, 0), -1);
+}
+
+TEST(ClientInit, BatchCountsAndRoundTrip)
+{
+    EXPECT_EQ(ClientInitBatchCount(100, 50), 2u);
+    EXPECT_EQ(ClientInitBatchCount(101, 50), 3u);
+    EXPECT_EQ(ClientInitBatchCount(0, 50), 1u);
+
+    ClientInitMessage sent;
+    sent.clientPlayer = 1;
+    sent.batchSize = 50;
+    sent.batches = {1, 2};
+    BitStream stream;
+    WriteClientInit(stream, sent);
+    EXPECT_EQ(stream.GetNumberOfBytesUsed(), 1u + 5 * 4 + 2 * 4);
+    uint8_t id = 0;
+    ASSERT_TRUE(stream.ReadU8(id));
+    EXPECT_EQ(id, kNetMsgClientInit);
+    ClientInitMessage read;
+    ASSERT_TRUE(ReadClientInit(stream, read));
+    EXPECT_EQ(read.clientPlayer, 1);
+    EXPECT_EQ(read.batchSize, 50u);
+    EXPECT_EQ(read.batches, sent.batches);
+}
+
+TEST(ClientInit, HostileCountsAreRefusedBeforeAllocating)
+{
+    struct Case
+    {
+        uint32_t batchSize;
+        uint32_t count;
+        int batchesPresent;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {50, 2, 2, true},
+        {0, 2, 2, false},                 // batch size 0 would divide by zero later
+        {50, 0xFFFFFFFFu, 2, false},      // a count far beyond the bytes sent
+        {50, 3, 2, false},                // one batch short
+    };
+    for (const Case& c : cases)
+    {
+        BitStream stream;
+        stream.WriteI32(1);
+        stream.WriteI32(0);
+        stream.WriteI32(1);
+        stream.WriteU32(c.batchSize);
+        stream.WriteU32(c.count);
+        for (int i = 0; i < c.batchesPresent; ++i)
+            stream.WriteU32(static_cast<uint32_t>(i));
+        ClientInitMessage read;
+        EXPECT_EQ(ReadClientInit(stream, read), c.accepted) << c.batchSize << " " << c.count;
+        if (!c.accepted)
+        {
+            EXPECT_TRUE(read.batches.empty());
+        }
+    }
+}
+
+TEST(StringCoder, RoundTripsAndRejectsDamagedInput)
+{
+    std::string all;
+    for (int c = 0; c < 256; ++c)
+        all += static_cast<char>(c);
+    const std::string texts[] = {"", "__RPCNetworkInstantiate", "Hello, World! 123", all};
+    for (const std::string& text : texts)
+    {
+        BitStream stream;
+        EncodeString(text, kStringCompressorMaxCharacters, stream);
+        stream.WriteU8(0x77);
+        std::string back = "x";
+        ASSERT_TRUE(DecodeString(back, kStringCompressorMaxCharacters, stream));
+        EXPECT_EQ(back, text);
+        uint8_t tail = 0;
+        EXPECT_TRUE(stream.ReadU8(tail));
+        EXPECT_EQ(tail, 0x77);
+    }
+    // Lower-case text is shorter than its bytes.
+    BitStream words;
+    EncodeString("the rain in spain", kStringCompressorMaxCharacters, words);
+    EXPECT_LT(words.GetNumberOfBitsUsed(), 48u + 17 * 8);
+
+    // Cut short, over the limit, or announcing more characters than the bits hold.
+    BitStream cut;
+    EncodeString("a longer text here", kStringCompressorMaxCharacters, cut);
+    BitStream truncated(cut.GetData(), cut.GetNumberOfBytesUsed() - 2);
+    std::string out = "x";
+    EXPECT_FALSE(DecodeString(out, kStringCompressorMaxCharacters, truncated));
+    EXPECT_EQ(out, "");
+    BitStream limited(cut.GetData(), cut.GetNumberOfBytesUsed());
+    EXPECT_FALSE(DecodeString(out, 4, limited));
+    BitStream lying;
+    lying.WriteU16(4000);
+    lying.WriteU32(8);
+    lying.WriteU8(0);
+    EXPECT_FALSE(DecodeString(out, kStringCompressorMaxCharacters, lying));
+    EXPECT_EQ(lying.GetNumberOfUnreadBits(), 0u);
+}
