@@ -1,13 +1,15 @@
-// netprobe server|client --port P --home DIR --frames N [--password TEXT] [--log-level L]
+// netprobe server|client --port P --home DIR --frames N [--password-file FILE] [--log-level L]
 // Runs one network session for N frames of 10 ms, pumping it each frame, and prints every
 // notification as "notify NAME [ARG]". The server disconnects after its last frame; the client
-// connects to 127.0.0.1:P. The password is never printed.
+// connects to 127.0.0.1:P. The password is the first line of FILE (kept off the command line, which
+// other users can read); it is never printed.
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -17,7 +19,7 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: netprobe server|client --port P --home DIR --frames N [--password TEXT] "
+    std::fprintf(stderr, "usage: netprobe server|client --port P --home DIR --frames N [--password-file FILE] "
                          "[--log-level 0|1|2]\n");
     return 2;
 }
@@ -29,6 +31,17 @@ bool ParseInt(const char* text, int low, int high, int& out)
     if (end == text || *end != '\0' || value < low || value > high)
         return false;
     out = static_cast<int>(value);
+    return true;
+}
+bool ReadFirstLine(const char* path, std::string& out)
+{
+    std::ifstream file(path);
+    if (!file)
+    {
+        std::fprintf(stderr, "netprobe: cannot read the password file %s\n", path);
+        return false;
+    }
+    std::getline(file, out);
     return true;
 }
 } // namespace
@@ -52,7 +65,7 @@ int main(int argc, char** argv)
             : option == "--frames" ? !ParseInt(value, 1, 1000000, frames)
             : option == "--log-level" ? !ParseInt(value, 0, 2, level)
             : option == "--home" ? (home = value).empty()
-            : option == "--password" ? (password = value, false)
+            : option == "--password-file" ? !ReadFirstLine(value, password)
             : true)
         {
             std::fprintf(stderr, "netprobe: bad option %s\n", option.c_str());

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,8 +106,10 @@ std::vector<std::string> Probe(const char* mode, int port, const std::string& ho
                                      "--frames", std::to_string(frames), "--log-level", "2"};
     if (!password.empty())
     {
-        args.push_back("--password");
-        args.push_back(password);
+        const std::string file = home + ".password";
+        std::ofstream(file) << password << "\n";
+        args.push_back("--password-file");
+        args.push_back(file);
     }
     return args;
 }
