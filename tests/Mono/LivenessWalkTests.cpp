@@ -142,7 +142,8 @@ TEST_F(LivenessWalkTest, WalksFromEngineCodeRunInTheGCUnsafeState)
 
     static std::vector<bool> s_Unsafe;
     s_Unsafe.clear();
-    const LivenessCallback record = [](const uintptr_t*, size_t, void*) { s_Unsafe.push_back(InGCUnsafeState()); };
+    const LivenessCallback record = [](const uintptr_t*, size_t, void*)
+    { s_Unsafe.push_back(InGCUnsafeState()); };
     LivenessState* statics = LivenessCalculationBegin(m_EngineObject, 0, record, nullptr);
     LivenessCalculationFromStatics(statics);
     LivenessCalculationEnd(statics);
