@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/threads/Mutex.h"
 #include "Runtime/serialize/UnusedAssets.h"
 
@@ -286,8 +287,15 @@ void LivenessCalculationFromRoot(MonoObject* root, LivenessState* state)
     state->firstUnreported = state->visitedOrder.size();
     state->workStack.clear();
     state->workStack.push_back(root);
-    state->Drain();
-    state->Flush();
+    // The walk loads classes and their vtables, which takes the runtime's own locks: from the
+    // GC-safe state a contended lock aborts the process.
+    RunInGCUnsafeState(
+        [](void* walked)
+        {
+            static_cast<LivenessState*>(walked)->Drain();
+            static_cast<LivenessState*>(walked)->Flush();
+        },
+        state);
 }
 
 void LivenessCalculationFromGCHandle(uint32_t gcHandle, LivenessState* state)
@@ -397,10 +405,17 @@ void LivenessCalculationFromStatics(LivenessState* state)
     state->firstUnreported = state->visitedOrder.size();
     state->workStack.clear();
     StaticsWalk walk = {state, mono_domain_get(), mono_get_corlib()};
-    if (walk.domain != nullptr)
-        mono_assembly_foreach(reinterpret_cast<MonoFunc>(&ScanStaticsOfAssembly), &walk);
-    state->Drain();
-    state->Flush();
+    // In the GC-unsafe state for the reason of LivenessCalculationFromRoot.
+    RunInGCUnsafeState(
+        [](void* walkPointer)
+        {
+            StaticsWalk& statics = *static_cast<StaticsWalk*>(walkPointer);
+            if (statics.domain != nullptr)
+                mono_assembly_foreach(reinterpret_cast<MonoFunc>(&ScanStaticsOfAssembly), &statics);
+            statics.state->Drain();
+            statics.state->Flush();
+        },
+        &walk);
 }
 
 void LivenessCalculationEnd(LivenessState* state)

@@ -9,8 +9,9 @@
 //
 // The world is not stopped: the embedding API has no call for it. The walk runs on the main
 // thread at points where no other thread runs script code (the loading thread waits for the
-// main thread's integration), and the collector here never moves objects. The callback must not
-// run script code or allocate managed memory.
+// main thread's integration), and the collector here never moves objects. The walk switches to
+// the runtime's GC-unsafe state itself, so engine code may start it; its callback runs in that
+// state and must not run script code, allocate managed memory or block.
 #include <cstddef>
 #include <cstdint>
 

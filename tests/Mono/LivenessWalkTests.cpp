@@ -1,6 +1,7 @@
 // The managed-heap liveness walk over the test runtime's heap: static roots (an array of structs
 // holding engine objects), a cycle back to the root, native-reference classes, a walk far beyond
-// its first capacity; and shader property ids from script strings.
+// its first capacity; walks from engine code run in the runtime's GC-unsafe state; and shader
+// property ids from script strings.
 #include <gtest/gtest.h>
 
 #include <mono/metadata/object.h>
@@ -19,8 +20,20 @@
 #include "bindings/PrimitiveBindings.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
+extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
+extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+
 namespace
 {
+// Entering the GC-unsafe state from inside it changes nothing and hands back no cookie.
+__attribute__((noinline, no_sanitize("address"))) bool InGCUnsafeState()
+{
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+    return cookie == nullptr;
+}
+
 MonoClass* ScriptClass(const char* name)
 {
     return mono_test::GetLoadedMonoManager().FindClassInImages("LivenessScripts", name);
@@ -113,6 +126,34 @@ TEST_F(LivenessWalkTest, CycleBackToTheRootReportsEveryObjectOnce)
     EXPECT_EQ(CountOf(reported, asset), 1u);
     std::sort(reported.begin(), reported.end());
     EXPECT_EQ(std::adjacent_find(reported.begin(), reported.end()), reported.end());
+}
+
+// Level loads walk from engine code, which runs GC-safe; the walk loads classes and takes the
+// runtime's locks, and a contended one aborts the process unless the walk left that state.
+TEST_F(LivenessWalkTest, WalksFromEngineCodeRunInTheGCUnsafeState)
+{
+    ASSERT_FALSE(InGCUnsafeState());
+    MonoObject* asset = NewAssetWrapper();
+    void* slots[] = {asset, asset};
+    CallStaticMethod(ScriptClass("Statics"), "SetSlots", slots);
+    void* ringArguments[] = {asset};
+    MonoObject* root = CallStaticMethod(ScriptClass("Statics"), "MakeRing", ringArguments);
+    ASSERT_NE(root, nullptr);
+
+    static std::vector<bool> s_Unsafe;
+    s_Unsafe.clear();
+    const LivenessCallback record = [](const uintptr_t*, size_t, void*)
+    { s_Unsafe.push_back(InGCUnsafeState()); };
+    LivenessState* statics = LivenessCalculationBegin(m_EngineObject, 0, record, nullptr);
+    LivenessCalculationFromStatics(statics);
+    LivenessCalculationEnd(statics);
+    EXPECT_FALSE(InGCUnsafeState());
+    LivenessState* fromRoot = LivenessCalculationBegin(m_EngineObject, 0, record, nullptr);
+    LivenessCalculationFromRoot(root, fromRoot);
+    LivenessCalculationEnd(fromRoot);
+    EXPECT_FALSE(InGCUnsafeState());
+    // Each walk reports the asset, in one batch.
+    EXPECT_EQ(s_Unsafe, std::vector<bool>({true, true}));
 }
 
 TEST_F(LivenessWalkTest, NativeReferenceClassesAreReportedTagged)

@@ -16,11 +16,18 @@ namespace
 class GameCenterPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Prepare("GameCenterScene"); }
+
+    void Prepare(const std::string& scene)
     {
         MakeSandbox("services-run", "Library");
-        BuildBundle(VELTO_SERVICES_CONTENT_DIR "/GameCenterScene", VELTO_ENGINE_DLL,
+        BuildBundle(VELTO_SERVICES_CONTENT_DIR "/" + scene, VELTO_ENGINE_DLL,
                     {VELTO_RESTKIT_DLL, VELTO_PLUGINS_DLL, VELTO_SERVICES_SCENES_DLL});
+        WriteGameCenterState();
+    }
+
+    void WriteGameCenterState() const
+    {
         std::ofstream(Home() + "/Library/GameCenter.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                "<key>localPlayer</key><dict><key>playerID</key><string>G:7</string>"
@@ -33,6 +40,13 @@ protected:
                "<key>date</key><integer>86400</integer></dict></array></dict></array>"
                "</dict></plist>\n";
     }
+};
+
+// The same calls with the level load after them.
+class GameCenterLateLoadRun : public GameCenterPlayerRun
+{
+protected:
+    void SetUp() override { Prepare("GameCenterLateLoadScene"); }
 };
 } // namespace
 
@@ -71,5 +85,23 @@ TEST_F(GameCenterPlayerRun, TheScriptSideCallsTheNativesAndHearsTheirCallbacks)
                                                     "for function gameCenterDisabled!\n"))
         << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+}
+
+// The level load's unused-asset collection walks the script heap from engine code; a walk that
+// takes the runtime's locks in the wrong thread state aborted now and then when one was
+// contended, so the run goes a few times.
+TEST_F(GameCenterLateLoadRun, LoadingTheLevelAfterTheGameCenterCallsFinishesTheRun)
+{
+    const std::vector<std::string> expected = {
+        "signed in G:7",     "leaderboards 1",          "scores 2",
+        "photo texture 4x4", "loading the level again", "after load 1 manager",
+    };
+    for (int run = 0; run < 5; ++run)
+    {
+        WriteGameCenterState();
+        const ChildRun player = RunPlayer({"-batchmode", "--frames", "120"});
+        ASSERT_EQ(0, player.status) << "run " << run << "\n" << player.output;
+        ASSERT_EQ(expected, LinesWith(player.output, "gc: ")) << "run " << run << "\n" << player.output;
+    }
 }
 #endif
