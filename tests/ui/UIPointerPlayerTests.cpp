@@ -97,7 +97,7 @@ TEST_F(UIPointerPlayerRun, CanvasRaycasterTestsViewportFacingDepthAndBlockers)
         "blocker at 5:",
         "overlay with the blocker: Top@0 d=0 Wide@1 d=0",
         "blocker at 15: Sheet@0 d=10",
-        // The physics query does not sort: the nearer blocker hides the canvas wherever it is listed.
+        // The nearer of two blockers hides the canvas, whatever order the physics query lists them in.
         "blockers at 15 and 5:"};
     EXPECT_EQ(expected, lines) << run.output;
 }
