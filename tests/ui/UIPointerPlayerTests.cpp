@@ -23,6 +23,8 @@ protected:
     // The scene with the builder's mode set as given.
     void Build(int mode)
     {
+        if (!m_Folder.empty())
+            ASSERT_EQ(0, system(("rm -rf '" + m_Folder + "'").c_str()));
         MakeSandbox("ui-pointer");
         std::ifstream in(VELTO_UI_TEST_CONTENT_DIR "/UIPointerScene/mainData.records");
         std::stringstream text;
@@ -76,6 +78,32 @@ TEST_F(UIPointerPlayerRun, TouchesPressDragAndLeaveCanvasButtons)
         "17 B enter", "17 A drag", "19 A up", "19 B drop", "19 A end-drag", "19 B exit"};
     EXPECT_EQ(expected, Run());
 }
+// At 0.05 s a frame: presses on A 0.25 s apart count as a double click for the mouse, 0.35 s apart
+// start again; every touch starts from a new record, so taps always count 1.
+TEST_F(UIPointerPlayerRun, PressesWithinThreeTenthsOfASecondCountAsMultiClicksForTheMouseOnly)
+{
+    const std::string script = "3 down 0 50 20\n4 up 0 50 20\n"
+                               "6 down 0 25 75\n7 up 0 25 75\n11 down 0 25 75\n12 up 0 25 75\n"
+                               "18 down 0 25 75\n19 up 0 25 75\n";
+    const std::vector<std::string> counts[] = {{"A click 1", "A click 2", "A click 1"},
+                                               {"A click 1", "A click 1", "A click 1"}};
+    for (int mode = 0; mode < 2; ++mode)
+    {
+        SCOPED_TRACE(mode == 0 ? "mouse" : "touch");
+        Build(mode);
+        const ChildRun run = RunPlayer({"-batchmode", "--frames", "24", "--fixed-dt", "0.05", "--screen",
+                                        "100x100@1", "--input", WriteInput(script)});
+        ASSERT_EQ(0, run.status) << run.output;
+        std::vector<std::string> clicks;
+        for (const std::string& line : LinesWith(run.output, "ui-ptr: "))
+        {
+            if (line.find(" click ") != std::string::npos)
+                clicks.push_back(line.substr(line.find(' ') + 1));
+        }
+        EXPECT_EQ(counts[mode], clicks) << run.output;
+    }
+}
+
 // Each case prints the hits one raycaster appends: name, order index and distance.
 TEST_F(UIPointerPlayerRun, CanvasRaycasterTestsViewportFacingDepthAndBlockers)
 {

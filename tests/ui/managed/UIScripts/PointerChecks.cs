@@ -100,6 +100,14 @@ namespace UIScripts
             table.Bool("drag below the threshold waits",
                        PointerInputSource.DragStarts(Vector2.zero, new Vector2(3F, 3.9F), 5F, true), false);
 
+            MouseAndAxesSource mouse = centerObject.AddComponentOfType<MouseAndAxesSource>();
+            table.Bool("the mouse source is off on this device by default", mouse.IsSupported(), false);
+            mouse.allowOnMobile = true;
+            table.Bool("and on once allowed", mouse.IsSupported(), true);
+            TouchSource touch = centerObject.AddComponentOfType<TouchSource>();
+            table.Bool("touch is supported without allowOnStandalone", touch.IsSupported() && !touch.allowOnStandalone, true);
+            table.Bool("no record for a key: not over an object", touch.IsPointerOverObject(-1), false);
+
             Object.DestroyImmediate(root);
             Object.DestroyImmediate(other);
             Object.DestroyImmediate(centerObject);
