@@ -24,7 +24,9 @@ protected:
     void Build(int mode)
     {
         if (!m_Folder.empty())
+        {
             ASSERT_EQ(0, system(("rm -rf '" + m_Folder + "'").c_str()));
+        }
         MakeSandbox("ui-pointer");
         std::ifstream in(VELTO_UI_TEST_CONTENT_DIR "/UIPointerScene/mainData.records");
         std::stringstream text;
@@ -108,7 +110,7 @@ TEST_F(UIPointerPlayerRun, PressesWithinThreeTenthsOfASecondCountAsMultiClicksFo
 TEST_F(UIPointerPlayerRun, CanvasRaycasterTestsViewportFacingDepthAndBlockers)
 {
     Build(2);
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "12", "--screen", "100x100@1"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "14", "--screen", "100x100@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-ray: ");
@@ -126,7 +128,10 @@ TEST_F(UIPointerPlayerRun, CanvasRaycasterTestsViewportFacingDepthAndBlockers)
         "overlay with the blocker: Top@0 d=0 Wide@1 d=0",
         "blocker at 15: Sheet@0 d=10",
         // The nearer of two blockers hides the canvas, whatever order the physics query lists them in.
-        "blockers at 15 and 5:"};
+        "blockers at 15 and 5:",
+        // From the near plane at 0.3 to the faces of the 0.1 thick boxes, nearest first.
+        "colliders: NearBlocker@0 d=4.65 FarBlocker@1 d=14.65",
+        "colliders, the near one culled: FarBlocker@0 d=14.65"};
     EXPECT_EQ(expected, lines) << run.output;
 }
 }  // namespace

@@ -101,6 +101,7 @@ namespace UIPointerDemo
         private Camera m_Camera;
         private GameObject m_Near;
         private GameObject m_Far;
+        private ColliderRaycaster m_Colliders;
         private int m_Frame;
 
         private static RectTransform Centered(string name, Transform parent, float x, float y, float w, float h)
@@ -128,6 +129,7 @@ namespace UIPointerDemo
         private void Start()
         {
             m_Camera = GameObject.Find("Camera").GetComponent<Camera>();
+            m_Colliders = m_Camera.gameObject.AddComponentOfType<ColliderRaycaster>();
 
             GameObject overlayObject = new GameObject("Overlay", typeof(RectTransform));
             overlayObject.AddComponentOfType<Canvas>().renderMode = RenderMode.ScreenSpaceOverlay;
@@ -157,7 +159,7 @@ namespace UIPointerDemo
             m_Far.SetActive(false);
         }
 
-        private static void Say(string label, CanvasRaycaster raycaster, float x, float y, int prior)
+        private static void Say(string label, PointerRaycaster raycaster, float x, float y, int prior)
         {
             PointerEventData data = new PointerEventData(null);
             data.screenPosition = new Vector2(x, y);
@@ -206,6 +208,14 @@ namespace UIPointerDemo
             else if (m_Frame == 9)
             {
                 Say("blockers at 15 and 5", m_World, 50F, 50F, 0);
+                Say("colliders", m_Colliders, 50F, 50F, 0);
+                // Culled by the camera: never hit, though the raycaster's own layers take it.
+                m_Near.layer = 8;
+                m_Camera.cullingMask = ~(1 << 8);
+            }
+            else if (m_Frame == 11)
+            {
+                Say("colliders, the near one culled", m_Colliders, 50F, 50F, 0);
             }
         }
     }
