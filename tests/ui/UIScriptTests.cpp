@@ -37,6 +37,7 @@ TEST_P(UIScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
                          ::testing::Values("Pools", "Assign", "ColorBlock", "CanvasBehaviour", "EventData",
                                            "Dispatch", "NestedHierarchySends", "Sources", "HitOrder",
+                                           "Directions", "Hover", "ColliderRaycasts",
                                            "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
                                            "VertexEffects"),
                          [](const ::testing::TestParamInfo<const char*>& info)

@@ -24,6 +24,9 @@ namespace UIScripts
                 case "Sources": CenterChecks.Sources(table); break;
                 case "Selection": CenterChecks.Selection(table); break;
                 case "HitOrder": CenterChecks.HitOrder(table); break;
+                case "Directions": PointerChecks.Directions(table); break;
+                case "Hover": PointerChecks.Hover(table); break;
+                case "ColliderRaycasts": PointerChecks.ColliderRaycasts(table); break;
                 case "Callbacks": CallbackTableChecks.Rows(table); break;
                 case "CallbackRowsRefused": CallbackTableChecks.Refused(table); break;
                 case "RebuildQueue": RebuildChecks.Stages(table); break;
