@@ -1,0 +1,167 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using ScriptChecks;
+using VeltoEngine;
+
+namespace ServicesChecks
+{
+    // The iCloud binding's defaults off the device, the manager's events and the document store.
+    public static class CloudChecks
+    {
+        private static string Shown(object value)
+        {
+            return value == null ? "null" : "'" + value + "'";
+        }
+
+        public static void Elsewhere(CheckTable table)
+        {
+            table.Bool("not the iPhone player", Application.platform != RuntimePlatform.IPhonePlayer, true);
+            IList<object> keys = iCloudBinding.AllKeys();
+            table.Bool("keys not null", keys != null, true);
+            table.Int("keys empty", keys.Count, 0);
+            table.Bool("a new list each call", !ReferenceEquals(keys, iCloudBinding.AllKeys()), true);
+            IDictionary<string, object> map = iCloudBinding.DictionaryForKey("d");
+            table.Bool("map not null", map != null, true);
+            table.Int("map empty", map.Count, 0);
+            table.Bool("a new map each call", !ReferenceEquals(map, iCloudBinding.DictionaryForKey("d")), true);
+            table.Equal("string is empty", Shown(iCloudBinding.StringForKey("k")), "''");
+            table.Equal("token is empty", Shown(iCloudBinding.UbiquityIdentityToken()), "''");
+            table.Equal("folder is empty", Shown(iCloudBinding.DocumentsDirectory()), "''");
+            table.Int("int", iCloudBinding.IntForKey("k"), 0);
+            table.Same("double", iCloudBinding.DoubleForKey("k"), 0f);
+            table.Bool("store unavailable", iCloudBinding.DocumentStoreAvailable(), false);
+            table.Bool("add file", iCloudBinding.AddFile("a"), false);
+            table.Bool("cloud prefs flag", CloudPrefs.documentStoreAvailable, false);
+        }
+
+        public static void Events(CheckTable table)
+        {
+            List<iCloudDocument> documents = null;
+            IList<object> changed = null;
+            int identity = 0, entitlements = 0;
+            Action<List<iCloudDocument>> onDocuments = d => documents = d;
+            Action<IList<object>> onChanged = k => changed = k;
+            Action onIdentity = () => ++identity;
+            Action onEntitlements = () => ++entitlements;
+            iCloudManager.onDocumentStoreUpdated += onDocuments;
+            iCloudManager.onKeyValueStoreDidChange += onChanged;
+            iCloudManager.onUbiquityIdentityDidChange += onIdentity;
+            iCloudManager.onEntitlementsMissing += onEntitlements;
+            try
+            {
+                iCloudManager manager = (iCloudManager)FindReceiver();
+                table.Equal("receiver object", manager == null ? "missing" : manager.gameObject.name, "iCloudManager");
+                manager.documentStoreUpdated("[]");
+                table.Int("empty document list", documents == null ? -1 : documents.Count, 0);
+                manager.documentStoreUpdated("[{\"filename\":\"a\",\"isDownloaded\":true}]");
+                table.Int("one document", documents.Count, 1);
+                table.Equal("filename", documents[0].filename, "a");
+                table.Bool("downloaded", documents[0].isDownloaded, true);
+                table.Equal("missing date is the zero date-time", documents[0].contentChangedDate, new DateTime());
+                manager.documentStoreUpdated("[{\"filename\":\"b\",\"isDownloaded\":\" FALSE \",\"contentChangedDate\":86400.5}]");
+                table.Bool("bool word in any case", documents[0].isDownloaded, false);
+                table.Equal("date", documents[0].contentChangedDate,
+                            new DateTime(1970, 1, 2, 0, 0, 0, 500, DateTimeKind.Utc));
+                manager.keyValueStoreDidChange("[\"k\"]");
+                table.Equal("changed keys", changed == null ? "null" : changed.Count + ":" + changed[0], "1:k");
+                manager.keyValueStoreDidChange("{}");
+                table.Bool("not a list gives null", changed == null, true);
+                manager.ubiquityIdentityDidChange("whatever");
+                manager.entitlementsMissing("");
+                table.Int("identity", identity, 1);
+                table.Int("entitlements", entitlements, 1);
+            }
+            finally
+            {
+                iCloudManager.onDocumentStoreUpdated -= onDocuments;
+                iCloudManager.onKeyValueStoreDidChange -= onChanged;
+                iCloudManager.onUbiquityIdentityDidChange -= onIdentity;
+                iCloudManager.onEntitlementsMissing -= onEntitlements;
+            }
+        }
+
+        // Subscribing has run the class's static initialiser, which creates the receiver.
+        private static object FindReceiver()
+        {
+            return VeltoEngine.Object.FindObjectOfType(typeof(iCloudManager));
+        }
+
+        private static string Raised(Func<object> action)
+        {
+            try
+            {
+                return Shown(action());
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+
+        // Off the device the store is the persistent data folder.
+        public static void Documents(CheckTable table)
+        {
+            string folder = Application.persistentDataPath;
+            table.Equal("local folder", DocumentStore.folder.directory, folder);
+            table.Bool("write", DocumentStore.writeText("save.txt", "one"), true);
+            table.Bool("overwrite", DocumentStore.writeText("save.txt", "two"), true);
+            table.Equal("read", DocumentStore.readText("save.txt"), "two");
+            table.Bool("bytes", DocumentStore.writeBytes("b.bin", new byte[] { 1, 2 }), true);
+            table.Equal("read bytes", BitConverter.ToString(DocumentStore.readBytes("b.bin")), "01-02");
+            table.Equal("missing reads null", Shown(DocumentStore.readText("none")), "null");
+            List<string> files = new List<string>(DocumentStore.listFiles());
+            table.Bool("full paths", files.Contains(Path.Combine(folder, "save.txt")), true);
+            table.Bool("no temporary file", files.Exists(f => f.EndsWith(".velto-partial")), false);
+            table.Bool("exists", DocumentStore.exists("save.txt"), true);
+            table.Bool("delete", DocumentStore.delete("save.txt"), true);
+            table.Bool("gone", DocumentStore.exists("save.txt"), false);
+            DocumentStore.delete("b.bin");
+
+            // Names from scripts or from other devices never leave the folder.
+            File.WriteAllText(Path.Combine(folder, "..", "outside.txt"), "keep");
+            string[] badNames = { "../outside.txt", "..", ".", "", null, "a/b", "a\\b", "/etc/passwd", "x.velto-partial" };
+            foreach (string name in badNames)
+            {
+                string shown = Shown(name);
+                string[] log = LogRecorder.During(() => DocumentStore.writeText(name, "bad"));
+                table.Bool("write refused " + shown, DocumentStore.writeText(name, "bad"), false);
+                table.Bool("logged " + shown, log.Length == 1 && log[0].StartsWith("Error:") && log[0].Contains(folder), true);
+                table.Bool("delete refused " + shown, DocumentStore.delete(name), false);
+                table.Equal("read refused " + shown, Raised(() => DocumentStore.readText(name)), "null");
+                table.Bool("bytes refused " + shown, DocumentStore.writeBytes(name, new byte[1]), false);
+            }
+            table.Equal("outside untouched", File.ReadAllText(Path.Combine(folder, "..", "outside.txt")), "keep");
+            File.Delete(Path.Combine(folder, "..", "outside.txt"));
+
+            // A write that cannot happen reaches the caller, logged with the path, and keeps the old file.
+            DocumentStore.writeText("kept.txt", "old");
+            string blocker = Path.Combine(folder, "kept.txt.velto-partial");
+            Directory.CreateDirectory(blocker);
+            string[] failLog = null;
+            string raised = "nothing";
+            failLog = LogRecorder.During(() =>
+            {
+                try
+                {
+                    DocumentStore.writeText("kept.txt", "new");
+                }
+                catch (Exception e)
+                {
+                    raised = e.GetType().Name;
+                }
+            });
+            Directory.Delete(blocker);
+            table.Bool("failed write raises", raised != "nothing", true);
+            table.Bool("failure logged with the path",
+                       failLog.Length == 1 && failLog[0].Contains(Path.Combine(folder, "kept.txt")), true);
+            table.Equal("old content kept", DocumentStore.readText("kept.txt"), "old");
+            DocumentStore.delete("kept.txt");
+
+            // An interrupted write's temporary file is removed when a folder is opened.
+            File.WriteAllText(Path.Combine(folder, "p.txt.velto-partial"), "half");
+            new LocalDocumentFolder(folder);
+            table.Bool("leftover removed", File.Exists(Path.Combine(folder, "p.txt.velto-partial")), false);
+        }
+    }
+}
