@@ -118,21 +118,28 @@ namespace ServicesChecks
             table.Bool("gone", DocumentStore.exists("save.txt"), false);
             DocumentStore.delete("b.bin");
 
-            // Names from scripts or from other devices never leave the folder.
-            File.WriteAllText(Path.Combine(folder, "..", "outside.txt"), "keep");
+            // Names from scripts or from other devices never leave the folder: a folder one level
+            // down, with a file beside it that the names below would reach.
+            string inner = Path.Combine(folder, "docs");
+            Directory.CreateDirectory(inner);
+            LocalDocumentFolder docs = new LocalDocumentFolder(inner);
+            File.WriteAllText(Path.Combine(folder, "outside.txt"), "keep");
             string[] badNames = { "../outside.txt", "..", ".", "", null, "a/b", "a\\b", "/etc/passwd", "x.velto-partial" };
             foreach (string name in badNames)
             {
                 string shown = Shown(name);
-                string[] log = LogRecorder.During(() => DocumentStore.writeText(name, "bad"));
-                table.Bool("write refused " + shown, DocumentStore.writeText(name, "bad"), false);
-                table.Bool("logged " + shown, log.Length == 1 && log[0].StartsWith("Error:") && log[0].Contains(folder), true);
-                table.Bool("delete refused " + shown, DocumentStore.delete(name), false);
-                table.Equal("read refused " + shown, Raised(() => DocumentStore.readText(name)), "null");
-                table.Bool("bytes refused " + shown, DocumentStore.writeBytes(name, new byte[1]), false);
+                string[] log = LogRecorder.During(() => docs.writeText(name, "bad"));
+                table.Bool("write refused " + shown, docs.writeText(name, "bad"), false);
+                table.Bool("logged " + shown, log.Length == 1 && log[0].StartsWith("Error:") && log[0].Contains(inner), true);
+                table.Bool("delete refused " + shown, docs.delete(name), false);
+                table.Equal("read refused " + shown, Raised(() => docs.readText(name)), "null");
+                table.Bool("bytes refused " + shown, docs.writeBytes(name, new byte[1]), false);
+                table.Bool("exists refused " + shown, docs.exists(name), false);
             }
-            table.Equal("outside untouched", File.ReadAllText(Path.Combine(folder, "..", "outside.txt")), "keep");
-            File.Delete(Path.Combine(folder, "..", "outside.txt"));
+            table.Equal("outside untouched", File.ReadAllText(Path.Combine(folder, "outside.txt")), "keep");
+            table.Int("nothing written inside", docs.listFiles().Length, 0);
+            File.Delete(Path.Combine(folder, "outside.txt"));
+            Directory.Delete(inner);
 
             // A write that cannot happen reaches the caller, logged with the path, and keeps the old file.
             DocumentStore.writeText("kept.txt", "old");
