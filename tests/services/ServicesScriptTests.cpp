@@ -56,7 +56,8 @@ TEST_P(ServicesScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, ServicesScriptTest,
                          ::testing::Values("Managers", "Fire", "Dispatcher", "Records", "BadPayloads", "PhotoNames",
-                                           "Events", "EventTable", "Signatures", "CloudEvents", "PrefsLayouts",
+                                           "Events", "EventTable", "Signatures", "CloudSignatures", "CloudEvents",
+                                           "PrefsLayouts",
                                            "PrefsRefusedWrites", "PrefsRefusedReads"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

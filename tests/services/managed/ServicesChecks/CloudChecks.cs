@@ -1,6 +1,8 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Reflection;
+using System.Runtime.InteropServices;
 using ScriptChecks;
 using VeltoEngine;
 
@@ -169,6 +171,56 @@ namespace ServicesChecks
             File.WriteAllText(Path.Combine(folder, "p.txt.velto-partial"), "half");
             new LocalDocumentFolder(folder);
             table.Bool("leftover removed", File.Exists(Path.Combine(folder, "p.txt.velto-partial")), false);
+        }
+
+        private static string TypeName(Type type)
+        {
+            if (type == typeof(void)) return "void";
+            if (type == typeof(bool)) return "bool";
+            if (type == typeof(int)) return "int";
+            if (type == typeof(float)) return "float";
+            if (type == typeof(double)) return "double";
+            if (type == typeof(string)) return "string";
+            return type.Name;
+        }
+
+        // Each native as the bridge exports it: bool as 4 bytes, strings UTF-8, the value before the key.
+        public static void Signatures(CheckTable table)
+        {
+            string[] expected =
+            {
+                "bool _iCloudSynchronize()", "string _iCloudUbiquityIdentityToken()",
+                "void _iCloudRemoveObjectForKey(string)", "bool _iCloudHasKey(string)",
+                "string _iCloudStringForKey(string)", "string _iCloudAllKeys()", "void _iCloudRemoveAll()",
+                "void _iCloudSetString(string, string)", "string _iCloudDictionaryForKey(string)",
+                "void _iCloudSetDictionary(string, string)", "float _iCloudDoubleForKey(string)",
+                "void _iCloudSetDouble(double, string)", "int _iCloudIntForKey(string)",
+                "void _iCloudSetInt(int, string)", "bool _iCloudBoolForKey(string)",
+                "void _iCloudSetBool(bool, string)", "bool _iCloudDocumentStoreAvailable()",
+                "string _iCloudDocumentsDirectory()", "bool _iCloudIsFileInCloud(string)",
+                "bool _iCloudIsFileDownloaded(string)", "bool _iCloudAddFile(string)", "void _iCloudEvictFile(string)",
+            };
+            Dictionary<string, string> found = new Dictionary<string, string>();
+            foreach (MethodInfo method in typeof(iCloudBinding).GetMethods(BindingFlags.NonPublic | BindingFlags.Static))
+            {
+                object[] imports = method.GetCustomAttributes(typeof(DllImportAttribute), false);
+                if (imports.Length == 0)
+                    continue;
+                List<string> parameters = new List<string>();
+                foreach (ParameterInfo parameter in method.GetParameters())
+                    parameters.Add(TypeName(parameter.ParameterType));
+                found[method.Name] = TypeName(method.ReturnType) + " " + method.Name + "(" + string.Join(", ", parameters.ToArray()) +
+                                     ")" + (((DllImportAttribute)imports[0]).Value == "__Internal" ? "" : " not internal");
+            }
+            table.Int("22 natives", found.Count, expected.Length);
+            foreach (string signature in expected)
+            {
+                string name = signature.Substring(signature.IndexOf(' ') + 1, signature.IndexOf('(') - signature.IndexOf(' ') - 1);
+                string actual;
+                table.Equal(name, found.TryGetValue(name, out actual) ? actual : "missing", signature);
+            }
+            table.Int("22 operations", typeof(iCloudBinding).GetMethods(BindingFlags.Public | BindingFlags.Static |
+                                                                        BindingFlags.DeclaredOnly).Length, 22);
         }
     }
 }

@@ -23,6 +23,7 @@ namespace ServicesChecks
                 case "Elsewhere": BindingChecks.Elsewhere(table); break;
                 case "Signatures": BindingChecks.Signatures(table); break;
                 case "CloudElsewhere": CloudChecks.Elsewhere(table); break;
+                case "CloudSignatures": CloudChecks.Signatures(table); break;
                 case "CloudEvents": CloudChecks.Events(table); break;
                 case "Documents": CloudChecks.Documents(table); break;
                 case "PrefsLayouts": PrefsChecks.Layouts(table); break;
