@@ -56,7 +56,9 @@ TEST_P(ServicesScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, ServicesScriptTest,
                          ::testing::Values("Managers", "Fire", "Dispatcher", "Records", "BadPayloads", "PhotoNames",
-                                           "Events", "EventTable", "Signatures"),
+                                           "Events", "EventTable", "Signatures", "CloudSignatures", "CloudEvents",
+                                           "PrefsLayouts",
+                                           "PrefsRefusedWrites", "PrefsRefusedReads"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Records the natives' calls while a group runs.
@@ -151,6 +153,17 @@ TEST(GameCenterPhotoNameTest, TheIdCannotNameAPlaceOutsideTheFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, GameCenterPhotoFileName(c.first)) << c.first;
+}
+
+// Off the device the iCloud binding answers its defaults and the documents live in the persistent
+// data folder.
+TEST(iCloudBindingTest, OnAnotherPlatformTheDefaultsHoldAndNoNativeIsCalled)
+{
+    SetReportedPlatform(0);
+    const std::vector<std::string> calls = CallsDuring("CloudElsewhere");
+    mono_test::ExpectAllChecksPass(RunGroup("Documents"));
+    SetReportedPlatform(8);
+    EXPECT_TRUE(calls.empty()) << calls.front();
 }
 
 TEST(ServicesModuleTest, ThePluginsLoadAfterTheKit)

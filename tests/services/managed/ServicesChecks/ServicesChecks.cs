@@ -22,6 +22,13 @@ namespace ServicesChecks
                 case "Binding": BindingChecks.OnDevice(table); break;
                 case "Elsewhere": BindingChecks.Elsewhere(table); break;
                 case "Signatures": BindingChecks.Signatures(table); break;
+                case "CloudElsewhere": CloudChecks.Elsewhere(table); break;
+                case "CloudSignatures": CloudChecks.Signatures(table); break;
+                case "CloudEvents": CloudChecks.Events(table); break;
+                case "Documents": CloudChecks.Documents(table); break;
+                case "PrefsLayouts": PrefsChecks.Layouts(table); break;
+                case "PrefsRefusedWrites": PrefsChecks.RefusedWrites(table); break;
+                case "PrefsRefusedReads": PrefsChecks.RefusedReads(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
