@@ -94,7 +94,9 @@ TEST_P(UIGraphicsGLTest, ScriptCodeGivesTheExpectedTable)
         mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", expected.group));
         EXPECT_EQ(expected.count, capture.CountLog(expected.logType, expected.part)) << capture.console();
         if (expected.logType != kLogTypeError)
+        {
             EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+        }
         EXPECT_EQ(0, capture.CountLog(kLogTypeException, "")) << capture.console();
     }
 }
