@@ -236,3 +236,49 @@ TEST(Corridor, OffMeshEntryRefusesMissingOrFinalLinks)
     EXPECT_EQ(std::vector<dtPolygonRef>{row.P(2)}, row.Path());
     EXPECT_EQ(V(from), V(row.corridor.position()));
 }
+
+TEST(Corridor, OffMeshLinkEndsTheCornersAndIsEntered)
+{
+    // Two islands in one tile joined by a link from (3, 5) to (7, 5).
+    const dtMeshParams params = Params(16, 64);
+    NavTileSource source;
+    source.verts = {0, 0, 0, 0, 0, 10, 4, 0, 10, 4, 0, 0, 6, 0, 0, 6, 0, 10, 10, 0, 10, 10, 0, 0};
+    source.polys.resize(2);
+    source.polys[0].verts = {0, 1, 2, 3};
+    source.polys[1].verts = {4, 5, 6, 7};
+    NavTileSource::OffMeshLink link;
+    link.start[0] = 3, link.start[2] = 5;
+    link.end[0] = 7, link.end[2] = 5;
+    source.offMeshLinks.push_back(link);
+    NavTileBounds(params, source);
+    Mesh mesh(params);
+    dtPolygonRef base = 0;
+    ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, source, &base));
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(createNavMeshQuery(mesh.mesh, 64));
+    dtAgentCorridor corridor;
+    ASSERT_TRUE(corridor.corridorInit(mesh.mesh));
+    const float a[3] = {1, 0, 3}, b[3] = {9, 0, 7};
+    const dtPolygonRef path[] = {base | 0, base | 2, base | 1};
+    corridor.resetTo(base | 0, a);
+    corridor.assignPath(b, path, 3, false, query.get());
+
+    float points[8 * 3];
+    uint8_t flags[8];
+    dtPolygonRef refs[8];
+    int count = 0;
+    EXPECT_EQ(StatusSuccess, corridor.collectCorners(points, flags, refs, &count, 8, query.get()));
+    ASSERT_EQ(1, count);
+    EXPECT_EQ((std::vector<float>{3, 0, 5}), V(points));
+    EXPECT_EQ(StraightOffMesh, flags[0]);
+    EXPECT_EQ(base | 2, refs[0]);
+
+    float start[3];
+    float end[3];
+    ASSERT_TRUE(corridor.enterOffMeshLink(base | 2, start, end, query.get()));
+    EXPECT_EQ((std::vector<float>{3, 0, 5}), V(start));
+    EXPECT_EQ((std::vector<float>{7, 0, 5}), V(end));
+    EXPECT_EQ(V(end), V(corridor.position()));
+    EXPECT_EQ(std::vector<dtPolygonRef>{base | 1},
+              std::vector<dtPolygonRef>(corridor.path(), corridor.path() + 1));
+    EXPECT_EQ(1, corridor.pathCount());
+}
