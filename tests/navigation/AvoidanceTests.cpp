@@ -101,6 +101,21 @@ TEST(Avoidance, PenaltyTerms)
     }
 }
 
+TEST(Avoidance, PassWithEveryCandidateTooFastRecentresOnZero)
+{
+    // The biased centre (7, 0) is far beyond vmax 1: the first pass scores nothing, the next two
+    // sample around (0, 0) with spreads 0.15 and 0.075, all 22 candidates each.
+    dtAvoidanceQuery query;
+    dtAvoidanceParams params;
+    const float far[3] = {50, 0, 50};
+    query.addAvoidCircle(far, 0.5F, 0.5F, kZero, kZero);
+    const float desired[3] = {10, 0, 0};
+    float out[3];
+    EXPECT_EQ(44, query.sampleVelocity(kZero, 0.5F, 1, kZero, desired, out, params));
+    EXPECT_LE(std::sqrt(out[0] * out[0] + out[2] * out[2]), 0.15F + 0.075F + 0.0001F);
+    EXPECT_GT(out[0], 0.0F);
+}
+
 TEST(Avoidance, OncomingNeighbourIsPassedOnItsFarSide)
 {
     dtAvoidanceParams params;

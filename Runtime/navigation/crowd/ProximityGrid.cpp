@@ -34,11 +34,15 @@ bool dtSpatialHashGrid::init(int maxItems)
     if (pool == nullptr)
         return false;
     m_Pool = static_cast<Entry*>(pool);
+    m_PoolSize = poolSize;
     void* buckets = dtRealloc(m_Buckets, sizeof(uint16_t) * size_t(bucketCount));
     if (buckets == nullptr)
+    {
+        // The old buckets may name entries the resized pool no longer has.
+        resetGrid(1.0F, 1.0F);
         return false;
+    }
     m_Buckets = static_cast<uint16_t*>(buckets);
-    m_PoolSize = poolSize;
     m_BucketCount = bucketCount;
     resetGrid(1.0F, 1.0F);
     return true;
