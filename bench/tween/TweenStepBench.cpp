@@ -3,21 +3,10 @@
 // same iteration; "ratio" is tween time over plain time per frame.
 #include <benchmark/benchmark.h>
 
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
-
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/core/files/FileSystem.h"
-#include "Runtime/objects/BehaviourManager.h"
-#include "Runtime/objects/ClassIDs.h"
-#include "Runtime/objects/GameManager.h"
-#include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/player/PlayerClasses.h"
-#include "Runtime/player/TimeManager.h"
+#include "bench/support/ScriptBenchHost.h"
 #include "bench/support/SideBySide.h"
 
 namespace
@@ -25,59 +14,18 @@ namespace
 const int kObjects = 1000;
 const int kFrames = 20;
 
-// The engine module, the tween engine and the loops, loaded as the player loads them, with the
-// time scale at 1 and the behaviour lists the engine's holder object registers with.
+// The engine module, the tween engine and the loops' assembly.
 MonoManager* LoadTweenBenchManager()
 {
-    static MonoManager* s_Manager = nullptr;
-    if (s_Manager != nullptr)
-        return s_Manager;
-    RegisterPlayerClasses();
-    if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-        RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    GetManagerTable().InitializeClassIDs();
-    SetBaseFolder(VELTO_TWEEN_BENCH_DATA_DIR);
-    if (!IsScriptingRuntimeInitialized() &&
-        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
-                                    core::string("/etc")))
-        return nullptr;
-    if (!BehaviourManagersExist())
-        CreateBehaviourManagers();
-    TimeManager* time = static_cast<TimeManager*>(CreateGameManagerFromCode(kClassIDTimeManager));
-    if (time == nullptr)
-        return nullptr;
-    time->SetTimeScale(1.0F);
-    SetGameManagerByIndex(kTimeManagerSlot, time);
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassIDMonoManager));
-    if (manager == nullptr)
-        return nullptr;
-    manager->Reset();
-    manager->GetAssemblyNames() = {"VeltoEngine.dll", "VeltoEditor.dll", "VeltoTween.dll", "TweenBench.dll"};
-    SetGameManagerByIndex(kMonoManagerSlot, manager);
-    if (manager->ReloadAssembly() != MonoManager::kReloadSucceeded)
-        return nullptr;
-    s_Manager = manager;
-    return manager;
+    return script_bench::LoadManager(VELTO_TWEEN_BENCH_DATA_DIR, {"VeltoTween.dll", "TweenBench.dll"});
 }
 
 MonoMethod* LoopMethod(const char* name)
 {
-    MonoManager* manager = LoadTweenBenchManager();
-    MonoClass* loops = manager != nullptr ? manager->FindClassInImages("TweenBench", "TweenLoops") : nullptr;
-    return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;
+    return script_bench::LoopMethod(LoadTweenBenchManager(), "TweenBench", "TweenLoops", name);
 }
 
-bool Invoke(MonoMethod* method, int argument, int& result)
-{
-    void* arguments[] = {&argument};
-    MonoObject* exception = nullptr;
-    MonoObject* returned = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    if (exception != nullptr || returned == nullptr)
-        return false;
-    result = *static_cast<int*>(mono_object_unbox(returned));
-    return true;
-}
+using script_bench::Invoke;
 
 void BM_TweenStepAgainstPlainLerp(benchmark::State& state)
 {
@@ -103,9 +51,7 @@ BENCHMARK(BM_TweenStepAgainstPlainLerp)->Unit(benchmark::kMillisecond);
 // setting the volume and pitch of 1 000 sources; "ratio" is tween time over plain time per frame.
 MonoMethod* HashLoopMethod(const char* name)
 {
-    MonoManager* manager = LoadTweenBenchManager();
-    MonoClass* loops = manager != nullptr ? manager->FindClassInImages("TweenBench", "HashTweenLoops") : nullptr;
-    return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;
+    return script_bench::LoopMethod(LoadTweenBenchManager(), "TweenBench", "HashTweenLoops", name);
 }
 
 void BM_HashAudioTweenAgainstPlainLerp(benchmark::State& state)
@@ -134,9 +80,7 @@ const int kPathObjects = 500;
 
 MonoMethod* PathLoopMethod(const char* name)
 {
-    MonoManager* manager = LoadTweenBenchManager();
-    MonoClass* loops = manager != nullptr ? manager->FindClassInImages("TweenBench", "HashTweenPathLoops") : nullptr;
-    return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;
+    return script_bench::LoopMethod(LoadTweenBenchManager(), "TweenBench", "HashTweenPathLoops", name);
 }
 
 void BM_HashPathTweenAgainstPlainCurve(benchmark::State& state)

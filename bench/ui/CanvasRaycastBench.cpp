@@ -8,14 +8,19 @@
 #include "Runtime/objects/Object.h"
 #include "bindings/ScreenBindings.h"
 #include "bench/support/SideBySide.h"
-#include "bench/ui/UIBenchHost.h"
+#include "bench/support/ScriptBenchHost.h"
 
 namespace
 {
 const int kGraphics = 200;
 const int kPoints = 100;
 
-using ui_bench::Invoke;
+using script_bench::Invoke;
+
+MonoManager* UIHost()
+{
+    return script_bench::LoadManager(VELTO_UI_BENCH_DATA_DIR, {"VeltoEngine.UI.dll", "UIBench.dll"});
+}
 
 // The grid covers x 0..204, y 0..104 of this screen.
 class BenchScreen : public IScreenBindingServices
@@ -40,10 +45,10 @@ void BatchAllCanvases()
 
 void BM_CanvasRaycastAgainstRectangleTests(benchmark::State& state)
 {
-    MonoMethod* prepare = ui_bench::LoopMethod("RaycastLoops", "Prepare");
-    MonoMethod* raycast = ui_bench::LoopMethod("RaycastLoops", "Raycast");
-    MonoMethod* plain = ui_bench::LoopMethod("RaycastLoops", "RectanglesOnly");
-    MonoMethod* drawn = ui_bench::LoopMethod("RaycastLoops", "Drawn");
+    MonoMethod* prepare = script_bench::LoopMethod(UIHost(), "UIBench", "RaycastLoops", "Prepare");
+    MonoMethod* raycast = script_bench::LoopMethod(UIHost(), "UIBench", "RaycastLoops", "Raycast");
+    MonoMethod* plain = script_bench::LoopMethod(UIHost(), "UIBench", "RaycastLoops", "RectanglesOnly");
+    MonoMethod* drawn = script_bench::LoopMethod(UIHost(), "UIBench", "RaycastLoops", "Drawn");
     static int s_Made = -1;
     int drawnCount = 0;
     if (prepare == nullptr || raycast == nullptr || plain == nullptr || drawn == nullptr ||

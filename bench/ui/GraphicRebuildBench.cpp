@@ -9,18 +9,23 @@
 
 #include "bench/Mono/BenchGLDevice.h"
 #include "bench/support/SideBySide.h"
-#include "bench/ui/UIBenchHost.h"
+#include "bench/support/ScriptBenchHost.h"
 
 namespace
 {
 const int kGraphics = 200;
 const int kFrames = 5;
 
-using ui_bench::Invoke;
+using script_bench::Invoke;
+
+MonoManager* UIHost()
+{
+    return script_bench::LoadManager(VELTO_UI_BENCH_DATA_DIR, {"VeltoEngine.UI.dll", "UIBench.dll"});
+}
 
 MonoMethod* LoopMethod(const char* name)
 {
-    return ui_bench::LoopMethod("GraphicLoops", name);
+    return script_bench::LoopMethod(UIHost(), "UIBench", "GraphicLoops", name);
 }
 
 void BM_GraphicRebuildAgainstPlainFill(benchmark::State& state)

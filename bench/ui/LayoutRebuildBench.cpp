@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/support/SideBySide.h"
-#include "bench/ui/UIBenchHost.h"
+#include "bench/support/ScriptBenchHost.h"
 
 namespace
 {
@@ -15,11 +15,16 @@ const int kRows = 20;
 const int kElements = 200;
 const int kPasses = 10;
 
-using ui_bench::Invoke;
+using script_bench::Invoke;
+
+MonoManager* UIHost()
+{
+    return script_bench::LoadManager(VELTO_UI_BENCH_DATA_DIR, {"VeltoEngine.UI.dll", "UIBench.dll"});
+}
 
 MonoMethod* LoopMethod(const char* name)
 {
-    return ui_bench::LoopMethod("LayoutLoops", name);
+    return script_bench::LoopMethod(UIHost(), "UIBench", "LayoutLoops", name);
 }
 
 void BM_LayoutRebuildAgainstDirectRects(benchmark::State& state)

@@ -3,21 +3,10 @@
 // lists, each timed in the same iteration; "ratio" is text time over plain time per print.
 #include <benchmark/benchmark.h>
 
-#include <mono/metadata/class.h>
-#include <mono/metadata/object.h>
-
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/core/files/FileSystem.h"
-#include "Runtime/objects/BehaviourManager.h"
-#include "Runtime/objects/ClassIDs.h"
-#include "Runtime/objects/GameManager.h"
-#include "Runtime/objects/RegisteredClasses.h"
-#include "Runtime/player/PlayerClasses.h"
-#include "Runtime/player/TimeManager.h"
+#include "bench/support/ScriptBenchHost.h"
 #include "bench/support/SideBySide.h"
 
 namespace
@@ -25,58 +14,18 @@ namespace
 const int kCharacters = 1000;
 const int kPrints = 20;
 
-// The engine module, the UI kit and the loops, loaded as the player loads them.
+// The engine module, the UI kit and the loops' assembly.
 MonoManager* LoadTextBenchManager()
 {
-    static MonoManager* s_Manager = nullptr;
-    if (s_Manager != nullptr)
-        return s_Manager;
-    RegisterPlayerClasses();
-    if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-        RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    GetManagerTable().InitializeClassIDs();
-    SetBaseFolder(VELTO_UIKIT_BENCH_DATA_DIR);
-    if (!IsScriptingRuntimeInitialized() &&
-        !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
-                                    core::string("/etc")))
-        return nullptr;
-    if (!BehaviourManagersExist())
-        CreateBehaviourManagers();
-    TimeManager* time = static_cast<TimeManager*>(CreateGameManagerFromCode(kClassIDTimeManager));
-    if (time == nullptr)
-        return nullptr;
-    time->SetTimeScale(1.0F);
-    SetGameManagerByIndex(kTimeManagerSlot, time);
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassIDMonoManager));
-    if (manager == nullptr)
-        return nullptr;
-    manager->Reset();
-    manager->GetAssemblyNames() = {"VeltoEngine.dll", "VeltoEditor.dll", "VeltoUIKit.dll", "UIKitTextBench.dll"};
-    SetGameManagerByIndex(kMonoManagerSlot, manager);
-    if (manager->ReloadAssembly() != MonoManager::kReloadSucceeded)
-        return nullptr;
-    s_Manager = manager;
-    return manager;
+    return script_bench::LoadManager(VELTO_UIKIT_BENCH_DATA_DIR, {"VeltoUIKit.dll", "UIKitTextBench.dll"});
 }
 
 MonoMethod* LoopMethod(const char* name)
 {
-    MonoManager* manager = LoadTextBenchManager();
-    MonoClass* loops = manager != nullptr ? manager->FindClassInImages("UIKitTextBench", "TextLoops") : nullptr;
-    return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;
+    return script_bench::LoopMethod(LoadTextBenchManager(), "UIKitTextBench", "TextLoops", name);
 }
 
-bool Invoke(MonoMethod* method, int argument, int& result)
-{
-    void* arguments[] = {&argument};
-    MonoObject* exception = nullptr;
-    MonoObject* returned = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    if (exception != nullptr || returned == nullptr)
-        return false;
-    result = *static_cast<int*>(mono_object_unbox(returned));
-    return true;
-}
+using script_bench::Invoke;
 
 void BM_EmitQuadsAgainstPlainQuads(benchmark::State& state)
 {

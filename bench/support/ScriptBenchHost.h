@@ -1,10 +1,11 @@
 #pragma once
-// The canvas UI benchmarks' script host: the engine module, the canvas UI module and the loops'
-// assembly UIBench, loaded as the player loads them, with the time scale at 1 and the behaviour lists
-// the engine's holder object registers with.
+// A script benchmark's host: the engine module, the modules a benchmark names and its loops'
+// assembly, loaded from its own Data folder as the player loads them, with the time scale at 1 and the
+// behaviour lists the engine's holders register with. One host per process.
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "Runtime/Mono/MonoManager.h"
@@ -17,9 +18,10 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/player/TimeManager.h"
 
-namespace ui_bench
+namespace script_bench
 {
-inline MonoManager* LoadManager()
+// modules: the assemblies after the engine module, the loops' assembly last.
+inline MonoManager* LoadManager(const char* dataFolder, std::initializer_list<const char*> modules)
 {
     static MonoManager* s_Manager = nullptr;
     if (s_Manager != nullptr)
@@ -29,7 +31,7 @@ inline MonoManager* LoadManager()
         RegisterAllClassCallbacks();
     Object::RegisterAllClasses();
     GetManagerTable().InitializeClassIDs();
-    SetBaseFolder(VELTO_UI_BENCH_DATA_DIR);
+    SetBaseFolder(dataFolder);
     if (!IsScriptingRuntimeInitialized() &&
         !InitializeScriptingRuntime(std::vector<core::string>(1, core::string("/usr/lib")),
                                     core::string("/etc")))
@@ -45,7 +47,9 @@ inline MonoManager* LoadManager()
     if (manager == nullptr)
         return nullptr;
     manager->Reset();
-    manager->GetAssemblyNames() = {"VeltoEngine.dll", "VeltoEditor.dll", "VeltoEngine.UI.dll", "UIBench.dll"};
+    manager->GetAssemblyNames() = {"VeltoEngine.dll", "VeltoEditor.dll"};
+    for (const char* module : modules)
+        manager->GetAssemblyNames().push_back(module);
     SetGameManagerByIndex(kMonoManagerSlot, manager);
     if (manager->ReloadAssembly() != MonoManager::kReloadSucceeded)
         return nullptr;
@@ -53,11 +57,10 @@ inline MonoManager* LoadManager()
     return manager;
 }
 
-// A static one-argument method of a loops class in UIBench, or null.
-inline MonoMethod* LoopMethod(const char* className, const char* name)
+// A static one-argument method of a loops class, or null (also without a host).
+inline MonoMethod* LoopMethod(MonoManager* manager, const char* nameSpace, const char* className, const char* name)
 {
-    MonoManager* manager = LoadManager();
-    MonoClass* loops = manager != nullptr ? manager->FindClassInImages("UIBench", className) : nullptr;
+    MonoClass* loops = manager != nullptr ? manager->FindClassInImages(nameSpace, className) : nullptr;
     return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;
 }
 
@@ -72,4 +75,4 @@ inline bool Invoke(MonoMethod* method, int argument, int& result)
     result = *static_cast<int*>(mono_object_unbox(returned));
     return true;
 }
-} // namespace ui_bench
+} // namespace script_bench
