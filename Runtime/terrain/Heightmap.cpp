@@ -57,8 +57,9 @@ void Heightmap::Notify(int flags)
 
 void Heightmap::ReportError(const std::string& message) const
 {
+    const std::string name = m_Owner != nullptr && m_Owner->GetTerrainName()[0] != '\0' ? m_Owner->GetTerrainName() : m_OwnerName;
     const std::string text =
-        m_OwnerName.empty() ? message : FormatString("Terrain data '%s': %s", m_OwnerName.c_str(), message.c_str());
+        name.empty() ? message : FormatString("Terrain data '%s': %s", name.c_str(), message.c_str());
     VELTO_LOG_ERROR(text.c_str());
 }
 

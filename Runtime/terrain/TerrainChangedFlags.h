@@ -16,4 +16,6 @@ class TerrainChangeListener
 public:
     virtual ~TerrainChangeListener() {}
     virtual void NotifyUsers(int flags) = 0;
+    // The name errors about the terrain's data carry.
+    virtual const char* GetTerrainName() const { return ""; }
 };
