@@ -33,6 +33,7 @@
 #include "Runtime/player/UserAuthorization.h"
 #include "Runtime/serialize/AssetBundleLoading.h"
 #include "Runtime/serialize/SerializeClasses.h"
+#include "Runtime/terrain/TerrainData.h"
 #include "Runtime/text/TextClasses.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
@@ -340,6 +341,7 @@ void RegisterPlayerClasses()
     InstallUserAuthorizationDialog();
     RegisterInputClasses();
     RegisterPhysicsClasses();
+    RegisterTerrainClasses();
     static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,
                                               &Physics2DFixedDeltaTime, &PhysicsFrameTime,
                                               &PhysicsFixedTime,        &PhysicsTimeScale,

@@ -1,0 +1,176 @@
+#include "Runtime/terrain/TerrainData.h"
+
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/PPtrTransfer.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/SerializeMacros.h"
+
+namespace
+{
+const int kHidden = 0x1;
+}
+
+template <class TransferFunction> void SplatPrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(texture, "texture");
+    transfer.Transfer(normalMap, "normalMap");
+    transfer.Transfer(tileSize, "tileSize", Vector2f::kTransferMetaFlags);
+    transfer.Transfer(tileOffset, "tileOffset", Vector2f::kTransferMetaFlags);
+}
+
+template <class TransferFunction> void DetailPatch::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(bounds, "bounds");
+    transfer.Transfer(layerIndices, "layerIndices");
+    transfer.Align();
+    transfer.Transfer(numberOfObjects, "numberOfObjects");
+    transfer.Align();
+}
+
+template <class TransferFunction> void DetailPrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(prototype, "prototype");
+    transfer.Transfer(prototypeTexture, "prototypeTexture");
+    transfer.Transfer(minWidth, "minWidth");
+    transfer.Transfer(maxWidth, "maxWidth");
+    transfer.Transfer(minHeight, "minHeight");
+    transfer.Transfer(maxHeight, "maxHeight");
+    transfer.Transfer(noiseSpread, "noiseSpread");
+    transfer.Transfer(bendFactor, "bendFactor");
+    transfer.Transfer(healthyColor, "healthyColor", ColorRGBAf::kTransferMetaFlags);
+    transfer.Transfer(dryColor, "dryColor", ColorRGBAf::kTransferMetaFlags);
+    transfer.Transfer(lightmapFactor, "lightmapFactor");
+    transfer.Transfer(renderMode, "renderMode");
+    transfer.Transfer(usePrototypeMesh, "usePrototypeMesh");
+}
+
+template <class TransferFunction> void TreeInstance::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(position, "position", Vector3f::kTransferMetaFlags);
+    transfer.Transfer(widthScale, "widthScale");
+    transfer.Transfer(heightScale, "heightScale");
+    transfer.Transfer(color, "color");
+    transfer.Transfer(lightmapColor, "lightmapColor");
+    transfer.Transfer(index, "index");
+}
+
+template <class TransferFunction> void TreePrototype::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(prefab, "prefab");
+    transfer.Transfer(bendFactor, "bendFactor");
+}
+
+template <class TransferFunction> void SplatDatabase::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(splats, "m_Splats");
+    transfer.Transfer(alphaTextures, "m_AlphaTextures");
+    transfer.Transfer(alphamapResolution, "m_AlphamapResolution");
+    transfer.Transfer(baseMapResolution, "m_BaseMapResolution");
+}
+
+template <class TransferFunction> void DetailDatabase::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(patches, "m_Patches");
+    transfer.Transfer(prototypes, "m_DetailPrototypes");
+    transfer.Transfer(patchCount, "m_PatchCount");
+    transfer.Transfer(patchSamples, "m_PatchSamples");
+    transfer.Transfer(randomRotations, "m_RandomRotations");
+    transfer.Transfer(wavingGrassTint, "WavingGrassTint", ColorRGBAf::kTransferMetaFlags);
+    transfer.Transfer(wavingGrassStrength, "m_WavingGrassStrength");
+    transfer.Transfer(wavingGrassAmount, "m_WavingGrassAmount");
+    transfer.Transfer(wavingGrassSpeed, "m_WavingGrassSpeed");
+    transfer.Transfer(treeDatabase->instances, "m_TreeInstances");
+    transfer.Transfer(treeDatabase->prototypes, "m_TreePrototypes");
+    transfer.Transfer(preloadTextureAtlasData, "m_PreloadTextureAtlasData");
+}
+
+// The heightmap's stored fields, as one "Heightmap" node.
+struct HeightmapFields
+{
+    Heightmap& map;
+    PPtr<PhysicMaterial>& material;
+
+    static const char* GetTypeString() { return "Heightmap"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(map.Heights(), "m_Heights");
+        transfer.Align();
+        transfer.Transfer(map.PrecomputedError(), "m_PrecomputedError");
+        transfer.Transfer(map.MinMaxPatchHeights(), "m_MinMaxPatchHeights");
+        transfer.Transfer(material, "m_DefaultPhysicMaterial");
+        transfer.Transfer(map.Width(), "m_Width");
+        transfer.Transfer(map.Height(), "m_Height");
+        transfer.Transfer(map.Levels(), "m_Levels");
+        transfer.Transfer(map.Scale(), "m_Scale", Vector3f::kTransferMetaFlags);
+    }
+};
+
+TerrainData::TerrainData(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_DetailDatabase(m_TreeDatabase), m_Heightmap(this)
+{
+}
+
+TerrainData::~TerrainData()
+{
+    NotifyUsers(kTerrainDataDestroyed);
+}
+
+template <class TransferFunction> void TerrainData::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", kHidden);
+    transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", kHidden);
+    HeightmapFields heightmap{m_Heightmap, m_DefaultPhysicMaterial};
+    transfer.Transfer(heightmap, "m_Heightmap", kHidden);
+}
+IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
+
+void TerrainData::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Heightmap.CheckConsistency();
+}
+
+void TerrainData::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    // The tree prototypes' refresh tells the users first, then the asset as a whole.
+    NotifyUsers(kTerrainRebuildAll);
+    NotifyUsers(kTerrainRebuildAll);
+}
+
+void TerrainData::AddUser(Velto::GameObject* user)
+{
+    m_Users.insert(user != nullptr ? user->GetInstanceID() : 0);
+}
+
+void TerrainData::RemoveUser(Velto::GameObject* user)
+{
+    m_Users.erase(user != nullptr ? user->GetInstanceID() : 0);
+}
+
+bool TerrainData::HasUser(Velto::GameObject* user) const
+{
+    return m_Users.count(user != nullptr ? user->GetInstanceID() : 0) != 0;
+}
+
+void TerrainData::NotifyUsers(int flags)
+{
+    // A receiver may change the set: walk a copy.
+    const std::vector<int> users(m_Users.begin(), m_Users.end());
+    for (int id : users)
+    {
+        Velto::GameObject* user =
+            static_cast<Velto::GameObject*>(ResolveInstanceIDOfClass(id, Velto::GameObject::GetClassIDStatic()));
+        if (user == nullptr)
+            continue;
+        MessageData data = MessageData::FromInt(flags);
+        user->DispatchMessage(kOnTerrainChanged, data);
+    }
+}
+
+void RegisterTerrainClasses()
+{
+    AttachBuiltClass(TerrainData::GetClassIDStatic(), &DescribeBuiltClass<TerrainData>);
+}

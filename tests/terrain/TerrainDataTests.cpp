@@ -1,0 +1,264 @@
+// The terrain data asset: its stored form round-trips byte for byte, its type tree names every
+// record, broken stored bytes are refused by the reader, and its users hear of loads.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/player/PlayerClasses.h"
+#include "Runtime/terrain/TerrainData.h"
+#include "tests/serialize/TransferTestUtility.h"
+
+namespace
+{
+std::vector<std::string>& Received()
+{
+    static std::vector<std::string> s_Received;
+    return s_Received;
+}
+
+// Receives "OnTerrainChanged" on a placeholder component class of no other use here.
+const int kRecorderClassID = kClassIDMeshFilter;
+
+void OnTerrainChanged(Object* receiver, int, MessageData* data)
+{
+    Velto::GameObject* gameObject = static_cast<Velto::Component*>(receiver)->GetGameObject();
+    Received().push_back(std::string(gameObject->GetName()) + ":" + std::to_string(int(data->data)));
+}
+
+class TerrainDataTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool s_Ready = false;
+        if (s_Ready)
+            return;
+        s_Ready = true;
+        RegisterPlayerClasses();
+        if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
+            RegisterAllClassCallbacks();
+        Object::RegisterAllClasses();
+        Velto::GameObject::InitializeMessageIdentifiers();
+        GetManagerTable().InitializeClassIDs();
+        Object::InitializeAllClasses();
+        Velto::GameObject::RegisterMessageCallback(kRecorderClassID, kOnTerrainChanged, &OnTerrainChanged,
+                                                   kMessageParameterInt);
+        Velto::GameObject::InitializeMessageHandlers();
+    }
+    void TearDown() override
+    {
+        for (int id : m_GameObjects)
+            if (Velto::GameObject* user = DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(id)))
+                DestroyGameObjectHierarchy(*user);
+        for (Object* object : m_Objects)
+            DeleteObject(object);
+        Received().clear();
+    }
+    TerrainData* NewTerrain(const char* name)
+    {
+        TerrainData* data = static_cast<TerrainData*>(Object::CreateByClassID(kClassIDTerrainData));
+        data->Reset();
+        data->SetName(name);
+        m_Objects.push_back(data);
+        return data;
+    }
+    Velto::GameObject* NewUser(const char* name)
+    {
+        Velto::GameObject* user = CreateGameObjectWithComponents(name, "Transform", nullptr);
+        core::string error;
+        EXPECT_NE(nullptr, AddComponent(*user, kRecorderClassID, nullptr, &error)) << error.c_str();
+        m_GameObjects.push_back(user->GetInstanceID());
+        return user;
+    }
+    std::vector<Object*> m_Objects;
+    std::vector<int> m_GameObjects;
+};
+
+void Fill(TerrainData& data)
+{
+    data.GetHeightmap().SetResolution(65);
+    data.GetHeightmap().SetSize(Vector3f(128.0F, 50.0F, 64.0F));
+    const float value = 0.75F;
+    data.GetHeightmap().SetHeights(7, 9, 1, 1, &value, false);
+    SplatPrototype splat;
+    splat.tileSize = Vector2f(4.0F, 8.0F);
+    data.GetSplatDatabase().splats.assign(2, splat);
+    data.GetSplatDatabase().alphamapResolution = 64;
+    DetailPatch patch;
+    patch.layerIndices = {0, 1, 2};
+    patch.numberOfObjects = {5};
+    data.GetDetailDatabase().patches.assign(2, patch);
+    data.GetDetailDatabase().prototypes.resize(1);
+    data.GetDetailDatabase().randomRotations = {Vector3f(1.0F, 2.0F, 3.0F)};
+    TreeInstance tree;
+    tree.position = Vector3f(0.25F, 0.0F, 0.5F);
+    tree.color = ColorRGBAByte(1, 2, 3, 4);
+    tree.index = 2;
+    data.GetTreeDatabase().instances.assign(3, tree);
+    data.GetTreeDatabase().prototypes.resize(3);
+}
+
+DynamicArray<uint8_t> Write(TerrainData& data)
+{
+    DynamicArray<uint8_t> bytes;
+    MemoryCacheWriter cacher(bytes);
+    BinaryWriteTransfer transfer;
+    transfer.GetCachedWriter().Init(&cacher);
+    data.TransferEntry(transfer);
+    transfer.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+// Returns the bytes consumed.
+size_t Read(TerrainData& data, const DynamicArray<uint8_t>& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    BinaryReadTransfer transfer;
+    transfer.GetCachedReader().Init(&cacher, 0, bytes.Size());
+    data.TransferEntry(transfer);
+    return transfer.GetCachedReader().EndReading();
+}
+
+const TypeTreeNode* Child(const TypeTreeNode& node, const char* name)
+{
+    for (const TypeTreeNode& child : node.m_Children)
+        if (child.m_Name == name)
+            return &child;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(TerrainDataTest, WriteThenReadIsByteIdentical)
+{
+    TerrainData* source = NewTerrain("Hills");
+    Fill(*source);
+    const DynamicArray<uint8_t> bytes = Write(*source);
+
+    TerrainData* copy = NewTerrain("");
+    EXPECT_EQ(bytes.Size(), Read(*copy, bytes));
+    EXPECT_STREQ("Hills", copy->GetName());
+    EXPECT_EQ(65, copy->GetHeightmap().GetHeightmapWidth());
+    EXPECT_FLOAT_EQ(source->GetHeightmap().GetHeight(7, 9), copy->GetHeightmap().GetHeight(7, 9));
+    EXPECT_EQ(3U, copy->GetTreeDatabase().instances.size());
+    EXPECT_EQ(2, copy->GetTreeDatabase().instances[2].index);
+    EXPECT_EQ((std::vector<uint8_t>{0, 1, 2}), copy->GetDetailDatabase().patches[1].layerIndices);
+    const DynamicArray<uint8_t> again = Write(*copy);
+    ASSERT_EQ(bytes.Size(), again.Size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), again.begin()));
+
+    // Empty lists load an empty, valid asset.
+    TerrainData* empty = NewTerrain("Empty");
+    empty->GetSplatDatabase().splats.clear();
+    TerrainData* emptyCopy = NewTerrain("");
+    const DynamicArray<uint8_t> emptyBytes = Write(*empty);
+    EXPECT_EQ(emptyBytes.Size(), Read(*emptyCopy, emptyBytes));
+    emptyCopy->CheckConsistency();
+    EXPECT_EQ(0, emptyCopy->GetHeightmap().GetHeightmapWidth());
+    EXPECT_EQ(0.0F, emptyCopy->GetHeightmap().GetSize().x);
+}
+
+TEST_F(TerrainDataTest, TypeTreeNamesEveryRecord)
+{
+    TerrainData* data = NewTerrain("Tree");
+    TypeTreeNode root;
+    TypeTreeTransfer transfer(root, 0);
+    data->TransferEntry(transfer);
+    EXPECT_EQ("Base", std::string(root.m_Name.c_str()));
+    EXPECT_EQ("TerrainData", std::string(root.m_Type.c_str()));
+    const char* const top[] = {"m_Name", "m_SplatDatabase", "m_DetailDatabase", "m_Heightmap"};
+    ASSERT_EQ(4U, root.m_Children.size());
+    size_t i = 0;
+    for (const TypeTreeNode& child : root.m_Children)
+    {
+        EXPECT_EQ(top[i], std::string(child.m_Name.c_str()));
+        if (i > 0)
+        {
+            EXPECT_NE(0, child.m_MetaFlag & 0x1) << top[i];
+        }
+        ++i;
+    }
+
+    const TypeTreeNode* detail = Child(root, "m_DetailDatabase");
+    ASSERT_NE(nullptr, detail);
+    EXPECT_NE(nullptr, Child(*detail, "WavingGrassTint"));
+    EXPECT_EQ(nullptr, Child(*detail, "m_WavingGrassTint"));
+    EXPECT_NE(nullptr, Child(*detail, "m_TreeInstances"));
+    EXPECT_NE(nullptr, Child(*detail, "m_TreePrototypes"));
+    EXPECT_EQ(nullptr, Child(root, "m_TreeDatabase"));
+
+    const TypeTreeNode* heightmap = Child(root, "m_Heightmap");
+    ASSERT_NE(nullptr, heightmap);
+    const TypeTreeNode* heights = Child(*heightmap, "m_Heights");
+    ASSERT_NE(nullptr, heights);
+    EXPECT_NE(0, heights->m_MetaFlag & kAlignBytesFlag);
+}
+
+TEST_F(TerrainDataTest, TruncatedOrInflatedBytesNeverOverrun)
+{
+    TerrainData* source = NewTerrain("Hills");
+    Fill(*source);
+    const DynamicArray<uint8_t> bytes = Write(*source);
+    // Cut anywhere, or set any 4-byte count to a huge value: the reader stops at the bytes it has.
+    for (size_t cut = 0; cut < bytes.Size(); cut += 97)
+    {
+        DynamicArray<uint8_t> shorter;
+        shorter.Assign(bytes.begin(), bytes.begin() + cut);
+        TerrainData* copy = NewTerrain("");
+        TransferLogCapture log;
+        Read(*copy, shorter);
+        copy->CheckConsistency();
+        EXPECT_LE(copy->GetHeightmap().GetSamples().size(), size_t(4097) * 4097);
+    }
+    for (size_t at = 0; at + 4 <= bytes.Size(); at += 4 * 37)
+    {
+        DynamicArray<uint8_t> inflated = bytes;
+        inflated[at] = 0xFF;
+        inflated[at + 1] = 0xFF;
+        inflated[at + 2] = 0xFF;
+        inflated[at + 3] = 0x7F;
+        TerrainData* copy = NewTerrain("");
+        TransferLogCapture log;
+        Read(*copy, inflated);
+        copy->CheckConsistency();
+        const Heightmap& map = copy->GetHeightmap();
+        EXPECT_EQ(size_t(map.GetHeightmapWidth()) * size_t(map.GetHeightmapHeight()), map.GetSamples().size());
+    }
+}
+
+TEST_F(TerrainDataTest, UsersAreASetAndEachHearsTheLoadTwice)
+{
+    TerrainData* data = NewTerrain("Hills");
+    Velto::GameObject* a = NewUser("A");
+    Velto::GameObject* b = NewUser("B");
+    Velto::GameObject* gone = NewUser("Gone");
+    data->AddUser(b);
+    data->AddUser(a);
+    data->AddUser(a);
+    data->AddUser(gone);
+    data->RemoveUser(nullptr);
+    EXPECT_EQ(3U, data->GetUsers().size());
+    const int goneID = gone->GetInstanceID();
+    DestroyGameObjectHierarchy(*gone);
+    m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), goneID));
+
+    data->OnLoaded(kLoadModeDefault);
+    // Ascending instance ids; the destroyed user is skipped and stays in the set.
+    const std::string first = a->GetInstanceID() < b->GetInstanceID() ? "A:8" : "B:8";
+    const std::string second = first == "A:8" ? "B:8" : "A:8";
+    EXPECT_EQ((std::vector<std::string>{first, second, first, second}), Received());
+    EXPECT_EQ(3U, data->GetUsers().size());
+
+    Received().clear();
+    data->RemoveUser(b);
+    EXPECT_FALSE(data->HasUser(b));
+    data->GetHeightmap().SetResolution(33);
+    EXPECT_EQ(std::vector<std::string>{"A:1"}, Received());
+}
