@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/input/InputManager.h"
+#include "Runtime/input/KeyCodes.h"
 #include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/player/TimeManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -37,11 +41,78 @@ TEST_P(UIScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
                          ::testing::Values("Pools", "Assign", "ColorBlock", "CanvasBehaviour", "EventData",
                                            "Dispatch", "NestedHierarchySends", "Sources", "HitOrder",
-                                           "Directions", "Hover", "ColliderRaycasts",
+                                           "Directions", "Hover", "TouchPhases", "ColliderRaycasts",
                                            "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
                                            "VertexEffects"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
+
+// The vertical axis is pressed, then held at 0.7: the script side logs each frame's time and the
+// moves the selection gets; time advances in 1 ms frames so no frame falls on a repeat boundary.
+TEST(UINavigationTest, HeldAxisMovesAtOnceThenTenTimesASecond)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("HeldAxisStart"));
+    // The script environment has no input or time manager of its own: borrow fresh ones.
+    InputManager* input = GetInputManagerPtr();
+    const bool ownInput = input == nullptr;
+    if (ownInput)
+    {
+        input = static_cast<InputManager*>(CreateGameManagerFromCode(kClassIDInputManager));
+        ASSERT_NE(nullptr, input);
+        SetGameManagerByIndex(kInputManagerSlot, input);
+    }
+    TimeManager* timeManager = GetTimeManagerOrNull();
+    const bool ownTime = timeManager == nullptr;
+    if (ownTime)
+    {
+        timeManager = static_cast<TimeManager*>(CreateGameManagerFromCode(kClassIDTimeManager));
+        ASSERT_NE(nullptr, timeManager);
+        SetGameManagerByIndex(kTimeManagerSlot, timeManager);
+    }
+    InputAxis* vertical = nullptr;
+    for (InputAxis& axis : input->GetAxes())
+    {
+        if (axis.m_Name == "Vertical" && axis.type == kInputAxisButton)
+        {
+            vertical = &axis;
+            break;
+        }
+    }
+    ASSERT_NE(nullptr, vertical);
+    TimeManager& time = *timeManager;
+    const double oldStep = time.GetFrameStep();
+    time.SetFrameStep(0.001);
+    time.Update();
+    const int up = KeyCodeFromName("up");
+    input->SetKeyState(up, 1);
+    // Set by hand and never processed, so it stays at 0.7 while the key's down edge is seen once.
+    vertical->rawValue = 0.7f;
+    int now = 0;
+    for (int at : {0, 50, 99, 101, 150, 200, 202, 250})
+    {
+        for (; now < at; ++now)
+            time.Update();
+        mono_test::ExpectAllChecksPass(RunGroup("HeldAxisFrame"));
+        input->InputEndFrame();
+    }
+    mono_test::ExpectAllChecksPass(RunGroup("HeldAxisMoves"));
+    input->SetKeyState(up, 0);
+    input->InputEndFrame();
+    input->ResetInput();
+    time.SetFrameStep(oldStep);
+    if (ownTime)
+    {
+        SetGameManagerByIndex(kTimeManagerSlot, nullptr);
+        DeleteObject(timeManager);
+    }
+    if (ownInput)
+    {
+        SetGameManagerByIndex(kInputManagerSlot, nullptr);
+        DeleteObject(input);
+    }
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
 
 // Groups whose script code logs: the rows pass and the log holds exactly the expected entries.
 struct LoggingGroup

@@ -13,8 +13,93 @@ namespace UIScripts
         public void HandlePointerExit(PointerEventData data) { ProbeLog.Lines.Add("exit " + name); }
     }
 
+    // Logs each navigation move the selected object receives.
+    public class MoveProbe : MonoBehaviour, IMoveHandler
+    {
+        public void HandleMove(MoveEventData data) { ProbeLog.Lines.Add("move " + data.direction); }
+    }
+
+    // Opens the per-finger record step to a check.
+    public class TouchProbeSource : TouchSource
+    {
+        public PointerEventData Feed(Touch touch, out bool pressed, out bool released)
+        {
+            return TouchPointerData(touch, out pressed, out released);
+        }
+    }
+
     public static class PointerChecks
     {
+        private static GameObject s_HeldCenter;
+        private static GameObject s_HeldTarget;
+        private static MouseAndAxesSource s_HeldSource;
+
+        // The host sets the axis and steps time between the calls of HeldAxisStart, HeldAxisFrame
+        // and HeldAxisMoves.
+        public static void HeldAxisStart(CheckTable table)
+        {
+            ProbeLog.Lines.Clear();
+            s_HeldCenter = new GameObject("navigation center");
+            UIEventCenter center = s_HeldCenter.AddComponentOfType<UIEventCenter>();
+            s_HeldSource = s_HeldCenter.AddComponentOfType<MouseAndAxesSource>();
+            s_HeldTarget = new GameObject("navigation target");
+            s_HeldTarget.AddComponentOfType<MoveProbe>();
+            center.SetSelection(s_HeldTarget);
+            table.Bool("the target is selected", center.selection == s_HeldTarget, true);
+        }
+
+        public static void HeldAxisFrame(CheckTable table)
+        {
+            if (ProbeLog.Lines.Count == 0)
+                s_Origin = Time.unscaledTime;
+            ProbeLog.Lines.Add("t" + Mathf.RoundToInt((Time.unscaledTime - s_Origin) * 1000F));
+            s_HeldSource.SendNavigation();
+            table.Bool("a frame", true, true);
+        }
+
+        private static float s_Origin;
+
+        public static void HeldAxisMoves(CheckTable table)
+        {
+            // The move at once comes from the press; after it the held 0.7 repeats ten times a second,
+            // each repeat 0.1 s after the previous move.
+            table.Equal("moves by milliseconds since the press", ProbeLog.Take(),
+                        "t0 move TowardUp t50 t99 t101 move TowardUp t150 t200 t202 move TowardUp t250");
+            Object.DestroyImmediate(s_HeldTarget);
+            Object.DestroyImmediate(s_HeldCenter);
+        }
+
+        private static Touch MakeTouch(int id, TouchPhase phase, Vector2 position)
+        {
+            object touch = new Touch();
+            System.Type type = typeof(Touch);
+            System.Reflection.BindingFlags flags =
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance;
+            type.GetField("m_TouchId", flags).SetValue(touch, id);
+            type.GetField("m_Phase", flags).SetValue(touch, phase);
+            type.GetField("m_Position", flags).SetValue(touch, position);
+            return (Touch)touch;
+        }
+
+        public static void TouchPhases(CheckTable table)
+        {
+            GameObject centerObject = new GameObject("touch center");
+            centerObject.AddComponentOfType<UIEventCenter>();
+            TouchProbeSource source = centerObject.AddComponentOfType<TouchProbeSource>();
+            bool pressed, released;
+            PointerEventData data = source.Feed(MakeTouch(4, TouchPhase.Moved, new Vector2(10F, 10F)),
+                                                out pressed, out released);
+            table.Bool("first seen moving: pressed", pressed, true);
+            table.Bool("and not released", released, false);
+            table.Bool("and no movement yet", data.movement == Vector2.zero, true);
+            source.Feed(MakeTouch(4, TouchPhase.Moved, new Vector2(13F, 14F)), out pressed, out released);
+            table.Bool("moving on: no second press", pressed, false);
+            table.Bool("the step from the last position", data.movement == new Vector2(3F, 4F), true);
+            source.Feed(MakeTouch(5, TouchPhase.Stationary, new Vector2(1F, 1F)), out pressed, out released);
+            table.Bool("first seen stationary: pressed", pressed, true);
+            Object.DestroyImmediate(centerObject);
+        }
+
         public static void Directions(CheckTable table)
         {
             object[][] cases = {

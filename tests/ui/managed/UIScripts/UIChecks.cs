@@ -26,6 +26,10 @@ namespace UIScripts
                 case "HitOrder": CenterChecks.HitOrder(table); break;
                 case "Directions": PointerChecks.Directions(table); break;
                 case "Hover": PointerChecks.Hover(table); break;
+                case "HeldAxisStart": PointerChecks.HeldAxisStart(table); break;
+                case "HeldAxisFrame": PointerChecks.HeldAxisFrame(table); break;
+                case "HeldAxisMoves": PointerChecks.HeldAxisMoves(table); break;
+                case "TouchPhases": PointerChecks.TouchPhases(table); break;
                 case "ColliderRaycasts": PointerChecks.ColliderRaycasts(table); break;
                 case "Callbacks": CallbackTableChecks.Rows(table); break;
                 case "CallbackRowsRefused": CallbackTableChecks.Refused(table); break;
