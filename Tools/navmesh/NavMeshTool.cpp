@@ -1,7 +1,7 @@
-// navmesh build SPEC.txt OUT.mset
+// navmesh build DESCRIPTION.txt OUT.mset
 // navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...
 // navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z
-// "build" writes the tile set of a text description (NavMeshSpec.h). "dump" loads a tile set into
+// "build" writes the tile set of a text description (NavMeshDescription.h). "dump" loads a tile set into
 // a navigation mesh and prints its tiles, polygon references in hex and every link with its
 // target, edge, side and portal bytes; each --link adds a runtime off-mesh link first and prints
 // its reference and the mesh's changeStamp. "query" finds the polygons under the points and
@@ -19,13 +19,13 @@
 #include "Runtime/navigation/core/NavMeshQuery.h"
 #include "Runtime/navigation/core/NavMeshTileData.h"
 #include "Runtime/navigation/core/OffMeshLinks.h"
-#include "Tools/navmesh/NavMeshSpec.h"
+#include "Tools/navmesh/NavMeshDescription.h"
 
 namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: navmesh build SPEC.txt OUT.mset\n"
+    std::fprintf(stderr, "usage: navmesh build DESCRIPTION.txt OUT.mset\n"
                          "       navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...\n"
                          "       navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z\n");
     return 2;
@@ -42,29 +42,29 @@ bool ReadFile(const char* path, std::string& bytes)
     return true;
 }
 
-int Build(const char* specPath, const char* outPath)
+int Build(const char* descriptionPath, const char* outPath)
 {
     std::string text;
-    if (!ReadFile(specPath, text))
+    if (!ReadFile(descriptionPath, text))
     {
-        std::fprintf(stderr, "navmesh: cannot read %s\n", specPath);
+        std::fprintf(stderr, "navmesh: cannot read %s\n", descriptionPath);
         return 1;
     }
-    NavMeshSpec spec;
+    NavMeshDescription description;
     std::string error;
-    if (!ParseNavMeshSpec(text, specPath, spec, error))
+    if (!ParseNavMeshDescription(text, descriptionPath, description, error))
     {
         std::fprintf(stderr, "navmesh: %s\n", error.c_str());
         return 1;
     }
-    const std::vector<unsigned char> set = BuildNavMeshSpec(spec);
+    const std::vector<unsigned char> set = BuildTileSetFromDescription(description);
     // Check what we wrote with the runtime's own loader before it reaches the file.
     dtNavMesh* mesh = createNavMesh();
     const dtResult status = initFromTileSet(mesh, set.data(), set.size());
     destroyNavMesh(mesh);
     if (dtStatusFailed(status))
     {
-        std::fprintf(stderr, "navmesh: %s: the built tile set does not load (status 0x%08x)\n", specPath,
+        std::fprintf(stderr, "navmesh: %s: the built tile set does not load (status 0x%08x)\n", descriptionPath,
                      status);
         return 1;
     }
@@ -82,7 +82,7 @@ int Build(const char* specPath, const char* outPath)
         std::fprintf(stderr, "navmesh: cannot write %s\n", outPath);
         return 1;
     }
-    std::printf("%s: %zu tiles, %zu bytes\n", outPath, spec.tiles.size(), set.size());
+    std::printf("%s: %zu tiles, %zu bytes\n", outPath, description.tiles.size(), set.size());
     return 0;
 }
 

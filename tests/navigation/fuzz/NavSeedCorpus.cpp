@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Tools/navmesh/NavMeshSpec.h"
+#include "Tools/navmesh/NavMeshDescription.h"
 
 namespace
 {
@@ -86,15 +86,15 @@ int main(int argc, char** argv)
     std::ifstream in(argv[2]);
     std::stringstream text;
     text << in.rdbuf();
-    NavMeshSpec spec;
+    NavMeshDescription description;
     std::string error;
-    if (!ParseNavMeshSpec(text.str(), argv[2], spec, error))
+    if (!ParseNavMeshDescription(text.str(), argv[2], description, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     std::vector<std::pair<std::string, std::vector<unsigned char>>> seeds;
-    seeds.emplace_back("sample.mset", BuildNavMeshSpec(spec));
+    seeds.emplace_back("sample.mset", BuildTileSetFromDescription(description));
 
     const dtMeshParams params = {{-5.0F, 0.0F, -5.0F}, 10.0F, 10.0F, 8, 64};
     std::vector<NavTileSource> grid;

@@ -14,14 +14,14 @@
 
 #include "Tools/navmesh/NavMeshWriter.h"
 
-struct NavMeshSpec
+struct NavMeshDescription
 {
     dtMeshParams params = {{0.0F, 0.0F, 0.0F}, 10.0F, 10.0F, 1, 256};
     std::vector<NavTileSource> tiles;
 };
 
 // False with "file:line: reason" in error on a malformed description.
-bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavMeshSpec& spec,
+bool ParseNavMeshDescription(const std::string& text, const std::string& fileName, NavMeshDescription& description,
                       std::string& error);
 // The tile set of a parsed description: tile i in slot i with salt 1.
-std::vector<unsigned char> BuildNavMeshSpec(NavMeshSpec& spec);
+std::vector<unsigned char> BuildTileSetFromDescription(NavMeshDescription& description);

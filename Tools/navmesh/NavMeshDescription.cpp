@@ -1,4 +1,4 @@
-#include "Tools/navmesh/NavMeshSpec.h"
+#include "Tools/navmesh/NavMeshDescription.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -36,7 +36,7 @@ bool ReadFloats(std::istringstream& in, float* values, int count)
 }
 } // namespace
 
-bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavMeshSpec& spec,
+bool ParseNavMeshDescription(const std::string& text, const std::string& fileName, NavMeshDescription& description,
                       std::string& error)
 {
     std::istringstream lines(text);
@@ -61,31 +61,31 @@ bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavM
             continue;
         if (keyword == "mesh")
         {
-            if (sawMesh || !spec.tiles.empty())
+            if (sawMesh || !description.tiles.empty())
                 return fail("'mesh' must come once, before the tiles");
             sawMesh = true;
             std::string word;
             while (in >> word)
             {
                 long count = 0;
-                if (word == "origin" && ReadFloats(in, spec.params.origin, 3))
+                if (word == "origin" && ReadFloats(in, description.params.origin, 3))
                     continue;
-                if (word == "tile" && ReadFloat(in, spec.params.tileWidth) &&
-                    ReadFloat(in, spec.params.tileHeight))
+                if (word == "tile" && ReadFloat(in, description.params.tileWidth) &&
+                    ReadFloat(in, description.params.tileHeight))
                     continue;
                 if (word == "maxtiles" && ReadInt(in, count) && count > 0 && count <= 1 << 22)
                 {
-                    spec.params.maxTiles = int32_t(count);
+                    description.params.maxTiles = int32_t(count);
                     continue;
                 }
                 if (word == "maxpolys" && ReadInt(in, count) && count > 0 && count <= 1 << 22)
                 {
-                    spec.params.maxPolys = int32_t(count);
+                    description.params.maxPolys = int32_t(count);
                     continue;
                 }
                 return fail("bad mesh setting near '" + word + "'");
             }
-            if (!(spec.params.tileWidth > 0.0F) || !(spec.params.tileHeight > 0.0F))
+            if (!(description.params.tileWidth > 0.0F) || !(description.params.tileHeight > 0.0F))
                 return fail("tile width and height must be above 0");
             continue;
         }
@@ -99,8 +99,8 @@ bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavM
             std::string word;
             if (in >> word && (word != "layer" || !ReadInt(in, layer)))
                 return fail("bad tile setting near '" + word + "'");
-            spec.tiles.emplace_back();
-            tile = &spec.tiles.back();
+            description.tiles.emplace_back();
+            tile = &description.tiles.back();
             tile->x = int(x), tile->y = int(y), tile->layer = int(layer);
             continue;
         }
@@ -200,21 +200,21 @@ bool ParseNavMeshSpec(const std::string& text, const std::string& fileName, NavM
     }
     if (tile != nullptr)
         return fail("the last tile has no 'end'");
-    if (spec.tiles.size() > size_t(spec.params.maxTiles))
+    if (description.tiles.size() > size_t(description.params.maxTiles))
         return fail("more tiles than 'maxtiles'");
     return true;
 }
 
-std::vector<unsigned char> BuildNavMeshSpec(NavMeshSpec& spec)
+std::vector<unsigned char> BuildTileSetFromDescription(NavMeshDescription& description)
 {
     std::vector<NavTileSetEntry> entries;
-    for (size_t i = 0; i < spec.tiles.size(); ++i)
+    for (size_t i = 0; i < description.tiles.size(); ++i)
     {
-        NavTileBounds(spec.params, spec.tiles[i]);
+        NavTileBounds(description.params, description.tiles[i]);
         NavTileSetEntry entry;
-        entry.ref = NavTileSetRef(spec.params, int(i));
-        entry.data = WriteNavTile(spec.tiles[i]);
+        entry.ref = NavTileSetRef(description.params, int(i));
+        entry.data = WriteNavTile(description.tiles[i]);
         entries.push_back(std::move(entry));
     }
-    return WriteNavTileSet(spec.params, entries);
+    return WriteNavTileSet(description.params, entries);
 }
