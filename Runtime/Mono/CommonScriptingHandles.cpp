@@ -4,6 +4,7 @@
 #include <mono/metadata/class.h>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
 
@@ -38,6 +39,12 @@ enum CommonHandleKind
 } // namespace
 
 void ScriptingManager::FillCommonHandles()
+{
+    // Class and method lookups take the runtime's loader locks, which it expects taken GC-unsafe.
+    RunInGCUnsafeState([](void* self) { static_cast<ScriptingManager*>(self)->FillCommonHandlesUnsafe(); }, this);
+}
+
+void ScriptingManager::FillCommonHandlesUnsafe()
 {
     MonoManager& manager = static_cast<MonoManager&>(*this);
     CommonScriptingHandles& handles = commonHandles;

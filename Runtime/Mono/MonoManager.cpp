@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWarmUp.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRenames.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -305,8 +306,14 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
     // culture and sends console output to the engine's console.
     // A module whose records do not match the native ones would have the bodies read the wrong
     // bytes: it is refused like a module that failed to load, and no script runs on it.
-    if (engineAttempted && GetEngineImage() != nullptr && s_ManagedLayoutCheck != nullptr &&
-        !s_ManagedLayoutCheck())
+    bool layoutMatches = true;
+    if (engineAttempted && GetEngineImage() != nullptr && s_ManagedLayoutCheck != nullptr)
+    {
+        // The check looks classes and fields up under the runtime's loader locks.
+        RunInGCUnsafeState([](void* result) { *static_cast<bool*>(result) = s_ManagedLayoutCheck(); },
+                           &layoutMatches);
+    }
+    if (!layoutMatches)
     {
         LogMessage("The engine script assembly \"VeltoEngine.dll\" is refused: its value layouts do not "
                    "match the engine",

@@ -69,6 +69,9 @@ protected:
     ScriptingTypeRegistry* typeRegistry;
     IScriptingTypeProvider* typeProvider;
     IScriptingMethodFactory* methodFactory;
+
+private:
+    void FillCommonHandlesUnsafe();
 };
 
 // Manager slot 5; the callers assume it is present.

@@ -13,6 +13,7 @@
 
 #include "Runtime/Mono/RuntimeExtensions.h"
 #include "Runtime/Mono/ScriptingRegistrations.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWarmUp.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/threads/Thread.h"
@@ -115,7 +116,7 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
         return false;
     }
     s_RuntimeState->rootDomain = domain;
-    mono_thread_set_main(mono_thread_current());
+    RunInGCUnsafeState([](void*) { mono_thread_set_main(mono_thread_current()); }, nullptr);
     mono_install_unhandled_exception_hook(&OnUnhandledScriptException, nullptr);
 
     RegisterEngineInternalCalls();

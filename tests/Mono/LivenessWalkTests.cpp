@@ -18,22 +18,11 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/gfx/FastPropertyName.h"
 #include "bindings/PrimitiveBindings.h"
+#include "tests/Mono/support/GCState.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
-
-extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
-extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 
 namespace
 {
-// Entering the GC-unsafe state from inside it changes nothing and hands back no cookie.
-__attribute__((noinline, no_sanitize("address"))) bool InGCUnsafeState()
-{
-    void* stackData = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
-    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
-    return cookie == nullptr;
-}
-
 MonoClass* ScriptClass(const char* name)
 {
     return mono_test::GetLoadedMonoManager().FindClassInImages("LivenessScripts", name);
@@ -132,7 +121,7 @@ TEST_F(LivenessWalkTest, CycleBackToTheRootReportsEveryObjectOnce)
 // runtime's locks, and a contended one aborts the process unless the walk left that state.
 TEST_F(LivenessWalkTest, WalksFromEngineCodeRunInTheGCUnsafeState)
 {
-    ASSERT_FALSE(InGCUnsafeState());
+    ASSERT_FALSE(mono_test::InGCUnsafeState());
     MonoObject* asset = NewAssetWrapper();
     void* slots[] = {asset, asset};
     CallStaticMethod(ScriptClass("Statics"), "SetSlots", slots);
@@ -143,15 +132,15 @@ TEST_F(LivenessWalkTest, WalksFromEngineCodeRunInTheGCUnsafeState)
     static std::vector<bool> s_Unsafe;
     s_Unsafe.clear();
     const LivenessCallback record = [](const uintptr_t*, size_t, void*)
-    { s_Unsafe.push_back(InGCUnsafeState()); };
+    { s_Unsafe.push_back(mono_test::InGCUnsafeState()); };
     LivenessState* statics = LivenessCalculationBegin(m_EngineObject, 0, record, nullptr);
     LivenessCalculationFromStatics(statics);
     LivenessCalculationEnd(statics);
-    EXPECT_FALSE(InGCUnsafeState());
+    EXPECT_FALSE(mono_test::InGCUnsafeState());
     LivenessState* fromRoot = LivenessCalculationBegin(m_EngineObject, 0, record, nullptr);
     LivenessCalculationFromRoot(root, fromRoot);
     LivenessCalculationEnd(fromRoot);
-    EXPECT_FALSE(InGCUnsafeState());
+    EXPECT_FALSE(mono_test::InGCUnsafeState());
     // Each walk reports the asset, in one batch.
     EXPECT_EQ(s_Unsafe, std::vector<bool>({true, true}));
 }

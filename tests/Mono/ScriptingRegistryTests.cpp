@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingTypeRegistry.h"
+#include "tests/Mono/support/GCState.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
 
@@ -305,6 +306,42 @@ TEST(CommonScriptingHandlesTest, FillingReportsEachMissingRequiredSlotAndGoesOn)
     DeleteObject(manager);
     SetManagedLayoutCheck(layoutCheck);
     mono_test::GetLoadedMonoManager();
+}
+
+// Engine code runs GC-safe between script calls; the start-up lookups take the runtime's loader
+// locks and must leave that state, or a contended lock aborts the process.
+TEST(CommonScriptingHandlesTest, StartUpLookupsRunInTheGCUnsafeState)
+{
+    mono_test::GetLoadedMonoManager();
+    ASSERT_FALSE(mono_test::InGCUnsafeState());
+    static std::vector<bool> s_CheckStates;
+    static std::vector<bool> s_LogStates;
+    s_CheckStates.clear();
+    s_LogStates.clear();
+    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassIDMonoManager));
+    ASSERT_NE(nullptr, manager);
+    manager->Reset();
+    manager->GetAssemblyNames() = {"RuntimeFixtures.dll", "VeltoEditor.dll"};
+    const ManagedLayoutCheck layoutCheck = SetManagedLayoutCheck([] {
+        s_CheckStates.push_back(mono_test::InGCUnsafeState());
+        return true;
+    });
+    ClearLogListeners();
+    // The fixture module lacks the engine's classes: the handle fill logs each miss.
+    AddLogListener([](int, const char* format, va_list args) {
+        if (mono_test::FormatLogText(format, args).find("Unable to find") != std::string::npos)
+            s_LogStates.push_back(mono_test::InGCUnsafeState());
+    });
+    EXPECT_EQ(MonoManager::kReloadSucceeded, manager->ReloadAssembly());
+    ClearLogListeners();
+    DeleteObject(manager);
+    SetManagedLayoutCheck(layoutCheck);
+    mono_test::GetLoadedMonoManager();
+
+    EXPECT_EQ(std::vector<bool>{true}, s_CheckStates);
+    ASSERT_FALSE(s_LogStates.empty());
+    EXPECT_EQ(std::vector<bool>(s_LogStates.size(), true), s_LogStates);
+    EXPECT_FALSE(mono_test::InGCUnsafeState());
 }
 
 TEST(ClassIDToScriptingClassTest, EngineClassesMapToTheirNearestManagedClass)
