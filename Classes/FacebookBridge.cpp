@@ -6,11 +6,10 @@
 #include <string.h>
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "Host/app/RunLoop.h"
+#include "Host/services/SocialEmulation.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/platform/NativeMessageQueue.h"
 
@@ -45,47 +44,17 @@ std::string Answer(const char* nativeName)
     return found != s_Answers.end() ? found->second : std::string();
 }
 
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text)
-    {
-        switch (c)
-        {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                {
-                    char escaped[8];
-                    snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-                    out += escaped;
-                }
-                else
-                    out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string Arg(const char* text)
 {
-    return text != nullptr ? JsonString(text) : "null";
+    return text != nullptr ? SocialJsonString(text) : "null";
 }
 
-void PostLater(const char* receiver, const char* method, const std::string& text)
+void Post(const char* receiver, const std::string& method, const std::string& text)
 {
-    const std::string object = receiver;
-    const std::string name = method;
-    RunLoop::Main().PerformAfterDelay(0.0, [object, name, text] {
-        if (s_Poster != nullptr)
-            s_Poster(object.c_str(), name.c_str(), text.c_str());
-        else
-            ShellSendMessage(object.c_str(), name.c_str(), text.c_str());
-    });
+    if (s_Poster != nullptr)
+        s_Poster(receiver, method.c_str(), text.c_str());
+    else
+        ShellSendMessage(receiver, method.c_str(), text.c_str());
 }
 
 char* Duplicate(const char* text)
@@ -107,8 +76,8 @@ void SetSocialBridgePoster(SocialBridgePoster poster)
 
 void ResetSocialBridges()
 {
-    social_bridge::ResetFacebook();
-    social_bridge::ResetTwitter();
+    FacebookEmulation::Shared().Reset();
+    TwitterEmulation::Shared().Reset();
 }
 
 void SetSocialCallRecording(bool on)
@@ -133,108 +102,40 @@ void SetSocialRecordedAnswer(const std::string& nativeName, const std::string& a
 namespace
 {
 using social_bridge::Arg;
-using social_bridge::JsonString;
 using social_bridge::Note;
 
-const char kReceiver[] = "FacebookManager";
-const char kErrorDomain[] = "com.velto.emulation.facebook";
-
-struct FacebookState
+FacebookEmulation& Service()
 {
-    bool loggedIn = false;
-    int sessions = 0;
-    std::string token;
-    std::set<std::string> permissions;
-    int loginBehavior = 0;
-    std::string appVersion;
-};
-
-FacebookState& State()
-{
-    static FacebookState s_State;
-    return s_State;
-}
-
-void Post(const char* method, const std::string& text)
-{
-    social_bridge::PostLater(kReceiver, method, text);
-}
-
-std::string ErrorJson(int code, const char* message)
-{
-    return "{\"code\":" + std::to_string(code) + ",\"domain\":" + JsonString(kErrorDomain) +
-           ",\"message\":" + JsonString(message) + ",\"userInfo\":{}}";
-}
-
-void AddPermissions(const char* joined)
-{
-    const std::string text = joined != nullptr ? joined : "";
-    size_t start = 0;
-    while (start <= text.size())
+    FacebookEmulation& service = FacebookEmulation::Shared();
+    static bool s_Connected = false;
+    if (!s_Connected)
     {
-        const size_t comma = text.find(',', start);
-        const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!name.empty())
-            State().permissions.insert(name);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
+        service.SetAnswerSink([](const std::string& method, const std::string& text) {
+            social_bridge::Post("FacebookManager", method, text);
+        });
+        s_Connected = true;
     }
+    return service;
 }
 
-std::string PermissionsJson()
+std::string Number(double value)
 {
-    std::string json = "[";
-    for (const std::string& name : State().permissions)
-        json += (json.size() > 1 ? "," : "") + JsonString(name);
-    return json + "]";
+    char text[32];
+    snprintf(text, sizeof(text), "%.17g", value);
+    return text;
 }
 
-// Text that reads as one JSON object: the bridge drops anything else.
-bool LooksLikeObject(const char* json)
+void CheckEventParameters(const char* parameters)
 {
-    if (json == nullptr)
-        return false;
-    std::string text = json;
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return first != std::string::npos && text[first] == '{' && text[last] == '}';
-}
-
-void Login(const char* permissions)
-{
-    FacebookState& state = State();
-    AddPermissions(permissions);
-    if (!state.loggedIn)
-    {
-        state.loggedIn = true;
-        state.token = "T" + std::to_string(++state.sessions);
-        state.permissions.insert("basic_info");
-    }
-    Post("sessionOpened", state.token);
-}
-
-void Reauthorize(const char* permissions)
-{
-    if (!State().loggedIn)
-        return Post("reauthorizationFailed", ErrorJson(2, "The session is not open."));
-    AddPermissions(permissions);
-    Post("reauthorizationSucceeded", "");
+    if (!IsSocialJsonObject(parameters))
+        ConsolePrintfWarning("Facebook: app event parameters are not a JSON object; the event is ignored\n");
 }
 } // namespace
 
-void social_bridge::ResetFacebook()
-{
-    State() = FacebookState();
-}
-
 VELTO_EXPORT void _facebookInit()
 {
-    if (Note("_facebookInit()"))
-        return;
-    // A session kept from earlier in the run opens quietly again.
-    if (State().loggedIn)
-        Post("sessionOpened", State().token);
+    if (!Note("_facebookInit()"))
+        Service().Init();
 }
 
 VELTO_EXPORT char* _facebookGetAppLaunchUrl()
@@ -247,14 +148,12 @@ VELTO_EXPORT char* _facebookGetAppLaunchUrl()
 VELTO_EXPORT void _facebookSetSessionLoginBehavior(int32_t behavior)
 {
     if (!Note("_facebookSetSessionLoginBehavior(" + std::to_string(behavior) + ")"))
-        State().loginBehavior = behavior;
+        Service().SetLoginBehavior(behavior);
 }
 
 VELTO_EXPORT void _facebookEnableFrictionlessRequests()
 {
-    if (Note("_facebookEnableFrictionlessRequests()"))
-        return;
-    if (!State().loggedIn)
+    if (!Note("_facebookEnableFrictionlessRequests()") && !Service().IsLoggedIn())
         ConsolePrintfWarning("Facebook: frictionless requests need an open session\n");
 }
 
@@ -267,21 +166,21 @@ VELTO_EXPORT int32_t _facebookIsLoggedIn()
 {
     if (Note("_facebookIsLoggedIn()"))
         return social_bridge::Answer("_facebookIsLoggedIn") == "1";
-    return State().loggedIn ? 1 : 0;
+    return Service().IsLoggedIn() ? 1 : 0;
 }
 
 VELTO_EXPORT char* _facebookGetFacebookAccessToken()
 {
     if (Note("_facebookGetFacebookAccessToken()"))
         return social_bridge::Duplicate(social_bridge::Answer("_facebookGetFacebookAccessToken").c_str());
-    return State().loggedIn ? social_bridge::Duplicate(State().token.c_str()) : nullptr;
+    return Service().IsLoggedIn() ? social_bridge::Duplicate(Service().GetToken().c_str()) : nullptr;
 }
 
 VELTO_EXPORT char* _facebookGetSessionPermissions()
 {
     if (Note("_facebookGetSessionPermissions()"))
         return social_bridge::Duplicate(social_bridge::Answer("_facebookGetSessionPermissions").c_str());
-    return social_bridge::Duplicate(PermissionsJson().c_str());
+    return social_bridge::Duplicate(Service().GetPermissionsJson().c_str());
 }
 
 VELTO_EXPORT void _facebookLoginUsingDeprecatedAuthorizationFlowWithRequestedPermissions(const char* permissions,
@@ -289,59 +188,45 @@ VELTO_EXPORT void _facebookLoginUsingDeprecatedAuthorizationFlowWithRequestedPer
 {
     if (!Note("_facebookLoginUsingDeprecatedAuthorizationFlowWithRequestedPermissions(" + Arg(permissions) + ", " +
               Arg(urlSchemeSuffix) + ")"))
-        Login(permissions);
+        Service().Login(permissions);
 }
 
 VELTO_EXPORT void _facebookLoginWithRequestedPermissions(const char* permissions, const char* urlSchemeSuffix)
 {
     if (!Note("_facebookLoginWithRequestedPermissions(" + Arg(permissions) + ", " + Arg(urlSchemeSuffix) + ")"))
-        Login(permissions);
+        Service().Login(permissions);
 }
 
 VELTO_EXPORT void _facebookReauthorizeWithReadPermissions(const char* permissions)
 {
     if (!Note("_facebookReauthorizeWithReadPermissions(" + Arg(permissions) + ")"))
-        Reauthorize(permissions);
+        Service().Reauthorize(permissions);
 }
 
 VELTO_EXPORT void _facebookReauthorizeWithPublishPermissions(const char* permissions, int32_t audience)
 {
     if (!Note("_facebookReauthorizeWithPublishPermissions(" + Arg(permissions) + ", " + std::to_string(audience) + ")"))
-        Reauthorize(permissions);
+        Service().Reauthorize(permissions);
 }
 
 VELTO_EXPORT void _facebookLogout()
 {
-    if (Note("_facebookLogout()"))
-        return;
-    FacebookState& state = State();
-    state.loggedIn = false;
-    state.token.clear();
-    state.permissions.clear();
+    if (!Note("_facebookLogout()"))
+        Service().Logout();
 }
 
 VELTO_EXPORT void _facebookShowDialog(const char* dialogType, const char* parameters)
 {
-    if (Note("_facebookShowDialog(" + Arg(dialogType) + ", " + Arg(parameters) + ")"))
-        return;
-    if (!State().loggedIn)
-        return Post("dialogFailedWithError", ErrorJson(2, "The session is not open."));
-    Post("dialogCompletedWithUrl", "fbconnect://success?dialog=" + std::string(dialogType != nullptr ? dialogType : ""));
+    if (!Note("_facebookShowDialog(" + Arg(dialogType) + ", " + Arg(parameters) + ")"))
+        Service().ShowDialog(dialogType);
 }
 
 VELTO_EXPORT void _facebookGraphRequest(const char* graphPath, const char* httpMethod, const char* parameters)
 {
     if (Note("_facebookGraphRequest(" + Arg(graphPath) + ", " + Arg(httpMethod) + ", " + Arg(parameters) + ")"))
         return;
-    if (!LooksLikeObject(parameters))
-    {
+    if (!Service().GraphRequest(graphPath, httpMethod, parameters))
         VELTO_LOG_ERROR("Facebook: graph request parameters are not a JSON object; the request is dropped");
-        return;
-    }
-    if (!State().loggedIn)
-        return Post("graphRequestFailed", ErrorJson(2, "The session is not open."));
-    Post("graphRequestCompleted", "{\"path\":" + social_bridge::Arg(graphPath) + ",\"method\":" +
-                                      social_bridge::Arg(httpMethod) + ",\"parameters\":" + parameters + "}");
 }
 
 VELTO_EXPORT int32_t _facebookCanUserUseFacebookComposer()
@@ -354,22 +239,19 @@ VELTO_EXPORT int32_t _facebookCanUserUseFacebookComposer()
 VELTO_EXPORT void _facebookShowFacebookComposer(const char* message, const char* imagePath, const char* link)
 {
     if (!Note("_facebookShowFacebookComposer(" + Arg(message) + ", " + Arg(imagePath) + ", " + Arg(link) + ")"))
-        Post("facebookComposerCompleted", "1");
+        Service().ShowComposer();
 }
 
 VELTO_EXPORT void _facebookShowFacebookShareDialog(const char* parameters)
 {
-    if (Note("_facebookShowFacebookShareDialog(" + Arg(parameters) + ")"))
-        return;
-    if (!State().loggedIn)
-        return Post("shareDialogFailed", ErrorJson(2, "The session is not open."));
-    Post("shareDialogSucceeded", "{\"postId\":\"emulated\"}");
+    if (!Note("_facebookShowFacebookShareDialog(" + Arg(parameters) + ")"))
+        Service().ShowShareDialog();
 }
 
 VELTO_EXPORT void _facebookSetAppVersion(const char* version)
 {
     if (!Note("_facebookSetAppVersion(" + Arg(version) + ")"))
-        State().appVersion = version != nullptr ? version : "";
+        Service().SetAppVersion(version);
 }
 
 VELTO_EXPORT void _facebookLogEvent(const char* eventName)
@@ -379,21 +261,9 @@ VELTO_EXPORT void _facebookLogEvent(const char* eventName)
 
 VELTO_EXPORT void _facebookLogEventWithParameters(const char* eventName, const char* parameters)
 {
-    if (Note("_facebookLogEventWithParameters(" + Arg(eventName) + ", " + Arg(parameters) + ")"))
-        return;
-    if (!LooksLikeObject(parameters))
-        ConsolePrintfWarning("Facebook: app event parameters are not a JSON object; the event is ignored\n");
+    if (!Note("_facebookLogEventWithParameters(" + Arg(eventName) + ", " + Arg(parameters) + ")"))
+        CheckEventParameters(parameters);
 }
-
-namespace
-{
-std::string Number(double value)
-{
-    char text[32];
-    snprintf(text, sizeof(text), "%.17g", value);
-    return text;
-}
-} // namespace
 
 VELTO_EXPORT void _facebookLogEventAndValueToSum(const char* eventName, double value)
 {
@@ -403,9 +273,7 @@ VELTO_EXPORT void _facebookLogEventAndValueToSum(const char* eventName, double v
 VELTO_EXPORT void _facebookLogEventAndValueToSumWithParameters(const char* eventName, double value,
                                                                const char* parameters)
 {
-    if (Note("_facebookLogEventAndValueToSumWithParameters(" + Arg(eventName) + ", " + Number(value) + ", " +
-             Arg(parameters) + ")"))
-        return;
-    if (!LooksLikeObject(parameters))
-        ConsolePrintfWarning("Facebook: app event parameters are not a JSON object; the event is ignored\n");
+    if (!Note("_facebookLogEventAndValueToSumWithParameters(" + Arg(eventName) + ", " + Number(value) + ", " +
+              Arg(parameters) + ")"))
+        CheckEventParameters(parameters);
 }

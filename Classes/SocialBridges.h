@@ -1,10 +1,9 @@
 #pragma once
 // The Facebook and Twitter service bridges that scripts reach by platform invoke ("_facebook..."
-// and "_twitter..." natives, exported from the player). On this host both are local emulations:
-// a session opens as soon as it is asked for, and every outcome is posted to the shell's message
-// queue for the "FacebookManager" or "TwitterManager" object on the next turn of the main run
-// loop, never inside the native call. Shared files are only looked at, never opened or read.
-// Main thread only.
+// and "_twitter..." natives, exported from the player). On this host they drive the local
+// emulations of Host/services/SocialEmulation.h, whose answers are posted to the shell's message
+// queue for the "FacebookManager" or "TwitterManager" object on a later run-loop turn, never
+// inside the native call. Main thread only.
 #include <string>
 #include <vector>
 
@@ -29,11 +28,8 @@ bool Recording();
 bool Note(const std::string& call);
 std::string Answer(const char* nativeName);
 std::string Arg(const char* text);
-std::string JsonString(const std::string& text);
-// Posts on the next run-loop turn.
-void PostLater(const char* receiver, const char* method, const std::string& text);
+// Where the emulation's answers for the receiver go: the test poster or ShellSendMessage.
+void Post(const char* receiver, const std::string& method, const std::string& text);
 // A malloc'ed copy for the runtime to free; null for null.
 char* Duplicate(const char* text);
-void ResetFacebook();
-void ResetTwitter();
 } // namespace social_bridge
