@@ -110,9 +110,8 @@ FacebookEmulation& Service()
     static bool s_Connected = false;
     if (!s_Connected)
     {
-        service.SetAnswerSink([](const std::string& method, const std::string& text) {
-            social_bridge::Post("FacebookManager", method, text);
-        });
+        service.SetAnswerSink([](const std::string& method, const std::string& text)
+                              { social_bridge::Post("FacebookManager", method, text); });
         s_Connected = true;
     }
     return service;
@@ -183,17 +182,19 @@ VELTO_EXPORT char* _facebookGetSessionPermissions()
     return social_bridge::Duplicate(Service().GetPermissionsJson().c_str());
 }
 
-VELTO_EXPORT void _facebookLoginUsingDeprecatedAuthorizationFlowWithRequestedPermissions(const char* permissions,
-                                                                                         const char* urlSchemeSuffix)
+VELTO_EXPORT void
+_facebookLoginUsingDeprecatedAuthorizationFlowWithRequestedPermissions(const char* permissions,
+                                                                       const char* urlSchemeSuffix)
 {
-    if (!Note("_facebookLoginUsingDeprecatedAuthorizationFlowWithRequestedPermissions(" + Arg(permissions) + ", " +
-              Arg(urlSchemeSuffix) + ")"))
+    if (!Note("_facebookLoginUsingDeprecatedAuthorizationFlowWithRequestedPermissions(" + Arg(permissions) +
+              ", " + Arg(urlSchemeSuffix) + ")"))
         Service().Login(permissions);
 }
 
 VELTO_EXPORT void _facebookLoginWithRequestedPermissions(const char* permissions, const char* urlSchemeSuffix)
 {
-    if (!Note("_facebookLoginWithRequestedPermissions(" + Arg(permissions) + ", " + Arg(urlSchemeSuffix) + ")"))
+    if (!Note("_facebookLoginWithRequestedPermissions(" + Arg(permissions) + ", " + Arg(urlSchemeSuffix) +
+              ")"))
         Service().Login(permissions);
 }
 
@@ -205,7 +206,8 @@ VELTO_EXPORT void _facebookReauthorizeWithReadPermissions(const char* permission
 
 VELTO_EXPORT void _facebookReauthorizeWithPublishPermissions(const char* permissions, int32_t audience)
 {
-    if (!Note("_facebookReauthorizeWithPublishPermissions(" + Arg(permissions) + ", " + std::to_string(audience) + ")"))
+    if (!Note("_facebookReauthorizeWithPublishPermissions(" + Arg(permissions) + ", " +
+              std::to_string(audience) + ")"))
         Service().Reauthorize(permissions);
 }
 
@@ -223,7 +225,8 @@ VELTO_EXPORT void _facebookShowDialog(const char* dialogType, const char* parame
 
 VELTO_EXPORT void _facebookGraphRequest(const char* graphPath, const char* httpMethod, const char* parameters)
 {
-    if (Note("_facebookGraphRequest(" + Arg(graphPath) + ", " + Arg(httpMethod) + ", " + Arg(parameters) + ")"))
+    if (Note("_facebookGraphRequest(" + Arg(graphPath) + ", " + Arg(httpMethod) + ", " + Arg(parameters) +
+             ")"))
         return;
     if (!Service().GraphRequest(graphPath, httpMethod, parameters))
         VELTO_LOG_ERROR("Facebook: graph request parameters are not a JSON object; the request is dropped");
@@ -238,7 +241,8 @@ VELTO_EXPORT int32_t _facebookCanUserUseFacebookComposer()
 
 VELTO_EXPORT void _facebookShowFacebookComposer(const char* message, const char* imagePath, const char* link)
 {
-    if (!Note("_facebookShowFacebookComposer(" + Arg(message) + ", " + Arg(imagePath) + ", " + Arg(link) + ")"))
+    if (!Note("_facebookShowFacebookComposer(" + Arg(message) + ", " + Arg(imagePath) + ", " + Arg(link) +
+              ")"))
         Service().ShowComposer();
 }
 

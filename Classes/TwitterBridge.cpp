@@ -20,9 +20,8 @@ TwitterEmulation& Service()
     static bool s_Connected = false;
     if (!s_Connected)
     {
-        service.SetAnswerSink([](const std::string& method, const std::string& text) {
-            social_bridge::Post("TwitterManager", method, text);
-        });
+        service.SetAnswerSink([](const std::string& method, const std::string& text)
+                              { social_bridge::Post("TwitterManager", method, text); });
         s_Connected = true;
     }
     return service;
@@ -71,10 +70,11 @@ VELTO_EXPORT void _twitterPostStatusUpdateWithImage(const char* status, const ch
         ConsolePrintfLog("image file does not exist at path: %s\n", imagePath != nullptr ? imagePath : "");
 }
 
-VELTO_EXPORT void _twitterPostStatusUpdateWithRawImage(const char* status, const uint8_t* image, int32_t length)
+VELTO_EXPORT void _twitterPostStatusUpdateWithRawImage(const char* status, const uint8_t* image,
+                                                       int32_t length)
 {
-    if (!Note("_twitterPostStatusUpdateWithRawImage(" + Arg(status) + ", " + (image != nullptr ? "bytes" : "null") +
-              ", " + std::to_string(length) + ")"))
+    if (!Note("_twitterPostStatusUpdateWithRawImage(" + Arg(status) + ", " +
+              (image != nullptr ? "bytes" : "null") + ", " + std::to_string(length) + ")"))
         Service().PostStatusWithImageBytes(status, image, length);
 }
 

@@ -24,7 +24,8 @@ std::string ErrorJson(int code, const char* message)
 }
 
 // Delivers on a later turn unless the emulation was reset meanwhile.
-void Later(const SocialAnswerSink& sink, const uint32_t& generation, const char* method, const std::string& text)
+void Later(const SocialAnswerSink& sink, const uint32_t& generation, const char* method,
+           const std::string& text)
 {
     if (!sink)
         return;
@@ -32,10 +33,12 @@ void Later(const SocialAnswerSink& sink, const uint32_t& generation, const char*
     const uint32_t* current = &generation;
     const SocialAnswerSink target = sink;
     const std::string name = method;
-    RunLoop::Main().PerformAfterDelay(0.0, [target, issued, current, name, text] {
-        if (*current == issued)
-            target(name, text);
-    });
+    RunLoop::Main().PerformAfterDelay(0.0,
+                                      [target, issued, current, name, text]
+                                      {
+                                          if (*current == issued)
+                                              target(name, text);
+                                      });
 }
 } // namespace
 
@@ -54,20 +57,30 @@ std::string SocialJsonString(const std::string& text)
     {
         switch (c)
         {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                {
-                    char escaped[8];
-                    snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-                    out += escaped;
-                }
-                else
-                    out += c;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+            {
+                char escaped[8];
+                snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+                out += escaped;
+            }
+            else
+                out += c;
         }
     }
     return out + "\"";
@@ -110,7 +123,8 @@ void AddNames(std::set<std::string>& names, const char* joined)
     while (start <= text.size())
     {
         const size_t comma = text.find(',', start);
-        const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string name =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!name.empty())
             names.insert(name);
         if (comma == std::string::npos)
@@ -171,8 +185,9 @@ bool FacebookEmulation::GraphRequest(const char* path, const char* method, const
         Answer("graphRequestFailed", ErrorJson(2, kSessionNotOpen));
         return true;
     }
-    Answer("graphRequestCompleted", "{\"path\":" + SocialJsonString(Text(path)) + ",\"method\":" +
-                                        SocialJsonString(Text(method)) + ",\"parameters\":" + parameters + "}");
+    Answer("graphRequestCompleted", "{\"path\":" + SocialJsonString(Text(path)) +
+                                        ",\"method\":" + SocialJsonString(Text(method)) +
+                                        ",\"parameters\":" + parameters + "}");
     return true;
 }
 
@@ -254,8 +269,8 @@ void TwitterEmulation::PerformRequest(const char* method, const char* path)
 {
     if (!m_LoggedIn)
         return Answer("requestFailed", kNotLoggedIn);
-    Answer("requestSucceeded", "{\"method\":" + SocialJsonString(Text(method)) + ",\"path\":" +
-                                   SocialJsonString(Text(path)) + "}");
+    Answer("requestSucceeded", "{\"method\":" + SocialJsonString(Text(method)) +
+                                   ",\"path\":" + SocialJsonString(Text(path)) + "}");
 }
 
 void TwitterEmulation::ShowComposer()

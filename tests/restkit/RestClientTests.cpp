@@ -118,7 +118,8 @@ TEST(RestClientTest, RequestsReachTheServerAsBuiltAndAnswersReachTheHandlers)
     mono_test::ExpectAllChecksPass(Group("RestFinish"));
 
     std::map<std::string, Request> seen = ByTarget(server);
-    EXPECT_EQ(1u, seen.count("/api/me?a=b")) << "leading separator dropped, base URL put in front, query added";
+    EXPECT_EQ(1u, seen.count("/api/me?a=b"))
+        << "leading separator dropped, base URL put in front, query added";
     EXPECT_EQ(1u, seen.count("/x")) << "an absolute URL is used without the base URL";
     EXPECT_EQ(1u, seen.count("/api/httpstats/x")) << "a relative path starting with http is relative";
     EXPECT_EQ(1u, seen.count("/api/arrived")) << "the redirect was followed";

@@ -38,8 +38,9 @@ Response Graph(const Request& request)
     Response response;
     response.headers.emplace_back("Content-Type", "text/javascript; charset=UTF-8");
     if (request.target == "/graph/me")
-        response.body = "{\"id\":\"42\",\"name\":\"Ann Lee\",\"first_name\":\"Ann\",\"location\":{\"id\":\"7\","
-                        "\"name\":\"Oslo\"}}";
+        response.body =
+            "{\"id\":\"42\",\"name\":\"Ann Lee\",\"first_name\":\"Ann\",\"location\":{\"id\":\"7\","
+            "\"name\":\"Oslo\"}}";
     else if (request.target == "/graph/me/feed")
         response.body = "{\"id\":\"42_1\"}";
     else if (request.target == "/graph/")
@@ -76,8 +77,8 @@ TEST_F(FacebookPlayerRun, TheLoginComesFirstAndEveryGraphRequestCarriesTheSessio
     for (const Request& request : server.GetRequests())
     {
         std::cout << "server: " << request.method << " " << request.target << " ["
-                  << (request.headers.count("authorization") ? request.headers.at("authorization") : "") << "] "
-                  << request.body << "\n";
+                  << (request.headers.count("authorization") ? request.headers.at("authorization") : "")
+                  << "] " << request.body << "\n";
         seen[request.method + " " + request.target] = request;
     }
     ASSERT_EQ(3u, seen.size());

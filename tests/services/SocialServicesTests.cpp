@@ -27,24 +27,25 @@
 
 // The checks set a recording native's answer through this export.
 extern "C" __attribute__((visibility("default"))) void ServicesTestSetRecordedAnswer(const char* nativeName,
-                                                                                      const char* answer)
+                                                                                     const char* answer)
 {
     SetSocialRecordedAnswer(nativeName != nullptr ? nativeName : "", answer != nullptr ? answer : "");
 }
 
-extern "C" {
-void _facebookLoginWithRequestedPermissions(const char*, const char*);
-void _facebookGraphRequest(const char*, const char*, const char*);
-void _facebookReauthorizeWithPublishPermissions(const char*, int32_t);
-char* _facebookGetSessionPermissions();
-int32_t _facebookIsLoggedIn();
-void _facebookLogout();
-void _twitterInit(const char*, const char*);
-void _twitterPerformRequest(const char*, const char*, const char*);
-void _twitterShowOauthLoginDialog();
-void _twitterPostStatusUpdateWithImage(const char*, const char*);
-void _twitterPostStatusUpdateWithRawImage(const char*, const uint8_t*, int32_t);
-char* _twitterLoggedInUsername();
+extern "C"
+{
+    void _facebookLoginWithRequestedPermissions(const char*, const char*);
+    void _facebookGraphRequest(const char*, const char*, const char*);
+    void _facebookReauthorizeWithPublishPermissions(const char*, int32_t);
+    char* _facebookGetSessionPermissions();
+    int32_t _facebookIsLoggedIn();
+    void _facebookLogout();
+    void _twitterInit(const char*, const char*);
+    void _twitterPerformRequest(const char*, const char*, const char*);
+    void _twitterShowOauthLoginDialog();
+    void _twitterPostStatusUpdateWithImage(const char*, const char*);
+    void _twitterPostStatusUpdateWithRawImage(const char*, const uint8_t*, int32_t);
+    char* _twitterLoggedInUsername();
 }
 
 namespace
@@ -55,7 +56,8 @@ std::vector<std::string> RunGroup(const char* group)
     return mono_test::RunManagedCheckGroup("ServicesChecks", "ServicesChecks", group);
 }
 
-std::vector<std::string> CallsDuring(const char* group, const std::map<std::string, std::string>& answers = {})
+std::vector<std::string> CallsDuring(const char* group,
+                                     const std::map<std::string, std::string>& answers = {})
 {
     ResetSocialBridges();
     SetSocialCallRecording(true);
@@ -115,7 +117,8 @@ TEST(FacebookBindingTest, EachOperationCallsItsNativeAndGraphRequestsLogInFirst)
         "_facebookIsLoggedIn()",
         "_facebookGraphRequest(\"me\", \"GET\", \"{}\")",
     };
-    const std::vector<std::string> calls = CallsDuring("FacebookBinding", {{"_facebookGetSessionPermissions", "[]"}});
+    const std::vector<std::string> calls =
+        CallsDuring("FacebookBinding", {{"_facebookGetSessionPermissions", "[]"}});
     EXPECT_EQ(expected, calls);
 }
 
@@ -153,19 +156,40 @@ TEST(SocialBindingTest, OnAnotherPlatformNoNativeIsCalled)
 TEST(SocialBindingTest, EveryImportedNativeIsExported)
 {
     const char* const names[] = {
-        "_facebookInit", "_facebookGetAppLaunchUrl", "_facebookSetSessionLoginBehavior",
-        "_facebookEnableFrictionlessRequests", "_facebookRenewCredentialsForAllFacebookAccounts",
-        "_facebookIsLoggedIn", "_facebookGetFacebookAccessToken", "_facebookGetSessionPermissions",
+        "_facebookInit",
+        "_facebookGetAppLaunchUrl",
+        "_facebookSetSessionLoginBehavior",
+        "_facebookEnableFrictionlessRequests",
+        "_facebookRenewCredentialsForAllFacebookAccounts",
+        "_facebookIsLoggedIn",
+        "_facebookGetFacebookAccessToken",
+        "_facebookGetSessionPermissions",
         "_facebookLoginUsingDeprecatedAuthorizationFlowWithRequestedPermissions",
-        "_facebookLoginWithRequestedPermissions", "_facebookReauthorizeWithReadPermissions",
-        "_facebookReauthorizeWithPublishPermissions", "_facebookLogout", "_facebookShowDialog",
-        "_facebookGraphRequest", "_facebookCanUserUseFacebookComposer", "_facebookShowFacebookComposer",
-        "_facebookShowFacebookShareDialog", "_facebookSetAppVersion", "_facebookLogEvent",
-        "_facebookLogEventWithParameters", "_facebookLogEventAndValueToSum",
-        "_facebookLogEventAndValueToSumWithParameters", "_twitterInit", "_twitterIsLoggedIn",
-        "_twitterLoggedInUsername", "_twitterShowOauthLoginDialog", "_twitterLogout",
-        "_twitterPostStatusUpdateWithImage", "_twitterPostStatusUpdateWithRawImage", "_twitterPerformRequest",
-        "_twitterIsTweetSheetSupported", "_twitterCanUserTweet", "_twitterShowTweetComposer",
+        "_facebookLoginWithRequestedPermissions",
+        "_facebookReauthorizeWithReadPermissions",
+        "_facebookReauthorizeWithPublishPermissions",
+        "_facebookLogout",
+        "_facebookShowDialog",
+        "_facebookGraphRequest",
+        "_facebookCanUserUseFacebookComposer",
+        "_facebookShowFacebookComposer",
+        "_facebookShowFacebookShareDialog",
+        "_facebookSetAppVersion",
+        "_facebookLogEvent",
+        "_facebookLogEventWithParameters",
+        "_facebookLogEventAndValueToSum",
+        "_facebookLogEventAndValueToSumWithParameters",
+        "_twitterInit",
+        "_twitterIsLoggedIn",
+        "_twitterLoggedInUsername",
+        "_twitterShowOauthLoginDialog",
+        "_twitterLogout",
+        "_twitterPostStatusUpdateWithImage",
+        "_twitterPostStatusUpdateWithRawImage",
+        "_twitterPerformRequest",
+        "_twitterIsTweetSheetSupported",
+        "_twitterCanUserTweet",
+        "_twitterShowTweetComposer",
     };
     for (const char* name : names)
         EXPECT_NE(nullptr, dlsym(RTLD_DEFAULT, name)) << name;
@@ -214,10 +238,11 @@ TEST_F(SocialEmulationTest, FacebookOpensASessionAndAnswersOnTheNextTurn)
 {
     _facebookGraphRequest("me", "GET", "{}");
     EXPECT_TRUE(s_Posts.empty()) << "never inside the native call";
-    EXPECT_EQ((std::vector<std::string>{
-                  "FacebookManager.graphRequestFailed({\"code\":2,\"domain\":\"com.velto.emulation.facebook\","
-                  "\"message\":\"The session is not open.\",\"userInfo\":{}})"}),
-              Turn());
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "FacebookManager.graphRequestFailed({\"code\":2,\"domain\":\"com.velto.emulation.facebook\","
+            "\"message\":\"The session is not open.\",\"userInfo\":{}})"}),
+        Turn());
     _facebookLoginWithRequestedPermissions("email", nullptr);
     EXPECT_EQ((std::vector<std::string>{"FacebookManager.sessionOpened(T1)"}), Turn());
     EXPECT_EQ(1, _facebookIsLoggedIn());
@@ -229,9 +254,10 @@ TEST_F(SocialEmulationTest, FacebookOpensASessionAndAnswersOnTheNextTurn)
     _facebookGraphRequest("me", "GET", "[1]");
     EXPECT_TRUE(Turn().empty()) << "parameters that are not an object drop the request";
     _facebookGraphRequest("me", "GET", "{\"fields\":\"id\"}");
-    EXPECT_EQ((std::vector<std::string>{"FacebookManager.graphRequestCompleted({\"path\":\"me\",\"method\":\"GET\","
-                                        "\"parameters\":{\"fields\":\"id\"}})"}),
-              Turn());
+    EXPECT_EQ(
+        (std::vector<std::string>{"FacebookManager.graphRequestCompleted({\"path\":\"me\",\"method\":\"GET\","
+                                  "\"parameters\":{\"fields\":\"id\"}})"}),
+        Turn());
     _facebookLogout();
     EXPECT_EQ(0, _facebookIsLoggedIn());
 }
@@ -277,7 +303,8 @@ Response GraphAnswer(const Request& request)
     else if (target == "/graph/oauth/access_token")
         response.body = request.body.find("grant_type=fb_exchange_token") != std::string::npos
                             ? "access_token=NEW&expires=60"
-                            : request.body.find("client_id=app") != std::string::npos ? "access_token=APP" : "error";
+                        : request.body.find("client_id=app") != std::string::npos ? "access_token=APP"
+                                                                                  : "error";
     else if (target == "/graph/me/permissions")
         response.body = "{\"data\":[{\"email\":1,\"publish_stream\":1,\"user_likes\":0}]}";
     else if (target == "/graph/")
@@ -310,15 +337,19 @@ TEST(FacebookGraphClientTest, RequestsCarryTheTokenOnlyToTheGraphHostAsABearerHe
     for (const Request& request : server.GetRequests())
     {
         seen[request.target].push_back(request);
-        EXPECT_EQ(std::string::npos, request.target.find("access_token=")) << "no token in a URL: " << request.target;
-        EXPECT_EQ(std::string::npos, request.target.find("secret")) << "no secret in a URL: " << request.target;
+        EXPECT_EQ(std::string::npos, request.target.find("access_token="))
+            << "no token in a URL: " << request.target;
+        EXPECT_EQ(std::string::npos, request.target.find("secret"))
+            << "no secret in a URL: " << request.target;
     }
     ASSERT_EQ(1u, seen.count("/graph/me"));
     for (const Request& request : seen["/graph/me"])
         EXPECT_EQ("Bearer TOK", request.headers.at("authorization"));
-    EXPECT_EQ("Bearer MINE", seen["/graph/mine"].at(0).headers.at("authorization")) << "the caller's token is kept";
+    EXPECT_EQ("Bearer MINE", seen["/graph/mine"].at(0).headers.at("authorization"))
+        << "the caller's token is kept";
     ASSERT_EQ(1u, seen.count("/graph/elsewhere"));
-    EXPECT_EQ(0u, seen["/graph/elsewhere"].at(0).headers.count("authorization")) << "another host gets no token";
+    EXPECT_EQ(0u, seen["/graph/elsewhere"].at(0).headers.count("authorization"))
+        << "another host gets no token";
     EXPECT_EQ("POST", seen["/graph/me/feed"].at(0).method);
     EXPECT_EQ("message=hi", seen["/graph/me/feed"].at(0).body);
     EXPECT_EQ("method=Put", seen["/graph/put"].at(0).body);
