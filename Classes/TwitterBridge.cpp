@@ -81,7 +81,7 @@ VELTO_EXPORT void _twitterPostStatusUpdateWithRawImage(const char* status, const
 VELTO_EXPORT void _twitterPerformRequest(const char* methodType, const char* path, const char* parameters)
 {
     if (!Note("_twitterPerformRequest(" + Arg(methodType) + ", " + Arg(path) + ", " + Arg(parameters) + ")"))
-        Service().PerformRequest(methodType, path);
+        Service().PerformRequest(methodType, path, parameters);
 }
 
 VELTO_EXPORT int32_t _twitterIsTweetSheetSupported()

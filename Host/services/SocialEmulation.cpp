@@ -265,12 +265,13 @@ void TwitterEmulation::PostStatusWithImageBytes(const char* status, const uint8_
     PostStatus(status, ",\"image_bytes\":" + std::to_string(bytes != nullptr && length > 0 ? length : 0));
 }
 
-void TwitterEmulation::PerformRequest(const char* method, const char* path)
+void TwitterEmulation::PerformRequest(const char* method, const char* path, const char* parameters)
 {
     if (!m_LoggedIn)
         return Answer("requestFailed", kNotLoggedIn);
     Answer("requestSucceeded", "{\"method\":" + SocialJsonString(Text(method)) +
-                                   ",\"path\":" + SocialJsonString(Text(path)) + "}");
+                                   ",\"path\":" + SocialJsonString(Text(path)) + ",\"parameters\":" +
+                                   (IsSocialJsonObject(parameters) ? std::string(parameters) : "null") + "}");
 }
 
 void TwitterEmulation::ShowComposer()

@@ -71,7 +71,8 @@ public:
     // False (nothing answers) when there is no such file.
     bool PostStatusWithImageFile(const char* status, const char* imagePath);
     void PostStatusWithImageBytes(const char* status, const uint8_t* bytes, int32_t length);
-    void PerformRequest(const char* method, const char* path);
+    // The answer echoes the method, the path and the parameters (null unless a JSON object).
+    void PerformRequest(const char* method, const char* path, const char* parameters);
     void ShowComposer();
 
 private:
