@@ -22,7 +22,8 @@ TEST_P(RestKitScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, RestKitScriptTest,
                          ::testing::Values("Reading", "Lenient", "Writing", "Limits", "Formatter", "Facade", "Convert",
                                            "Records", "MappedWriting", "TypeTests", "Cache", "ServiceError",
-                                           "Secondary", "Decoders"),
+                                           "Secondary", "Decoders", "OAuthSigning", "OAuthUtilities",
+                                           "RestRedaction"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Outside text (bridge payloads, server bodies) from the seed corpus: no reader raises or exhausts

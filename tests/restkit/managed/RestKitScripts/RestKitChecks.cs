@@ -26,6 +26,13 @@ namespace RestKitScripts
                 case "Secondary": DecoderChecks.Secondary(table); break;
                 case "Decoders": DecoderChecks.Decoders(table); break;
                 case "Corpus": CorpusChecks.Run(table); break;
+                case "OAuthSigning": OAuthChecks.Signing(table); break;
+                case "OAuthUtilities": OAuthChecks.Utilities(table); break;
+                case "OAuthExchange": OAuthChecks.Exchange(table); break;
+                case "RestStart": RestChecks.Start(table); break;
+                case "RestPending": RestChecks.Pending(table); break;
+                case "RestFinish": RestChecks.Finish(table); break;
+                case "RestRedaction": RestChecks.Redaction(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

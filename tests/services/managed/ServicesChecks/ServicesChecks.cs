@@ -29,6 +29,17 @@ namespace ServicesChecks
                 case "PrefsLayouts": PrefsChecks.Layouts(table); break;
                 case "PrefsRefusedWrites": PrefsChecks.RefusedWrites(table); break;
                 case "PrefsRefusedReads": PrefsChecks.RefusedReads(table); break;
+                case "FacebookRecords": FacebookChecks.Records(table); break;
+                case "FacebookEvents": FacebookChecks.Events(table); break;
+                case "FacebookBinding": FacebookChecks.Binding(table); break;
+                case "FacebookElsewhere": FacebookChecks.Elsewhere(table); break;
+                case "SocialSignatures": FacebookChecks.Signatures(table); break;
+                case "TwitterBinding": TwitterChecks.Binding(table); break;
+                case "TwitterEvents": TwitterChecks.Events(table); break;
+                case "TwitterElsewhere": TwitterChecks.Elsewhere(table); break;
+                case "GraphStart": GraphChecks.Start(table); break;
+                case "GraphPending": GraphChecks.Pending(table); break;
+                case "GraphFinish": GraphChecks.Finish(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

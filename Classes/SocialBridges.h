@@ -1,0 +1,35 @@
+#pragma once
+// The Facebook and Twitter service bridges that scripts reach by platform invoke ("_facebook..."
+// and "_twitter..." natives, exported from the player). On this host they drive the local
+// emulations of Host/services/SocialEmulation.h, whose answers are posted to the shell's message
+// queue for the "FacebookManager" or "TwitterManager" object on a later run-loop turn, never
+// inside the native call. Main thread only.
+#include <string>
+#include <vector>
+
+// What the bridges post: (object name, method name, text). Null restores ShellSendMessage (tests).
+typedef void (*SocialBridgePoster)(const char* objectName, const char* methodName, const char* message);
+void SetSocialBridgePoster(SocialBridgePoster poster);
+// Logs both emulations out and forgets their settings (tests).
+void ResetSocialBridges();
+// While on, each native only notes its call with its arguments as text, e.g.
+// `_twitterPerformRequest("GET", "p", null)`, and answers from SetSocialRecordedAnswer or false/""
+// (tests of the script side). Switching clears the record and the answers.
+void SetSocialCallRecording(bool on);
+std::vector<std::string> TakeSocialCalls();
+// The recorded answer of a native that returns a value: "1" for true, or the text.
+void SetSocialRecordedAnswer(const std::string& nativeName, const std::string& answer);
+
+// Shared helpers of the two bridge files.
+namespace social_bridge
+{
+bool Recording();
+// Notes a call while recording; true when it was noted (then the native does nothing else).
+bool Note(const std::string& call);
+std::string Answer(const char* nativeName);
+std::string Arg(const char* text);
+// Where the emulation's answers for the receiver go: the test poster or ShellSendMessage.
+void Post(const char* receiver, const std::string& method, const std::string& text);
+// A malloc'ed copy for the runtime to free; null for null.
+char* Duplicate(const char* text);
+} // namespace social_bridge

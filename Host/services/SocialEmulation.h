@@ -1,0 +1,93 @@
+#pragma once
+// Local stand-ins for the Facebook and Twitter services the game posts to. A login always succeeds
+// at once (session tokens "T1", "T2", ... and the user "emulated_user"); requests that need a login
+// fail without one, and the others answer with a small JSON echo of what would have been sent.
+// Every answer reaches the sink on a later turn of the main run loop, never on the caller's stack.
+// Nothing leaves the machine, no file is opened (an image path is only looked at) and the Twitter
+// consumer credentials stay in memory, never logged. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+// (callback method name, text) of one answer.
+typedef std::function<void(const std::string& method, const std::string& text)> SocialAnswerSink;
+
+class FacebookEmulation
+{
+public:
+    static FacebookEmulation& Shared();
+
+    void SetAnswerSink(SocialAnswerSink sink) { m_Sink = std::move(sink); }
+    // Logs out, forgets the settings and drops the answers not yet delivered (tests).
+    void Reset();
+
+    // A session kept from earlier in the run opens again.
+    void Init();
+    // Comma-joined permission names; an open session answers at once with its token.
+    void Login(const char* permissions);
+    void Reauthorize(const char* permissions);
+    void Logout();
+    bool IsLoggedIn() const { return m_LoggedIn; }
+    const std::string& GetToken() const { return m_Token; }
+    // The granted permission names as a JSON array, sorted.
+    std::string GetPermissionsJson() const;
+    void SetLoginBehavior(int behavior) { m_LoginBehavior = behavior; }
+    void SetAppVersion(const char* version) { m_AppVersion = version != nullptr ? version : ""; }
+
+    void ShowDialog(const char* dialogType);
+    // False (nothing answers) when the parameters are not a JSON object.
+    bool GraphRequest(const char* path, const char* method, const char* parameters);
+    void ShowShareDialog();
+    void ShowComposer();
+
+private:
+    void Answer(const char* method, const std::string& text);
+
+    SocialAnswerSink m_Sink;
+    uint32_t m_Generation = 0;
+    bool m_LoggedIn = false;
+    int m_Sessions = 0;
+    std::string m_Token;
+    std::set<std::string> m_Permissions;
+    int m_LoginBehavior = 0;
+    std::string m_AppVersion;
+};
+
+class TwitterEmulation
+{
+public:
+    static TwitterEmulation& Shared();
+
+    void SetAnswerSink(SocialAnswerSink sink) { m_Sink = std::move(sink); }
+    void Reset();
+
+    // Any credentials are accepted.
+    void Init(const char* consumerKey, const char* consumerSecret);
+    bool IsLoggedIn() const { return m_LoggedIn; }
+    const std::string& GetUsername() const { return m_Username; }
+    void ShowLoginDialog();
+    void Logout();
+    // False (nothing answers) when there is no such file.
+    bool PostStatusWithImageFile(const char* status, const char* imagePath);
+    void PostStatusWithImageBytes(const char* status, const uint8_t* bytes, int32_t length);
+    // The answer echoes the method, the path and the parameters (null unless a JSON object).
+    void PerformRequest(const char* method, const char* path, const char* parameters);
+    void ShowComposer();
+
+private:
+    void Answer(const char* method, const std::string& text);
+    void PostStatus(const char* status, const std::string& imageField);
+
+    SocialAnswerSink m_Sink;
+    uint32_t m_Generation = 0;
+    std::string m_ConsumerKey;
+    std::string m_ConsumerSecret;
+    bool m_LoggedIn = false;
+    std::string m_Username;
+};
+
+// A JSON string literal of the text.
+std::string SocialJsonString(const std::string& text);
+// Whether the text reads as one JSON object (its outer braces).
+bool IsSocialJsonObject(const char* json);
