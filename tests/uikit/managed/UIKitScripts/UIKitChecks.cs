@@ -80,6 +80,18 @@ namespace UIKitScripts
                 case "InputRelease": InputChecks.Release(table); break;
                 case "InputTooltipAndScroll": InputChecks.TooltipAndScroll(table); break;
                 case "PlacementWhileAnimating": PlacementChecks.WhileAnimating(table); break;
+                case "PushButton": BehaviourChecks.PushButton(table); break;
+                case "SpriteButtons": BehaviourChecks.SpriteButtons(table); break;
+                case "PressReactions": BehaviourChecks.PressReactions(table); break;
+                case "DataMessages": BehaviourChecks.Messenger(table); break;
+                case "LegacyNavigation": BehaviourChecks.LegacyNavigation(table); break;
+                case "EventHooks": BehaviourChecks.Hooks(table); break;
+                case "KeyShortcuts": BehaviourChecks.Shortcuts(table); break;
+                case "KeyNavigation": BehaviourChecks.Navigation(table); break;
+                case "ClipPlayer": PlaybackChecks.ClipPlayer(table); break;
+                case "Switches": PlaybackChecks.Switches(table); break;
+                case "TweenTriggers": PlaybackChecks.TweenTriggers(table); break;
+                case "DebugOverlay": PlaybackChecks.Overlay(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
