@@ -315,7 +315,7 @@ namespace UIKitScripts
             UICamera.keyHeldQuery = k => s_Held.Contains(k);
         }
 
-        private static void RestoreKeys()
+        public static void RestoreKeys()
         {
             UICamera.keyDownQuery = Input.GetKeyDown;
             UICamera.keyUpQuery = Input.GetKeyUp;

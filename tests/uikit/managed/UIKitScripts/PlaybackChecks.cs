@@ -334,6 +334,13 @@ namespace UIKitScripts
             table.Equal("Log joins the values", UIDebugOverlay.lines[0], "a, 1, null");
             UIDebugOverlay.ClearLines();
             UIDebugOverlay.showHoverPath = false;
+            UICamera cam = InputChecks.MakeCamera();
+            cam.showDebugOverlay = true;
+            cam.Start();
+            table.Equal("the event-handling camera's switch reaches the overlay",
+                        cam.isEventHandler + " " + UIDebugOverlay.showHoverPath, "True True");
+            UIDebugOverlay.showHoverPath = false;
+            BehaviourChecks.RestoreKeys();
             UIScene.Clear();
             BehaviourChecks.ResetCamera();
         }
