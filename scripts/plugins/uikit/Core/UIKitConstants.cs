@@ -164,4 +164,10 @@ public static class UIKitConstants
     public const string DebugOverlaySeparator = ", ";
     public const string DebugOverlayHoverPrefix = "Last Hit: ";
     public const string QuoteCharacter = "\"";
+    // How a label shows the value of a progress control.
+    public const string ProgressNumberFormat = "0.00";
+    public const string PercentSuffix = "%";
+    public const string NoCameraForLayerWarning = "UIGeometryMath: no UI camera draws the layer ";
+    public const string SnapNeedsScrollerWarning = "UIScrollSnapToChild needs a UIDragScroller on its object or above it";
+    public const string SnapPagingNeedsTableWarning = "UIScrollSnapToChild: paging needs a sorted table layout; centring the nearest item";
 }

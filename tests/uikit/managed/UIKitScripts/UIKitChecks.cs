@@ -17,6 +17,7 @@ namespace UIKitScripts
                 {
                     case "Frames": FrameChecks.Step(table, step); break;
                     case "InputFrames": InputFrameChecks.Step(table, step); break;
+                    case "Density": ScrollChecks.Density(table, step); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
                 return table.Rows;
@@ -92,6 +93,13 @@ namespace UIKitScripts
                 case "Switches": PlaybackChecks.Switches(table); break;
                 case "TweenTriggers": PlaybackChecks.TweenTriggers(table); break;
                 case "DebugOverlay": PlaybackChecks.Overlay(table); break;
+                case "Progress": ValueChecks.Progress(table); break;
+                case "Sliders": ValueChecks.Sliders(table); break;
+                case "ScrollTrack": ValueChecks.ScrollTrack(table); break;
+                case "WidgetGeometry": ScrollChecks.Geometry(table); break;
+                case "DragScroller": ScrollChecks.Scroller(table); break;
+                case "Centring": ScrollChecks.Centring(table); break;
+                case "RecycledList": ScrollChecks.Recycled(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
