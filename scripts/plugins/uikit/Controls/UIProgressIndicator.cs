@@ -312,7 +312,11 @@ public class UIProgressIndicator : UIComponentBase
         Vector3[] c = fillTarget.cornersLocal;
         Vector3 c0 = c[0];
         Vector3 d = c[2] - c0;
-        float t = fillsHorizontally ? (localPoint.x - c0.x) / d.x : (localPoint.y - c0.y) / d.y;
+        float size = fillsHorizontally ? d.x : d.y;
+        // A fill of no size maps no point: 0 / 0 would store a value that is not a number.
+        if (size == 0F)
+            return value;
+        float t = fillsHorizontally ? (localPoint.x - c0.x) / size : (localPoint.y - c0.y) / size;
         return fillsBackward ? 1F - t : t;
     }
 

@@ -104,6 +104,12 @@ namespace UIKitScripts
             f.fillAxis = UIProgressIndicator.FillAxis.Rightward;
             table.Near("a local point maps to its share of the fill", f.LocalPointToValue(new Vector2(25F, 0F)), 0.75F,
                        1e-6F);
+            QuadWidget flat = Bar(panel, "flat fill", 0, 20);
+            UIProgressIndicator fl = flat.gameObject.AddComponentOfType<UIProgressIndicator>();
+            fl.fillWidget = flat;
+            fl.value = 0.4F;
+            fl.value = fl.LocalPointToValue(new Vector2(0F, 0F));
+            table.Same("a fill of no width maps every point to the current value", fl.value, 0.4F);
 
             // Alpha switches the colliders of every part.
             QuadWidget track = Bar(panel, "track", 100, 20);
