@@ -120,6 +120,33 @@ namespace UIKitScripts
             tall.MoveContentBy(new Vector3(0F, 200F, 0F));
             table.Equal("scrolled to the end", bar.value + " " + bar.thumbFraction, "1 0.5");
             table.Same("the clip offset moves against the content", tall.panel.clipOffset, new Vector2(0F, -200F));
+            // The bar drives the content: its callbacks reach the scroller once it is enabled with the bar.
+            UIDragScroller driven = View("driven", 10, UIDragScroller.ScrollAxes.AlongY);
+            UIScrollTrack drivenBar = UIScene.Object("driven bar", null).AddComponentOfType<UIScrollTrack>();
+            driven.verticalBar = drivenBar;
+            driven.enabled = false;
+            driven.enabled = true;
+            drivenBar.value = 0F;
+            drivenBar.value = 1F;
+            table.Equal("bar at 1: content at the end, clip offset against it",
+                        driven.transform.localPosition.y + " " + driven.panel.clipOffset.y, "200 -200");
+            drivenBar.value = 0.5F;
+            table.Same("bar at 0.5: half way", driven.transform.localPosition.y, 100F);
+
+            // Released momentum coasts, dies away and reports the rest once.
+            UIDragScroller coast = View("coast", 10, UIDragScroller.ScrollAxes.AlongY);
+            int rests = 0;
+            int coasts = 0;
+            coast.cameToRest = () => rests++;
+            coast.coasting = () => coasts++;
+            coast.currentMomentum = new Vector3(0F, 10F, 0F);
+            for (int i = 0; i < 100; i++)
+                coast.Step(0.05F);
+            float expected = 10F * ((Mathf.Pow(0.991F, 1000F) - 1F) / Mathf.Log(0.991F)) * 0.06F;
+            table.Near("momentum 10 coasts the distance of its damping", coast.transform.localPosition.y, expected, 0.05F);
+            table.Equal("came to rest once after coasting: moving, rests", coast.moving + " " + rests + " " + (coasts > 10),
+                        "False 1 True");
+
             UIDragScroller exact = View("exact", 5, UIDragScroller.ScrollAxes.AlongY);
             UIScrollTrack exactBar = UIScene.Object("exact bar", null).AddComponentOfType<UIScrollTrack>();
             exact.verticalBar = exactBar;
