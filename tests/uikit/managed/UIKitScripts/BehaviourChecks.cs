@@ -368,6 +368,31 @@ namespace UIKitScripts
             s_Up.Add(KeyCode.Return);
             key.Update();
             table.Equal("a release without its press: no tap", NoteRecorder.Take(), "K.press False");
+
+            // Submitting a text field with the shortcut's own key does not move the selection on that
+            // key's release; the next release does.
+            UIPanel panel = UIScene.Panel("shortcut field", 0);
+            UITextLabel label = UIScene.Widget<UITextLabel>(panel, "field", 0);
+            label.kitFont = TextLayoutChecks.BitmapFont("shortcut font");
+            UITextInput input = label.gameObject.AddComponentOfType<UITextInput>();
+            input.label = label;
+            UIKeyShortcut focus = label.gameObject.AddComponentOfType<UIKeyShortcut>();
+            focus.keyCode = KeyCode.Return;
+            focus.action = UIKeyShortcut.Action.Focus;
+            focus.Start();
+            UICamera.eventKey = KeyCode.Return;
+            UICallbackBinding.ExecuteAll(input.submitCallbacks);
+            UICamera.eventKey = KeyCode.None;
+            string[] selected = new string[2];
+            for (int i = 0; i < 2; i++)
+            {
+                UICamera.pendingSelection = null;
+                focus.Update();
+                selected[i] = UICamera.pendingSelection ? UICamera.pendingSelection.name : "none";
+            }
+            table.Equal("submitted with the shortcut's key: first release, second release", string.Join(" ", selected),
+                        "none field");
+            s_Up.Clear();
             RestoreKeys();
             UIScene.Clear();
             ResetCamera();
