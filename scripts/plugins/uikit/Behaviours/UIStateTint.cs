@@ -13,8 +13,8 @@ public class UIStateTint : UIComponentBase
     }
 
     public GameObject tintTarget;
-    public Color highlightedColor = new Color(225F / 255F, 200F / 255F, 150F / 255F, 1F);
-    public Color heldColor = new Color(183F / 255F, 163F / 255F, 123F / 255F, 1F);
+    public Color highlightedColor = FromBytes(225F, 200F, 150F);
+    public Color heldColor = FromBytes(183F, 163F, 123F);
     public Color inactiveColor = new Color(0.5F, 0.5F, 0.5F, 1F);
     public float fadeTime = 0.2F;
 
@@ -23,6 +23,12 @@ public class UIStateTint : UIComponentBase
     protected Color baseColor;
     protected bool isSetUp;
     protected InteractionState currentState = InteractionState.Idle;
+
+    // Divided at run time: the compiler would fold constant quotients in single precision.
+    private static Color FromBytes(float r, float g, float b)
+    {
+        return new Color(r / 255F, g / 255F, b / 255F, 1F);
+    }
 
     public Color defaultColor
     {

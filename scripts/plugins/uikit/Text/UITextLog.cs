@@ -110,6 +110,14 @@ public class UITextLog : MonoBehaviour
             label.pivot = UIWidgetPivot.TopLeft;
             scrollValue = 0F;
         }
+        // The bar starts where the log starts, or its first change would scroll the log to its value.
+        if (scrollBar && isValid)
+        {
+            float start = style == UITextLogStyle.FromBottom ? 1F : 0F;
+            scrollBar.value = start;
+            scroll = start;
+            UpdateVisibleText();
+        }
     }
 
     public void Update()

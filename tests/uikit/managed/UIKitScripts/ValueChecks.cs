@@ -304,12 +304,29 @@ namespace UIKitScripts
             for (int i = 1; i <= 12; i++)
                 log.Add("line " + i);
             table.Near("12 lines: bar size 5/12", logBar.thumbFraction, 5F / 12F, 1e-6F);
+            table.Equal("a log from the top still shows its first lines, its bar at 0",
+                        logBar.value + " " + label.text.Substring(0, 7), "0 line 1\n");
             logBar.value = 0.5F;
             table.Equal("the bar's value scrolls the log", label.text.Replace("\n", "|"),
                         "line 5|line 6|line 7|line 8|line 9");
             log.scrollValue = 0F;
             table.Equal("and the log's scroll goes through the bar", logBar.value + " " + label.text.Substring(0, 6),
                         "0 line 1");
+            UITextLabel bottomLabel = UIScene.Widget<UITextLabel>(panel, "bottom label", 0);
+            bottomLabel.kitFont = label.kitFont;
+            bottomLabel.SetSize(200, 100);
+            bottomLabel.fontSize = 16;
+            bottomLabel.lineSpacing = 4;
+            UITextLog bottom = bottomLabel.gameObject.AddComponentOfType<UITextLog>();
+            UIScrollTrack bottomBar = UIScene.Object("bottom bar", panel.gameObject).AddComponentOfType<UIScrollTrack>();
+            bottomBar.value = 0.5F;
+            bottom.scrollBar = bottomBar;
+            bottom.style = UITextLogStyle.FromBottom;
+            bottom.Start();
+            for (int i = 1; i <= 12; i++)
+                bottom.Add("line " + i);
+            table.Equal("a log from the bottom shows its last lines, its bar at 1",
+                        bottomBar.value + " " + bottomLabel.text.Substring(0, 7), "1 line 8\n");
             UIScene.Clear();
         }
     }
