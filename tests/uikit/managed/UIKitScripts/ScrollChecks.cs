@@ -191,6 +191,32 @@ namespace UIKitScripts
             table.Near("without rubber band the whole distance", rubber.transform.localPosition.y - before, -20F, 1e-3F);
 
             rubber.PressContent(false);
+
+            // With softStart the first drag step takes off what the touch moved before the drag began.
+            UIDragScroller soft = View("soft", 10, UIDragScroller.ScrollAxes.AlongY);
+            touch = new UICamera.MouseOrTouch();
+            touch.position = ValueChecks.Screen(cam, 0F, 0F);
+            UICamera.currentPointer = touch;
+            UICamera.lastHitPoint = Vector3.zero;
+            soft.PressContent(true);
+            touch.totalDelta = ValueChecks.Screen(cam, 0F, 30F) - ValueChecks.Screen(cam, 0F, 0F);
+            touch.position = ValueChecks.Screen(cam, 0F, 30F);
+            soft.DragContent();
+            table.Same("softStart: the first drag step does not jump", soft.transform.localPosition.y, 0F);
+            touch.position = ValueChecks.Screen(cam, 0F, 50F);
+            soft.DragContent();
+            table.Near("the next one follows the touch", soft.transform.localPosition.y, 20F, 1e-3F);
+            soft.PressContent(false);
+
+            // The wheel: turning the other way drops what is left before adding.
+            UIDragScroller wheel = View("wheel", 10, UIDragScroller.ScrollAxes.AlongY);
+            wheel.MoveContentBy(new Vector3(0F, 100F, 0F));
+            wheel.ScrollContent(1F);
+            wheel.ScrollContent(1F);
+            wheel.ScrollContent(-1F);
+            wheel.Step(0.05F);
+            table.Bool("down twice then up once: the content moves as for one turn up",
+                       wheel.transform.localPosition.y > 100F, true);
             table.Bool("released past the edge with CoastAndBounce: a glide back", rubber.GetComponent<UIPanelSpring>() != null
                        && rubber.GetComponent<UIPanelSpring>().enabled, true);
             UIScene.Clear();
