@@ -558,6 +558,8 @@ public class UICamera : MonoBehaviour
             if (cam)
                 cam.eventMask = 0;
         }
+        if (isEventHandler)
+            UIDebugOverlay.showHoverPath = showDebugOverlay;
     }
 
     public virtual void Update()

@@ -144,4 +144,30 @@ public static class UIKitConstants
     public const string InputJustifiedWarning = "UITextInput: a text field cannot be justified; its label is aligned left";
     // Joins the lines a text log shows.
     public const string LogLineSeparator = "\n";
+
+    // Message names from scene data: the notifications scene data may always send, the engine's own
+    // messages that it never may, and the texts of a refusal.
+    public static readonly string[] DataMessagesAllowed = {
+        "OnHoverChange", "OnPressChange", "OnSelectChange", "OnTap", "OnDoubleTap", "OnDragBegin", "OnDragMove",
+        "OnDragEnter", "OnDragLeave", "OnDragFinish", "OnDropOnto", "OnKeyInput", "OnScrollWheel", "OnSubmitKey", SwitchLegacyFunction };
+    public static readonly string[] EngineMessages = {
+        "Awake", "Start", "Update", "LateUpdate", "FixedUpdate", "OnEnable", "OnDisable", "OnDestroy", "OnGUI",
+        "OnValidate", "Reset", "OnApplicationQuit", "OnApplicationPause", "OnApplicationFocus", "OnLevelWasLoaded" };
+    public const string DataMessageRefusedError = "Refused to send the message '";
+    public const string DataMessageRefusedFromText = "' from ";
+    public const string DataMessageRefusedReason = ": message names from scene data must be registered with UIKitTools.AllowDataMessage";
+    public const string DataMessageNotAllowedError = "UIKitTools: cannot allow the message '";
+    public const string DataMessageEngineText = "': it is empty or one of the engine's own messages";
+    // Older notification method name of an on-off switch, and the debug overlay's texts.
+    public const string SwitchLegacyFunction = "OnActivate";
+    public const string DebugOverlayObjectName = "_UIDebugOverlay";
+    public const string DebugOverlaySeparator = ", ";
+    public const string DebugOverlayHoverPrefix = "Last Hit: ";
+    public const string QuoteCharacter = "\"";
+    // How a label shows the value of a progress control.
+    public const string ProgressNumberFormat = "0.00";
+    public const string PercentSuffix = "%";
+    public const string NoCameraForLayerWarning = "UIGeometryMath: no UI camera draws the layer ";
+    public const string SnapNeedsScrollerWarning = "UIScrollSnapToChild needs a UIDragScroller on its object or above it";
+    public const string SnapPagingNeedsTableWarning = "UIScrollSnapToChild: paging needs a sorted table layout; centring the nearest item";
 }

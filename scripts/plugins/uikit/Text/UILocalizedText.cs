@@ -49,6 +49,9 @@ public class UILocalizedText : MonoBehaviour
         UIAtlasSprite sprite = widget as UIAtlasSprite;
         if (sprite)
         {
+            UISpriteSwapButton button = UIKitTools.FindComponentUpwards<UISpriteSwapButton>(sprite.gameObject);
+            if (button && button.spriteTarget && button.spriteTarget.gameObject == sprite.gameObject)
+                button.idleSpriteName = value;
             sprite.spriteName = value;
             sprite.SnapToPixels();
         }

@@ -1185,4 +1185,18 @@ public class UITextLabel : UIWidget, IUITooltipText
         ClearLayoutFonts();
         return fits;
     }
+
+    // Callback targets for value controls: the text shows the value of the control that is firing.
+    public void ShowCurrentProgress()
+    {
+        if (UIProgressIndicator.activeSender)
+            text = UIProgressIndicator.activeSender.value.ToString(UIKitConstants.ProgressNumberFormat,
+                                                                   System.Globalization.CultureInfo.InvariantCulture);
+    }
+
+    public void ShowCurrentPercent()
+    {
+        if (UIProgressIndicator.activeSender)
+            text = Mathf.RoundToInt(UIProgressIndicator.activeSender.value * 100F) + UIKitConstants.PercentSuffix;
+    }
 }

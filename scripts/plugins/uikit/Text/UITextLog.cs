@@ -18,6 +18,7 @@ public class UITextLogParagraph
 public class UITextLog : MonoBehaviour
 {
     public UITextLabel label;
+    public UIProgressIndicator scrollBar;
     public UITextLogStyle style = UITextLogStyle.FromTop;
     public int paragraphLimit = 50;
 
@@ -79,6 +80,12 @@ public class UITextLog : MonoBehaviour
             float v = Mathf.Clamp01(value);
             if (!isValid || v == scroll)
                 return;
+            // With a bar the value comes back through the bar's change callback.
+            if (scrollBar)
+            {
+                scrollBar.value = v;
+                return;
+            }
             scroll = v;
             UpdateVisibleText();
         }
@@ -88,6 +95,8 @@ public class UITextLog : MonoBehaviour
     {
         if (!label)
             label = GetComponent<UITextLabel>();
+        if (scrollBar)
+            UICallbackBinding.Append(scrollBar.valueChangedCallbacks, OnScrollBarChanged);
         if (!label)
             return;
         label.fitMode = UILabelFit.ClipToBox;
@@ -101,6 +110,14 @@ public class UITextLog : MonoBehaviour
             label.pivot = UIWidgetPivot.TopLeft;
             scrollValue = 0F;
         }
+        // The bar starts where the log starts, or its first change would scroll the log to its value.
+        if (scrollBar && isValid)
+        {
+            float start = style == UITextLogStyle.FromBottom ? 1F : 0F;
+            scrollBar.value = start;
+            scroll = start;
+            UpdateVisibleText();
+        }
     }
 
     public void Update()
@@ -111,6 +128,14 @@ public class UITextLog : MonoBehaviour
             lastHeight = label.height;
             RebuildLines();
         }
+    }
+
+    public void OnScrollBarChanged()
+    {
+        if (!UIProgressIndicator.activeSender)
+            return;
+        scroll = UIProgressIndicator.activeSender.value;
+        UpdateVisibleText();
     }
 
     public void OnScrollWheel(float delta)
@@ -168,6 +193,9 @@ public class UITextLog : MonoBehaviour
         }
         UITextLayout.kitFont = null;
         UITextLayout.engineFont = null;
+        UIScrollTrack track = scrollBar as UIScrollTrack;
+        if (track)
+            track.thumbFraction = totalLines == 0 ? 1F : 1F - (float)scrollableLines / (float)totalLines;
         UpdateVisibleText();
     }
 

@@ -17,6 +17,7 @@ namespace UIKitScripts
                 {
                     case "Frames": FrameChecks.Step(table, step); break;
                     case "InputFrames": InputFrameChecks.Step(table, step); break;
+                    case "Density": ScrollChecks.Density(table, step); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
                 return table.Rows;
@@ -80,6 +81,25 @@ namespace UIKitScripts
                 case "InputRelease": InputChecks.Release(table); break;
                 case "InputTooltipAndScroll": InputChecks.TooltipAndScroll(table); break;
                 case "PlacementWhileAnimating": PlacementChecks.WhileAnimating(table); break;
+                case "PushButton": BehaviourChecks.PushButton(table); break;
+                case "SpriteButtons": BehaviourChecks.SpriteButtons(table); break;
+                case "PressReactions": BehaviourChecks.PressReactions(table); break;
+                case "DataMessages": BehaviourChecks.Messenger(table); break;
+                case "LegacyNavigation": BehaviourChecks.LegacyNavigation(table); break;
+                case "EventHooks": BehaviourChecks.Hooks(table); break;
+                case "KeyShortcuts": BehaviourChecks.Shortcuts(table); break;
+                case "KeyNavigation": BehaviourChecks.Navigation(table); break;
+                case "ClipPlayer": PlaybackChecks.ClipPlayer(table); break;
+                case "Switches": PlaybackChecks.Switches(table); break;
+                case "TweenTriggers": PlaybackChecks.TweenTriggers(table); break;
+                case "DebugOverlay": PlaybackChecks.Overlay(table); break;
+                case "Progress": ValueChecks.Progress(table); break;
+                case "Sliders": ValueChecks.Sliders(table); break;
+                case "ScrollTrack": ValueChecks.ScrollTrack(table); break;
+                case "WidgetGeometry": ScrollChecks.Geometry(table); break;
+                case "DragScroller": ScrollChecks.Scroller(table); break;
+                case "Centring": ScrollChecks.Centring(table); break;
+                case "RecycledList": ScrollChecks.Recycled(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
