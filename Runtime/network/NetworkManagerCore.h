@@ -2,13 +2,19 @@
 // The multiplayer session: the peer, the peer type, the player list and the per-frame pump that
 // takes packets off the peer and dispatches them by identifier. Remote texts reach the log only as
 // arguments of fixed formats. Script notifications go through a hook the owner installs.
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Host/peerkit/BitStream.h"
 #include "Host/peerkit/Peer.h"
+#include "Host/peerkit/ServiceEndpoints.h"
+
+class PingTime;
 
 struct ConnectedPlayer
 {
@@ -61,6 +67,31 @@ public:
     int ConnectToSingleIP(const std::string& address, int remotePort, int localPort, const std::string& password);
     int ConnectToIPs(const std::vector<std::string>& addresses, int remotePort, int localPort,
                      const std::string& password);
+    // Through the NAT facilitator to the server with the guid.
+    int ConnectToGuid(uint64_t guid, int systemIndex, int localPort, const std::string& password);
+    void SetUseNat(bool on);
+    bool GetUseNat() const { return m_UseNat; }
+    void InitializeSecurity();
+
+    // Outside services; an address 0 is resolved from its service setting at first use.
+    void SetFacilitatorAddress(const SystemAddress& address) { m_FacilitatorAddress = address; }
+    const SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetProxyAddress(const SystemAddress& address) { m_ProxyAddress = address; }
+    const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetUseProxy(bool on) { m_UseProxy = on; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    void SetConnectionTesterAddress(const SystemAddress& address) { m_ConnectionTesterAddress = address; }
+    const SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    // Disconnections from the master server are ignored while serving.
+    void SetMasterServerAddress(const SystemAddress& address) { m_MasterServerAddress = address; }
+    void SetFacilitatorAddressFromMasterServer(const SystemAddress& address);
+
+    // Pings run one at a time on the ping worker; the record is retained until its ping ran.
+    void QueuePing(PingTime* ping);
+    bool IsPingWorkerBusy() const { return m_PingBusy; }
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
     void Disconnect(int timeoutMs, bool resetSecurity);
     void CloseConnection(int player, bool sendNotification);
     // The application-quit hook: runs only when a quit was requested.
@@ -79,7 +110,15 @@ public:
 
 private:
     int Connect(const std::string& host, int port, const std::string& password);
-    void AcceptClient(const PeerPacket& packet, BitStream& stream);
+    bool Resolve(PeerService service, SystemAddress& address);
+    bool StartPeer(int slots, int port);
+    void HandleRelayed(const PeerPacket& packet);
+    void HandleProxyReply(BitStream& stream);
+    void StartPingWorker(PingTime* ping);
+    void JoinPingWorker();
+    void ResetServiceDefaults();
+    // relayedAddress: the client's own address reported by the proxy, unassigned for a direct client.
+    void AcceptClient(const PeerPacket& packet, BitStream& stream, const SystemAddress& relayedAddress);
     void ApplyClientInit(const PeerPacket& packet, BitStream& stream);
     void ClientDisconnected(const SystemAddress& address);
     int NewInitIndex();
@@ -88,6 +127,7 @@ private:
     void NetLog(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void NetError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void NetErrorAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void NetLogAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     Peer m_Peer;
     NotifyHook m_Notify;
@@ -106,6 +146,20 @@ private:
     std::vector<bool> m_InitIndices;
     bool m_PingConnectPending = false;
     double m_PingConnectStart = 0;
+    bool m_UseNat = false;
+    uint64_t m_NatTargetGuid = 0;
+    int m_NatTargetIndex = -1;
+    SystemAddress m_FacilitatorAddress;
+    SystemAddress m_PreviousFacilitatorAddress;
+    SystemAddress m_MasterServerAddress;
+    SystemAddress m_ConnectionTesterAddress;
+    SystemAddress m_ProxyAddress;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingBusy{false};
+    std::deque<PingTime*> m_PingQueue;
     uint32_t m_NextBatch = 0;
     std::vector<uint32_t> m_OwnBatches;
 };
