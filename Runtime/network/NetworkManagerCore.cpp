@@ -29,6 +29,7 @@ void Emit(int mode, const char* format, va_list args)
 
 NetworkManagerCore::NetworkManagerCore()
 {
+    RegisterInternalRPCs();
     Disconnect(0, true);
     ResetServiceDefaults();
 }
@@ -122,8 +123,10 @@ int NetworkManagerCore::InitializeServer(int connections, int listenPort, bool u
     m_PlayerIndex = 0;
     m_LastPlayerIndex = 0;
     m_SendingGroups = 0xFFFFFFFFu;
-    m_NextBatch = 0;
-    m_OwnBatches.assign(1, m_NextBatch++);
+    m_Allocator.Reset(static_cast<int>(kViewIDBatchSize), m_MinimumViewIDs, 0, -1);
+    const int own = m_Allocator.AllocateBatch(0);
+    if (own >= 0)
+        m_Allocator.AddOwnBatch(static_cast<uint32_t>(own));
     m_PeerType = kServer;
     NetLog(1, "Running as server. Player ID is 0.");
     if (m_UseNat && !m_Peer.IsConnected(m_FacilitatorAddress))
@@ -290,7 +293,11 @@ void NetworkManagerCore::Disconnect(int timeoutMs, bool resetSecurity)
     m_LastPlayerIndex = 0;
     m_PingConnectPending = false;
     m_InitIndices.clear();
-    m_OwnBatches.clear();
+    m_LevelPrefix = 0;
+    m_RPCBuffer.clear();
+    m_LastSendTime = -1.0;
+    for (NetworkViewBase* view : m_AllViews)
+        view->ForgetInitialState();
 }
 
 void NetworkManagerCore::OnQuit(bool quitRequested)
@@ -298,7 +305,7 @@ void NetworkManagerCore::OnQuit(bool quitRequested)
     if (!quitRequested)
         return;
     Disconnect(100, true);
-    m_MinimumViewIDs = 100;
+    SetMinimumAllocatableViewIDs(100);
     m_MaxConnections = 0;
     JoinPingWorker();
     ResetServiceDefaults();
@@ -365,6 +372,8 @@ void NetworkManagerCore::PumpFrame()
             break;
         HandlePacket(*packet);
     }
+    if (m_Peer.IsActive())
+        SendViewStates();
 }
 
 void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
@@ -567,9 +576,30 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
             NetLog(1, "Successfully accepted NAT punchthrough connection from %s\n", sender.c_str());
         break;
     }
+    case kNetMsgStateUpdate:
+    case kNetMsgStateInitial:
+        ReceiveState(packet);
+        break;
     case kNetMsgClientInit:
         ApplyClientInit(packet, stream);
         break;
+    case kNetMsgRemoveRPCs:
+    {
+        int32_t player = 0;
+        NetworkViewID viewID;
+        uint32_t mask = 0;
+        if (m_PeerType != kServer || !ReadRemoveRPCs(stream, player, viewID, mask))
+        {
+            NetError("Unhandled message %d from %s", id, sender.c_str());
+            break;
+        }
+        // A client removes only its own calls.
+        const int from = FindPlayerIndex(packet.sender);
+        if (from < 0)
+            break;
+        RemoveBuffered(from, viewID, mask);
+        break;
+    }
     case kNetMsgRequestClientInit:
         if (m_PeerType == kServer)
             AcceptClient(packet, stream, SystemAddress());
@@ -677,11 +707,21 @@ int NetworkManagerCore::NewInitIndex()
         if (!m_InitIndices[i])
         {
             m_InitIndices[i] = true;
-            return static_cast<int>(i);
+            const int index = static_cast<int>(i);
+            // A reused index belongs to a new player: it has to get every initial state again.
+            for (NetworkViewBase* view : m_AllViews)
+            {
+                view->SetInitialStateSent(index, false);
+                view->SetScope(index, true);
+            }
+            return index;
         }
     }
     m_InitIndices.push_back(true);
-    return static_cast<int>(m_InitIndices.size()) - 1;
+    const int index = static_cast<int>(m_InitIndices.size()) - 1;
+    for (NetworkViewBase* view : m_AllViews)
+        view->SetScope(index, true);
+    return index;
 }
 
 void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& stream, const SystemAddress& relayedAddress)
@@ -724,7 +764,11 @@ void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& strea
     init.batchSize = kViewIDBatchSize;
     const uint32_t count = ClientInitBatchCount(m_MinimumViewIDs, kViewIDBatchSize);
     for (uint32_t i = 0; i < count; ++i)
-        init.batches.push_back(m_NextBatch++);
+    {
+        const int batch = m_Allocator.AllocateBatch(player);
+        if (batch >= 0)
+            init.batches.push_back(static_cast<uint32_t>(batch));
+    }
     NetLog(2, "Allocated %d batches of size %d for player %d", static_cast<int>(count),
            static_cast<int>(kViewIDBatchSize), player);
     WriteClientInit(message, init);
@@ -732,6 +776,7 @@ void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& strea
         NetLog(1, "Sent initalization to player %d", player);
     else
         NetErrorAlways("Failed to send initialization message to new client");
+    SendBufferTo(entry);
     Notify("OnPlayerConnected", player);
 }
 
@@ -744,7 +789,9 @@ void NetworkManagerCore::ApplyClientInit(const PeerPacket& packet, BitStream& st
         return;
     }
     m_PlayerIndex = init.clientPlayer;
-    m_OwnBatches = init.batches;
+    m_Allocator.Reset(static_cast<int>(init.batchSize), m_MinimumViewIDs, init.serverPlayer, init.clientPlayer);
+    for (uint32_t batch : init.batches)
+        m_Allocator.AddReceivedBatch(batch);
     ConnectedPlayer server;
     server.playerIndex = init.serverPlayer;
     server.initIndex = 0;

@@ -105,7 +105,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
     EXPECT_EQ(first.core.GetPeerType(), kClient);
     EXPECT_EQ(first.core.GetPlayerIndex(), 1);
-    EXPECT_EQ(first.core.GetOwnBatches().size(), 2u);
+    EXPECT_EQ(first.core.GetAllocator().GetAvailableCount(), 100);
     ASSERT_EQ(server.core.GetPlayers().size(), 1u);
     EXPECT_EQ(server.core.GetPlayers()[0].initIndex, 0);
 
@@ -114,7 +114,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     ASSERT_EQ(second.core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
     ASSERT_TRUE(PumpUntil({&server, &second}, [&] { return second.Noted("OnConnectedToServer"); }, 5000));
     EXPECT_TRUE(LoggedContains("Allocated 3 batches of size 50 for player 2"));
-    EXPECT_EQ(second.core.GetOwnBatches().size(), 3u);
+    EXPECT_EQ(second.core.GetAllocator().GetAvailableCount(), 150);
 
     // A client leaving frees its init index for the next one.
     second.core.Disconnect(200, true);
