@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 #include <thread>
 
+#include "Runtime/core/log/Log.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/network/NetworkManager.h"
 #include "Runtime/network/NetworkMessages.h"
@@ -125,6 +128,27 @@ struct TransformCopy : NetworkViewBase
     }
 };
 
+std::vector<std::string>& Logged()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void Listen(int, const char* format, va_list args)
+{
+    char text[4096];
+    vsnprintf(text, sizeof text, format, args);
+    Logged().push_back(text);
+}
+
+bool LoggedContains(const std::string& text)
+{
+    for (const std::string& line : Logged())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 struct ManagerInSlot
 {
     NetworkManager* manager = nullptr;
@@ -223,9 +247,12 @@ TEST(NetworkViewComponent, StoredFields)
 TEST(NetworkViewComponent, InstantiateARegisteredPrefab)
 {
     ManagerInSlot slot;
+    Logged().clear();
+    AddLogListener(&Listen);
     Velto::GameObject* prefab = CreateGameObjectWithComponents("Ship", "Transform", "NetworkView", nullptr);
     ASSERT_NE(prefab, nullptr);
-    EXPECT_EQ(slot.manager->Instantiate(*prefab, Vector3f(), Quaternionf(), 0), nullptr); // not connected
+    EXPECT_EQ(slot.manager->Instantiate(*prefab, Vector3f(), Quaternionf(), 0), nullptr);
+    EXPECT_TRUE(LoggedContains("Failed Network.Instantiate because we are not connected."));
 
     NetworkManagerCore client;
     std::vector<InstantiateMessage> arrived;
@@ -235,7 +262,8 @@ TEST(NetworkViewComponent, InstantiateARegisteredPrefab)
             arrived.push_back(m);
     });
     ASSERT_TRUE(Connect(*slot.manager, client));
-    EXPECT_EQ(slot.manager->Instantiate(*prefab, Vector3f(), Quaternionf(), 0), nullptr); // not registered
+    EXPECT_EQ(slot.manager->Instantiate(*prefab, Vector3f(), Quaternionf(), 0), nullptr);
+    EXPECT_TRUE(LoggedContains("The object Ship must be a prefab in the project view."));
 
     GUID guid;
     guid.data[0] = 0xABCD;
@@ -260,4 +288,5 @@ TEST(NetworkViewComponent, InstantiateARegisteredPrefab)
     DestroyGameObjectHierarchy(*ship);
     DestroyGameObjectHierarchy(*prefab);
     slot.manager->GetSession().Disconnect(0, true);
+    ClearLogListeners();
 }

@@ -236,23 +236,27 @@ TEST(ViewIDs, BatchesOwnersAndTexts)
 
 TEST_F(ViewSession, AllocationTopsUpBatchesAhead)
 {
-    Start();
+    // A server with minimum 100 holds ids 1 to 49 and tops up with batches 1 and 2 at once.
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
     EXPECT_EQ(server.core.AllocateViewID(), NetworkViewID::Allocated(1));
     EXPECT_TRUE(LoggedContains("Allocating view ID AllocatedID: 1.\n"));
-    // Batch 0 for the server, 1 and 2 for the client, then 3 and 4 for the server's top-up.
-    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(170)), 0);
-    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(120)), 1);
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(50)), 0);
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(149)), 0);
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(150)), -1);
 
-    // A client takes from what it holds and asks for more once fewer than the minimum are left.
+    // The client gets batches 3 and 4, takes from them, and asks for more once fewer than 100 are left.
+    Join(first);
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(170)), 1);
     const NetworkViewID mine = first.core.AllocateViewID();
-    EXPECT_EQ(mine, NetworkViewID::Allocated(50));
+    EXPECT_EQ(mine, NetworkViewID::Allocated(150));
     EXPECT_TRUE(first.core.IsMine(mine));
     EXPECT_EQ(first.core.GetAllocator().GetRequested(), 0);
-    EXPECT_EQ(first.core.AllocateViewID(), NetworkViewID::Allocated(51));
+    EXPECT_EQ(first.core.AllocateViewID(), NetworkViewID::Allocated(151));
     EXPECT_EQ(first.core.GetAllocator().GetRequested(), 1);
     ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return first.core.GetAllocator().GetRequested() == 0; }));
     EXPECT_EQ(first.core.GetAllocator().GetAvailableCount(), 148);
     EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(260)), 1);
+    EXPECT_TRUE(first.core.IsMine(NetworkViewID::Allocated(260)));
 
     // A view id without a compact form is never assigned.
     RecordingView view;
