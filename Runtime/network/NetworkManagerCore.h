@@ -109,6 +109,7 @@ public:
     void SetLevelPrefix(uint32_t prefix) { m_LevelPrefix = prefix; }
     uint32_t GetLevelPrefix() const { return m_LevelPrefix; }
     ViewIDBatchAllocator& GetAllocator() { return m_Allocator; }
+    const std::vector<NetworkViewBase*>& GetAllViews() const { return m_AllViews; }
 
     // Remote procedure calls, registered by name with the one receive handler.
     void RegisterRPCName(const std::string& name);
