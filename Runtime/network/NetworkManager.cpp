@@ -3,9 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Runtime/network/NetworkView.h"
@@ -74,6 +77,21 @@ struct PrefabArray : std::vector<PrefabEntry>
     }
 };
 
+// Every method name scripts mark as callable; a manager made later registers them all.
+std::set<std::string>& RPCNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+void RegisterScriptRPC(const char* methodName)
+{
+    if (!methodName || !RPCNames().insert(methodName).second)
+        return;
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->GetSession().RegisterRPCName(methodName);
+}
+
 void ManagerError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ManagerError(const char* format, ...)
 {
@@ -92,6 +110,8 @@ NetworkManager::NetworkManager(int memLabel, int creationMode) : Super(memLabel,
     m_Session.SetInstantiateHook([this](BitStream& payload, const SystemAddress& sender, double timestamp) {
         InstantiateFromStream(payload, sender, timestamp);
     });
+    for (const std::string& name : RPCNames())
+        m_Session.RegisterRPCName(name);
 }
 
 NetworkManager::~NetworkManager() {}
@@ -261,6 +281,7 @@ void RegisterNetworkClasses()
 {
     AttachBuiltClass(kClassIDNetworkManager, &DescribeBuiltClass<NetworkManager>);
     AttachBuiltClass(kClassIDNetworkView, &DescribeBuiltClass<NetworkView>);
+    SetRPCRegistrationHook(&RegisterScriptRPC);
 }
 
 NetworkManager* GetNetworkManagerPtr()

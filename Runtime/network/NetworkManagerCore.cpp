@@ -658,6 +658,17 @@ void NetworkManagerCore::HandleRelayed(const PeerPacket& packet)
         ClientDisconnected(client);
         break;
     }
+    case kNetMsgStateUpdate:
+    case kNetMsgStateInitial:
+    {
+        NetLog(2, "State update from client %s, through proxy", client.ToString().c_str());
+        PeerPacket inner;
+        inner.data.assign(packet.data.begin() + static_cast<long>(innerOffset), packet.data.end());
+        inner.sender = client;
+        inner.guid = packet.guid;
+        ReceiveState(inner);
+        break;
+    }
     case kNetMsgRequestClientInit:
     {
         int32_t proxyVersion = 0;

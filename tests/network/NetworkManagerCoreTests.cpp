@@ -15,6 +15,8 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/NetworkMessages.h"
+#include "Runtime/network/NetworkViewID.h"
+#include "Runtime/network/StatePacker.h"
 
 namespace
 {
@@ -231,6 +233,19 @@ struct StandIn
     }
 };
 
+// A view whose state is one int.
+struct IntView : NetworkViewBase
+{
+    int32_t value = 0;
+    bool SerializeState(StatePacker& packer, const NetworkMessageInfo&) override
+    {
+        packer.Serialize(value);
+        return true;
+    }
+    void InvokeRPC(const std::string&, BitStream&, const NetworkMessageInfo&) override {}
+    void DestroyGameObject() override {}
+};
+
 bool PumpWith(StandIn& standIn, std::vector<Session*> sessions, const std::function<bool()>& done,
               int timeoutMs = 5000)
 {
@@ -304,6 +319,25 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     proxy.Send(std::vector<uint8_t>(framed.begin() + 7, framed.end()), clientAddress);
     ASSERT_TRUE(PumpWith(proxy, {&client}, [&] { return client.Noted("OnConnectedToServer"); }));
     EXPECT_EQ(client.core.GetPlayerIndex(), 1);
+
+    // The relayed client's state for its own view, passed on by the proxy.
+    IntView view;
+    server.core.AddView(view);
+    server.core.SetViewActive(view, true);
+    ASSERT_TRUE(server.core.AssignViewID(view, NetworkViewID::Allocated(50)));
+    BitStream state;
+    state.WriteU8(135);
+    WriteAddress(state, reported);
+    state.WriteU8(27);
+    state.WriteU64(1000);
+    state.WriteU8(128);
+    WriteViewID(state, NetworkViewID::Allocated(50));
+    state.WriteBit(true);
+    state.WriteI32(77);
+    proxy.Send(Bytes(state), serverAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return view.value == 77; }));
+    EXPECT_TRUE(LoggedContains("State update from client 127.0.0.9:5555, through proxy"));
+    server.core.RemoveView(view);
 
     // A password-protected server takes no relayed client: its password never reached anyone.
     server.core.SetIncomingPassword("secret");
