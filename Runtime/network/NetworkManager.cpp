@@ -114,7 +114,12 @@ NetworkManager::NetworkManager(int memLabel, int creationMode) : Super(memLabel,
         m_Session.RegisterRPCName(name);
 }
 
-NetworkManager::~NetworkManager() {}
+NetworkManager::~NetworkManager()
+{
+    // Views that outlive the manager must not reach its session.
+    if (GetGameManagerIfExists(kNetworkManagerSlot) == this)
+        SetGameManagerByIndex(kNetworkManagerSlot, nullptr);
+}
 
 template <class TransferFunction> void NetworkManager::Transfer(TransferFunction& transfer)
 {

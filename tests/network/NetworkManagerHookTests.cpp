@@ -290,3 +290,16 @@ TEST(NetworkViewComponent, InstantiateARegisteredPrefab)
     slot.manager->GetSession().Disconnect(0, true);
     ClearLogListeners();
 }
+
+TEST(NetworkViewComponent, ViewsOutlivingTheManagerLeaveNothingBehind)
+{
+    EnsureNetworkClasses();
+    NetworkManager* manager = dynamic_cast<NetworkManager*>(Object::CreateByClassID(kClassIDNetworkManager));
+    SetGameManagerByIndex(kNetworkManagerSlot, manager);
+    Velto::GameObject* holder = CreateGameObjectWithComponents("Holder", "Transform", "NetworkView", nullptr);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(manager->GetSession().GetAllViews().size(), 1u);
+    DeleteObject(manager);
+    EXPECT_EQ(GetNetworkManagerPtr(), nullptr);
+    DestroyGameObjectHierarchy(*holder);
+}
