@@ -237,6 +237,10 @@ TEST(NetworkViewComponent, StoredFields)
     EXPECT_EQ(ReadFromBytes(*view, bytes), bytes.Size());
     EXPECT_EQ(view->GetStateSynchronization(), kSyncUnreliable);
     EXPECT_EQ(view->GetViewID(), NetworkViewID::Scene(0, 7));
+    // A scene view loaded from its file takes the level prefix of the scenes loaded now.
+    slot.manager->GetSession().SetLevelPrefix(3);
+    view->OnLoaded(kLoadModeFromFile);
+    EXPECT_EQ(ViewIDToString(view->GetViewID()), "SceneID: 7 Level Prefix: 3");
     const DynamicArray<uint8_t> written = WriteToBytes(*view);
     ASSERT_EQ(written.Size(), bytes.Size());
     for (size_t i = 0; i < bytes.Size(); ++i)

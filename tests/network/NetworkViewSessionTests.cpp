@@ -472,3 +472,32 @@ TEST_F(ViewSession, DestroyEverywhereOnlyByTheOwner)
     first.core.DestroyPlayerObjects(1);
     EXPECT_TRUE(LoggedContains("No objects for the given player ID were deleted 1"));
 }
+
+TEST_F(ViewSession, AReusedInitIndexGetsTheInitialStateAgain)
+{
+    Start();
+    server.core.SetSendRate(1000);
+    const NetworkViewID id = server.core.AllocateViewID();
+    RecordingView& source = server.View(id);
+    source.value = 11;
+    RecordingView& onFirst = first.View(id);
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return onFirst.value == 11; }));
+    EXPECT_FALSE(server.core.SetScope(source, 9, false));
+    EXPECT_TRUE(LoggedContains("Player index 9 not found when setting scope in network view AllocatedID: 1"));
+
+    // The first client leaves; the next one takes its init index 0 and needs a full state first.
+    first.core.Disconnect(200, true);
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return server.core.GetPlayers().empty(); }));
+    Join(second);
+    EXPECT_EQ(server.core.GetPlayers()[0].initIndex, 0);
+    RecordingView& onSecond = second.View(id);
+    ASSERT_TRUE(PumpUntil({&server, &second}, [&] { return onSecond.value == 11; }));
+    EXPECT_TRUE(onSecond.m_InitialStateReceived);
+    EXPECT_FALSE(LoggedContains("but no initial state has ever been sent"));
+
+    // Out of scope for that player: nothing more reaches it.
+    ASSERT_TRUE(server.core.SetScope(source, server.core.GetPlayers()[0].playerIndex, false));
+    source.value = 12;
+    PumpFor({&server, &second}, 150);
+    EXPECT_EQ(onSecond.value, 11);
+}
