@@ -501,3 +501,31 @@ TEST_F(ViewSession, AReusedInitIndexGetsTheInitialStateAgain)
     PumpFor({&server, &second}, 150);
     EXPECT_EQ(onSecond.value, 11);
 }
+
+TEST_F(ViewSession, StatesGoAtTheSendRateAndOnlyToPlayers)
+{
+    double now = 100.0;
+    server.core.SetTimeSource([&] { return now; });
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    RecordingView& source = server.View(server.core.AllocateViewID());
+    server.core.PumpFrame();
+    EXPECT_EQ(source.packed, 0); // nobody to send to
+    Join(first);
+    first.View(source.GetViewID());
+    const int afterJoin = source.packed;
+    struct Step
+    {
+        double advance;
+        bool sends;
+    };
+    // Rate 15: at most one send per 1/15 s.
+    const Step steps[] = {{0.0, false}, {0.05, false}, {0.02, true}, {0.01, false}, {0.07, true}};
+    for (const Step& step : steps)
+    {
+        now += step.advance;
+        const int before = source.packed;
+        server.core.PumpFrame();
+        EXPECT_EQ(source.packed > before, step.sends) << now;
+    }
+    EXPECT_GT(source.packed, afterJoin);
+}
