@@ -408,6 +408,14 @@ void Peer::HandleEvent(void* raw)
             Connection& c = *found->second;
             if (length > 0 && bytes[0] == kInternal)
                 HandleInternal(c, bytes, length);
+            else if (c.accepted && c.outgoing && m_NatAttached && length == 8 && bytes[0] == kIDNatConnectAt)
+            {
+                std::unique_ptr<PeerPacket> packet(new PeerPacket);
+                packet->data = {kIDNatPunchthroughSucceeded, bytes[1]};
+                std::memcpy(&packet->sender.binaryAddress, bytes + 2, 4);
+                packet->sender.port = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
+                m_Queue.push_back(std::move(packet));
+            }
             else if (c.accepted && length > 0)
             {
                 std::unique_ptr<PeerPacket> packet(new PeerPacket);
@@ -561,9 +569,27 @@ void Peer::WriteRPCPacket(BitStream& out, const std::string& name, const BitStre
 bool Peer::RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
                bool timestamp)
 {
+    return RPC(name, payload, address, broadcast, timestamp, PeerTimeMs(), nullptr);
+}
+
+bool Peer::RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
+               bool timestamp, uint64_t time, const BitStream* prefix)
+{
     BitStream packet;
-    WriteRPCPacket(packet, name, payload, timestamp, PeerTimeMs());
+    if (prefix)
+        packet.WriteBytes(prefix->GetData(), prefix->GetNumberOfBytesUsed());
+    WriteRPCPacket(packet, name, payload, timestamp, time);
     return Send(packet, kReliableOrdered, address, broadcast);
+}
+
+bool Peer::OpenNat(uint64_t targetGuid, const SystemAddress& facilitator)
+{
+    if (!m_NatAttached)
+        return false;
+    uint8_t request[9];
+    request[0] = kIDNatPunchthroughRequest;
+    PutU64(request + 1, targetGuid);
+    return Send(request, sizeof request, kReliableOrdered, facilitator, false);
 }
 
 std::string Peer::HandleRPCPacket(const uint8_t* bytes, size_t length, const SystemAddress& sender)

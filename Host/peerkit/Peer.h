@@ -46,6 +46,15 @@ enum PeerMessageID
     kIDInvalidPassword = 23,
     kIDTimestamp = 27,
     kIDPong = 28,
+    // NAT punch-through: a request to the facilitator (u8, u64 target guid); the facilitator's
+    // replies 69, 71, 73 pass unchanged, its "connect at" (u8, u8 initiated, u32 address in
+    // network order, u16 port) becomes 74 from that address while the plugin is attached.
+    kIDNatPunchthroughRequest = 68,
+    kIDNatTargetNotConnected = 69,
+    kIDNatTargetConnectionLost = 71,
+    kIDNatPunchthroughFailed = 73,
+    kIDNatPunchthroughSucceeded = 74,
+    kIDNatConnectAt = 75,
 };
 
 enum PeerReliability
@@ -117,6 +126,14 @@ public:
                                uint64_t time);
     bool RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
              bool timestamp);
+    // The call with a given time, and with prefix bytes (a relay's framing) ahead of the call packet.
+    bool RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
+             bool timestamp, uint64_t time, const BitStream* prefix);
+
+    void SetNatPunchthroughAttached(bool attached) { m_NatAttached = attached; }
+    bool IsNatPunchthroughAttached() const { return m_NatAttached; }
+    // Asks the facilitator to arrange a connection to the peer with the guid.
+    bool OpenNat(uint64_t targetGuid, const SystemAddress& facilitator);
     // Runs the handler of an RPC packet; returns an error text, empty on success.
     std::string HandleRPCPacket(const uint8_t* bytes, size_t length, const SystemAddress& sender);
 
@@ -133,6 +150,7 @@ private:
     struct _ENetHost* m_Host = nullptr;
     uint64_t m_Guid = 0;
     int m_MaxIncoming = 0;
+    bool m_NatAttached = false;
     std::vector<uint8_t> m_IncomingKey; // digest of the incoming password, empty without one
     std::map<void*, std::unique_ptr<Connection>> m_Connections;
     std::deque<std::unique_ptr<PeerPacket>> m_Queue;

@@ -3,6 +3,9 @@
 // hook and ends it from the quit hook once an application quit has been requested.
 #include <map>
 
+#include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Vector3.h"
+
 #include "Runtime/core/utility/GUID.h"
 #include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/objects/GameManager.h"
@@ -33,6 +36,12 @@ public:
 
     void FrameUpdateHook() override;
     void ApplicationQuitHook() override;
+    void OnLoaded(int loadMode) override;
+
+    // Clones a registered prefab on every peer with the same view ids; the local clone or null.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    // Registers a prefab for network instantiation under its asset GUID.
+    void RegisterPrefab(const GUID& guid, Velto::GameObject& prefab);
 
     NetworkManagerCore& GetSession() { return m_Session; }
     int GetDebugLevel() const { return m_DebugLevel; }
@@ -40,11 +49,16 @@ public:
     const std::map<GUID, PPtr<Velto::GameObject>, GUIDLess>& GetAssetToPrefab() const { return m_AssetToPrefab; }
 
 private:
+    Object* InstantiateFromStream(BitStream& payload, const SystemAddress& sender, double timestamp);
+    void RebuildPrefabToAsset();
+
     NetworkManagerCore m_Session;
+    std::map<int, GUID> m_PrefabToAsset;
     int m_DebugLevel = 0;
     float m_SendRate = 15.0F;
     std::map<GUID, PPtr<Velto::GameObject>, GUIDLess> m_AssetToPrefab;
 };
 
-// Attaches the built network manager to its class-table row.
+// Attaches the built network manager and view to their class-table rows.
 void RegisterNetworkClasses();
+NetworkManager* GetNetworkManagerPtr();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/network/LocalAddress.h"
 #include "Runtime/network/NetworkMessages.h"
 
 namespace
@@ -28,13 +29,48 @@ void Emit(int mode, const char* format, va_list args)
 
 NetworkManagerCore::NetworkManagerCore()
 {
+    RegisterInternalRPCs();
     Disconnect(0, true);
+    ResetServiceDefaults();
 }
 
 NetworkManagerCore::~NetworkManagerCore()
 {
     m_Notify = nullptr;
     m_Peer.Shutdown(0);
+    JoinPingWorker();
+    for (PingTime* ping : m_PingQueue)
+        ping->Release();
+}
+
+void NetworkManagerCore::ResetServiceDefaults()
+{
+    SetUseNat(false);
+    m_FacilitatorAddress = SystemAddress();
+    m_FacilitatorAddress.port = GetServiceEndpoint(kFacilitatorService).port;
+    m_ConnectionTesterAddress = SystemAddress();
+    m_ConnectionTesterAddress.port = GetServiceEndpoint(kConnectionTesterService).port;
+    m_ProxyAddress = SystemAddress();
+    m_ProxyAddress.port = GetServiceEndpoint(kProxyService).port;
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
+}
+
+bool NetworkManagerCore::Resolve(PeerService service, SystemAddress& address)
+{
+    if (address.binaryAddress != 0)
+        return true;
+    const ServiceEndpoint endpoint = GetServiceEndpoint(service);
+    SystemAddress resolved;
+    if (endpoint.host.empty() || !SystemAddress::FromText(endpoint.host, address.port, resolved))
+        return false;
+    address.binaryAddress = resolved.binaryAddress;
+    return true;
+}
+
+bool NetworkManagerCore::StartPeer(int slots, int port)
+{
+    return port >= 0 && port <= 65535 && m_Peer.Startup(slots, static_cast<uint16_t>(port), m_BindAddress);
 }
 
 void NetworkManagerCore::NetLog(int level, const char* format, ...)
@@ -65,13 +101,20 @@ void NetworkManagerCore::NetErrorAlways(const char* format, ...)
     va_end(args);
 }
 
+void NetworkManagerCore::NetLogAlways(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Emit(kLogMode, format, args);
+    va_end(args);
+}
+
 int NetworkManagerCore::InitializeServer(int connections, int listenPort, bool useNat)
 {
-    (void)useNat; // no NAT punch-through plugin: the server is reached directly
     Disconnect(200, false);
     m_MaxConnections = connections;
-    if (connections < 0 || listenPort < 0 || listenPort > 65535 ||
-        !m_Peer.Startup(connections + 2, static_cast<uint16_t>(listenPort), m_BindAddress))
+    SetUseNat(useNat);
+    if (connections < 0 || !StartPeer(connections + 2, listenPort))
     {
         NetErrorAlways("Failed to initialize network interface. Is the listen port already in use?");
         return kNetworkCreateSocketOrThreadFailure;
@@ -80,11 +123,32 @@ int NetworkManagerCore::InitializeServer(int connections, int listenPort, bool u
     m_PlayerIndex = 0;
     m_LastPlayerIndex = 0;
     m_SendingGroups = 0xFFFFFFFFu;
-    m_NextBatch = 0;
-    m_OwnBatches.assign(1, m_NextBatch++);
+    m_Allocator.Reset(static_cast<int>(kViewIDBatchSize), m_MinimumViewIDs, 0, -1);
+    const int own = m_Allocator.AllocateBatch(0);
+    if (own >= 0)
+        m_Allocator.AddOwnBatch(static_cast<uint32_t>(own));
     m_PeerType = kServer;
     NetLog(1, "Running as server. Player ID is 0.");
-    Notify("OnServerInitialized", m_PlayerIndex);
+    if (m_UseNat && !m_Peer.IsConnected(m_FacilitatorAddress))
+    {
+        const bool resolved = Resolve(kFacilitatorService, m_FacilitatorAddress);
+        if (!resolved)
+            NetErrorAlways("Cannot resolve facilitator address, make sure you are connected to the internet before "
+                           "connecting to a server with NAT punchthrough enabled");
+        if (!resolved || !m_Peer.Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
+            NetErrorAlways("Failed to connect to NAT facilitator\n");
+    }
+    if (!m_UseProxy)
+    {
+        Notify("OnServerInitialized", m_PlayerIndex);
+        return kNetworkNoError;
+    }
+    const bool resolved = Resolve(kProxyService, m_ProxyAddress);
+    if (!resolved)
+        NetErrorAlways("Cannot resolve proxy address, make sure you are connected to the internet before connecting "
+                       "to a server.");
+    if (!resolved || !m_Peer.Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
+        NetErrorAlways("Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str());
     return kNetworkNoError;
 }
 
@@ -92,7 +156,7 @@ int NetworkManagerCore::ConnectToSingleIP(const std::string& address, int remote
                                           const std::string& password)
 {
     Disconnect(200, true);
-    if (localPort < 0 || localPort > 65535 || !m_Peer.Startup(2, static_cast<uint16_t>(localPort), m_BindAddress))
+    if (!StartPeer(2, localPort))
     {
         NetErrorAlways("Failed to initialize network connection before connecting.");
         return kNetworkCreateSocketOrThreadFailure;
@@ -100,8 +164,75 @@ int NetworkManagerCore::ConnectToSingleIP(const std::string& address, int remote
     return Connect(address, remotePort, password);
 }
 
+int NetworkManagerCore::ConnectToGuid(uint64_t guid, int systemIndex, int localPort, const std::string& password)
+{
+    SetUseNat(true);
+    Disconnect(200, true);
+    if (!StartPeer(2, localPort))
+    {
+        NetErrorAlways("Failed to initialize network connection before connecting.");
+        return kNetworkCreateSocketOrThreadFailure;
+    }
+    if (!Resolve(kFacilitatorService, m_FacilitatorAddress) ||
+        !m_Peer.Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
+    {
+        NetErrorAlways("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        return kNetworkCreateSocketOrThreadFailure;
+    }
+    NetLog(1, "Sent connect request to facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+    if (!password.empty())
+        m_ServerPassword = password;
+    m_NatTargetGuid = guid;
+    m_NatTargetIndex = systemIndex;
+    return kNetworkNoError;
+}
+
+void NetworkManagerCore::SetUseNat(bool on)
+{
+    if (on == m_UseNat)
+        return;
+    m_UseNat = on;
+    m_Peer.SetNatPunchthroughAttached(on);
+}
+
+void NetworkManagerCore::InitializeSecurity()
+{
+    if (m_Peer.IsActive())
+        NetErrorAlways("You may not be connected when initializing security layer.");
+    else
+        m_Peer.InitializeSecurity();
+}
+
+void NetworkManagerCore::SetFacilitatorAddressFromMasterServer(const SystemAddress& address)
+{
+    m_Peer.CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (m_Peer.IsConnected(m_PreviousFacilitatorAddress) &&
+        !m_Peer.Connect(address.ToString(false), address.port, ""))
+        NetErrorAlways("Internal problem connecting to new facilitator address");
+}
+
 int NetworkManagerCore::Connect(const std::string& host, int port, const std::string& password)
 {
+    SetUseNat(false);
+    if (m_UseProxy)
+    {
+        if (!Resolve(kProxyService, m_ProxyAddress) ||
+            !m_Peer.Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
+        {
+            NetErrorAlways("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+            return kNetworkCreateSocketOrThreadFailure;
+        }
+        NetLog(1, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        SystemAddress server;
+        if (port >= 0 && port <= 65535 && SystemAddress::FromText(host, static_cast<uint16_t>(port), server))
+            m_ServerAddress = server;
+        if (!password.empty())
+            m_ServerPassword = password;
+        NetLog(1, "Running as client. No player ID set yet.");
+        return kNetworkNoError;
+    }
     if (port < 0 || port > 65535 || !m_Peer.Connect(host, static_cast<uint16_t>(port), password))
     {
         NetErrorAlways("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
@@ -128,8 +259,7 @@ int NetworkManagerCore::ConnectToIPs(const std::vector<std::string>& addresses, 
     {
         if (address.empty())
             continue;
-        if (!m_Peer.IsActive() &&
-            (localPort < 0 || localPort > 65535 || !m_Peer.Startup(2, static_cast<uint16_t>(localPort), m_BindAddress)))
+        if (!m_Peer.IsActive() && !StartPeer(2, localPort))
         {
             NetErrorAlways("Failed to initialize network connection before connecting.");
             return kNetworkCreateSocketOrThreadFailure;
@@ -163,7 +293,11 @@ void NetworkManagerCore::Disconnect(int timeoutMs, bool resetSecurity)
     m_LastPlayerIndex = 0;
     m_PingConnectPending = false;
     m_InitIndices.clear();
-    m_OwnBatches.clear();
+    m_LevelPrefix = 0;
+    m_RPCBuffer.clear();
+    m_LastSendTime = -1.0;
+    for (NetworkViewBase* view : m_AllViews)
+        view->ForgetInitialState();
 }
 
 void NetworkManagerCore::OnQuit(bool quitRequested)
@@ -171,8 +305,37 @@ void NetworkManagerCore::OnQuit(bool quitRequested)
     if (!quitRequested)
         return;
     Disconnect(100, true);
-    m_MinimumViewIDs = 100;
+    SetMinimumAllocatableViewIDs(100);
     m_MaxConnections = 0;
+    JoinPingWorker();
+    ResetServiceDefaults();
+}
+
+void NetworkManagerCore::QueuePing(PingTime* ping)
+{
+    if (!ping)
+        return;
+    ping->Retain();
+    if (m_PingBusy)
+        m_PingQueue.push_back(ping);
+    else
+        StartPingWorker(ping);
+}
+
+void NetworkManagerCore::StartPingWorker(PingTime* ping)
+{
+    JoinPingWorker();
+    m_PingBusy = true;
+    m_PingThread = std::thread([this, ping] {
+        PingWorker(ping);
+        m_PingBusy = false;
+    });
+}
+
+void NetworkManagerCore::JoinPingWorker()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
 }
 
 void NetworkManagerCore::CloseConnection(int player, bool sendNotification)
@@ -196,6 +359,12 @@ void NetworkManagerCore::PumpFrame()
         NetError("Unable to connect internally to NAT target(s), no response.");
         Notify("OnFailedToConnect", kNetworkInternalDirectConnectFailed);
     }
+    if (!m_PingQueue.empty() && !m_PingBusy)
+    {
+        PingTime* ping = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        StartPingWorker(ping);
+    }
     while (m_MessageQueueRunning && m_Peer.IsActive())
     {
         std::unique_ptr<PeerPacket> packet = m_Peer.Receive();
@@ -203,6 +372,8 @@ void NetworkManagerCore::PumpFrame()
             break;
         HandlePacket(*packet);
     }
+    if (m_Peer.IsActive())
+        SendViewStates();
 }
 
 void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
@@ -225,13 +396,48 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
     }
     case kIDConnectionRequestAccepted:
     {
-        m_ServerAddress = packet.sender;
-        BitStream request;
-        request.WriteU8(kNetMsgRequestClientInit);
-        request.WriteI32(kNetworkProtocolVersion);
-        if (!m_Peer.Send(request, kReliableOrdered, m_ServerAddress, false))
-            NetErrorAlways("Failed to send client init to server.");
-        NetLog(1, "Connected to %s\n", sender.c_str());
+        const bool fromFacilitator = packet.sender == m_FacilitatorAddress;
+        const bool fromProxy = m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress;
+        if (fromFacilitator && m_UseNat && m_PeerType != kServer)
+        {
+            NetLog(1, "Connected to facilitator at %s\n", sender.c_str());
+            NetLog(1, "Doing NAT punch through to %s using %s\n", GuidToString(m_NatTargetGuid).c_str(),
+                   sender.c_str());
+            m_Peer.OpenNat(m_NatTargetGuid, m_FacilitatorAddress);
+        }
+        else if (fromFacilitator && m_PeerType == kServer)
+            NetLog(1, "Connected to facilitator at %s\n", sender.c_str());
+        else if (fromProxy && m_PeerType == kServer)
+        {
+            if (!m_UseProxy)
+                NetErrorAlways("Connected to proxy server but proxy support not enabled.");
+            else
+            {
+                BitStream init;
+                WriteProxyServerInit(init);
+                if (!m_Peer.Send(init, kReliableOrdered, m_ProxyAddress, false))
+                    NetErrorAlways("Failed to send server init to proxy server.");
+                NetLog(1, "Sending init req. to proxy server at %s", sender.c_str());
+            }
+        }
+        else
+        {
+            BitStream request;
+            SystemAddress to = packet.sender;
+            if (m_UseProxy)
+            {
+                WriteProxyClientInit(request, m_ServerAddress, m_UseNat);
+                NetLog(1, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+            }
+            else
+            {
+                m_ServerAddress = packet.sender;
+                WriteRequestClientInit(request);
+            }
+            if (!m_Peer.Send(request, kReliableOrdered, to, false))
+                NetErrorAlways("Failed to send client init to server.");
+            NetLog(1, "Connected to %s\n", sender.c_str());
+        }
         break;
     }
     case kIDConnectionAttemptFailed:
@@ -261,7 +467,26 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         break;
     case kIDDisconnectionNotification:
     case kIDConnectionLost:
-        if (m_PeerType == kServer)
+    {
+        const bool serving = m_PeerType == kServer;
+        if ((serving && !m_MasterServerAddress.IsUnassigned() && packet.sender == m_MasterServerAddress) ||
+            (serving && !m_PreviousFacilitatorAddress.IsUnassigned() && packet.sender == m_PreviousFacilitatorAddress) ||
+            (m_ConnectionTesterAddress.binaryAddress != 0 && packet.sender == m_ConnectionTesterAddress))
+            break;
+        if (serving && m_FacilitatorAddress.binaryAddress != 0 && packet.sender == m_FacilitatorAddress)
+        {
+            if (m_Peer.Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
+                NetLogAlways("Connection lost to NAT facilitator, reconnecting.\n");
+            else
+                NetErrorAlways("Failed to reconnect to NAT facilitator at %s\n", sender.c_str());
+        }
+        else if (m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress)
+        {
+            NetLog(2, "Lost connection to proxy server at %s", sender.c_str());
+            if (m_PeerType == kClient)
+                Notify("OnDisconnectedFromServer", id);
+        }
+        else if (serving)
         {
             int index = -1;
             for (const ConnectedPlayer& p : m_Players)
@@ -278,6 +503,7 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
             m_Players.clear();
         }
         break;
+    }
     case 21:
         NetErrorAlways("We preset an RSA public key which does not match what the system we connected to is using.");
         Notify("OnFailedToConnect", id);
@@ -287,8 +513,12 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         Notify("OnFailedToConnect", id);
         break;
     case kIDInvalidPassword:
-        NetErrorAlways("The remote system is using a password and has refused our connection because we did not set "
-                       "the correct password.");
+        if (m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress)
+            NetErrorAlways("The proxy server is using a password and has refused our connection because we did not "
+                           "set it correctly.");
+        else
+            NetErrorAlways("The remote system is using a password and has refused our connection because we did not "
+                           "set the correct password.");
         Notify("OnFailedToConnect", id);
         break;
     case 26:
@@ -302,18 +532,182 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
             Connect(packet.sender.ToString(false), packet.sender.port, m_ServerPassword);
         }
         break;
+    case kIDNatTargetNotConnected:
+    case kIDNatTargetConnectionLost:
+    {
+        uint64_t guid = 0;
+        stream.ReadU64(guid);
+        if (id == kIDNatTargetNotConnected)
+            NetErrorAlways("NAT target %s not connected to NAT facilitator %s\n", GuidToString(guid).c_str(),
+                           sender.c_str());
+        else
+            NetErrorAlways("Connection to target %s lost\n", GuidToString(guid).c_str());
+        Notify("OnFailedToConnect", id);
+        break;
+    }
+    case kIDNatPunchthroughFailed:
+    {
+        bool initiated = false;
+        stream.ReadBit(initiated);
+        if (initiated)
+        {
+            NetErrorAlways("Initiating NAT punchthrough attempt to target %s failed\n",
+                           GuidToString(packet.guid).c_str());
+            Notify("OnFailedToConnect", id);
+        }
+        else
+            NetErrorAlways("Receiving NAT punchthrough attempt from target %s failed\n",
+                           GuidToString(packet.guid).c_str());
+        break;
+    }
+    case kIDNatPunchthroughSucceeded:
+    {
+        uint8_t initiated = 0;
+        stream.ReadU8(initiated);
+        if (initiated != 0)
+        {
+            NetLog(1, "Successfully performed NAT punchthrough to %s\n", sender.c_str());
+            m_ServerAddress = packet.sender;
+            if (!m_Peer.Connect(packet.sender.ToString(false), packet.sender.port, m_ServerPassword))
+                NetErrorAlways("Failed to connect. This is caused by an incorrect parameters, internal error or too "
+                               "many existing connections.");
+        }
+        else
+            NetLog(1, "Successfully accepted NAT punchthrough connection from %s\n", sender.c_str());
+        break;
+    }
+    case kNetMsgStateUpdate:
+    case kNetMsgStateInitial:
+        ReceiveState(packet);
+        break;
     case kNetMsgClientInit:
         ApplyClientInit(packet, stream);
         break;
+    case kNetMsgRemoveRPCs:
+    {
+        int32_t player = 0;
+        NetworkViewID viewID;
+        uint32_t mask = 0;
+        if (m_PeerType != kServer || !ReadRemoveRPCs(stream, player, viewID, mask))
+        {
+            NetError("Unhandled message %d from %s", id, sender.c_str());
+            break;
+        }
+        // A client removes only its own calls.
+        const int from = FindPlayerIndex(packet.sender);
+        if (from < 0)
+            break;
+        RemoveBuffered(from, viewID, mask);
+        break;
+    }
     case kNetMsgRequestClientInit:
         if (m_PeerType == kServer)
-            AcceptClient(packet, stream);
+            AcceptClient(packet, stream, SystemAddress());
+        else
+            NetError("Unhandled message %d from %s", id, sender.c_str());
+        break;
+    case kNetMsgFromClientViaProxy:
+        // Only the proxy speaks for relayed clients.
+        if (m_PeerType == kServer && m_UseProxy && packet.sender == m_ProxyAddress)
+            HandleRelayed(packet);
+        else
+            NetError("Unhandled message %d from %s", id, sender.c_str());
+        break;
+    case kNetMsgProxyServerInit:
+        if (m_PeerType == kServer && m_UseProxy && packet.sender == m_ProxyAddress)
+            HandleProxyReply(stream);
         else
             NetError("Unhandled message %d from %s", id, sender.c_str());
         break;
     default:
         NetError("Unhandled message %d from %s", id, sender.c_str());
         break;
+    }
+}
+
+void NetworkManagerCore::HandleRelayed(const PeerPacket& packet)
+{
+    BitStream stream(packet.data.data(), packet.data.size());
+    SystemAddress client;
+    stream.IgnoreBits(8);
+    if (!ReadAddress(stream, client))
+    {
+        NetError("Unhandled relayed message %d from %s", -1, packet.sender.ToString().c_str());
+        return;
+    }
+    const int inner = RelayedIdentifier(packet.data.data(), packet.data.size());
+    const size_t innerOffset = 7;
+    switch (inner)
+    {
+    case kIDRemoteProcedureCall:
+    {
+        const std::string error = m_Peer.HandleRPCPacket(packet.data.data() + innerOffset,
+                                                         packet.data.size() - innerOffset, client);
+        if (!error.empty())
+            NetError("Error receiving proxy RPC: %s", error.c_str());
+        break;
+    }
+    case kIDDisconnectionNotification:
+    {
+        int index = -1;
+        for (const ConnectedPlayer& p : m_Players)
+            if (p.address == client)
+                index = p.playerIndex;
+        NetLog(1, "A proxied client has disconnected from this server. Player ID %d, IP %s", index,
+               client.ToString().c_str());
+        ClientDisconnected(client);
+        break;
+    }
+    case kNetMsgStateUpdate:
+    case kNetMsgStateInitial:
+    {
+        NetLog(2, "State update from client %s, through proxy", client.ToString().c_str());
+        PeerPacket inner;
+        inner.data.assign(packet.data.begin() + static_cast<long>(innerOffset), packet.data.end());
+        inner.sender = client;
+        inner.guid = packet.guid;
+        ReceiveState(inner);
+        break;
+    }
+    case kNetMsgRequestClientInit:
+    {
+        int32_t proxyVersion = 0;
+        stream.IgnoreBits(8);
+        if (!stream.ReadI32(proxyVersion))
+        {
+            NetError("Invalid client init request from %s", client.ToString().c_str());
+            break;
+        }
+        NetLog(2, "Proxy version %d", proxyVersion);
+        AcceptClient(packet, stream, client);
+        break;
+    }
+    default:
+        NetError("Unhandled relayed message %d from %s", inner, client.ToString().c_str());
+        break;
+    }
+}
+
+void NetworkManagerCore::HandleProxyReply(BitStream& stream)
+{
+    int32_t version = 0;
+    uint16_t port = 0;
+    if (!ReadProxyServerReply(stream, version, port))
+    {
+        NetError("Invalid reply from proxy server at %s", m_ProxyAddress.ToString().c_str());
+        return;
+    }
+    NetLog(2, "Proxy version %d", version);
+    if (port != 0)
+    {
+        m_RelayPort = port;
+        NetLog(2, "Successfully initialized relay service from proxy server. Using port %u.", port);
+        Notify("OnServerInitialized", -2);
+    }
+    else
+    {
+        NetLog(2, "Failed to initialize relay service from proxy server. No available ports reported.");
+        Notify("OnServerInitialized", -1);
     }
 }
 
@@ -324,19 +718,36 @@ int NetworkManagerCore::NewInitIndex()
         if (!m_InitIndices[i])
         {
             m_InitIndices[i] = true;
-            return static_cast<int>(i);
+            const int index = static_cast<int>(i);
+            // A reused index belongs to a new player: it has to get every initial state again.
+            for (NetworkViewBase* view : m_AllViews)
+            {
+                view->SetInitialStateSent(index, false);
+                view->SetScope(index, true);
+            }
+            return index;
         }
     }
     m_InitIndices.push_back(true);
-    return static_cast<int>(m_InitIndices.size()) - 1;
+    const int index = static_cast<int>(m_InitIndices.size()) - 1;
+    for (NetworkViewBase* view : m_AllViews)
+        view->SetScope(index, true);
+    return index;
 }
 
-void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& stream)
+void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& stream, const SystemAddress& relayedAddress)
 {
+    const bool relayed = !relayedAddress.IsUnassigned();
     int32_t version = 0;
     if (!stream.ReadI32(version))
     {
         NetError("Invalid client init request from %s", packet.sender.ToString().c_str());
+        return;
+    }
+    // A relayed client's password never reaches us, so a protected server cannot take one.
+    if (relayed && m_Peer.HasIncomingPassword())
+    {
+        NetError("Refused proxied client %s: this server is password protected", relayedAddress.ToString().c_str());
         return;
     }
     ++m_LastPlayerIndex;
@@ -346,9 +757,17 @@ void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& strea
     ConnectedPlayer entry;
     entry.playerIndex = player;
     entry.initIndex = NewInitIndex();
-    entry.address = packet.sender;
+    entry.address = relayed ? relayedAddress : packet.sender;
+    entry.relayed = relayed;
     entry.guid = GuidToString(packet.guid);
     m_Players.push_back(entry);
+    BitStream message;
+    if (relayed)
+    {
+        NetLog(1, "Registering new proxied client %s", relayedAddress.ToString().c_str());
+        message.WriteU8(kNetMsgToClientViaProxy);
+        WriteAddress(message, relayedAddress);
+    }
 
     ClientInitMessage init;
     init.serverPlayer = 0;
@@ -356,15 +775,19 @@ void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& strea
     init.batchSize = kViewIDBatchSize;
     const uint32_t count = ClientInitBatchCount(m_MinimumViewIDs, kViewIDBatchSize);
     for (uint32_t i = 0; i < count; ++i)
-        init.batches.push_back(m_NextBatch++);
+    {
+        const int batch = m_Allocator.AllocateBatch(player);
+        if (batch >= 0)
+            init.batches.push_back(static_cast<uint32_t>(batch));
+    }
     NetLog(2, "Allocated %d batches of size %d for player %d", static_cast<int>(count),
            static_cast<int>(kViewIDBatchSize), player);
-    BitStream message;
     WriteClientInit(message, init);
     if (m_Peer.Send(message, kReliableOrdered, packet.sender, false))
         NetLog(1, "Sent initalization to player %d", player);
     else
         NetErrorAlways("Failed to send initialization message to new client");
+    SendBufferTo(entry);
     Notify("OnPlayerConnected", player);
 }
 
@@ -377,7 +800,9 @@ void NetworkManagerCore::ApplyClientInit(const PeerPacket& packet, BitStream& st
         return;
     }
     m_PlayerIndex = init.clientPlayer;
-    m_OwnBatches = init.batches;
+    m_Allocator.Reset(static_cast<int>(init.batchSize), m_MinimumViewIDs, init.serverPlayer, init.clientPlayer);
+    for (uint32_t batch : init.batches)
+        m_Allocator.AddReceivedBatch(batch);
     ConnectedPlayer server;
     server.playerIndex = init.serverPlayer;
     server.initIndex = 0;
@@ -386,6 +811,8 @@ void NetworkManagerCore::ApplyClientInit(const PeerPacket& packet, BitStream& st
     m_Players.push_back(server);
     m_PeerType = kClient;
     m_SendingGroups = 0xFFFFFFFFu;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     Notify("OnConnectedToServer");
     NetLog(1, "Set player ID to %d\n", m_PlayerIndex);
 }

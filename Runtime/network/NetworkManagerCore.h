@@ -2,13 +2,21 @@
 // The multiplayer session: the peer, the peer type, the player list and the per-frame pump that
 // takes packets off the peer and dispatches them by identifier. Remote texts reach the log only as
 // arguments of fixed formats. Script notifications go through a hook the owner installs.
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Host/peerkit/BitStream.h"
 #include "Host/peerkit/Peer.h"
+#include "Host/peerkit/ServiceEndpoints.h"
+#include "Runtime/network/NetworkViewBase.h"
+#include "Runtime/network/ViewIDAllocator.h"
+
+class PingTime;
 
 struct ConnectedPlayer
 {
@@ -39,28 +47,123 @@ enum NetworkConnectionError
 };
 
 const uint32_t kViewIDBatchSize = 50;
+// What one client may hold on the server: view-id batches, and calls in the RPC buffer.
+const int kMaxBatchesPerPlayer = 256;
+const int kMaxBufferedRPCsPerPlayer = 4096;
+
+enum RPCMode
+{
+    kRPCServer = 0,
+    kRPCOthers = 1,
+    kRPCAll = 2,
+    kRPCTarget = 3,
+    kRPCBuffered = 4,
+    kRPCOthersBuffered = 5,
+    kRPCAllBuffered = 6,
+};
+
+struct BufferedRPC
+{
+    std::string name;
+    NetworkViewID viewID;
+    int player = 0;
+    uint32_t group = 0;
+    BitStream payload;
+};
 
 class NetworkManagerCore
 {
 public:
     // (message, has argument, argument): sent to every active game object.
     typedef std::function<void(const char* message, bool hasArgument, int argument)> NotifyHook;
+    // Writes a call's arguments after its header; false when they do not match and nothing goes out.
+    typedef std::function<bool(BitStream& stream)> PackArguments;
+    // Clones a prefab from an instantiate payload; the stream stands at its start.
+    typedef std::function<void(BitStream& payload, const SystemAddress& sender, double timestamp)> InstantiateHook;
 
     NetworkManagerCore();
     ~NetworkManagerCore();
 
     void SetNotifyHook(NotifyHook hook) { m_Notify = std::move(hook); }
-    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    void SetDebugLevel(int level);
+    void SetInstantiateHook(InstantiateHook hook) { m_Instantiate = std::move(hook); }
     int GetDebugLevel() const { return m_DebugLevel; }
     // The local address sockets bind to; any address by default.
     void SetBindAddress(const std::string& address) { m_BindAddress = address; }
     void SetIncomingPassword(const std::string& password) { m_Peer.SetIncomingPassword(password); }
-    void SetMinimumAllocatableViewIDs(int count) { m_MinimumViewIDs = count; }
+    void SetMinimumAllocatableViewIDs(int count);
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumViewIDs; }
+
+    // Views: the session keeps every view, and the enabled ones as synchronized or not.
+    void AddView(NetworkViewBase& view);
+    void RemoveView(NetworkViewBase& view);
+    void SetViewActive(NetworkViewBase& view, bool active);
+    // The lookup error is logged when no view has the id.
+    NetworkViewBase* FindView(const NetworkViewID& id);
+    // False (with an error) for an id without a compact form.
+    bool AssignViewID(NetworkViewBase& view, const NetworkViewID& id);
+    bool SetScope(NetworkViewBase& view, int player, bool relevant);
+    NetworkViewID AllocateViewID();
+    int GetOwner(const NetworkViewID& id) const { return m_Allocator.Owner(id); }
+    bool IsMine(const NetworkViewID& id) const { return GetOwner(id) == m_PlayerIndex; }
+    void SetLevelPrefix(uint32_t prefix) { m_LevelPrefix = prefix; }
+    uint32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    ViewIDBatchAllocator& GetAllocator() { return m_Allocator; }
+    const std::vector<NetworkViewBase*>& GetAllViews() const { return m_AllViews; }
+
+    // Remote procedure calls, registered by name with the one receive handler.
+    void RegisterRPCName(const std::string& name);
+    void RPC(NetworkViewBase& view, const std::string& name, int mode, const PackArguments& pack);
+    void RPCToPlayer(NetworkViewBase& view, const std::string& name, int player, const PackArguments& pack);
+    void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    void SetReceivingEnabled(int player, int group, bool enabled);
+    void SetSendingGlobal(int group, bool enabled);
+    void SetSendingSpecific(int player, int group, bool enabled);
+    uint32_t GetSendingGroups() const { return m_SendingGroups; }
+
+    // Instantiation and destruction on every peer.
+    bool SendInstantiate(const BitStream& payload, const NetworkViewID& firstViewID, uint32_t group);
+    void Destroy(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int player);
+
+    void SetSendRate(float rate) { m_SendRate = rate; }
+    float GetSendRate() const { return m_SendRate; }
+    // The real time the periodic state send is measured against; a clock of its own by default.
+    void SetTimeSource(std::function<double()> source) { m_Time = std::move(source); }
+    int FindPlayerIndex(const SystemAddress& address) const;
+    const ConnectedPlayer* FindPlayer(int index) const;
+    SystemAddress GetOwnAddress() const;
 
     int InitializeServer(int connections, int listenPort, bool useNat);
     int ConnectToSingleIP(const std::string& address, int remotePort, int localPort, const std::string& password);
     int ConnectToIPs(const std::vector<std::string>& addresses, int remotePort, int localPort,
                      const std::string& password);
+    // Through the NAT facilitator to the server with the guid.
+    int ConnectToGuid(uint64_t guid, int systemIndex, int localPort, const std::string& password);
+    void SetUseNat(bool on);
+    bool GetUseNat() const { return m_UseNat; }
+    void InitializeSecurity();
+
+    // Outside services; an address 0 is resolved from its service setting at first use.
+    void SetFacilitatorAddress(const SystemAddress& address) { m_FacilitatorAddress = address; }
+    const SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetProxyAddress(const SystemAddress& address) { m_ProxyAddress = address; }
+    const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetUseProxy(bool on) { m_UseProxy = on; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    void SetConnectionTesterAddress(const SystemAddress& address) { m_ConnectionTesterAddress = address; }
+    const SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    // Disconnections from the master server are ignored while serving.
+    void SetMasterServerAddress(const SystemAddress& address) { m_MasterServerAddress = address; }
+    void SetFacilitatorAddressFromMasterServer(const SystemAddress& address);
+
+    // Pings run one at a time on the ping worker; the record is retained until its ping ran.
+    void QueuePing(PingTime* ping);
+    bool IsPingWorkerBusy() const { return m_PingBusy; }
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
     void Disconnect(int timeoutMs, bool resetSecurity);
     void CloseConnection(int player, bool sendNotification);
     // The application-quit hook: runs only when a quit was requested.
@@ -75,11 +178,45 @@ public:
     const std::vector<ConnectedPlayer>& GetPlayers() const { return m_Players; }
     int GetMaxConnections() const { return m_MaxConnections; }
     Peer& GetPeer() { return m_Peer; }
-    const std::vector<uint32_t>& GetOwnBatches() const { return m_OwnBatches; }
 
 private:
     int Connect(const std::string& host, int port, const std::string& password);
-    void AcceptClient(const PeerPacket& packet, BitStream& stream);
+    bool Resolve(PeerService service, SystemAddress& address);
+    bool StartPeer(int slots, int port);
+    void HandleRelayed(const PeerPacket& packet);
+    void HandleProxyReply(BitStream& stream);
+    void StartPingWorker(PingTime* ping);
+    void JoinPingWorker();
+    void ResetServiceDefaults();
+    ConnectedPlayer* FindPlayerEntry(int index);
+    void RegisterInternalRPCs();
+    void ReceiveRPC(const std::string& name, BitStream& payload, const SystemAddress& sender, uint64_t time);
+    bool SendToEntry(const std::string& name, const ConnectedPlayer& entry, const BitStream& stream, uint32_t group,
+                     bool timestamp);
+    void Broadcast(const std::string& name, const BitStream& stream, const SystemAddress& except, bool timestamp,
+                   uint64_t time, uint32_t group);
+    bool SendProxied(const std::string& name, const BitStream& stream, const SystemAddress* target, bool timestamp,
+                     uint64_t time);
+    void AddToBuffer(const std::string& name, int player, const NetworkViewID& viewID, uint32_t group,
+                     const BitStream& stream);
+    void SendBufferTo(const ConnectedPlayer& player);
+    void RemoveBuffered(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    void SendViewStates();
+    void SendState(NetworkViewBase& view, const SystemAddress& address, bool broadcast);
+    bool PackState(NetworkViewBase& view, BitStream& stream, std::vector<uint8_t>* newState,
+                   const std::vector<uint8_t>* oldState, uint8_t id);
+    bool SendStateMessage(const ConnectedPlayer& player, const BitStream& message, PeerReliability reliability,
+                          bool initial);
+    void ReceiveState(const PeerPacket& packet);
+    void ApplyState(NetworkViewBase& view, BitStream& stream, const NetworkMessageInfo& info, int id);
+    void ReceiveInstantiate(BitStream& payload, const SystemAddress& sender, uint64_t time);
+    void ReceiveDestroy(BitStream& payload, const SystemAddress& sender);
+    void ReceiveBatchRequest(const SystemAddress& sender);
+    void ReceiveBatch(BitStream& payload, const SystemAddress& sender);
+    bool IsViewRegistered(const NetworkViewBase* view) const;
+    std::vector<NetworkViewBase*>& ListOf(NetworkViewBase& view);
+    // relayedAddress: the client's own address reported by the proxy, unassigned for a direct client.
+    void AcceptClient(const PeerPacket& packet, BitStream& stream, const SystemAddress& relayedAddress);
     void ApplyClientInit(const PeerPacket& packet, BitStream& stream);
     void ClientDisconnected(const SystemAddress& address);
     int NewInitIndex();
@@ -88,6 +225,7 @@ private:
     void NetLog(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void NetError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void NetErrorAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void NetLogAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     Peer m_Peer;
     NotifyHook m_Notify;
@@ -106,6 +244,29 @@ private:
     std::vector<bool> m_InitIndices;
     bool m_PingConnectPending = false;
     double m_PingConnectStart = 0;
-    uint32_t m_NextBatch = 0;
-    std::vector<uint32_t> m_OwnBatches;
+    bool m_UseNat = false;
+    uint64_t m_NatTargetGuid = 0;
+    int m_NatTargetIndex = -1;
+    SystemAddress m_FacilitatorAddress;
+    SystemAddress m_PreviousFacilitatorAddress;
+    SystemAddress m_MasterServerAddress;
+    SystemAddress m_ConnectionTesterAddress;
+    SystemAddress m_ProxyAddress;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingBusy{false};
+    std::deque<PingTime*> m_PingQueue;
+    InstantiateHook m_Instantiate;
+    ViewIDBatchAllocator m_Allocator;
+    uint32_t m_LevelPrefix = 0;
+    std::vector<BufferedRPC> m_RPCBuffer;
+    std::vector<NetworkViewBase*> m_SynchronizedViews;
+    std::vector<NetworkViewBase*> m_UnsynchronizedViews;
+    std::vector<NetworkViewBase*> m_AllViews;
+    float m_SendRate = 15.0F;
+    double m_LastSendTime = -1.0;
+    std::function<double()> m_Time;
+    BitStream m_Scratch;
 };

@@ -1,5 +1,7 @@
 #include "Runtime/network/NetworkViewID.h"
 
+#include <cstdio>
+
 #include "Host/peerkit/BitStream.h"
 
 NetworkViewID NetworkViewID::Allocated(uint32_t id)
@@ -94,4 +96,14 @@ bool ReadViewID(BitStream& stream, NetworkViewID& v)
     if (ok)
         v = read;
     return ok;
+}
+
+std::string ViewIDToString(const NetworkViewID& v)
+{
+    char text[64];
+    if (v.type == NetworkViewID::kSceneID)
+        snprintf(text, sizeof text, "SceneID: %u Level Prefix: %u", v.id, v.levelPrefix);
+    else
+        snprintf(text, sizeof text, "AllocatedID: %u", v.id);
+    return text;
 }

@@ -2,6 +2,7 @@
 // Network view ids and their compact wire form. Only ids the compact form can hold are written:
 // a larger one would reach the peer truncated and name another view.
 #include <cstdint>
+#include <string>
 
 class BitStream;
 
@@ -37,3 +38,6 @@ bool IsEncodableViewID(const NetworkViewID& viewID);
 bool WriteViewID(BitStream& stream, const NetworkViewID& viewID);
 // On failure the id is the unassigned one.
 bool ReadViewID(BitStream& stream, NetworkViewID& viewID);
+
+// "SceneID: %u Level Prefix: %u" or "AllocatedID: %u".
+std::string ViewIDToString(const NetworkViewID& viewID);

@@ -1,8 +1,12 @@
-// netprobe server|client --port P --home DIR --frames N [--password-file FILE] [--log-level L]
+// netprobe server|client --port P --home DIR --frames N [--password-file FILE] [--log-level L] [--views]
 // Runs one network session for N frames of 10 ms, pumping it each frame, and prints every
 // notification as "notify NAME [ARG]". The server disconnects after its last frame; the client
 // connects to 127.0.0.1:P. The password is the first line of FILE (kept off the command line, which
 // other users can read); it is never printed.
+// With --views both sides hold a scene object "Mover" with a network view on its Transform and a
+// prefab "Ship": the server moves the Mover each frame, calls "Hit" (int) on it and instantiates a
+// Ship for each new player; the client prints the Mover's position every 30 frames, each arriving
+// call and each instantiated object.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -13,15 +17,40 @@
 #include <string>
 #include <thread>
 
-#include "Runtime/network/NetworkManagerCore.h"
+#include "Runtime/input/InputManager.h"
+#include "Runtime/network/NetworkManager.h"
+#include "Runtime/network/NetworkView.h"
+#include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/Transform.h"
 
 namespace
 {
 int Usage()
 {
     std::fprintf(stderr, "usage: netprobe server|client --port P --home DIR --frames N [--password-file FILE] "
-                         "[--log-level 0|1|2]\n");
+                         "[--log-level 0|1|2] [--views]\n");
     return 2;
+}
+
+// Stands in for a script's "Hit(int, NetworkMessageInfo)".
+void PrintCall(Velto::GameObject& gameObject, const std::string& name, BitStream& arguments,
+               const NetworkMessageInfo& info)
+{
+    int32_t value = 0;
+    arguments.ReadI32(value);
+    std::printf("rpc %s %d on %s from %d%s\n", name.c_str(), value, gameObject.GetName(), info.sender,
+                info.timestamp > 0 ? " stamped" : "");
+    std::fflush(stdout);
+}
+
+NetworkView* AddViewedObject(const char* name)
+{
+    Velto::GameObject* object = CreateGameObjectWithComponents(name, "Transform", "NetworkView", nullptr);
+    return object ? DynamicObjectCast<NetworkView>(object->FindComponentOfClass(kClassIDNetworkView)) : nullptr;
 }
 
 bool ParseInt(const char* text, int low, int high, int& out)
@@ -54,10 +83,16 @@ int main(int argc, char** argv)
     if (mode != "server" && mode != "client")
         return Usage();
     int port = -1, frames = -1, level = 2;
+    bool views = false;
     std::string home, password;
     for (int i = 2; i < argc; ++i)
     {
         const std::string option = argv[i];
+        if (option == "--views")
+        {
+            views = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         const char* value = argv[++i];
@@ -76,16 +111,60 @@ int main(int argc, char** argv)
         return Usage();
     mkdir(home.c_str(), 0700);
 
-    NetworkManagerCore session;
+    RegisterNetworkClasses();
+    RegisterInputClasses();
+    RegisterAllClassCallbacks();
+    Object::RegisterAllClasses();
+    Velto::GameObject::InitializeMessageIdentifiers();
+    GetManagerTable().InitializeClassIDs();
+    NetworkManager* manager = dynamic_cast<NetworkManager*>(Object::CreateByClassID(kClassIDNetworkManager));
+    if (!manager)
+        return 1;
+    SetGameManagerByIndex(kNetworkManagerSlot, manager);
+    NetworkManagerCore& session = manager->GetSession();
     session.SetDebugLevel(level);
     session.SetBindAddress("127.0.0.1");
-    session.SetNotifyHook([](const char* message, bool hasArgument, int argument) {
+    session.SetNotifyHook([&](const char* message, bool hasArgument, int argument) {
         if (hasArgument)
             std::printf("notify %s %d\n", message, argument);
         else
             std::printf("notify %s\n", message);
         std::fflush(stdout);
+        if (views && mode == "server" && std::strcmp(message, "OnPlayerConnected") == 0)
+        {
+            std::vector<NetworkViewBase*> all = session.GetAllViews();
+            for (NetworkViewBase* view : all)
+                if (view->GetViewID() == NetworkViewID::Scene(0, 1))
+                    session.RPC(*view, "Hit", kRPCOthersBuffered, [argument](BitStream& s) {
+                        s.WriteI32(argument * 10);
+                        return true;
+                    });
+        }
     });
+
+    NetworkView* mover = nullptr;
+    Velto::GameObject* ship = nullptr;
+    if (views)
+    {
+        NetworkViewScriptHooks hooks;
+        hooks.invokeRPC = &PrintCall;
+        SetNetworkViewScriptHooks(hooks);
+        session.RegisterRPCName("Hit");
+        mover = AddViewedObject("Mover");
+        NetworkView* shipView = AddViewedObject("Ship");
+        if (!mover || !shipView)
+            return 1;
+        mover->SetViewID(NetworkViewID::Scene(0, 1));
+        ship = shipView->GetGameObject();
+        shipView->SetEnabled(false); // the prefab itself takes no part
+        GUID guid;
+        guid.data[0] = 1;
+        guid.data[1] = 2;
+        guid.data[2] = 3;
+        guid.data[3] = 4;
+        manager->RegisterPrefab(guid, *ship);
+    }
+
     int result;
     if (mode == "server")
     {
@@ -98,12 +177,40 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (result != 0)
         return 1;
+    size_t knownViews = session.GetAllViews().size();
+    int instantiated = 0;
     for (int frame = 0; frame < frames; ++frame)
     {
-        session.PumpFrame();
+        manager->FrameUpdateHook();
+        if (views && mode == "server")
+        {
+            mover->GetGameObject()->GetTransform()->SetLocalPosition(Vector3f(0.1F * static_cast<float>(frame), 1, 0));
+            if (static_cast<int>(session.GetPlayers().size()) > instantiated)
+            {
+                ++instantiated;
+                manager->Instantiate(*ship, Vector3f(0, 0, static_cast<float>(instantiated)), Quaternionf(), 0);
+            }
+        }
+        if (views && mode == "client")
+        {
+            if (frame % 30 == 0 && session.GetPeerType() == kClient)
+            {
+                const Vector3f& p = mover->GetGameObject()->GetTransform()->GetLocalPosition();
+                std::printf("position %.1f %.1f %.1f\n", p.x, p.y, p.z);
+            }
+            const std::vector<NetworkViewBase*>& all = session.GetAllViews();
+            for (size_t i = knownViews; i < all.size(); ++i)
+                if (NetworkView* view = dynamic_cast<NetworkView*>(all[i]))
+                    std::printf("instantiated %s %s\n", view->GetGameObject()->GetName(),
+                                ViewIDToString(view->GetViewID()).c_str());
+            knownViews = all.size();
+            std::fflush(stdout);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     session.Disconnect(200, true);
     std::printf("%s end\n", mode.c_str());
+    SetGameManagerByIndex(kNetworkManagerSlot, nullptr);
+    DeleteObject(manager);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The multiplayer wire: a 24-float view state delta-packed (half the values moved) against the same
 // floats written as big-endian bytes by hand; and 500 packets of 64 bytes from one peer to another on
 // 127.0.0.1 through the handshake-checked link against plain UDP datagrams on loopback sockets.
+// 1000 reliable remote procedure call round trips between two sessions (a call to the server's view,
+// answered by a call to the caller) against the same payloads echoed through bare ENet hosts.
 // "ratio" is engine time over baseline time.
 #include <benchmark/benchmark.h>
 
@@ -11,10 +13,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <enet/enet.h>
 #include <vector>
 
 #include "Host/peerkit/BitStream.h"
 #include "Host/peerkit/Peer.h"
+#include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/StatePacker.h"
 
 namespace
@@ -126,4 +130,130 @@ void BM_LoopbackPackets(benchmark::State& state)
     state.counters["ratio"] = baseline > 0 ? engine / baseline : 0;
 }
 BENCHMARK(BM_LoopbackPackets)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+const int kRoundTrips = 1000;
+
+// Answers each call with a call back to its sender.
+struct EchoView : NetworkViewBase
+{
+    NetworkManagerCore* core = nullptr;
+    int received = 0;
+    bool SerializeState(StatePacker&, const NetworkMessageInfo&) override { return false; }
+    void InvokeRPC(const std::string& name, BitStream& arguments, const NetworkMessageInfo& info) override
+    {
+        ++received;
+        int32_t value = 0;
+        arguments.ReadI32(value);
+        if (core->GetPeerType() == kServer)
+            core->RPCToPlayer(*this, name, info.sender, [value](BitStream& s) {
+                s.WriteI32(value);
+                return true;
+            });
+    }
+    void DestroyGameObject() override {}
+};
+
+void BM_RPCRoundTrips(benchmark::State& state)
+{
+    NetworkManagerCore server, client;
+    server.SetBindAddress("127.0.0.1");
+    client.SetBindAddress("127.0.0.1");
+    server.SetDebugLevel(-1);
+    client.SetDebugLevel(-1);
+    server.RegisterRPCName("Echo");
+    client.RegisterRPCName("Echo");
+    EchoView onServer, onClient;
+    onServer.core = &server;
+    onClient.core = &client;
+    server.AddView(onServer);
+    server.SetViewActive(onServer, true);
+    client.AddView(onClient);
+    client.SetViewActive(onClient, true);
+    server.InitializeServer(2, 0, false);
+    client.ConnectToSingleIP("127.0.0.1", server.GetPeer().GetBoundPort(), 0, "");
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (client.GetPeerType() != kClient && Clock::now() < until)
+    {
+        server.PumpFrame();
+        client.PumpFrame();
+    }
+    server.AssignViewID(onServer, NetworkViewID::Scene(0, 1));
+    client.AssignViewID(onClient, NetworkViewID::Scene(0, 1));
+
+    // The bare ENet pair.
+    ENetAddress bind{};
+    enet_address_set_host(&bind, "127.0.0.1");
+    bind.port = 0;
+    ENetHost* echo = enet_host_create(&bind, 2, 2, 0, 0);
+    ENetAddress bound{};
+    enet_socket_get_address(echo->socket, &bound);
+    ENetHost* caller = enet_host_create(nullptr, 1, 2, 0, 0);
+    ENetPeer* link = enet_host_connect(caller, &bound, 2, 0);
+    ENetEvent event;
+    bool connected = false;
+    while (!connected && Clock::now() < until + std::chrono::seconds(2))
+    {
+        enet_host_service(echo, &event, 1);
+        if (enet_host_service(caller, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+            connected = true;
+    }
+    // The same bits the call carries: header, name, view id, mode, relay bit and the int.
+    BitStream sample;
+    BitStream args;
+    WriteViewID(args, NetworkViewID::Scene(0, 1));
+    args.WriteRaw(kRPCTarget, 3);
+    args.WriteBit(false);
+    args.WriteI32(7);
+    Peer::WriteRPCPacket(sample, "Echo", args, true, 0);
+    const size_t bytes = sample.GetNumberOfBytesUsed();
+
+    double engine = 0, baseline = 0;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        for (int i = 0; i < kRoundTrips && client.GetPeerType() == kClient; ++i)
+        {
+            const int before = onClient.received;
+            client.RPC(onClient, "Echo", kRPCServer, [i](BitStream& s) {
+                s.WriteI32(i);
+                return true;
+            });
+            while (onClient.received == before && client.GetPeerType() == kClient)
+            {
+                server.PumpFrame();
+                client.PumpFrame();
+            }
+        }
+        engine += std::chrono::duration<double>(Clock::now() - start).count();
+
+        start = Clock::now();
+        for (int i = 0; i < kRoundTrips && connected; ++i)
+        {
+            enet_peer_send(link, 0, enet_packet_create(sample.GetData(), bytes, ENET_PACKET_FLAG_RELIABLE));
+            bool back = false;
+            while (!back)
+            {
+                if (enet_host_service(echo, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
+                    enet_peer_send(event.peer, 0,
+                                   enet_packet_create(event.packet->data, event.packet->dataLength,
+                                                      ENET_PACKET_FLAG_RELIABLE));
+                    enet_packet_destroy(event.packet);
+                }
+                if (enet_host_service(caller, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
+                    enet_packet_destroy(event.packet);
+                    back = true;
+                }
+            }
+        }
+        baseline += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    enet_host_destroy(caller);
+    enet_host_destroy(echo);
+    server.RemoveView(onServer);
+    client.RemoveView(onClient);
+    state.counters["ratio"] = baseline > 0 ? engine / baseline : 0;
+}
+BENCHMARK(BM_RPCRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -3,12 +3,15 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "Runtime/network/LocalAddress.h"
+#include "Runtime/network/NetworkManagerCore.h"
 
 namespace
 {
@@ -98,4 +101,26 @@ TEST(LocalAddress, PingToLoopback)
     EXPECT_FALSE(empty->GetIsDone());
     EXPECT_EQ(empty->GetTime(), -1);
     empty->Release();
+}
+
+TEST(PingQueue, PingsRunOneAtATimeInOrder)
+{
+    NetworkManagerCore core;
+    PingTime* first = new PingTime("127.0.0.1");
+    PingTime* second = new PingTime("127.0.0.1");
+    core.QueuePing(first);
+    core.QueuePing(second);
+    EXPECT_EQ(core.GetQueuedPingCount(), 1u);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((core.GetQueuedPingCount() > 0 || core.IsPingWorkerBusy()) && std::chrono::steady_clock::now() < end)
+    {
+        core.PumpFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(core.GetQueuedPingCount(), 0u);
+    EXPECT_FALSE(core.IsPingWorkerBusy());
+    // Where the kernel allows ICMP sockets both ran to the end.
+    EXPECT_EQ(first->GetIsDone(), second->GetIsDone());
+    first->Release();
+    second->Release();
 }

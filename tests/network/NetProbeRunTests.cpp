@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -100,10 +101,12 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& ex
 }
 
 std::vector<std::string> Probe(const char* mode, int port, const std::string& home, int frames,
-                               const std::string& password)
+                               const std::string& password, bool views = false)
 {
     std::vector<std::string> args = {VELTO_NETPROBE_PATH, mode, "--port", std::to_string(port), "--home", home,
                                      "--frames", std::to_string(frames), "--log-level", "2"};
+    if (views)
+        args.push_back("--views");
     if (!password.empty())
     {
         const std::string file = home + ".password";
@@ -133,6 +136,33 @@ TEST(NetProbeRun, ClientJoinsAndSeesTheServerShutDown)
                                   "Set player ID to 1",
                                   "The server has disconnected from the client. Most likely the server has shut down.",
                                   "notify OnDisconnectedFromServer 19", "client end"});
+    RunChild({"/bin/rm", "-rf", home});
+}
+
+TEST(NetProbeRun, MovedObjectCallsAndInstantiationReachTheClient)
+{
+    char home[] = "/tmp/netprobe_XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const int port = FreeLoopbackPort();
+    LiveChild server(Probe("server", port, std::string(home) + "/server", 250, "", true));
+    ASSERT_TRUE(server.WaitFor("Running as server. Player ID is 0."));
+    const ChildRun client = RunChild(Probe("client", port, std::string(home) + "/client", 150, "", true));
+    EXPECT_EQ(server.Finish(), 0);
+    EXPECT_EQ(client.status, 0);
+    ExpectInOrder(client.output, {"notify OnConnectedToServer", "rpc Hit 10 on Mover from 0 stamped",
+                                  "instantiated Ship(Clone) AllocatedID: 1", "client end"});
+    // The server moves the Mover along x each frame; the client sees it move.
+    std::istringstream lines(client.output);
+    std::string line;
+    std::vector<float> xs;
+    while (std::getline(lines, line))
+    {
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "position %f %f %f", &x, &y, &z) == 3 && y == 1.0F)
+            xs.push_back(x);
+    }
+    ASSERT_GE(xs.size(), 2u) << client.output;
+    EXPECT_GT(xs.back(), xs.front());
     RunChild({"/bin/rm", "-rf", home});
 }
 

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/NetworkMessages.h"
+#include "Runtime/network/NetworkViewID.h"
+#include "Runtime/network/StatePacker.h"
 
 namespace
 {
@@ -102,7 +107,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
     EXPECT_EQ(first.core.GetPeerType(), kClient);
     EXPECT_EQ(first.core.GetPlayerIndex(), 1);
-    EXPECT_EQ(first.core.GetOwnBatches().size(), 2u);
+    EXPECT_EQ(first.core.GetAllocator().GetAvailableCount(), 100);
     ASSERT_EQ(server.core.GetPlayers().size(), 1u);
     EXPECT_EQ(server.core.GetPlayers()[0].initIndex, 0);
 
@@ -111,7 +116,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     ASSERT_EQ(second.core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
     ASSERT_TRUE(PumpUntil({&server, &second}, [&] { return second.Noted("OnConnectedToServer"); }, 5000));
     EXPECT_TRUE(LoggedContains("Allocated 3 batches of size 50 for player 2"));
-    EXPECT_EQ(second.core.GetOwnBatches().size(), 3u);
+    EXPECT_EQ(second.core.GetAllocator().GetAvailableCount(), 150);
 
     // A client leaving frees its init index for the next one.
     second.core.Disconnect(200, true);
@@ -193,4 +198,252 @@ TEST_F(NetworkSession, HostilePacketsAreRefused)
     unknown.data = {70, 1, 2};
     client.core.HandlePacket(unknown);
     EXPECT_TRUE(LoggedContains("Unhandled message 70 from 0.0.0.0:0"));
+}
+
+namespace
+{
+// A service that runs outside the engine (relay proxy, NAT facilitator), played by a bare peer.
+struct StandIn
+{
+    Peer peer;
+    std::vector<PeerPacket> seen;
+    SystemAddress address;
+    StandIn()
+    {
+        EXPECT_TRUE(peer.Startup(8, 0, "127.0.0.1"));
+        peer.SetMaximumIncomingConnections(6);
+        address = peer.GetInternalID();
+        SystemAddress::FromText("127.0.0.1", peer.GetBoundPort(), address);
+    }
+    void Pump()
+    {
+        while (std::unique_ptr<PeerPacket> p = peer.Receive())
+            seen.push_back(*p);
+    }
+    const PeerPacket* Find(int id) const
+    {
+        for (const PeerPacket& p : seen)
+            if (!p.data.empty() && p.data[0] == id)
+                return &p;
+        return nullptr;
+    }
+    void Send(const std::vector<uint8_t>& bytes, const SystemAddress& to)
+    {
+        EXPECT_TRUE(peer.Send(bytes.data(), bytes.size(), kReliableOrdered, to, false));
+    }
+};
+
+// A view whose state is one int.
+struct IntView : NetworkViewBase
+{
+    int32_t value = 0;
+    bool SerializeState(StatePacker& packer, const NetworkMessageInfo&) override
+    {
+        packer.Serialize(value);
+        return true;
+    }
+    void InvokeRPC(const std::string&, BitStream&, const NetworkMessageInfo&) override {}
+    void DestroyGameObject() override {}
+};
+
+bool PumpWith(StandIn& standIn, std::vector<Session*> sessions, const std::function<bool()>& done,
+              int timeoutMs = 5000)
+{
+    return PumpUntil(sessions, [&] {
+        standIn.Pump();
+        return done();
+    }, timeoutMs);
+}
+
+std::vector<uint8_t> Bytes(const BitStream& s)
+{
+    return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed());
+}
+} // namespace
+
+TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
+{
+    StandIn proxy;
+    Session server, client;
+    server.core.SetUseProxy(true);
+    server.core.SetProxyAddress(proxy.address);
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    EXPECT_FALSE(server.Noted("OnServerInitialized 0"));
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return proxy.Find(136) != nullptr; }));
+    EXPECT_EQ(proxy.Find(136)->data, (std::vector<uint8_t>{136, 0, 0, 0, 1}));
+    const SystemAddress serverAddress = proxy.Find(136)->sender;
+
+    // The proxy grants a relay port, or reports none left.
+    proxy.Send({136, 0, 0, 0, 1, 0x9C, 0x40}, serverAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnServerInitialized -2"); }));
+    EXPECT_EQ(server.core.GetRelayPort(), 40000);
+    EXPECT_TRUE(LoggedContains("Successfully initialized relay service from proxy server. Using port 40000."));
+    proxy.Send({136, 0, 0, 0, 1, 0, 0}, serverAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnServerInitialized -1"); }));
+
+    // The client asks the proxy for a server; the password stays with the client.
+    client.core.SetUseProxy(true);
+    client.core.SetProxyAddress(proxy.address);
+    ASSERT_EQ(client.core.ConnectToSingleIP("127.0.0.3", 7777, 0, "secret"), 0);
+    ASSERT_TRUE(PumpWith(proxy, {&client}, [&] { return proxy.Find(132) != nullptr; }));
+    SystemAddress wanted;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.3", 7777, wanted));
+    BitStream expected;
+    WriteProxyClientInit(expected, wanted, false);
+    EXPECT_EQ(proxy.Find(132)->data, Bytes(expected));
+    const SystemAddress clientAddress = proxy.Find(132)->sender;
+
+    // The proxy passes the client's request on; the server answers through the proxy.
+    SystemAddress reported;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.9", 5555, reported));
+    BitStream relayed;
+    relayed.WriteU8(135);
+    WriteAddress(relayed, reported);
+    relayed.WriteU8(131);
+    relayed.WriteI32(1); // proxy version
+    relayed.WriteI32(1); // protocol version
+    proxy.Send(Bytes(relayed), serverAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return proxy.Find(134) != nullptr; }));
+    EXPECT_TRUE(LoggedContains("Registering new proxied client 127.0.0.9:5555"));
+    EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
+    ASSERT_EQ(server.core.GetPlayers().size(), 1u);
+    EXPECT_TRUE(server.core.GetPlayers()[0].relayed);
+    EXPECT_EQ(server.core.GetPlayers()[0].address, reported);
+
+    const std::vector<uint8_t>& framed = proxy.Find(134)->data;
+    BitStream address;
+    WriteAddress(address, reported);
+    ASSERT_GT(framed.size(), 7u);
+    EXPECT_EQ(std::vector<uint8_t>(framed.begin() + 1, framed.begin() + 7), Bytes(address));
+    EXPECT_EQ(framed[7], 129);
+    proxy.Send(std::vector<uint8_t>(framed.begin() + 7, framed.end()), clientAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&client}, [&] { return client.Noted("OnConnectedToServer"); }));
+    EXPECT_EQ(client.core.GetPlayerIndex(), 1);
+
+    // The relayed client's state for its own view, passed on by the proxy.
+    IntView view;
+    server.core.AddView(view);
+    server.core.SetViewActive(view, true);
+    ASSERT_TRUE(server.core.AssignViewID(view, NetworkViewID::Allocated(50)));
+    BitStream state;
+    state.WriteU8(135);
+    WriteAddress(state, reported);
+    state.WriteU8(27);
+    state.WriteU64(1000);
+    state.WriteU8(128);
+    WriteViewID(state, NetworkViewID::Allocated(50));
+    state.WriteBit(true);
+    state.WriteI32(77);
+    proxy.Send(Bytes(state), serverAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return view.value == 77; }));
+    EXPECT_TRUE(LoggedContains("State update from client 127.0.0.9:5555, through proxy"));
+    server.core.RemoveView(view);
+
+    // A password-protected server takes no relayed client: its password never reached anyone.
+    server.core.SetIncomingPassword("secret");
+    proxy.Send(Bytes(relayed), serverAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return LoggedContains("Refused proxied client 127.0.0.9:5555"); }));
+    EXPECT_EQ(server.core.GetPlayers().size(), 1u);
+
+    // The proxy reports the client gone.
+    BitStream gone;
+    gone.WriteU8(135);
+    WriteAddress(gone, reported);
+    gone.WriteU8(19);
+    proxy.Send(Bytes(gone), serverAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnPlayerDisconnected 1"); }));
+    EXPECT_TRUE(LoggedContains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:5555"));
+    EXPECT_TRUE(server.core.GetPlayers().empty());
+    for (const std::string& line : Logged())
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+TEST_F(NetworkSession, RelayedMessagesOnlyFromTheProxy)
+{
+    Session server, intruder;
+    StandIn proxy;
+    server.core.SetUseProxy(true);
+    server.core.SetProxyAddress(proxy.address);
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    ASSERT_EQ(intruder.core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""), 0);
+    ASSERT_TRUE(PumpWith(proxy, {&server, &intruder}, [&] { return intruder.Noted("OnConnectedToServer"); }));
+    BitStream forged;
+    forged.WriteU8(135);
+    SystemAddress victim;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.9", 5555, victim));
+    WriteAddress(forged, victim);
+    forged.WriteU8(131);
+    forged.WriteI32(1);
+    forged.WriteI32(1);
+    ASSERT_TRUE(intruder.core.GetPeer().Send(forged, kReliableOrdered, intruder.core.GetPlayers()[0].address, false));
+    ASSERT_TRUE(PumpWith(proxy, {&server, &intruder}, [&] { return LoggedContains("Unhandled message 135 from"); }));
+    EXPECT_EQ(server.core.GetPlayers().size(), 1u);
+}
+
+TEST_F(NetworkSession, ConnectByGuidThroughTheFacilitator)
+{
+    StandIn facilitator;
+    Session server, client, lost;
+    server.core.SetFacilitatorAddress(facilitator.address);
+    ASSERT_EQ(server.core.InitializeServer(4, 0, true), 0);
+    ASSERT_TRUE(PumpWith(facilitator, {&server}, [&] {
+        return facilitator.Find(kIDNewIncomingConnection) &&
+               LoggedContains("Connected to facilitator at " + facilitator.address.ToString());
+    }));
+    const SystemAddress serverAddress = facilitator.Find(kIDNewIncomingConnection)->sender;
+    const uint64_t serverGuid = facilitator.Find(kIDNewIncomingConnection)->guid;
+
+    client.core.SetFacilitatorAddress(facilitator.address);
+    ASSERT_EQ(client.core.ConnectToGuid(serverGuid, -1, 0, ""), 0);
+    EXPECT_TRUE(client.core.GetUseNat());
+    EXPECT_TRUE(LoggedContains("Sent connect request to facilitator at " + facilitator.address.ToString() + "\n"));
+    ASSERT_TRUE(PumpWith(facilitator, {&server, &client}, [&] { return facilitator.Find(kIDNatPunchthroughRequest); }));
+    EXPECT_TRUE(LoggedContains("Doing NAT punch through to " + GuidToString(serverGuid) + " using " +
+                               facilitator.address.ToString()));
+    const PeerPacket request = *facilitator.Find(kIDNatPunchthroughRequest);
+    ASSERT_EQ(request.data.size(), 9u);
+    uint64_t asked = 0;
+    for (int i = 1; i < 9; ++i)
+        asked = asked << 8 | request.data[static_cast<size_t>(i)];
+    EXPECT_EQ(asked, serverGuid);
+
+    // The facilitator tells each side where the other is.
+    auto connectAt = [](uint8_t initiated, const SystemAddress& at) {
+        std::vector<uint8_t> m = {kIDNatConnectAt, initiated, 0, 0, 0, 0, static_cast<uint8_t>(at.port >> 8),
+                                  static_cast<uint8_t>(at.port)};
+        std::memcpy(m.data() + 2, &at.binaryAddress, 4);
+        return m;
+    };
+    facilitator.Send(connectAt(1, serverAddress), request.sender);
+    facilitator.Send(connectAt(0, request.sender), serverAddress);
+    ASSERT_TRUE(PumpWith(facilitator, {&server, &client}, [&] { return client.Noted("OnConnectedToServer"); }));
+    EXPECT_TRUE(LoggedContains("Successfully performed NAT punchthrough to " + serverAddress.ToString()));
+    EXPECT_TRUE(LoggedContains("Successfully accepted NAT punchthrough connection from " + request.sender.ToString()));
+    EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
+
+    // A guid the facilitator does not know.
+    lost.core.SetFacilitatorAddress(facilitator.address);
+    ASSERT_EQ(lost.core.ConnectToGuid(12345, -1, 0, ""), 0);
+    facilitator.seen.clear();
+    ASSERT_TRUE(PumpWith(facilitator, {&lost}, [&] { return facilitator.Find(kIDNatPunchthroughRequest); }));
+    facilitator.Send({kIDNatTargetNotConnected, 0, 0, 0, 0, 0, 0, 0x30, 0x39}, facilitator.Find(68)->sender);
+    ASSERT_TRUE(PumpWith(facilitator, {&lost}, [&] { return lost.Noted("OnFailedToConnect 69"); }));
+    EXPECT_TRUE(LoggedContains("NAT target 12345 not connected to NAT facilitator " + facilitator.address.ToString()));
+
+    // A direct connect turns NAT off again.
+    lost.core.ConnectToSingleIP("127.0.0.1", serverAddress.port, 0, "");
+    EXPECT_FALSE(lost.core.GetUseNat());
+}
+
+TEST_F(NetworkSession, UnsetServicesAreReportedNotReached)
+{
+    Session server, client;
+    server.core.SetUseProxy(true);
+    EXPECT_EQ(server.core.InitializeServer(2, 0, true), 0);
+    EXPECT_TRUE(LoggedContains("Cannot resolve facilitator address"));
+    EXPECT_TRUE(LoggedContains("Failed to connect to NAT facilitator\n"));
+    EXPECT_TRUE(LoggedContains("Cannot resolve proxy address"));
+    EXPECT_TRUE(LoggedContains("Failed to connect to proxy server at 0.0.0.0:10746."));
+    EXPECT_EQ(client.core.ConnectToGuid(1, -1, 0, ""), -2);
+    EXPECT_TRUE(LoggedContains("Failed to connect to NAT facilitator at 0.0.0.0:50005\n"));
 }

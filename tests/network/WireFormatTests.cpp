@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Host/peerkit/BitStream.h"
+#include "Host/peerkit/Peer.h"
 #include "Host/peerkit/StringCompressor.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Runtime/network/NetworkViewID.h"
@@ -237,4 +239,136 @@ TEST(StringCoder, RoundTripsAndRejectsDamagedInput)
     lying.WriteU8(0);
     EXPECT_FALSE(DecodeString(out, kStringCompressorMaxCharacters, lying));
     EXPECT_EQ(lying.GetNumberOfUnreadBits(), 0u);
+}
+
+namespace
+{
+std::vector<uint8_t> Bytes(const BitStream& stream)
+{
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+SystemAddress Address(const char* dotted, uint16_t port)
+{
+    SystemAddress a;
+    EXPECT_TRUE(SystemAddress::FromText(dotted, port, a));
+    return a;
+}
+} // namespace
+
+TEST(ProxyFraming, AddressesAndRelayMessages)
+{
+    const SystemAddress server = Address("127.0.0.2", 0x1234);
+
+    // The address goes inverted, raw in its memory order, then the port.
+    BitStream address;
+    WriteAddress(address, server);
+    EXPECT_EQ(Bytes(address), (std::vector<uint8_t>{0x80, 0xFF, 0xFF, 0xFD, 0x12, 0x34}));
+    SystemAddress back;
+    ASSERT_TRUE(ReadAddress(address, back));
+    EXPECT_EQ(back, server);
+    EXPECT_FALSE(ReadAddress(address, back)); // nothing left
+
+    // The proxy's client init never carries the server password.
+    BitStream init;
+    WriteProxyClientInit(init, server, true);
+    EXPECT_EQ(Bits(init), Bits([&] {
+                  BitStream e;
+                  e.WriteU8(132);
+                  e.WriteI32(1);
+                  WriteAddress(e, server);
+                  e.WriteBit(false); // no password
+                  e.WriteBit(true);  // NAT
+                  e.WriteI32(1);
+                  return e;
+              }()));
+
+    BitStream serverInit;
+    WriteProxyServerInit(serverInit);
+    EXPECT_EQ(Bytes(serverInit), (std::vector<uint8_t>{136, 0, 0, 0, 1}));
+
+    BitStream inner;
+    inner.WriteU8(129);
+    inner.WriteBit(true);
+    BitStream toClient;
+    WriteToClientViaProxy(toClient, server, inner);
+    EXPECT_EQ(Bytes(toClient), (std::vector<uint8_t>{134, 0x80, 0xFF, 0xFF, 0xFD, 0x12, 0x34, 129, 0x80}));
+
+    // A relayed client's message: the identifier at byte 7, or 16 after a timestamp.
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        int id;
+    };
+    std::vector<uint8_t> stamped = {135, 1, 2, 3, 4, 5, 6, 27, 0, 0, 0, 0, 0, 0, 0, 9, 127, 0};
+    const Case cases[] = {
+        {{135, 1, 2, 3, 4, 5, 6, 131, 0}, 131},
+        {stamped, 127},
+        {{135, 1, 2, 3, 4, 5, 6}, -1},
+        {{135, 1, 2, 3, 4, 5, 6, 27, 0, 0}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RelayedIdentifier(c.bytes.data(), c.bytes.size()), c.id) << c.bytes.size();
+}
+
+TEST(EngineMessages, RemoveRPCsAndTesterLayouts)
+{
+    BitStream remove;
+    ASSERT_TRUE(WriteRemoveRPCs(remove, -1, NetworkViewID::Allocated(5), 0x80000001u));
+    uint8_t id = 0;
+    int32_t player = 0;
+    NetworkViewID view;
+    uint32_t mask = 0;
+    ASSERT_TRUE(remove.ReadU8(id) && ReadRemoveRPCs(remove, player, view, mask));
+    EXPECT_EQ(id, 130);
+    EXPECT_EQ(player, -1);
+    EXPECT_EQ(view, NetworkViewID::Allocated(5));
+    EXPECT_EQ(mask, 0x80000001u);
+    BitStream refused;
+    EXPECT_FALSE(WriteRemoveRPCs(refused, 0, NetworkViewID::Allocated(kMaxAllocatedViewID + 1), 1));
+    EXPECT_EQ(refused.GetNumberOfBitsUsed(), 0u);
+
+    BitStream tester, blocked;
+    WriteTesterRequest(tester, 25000);
+    WriteTesterPortBlocked(blocked);
+    EXPECT_EQ(Bytes(tester), (std::vector<uint8_t>{253, 0, 0, 0x61, 0xA8}));
+    EXPECT_EQ(Bytes(blocked), (std::vector<uint8_t>{254}));
+}
+
+TEST(EngineMessages, InstantiatePayloadAndHostileCounts)
+{
+    InstantiateMessage sent;
+    sent.group = 3;
+    sent.guid[0] = 0xDEADBEEF;
+    sent.componentIndex = 2;
+    sent.position[1] = 4.5f;
+    sent.viewIDs = {NetworkViewID::Allocated(1), NetworkViewID::Allocated(20000)};
+    BitStream stream;
+    ASSERT_TRUE(WriteInstantiate(stream, sent));
+    // i32 group, 4 words, u8 index, 7 floats, i32 count, 16 + 32 bits of ids.
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 32u + 128 + 8 + 224 + 32 + 16 + 32);
+    InstantiateMessage got;
+    ASSERT_TRUE(ReadInstantiate(stream, got));
+    EXPECT_EQ(got.group, 3);
+    EXPECT_EQ(got.guid[0], 0xDEADBEEFu);
+    EXPECT_EQ(got.componentIndex, 2);
+    EXPECT_EQ(got.position[1], 4.5f);
+    EXPECT_EQ(got.rotation[3], 1.0f);
+    EXPECT_EQ(got.viewIDs, sent.viewIDs);
+
+    // A count that the remaining bits cannot hold is refused, as is a negative one.
+    for (int32_t count : {3, -1, 0x7FFFFFFF})
+    {
+        BitStream hostile;
+        InstantiateMessage header;
+        ASSERT_TRUE(WriteInstantiate(hostile, header));
+        BitStream patched;
+        patched.WriteBytes(hostile.GetData(), hostile.GetNumberOfBytesUsed() - 4);
+        patched.WriteI32(count);
+        patched.WriteBits(0x4001, 16); // one id
+        patched.WriteBits(0x4002, 16); // and another
+        InstantiateMessage read;
+        EXPECT_FALSE(ReadInstantiate(patched, read)) << count;
+        EXPECT_TRUE(read.viewIDs.empty()) << count;
+    }
 }

@@ -1,0 +1,531 @@
+// Views over a live session on 127.0.0.1: view-id batches, remote procedure calls with their
+// relay, buffer and removal, the periodic state send and its receipt, and destruction. The views
+// here are plain records of what reached them; the component is tested on its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/core/log/Log.h"
+#include "Runtime/network/NetworkManagerCore.h"
+#include "Runtime/network/NetworkMessages.h"
+#include "Runtime/network/StatePacker.h"
+
+namespace
+{
+std::vector<std::string>& Logged()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void Listen(int, const char* format, va_list args)
+{
+    char text[4096];
+    vsnprintf(text, sizeof text, format, args);
+    Logged().push_back(text);
+}
+
+int LoggedCount(const std::string& text)
+{
+    int n = 0;
+    for (const std::string& line : Logged())
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+bool LoggedContains(const std::string& text)
+{
+    return LoggedCount(text) > 0;
+}
+
+struct Session;
+
+// Records the calls and states that reach it; its state is one int.
+struct RecordingView : NetworkViewBase
+{
+    NetworkManagerCore* core = nullptr;
+    int value = 0;
+    int applied = 0;
+    int packed = 0;
+    bool destroyed = false;
+    std::vector<std::string> calls;
+    std::function<void()> duringSerialize;
+
+    bool SerializeState(StatePacker& packer, const NetworkMessageInfo&) override
+    {
+        if (destroyed)
+            calls.push_back("serialized after destroy");
+        if (duringSerialize)
+            duringSerialize();
+        int32_t v = value;
+        packer.Serialize(v);
+        if (packer.IsReading())
+        {
+            value = v;
+            ++applied;
+        }
+        else
+            ++packed;
+        return true;
+    }
+    void InvokeRPC(const std::string& name, BitStream& arguments, const NetworkMessageInfo& info) override
+    {
+        int32_t a = 0;
+        arguments.ReadI32(a);
+        calls.push_back(name + " " + std::to_string(a) + " from " + std::to_string(info.sender));
+    }
+    void DestroyGameObject() override
+    {
+        destroyed = true;
+        core->RemoveView(*this);
+    }
+    bool Called(const std::string& call) const
+    {
+        for (const std::string& c : calls)
+            if (c == call)
+                return true;
+        return false;
+    }
+};
+
+struct Session
+{
+    NetworkManagerCore core;
+    std::vector<std::string> notes;
+    std::vector<std::unique_ptr<RecordingView>> views;
+    Session()
+    {
+        core.SetDebugLevel(2);
+        core.SetBindAddress("127.0.0.1");
+        core.SetNotifyHook([this](const char* message, bool hasArgument, int argument) {
+            notes.push_back(hasArgument ? std::string(message) + " " + std::to_string(argument) : message);
+        });
+        core.RegisterRPCName("Hit");
+    }
+    // A view with the id, as a scene or an instantiation makes one on every peer.
+    RecordingView& View(const NetworkViewID& id, int mode = kSyncReliableDeltaCompressed)
+    {
+        views.emplace_back(new RecordingView);
+        RecordingView& v = *views.back();
+        v.core = &core;
+        v.SetStateSynchronization(mode);
+        core.AddView(v);
+        core.SetViewActive(v, true);
+        EXPECT_TRUE(core.AssignViewID(v, id));
+        return v;
+    }
+    bool Noted(const std::string& note) const
+    {
+        for (const std::string& n : notes)
+            if (n == note)
+                return true;
+        return false;
+    }
+};
+
+bool PumpUntil(std::vector<Session*> sessions, const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        for (Session* s : sessions)
+            s->core.PumpFrame();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+// Pumps for a while whatever happens.
+void PumpFor(std::vector<Session*> sessions, int ms)
+{
+    PumpUntil(sessions, [] { return false; }, ms);
+}
+
+NetworkManagerCore::PackArguments Int(int32_t value)
+{
+    return [value](BitStream& s) {
+        s.WriteI32(value);
+        return true;
+    };
+}
+
+class ViewSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Logged().clear();
+        AddLogListener(&Listen);
+    }
+    void TearDown() override { ClearLogListeners(); }
+
+    void Join(Session& client)
+    {
+        ASSERT_EQ(client.core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""), 0);
+        ASSERT_TRUE(PumpUntil({&server, &first, &second},
+                              [&] { return client.Noted("OnConnectedToServer") && !server.core.GetPlayers().empty(); }));
+    }
+    void Start()
+    {
+        ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+        Join(first);
+    }
+
+    Session server, first, second;
+};
+} // namespace
+
+TEST(ViewIDs, BatchesOwnersAndTexts)
+{
+    ViewIDBatchAllocator server;
+    server.Reset(50, 100, 0, -1);
+    server.AddOwnBatch(static_cast<uint32_t>(server.AllocateBatch(0)));
+    EXPECT_EQ(server.GetAvailableCount(), 49); // id 0 is never handed out
+    EXPECT_EQ(server.BatchesToRequest(), 2);
+    EXPECT_EQ(server.AllocateBatch(1), 1);
+    EXPECT_EQ(server.AllocateBatch(1), 2);
+    EXPECT_EQ(server.Owner(NetworkViewID::Allocated(120)), 1);
+    EXPECT_EQ(server.Owner(NetworkViewID::Allocated(170)), -1);
+    EXPECT_EQ(server.Owner(NetworkViewID::Scene(3, 7)), 0);
+    EXPECT_EQ(server.TakeID(), NetworkViewID::Allocated(1));
+
+    ViewIDBatchAllocator client;
+    client.Reset(50, 100, 0, 1);
+    client.AddReceivedBatch(1);
+    client.AddReceivedBatch(2);
+    EXPECT_EQ(client.BatchesToRequest(), 0);
+    EXPECT_EQ(client.TakeID(), NetworkViewID::Allocated(50));
+    EXPECT_EQ(client.BatchesToRequest(), 1); // 99 left
+    client.AddRequested(1);
+    EXPECT_EQ(client.BatchesToRequest(), 0); // the requested batch counts as 50
+    EXPECT_EQ(client.Owner(NetworkViewID::Allocated(120)), 1);
+    EXPECT_EQ(client.Owner(NetworkViewID::Allocated(170)), 0);
+
+    // No batch is made whose ids would lack a compact form.
+    ViewIDBatchAllocator full;
+    full.Reset(50, 100, 0, -1);
+    full.AddReceivedBatch(kMaxAllocatedViewID / 50 + 1);
+    EXPECT_EQ(full.GetAvailableCount(), 0);
+    ViewIDBatchAllocator wide;
+    wide.Reset(kMaxAllocatedViewID, 100, 0, -1);
+    EXPECT_EQ(wide.AllocateBatch(0), 0);
+    EXPECT_EQ(wide.AllocateBatch(0), -1);
+
+    struct Text
+    {
+        NetworkViewID id;
+        const char* text;
+    };
+    const Text texts[] = {
+        {NetworkViewID::Scene(3, 7), "SceneID: 7 Level Prefix: 3"},
+        {NetworkViewID::Allocated(1), "AllocatedID: 1"},
+        {NetworkViewID::Unassigned(), "AllocatedID: 0"},
+    };
+    for (const Text& t : texts)
+        EXPECT_EQ(ViewIDToString(t.id), t.text);
+}
+
+TEST_F(ViewSession, AllocationTopsUpBatchesAhead)
+{
+    // A server with minimum 100 holds ids 1 to 49 and tops up with batches 1 and 2 at once.
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    EXPECT_EQ(server.core.AllocateViewID(), NetworkViewID::Allocated(1));
+    EXPECT_TRUE(LoggedContains("Allocating view ID AllocatedID: 1.\n"));
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(50)), 0);
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(149)), 0);
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(150)), -1);
+
+    // The client gets batches 3 and 4, takes from them, and asks for more once fewer than 100 are left.
+    Join(first);
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(170)), 1);
+    const NetworkViewID mine = first.core.AllocateViewID();
+    EXPECT_EQ(mine, NetworkViewID::Allocated(150));
+    EXPECT_TRUE(first.core.IsMine(mine));
+    EXPECT_EQ(first.core.GetAllocator().GetRequested(), 0);
+    EXPECT_EQ(first.core.AllocateViewID(), NetworkViewID::Allocated(151));
+    EXPECT_EQ(first.core.GetAllocator().GetRequested(), 1);
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return first.core.GetAllocator().GetRequested() == 0; }));
+    EXPECT_EQ(first.core.GetAllocator().GetAvailableCount(), 148);
+    EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(260)), 1);
+    EXPECT_TRUE(first.core.IsMine(NetworkViewID::Allocated(260)));
+
+    // A view id without a compact form is never assigned.
+    RecordingView view;
+    view.core = &server.core;
+    EXPECT_FALSE(server.core.AssignViewID(view, NetworkViewID::Allocated(kMaxAllocatedViewID + 1)));
+    EXPECT_EQ(view.GetViewID(), NetworkViewID::Unassigned());
+}
+
+TEST_F(ViewSession, HostileBatchRequestsStopAtTheCap)
+{
+    Start();
+    BitStream empty;
+    const SystemAddress serverAddress = first.core.GetPlayers()[0].address;
+    for (int i = 0; i < kMaxBatchesPerPlayer + 5; ++i)
+        first.core.GetPeer().RPC(kRPCRequestViewIDBatch, empty, serverAddress, false, false);
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return LoggedCount("view id batches; the request was dropped") >= 5; }));
+    EXPECT_EQ(server.core.GetAllocator().BatchesOwnedBy(1), kMaxBatchesPerPlayer);
+}
+
+TEST_F(ViewSession, CallsAreRelayedBufferedAndRemoved)
+{
+    RecordingView lonely;
+    lonely.core = &first.core;
+    first.core.RPC(lonely, "Hit", kRPCOthers, Int(1));
+    EXPECT_TRUE(LoggedContains("Can't send RPC function since no connection was started."));
+
+    Start();
+    Join(second);
+    const NetworkViewID id = NetworkViewID::Scene(0, 7);
+    RecordingView& onServer = server.View(id);
+    RecordingView& onFirst = first.View(id);
+    RecordingView& onSecond = second.View(id);
+
+    // Mode 6 from a client: runs there at once, then on the server and the other client; buffered.
+    first.core.RPC(onFirst, "Hit", kRPCAllBuffered, Int(6));
+    EXPECT_TRUE(onFirst.Called("Hit 6 from -1"));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return onSecond.Called("Hit 6 from 0"); }));
+    EXPECT_TRUE(onServer.Called("Hit 6 from 1"));
+    ASSERT_EQ(server.core.GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(server.core.GetRPCBuffer()[0].player, 1);
+
+    // Mode 0: only the server runs it, and nothing is buffered.
+    first.core.RPC(onFirst, "Hit", kRPCServer, Int(0));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return onServer.Called("Hit 0 from 1"); }));
+    PumpFor({&server, &first, &second}, 100);
+    EXPECT_FALSE(onSecond.Called("Hit 0 from 0"));
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), 1u);
+
+    // A client names another client: the server passes it on to that one only.
+    first.core.RPCToPlayer(onFirst, "Hit", 2, Int(3));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return onSecond.Called("Hit 3 from 0"); }));
+    EXPECT_FALSE(onServer.Called("Hit 3 from 1"));
+
+    // A later client gets the buffered call.
+    Session third;
+    ASSERT_EQ(third.core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""), 0);
+    RecordingView& onThird = third.View(id);
+    ASSERT_TRUE(PumpUntil({&server, &first, &second, &third}, [&] { return onThird.Called("Hit 6 from 0"); }));
+
+    // A client's removal for every player removes only its own calls.
+    server.core.RPC(onServer, "Hit", kRPCOthersBuffered, Int(5));
+    ASSERT_EQ(server.core.GetRPCBuffer().size(), 2u);
+    second.core.RemoveRPCs(-1, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
+    first.core.RemoveRPCs(-1, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
+    ASSERT_TRUE(PumpUntil({&server, &first, &second, &third},
+                          [&] { return LoggedContains("1 RPC function were removed with RemoveRPC"); }));
+    ASSERT_EQ(server.core.GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(server.core.GetRPCBuffer()[0].player, 0);
+    server.core.RemoveRPCs(-1, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
+    EXPECT_TRUE(server.core.GetRPCBuffer().empty());
+
+    // Groups: a disabled sending group sends nothing.
+    server.core.SetSendingGlobal(0, false);
+    server.core.RPC(onServer, "Hit", kRPCOthers, Int(9));
+    EXPECT_TRUE(LoggedContains("RPC Hit is ignored since the group of its network view is disabled."));
+    EXPECT_FALSE(onServer.SetGroup(40));
+    EXPECT_TRUE(LoggedContains("Groups must be between 0 and 31."));
+    EXPECT_EQ(onServer.GetGroup(), 0u);
+}
+
+TEST_F(ViewSession, BufferedCallsPerClientAreCapped)
+{
+    Start();
+    const NetworkViewID id = NetworkViewID::Scene(0, 1);
+    server.View(id);
+    const SystemAddress client = server.core.GetPlayers()[0].address;
+    BitStream args;
+    WriteViewID(args, id);
+    args.WriteRaw(kRPCOthersBuffered, 3);
+    args.WriteI32(1);
+    BitStream rpc;
+    Peer::WriteRPCPacket(rpc, "Hit", args, true, 0);
+    PeerPacket packet;
+    packet.data.assign(rpc.GetData(), rpc.GetData() + rpc.GetNumberOfBytesUsed());
+    packet.sender = client;
+    for (int i = 0; i < kMaxBufferedRPCsPerPlayer + 3; ++i)
+        server.core.HandlePacket(packet);
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), static_cast<size_t>(kMaxBufferedRPCsPerPlayer));
+    EXPECT_EQ(LoggedCount("buffered RPC calls; 'Hit' was not buffered"), 3);
+}
+
+TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
+{
+    Start();
+    server.core.SetSendRate(1000);
+    const NetworkViewID id = server.core.AllocateViewID();
+    RecordingView& source = server.View(id);
+    RecordingView& copy = first.View(id);
+    source.value = 42;
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return copy.value == 42; }));
+    EXPECT_TRUE(copy.m_InitialStateReceived);
+    EXPECT_TRUE(LoggedContains("Sending generic initial state update, broadcast on, view ID 'AllocatedID: 1'"));
+    source.value = 43;
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return copy.value == 43; }));
+    EXPECT_TRUE(LoggedContains("Sending generic state update, broadcast on, view ID 'AllocatedID: 1'"));
+
+    // Unchanged in the reliable mode: packed, but nothing goes out.
+    const int applied = copy.applied;
+    const int packed = source.packed;
+    PumpFor({&server, &first}, 150);
+    EXPECT_GT(source.packed, packed);
+    EXPECT_EQ(copy.applied, applied);
+
+    // An update before any initial state is refused.
+    RecordingView& fresh = first.View(NetworkViewID::Scene(0, 9));
+    BitStream update;
+    update.WriteU8(kNetMsgStateUpdate);
+    WriteViewID(update, fresh.GetViewID());
+    update.WriteBit(true);
+    update.WriteI32(5);
+    PeerPacket packet;
+    packet.data.assign(update.GetData(), update.GetData() + update.GetNumberOfBytesUsed());
+    packet.sender = first.core.GetPlayers()[0].address;
+    first.core.HandlePacket(packet);
+    EXPECT_TRUE(LoggedContains("Received state update for view ID SceneID: 9 Level Prefix: 0 but no initial state "
+                               "has ever been sent. Ignoring message.\n"));
+    EXPECT_EQ(fresh.value, 0);
+}
+
+TEST_F(ViewSession, OnlyTheOwnerSetsAViewsState)
+{
+    Start();
+    Join(second);
+    server.core.SetSendRate(1000);
+    first.core.SetSendRate(1000);
+    second.core.SetSendRate(1000);
+    const NetworkViewID id = first.core.AllocateViewID();
+    RecordingView& owned = first.View(id);
+    RecordingView& onServer = server.View(id);
+    RecordingView& onSecond = second.View(id);
+    owned.value = 7;
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return onSecond.value == 7; }));
+    EXPECT_EQ(onServer.value, 7);
+
+    // The second client claims the view's state: the server drops it.
+    BitStream forged;
+    forged.WriteU8(kNetMsgStateInitial);
+    WriteViewID(forged, id);
+    forged.WriteBit(true);
+    forged.WriteI32(666);
+    ASSERT_TRUE(second.core.GetPeer().Send(forged, kReliableOrdered, second.core.GetPlayers()[0].address, false));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedContains("who does not own it"); }));
+    PumpFor({&server, &first, &second}, 100);
+    EXPECT_EQ(onServer.value, 7);
+    EXPECT_EQ(onSecond.value, 7);
+}
+
+TEST_F(ViewSession, ViewsDestroyedWhileStatesArePacked)
+{
+    Start();
+    server.core.SetSendRate(1000);
+    RecordingView& a = server.View(server.core.AllocateViewID());
+    RecordingView& b = server.View(server.core.AllocateViewID());
+    RecordingView& c = server.View(server.core.AllocateViewID());
+    a.duringSerialize = [&] {
+        if (!b.destroyed)
+            server.core.Destroy(b.GetViewID());
+    };
+    PumpFor({&server, &first}, 100);
+    EXPECT_TRUE(b.destroyed);
+    EXPECT_FALSE(b.Called("serialized after destroy"));
+    EXPECT_GT(c.packed, 0);
+}
+
+TEST_F(ViewSession, DestroyEverywhereOnlyByTheOwner)
+{
+    Start();
+    Join(second);
+    server.core.Destroy(NetworkViewID::Allocated(77));
+    EXPECT_TRUE(LoggedContains("View ID AllocatedID: 77 not found during lookup. Strange behaviour may occur"));
+    EXPECT_TRUE(LoggedContains("Couldn't destroy object because the associate network view was not found"));
+
+    const NetworkViewID id = first.core.AllocateViewID();
+    RecordingView& owned = first.View(id);
+    RecordingView& onServer = server.View(id);
+    RecordingView& onSecond = second.View(id);
+
+    // Another client's destroy stays its own.
+    second.core.Destroy(id);
+    EXPECT_TRUE(onSecond.destroyed);
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedContains("who does not own it, was ignored"); }));
+    EXPECT_FALSE(onServer.destroyed);
+    EXPECT_FALSE(owned.destroyed);
+
+    // The owner's goes everywhere.
+    RecordingView& again = second.View(id);
+    first.core.Destroy(id);
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return again.destroyed; }));
+    EXPECT_TRUE(onServer.destroyed);
+
+    first.core.DestroyPlayerObjects(2);
+    EXPECT_TRUE(LoggedContains("A client can only destroy his own player objects, 2 is a remote player"));
+    first.core.DestroyPlayerObjects(1);
+    EXPECT_TRUE(LoggedContains("No objects for the given player ID were deleted 1"));
+}
+
+TEST_F(ViewSession, AReusedInitIndexGetsTheInitialStateAgain)
+{
+    Start();
+    server.core.SetSendRate(1000);
+    const NetworkViewID id = server.core.AllocateViewID();
+    RecordingView& source = server.View(id);
+    source.value = 11;
+    RecordingView& onFirst = first.View(id);
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return onFirst.value == 11; }));
+    EXPECT_FALSE(server.core.SetScope(source, 9, false));
+    EXPECT_TRUE(LoggedContains("Player index 9 not found when setting scope in network view AllocatedID: 1"));
+
+    // The first client leaves; the next one takes its init index 0 and needs a full state first.
+    first.core.Disconnect(200, true);
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return server.core.GetPlayers().empty(); }));
+    Join(second);
+    EXPECT_EQ(server.core.GetPlayers()[0].initIndex, 0);
+    RecordingView& onSecond = second.View(id);
+    ASSERT_TRUE(PumpUntil({&server, &second}, [&] { return onSecond.value == 11; }));
+    EXPECT_TRUE(onSecond.m_InitialStateReceived);
+    EXPECT_FALSE(LoggedContains("but no initial state has ever been sent"));
+
+    // Out of scope for that player: nothing more reaches it.
+    ASSERT_TRUE(server.core.SetScope(source, server.core.GetPlayers()[0].playerIndex, false));
+    source.value = 12;
+    PumpFor({&server, &second}, 150);
+    EXPECT_EQ(onSecond.value, 11);
+}
+
+TEST_F(ViewSession, StatesGoAtTheSendRateAndOnlyToPlayers)
+{
+    double now = 100.0;
+    server.core.SetTimeSource([&] { return now; });
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    RecordingView& source = server.View(server.core.AllocateViewID());
+    server.core.PumpFrame();
+    EXPECT_EQ(source.packed, 0); // nobody to send to
+    Join(first);
+    first.View(source.GetViewID());
+    const int afterJoin = source.packed;
+    struct Step
+    {
+        double advance;
+        bool sends;
+    };
+    // Rate 15: at most one send per 1/15 s.
+    const Step steps[] = {{0.0, false}, {0.05, false}, {0.02, true}, {0.01, false}, {0.07, true}};
+    for (const Step& step : steps)
+    {
+        now += step.advance;
+        const int before = source.packed;
+        server.core.PumpFrame();
+        EXPECT_EQ(source.packed > before, step.sends) << now;
+    }
+    EXPECT_GT(source.packed, afterJoin);
+}
