@@ -26,6 +26,9 @@ namespace ServicesChecks
                 case "CloudSignatures": CloudChecks.Signatures(table); break;
                 case "CloudEvents": CloudChecks.Events(table); break;
                 case "Documents": CloudChecks.Documents(table); break;
+                case "CloudBinding": CloudDeviceChecks.Binding(table); break;
+                case "CloudStore": CloudDeviceChecks.Store(table); break;
+                case "CloudDocuments": CloudDeviceChecks.Documents(table); break;
                 case "PrefsLayouts": PrefsChecks.Layouts(table); break;
                 case "PrefsRefusedWrites": PrefsChecks.RefusedWrites(table); break;
                 case "PrefsRefusedReads": PrefsChecks.RefusedReads(table); break;
