@@ -213,10 +213,17 @@ bool FlushiCloudStore()
     iCloudEmulation& service = iCloudEmulation::Shared();
     if (!service.IsOpen())
         return true;
+    static std::string s_LastError;
     std::string error;
     if (service.Flush(&error))
+    {
+        s_LastError.clear();
         return true;
-    VELTO_LOG_ERROR(("iCloud: the key-value changes are not written: " + error).c_str());
+    }
+    // Tried again every turn: the same failure is logged once.
+    if (error != s_LastError)
+        VELTO_LOG_ERROR(("iCloud: the key-value changes are not written: " + error).c_str());
+    s_LastError = error;
     return false;
 }
 

@@ -860,7 +860,8 @@ std::vector<CloudDocumentEntry> iCloudEmulation::ListDocuments() const
 void iCloudEmulation::MergeOtherDevices()
 {
     const FileStamp store = StampOf(GetStorePath());
-    if (store == m_StoreStamp && !store.IsRecent())
+    // Another device replaces the file (a new inode), so its stamp always changes.
+    if (store == m_StoreStamp)
         return;
     m_StoreStamp = store;
     std::map<std::string, CloudValue> theirs;
