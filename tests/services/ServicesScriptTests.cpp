@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes/GameCenterBridge.h"
+#include "Classes/SharingBridge.h"
 #include "Classes/iCloudBridge.h"
 #include "Host/app/Sandbox.h"
 #include "Runtime/objects/BehaviourManager.h"
@@ -58,7 +59,7 @@ TEST_P(ServicesScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, ServicesScriptTest,
                          ::testing::Values("Managers", "Fire", "Dispatcher", "Records", "BadPayloads", "PhotoNames",
                                            "Events", "EventTable", "Signatures", "CloudSignatures", "CloudEvents",
-                                           "CloudStore", "CloudDocuments", "PrefsLayouts",
+                                           "CloudStore", "CloudDocuments", "SharingEvents", "PrefsLayouts",
                                            "PrefsRefusedWrites", "PrefsRefusedReads"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
@@ -199,6 +200,27 @@ TEST(iCloudBindingTest, EachOperationCallsItsNativeWithItsArguments)
         "_iCloudSetString(null, \"n\")",
     };
     EXPECT_EQ(expected, calls);
+}
+
+// The arrays go as the kit's JSON text; one array sends null as the excluded list, not "[]".
+TEST(SharingBindingTest, EachOperationCallsItsNativeWithItsArgumentsAndNoneElsewhere)
+{
+    SetSharingCallRecording(true);
+    mono_test::ExpectAllChecksPass(RunGroup("SharingBinding"));
+    const std::vector<std::string> calls = TakeSharingCalls();
+    SetReportedPlatform(0);
+    mono_test::ExpectAllChecksPass(RunGroup("SharingElsewhere"));
+    SetReportedPlatform(8);
+    const std::vector<std::string> elsewhere = TakeSharingCalls();
+    SetSharingCallRecording(false);
+    const std::vector<std::string> expected = {
+        "_sharingShareItems(\"[\\\"a\\\",\\\"http://x\\\",\\\"/tmp/f\\\"]\", null)",
+        "_sharingShareItems(\"[\\\"q\\\\\\\"\\\"]\", \"[\\\"mail\\\",\\\"print\\\"]\")",
+        "_sharingShareItems(\"[]\", \"[]\")",
+        "_sharingSetPopoverPosition(1.5, -2)",
+    };
+    EXPECT_EQ(expected, calls);
+    EXPECT_TRUE(elsewhere.empty()) << elsewhere.front();
 }
 
 TEST(ServicesModuleTest, ThePluginsLoadAfterTheKit)

@@ -272,8 +272,8 @@ TEST_F(iCloudBridgeTest, NamesThatAreNotOnePlainComponentAreRefusedWithAnError)
     EXPECT_FALSE(std::filesystem::exists(Cloud() + "/Server") && !std::filesystem::is_empty(Cloud() + "/Server"));
 }
 
-// The player finds every iCloud native among its exported symbols at start.
-TEST(iCloudNativesTest, EveryNativeIsExportedAndRegistered)
+// The player finds every iCloud and share-sheet native among its exported symbols at start.
+TEST(ServiceNativesTest, EveryiCloudAndSharingNativeIsExportedAndRegistered)
 {
     const char* const names[] = {
         "_iCloudSynchronize", "_iCloudUbiquityIdentityToken", "_iCloudRemoveObjectForKey", "_iCloudHasKey",
@@ -281,6 +281,7 @@ TEST(iCloudNativesTest, EveryNativeIsExportedAndRegistered)
         "_iCloudSetDictionary", "_iCloudDoubleForKey", "_iCloudSetDouble", "_iCloudIntForKey", "_iCloudSetInt",
         "_iCloudBoolForKey", "_iCloudSetBool", "_iCloudDocumentStoreAvailable", "_iCloudDocumentsDirectory",
         "_iCloudIsFileInCloud", "_iCloudIsFileDownloaded", "_iCloudAddFile", "_iCloudEvictFile",
+        "_sharingShareItems", "_sharingSetPopoverPosition",
     };
     RegisterAotModules();
     for (const char* name : names)

@@ -29,6 +29,9 @@ namespace ServicesChecks
                 case "CloudBinding": CloudDeviceChecks.Binding(table); break;
                 case "CloudStore": CloudDeviceChecks.Store(table); break;
                 case "CloudDocuments": CloudDeviceChecks.Documents(table); break;
+                case "SharingBinding": SharingChecks.Binding(table); break;
+                case "SharingElsewhere": SharingChecks.Elsewhere(table); break;
+                case "SharingEvents": SharingChecks.Events(table); break;
                 case "PrefsLayouts": PrefsChecks.Layouts(table); break;
                 case "PrefsRefusedWrites": PrefsChecks.RefusedWrites(table); break;
                 case "PrefsRefusedReads": PrefsChecks.RefusedReads(table); break;
