@@ -59,7 +59,8 @@ TEST_P(ServicesScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, ServicesScriptTest,
                          ::testing::Values("Managers", "Fire", "Dispatcher", "Records", "BadPayloads", "PhotoNames",
                                            "Events", "EventTable", "Signatures", "CloudSignatures", "CloudEvents",
-                                           "CloudStore", "CloudDocuments", "SharingEvents", "PrefsLayouts",
+                                           "CloudStore", "CloudDocuments", "SharingEvents", "DemoGui", "DemoLoggers",
+                                           "PrefsLayouts",
                                            "PrefsRefusedWrites", "PrefsRefusedReads"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

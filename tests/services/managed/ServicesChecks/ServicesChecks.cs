@@ -32,6 +32,8 @@ namespace ServicesChecks
                 case "SharingBinding": SharingChecks.Binding(table); break;
                 case "SharingElsewhere": SharingChecks.Elsewhere(table); break;
                 case "SharingEvents": SharingChecks.Events(table); break;
+                case "DemoGui": DemoChecks.Gui(table); break;
+                case "DemoLoggers": DemoChecks.Loggers(table); break;
                 case "PrefsLayouts": PrefsChecks.Layouts(table); break;
                 case "PrefsRefusedWrites": PrefsChecks.RefusedWrites(table); break;
                 case "PrefsRefusedReads": PrefsChecks.RefusedReads(table); break;
