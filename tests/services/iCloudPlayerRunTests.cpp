@@ -130,6 +130,25 @@ TEST_F(iCloudPlayerRun, PreferencesAndADocumentReachTheSandboxAndAnotherDevicesC
     EXPECT_FALSE(std::filesystem::is_empty(Home() + "/Library/Preferences"));
 }
 
+// Reported as another platform, the same scripts call no native: the documents are the
+// persistent data folder's, the cloud store answers its defaults and nothing cloud is made.
+TEST_F(iCloudPlayerRun, OnAnotherPlatformTheScriptsUseThePersistentDataFolder)
+{
+    Prepare("CloudScene");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "5", "--reported-platform", "0"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> expected = {
+        "store available False",
+        "write True",
+        "listed test.txt in the cloud folder False",
+        "k 0, player prefs 7, settings {}",
+        "read hello",
+    };
+    EXPECT_EQ(expected, LinesWith(run.output, "cloud: ")) << run.output;
+    EXPECT_EQ("hello", test_support::ReadAll(Home() + "/Documents/test.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Cloud()));
+}
+
 // Killed at any moment of a write, the document and the store are each one whole generation, and
 // the next start leaves no temporary file behind.
 TEST_F(iCloudPlayerRun, FiftyKillsDuringWritesLeaveEveryFileWhole)

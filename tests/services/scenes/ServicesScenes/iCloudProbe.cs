@@ -43,7 +43,7 @@ namespace ServicesScenes
             foreach (string path in DocumentStore.listFiles())
                 Say("listed " + Path.GetFileName(path) + " in the cloud folder " + (Path.GetDirectoryName(path) == cloud));
             Say("k " + CloudPrefs.getInt("k") + ", player prefs " + PlayerPrefs.GetInt("k") + ", settings " +
-                CloudPrefs.getDictionary("settings").mapToText());
+                (CloudPrefs.getDictionary("settings") == null ? "null" : CloudPrefs.getDictionary("settings").mapToText()));
             Say("read " + DocumentStore.readText("test.txt"));
         }
 
