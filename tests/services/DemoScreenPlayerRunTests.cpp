@@ -16,10 +16,12 @@ namespace
 class DemoScreenPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Prepare("GameCenterDemoScene"); }
+
+    void Prepare(const std::string& scene)
     {
         MakeSandbox("demo-run", "Library");
-        BuildBundle(VELTO_SERVICES_CONTENT_DIR "/GameCenterDemoScene", VELTO_ENGINE_DLL,
+        BuildBundle(VELTO_SERVICES_CONTENT_DIR "/" + scene, VELTO_ENGINE_DLL,
                     {VELTO_RESTKIT_DLL, VELTO_PLUGINS_DLL, VELTO_SERVICES_SCENES_DLL});
         std::ofstream(Home() + "/Library/GameCenter.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
@@ -29,6 +31,19 @@ protected:
                "<key>title</key><string>Board One</string></dict></array></dict></plist>\n";
     }
 };
+
+class iCloudDemoScreenPlayerRun : public DemoScreenPlayerRun
+{
+protected:
+    void SetUp() override { Prepare("iCloudDemoScene"); }
+};
+
+// A press of the button in column x (80 left, 240 right) and row (from 0) at frame.
+std::string Press(int frame, int x, int row)
+{
+    const std::string at = " 0 " + std::to_string(x) + " " + std::to_string(25 + 30 * row) + "\n";
+    return std::to_string(frame) + " down" + at + std::to_string(frame + 2) + " up" + at;
+}
 } // namespace
 
 // On a 320x480 screen the buttons are 30 high, stacked from y 10 in columns from x 10 and x 165; a
@@ -52,5 +67,29 @@ TEST_F(DemoScreenPlayerRun, ButtonsRunOperationsAndADoubleTapShowsTheConsole)
     EXPECT_EQ(1u, CountOf(run.output, "Reporting a score to lb1\n")) << run.output;
     EXPECT_EQ(1u, CountOf(run.output, "reportScoreDidFinish: lb1\n")) << run.output;
     EXPECT_EQ(2u, CountOf(run.output, "Player alias: Tester\n")) << run.output;
+}
+TEST_F(iCloudDemoScreenPlayerRun, ButtonsDriveThePreferencesAndTheDocumentStore)
+{
+    const std::string taps = Press(10, 80, 2) + Press(20, 80, 3) + Press(30, 240, 2) + Press(40, 240, 3) +
+                             Press(50, 240, 1) + Press(60, 240, 4) + Press(70, 240, 1) + Press(80, 240, 1) +
+                             Press(90, 80, 0);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "100", "--fixed-dt", "0.05", "--screen", "320x480@1",
+                                    "--input", WriteInput(taps)});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "Exception")) << run.output;
+    const char* const lines[] = {
+        "int: 29, string: a demo string, bool: True, float: 2.5\n",
+        "\"level\": 4",
+        "document: other demo text\n",
+        "in the cloud: True, downloaded: False\n",
+        "synchronize: True\n",
+        "<iCloudDocument> filename: demo-document.txt, isDownloaded: False",
+    };
+    for (const char* line : lines)
+        EXPECT_EQ(1u, CountOf(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(2u, CountOf(run.output, "wrote demo-document.txt: True\n")) << run.output;
+    // Before the eviction and once the download asked for has arrived.
+    EXPECT_EQ(2u, CountOf(run.output, "in the cloud: True, downloaded: True\n")) << run.output;
+    EXPECT_EQ("other demo text", test_support::ReadAll(Home() + "/Library/iCloud/Documents/demo-document.txt"));
 }
 #endif
