@@ -144,7 +144,8 @@ VELTO_EXPORT void _sharingShareItems(const char* items, const char* excludedActi
         (request.hasExcluded && !TextArray(excludedActivityTypes, &request.excludedActivityTypes)))
     {
         const std::string text = "Sharing: the items " + Arg(items) + " and excluded activity types " +
-                                 Arg(excludedActivityTypes) + " are not JSON arrays of text; nothing is shared.";
+                                 Arg(excludedActivityTypes) +
+                                 " are not JSON arrays of text; nothing is shared.";
         VELTO_LOG_ERROR(text.c_str());
         return;
     }

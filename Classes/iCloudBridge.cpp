@@ -108,7 +108,8 @@ bool CheckedName(const char* name)
 {
     if (name != nullptr && IsPlainCloudFileName(name))
         return true;
-    const std::string text = "iCloud: the document name " + Arg(name) + " is not a plain file name; the request is refused.";
+    const std::string text =
+        "iCloud: the document name " + Arg(name) + " is not a plain file name; the request is refused.";
     VELTO_LOG_ERROR(text.c_str());
     return false;
 }
@@ -125,7 +126,9 @@ int32_t IntegerValue(const CloudValue& value)
     case CloudValue::kReal:
         if (std::isnan(value.real))
             return 0;
-        return value.real >= double(INT_MAX) ? INT_MAX : value.real <= double(INT_MIN) ? INT_MIN : int32_t(value.real);
+        return value.real >= double(INT_MAX)   ? INT_MAX
+               : value.real <= double(INT_MIN) ? INT_MIN
+                                               : int32_t(value.real);
     case CloudValue::kString:
     {
         const long long parsed = strtoll(value.text.c_str(), nullptr, 10);
@@ -337,7 +340,8 @@ VELTO_EXPORT void _iCloudSetDictionary(const char* jsonText, const char* key)
         return;
     if (value.HoldsNull())
     {
-        const std::string text = "iCloud: the dictionary for key " + Arg(key) + " holds a null, which the store cannot keep; nothing is stored.";
+        const std::string text = "iCloud: the dictionary for key " + Arg(key) +
+                                 " holds a null, which the store cannot keep; nothing is stored.";
         VELTO_LOG_ERROR(text.c_str());
         return;
     }
@@ -358,7 +362,8 @@ VELTO_EXPORT void _iCloudSetDouble(double value, const char* key)
         return;
     if (!std::isfinite(value))
     {
-        const std::string text = "iCloud: " + ArgD(value) + " for key " + Arg(key) + " is not a finite number; nothing is stored.";
+        const std::string text =
+            "iCloud: " + ArgD(value) + " for key " + Arg(key) + " is not a finite number; nothing is stored.";
         VELTO_LOG_ERROR(text.c_str());
         return;
     }

@@ -126,7 +126,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             char* end = nullptr;
             errno = 0;
             const long platform = value != nullptr ? strtol(value, &end, 10) : -1;
-            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || platform < 0 || platform > 1000;
+            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || platform < 0 ||
+                  platform > 1000;
             if (!bad)
                 parsed.reportedPlatform = int(platform);
         }

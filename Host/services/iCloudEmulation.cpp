@@ -665,7 +665,8 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
         if (rename(path.c_str(), aside.c_str()) == 0)
             text += "; it was moved to '" + aside + "' and the store starts empty";
         else
-            text += std::string("; it could not be moved aside (") + strerror(errno) + ") and the store starts empty";
+            text += std::string("; it could not be moved aside (") + strerror(errno) +
+                    ") and the store starts empty";
         if (error != nullptr)
             *error = text;
         result = false;
@@ -713,8 +714,9 @@ void iCloudEmulation::ReadAccount()
     auto flag = [&account](const char* key, bool fallback)
     {
         const auto found = account.members.find(key);
-        return found != account.members.end() && found->second.kind == CloudValue::kBool ? found->second.boolean
-                                                                                          : fallback;
+        return found != account.members.end() && found->second.kind == CloudValue::kBool
+                   ? found->second.boolean
+                   : fallback;
     };
     m_SignedIn = flag("signedIn", true);
     m_Entitlements = flag("entitlements", true);
@@ -774,7 +776,8 @@ bool iCloudEmulation::Flush(std::string* error)
     }
     text += '\n';
     std::string reason;
-    if (!MakeFolder(m_Folder, &reason) || !WriteFileAtomically(GetStorePath(), text.data(), text.size(), &reason))
+    if (!MakeFolder(m_Folder, &reason) ||
+        !WriteFileAtomically(GetStorePath(), text.data(), text.size(), &reason))
     {
         if (error != nullptr)
             *error = reason;
@@ -853,7 +856,8 @@ std::vector<CloudDocumentEntry> iCloudEmulation::ListDocuments() const
         if (!IsFile(GetDocumentsFolder() + "/" + name))
             documents.push_back({name, false, ModifiedSeconds(GetServerFolder() + "/" + name)});
     std::sort(documents.begin(), documents.end(),
-              [](const CloudDocumentEntry& a, const CloudDocumentEntry& b) { return a.filename < b.filename; });
+              [](const CloudDocumentEntry& a, const CloudDocumentEntry& b)
+              { return a.filename < b.filename; });
     return documents;
 }
 
@@ -923,8 +927,8 @@ CloudChanges iCloudEmulation::Poll()
 
     const FileStamp documents = StampOf(GetDocumentsFolder());
     const FileStamp server = StampOf(GetServerFolder());
-    if (!m_DocumentsReported || documents != m_DocumentsStamp || server != m_ServerStamp || documents.IsRecent() ||
-        server.IsRecent())
+    if (!m_DocumentsReported || documents != m_DocumentsStamp || server != m_ServerStamp ||
+        documents.IsRecent() || server.IsRecent())
     {
         m_DocumentsStamp = documents;
         m_ServerStamp = server;

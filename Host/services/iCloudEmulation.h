@@ -64,9 +64,9 @@ struct CloudChanges
 {
     std::vector<std::string> changedKeys; // sorted; values changed or removed by another device
     bool identityChanged = false;
-    bool documentsChanged = false; // the document list differs from the one last reported
+    bool documentsChanged = false;                    // the document list differs from the one last reported
     std::vector<struct CloudDocumentEntry> documents; // the new list when it does
-    bool entitlementsMissing = false; // the first poll of a run whose account lacks them
+    bool entitlementsMissing = false;                 // the first poll of a run whose account lacks them
 };
 
 struct CloudDocumentEntry
@@ -101,8 +101,8 @@ public:
     void RemoveAll();
     std::vector<std::string> Keys() const;
     bool HasUnwrittenChanges() const { return !m_Dirty.empty(); }
-    // Writes the store when it has changes (after taking in another device's); false with the reason naming the file in error (the
-    // changes stay pending).
+    // Writes the store when it has changes (after taking in another device's); false with the reason naming
+    // the file in error (the changes stay pending).
     bool Flush(std::string* error = nullptr);
 
     // The account.
@@ -151,7 +151,7 @@ private:
     std::map<std::string, CloudValue> m_Store;
     // The store as last read or written: what other devices' changes are measured against.
     std::map<std::string, CloudValue> m_Written;
-    std::map<std::string, bool> m_Dirty; // keys changed here since the last write
+    std::map<std::string, bool> m_Dirty;         // keys changed here since the last write
     std::vector<std::string> m_ChangedElsewhere; // not reported yet
     bool m_SignedIn = true;
     std::string m_IdentityToken;

@@ -62,8 +62,8 @@ void BM_CloudStoreFrameOfChanges(benchmark::State& state)
         WriteCloudJson(StoreAsValue(), &stored);
         stored += '\n';
         const std::string bare = home + "/bare.json";
-        const bool written = timer.Baseline(
-            [&] { return WriteFileAtomically(bare, stored.data(), stored.size(), nullptr); });
+        const bool written =
+            timer.Baseline([&] { return WriteFileAtomically(bare, stored.data(), stored.size(), nullptr); });
         if (!written)
             return state.SkipWithError("the bare write failed");
     }

@@ -50,15 +50,15 @@ std::string Press(int frame, int x, int row)
 // frame is 0.05 s.
 TEST_F(DemoScreenPlayerRun, ButtonsRunOperationsAndADoubleTapShowsTheConsole)
 {
-    const std::string taps = "10 down 0 80 25\n12 up 0 80 25\n"       // Get Player Alias
-                             "20 down 0 240 55\n22 up 0 240 55\n"     // Load Leaderboard Titles
-                             "30 down 0 240 115\n32 up 0 240 115\n"   // Report Score
+    const std::string taps = "10 down 0 80 25\n12 up 0 80 25\n"     // Get Player Alias
+                             "20 down 0 240 55\n22 up 0 240 55\n"   // Load Leaderboard Titles
+                             "30 down 0 240 115\n32 up 0 240 115\n" // Report Score
                              "40 down 0 160 400\n41 up 0 160 400\n42 down 0 160 400\n43 up 0 160 400\n"
-                             "50 down 0 80 25\n52 up 0 80 25\n"       // under the console: nothing
+                             "50 down 0 80 25\n52 up 0 80 25\n" // under the console: nothing
                              "60 down 0 160 400\n61 up 0 160 400\n62 down 0 160 400\n63 up 0 160 400\n"
-                             "70 down 0 80 25\n72 up 0 80 25\n";      // Get Player Alias again
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "90", "--fixed-dt", "0.05", "--screen", "320x480@1",
-                                    "--input", WriteInput(taps)});
+                             "70 down 0 80 25\n72 up 0 80 25\n"; // Get Player Alias again
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "90", "--fixed-dt", "0.05", "--screen",
+                                    "320x480@1", "--input", WriteInput(taps)});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(0u, CountOf(run.output, "Exception")) << run.output;
     EXPECT_EQ(1u, CountOf(run.output, "playerDidAuthenticate\n")) << run.output;
@@ -73,8 +73,8 @@ TEST_F(iCloudDemoScreenPlayerRun, ButtonsDriveThePreferencesAndTheDocumentStore)
     const std::string taps = Press(10, 80, 2) + Press(20, 80, 3) + Press(30, 240, 2) + Press(40, 240, 3) +
                              Press(50, 240, 1) + Press(60, 240, 4) + Press(70, 240, 1) + Press(80, 240, 1) +
                              Press(90, 80, 0);
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "100", "--fixed-dt", "0.05", "--screen", "320x480@1",
-                                    "--input", WriteInput(taps)});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "100", "--fixed-dt", "0.05", "--screen",
+                                    "320x480@1", "--input", WriteInput(taps)});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(0u, CountOf(run.output, "Exception")) << run.output;
     const char* const lines[] = {
@@ -90,6 +90,7 @@ TEST_F(iCloudDemoScreenPlayerRun, ButtonsDriveThePreferencesAndTheDocumentStore)
     EXPECT_EQ(2u, CountOf(run.output, "wrote demo-document.txt: True\n")) << run.output;
     // Before the eviction and once the download asked for has arrived.
     EXPECT_EQ(2u, CountOf(run.output, "in the cloud: True, downloaded: True\n")) << run.output;
-    EXPECT_EQ("other demo text", test_support::ReadAll(Home() + "/Library/iCloud/Documents/demo-document.txt"));
+    EXPECT_EQ("other demo text",
+              test_support::ReadAll(Home() + "/Library/iCloud/Documents/demo-document.txt"));
 }
 #endif

@@ -72,7 +72,8 @@ TEST_F(SharingBridgeTest, ARequestIsKeptAndAnsweredAtTheNextTurn)
     std::ofstream(m_Folder.path() + "/Library/Sharing.json") << "{\"outcome\":\"cancel\"}";
     _sharingShareItems("[\"a\"]", "[\"mail\"]");
     EXPECT_EQ((std::vector<std::string>{"mail"}), TakeShareRequests().at(0).excludedActivityTypes);
-    const std::vector<std::pair<std::string, std::string>> cancelled = {{"SharingManager.sharingCancelled", ""}};
+    const std::vector<std::pair<std::string, std::string>> cancelled = {
+        {"SharingManager.sharingCancelled", ""}};
     EXPECT_EQ(cancelled, Turn());
 }
 

@@ -24,25 +24,25 @@
 
 extern "C"
 {
-int32_t _iCloudSynchronize();
-char* _iCloudUbiquityIdentityToken();
-void _iCloudRemoveObjectForKey(const char* key);
-char* _iCloudStringForKey(const char* key);
-char* _iCloudAllKeys();
-void _iCloudSetString(const char* value, const char* key);
-char* _iCloudDictionaryForKey(const char* key);
-void _iCloudSetDictionary(const char* jsonText, const char* key);
-float _iCloudDoubleForKey(const char* key);
-void _iCloudSetDouble(double value, const char* key);
-int32_t _iCloudIntForKey(const char* key);
-void _iCloudSetInt(int32_t value, const char* key);
-int32_t _iCloudBoolForKey(const char* key);
-int32_t _iCloudDocumentStoreAvailable();
-char* _iCloudDocumentsDirectory();
-int32_t _iCloudIsFileInCloud(const char* name);
-int32_t _iCloudIsFileDownloaded(const char* name);
-int32_t _iCloudAddFile(const char* name);
-void _iCloudEvictFile(const char* name);
+    int32_t _iCloudSynchronize();
+    char* _iCloudUbiquityIdentityToken();
+    void _iCloudRemoveObjectForKey(const char* key);
+    char* _iCloudStringForKey(const char* key);
+    char* _iCloudAllKeys();
+    void _iCloudSetString(const char* value, const char* key);
+    char* _iCloudDictionaryForKey(const char* key);
+    void _iCloudSetDictionary(const char* jsonText, const char* key);
+    float _iCloudDoubleForKey(const char* key);
+    void _iCloudSetDouble(double value, const char* key);
+    int32_t _iCloudIntForKey(const char* key);
+    void _iCloudSetInt(int32_t value, const char* key);
+    int32_t _iCloudBoolForKey(const char* key);
+    int32_t _iCloudDocumentStoreAvailable();
+    char* _iCloudDocumentsDirectory();
+    int32_t _iCloudIsFileInCloud(const char* name);
+    int32_t _iCloudIsFileDownloaded(const char* name);
+    int32_t _iCloudAddFile(const char* name);
+    void _iCloudEvictFile(const char* name);
 }
 
 namespace
@@ -119,7 +119,13 @@ TEST(CloudJsonTest, ValuesKeepTheirKindAndBadTextIsRefused)
         {"{\"b\":true,\"i\":-7,\"r\":0.1,\"w\":2.0,\"s\":\"a\\\"\\u00e9\\n\"}",
          "{\"b\":true,\"i\":-7,\"r\":0.1,\"s\":\"a\\\"\xc3\xa9\\n\",\"w\":2.0}"},
         {" [1, [], {}, \"\\ud83d\\ude00\"] ", "[1,[],{},\"\xf0\x9f\x98\x80\"]"},
-        {"1e400", ""}, {"[1,]", ""}, {"{\"a\" 1}", ""}, {"01x", ""}, {"\"open", ""}, {"[1] 2", ""}, {"", ""},
+        {"1e400", ""},
+        {"[1,]", ""},
+        {"{\"a\" 1}", ""},
+        {"01x", ""},
+        {"\"open", ""},
+        {"[1] 2", ""},
+        {"", ""},
         {std::string(256, '[') + std::string(256, ']'), std::string(256, '[') + std::string(256, ']')},
         {std::string(257, '[') + std::string(257, ']'), ""},
     };
@@ -253,8 +259,9 @@ TEST_F(iCloudBridgeTest, NamesThatAreNotOnePlainComponentAreRefusedWithAnError)
     std::filesystem::create_directories(Cloud() + "/Documents/sub");
     std::ofstream(m_Folder.path() + "/outside.txt") << "keep";
     std::ofstream(Cloud() + "/Documents/sub/inner.txt") << "keep";
-    const char* const names[] = {nullptr, "", ".", "..", "../outside.txt", "../../outside.txt", "sub/inner.txt",
-                                 "sub\\inner.txt", "/etc/passwd"};
+    const char* const names[] = {
+        nullptr,          "",           ".", "..", "../outside.txt", "../../outside.txt", "sub/inner.txt",
+        "sub\\inner.txt", "/etc/passwd"};
     for (const char* name : names)
     {
         SCOPED_TRACE(name != nullptr ? name : "null");
@@ -269,19 +276,38 @@ TEST_F(iCloudBridgeTest, NamesThatAreNotOnePlainComponentAreRefusedWithAnError)
     EXPECT_EQ("keep", test_support::ReadAll(m_Folder.path() + "/outside.txt"));
     EXPECT_EQ("keep", test_support::ReadAll(Cloud() + "/Documents/sub/inner.txt"));
     EXPECT_FALSE(std::filesystem::exists(Cloud() + "/outside.txt"));
-    EXPECT_FALSE(std::filesystem::exists(Cloud() + "/Server") && !std::filesystem::is_empty(Cloud() + "/Server"));
+    EXPECT_FALSE(std::filesystem::exists(Cloud() + "/Server") &&
+                 !std::filesystem::is_empty(Cloud() + "/Server"));
 }
 
 // The player finds every iCloud and share-sheet native among its exported symbols at start.
 TEST(ServiceNativesTest, EveryiCloudAndSharingNativeIsExportedAndRegistered)
 {
     const char* const names[] = {
-        "_iCloudSynchronize", "_iCloudUbiquityIdentityToken", "_iCloudRemoveObjectForKey", "_iCloudHasKey",
-        "_iCloudStringForKey", "_iCloudAllKeys", "_iCloudRemoveAll", "_iCloudSetString", "_iCloudDictionaryForKey",
-        "_iCloudSetDictionary", "_iCloudDoubleForKey", "_iCloudSetDouble", "_iCloudIntForKey", "_iCloudSetInt",
-        "_iCloudBoolForKey", "_iCloudSetBool", "_iCloudDocumentStoreAvailable", "_iCloudDocumentsDirectory",
-        "_iCloudIsFileInCloud", "_iCloudIsFileDownloaded", "_iCloudAddFile", "_iCloudEvictFile",
-        "_sharingShareItems", "_sharingSetPopoverPosition",
+        "_iCloudSynchronize",
+        "_iCloudUbiquityIdentityToken",
+        "_iCloudRemoveObjectForKey",
+        "_iCloudHasKey",
+        "_iCloudStringForKey",
+        "_iCloudAllKeys",
+        "_iCloudRemoveAll",
+        "_iCloudSetString",
+        "_iCloudDictionaryForKey",
+        "_iCloudSetDictionary",
+        "_iCloudDoubleForKey",
+        "_iCloudSetDouble",
+        "_iCloudIntForKey",
+        "_iCloudSetInt",
+        "_iCloudBoolForKey",
+        "_iCloudSetBool",
+        "_iCloudDocumentStoreAvailable",
+        "_iCloudDocumentsDirectory",
+        "_iCloudIsFileInCloud",
+        "_iCloudIsFileDownloaded",
+        "_iCloudAddFile",
+        "_iCloudEvictFile",
+        "_sharingShareItems",
+        "_sharingSetPopoverPosition",
     };
     RegisterAotModules();
     for (const char* name : names)

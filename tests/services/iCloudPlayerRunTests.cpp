@@ -46,8 +46,8 @@ protected:
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
-            execl(m_Player.c_str(), m_Player.c_str(), "-batchmode", "--frames", "100000", "--home", Home().c_str(),
-                  static_cast<char*>(nullptr));
+            execl(m_Player.c_str(), m_Player.c_str(), "-batchmode", "--frames", "100000", "--home",
+                  Home().c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -121,7 +121,8 @@ TEST_F(iCloudPlayerRun, PreferencesAndADocumentReachTheSandboxAndAnotherDevicesC
 
     CloudValue store;
     std::string error;
-    ASSERT_TRUE(ParseCloudJson(test_support::ReadAll(Cloud() + "/KeyValueStore.json"), &store, &error)) << error;
+    ASSERT_TRUE(ParseCloudJson(test_support::ReadAll(Cloud() + "/KeyValueStore.json"), &store, &error))
+        << error;
     ASSERT_EQ(CloudValue::kObject, store.kind);
     EXPECT_EQ(CloudValue::Integer(8), store.members["k"]);
     EXPECT_EQ(CloudValue::Integer(3), store.members["settings"].members["level"]);
@@ -162,7 +163,8 @@ TEST_F(iCloudPlayerRun, FiftyKillsDuringWritesLeaveEveryFileWhole)
     {
         SCOPED_TRACE(kill);
         std::string output;
-        ASSERT_TRUE(RunUntilKilled("loop: started", std::uniform_int_distribution<int>(0, 60000)(random), &output))
+        ASSERT_TRUE(
+            RunUntilKilled("loop: started", std::uniform_int_distribution<int>(0, 60000)(random), &output))
             << output;
         const int start = atoi(output.substr(output.find("loop: started at ") + 17).c_str());
         // The store's generation counter never goes back: no write was lost or torn.
@@ -175,7 +177,8 @@ TEST_F(iCloudPlayerRun, FiftyKillsDuringWritesLeaveEveryFileWhole)
         const std::string local = test_support::ReadAll(Home() + "/Documents/save.txt");
         if (!document.empty() || !local.empty() || written)
         {
-            ASSERT_TRUE(IsWholeGeneration(document.empty() ? local : document, &generation)) << document.size();
+            ASSERT_TRUE(IsWholeGeneration(document.empty() ? local : document, &generation))
+                << document.size();
         }
         const std::string storeText = test_support::ReadAll(Cloud() + "/KeyValueStore.json");
         if (!storeText.empty() || written)
