@@ -204,6 +204,18 @@ TEST_F(iCloudBridgeTest, AnotherDevicesChangesAreReportedAndWinOverUnwrittenOnes
     EXPECT_EQ("", Taken(_iCloudDocumentsDirectory()));
 }
 
+TEST_F(iCloudBridgeTest, AMissingEntitlementIsReportedOnceAtTheFirstTurn)
+{
+    std::filesystem::create_directories(Cloud());
+    std::ofstream(Cloud() + "/Account.json") << "{\"entitlements\":false}";
+    EXPECT_EQ(0, _iCloudIntForKey("k"));
+    EXPECT_TRUE(s_Posts.empty());
+    const auto posts = Turn();
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ("iCloudManager.entitlementsMissing", posts[0].first);
+    EXPECT_TRUE(Turn().empty());
+}
+
 TEST_F(iCloudBridgeTest, AnUnreadableStoreIsMovedAsideAndTheStoreStartsEmpty)
 {
     std::filesystem::create_directories(Cloud());
