@@ -15,7 +15,9 @@
 #include "Host/app/Views.h"
 #include "Host/services/NotificationServices.h"
 #include "Runtime/player/PlayerState.h"
+#include "Host/app/HostOptions.h"
 #include "bindings/DeviceBindingServices.h"
+#include "bindings/ReportedPlatform.h"
 
 namespace
 {
@@ -104,6 +106,8 @@ ShellDeviceBindingServices s_DeviceBindingServices;
 void InstallDeviceBindingServices()
 {
     SetDeviceBindingServices(&s_DeviceBindingServices);
+    if (GetHostOptions().reportedPlatform >= 0)
+        SetReportedPlatform(GetHostOptions().reportedPlatform);
     // Scheduled local notifications fire by the host's clock, checked at every run-loop turn.
     static bool s_NotificationClock = false;
     if (!s_NotificationClock)

@@ -121,6 +121,16 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.frames = int(frames);
         }
+        else if (MatchOption(argc, argv, i, "--reported-platform", value))
+        {
+            char* end = nullptr;
+            errno = 0;
+            const long platform = value != nullptr ? strtol(value, &end, 10) : -1;
+            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || platform < 0 ||
+                  platform > 1000;
+            if (!bad)
+                parsed.reportedPlatform = int(platform);
+        }
         else if (MatchOption(argc, argv, i, "--fixed-dt", value))
         {
             char* end = nullptr;
@@ -287,6 +297,7 @@ const char* GetHostOptionsUsage()
            "  --audio-out FILE.wav  the null device's mix as a WAV file\n"
            "  --survey-url URL      where the hardware survey is posted (an http or https URL)\n"
            "  --no-physics          run without the 3D physics module\n"
+           "  --reported-platform N  scripts read N as Application.platform (tests; 0 <= N <= 1000)\n"
            "  --master-server HOST:PORT, --facilitator HOST:PORT, --proxy HOST:PORT,\n"
            "  --connection-tester HOST:PORT  the multiplayer services (default: none set)\n"
            "  --fake-microphone NAME  a synthetic recording device (440 Hz tone); repeatable\n"

@@ -27,6 +27,8 @@
 //                         events and draws its own caret
 //   --master-server HOST:PORT, --facilitator HOST:PORT, --proxy HOST:PORT,
 //   --connection-tester HOST:PORT   the multiplayer services (default: none set, nothing reached)
+//   --reported-platform N  scripts read N from Application.platform instead of 8, the iPhone
+//                         player (tests of the code written for other platforms; 0 <= N <= 1000)
 //   --help                the usage
 // Options take their value as the next argument or after "=". Any other argument that starts
 // with "--" is refused; single-dash arguments belong to the engine.
@@ -59,6 +61,7 @@ struct HostOptions
     std::vector<std::string> traces;
     // "HOST:PORT" texts; empty: the service is not set.
     std::string masterServer, facilitator, proxy, connectionTester;
+    int reportedPlatform = -1; // -1: the iPhone player's own
     bool IsTracing(const char* name) const;
 };
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Classes/GameCenterBridge.h"
+#include "Classes/SharingBridge.h"
+#include "Classes/iCloudBridge.h"
 #include "Host/app/Sandbox.h"
 #include "Runtime/objects/BehaviourManager.h"
 #include "bindings/ReportedPlatform.h"
@@ -57,6 +59,7 @@ TEST_P(ServicesScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, ServicesScriptTest,
                          ::testing::Values("Managers", "Fire", "Dispatcher", "Records", "BadPayloads", "PhotoNames",
                                            "Events", "EventTable", "Signatures", "CloudSignatures", "CloudEvents",
+                                           "CloudStore", "CloudDocuments", "SharingEvents", "DemoGui", "DemoLoggers",
                                            "PrefsLayouts",
                                            "PrefsRefusedWrites", "PrefsRefusedReads"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
@@ -164,6 +167,61 @@ TEST(iCloudBindingTest, OnAnotherPlatformTheDefaultsHoldAndNoNativeIsCalled)
     mono_test::ExpectAllChecksPass(RunGroup("Documents"));
     SetReportedPlatform(8);
     EXPECT_TRUE(calls.empty()) << calls.front();
+}
+
+TEST(iCloudBindingTest, EachOperationCallsItsNativeWithItsArguments)
+{
+    SetiCloudCallRecording(true);
+    mono_test::ExpectAllChecksPass(RunGroup("CloudBinding"));
+    const std::vector<std::string> calls = TakeiCloudCalls();
+    SetiCloudCallRecording(false);
+    const std::vector<std::string> expected = {
+        "_iCloudSynchronize()",
+        "_iCloudUbiquityIdentityToken()",
+        "_iCloudRemoveObjectForKey(\"k\")",
+        "_iCloudHasKey(\"k\")",
+        "_iCloudStringForKey(\"k\")",
+        "_iCloudAllKeys()",
+        "_iCloudRemoveAll()",
+        "_iCloudSetString(\"v\", \"k\")",
+        "_iCloudDictionaryForKey(\"d\")",
+        "_iCloudSetDictionary(\"{\\\"a\\\":1}\", \"d\")",
+        "_iCloudDoubleForKey(\"f\")",
+        "_iCloudSetDouble(0.5, \"f\")",
+        "_iCloudIntForKey(\"i\")",
+        "_iCloudSetInt(-7, \"i\")",
+        "_iCloudBoolForKey(\"b\")",
+        "_iCloudSetBool(1, \"b\")",
+        "_iCloudDocumentStoreAvailable()",
+        "_iCloudDocumentsDirectory()",
+        "_iCloudIsFileInCloud(\"save.txt\")",
+        "_iCloudIsFileDownloaded(\"save.txt\")",
+        "_iCloudAddFile(\"save.txt\")",
+        "_iCloudEvictFile(\"save.txt\")",
+        "_iCloudSetString(null, \"n\")",
+    };
+    EXPECT_EQ(expected, calls);
+}
+
+// The arrays go as the kit's JSON text; one array sends null as the excluded list, not "[]".
+TEST(SharingBindingTest, EachOperationCallsItsNativeWithItsArgumentsAndNoneElsewhere)
+{
+    SetSharingCallRecording(true);
+    mono_test::ExpectAllChecksPass(RunGroup("SharingBinding"));
+    const std::vector<std::string> calls = TakeSharingCalls();
+    SetReportedPlatform(0);
+    mono_test::ExpectAllChecksPass(RunGroup("SharingElsewhere"));
+    SetReportedPlatform(8);
+    const std::vector<std::string> elsewhere = TakeSharingCalls();
+    SetSharingCallRecording(false);
+    const std::vector<std::string> expected = {
+        "_sharingShareItems(\"[\\\"a\\\",\\\"http://x\\\",\\\"/tmp/f\\\"]\", null)",
+        "_sharingShareItems(\"[\\\"q\\\\\\\"\\\"]\", \"[\\\"mail\\\",\\\"print\\\"]\")",
+        "_sharingShareItems(\"[]\", \"[]\")",
+        "_sharingSetPopoverPosition(1.5, -2)",
+    };
+    EXPECT_EQ(expected, calls);
+    EXPECT_TRUE(elsewhere.empty()) << elsewhere.front();
 }
 
 TEST(ServicesModuleTest, ThePluginsLoadAfterTheKit)

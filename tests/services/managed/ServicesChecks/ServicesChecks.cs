@@ -26,6 +26,14 @@ namespace ServicesChecks
                 case "CloudSignatures": CloudChecks.Signatures(table); break;
                 case "CloudEvents": CloudChecks.Events(table); break;
                 case "Documents": CloudChecks.Documents(table); break;
+                case "CloudBinding": CloudDeviceChecks.Binding(table); break;
+                case "CloudStore": CloudDeviceChecks.Store(table); break;
+                case "CloudDocuments": CloudDeviceChecks.Documents(table); break;
+                case "SharingBinding": SharingChecks.Binding(table); break;
+                case "SharingElsewhere": SharingChecks.Elsewhere(table); break;
+                case "SharingEvents": SharingChecks.Events(table); break;
+                case "DemoGui": DemoChecks.Gui(table); break;
+                case "DemoLoggers": DemoChecks.Loggers(table); break;
                 case "PrefsLayouts": PrefsChecks.Layouts(table); break;
                 case "PrefsRefusedWrites": PrefsChecks.RefusedWrites(table); break;
                 case "PrefsRefusedReads": PrefsChecks.RefusedReads(table); break;

@@ -1,0 +1,173 @@
+#include "Classes/SharingBridge.h"
+
+#include <stdio.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Classes/ShellStartup.h"
+#include "Host/app/RunLoop.h"
+#include "Host/app/Sandbox.h"
+#include "Host/services/iCloudEmulation.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/platform/NativeMessageQueue.h"
+
+#define VELTO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
+{
+const char kReceiver[] = "SharingManager";
+
+SharingBridgePoster s_Poster = nullptr;
+bool s_RecordingCalls = false;
+std::vector<std::string> s_RecordedCalls;
+std::vector<ShareRequest> s_Requests;
+float s_PopoverX = 0.0f;
+float s_PopoverY = 0.0f;
+
+void Post(const char* method, const std::string& text)
+{
+    if (s_Poster != nullptr)
+        s_Poster(kReceiver, method, text.c_str());
+    else
+        ShellSendMessage(kReceiver, method, text.c_str());
+}
+
+std::string Arg(const char* text)
+{
+    if (text == nullptr)
+        return "null";
+    std::string quoted;
+    WriteCloudJson(CloudValue::String(text), &quoted);
+    return quoted;
+}
+
+std::string ArgF(float value)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+
+bool Recorded(const std::string& call)
+{
+    if (s_RecordingCalls)
+        s_RecordedCalls.push_back(call);
+    return s_RecordingCalls;
+}
+
+// A JSON array of text; false for anything else.
+bool TextArray(const char* json, std::vector<std::string>* values)
+{
+    CloudValue value;
+    if (json == nullptr || !ParseCloudJson(json, &value, nullptr) || value.kind != CloudValue::kArray)
+        return false;
+    for (const CloudValue& element : value.elements)
+    {
+        if (element.kind != CloudValue::kString)
+            return false;
+        values->push_back(element.text);
+    }
+    return true;
+}
+
+// How the sheet would show an item; a path is never opened here.
+const char* KindOf(const std::string& item)
+{
+    if (!item.empty() && item[0] == '/')
+        return "file";
+    if (item.compare(0, 4, "http") == 0)
+        return "link";
+    return "text";
+}
+
+// The sheet's outcome as the sandbox's settings choose it.
+void Answer()
+{
+    std::string method = "sharingFinishedWithActivityType";
+    std::string activity = "copy";
+    std::ifstream file(GetSandboxHome() + "/Library/Sharing.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CloudValue settings;
+    if (!text.empty() && ParseCloudJson(text, &settings, nullptr) && settings.kind == CloudValue::kObject)
+    {
+        const auto outcome = settings.members.find("outcome");
+        if (outcome != settings.members.end() && outcome->second.kind == CloudValue::kString &&
+            outcome->second.text == "cancel")
+            return Post("sharingCancelled", "");
+        const auto type = settings.members.find("activityType");
+        if (type != settings.members.end() && type->second.kind == CloudValue::kString)
+            activity = type->second.text;
+    }
+    Post(method.c_str(), activity);
+}
+} // namespace
+
+void SetSharingBridgePoster(SharingBridgePoster poster)
+{
+    s_Poster = poster;
+}
+
+void SetSharingCallRecording(bool on)
+{
+    s_RecordingCalls = on;
+    s_RecordedCalls.clear();
+}
+
+std::vector<std::string> TakeSharingCalls()
+{
+    std::vector<std::string> calls;
+    calls.swap(s_RecordedCalls);
+    return calls;
+}
+
+std::vector<ShareRequest> TakeShareRequests()
+{
+    std::vector<ShareRequest> requests;
+    requests.swap(s_Requests);
+    return requests;
+}
+
+VELTO_EXPORT void _sharingShareItems(const char* items, const char* excludedActivityTypes)
+{
+    if (Recorded("_sharingShareItems(" + Arg(items) + ", " + Arg(excludedActivityTypes) + ")"))
+        return;
+    if (!ios60OrNewer)
+    {
+        printf("Not running on iOS 6 or later so sharing disabled\n");
+        fflush(stdout);
+        return;
+    }
+    ShareRequest request;
+    request.hasExcluded = excludedActivityTypes != nullptr;
+    if (!TextArray(items, &request.items) ||
+        (request.hasExcluded && !TextArray(excludedActivityTypes, &request.excludedActivityTypes)))
+    {
+        const std::string text = "Sharing: the items " + Arg(items) + " and excluded activity types " +
+                                 Arg(excludedActivityTypes) +
+                                 " are not JSON arrays of text; nothing is shared.";
+        VELTO_LOG_ERROR(text.c_str());
+        return;
+    }
+    std::string kinds;
+    for (const std::string& item : request.items)
+    {
+        request.kinds.push_back(KindOf(item));
+        kinds += (kinds.empty() ? "" : ", ") + request.kinds.back();
+    }
+    request.popoverX = s_PopoverX;
+    request.popoverY = s_PopoverY;
+    s_Requests.push_back(request);
+    printf("Share sheet (emulated): %zu items (%s)\n", request.items.size(), kinds.c_str());
+    fflush(stdout);
+    // The sheet closes at the next turn at the earliest, never inside this call.
+    RunLoop::Main().PerformAfterDelay(0.0, &Answer);
+}
+
+VELTO_EXPORT void _sharingSetPopoverPosition(float x, float y)
+{
+    if (Recorded("_sharingSetPopoverPosition(" + ArgF(x) + ", " + ArgF(y) + ")"))
+        return;
+    s_PopoverX = x;
+    s_PopoverY = y;
+}

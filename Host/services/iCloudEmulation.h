@@ -1,0 +1,167 @@
+#pragma once
+// A local stand-in for the cloud key-value store and the cloud documents folder. Everything lives
+// under "<sandbox>/Library/iCloud" unless a test names another folder:
+//   KeyValueStore.json  the store: one JSON object of key to value (bool, integer, real, string,
+//                       array or object), replaced in one step (a temporary name renamed into place)
+//   Account.json        optional: {"signedIn": bool (true), "identityToken": text, "entitlements":
+//                       bool (true)}; signed out, there is no token and no documents folder
+//   Documents/          the cloud documents folder
+//   Server/             the cloud's copies of files evicted from this device
+// Another device is a process that rewrites KeyValueStore.json or Account.json, or changes the
+// Documents folder; Poll notices it (one stat per file) and reports the changes, merged with this
+// process's own changes that are not written yet. Main thread only.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+// A value of the store: JSON's kinds, with integers kept apart from reals.
+struct CloudValue
+{
+    enum Kind
+    {
+        kNull,
+        kBool,
+        kInteger,
+        kReal,
+        kString,
+        kArray,
+        kObject,
+    };
+    Kind kind = kNull;
+    bool boolean = false;
+    int64_t integer = 0;
+    double real = 0.0;
+    std::string text;
+    std::vector<CloudValue> elements;
+    std::map<std::string, CloudValue> members;
+
+    static CloudValue Bool(bool value);
+    static CloudValue Integer(int64_t value);
+    static CloudValue Real(double value);
+    static CloudValue String(const std::string& value);
+    bool operator==(const CloudValue& other) const;
+    bool operator!=(const CloudValue& other) const { return !(*this == other); }
+    // Whether it holds a null anywhere (the store keeps none).
+    bool HoldsNull() const;
+};
+
+// JSON text to a value; false with the reason (and the offset) in error for text that is not one
+// JSON value, nests deeper than 256 levels or has bytes after the value.
+bool ParseCloudJson(const std::string& text, CloudValue* value, std::string* error);
+// Compact JSON; reals always carry a '.' or an exponent so they read back as reals. False for a
+// value holding a non-finite real (JSON has no text for it).
+bool WriteCloudJson(const CloudValue& value, std::string* text);
+
+// One plain path component: not empty, not "." or "..", no '/' or '\\'.
+bool IsPlainCloudFileName(const std::string& name);
+
+// What Poll found.
+struct CloudChanges
+{
+    std::vector<std::string> changedKeys; // sorted; values changed or removed by another device
+    bool identityChanged = false;
+    bool documentsChanged = false;                    // the document list differs from the one last reported
+    std::vector<struct CloudDocumentEntry> documents; // the new list when it does
+    bool entitlementsMissing = false;                 // the first poll of a run whose account lacks them
+};
+
+struct CloudDocumentEntry
+{
+    std::string filename;
+    bool isDownloaded = false;
+    double contentChangedDate = 0.0; // seconds since 1970
+};
+
+class iCloudEmulation
+{
+public:
+    static iCloudEmulation& Shared();
+
+    // Opens the folder (made when missing) and reads the store and the account. A store file that
+    // cannot be read is moved aside to "KeyValueStore.json.unreadable" and the store starts empty:
+    // false then, with the reason naming the file in error. Temporary files of killed writers are
+    // removed.
+    bool Open(const std::string& folder, std::string* error = nullptr);
+    // The sandbox's folder.
+    bool OpenInSandbox(std::string* error = nullptr);
+    bool IsOpen() const { return m_Open; }
+    const std::string& GetFolder() const { return m_Folder; }
+    std::string GetStorePath() const { return m_Folder + "/KeyValueStore.json"; }
+    // Forgets everything; the next use opens the sandbox's folder again (tests).
+    void Reset();
+
+    // The key-value store. Setters keep the change in memory until Flush.
+    const CloudValue* Find(const std::string& key) const;
+    void Set(const std::string& key, const CloudValue& value);
+    void Remove(const std::string& key);
+    void RemoveAll();
+    std::vector<std::string> Keys() const;
+    bool HasUnwrittenChanges() const { return !m_Dirty.empty(); }
+    // Writes the store when it has changes (after taking in another device's); false with the reason naming
+    // the file in error (the changes stay pending).
+    bool Flush(std::string* error = nullptr);
+
+    // The account.
+    bool IsSignedIn() const { return m_SignedIn; }
+    // The token's text form as the platform prints it ("<0a1b 2c3d>"); empty when signed out.
+    std::string GetIdentityToken() const { return m_SignedIn ? m_IdentityToken : std::string(); }
+
+    // The documents folders; names are plain file names (checked by the caller).
+    std::string GetDocumentsFolder() const { return m_Folder + "/Documents"; }
+    std::string GetServerFolder() const { return m_Folder + "/Server"; }
+    bool IsInCloud(const std::string& name) const;
+    bool IsDownloaded(const std::string& name) const;
+    // Asks for an evicted file; it arrives at the next Poll.
+    void StartDownload(const std::string& name);
+    // Moves localPath into the documents folder (replacing the cloud's copy); false with the reason
+    // in error when the file is missing or the move fails.
+    bool AddFile(const std::string& localPath, const std::string& name, std::string* error);
+    // Moves the local copy to the cloud's copies; false when there is none.
+    bool Evict(const std::string& name, std::string* error);
+    // Every document, downloaded or not, by name; unfinished writes are left out.
+    std::vector<CloudDocumentEntry> ListDocuments() const;
+
+    // Finishes downloads and looks for what other devices changed.
+    CloudChanges Poll();
+
+private:
+    bool ReadStore(std::map<std::string, CloudValue>* store, std::string* error) const;
+    void ReadAccount();
+    // Takes in what another device wrote to the store since the last look.
+    void MergeOtherDevices();
+    struct FileStamp
+    {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        int64_t size = 0;
+        timespec modified{};
+        bool operator==(const FileStamp& other) const;
+        bool operator!=(const FileStamp& other) const { return !(*this == other); }
+        bool IsRecent() const;
+    };
+    static FileStamp StampOf(const std::string& path);
+
+    bool m_Open = false;
+    std::string m_Folder;
+    std::map<std::string, CloudValue> m_Store;
+    // The store as last read or written: what other devices' changes are measured against.
+    std::map<std::string, CloudValue> m_Written;
+    std::map<std::string, bool> m_Dirty;         // keys changed here since the last write
+    std::vector<std::string> m_ChangedElsewhere; // not reported yet
+    bool m_SignedIn = true;
+    std::string m_IdentityToken;
+    bool m_Entitlements = true;
+    bool m_EntitlementsReported = false;
+    FileStamp m_StoreStamp;
+    FileStamp m_AccountStamp;
+    FileStamp m_DocumentsStamp;
+    FileStamp m_ServerStamp;
+    bool m_DocumentsReported = false;
+    std::vector<CloudDocumentEntry> m_ReportedDocuments;
+    std::vector<std::string> m_Downloads;
+};

@@ -1,0 +1,201 @@
+// The built Player with the iCloud scripts over the host's cloud emulation: a run that writes
+// preferences and a document and hears another device's change, and runs killed while they write.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "Host/app/AtomicFile.h"
+#include "Host/services/iCloudEmulation.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_SERVICES_SCENES_DLL)
+using test_support::ChildRun;
+using test_support::LinesWith;
+
+namespace
+{
+class iCloudPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void Prepare(const std::string& scene)
+    {
+        MakeSandbox("icloud-run", "Library");
+        BuildBundle(VELTO_SERVICES_CONTENT_DIR "/" + scene, VELTO_ENGINE_DLL,
+                    {VELTO_RESTKIT_DLL, VELTO_PLUGINS_DLL, VELTO_SERVICES_SCENES_DLL});
+    }
+
+    std::string Cloud() const { return Home() + "/Library/iCloud"; }
+
+    // Starts the Player, waits for its first line that starts with ready, lets it run a while and
+    // kills it. False when the line never came.
+    bool RunUntilKilled(const std::string& ready, int microseconds, std::string* output) const
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            execl(m_Player.c_str(), m_Player.c_str(), "-batchmode", "--frames", "100000", "--home",
+                  Home().c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        bool started = false;
+        char buffer[4096];
+        pollfd watch = {fds[0], POLLIN, 0};
+        while (!started && poll(&watch, 1, 30000) > 0)
+        {
+            const ssize_t got = read(fds[0], buffer, sizeof(buffer));
+            if (got <= 0)
+                break;
+            output->append(buffer, size_t(got));
+            started = output->find(ready) != std::string::npos;
+        }
+        if (started)
+            usleep(useconds_t(microseconds));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        return started;
+    }
+
+    // A file of the write loop is one generation's content, whole.
+    static bool IsWholeGeneration(const std::string& text, int* generation)
+    {
+        const size_t bar = text.find('|');
+        if (bar == std::string::npos)
+            return false;
+        *generation = atoi(text.substr(0, bar).c_str());
+        const std::string expected =
+            std::to_string(*generation) + "|" + std::string(60000, char('a' + *generation % 26));
+        return text == expected;
+    }
+
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& folder : {Home() + "/Documents", Cloud(), Cloud() + "/Documents"})
+        {
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+            {
+                const std::string name = entry.path().filename();
+                if (IsAtomicWriteTemporaryName(name) || name.find(".velto-partial") != std::string::npos)
+                    found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+};
+} // namespace
+
+TEST_F(iCloudPlayerRun, PreferencesAndADocumentReachTheSandboxAndAnotherDevicesChangeIsHeard)
+{
+    Prepare("CloudScene");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "40"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> expected = {
+        "store available True",
+        "write True",
+        "listed test.txt in the cloud folder True",
+        "k 7, player prefs 7, settings {\"level\":3,\"name\":\"ann\"}",
+        "read hello",
+        "documents 1 [test.txt downloaded True dated True]",
+        "another device wrote the store",
+        "changed elsewhere fromOther,k, k now 8, fromOther yes",
+    };
+    EXPECT_EQ(expected, LinesWith(run.output, "cloud: ")) << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+
+    CloudValue store;
+    std::string error;
+    ASSERT_TRUE(ParseCloudJson(test_support::ReadAll(Cloud() + "/KeyValueStore.json"), &store, &error))
+        << error;
+    ASSERT_EQ(CloudValue::kObject, store.kind);
+    EXPECT_EQ(CloudValue::Integer(8), store.members["k"]);
+    EXPECT_EQ(CloudValue::Integer(3), store.members["settings"].members["level"]);
+    EXPECT_EQ("hello", test_support::ReadAll(Cloud() + "/Documents/test.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Home() + "/Documents/test.txt"));
+    EXPECT_FALSE(std::filesystem::is_empty(Home() + "/Library/Preferences"));
+}
+
+// Reported as another platform, the same scripts call no native: the documents are the
+// persistent data folder's, the cloud store answers its defaults and nothing cloud is made.
+TEST_F(iCloudPlayerRun, OnAnotherPlatformTheScriptsUseThePersistentDataFolder)
+{
+    Prepare("CloudScene");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "5", "--reported-platform", "0"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> expected = {
+        "store available False",
+        "write True",
+        "listed test.txt in the cloud folder False",
+        "k 0, player prefs 7, settings {}",
+        "read hello",
+    };
+    EXPECT_EQ(expected, LinesWith(run.output, "cloud: ")) << run.output;
+    EXPECT_EQ("hello", test_support::ReadAll(Home() + "/Documents/test.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Cloud()));
+}
+
+// Killed at any moment of a write, the document and the store are each one whole generation, and
+// the next start leaves no temporary file behind.
+TEST_F(iCloudPlayerRun, FiftyKillsDuringWritesLeaveEveryFileWhole)
+{
+    Prepare("CloudWriteLoopScene");
+    std::mt19937 random(103);
+    int leftoversSeen = 0;
+    int lastStart = 0;
+    bool written = false;
+    for (int kill = 0; kill < 50; ++kill)
+    {
+        SCOPED_TRACE(kill);
+        std::string output;
+        ASSERT_TRUE(
+            RunUntilKilled("loop: started", std::uniform_int_distribution<int>(0, 60000)(random), &output))
+            << output;
+        const int start = atoi(output.substr(output.find("loop: started at ") + 17).c_str());
+        // The store's generation counter never goes back: no write was lost or torn.
+        EXPECT_GE(start, lastStart) << output;
+        lastStart = start;
+
+        // Before the first write ends a file may still be missing; once there, it stays whole.
+        int generation = 0;
+        const std::string document = test_support::ReadAll(Cloud() + "/Documents/save.txt");
+        const std::string local = test_support::ReadAll(Home() + "/Documents/save.txt");
+        if (!document.empty() || !local.empty() || written)
+        {
+            ASSERT_TRUE(IsWholeGeneration(document.empty() ? local : document, &generation))
+                << document.size();
+        }
+        const std::string storeText = test_support::ReadAll(Cloud() + "/KeyValueStore.json");
+        if (!storeText.empty() || written)
+        {
+            CloudValue store;
+            std::string error;
+            ASSERT_TRUE(ParseCloudJson(storeText, &store, &error)) << error;
+            int stored = 0;
+            ASSERT_TRUE(IsWholeGeneration(store.members["payload"].text, &stored));
+            EXPECT_EQ(stored, int(store.members["generation"].integer));
+            written = true;
+        }
+        leftoversSeen += int(Leftovers().size());
+    }
+    RecordProperty("leftovers_seen", leftoversSeen);
+    const ChildRun last = RunPlayer({"-batchmode", "--frames", "3"});
+    ASSERT_EQ(0, last.status) << last.output;
+    EXPECT_EQ(std::vector<std::string>(), Leftovers());
+}
+#endif
