@@ -243,6 +243,8 @@ NxPhysicsSDK::~NxPhysicsSDK()
         delete mesh;
     for (NxClothMesh* mesh : m_ClothMeshes)
         delete mesh;
+    for (NxHeightField* field : m_HeightFields)
+        delete field;
     for (NxCCDSkeleton* skeleton : m_Skeletons)
         delete skeleton;
 }

@@ -23,6 +23,7 @@ class btDiscreteDynamicsWorld;
 class btCompoundShape;
 class btTriangleIndexVertexArray;
 class btBvhTriangleMeshShape;
+class btHeightfieldTerrainShape;
 class btTypedConstraint;
 struct btJointFeedback;
 
@@ -35,6 +36,7 @@ class NxShape;
 class NxMaterial;
 class NxTriangleMesh;
 class NxConvexMesh;
+class NxHeightField;
 class NxCCDSkeleton;
 class NxJoint;
 class NxCloth;
@@ -418,6 +420,30 @@ struct NxConvexMeshDesc
     const void* points = nullptr;
     const void* triangles = nullptr;
     uint32_t flags = 0; // NX_CF_COMPUTE_CONVEX
+    bool isValid() const;
+};
+
+// A height field: rows along x, columns along z. Format 1 samples are 32 bits: a signed 16-bit
+// height (bits 0 to 15), the first triangle's material index (16 to 22), the tessellation flag
+// (23) and the second triangle's material index (24 to 30); sample (row, column) is at
+// row * nbColumns + column, sampleStride bytes apart.
+enum NxHeightFieldFormat
+{
+    NX_HF_S16_TM = 1,
+};
+
+struct NxHeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    int format = NX_HF_S16_TM;
+    uint32_t sampleStride = 4;
+    const void* samples = nullptr;
+    float verticalExtent = 0.0F;
+    float thickness = 0.0F;
+    float convexEdgeThreshold = 0.0F;
+    uint32_t flags = 0;
+    void setToDefault() { *this = NxHeightFieldDesc(); }
     bool isValid() const;
 };
 
@@ -1396,6 +1422,58 @@ private:
     std::vector<float> m_Points;
 };
 
+// The kit's height field: its own copy of the samples and of the description's values, and a
+// Bullet height-field shape over the heights (unit scale, x = row, z = column, y up, the grid
+// starting at the origin as the kit's does; Bullet centres its shape, so getBulletOffset gives
+// where that centre lies).
+class NxHeightField
+{
+public:
+    uint32_t getNbRows() const { return m_Rows; }
+    uint32_t getNbColumns() const { return m_Columns; }
+    int getFormat() const { return m_Format; }
+    uint32_t getSampleStride() const { return 4; }
+    float getVerticalExtent() const { return m_VerticalExtent; }
+    float getThickness() const { return m_Thickness; }
+    float getConvexEdgeThreshold() const { return m_ConvexEdgeThreshold; }
+    uint32_t getFlags() const { return m_Flags; }
+    // 0 outside the field.
+    uint32_t getSample(uint32_t row, uint32_t column) const;
+    float getHeight(uint32_t row, uint32_t column) const { return float(int16_t(getSample(row, column) & 0xFFFFu)); }
+    int getMinHeight() const { return m_MinHeight; }
+    int getMaxHeight() const { return m_MaxHeight; }
+
+    // Replaces everything from a description; false (the field unchanged) when it is not valid.
+    bool loadFromDesc(const NxHeightFieldDesc& desc);
+    // Overwrites nbRows x nbColumns samples from (firstRow, firstColumn); source rows are
+    // rowStrideBytes apart, samples 4 bytes. False (nothing written) for a block outside the field.
+    bool updateBlock(uint32_t firstRow, uint32_t firstColumn, uint32_t nbRows, uint32_t nbColumns,
+                     const void* samples, uint32_t rowStrideBytes);
+
+    btHeightfieldTerrainShape* getBulletShape() const { return m_Shape; }
+    NxVec3 getBulletOffset() const;
+
+private:
+    friend class NxPhysicsSDK;
+    NxHeightField() = default;
+    ~NxHeightField();
+    void RebuildShape();
+
+    uint32_t m_Rows = 0;
+    uint32_t m_Columns = 0;
+    int m_Format = NX_HF_S16_TM;
+    float m_VerticalExtent = 0.0F;
+    float m_Thickness = 0.0F;
+    float m_ConvexEdgeThreshold = 0.0F;
+    uint32_t m_Flags = 0;
+    std::vector<uint32_t> m_Samples;
+    // Heights in Bullet's order: column * rows + row.
+    std::vector<int16_t> m_Heights;
+    int m_MinHeight = 0;
+    int m_MaxHeight = 0;
+    btHeightfieldTerrainShape* m_Shape = nullptr;
+};
+
 // A coarse mesh for fast bodies; Bullet has none, so the layer keeps the mesh and derives a
 // swept-sphere radius from it.
 class NxCCDSkeleton
@@ -1535,6 +1613,11 @@ public:
     void releaseClothMesh(NxClothMesh& mesh);
     uint32_t getNbClothMeshes() const { return uint32_t(m_ClothMeshes.size()); }
 
+    // Null for a description that is not valid.
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
+    void releaseHeightField(NxHeightField& field);
+    uint32_t getNbHeightFields() const { return uint32_t(m_HeightFields.size()); }
+
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
     uint32_t getNbCCDSkeletons() const { return uint32_t(m_Skeletons.size()); }
@@ -1556,6 +1639,7 @@ private:
     std::set<NxTriangleMesh*> m_TriangleMeshes;
     std::set<NxConvexMesh*> m_ConvexMeshes;
     std::set<NxClothMesh*> m_ClothMeshes;
+    std::set<NxHeightField*> m_HeightFields;
     std::set<NxCCDSkeleton*> m_Skeletons;
 };
 } // namespace physicskit
@@ -1566,6 +1650,7 @@ using physicskit::NxCloth;
 using physicskit::NxClothMesh;
 using physicskit::NxController;
 using physicskit::NxConvexMesh;
+using physicskit::NxHeightField;
 using physicskit::NxJoint;
 using physicskit::NxMaterial;
 using physicskit::NxPhysicsSDK;
