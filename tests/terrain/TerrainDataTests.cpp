@@ -13,7 +13,10 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/player/PlayerClasses.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/terrain/TerrainData.h"
+#include "tests/core/log/LogListenerCapture.h"
 #include "tests/serialize/TransferTestUtility.h"
 
 namespace
@@ -261,4 +264,68 @@ TEST_F(TerrainDataTest, UsersAreASetAndEachHearsTheLoadTwice)
     EXPECT_FALSE(data->HasUser(b));
     data->GetHeightmap().SetResolution(33);
     EXPECT_EQ(std::vector<std::string>{"A:1"}, Received());
+}
+
+TEST_F(TerrainDataTest, TreeRecordsComeFromThePrefabs)
+{
+    TerrainData* data = NewTerrain("Forest");
+    Velto::GameObject* user = NewUser("User");
+    data->AddUser(user);
+    Velto::GameObject* bare = CreateGameObjectWithComponents("Bare", "Transform", nullptr);
+    m_GameObjects.push_back(bare->GetInstanceID());
+    Velto::Material* material = Velto::Material::CreateEmpty(kMemBaseObject, kLoadModeCreatedFromCode);
+    Object::AssignNewInstanceID(material);
+    m_Objects.push_back(material);
+    // Prefabs with a mesh renderer; the meshes differ in their bounds only.
+    auto prefab = [&](const char* name, const AABB& bounds) {
+        Velto::GameObject* object = CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_GameObjects.push_back(object->GetInstanceID());
+        Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+        Object::AssignNewInstanceID(mesh);
+        mesh->Reset();
+        mesh->SetBounds(bounds);
+        m_Objects.push_back(mesh);
+        static_cast<MeshFilter*>(object->FindComponentOfClass(kClassIDMeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        Renderer* renderer = static_cast<Renderer*>(object->FindComponentOfClass(kClassIDRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(PPtr<Velto::Material>(material), 0);
+        return object;
+    };
+    Velto::GameObject* oak = prefab("Oak", AABB(Vector3f(0.5F, 1.0F, 0.0F), Vector3f(1.0F, 1.0F, 2.0F)));
+    Velto::GameObject* flat = prefab("Flat", AABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(2.0F, 0.0F, 2.0F)));
+
+    std::vector<TreePrototype> prototypes(4);
+    prototypes[1].prefab = bare;
+    prototypes[2].prefab = oak;
+    prototypes[2].bendFactor = 0.25F;
+    prototypes[3].prefab = flat;
+    data->GetTreeDatabase().instances.assign(2, TreeInstance());
+    data->GetTreeDatabase().instances[1].index = 5;
+    LogListenerCapture log;
+    data->GetTreeDatabase().SetTreePrototypes(prototypes);
+
+    EXPECT_TRUE(log.Contains("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of "
+                             "the Forest asset in a scene"));
+    EXPECT_TRUE(log.Contains("The tree Bare couldn't be instanced because the prefab contains no valid mesh renderer"));
+    EXPECT_TRUE(log.Contains("The tree Oak must use the Nature/Soft Occlusion shader."));
+    EXPECT_TRUE(log.Contains("Tree removed: invalid prototype index 5"));
+    EXPECT_EQ(1U, data->GetTreeDatabase().instances.size());
+    EXPECT_EQ(std::vector<std::string>{"User:8"}, Received());
+
+    const std::vector<TreePrototypeData*>& records = data->GetTreeDatabase().GetPrototypeData();
+    ASSERT_EQ(4U, records.size());
+    EXPECT_EQ(0, records[0]->mesh.GetInstanceID());
+    EXPECT_TRUE(records[1]->meshMaterials.empty());
+    const TreePrototypeData& record = *records[2];
+    EXPECT_NE(0, record.mesh.GetInstanceID());
+    ASSERT_EQ(1U, record.meshMaterials.size());
+    ASSERT_NE(nullptr, record.meshMaterials[0]);
+    EXPECT_NE(material, record.meshMaterials[0]);
+    EXPECT_EQ(13, record.meshMaterials[0]->GetHideFlags());
+    ASSERT_NE(nullptr, record.billboardMaterials[0]);
+    EXPECT_FLOAT_EQ(1.9F, record.aspect);
+    EXPECT_FLOAT_EQ(3.8F, record.width);
+    EXPECT_FLOAT_EQ(0.25F, record.bendFactor);
+    EXPECT_FLOAT_EQ(1.0F, records[3]->aspect);
+    EXPECT_FLOAT_EQ(1.0F, records[3]->boundsHeight);
 }
