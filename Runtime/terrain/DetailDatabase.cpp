@@ -83,9 +83,11 @@ bool DetailDatabase::IsPatchDirty(int px, int py) const
 
 void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
 {
-    // The per-patch value is clamped before it divides: 0 would not.
+    // The patch count divides by the value as given; 0 (which cannot divide) by the clamped one.
     const int perPatch = Clamp(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
-    patchCount = Clamp(resolution / perPatch, 0, kMaxPatchCount);
+    const int64_t divisor = resolutionPerPatch != 0 ? resolutionPerPatch : perPatch;
+    const int64_t count = int64_t(resolution) / divisor;
+    patchCount = int(std::max<int64_t>(0, std::min<int64_t>(kMaxPatchCount, count)));
     patchSamples = perPatch;
     patches.clear();
     patches.resize(size_t(patchCount) * size_t(patchCount));
@@ -210,13 +212,13 @@ void DetailDatabase::SetLayer(int x, int y, int width, int height, int layer, co
     WalkRectangle(x, y, width, height, [&](size_t index, int px, int py, int lx0, int lx1, int ly0, int ly1) {
         DetailPatch& patch = patches[index];
         int slot = SlotOf(patch, layer);
-        if (slot < 0 || (size_t(slot) + 1) * block > patch.numberOfObjects.size())
+        if (slot < 0)
         {
             slot = int(patch.layerIndices.size());
             patch.layerIndices.push_back(uint8_t(layer));
-            // A stored patch whose counts fall short gets its slots completed.
-            patch.numberOfObjects.resize((size_t(slot) + 1) * block, 0);
         }
+        // One block per slot; a stored patch whose counts fall short gets them completed.
+        patch.numberOfObjects.resize(patch.layerIndices.size() * block, 0);
         uint8_t* counts = patch.numberOfObjects.data() + size_t(slot) * block;
         for (int ly = ly0; ly < ly1; ++ly)
             for (int lx = lx0; lx < lx1; ++lx)
