@@ -346,10 +346,12 @@ void DetailDatabase::RemapUVs(const std::vector<Rectf>& rects)
 void DetailDatabase::RefreshPrototypes()
 {
     std::vector<Texture2D*> textures = SetupPrototypeMeshes();
-    if (m_Atlas != nullptr && m_Atlas->GetInstanceID() == 0)
+    if (m_Atlas != nullptr && m_AtlasPreloaded)
     {
         // Packed on the loading thread from the stored atlas textures.
-        Object::AssignNewInstanceID(m_Atlas);
+        m_AtlasPreloaded = false;
+        if (m_Atlas->GetInstanceID() == 0)
+            Object::AssignNewInstanceID(m_Atlas);
         m_Atlas->SetHideFlags(kRuntimeHideFlags);
         m_Atlas->SetWrapMode(1);
         RemapUVs(m_AtlasRects);
@@ -396,6 +398,7 @@ void DetailDatabase::PreparePreloadAtlas()
     atlas->Reset();
     atlas->OnLoadedOnLoaderThread();
     m_Atlas = atlas;
+    m_AtlasPreloaded = true;
     m_AtlasRects.assign(textures.size(), Rectf());
     SetAtlasColorSpace(textures);
     PackTextures(*m_Atlas, kAtlasMaxSize, int(textures.size()), textures.data(), m_AtlasRects.data(), 0, false, false);

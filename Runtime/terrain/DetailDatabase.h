@@ -144,6 +144,7 @@ private:
     TerrainChangeListener* m_Owner;
     bool m_PrototypesDirty = true;
     Texture2D* m_Atlas = nullptr;
+    bool m_AtlasPreloaded = false;
     std::vector<Rectf> m_AtlasRects;
     DetailRandom m_Random;
 };

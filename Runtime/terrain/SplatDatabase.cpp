@@ -313,7 +313,7 @@ void SplatDatabase::RecalculateBasemap(bool registerTexture)
         const double tilesZ = double(sz / splat.tileSize.y);
         int px = 0, pz = 0;
         // A zero tile size or a terrain without size has no tile count: drawn as a missing splat.
-        if (!(tilesX > 0.0) || !(tilesZ > 0.0) || !ToInt(double(size) / tilesX, px) || !ToInt(double(size) / tilesZ, pz))
+        if (!(tilesX > 0.0) || !(tilesZ > 0.0) || !std::isfinite(tilesX) || !std::isfinite(tilesZ) || !ToInt(double(size) / tilesX, px) || !ToInt(double(size) / tilesZ, pz))
         {
             LogMessage(FormatString("Terrain splat %d has no tile count (tile size %g x %g, terrain size %g x %g); "
                                     "it is drawn white.",
@@ -416,9 +416,11 @@ void SplatDatabase::RegisterBasemap()
 {
     if (m_BaseMap == nullptr)
         return;
-    if (m_BaseMap->GetInstanceID() == 0)
+    if (!m_BaseMapRegistered)
     {
-        Object::AssignNewInstanceID(m_BaseMap);
+        m_BaseMapRegistered = true;
+        if (m_BaseMap->GetInstanceID() == 0)
+            Object::AssignNewInstanceID(m_BaseMap);
         m_BaseMap->SetHideFlags(kRuntimeHideFlags);
         m_BaseMap->SetWrapMode(kWrapClamp);
     }

@@ -76,6 +76,7 @@ private:
     TerrainChangeListener* m_Owner;
     const Heightmap* m_Heightmap;
     Texture2D* m_BaseMap = nullptr;
+    bool m_BaseMapRegistered = false;
     bool m_BaseMapDirty = true;
 };
 

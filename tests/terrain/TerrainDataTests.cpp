@@ -16,6 +16,7 @@
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/terrain/TerrainData.h"
+#include "Runtime/textures/BuiltinTextures.h"
 #include "tests/core/log/LogListenerCapture.h"
 #include "tests/serialize/TransferTestUtility.h"
 
@@ -328,4 +329,192 @@ TEST_F(TerrainDataTest, TreeRecordsComeFromThePrefabs)
     EXPECT_FLOAT_EQ(0.25F, record.bendFactor);
     EXPECT_FLOAT_EQ(1.0F, records[3]->aspect);
     EXPECT_FLOAT_EQ(1.0F, records[3]->boundsHeight);
+}
+
+namespace
+{
+// A square RGBA texture whose texel (x, y) is (x * 16, y * 16, 100, 255).
+Texture2D* NewSplatTexture(int size)
+{
+    Texture2D* texture = CreateTexture2DObject(kLoadModeCreatedFromCode, kMemBaseObject);
+    texture->Resize(size, size, 4, false);
+    std::vector<ColorRGBAByte> texels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            texels.push_back(ColorRGBAByte(uint8_t(x * 16), uint8_t(y * 16), 100, 255));
+    texture->SetPixels32(0, texels.data(), int(texels.size()));
+    return texture;
+}
+
+ColorRGBAByte Texel(Texture2D& texture, int x, int y)
+{
+    std::vector<ColorRGBAByte> texels(size_t(texture.GetDataWidth()) * size_t(texture.GetDataHeight()));
+    texture.GetPixels32(0, texels.data());
+    return texels[size_t(y) * size_t(texture.GetDataWidth()) + size_t(x)];
+}
+
+std::string Bytes(const ColorRGBAByte& c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+}
+} // namespace
+
+TEST_F(TerrainDataTest, AlphamapTexturesFollowTheSplatCount)
+{
+    TerrainData* data = NewTerrain("Hills");
+    SplatDatabase& splats = data->GetSplatDatabase();
+    splats.alphamapResolution = 16;
+    splats.baseMapResolution = 16;
+    splats.SetSplatPrototypes(std::vector<SplatPrototype>(5));
+    ASSERT_EQ(2U, splats.alphaTextures.size());
+    Texture2D* first = splats.GetAlphamapTexture(0);
+    Texture2D* second = splats.GetAlphamapTexture(1);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_STREQ("SplatAlpha 0", first->GetName());
+    EXPECT_STREQ("SplatAlpha 1", second->GetName());
+    EXPECT_EQ(5, first->GetTextureFormat());
+    EXPECT_EQ("255,0,0,0", Bytes(Texel(*first, 3, 3)));
+    EXPECT_EQ("0,0,0,0", Bytes(Texel(*second, 3, 3)));
+    EXPECT_EQ(nullptr, splats.GetAlphamapTexture(2));
+
+    // Layer 5 of six lives in the second texture's green channel; blue and alpha are written 0.
+    splats.SetSplatPrototypes(std::vector<SplatPrototype>(6));
+    std::vector<float> weights(6, 0.0F);
+    weights[4] = 0.25F;
+    weights[5] = 1.0F;
+    splats.SetAlphamaps(2, 1, 1, 1, weights.data());
+    EXPECT_EQ("64,255,0,0", Bytes(Texel(*second, 2, 1)));
+    std::vector<float> back(6, -1.0F);
+    splats.GetAlphamaps(2, 1, 1, 1, back.data());
+    EXPECT_FLOAT_EQ(1.0F, back[5]);
+    EXPECT_TRUE(splats.IsBasemapDirty());
+
+    // One splat needs one texture: the second is deleted.
+    const int secondID = second->GetInstanceID();
+    splats.SetSplatPrototypes(std::vector<SplatPrototype>(1));
+    EXPECT_EQ(1U, splats.alphaTextures.size());
+    EXPECT_EQ(nullptr, Object::IDToPointer(secondID));
+    splats.SetSplatPrototypes({});
+    EXPECT_TRUE(splats.alphaTextures.empty());
+
+    // The setters clamp.
+    splats.SetAlphamapResolution(8);
+    EXPECT_EQ(16, splats.alphamapResolution);
+    splats.SetBaseMapResolution(4096);
+    EXPECT_EQ(2048, splats.baseMapResolution);
+    splats.SetBaseMapResolution(8);
+    EXPECT_EQ(16, splats.baseMapResolution);
+}
+
+TEST_F(TerrainDataTest, BaseMapBlendsTheSplats)
+{
+    TerrainData* data = NewTerrain("Hills");
+    data->GetHeightmap().SetResolution(33);
+    data->GetHeightmap().SetSize(Vector3f(32.0F, 10.0F, 32.0F));
+    SplatDatabase& splats = data->GetSplatDatabase();
+    splats.alphamapResolution = 16;
+    splats.baseMapResolution = 16;
+
+    // No splats: opaque white.
+    splats.RecalculateBasemap(true);
+    ASSERT_NE(nullptr, splats.GetBasemap());
+    EXPECT_NE(0, splats.GetBasemap()->GetInstanceID());
+    EXPECT_EQ(13, splats.GetBasemap()->GetHideFlags());
+    EXPECT_EQ("255,255,255,255", Bytes(Texel(*splats.GetBasemap(), 5, 9)));
+
+    // One tile over the terrain from a base-map-sized texture: texel (i, j) from splat texel (i, j),
+    // times the weight 255/256; alpha 0.
+    Texture2D* texture = NewSplatTexture(16);
+    m_Objects.push_back(texture);
+    SplatPrototype splat;
+    splat.texture = texture;
+    splat.tileSize = Vector2f(32.0F, 32.0F);
+    {
+        LogListenerCapture log;
+        splats.SetSplatPrototypes({splat});
+        EXPECT_EQ(0U, log.Count()) << log.messages()[0];
+    }
+    m_Objects.push_back(splats.GetAlphamapTexture(0));
+    EXPECT_EQ("79,143,99,0", Bytes(Texel(*splats.GetBasemap(), 5, 9)));
+    EXPECT_EQ("0,0,99,0", Bytes(Texel(*splats.GetBasemap(), 0, 0)));
+
+    // A missing texture, a zero tile size and a terrain without size each draw the layer white.
+    struct Case
+    {
+        const char* what;
+        bool texture;
+        Vector2f tileSize;
+        bool emptyTerrain;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing texture", false, Vector2f(15.0F, 15.0F), false, "Terrain splat 0 is null."},
+        {"zero tile size", true, Vector2f(0.0F, 15.0F), false, "Terrain splat 0 has no tile count"},
+        {"negative tile size", true, Vector2f(15.0F, -1.0F), false, "Terrain splat 0 has no tile count"},
+        {"no terrain size", true, Vector2f(15.0F, 15.0F), true, "Terrain splat 0 has no tile count"},
+    };
+    for (const Case& c : cases)
+    {
+        TerrainData* other = NewTerrain("Flat");
+        if (!c.emptyTerrain)
+        {
+            other->GetHeightmap().SetResolution(33);
+            other->GetHeightmap().SetSize(Vector3f(32.0F, 10.0F, 32.0F));
+        }
+        SplatDatabase& database = other->GetSplatDatabase();
+        database.alphamapResolution = 16;
+        database.baseMapResolution = 16;
+        SplatPrototype layer;
+        layer.texture = c.texture ? texture : nullptr;
+        layer.tileSize = c.tileSize;
+        LogListenerCapture log;
+        database.SetSplatPrototypes({layer});
+        m_Objects.push_back(database.GetAlphamapTexture(0));
+        EXPECT_TRUE(log.Contains(c.message)) << c.what;
+        EXPECT_EQ("254,254,254,0", Bytes(Texel(*database.GetBasemap(), 3, 4))) << c.what;
+    }
+}
+
+TEST_F(TerrainDataTest, StoredAlphamapListsAreCheckedOnLoad)
+{
+    TerrainData* data = NewTerrain("Hills");
+    data->GetHeightmap().SetResolution(33);
+    data->GetHeightmap().SetSize(Vector3f(32.0F, 10.0F, 32.0F));
+    SplatDatabase& splats = data->GetSplatDatabase();
+    splats.baseMapResolution = 16;
+    // Six splats, a stored list of one texture of 8 texels while the stored resolution says 16.
+    Texture2D* stored = CreateTexture2DObject(kLoadModeCreatedFromCode, kMemBaseObject);
+    stored->Resize(8, 8, 5, true);
+    FillTextureWithColor(*stored, ColorRGBAf(0.0F, 1.0F, 0.0F, 0.0F));
+    m_Objects.push_back(stored);
+    splats.splats.resize(6);
+    splats.alphaTextures = {PPtr<Texture2D>(stored)};
+    splats.alphamapResolution = 16;
+    {
+        // Bytes before the load step: the missing entry reads as unresolved, nothing past the list.
+        LogListenerCapture log;
+        std::vector<uint8_t> bytes;
+        splats.GetAlphamapBytes(bytes);
+        EXPECT_TRUE(log.Contains("splatdatabase alphamap 0 texture size doesn't match alphamap resolution setting: "
+                                 "please resave the terrain asset."));
+        EXPECT_TRUE(log.Contains("splatdatabase alphamap 1 is null"));
+        EXPECT_EQ(8, splats.alphamapResolution);
+        ASSERT_EQ(size_t(6 * 8 * 8), bytes.size());
+        EXPECT_EQ(255, bytes[1]);
+        EXPECT_EQ(0, bytes[5]);
+    }
+    {
+        // The resolution now matches: no second warning.
+        LogListenerCapture log;
+        std::vector<uint8_t> bytes;
+        splats.GetAlphamapBytes(bytes);
+        EXPECT_FALSE(log.Contains("doesn't match"));
+    }
+    // The load step makes the missing texture.
+    data->OnLoaded(kLoadModeDefault);
+    ASSERT_EQ(2U, splats.alphaTextures.size());
+    ASSERT_NE(nullptr, splats.GetAlphamapTexture(1));
+    m_Objects.push_back(splats.GetAlphamapTexture(1));
+    EXPECT_FALSE(splats.IsBasemapDirty());
 }
