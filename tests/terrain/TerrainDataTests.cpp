@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/core/transfer/GenerateIDFunctor.h"
+#include "Runtime/core/transfer/ReferenceRemapTransfer.h"
 #include "Runtime/core/transfer/TypeTreeTransfer.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameManager.h"
@@ -517,4 +519,114 @@ TEST_F(TerrainDataTest, StoredAlphamapListsAreCheckedOnLoad)
     ASSERT_NE(nullptr, splats.GetAlphamapTexture(1));
     m_Objects.push_back(splats.GetAlphamapTexture(1));
     EXPECT_FALSE(splats.IsBasemapDirty());
+}
+
+namespace
+{
+// Records each reference with its meta flags and maps id n to 1000 + n.
+class RecordingRemap : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, int metaFlags) override
+    {
+        seen.push_back(instanceID);
+        flags.push_back(metaFlags);
+        return instanceID == 0 ? 0 : 1000 + instanceID;
+    }
+    std::vector<int32_t> seen;
+    std::vector<int> flags;
+};
+} // namespace
+
+TEST_F(TerrainDataTest, RemapVisitsEveryReferenceInOrder)
+{
+    TerrainData* data = NewTerrain("Hills");
+    SplatPrototype splat;
+    splat.texture = PPtr<Texture2D>::FromInstanceID(1);
+    splat.normalMap = PPtr<Texture2D>::FromInstanceID(2);
+    data->GetSplatDatabase().splats = {splat};
+    data->GetSplatDatabase().alphaTextures = {PPtr<Texture2D>::FromInstanceID(3)};
+    DetailPrototype detail;
+    detail.prototype = PPtr<Velto::GameObject>::FromInstanceID(4);
+    detail.prototypeTexture = PPtr<Texture2D>::FromInstanceID(5);
+    data->GetDetailDatabase().prototypes = {detail};
+    TreePrototype tree;
+    tree.prefab = PPtr<Velto::GameObject>::FromInstanceID(6);
+    data->GetTreeDatabase().prototypes = {tree};
+    data->GetDetailDatabase().preloadTextureAtlasData = {PPtr<Texture2D>::FromInstanceID(7)};
+    data->GetHeightmap().DefaultPhysicMaterial() = PPtr<PhysicMaterial>::FromInstanceID(8);
+
+    RecordingRemap functor;
+    ReferenceRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&functor);
+    data->TransferEntry(remap);
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}), functor.seen);
+    for (int flags : functor.flags)
+        EXPECT_NE(0, flags & 0x1);
+    EXPECT_EQ(1001, data->GetSplatDatabase().splats[0].texture.GetInstanceID());
+    EXPECT_EQ(1006, data->GetTreeDatabase().prototypes[0].prefab.GetInstanceID());
+    EXPECT_EQ(1008, data->GetHeightmap().GetDefaultPhysicMaterial().GetInstanceID());
+}
+
+TEST_F(TerrainDataTest, LoaderThreadStepPreparesTheBaseMapForTheMainThread)
+{
+    TerrainData* data = NewTerrain("Hills");
+    data->GetHeightmap().SetResolution(33);
+    data->GetSplatDatabase().baseMapResolution = 16;
+    Velto::GameObject* user = NewUser("User");
+    data->AddUser(user);
+
+    data->OnLoadedOnLoaderThread();
+    Texture2D* baseMap = data->GetSplatDatabase().GetBasemap();
+    ASSERT_NE(nullptr, baseMap);
+    EXPECT_FALSE(data->GetSplatDatabase().IsBasemapDirty());
+    EXPECT_NE(13, baseMap->GetHideFlags());
+    EXPECT_TRUE(data->GetDetailDatabase().ArePrototypesDirty());
+
+    // The main-thread step after it registers that base map instead of building another.
+    data->OnLoaded(kLoadModeWokenAfterSceneLoad);
+    EXPECT_EQ(baseMap, data->GetSplatDatabase().GetBasemap());
+    EXPECT_NE(0, baseMap->GetInstanceID());
+    EXPECT_EQ(13, baseMap->GetHideFlags());
+    EXPECT_FALSE(data->GetDetailDatabase().ArePrototypesDirty());
+    EXPECT_EQ((std::vector<std::string>{"User:8", "User:8"}), Received());
+}
+
+TEST_F(TerrainDataTest, DetailPrototypesBecomeMeshesInOneAtlas)
+{
+    TerrainData* data = NewTerrain("Meadow");
+    Velto::GameObject* user = NewUser("User");
+    data->AddUser(user);
+    Texture2D* grass = NewSplatTexture(8);
+    m_Objects.push_back(grass);
+    std::vector<DetailPrototype> prototypes(4);
+    prototypes[0].prototypeTexture = grass;
+    prototypes[1].prototypeTexture = grass; // shares the first one's place in the atlas
+    prototypes[2].prototypeTexture = PPtr<Texture2D>::FromInstanceID(999999); // missing
+    prototypes[3].usePrototypeMesh = 1; // no game object
+    data->GetDetailDatabase().SetDetailPrototypes(prototypes);
+
+    const std::vector<DetailPrototype>& built = data->GetDetailDatabase().prototypes;
+    ASSERT_EQ(4U, built[0].vertices.size());
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 2, 3, 0}), built[0].triangles);
+    EXPECT_EQ(0, built[0].colors[0].a);
+    EXPECT_EQ(255, built[0].colors[1].a);
+    ASSERT_EQ(4U, built[1].uvs.size());
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(built[0].uvs[i].x, built[1].uvs[i].x);
+        EXPECT_FLOAT_EQ(built[0].uvs[i].y, built[1].uvs[i].y);
+    }
+    EXPECT_GT(built[0].uvs[2].x, built[0].uvs[0].x);
+    EXPECT_TRUE(built[2].vertices.empty());
+    EXPECT_TRUE(built[3].vertices.empty());
+    ASSERT_NE(nullptr, data->GetDetailDatabase().GetAtlas());
+    EXPECT_EQ(13, data->GetDetailDatabase().GetAtlas()->GetHideFlags());
+    EXPECT_FALSE(data->GetDetailDatabase().ArePrototypesDirty());
+    EXPECT_EQ(std::vector<std::string>{"User:8"}, Received());
+
+    LogListenerCapture log;
+    data->GetDetailDatabase().RemoveDetailPrototype(0);
+    EXPECT_TRUE(log.Contains("only implemented in editor"));
+    EXPECT_EQ(4U, built.size());
 }
