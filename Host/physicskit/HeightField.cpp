@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Host/physicskit/KitInternal.h"
@@ -20,6 +21,13 @@ bool NxHeightFieldDesc::isValid() const
     if (format != NX_HF_S16_TM || sampleStride < 4 || samples == nullptr)
         return false;
     return convexEdgeThreshold >= 0.0F && thickness <= 0.0F;
+}
+
+bool NxHeightFieldShapeDesc::isValid() const
+{
+    auto usable = [](float scale) { return std::isfinite(scale) && scale != 0.0F; };
+    return NxShapeDesc::isValid() && heightField != nullptr && usable(heightScale) && usable(rowScale) &&
+           usable(columnScale);
 }
 
 namespace physicskit
@@ -93,6 +101,9 @@ void NxHeightField::RebuildShape()
     delete m_Shape;
     m_Shape = new btHeightfieldTerrainShape(int(m_Rows), int(m_Columns), m_Heights.data(), 1.0F,
                                             btScalar(m_MinHeight), btScalar(m_MaxHeight), 1, false);
+    // The shapes on the field read the heights just moved.
+    for (NxShape* shape : m_Shapes)
+        shape->Rebuild();
 }
 
 NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
@@ -110,8 +121,14 @@ NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
 
 void NxPhysicsSDK::releaseHeightField(NxHeightField& field)
 {
-    if (m_HeightFields.erase(&field) == 0)
+    if (m_HeightFields.count(&field) == 0)
         return;
+    if (!field.m_Shapes.empty())
+    {
+        ReportKitError(NXE_INVALID_OPERATION, "releaseHeightField: the height field is still used by shapes");
+        return;
+    }
+    m_HeightFields.erase(&field);
     delete &field;
 }
 } // namespace physicskit

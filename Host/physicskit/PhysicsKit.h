@@ -24,6 +24,7 @@ class btCompoundShape;
 class btTriangleIndexVertexArray;
 class btBvhTriangleMeshShape;
 class btHeightfieldTerrainShape;
+class btTransform;
 class btTypedConstraint;
 struct btJointFeedback;
 
@@ -357,6 +358,21 @@ struct NxTriangleMeshShapeDesc : NxShapeDesc
 {
     NxTriangleMeshShapeDesc() : NxShapeDesc(NX_SHAPE_MESH) {}
     physicskit::NxTriangleMesh* meshData = nullptr;
+    bool isValid() const override;
+};
+
+// A height field placed at the shape's pose: sample (row, column) lies at (row * rowScale,
+// height * heightScale, column * columnScale).
+struct NxHeightFieldShapeDesc : NxShapeDesc
+{
+    NxHeightFieldShapeDesc() : NxShapeDesc(NX_SHAPE_HEIGHTFIELD) {}
+    physicskit::NxHeightField* heightField = nullptr;
+    float heightScale = 1.0F;
+    float rowScale = 1.0F;
+    float columnScale = 1.0F;
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
+    uint32_t meshFlags = 0;
     bool isValid() const override;
 };
 
@@ -976,12 +992,20 @@ public:
 
     NxTriangleMesh* getTriangleMesh() const { return m_TriangleMesh; }
     NxConvexMesh* getConvexMesh() const { return m_ConvexMesh; }
+    // Height field
+    NxHeightField* getHeightField() const { return m_HeightField; }
+    float getHeightScale() const { return m_HeightScale; }
+    float getRowScale() const { return m_RowScale; }
+    float getColumnScale() const { return m_ColumnScale; }
     btCollisionShape* getBulletShape() const { return m_BulletShape; }
+    // Where the Bullet shape's origin lies in the shape's frame (Bullet centres height fields).
+    btTransform getBulletOffset() const;
     int getChildIndex() const;
 
 private:
     friend class NxActor;
     friend class NxScene;
+    friend class NxHeightField;
     NxShape() = default;
     ~NxShape();
     void Rebuild();
@@ -997,6 +1021,10 @@ private:
     float m_Height = 0.0F;
     NxTriangleMesh* m_TriangleMesh = nullptr;
     NxConvexMesh* m_ConvexMesh = nullptr;
+    NxHeightField* m_HeightField = nullptr;
+    float m_HeightScale = 1.0F;
+    float m_RowScale = 1.0F;
+    float m_ColumnScale = 1.0F;
     NxCCDSkeleton* m_Skeleton = nullptr;
     btCollisionShape* m_BulletShape = nullptr;
     WheelData* m_Wheel = nullptr;
@@ -1452,9 +1480,14 @@ public:
 
     btHeightfieldTerrainShape* getBulletShape() const { return m_Shape; }
     NxVec3 getBulletOffset() const;
+    // Heights in Bullet's order (column * rows + row), for the shapes made on the field.
+    const int16_t* getBulletHeights() const { return m_Heights.data(); }
+    uint32_t getReferenceCount() const { return uint32_t(m_Shapes.size()); }
 
 private:
     friend class NxPhysicsSDK;
+    friend class NxShape;
+    friend class NxActor;
     NxHeightField() = default;
     ~NxHeightField();
     void RebuildShape();
@@ -1472,6 +1505,8 @@ private:
     int m_MinHeight = 0;
     int m_MaxHeight = 0;
     btHeightfieldTerrainShape* m_Shape = nullptr;
+    // Shapes over the heights: rebuilt when the heights move.
+    std::set<NxShape*> m_Shapes;
 };
 
 // A coarse mesh for fast bodies; Bullet has none, so the layer keeps the mesh and derives a
@@ -1613,7 +1648,7 @@ public:
     void releaseClothMesh(NxClothMesh& mesh);
     uint32_t getNbClothMeshes() const { return uint32_t(m_ClothMeshes.size()); }
 
-    // Null for a description that is not valid.
+    // Null for a description that is not valid. A field still used by shapes is not released.
     NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
     void releaseHeightField(NxHeightField& field);
     uint32_t getNbHeightFields() const { return uint32_t(m_HeightFields.size()); }

@@ -143,3 +143,63 @@ TEST_F(HeightFieldTest, BlockUpdatesStayInsideTheField)
     EXPECT_NEAR(40.0F, CastDown(*field, 4.0F, 0.0F), 1e-3F);
     sdk->releaseHeightField(*field);
 }
+
+TEST_F(HeightFieldTest, ShapesScaleAndPlaceTheFieldAndFollowItsUpdates)
+{
+    const std::vector<uint32_t> samples = Samples(5, 4);
+    NxHeightField* field = sdk->createHeightField(Desc(samples, 5, 4));
+    ASSERT_NE(nullptr, field);
+    NxScene* scene = sdk->createScene(NxSceneDesc());
+    ASSERT_NE(nullptr, scene);
+
+    NxHeightFieldShapeDesc shapeDesc;
+    shapeDesc.heightField = field;
+    shapeDesc.heightScale = 0.5F;
+    shapeDesc.rowScale = 2.0F;
+    shapeDesc.columnScale = 3.0F;
+    EXPECT_TRUE(shapeDesc.isValid());
+    NxActorDesc actorDesc;
+    actorDesc.globalPose.t = NxVec3(100.0F, 5.0F, 50.0F);
+    actorDesc.shapes.push_back(&shapeDesc);
+    NxActor* actor = scene->createActor(actorDesc);
+    ASSERT_NE(nullptr, actor);
+    NxShape* shape = actor->getShapes()[0];
+    EXPECT_EQ(NX_SHAPE_HEIGHTFIELD, shape->getType());
+    EXPECT_FLOAT_EQ(100.0F, shape->getGlobalPose().t.x);
+    EXPECT_EQ(1U, field->getReferenceCount());
+
+    // Sample (3, 2) = 32 lies at (100 + 3 * 2, 5 + 32 * 0.5, 50 + 2 * 3).
+    auto castDown = [&](float x, float z) {
+        NxRaycastHit hit;
+        NxRay ray;
+        ray.orig = NxVec3(x, 1000.0F, z);
+        ray.dir = NxVec3(0.0F, -1.0F, 0.0F);
+        const NxShape* hitShape = scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 5000.0F);
+        EXPECT_EQ(shape, hitShape);
+        return hitShape != nullptr ? hit.worldImpact.y : -1.0F;
+    };
+    EXPECT_NEAR(21.0F, castDown(106.0F, 56.0F), 1e-3F);
+    EXPECT_NEAR(15.5F, castDown(104.0F, 53.0F), 1e-3F);
+
+    // A block update moves the shape's ground with it.
+    const uint32_t raised = 1000;
+    ASSERT_TRUE(field->updateBlock(3, 2, 1, 1, &raised, 4));
+    EXPECT_NEAR(505.0F, castDown(106.0F, 56.0F), 1e-3F);
+
+    // Neither a dynamic body nor a zero scale takes a height field; a used field stays.
+    NxHeightFieldShapeDesc flat = shapeDesc;
+    flat.heightScale = 0.0F;
+    EXPECT_FALSE(flat.isValid());
+    NxBodyDesc body;
+    body.mass = 1.0F;
+    NxActorDesc dynamicDesc = actorDesc;
+    dynamicDesc.body = &body;
+    EXPECT_EQ(nullptr, scene->createActor(dynamicDesc));
+    sdk->releaseHeightField(*field);
+    EXPECT_EQ(1U, sdk->getNbHeightFields());
+    scene->releaseActor(*actor);
+    EXPECT_EQ(0U, field->getReferenceCount());
+    sdk->releaseHeightField(*field);
+    EXPECT_EQ(0U, sdk->getNbHeightFields());
+    sdk->releaseScene(*scene);
+}
