@@ -4,6 +4,7 @@
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/terrain/TerrainCollider.h"
 
 namespace
 {
@@ -192,4 +193,5 @@ void TerrainData::NotifyUsers(int flags)
 void RegisterTerrainClasses()
 {
     AttachBuiltClass(TerrainData::GetClassIDStatic(), &DescribeBuiltClass<TerrainData>);
+    AttachBuiltClass(TerrainCollider::GetClassIDStatic(), &DescribeBuiltClass<TerrainCollider>);
 }

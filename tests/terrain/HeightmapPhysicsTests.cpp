@@ -14,8 +14,20 @@ namespace
 class KitPhysics : public IPhysics
 {
 public:
-    KitPhysics() : sdk(NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, nullptr, NxPhysicsSDKDesc(), nullptr)) {}
-    ~KitPhysics() override { sdk->release(); }
+    // The process's SDK when one runs (there is only ever one), else one of our own.
+    KitPhysics()
+        : sdk(NxGetPhysicsSDK()), owned(sdk == nullptr)
+    {
+        if (owned)
+            sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, nullptr, NxPhysicsSDKDesc(), nullptr);
+        baseline = sdk != nullptr ? sdk->getNbHeightFields() : 0;
+    }
+    ~KitPhysics() override
+    {
+        if (owned && sdk != nullptr)
+            sdk->release();
+    }
+    uint32_t Fields() const { return sdk->getNbHeightFields() - baseline; }
     physicskit::NxHeightField* CreateHeightField(const NxHeightFieldDesc& desc) override
     {
         lastDesc = desc;
@@ -23,6 +35,8 @@ public:
     }
     void ReleaseHeightField(physicskit::NxHeightField& field) override { sdk->releaseHeightField(field); }
     NxPhysicsSDK* sdk;
+    bool owned;
+    uint32_t baseline = 0;
     NxHeightFieldDesc lastDesc;
 };
 
@@ -76,7 +90,7 @@ TEST_F(HeightmapPhysicsTest, HeightFieldFollowsTheSamples)
     physicskit::NxHeightField* field = map.GetHeightField();
     ASSERT_NE(nullptr, field);
     EXPECT_EQ(1, collider.rebuilds);
-    EXPECT_EQ(1U, s_Kit->sdk->getNbHeightFields());
+    EXPECT_EQ(1U, s_Kit->Fields());
     EXPECT_EQ(33U, s_Kit->lastDesc.nbRows);
     EXPECT_EQ(33U, s_Kit->lastDesc.nbColumns);
     EXPECT_FLOAT_EQ(4.0F, s_Kit->lastDesc.convexEdgeThreshold);
@@ -101,7 +115,7 @@ TEST_F(HeightmapPhysicsTest, HeightFieldFollowsTheSamples)
     EXPECT_EQ(3, collider.rebuilds);
     EXPECT_EQ(65U, field->getNbRows());
     EXPECT_FLOAT_EQ(0.0F, field->getHeight(32, 32));
-    EXPECT_EQ(1U, s_Kit->sdk->getNbHeightFields());
+    EXPECT_EQ(1U, s_Kit->Fields());
 }
 
 TEST_F(HeightmapPhysicsTest, TheMapReleasesItsFieldAndWorksWithoutPhysics)
@@ -110,9 +124,9 @@ TEST_F(HeightmapPhysicsTest, TheMapReleasesItsFieldAndWorksWithoutPhysics)
         Heightmap map;
         map.SetResolution(33);
         ASSERT_NE(nullptr, map.GetHeightField());
-        EXPECT_EQ(1U, s_Kit->sdk->getNbHeightFields());
+        EXPECT_EQ(1U, s_Kit->Fields());
     }
-    EXPECT_EQ(0U, s_Kit->sdk->getNbHeightFields());
+    EXPECT_EQ(0U, s_Kit->Fields());
 
     // An empty map has no field to make.
     Heightmap empty;

@@ -21,44 +21,17 @@
 #include "Runtime/textures/BuiltinTextures.h"
 #include "tests/core/log/LogListenerCapture.h"
 #include "tests/serialize/TransferTestUtility.h"
+#include "tests/terrain/TerrainTestSupport.h"
+
+using terrain_test::kRecorderClassID;
+using terrain_test::Received;
 
 namespace
 {
-std::vector<std::string>& Received()
-{
-    static std::vector<std::string> s_Received;
-    return s_Received;
-}
-
-// Receives "OnTerrainChanged" on a placeholder component class of no other use here.
-const int kRecorderClassID = kClassIDMeshFilter;
-
-void OnTerrainChanged(Object* receiver, int, MessageData* data)
-{
-    Velto::GameObject* gameObject = static_cast<Velto::Component*>(receiver)->GetGameObject();
-    Received().push_back(std::string(gameObject->GetName()) + ":" + std::to_string(int(data->data)));
-}
-
 class TerrainDataTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool s_Ready = false;
-        if (s_Ready)
-            return;
-        s_Ready = true;
-        RegisterPlayerClasses();
-        if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
-            RegisterAllClassCallbacks();
-        Object::RegisterAllClasses();
-        Velto::GameObject::InitializeMessageIdentifiers();
-        GetManagerTable().InitializeClassIDs();
-        Object::InitializeAllClasses();
-        Velto::GameObject::RegisterMessageCallback(kRecorderClassID, kOnTerrainChanged, &OnTerrainChanged,
-                                                   kMessageParameterInt);
-        Velto::GameObject::InitializeMessageHandlers();
-    }
+    static void SetUpTestSuite() { terrain_test::EnsureTerrainClasses(); }
     void TearDown() override
     {
         for (int id : m_GameObjects)
