@@ -252,6 +252,16 @@ void Heightmap::GetPatchMinMax(int px, int py, int level, float& minimum, float&
     maximum = index + 1 < m_MinMaxPatchHeights.size() ? m_MinMaxPatchHeights[index + 1] : 0.0F;
 }
 
+AABB Heightmap::GetPatchBounds(int px, int py, int level) const
+{
+    float minimum = 0.0F, maximum = 0.0F;
+    GetPatchMinMax(px, py, level, minimum, maximum);
+    const float span = float(kPatchSize << level);
+    const Vector3f low(m_Scale.x * float(px) * span, m_Scale.y * minimum, m_Scale.z * float(py) * span);
+    const Vector3f high(m_Scale.x * float(px + 1) * span, m_Scale.y * maximum, m_Scale.z * float(py + 1) * span);
+    return AABB((low + high) * 0.5F, (high - low) * 0.5F);
+}
+
 bool Heightmap::SetResolution(int resolution)
 {
     const int levels = LevelsForResolution(resolution);

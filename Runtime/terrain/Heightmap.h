@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/physics/PhysicMaterial.h"
@@ -84,6 +85,8 @@ public:
     int GetPatchIndex(int px, int py, int level) const;
     float GetPatchError(int px, int py, int level) const;
     void GetPatchMinMax(int px, int py, int level, float& minimum, float& maximum) const;
+    // Relative to the terrain origin: the patch's x and z span and its height range.
+    AABB GetPatchBounds(int px, int py, int level) const;
     const std::vector<int16_t>& GetSamples() const { return m_Heights; }
 
     // Changes. A resolution above the largest map is refused with an error (false).
