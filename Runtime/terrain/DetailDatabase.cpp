@@ -5,6 +5,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/ClassIDs.h"
@@ -91,6 +92,27 @@ void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
     patchSamples = perPatch;
     patches.clear();
     patches.resize(size_t(patchCount) * size_t(patchCount));
+}
+
+bool DetailDatabase::CheckConsistency(const char* assetName)
+{
+    const bool sizes = patchCount >= 0 && patchCount <= kMaxPatchCount && patchSamples >= 1 &&
+                       patchSamples <= kMaxPatchSamples;
+    bool valid = sizes && patches.size() == size_t(patchCount) * size_t(patchCount);
+    const size_t block = sizes ? size_t(patchSamples) * size_t(patchSamples) : 0;
+    for (size_t i = 0; valid && i < patches.size(); ++i)
+        valid = patches[i].numberOfObjects.size() == patches[i].layerIndices.size() * block;
+    if (valid)
+        return true;
+    VELTO_LOG_ERROR(FormatString("Terrain data '%s': the stored detail patches (%d x %d of %d samples, %d patches) "
+                                 "do not fit together; the detail layers are emptied.",
+                                 assetName != nullptr ? assetName : "", patchCount, patchCount, patchSamples,
+                                 int(patches.size()))
+                        .c_str());
+    patchCount = 0;
+    patchSamples = kMinPatchSamples;
+    patches.clear();
+    return false;
 }
 
 void DetailDatabase::ResetDirtyDetails()

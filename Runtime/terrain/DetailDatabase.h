@@ -106,6 +106,8 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     int GetResolution() const { return patchCount * patchSamples; }
+    // After loading: a patch grid whose counts do not fit is emptied with an error naming the asset.
+    bool CheckConsistency(const char* assetName);
     bool IsPatchEmpty(int px, int py) const;
     bool IsPatchDirty(int px, int py) const;
     // Drops every layer.

@@ -65,6 +65,11 @@ Heightmap::Heightmap(TerrainChangeListener* owner, const char* ownerName)
 
 Heightmap::~Heightmap()
 {
+    // The colliders first: their shapes hold the height field.
+    const std::vector<HeightmapCollider*> colliders = m_Colliders;
+    m_Colliders.clear();
+    for (HeightmapCollider* collider : colliders)
+        collider->HeightmapDestroyed();
     ReleaseHeightField();
 }
 

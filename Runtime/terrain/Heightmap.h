@@ -45,6 +45,8 @@ class HeightmapCollider
 public:
     virtual ~HeightmapCollider() {}
     virtual void RecreateHeightmapShape() = 0;
+    // The heightmap is going: let go of it and of the shapes on its height field.
+    virtual void HeightmapDestroyed() {}
 };
 
 class Heightmap

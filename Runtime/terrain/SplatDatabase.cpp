@@ -105,6 +105,21 @@ int SplatDatabase::ContextID() const
     return m_Owner != nullptr ? m_Owner->GetTerrainInstanceID() : 0;
 }
 
+bool SplatDatabase::CheckConsistency(const char* assetName)
+{
+    const bool valid = alphamapResolution >= 1 && alphamapResolution <= kTextureMaxDataSize &&
+                       baseMapResolution >= 1 && baseMapResolution <= kTextureMaxDataSize;
+    if (valid)
+        return true;
+    VELTO_LOG_ERROR(FormatString("Terrain data '%s': the stored alphamap resolution %d or base map resolution %d is "
+                                 "out of range; both are reset to 512.",
+                                 assetName != nullptr ? assetName : "", alphamapResolution, baseMapResolution)
+                        .c_str());
+    alphamapResolution = 512;
+    baseMapResolution = 512;
+    return false;
+}
+
 Texture2D* SplatDatabase::GetAlphamapTexture(int index) const
 {
     if (index < 0 || size_t(index) >= alphaTextures.size())
@@ -251,6 +266,16 @@ void SplatDatabase::GetAlphamapBytes(std::vector<uint8_t>& bytes)
     const int layers = GetDepth();
     const int resolution = std::max(alphamapResolution, 0);
     const size_t texels = size_t(resolution) * size_t(resolution);
+    // Many layers at a large resolution would not fit in memory: no weights then.
+    if (uint64_t(layers) * texels > (uint64_t(1) << 30))
+    {
+        LogMessage(FormatString("splatdatabase: %d layers of %d x %d alphamap texels are too many to read",
+                                layers, resolution, resolution)
+                       .c_str(),
+                   0, "", __LINE__, kLogError, ContextID());
+        bytes.clear();
+        return;
+    }
     bytes.assign(size_t(layers) * texels, 0);
     std::vector<ColorRGBAByte> pixels(texels);
     for (int i = 0; i < count; ++i)

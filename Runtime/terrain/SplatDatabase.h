@@ -48,6 +48,8 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     int GetDepth() const { return int(splats.size()); }
+    // After loading: resolutions no texture can have are reset to 512 with an error.
+    bool CheckConsistency(const char* assetName);
     // Null for an index outside the list or an entry that does not resolve.
     Texture2D* GetAlphamapTexture(int index) const;
     Texture2D* GetBasemap() const { return m_BaseMap; }

@@ -187,6 +187,12 @@ void TerrainCollider::Cleanup()
     Unlink();
 }
 
+void TerrainCollider::HeightmapDestroyed()
+{
+    m_LinkedHeightmap = nullptr;
+    Cleanup();
+}
+
 void TerrainCollider::OnTerrainChanged(int flags)
 {
     if (flags == kTerrainDataDestroyed)

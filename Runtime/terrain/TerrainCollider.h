@@ -35,6 +35,7 @@ public:
     void Cleanup() override;
     void TransformChanged(int mask) override;
     void RecreateHeightmapShape() override { Create(nullptr); }
+    void HeightmapDestroyed() override;
 
     void OnTerrainChanged(int flags);
     const std::vector<NxShape*>& GetTreeShapes() const { return m_TreeShapes; }

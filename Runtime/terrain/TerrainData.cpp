@@ -131,6 +131,8 @@ void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Heightmap.CheckConsistency();
+    m_SplatDatabase.CheckConsistency(GetName());
+    m_DetailDatabase.CheckConsistency(GetName());
     m_TreeDatabase.ValidateTrees();
 }
 

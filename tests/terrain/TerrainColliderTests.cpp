@@ -1,5 +1,6 @@
 // The terrain collider on the real kit: a height-field shape at the terrain's position, scaled
 // from the heightmap, rebuilt with height edits, released with its data; tree capsules.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -196,4 +197,22 @@ TEST(TreeCapsuleTest, CapsulesFromPrefabAndTreeScales)
         EXPECT_FLOAT_EQ(1.0F * c.width, capsule.offset.x);
         EXPECT_FLOAT_EQ(2.0F * c.scaleY, capsule.offset.y);
     }
+}
+
+TEST_F(TerrainColliderTest, DataDestroyedUnderAColliderThatIsNoUserTakesItsShape)
+{
+    TerrainData* data = NewTerrainData();
+    Velto::GameObject* object = NewObject("Terrain", Vector3f(0.0F, 0.0F, 0.0F));
+    TerrainCollider* collider = Add<TerrainCollider>(object);
+    collider->SetTerrainData(data);
+    ASSERT_NE(nullptr, collider->GetKitShape());
+    const uint32_t fields = GetPhysicsSDK()->getNbHeightFields();
+    // The game object never joined the data's users, so no message reaches the collider.
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), data));
+    DeleteObject(data);
+    EXPECT_EQ(nullptr, collider->GetKitShape());
+    EXPECT_EQ(fields - 1, GetPhysicsSDK()->getNbHeightFields());
+    collider->SetEnabled(false);
+    collider->SetEnabled(true);
+    EXPECT_EQ(nullptr, collider->GetKitShape());
 }

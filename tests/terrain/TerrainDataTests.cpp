@@ -603,3 +603,50 @@ TEST_F(TerrainDataTest, DetailPrototypesBecomeMeshesInOneAtlas)
     EXPECT_TRUE(log.Contains("only implemented in editor"));
     EXPECT_EQ(4U, built.size());
 }
+
+TEST_F(TerrainDataTest, StoredDetailGridsAndResolutionsThatDoNotFitAreReset)
+{
+    struct Case
+    {
+        const char* what;
+        int patchCount, patchSamples, patches;
+        size_t slots, counts;
+        int alphamapResolution;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"consistent", 2, 8, 4, 1, 64, 512, true},
+        {"patch list short of N x N", 2, 8, 3, 0, 0, 512, false},
+        {"huge per-patch samples", 1, 1000000, 1, 0, 0, 512, false},
+        {"zero per-patch samples", 1, 0, 1, 0, 0, 512, false},
+        {"negative patch count", -1, 8, 0, 0, 0, 512, false},
+        {"counts short of the slots", 1, 8, 1, 2, 64, 512, false},
+        {"alphamap resolution no texture has", 0, 8, 0, 0, 0, 1000000, false},
+    };
+    for (const Case& c : cases)
+    {
+        TerrainData* data = NewTerrain("Stored");
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.patchCount = c.patchCount;
+        details.patchSamples = c.patchSamples;
+        details.prototypes.resize(2);
+        DetailPatch patch;
+        patch.layerIndices.assign(c.slots, 0);
+        patch.numberOfObjects.assign(c.counts, 1);
+        details.patches.assign(size_t(c.patches), patch);
+        data->GetSplatDatabase().alphamapResolution = c.alphamapResolution;
+        LogListenerCapture log;
+        data->CheckConsistency();
+        EXPECT_EQ(c.valid, log.Count() == 0) << c.what;
+        if (!c.valid)
+        {
+            EXPECT_TRUE(log.Contains("Terrain data 'Stored'")) << c.what;
+        }
+        // Layer operations stay inside whatever grid is left.
+        std::vector<int> values(16, 3);
+        details.SetLayer(0, 0, 4, 4, 1, values.data(), values.size());
+        details.GetLayer(0, 0, 4, 4, 1, values.data());
+        EXPECT_EQ(size_t(details.patchCount) * size_t(details.patchCount), details.patches.size()) << c.what;
+        EXPECT_LE(data->GetSplatDatabase().alphamapResolution, 10000) << c.what;
+    }
+}
