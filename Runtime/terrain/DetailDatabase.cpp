@@ -87,8 +87,18 @@ void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
     // The patch count divides by the value as given; 0 (which cannot divide) by the clamped one.
     const int perPatch = Clamp(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
     const int64_t divisor = resolutionPerPatch != 0 ? resolutionPerPatch : perPatch;
-    const int64_t count = int64_t(resolution) / divisor;
-    patchCount = int(std::max<int64_t>(0, std::min<int64_t>(kMaxPatchCount, count)));
+    const int64_t count = std::max<int64_t>(0, std::min<int64_t>(kMaxPatchCount, int64_t(resolution) / divisor));
+    // Each patch is a record of its own: a grid of tens of millions would exhaust memory.
+    if (count * count > int64_t(kMaxPatchRecords))
+    {
+        VELTO_LOG_ERROR(FormatString("Detail resolution %d with %d per patch needs %lld x %lld patches, more than %d; "
+                                     "the detail resolution is left as it was.",
+                                     resolution, resolutionPerPatch, (long long)count, (long long)count,
+                                     int(kMaxPatchRecords))
+                            .c_str());
+        return;
+    }
+    patchCount = int(count);
     patchSamples = perPatch;
     patches.clear();
     patches.resize(size_t(patchCount) * size_t(patchCount));

@@ -82,6 +82,7 @@ public:
         kMaxPatchCount = 10000,
         kMinPatchSamples = 8,
         kMaxPatchSamples = 1000,
+        kMaxPatchRecords = 1 << 22, // 2048 x 2048 patches
     };
 
     DetailDatabase(TerrainChangeListener* owner, TreeDatabase& trees);

@@ -60,6 +60,13 @@ TEST(DetailDatabaseTest, ResolutionSplitsIntoPatches)
         EXPECT_EQ(c.samples, details.database.patchSamples) << c.resolution << "/" << c.perPatch;
         EXPECT_EQ(size_t(c.patches) * size_t(c.patches), details.database.patches.size());
     }
+    // 10000 x 10000 patch records would not fit in memory: refused, the grid kept.
+    Details details(64, 8);
+    LogListenerCapture log;
+    details.database.SetDetailResolution(100000, 8);
+    EXPECT_TRUE(log.Contains("more than 4194304; the detail resolution is left as it was."));
+    EXPECT_EQ(8, details.database.patchCount);
+    EXPECT_EQ(64U, details.database.patches.size());
 }
 
 TEST(DetailDatabaseTest, LayersAreByteCountsPerPrototypeSlot)
