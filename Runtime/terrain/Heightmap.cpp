@@ -217,6 +217,26 @@ Vector3f Heightmap::GetNormalAcrossNeighbours(int x, int y, const HeightmapNeigh
     return normal;
 }
 
+void Heightmap::FillPatchVertices(int px, int py, int level, const HeightmapNeighbours& neighbours,
+                                  Vector3f* positions, Vector3f* normals, Vector2f* uvs) const
+{
+    const float toWorld = m_Scale.y / float(kMaxSample);
+    const float uScale = m_Width > 1 ? 1.0F / float(m_Width - 1) : 0.0F;
+    const float vScale = m_Height > 1 ? 1.0F / float(m_Height - 1) : 0.0F;
+    for (int t = 0; t <= kPatchSize; ++t)
+    {
+        for (int i = 0; i <= kPatchSize; ++i)
+        {
+            const int sx = (kPatchSize * px + t) << level;
+            const int sz = (kPatchSize * py + i) << level;
+            const size_t v = size_t((kPatchSize + 1) * t + i);
+            positions[v] = Vector3f(float(sx) * m_Scale.x, RawSample(sx, sz) * toWorld, float(sz) * m_Scale.z);
+            normals[v] = GetNormalAcrossNeighbours(sx, sz, neighbours);
+            uvs[v] = Vector2f(float(sx) * uScale, float(sz) * vScale);
+        }
+    }
+}
+
 Vector3f Heightmap::GetSize() const
 {
     if (IsEmpty())

@@ -1,5 +1,5 @@
 // The heightmap's physics height field (built through the physics module, kept in step with
-// edits, released with the map) and heights read across neighbouring terrains.
+// edits, released with the map), heights read across neighbouring terrains, and patch vertices.
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -195,4 +195,41 @@ TEST(HeightmapNeighboursTest, SamplesPastAnEdgeComeFromTheTerrainOnThatSide)
     const Vector3f across = centre.GetNormalAcrossNeighbours(32, 16, centreSet);
     EXPECT_LT(across.y, 0.99F);
     EXPECT_LT(across.x, 0.0F);
+}
+
+TEST(HeightmapPatchVerticesTest, VerticesFollowTheSamplesAndNormalsCrossIntoNeighbours)
+{
+    Heightmap centre, right;
+    for (Heightmap* map : {&centre, &right})
+    {
+        map->SetResolution(65);
+        map->SetSize(Vector3f(128.0F, 100.0F, 64.0F));
+    }
+    Fill(centre, 0.0F);
+    Fill(right, 0.5F);
+    HeightmapNeighbours centreSet, rightSet;
+    centreSet.heightmap = &centre;
+    rightSet.heightmap = &right;
+    centreSet.side[HeightmapNeighbours::kRight] = &rightSet;
+
+    std::vector<Vector3f> positions(289), normals(289);
+    std::vector<Vector2f> uvs(289);
+    // Patch (1, 0) at level 0 covers samples 16 to 32 along x.
+    centre.FillPatchVertices(1, 0, 0, centreSet, positions.data(), normals.data(), uvs.data());
+    // Vertex 17 t + i sits at sample (16 + t, i).
+    EXPECT_FLOAT_EQ(2.0F * 16.0F, positions[0].x);
+    EXPECT_FLOAT_EQ(2.0F * 32.0F, positions[17 * 16 + 5].x);
+    EXPECT_FLOAT_EQ(5.0F, positions[17 * 16 + 5].z);
+    EXPECT_FLOAT_EQ(0.0F, positions[17 * 16 + 5].y);
+    EXPECT_FLOAT_EQ(0.5F, uvs[17 * 16 + 5].x);
+    EXPECT_FLOAT_EQ(5.0F / 64.0F, uvs[17 * 16 + 5].y);
+    EXPECT_FLOAT_EQ(1.0F, normals[17 * 8].y);
+
+    // The root patch (level 2) reaches the map's edge at sample 64, where the step up into the
+    // right terrain tilts the normal.
+    centre.FillPatchVertices(0, 0, 2, centreSet, positions.data(), normals.data(), uvs.data());
+    EXPECT_FLOAT_EQ(128.0F, positions[17 * 16 + 16].x);
+    EXPECT_FLOAT_EQ(1.0F, uvs[17 * 16 + 16].x);
+    EXPECT_LT(normals[17 * 16 + 8].y, 0.99F);
+    EXPECT_FLOAT_EQ(1.0F, normals[17 * 8 + 8].y);
 }
