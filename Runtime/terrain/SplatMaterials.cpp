@@ -197,3 +197,34 @@ Velto::Material* SplatMaterials::GetSplatBaseMaterial(Velto::Material* templateM
     }
     return m_BaseMapMaterial;
 }
+
+void CreateDetailMaterials(Velto::Material* materials[3])
+{
+    static const char* const kShaders[3] = {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass",
+                                            "Hidden/TerrainEngine/Details/Vertexlit",
+                                            "Hidden/TerrainEngine/Details/WavingDoublePass"};
+    static const ShaderLab::FastPropertyName cutoff("_Cutoff");
+    bool fellBack = false;
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        materials[mode] = nullptr;
+        Shader* shader = FindShaderByName(kShaders[mode]);
+        if (shader == nullptr)
+        {
+            shader = FindShaderByName("Diffuse");
+            fellBack = true;
+        }
+        if (shader == nullptr)
+            continue;
+        materials[mode] = Velto::Material::CreateMaterial(*shader, kRuntimeHideFlags);
+        if (materials[mode] != nullptr)
+            materials[mode]->SetFloat(cutoff, 0.375F);
+    }
+    static bool s_Logged = false;
+    if (fellBack && !s_Logged)
+    {
+        s_Logged = true;
+        VELTO_LOG_ERROR("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+                        "shader in Graphics settings.");
+    }
+}

@@ -40,3 +40,7 @@ private:
     const Velto::Material* m_Template = nullptr;
     bool m_TooManyLayersLogged = false;
 };
+
+// The three detail materials, by render mode (grass billboards, vertex-lit meshes, waving grass),
+// each with "_Cutoff" 0.375; the caller owns them.
+void CreateDetailMaterials(Velto::Material* materials[3]);

@@ -202,3 +202,27 @@ TEST_F(SplatMaterialsTest, LayersPastThe32PassesAreNotDrawn)
         reports += message.find("130 splat layers; only the first 128 are drawn") != std::string::npos ? 1 : 0;
     EXPECT_EQ(1, reports);
 }
+
+TEST_F(SplatMaterialsTest, DetailMaterialsByRenderMode)
+{
+    AddTerrainShaders();
+    const std::string cutout = "Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Cutoff (\"Cut\", Float) = 0.5 } "
+                               "SubShader { Pass { } }";
+    Shader* billboard = NewShader("Hidden/TerrainEngine/Details/BillboardWavingDoublePass", cutout);
+    Shader* grass = NewShader("Hidden/TerrainEngine/Details/WavingDoublePass", cutout);
+    LogListenerCapture log;
+    Velto::Material* materials[3] = {};
+    CreateDetailMaterials(materials);
+    for (Velto::Material* material : materials)
+    {
+        ASSERT_NE(nullptr, material);
+        m_Objects.insert(m_Objects.begin(), material);
+        EXPECT_EQ(13, material->GetHideFlags());
+    }
+    EXPECT_EQ(billboard, materials[0]->GetShader());
+    EXPECT_EQ(grass, materials[2]->GetShader());
+    EXPECT_FLOAT_EQ(0.375F, materials[2]->GetFloat(ShaderLab::FastPropertyName("_Cutoff")));
+    // No vertex-lit detail shader is listed: the diffuse one stands in, and that is reported.
+    EXPECT_EQ(m_Diffuse, materials[1]->GetShader());
+    EXPECT_TRUE(log.Contains("Unable to find shaders used for the terrain engine."));
+}
