@@ -9,6 +9,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -243,6 +244,8 @@ NxPhysicsSDK::~NxPhysicsSDK()
         delete mesh;
     for (NxClothMesh* mesh : m_ClothMeshes)
         delete mesh;
+    for (NxHeightField* field : m_HeightFields)
+        delete field;
     for (NxCCDSkeleton* skeleton : m_Skeletons)
         delete skeleton;
 }
@@ -417,8 +420,9 @@ bool NxActorDesc::isValid() const
     {
         if (shape == nullptr || !shape->isValid())
             return false;
-        // Triangle meshes only on static or kinematic actors.
-        if (shape->type == NX_SHAPE_MESH && body != nullptr && (body->flags & NX_BF_KINEMATIC) == 0)
+        // Triangle meshes and height fields only on static or kinematic actors.
+        if ((shape->type == NX_SHAPE_MESH || shape->type == NX_SHAPE_HEIGHTFIELD) && body != nullptr &&
+            (body->flags & NX_BF_KINEMATIC) == 0)
             return false;
     }
     return true;
@@ -514,7 +518,7 @@ bool ShapesMayCollide(const NxShape& a, const NxShape& b)
 btTransform ChildWorldTransform(const NxShape& shape)
 {
     const NxActor& actor = shape.getActor();
-    return actor.getBulletBody()->getWorldTransform() * ToBt(shape.getLocalPose());
+    return actor.getBulletBody()->getWorldTransform() * ToBt(shape.getLocalPose()) * shape.getBulletOffset();
 }
 
 NxScene::~NxScene()
@@ -795,7 +799,8 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
 {
     if (!desc.isValid())
         return nullptr;
-    if (desc.type == NX_SHAPE_MESH && m_Dynamic && !readBodyFlag(NX_BF_KINEMATIC))
+    if ((desc.type == NX_SHAPE_MESH || desc.type == NX_SHAPE_HEIGHTFIELD) && m_Dynamic &&
+        !readBodyFlag(NX_BF_KINEMATIC))
         return nullptr;
     NxShape* shape = new NxShape();
     shape->m_Actor = this;
@@ -828,12 +833,22 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
         shape->m_Radius = static_cast<const NxWheelShapeDesc&>(desc).radius;
         shape->m_Wheel = NewWheelData(static_cast<const NxWheelShapeDesc&>(desc));
         break;
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        const NxHeightFieldShapeDesc& field = static_cast<const NxHeightFieldShapeDesc&>(desc);
+        shape->m_HeightField = field.heightField;
+        shape->m_HeightScale = field.heightScale;
+        shape->m_RowScale = field.rowScale;
+        shape->m_ColumnScale = field.columnScale;
+        field.heightField->m_Shapes.insert(shape);
+        break;
+    }
     default:
         delete shape;
         return nullptr;
     }
     shape->Rebuild();
-    m_Compound->addChildShape(ToBt(shape->m_LocalPose), shape->m_BulletShape);
+    m_Compound->addChildShape(ToBt(shape->m_LocalPose) * shape->getBulletOffset(), shape->m_BulletShape);
     m_Shapes.push_back(shape);
     ShapesChanged();
     return shape;
@@ -1320,6 +1335,8 @@ NxVec3 NxActor::getLocalPointVelocity(const NxVec3& localPoint) const
 
 NxShape::~NxShape()
 {
+    if (m_HeightField != nullptr)
+        m_HeightField->m_Shapes.erase(this);
     DeleteWheelData(m_Wheel);
     delete m_BulletShape;
 }
@@ -1362,6 +1379,18 @@ void NxShape::Rebuild()
         // A wheel touches nothing itself: its ray is cast before each step.
         shape = new btEmptyShape();
         break;
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        // Each shape scales the field's heights its own way; Bullet takes the bounds scaled.
+        const float low = float(m_HeightField->getMinHeight()) * m_HeightScale;
+        const float high = float(m_HeightField->getMaxHeight()) * m_HeightScale;
+        btHeightfieldTerrainShape* field = new btHeightfieldTerrainShape(
+            int(m_HeightField->getNbRows()), int(m_HeightField->getNbColumns()), m_HeightField->getBulletHeights(),
+            m_HeightScale, std::min(low, high), std::max(low, high), 1, false);
+        field->setLocalScaling(btVector3(m_RowScale, 1.0F, m_ColumnScale));
+        shape = field;
+        break;
+    }
     default:
         break;
     }
@@ -1376,7 +1405,7 @@ void NxShape::Rebuild()
         child.m_childShape = shape;
         child.m_childShapeType = shape->getShapeType();
         child.m_childMargin = shape->getMargin();
-        m_Actor->m_Compound->updateChildTransform(index, child.m_transform, true);
+        m_Actor->m_Compound->updateChildTransform(index, ToBt(m_LocalPose) * getBulletOffset(), true);
         m_Actor->ShapesChanged();
     }
     delete old;
@@ -1398,7 +1427,7 @@ void NxShape::setLocalPose(const NxMat34& pose)
     const int index = getChildIndex();
     if (index >= 0)
     {
-        m_Actor->m_Compound->updateChildTransform(index, ToBt(pose), true);
+        m_Actor->m_Compound->updateChildTransform(index, ToBt(pose) * getBulletOffset(), true);
         m_Actor->ShapesChanged();
     }
 }
@@ -1413,7 +1442,16 @@ void NxShape::setGlobalPose(const NxMat34& pose)
 
 NxMat34 NxShape::getGlobalPose() const
 {
-    return FromBt(ChildWorldTransform(*this));
+    return FromBt(m_Actor->getBulletBody()->getWorldTransform() * ToBt(m_LocalPose));
+}
+
+btTransform NxShape::getBulletOffset() const
+{
+    if (m_Type != NX_SHAPE_HEIGHTFIELD || m_HeightField == nullptr)
+        return btTransform::getIdentity();
+    const NxVec3 offset = m_HeightField->getBulletOffset();
+    return btTransform(btMatrix3x3::getIdentity(),
+                       btVector3(offset.x * m_RowScale, offset.y * m_HeightScale, offset.z * m_ColumnScale));
 }
 
 void NxShape::getWorldBounds(NxBounds3& bounds) const

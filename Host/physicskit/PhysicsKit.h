@@ -23,6 +23,8 @@ class btDiscreteDynamicsWorld;
 class btCompoundShape;
 class btTriangleIndexVertexArray;
 class btBvhTriangleMeshShape;
+class btHeightfieldTerrainShape;
+class btTransform;
 class btTypedConstraint;
 struct btJointFeedback;
 
@@ -35,6 +37,7 @@ class NxShape;
 class NxMaterial;
 class NxTriangleMesh;
 class NxConvexMesh;
+class NxHeightField;
 class NxCCDSkeleton;
 class NxJoint;
 class NxCloth;
@@ -358,6 +361,21 @@ struct NxTriangleMeshShapeDesc : NxShapeDesc
     bool isValid() const override;
 };
 
+// A height field placed at the shape's pose: sample (row, column) lies at (row * rowScale,
+// height * heightScale, column * columnScale).
+struct NxHeightFieldShapeDesc : NxShapeDesc
+{
+    NxHeightFieldShapeDesc() : NxShapeDesc(NX_SHAPE_HEIGHTFIELD) {}
+    physicskit::NxHeightField* heightField = nullptr;
+    float heightScale = 1.0F;
+    float rowScale = 1.0F;
+    float columnScale = 1.0F;
+    uint16_t materialIndexHighBits = 0;
+    uint16_t holeMaterial = 0;
+    uint32_t meshFlags = 0;
+    bool isValid() const override;
+};
+
 struct NxBodyDesc
 {
     NxMat34 massLocalPose;
@@ -418,6 +436,30 @@ struct NxConvexMeshDesc
     const void* points = nullptr;
     const void* triangles = nullptr;
     uint32_t flags = 0; // NX_CF_COMPUTE_CONVEX
+    bool isValid() const;
+};
+
+// A height field: rows along x, columns along z. Format 1 samples are 32 bits: a signed 16-bit
+// height (bits 0 to 15), the first triangle's material index (16 to 22), the tessellation flag
+// (23) and the second triangle's material index (24 to 30); sample (row, column) is at
+// row * nbColumns + column, sampleStride bytes apart.
+enum NxHeightFieldFormat
+{
+    NX_HF_S16_TM = 1,
+};
+
+struct NxHeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    int format = NX_HF_S16_TM;
+    uint32_t sampleStride = 4;
+    const void* samples = nullptr;
+    float verticalExtent = 0.0F;
+    float thickness = 0.0F;
+    float convexEdgeThreshold = 0.0F;
+    uint32_t flags = 0;
+    void setToDefault() { *this = NxHeightFieldDesc(); }
     bool isValid() const;
 };
 
@@ -950,12 +992,20 @@ public:
 
     NxTriangleMesh* getTriangleMesh() const { return m_TriangleMesh; }
     NxConvexMesh* getConvexMesh() const { return m_ConvexMesh; }
+    // Height field
+    NxHeightField* getHeightField() const { return m_HeightField; }
+    float getHeightScale() const { return m_HeightScale; }
+    float getRowScale() const { return m_RowScale; }
+    float getColumnScale() const { return m_ColumnScale; }
     btCollisionShape* getBulletShape() const { return m_BulletShape; }
+    // Where the Bullet shape's origin lies in the shape's frame (Bullet centres height fields).
+    btTransform getBulletOffset() const;
     int getChildIndex() const;
 
 private:
     friend class NxActor;
     friend class NxScene;
+    friend class NxHeightField;
     NxShape() = default;
     ~NxShape();
     void Rebuild();
@@ -971,6 +1021,10 @@ private:
     float m_Height = 0.0F;
     NxTriangleMesh* m_TriangleMesh = nullptr;
     NxConvexMesh* m_ConvexMesh = nullptr;
+    NxHeightField* m_HeightField = nullptr;
+    float m_HeightScale = 1.0F;
+    float m_RowScale = 1.0F;
+    float m_ColumnScale = 1.0F;
     NxCCDSkeleton* m_Skeleton = nullptr;
     btCollisionShape* m_BulletShape = nullptr;
     WheelData* m_Wheel = nullptr;
@@ -1396,6 +1450,65 @@ private:
     std::vector<float> m_Points;
 };
 
+// The kit's height field: its own copy of the samples and of the description's values, and a
+// Bullet height-field shape over the heights (unit scale, x = row, z = column, y up, the grid
+// starting at the origin as the kit's does; Bullet centres its shape, so getBulletOffset gives
+// where that centre lies).
+class NxHeightField
+{
+public:
+    uint32_t getNbRows() const { return m_Rows; }
+    uint32_t getNbColumns() const { return m_Columns; }
+    int getFormat() const { return m_Format; }
+    uint32_t getSampleStride() const { return 4; }
+    float getVerticalExtent() const { return m_VerticalExtent; }
+    float getThickness() const { return m_Thickness; }
+    float getConvexEdgeThreshold() const { return m_ConvexEdgeThreshold; }
+    uint32_t getFlags() const { return m_Flags; }
+    // 0 outside the field.
+    uint32_t getSample(uint32_t row, uint32_t column) const;
+    float getHeight(uint32_t row, uint32_t column) const { return float(int16_t(getSample(row, column) & 0xFFFFu)); }
+    int getMinHeight() const { return m_MinHeight; }
+    int getMaxHeight() const { return m_MaxHeight; }
+
+    // Replaces everything from a description; false (the field unchanged) when it is not valid.
+    bool loadFromDesc(const NxHeightFieldDesc& desc);
+    // Overwrites nbRows x nbColumns samples from (firstRow, firstColumn); source rows are
+    // rowStrideBytes apart, samples 4 bytes. False (nothing written) for a block outside the field.
+    bool updateBlock(uint32_t firstRow, uint32_t firstColumn, uint32_t nbRows, uint32_t nbColumns,
+                     const void* samples, uint32_t rowStrideBytes);
+
+    btHeightfieldTerrainShape* getBulletShape() const { return m_Shape; }
+    NxVec3 getBulletOffset() const;
+    // Heights in Bullet's order (column * rows + row), for the shapes made on the field.
+    const int16_t* getBulletHeights() const { return m_Heights.data(); }
+    uint32_t getReferenceCount() const { return uint32_t(m_Shapes.size()); }
+
+private:
+    friend class NxPhysicsSDK;
+    friend class NxShape;
+    friend class NxActor;
+    NxHeightField() = default;
+    ~NxHeightField();
+    void RebuildShape();
+
+    uint32_t m_Rows = 0;
+    uint32_t m_Columns = 0;
+    int m_Format = NX_HF_S16_TM;
+    float m_VerticalExtent = 0.0F;
+    float m_Thickness = 0.0F;
+    float m_ConvexEdgeThreshold = 0.0F;
+    uint32_t m_Flags = 0;
+    std::vector<uint32_t> m_Samples;
+    // Heights in Bullet's order: column * rows + row.
+    std::vector<int16_t> m_Heights;
+    int m_MinHeight = 0;
+    int m_MaxHeight = 0;
+    btHeightfieldTerrainShape* m_Shape = nullptr;
+    // Shapes over the heights: rebuilt when the heights move.
+    std::set<NxShape*> m_Shapes;
+};
+
 // A coarse mesh for fast bodies; Bullet has none, so the layer keeps the mesh and derives a
 // swept-sphere radius from it.
 class NxCCDSkeleton
@@ -1535,6 +1648,11 @@ public:
     void releaseClothMesh(NxClothMesh& mesh);
     uint32_t getNbClothMeshes() const { return uint32_t(m_ClothMeshes.size()); }
 
+    // Null for a description that is not valid. A field still used by shapes is not released.
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
+    void releaseHeightField(NxHeightField& field);
+    uint32_t getNbHeightFields() const { return uint32_t(m_HeightFields.size()); }
+
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
     uint32_t getNbCCDSkeletons() const { return uint32_t(m_Skeletons.size()); }
@@ -1556,6 +1674,7 @@ private:
     std::set<NxTriangleMesh*> m_TriangleMeshes;
     std::set<NxConvexMesh*> m_ConvexMeshes;
     std::set<NxClothMesh*> m_ClothMeshes;
+    std::set<NxHeightField*> m_HeightFields;
     std::set<NxCCDSkeleton*> m_Skeletons;
 };
 } // namespace physicskit
@@ -1566,6 +1685,7 @@ using physicskit::NxCloth;
 using physicskit::NxClothMesh;
 using physicskit::NxController;
 using physicskit::NxConvexMesh;
+using physicskit::NxHeightField;
 using physicskit::NxJoint;
 using physicskit::NxMaterial;
 using physicskit::NxPhysicsSDK;

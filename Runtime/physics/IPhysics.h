@@ -17,7 +17,9 @@ namespace physicskit
 {
 class NxTriangleMesh;
 class NxConvexMesh;
+class NxHeightField;
 } // namespace physicskit
+struct NxHeightFieldDesc;
 
 class IPhysics
 {
@@ -62,6 +64,13 @@ public:
         return nullptr;
     }
     virtual void DeleteMemoryStream(MemoryStream* stream) { (void)stream; }
+    virtual void ReleaseHeightField(physicskit::NxHeightField& field) { (void)field; }
+    // Null without an SDK or for a description that is not valid.
+    virtual physicskit::NxHeightField* CreateHeightField(const NxHeightFieldDesc& desc)
+    {
+        (void)desc;
+        return nullptr;
+    }
 };
 
 // Ray casts against the 3D scene (lens flares, particle collision).

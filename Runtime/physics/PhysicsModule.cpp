@@ -337,3 +337,15 @@ void PhysicsModule::DeleteMemoryStream(MemoryStream* stream)
 {
     delete stream;
 }
+
+void PhysicsModule::ReleaseHeightField(physicskit::NxHeightField& field)
+{
+    if (NxPhysicsSDK* sdk = GetPhysicsSDK())
+        sdk->releaseHeightField(field);
+}
+
+physicskit::NxHeightField* PhysicsModule::CreateHeightField(const NxHeightFieldDesc& desc)
+{
+    NxPhysicsSDK* sdk = GetPhysicsSDK();
+    return sdk != nullptr ? sdk->createHeightField(desc) : nullptr;
+}

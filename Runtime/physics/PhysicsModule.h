@@ -72,4 +72,6 @@ public:
     void* CreateNxMeshFromMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t flags) override;
     MemoryStream* CookMeshIntoNewStream(Mesh& mesh, bool convex) override;
     void DeleteMemoryStream(MemoryStream* stream) override;
+    void ReleaseHeightField(physicskit::NxHeightField& field) override;
+    physicskit::NxHeightField* CreateHeightField(const NxHeightFieldDesc& desc) override;
 };

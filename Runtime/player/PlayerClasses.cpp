@@ -342,6 +342,7 @@ void RegisterPlayerClasses()
     RegisterInputClasses();
     RegisterPhysicsClasses();
     RegisterTerrainClasses();
+    SetTerrainPhysics(&GetIPhysics);
     static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,
                                               &Physics2DFixedDeltaTime, &PhysicsFrameTime,
                                               &PhysicsFixedTime,        &PhysicsTimeScale,

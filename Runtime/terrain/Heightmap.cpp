@@ -4,11 +4,20 @@
 #include <cmath>
 #include <limits>
 
+#include "Host/physicskit/PhysicsKit.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/physics/IPhysics.h"
 
 namespace
 {
+IPhysics* (*s_PhysicsSource)() = nullptr;
+
+IPhysics* Physics()
+{
+    return s_PhysicsSource != nullptr ? s_PhysicsSource() : nullptr;
+}
+
 int Clamp(int value, int low, int high)
 {
     return value < low ? low : (value > high ? high : value);
@@ -43,10 +52,25 @@ int16_t HeightToSample(float value)
     return int16_t(scaled);
 }
 
+void SetTerrainPhysics(IPhysics* (*source)())
+{
+    s_PhysicsSource = source;
+}
+
 Heightmap::Heightmap(TerrainChangeListener* owner, const char* ownerName)
     : m_Owner(owner), m_OwnerName(ownerName != nullptr ? ownerName : ""), m_Width(0), m_Height(0), m_Levels(0),
-      m_Scale(1.0F, 1.0F, 1.0F)
+      m_Scale(1.0F, 1.0F, 1.0F), m_HeightField(nullptr)
 {
+}
+
+Heightmap::~Heightmap()
+{
+    // The colliders first: their shapes hold the height field.
+    const std::vector<HeightmapCollider*> colliders = m_Colliders;
+    m_Colliders.clear();
+    for (HeightmapCollider* collider : colliders)
+        collider->HeightmapDestroyed();
+    ReleaseHeightField();
 }
 
 void Heightmap::Notify(int flags)
@@ -154,6 +178,65 @@ float Heightmap::GetSteepness(float u, float v) const
     return std::acos(y) * 0.5F / 3.1415927F * 360.0F;
 }
 
+float Heightmap::GetHeightAcrossNeighbours(int x, int y, const HeightmapNeighbours& neighbours) const
+{
+    const Heightmap* map = this;
+    const HeightmapNeighbours* set = &neighbours;
+    // Each step moves at most one terrain over; shared edge samples count once (the - 1).
+    auto step = [&](int side, bool wanted, int& coordinate, bool add) {
+        const HeightmapNeighbours* next = wanted ? set->side[side] : nullptr;
+        if (next == nullptr || next->heightmap == nullptr)
+            return;
+        const Heightmap* other = next->heightmap;
+        const int alongX = side == HeightmapNeighbours::kLeft || side == HeightmapNeighbours::kRight;
+        if (add)
+            coordinate += (alongX ? other->m_Width : other->m_Height) - 1;
+        else
+            coordinate -= (alongX ? map->m_Width : map->m_Height) - 1;
+        map = other;
+        set = next;
+    };
+    step(HeightmapNeighbours::kLeft, x < 0, x, true);
+    step(HeightmapNeighbours::kRight, x >= map->m_Width, x, false);
+    step(HeightmapNeighbours::kBottom, y < 0, y, true);
+    step(HeightmapNeighbours::kTop, y >= map->m_Height, y, false);
+    return map->GetHeight(x, y);
+}
+
+Vector3f Heightmap::GetNormalAcrossNeighbours(int x, int y, const HeightmapNeighbours& neighbours) const
+{
+    auto h = [&](int a, int b) { return GetHeightAcrossNeighbours(a, b, neighbours); };
+    const float sx = (h(x + 1, y - 1) + 2.0F * h(x + 1, y) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0F * h(x - 1, y) + h(x - 1, y + 1));
+    const float sz = (h(x - 1, y + 1) + 2.0F * h(x, y + 1) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0F * h(x, y - 1) + h(x + 1, y - 1));
+    Vector3f normal(-sx / m_Scale.x, 8.0F, -sz / m_Scale.z);
+    const float squared = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+    if (squared != 0.0F && std::isfinite(squared))
+        normal = normal / std::sqrt(squared);
+    return normal;
+}
+
+void Heightmap::FillPatchVertices(int px, int py, int level, const HeightmapNeighbours& neighbours,
+                                  Vector3f* positions, Vector3f* normals, Vector2f* uvs) const
+{
+    const float toWorld = m_Scale.y / float(kMaxSample);
+    const float uScale = m_Width > 1 ? 1.0F / float(m_Width - 1) : 0.0F;
+    const float vScale = m_Height > 1 ? 1.0F / float(m_Height - 1) : 0.0F;
+    for (int t = 0; t <= kPatchSize; ++t)
+    {
+        for (int i = 0; i <= kPatchSize; ++i)
+        {
+            const int sx = (kPatchSize * px + t) << level;
+            const int sz = (kPatchSize * py + i) << level;
+            const size_t v = size_t((kPatchSize + 1) * t + i);
+            positions[v] = Vector3f(float(sx) * m_Scale.x, RawSample(sx, sz) * toWorld, float(sz) * m_Scale.z);
+            normals[v] = GetNormalAcrossNeighbours(sx, sz, neighbours);
+            uvs[v] = Vector2f(float(sx) * uScale, float(sz) * vScale);
+        }
+    }
+}
+
 Vector3f Heightmap::GetSize() const
 {
     if (IsEmpty())
@@ -194,6 +277,16 @@ void Heightmap::GetPatchMinMax(int px, int py, int level, float& minimum, float&
     maximum = index + 1 < m_MinMaxPatchHeights.size() ? m_MinMaxPatchHeights[index + 1] : 0.0F;
 }
 
+AABB Heightmap::GetPatchBounds(int px, int py, int level) const
+{
+    float minimum = 0.0F, maximum = 0.0F;
+    GetPatchMinMax(px, py, level, minimum, maximum);
+    const float span = float(kPatchSize << level);
+    const Vector3f low(m_Scale.x * float(px) * span, m_Scale.y * minimum, m_Scale.z * float(py) * span);
+    const Vector3f high(m_Scale.x * float(px + 1) * span, m_Scale.y * maximum, m_Scale.z * float(py + 1) * span);
+    return AABB((low + high) * 0.5F, (high - low) * 0.5F);
+}
+
 bool Heightmap::SetResolution(int resolution)
 {
     const int levels = LevelsForResolution(resolution);
@@ -209,6 +302,8 @@ bool Heightmap::SetResolution(int resolution)
     m_Heights.assign(size_t(m_Width) * size_t(m_Height), 0);
     m_PrecomputedError.assign(patches, 0.0F);
     m_MinMaxPatchHeights.assign(patches * 2, 0.0F);
+    UpdateHeightField();
+    NotifyColliders();
     Notify(kTerrainHeightsChanged);
     return true;
 }
@@ -219,6 +314,8 @@ void Heightmap::SetSize(const Vector3f& size)
         return;
     m_Scale = Vector3f(size.x / float(m_Width - 1), size.y, size.z / float(m_Height - 1));
     RecomputePatches(0, 0, m_Width, m_Height, false);
+    UpdateHeightField();
+    NotifyColliders();
     Notify(kTerrainHeightsChanged);
 }
 
@@ -233,13 +330,25 @@ void Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
     const int64_t y1 = std::min<int64_t>(int64_t(yBase) + height, m_Height);
     if (x0 >= x1 || y0 >= y1)
         return;
+    const size_t rows = size_t(x1 - x0);
+    const size_t columns = size_t(y1 - y0);
+    std::vector<uint32_t> block(m_HeightField != nullptr ? rows * columns : 0);
     for (int64_t x = x0; x < x1; ++x)
     {
         for (int64_t y = y0; y < y1; ++y)
         {
             const size_t source = size_t(y - yBase) * size_t(width) + size_t(x - xBase);
-            m_Heights[size_t(x) * size_t(m_Height) + size_t(y)] = HeightToSample(values[source]);
+            const int16_t sample = HeightToSample(values[source]);
+            m_Heights[size_t(x) * size_t(m_Height) + size_t(y)] = sample;
+            if (!block.empty())
+                block[size_t(x - x0) * columns + size_t(y - y0)] = PhysicsSample(sample);
         }
+    }
+    if (m_HeightField != nullptr)
+    {
+        m_HeightField->updateBlock(uint32_t(x0), uint32_t(y0), uint32_t(rows), uint32_t(columns), block.data(),
+                                   uint32_t(columns * 4));
+        NotifyColliders();
     }
     RecomputePatches(int(x0), int(y0), int(x1 - x0), int(y1 - y0), delayLod);
     Notify(delayLod ? kTerrainHeightsChangedLodDeferred : kTerrainHeightsChanged);
@@ -382,4 +491,120 @@ bool Heightmap::CheckConsistency()
                              m_Width, m_Height, m_Levels, int(m_Heights.size()), problem));
     SetResolution(0);
     return false;
+}
+
+uint32_t Heightmap::PhysicsSample(int16_t height) const
+{
+    const uint32_t material = uint32_t(GetMaterialIndex()) & 0x7Fu;
+    return (uint32_t(uint16_t(height))) | (material << 16) | (1u << 23) | (material << 24);
+}
+
+int Heightmap::GetMaterialIndex() const
+{
+    const PhysicMaterial* material = m_DefaultPhysicMaterial;
+    return material != nullptr ? material->GetMaterialIndex() : 0;
+}
+
+void Heightmap::FillHeightFieldDesc(NxHeightFieldDesc& desc, std::vector<uint32_t>& samples) const
+{
+    samples.resize(m_Heights.size());
+    for (size_t i = 0; i < m_Heights.size(); ++i)
+        samples[i] = PhysicsSample(m_Heights[i]);
+    desc.setToDefault();
+    desc.nbRows = uint32_t(std::max(m_Width, 0));
+    desc.nbColumns = uint32_t(std::max(m_Height, 0));
+    desc.format = NX_HF_S16_TM;
+    desc.sampleStride = 4;
+    desc.samples = samples.data();
+    desc.verticalExtent = 0.0F;
+    desc.thickness = 0.0F;
+    desc.convexEdgeThreshold = 4.0F;
+    desc.flags = 0;
+}
+
+void Heightmap::CreateOrUpdateHeightField()
+{
+    IPhysics* physics = Physics();
+    if (physics == nullptr)
+        return;
+    if (m_HeightField != nullptr)
+    {
+        UpdateHeightField();
+        return;
+    }
+    if (IsEmpty())
+        return;
+    NxHeightFieldDesc desc;
+    std::vector<uint32_t> samples;
+    FillHeightFieldDesc(desc, samples);
+    m_HeightField = physics->CreateHeightField(desc);
+}
+
+void Heightmap::UpdateHeightField()
+{
+    if (m_HeightField == nullptr)
+        return;
+    if (IsEmpty())
+    {
+        // The kit has no empty field: an emptied map has none.
+        ReleaseHeightField();
+        return;
+    }
+    NxHeightFieldDesc desc;
+    std::vector<uint32_t> samples;
+    FillHeightFieldDesc(desc, samples);
+    m_HeightField->loadFromDesc(desc);
+}
+
+void Heightmap::ReleaseHeightField()
+{
+    if (m_HeightField == nullptr)
+        return;
+    if (IPhysics* physics = Physics())
+        physics->ReleaseHeightField(*m_HeightField);
+    m_HeightField = nullptr;
+}
+
+physicskit::NxHeightField* Heightmap::GetHeightField()
+{
+    if (m_HeightField == nullptr)
+        CreateOrUpdateHeightField();
+    return m_HeightField;
+}
+
+void Heightmap::OnLoaded()
+{
+    CreateOrUpdateHeightField();
+    NotifyColliders();
+}
+
+void Heightmap::SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material)
+{
+    m_DefaultPhysicMaterial = material;
+    UpdateHeightField();
+    NotifyColliders();
+}
+
+void Heightmap::AddCollider(HeightmapCollider* collider)
+{
+    if (collider == nullptr)
+        return;
+    RemoveCollider(collider);
+    m_Colliders.push_back(collider);
+}
+
+void Heightmap::RemoveCollider(HeightmapCollider* collider)
+{
+    m_Colliders.erase(std::remove(m_Colliders.begin(), m_Colliders.end(), collider), m_Colliders.end());
+}
+
+void Heightmap::NotifyColliders()
+{
+    // A collider re-links itself while it rebuilds: walk a copy, skipping any that left.
+    const std::vector<HeightmapCollider*> colliders = m_Colliders;
+    for (HeightmapCollider* collider : colliders)
+    {
+        if (std::find(m_Colliders.begin(), m_Colliders.end(), collider) != m_Colliders.end())
+            collider->RecreateHeightmapShape();
+    }
 }

@@ -18,4 +18,6 @@ public:
     virtual void NotifyUsers(int flags) = 0;
     // The name errors about the terrain's data carry.
     virtual const char* GetTerrainName() const { return ""; }
+    // The context object of messages about it (0 for none).
+    virtual int GetTerrainInstanceID() const { return 0; }
 };

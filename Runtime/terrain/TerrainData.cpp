@@ -4,6 +4,7 @@
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/terrain/TerrainCollider.h"
 
 namespace
 {
@@ -89,7 +90,6 @@ template <class TransferFunction> void DetailDatabase::Transfer(TransferFunction
 struct HeightmapFields
 {
     Heightmap& map;
-    PPtr<PhysicMaterial>& material;
 
     static const char* GetTypeString() { return "Heightmap"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -98,7 +98,7 @@ struct HeightmapFields
         transfer.Align();
         transfer.Transfer(map.PrecomputedError(), "m_PrecomputedError");
         transfer.Transfer(map.MinMaxPatchHeights(), "m_MinMaxPatchHeights");
-        transfer.Transfer(material, "m_DefaultPhysicMaterial");
+        transfer.Transfer(map.DefaultPhysicMaterial(), "m_DefaultPhysicMaterial");
         transfer.Transfer(map.Width(), "m_Width");
         transfer.Transfer(map.Height(), "m_Height");
         transfer.Transfer(map.Levels(), "m_Levels");
@@ -107,7 +107,8 @@ struct HeightmapFields
 };
 
 TerrainData::TerrainData(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_DetailDatabase(m_TreeDatabase), m_Heightmap(this)
+    : Super(memLabel, creationMode), m_SplatDatabase(this, &m_Heightmap), m_TreeDatabase(this, &m_Heightmap), m_DetailDatabase(this, m_TreeDatabase),
+      m_Heightmap(this)
 {
 }
 
@@ -121,7 +122,7 @@ template <class TransferFunction> void TerrainData::Transfer(TransferFunction& t
     Super::Transfer(transfer);
     transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", kHidden);
     transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", kHidden);
-    HeightmapFields heightmap{m_Heightmap, m_DefaultPhysicMaterial};
+    HeightmapFields heightmap{m_Heightmap};
     transfer.Transfer(heightmap, "m_Heightmap", kHidden);
 }
 IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
@@ -130,14 +131,35 @@ void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Heightmap.CheckConsistency();
+    m_SplatDatabase.CheckConsistency(GetName());
+    m_DetailDatabase.CheckConsistency(GetName());
+    m_TreeDatabase.ValidateTrees();
 }
 
 void TerrainData::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    m_SplatDatabase.OnLoaded(loadMode);
+    m_DetailDatabase.SetDirty();
+    const bool loaderThreadRan = (loadMode & 2) != 0;
+    if (loaderThreadRan)
+        m_DetailDatabase.RefreshPrototypesIfDirty();
     // The tree prototypes' refresh tells the users first, then the asset as a whole.
+    m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainRebuildAll);
-    NotifyUsers(kTerrainRebuildAll);
+    m_Heightmap.OnLoaded();
+    if (loaderThreadRan && m_SplatDatabase.GetBasemap() != nullptr)
+        m_SplatDatabase.RegisterBasemap();
+    else
+        m_SplatDatabase.RecalculateBasemapIfDirty();
+}
+
+void TerrainData::OnLoadedOnLoaderThread()
+{
+    Super::OnLoadedOnLoaderThread();
+    m_SplatDatabase.RecalculateBasemap(false);
+    m_DetailDatabase.SetDirty();
+    m_DetailDatabase.PreparePreloadAtlas();
 }
 
 void TerrainData::AddUser(Velto::GameObject* user)
@@ -173,4 +195,5 @@ void TerrainData::NotifyUsers(int flags)
 void RegisterTerrainClasses()
 {
     AttachBuiltClass(TerrainData::GetClassIDStatic(), &DescribeBuiltClass<TerrainData>);
+    AttachBuiltClass(TerrainCollider::GetClassIDStatic(), &DescribeBuiltClass<TerrainCollider>);
 }

@@ -49,6 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int level = 0; level <= map.GetLevels(); ++level)
             sink = sink + map.GetPatchError(0, 0, level);
     }
+    // The stored detail layers and trees, as a terrain edits and validates them.
+    DetailDatabase& details = terrain->GetDetailDatabase();
+    if (!details.prototypes.empty())
+    {
+        std::vector<int> layer(16, 7);
+        details.SetLayer(-2, details.GetResolution() - 2, 4, 4, 0, layer.data(), layer.size());
+        details.GetLayer(-2, -2, 4, 4, 0, layer.data());
+        sink = sink + float(details.GetSupportedLayers(0, 0, details.GetResolution(), details.GetResolution(), nullptr));
+    }
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    trees.RemoveTrees(Vector2f(0.5F, 0.5F), 0.1F, -1);
+    trees.RecalculateTreePositions();
     DeleteObject(terrain);
     return 0;
 }

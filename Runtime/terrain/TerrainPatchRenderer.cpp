@@ -1,0 +1,303 @@
+#include "Runtime/terrain/TerrainPatchRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/terrain/Heightmap.h"
+#include "Runtime/terrain/TerrainData.h"
+
+namespace
+{
+AABB Moved(const AABB& box, const Vector3f& by)
+{
+    return AABB(box.m_Center + by, box.m_Extent);
+}
+
+float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
+{
+    float sum = 0.0F;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float offset = std::fabs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
+        if (offset > 0.0F)
+            sum += offset * offset;
+    }
+    return sum;
+}
+} // namespace
+
+TerrainPatchRenderer::TerrainPatchRenderer(TerrainData& data, const Vector3f& position, int lightmapIndex)
+    : m_Neighbors{nullptr, nullptr, nullptr, nullptr}, m_Scale(data.GetHeightmap().GetScale()),
+      m_Levels(data.GetHeightmap().GetLevels()), m_Position(position), m_CameraPosition(0.0F, 0.0F, 0.0F),
+      m_MaxLevel(0), m_DistanceScale(0.0F), m_BasemapDistanceSq(0.0F), m_TerrainData(&data),
+      m_LightmapIndex(lightmapIndex)
+{
+    BuildNodes();
+}
+
+TerrainData* TerrainPatchRenderer::GetTerrainData() const
+{
+    return m_TerrainData;
+}
+
+const Heightmap* TerrainPatchRenderer::GetHeightmap() const
+{
+    const TerrainData* data = m_TerrainData;
+    return data != nullptr ? &const_cast<TerrainData*>(data)->GetHeightmap() : nullptr;
+}
+
+void TerrainPatchRenderer::BuildNodes()
+{
+    m_Nodes.clear();
+    const Heightmap* map = GetHeightmap();
+    // A map without patches still gets its root, so that every walk has a node to start from.
+    if (map == nullptr || m_Levels < 0 || m_Levels > Heightmap::kMaxLevels)
+        m_Levels = 0;
+    int count = 0;
+    for (int level = 0; level <= m_Levels; ++level)
+        count += 1 << (2 * (m_Levels - level));
+    m_Nodes.assign(size_t(count), QuadTreeNode());
+    int index = 0;
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int perSide = 1 << (m_Levels - level);
+        for (int y = 0; y < perSide; ++y)
+            for (int x = 0; x < perSide; ++x, ++index)
+            {
+                QuadTreeNode& node = m_Nodes[size_t(index)];
+                node.x = x;
+                node.y = y;
+                node.level = level;
+                if (map != nullptr)
+                {
+                    node.error = map->GetPatchError(x, y, level);
+                    node.worldBounds = Moved(map->GetPatchBounds(x, y, level), m_Position);
+                }
+            }
+    }
+}
+
+QuadTreeNode* TerrainPatchRenderer::Node(int x, int y, int level)
+{
+    if (level < 0 || level > m_Levels)
+        return nullptr;
+    const int perSide = 1 << (m_Levels - level);
+    if (x < 0 || y < 0 || x >= perSide || y >= perSide)
+        return nullptr;
+    int offset = 0;
+    for (int l = 0; l < level; ++l)
+        offset += 1 << (2 * (m_Levels - l));
+    return &m_Nodes[size_t(offset + x + y * perSide)];
+}
+
+QuadTreeNode* TerrainPatchRenderer::Parent(const QuadTreeNode& node)
+{
+    return node.level >= m_Levels ? nullptr : Node(node.x / 2, node.y / 2, node.level + 1);
+}
+
+QuadTreeNode* TerrainPatchRenderer::Child(const QuadTreeNode& node, int i)
+{
+    return Node(2 * node.x + (i & 1), 2 * node.y + (i >> 1), node.level - 1);
+}
+
+QuadTreeNode* TerrainPatchRenderer::FindNode(int x, int y, int level, TerrainPatchRenderer** owner)
+{
+    TerrainPatchRenderer* renderer = this;
+    // Each step crosses one edge; a ring of neighbours could lead back here, so the walk is bounded.
+    for (int steps = 0; steps < 8 && level >= 0 && renderer->m_Levels >= level; ++steps)
+    {
+        const int n = 1 << (renderer->m_Levels - level);
+        if (x >= 0 && x < n && y >= 0 && y < n)
+        {
+            if (owner != nullptr)
+                *owner = renderer;
+            return renderer->Node(x, y, level);
+        }
+        TerrainPatchRenderer* next = nullptr;
+        if (x == -1 && (next = renderer->m_Neighbors[kSideLeft]) != nullptr)
+            x = (1 << (next->m_Levels - std::min(level, next->m_Levels))) - 1;
+        else if (x == n && (next = renderer->m_Neighbors[kSideRight]) != nullptr)
+            x = 0;
+        else if (y == n && (next = renderer->m_Neighbors[kSideTop]) != nullptr)
+            y = 0;
+        else if (y == -1 && (next = renderer->m_Neighbors[kSideBottom]) != nullptr)
+            y = (1 << (next->m_Levels - std::min(level, next->m_Levels))) - 1;
+        else
+            return nullptr;
+        renderer = next;
+    }
+    return nullptr;
+}
+
+void TerrainPatchRenderer::SetNeighbors(TerrainPatchRenderer* left, TerrainPatchRenderer* top,
+                                        TerrainPatchRenderer* right, TerrainPatchRenderer* bottom)
+{
+    m_Neighbors[kSideLeft] = left;
+    m_Neighbors[kSideTop] = top;
+    m_Neighbors[kSideRight] = right;
+    m_Neighbors[kSideBottom] = bottom;
+}
+
+float TerrainPatchRenderer::DistanceSquared(const QuadTreeNode& node) const
+{
+    return SquaredDistanceToBox(m_CameraPosition, node.worldBounds);
+}
+
+void TerrainPatchRenderer::ComputeLOD(const TerrainLODCamera& camera, int maxLOD, float pixelError,
+                                      float basemapDistance)
+{
+    m_MaxLevel = std::max(0, std::min(maxLOD, m_Levels));
+    m_CameraPosition = camera.position;
+    const float halfAngle = camera.fieldOfView * 0.5F / 360.0F * 2.0F * 3.1415927F;
+    const float nearHeight = std::fabs(camera.nearClip * std::tan(halfAngle));
+    // Pixel error 0 makes the scale infinite: every patch splits down to the finest level allowed.
+    m_DistanceScale = (camera.nearClip / nearHeight) / (2.0F * pixelError / camera.pixelHeight);
+    m_BasemapDistanceSq = basemapDistance * basemapDistance;
+    SelectNode(GetRoot());
+}
+
+void TerrainPatchRenderer::ClearDescendants(QuadTreeNode& node)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        QuadTreeNode* child = Child(node, i);
+        if (child == nullptr || child->state == QuadTreeNode::kNotDrawn)
+            continue;
+        child->state = QuadTreeNode::kNotDrawn;
+        ClearDescendants(*child);
+    }
+}
+
+void TerrainPatchRenderer::SelectNode(QuadTreeNode& node)
+{
+    const float d2 = DistanceSquared(node);
+    const float reach = node.error * m_DistanceScale;
+    // NaN (error 0 with an infinite scale) counts as close: split.
+    if (d2 > reach * reach || node.level <= m_MaxLevel)
+    {
+        node.state = QuadTreeNode::kDrawn;
+        node.flags = uint8_t(d2 < m_BasemapDistanceSq ? (node.flags | QuadTreeNode::kNear)
+                                                      : (node.flags & ~QuadTreeNode::kNear));
+        ClearDescendants(node);
+        return;
+    }
+    node.state = QuadTreeNode::kSplit;
+    for (int i = 0; i < 4; ++i)
+        if (QuadTreeNode* child = Child(node, i))
+            SelectNode(*child);
+}
+
+void TerrainPatchRenderer::EnforceNeighbourLevels()
+{
+    EnforceNode(GetRoot());
+}
+
+void TerrainPatchRenderer::EnforceNode(QuadTreeNode& node)
+{
+    if (node.state == QuadTreeNode::kNotDrawn)
+        return;
+    if (node.state == QuadTreeNode::kSplit)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (QuadTreeNode* child = Child(node, i))
+                EnforceNode(*child);
+        return;
+    }
+    const int dx[4] = {-1, 1, 0, 0};
+    const int dy[4] = {0, 0, 1, -1};
+    for (int side = 0; side < 4; ++side)
+    {
+        TerrainPatchRenderer* owner = this;
+        QuadTreeNode* across = FindNode(node.x + dx[side], node.y + dy[side], node.level, &owner);
+        if (across == nullptr || across->state != QuadTreeNode::kNotDrawn || across->level == owner->m_Levels)
+            continue;
+        QuadTreeNode* parent = owner->Parent(*across);
+        if (parent != nullptr && parent->state == QuadTreeNode::kNotDrawn)
+            owner->ForceSplit(*parent);
+    }
+}
+
+void TerrainPatchRenderer::ForceSplit(QuadTreeNode& node)
+{
+    QuadTreeNode* parent = Parent(node);
+    if (parent == nullptr)
+        return;
+    if (parent->state == QuadTreeNode::kNotDrawn)
+        ForceSplit(*parent);
+    if (parent->state != QuadTreeNode::kDrawn)
+        return;
+    for (int i = 0; i < 4; ++i)
+    {
+        QuadTreeNode* child = Child(*parent, i);
+        if (child == nullptr)
+            continue;
+        child->state = QuadTreeNode::kDrawn;
+        child->flags = uint8_t(DistanceSquared(*child) < m_BasemapDistanceSq ? (child->flags | QuadTreeNode::kNear)
+                                                                             : (child->flags & ~QuadTreeNode::kNear));
+        ClearDescendants(*child);
+    }
+    parent->state = QuadTreeNode::kSplit;
+    for (int i = 0; i < 4; ++i)
+        if (QuadTreeNode* child = Child(*parent, i))
+            EnforceNode(*child);
+}
+
+int TerrainPatchRenderer::GetEdgeMask(const QuadTreeNode& node) const
+{
+    const int dx[4] = {-1, 1, 0, 0};
+    const int dy[4] = {0, 0, 1, -1};
+    int mask = 0;
+    for (int side = 0; side < 4; ++side)
+    {
+        const QuadTreeNode* across =
+            const_cast<TerrainPatchRenderer*>(this)->FindNode(node.x + dx[side], node.y + dy[side], node.level);
+        if (across == nullptr || across->state != QuadTreeNode::kNotDrawn)
+            mask |= 1 << side;
+    }
+    return mask;
+}
+
+void TerrainPatchRenderer::ReloadPrecomputedError()
+{
+    if (const Heightmap* map = GetHeightmap())
+        for (QuadTreeNode& node : m_Nodes)
+            node.error = map->GetPatchError(node.x, node.y, node.level);
+}
+
+void TerrainPatchRenderer::ReloadBounds()
+{
+    if (const Heightmap* map = GetHeightmap())
+        for (QuadTreeNode& node : m_Nodes)
+            node.worldBounds = Moved(map->GetPatchBounds(node.x, node.y, node.level), m_Position);
+}
+
+void TerrainPatchRenderer::ReloadAll()
+{
+    if (const Heightmap* map = GetHeightmap())
+    {
+        m_Scale = map->GetScale();
+        m_Levels = map->GetLevels();
+    }
+    BuildNodes();
+}
+
+void TerrainPatchRenderer::CollectDrawn(const QuadTreeNode& node, std::vector<const QuadTreeNode*>& out) const
+{
+    if (node.state == QuadTreeNode::kDrawn)
+    {
+        out.push_back(&node);
+        return;
+    }
+    if (node.state != QuadTreeNode::kSplit)
+        return;
+    for (int i = 0; i < 4; ++i)
+        if (const QuadTreeNode* child = const_cast<TerrainPatchRenderer*>(this)->Child(node, i))
+            CollectDrawn(*child, out);
+}
+
+void TerrainPatchRenderer::CollectDrawnNodes(std::vector<const QuadTreeNode*>& out) const
+{
+    out.clear();
+    if (!m_Nodes.empty())
+        CollectDrawn(m_Nodes.back(), out);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// One terrain's heightmap for one camera: a quad tree mirroring the heightmap's patch pyramid.
+// Each frame it picks the coarsest patches whose error projects below the pixel error, keeps
+// patches that share a side (across neighbouring terrains too) within one level of each other,
+// and gives each drawn patch the edge mask of its stitched sides.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/math/Vector3.h"
+#include "Runtime/objects/PPtr.h"
+
+class Heightmap;
+class TerrainData;
+
+struct QuadTreeNode
+{
+    enum State
+    {
+        kNotDrawn = 0,
+        kSplit = 1,
+        kDrawn = 2,
+    };
+    enum Flags
+    {
+        kNear = 1,          // within the base-map distance
+        kFillVertices = 2,  // vertices must be (re)filled
+        kSetIndices = 4,    // indices must be (re)set
+    };
+    AABB localBounds = AABB::zero;
+    int edgeMask = -1;
+    float error = 1.0F;
+    int state = kNotDrawn;
+    int previousState = kNotDrawn;
+    int x = 0, y = 0, level = 0;
+    AABB worldBounds = AABB::zero;
+    uint8_t flags = 0;
+};
+
+// What the level selection needs of the camera.
+struct TerrainLODCamera
+{
+    Vector3f position;
+    float nearClip;
+    float fieldOfView; // degrees
+    float pixelHeight; // of the camera's pixel rectangle
+};
+
+class TerrainPatchRenderer
+{
+public:
+    enum Side
+    {
+        kSideLeft = 0,   // -x
+        kSideRight = 1,  // +x
+        kSideTop = 2,    // +z
+        kSideBottom = 3, // -z
+    };
+
+    TerrainPatchRenderer(TerrainData& data, const Vector3f& position, int lightmapIndex);
+
+    void SetNeighbors(TerrainPatchRenderer* left, TerrainPatchRenderer* top, TerrainPatchRenderer* right,
+                      TerrainPatchRenderer* bottom);
+    TerrainPatchRenderer* GetNeighbor(int side) const { return m_Neighbors[side]; }
+    void ComputeLOD(const TerrainLODCamera& camera, int maxLOD, float pixelError, float basemapDistance);
+    void EnforceNeighbourLevels();
+    // Bit i set unless the patch across side i (at the same level) is drawn coarser.
+    int GetEdgeMask(const QuadTreeNode& node) const;
+
+    void ReloadPrecomputedError();
+    void ReloadBounds();
+    void ReloadAll();
+    void SetLightmapIndex(int index) { m_LightmapIndex = index; }
+    int GetLightmapIndex() const { return m_LightmapIndex; }
+
+    // The node of patch (x, y, level), following the neighbours past the edges; null for none.
+    QuadTreeNode* FindNode(int x, int y, int level, TerrainPatchRenderer** owner = nullptr);
+    QuadTreeNode& GetRoot() { return m_Nodes.back(); }
+    const std::vector<QuadTreeNode>& GetNodes() const { return m_Nodes; }
+    int GetLevels() const { return m_Levels; }
+    int GetMaxLevel() const { return m_MaxLevel; }
+    float GetDistanceScale() const { return m_DistanceScale; }
+    // The drawn nodes, in the tree's order (for the draw pass and tests).
+    void CollectDrawnNodes(std::vector<const QuadTreeNode*>& out) const;
+    TerrainData* GetTerrainData() const;
+    int GetTerrainDataInstanceID() const { return m_TerrainData.GetInstanceID(); }
+    const Vector3f& GetPosition() const { return m_Position; }
+
+private:
+    void BuildNodes();
+    QuadTreeNode* Node(int x, int y, int level);
+    QuadTreeNode* Parent(const QuadTreeNode& node);
+    QuadTreeNode* Child(const QuadTreeNode& node, int i);
+    void SelectNode(QuadTreeNode& node);
+    void ClearDescendants(QuadTreeNode& node);
+    void EnforceNode(QuadTreeNode& node);
+    void ForceSplit(QuadTreeNode& node);
+    float DistanceSquared(const QuadTreeNode& node) const;
+    void CollectDrawn(const QuadTreeNode& node, std::vector<const QuadTreeNode*>& out) const;
+    const Heightmap* GetHeightmap() const;
+
+    TerrainPatchRenderer* m_Neighbors[4];
+    Vector3f m_Scale;
+    std::vector<QuadTreeNode> m_Nodes;
+    int m_Levels;
+    Vector3f m_Position;
+    Vector3f m_CameraPosition;
+    int m_MaxLevel;
+    float m_DistanceScale;
+    float m_BasemapDistanceSq;
+    PPtr<TerrainData> m_TerrainData;
+    int m_LightmapIndex;
+};
