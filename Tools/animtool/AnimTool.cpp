@@ -6,12 +6,16 @@
 //   animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] [--frames N]
 //                                       steps the state machines, one line per frame and machine
 //                                       (clips play as 1-second clips)
+//   animtool traits                     prints the human bones and muscles with their maps
+//   animtool avatar FILE                prints the file's avatar: validity, human scale, feet,
+//                                       node counts and the axes of each human bone
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/assets/Avatar.h"
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/objects/ClassIDs.h"
@@ -19,6 +23,7 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
+#include "Tools/animtool/AvatarPrinter.h"
 #include "Tools/animtool/ControllerCompiler.h"
 #include "Tools/animtool/ControllerPrinter.h"
 #include "Tools/animtool/ControllerStepper.h"
@@ -31,7 +36,9 @@ int Usage()
                          "       animtool dump FILE\n"
                          "       animtool roundtrip FILE\n"
                          "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
-                         "[--frames N]\n");
+                         "[--frames N]\n"
+                         "       animtool traits\n"
+                         "       animtool avatar FILE\n");
     return 2;
 }
 
@@ -73,6 +80,31 @@ AnimatorController* LoadController(const char* path)
         return static_cast<AnimatorController*>(object);
     }
     std::fprintf(stderr, "animtool: %s holds no AnimatorController\n", path);
+    return nullptr;
+}
+
+// The file's first avatar, checked as a load checks it; null (reported) when there is none.
+Avatar* LoadAvatar(const char* path)
+{
+    SerializedFile file;
+    if (!file.InitializeRead(path, ResourceImageGroup(), 7168, 2, 0, 0))
+    {
+        std::fprintf(stderr, "animtool: %s could not be opened\n", path);
+        return nullptr;
+    }
+    for (const ObjectTableEntry& entry : file.GetObjectTable())
+    {
+        if (entry.isDestroyed != 0 || entry.classID != kClassIDAvatar)
+            continue;
+        Object* object = Object::CreateByClassID(kClassIDAvatar);
+        if (object == nullptr)
+            break;
+        object->Reset();
+        file.ReadObject(entry.localID, object->GetInstanceID(), kReadObjectOnMainThread, false, object);
+        object->CheckConsistency();
+        return static_cast<Avatar*>(object);
+    }
+    std::fprintf(stderr, "animtool: %s holds no Avatar\n", path);
     return nullptr;
 }
 
@@ -198,10 +230,23 @@ int Step(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 2)
         return Usage();
     RegisterClasses();
     const std::string command = argv[1];
+    if (command == "traits" && argc == 2)
+    {
+        PrintHumanTraits(stdout);
+        return 0;
+    }
+    if (command == "avatar" && argc == 3)
+    {
+        Avatar* avatar = LoadAvatar(argv[2]);
+        if (avatar == nullptr)
+            return 1;
+        PrintAvatar(*avatar, stdout);
+        return avatar->IsValid() ? 0 : 1;
+    }
     if (command == "compile" && argc == 4)
         return Compile(argv[2], argv[3]);
     if (command == "dump" && argc == 3)

@@ -7,6 +7,8 @@
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animator/assets/Avatar.h"
 #include "Runtime/animator/human/MuscleSpace.h"
+#include "Runtime/serialize/SerializedFileWriter.h"
+#include "tests/support/ChildRun.h"
 
 using namespace tarvel;
 using namespace animator_test;
@@ -323,4 +325,33 @@ TEST_F(AvatarTest, ScriptQueriesAndEditsOfTheHumanAxes)
     ExpectNear4(avatar.GetZYPostQ(1, identity, aboutY), aboutY, 1e-6F);
     ExpectNear4(avatar.GetZYPostQ(1, identity, Rotation(1, 0, 0, 0.5F)), identity, 1e-6F);
     ExpectNear4(avatar.GetZYPostQ(40, identity, aboutY), identity, 0.0F);
+}
+
+TEST_F(AvatarTest, ToolPrintsAnAvatarFile)
+{
+    AvatarConstant* constant = HumanConstant(8, true);
+    Human& human = *constant->m_Human;
+    human.m_Scale = 1.25F;
+    Axes* axes = &human.m_Skeleton->m_AxesArray[0];
+    axes[5].m_Length = 0.07F; // LeftFoot, node 6
+    axes[6].m_Length = 0.09F; // RightFoot, node 7
+    axes[0].m_PreQ = float4{0.5F, 0.5F, 0.5F, 0.5F};
+    Avatar& avatar = MakeAvatar("Printed");
+    avatar.SetAsset(constant, Avatar::TOS());
+
+    test_support::TemporaryFolder folder("avatar");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string path = folder.path() + "/Printed.asset";
+    SerializedFileWriter writer;
+    ASSERT_TRUE(writer.AddObject(avatar, 1) && writer.WriteToFile(core::string(path.c_str())));
+    const test_support::ChildRun run = test_support::RunChild({VELTO_ANIMTOOL_PATH, "avatar", path});
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("avatar Printed: valid yes human yes\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("human scale 1.2500 feet 0.0700 0.0900\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("nodes: avatar 8 human 8 root motion 0 (node -1)\n"))
+        << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("  Hips node 1 length 1.0000 type 3 pre (0.5000, 0.5000, 0.5000, 0.5000)"))
+        << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Spine node")) << run.output; // bone 7 is unmapped here
 }
