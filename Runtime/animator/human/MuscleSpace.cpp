@@ -225,7 +225,9 @@ void SetupBoneAxes(Skeleton& skeleton, const SkeletonPose& global, const human::
 
     const math::xform& x = global.m_X[size_t(node)];
     float4 bone{0.0F, 0.0F, 0.0F, 0.0F};
-    axes->m_Length = 1.0F;
+    // Without a measured node the factor is the length itself (1 for most bones; a foot's
+    // height above the ground).
+    axes->m_Length = std::fabs(lengthFactor);
     if (child >= 0)
     {
         bone = Vector3(simd::sub(global.m_X[size_t(child)].t, x.t));
