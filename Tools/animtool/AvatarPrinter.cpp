@@ -78,3 +78,26 @@ void PrintAvatar(const Avatar& avatar, FILE* out)
         std::fprintf(out, "\n");
     }
 }
+
+void PrintAvatarColliders(const Avatar& avatar, FILE* out)
+{
+    const AvatarConstant* constant = avatar.GetConstant();
+    const Human* human = constant == nullptr ? nullptr : constant->m_Human.Get();
+    if (human == nullptr || !avatar.IsHuman())
+        return;
+    int count = 0;
+    for (int b = 0; b < human::kBodyBoneCount; ++b)
+        count += human->m_ColliderIndex[b] >= 0 ? 1 : 0;
+    std::fprintf(out, "colliders: %d\n", count);
+    for (int b = 0; b < human::kBodyBoneCount; ++b)
+    {
+        const int index = human->m_ColliderIndex[b];
+        if (index < 0 || uint32_t(index) >= human->m_ColliderCount)
+            continue;
+        const Collider& c = human->m_ColliderArray[size_t(index)];
+        std::fprintf(out, "  %s type %u", human::BodyBoneName(b).c_str(), c.m_Type);
+        Print4(out, "centre", c.m_X.t, 3);
+        Print4(out, "size", c.m_X.s, 3);
+        std::fprintf(out, "\n");
+    }
+}

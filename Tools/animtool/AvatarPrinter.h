@@ -8,3 +8,5 @@ class Avatar;
 void PrintHumanTraits(FILE* out);
 // Validity, human or not, human scale, feet heights, node counts and the axes of each mapped bone.
 void PrintAvatar(const Avatar& avatar, FILE* out);
+// The collider volume of each body bone that has one.
+void PrintAvatarColliders(const Avatar& avatar, FILE* out);
