@@ -7,6 +7,8 @@
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animator/assets/Avatar.h"
 #include "Runtime/animator/human/MuscleSpace.h"
+#include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "tests/support/ChildRun.h"
 
@@ -354,4 +356,53 @@ TEST_F(AvatarTest, ToolPrintsAnAvatarFile)
               run.output.find("  Hips node 1 length 1.0000 type 3 pre (0.5000, 0.5000, 0.5000, 0.5000)"))
         << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Spine node")) << run.output; // bone 7 is unmapped here
+}
+
+namespace
+{
+const TypeTreeNode* Child(const TypeTreeNode& node, const char* name)
+{
+    for (const TypeTreeNode& child : node.m_Children)
+        if (child.m_Name == name)
+            return &child;
+    return nullptr;
+}
+
+std::string Describe(const TypeTreeNode& node)
+{
+    std::string text = std::string(node.m_Name.c_str()) + ":" + node.m_Type.c_str() + "(";
+    for (const TypeTreeNode& child : node.m_Children)
+        text += std::string(child.m_Name.c_str()) + " ";
+    return text + ")";
+}
+} // namespace
+
+TEST_F(AvatarTest, TypeTreeDescribesTheConstantAndItsFixedArrays)
+{
+    Avatar& avatar = MakeAvatar("Tree");
+    TypeTreeNode root;
+    TypeTreeTransfer transfer(root, 0);
+    avatar.TransferEntry(transfer);
+    EXPECT_EQ("Avatar", std::string(root.m_Type.c_str()));
+    ASSERT_NE(nullptr, Child(root, "m_AvatarSize"));
+    const TypeTreeNode* constant = Child(root, "m_Avatar");
+    ASSERT_NE(nullptr, constant);
+    EXPECT_EQ("AvatarConstant", std::string(constant->m_Type.c_str()));
+    EXPECT_EQ(3, constant->m_Version);
+    EXPECT_EQ(
+        "m_Avatar:AvatarConstant(m_AvatarSkeleton m_AvatarSkeletonPose m_DefaultPose m_SkeletonNameIDArray "
+        "m_Human m_HumanSkeletonIndexArray m_HumanSkeletonReverseIndexArray m_RootMotionBoneIndex "
+        "m_RootMotionBoneX m_RootMotionSkeleton m_RootMotionSkeletonPose m_RootMotionSkeletonIndexArray )",
+        Describe(*constant));
+    const TypeTreeNode& human = *Child(*Child(*constant, "m_Human"), "data");
+    EXPECT_EQ("Human", std::string(human.m_Type.c_str()));
+    const TypeTreeNode* boneIndex = Child(human, "m_HumanBoneIndex");
+    ASSERT_NE(nullptr, boneIndex);
+    EXPECT_EQ("staticvector", std::string(boneIndex->m_Type.c_str()));
+    EXPECT_EQ(
+        "data:Axes(m_PreQ m_PostQ m_Sgn m_Limit m_Length m_Type )",
+        Describe(*Child(
+            *Child(*Child(*Child(*Child(*constant, "m_AvatarSkeleton"), "data"), "m_AxesArray"), "Array"),
+            "data")));
+    EXPECT_EQ("map", std::string(Child(root, "m_TOS")->m_Type.c_str()));
 }

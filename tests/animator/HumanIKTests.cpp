@@ -248,3 +248,48 @@ TEST_F(HumanIKTest, GoalWeightsSetHowFarTheLimbMoves)
     ExpectSameRotation(math::simd::qmul(global->m_X[size_t(hand)].q, post), pose.m_GoalArray[2].m_X.q, 1e-5F,
                        "hand");
 }
+
+TEST_F(HumanIKTest, HeadLookAtTurnsTheLookRayOntoTheTarget)
+{
+    Mannequin m;
+    for (const HierarchyNode& node : m.hierarchy.m_Nodes)
+    {
+        SkeletonBone bone;
+        bone.m_TransformName = node.m_Name;
+        bone.m_X = node.m_Local;
+        m.description.m_SkeletonBones.push_back(bone);
+    }
+    Avatar& avatar = *static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
+    m_Objects.push_back(avatar.GetInstanceID());
+    ASSERT_EQ("", BuildAvatar(avatar, m.hierarchy, m.description, kHumanAvatar, kBuildFilterBySkeletonBones));
+    const Human& human = *avatar.GetConstant()->m_Human;
+    const Skeleton& skeleton = *human.m_Skeleton;
+    ChainedAllocator allocator(16384);
+    SkeletonPose* local = NewSkeletonPose(skeleton, allocator);
+    SkeletonPose* global = NewSkeletonPose(skeleton, allocator);
+    SkeletonPose* scratch = NewSkeletonPose(skeleton, allocator);
+    const int head = human.m_HumanBoneIndex[human::kHead];
+    auto look = [&]
+    {
+        const float4 frame = math::simd::qmul(global->m_X[size_t(head)].q, skeleton.GetAxes(head)->m_PostQ);
+        return math::simd::neg(math::simd::qrotate(frame, float4{0.0F, 1.0F, 0.0F, 0.0F}));
+    };
+    CopySkeletonPose(*human.m_SkeletonPose, *local);
+    ComputeGlobalPose(skeleton, *local, *global);
+    const float4 ahead = look();
+    EXPECT_NEAR(1.0F, ahead.z, 1e-5F); // the mannequin looks along +z
+
+    HumanPose pose;
+    const float4 at = global->m_X[size_t(head)].t;
+    pose.m_LookAtPosition = float4{at.x + 3.0F, at.y, at.z + 3.0F, 0.0F};
+    pose.m_LookAtWeight = float4{0.0F, 0.0F, 1.0F, 0.0F};
+    HumanIK(human, pose, *local, *global, *scratch);
+    ComputeGlobalPose(skeleton, *local, *global);
+    const float4 turned = look();
+    EXPECT_NEAR(0.70710677F, turned.x, 2e-2F);
+    EXPECT_NEAR(0.70710677F, turned.z, 2e-2F);
+    // The body below the neck stays.
+    const int spine = human.m_HumanBoneIndex[human::kSpine];
+    EXPECT_EQ(
+        0, std::memcmp(&local->m_X[size_t(spine)], &human.m_SkeletonPose->m_X[size_t(spine)], sizeof(xform)));
+}
