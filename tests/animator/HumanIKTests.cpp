@@ -293,3 +293,47 @@ TEST_F(HumanIKTest, HeadLookAtTurnsTheLookRayOntoTheTarget)
     EXPECT_EQ(
         0, std::memcmp(&local->m_X[size_t(spine)], &human.m_SkeletonPose->m_X[size_t(spine)], sizeof(xform)));
 }
+
+TEST_F(HumanIKTest, LookAtClampPullsTargetsFarBehindTheLookDirection)
+{
+    Mannequin m;
+    for (const HierarchyNode& node : m.hierarchy.m_Nodes)
+    {
+        SkeletonBone bone;
+        bone.m_TransformName = node.m_Name;
+        bone.m_X = node.m_Local;
+        m.description.m_SkeletonBones.push_back(bone);
+    }
+    Avatar& avatar = *static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
+    m_Objects.push_back(avatar.GetInstanceID());
+    ASSERT_EQ("", BuildAvatar(avatar, m.hierarchy, m.description, kHumanAvatar, kBuildFilterBySkeletonBones));
+    const Human& human = *avatar.GetConstant()->m_Human;
+    const Skeleton& skeleton = *human.m_Skeleton;
+    ChainedAllocator allocator(16384);
+    SkeletonPose* local = NewSkeletonPose(skeleton, allocator);
+    SkeletonPose* global = NewSkeletonPose(skeleton, allocator);
+    SkeletonPose* scratch = NewSkeletonPose(skeleton, allocator);
+    const int head = human.m_HumanBoneIndex[human::kHead];
+    struct Case
+    {
+        float offDegrees;
+        float expectedDegrees;
+    } cases[] = {{60.0F, 60.0F}, {150.0F, 46.7F}};
+    for (const Case& c : cases)
+    {
+        CopySkeletonPose(*human.m_SkeletonPose, *local);
+        ComputeGlobalPose(skeleton, *local, *global);
+        // The look origin: the eyes' midpoint, 0.05 above and 0.08 ahead of the head.
+        const float4 origin = math::simd::add(global->m_X[size_t(head)].t, float4{0.0F, 0.05F, 0.08F, 0.0F});
+        const float off = c.offDegrees * kDegrees;
+        HumanPose pose;
+        pose.m_LookAtPosition =
+            float4{origin.x + 2.0F * std::sin(off), origin.y, origin.z + 2.0F * std::cos(off), 0.0F};
+        pose.m_LookAtWeight = float4{0.5F, 0.0F, 1.0F, 0.0F};
+        HumanIK(human, pose, *local, *global, *scratch);
+        ComputeGlobalPose(skeleton, *local, *global);
+        const float4 frame = math::simd::qmul(global->m_X[size_t(head)].q, skeleton.GetAxes(head)->m_PostQ);
+        const float4 lookRay = math::simd::neg(math::simd::qrotate(frame, float4{0.0F, 1.0F, 0.0F, 0.0F}));
+        EXPECT_NEAR(c.expectedDegrees, std::atan2(lookRay.x, lookRay.z) / kDegrees, 4.0F) << c.offDegrees;
+    }
+}
