@@ -406,3 +406,32 @@ TEST_F(AvatarTest, TypeTreeDescribesTheConstantAndItsFixedArrays)
             "data")));
     EXPECT_EQ("map", std::string(Child(root, "m_TOS")->m_Type.c_str()));
 }
+
+TEST_F(AvatarTest, ShortOrScrambledStreamsNeverReachTheRuntime)
+{
+    Avatar& source = MakeAvatar("Whole");
+    source.SetAsset(HumanConstant(6, true), Avatar::TOS());
+    const DynamicArray<uint8_t> whole = WriteEntry(source);
+    // Every cut ends early: the avatar is dropped, never half read.
+    std::vector<size_t> lengths;
+    for (size_t length = 12; length < whole.Size(); length += 37)
+        lengths.push_back(length);
+    lengths.push_back(whole.Size() - 2); // inside the name table's count
+    for (size_t length : lengths)
+    {
+        DynamicArray<uint8_t> cut;
+        for (size_t i = 0; i < length; ++i)
+            cut.PushBack(whole.Data()[i]);
+        Avatar& avatar = ReadBack(cut, "Cut");
+        EXPECT_FALSE(avatar.IsValid()) << length;
+    }
+    // A node count that differs from the id count of the same skeleton fails the read.
+    DynamicArray<uint8_t> scrambled = whole;
+    const uint32_t nodes = WordAt(scrambled, kConstantAt);
+    ASSERT_EQ(6u, nodes);
+    const uint32_t fewer = 5;
+    std::memcpy(scrambled.begin() + kConstantAt + 4 + 6 * 8, &fewer, 4); // the m_ID count
+    Avatar& avatar = ReadBack(scrambled, "Scrambled");
+    EXPECT_FALSE(avatar.IsValid());
+    EXPECT_NE(std::string::npos, LogText().find("m_ID count differs")) << LogText();
+}

@@ -172,6 +172,15 @@ template <class TransferFunction> void Avatar::Transfer(TransferFunction& transf
             }
         }
         TransferTOS(transfer);
+        if constexpr (tarvel::blob::IsRead<TransferFunction>::value)
+        {
+            // A table cut short leaves ids without their names.
+            if (!damaged && m_Avatar != nullptr && transfer.GetCachedReader().IsOutOfBounds())
+            {
+                damaged = true;
+                fault = "the data ends early";
+            }
+        }
         if (damaged)
             DropConstant(fault.c_str());
     }
