@@ -34,6 +34,7 @@
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "Runtime/meshes/Mesh.h"
+#include "bindings/AvatarBindings.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
 #include "bindings/FontBindings.h"
@@ -395,6 +396,30 @@ const ValueMirror kValueMirrors[] = {
       {"m23", 56},
       {"m33", 60}},
      16},
+    {"HumanLimit",
+     sizeof(ScriptingHumanLimit),
+     {VELTO_FIELD(ScriptingHumanLimit, min, "m_Min"), VELTO_FIELD(ScriptingHumanLimit, max, "m_Max"),
+      VELTO_FIELD(ScriptingHumanLimit, center, "m_Center"), VELTO_FIELD(ScriptingHumanLimit, axisLength, "m_AxisLength"),
+      VELTO_FIELD(ScriptingHumanLimit, useDefaultValues, "m_UseDefaultValues")},
+     5},
+    {"HumanBone",
+     sizeof(ScriptingHumanBone),
+     {VELTO_FIELD(ScriptingHumanBone, boneName, "m_BoneName"), VELTO_FIELD(ScriptingHumanBone, humanName, "m_HumanName"),
+      VELTO_FIELD(ScriptingHumanBone, limit, "limit")},
+     3},
+    {"SkeletonBone",
+     sizeof(ScriptingSkeletonBone),
+     {VELTO_FIELD(ScriptingSkeletonBone, name, "name"), VELTO_FIELD(ScriptingSkeletonBone, position, "position"),
+      VELTO_FIELD(ScriptingSkeletonBone, rotation, "rotation"), VELTO_FIELD(ScriptingSkeletonBone, scale, "scale"),
+      VELTO_FIELD(ScriptingSkeletonBone, transformModified, "transformModified")},
+     5},
+    {"HumanDescription",
+     sizeof(ScriptingHumanDescription),
+     {VELTO_FIELD(ScriptingHumanDescription, human, "human"),
+      VELTO_FIELD(ScriptingHumanDescription, skeleton, "skeleton"),
+      VELTO_FIELD(ScriptingHumanDescription, armTwist, "armTwist"),
+      VELTO_FIELD(ScriptingHumanDescription, feetSpacing, "feetSpacing")},
+     4},
 };
 
 #undef VELTO_FIELD

@@ -5,6 +5,7 @@
 
 #include "Runtime/animator/MuscleClipCurveNames.h"
 #include "Runtime/animator/PlugNames.h"
+#include "Runtime/animator/assets/Avatar.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -128,6 +129,7 @@ IMPLEMENT_OBJECT_SERIALIZE(AnimatorController)
 void RegisterAnimatorClasses()
 {
     AttachBuiltClass(AnimatorController::GetClassIDStatic(), &DescribeBuiltClass<AnimatorController>);
+    RegisterAvatarClasses();
     // The name tables are read-only once the animator classes exist.
     tarvel::BuildMuscleClipCurveNames();
     tarvel::GetPlugNameTable();

@@ -165,6 +165,42 @@ void TransferArray(TransferFunction& transfer, uint32_t& count, OffsetPtr<E>& da
             transfer.Align();
     }
 }
+
+// A fixed array of capacity N ("staticvector"): written as N and all N elements. A read takes a
+// stored count up to N; a larger or negative count fails the object and reads nothing into it.
+template <class TransferFunction, class E, size_t N>
+void TransferFixedArray(TransferFunction& transfer, E (&data)[N], const char* name)
+{
+    static_assert(std::is_arithmetic<E>::value, "fixed arrays hold plain values");
+    if constexpr (IsTypeTree<TransferFunction>::value)
+    {
+        transfer.BeginTransfer(name, "staticvector", &data, 0);
+        int32_t size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", &size, 0);
+        E element{};
+        transfer.Transfer(element, "data");
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (IsRead<TransferFunction>::value)
+    {
+        BlockStreamReader& reader = transfer.GetCachedReader();
+        int32_t stored = 0;
+        reader.ReadSInt32(stored);
+        if (stored < 0 || size_t(stored) > N || !reader.CheckArrayCount(stored, sizeof(E)))
+        {
+            ReportFault(name);
+            return;
+        }
+        reader.Read(data, size_t(stored) * sizeof(E));
+    }
+    else if constexpr (IsWrite<TransferFunction>::value)
+    {
+        BlockStreamWriter& writer = transfer.GetCachedWriter();
+        writer.WriteSInt32(int32_t(N));
+        writer.Write(data, N * sizeof(E));
+    }
+}
 } // namespace blob
 
 template <class T> template <class TransferFunction> void OffsetPtr<T>::Transfer(TransferFunction& transfer)

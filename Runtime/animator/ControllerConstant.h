@@ -9,24 +9,12 @@
 
 #include "Runtime/animator/BlobTransfer.h"
 #include "Runtime/animator/ValueArray.h"
+#include "Runtime/animator/human/HumanPose.h"
 #include "Runtime/core/math/Vector2.h"
 
 namespace tarvel
 {
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
-
-struct HumanPoseMask
-{
-    uint32_t word0 = 0;
-    uint32_t word1 = 0;
-
-    static const char* GetTypeString() { return "HumanPoseMask"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(word0, "word0");
-        transfer.Transfer(word1, "word1");
-    }
-};
 
 struct SkeletonMaskElement
 {

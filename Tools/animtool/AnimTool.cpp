@@ -6,12 +6,25 @@
 //   animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] [--frames N]
 //                                       steps the state machines, one line per frame and machine
 //                                       (clips play as 1-second clips)
+//   animtool traits                     prints the human bones and muscles with their maps
+//   animtool avatar FILE                prints the file's avatar: validity, human scale, feet,
+//                                       node counts and the axes of each human bone
+//   animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE
+//                                       builds an avatar from a hierarchy (a file, or a folder
+//                                       with hierarchy.txt), prints it with its colliders and
+//                                       writes it; a description path may be relative to the folder
+//   animtool ik FILE --goal NAME=x,y,z... [--weight W]
+//                                       the IK pass on the avatar's reference pose: each goal's
+//                                       end bone (LeftFoot, RightFoot, LeftHand, RightHand) before and after
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/assets/Avatar.h"
+#include "Runtime/animator/human/HumanIK.h"
+#include "Runtime/animator/human/HumanSetup.h"
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/objects/ClassIDs.h"
@@ -19,6 +32,8 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
+#include "Tools/animtool/AvatarPrinter.h"
+#include "Tools/animtool/AvatarTool.h"
 #include "Tools/animtool/ControllerCompiler.h"
 #include "Tools/animtool/ControllerPrinter.h"
 #include "Tools/animtool/ControllerStepper.h"
@@ -27,11 +42,16 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: animtool compile DESCRIPTION FILE\n"
-                         "       animtool dump FILE\n"
-                         "       animtool roundtrip FILE\n"
-                         "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
-                         "[--frames N]\n");
+    std::fprintf(stderr,
+                 "usage: animtool compile DESCRIPTION FILE\n"
+                 "       animtool dump FILE\n"
+                 "       animtool roundtrip FILE\n"
+                 "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
+                 "[--frames N]\n"
+                 "       animtool traits\n"
+                 "       animtool avatar FILE\n"
+                 "       animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE\n"
+                 "       animtool ik FILE --goal NAME=x,y,z... [--weight W]\n");
     return 2;
 }
 
@@ -73,6 +93,31 @@ AnimatorController* LoadController(const char* path)
         return static_cast<AnimatorController*>(object);
     }
     std::fprintf(stderr, "animtool: %s holds no AnimatorController\n", path);
+    return nullptr;
+}
+
+// The file's first avatar, checked as a load checks it; null (reported) when there is none.
+Avatar* LoadAvatar(const char* path)
+{
+    SerializedFile file;
+    if (!file.InitializeRead(path, ResourceImageGroup(), 7168, 2, 0, 0))
+    {
+        std::fprintf(stderr, "animtool: %s could not be opened\n", path);
+        return nullptr;
+    }
+    for (const ObjectTableEntry& entry : file.GetObjectTable())
+    {
+        if (entry.isDestroyed != 0 || entry.classID != kClassIDAvatar)
+            continue;
+        Object* object = Object::CreateByClassID(kClassIDAvatar);
+        if (object == nullptr)
+            break;
+        object->Reset();
+        file.ReadObject(entry.localID, object->GetInstanceID(), kReadObjectOnMainThread, false, object);
+        object->CheckConsistency();
+        return static_cast<Avatar*>(object);
+    }
+    std::fprintf(stderr, "animtool: %s holds no Avatar\n", path);
     return nullptr;
 }
 
@@ -153,6 +198,169 @@ int RoundTrip(const char* path)
     std::printf("%s\n", same ? "identical" : "different");
     return same ? 0 : 1;
 }
+bool ReadText(const std::string& path, std::string& text)
+{
+    core::string bytes;
+    if (!ReadStringFromFile(bytes, path.c_str()))
+        return false;
+    text.assign(bytes.c_str(), bytes.size());
+    return true;
+}
+
+int BuildAvatarFile(const std::string& source, const std::string& kind, const std::string& argument,
+                    const char* path)
+{
+    std::string folder;
+    std::string hierarchyPath = source;
+    std::string text;
+    if (!ReadText(hierarchyPath, text))
+    {
+        folder = source;
+        hierarchyPath = source + "/hierarchy.txt";
+        if (!ReadText(hierarchyPath, text))
+        {
+            std::fprintf(stderr, "animtool: %s could not be read\n", source.c_str());
+            return 1;
+        }
+    }
+    tarvel::Hierarchy hierarchy;
+    tarvel::HumanDescription description;
+    std::string error;
+    if (!ParseHierarchy(text, hierarchyPath, hierarchy, error))
+    {
+        std::fprintf(stderr, "animtool: %s\n", error.c_str());
+        return 1;
+    }
+    int avatarKind = tarvel::kGenericAvatar;
+    int flags = 0;
+    if (kind == "--human")
+    {
+        std::string descriptionPath = argument;
+        std::string descriptionText;
+        if (!ReadText(descriptionPath, descriptionText) && !folder.empty())
+            descriptionPath = folder + "/" + argument;
+        if (!ReadText(descriptionPath, descriptionText))
+        {
+            std::fprintf(stderr, "animtool: %s could not be read\n", argument.c_str());
+            return 1;
+        }
+        if (!ParseHumanDescription(descriptionText, descriptionPath, hierarchy, description, error))
+        {
+            std::fprintf(stderr, "animtool: %s\n", error.c_str());
+            return 1;
+        }
+        avatarKind = tarvel::kHumanAvatar;
+        flags = tarvel::kBuildFilterBySkeletonBones;
+    }
+    else if (kind == "--generic")
+        description.m_RootMotionName = argument;
+    else
+        return Usage();
+    Avatar* avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
+    if (avatar == nullptr)
+        return 1;
+    avatar->Reset();
+    avatar->SetName(hierarchy.m_Nodes[0].m_Name.c_str());
+    const std::string problem = tarvel::BuildAvatar(*avatar, hierarchy, description, avatarKind, flags);
+    if (!problem.empty())
+    {
+        std::printf("%s\n", problem.c_str());
+        return 1;
+    }
+    avatar->CheckConsistency();
+    PrintAvatar(*avatar, stdout);
+    PrintAvatarColliders(*avatar, stdout);
+    SerializedFileWriter writer;
+    DynamicArray<uint8_t> bytes;
+    if (!avatar->IsValid() || !writer.AddObject(*avatar, 1) || !writer.WriteToMemory(bytes) ||
+        !WriteFile(path, bytes))
+    {
+        std::fprintf(stderr, "animtool: %s could not be written\n", path);
+        return 1;
+    }
+    std::printf("wrote %s (%u bytes of avatar)\n", path, avatar->GetAvatarSize());
+    return 0;
+}
+
+bool ParseVector(const std::string& text, tarvel::math::float4& v)
+{
+    return std::sscanf(text.c_str(), "%f,%f,%f", &v.x, &v.y, &v.z) == 3;
+}
+
+int RunIK(int argc, char** argv)
+{
+    static const char* const kGoals[4] = {"LeftFoot", "RightFoot", "LeftHand", "RightHand"};
+    static const int kEnds[4] = {tarvel::human::kLeftFoot, tarvel::human::kRightFoot,
+                                 tarvel::human::kLeftHand, tarvel::human::kRightHand};
+    tarvel::HumanPose pose;
+    bool given[4] = {};
+    float weight = 1.0F;
+    for (int i = 3; i + 1 < argc + 1; ++i)
+    {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        const std::string value = argv[++i];
+        if (option == "--weight")
+        {
+            char* end = nullptr;
+            weight = std::strtof(value.c_str(), &end);
+            if (end == value.c_str() || *end != 0)
+                return Usage();
+            continue;
+        }
+        const size_t equals = value.find('=');
+        int goal = -1;
+        for (int k = 0; k < 4 && equals != std::string::npos; ++k)
+            if (value.compare(0, equals, kGoals[k]) == 0)
+                goal = k;
+        tarvel::math::float4 at{0, 0, 0, 0};
+        if (option != "--goal" || goal < 0 || !ParseVector(value.substr(equals + 1), at))
+            return Usage();
+        pose.m_GoalArray[goal].m_X.t = at;
+        given[goal] = true;
+    }
+    Avatar* avatar = LoadAvatar(argv[2]);
+    if (avatar == nullptr)
+        return 1;
+    if (!avatar->IsHuman())
+    {
+        std::fprintf(stderr, "animtool: %s is not a human avatar\n", argv[2]);
+        return 1;
+    }
+    const tarvel::Human& human = *avatar->GetConstant()->m_Human;
+    const tarvel::Skeleton& skeleton = *human.m_Skeleton;
+    ChainedAllocator allocator(16384);
+    tarvel::SkeletonPose* local = tarvel::NewSkeletonPose(skeleton, allocator);
+    tarvel::SkeletonPose* global = tarvel::NewSkeletonPose(skeleton, allocator);
+    tarvel::SkeletonPose* scratch = tarvel::NewSkeletonPose(skeleton, allocator);
+    if (local == nullptr || global == nullptr || scratch == nullptr)
+        return 1;
+    tarvel::CopySkeletonPose(*human.m_SkeletonPose, *local);
+    tarvel::ComputeGlobalPose(skeleton, *local, *global);
+    tarvel::math::float4 before[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const int node = human.m_HumanBoneIndex[kEnds[k]];
+        before[k] = node < 0 ? tarvel::math::float4{0, 0, 0, 0} : global->m_X[size_t(node)].t;
+        if (given[k])
+            pose.m_GoalArray[k].m_WeightT = weight;
+    }
+    tarvel::HumanIK(human, pose, *local, *global, *scratch);
+    tarvel::ComputeGlobalPose(skeleton, *local, *global);
+    for (int k = 0; k < 4; ++k)
+    {
+        const int node = human.m_HumanBoneIndex[kEnds[k]];
+        if (!given[k] || node < 0)
+            continue;
+        const tarvel::math::float4& after = global->m_X[size_t(node)].t;
+        std::printf("%s before (%.4f, %.4f, %.4f) after (%.4f, %.4f, %.4f)\n", kGoals[k], double(before[k].x),
+                    double(before[k].y), double(before[k].z), double(after.x), double(after.y),
+                    double(after.z));
+    }
+    return 0;
+}
+
 int Step(int argc, char** argv)
 {
     StepOptions options;
@@ -198,10 +406,27 @@ int Step(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 2)
         return Usage();
     RegisterClasses();
     const std::string command = argv[1];
+    if (command == "traits" && argc == 2)
+    {
+        PrintHumanTraits(stdout);
+        return 0;
+    }
+    if (command == "build-avatar" && argc == 6)
+        return BuildAvatarFile(argv[2], argv[3], argv[4], argv[5]);
+    if (command == "ik" && argc >= 5)
+        return RunIK(argc, argv);
+    if (command == "avatar" && argc == 3)
+    {
+        Avatar* avatar = LoadAvatar(argv[2]);
+        if (avatar == nullptr)
+            return 1;
+        PrintAvatar(*avatar, stdout);
+        return avatar->IsValid() ? 0 : 1;
+    }
     if (command == "compile" && argc == 4)
         return Compile(argv[2], argv[3]);
     if (command == "dump" && argc == 3)

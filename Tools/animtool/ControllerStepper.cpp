@@ -82,13 +82,19 @@ int StepController(const AnimatorController& controller, const StepOptions& opti
         const char* text = set.second.c_str();
         switch (parameter->m_Type)
         {
-        case kFloatType: values->m_FloatValues[parameter->m_Index] = std::strtof(text, nullptr); break;
-        case kIntType: values->m_IntValues[parameter->m_Index] = int32_t(std::strtol(text, nullptr, 10)); break;
+        case kFloatType:
+            values->m_FloatValues[parameter->m_Index] = std::strtof(text, nullptr);
+            break;
+        case kIntType:
+            values->m_IntValues[parameter->m_Index] = int32_t(std::strtol(text, nullptr, 10));
+            break;
         case kBoolType:
         case kTriggerType:
             values->m_BoolValues[parameter->m_Index] = set.second == "true" || set.second == "1";
             break;
-        default: std::fprintf(stderr, "animtool: parameter '%s' cannot be set\n", set.first.c_str()); return 1;
+        default:
+            std::fprintf(stderr, "animtool: parameter '%s' cannot be set\n", set.first.c_str());
+            return 1;
         }
     }
     for (const std::string& trigger : options.triggers)
@@ -162,8 +168,9 @@ int StepController(const AnimatorController& controller, const StepOptions& opti
             {
                 const auto id = clipIds.find(uint32_t(list.m_ClipIndex[c]));
                 std::fprintf(out, "%s%s %.3f%s%s", separator,
-                             id == clipIds.end() ? "?" : Name(controller, id->second).c_str(), list.m_Weight[c],
-                             list.m_Reverse[c] ? " reverse" : "", list.m_Mirror[c] ? " mirror" : "");
+                             id == clipIds.end() ? "?" : Name(controller, id->second).c_str(),
+                             list.m_Weight[c], list.m_Reverse[c] ? " reverse" : "",
+                             list.m_Mirror[c] ? " mirror" : "");
                 separator = ", ";
             }
         }
@@ -197,9 +204,11 @@ int StepController(const AnimatorController& controller, const StepOptions& opti
             std::fprintf(out, "frame %d %s: state %s time %.3f", frame, run.name.c_str(),
                          stateName(memory.m_CurrentStateIndex).c_str(), shown.m_Time);
             if (memory.m_InTransition)
-                std::fprintf(out, " transition %u blend %.3f", memory.m_TransitionId, run.output->m_BlendFactor);
+                std::fprintf(out, " transition %u blend %.3f", memory.m_TransitionId,
+                             run.output->m_BlendFactor);
             else
-                std::fprintf(out, " transition %s blend %.3f", completed ? "done" : "-", run.output->m_BlendFactor);
+                std::fprintf(out, " transition %s blend %.3f", completed ? "done" : "-",
+                             run.output->m_BlendFactor);
             printClips(shown, sets);
             if (memory.m_InTransition && memory.m_NextStateIndex < machine.m_StateConstantCount)
             {

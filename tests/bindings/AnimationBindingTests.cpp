@@ -144,6 +144,17 @@ TEST_F(AnimationBindingTest, OverrideControllersWithoutAnOverriddenControllerHav
               "object");
 }
 
+TEST_F(AnimationBindingTest, AvatarsAndTheHumanoidModelFromScripts)
+{
+    ObjectsMadeDuringTest avatars{kClassIDAvatar};
+    EXPECT_EQ(CallAnimationProbe("Avatars"),
+              "92|54|Left Thumb Proximal|22|26|15|False|-90|50|True|False|True|False");
+    EXPECT_NE(std::string::npos,
+              AnimationLog().find("AvatarBuilder 'Rig': Required human bone 'Hips' not found"))
+        << AnimationLog();
+    avatars.Destroy();
+}
+
 ClipGenericBinding ScriptBinding(MonoScript* script, const char* attribute, bool reference)
 {
     ClipGenericBinding binding;

@@ -48,6 +48,15 @@ struct alignas(16) xform
     float4 t;
     float4 q;
     float4 s;
+
+    static constexpr size_t kMinStreamBytes = 48;
+    static const char* GetTypeString() { return "xform"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(t, "t");
+        transfer.Transfer(q, "q");
+        transfer.Transfer(s, "s");
+    }
 };
 
 inline xform IdentityXform()
@@ -57,6 +66,7 @@ inline xform IdentityXform()
 }
 
 constexpr float kTwinTolerance = 1e-6F;
+constexpr float kMaxFloat = 3.4028235e38F;
 
 namespace scalar
 {
@@ -106,12 +116,32 @@ inline float4 qconj(const float4& q)
 {
     return float4{-q.x, -q.y, -q.z, q.w};
 }
+// (a × b, 0).
+inline float4 cross(const float4& a, const float4& b)
+{
+    return float4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0F};
+}
+inline float4 min(const float4& a, const float4& b)
+{
+    // The lane rule of the SSE2 minimum: b when either is NaN.
+    return float4{a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z, a.w < b.w ? a.w : b.w};
+}
+inline float4 max(const float4& a, const float4& b)
+{
+    return float4{a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z, a.w > b.w ? a.w : b.w};
+}
+// Lane-wise estimate (exact here) refined by two Newton steps.
+inline float4 rcp_estimate(const float4& v)
+{
+    return float4{1.0F / v.x, 1.0F / v.y, 1.0F / v.z, 1.0F / v.w};
+}
 inline float4 qmul(const float4& a, const float4& b)
 {
     return float4{
         ((a.w * b.x + a.x * b.w) + a.y * b.z) - a.z * b.y, ((a.w * b.y - a.x * b.z) + a.y * b.w) + a.z * b.x,
         ((a.w * b.z + a.x * b.y) - a.y * b.x) + a.z * b.w, ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z};
 }
+#include "Runtime/animator/math/XformTwin.inc"
 } // namespace scalar
 
 #if defined(__SSE2__)
@@ -180,6 +210,29 @@ inline float4 qconj(const float4& q)
 {
     return store(_mm_xor_ps(load(q), _mm_setr_ps(-0.0F, -0.0F, -0.0F, 0.0F)));
 }
+inline float4 cross(const float4& a, const float4& b)
+{
+    const __m128 va = load(a);
+    const __m128 vb = load(b);
+    const __m128 a1 = _mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 0, 2, 1)); // (ay, az, ax, aw)
+    const __m128 b1 = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 1, 0, 2)); // (bz, bx, by, bw)
+    const __m128 a2 = _mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 1, 0, 2)); // (az, ax, ay, aw)
+    const __m128 b2 = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 0, 2, 1)); // (by, bz, bx, bw)
+    const __m128 r = _mm_sub_ps(_mm_mul_ps(a1, b1), _mm_mul_ps(a2, b2));
+    return store(_mm_and_ps(r, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))));
+}
+inline float4 min(const float4& a, const float4& b)
+{
+    return store(_mm_min_ps(load(a), load(b)));
+}
+inline float4 max(const float4& a, const float4& b)
+{
+    return store(_mm_max_ps(load(a), load(b)));
+}
+inline float4 rcp_estimate(const float4& v)
+{
+    return store(_mm_rcp_ps(load(v)));
+}
 inline float4 qmul(const float4& a, const float4& b)
 {
     const __m128 va = load(a);
@@ -201,6 +254,7 @@ inline float4 qmul(const float4& a, const float4& b)
     r = _mm_add_ps(r, _mm_mul_ps(t3, s3));
     return store(r);
 }
+#include "Runtime/animator/math/XformTwin.inc"
 } // namespace sse2
 namespace simd = sse2;
 #else

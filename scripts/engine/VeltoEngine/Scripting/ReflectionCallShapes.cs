@@ -43,8 +43,10 @@ namespace VeltoEngine
         private Color GetColor(float a) { return default(Color); }
         private Color GetColor(float a, float b) { return default(Color); }
         private Keyframe GetKeyframe(int a) { return default(Keyframe); }
+        private Quaternion GetQuaternion(int a) { return default(Quaternion); }
         private Rect GetRect() { return default(Rect); }
         private Vector3 GetVector3() { return default(Vector3); }
+        private Vector3 GetVector3(int a) { return default(Vector3); }
         private Vector4 GetVector4() { return default(Vector4); }
         private Vector4 GetVector4(int a) { return default(Vector4); }
 

@@ -97,6 +97,27 @@ public static class AnimationProbes
         return unknown + "|" + empty + "|" + chained + "|" + nullPair;
     }
 
+    // The humanoid model's tables, a generic avatar built from a small hierarchy, and a human build
+    // refused for a description without hips.
+    public static string Avatars()
+    {
+        string traits = HumanTrait.MuscleName.Length + "|" + HumanTrait.BoneName.Length + "|" + HumanTrait.BoneName[24] +
+                        "|" + HumanTrait.MuscleFromBone(3, 0) + "|" + HumanTrait.BoneFromMuscle(55) + "|" +
+                        HumanTrait.RequiredBoneCount + "|" + HumanTrait.RequiredBone(8) + "|" +
+                        HumanTrait.GetMuscleDefaultMin(18) + "|" + HumanTrait.GetMuscleDefaultMax(18);
+        GameObject root = new GameObject("Rig");
+        GameObject a = new GameObject("a");
+        GameObject b = new GameObject("b");
+        a.transform.parent = root.transform;
+        b.transform.parent = a.transform;
+        Avatar generic = AvatarBuilder.BuildGenericAvatar(root, "b");
+        string built = generic.isValid + "|" + generic.isHuman;
+        HumanDescription description = new HumanDescription();
+        description.human = new HumanBone[0];
+        Avatar refused = AvatarBuilder.BuildHumanAvatar(root, description);
+        return traits + "|" + built + "|" + (refused != null) + "|" + refused.isValid;
+    }
+
     // A clip posed onto a small hierarchy at three times under three wrap modes; a path that is not
     // there and a one-key curve are left out.
     public static string SampleOnGameObject()
