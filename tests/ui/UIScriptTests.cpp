@@ -23,6 +23,14 @@ std::vector<std::string> RunGroup(const char* group)
     mono_test::GetLoadedMonoManager();
     // Graphics follow their parents through the transform messages.
     message_test::EnsureEngineClassesInitialized();
+    // Controls start coroutines that wait a frame; the frames never come, but the waits are scheduled.
+    if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
+    {
+        SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+        static const DelayedCallClock kClock = {[] { return message_test::ClockTime(); },
+                                                [] { return message_test::ClockFrame(); }};
+        SetDelayedCallClock(&kClock);
+    }
     return mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", group);
 }
 
@@ -43,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
                                            "Dispatch", "NestedHierarchySends", "Sources", "HitOrder",
                                            "Directions", "Hover", "TouchPhases", "ColliderRaycasts",
                                            "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
-                                           "VertexEffects"),
+                                           "VertexEffects", "ControlStates", "CanvasGroupWalk", "Navigation",
+                                           "ClickButton", "Toggles", "Slider", "HandleBar", "ScrollPane"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 
