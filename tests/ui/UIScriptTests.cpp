@@ -10,6 +10,7 @@
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/TimeManager.h"
+#include "bindings/DeviceBindingServices.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -17,10 +18,19 @@
 
 namespace
 {
+// Text fields take key events and draw their own caret on a device without an on-screen keyboard.
+class KeyboardlessDevice : public IDeviceBindingServices
+{
+public:
+    bool HasOnScreenKeyboard() override { return false; }
+};
+
 // The event center and the probes have Update: adding them needs the behaviour managers.
 std::vector<std::string> RunGroup(const char* group)
 {
     mono_test::GetLoadedMonoManager();
+    static KeyboardlessDevice s_Device;
+    SetDeviceBindingServices(&s_Device);
     // Graphics follow their parents through the transform messages.
     message_test::EnsureEngineClassesInitialized();
     // Controls start coroutines that wait a frame; the frames never come, but the waits are scheduled.
@@ -52,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
                                            "Directions", "Hover", "TouchPhases", "ColliderRaycasts",
                                            "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
                                            "VertexEffects", "ControlStates", "CanvasGroupWalk", "Navigation",
-                                           "ClickButton", "Toggles", "Slider", "HandleBar", "ScrollPane"),
+                                           "ClickButton", "Toggles", "Slider", "HandleBar", "ScrollPane", "TextGraphic", "TextRules", "TextEditing",
+                                           "TextKeys"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 

@@ -59,6 +59,10 @@ namespace UIScripts
                 case "Slider": ControlChecks.Run(table, ControlChecks.Sliders); break;
                 case "HandleBar": ControlChecks.Run(table, ControlChecks.HandleBars); break;
                 case "ScrollPane": ControlChecks.Run(table, ControlChecks.Panes); break;
+                case "TextGraphic": GraphicsChecks.Run(table, TextChecks.Graphics); break;
+                case "TextRules": GraphicsChecks.Run(table, TextChecks.Rules); break;
+                case "TextEditing": GraphicsChecks.Run(table, TextChecks.Editing); break;
+                case "TextKeys": GraphicsChecks.Run(table, TextChecks.Keys); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
