@@ -1,0 +1,115 @@
+// Text entry in the built Player: a field selected at frame 3 takes typed keys and draws its own
+// caret when the device runs without its on-screen keyboard, and takes the on-screen keyboard's
+// text when it has one. The scene prints the field's text, caret index and caret quad each frame.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_PLAYER_PATH) && defined(VELTO_UI_TEXT_DEMO_DLL)
+namespace
+{
+using test_support::ChildRun;
+using test_support::LinesWith;
+
+class UITextPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void Build(int mode)
+    {
+        MakeSandbox("ui-text");
+        std::ifstream in(VELTO_UI_TEST_CONTENT_DIR "/UITextScene/mainData.records");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string records = text.str();
+        const std::string flag = "mode = 0";
+        const size_t at = records.find(flag);
+        ASSERT_NE(std::string::npos, at);
+        records.replace(at, flag.size(), "mode = " + std::to_string(mode));
+        const std::string scene = m_Folder + "/scene";
+        ASSERT_EQ(0, system(("mkdir -p '" + scene + "'").c_str()));
+        std::ofstream(scene + "/mainData.records") << records;
+        BuildBundle(scene, VELTO_UI_ENGINE_DLL, {VELTO_UI_MODULE_DLL, VELTO_UI_TEXT_DEMO_DLL});
+    }
+
+    // The line of one frame that starts with `what`, without its frame number.
+    static std::string At(const std::vector<std::string>& lines, int frame, const std::string& what)
+    {
+        const std::string head = std::to_string(frame) + " " + what;
+        for (const std::string& line : lines)
+        {
+            if (line.compare(0, head.size(), head) == 0)
+                return line.substr(std::to_string(frame).size() + 1);
+        }
+        return "no '" + what + "' line for frame " + std::to_string(frame);
+    }
+};
+
+// h, i, backspace, o, return: each key is seen the frame after it goes down. The caret quad (label
+// space, 20 high at the label's top) follows the text one frame later, when the label was drawn.
+TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
+{
+    Build(0);
+    const std::string keys = "5 key h down\n5 key h up\n6 key i down\n6 key i up\n"
+                             "8 key backspace down\n8 key backspace up\n9 key o down\n9 key o up\n";
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "16", "--fixed-dt", "0.02", "--screen", "200x200@1",
+                                    "--no-onscreen-keyboard", "--input",
+                                    WriteInput(keys + "12 key return down\n12 key return up\n")});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
+    EXPECT_EQ("field '' caret 0 editing False keyboard False quad none", At(lines, 2, "field"));
+    EXPECT_EQ("field '' caret 0 editing True keyboard False quad 0,12 1,12 1,32 0,32", At(lines, 3, "field"));
+    EXPECT_EQ("changed 'h'", At(lines, 6, "changed"));
+    EXPECT_EQ("changed 'hi'", At(lines, 7, "changed"));
+    EXPECT_EQ("changed 'h'", At(lines, 9, "changed"));
+    EXPECT_EQ("changed 'ho'", At(lines, 10, "changed"));
+    EXPECT_EQ("field 'ho' caret 2 editing True keyboard False quad 22,12 23,12 23,32 22,32", At(lines, 11, "field"));
+    EXPECT_EQ("submitted 'ho'", At(lines, 13, "submitted"));
+    EXPECT_EQ("field 'ho' caret 0 editing False keyboard False quad none", At(lines, 13, "field"));
+
+    // Before the return key: the text in white on the field's blue and the caret after it.
+    const std::string shot = m_Folder + "/text.png";
+    const ChildRun still = RunPlayer({"-batchmode", "--frames", "11", "--fixed-dt", "0.02", "--screen", "200x200@1",
+                                      "--no-onscreen-keyboard", "--screenshot", shot, "--input", WriteInput(keys)});
+    ASSERT_EQ(0, still.status) << still.output;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(test_support::ReadPng(shot, width, height, pixels)) << still.output;
+    ASSERT_EQ(200u, width);
+    ASSERT_EQ(200u, height);
+    auto bright = [&](int x, int y) { return pixels[(size_t(y) * width + size_t(x)) * 4] > 200; };
+    int textPixels = 0;
+    for (int y = 144; y < 176; ++y)
+        for (int x = 14; x < 36; ++x)
+            textPixels += bright(x, y) ? 1 : 0;
+    EXPECT_GT(textPixels, 20) << "no text drawn in the field";
+    int caretPixels = 0;
+    for (int y = 146; y < 164; ++y)
+        caretPixels += bright(36, y) || bright(37, y) ? 1 : 0;
+    EXPECT_GT(caretPixels, 14) << "no caret after the text";
+    EXPECT_FALSE(bright(100, 160)) << "the field's background is not drawn";
+}
+
+// The scene writes the keyboard's text at frames 6 and 10 as if typed on it; the field takes it over
+// in its late update and ends editing at the line feed, keeping the text before it.
+TEST_F(UITextPlayerRun, TheOnScreenKeyboardsTextIsTakenOverAndALineFeedCommits)
+{
+    Build(1);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "14", "--fixed-dt", "0.02", "--screen", "200x200@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
+    EXPECT_EQ("field '' caret 0 editing True keyboard True quad 0,12 1,12 1,32 0,32", At(lines, 3, "field"));
+    EXPECT_EQ("changed 'hello 42'", At(lines, 6, "changed"));
+    EXPECT_EQ("field 'hello 42' caret 8 editing True keyboard True quad 69,12 70,12 70,32 69,32", At(lines, 7, "field"));
+    EXPECT_EQ("submitted 'hello 42'", At(lines, 10, "submitted"));
+    EXPECT_EQ("field 'hello 42' caret 0 editing False keyboard False quad none", At(lines, 11, "field"));
+}
+}  // namespace
+#endif
