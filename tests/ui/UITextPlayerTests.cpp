@@ -72,28 +72,34 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     EXPECT_EQ("submitted 'ho'", At(lines, 13, "submitted"));
     EXPECT_EQ("field 'ho' caret 0 editing False keyboard False quad none", At(lines, 13, "field"));
 
-    // Before the return key: the text in white on the field's blue and the caret after it.
-    const std::string shot = m_Folder + "/text.png";
-    const ChildRun still = RunPlayer({"-batchmode", "--frames", "11", "--fixed-dt", "0.02", "--screen", "200x200@1",
-                                      "--no-onscreen-keyboard", "--screenshot", shot, "--input", WriteInput(keys)});
-    ASSERT_EQ(0, still.status) << still.output;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(test_support::ReadPng(shot, width, height, pixels)) << still.output;
-    ASSERT_EQ(200u, width);
-    ASSERT_EQ(200u, height);
-    auto bright = [&](int x, int y) { return pixels[(size_t(y) * width + size_t(x)) * 4] > 200; };
-    int textPixels = 0;
-    for (int y = 144; y < 176; ++y)
-        for (int x = 14; x < 36; ++x)
-            textPixels += bright(x, y) ? 1 : 0;
-    EXPECT_GT(textPixels, 20) << "no text drawn in the field";
-    int caretPixels = 0;
-    for (int y = 146; y < 164; ++y)
-        caretPixels += bright(36, y) || bright(37, y) ? 1 : 0;
-    EXPECT_GT(caretPixels, 14) << "no caret after the text";
-    EXPECT_FALSE(bright(100, 160)) << "the field's background is not drawn";
+    // Before the return key, on both API levels: the text in white on the field's blue and the caret
+    // after it.
+    for (const char* level : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + level);
+        const std::string shot = m_Folder + "/text" + level + ".png";
+        const ChildRun still = RunPlayer({"-batchmode", "--frames", "11", "--fixed-dt", "0.02", "--screen", "200x200@1",
+                                          "--gles", level, "--no-onscreen-keyboard", "--screenshot", shot, "--input",
+                                          WriteInput(keys)});
+        ASSERT_EQ(0, still.status) << still.output;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(test_support::ReadPng(shot, width, height, pixels)) << still.output;
+        ASSERT_EQ(200u, width);
+        ASSERT_EQ(200u, height);
+        auto bright = [&](int x, int y) { return pixels[(size_t(y) * width + size_t(x)) * 4] > 200; };
+        int textPixels = 0;
+        for (int y = 144; y < 176; ++y)
+            for (int x = 14; x < 36; ++x)
+                textPixels += bright(x, y) ? 1 : 0;
+        EXPECT_GT(textPixels, 20) << "no text drawn in the field";
+        int caretPixels = 0;
+        for (int y = 146; y < 164; ++y)
+            caretPixels += bright(36, y) || bright(37, y) ? 1 : 0;
+        EXPECT_GT(caretPixels, 14) << "no caret after the text";
+        EXPECT_FALSE(bright(100, 160)) << "the field's background is not drawn";
+    }
 }
 
 // The scene writes the keyboard's text at frames 6 and 10 as if typed on it; the field takes it over
@@ -110,6 +116,31 @@ TEST_F(UITextPlayerRun, TheOnScreenKeyboardsTextIsTakenOverAndALineFeedCommits)
     EXPECT_EQ("field 'hello 42' caret 8 editing True keyboard True quad 69,12 70,12 70,32 69,32", At(lines, 7, "field"));
     EXPECT_EQ("submitted 'hello 42'", At(lines, 10, "submitted"));
     EXPECT_EQ("field 'hello 42' caret 0 editing False keyboard False quad none", At(lines, 11, "field"));
+}
+TEST_F(UITextPlayerRun, SelectionBlinkDeviceCaretAndScaledText)
+{
+    Build(2);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "34", "--fixed-dt", "0.05", "--screen", "200x200@1",
+                                    "--no-onscreen-keyboard"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
+    // Pixel density 2 on the canvas of scale 2: the generator gets size 28 and positions are halved.
+    EXPECT_EQ("scaled font size 28 density 2 raw 18 drawn 9", At(lines, 4, "scaled"));
+    // A bitmap font of native size 32 at point size 16: density 2, no size for the generator (only
+    // dynamic fonts are resized), positions halved.
+    EXPECT_EQ("bitmap dynamic False font size 0 density 2 raw 20 drawn 10", At(lines, 4, "bitmap"));
+    // "abc\ndef" with the selection from 1 to 5 (b, c, the break and d): one quad per line.
+    EXPECT_EQ("shown True quads 1", At(lines, 4, "shown"));
+    EXPECT_EQ("shown True quads 2", At(lines, 6, "shown"));
+    // Blink rate 2: the caret toggles on the first frame past each 0.5 s phase (the last refresh at
+    // frame 5 started one), every 11 frames of 0.05 s.
+    std::string phases;
+    for (int frame = 6; frame < 30; ++frame)
+        phases += At(lines, frame, "shown").compare(0, 10, "shown True") == 0 ? '1' : '0';
+    EXPECT_EQ("111111111100000000000111", phases);
+    // The field that leaves the caret to the device keyboard's own box draws none.
+    EXPECT_EQ("carets: field True plain False plain editing True", At(lines, 32, "carets"));
 }
 }  // namespace
 #endif
