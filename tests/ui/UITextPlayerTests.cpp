@@ -62,15 +62,15 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
-    EXPECT_EQ("field '' caret 0 editing False keyboard False quad none", At(lines, 2, "field"));
-    EXPECT_EQ("field '' caret 0 editing True keyboard False quad 0,12 1,12 1,32 0,32", At(lines, 3, "field"));
+    EXPECT_EQ("field '' caret 0 editing False keyboard none quad none", At(lines, 2, "field"));
+    EXPECT_EQ("field '' caret 0 editing True keyboard none quad 0,12 1,12 1,32 0,32", At(lines, 3, "field"));
     EXPECT_EQ("changed 'h'", At(lines, 6, "changed"));
     EXPECT_EQ("changed 'hi'", At(lines, 7, "changed"));
     EXPECT_EQ("changed 'h'", At(lines, 9, "changed"));
     EXPECT_EQ("changed 'ho'", At(lines, 10, "changed"));
-    EXPECT_EQ("field 'ho' caret 2 editing True keyboard False quad 22,12 23,12 23,32 22,32", At(lines, 11, "field"));
+    EXPECT_EQ("field 'ho' caret 2 editing True keyboard none quad 22,12 23,12 23,32 22,32", At(lines, 11, "field"));
     EXPECT_EQ("submitted 'ho'", At(lines, 13, "submitted"));
-    EXPECT_EQ("field 'ho' caret 0 editing False keyboard False quad none", At(lines, 13, "field"));
+    EXPECT_EQ("field 'ho' caret 0 editing False keyboard none quad none", At(lines, 13, "field"));
 
     // Before the return key, on both API levels: the text in white on the field's blue and the caret
     // after it.
@@ -111,12 +111,24 @@ TEST_F(UITextPlayerRun, TheOnScreenKeyboardsTextIsTakenOverAndALineFeedCommits)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
-    EXPECT_EQ("field '' caret 0 editing True keyboard True quad 0,12 1,12 1,32 0,32", At(lines, 3, "field"));
+    EXPECT_EQ("field '' caret 0 editing True keyboard '' quad 0,12 1,12 1,32 0,32", At(lines, 3, "field"));
     EXPECT_EQ("changed 'hello 42'", At(lines, 6, "changed"));
-    EXPECT_EQ("field 'hello 42' caret 8 editing True keyboard True quad 69,12 70,12 70,32 69,32", At(lines, 7, "field"));
+    EXPECT_EQ("field 'hello 42' caret 8 editing True keyboard 'hello 42' quad 69,12 70,12 70,32 69,32", At(lines, 7, "field"));
     EXPECT_EQ("submitted 'hello 42'", At(lines, 10, "submitted"));
-    EXPECT_EQ("field 'hello 42' caret 0 editing False keyboard False quad none", At(lines, 11, "field"));
+    EXPECT_EQ("field 'hello 42' caret 0 editing False keyboard none quad none", At(lines, 11, "field"));
 }
+// Typed on the keyboard: "12a3456". The letter is rejected and the text cut to four characters;
+// the keyboard shows what the field kept.
+TEST_F(UITextPlayerRun, TheOnScreenKeyboardShowsTheFilteredAndShortenedText)
+{
+    Build(3);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.02", "--screen", "200x200@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
+    EXPECT_EQ("changed '1234'", At(lines, 6, "changed"));
+    EXPECT_EQ(0u, At(lines, 7, "field").find("field '1234' caret 4 editing True keyboard '1234' ")) << At(lines, 7, "field");
+}
+
 TEST_F(UITextPlayerRun, SelectionBlinkDeviceCaretAndScaledText)
 {
     Build(2);

@@ -11,6 +11,7 @@ namespace UITextDemo
     // selected at frame 3. Mode 0 is a one-line field fed by key events (run without the on-screen
     // keyboard); mode 1 a multi-line field that commits on a line feed, fed by the on-screen keyboard's
     // text at frames 6 and 10. Every frame prints the field's text, caret index and caret quad.
+    // Mode 3 is a whole-number field of at most four characters fed by the on-screen keyboard.
     // Mode 2 (no on-screen keyboard) checks a two-line selection, the blink, a field that leaves the
     // caret to the device and a text graphic on a canvas of scale 2.
     public class TextBuilder : MonoBehaviour
@@ -80,6 +81,11 @@ namespace UITextDemo
             m_Field.hideDeviceInputBox = true;
             m_Field.blinkRate = 0F;
             m_Field.lineMode = mode == 1 ? TextEntryField.LineMode.MultiLineEnterCommits : TextEntryField.LineMode.OneLine;
+            if (mode == 3)
+            {
+                m_Field.contentKind = TextEntryField.TextContentKind.WholeNumber;
+                m_Field.maxLength = 4;
+            }
             m_Field.onTextChanged.Subscribe(t => Say("changed '" + t + "'"));
             m_Field.onEditEnded.Subscribe(t => Say("submitted '" + t + "'"));
             if (mode != 2)
@@ -158,7 +164,7 @@ namespace UITextDemo
             }
             TouchScreenKeyboard keyboard = TextEntryField.deviceKeyboard;
             if (keyboard != null && m_Frame == 6)
-                keyboard.text = "hello 42";
+                keyboard.text = mode == 3 ? "12a3456" : "hello 42";
             if (keyboard != null && m_Frame == 10)
                 keyboard.text = "hello 42\nmore";
         }
@@ -178,7 +184,7 @@ namespace UITextDemo
                 return;
             }
             Say("field '" + m_Field.enteredText + "' caret " + m_Field.caretPos + " editing " + m_Field.editing +
-                " keyboard " + (TextEntryField.deviceKeyboard != null) + " quad " + (m_Quad.Count == 0 ? "none" : quad.ToString()));
+                " keyboard " + (TextEntryField.deviceKeyboard != null ? "'" + TextEntryField.deviceKeyboard.text + "'" : "none") + " quad " + (m_Quad.Count == 0 ? "none" : quad.ToString()));
         }
     }
 
