@@ -155,6 +155,7 @@ TEST(UILoggingTest, FailuresAndRefusalsAreLoggedAndProcessingGoesOn)
         {"RebuildRefusals", kLogTypeError, 1, "Refused to queue 'element G' for a graphic rebuild"},
         {"RebuildRefusals", kLogTypeError, 1, "Refused to take 'element Y' out of a rebuild queue"},
         {"Transitions", kLogTypeWarning, 1, "without a host"},
+        {"TextRebuildFailure", kLogTypeException, 1, ""},
         {"CallbackRowsRefused", kLogTypeError, 1, "Refused to bind method 'Secret' on UIScripts.RowTarget"},
         {"CallbackRowsRefused", kLogTypeError, 1,
          "Refused to bind method 'SendMessage' on VeltoEngine.Component"},

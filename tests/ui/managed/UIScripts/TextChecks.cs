@@ -101,6 +101,19 @@ namespace UIScripts
                 table.Equal("anchor pivot of " + row[0], TextGraphic.AnchorPivot((TextAnchor)row[0]).ToString(), row[1].ToString());
         }
 
+        // A generation that fails (the generator was disposed) is logged by the rebuild queue; later
+        // font texture rebuilds still reach the graphic.
+        public static void RebuildFailure(CheckTable table, List<GameObject> made)
+        {
+            Font font = GlyphFont("failing");
+            TextGraphic label = AddLabel(made, "failing label", font);
+            label.content = "abc";
+            label.drawGenerator.Dispose();
+            Canvas.UpdateCanvasesNow();
+            FieldInfo suppress = typeof(TextGraphic).GetField("m_SuppressFontCallback", BindingFlags.Instance | BindingFlags.NonPublic);
+            table.Equal("the font callback is not left suppressed", suppress.GetValue(label), false);
+        }
+
         // An editing field on the keyboard path with a 200 x 40 label; its events are logged.
         private static TextEntryField AddField(List<GameObject> made, string name, TextEntryField.LineMode lines)
         {

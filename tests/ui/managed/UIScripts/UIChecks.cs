@@ -63,6 +63,7 @@ namespace UIScripts
                 case "TextRules": GraphicsChecks.Run(table, TextChecks.Rules); break;
                 case "TextEditing": GraphicsChecks.Run(table, TextChecks.Editing); break;
                 case "TextKeys": GraphicsChecks.Run(table, TextChecks.Keys); break;
+                case "TextRebuildFailure": GraphicsChecks.Run(table, TextChecks.RebuildFailure); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
