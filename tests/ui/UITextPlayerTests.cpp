@@ -56,9 +56,10 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     Build(0);
     const std::string keys = "5 key h down\n5 key h up\n6 key i down\n6 key i up\n"
                              "8 key backspace down\n8 key backspace up\n9 key o down\n9 key o up\n";
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "16", "--fixed-dt", "0.02", "--screen", "200x200@1",
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "22", "--fixed-dt", "0.02", "--screen", "200x200@1",
                                     "--no-onscreen-keyboard", "--input",
-                                    WriteInput(keys + "12 key return down\n12 key return up\n")});
+                                    WriteInput(keys + "12 key return down\n12 key return up\n"
+                                                      "14 down 0 28 150\n15 up 0 28 150\n18 down 0 28 150\n19 up 0 28 150\n")});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
@@ -71,6 +72,12 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     EXPECT_EQ("field 'ho' caret 2 editing True keyboard none quad 22,12 23,12 23,32 22,32", At(lines, 11, "field"));
     EXPECT_EQ("submitted 'ho'", At(lines, 13, "submitted"));
     EXPECT_EQ("field 'ho' caret 0 editing False keyboard none quad none", At(lines, 13, "field"));
+    // Still selected after the return key: a press places no caret, the click after it begins editing
+    // with everything selected (one highlight quad); a press on the editing field puts the caret at
+    // the pressed character (the left half of the o).
+    EXPECT_EQ("field 'ho' caret 0 editing False keyboard none quad none", At(lines, 15, "field"));
+    EXPECT_EQ("field 'ho' caret 0 editing True keyboard none quad 0,9 22,9 22,32 0,32", At(lines, 16, "field"));
+    EXPECT_EQ("field 'ho' caret 1 editing True keyboard none quad 11,12 12,12 12,32 11,32", At(lines, 19, "field"));
 
     // Before the return key, on both API levels: the text in white on the field's blue and the caret
     // after it.
