@@ -136,6 +136,16 @@ TEST_F(UITextPlayerRun, TheOnScreenKeyboardShowsTheFilteredAndShortenedText)
     EXPECT_EQ(0u, At(lines, 7, "field").find("field '1234' caret 4 editing True keyboard '1234' ")) << At(lines, 7, "field");
 }
 
+TEST_F(UITextPlayerRun, AFieldDisabledWhileEditingClosesTheOnScreenKeyboard)
+{
+    Build(4);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "7", "--fixed-dt", "0.02", "--screen", "200x200@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
+    EXPECT_EQ(0u, At(lines, 4, "field").find("field '' caret 0 editing True keyboard '' ")) << At(lines, 4, "field");
+    EXPECT_EQ(0u, At(lines, 5, "field").find("field '' caret 0 editing False keyboard none ")) << At(lines, 5, "field");
+}
+
 TEST_F(UITextPlayerRun, SelectionBlinkDeviceCaretAndScaledText)
 {
     Build(2);

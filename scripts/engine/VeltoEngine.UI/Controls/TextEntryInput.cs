@@ -355,6 +355,13 @@ namespace VeltoEngine.UI
                 RaiseEditEnded();
                 Input.imeCompositionMode = IMECompositionMode.Auto;
             }
+            // A field disabled while editing still gives the keyboard back: left open, it would keep
+            // every field from pointer selection.
+            if (s_DeviceKeyboard != null)
+            {
+                s_DeviceKeyboard.active = false;
+                s_DeviceKeyboard = null;
+            }
             // The text at the start of the edit is not kept beyond it.
             m_TextBeforeEdit = string.Empty;
             RequestCaretRebuild();

@@ -11,6 +11,7 @@ namespace UITextDemo
     // selected at frame 3. Mode 0 is a one-line field fed by key events (run without the on-screen
     // keyboard); mode 1 a multi-line field that commits on a line feed, fed by the on-screen keyboard's
     // text at frames 6 and 10. Every frame prints the field's text, caret index and caret quad.
+    // Mode 4 disables the field at frame 5, while it edits with the on-screen keyboard open.
     // Mode 3 is a whole-number field of at most four characters fed by the on-screen keyboard.
     // Mode 2 (no on-screen keyboard) checks a two-line selection, the blink, a field that leaves the
     // caret to the device and a text graphic on a canvas of scale 2.
@@ -163,6 +164,8 @@ namespace UITextDemo
                 return;
             }
             TouchScreenKeyboard keyboard = TextEntryField.deviceKeyboard;
+            if (mode == 4 && m_Frame == 5)
+                m_Field.enabled = false;
             if (keyboard != null && m_Frame == 6)
                 keyboard.text = mode == 3 ? "12a3456" : "hello 42";
             if (keyboard != null && m_Frame == 10)
