@@ -19,6 +19,7 @@
 #include "Host/app/Application.h"
 #include "Host/input/HostInput.h"
 #include "Runtime/camera/RenderManager.h"
+#include "Runtime/input/InputEvent.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/input/PlatformInput.h"
 #include "Runtime/network/DownloadCache.h"
@@ -203,13 +204,39 @@ public:
 
 ShellQualitySettingsServices s_QualitySettingsServices;
 
-// The host's keys by name into the input manager's key state.
+// The character a key types without modifiers: a one-character name types itself.
+uint16_t CharacterOfKey(const std::string& name)
+{
+    if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
+        return uint16_t(name[0]);
+    if (name == "space")
+        return ' ';
+    if (name == "return" || name == "enter")
+        return '\r';
+    if (name == "tab")
+        return '\t';
+    return 0;
+}
+
+// The host's keys by name into the input manager's key state; a key going down is also a GUI key
+// event, so text entry sees what is typed. Shift and control held at the time are its modifiers.
 void OnHostKey(const std::string& name, bool down)
 {
     InputManager* input = GetInputManagerPtr();
     const int code = KeyCodeFromName(name.c_str());
-    if (input != nullptr && code != 0)
-        input->SetKeyState(code, down ? 1 : 0);
+    if (input == nullptr || code == 0)
+        return;
+    input->SetKeyState(code, down ? 1 : 0);
+    if (!down)
+        return;
+    InputEvent event;
+    event.type = kInputEventKeyDown;
+    event.keyCode = uint16_t(code);
+    event.character = CharacterOfKey(name);
+    const bool shift = input->GetKey(KeyCodeFromName("left shift")) || input->GetKey(KeyCodeFromName("right shift"));
+    const bool control = input->GetKey(KeyCodeFromName("left ctrl")) || input->GetKey(KeyCodeFromName("right ctrl"));
+    event.modifiers = (shift ? 1 : 0) | (control ? 2 : 0);
+    GetInputEventQueue().Push(event);
 }
 
 // The graphics device's view of the main display: its context, size and framebuffer, and the

@@ -10,6 +10,7 @@
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/TimeManager.h"
+#include "bindings/DeviceBindingServices.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -17,12 +18,29 @@
 
 namespace
 {
+// Text fields take key events and draw their own caret on a device without an on-screen keyboard.
+class KeyboardlessDevice : public IDeviceBindingServices
+{
+public:
+    bool HasOnScreenKeyboard() override { return false; }
+};
+
 // The event center and the probes have Update: adding them needs the behaviour managers.
 std::vector<std::string> RunGroup(const char* group)
 {
     mono_test::GetLoadedMonoManager();
+    static KeyboardlessDevice s_Device;
+    SetDeviceBindingServices(&s_Device);
     // Graphics follow their parents through the transform messages.
     message_test::EnsureEngineClassesInitialized();
+    // Controls start coroutines that wait a frame; the frames never come, but the waits are scheduled.
+    if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
+    {
+        SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+        static const DelayedCallClock kClock = {[] { return message_test::ClockTime(); },
+                                                [] { return message_test::ClockFrame(); }};
+        SetDelayedCallClock(&kClock);
+    }
     return mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", group);
 }
 
@@ -43,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
                                            "Dispatch", "NestedHierarchySends", "Sources", "HitOrder",
                                            "Directions", "Hover", "TouchPhases", "ColliderRaycasts",
                                            "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
-                                           "VertexEffects"),
+                                           "VertexEffects", "ControlStates", "CanvasGroupWalk", "Navigation",
+                                           "ClickButton", "Toggles", "Slider", "HandleBar", "ScrollPane", "TextGraphic", "TextRules", "TextEditing",
+                                           "TextKeys"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 
@@ -135,6 +155,7 @@ TEST(UILoggingTest, FailuresAndRefusalsAreLoggedAndProcessingGoesOn)
         {"RebuildRefusals", kLogTypeError, 1, "Refused to queue 'element G' for a graphic rebuild"},
         {"RebuildRefusals", kLogTypeError, 1, "Refused to take 'element Y' out of a rebuild queue"},
         {"Transitions", kLogTypeWarning, 1, "without a host"},
+        {"TextRebuildFailure", kLogTypeException, 1, ""},
         {"CallbackRowsRefused", kLogTypeError, 1, "Refused to bind method 'Secret' on UIScripts.RowTarget"},
         {"CallbackRowsRefused", kLogTypeError, 1,
          "Refused to bind method 'SendMessage' on VeltoEngine.Component"},

@@ -51,6 +51,19 @@ namespace UIScripts
                 case "TextureGraphic": GraphicsChecks.Run(table, GraphicsChecks.TextureGraphics); break;
                 case "Masks": GraphicsChecks.Run(table, GraphicsChecks.Masks); break;
                 case "VertexEffects": GraphicsChecks.Run(table, GraphicsChecks.Effects); break;
+                case "ControlStates": ControlChecks.Run(table, ControlChecks.States); break;
+                case "CanvasGroupWalk": ControlChecks.Run(table, ControlChecks.CanvasGroups); break;
+                case "Navigation": ControlChecks.Run(table, ControlChecks.Navigation); break;
+                case "ClickButton": ControlChecks.Run(table, ControlChecks.Buttons); break;
+                case "Toggles": ControlChecks.Run(table, ControlChecks.Toggles); break;
+                case "Slider": ControlChecks.Run(table, ControlChecks.Sliders); break;
+                case "HandleBar": ControlChecks.Run(table, ControlChecks.HandleBars); break;
+                case "ScrollPane": ControlChecks.Run(table, ControlChecks.Panes); break;
+                case "TextGraphic": GraphicsChecks.Run(table, TextChecks.Graphics); break;
+                case "TextRules": GraphicsChecks.Run(table, TextChecks.Rules); break;
+                case "TextEditing": GraphicsChecks.Run(table, TextChecks.Editing); break;
+                case "TextKeys": GraphicsChecks.Run(table, TextChecks.Keys); break;
+                case "TextRebuildFailure": GraphicsChecks.Run(table, TextChecks.RebuildFailure); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
