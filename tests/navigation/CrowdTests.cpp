@@ -153,6 +153,30 @@ TEST(Crowd, AMoveRequestIsSearchedFollowedAndEndsOnTheTarget)
     EXPECT_EQ(0.0F, s.crowd.agentRemainingDistance(index));
 }
 
+TEST(Crowd, WhileDebuggingEachAgentKeepsItsLastSearch)
+{
+    CrowdScene s(2, 4);
+    s.crowd.setDebug(true);
+    const int index = s.Add(1.0F, 1.0F);
+    const int other = s.Add(1.0F, 3.0F);
+    const float near[3] = {6.0F, 0.0F, 1.0F};
+    const float far[3] = {18.0F, 0.0F, 17.0F};
+    ASSERT_TRUE(s.crowd.requestMoveTarget(index, s.PolyAt(6.0F, 1.0F), near));
+    s.crowd.crowdUpdate(0.05F, nullptr);
+    const SearchTreeSnapshot* first = s.crowd.searchSnapshotOf(index);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(index, first->agentIndex);
+    EXPECT_EQ(s.PolyAt(6.0F, 1.0F), first->endRef);
+    EXPECT_EQ(nullptr, s.crowd.searchSnapshotOf(other));
+
+    ASSERT_TRUE(s.crowd.requestMoveTarget(index, s.PolyAt(18.0F, 17.0F), far));
+    s.crowd.crowdUpdate(0.05F, nullptr);
+    const SearchTreeSnapshot* second = s.crowd.searchSnapshotOf(index);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(s.PolyAt(18.0F, 17.0F), second->endRef);
+    EXPECT_GT(second->nodeCount(), 2);
+}
+
 TEST(Crowd, OnlyTheLongestWaitingAgentGetsItsTopologyShortcut)
 {
     CrowdScene s(1, 4);

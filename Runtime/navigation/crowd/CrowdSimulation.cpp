@@ -54,6 +54,10 @@ dtCrowdSimulation::~dtCrowdSimulation()
 
 void dtCrowdSimulation::release()
 {
+    for (int i = 0; m_Snapshots != nullptr && i < m_Capacity; ++i)
+        destroySearchTreeSnapshot(m_Snapshots[i]);
+    dtFree(m_Snapshots);
+    m_Snapshots = nullptr;
     destroyArray(m_Agents, m_Capacity);
     destroyArray(m_Filters, m_Capacity);
     dtFree(m_Links);
@@ -119,9 +123,11 @@ bool dtCrowdSimulation::growAgents(int capacity)
     int* active = static_cast<int*>(dtAlloc(sizeof(int) * size_t(capacity)));
     float* steer = static_cast<float*>(dtAlloc(sizeof(float) * 3 * size_t(capacity)));
     dtPolygonRef* occupied = grownPlain(m_OccupiedLinks, m_OccupiedCount, capacity);
+    SearchTreeSnapshot** snapshots = grownPlain(m_Snapshots, m_Capacity, capacity);
     if (agents == nullptr || filters == nullptr || links == nullptr || requests == nullptr || active == nullptr ||
-        steer == nullptr || occupied == nullptr)
+        steer == nullptr || occupied == nullptr || snapshots == nullptr)
     {
+        dtFree(snapshots);
         destroyArray(agents, capacity);
         destroyArray(filters, capacity);
         dtFree(links);
@@ -145,6 +151,8 @@ bool dtCrowdSimulation::growAgents(int capacity)
     dtFree(m_ActiveAgents);
     dtFree(m_SteerPositions);
     dtFree(m_OccupiedLinks);
+    dtFree(m_Snapshots);
+    m_Snapshots = snapshots;
     m_Agents = agents;
     m_Filters = filters;
     m_Links = links;
@@ -287,6 +295,8 @@ void dtCrowdSimulation::removeCrowdAgent(int* index)
     dtSimAgent& agent = m_Agents[slot];
     agent.active = 0;
     agent.corridor.release();
+    destroySearchTreeSnapshot(m_Snapshots[slot]);
+    m_Snapshots[slot] = nullptr;
     agent.neighbourCount = m_FreeHead;
     m_FreeHead = slot;
     *index = -1;
@@ -491,8 +501,15 @@ void dtCrowdSimulation::updateMoveRequests()
             {
                 int count = 0;
                 uint32_t stamp = 0;
-                const bool taken = dtStatusSucceed(
-                    m_PathQueue.takePathResult(request.handle, m_PathResult, &count, &stamp, MaxPathResult));
+                SearchTreeSnapshot* snapshot = nullptr;
+                const bool taken = dtStatusSucceed(m_PathQueue.takePathResult(
+                    request.handle, m_PathResult, &count, &stamp, MaxPathResult, m_Debug ? &snapshot : nullptr));
+                if (snapshot != nullptr)
+                {
+                    snapshot->agentIndex = request.agent;
+                    destroySearchTreeSnapshot(m_Snapshots[request.agent]);
+                    m_Snapshots[request.agent] = snapshot;
+                }
                 request.handle = 0;
                 agent.corridor.setStamp(stamp);
                 bool valid = taken && count > 0;
@@ -561,8 +578,17 @@ void dtCrowdSimulation::optimizeOneTopology(float dt)
     }
     if (best < 0)
         return;
+    const dtAgentCorridor& corridor = m_Agents[best].corridor;
     m_Agents[best].corridor.shortcutTopology(m_Query, &m_Filters[best]);
     m_Agents[best].topologyTimer = 0.0F;
+    if (m_Snapshots[best] != nullptr && m_Query->mainPool() != nullptr)
+        m_Snapshots[best]->capture(*m_Query->mainPool(), corridor.firstPoly(), corridor.lastPoly(),
+                                   corridor.position(), corridor.target());
+}
+
+const SearchTreeSnapshot* dtCrowdSimulation::searchSnapshotOf(int index) const
+{
+    return index >= 0 && index < m_Capacity ? m_Snapshots[index] : nullptr;
 }
 
 void dtCrowdSimulation::rebuildProximityGrid()

@@ -157,7 +157,9 @@ public:
     void crowdSetHeightQuery(dtHeightQuery* heightQuery);
     // The scheduler the per-agent phases run on; null (the default) means the process-wide one.
     void setJobScheduler(JobScheduler* scheduler) { m_Scheduler = scheduler; }
+    // While debugging, each agent keeps a snapshot of its last path search.
     void setDebug(bool debug) { m_Debug = debug; }
+    const SearchTreeSnapshot* searchSnapshotOf(int index) const;
 
     bool setAvoidanceParams(int index, const dtAvoidanceParams& params);
     const dtAvoidanceParams* avoidanceParams(int index) const;
@@ -266,6 +268,7 @@ private:
     dtSimAgent* m_Agents = nullptr;
     dtLinkTraversal* m_Links = nullptr;
     dtQueryFilter* m_Filters = nullptr;
+    SearchTreeSnapshot** m_Snapshots = nullptr; // one per agent slot, mostly null
     dtPathRequestQueue m_PathQueue;
     dtAvoidanceParams m_AvoidanceParams[AvoidanceSetCount];
     dtSpatialHashGrid m_Grid;
