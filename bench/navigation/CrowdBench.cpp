@@ -131,7 +131,8 @@ void BM_CrowdUpdate(benchmark::State& state)
         timer.Measured([&] { parallel.Step(); });
         timer.Baseline([&] { serial.Step(); });
     }
-    timer.Report(state, {"jobs_us_per_agent", "serial_us_per_agent", SideUnit::kMicroseconds, double(agents)});
+    timer.Report(state,
+                 {"jobs_us_per_agent", "serial_us_per_agent", SideUnit::kMicroseconds, double(agents)});
     state.counters["jobs"] = parallel.crowd.lastJobCount();
 }
 BENCHMARK(BM_CrowdUpdate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -343,7 +343,8 @@ std::vector<float> Snapshot(const dtCrowdSimulation& crowd)
         const dtSimAgent& a = *crowd.agentAt(i);
         if (!a.active)
             continue;
-        for (const float* field : {a.position, a.velocity, a.desiredVelocity, a.newVelocity, a.previousPosition})
+        for (const float* field :
+             {a.position, a.velocity, a.desiredVelocity, a.newVelocity, a.previousPosition})
             out.insert(out.end(), field, field + 3);
         out.insert(out.end(), a.cornerPoints, a.cornerPoints + 3 * a.cornerCount);
         out.push_back(float(a.neighbourCount));
@@ -406,7 +407,8 @@ TEST(Crowd, SixteenJobsGiveTheSameCrowdAsOne)
     for (size_t step = 0; step < serial.size(); ++step)
     {
         ASSERT_EQ(serial[step].size(), parallel[step].size());
-        ASSERT_EQ(0, std::memcmp(serial[step].data(), parallel[step].data(), sizeof(float) * serial[step].size()))
+        ASSERT_EQ(
+            0, std::memcmp(serial[step].data(), parallel[step].data(), sizeof(float) * serial[step].size()))
             << "first difference after update " << step;
     }
     // The crowd did move.

@@ -89,8 +89,8 @@ void dtCrowdSimulation::findAgentNeighbours(int activeIndex)
     const int kMaxIds = 64;
     uint16_t ids[kMaxIds];
     const int flags = (v[0] < 0.0F ? 1 : 0) | (v[2] < 0.0F ? 2 : 0);
-    const int n = m_Grid.queryGridItems(std::min(p[0], ax) - r, std::min(p[2], az) - r, std::max(p[0], ax) + r,
-                                        std::max(p[2], az) + r, ids, kMaxIds, flags);
+    const int n = m_Grid.queryGridItems(std::min(p[0], ax) - r, std::min(p[2], az) - r,
+                                        std::max(p[0], ax) + r, std::max(p[2], az) + r, ids, kMaxIds, flags);
     agent.neighbourCount = 0;
     for (int i = 0; i < n; ++i)
     {
@@ -193,8 +193,8 @@ void dtCrowdSimulation::refreshAgentPaths(int start, int count, int job)
             continue;
         const dtQueryFilter* filter = &m_Filters[slot];
         dtAgentCorridor& corridor = agent.corridor;
-        const dtResult status = corridor.collectCorners(agent.cornerPoints, agent.cornerFlags, agent.cornerRefs,
-                                                        &agent.cornerCount, 3, query);
+        const dtResult status = corridor.collectCorners(agent.cornerPoints, agent.cornerFlags,
+                                                        agent.cornerRefs, &agent.cornerCount, 3, query);
         if (agent.cornerCount == 0)
             continue;
         const float* pos = corridor.position();
@@ -217,7 +217,8 @@ void dtCrowdSimulation::refreshAgentPaths(int start, int count, int job)
             continue;
         float c2 = 0.0F;
         float c3 = 0.0F;
-        query->castRay(corridor.firstPoly(), pos, agent.cornerPoints, filter, &t, nullptr, &hitMask, &c2, nullptr);
+        query->castRay(corridor.firstPoly(), pos, agent.cornerPoints, filter, &t, nullptr, &hitMask, &c2,
+                       nullptr);
         query->castRay(agent.cornerRefs[0], agent.cornerPoints, corner1, filter, &t, nullptr, &hitMask, &c3,
                        nullptr);
         if (c1 < c2 + c3)
@@ -356,7 +357,8 @@ void dtCrowdSimulation::steerAgents(int start, int count, float dt)
             const float d = std::min(2.0F * radius, endDist);
             const float current = std::sqrt(vlenSq(agent.velocity));
             const float step = current * dt;
-            if ((d < step + 0.0001F && d < 2.0F * radius) || (2.0F * radius < step && std::min(step, endDist) < step))
+            if ((d < step + 0.0001F && d < 2.0F * radius) ||
+                (2.0F * radius < step && std::min(step, endDist) < step))
             {
                 speed = 0.0F;
                 agent.corridor.snapToTarget();
@@ -618,13 +620,15 @@ void dtCrowdSimulation::traverseOffMeshLinks(float dt)
             const float s = span > 0.000001F ? (link.t - ta) / span : 1.0F;
             for (int k = 0; k < 3; ++k)
             {
-                agent.position[k] = span > 0.000001F ? link.start[k] + (link.end[k] - link.start[k]) * s : link.end[k];
+                agent.position[k] =
+                    span > 0.000001F ? link.start[k] + (link.end[k] - link.start[k]) * s : link.end[k];
                 dir[k] = link.end[k] - link.start[k];
             }
         }
         const float len = std::sqrt(dir[0] * dir[0] + dir[2] * dir[2]);
         if (len > 0.0F)
-            vset(agent.velocity, dir[0] / len * agent.params.maxSpeed, 0.0F, dir[2] / len * agent.params.maxSpeed);
+            vset(agent.velocity, dir[0] / len * agent.params.maxSpeed, 0.0F,
+                 dir[2] / len * agent.params.maxSpeed);
         else
             vzero(agent.velocity);
     }
@@ -653,8 +657,8 @@ void dtCrowdSimulation::finishAgentMoves(int start, int count, int job, float dt
         }
         agent.corridor.advancePosition(agent.position, query, &m_Filters[slot]);
         vcopy(agent.position, agent.corridor.position());
-        agent.corridor.collectCorners(agent.cornerPoints, agent.cornerFlags, agent.cornerRefs, &agent.cornerCount,
-                                      dtSimAgent::MaxCorners, query);
+        agent.corridor.collectCorners(agent.cornerPoints, agent.cornerFlags, agent.cornerRefs,
+                                      &agent.cornerCount, dtSimAgent::MaxCorners, query);
         agent.remainingDistance = remainingAlongCorners(agent);
     }
 }

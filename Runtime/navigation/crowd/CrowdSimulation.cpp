@@ -124,8 +124,8 @@ bool dtCrowdSimulation::growAgents(int capacity)
     float* steer = static_cast<float*>(dtAlloc(sizeof(float) * 3 * size_t(capacity)));
     dtPolygonRef* occupied = grownPlain(m_OccupiedLinks, m_OccupiedCount, capacity);
     SearchTreeSnapshot** snapshots = grownPlain(m_Snapshots, m_Capacity, capacity);
-    if (agents == nullptr || filters == nullptr || links == nullptr || requests == nullptr || active == nullptr ||
-        steer == nullptr || occupied == nullptr || snapshots == nullptr)
+    if (agents == nullptr || filters == nullptr || links == nullptr || requests == nullptr ||
+        active == nullptr || steer == nullptr || occupied == nullptr || snapshots == nullptr)
     {
         dtFree(snapshots);
         destroyArray(agents, capacity);
@@ -468,8 +468,8 @@ void dtCrowdSimulation::updateMoveRequests()
         if (request.state == RequestPending)
         {
             const dtPolygonRef first = agent.corridor.firstPoly();
-            const uint32_t handle = m_PathQueue.queuePathRequest(first, request.targetRef, agent.corridor.position(),
-                                                                 request.targetPos, filter, m_Debug);
+            const uint32_t handle = m_PathQueue.queuePathRequest(
+                first, request.targetRef, agent.corridor.position(), request.targetPos, filter, m_Debug);
             if (handle != 0)
             {
                 request.handle = handle;
@@ -502,8 +502,9 @@ void dtCrowdSimulation::updateMoveRequests()
                 int count = 0;
                 uint32_t stamp = 0;
                 SearchTreeSnapshot* snapshot = nullptr;
-                const bool taken = dtStatusSucceed(m_PathQueue.takePathResult(
-                    request.handle, m_PathResult, &count, &stamp, MaxPathResult, m_Debug ? &snapshot : nullptr));
+                const bool taken =
+                    dtStatusSucceed(m_PathQueue.takePathResult(request.handle, m_PathResult, &count, &stamp,
+                                                               MaxPathResult, m_Debug ? &snapshot : nullptr));
                 if (snapshot != nullptr)
                 {
                     snapshot->agentIndex = request.agent;
@@ -639,8 +640,8 @@ void dtCrowdSimulation::rebuildProximityGrid()
         }
         const float ax = p[0] + 2.0F * v[0];
         const float az = p[2] + 2.0F * v[2];
-        m_Grid.addGridItem(uint16_t(i), std::min(p[0], ax) - r, std::min(p[2], az) - r, std::max(p[0], ax) + r,
-                           std::max(p[2], az) + r);
+        m_Grid.addGridItem(uint16_t(i), std::min(p[0], ax) - r, std::min(p[2], az) - r,
+                           std::max(p[0], ax) + r, std::max(p[2], az) + r);
     }
 }
 
@@ -817,7 +818,8 @@ void dtCrowdSimulation::setAgentPath(int index, const float* startPosition, cons
     const dtPolygonRef r = agent.corridor.firstPoly();
     float p[3];
     vcopy(p, agent.position);
-    auto refuse = [&]() {
+    auto refuse = [&]()
+    {
         agent.corridor.resetTo(r, p);
         agent.corridor.setCorridorValid(false);
         agent.state = AgentIdle;

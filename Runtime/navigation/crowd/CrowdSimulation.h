@@ -94,7 +94,7 @@ struct dtSimAgent
     float desiredVelocity[3] = {};
     float velocity[3] = {};
     float newVelocity[3] = {};
-    float previousPosition[3] = {}; // after the update: the velocity measured over the frame
+    float previousPosition[3] = {};  // after the update: the velocity measured over the frame
     float remainingDistance = -1.0F; // -1 = to be recomputed
     float topologyTimer = 0.0F;
     float desiredSpeed = 0.0F;

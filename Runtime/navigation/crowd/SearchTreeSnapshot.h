@@ -12,8 +12,8 @@ public:
     SearchTreeSnapshot& operator=(const SearchTreeSnapshot&) = delete;
 
     // False (and empty) when the arrays cannot be allocated.
-    bool capture(const dtSearchNodePool& pool, dtPolygonRef startRef, dtPolygonRef endRef, const float* startPos,
-                 const float* endPos);
+    bool capture(const dtSearchNodePool& pool, dtPolygonRef startRef, dtPolygonRef endRef,
+                 const float* startPos, const float* endPos);
     void release();
 
     int agentIndex = -1;
