@@ -1,0 +1,38 @@
+#pragma once
+// The navigation manager: owns the crowd built on the scene's mesh and steps it once a frame,
+// just before the scripts' Update. It lives from the class initialisation of NavMeshSettings to
+// its clean-up; the scene's NavMeshSettings hands it the mesh to use.
+#include "Runtime/navigation/crowd/CrowdSimulation.h"
+
+class NavMeshManager
+{
+public:
+    NavMeshManager();
+    ~NavMeshManager();
+    NavMeshManager(const NavMeshManager&) = delete;
+    NavMeshManager& operator=(const NavMeshManager&) = delete;
+
+    // Builds the crowd on a mesh with at least one tile and a header in slot 0; anything else
+    // (null included) unloads.
+    void LoadNavMesh(const dtNavMesh* mesh, dtHeightQuery* heightQuery);
+    void UnloadNavMesh();
+    void UnloadIfCurrent(const dtNavMesh* mesh);
+    // Steps the crowd; nothing moves while the frame's delta time is 0.
+    void Update(float deltaTime);
+    void SetLayerCostForAgents(int layer, float cost);
+
+    dtCrowdSimulation* GetCrowd() const { return m_Crowd; }
+    dtNavMeshQuery* GetNavMeshQuery() const { return m_Crowd != nullptr ? m_Crowd->query() : nullptr; }
+    const dtNavMesh* GetNavMesh() const;
+    dtContext& GetProfiler() { return m_Profiler; }
+
+private:
+    void DestroyCrowd();
+
+    dtCrowdSimulation* m_Crowd = nullptr;
+    dtContext m_Profiler;
+};
+
+NavMeshManager* GetNavMeshManager();
+void CreateNavMeshManager();
+void DestroyNavMeshManager();

@@ -1,0 +1,19 @@
+#include "Runtime/navigation/NavigationClasses.h"
+
+#include "Runtime/navigation/NavMeshLayers.h"
+#include "Runtime/navigation/NavMeshManager.h"
+#include "Runtime/navigation/NavMeshSettings.h"
+#include "Runtime/objects/RegisteredClasses.h"
+
+void RegisterNavigationClasses()
+{
+    AttachBuiltClass(NavMeshLayers::GetClassIDStatic(), &DescribeBuiltClass<NavMeshLayers>);
+    AttachBuiltClass(NavMesh::GetClassIDStatic(), &DescribeBuiltClass<NavMesh>);
+    AttachBuiltClass(NavMeshSettings::GetClassIDStatic(), &DescribeBuiltClass<NavMeshSettings>);
+}
+
+void NavigationFrameUpdate(float deltaTime)
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->Update(deltaTime);
+}
