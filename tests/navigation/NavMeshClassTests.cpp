@@ -8,6 +8,7 @@
 #include "Runtime/core/transfer/TypeTreeTransfer.h"
 #include "Runtime/navigation/NavMeshLayers.h"
 #include "Runtime/navigation/NavMeshManager.h"
+#include "Runtime/navigation/NavMeshPaths.h"
 #include "Runtime/navigation/NavMeshSettings.h"
 #include "tests/navigation/NavTestSupport.h"
 #include "tests/serialize/TransferTestUtility.h"
@@ -295,4 +296,101 @@ TEST_F(NavClassTest, LayerCostsReachEveryAgentAndAPausedFrameMovesNoOne)
     EXPECT_EQ(speed, crowd->agentAt(index)->velocity[0]);
     manager->Update(0.1F);
     EXPECT_LT(2.0F, crowd->agentAt(index)->position[0]);
+}
+
+namespace
+{
+std::vector<float> V(const Vector3f& v)
+{
+    return {v.x, v.y, v.z};
+}
+} // namespace
+
+TEST_F(NavClassTest, StaticQueriesOnTheSceneMesh)
+{
+    // One quad of 10 x 10 at height 1.
+    const dtMeshParams params = Params(4, 64);
+    const NavTileSource quad = GridTile(params, 0, 0, 1, 1, 1.0F);
+    const std::vector<unsigned char> set =
+        WriteNavTileSet(params, {{NavTileSetRef(params, 0), WriteNavTile(quad)}});
+    NavMesh* asset = New<NavMesh>();
+    asset->SetMeshData(set.data(), set.size());
+    asset->Create();
+    const dtQueryFilter all = MakeScriptFilter(0xffffffffu);
+
+    NavMeshTriangulation triangles;
+    triangles.layers = {9}; // appended to, not emptied
+    ASSERT_TRUE(Triangulate(*asset, triangles));
+    EXPECT_EQ(4U, triangles.vertices.size());
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 0, 2, 3}), triangles.indices);
+    EXPECT_EQ((std::vector<int32_t>{9, 0, 0}), triangles.layers);
+    EXPECT_EQ(1.0F, triangles.vertices[2].y);
+
+    NavMeshHit hit;
+    // Exactly at the largest distance still counts; a hair beyond it does not.
+    EXPECT_TRUE(SamplePosition(*asset, hit, Vector3f(5.0F, 3.0F, 5.0F), all, 2.0F));
+    EXPECT_EQ((std::vector<float>{5, 1, 5}), V(hit.position));
+    EXPECT_EQ(2.0F, hit.distance);
+    EXPECT_EQ(1, hit.hit);
+    EXPECT_FALSE(SamplePosition(*asset, hit, Vector3f(5.0F, 3.0F, 5.0F), all, 1.99F));
+    EXPECT_EQ(INFINITY, hit.distance);
+    EXPECT_EQ(0, hit.hit);
+
+    // Unobstructed: not blocked, at the target with the mesh height, distance from the source
+    // as given (0.5 above the mesh).
+    EXPECT_FALSE(Raycast(*asset, hit, Vector3f(1.0F, 1.5F, 5.0F), Vector3f(4.0F, 0.0F, 5.0F), all));
+    EXPECT_EQ((std::vector<float>{4, 1, 5}), V(hit.position));
+    EXPECT_FLOAT_EQ(std::sqrt(9.0F + 0.25F), hit.distance);
+    EXPECT_EQ(0, hit.hit);
+    // Out through the wall at x = 10.
+    EXPECT_TRUE(Raycast(*asset, hit, Vector3f(5.0F, 1.0F, 5.0F), Vector3f(15.0F, 1.0F, 5.0F), all));
+    EXPECT_EQ((std::vector<float>{10, 1, 5}), V(hit.position));
+    EXPECT_EQ((std::vector<float>{-1, 0, 0}), V(hit.normal));
+
+    EXPECT_TRUE(FindClosestEdge(*asset, hit, Vector3f(5.0F, 1.0F, 1.0F), all));
+    EXPECT_EQ((std::vector<float>{5, 1, 0}), V(hit.position));
+    EXPECT_EQ(1.0F, hit.distance);
+
+    NavMeshPath path;
+    EXPECT_EQ(
+        1, CalculatePolygonPath(*asset, path, Vector3f(1.0F, 1.0F, 1.0F), Vector3f(9.0F, 1.0F, 9.0F), all));
+    EXPECT_EQ(kPathComplete, path.status);
+    EXPECT_EQ(asset->GetTiledMesh()->m_ChangeStamp, path.changeStamp);
+    Vector3f corners[3];
+    EXPECT_EQ(2, CalculatePathCorners(*asset, corners, 3, path));
+    EXPECT_EQ((std::vector<float>{9, 1, 9}), V(corners[1]));
+    // A target off the mesh leaves the path as it was.
+    EXPECT_EQ(
+        0, CalculatePolygonPath(*asset, path, Vector3f(1.0F, 1.0F, 1.0F), Vector3f(50.0F, 1.0F, 9.0F), all));
+    EXPECT_EQ(kPathComplete, path.status);
+    EXPECT_EQ(1, path.polygonCount);
+
+    // Without a live mesh every query reports nothing.
+    NavMesh* empty = New<NavMesh>();
+    EXPECT_FALSE(SamplePosition(*empty, hit, Vector3f(5.0F, 1.0F, 5.0F), all, 2.0F));
+    EXPECT_FALSE(Triangulate(*empty, triangles));
+    EXPECT_EQ(0, CalculatePolygonPath(*empty, path, Vector3f(), Vector3f(), all));
+}
+
+TEST_F(NavClassTest, APartialPathEndsNearestTheTargetOnItsLastPolygon)
+{
+    // Two squares with a gap between them: the right one cannot be reached from the left.
+    const dtMeshParams params = Params(4, 64);
+    NavTileSource tile;
+    tile.verts = {0, 0, 0, 0, 0, 10, 4, 0, 10, 4, 0, 0, 6, 0, 0, 6, 0, 10, 10, 0, 10, 10, 0, 0};
+    tile.polys.resize(2);
+    tile.polys[0].verts = {0, 1, 2, 3};
+    tile.polys[1].verts = {4, 5, 6, 7};
+    NavTileBounds(params, tile);
+    const std::vector<unsigned char> set =
+        WriteNavTileSet(params, {{NavTileSetRef(params, 0), WriteNavTile(tile)}});
+    NavMesh* asset = New<NavMesh>();
+    asset->SetMeshData(set.data(), set.size());
+    asset->Create();
+    NavMeshPath path;
+    EXPECT_EQ(1, CalculatePolygonPath(*asset, path, Vector3f(1.0F, 0.0F, 5.0F), Vector3f(8.0F, 0.0F, 6.0F),
+                                      MakeScriptFilter(0xffffffffu)));
+    EXPECT_EQ(kPathPartial, path.status);
+    EXPECT_EQ(NavTileSetRef(params, 0), path.polygons[0]);
+    EXPECT_EQ((std::vector<float>{4, 0, 6}), V(path.end));
 }
