@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "Runtime/navigation/NavMeshAgent.h"
+
 namespace
 {
 NavMeshManager* s_Manager = nullptr;
@@ -14,6 +16,8 @@ NavMeshManager::NavMeshManager() = default;
 
 NavMeshManager::~NavMeshManager()
 {
+    for (NavMeshAgent* agent : m_Agents)
+        agent->ManagerIndex() = -1;
     DestroyCrowd();
 }
 
@@ -65,10 +69,16 @@ void NavMeshManager::LoadNavMesh(const dtNavMesh* mesh, dtHeightQuery* heightQue
         params.refineDepth = kQualitySets[i][2];
         m_Crowd->setAvoidanceParams(i + 1, params);
     }
+    // An agent may leave the list while it re-enters the crowd: walk a copy.
+    const std::vector<NavMeshAgent*> agents = m_Agents;
+    for (NavMeshAgent* agent : agents)
+        agent->OnNavMeshChanged();
 }
 
 void NavMeshManager::UnloadNavMesh()
 {
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowd();
     if (m_Crowd != nullptr)
         m_Crowd->release();
     DestroyCrowd();
@@ -84,8 +94,33 @@ void NavMeshManager::Update(float deltaTime)
 {
     if (m_Crowd == nullptr || m_Crowd->query() == nullptr)
         return;
-    if (deltaTime != 0.0F)
-        m_Crowd->crowdUpdate(deltaTime, &m_Profiler);
+    if (deltaTime == 0.0F)
+        return;
+    m_Crowd->crowdUpdate(deltaTime, &m_Profiler);
+    for (NavMeshAgent* agent : m_Agents)
+        agent->UpdateState();
+    for (NavMeshAgent* agent : m_Agents)
+        agent->UpdateTransform(deltaTime);
+}
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent)
+{
+    if (agent.ManagerIndex() != -1)
+        return;
+    agent.ManagerIndex() = int(m_Agents.size());
+    m_Agents.push_back(&agent);
+}
+
+void NavMeshManager::UnregisterAgent(NavMeshAgent& agent)
+{
+    const int index = agent.ManagerIndex();
+    if (index < 0 || index >= int(m_Agents.size()) || m_Agents[size_t(index)] != &agent)
+        return;
+    NavMeshAgent* last = m_Agents.back();
+    m_Agents[size_t(index)] = last;
+    last->ManagerIndex() = index;
+    m_Agents.pop_back();
+    agent.ManagerIndex() = -1;
 }
 
 void NavMeshManager::SetLayerCostForAgents(int layer, float cost)

@@ -2,7 +2,11 @@
 // The navigation manager: owns the crowd built on the scene's mesh and steps it once a frame,
 // just before the scripts' Update. It lives from the class initialisation of NavMeshSettings to
 // its clean-up; the scene's NavMeshSettings hands it the mesh to use.
+#include <vector>
+
 #include "Runtime/navigation/crowd/CrowdSimulation.h"
+
+class NavMeshAgent;
 
 class NavMeshManager
 {
@@ -21,6 +25,11 @@ public:
     void Update(float deltaTime);
     void SetLayerCostForAgents(int layer, float cost);
 
+    // Registration keeps each agent's manager index; removal moves the last agent into the hole.
+    void RegisterAgent(NavMeshAgent& agent);
+    void UnregisterAgent(NavMeshAgent& agent);
+    const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+
     dtCrowdSimulation* GetCrowd() const { return m_Crowd; }
     dtNavMeshQuery* GetNavMeshQuery() const { return m_Crowd != nullptr ? m_Crowd->query() : nullptr; }
     const dtNavMesh* GetNavMesh() const;
@@ -29,6 +38,7 @@ public:
 private:
     void DestroyCrowd();
 
+    std::vector<NavMeshAgent*> m_Agents;
     dtCrowdSimulation* m_Crowd = nullptr;
     dtContext m_Profiler;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/navigation/NavigationClasses.h"
 
+#include "Runtime/navigation/NavMeshAgent.h"
 #include "Runtime/navigation/NavMeshLayers.h"
 #include "Runtime/navigation/NavMeshManager.h"
 #include "Runtime/navigation/NavMeshSettings.h"
@@ -9,6 +10,7 @@ void RegisterNavigationClasses()
 {
     AttachBuiltClass(NavMeshLayers::GetClassIDStatic(), &DescribeBuiltClass<NavMeshLayers>);
     AttachBuiltClass(NavMesh::GetClassIDStatic(), &DescribeBuiltClass<NavMesh>);
+    AttachBuiltClass(NavMeshAgent::GetClassIDStatic(), &DescribeBuiltClass<NavMeshAgent>);
     AttachBuiltClass(NavMeshSettings::GetClassIDStatic(), &DescribeBuiltClass<NavMeshSettings>);
 }
 

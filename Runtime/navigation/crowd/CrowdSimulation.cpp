@@ -992,6 +992,15 @@ void dtCrowdSimulation::completeOffMeshLink(int index)
     vcopy(agent.position, link.end);
 }
 
+void dtCrowdSimulation::setLinkTraversalRef(int index, dtPolygonRef ref)
+{
+    if (!validAgent(index) || m_Links[index].ref == 0 || ref == 0)
+        return;
+    removeOccupied(m_Links[index].ref);
+    m_Links[index].ref = ref;
+    insertOccupied(ref);
+}
+
 int dtCrowdSimulation::addCrowdObstacle()
 {
     int slot = -1;

@@ -182,6 +182,8 @@ public:
     void setAgentStopped(int index, bool stopped);
     void setAgentVelocity(int index, const float* velocity);
     void completeOffMeshLink(int index);
+    // The link an agent is crossing, renamed after the link was rebuilt under a new reference.
+    void setLinkTraversalRef(int index, dtPolygonRef ref);
     bool isLinkOccupied(dtPolygonRef ref) const;
 
     int addCrowdObstacle();

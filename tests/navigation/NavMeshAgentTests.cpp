@@ -1,0 +1,239 @@
+// The NavMeshAgent component: entering the crowd or saying why not, the parameters it pushes,
+// the operations that need the crowd, and the per-frame write-back into its Transform.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/navigation/NavMeshAgent.h"
+#include "Runtime/navigation/NavMeshManager.h"
+#include "Runtime/navigation/NavMeshSettings.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
+#include "tests/core/log/LogListenerCapture.h"
+#include "tests/navigation/NavTestSupport.h"
+#include "tests/support/EngineClasses.h"
+
+using namespace navtest;
+
+namespace
+{
+class NavAgentTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool s_Ready = false;
+        if (!s_Ready)
+            test_support::InitializePlayerClasses();
+        s_Ready = true;
+    }
+    void TearDown() override
+    {
+        for (Velto::GameObject* gameObject : m_GameObjects)
+            DestroyGameObjectHierarchy(*gameObject);
+        if (NavMeshManager* manager = GetNavMeshManager())
+            manager->UnloadNavMesh();
+        for (Object* object : m_Objects)
+            DeleteObject(object);
+    }
+    // A 20 x 20 plane of 4 x 4 squares handed to the manager.
+    void LoadPlane()
+    {
+        const dtMeshParams params = Params(4, 64, 20.0F);
+        const std::vector<unsigned char> set =
+            WriteNavTileSet(params, {{NavTileSetRef(params, 0), WriteNavTile(GridTile(params, 0, 0, 4, 4))}});
+        NavMesh* asset = static_cast<NavMesh*>(Object::CreateByClassID(kClassIDNavMesh));
+        asset->SetMeshData(set.data(), set.size());
+        m_Objects.push_back(asset);
+        NavMeshSettings* settings =
+            static_cast<NavMeshSettings*>(Object::CreateByClassID(kClassIDNavMeshSettings));
+        m_Objects.push_back(settings);
+        settings->SetNavMesh(asset);
+        settings->OnLoaded(0);
+        ASSERT_NE(nullptr, GetNavMeshManager()->GetCrowd());
+    }
+    NavMeshAgent* NewAgent(const Vector3f& position, const Vector3f& scale = Vector3f(1.0F, 1.0F, 1.0F))
+    {
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponentsEx("Walker", 0, 0, "Transform", nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(position);
+        gameObject->GetTransform()->SetLocalScale(scale);
+        core::string error;
+        AddComponent(*gameObject, kClassIDNavMeshAgent, nullptr, &error);
+        gameObject->Activate();
+        NavMeshAgent* agent =
+            static_cast<NavMeshAgent*>(gameObject->FindComponentOfExactClass(kClassIDNavMeshAgent));
+        agent->SetEnabled(true);
+        return agent;
+    }
+    const dtSimAgent& Slot(const NavMeshAgent& agent) const
+    {
+        return *GetNavMeshManager()->GetCrowd()->agentAt(agent.GetCrowdHandle());
+    }
+    std::vector<Velto::GameObject*> m_GameObjects;
+    std::vector<Object*> m_Objects;
+};
+
+const char* const kNotPlaced = " can only be called on an active agent that has been placed on a NavMesh.";
+} // namespace
+
+TEST_F(NavAgentTest, WithoutAMeshOrOffItTheAgentStaysOutAndSaysWhy)
+{
+    {
+        LogListenerCapture log;
+        NavMeshAgent* agent = NewAgent(Vector3f(5.0F, 0.0F, 5.0F));
+        EXPECT_FALSE(agent->InCrowd());
+        EXPECT_EQ((std::vector<std::string>{"Failed to create agent because there is no valid NavMesh"}),
+                  log.messages());
+    }
+    LoadPlane();
+    NavMeshAgent* far = nullptr;
+    {
+        LogListenerCapture log;
+        far = NewAgent(Vector3f(50.0F, 0.0F, 5.0F));
+        EXPECT_FALSE(far->InCrowd());
+        EXPECT_EQ((std::vector<std::string>{
+                      "Failed to create agent because it is not close enough to the NavMesh"}),
+                  log.messages());
+    }
+
+    // Every operation that needs the crowd names itself and returns its neutral value.
+    LogListenerCapture calls;
+    EXPECT_EQ(INFINITY, far->GetRemainingDistance());
+    EXPECT_FALSE(far->SetDestination(Vector3f(5.0F, 0.0F, 5.0F)));
+    EXPECT_EQ(0.0F, far->GetLayerCost(3));
+    far->Stop(true);
+    EXPECT_EQ((std::vector<std::string>{std::string("\"GetRemainingDistance\"") + kNotPlaced,
+                                        std::string("\"SetDestination\"") + kNotPlaced,
+                                        std::string("\"GetLayerCost\"") + kNotPlaced,
+                                        std::string("\"Stop\"") + kNotPlaced}),
+              calls.messages());
+    EXPECT_EQ(kPathInvalid, far->GetPathStatus());
+    NavMeshPath path;
+    path.polygonCount = 3;
+    path.status = kPathComplete;
+    far->CopyPathTo(path);
+    EXPECT_EQ(0, path.polygonCount);
+    EXPECT_EQ(kPathInvalid, path.status);
+    EXPECT_FALSE(far->HasPath());
+    EXPECT_EQ(INFINITY, far->GetPathEndPosition().x); // the destination, never a crowd slot
+    EXPECT_EQ(0U, (far->GetFlags() & NavMeshAgent::kDestinationRequested));
+
+    // Warped onto the mesh it enters the crowd.
+    EXPECT_TRUE(far->Warp(Vector3f(5.0F, 0.0F, 5.0F)));
+    EXPECT_TRUE(far->InCrowd());
+}
+
+TEST_F(NavAgentTest, SettingsBecomeCrowdParameters)
+{
+    LoadPlane();
+    struct Case
+    {
+        const char* name;
+        Vector3f scale;
+        int priority;
+        int avoidance;
+        float radius;
+        float height;
+        int storedPriority;
+        int crowdPriority;
+        uint8_t flags;
+    };
+    const Case cases[] = {
+        {"scaled", Vector3f(2.0F, 1.0F, 3.0F), 150, 4, 1.5F, 2.0F, 99, 0, 7},
+        {"zero scale", Vector3f(0.0F, 0.0F, 0.0F), -5, 0, 0.00001F, 0.00001F, 0, 99, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NavMeshAgent* agent = NewAgent(Vector3f(5.0F, 0.0F, 5.0F), c.scale);
+        ASSERT_TRUE(agent->InCrowd());
+        agent->SetAvoidancePriority(c.priority);
+        agent->SetObstacleAvoidanceType(c.avoidance);
+        EXPECT_EQ(c.storedPriority, agent->GetAvoidancePriority());
+        const dtSimAgentParams& params = Slot(*agent).params;
+        EXPECT_FLOAT_EQ(c.radius, params.radius);
+        EXPECT_FLOAT_EQ(c.height, params.height);
+        EXPECT_EQ(c.crowdPriority, params.priority);
+        EXPECT_EQ(c.flags, params.updateFlags);
+    }
+    NavMeshAgent* agent = NewAgent(Vector3f(6.0F, 0.0F, 5.0F));
+    agent->SetAutoBraking(false);
+    agent->SetAutoTraverseOffMeshLink(false);
+    EXPECT_EQ(UpdateAvoidance, Slot(*agent).params.updateFlags);
+    agent->SetWalkableMask(0x5);
+    EXPECT_EQ(0x5u, GetNavMeshManager()->GetCrowd()->filterOf(agent->GetCrowdHandle())->includeMask);
+}
+
+TEST_F(NavAgentTest, ADestinationIsWalkedToAndTheTransformFollows)
+{
+    LoadPlane();
+    NavMeshAgent* agent = NewAgent(Vector3f(2.0F, 0.0F, 2.0F));
+    agent->SetBaseOffset(1.0F); // the pivot stands 1 above the feet
+    Transform* transform = agent->GetGameObject()->GetTransform();
+    EXPECT_EQ(1.0F, transform->GetPosition().y);
+    ASSERT_TRUE(agent->SetDestination(Vector3f(17.0F, 0.0F, 14.0F)));
+    EXPECT_TRUE(agent->PathPending());
+    NavMeshManager* manager = GetNavMeshManager();
+    manager->Update(0.05F);
+    EXPECT_FALSE(agent->PathPending());
+    EXPECT_TRUE(agent->HasPath());
+    EXPECT_EQ(kPathComplete, agent->GetPathStatus());
+    NavMeshPath path;
+    agent->CopyPathTo(path);
+    EXPECT_GT(path.polygonCount, 1);
+
+    for (int i = 0; i < 300 && agent->GetRemainingDistance() > 0.0F; ++i)
+        manager->Update(0.05F);
+    const Vector3f end = transform->GetPosition();
+    EXPECT_EQ((std::vector<float>{17.0F, 1.0F, 14.0F}), (std::vector<float>{end.x, end.y, end.z}));
+    EXPECT_FALSE(agent->HasPath());
+    // Heading along the last leg: from (2, 2) towards (17, 14).
+    const float yaw = 2.0F * std::atan2(transform->GetRotation().y, transform->GetRotation().w);
+    EXPECT_NEAR(std::atan2(15.0F, 12.0F), yaw, 0.2F);
+
+    // A script moving the Transform moves the crowd agent; the agent's own writes do not.
+    transform->SetPosition(Vector3f(8.0F, 1.0F, 8.0F));
+    EXPECT_EQ(
+        (std::vector<float>{8.0F, 0.0F, 8.0F}),
+        (std::vector<float>{Slot(*agent).position[0], Slot(*agent).position[1], Slot(*agent).position[2]}));
+}
+
+TEST_F(NavAgentTest, StopAndResumeAndManagerIndexes)
+{
+    LoadPlane();
+    NavMeshAgent* first = NewAgent(Vector3f(2.0F, 0.0F, 2.0F));
+    NavMeshAgent* second = NewAgent(Vector3f(4.0F, 0.0F, 2.0F));
+    NavMeshAgent* third = NewAgent(Vector3f(6.0F, 0.0F, 2.0F));
+    EXPECT_EQ(0, first->ManagerIndex());
+    EXPECT_EQ(2, third->ManagerIndex());
+
+    // Stop with frozen updates, then Resume: updatePosition is on again even though it was off.
+    second->SetUpdatePosition(false);
+    second->Stop(true);
+    EXPECT_FALSE(second->GetUpdatePosition());
+    EXPECT_NE(0, second->GetFlags() & NavMeshAgent::kStoppedFrozen);
+    second->Resume();
+    EXPECT_TRUE(second->GetUpdatePosition());
+    EXPECT_EQ(0, second->GetFlags() & NavMeshAgent::kStopped);
+
+    // Leaving the manager moves the last agent into the hole.
+    second->GetGameObject()->Deactivate();
+    EXPECT_FALSE(second->InCrowd());
+    EXPECT_EQ(-1, second->ManagerIndex());
+    EXPECT_EQ(1, third->ManagerIndex());
+    EXPECT_EQ(third, GetNavMeshManager()->GetAgents()[1]);
+    EXPECT_EQ(2U, GetNavMeshManager()->GetAgents().size());
+
+    // Unloading the mesh takes every agent out of the crowd; loading again puts them back.
+    GetNavMeshManager()->UnloadNavMesh();
+    EXPECT_FALSE(first->InCrowd());
+    LoadPlane();
+    EXPECT_TRUE(first->InCrowd());
+    EXPECT_TRUE(third->InCrowd());
+    EXPECT_FALSE(second->InCrowd());
+}
