@@ -7,6 +7,7 @@
 #include "Runtime/navigation/crowd/CrowdSimulation.h"
 
 class NavMeshAgent;
+class OffMeshLink;
 
 class NavMeshManager
 {
@@ -21,7 +22,8 @@ public:
     void LoadNavMesh(const dtNavMesh* mesh, dtHeightQuery* heightQuery);
     void UnloadNavMesh();
     void UnloadIfCurrent(const dtNavMesh* mesh);
-    // Steps the crowd; nothing moves while the frame's delta time is 0.
+    // Updates the off-mesh links, then steps the crowd; nothing moves while the frame's delta time
+    // is 0. Agents crossing a link keep it when the link was rebuilt under a new reference.
     void Update(float deltaTime);
     void SetLayerCostForAgents(int layer, float cost);
 
@@ -29,6 +31,9 @@ public:
     void RegisterAgent(NavMeshAgent& agent);
     void UnregisterAgent(NavMeshAgent& agent);
     const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    void RegisterOffMeshLink(OffMeshLink& link);
+    void UnregisterOffMeshLink(OffMeshLink& link);
+    const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
 
     dtCrowdSimulation* GetCrowd() const { return m_Crowd; }
     dtNavMeshQuery* GetNavMeshQuery() const { return m_Crowd != nullptr ? m_Crowd->query() : nullptr; }
@@ -39,6 +44,7 @@ private:
     void DestroyCrowd();
 
     std::vector<NavMeshAgent*> m_Agents;
+    std::vector<OffMeshLink*> m_Links;
     dtCrowdSimulation* m_Crowd = nullptr;
     dtContext m_Profiler;
 };

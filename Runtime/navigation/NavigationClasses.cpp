@@ -4,6 +4,7 @@
 #include "Runtime/navigation/NavMeshLayers.h"
 #include "Runtime/navigation/NavMeshManager.h"
 #include "Runtime/navigation/NavMeshSettings.h"
+#include "Runtime/navigation/OffMeshLink.h"
 #include "Runtime/objects/RegisteredClasses.h"
 
 void RegisterNavigationClasses()
@@ -12,6 +13,7 @@ void RegisterNavigationClasses()
     AttachBuiltClass(NavMesh::GetClassIDStatic(), &DescribeBuiltClass<NavMesh>);
     AttachBuiltClass(NavMeshAgent::GetClassIDStatic(), &DescribeBuiltClass<NavMeshAgent>);
     AttachBuiltClass(NavMeshSettings::GetClassIDStatic(), &DescribeBuiltClass<NavMeshSettings>);
+    AttachBuiltClass(OffMeshLink::GetClassIDStatic(), &DescribeBuiltClass<OffMeshLink>);
 }
 
 void NavigationFrameUpdate(float deltaTime)

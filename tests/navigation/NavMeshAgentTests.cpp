@@ -1,5 +1,6 @@
-// The NavMeshAgent component: entering the crowd or saying why not, the parameters it pushes,
-// the operations that need the crowd, and the per-frame write-back into its Transform.
+// The scene components: NavMeshAgent entering the crowd or saying why not, the parameters it
+// pushes, the operations that need the crowd and the per-frame write-back into its Transform;
+// OffMeshLink adding, dropping and rebuilding its connection.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/navigation/NavMeshAgent.h"
+#include "Runtime/navigation/NavMeshLayers.h"
 #include "Runtime/navigation/NavMeshManager.h"
 #include "Runtime/navigation/NavMeshSettings.h"
+#include "Runtime/navigation/OffMeshLink.h"
+#include "Runtime/navigation/core/OffMeshLinks.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
@@ -51,6 +55,7 @@ protected:
         NavMeshSettings* settings =
             static_cast<NavMeshSettings*>(Object::CreateByClassID(kClassIDNavMeshSettings));
         m_Objects.push_back(settings);
+        SetGameManagerByIndex(kNavMeshSettingsSlot, settings);
         settings->SetNavMesh(asset);
         settings->OnLoaded(0);
         ASSERT_NE(nullptr, GetNavMeshManager()->GetCrowd());
@@ -69,6 +74,29 @@ protected:
             static_cast<NavMeshAgent*>(gameObject->FindComponentOfExactClass(kClassIDNavMeshAgent));
         agent->SetEnabled(true);
         return agent;
+    }
+    Transform* NewPoint(const Vector3f& position)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Point", "Transform", nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(position);
+        return gameObject->GetTransform();
+    }
+    OffMeshLink* NewLink(Transform* start, Transform* end, unsigned layer = 0, bool autoUpdate = false)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx("Link", 0, 0, "Transform", nullptr);
+        m_GameObjects.push_back(gameObject);
+        core::string error;
+        AddComponent(*gameObject, kClassIDOffMeshLink, nullptr, &error);
+        OffMeshLink* link =
+            static_cast<OffMeshLink*>(gameObject->FindComponentOfExactClass(kClassIDOffMeshLink));
+        link->SetStartTransform(start);
+        link->SetEndTransform(end);
+        link->SetAutoUpdatePositions(autoUpdate);
+        link->SetNavMeshLayer(layer);
+        gameObject->Activate();
+        link->SetEnabled(true);
+        return link;
     }
     const dtSimAgent& Slot(const NavMeshAgent& agent) const
     {
@@ -236,4 +264,44 @@ TEST_F(NavAgentTest, StopAndResumeAndManagerIndexes)
     EXPECT_TRUE(first->InCrowd());
     EXPECT_TRUE(third->InCrowd());
     EXPECT_FALSE(second->InCrowd());
+}
+
+TEST_F(NavAgentTest, OffMeshLinksConnectTheirEndsAndFollowThem)
+{
+    LoadPlane();
+    dtNavMesh* mesh = GetNavMeshSettings()->GetTiledMesh();
+    Transform* a = NewPoint(Vector3f(2.0F, 0.0F, 2.0F));
+    Transform* b = NewPoint(Vector3f(8.0F, 0.0F, 8.0F));
+
+    // On the "Not Walkable" layer a link never connects, activated or not.
+    OffMeshLink* blocked = NewLink(a, b, NavMeshLayers::kNotWalkable);
+    EXPECT_EQ(0u, blocked->GetConnectionRef());
+    blocked->UpdatePositions();
+    EXPECT_EQ(0u, blocked->GetConnectionRef());
+
+    OffMeshLink* link = NewLink(a, b, 0, true);
+    const dtPolygonRef first = link->GetConnectionRef();
+    ASSERT_NE(0u, first);
+    EXPECT_EQ(uint32_t(link->GetInstanceID()), getDynamicOffMeshLink(mesh, first)->userId);
+    EXPECT_FALSE(link->GetOccupied());
+
+    // Moved by less than the connection's radius (0.5): kept. By the radius: rebuilt, even in a
+    // paused frame, where no agent moves.
+    NavMeshManager* manager = GetNavMeshManager();
+    b->SetPosition(Vector3f(8.3F, 0.0F, 8.0F));
+    manager->Update(0.0F);
+    EXPECT_EQ(first, link->GetConnectionRef());
+    EXPECT_EQ(8.0F, getDynamicOffMeshLink(mesh, first)->endPos[0]);
+    b->SetPosition(Vector3f(8.5F, 0.0F, 8.0F));
+    manager->Update(0.0F);
+    ASSERT_NE(0u, link->GetConnectionRef());
+    EXPECT_EQ(8.5F, getDynamicOffMeshLink(mesh, link->GetConnectionRef())->endPos[0]);
+
+    // Switched off it drops its connection and leaves the manager; on again it is back.
+    link->SetActivated(false);
+    EXPECT_EQ(0u, link->GetConnectionRef());
+    EXPECT_EQ(-1, link->ManagerIndex());
+    link->SetActivated(true);
+    EXPECT_NE(0u, link->GetConnectionRef());
+    EXPECT_NE(-1, link->ManagerIndex());
 }
