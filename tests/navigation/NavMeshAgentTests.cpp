@@ -305,3 +305,48 @@ TEST_F(NavAgentTest, OffMeshLinksConnectTheirEndsAndFollowThem)
     EXPECT_NE(0u, link->GetConnectionRef());
     EXPECT_NE(-1, link->ManagerIndex());
 }
+
+TEST_F(NavAgentTest, AnAgentOnALinkKeepsCrossingItWhenTheLinkIsRebuilt)
+{
+    LoadPlane();
+    Transform* a = NewPoint(Vector3f(3.0F, 0.0F, 7.0F));
+    Transform* b = NewPoint(Vector3f(17.0F, 0.0F, 7.0F));
+    OffMeshLink* link = NewLink(a, b, 0, true);
+    const dtPolygonRef first = link->GetConnectionRef();
+    ASSERT_NE(0u, first);
+    NavMeshAgent* agent = NewAgent(Vector3f(2.5F, 0.0F, 7.0F));
+    ASSERT_TRUE(agent->InCrowd());
+
+    dtCrowdSimulation* crowd = GetNavMeshManager()->GetCrowd();
+    dtNavMeshQuery* query = crowd->query();
+    auto polyAt = [&](float x, float z)
+    {
+        const float p[3] = {x, 0.0F, z};
+        dtPolygonRef ref = 0;
+        float nearest[3];
+        query->findNearestPoly(p, crowd->queryExtents(), crowd->filterOf(agent->GetCrowdHandle()), &ref,
+                               nearest);
+        return ref;
+    };
+    const dtPolygonRef path[3] = {polyAt(3.0F, 7.0F), first, polyAt(17.0F, 7.0F)};
+    const float start[3] = {2.5F, 0.0F, 7.0F};
+    const float target[3] = {18.0F, 0.0F, 7.0F};
+    crowd->setAgentPath(agent->GetCrowdHandle(), start, target, path, 3, false);
+    NavMeshManager* manager = GetNavMeshManager();
+    manager->Update(0.02F);
+    ASSERT_TRUE(agent->IsOnOffMeshLink());
+    EXPECT_EQ(first, agent->GetCurrentOffMeshLinkRef());
+    EXPECT_TRUE(link->GetOccupied());
+
+    // The end moves: the link is rebuilt (its record taken again), and the agent goes on crossing
+    // it towards the new end.
+    b->SetPosition(Vector3f(17.0F, 0.0F, 9.0F));
+    manager->Update(0.0F);
+    const dtPolygonRef rebuilt = link->GetConnectionRef();
+    ASSERT_NE(0u, rebuilt);
+    EXPECT_EQ(9.0F, getDynamicOffMeshLink(GetNavMeshSettings()->GetTiledMesh(), rebuilt)->endPos[2]);
+    EXPECT_EQ(rebuilt, agent->GetCurrentOffMeshLinkRef());
+    EXPECT_TRUE(link->GetOccupied());
+    manager->Update(0.02F);
+    EXPECT_TRUE(agent->IsOnOffMeshLink());
+}
