@@ -712,6 +712,18 @@ void NavMeshAgent::SetSpeed(float speed)
     UpdateActiveAgentParameters();
 }
 
+void NavMeshAgent::SetAcceleration(float acceleration)
+{
+    m_Acceleration = acceleration;
+    UpdateActiveAgentParameters();
+}
+
+void NavMeshAgent::SetAngularSpeed(float angularSpeed)
+{
+    m_AngularSpeed = angularSpeed;
+    UpdateActiveAgentParameters();
+}
+
 void NavMeshAgent::SetAvoidancePriority(int priority)
 {
     m_AvoidancePriority = priority;

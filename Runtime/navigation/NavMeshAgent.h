@@ -91,6 +91,10 @@ public:
     void SetHeight(float height);
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed);
+    float GetAcceleration() const { return m_Acceleration; }
+    void SetAcceleration(float acceleration);
+    float GetAngularSpeed() const { return m_AngularSpeed; }
+    void SetAngularSpeed(float angularSpeed);
     int GetAvoidancePriority() const { return m_AvoidancePriority; }
     void SetAvoidancePriority(int priority);
     int GetObstacleAvoidanceType() const { return m_ObstacleAvoidanceType; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/core/transfer/TypeTreeTransfer.h"
 #include "Runtime/navigation/NavMeshAgent.h"
 #include "Runtime/navigation/NavMeshLayers.h"
 #include "Runtime/navigation/NavMeshManager.h"
@@ -349,4 +350,68 @@ TEST_F(NavAgentTest, AnAgentOnALinkKeepsCrossingItWhenTheLinkIsRebuilt)
     EXPECT_TRUE(link->GetOccupied());
     manager->Update(0.02F);
     EXPECT_TRUE(agent->IsOnOffMeshLink());
+}
+
+namespace
+{
+std::vector<std::string> FieldNames(Object& object, int* version = nullptr)
+{
+    TypeTreeNode root;
+    TypeTreeTransfer tree(root, 0);
+    object.TransferEntry(tree);
+    if (version != nullptr)
+        *version = root.m_Version;
+    std::vector<std::string> names;
+    for (const TypeTreeNode& child : root.m_Children)
+        names.push_back(child.m_Name.c_str());
+    return names;
+}
+} // namespace
+
+TEST_F(NavAgentTest, StoredFieldsAndTheirRepairs)
+{
+    NavMeshAgent* agent = NewAgent(Vector3f(0.0F, 0.0F, 0.0F));
+    EXPECT_EQ((std::vector<std::string>{
+                  "m_GameObject", "m_Enabled", "m_Radius", "m_Speed", "m_Acceleration", "avoidancePriority",
+                  "m_AngularSpeed", "m_StoppingDistance", "m_AutoTraverseOffMeshLink", "m_AutoBraking",
+                  "m_AutoRepath", "m_Height", "m_BaseOffset", "m_WalkableMask", "m_ObstacleAvoidanceType"}),
+              FieldNames(*agent));
+    Transform* a = NewPoint(Vector3f(1.0F, 0.0F, 1.0F));
+    OffMeshLink* link = NewLink(a, a);
+    int version = 0;
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Enabled", "m_NavMeshLayer", "m_Start", "m_End",
+                                        "m_DtPolyRef", "m_CostOverride", "m_BiDirectional", "m_Activated",
+                                        "m_AutoUpdatePositions"}),
+              FieldNames(*link, &version));
+    EXPECT_EQ(2, version);
+
+    // Setters repair what they are given: out-of-range numbers are brought back into range.
+    struct Case
+    {
+        const char* name;
+        float radius;
+        float speed;
+        float acceleration;
+        int priority;
+        float wantRadius;
+        float wantSpeed;
+        float wantAcceleration;
+        int wantPriority;
+    };
+    const Case cases[] = {
+        {"too small", -1.0F, -3.0F, std::nanf(""), -5, 0.00001F, 0.0F, 0.0F, 0},
+        {"too large", 2.0F, 1e20F, 4.0F, 150, 2.0F, 1e15F, 4.0F, 99},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        agent->SetRadius(c.radius);
+        agent->SetSpeed(c.speed);
+        agent->SetAcceleration(c.acceleration);
+        agent->SetAvoidancePriority(c.priority);
+        EXPECT_EQ(c.wantRadius, agent->GetRadius());
+        EXPECT_EQ(c.wantSpeed, agent->GetSpeed());
+        EXPECT_EQ(c.wantAcceleration, agent->GetAcceleration());
+        EXPECT_EQ(c.wantPriority, agent->GetAvoidancePriority());
+    }
 }
