@@ -9,6 +9,8 @@
 #include "Runtime/navigation/NavMeshLayers.h"
 #include "Runtime/navigation/NavMeshManager.h"
 #include "Runtime/navigation/NavMeshSettings.h"
+#include "Runtime/navigation/OffMeshLink.h"
+#include "Runtime/navigation/core/OffMeshLinks.h"
 #include "Runtime/navigation/crowd/CrowdMath.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -619,6 +621,147 @@ bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshHit& hit) const
     const dtCrowdSimulation* crowd = Crowd();
     return ::Raycast(*navMesh, hit, Vector3f(crowd->agentAt(m_CrowdHandle)->corridor.position()), target,
                      *crowd->filterOf(m_CrowdHandle));
+}
+
+bool NavMeshAgent::SamplePathPosition(uint32_t mask, float maxDistance, NavMeshHit& hit) const
+{
+    if (!CheckInCrowd("SamplePathPosition"))
+        return false;
+    const NavMeshSettings* settings = GetNavMeshSettings();
+    const NavMesh* navMesh = settings != nullptr ? settings->GetNavMesh() : nullptr;
+    if (navMesh == nullptr)
+        return false;
+    const dtCrowdSimulation* crowd = Crowd();
+    const dtSimAgent& agent = *crowd->agentAt(m_CrowdHandle);
+    dtQueryFilter filter = *crowd->filterOf(m_CrowdHandle);
+    filter.includeMask &= mask;
+    const Vector3f start(agent.corridor.position());
+    const dtPolygonRef linkRef = crowd->linkTraversal(m_CrowdHandle)->ref;
+    const dtPolygonRef current =
+        agent.state == AgentOnLink && linkRef != 0 ? linkRef : agent.corridor.firstPoly();
+    const bool blockedHere = !crowd->query()->passesFilter(agent.corridor.firstPoly(), &filter);
+    if (agent.cornerCount == 0 || maxDistance <= 0.0F || blockedHere)
+    {
+        const bool found = agent.cornerCount != 0 && maxDistance > 0.0F;
+        hit.position = found ? start : Vector3f(agent.position);
+        hit.normal = Vector3f(0.0F, 0.0F, 0.0F);
+        hit.distance = 0.0F;
+        hit.mask = crowd->query()->polyFlagsOf(current);
+        hit.hit = found ? 1 : 0;
+        return found;
+    }
+    float sum = 0.0F;
+    Vector3f cur = start;
+    for (int i = 0; i < agent.cornerCount; ++i)
+    {
+        const Vector3f corner(&agent.cornerPoints[i * 3]);
+        const Vector3f d(corner.x - cur.x, corner.y - cur.y, corner.z - cur.z);
+        const float b = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float rest = maxDistance - sum;
+        const bool last = b >= rest;
+        const Vector3f end = last && b > 0.0F ? Vector3f(cur.x + d.x * rest / b, cur.y + d.y * rest / b,
+                                                         cur.z + d.z * rest / b)
+                                              : corner;
+        // A blocked point on the last, shortened segment counts as well: it lies within reach.
+        if (::Raycast(*navMesh, hit, cur, end, filter))
+        {
+            hit.distance += sum;
+            return true;
+        }
+        if (last)
+        {
+            hit.distance = maxDistance;
+            return false;
+        }
+        cur = end;
+        sum += b;
+    }
+    return false;
+}
+
+OffMeshLinkData NavMeshAgent::GetCurrentOffMeshLinkData() const
+{
+    OffMeshLinkData data = {};
+    const dtCrowdSimulation* crowd = Crowd();
+    const NavMeshManager* manager = GetNavMeshManager();
+    if (!IsOnOffMeshLink() || manager == nullptr)
+        return data;
+    const dtLinkTraversal& link = *crowd->linkTraversal(m_CrowdHandle);
+    uint32_t userId = 0;
+    uint16_t linkType = 0;
+    int active = 0;
+    if (getOffMeshLinkInfo(manager->GetNavMesh(), link.ref, &userId, &linkType, &active))
+    {
+        data.valid = 1;
+        data.instanceID = int32_t(userId);
+        data.linkType = linkType;
+        data.activated = active;
+    }
+    data.start = Vector3f(link.start);
+    data.end = Vector3f(link.end);
+    return data;
+}
+
+OffMeshLinkData NavMeshAgent::GetNextOffMeshLinkData() const
+{
+    OffMeshLinkData data = {};
+    const dtCrowdSimulation* crowd = Crowd();
+    const NavMeshManager* manager = GetNavMeshManager();
+    if (!InCrowd() || crowd == nullptr || manager == nullptr)
+        return data;
+    const dtAgentCorridor& corridor = crowd->agentAt(m_CrowdHandle)->corridor;
+    if ((corridor.flags() & CorridorValid) == 0)
+        return data;
+    const dtNavMesh* mesh = manager->GetNavMesh();
+    for (int i = 1; i < corridor.pathCount(); ++i)
+    {
+        uint32_t userId = 0;
+        uint16_t linkType = 0;
+        int active = 0;
+        if (!getOffMeshLinkInfo(mesh, corridor.path()[i], &userId, &linkType, &active))
+            continue;
+        float start[3];
+        float end[3];
+        if (dtStatusFailed(
+                mesh->getOffMeshLinkEndPoints(corridor.path()[i - 1], corridor.path()[i], start, end)))
+            return OffMeshLinkData();
+        data.valid = 1;
+        data.instanceID = int32_t(userId);
+        data.linkType = linkType;
+        data.activated = active;
+        data.start = Vector3f(start);
+        data.end = Vector3f(end);
+        return data;
+    }
+    return data;
+}
+
+void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
+{
+    if (!IsOnOffMeshLink())
+        return;
+    const dtPolygonRef ref = GetCurrentOffMeshLinkRef();
+    int id = 0;
+    if (activated)
+    {
+        id = m_RememberedLink;
+        m_RememberedLink = 0;
+    }
+    else
+    {
+        uint32_t userId = 0;
+        if (NavMeshManager* manager = GetNavMeshManager())
+            getOffMeshLinkUserId(manager->GetNavMesh(), ref, &userId);
+        id = int(userId);
+        m_RememberedLink = id;
+    }
+    if (OffMeshLink* link = DynamicObjectCast<OffMeshLink>(Object::IDToPointer(id)))
+    {
+        link->SetActivated(activated);
+        return;
+    }
+    if (NavMeshSettings* settings = GetNavMeshSettings())
+        settings->SetOffMeshConnectionActivated(ref, activated);
 }
 
 bool NavMeshAgent::Warp(const Vector3f& position)

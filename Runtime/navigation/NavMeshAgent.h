@@ -12,6 +12,17 @@ class Transform;
 class dtCrowdSimulation;
 struct dtSimAgentParams;
 
+// The link an agent crosses or will cross; all zero for none.
+struct OffMeshLinkData // 40 bytes
+{
+    int32_t valid;
+    int32_t activated;
+    int32_t instanceID; // the link's OffMeshLink component, 0 for a baked link without one
+    int32_t linkType;
+    Vector3f start;
+    Vector3f end;
+};
+
 class NavMeshAgent : public Behaviour
 {
     DECLARE_OBJECT_CLASS(NavMeshAgent, Behaviour)
@@ -76,6 +87,11 @@ public:
     void CopyPathTo(NavMeshPath& path) const;
     bool FindClosestEdge(NavMeshHit& hit) const;
     bool Raycast(const Vector3f& target, NavMeshHit& hit) const;
+    // The first point within maxDistance along the path where the mask's layers end.
+    bool SamplePathPosition(uint32_t mask, float maxDistance, NavMeshHit& hit) const;
+    OffMeshLinkData GetCurrentOffMeshLinkData() const;
+    OffMeshLinkData GetNextOffMeshLinkData() const;
+    void ActivateCurrentOffMeshLink(bool activated);
     bool Warp(const Vector3f& position);
     void Move(const Vector3f& offset);
     void Stop(bool stopUpdates);

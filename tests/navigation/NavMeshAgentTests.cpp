@@ -44,12 +44,15 @@ protected:
         for (Object* object : m_Objects)
             DeleteObject(object);
     }
-    // A 20 x 20 plane of 4 x 4 squares handed to the manager.
-    void LoadPlane()
+    // A 20 x 20 plane of 4 x 4 squares handed to the manager; one square may be of another area.
+    void LoadPlane(int square = -1, uint8_t area = 0)
     {
         const dtMeshParams params = Params(4, 64, 20.0F);
+        NavTileSource tile = GridTile(params, 0, 0, 4, 4);
+        if (square >= 0)
+            tile.polys[size_t(square)].area = area;
         const std::vector<unsigned char> set =
-            WriteNavTileSet(params, {{NavTileSetRef(params, 0), WriteNavTile(GridTile(params, 0, 0, 4, 4))}});
+            WriteNavTileSet(params, {{NavTileSetRef(params, 0), WriteNavTile(tile)}});
         NavMesh* asset = static_cast<NavMesh*>(Object::CreateByClassID(kClassIDNavMesh));
         asset->SetMeshData(set.data(), set.size());
         m_Objects.push_back(asset);
@@ -338,6 +341,10 @@ TEST_F(NavAgentTest, AnAgentOnALinkKeepsCrossingItWhenTheLinkIsRebuilt)
     ASSERT_TRUE(agent->IsOnOffMeshLink());
     EXPECT_EQ(first, agent->GetCurrentOffMeshLinkRef());
     EXPECT_TRUE(link->GetOccupied());
+    const OffMeshLinkData data = agent->GetCurrentOffMeshLinkData();
+    EXPECT_EQ(1, data.valid);
+    EXPECT_EQ(link->GetInstanceID(), data.instanceID);
+    EXPECT_EQ(17.0F, data.end.x);
 
     // The end moves: the link is rebuilt (its record taken again), and the agent goes on crossing
     // it towards the new end.
@@ -414,4 +421,39 @@ TEST_F(NavAgentTest, StoredFieldsAndTheirRepairs)
         EXPECT_EQ(c.wantAcceleration, agent->GetAcceleration());
         EXPECT_EQ(c.wantPriority, agent->GetAvoidancePriority());
     }
+}
+
+TEST_F(NavAgentTest, SamplingAlongThePathStopsWhereTheMaskEnds)
+{
+    LoadPlane(2, 3); // the square over x 10..15, z 0..5 is of area 3
+    NavMeshAgent* agent = NewAgent(Vector3f(2.0F, 0.0F, 2.5F));
+    ASSERT_TRUE(agent->SetDestination(Vector3f(18.0F, 0.0F, 2.5F)));
+    GetNavMeshManager()->Update(0.02F);
+    ASSERT_TRUE(agent->HasPath());
+    struct Case
+    {
+        const char* name;
+        uint32_t mask;
+        float maxDistance;
+        bool found;
+        float x;
+        float distance;
+    };
+    const Case cases[] = {
+        {"area 3 left out", ~(1u << 3), 20.0F, true, 10.0F, 8.0F},
+        {"all areas, not far enough", 0xffffffffu, 5.0F, false, 7.0F, 5.0F},
+        {"no distance", 0xffffffffu, 0.0F, false, 2.0F, 0.0F},
+        {"the agent's own area left out", ~1u, 20.0F, true, 2.0F, 0.0F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NavMeshHit hit = NavMeshHit::None();
+        EXPECT_EQ(c.found, agent->SamplePathPosition(c.mask, c.maxDistance, hit));
+        EXPECT_NEAR(c.x, hit.position.x, 1e-4F);
+        EXPECT_NEAR(c.distance, hit.distance, 1e-4F);
+        EXPECT_EQ(c.found ? 1 : 0, hit.hit);
+    }
+    EXPECT_EQ(0, agent->GetNextOffMeshLinkData().valid); // no link ahead
+    EXPECT_EQ(0, agent->GetCurrentOffMeshLinkData().valid);
 }
