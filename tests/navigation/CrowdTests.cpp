@@ -414,3 +414,17 @@ TEST(Crowd, SixteenJobsGiveTheSameCrowdAsOne)
     // The crowd did move.
     EXPECT_NE(serial.front(), serial.back());
 }
+
+TEST(Crowd, AgentsKeptAcrossANewMeshCheckTheirPathsAgainstIt)
+{
+    CrowdScene s;
+    const int index = s.Add(5.0F, 5.0F);
+    Mesh other(s.params);
+    ASSERT_EQ(StatusSuccess, AddTile(other.mesh, GridTile(s.params, 0, 0, 1, 1)));
+    ASSERT_TRUE(s.crowd.crowdBindMesh(other.mesh, 0.5F));
+    ASSERT_TRUE(s.crowd.relocateAgent(index));
+    s.crowd.agentAt(index)->corridor.markStale(false);
+    EXPECT_FALSE(s.A(index).corridor.isStale());
+    other->bumpChangeStamp();
+    EXPECT_TRUE(s.A(index).corridor.isStale());
+}

@@ -199,6 +199,10 @@ void dtCrowdSimulation::rebuildGridStorage()
 bool dtCrowdSimulation::crowdBindMesh(const dtNavMesh* mesh, float radius)
 {
     m_Mesh = mesh;
+    // Agents kept across a change of mesh must not check their paths against the old one, which
+    // may be freed next.
+    for (int i = 0; i < m_Capacity; ++i)
+        m_Agents[i].corridor.setMesh(mesh);
     if (!m_PathQueue.init(MaxPathResult, 4096, mesh))
         return false;
     destroyNavMeshQuery(m_Query);

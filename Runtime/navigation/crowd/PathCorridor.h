@@ -48,6 +48,8 @@ public:
     void markStale(bool stale);
     bool isStale() const;
     void setStamp(uint32_t stamp) { m_Stamp = stamp; }
+    // The mesh whose change stamp the path is checked against.
+    void setMesh(const dtNavMesh* mesh) { m_Mesh = mesh; }
     void setPosition(const float* p)
     {
         m_Position[0] = p[0];
