@@ -15,9 +15,15 @@ namespace standin
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(PhysicsManager)
 }
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(MasterServerInterface)
+namespace standin
+{
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NavMeshLayers)
+}
 namespace standin
 {
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(HaloManager)
 }
+namespace standin
+{
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NavMeshSettings)
+}

@@ -44,14 +44,21 @@ namespace standin
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
 }
 VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
+// The navigation library attaches the real layer table and settings over these rows.
+namespace standin
+{
 VELTO_PLACEHOLDER_MANAGER(NavMeshLayers, GlobalGameManager)
+}
 
 // Level managers. The halo manager's stand-in serves until the camera library attaches its own.
 namespace standin
 {
 VELTO_PLACEHOLDER_MANAGER(HaloManager, LevelGameManager)
 }
+namespace standin
+{
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(NavMeshSettings, LevelGameManager)
+}
 
 #undef VELTO_PLACEHOLDER_MANAGER_WITH_ALL_HOOKS
 #undef VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS

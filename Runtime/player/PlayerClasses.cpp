@@ -17,6 +17,7 @@
 #include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/navigation/NavigationClasses.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -140,6 +141,13 @@ bool AnimationInsideFixedStep()
 {
     const TimeManager* time = GetTimeManagerOrNull();
     return time != nullptr && time->IsUsingFixedTimeStep();
+}
+
+// The navigation step runs with the frame's delta time (0 while the game is paused).
+void NavigationLoopStep()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    NavigationFrameUpdate(time != nullptr ? time->GetDeltaTime() : 0.0F);
 }
 
 void InstallAnimationLoopHook(void (*update)())
@@ -343,6 +351,8 @@ void RegisterPlayerClasses()
     RegisterPhysicsClasses();
     RegisterTerrainClasses();
     SetTerrainPhysics(&GetIPhysics);
+    RegisterNavigationClasses();
+    GetPlayerLoopCallbacks().navMeshUpdate = &NavigationLoopStep;
     static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,
                                               &Physics2DFixedDeltaTime, &PhysicsFrameTime,
                                               &PhysicsFixedTime,        &PhysicsTimeScale,

@@ -1,12 +1,18 @@
 // navmesh build DESCRIPTION.txt OUT.mset
 // navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...
 // navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z
+// navmesh crowd FILE.mset [--agents N] [--steps S] [--jobs J]
 // "build" writes the tile set of a text description (NavMeshDescription.h). "dump" loads a tile set into
 // a navigation mesh and prints its tiles, polygon references in hex and every link with its
 // target, edge, side and portal bytes; each --link adds a runtime off-mesh link first and prints
 // its reference and the mesh's changeStamp. "query" finds the polygons under the points and
 // prints a path search (status word, polygon path, straight-path corners with their flags), a ray
-// walk or the closest edge (t, normal, hit mask, position), with the default filter.
+// walk or the closest edge (t, normal, hit mask, position), with the default filter. "crowd"
+// places N agents (60) on a grid over the mesh, sends each to the point opposite it across the
+// mesh's centre and steps the crowd S times (300) at 30 updates a second on a scheduler of J
+// worker threads (0), printing every agent's position, velocity and state every 50 steps; the
+// output does not depend on J.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/navigation/core/NavMesh.h"
 #include "Runtime/navigation/core/NavMeshQuery.h"
 #include "Runtime/navigation/core/NavMeshTileData.h"
 #include "Runtime/navigation/core/OffMeshLinks.h"
+#include "Runtime/navigation/crowd/CrowdSimulation.h"
 #include "Tools/navmesh/NavMeshDescription.h"
 
 namespace
@@ -27,7 +35,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: navmesh build DESCRIPTION.txt OUT.mset\n"
                          "       navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...\n"
-                         "       navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z\n");
+                         "       navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z\n"
+                         "       navmesh crowd FILE.mset [--agents N] [--steps S] [--jobs J]\n");
     return 2;
 }
 
@@ -330,6 +339,107 @@ int Query(int argc, char** argv)
     destroyNavMesh(mesh);
     return result;
 }
+bool ParseCount(const char* text, int low, int high, int& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < low || value > high)
+        return false;
+    out = int(value);
+    return true;
+}
+
+int Crowd(int argc, char** argv)
+{
+    int agents = 60;
+    int steps = 300;
+    int jobs = 0;
+    for (int i = 3; i < argc; i += 2)
+    {
+        int* target = std::strcmp(argv[i], "--agents") == 0  ? &agents
+                      : std::strcmp(argv[i], "--steps") == 0 ? &steps
+                      : std::strcmp(argv[i], "--jobs") == 0  ? &jobs
+                                                             : nullptr;
+        const int high = target == &jobs ? JobScheduler::kMaxWorkerCount : 65535;
+        if (target == nullptr || i + 1 >= argc || !ParseCount(argv[i + 1], 0, high, *target))
+            return Usage();
+    }
+    dtNavMesh* mesh = LoadMesh(argv[2]);
+    if (mesh == nullptr)
+        return 1;
+    float bmin[3] = {NavFloatMax, NavFloatMax, NavFloatMax};
+    float bmax[3] = {-NavFloatMax, -NavFloatMax, -NavFloatMax};
+    for (int slot = 0; slot < mesh->m_MaxTiles; ++slot)
+    {
+        const dtTileHeader* h = mesh->getTileByIndex(slot)->header;
+        for (int k = 0; h != nullptr && k < 3; ++k)
+        {
+            bmin[k] = std::min(bmin[k], h->bmin[k]);
+            bmax[k] = std::max(bmax[k], h->bmax[k]);
+        }
+    }
+    JobScheduler scheduler(jobs, JobScheduler::kDefaultGroupCount);
+    int result = 0;
+    {
+        dtCrowdSimulation crowd;
+        crowd.setJobScheduler(&scheduler);
+        if (mesh->m_TileCount == 0 || !crowd.crowdInit(4, 100) || !crowd.crowdBindMesh(mesh, 0.5F))
+        {
+            std::fprintf(stderr, "navmesh: %s: the crowd cannot be set up on this mesh\n", argv[2]);
+            destroyNavMesh(mesh);
+            return 1;
+        }
+        // Candidate places on a grid one agent apart in both directions, row by row; those off the
+        // mesh are passed over.
+        dtSimAgentParams params;
+        params.radius = 0.4F;
+        params.obstacleAvoidanceType = 2;
+        const dtQueryFilter filter;
+        const float far[3] = {bmax[0] - bmin[0], bmax[1] - bmin[1] + 1.0F, bmax[2] - bmin[2]};
+        const float spacing = 1.0F;
+        int placed = 0;
+        for (float z = bmin[2] + spacing; z < bmax[2] && placed < agents; z += spacing)
+        {
+            for (float x = bmin[0] + spacing; x < bmax[0] && placed < agents; x += spacing)
+            {
+                const float p[3] = {x, bmin[1], z};
+                int index = -1;
+                if (!crowd.addCrowdAgent(&index, p, params))
+                    continue;
+                ++placed;
+                const float* at = crowd.agentAt(index)->position;
+                const float opposite[3] = {bmin[0] + bmax[0] - at[0], at[1], bmin[2] + bmax[2] - at[2]};
+                dtPolygonRef ref = 0;
+                float nearest[3];
+                crowd.query()->findNearestPoly(opposite, far, &filter, &ref, nearest);
+                if (ref != 0)
+                    crowd.requestMoveTarget(index, ref, nearest);
+            }
+        }
+        if (placed < agents)
+        {
+            std::fprintf(stderr, "navmesh: %s: room for %d agents only\n", argv[2], placed);
+            result = 1;
+        }
+        for (int step = 1; step <= steps; ++step)
+        {
+            crowd.crowdUpdate(1.0F / 30.0F, nullptr);
+            if (step % 50 != 0)
+                continue;
+            for (int i = 0; i < crowd.capacity(); ++i)
+            {
+                const dtSimAgent* a = crowd.agentAt(i);
+                if (!a->active)
+                    continue;
+                std::printf("step %d agent %d position (%.6f, %.6f, %.6f) velocity (%.6f, %.6f, %.6f) state %u\n",
+                            step, i, a->position[0], a->position[1], a->position[2], a->velocity[0],
+                            a->velocity[1], a->velocity[2], a->state);
+            }
+        }
+    }
+    destroyNavMesh(mesh);
+    return result;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -340,5 +450,7 @@ int main(int argc, char** argv)
         return Dump(argc, argv);
     if (argc >= 4 && std::strcmp(argv[1], "query") == 0)
         return Query(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "crowd") == 0)
+        return Crowd(argc, argv);
     return Usage();
 }

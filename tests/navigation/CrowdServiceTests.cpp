@@ -1,4 +1,5 @@
 // The crowd's services: the proximity grid and the incremental path request queue.
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,4 +142,43 @@ TEST(PathRequestQueue, BudgetSpreadsASearchOverUpdates)
     EXPECT_EQ(250, count);
     // Invalidated while it searched: the path is stale.
     EXPECT_EQ(0u, stamp);
+}
+
+TEST(PathRequestQueue, DebugRequestsHandOverTheSearchedTree)
+{
+    Strip strip(4);
+    const uint32_t plain = strip.Request();
+    const uint32_t debug = strip.queue.queuePathRequest(strip.base, strip.last, strip.start, strip.end,
+                                                        &strip.filter, true);
+    strip.queue.updatePathRequests(100);
+    dtPolygonRef path[8];
+    int count = 0;
+    SearchTreeSnapshot* none = nullptr;
+    ASSERT_EQ(StatusSuccess, strip.queue.takePathResult(plain, path, &count, nullptr, 8, &none));
+    EXPECT_EQ(nullptr, none);
+
+    SearchTreeSnapshot* tree = nullptr;
+    ASSERT_EQ(StatusSuccess, strip.queue.takePathResult(debug, path, &count, nullptr, 8, &tree));
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(strip.base, tree->startRef);
+    EXPECT_EQ(strip.last, tree->endRef);
+    EXPECT_EQ(strip.end[0], tree->endPos[0]);
+    // One node per square in one chain; writing the path turned it round, so it runs from the
+    // start square's node.
+    ASSERT_EQ(4, tree->nodeCount());
+    std::vector<int> depth;
+    int startDepth = -1;
+    for (int i = 0; i < tree->nodeCount(); ++i)
+    {
+        int d = 0;
+        for (int n = i; tree->nodeParent(n) >= 0 && d <= 4; n = tree->nodeParent(n))
+            ++d;
+        depth.push_back(d);
+        if (tree->nodePosition(i)[0] == strip.start[0])
+            startDepth = d;
+    }
+    EXPECT_EQ(3, startDepth);
+    std::sort(depth.begin(), depth.end());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), depth);
+    destroySearchTreeSnapshot(tree);
 }

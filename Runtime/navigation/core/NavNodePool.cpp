@@ -84,6 +84,20 @@ dtSearchNode* dtSearchNodePool::find(dtPolygonRef ref) const
     return nullptr;
 }
 
+int dtSearchNodePool::bucketFirst(int bucket) const
+{
+    if (m_Heads == nullptr || bucket < 0 || bucket >= m_HashSize || m_Heads[bucket] == kNullNode)
+        return -1;
+    return m_Heads[bucket];
+}
+
+int dtSearchNodePool::bucketNext(int node) const
+{
+    if (node < 0 || node >= m_Capacity || m_Next[node] == kNullNode)
+        return -1;
+    return m_Next[node];
+}
+
 dtSearchNode* dtSearchNodePool::acquire(dtPolygonRef ref)
 {
     if (m_Heads == nullptr)

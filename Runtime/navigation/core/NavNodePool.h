@@ -52,6 +52,9 @@ public:
     dtSearchNode* nodeAt(uint32_t index) const { return index != 0 ? &m_Nodes[index - 1] : nullptr; }
     int capacity() const { return m_Capacity; }
     int hashSize() const { return m_HashSize; }
+    // Walks the held nodes bucket by bucket: node numbers from 0, -1 at the end of a bucket.
+    int bucketFirst(int bucket) const;
+    int bucketNext(int node) const;
     int nodeCount() const { return m_NodeCount; }
 
 private:

@@ -87,6 +87,17 @@ int spliceStartShortcut(dtPolygonRef* path, int n, int m, const dtPolygonRef* vi
     return j + size;
 }
 
+dtAgentCorridor::dtAgentCorridor(dtAgentCorridor&& other) noexcept
+    : m_Mesh(other.m_Mesh), m_Path(other.m_Path), m_Count(other.m_Count), m_Capacity(other.m_Capacity),
+      m_Flags(other.m_Flags), m_Stamp(other.m_Stamp)
+{
+    copy3(m_Position, other.m_Position);
+    copy3(m_Target, other.m_Target);
+    other.m_Path = nullptr;
+    other.m_Count = 0;
+    other.m_Capacity = 0;
+}
+
 bool dtAgentCorridor::corridorInit(const dtNavMesh* mesh, int capacity)
 {
     release();

@@ -23,6 +23,9 @@ public:
     ~dtAgentCorridor() { release(); }
     dtAgentCorridor(const dtAgentCorridor&) = delete;
     dtAgentCorridor& operator=(const dtAgentCorridor&) = delete;
+    // Takes over the other's path; the crowd moves its agents when it grows.
+    dtAgentCorridor(dtAgentCorridor&& other) noexcept;
+    dtAgentCorridor& operator=(dtAgentCorridor&&) = delete;
 
     bool corridorInit(const dtNavMesh* mesh, int capacity = 256);
     void release();
@@ -45,6 +48,14 @@ public:
     void markStale(bool stale);
     bool isStale() const;
     void setStamp(uint32_t stamp) { m_Stamp = stamp; }
+    // The mesh whose change stamp the path is checked against.
+    void setMesh(const dtNavMesh* mesh) { m_Mesh = mesh; }
+    void setPosition(const float* p)
+    {
+        m_Position[0] = p[0];
+        m_Position[1] = p[1];
+        m_Position[2] = p[2];
+    }
 
     const float* position() const { return m_Position; }
     const float* target() const { return m_Target; }

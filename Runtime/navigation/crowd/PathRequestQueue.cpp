@@ -2,6 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+SearchTreeSnapshot* createSearchTreeSnapshot()
+{
+    void* memory = dtAlloc(sizeof(SearchTreeSnapshot));
+    return memory != nullptr ? new (memory) SearchTreeSnapshot() : nullptr;
+}
+
+void destroySearchTreeSnapshot(SearchTreeSnapshot* snapshot)
+{
+    if (snapshot == nullptr)
+        return;
+    snapshot->~SearchTreeSnapshot();
+    dtFree(snapshot);
+}
 
 bool dtPathRequestQueue::init(int maxPath, int maxNodes, const dtNavMesh* mesh)
 {
@@ -30,6 +45,7 @@ void dtPathRequestQueue::release()
     for (Slot& slot : m_Slots)
     {
         dtFree(slot.path);
+        destroySearchTreeSnapshot(slot.snapshot);
         slot = Slot();
     }
     if (m_Query != nullptr)
@@ -61,6 +77,8 @@ uint32_t dtPathRequestQueue::queuePathRequest(dtPolygonRef startRef, dtPolygonRe
         slot.count = 0;
         slot.keepAlive = 0;
         slot.debug = debug;
+        destroySearchTreeSnapshot(slot.snapshot);
+        slot.snapshot = nullptr;
         return slot.handle;
     }
     return 0;
@@ -101,7 +119,17 @@ void dtPathRequestQueue::updatePathRequests(int budget)
             budget -= done;
         }
         if ((slot.status & StatusSuccess) != 0)
+        {
             slot.status = m_Query->endPathSearch(slot.path, &slot.count, m_MaxPath);
+            if (slot.debug && m_Query->mainPool() != nullptr)
+            {
+                if (slot.snapshot == nullptr)
+                    slot.snapshot = createSearchTreeSnapshot();
+                if (slot.snapshot != nullptr)
+                    slot.snapshot->capture(*m_Query->mainPool(), slot.startRef, slot.endRef, slot.startPos,
+                                           slot.endPos);
+            }
+        }
         if (budget <= 0)
             break;
         ++m_Head;
@@ -132,7 +160,7 @@ dtResult dtPathRequestQueue::pathRequestStatus(uint32_t handle) const
 }
 
 dtResult dtPathRequestQueue::takePathResult(uint32_t handle, dtPolygonRef* path, int* count, uint32_t* stamp,
-                                            int maximum)
+                                            int maximum, SearchTreeSnapshot** snapshot)
 {
     Slot* slot = findSlot(handle);
     if (slot == nullptr)
@@ -146,6 +174,11 @@ dtResult dtPathRequestQueue::takePathResult(uint32_t handle, dtPolygonRef* path,
         *count = n;
     if (stamp != nullptr)
         *stamp = slot->stamp;
+    if (snapshot != nullptr)
+    {
+        *snapshot = slot->snapshot;
+        slot->snapshot = nullptr;
+    }
     return StatusSuccess;
 }
 

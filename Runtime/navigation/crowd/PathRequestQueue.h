@@ -2,6 +2,11 @@
 // The agents' path searches, run a few expansions per crowd update on one shared query object.
 // Each result is handed out once; one not taken within two updates after it finished is dropped.
 #include "Runtime/navigation/core/NavMeshQuery.h"
+#include "Runtime/navigation/crowd/SearchTreeSnapshot.h"
+
+// Debug snapshots live on the navigation heap; null when allocation fails.
+SearchTreeSnapshot* createSearchTreeSnapshot();
+void destroySearchTreeSnapshot(SearchTreeSnapshot* snapshot);
 
 class dtPathRequestQueue
 {
@@ -22,7 +27,10 @@ public:
                               const float* endPos, const dtQueryFilter* filter, bool debug = false);
     void updatePathRequests(int budget);
     dtResult pathRequestStatus(uint32_t handle) const;
-    dtResult takePathResult(uint32_t handle, dtPolygonRef* path, int* count, uint32_t* stamp, int maximum);
+    // With a snapshot holder, a debug request's snapshot moves into it (null without one); the
+    // caller then owns it.
+    dtResult takePathResult(uint32_t handle, dtPolygonRef* path, int* count, uint32_t* stamp, int maximum,
+                            SearchTreeSnapshot** snapshot = nullptr);
     void invalidateRequestStamp(uint32_t handle);
 
     dtNavMeshQuery* query() const { return m_Query; }
@@ -42,6 +50,7 @@ private:
         uint32_t stamp = 0;
         dtQueryFilter filter;
         bool debug = false;
+        SearchTreeSnapshot* snapshot = nullptr;
     };
     Slot* findSlot(uint32_t handle);
     const Slot* findSlot(uint32_t handle) const;
