@@ -1,0 +1,32 @@
+using System;
+using ScriptChecks;
+
+namespace GameChecks
+{
+    // The game scripts' check groups, each a table of what script code computed against what is expected.
+    public static class GameChecks
+    {
+        public static string[] Run(string group)
+        {
+            CheckTable table = new CheckTable(group);
+            switch (group)
+            {
+                case "Easing": HelperChecks.Easing(table); break;
+                case "Helpers": HelperChecks.Helpers(table); break;
+                case "Xml": HelperChecks.Xml(table); break;
+                case "Ranges": RangeChecks.Ranges(table); break;
+                case "PersistentSingleton": SingletonChecks.Persistent(table); break;
+                case "SceneSingleton": SingletonChecks.Scene(table); break;
+                case "KitSingleton": SingletonChecks.Kit(table); break;
+                case "Registry": KitChecks.Registry(table); break;
+                case "Arrays": KitChecks.Arrays(table); break;
+                case "Clock": KitChecks.Clock(table); break;
+                case "Fader": KitChecks.Fader(table); break;
+                case "Grid": GridChecks.Grid(table); break;
+                case "Preset": PresetChecks.Preset(table); break;
+                default: throw new ArgumentException("no such group: " + group);
+            }
+            return table.Rows;
+        }
+    }
+}
