@@ -30,7 +30,8 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
-                                           "Preset"),
+                                           "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
+                                           "RecordTextForm"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)

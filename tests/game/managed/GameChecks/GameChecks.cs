@@ -24,6 +24,12 @@ namespace GameChecks
                 case "Fader": KitChecks.Fader(table); break;
                 case "Grid": GridChecks.Grid(table); break;
                 case "Preset": PresetChecks.Preset(table); break;
+                case "RecordBytes": RecordChecks.Bytes(table); break;
+                case "RecordBadMessages": RecordChecks.BadMessages(table); break;
+                case "RecordReadRules": RecordChecks.ReadRules(table); break;
+                case "RecordTextForm": RecordChecks.TextForm(table); break;
+                case "RecordWriteFile": RecordChecks.WriteFile(table); break;
+                case "RecordReadFile": RecordChecks.ReadFile(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
