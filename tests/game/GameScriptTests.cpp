@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Runtime/objects/BehaviourManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -13,6 +14,10 @@ namespace
 {
 std::vector<std::string> RunGroup(const char* group)
 {
+    mono_test::GetLoadedMonoManager();
+    // Behaviours with an update register with the update lists; the script code steps them by hand.
+    if (!BehaviourManagersExist())
+        CreateBehaviourManagers();
     return mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", group);
 }
 
@@ -31,7 +36,7 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
-                                           "RecordTextForm"),
+                                           "RecordTextForm", "StatRefs", "Runs"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
@@ -80,6 +85,23 @@ TEST(GameLoggingTest, AFailedXmlExportIsLoggedWithItsPath)
     mono_test::ExpectAllChecksPass(RunGroup("Xml"));
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, "Could not save the XML export ")) << capture.console();
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, "/Export/export.xml"));
+}
+
+TEST(GameLoggingTest, TheLevelControllerReportsAnUnknownKeyAndAnEmptySoundListOnce)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("Chains"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "LevelController: no pickup with the key nothing")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "the chain sound list is empty"));
+    EXPECT_EQ(2, capture.CountLog(kLogTypeError, ""));
+}
+
+TEST(GameLoggingTest, TheSlotRegistryWarnsOnceWhenFull)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("Slots"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "no free time-scale slot")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, ""));
 }
 
 TEST(GameModuleTest, TheGameLoadsAfterTheLibraries)

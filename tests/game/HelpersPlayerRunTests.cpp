@@ -1,6 +1,6 @@
 // The built Player runs a scene of the game's helpers: a seeded table of easing values, clock texts
-// and range draws that is the same on every run, and a second persistent singleton that reports
-// itself and is gone at the end of its frame.
+// and range draws that is the same on every run, a second persistent singleton that reports itself
+// and is gone at the end of its frame, and time-scale slots that combine and free themselves.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -31,10 +31,10 @@ protected:
 
 TEST_F(HelpersPlayerRun, TheSeededTableRepeatsAndALateSingletonCopyGoesAtTheEndOfItsFrame)
 {
-    const ChildRun first = RunPlayer({"-batchmode", "--frames", "3"});
+    const ChildRun first = RunPlayer({"-batchmode", "--frames", "5"});
     ASSERT_EQ(0, first.status) << first.output;
     const std::vector<std::string> lines = LinesWith(first.output, "game: ");
-    ASSERT_EQ(19u, lines.size()) << first.output;
+    ASSERT_EQ(21u, lines.size()) << first.output;
     EXPECT_EQ("ease 1: 0 2.5 5 10", lines[0]);
     EXPECT_EQ("curve 2: 7.071068", lines[7]);
     EXPECT_EQ("clock 0: 12:00 PM", lines[8]);
@@ -44,10 +44,12 @@ TEST_F(HelpersPlayerRun, TheSeededTableRepeatsAndALateSingletonCopyGoesAtTheEndO
     EXPECT_EQ("scene keeper is the instance True", lines[16]);
     EXPECT_EQ("late copy alive in its frame True", lines[17]);
     EXPECT_EQ("keepers 1, late copy gone True, first kept True", lines[18]);
+    EXPECT_EQ("time scale 0.2", lines[19]);
+    EXPECT_EQ("time scale after the pauser went 0.5", lines[20]);
     EXPECT_EQ(1u, test_support::CountOf(first.output, "Destroying a duplicate singleton: late keeper")) << first.output;
     EXPECT_EQ(0u, test_support::CountOf(first.output, "Exception")) << first.output;
 
-    const ChildRun second = RunPlayer({"-batchmode", "--frames", "3"});
+    const ChildRun second = RunPlayer({"-batchmode", "--frames", "5"});
     ASSERT_EQ(0, second.status) << second.output;
     EXPECT_EQ(lines, LinesWith(second.output, "game: "));
 }

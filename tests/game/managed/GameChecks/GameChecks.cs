@@ -24,6 +24,10 @@ namespace GameChecks
                 case "Fader": KitChecks.Fader(table); break;
                 case "Grid": GridChecks.Grid(table); break;
                 case "Preset": PresetChecks.Preset(table); break;
+                case "StatRefs": StatsChecks.StatRefs(table); break;
+                case "Chains": StatsChecks.Chains(table); break;
+                case "Runs": StatsChecks.Runs(table); break;
+                case "Slots": StatsChecks.Slots(table); break;
                 case "RecordBytes": RecordChecks.Bytes(table); break;
                 case "RecordBadMessages": RecordChecks.BadMessages(table); break;
                 case "RecordReadRules": RecordChecks.ReadRules(table); break;

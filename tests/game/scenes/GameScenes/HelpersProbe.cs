@@ -16,6 +16,7 @@ namespace GameScenes
         private int m_Frame;
         private SceneKeeper m_First;
         private GameObject m_Late;
+        private GameObject m_Pauser;
 
         private static void Say(string text)
         {
@@ -54,6 +55,9 @@ namespace GameScenes
             }
             m_First = SceneKeeper.Instance;
             Say("scene keeper is the instance " + (m_First != null && m_First.gameObject.name == "Keeper"));
+            m_Pauser = new GameObject("pauser");
+            SlotRegistry.Instance.AcquireFor(gameObject).scale = 0.5F;
+            SlotRegistry.Instance.AcquireFor(m_Pauser).scale = 0.2F;
         }
 
         private void Update()
@@ -69,6 +73,14 @@ namespace GameScenes
             {
                 Say("keepers " + Object.FindObjectsOfType(typeof(SceneKeeper)).Length + ", late copy gone " +
                     (m_Late == null) + ", first kept " + ((object)SceneKeeper.Instance == (object)m_First));
+                Say("time scale " + Text(Time.timeScale));
+                // Its owner goes with the slot left at 0: the game must not stay paused.
+                SlotRegistry.Instance.AcquireFor(m_Pauser).scale = 0F;
+                Destroy(m_Pauser);
+            }
+            else if (m_Frame == 4)
+            {
+                Say("time scale after the pauser went " + Text(Time.timeScale));
             }
         }
     }
