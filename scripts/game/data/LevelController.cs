@@ -42,6 +42,7 @@ public class LevelController : PersistentSingleton<LevelController>
     public bool soundOn = true;
 
     private bool m_ReportedNoChainSounds;
+    private Player m_Player;
 
     private void Start()
     {
@@ -99,7 +100,9 @@ public class LevelController : PersistentSingleton<LevelController>
         }
         else if (entry.kind == 0)
         {
-            Player player = (Player)FindObjectOfType(typeof(Player));
+            if (m_Player == null)
+                m_Player = (Player)FindObjectOfType(typeof(Player));
+            Player player = m_Player;
             if ((keepPlayerFlagMask & (1 << (index & 31))) == 0 && player != null)
                 player.chainFlag = false;
             bool counts = player != null && player.state == 1 ? countIt : true;
