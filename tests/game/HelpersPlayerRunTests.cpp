@@ -13,10 +13,10 @@ using test_support::LinesWith;
 
 namespace
 {
-class HelpersPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+class GamePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
-    void SetUp() override
+    void Build(const char* scene)
     {
         MakeSandbox("game-run");
         std::vector<std::string> assemblies;
@@ -24,8 +24,20 @@ protected:
         std::string dll;
         while (std::getline(list, dll, ','))
             assemblies.push_back(dll);
-        BuildBundle(VELTO_GAME_CONTENT_DIR "/HelpersScene", VELTO_ENGINE_DLL, assemblies);
+        BuildBundle(std::string(VELTO_GAME_CONTENT_DIR "/") + scene, VELTO_ENGINE_DLL, assemblies);
     }
+};
+
+class HelpersPlayerRun : public GamePlayerRun
+{
+protected:
+    void SetUp() override { Build("HelpersScene"); }
+};
+
+class RunTrackerPlayerRun : public GamePlayerRun
+{
+protected:
+    void SetUp() override { Build("RunScene"); }
 };
 } // namespace
 
@@ -52,5 +64,15 @@ TEST_F(HelpersPlayerRun, TheSeededTableRepeatsAndALateSingletonCopyGoesAtTheEndO
     const ChildRun second = RunPlayer({"-batchmode", "--frames", "5"});
     ASSERT_EQ(0, second.status) << second.output;
     EXPECT_EQ(lines, LinesWith(second.output, "game: "));
+}
+
+// Ten frames of 0.1 s after the start, the first sample 0.2 s in: four samples (eight when the
+// second start scheduled the sample again).
+TEST_F(RunTrackerPlayerRun, StartingTheSamplingTwiceSamplesOnce)
+{
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "14", "--fixed-dt", "0.1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> expected = {"sampling True", "samples 4"};
+    EXPECT_EQ(expected, LinesWith(run.output, "run: ")) << run.output;
 }
 #endif
