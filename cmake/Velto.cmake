@@ -94,19 +94,23 @@ function(velto_find_mono)
     set(VELTO_MCS ${VELTO_MCS} PARENT_SCOPE)
 endfunction()
 
-# velto_add_managed_assembly(<name> OUTPUT_DIR <dir> SOURCE_DIR <dir> [REFERENCES <name...>])
+# velto_add_managed_assembly(<name> OUTPUT_DIR <dir> SOURCE_DIR <dir> [REFERENCES <name...>]
+#                            [SYSTEM_REFERENCES <file.dll...>])
 # Compiles every .cs under SOURCE_DIR with one mcs call into OUTPUT_DIR/<name>.dll against the
-# 4.x profile (mscorlib, System, System.Core). REFERENCES name other managed assemblies built
-# here; the target managed_<name> builds with ALL. Each gets its symbol file (<name>.dll.mdb) beside
+# 4.x profile (mscorlib, System, System.Core, and SYSTEM_REFERENCES of the profile). REFERENCES name
+# other managed assemblies built here; the target managed_<name> builds with ALL. Each gets its symbol file (<name>.dll.mdb) beside
 # it, with source paths relative to the source root, so script stack frames carry file and line.
 function(velto_add_managed_assembly name)
-    cmake_parse_arguments(A "" "OUTPUT_DIR;SOURCE_DIR" "REFERENCES;SOURCES" ${ARGN})
+    cmake_parse_arguments(A "" "OUTPUT_DIR;SOURCE_DIR" "REFERENCES;SOURCES;SYSTEM_REFERENCES" ${ARGN})
     file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${A_SOURCE_DIR}/*.cs)
     list(SORT _sources)
     list(APPEND _sources ${A_SOURCES})
     set(_out ${A_OUTPUT_DIR}/${name}.dll)
     set(_refs)
     set(_deps)
+    foreach(_lib ${A_SYSTEM_REFERENCES})
+        list(APPEND _refs -r:${_lib})
+    endforeach()
     foreach(_ref ${A_REFERENCES})
         get_property(_ref_file GLOBAL PROPERTY VELTO_MANAGED_${_ref}_FILE)
         if(NOT _ref_file)

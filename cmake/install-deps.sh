@@ -35,6 +35,8 @@ PACKAGES=(
   lzma-dev xz-utils
   # the peer layer under the multiplayer network code
   libenet-dev
+  # the saved statistics record's outside decoder and encoder in the game tests
+  protobuf-compiler python3-protobuf
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
 )

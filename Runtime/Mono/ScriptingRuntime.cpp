@@ -107,6 +107,8 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
     // Frames of modules with a symbol file beside them carry file and line in their traces.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
 
+    // The XML serializer would otherwise generate serializers on a thread of its own at run time.
+    setenv("MONO_XMLSERIALIZER_THS", "no", 1);
     // Only the 4.x profile is installed here.
     MonoDomain* domain = mono_jit_init_version("Velto Root Domain", "v4.0.30319");
     if (domain == nullptr)
@@ -116,6 +118,11 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
         return false;
     }
     s_RuntimeState->rootDomain = domain;
+    // An embedded domain has no application base and no configuration file; the class library's
+    // configuration system (which the XML serializer reads) refuses to start without one. The file
+    // need not exist: the machine configuration then holds alone.
+    const core::string& scriptFolder = assemblyDirectories.back();
+    mono_domain_set_config(domain, scriptFolder.c_str(), (scriptFolder + "/Scripts.config").c_str());
     RunInGCUnsafeState([](void*) { mono_thread_set_main(mono_thread_current()); }, nullptr);
     mono_install_unhandled_exception_hook(&OnUnhandledScriptException, nullptr);
 

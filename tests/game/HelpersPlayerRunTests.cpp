@@ -1,0 +1,78 @@
+// The built Player runs a scene of the game's helpers: a seeded table of easing values, clock texts
+// and range draws that is the same on every run, a second persistent singleton that reports itself
+// and is gone at the end of its frame, and time-scale slots that combine and free themselves.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_DLLS)
+using test_support::ChildRun;
+using test_support::LinesWith;
+
+namespace
+{
+class GamePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void Build(const char* scene)
+    {
+        MakeSandbox("game-run");
+        std::vector<std::string> assemblies;
+        std::stringstream list(VELTO_GAME_DLLS);
+        std::string dll;
+        while (std::getline(list, dll, ','))
+            assemblies.push_back(dll);
+        BuildBundle(std::string(VELTO_GAME_CONTENT_DIR "/") + scene, VELTO_ENGINE_DLL, assemblies);
+    }
+};
+
+class HelpersPlayerRun : public GamePlayerRun
+{
+protected:
+    void SetUp() override { Build("HelpersScene"); }
+};
+
+class RunTrackerPlayerRun : public GamePlayerRun
+{
+protected:
+    void SetUp() override { Build("RunScene"); }
+};
+} // namespace
+
+TEST_F(HelpersPlayerRun, TheSeededTableRepeatsAndALateSingletonCopyGoesAtTheEndOfItsFrame)
+{
+    const ChildRun first = RunPlayer({"-batchmode", "--frames", "5"});
+    ASSERT_EQ(0, first.status) << first.output;
+    const std::vector<std::string> lines = LinesWith(first.output, "game: ");
+    ASSERT_EQ(21u, lines.size()) << first.output;
+    EXPECT_EQ("ease 1: 0 2.5 5 10", lines[0]);
+    EXPECT_EQ("curve 2: 7.071068", lines[7]);
+    EXPECT_EQ("clock 0: 12:00 PM", lines[8]);
+    EXPECT_EQ("clock 180: 00:00 AM", lines[10]);
+    EXPECT_EQ("clock 270: 06:00 AM", lines[11]);
+    EXPECT_EQ("clock 300: 08:00 AM", lines[12]);
+    EXPECT_EQ("scene keeper is the instance True", lines[16]);
+    EXPECT_EQ("late copy alive in its frame True", lines[17]);
+    EXPECT_EQ("keepers 1, late copy gone True, first kept True", lines[18]);
+    EXPECT_EQ("time scale 0.2", lines[19]);
+    EXPECT_EQ("time scale after the pauser went 0.5", lines[20]);
+    EXPECT_EQ(1u, test_support::CountOf(first.output, "Destroying a duplicate singleton: late keeper")) << first.output;
+    EXPECT_EQ(0u, test_support::CountOf(first.output, "Exception")) << first.output;
+
+    const ChildRun second = RunPlayer({"-batchmode", "--frames", "5"});
+    ASSERT_EQ(0, second.status) << second.output;
+    EXPECT_EQ(lines, LinesWith(second.output, "game: "));
+}
+
+// Ten frames of 0.1 s after the start, the first sample 0.2 s in: four samples (eight when the
+// second start scheduled the sample again).
+TEST_F(RunTrackerPlayerRun, StartingTheSamplingTwiceSamplesOnce)
+{
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "14", "--fixed-dt", "0.1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> expected = {"sampling True", "samples 4"};
+    EXPECT_EQ(expected, LinesWith(run.output, "run: ")) << run.output;
+}
+#endif

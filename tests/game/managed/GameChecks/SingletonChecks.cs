@@ -1,0 +1,135 @@
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+using ScriptChecks;
+
+namespace GameChecks
+{
+    public class Keeper : PersistentSingleton<Keeper>
+    {
+    }
+
+    public class Board : SceneSingleton<Board>
+    {
+    }
+
+    public class KitController : SingletonBehaviour<KitController>
+    {
+        public int readyCalls;
+
+        private void OnSingletonReady()
+        {
+            readyCalls += 1;
+        }
+    }
+
+    // Lives beside the controller without ever being the singleton.
+    public class SubController : KitController
+    {
+        public override bool IsSingletonCandidate
+        {
+            get { return false; }
+        }
+    }
+
+    public static class SingletonChecks
+    {
+        private static int Live<T>() where T : Object
+        {
+            int count = 0;
+            foreach (Object found in Resources.FindObjectsOfTypeAll(typeof(T)))
+            {
+                if (found != null)
+                    count++;
+            }
+            return count;
+        }
+
+        public static void Persistent(CheckTable table)
+        {
+            int objects = Live<GameObject>();
+            table.Bool("InstanceIfExists with none: null", Keeper.InstanceIfExists == null, true);
+            table.Int("and nothing is made", Live<GameObject>(), objects);
+
+            Keeper made = Keeper.Instance;
+            table.Bool("Instance with none makes one", made != null, true);
+            table.Int("exactly one object more", Live<GameObject>(), objects + 1);
+            table.Int("carrying one keeper", Live<Keeper>(), 1);
+            table.Int("hidden, not saved, not editable", (int)made.gameObject.hideFlags, 13);
+            table.Equal("named", made.gameObject.name, "Persistent singleton");
+            table.Bool("a second read returns it", (object)Keeper.Instance == (object)made, true);
+            table.Bool("InstanceIfExists returns it", (object)Keeper.InstanceIfExists == (object)made, true);
+
+            // A later copy reports itself and goes at the end of the frame; the first stays.
+            GameObject copy = new GameObject("second keeper");
+            copy.AddComponentOfType<Keeper>();
+            table.Bool("the duplicate leaves the instance", (object)Keeper.Instance == (object)made, true);
+            Object.DestroyImmediate(copy);
+
+            Object.DestroyImmediate(made.gameObject);
+            Keeper next = new GameObject("next keeper").AddComponentOfType<Keeper>();
+            table.Bool("after the instance is gone the next copy takes over", (object)Keeper.Instance == (object)next, true);
+            Object.DestroyImmediate(next.gameObject);
+        }
+
+        public static void Scene(CheckTable table)
+        {
+            int objects = Live<GameObject>();
+            table.Bool("Instance with none: null", Board.Instance == null, true);
+            table.Int("nothing is made", Live<GameObject>(), objects);
+            Board board = new GameObject("board").AddComponentOfType<Board>();
+            table.Bool("the scene's board is found", (object)Board.Instance == (object)board, true);
+            Object.DestroyImmediate(board.gameObject);
+            table.Bool("a destroyed board reads as null", Board.Instance == null, true);
+            Board written = new GameObject("written").AddComponentOfType<Board>();
+            Board.Instance = null;
+            table.Bool("after a write of null the next read searches", (object)Board.Instance == (object)written, true);
+            Object.DestroyImmediate(written.gameObject);
+        }
+
+        // The host counts the errors: one for the reporting access with no controller, one for the
+        // second candidate, one for the template without the class.
+        public static void Kit(CheckTable table)
+        {
+            table.Bool("InstanceIfExists with no controller", KitController.InstanceIfExists == null, true);
+            table.Bool("Instance with no controller", KitController.Instance == null, true);
+
+            GameObject sub = new GameObject("sub");
+            sub.AddComponentOfType<SubController>();
+            table.Bool("a non-candidate is never the instance", KitController.InstanceIfExists == null, true);
+            table.Int("and does not count as awake", SingletonState<KitController>.awakeCount, 0);
+
+            KitController first = new GameObject("kit").AddComponentOfType<KitController>();
+            table.Bool("the awoken candidate is the instance", (object)KitController.Instance == (object)first, true);
+            table.Int("announced once", first.readyCalls, 1);
+            KitController second = new GameObject("kit 2").AddComponentOfType<KitController>();
+            table.Bool("a second candidate leaves the first", (object)KitController.Instance == (object)first, true);
+            table.Int("and is not announced", second.readyCalls, 0);
+
+            Object.DestroyImmediate(second.gameObject);
+            table.Bool("one candidate left: still the instance", (object)KitController.Instance == (object)first, true);
+            Object.DestroyImmediate(first.gameObject);
+            table.Int("no candidate awake", SingletonState<KitController>.awakeCount, 0);
+            table.Bool("the announcement is reset", SingletonState<KitController>.announced, false);
+            table.Bool("the state lets go of the instance", (object)SingletonState<KitController>.instance == null,
+                       true);
+
+            Object.DestroyImmediate(sub);
+            GameObject template = new GameObject("kit template");
+            KitController.SetAutoCreateTemplate(template);
+            table.Bool("a template without the class gives none", KitController.Instance == null, true);
+            int copies = 0;
+            foreach (GameObject found in Object.FindObjectsOfType<GameObject>())
+            {
+                if (found.name == "kit template")
+                    copies++;
+            }
+            table.Int("the copy carries the template's name", copies, 2);
+            KitController.SetAutoCreateTemplate(null);
+            foreach (GameObject found in Object.FindObjectsOfType<GameObject>())
+            {
+                if (found.name == "kit template")
+                    Object.DestroyImmediate(found);
+            }
+        }
+    }
+}
