@@ -44,6 +44,12 @@ protected:
     void SetUp() override { Prepare("TwitterDemoScene"); }
 };
 
+class FacebookDemoScreenPlayerRun : public DemoScreenPlayerRun
+{
+protected:
+    void SetUp() override { Prepare("FacebookDemoScene"); }
+};
+
 class SharingDemoScreenPlayerRun : public DemoScreenPlayerRun
 {
 protected:
@@ -146,5 +152,27 @@ TEST_F(SharingDemoScreenPlayerRun, TheShareButtonsOpenTheSheetAtTheTouch)
     EXPECT_EQ(1u, CountOf(run.output, "Share sheet (emulated): 2 items (text, link)\n")) << run.output;
     EXPECT_EQ(1u, CountOf(run.output, "Share sheet (emulated): 2 items (file, text)\n")) << run.output;
     EXPECT_EQ(2u, CountOf(run.output, "sharing finished with activity type: ")) << run.output;
+}
+
+// The posting buttons replace the note once the publish permissions are held, which moves the
+// dialog button of the right column to row 4.
+TEST_F(FacebookDemoScreenPlayerRun, TheReauthorizationShowsThePostingButtons)
+{
+    const std::string taps = Press(10, 80, 1) + Press(20, 80, 5) + Press(30, 80, 2) + Press(40, 240, 4);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "50", "--fixed-dt", "0.05", "--screen",
+                                    "320x480@1", "--input", WriteInput(taps)});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "Exception")) << run.output;
+    const char* const lines[] = {
+        "Successfully logged in to Facebook\n",
+        "publish_stream held: False, publish_actions held: False\n",
+        "access token: ... (2 characters)\n",
+        "reauthorizationSucceeded\n",
+        "publish_stream held: True, publish_actions held: True\n",
+        "dialogCompletedWithUrl: fbconnect://success?dialog=stream.publish\n",
+    };
+    for (const char* line : lines)
+        EXPECT_EQ(1u, CountOf(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "T1\n")) << "the session token stays off the screen";
 }
 #endif

@@ -81,7 +81,7 @@ public class FacebookBindingDemo : DemoGuiBase
             FacebookGraphClient.instance.checkSessionValidityOnServer(valid => Debug.Log("Session valid on the server: " + valid));
         }
         if (button("Get Access Token"))
-            Debug.Log("access token: " + FacebookBinding.getAccessToken());
+            Debug.Log("access token: " + FacebookFacadeDemo.maskedToken(FacebookBinding.getAccessToken()));
         if (button("Get Session Permissions"))
         {
             foreach (object permission in FacebookBinding.getSessionPermissions())

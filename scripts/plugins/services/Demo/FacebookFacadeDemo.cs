@@ -53,6 +53,15 @@ public class FacebookFacadeDemo : DemoGuiBase
               { "caption", kSampleCaption } };
     }
 
+    // The token is a credential and the log shows on screen: only its length and a few leading
+    // characters of a long one.
+    public static string maskedToken(string token)
+    {
+        if (string.IsNullOrEmpty(token))
+            return "none";
+        return token.Substring(0, token.Length / 8) + "... (" + token.Length + " characters)";
+    }
+
     // The bytes of the screenshot, or null (with an error logged) while it is not written yet.
     public static byte[] screenshotBytes(string filename)
     {
@@ -100,7 +109,7 @@ public class FacebookFacadeDemo : DemoGuiBase
             FacebookGraphClient.instance.checkSessionValidityOnServer(valid => Debug.Log("Session valid on the server: " + valid));
         }
         if (button("Get Access Token"))
-            Debug.Log("access token: " + FacebookFacade.getAccessToken());
+            Debug.Log("access token: " + maskedToken(FacebookFacade.getAccessToken()));
         if (button("Get Session Permissions"))
         {
             foreach (object permission in FacebookFacade.getSessionPermissions())

@@ -158,7 +158,8 @@ namespace ServicesChecks
             Object.DestroyImmediate(holder);
         }
 
-        // The screens' guards: a screenshot not yet written, a share without a touch, missing credentials.
+        // The screens' guards: a screenshot not yet written, a share without a touch, the token kept off
+        // the screen, missing credentials.
         public static void ServiceScreens(CheckTable table)
         {
             string[] lines = null;
@@ -179,6 +180,12 @@ namespace ServicesChecks
                 Vector2 point = SharingDemo.popoverPoint(points[i, 0], points[i, 1], points[i, 2]);
                 table.Equal("popover " + i, point.x + "," + point.y, points[i, 3] + "," + points[i, 4]);
             }
+
+            string longToken = "EAAB" + new string('x', 36);
+            string[,] tokens = { { null, "none" }, { "", "none" }, { "T1", "... (2 characters)" },
+                                 { longToken, "EAABx... (40 characters)" } };
+            for (int i = 0; i < tokens.GetLength(0); i++)
+                table.Equal("masked token " + i, FacebookFacadeDemo.maskedToken(tokens[i, 0]), tokens[i, 1]);
 
             string key = TwitterFacadeDemo.consumerKey;
             TwitterFacadeDemo.consumerKey = string.Empty;
