@@ -38,6 +38,32 @@ protected:
     void SetUp() override { Prepare("iCloudDemoScene"); }
 };
 
+class TwitterDemoScreenPlayerRun : public DemoScreenPlayerRun
+{
+protected:
+    void SetUp() override { Prepare("TwitterDemoScene"); }
+};
+
+class FacebookDemoScreenPlayerRun : public DemoScreenPlayerRun
+{
+protected:
+    void SetUp() override { Prepare("FacebookDemoScene"); }
+};
+
+class SharingDemoScreenPlayerRun : public DemoScreenPlayerRun
+{
+protected:
+    void SetUp() override { Prepare("SharingDemoScene"); }
+};
+
+// Two quick taps in the middle of the screen.
+std::string DoubleTap(int frame)
+{
+    const std::string at = " 0 160 400\n";
+    return std::to_string(frame) + " down" + at + std::to_string(frame + 1) + " up" + at +
+           std::to_string(frame + 2) + " down" + at + std::to_string(frame + 3) + " up" + at;
+}
+
 // A press of the button in column x (80 left, 240 right) and row (from 0) at frame.
 std::string Press(int frame, int x, int row)
 {
@@ -92,5 +118,61 @@ TEST_F(iCloudDemoScreenPlayerRun, ButtonsDriveThePreferencesAndTheDocumentStore)
     EXPECT_EQ(2u, CountOf(run.output, "in the cloud: True, downloaded: True\n")) << run.output;
     EXPECT_EQ("other demo text",
               test_support::ReadAll(Home() + "/Library/iCloud/Documents/demo-document.txt"));
+}
+
+TEST_F(TwitterDemoScreenPlayerRun, ButtonsRunTheFacadeAndTheLoggerLogsTheAnswers)
+{
+    const std::string taps = Press(10, 80, 1) + // Login before the initialisation: still answered
+                             Press(20, 80, 0) + Press(30, 80, 4) + Press(40, 240, 0) + Press(50, 240, 1) +
+                             Press(60, 240, 2) + DoubleTap(70) + Press(76, 80, 4) + DoubleTap(82) +
+                             Press(90, 80, 3);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "100", "--fixed-dt", "0.05", "--screen",
+                                    "320x480@1", "--input", WriteInput(taps)});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "Exception")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "Successfully logged in to Twitter: emulated_user\n")) << run.output;
+    // Once before the console opens; the press under the console does nothing.
+    EXPECT_EQ(1u, CountOf(run.output, "Twitter user name: emulated_user\n")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "\"status\": \"Posted from the demo at ")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "image file does not exist at path: ")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "\"screen_name\": \"example\"")) << run.output;
+    // The post with the missing image is only logged by the native side.
+    EXPECT_EQ(2u, CountOf(run.output, "requestSucceeded\n")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "Twitter logged in: True\n")) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "dummy")) << "the consumer credentials are never logged";
+}
+
+TEST_F(SharingDemoScreenPlayerRun, TheShareButtonsOpenTheSheetAtTheTouch)
+{
+    const std::string taps = Press(10, 80, 0) + Press(20, 80, 2);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "40", "--fixed-dt", "0.05", "--screen",
+                                    "320x480@1", "--input", WriteInput(taps)});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "Exception")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "Share sheet (emulated): 2 items (text, link)\n")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "Share sheet (emulated): 2 items (file, text)\n")) << run.output;
+    EXPECT_EQ(2u, CountOf(run.output, "sharing finished with activity type: ")) << run.output;
+}
+
+// The posting buttons replace the note once the publish permissions are held, which moves the
+// dialog button of the right column to row 4.
+TEST_F(FacebookDemoScreenPlayerRun, TheReauthorizationShowsThePostingButtons)
+{
+    const std::string taps = Press(10, 80, 1) + Press(20, 80, 5) + Press(30, 80, 2) + Press(40, 240, 4);
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "50", "--fixed-dt", "0.05", "--screen",
+                                    "320x480@1", "--input", WriteInput(taps)});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "Exception")) << run.output;
+    const char* const lines[] = {
+        "Successfully logged in to Facebook\n",
+        "publish_stream held: False, publish_actions held: False\n",
+        "access token: ... (2 characters)\n",
+        "reauthorizationSucceeded\n",
+        "publish_stream held: True, publish_actions held: True\n",
+        "dialogCompletedWithUrl: fbconnect://success?dialog=stream.publish\n",
+    };
+    for (const char* line : lines)
+        EXPECT_EQ(1u, CountOf(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "T1\n")) << "the session token stays off the screen";
 }
 #endif

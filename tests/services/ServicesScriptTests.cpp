@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, ServicesScriptTest,
                          ::testing::Values("Managers", "Fire", "Dispatcher", "Records", "BadPayloads", "PhotoNames",
                                            "Events", "EventTable", "Signatures", "CloudSignatures", "CloudEvents",
                                            "CloudStore", "CloudDocuments", "SharingEvents", "DemoGui", "DemoLoggers",
-                                           "PrefsLayouts",
+                                           "ServiceLoggers", "ServiceScreens", "PrefsLayouts",
                                            "PrefsRefusedWrites", "PrefsRefusedReads"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

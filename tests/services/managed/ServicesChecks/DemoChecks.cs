@@ -108,5 +108,92 @@ namespace ServicesChecks
             table.Int("iCloud logger disabled", Subscribed(typeof(iCloudManager), cloudLogger).Count, 0);
             Object.DestroyImmediate(holder);
         }
+
+        public class SharingProbe : SharingDemo
+        {
+            public static bool Place() { return placePopover(); }
+        }
+
+        // The social services' loggers: which events they take, what they write, and nothing once disabled.
+        public static void ServiceLoggers(CheckTable table)
+        {
+            GameObject holder = new GameObject("service loggers");
+            FacebookEventLogger facebookLogger = holder.AddComponentOfType<FacebookEventLogger>();
+            List<string> events = Subscribed(typeof(FacebookManager), facebookLogger);
+            table.Int("Facebook events subscribed", events.Count, 11);
+            table.Bool("not the session opening", events.Contains("onSessionOpening"), false);
+            FacebookManager facebook = (FacebookManager)Object.FindObjectOfType(typeof(FacebookManager));
+            string[][] facebookCases = {
+                new[] { "session", "Log: Successfully logged in to Facebook" },
+                new[] { "graph", "Log: graphRequestCompleted|Log: {\n\t\"id\": 5\n}" },
+                new[] { "composer", "Log: facebookComposerCompleted did succeed: False" },
+                new[] { "error", "Log: graphRequestFailed: ServiceError: gone" },
+            };
+            Action[] facebookCalls = {
+                () => facebook.sessionOpened("token"),
+                () => facebook.graphRequestCompleted("{\"id\":5}"),
+                () => facebook.facebookComposerCompleted("0"),
+                () => facebook.graphRequestFailed("gone"),
+            };
+            for (int i = 0; i < facebookCalls.Length; i++)
+                table.Equal(facebookCases[i][0], string.Join("|", LogRecorder.During(facebookCalls[i])), facebookCases[i][1]);
+            facebookLogger.enabled = false;
+            table.Int("Facebook logger disabled", Subscribed(typeof(FacebookManager), facebookLogger).Count, 0);
+
+            TwitterEventLogger twitterLogger = holder.AddComponentOfType<TwitterEventLogger>();
+            table.Int("Twitter events subscribed", Subscribed(typeof(TwitterManager), twitterLogger).Count, 5);
+            // The facade hears the logins too; what it remembered stays as it was.
+            string rememberedName = TwitterFacade.lastLoggedInUsername;
+            TwitterManager twitter = (TwitterManager)Object.FindObjectOfType(typeof(TwitterManager));
+            table.Equal("Twitter login", string.Join("|", LogRecorder.During(() => twitter.loginSucceeded("ann"))),
+                        "Log: Successfully logged in to Twitter: ann");
+            table.Equal("Twitter request", string.Join("|", LogRecorder.During(() => twitter.requestSucceeded("[1]"))),
+                        "Log: requestSucceeded|Log: [1]");
+            table.Equal("Twitter sheet", string.Join("|", LogRecorder.During(() => twitter.tweetSheetCompleted("1"))),
+                        "Log: tweetSheetCompleted did succeed: True");
+            twitterLogger.enabled = false;
+            table.Int("Twitter logger disabled", Subscribed(typeof(TwitterManager), twitterLogger).Count, 0);
+            table.Int("disabled, nothing logged", LogRecorder.During(() => twitter.loginSucceeded("ann")).Length, 0);
+            TwitterFacade.lastLoggedInUsername = rememberedName;
+            Object.DestroyImmediate(holder);
+        }
+
+        // The screens' guards: a screenshot not yet written, a share without a touch, the token kept off
+        // the screen, missing credentials.
+        public static void ServiceScreens(CheckTable table)
+        {
+            string[] lines = null;
+            byte[] bytes = new byte[0];
+            lines = LogRecorder.During(() => bytes = FacebookFacadeDemo.screenshotBytes("not-written-yet.png"));
+            table.Bool("no screenshot: nothing to post", bytes == null, true);
+            table.Bool("no screenshot: an error naming the file",
+                       lines.Length == 1 && lines[0].StartsWith("Error: ") && lines[0].Contains("not-written-yet.png"), true);
+
+            bool placed = true;
+            lines = LogRecorder.During(() => placed = SharingProbe.Place());
+            table.Bool("no touch down: nothing shared", placed, false);
+            table.Bool("no touch down: an error", lines.Length == 1 && lines[0].StartsWith("Error: "), true);
+
+            float[,] points = { { 100f, 300f, 480f, 50f, 90f }, { 0f, 0f, 320f, 0f, 160f }, { 640f, 960f, 960f, 320f, 0f } };
+            for (int i = 0; i < points.GetLength(0); i++)
+            {
+                Vector2 point = SharingDemo.popoverPoint(points[i, 0], points[i, 1], points[i, 2]);
+                table.Equal("popover " + i, point.x + "," + point.y, points[i, 3] + "," + points[i, 4]);
+            }
+
+            string longToken = "EAAB" + new string('x', 36);
+            string[,] tokens = { { null, "none" }, { "", "none" }, { "T1", "... (2 characters)" },
+                                 { longToken, "EAABx... (40 characters)" } };
+            for (int i = 0; i < tokens.GetLength(0); i++)
+                table.Equal("masked token " + i, FacebookFacadeDemo.maskedToken(tokens[i, 0]), tokens[i, 1]);
+
+            string key = TwitterFacadeDemo.consumerKey;
+            TwitterFacadeDemo.consumerKey = string.Empty;
+            bool have = true;
+            lines = LogRecorder.During(() => have = TwitterFacadeDemo.haveCredentials());
+            TwitterFacadeDemo.consumerKey = key;
+            table.Bool("no consumer key: not initialised", have, false);
+            table.Bool("no consumer key: an error", lines.Length == 1 && lines[0].StartsWith("Error: "), true);
+        }
     }
 }

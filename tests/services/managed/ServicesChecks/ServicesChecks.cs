@@ -34,6 +34,8 @@ namespace ServicesChecks
                 case "SharingEvents": SharingChecks.Events(table); break;
                 case "DemoGui": DemoChecks.Gui(table); break;
                 case "DemoLoggers": DemoChecks.Loggers(table); break;
+                case "ServiceLoggers": DemoChecks.ServiceLoggers(table); break;
+                case "ServiceScreens": DemoChecks.ServiceScreens(table); break;
                 case "PrefsLayouts": PrefsChecks.Layouts(table); break;
                 case "PrefsRefusedWrites": PrefsChecks.RefusedWrites(table); break;
                 case "PrefsRefusedReads": PrefsChecks.RefusedReads(table); break;
