@@ -110,7 +110,9 @@ TEST(PingQueue, PingsRunOneAtATimeInOrder)
     PingTime* second = new PingTime("127.0.0.1");
     core.QueuePing(first);
     core.QueuePing(second);
-    EXPECT_EQ(core.GetQueuedPingCount(), 1u);
+    // The second waits for the first worker, unless that one already ended (a refused socket ends
+    // at once).
+    EXPECT_LE(core.GetQueuedPingCount(), 1u);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((core.GetQueuedPingCount() > 0 || core.IsPingWorkerBusy()) && std::chrono::steady_clock::now() < end)
     {
