@@ -170,4 +170,5 @@ public static class UIKitConstants
     public const string NoCameraForLayerWarning = "UIGeometryMath: no UI camera draws the layer ";
     public const string SnapNeedsScrollerWarning = "UIScrollSnapToChild needs a UIDragScroller on its object or above it";
     public const string SnapPagingNeedsTableWarning = "UIScrollSnapToChild: paging needs a sorted table layout; centring the nearest item";
+    public const string CameraDraggerNeedsRootError = ": UICameraDragger needs a boundsRoot to keep the camera inside; disabled";
 }

@@ -100,6 +100,10 @@ namespace UIKitScripts
                 case "DragScroller": ScrollChecks.Scroller(table); break;
                 case "Centring": ScrollChecks.Centring(table); break;
                 case "RecycledList": ScrollChecks.Recycled(table); break;
+                case "GridLayout": LayoutChecks.Grid(table); break;
+                case "TableLayout": LayoutChecks.Table(table); break;
+                case "DragAndDrop": DragChecks.DragAndDrop(table); break;
+                case "CameraDragger": DragChecks.CameraDragger(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

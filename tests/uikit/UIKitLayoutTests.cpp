@@ -1,0 +1,54 @@
+// The toolkit's layouts, dragging and choosing from script code (UIKitScripts check groups): the
+// measured grid, the fixed-cell table, drag behaviours, drag and drop, the option picker, saved choices
+// and the typewriter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/Mono/support/ManagedCheckGroup.h"
+#include "tests/Mono/support/MonoLogCapture.h"
+#include "tests/uikit/UIKitGLTestSupport.h"
+
+namespace
+{
+class UIKitLayoutGLTest : public uikit_test::UIKitGLTest
+{
+protected:
+    static std::vector<std::string> Run(const char* group)
+    {
+        return mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", group);
+    }
+};
+
+TEST_P(UIKitLayoutGLTest, LayoutsGiveTheExpectedTables)
+{
+    for (const char* group : {"GridLayout", "TableLayout"})
+    {
+        SCOPED_TRACE(group);
+        mono_test::MonoLogCapture log;
+        mono_test::ExpectAllChecksPass(Run(group));
+        EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+        EXPECT_EQ(0, log.CountLog(kLogTypeWarning, "")) << log.console();
+        NextFrame();
+    }
+}
+
+TEST_P(UIKitLayoutGLTest, DragAndDropBetweenGrids)
+{
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(Run("DragAndDrop"));
+    EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+    EXPECT_EQ(0, log.CountLog(kLogTypeException, "")) << log.console();
+}
+
+// A camera dragger without its bounds root says so, naming the object, and switches itself off.
+TEST_P(UIKitLayoutGLTest, CameraDraggerRules)
+{
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(Run("CameraDragger"));
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "map camera: UICameraDragger needs a boundsRoot")) << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, UIKitLayoutGLTest, ::testing::Values(2, 3));
+} // namespace
