@@ -50,5 +50,32 @@ TEST_P(UIKitLayoutGLTest, CameraDraggerRules)
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
+// A failing older handler is logged and leaves the picker able to notify again.
+TEST_P(UIKitLayoutGLTest, OptionPickerValuesAndNotifications)
+{
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(Run("PickerValues"));
+    EXPECT_EQ(1, log.CountLog(kLogTypeException, "handler broke on x")) << log.console();
+    EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+}
+
+// An atlas without the marker sprite closes the popup with a warning naming the picker and the sprite.
+TEST_P(UIKitLayoutGLTest, OptionPickerPopup)
+{
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(Run("PickerPopup"));
+    EXPECT_EQ(1, log.CountLog(kLogTypeWarning, "no marker: the option popup closes; its atlas has no marker sprite 'missing'"))
+        << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeWarning, "")) << log.console();
+    EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+}
+
+TEST_P(UIKitLayoutGLTest, SavedChoices)
+{
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(Run("Persisters"));
+    EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+}
+
 INSTANTIATE_TEST_SUITE_P(GLES, UIKitLayoutGLTest, ::testing::Values(2, 3));
 } // namespace

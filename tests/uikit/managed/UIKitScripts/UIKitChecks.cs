@@ -104,6 +104,9 @@ namespace UIKitScripts
                 case "TableLayout": LayoutChecks.Table(table); break;
                 case "DragAndDrop": DragChecks.DragAndDrop(table); break;
                 case "CameraDragger": DragChecks.CameraDragger(table); break;
+                case "PickerValues": PickerChecks.Values(table); break;
+                case "PickerPopup": PickerChecks.Popup(table); break;
+                case "Persisters": PickerChecks.Persisters(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
