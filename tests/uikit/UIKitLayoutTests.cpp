@@ -77,5 +77,25 @@ TEST_P(UIKitLayoutGLTest, SavedChoices)
     EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
+// One frame of 1/60 s before each step.
+TEST_P(UIKitLayoutGLTest, TypewriterOverFrames)
+{
+    mono_test::MonoLogCapture log;
+    size_t checked = 0;
+    for (int step = 0; step <= 65; ++step)
+    {
+        SCOPED_TRACE(step);
+        // Most steps only advance the effects; the rest check them.
+        const std::vector<std::string> rows = Run(("Typewriter:" + std::to_string(step)).c_str());
+        for (const std::string& row : rows)
+            EXPECT_EQ(0u, row.rfind("ok", 0)) << row;
+        checked += rows.size();
+        NextFrame();
+    }
+    EXPECT_EQ(19u, checked);
+    EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+    EXPECT_EQ(0, log.CountLog(kLogTypeException, "")) << log.console();
+}
+
 INSTANTIATE_TEST_SUITE_P(GLES, UIKitLayoutGLTest, ::testing::Values(2, 3));
 } // namespace

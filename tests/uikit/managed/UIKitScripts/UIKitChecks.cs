@@ -18,6 +18,7 @@ namespace UIKitScripts
                     case "Frames": FrameChecks.Step(table, step); break;
                     case "InputFrames": InputFrameChecks.Step(table, step); break;
                     case "Density": ScrollChecks.Density(table, step); break;
+                    case "Typewriter": TypewriterChecks.Step(table, step); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
                 return table.Rows;
