@@ -50,13 +50,15 @@ TEST_P(UIKitLayoutGLTest, CameraDraggerRules)
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
-// A failing older handler is logged and leaves the picker able to notify again.
+// A failing older handler is logged and leaves the picker able to notify again; the older message
+// name from data is held to the registered ones.
 TEST_P(UIKitLayoutGLTest, OptionPickerValuesAndNotifications)
 {
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("PickerValues"));
     EXPECT_EQ(1, log.CountLog(kLogTypeException, "handler broke on x")) << log.console();
-    EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "Refused to send the message 'Reset' from pickers/older")) << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
 // An atlas without the marker sprite closes the popup with a warning naming the picker and the sprite.

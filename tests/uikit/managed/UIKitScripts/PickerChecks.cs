@@ -4,6 +4,22 @@ using VeltoEngine;
 
 namespace UIKitScripts
 {
+    // Hears the picker's older notification, and a private method a data name must never reach.
+    public class PickerEar : MonoBehaviour
+    {
+        public readonly List<string> heard = new List<string>();
+
+        public void OnSelectionChange(string value)
+        {
+            heard.Add(value);
+        }
+
+        private void Reset()
+        {
+            heard.Add("reset");
+        }
+    }
+
     // The option picker's value and notifications, its popup, and choices saved in the preferences.
     public static class PickerChecks
     {
@@ -74,6 +90,21 @@ namespace UIKitScripts
             f.value = "y";
             table.Equal("after a failing handler: sender cleared, callbacks ran both times",
                         (UIOptionPicker.activeSender == null) + " " + later, "True 2");
+
+            // The older receiver hears the default message only while no callback is bound; a message name
+            // from data that is not registered is refused.
+            UIOptionPicker older = Picker(panel, "older", "x", "y");
+            PickerEar ear = UIScene.Object("ear", null).AddComponentOfType<PickerEar>();
+            older.legacyReceiver = ear.gameObject;
+            older.value = "x";
+            older.legacyMessage = "Reset";
+            older.value = "y";
+            older.legacyMessage = UIKitConstants.PickerLegacyMessage;
+            UICallbackBinding.Append(older.selectionChangedCallbacks, () => { });
+            older.OnEnable();
+            older.value = "x";
+            table.Equal("older receiver: default message, refused name, then migrated away",
+                        string.Join(",", ear.heard.ToArray()) + " " + (older.legacyReceiver == null), "x True");
 
             // The older label target is bound to its show-current-choice, localised when asked.
             UIOptionPicker withLabel = Picker(panel, "labelled", "one", "two");
