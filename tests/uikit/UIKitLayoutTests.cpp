@@ -14,6 +14,13 @@ namespace
 class UIKitLayoutGLTest : public uikit_test::UIKitGLTest
 {
 protected:
+    UIKitLayoutGLTest()
+    {
+        m_Screen.width = 1000;
+        m_Screen.height = 1000;
+        m_NeedsRenderManager = true;
+    }
+
     static std::vector<std::string> Run(const char* group)
     {
         return mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", group);
@@ -39,6 +46,14 @@ TEST_P(UIKitLayoutGLTest, DragAndDropBetweenGrids)
     mono_test::ExpectAllChecksPass(Run("DragAndDrop"));
     EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
     EXPECT_EQ(0, log.CountLog(kLogTypeException, "")) << log.console();
+}
+
+TEST_P(UIKitLayoutGLTest, DragMoverAndResizer)
+{
+    GetRenderManager()->SetWindowRect(Rectf(0.0f, 0.0f, 1000.0f, 1000.0f));
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(Run("MoverAndResizer"));
+    EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
 // A camera dragger without its bounds root says so, naming the object, and switches itself off.

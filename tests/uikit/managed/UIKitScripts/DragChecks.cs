@@ -135,6 +135,78 @@ namespace UIKitScripts
             UIScene.Clear();
         }
 
+        private static Camera PixelCamera()
+        {
+            Camera cam = UIScene.Object("drag camera", null).AddComponentOfType<Camera>();
+            cam.orthographic = true;
+            cam.orthographicSize = 500F;
+            cam.nearClipPlane = -10F;
+            cam.farClipPlane = 10F;
+            UICamera.eventCamera = cam;
+            return cam;
+        }
+
+        private static void PointAt(float x, float y)
+        {
+            UICamera.currentPointer.position = new Vector2(x, y);
+        }
+
+        // On a 1000 x 1000 screen through an orthographic camera of size 500: a pixel is a unit.
+        public static void MoverAndResizer(CheckTable table)
+        {
+            BehaviourChecks.ResetCamera();
+            PixelCamera();
+            GameObject target = UIScene.Object("moved", null);
+            UIDragMover mover = target.AddComponentOfType<UIDragMover>();
+            mover.moveTarget = target.transform;
+            mover.mode = UIDragMover.Mode.Rigid;
+            Touch(0, Vector2.zero);
+            UICamera.lastHitPoint = Vector3.zero;
+            PointAt(500F, 500F);
+            mover.OnPressChange(true);
+            mover.OnDragMove(Vector2.zero);
+            table.Same("the first drag message moves nothing", target.transform.position, Vector3.zero);
+            PointAt(530F, 480F);
+            mover.OnDragMove(Vector2.zero);
+            table.Near("then it follows the pointer", target.transform.position, new Vector3(30F, -20F, 0F), 1e-3F);
+            table.Equal("and the click is dropped", UICamera.currentPointer.clickMode, UIClickMode.NoClick);
+            mover.dragAxes = new Vector3(0F, 1F, 0F);
+            PointAt(560F, 470F);
+            mover.OnDragMove(Vector2.zero);
+            table.Near("a y-only mover ignores x", target.transform.position, new Vector3(30F, -30F, 0F), 1e-3F);
+            UICamera.pointerId = 1;
+            PointAt(900F, 900F);
+            mover.OnDragMove(Vector2.zero);
+            table.Near("another touch moves nothing", target.transform.position, new Vector3(30F, -30F, 0F), 1e-3F);
+
+            // Resizing from the bottom-right corner stays within the limits either way.
+            UIPanel panel = UIScene.Panel("resizing", 0);
+            QuadWidget w = UIScene.Quad(panel, "resized", 0, UIScene.Look("resized"));
+            w.SetSize(200, 200);
+            w.transform.localPosition = Vector3.zero;
+            UIDragResizer resizer = w.gameObject.AddComponentOfType<UIDragResizer>();
+            resizer.resizeTarget = w;
+            resizer.maxWidth = 300;
+            resizer.maxHeight = 260;
+            float[,] moves = { { 900F, 100F, 300F, 260F }, { 100F, 900F, 100F, 100F }, { 620F, 390F, 220F, 210F }, { 520F, 490F, 120F, 110F } };
+            for (int i = 0; i < moves.GetLength(0); i++)
+            {
+                UICamera.pointerId = 0;
+                PointAt(600F, 400F);
+                resizer.OnDragBegin();
+                PointAt(moves[i, 0], moves[i, 1]);
+                resizer.OnDragMove(Vector2.zero);
+                resizer.OnDragFinish();
+                table.Equal("resize dragged from (600, 400) to (" + moves[i, 0] + ", " + moves[i, 1] + ")",
+                            w.width + " x " + w.height, moves[i, 2] + " x " + moves[i, 3]);
+                w.SetSize(200, 200);
+                w.transform.localPosition = Vector3.zero;
+            }
+            BehaviourChecks.ResetCamera();
+            UICamera.eventCamera = null;
+            UIScene.Clear();
+        }
+
         public static void CameraDragger(CheckTable table)
         {
             BehaviourChecks.ResetCamera();

@@ -105,6 +105,7 @@ namespace UIKitScripts
                 case "TableLayout": LayoutChecks.Table(table); break;
                 case "DragAndDrop": DragChecks.DragAndDrop(table); break;
                 case "CameraDragger": DragChecks.CameraDragger(table); break;
+                case "MoverAndResizer": DragChecks.MoverAndResizer(table); break;
                 case "PickerValues": PickerChecks.Values(table); break;
                 case "PickerPopup": PickerChecks.Popup(table); break;
                 case "Persisters": PickerChecks.Persisters(table); break;
