@@ -194,7 +194,9 @@ public class UIDraggableItem : MonoBehaviour
     {
         if (!enabled || touchId != UICamera.pointerId)
             return;
-        StopCarry(UICamera.hoverTarget);
+        // Touches keep no hover target, so the drop goes onto what lies under the carrying pointer.
+        UICamera.MouseOrTouch touch = UICamera.currentPointer;
+        StopCarry(touch != null && touch.target ? touch.target : UICamera.hoverTarget);
     }
 
     public void StopCarry(GameObject surface)

@@ -123,9 +123,11 @@ namespace UIKitScripts
             Touch(7, Vector2.zero);
             lifted.OnDragBegin();
             table.Equal("carried under the layer", lifted.transform.parent.name, "layer");
-            UICamera.hoverTarget = left.gameObject;
+            // A touch has no hover target: the drop goes onto what lies under the carrying pointer.
+            UICamera.hoverTarget = null;
+            UICamera.currentPointer.target = left.gameObject;
             lifted.OnDragFinish();
-            table.Equal("dropped into the left grid", lifted.transform.parent.name, "left");
+            table.Equal("dropped by a touch into the left grid", lifted.transform.parent.name, "left");
             UIDragDropLayer.current = panel.transform;
             layer.OnDisable();
             table.Bool("a layer keeps another's registration", UIDragDropLayer.current == panel.transform, true);
