@@ -109,11 +109,31 @@ public class UIScrollSnapToChild : MonoBehaviour
             Vector2 drag = touch.totalDelta;
             float along = scroller.axes == UIDragScroller.ScrollAxes.AlongX ? drag.x
                           : scroller.axes == UIDragScroller.ScrollAxes.AlongY ? drag.y : drag.length;
-            // Paging walks the sorted children of a table layout; the toolkit has none to walk.
             if (Mathf.Abs(along) > pageThreshold)
-                Debug.LogWarning(UIKitConstants.SnapPagingNeedsTableWarning, this);
+                chosen = PageFrom(chosen, along);
         }
         CenterOn(chosen, centre);
+    }
+
+    // Paging walks the sorted children of a table layout: a travel forward goes to the previous item,
+    // backward to the next, stopping at the ends.
+    private Transform PageFrom(Transform chosen, float along)
+    {
+        UITableLayout table = GetComponent<UITableLayout>();
+        if (!table || table.sortOrder == UITableLayout.SortOrder.Unsorted)
+        {
+            Debug.LogWarning(UIKitConstants.SnapPagingNeedsTableWarning, this);
+            return chosen;
+        }
+        System.Collections.Generic.List<Transform> items = table.GetChildList();
+        int index = items.IndexOf(chosen);
+        if (index < 0 || items.Count == 0)
+            return chosen;
+        if (along > pageThreshold)
+            index = index > 0 ? index - 1 : 0;
+        else if (along < -pageThreshold)
+            index = index + 1 < items.Count ? index + 1 : items.Count - 1;
+        return items[index];
     }
 
     private void CenterOn(Transform item, Vector3 viewCentre)

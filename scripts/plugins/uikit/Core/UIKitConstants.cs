@@ -149,7 +149,8 @@ public static class UIKitConstants
     // messages that it never may, and the texts of a refusal.
     public static readonly string[] DataMessagesAllowed = {
         "OnHoverChange", "OnPressChange", "OnSelectChange", "OnTap", "OnDoubleTap", "OnDragBegin", "OnDragMove",
-        "OnDragEnter", "OnDragLeave", "OnDragFinish", "OnDropOnto", "OnKeyInput", "OnScrollWheel", "OnSubmitKey", SwitchLegacyFunction };
+        "OnDragEnter", "OnDragLeave", "OnDragFinish", "OnDropOnto", "OnKeyInput", "OnScrollWheel", "OnSubmitKey", SwitchLegacyFunction,
+        PickerLegacyMessage };
     public static readonly string[] EngineMessages = {
         "Awake", "Start", "Update", "LateUpdate", "FixedUpdate", "OnEnable", "OnDisable", "OnDestroy", "OnGUI",
         "OnValidate", "Reset", "OnApplicationQuit", "OnApplicationPause", "OnApplicationFocus", "OnLevelWasLoaded" };
@@ -170,4 +171,12 @@ public static class UIKitConstants
     public const string NoCameraForLayerWarning = "UIGeometryMath: no UI camera draws the layer ";
     public const string SnapNeedsScrollerWarning = "UIScrollSnapToChild needs a UIDragScroller on its object or above it";
     public const string SnapPagingNeedsTableWarning = "UIScrollSnapToChild: paging needs a sorted table layout; centring the nearest item";
+    public const string CameraDraggerNeedsRootError = ": UICameraDragger needs a boundsRoot to keep the camera inside; disabled";
+    // The option picker's older notification method, its popup's object name and its warnings.
+    public const string PickerLegacyMessage = "OnSelectionChange";
+    public const string PickerPopupName = "Option Popup";
+    public const string PickerNoMarkerWarning = ": the option popup closes; its atlas has no marker sprite '";
+    // Preference keys of saved choices: the prefix before an object's name when no key is set.
+    public const string ChoiceKeyPrefix = "UIChoice.";
+    public const string ChoiceStoreError = "UIChoicePersister could not store the choice under '";
 }

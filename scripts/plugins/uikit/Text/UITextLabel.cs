@@ -1199,4 +1199,11 @@ public class UITextLabel : UIWidget, IUITooltipText
         if (UIProgressIndicator.activeSender)
             text = Mathf.RoundToInt(UIProgressIndicator.activeSender.value * 100F) + UIKitConstants.PercentSuffix;
     }
+
+    public void ShowCurrentChoice()
+    {
+        UIOptionPicker picker = UIOptionPicker.activeSender;
+        if (picker)
+            text = picker.localizeOptions ? LocalizationTable.Get(picker.value) : picker.value;
+    }
 }

@@ -260,6 +260,27 @@ namespace UIKitScripts
             snap.enabled = true;
             tap.OnTap();
             table.Equal("a tap centres its item", snap.centredObject.name + " " + glide.targetPosition.y, "page 2 300");
+
+            // Paging: a long travel from the centred page steps through a sorted table's children.
+            for (int i = 0; i < 3; i++)
+                content.transform.GetChild(i).gameObject.SetActive(true);
+            UITableLayout pages = content.AddComponentOfType<UITableLayout>();
+            pages.enabled = false;
+            pages.sortOrder = UITableLayout.SortOrder.ByY;
+            snap.pageThreshold = 50F;
+            UICamera.MouseOrTouch saved = UICamera.currentPointer;
+            UICamera.currentPointer = new UICamera.MouseOrTouch();
+            float[] travels = { -100F, -100F, 100F, 40F };
+            string[] centred = { "page 0", "page 1", "page 0", "page 0" };
+            for (int i = 0; i < travels.Length; i++)
+            {
+                if (i > 1)
+                    snap.Recenter();
+                UICamera.currentPointer.totalDelta = new Vector2(0F, travels[i]);
+                snap.Recenter();
+                table.Equal("travel " + travels[i] + " (step " + i + ")", snap.centredObject.name, centred[i]);
+            }
+            UICamera.currentPointer = saved;
             UIScene.Clear();
         }
 

@@ -18,6 +18,7 @@ namespace UIKitScripts
                     case "Frames": FrameChecks.Step(table, step); break;
                     case "InputFrames": InputFrameChecks.Step(table, step); break;
                     case "Density": ScrollChecks.Density(table, step); break;
+                    case "Typewriter": TypewriterChecks.Step(table, step); break;
                     default: throw new ArgumentException("no such group: " + group);
                 }
                 return table.Rows;
@@ -100,6 +101,14 @@ namespace UIKitScripts
                 case "DragScroller": ScrollChecks.Scroller(table); break;
                 case "Centring": ScrollChecks.Centring(table); break;
                 case "RecycledList": ScrollChecks.Recycled(table); break;
+                case "GridLayout": LayoutChecks.Grid(table); break;
+                case "TableLayout": LayoutChecks.Table(table); break;
+                case "DragAndDrop": DragChecks.DragAndDrop(table); break;
+                case "CameraDragger": DragChecks.CameraDragger(table); break;
+                case "MoverAndResizer": DragChecks.MoverAndResizer(table); break;
+                case "PickerValues": PickerChecks.Values(table); break;
+                case "PickerPopup": PickerChecks.Popup(table); break;
+                case "Persisters": PickerChecks.Persisters(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
