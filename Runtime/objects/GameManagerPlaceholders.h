@@ -43,7 +43,6 @@ namespace standin
 {
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
 }
-VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
 VELTO_PLACEHOLDER_MANAGER(NavMeshLayers, GlobalGameManager)
 
 // Level managers. The halo manager's stand-in serves until the camera library attaches its own.
