@@ -1,7 +1,15 @@
-// The network identifiers seen from scripts without a session: players, view ids and pings.
+// The network identifiers seen from scripts without a session: players, view ids and pings; the
+// master server's calls over a network manager and a master-server manager.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "Host/peerkit/StringCompressor.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/network/MasterServerInterface.h"
+#include "Runtime/network/NetworkManager.h"
+#include "Runtime/objects/ClassIDs.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
 
@@ -28,5 +36,79 @@ TEST_F(BindingSceneTest, NetworkPlayersAndViewIDs)
 TEST_F(BindingSceneTest, PingReadAfterDestroyAnswersAsUnmeasured)
 {
     EXPECT_EQ(CallNetwork("PingAfterDestroy"), "127.0.0.1|False|-1|[]|System.NullReferenceException:Object reference not set to an instance of an object");
+}
+
+std::string CallMaster(const char* method)
+{
+    return bindings_test::Invoke(bindings_test::ProbeClass("MasterServerProbes"), nullptr, method, nullptr, 0);
+}
+
+// Both managers in their slots for the length of a test.
+struct NetworkManagers
+{
+    Object* network = Object::CreateByClassID(kClassIDNetworkManager);
+    Object* master = Object::CreateByClassID(kClassIDMasterServerInterface);
+    NetworkManagers()
+    {
+        SetGameManagerByIndex(kNetworkManagerSlot, dynamic_cast<GameManager*>(network));
+        SetGameManagerByIndex(kMasterServerInterfaceSlot, dynamic_cast<GameManager*>(master));
+    }
+    ~NetworkManagers()
+    {
+        DeleteObject(master);
+        DeleteObject(network);
+        SetGameManagerByIndex(kMasterServerInterfaceSlot, nullptr);
+        SetGameManagerByIndex(kNetworkManagerSlot, nullptr);
+    }
+    MasterServerClient* Client() { return static_cast<MasterServerInterface*>(master)->GetClient(); }
+};
+
+void WriteCell(BitStream& out, int type, double number, const std::string& text, const std::vector<uint8_t>& bytes)
+{
+    DatabaseCell c;
+    c.type = type;
+    c.number = number;
+    c.text = text;
+    c.binary = bytes;
+    WriteDatabaseCell(out, c);
+}
+
+TEST_F(BindingSceneTest, MasterServerCallsReachTheManager)
+{
+    NetworkManagers managers;
+    ASSERT_NE(managers.network, nullptr);
+    ASSERT_NE(managers.master, nullptr);
+    ASSERT_NE(managers.Client(), nullptr);
+    {
+        mono_test::MonoLogCapture log;
+        EXPECT_EQ(CallMaster("RegisterWithoutType"), "23466|10|False");
+        EXPECT_EQ(log.CountLog(kLogTypeError, "Empty game type given during host registration, aborting"), 1);
+    }
+
+    // One host as the master server lists it: the fields reach the script's HostData.
+    managers.Client()->QueryHostList("arena");
+    BitStream reply;
+    reply.WriteU8(kIDDatabaseQueryReply);
+    reply.WriteU32(1);
+    reply.WriteU32(13);
+    for (int i = 0; i < 4; ++i)
+        WriteCell(reply, kCellEmpty, 0, "", {});
+    std::vector<uint8_t> ip(32, 0);
+    std::memcpy(ip.data(), "10.1.2.3", 8);
+    std::memcpy(ip.data() + 16, "10.1.2.4", 8);
+    WriteCell(reply, kCellNumeric, 1, "", {});
+    WriteCell(reply, kCellString, 0, "Duel", {});
+    WriteCell(reply, kCellNumeric, 2, "", {});
+    WriteCell(reply, kCellNumeric, 8, "", {});
+    WriteCell(reply, kCellNumeric, 0, "", {});
+    WriteCell(reply, kCellBinary, 0, "", ip);
+    WriteCell(reply, kCellNumeric, 25001, "", {});
+    WriteCell(reply, kCellString, 0, "hi", {});
+    WriteCell(reply, kCellString, 0, "4242", {});
+    PeerPacket packet;
+    packet.data.assign(reply.GetData(), reply.GetData() + reply.GetNumberOfBytesUsed());
+    managers.Client()->HandleMessage(packet, true);
+    EXPECT_EQ(CallMaster("Hosts"), "1|True,arena,Duel,2,8,10.1.2.3+10.1.2.4,25001,False,hi,4242|True,False");
+    EXPECT_EQ(CallMaster("Settings"), "127.0.0.1|23500|3|True|0");
 }
 } // namespace

@@ -46,3 +46,38 @@ public static class NetworkProbes
                CatchFullName(() => { bool done = none.isDone; });
     }
 }
+
+public static class MasterServerProbes
+{
+    public static string RegisterWithoutType()
+    {
+        MasterServer.RegisterHost("", "g");
+        return MasterServer.port + "|" + MasterServer.updateRate + "|" + MasterServer.dedicatedServer;
+    }
+
+    public static string Hosts()
+    {
+        HostData[] hosts = MasterServer.PollHostList();
+        string text = hosts.Length.ToString();
+        foreach (HostData h in hosts)
+            text += "|" + h.useNat + "," + h.gameType + "," + h.gameName + "," + h.connectedPlayers + "," +
+                    h.playerLimit + "," + string.Join("+", h.ip) + "," + h.port + "," + h.passwordProtected + "," +
+                    h.comment + "," + h.guid;
+        HostData made = new HostData();
+        made.passwordProtected = true;
+        made.useNat = false;
+        return text + "|" + made.passwordProtected + "," + made.useNat;
+    }
+
+    public static string Settings()
+    {
+        MasterServer.ipAddress = "127.0.0.1";
+        MasterServer.port = 23500;
+        MasterServer.updateRate = 3;
+        MasterServer.dedicatedServer = true;
+        string text = MasterServer.ipAddress + "|" + MasterServer.port + "|" + MasterServer.updateRate + "|" +
+                      MasterServer.dedicatedServer;
+        MasterServer.ClearHostList();
+        return text + "|" + MasterServer.PollHostList().Length;
+    }
+}
