@@ -9,6 +9,8 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/MasterServerInterface.h"
 #include "Runtime/network/NetworkManager.h"
+#include "Runtime/network/NetworkViewBase.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
@@ -110,5 +112,49 @@ TEST_F(BindingSceneTest, MasterServerCallsReachTheManager)
     managers.Client()->HandleMessage(packet, true);
     EXPECT_EQ(CallMaster("Hosts"), "1|True,arena,Duel,2,8,10.1.2.3+10.1.2.4,25001,False,hi,4242|True,False");
     EXPECT_EQ(CallMaster("Settings"), "127.0.0.1|23500|3|True|0");
+}
+
+std::string CallSession(const char* method, const char* argument = nullptr)
+{
+    MonoString* text = argument ? ScriptingStringNew(argument) : nullptr;
+    void* arguments[] = {text};
+    return bindings_test::Invoke(bindings_test::ProbeClass("SessionProbes"), nullptr, method,
+                                 text ? arguments : nullptr, text ? 1 : 0);
+}
+
+// A view whose calls and state are ignored.
+struct QuietView : NetworkViewBase
+{
+    bool SerializeState(StatePacker&, const NetworkMessageInfo&) override { return false; }
+    void InvokeRPC(const std::string&, BitStream&, const NetworkMessageInfo&) override {}
+    void DestroyGameObject() override {}
+};
+
+TEST_F(BindingSceneTest, NetworkSessionFromScripts)
+{
+    NetworkManagers managers;
+    NetworkManagerCore& session = static_cast<NetworkManager*>(managers.network)->GetSession();
+    session.SetBindAddress("127.0.0.1");
+    // Connect of a null host, or of a host without a guid text, raises.
+    const std::string raised = "System.NullReferenceException:Object reference not set to an instance of an object.";
+    EXPECT_EQ(CallSession("Start"), "NoError|Server|True|False|0|0|4|" + raised + "|" + raised);
+
+    // A call buffered in group 1 goes for group 33 (the shift count is taken modulo 32), not for 2.
+    QuietView view;
+    ASSERT_TRUE(view.SetGroup(1));
+    session.AddView(view);
+    ASSERT_TRUE(session.AssignViewID(view, session.AllocateViewID()));
+    session.RegisterRPCName("Hit");
+    session.RPC(view, "Hit", kRPCAllBuffered, [](BitStream&) { return true; });
+    ASSERT_EQ(session.GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(CallSession("RemoveGroup", "2"), "removed");
+    EXPECT_EQ(session.GetRPCBuffer().size(), 1u);
+    EXPECT_EQ(CallSession("RemoveGroup", "33"), "removed");
+    EXPECT_EQ(session.GetRPCBuffer().size(), 0u);
+    session.RemoveView(view);
+
+    // Without force the stored result comes back: the tester is not asked twice.
+    EXPECT_EQ(CallSession("TesterSettings"), "127.0.0.1:9|Undetermined|Undetermined");
+    EXPECT_EQ(CallSession("Stop"), "Disconnected|-1");
 }
 } // namespace

@@ -81,3 +81,35 @@ public static class MasterServerProbes
         return text + "|" + MasterServer.PollHostList().Length;
     }
 }
+
+public static class SessionProbes
+{
+    public static string Start()
+    {
+        NetworkConnectionError started = Network.InitializeServer(4, 0, false);
+        return started + "|" + Network.peerType + "|" + Network.isServer + "|" + Network.isClient + "|" +
+               Network.player + "|" + Network.connections.Length + "|" + Network.maxConnections + "|" +
+               CatchFullName(() => Network.Connect((HostData)null)) + "|" +
+               CatchFullName(() => Network.Connect(new HostData()));
+    }
+
+    public static string RemoveGroup(string group)
+    {
+        Network.RemoveRPCs(Network.player, int.Parse(group));
+        return "removed";
+    }
+
+    public static string TesterSettings()
+    {
+        Network.connectionTesterIP = "127.0.0.1";
+        Network.connectionTesterPort = 9;
+        return Network.connectionTesterIP + ":" + Network.connectionTesterPort + "|" + Network.TestConnection() +
+               "|" + Network.TestConnectionNAT();
+    }
+
+    public static string Stop()
+    {
+        Network.Disconnect();
+        return Network.peerType + "|" + Network.player;
+    }
+}
