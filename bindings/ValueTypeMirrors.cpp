@@ -44,6 +44,7 @@
 #include "bindings/GraphicsDrawBindings.h"
 #include "bindings/ScreenBindings.h"
 #include "bindings/WebCamBindings.h"
+#include "Runtime/network/NetworkViewID.h"
 
 namespace
 {
@@ -69,6 +70,11 @@ struct ValueMirror
     }
 
 const ValueMirror kValueMirrors[] = {
+    {"NetworkViewID",
+     sizeof(NetworkViewID),
+     {VELTO_FIELD(NetworkViewID, levelPrefix, "levelPrefix"), VELTO_FIELD(NetworkViewID, id, "id"),
+      VELTO_FIELD(NetworkViewID, type, "kind")},
+     3},
     {"Vector2", sizeof(Vector2f), {VELTO_FIELD(Vector2f, x, "x"), VELTO_FIELD(Vector2f, y, "y")}, 2},
     {"Vector3",
      sizeof(Vector3f),

@@ -174,21 +174,34 @@ void Peer::Shutdown(int timeoutMs)
 {
     if (!m_Host)
         return;
+    // A goodbye drops what the other side has not yet acknowledged, so with time to wait the goodbye
+    // goes once the packets sent before it are through; at the end of the wait it goes regardless.
     bool waiting = false;
     for (auto& entry : m_Connections)
     {
         Connection& c = *entry.second;
         if (c.accepted)
         {
-            enet_peer_disconnect(c.peer, kGoodbye);
+            if (timeoutMs > 0)
+                enet_peer_disconnect_later(c.peer, kGoodbye);
+            else
+                enet_peer_disconnect(c.peer, kGoodbye);
             waiting = true;
         }
     }
     // Let the notices leave; events that come meanwhile are dropped.
     const uint64_t end = PeerTimeMs() + static_cast<uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
     enet_host_flush(m_Host);
-    while (waiting && PeerTimeMs() < end)
+    while (waiting)
     {
+        if (PeerTimeMs() >= end)
+        {
+            for (size_t i = 0; i < m_Host->peerCount; ++i)
+                if (m_Host->peers[i].state == ENET_PEER_STATE_DISCONNECT_LATER)
+                    enet_peer_disconnect(&m_Host->peers[i], kGoodbye);
+            enet_host_flush(m_Host);
+            break;
+        }
         ENetEvent event;
         const int got = enet_host_service(m_Host, &event, 5);
         if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)

@@ -10,6 +10,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/input/InputManager.h"
+#include "Runtime/network/MasterServerInterface.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Runtime/network/NetworkView.h"
 #include "Runtime/objects/Component.h"
@@ -286,6 +287,7 @@ void RegisterNetworkClasses()
 {
     AttachBuiltClass(kClassIDNetworkManager, &DescribeBuiltClass<NetworkManager>);
     AttachBuiltClass(kClassIDNetworkView, &DescribeBuiltClass<NetworkView>);
+    AttachBuiltClass(kClassIDMasterServerInterface, &DescribeBuiltClass<MasterServerInterface>);
     SetRPCRegistrationHook(&RegisterScriptRPC);
 }
 

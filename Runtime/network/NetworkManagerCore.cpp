@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/LocalAddress.h"
 #include "Runtime/network/NetworkMessages.h"
 
@@ -37,6 +38,7 @@ NetworkManagerCore::NetworkManagerCore()
 NetworkManagerCore::~NetworkManagerCore()
 {
     m_Notify = nullptr;
+    m_ConnectionTest.reset();
     m_Peer.Shutdown(0);
     JoinPingWorker();
     for (PingTime* ping : m_PingQueue)
@@ -54,6 +56,43 @@ void NetworkManagerCore::ResetServiceDefaults()
     m_ProxyAddress.port = GetServiceEndpoint(kProxyService).port;
     m_UseProxy = false;
     m_ProxyPassword.clear();
+    m_ConnectionTest.reset();
+    m_LastTestResult = -1;
+}
+
+void NetworkManagerCore::SetConnectionTesterAddress(const SystemAddress& address)
+{
+    m_ConnectionTesterAddress = address;
+    if (!m_ConnectionTest)
+        m_ConnectionTest.reset(new ConnectionTestClient(*this));
+    m_ConnectionTest->SetAddress(address);
+    m_LastTestResult = -1;
+}
+
+int NetworkManagerCore::TestConnection(bool natTest, bool force)
+{
+    if (m_LastTestResult != -1 && !force)
+        return m_LastTestResult;
+    if (!m_ConnectionTest)
+    {
+        if (!Resolve(kConnectionTesterService, m_ConnectionTesterAddress))
+            NetErrorAlways("Cannot resolve connection tester address, you must be connected to the internet before "
+                           "performing this or set the address to something accessible to you.");
+        m_ConnectionTest.reset(new ConnectionTestClient(*this));
+        m_ConnectionTest->SetAddress(m_ConnectionTesterAddress);
+    }
+    m_LastTestResult = m_ConnectionTest->Run(natTest);
+    return m_LastTestResult;
+}
+
+void NetworkManagerCore::LogAtLevel(int level, const char* format, ...)
+{
+    if (m_DebugLevel < level)
+        return;
+    va_list args;
+    va_start(args, format);
+    Emit(kLogMode, format, args);
+    va_end(args);
 }
 
 bool NetworkManagerCore::Resolve(PeerService service, SystemAddress& address)
@@ -365,12 +404,15 @@ void NetworkManagerCore::PumpFrame()
         m_PingQueue.pop_front();
         StartPingWorker(ping);
     }
+    if (m_ConnectionTest)
+        m_LastTestResult = m_ConnectionTest->Update();
     while (m_MessageQueueRunning && m_Peer.IsActive())
     {
         std::unique_ptr<PeerPacket> packet = m_Peer.Receive();
         if (!packet)
             break;
-        HandlePacket(*packet);
+        if (!m_MasterServerFilter || !m_MasterServerFilter(*packet))
+            HandlePacket(*packet);
     }
     if (m_Peer.IsActive())
         SendViewStates();
@@ -453,6 +495,12 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         Notify("OnFailedToConnect", id);
         break;
     case kIDNewIncomingConnection:
+        if (m_ConnectionTest && m_ConnectionTesterAddress.binaryAddress != 0 &&
+            packet.sender == m_ConnectionTesterAddress)
+        {
+            m_ConnectionTest->ConnectedBack();
+            m_LastTestResult = m_ConnectionTest->GetResult();
+        }
         if (m_PeerType == kServer)
             NetLog(1, "New connection established (%s)", sender.c_str());
         else

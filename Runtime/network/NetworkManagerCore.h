@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Runtime/network/NetworkViewBase.h"
 #include "Runtime/network/ViewIDAllocator.h"
 
+class ConnectionTestClient;
 class PingTime;
 
 struct ConnectedPlayer
@@ -154,8 +156,18 @@ public:
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
     uint16_t GetRelayPort() const { return m_RelayPort; }
-    void SetConnectionTesterAddress(const SystemAddress& address) { m_ConnectionTesterAddress = address; }
+    // Resets the connection test: its result is undetermined again.
+    void SetConnectionTesterAddress(const SystemAddress& address);
     const SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    // The stored result unless forced or undetermined; otherwise the test's current step.
+    int TestConnection(bool natTest, bool force);
+    int GetLastTestResult() const { return m_LastTestResult; }
+    ConnectionTestClient* GetConnectionTest() { return m_ConnectionTest.get(); }
+    // Packets the filter takes (the master server's) are not dispatched here.
+    typedef std::function<bool(const PeerPacket& packet)> PacketFilter;
+    void SetMasterServerFilter(PacketFilter filter) { m_MasterServerFilter = std::move(filter); }
+    // A log line when the debug level is at least level.
+    void LogAtLevel(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Disconnections from the master server are ignored while serving.
     void SetMasterServerAddress(const SystemAddress& address) { m_MasterServerAddress = address; }
     void SetFacilitatorAddressFromMasterServer(const SystemAddress& address);
@@ -251,6 +263,9 @@ private:
     SystemAddress m_PreviousFacilitatorAddress;
     SystemAddress m_MasterServerAddress;
     SystemAddress m_ConnectionTesterAddress;
+    std::unique_ptr<ConnectionTestClient> m_ConnectionTest;
+    int m_LastTestResult = -1;
+    PacketFilter m_MasterServerFilter;
     SystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
     std::string m_ProxyPassword;

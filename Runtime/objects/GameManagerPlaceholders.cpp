@@ -14,7 +14,6 @@ namespace standin
 {
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(PhysicsManager)
 }
-VELTO_PLACEHOLDER_MANAGER_SERIALIZE(MasterServerInterface)
 namespace standin
 {
 VELTO_PLACEHOLDER_MANAGER_SERIALIZE(NavMeshLayers)

@@ -43,7 +43,6 @@ namespace standin
 {
 VELTO_PLACEHOLDER_MANAGER_WITH_HOOKS(PhysicsManager, GlobalGameManager)
 }
-VELTO_PLACEHOLDER_MANAGER(MasterServerInterface, GlobalGameManager)
 // The navigation library attaches the real layer table and settings over these rows.
 namespace standin
 {

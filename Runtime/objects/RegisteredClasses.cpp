@@ -155,7 +155,7 @@ const RegisteredClassRow kRegisteredClasses[] = {
     PLACEHOLDER(150, PreloadData, 130, false, kNone),
     PLACEHOLDER(153, ConfigurableJoint, 57, false, kIC),
     PLACEHOLDER(154, TerrainCollider, 56, false, kIC),
-    BUILT(MasterServerInterface, 155, MasterServerInterface, 6, false, kNone),
+    PLACEHOLDER(155, MasterServerInterface, 6, false, kNone),
     PLACEHOLDER(156, TerrainData, 130, false, kIC),
     PLACEHOLDER(157, LightmapSettings, 3, false, kNone),
     PLACEHOLDER(158, WebCamTexture, 27, false, kNone),

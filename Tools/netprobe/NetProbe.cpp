@@ -1,4 +1,5 @@
 // netprobe server|client --port P --home DIR --frames N [--password-file FILE] [--log-level L] [--views]
+//          [--master-server HOST:PORT]
 // Runs one network session for N frames of 10 ms, pumping it each frame, and prints every
 // notification as "notify NAME [ARG]". The server disconnects after its last frame; the client
 // connects to 127.0.0.1:P. The password is the first line of FILE (kept off the command line, which
@@ -7,6 +8,9 @@
 // prefab "Ship": the server moves the Mover each frame, calls "Hit" (int) on it and instantiates a
 // Ship for each new player; the client prints the Mover's position every 30 frames, each arriving
 // call and each instantiated object.
+// With --master-server the server registers as game type "netprobe" and the client, instead of
+// connecting, asks for the host list until it arrives and prints each host as "host ...". Master
+// server notifications print as "master NAME ARG".
 #include <sys/stat.h>
 
 #include <chrono>
@@ -17,7 +21,9 @@
 #include <string>
 #include <thread>
 
+#include "Host/peerkit/ServiceEndpoints.h"
 #include "Runtime/input/InputManager.h"
+#include "Runtime/network/MasterServerInterface.h"
 #include "Runtime/network/NetworkManager.h"
 #include "Runtime/network/NetworkView.h"
 #include "Runtime/objects/ClassIDs.h"
@@ -32,7 +38,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: netprobe server|client --port P --home DIR --frames N [--password-file FILE] "
-                         "[--log-level 0|1|2] [--views]\n");
+                         "[--log-level 0|1|2] [--views] [--master-server HOST:PORT]\n");
     return 2;
 }
 
@@ -85,6 +91,7 @@ int main(int argc, char** argv)
     int port = -1, frames = -1, level = 2;
     bool views = false;
     std::string home, password;
+    ServiceEndpoint master;
     for (int i = 2; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -101,6 +108,7 @@ int main(int argc, char** argv)
             : option == "--log-level" ? !ParseInt(value, 0, 2, level)
             : option == "--home" ? (home = value).empty()
             : option == "--password-file" ? !ReadFirstLine(value, password)
+            : option == "--master-server" ? !ParseServiceEndpoint(value, master)
             : true)
         {
             std::fprintf(stderr, "netprobe: bad option %s\n", option.c_str());
@@ -165,8 +173,28 @@ int main(int argc, char** argv)
         manager->RegisterPrefab(guid, *ship);
     }
 
-    int result;
-    if (mode == "server")
+    MasterServerInterface* masterServer = nullptr;
+    MasterServerClient* hosts = nullptr;
+    if (!master.host.empty())
+    {
+        SetServiceEndpoint(kMasterServerService, master);
+        masterServer = dynamic_cast<MasterServerInterface*>(Object::CreateByClassID(kClassIDMasterServerInterface));
+        if (!masterServer || !(hosts = masterServer->GetClient()))
+            return 1;
+        SetGameManagerByIndex(kMasterServerInterfaceSlot, masterServer);
+        SystemAddress address;
+        address.port = master.port;
+        hosts->SetAddress(address);
+        hosts->SetNotifyHook([](const char* message, int argument) {
+            std::printf("master %s %d\n", message, argument);
+            std::fflush(stdout);
+        });
+    }
+
+    int result = 0;
+    if (hosts && mode == "client")
+        hosts->QueryHostList("netprobe");
+    else if (mode == "server")
     {
         session.SetIncomingPassword(password);
         result = session.InitializeServer(4, port, false);
@@ -177,11 +205,27 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (result != 0)
         return 1;
+    if (hosts && mode == "server")
+        hosts->RegisterHost("netprobe", "probe game", "from netprobe");
+    bool listed = false;
     size_t knownViews = session.GetAllViews().size();
     int instantiated = 0;
     for (int frame = 0; frame < frames; ++frame)
     {
         manager->FrameUpdateHook();
+        if (masterServer)
+            masterServer->FrameUpdateHook();
+        if (hosts && mode == "client" && !listed && !hosts->PollHostList().empty())
+        {
+            listed = true;
+            for (const HostData& h : hosts->PollHostList())
+                std::printf("host %s \"%s\" %d/%d port %d %s \"%s\" addresses %zu\n", h.gameType.c_str(),
+                            h.gameName.c_str(), h.connectedPlayers, h.playerLimit, h.port,
+                            h.passwordProtected ? "password" : "open", h.comment.c_str(), h.ip.size());
+            std::fflush(stdout);
+        }
+        else if (hosts && mode == "client" && !listed && frame % 50 == 49)
+            hosts->QueryHostList("netprobe");
         if (views && mode == "server")
         {
             mover->GetGameObject()->GetTransform()->SetLocalPosition(Vector3f(0.1F * static_cast<float>(frame), 1, 0));
@@ -208,8 +252,15 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (hosts && mode == "server")
+        hosts->UnregisterHost();
     session.Disconnect(200, true);
     std::printf("%s end\n", mode.c_str());
+    if (masterServer)
+    {
+        SetGameManagerByIndex(kMasterServerInterfaceSlot, nullptr);
+        DeleteObject(masterServer);
+    }
     SetGameManagerByIndex(kNetworkManagerSlot, nullptr);
     DeleteObject(manager);
     return 0;

@@ -9,12 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Runtime/network/LocalAddress.h"
+#include "tests/network/NetServers.h"
 #include "tests/support/ChildRun.h"
 
 using test_support::ChildRun;
@@ -185,6 +190,50 @@ TEST(NetProbeRun, WrongPasswordIsRefusedAndNeverPrinted)
         EXPECT_EQ(output->find("Sesame"), std::string::npos);
         EXPECT_EQ(output->find("Guess-0042"), std::string::npos);
     }
+    RunChild({"/bin/rm", "-rf", home});
+}
+#endif
+
+#ifdef VELTO_NETPROBE_PATH
+TEST(NetProbeRun, ServerRegistersWithTheMasterServerAndClientListsIt)
+{
+    char home[] = "/tmp/netprobe_XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    netservers::MasterServer stub;
+    std::atomic<bool> stop{false};
+    std::thread service([&] {
+        while (!stop)
+        {
+            stub.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    char addresses[kMaxInterfaceAddresses][kInterfaceAddressSize];
+    const int addressCount = GetInterfaceAddresses(addresses);
+    const std::string masterServer = "127.0.0.1:" + std::to_string(stub.address.port);
+    const int port = FreeLoopbackPort();
+    std::vector<std::string> serverArgs = Probe("server", port, std::string(home) + "/server", 400, "");
+    serverArgs.insert(serverArgs.end(), {"--master-server", masterServer});
+    LiveChild server(serverArgs);
+    ASSERT_TRUE(server.WaitFor("master OnMasterServerEvent 3"));
+    std::vector<std::string> clientArgs = Probe("client", port, std::string(home) + "/client", 200, "");
+    clientArgs.insert(clientArgs.end(), {"--master-server", masterServer});
+    const ChildRun client = RunChild(clientArgs);
+    EXPECT_EQ(server.Finish(), 0);
+    stop = true;
+    service.join();
+    EXPECT_EQ(client.status, 0);
+    ExpectInOrder(server.output, {"Running as server. Player ID is 0.",
+                                  "Attempting to connect to master server at " + masterServer,
+                                  "Connected to master server at " + masterServer,
+                                  "Received identifier 1 from master server", "master OnMasterServerEvent 3",
+                                  "server end"});
+    ExpectInOrder(client.output,
+                  {"Incoming host list query response from master server.", "master OnMasterServerEvent 4",
+                   "host netprobe \"probe game\" 1/5 port " + std::to_string(port) + " open \"from netprobe\" addresses " +
+                       std::to_string(addressCount > 0 ? addressCount : 0),
+                   "client end"});
+    EXPECT_TRUE(stub.tables["netprobe"].empty()); // unregistered on the way out
     RunChild({"/bin/rm", "-rf", home});
 }
 #endif

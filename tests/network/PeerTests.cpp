@@ -118,10 +118,26 @@ TEST(Peer, PacketsFlowAndDisconnectIsNotified)
     ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
     ASSERT_TRUE(pair.PumpUntil([&] { return pair.clientSeen.Has(kIDAlreadyConnected); }));
 
-    pair.client.Shutdown(200);
+    // A packet sent just before shutting down still arrives, ahead of the goodbye, when the other
+    // side keeps servicing meanwhile (as a separate process does).
+    const uint8_t last[] = {132, 7};
+    ASSERT_TRUE(pair.client.Send(last, sizeof last, kReliableOrdered, serverAddress, false));
+    std::thread serverSide([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!pair.serverSeen.Has(kIDDisconnectionNotification) && std::chrono::steady_clock::now() < end)
+        {
+            while (std::unique_ptr<PeerPacket> p = pair.server.Receive())
+                pair.serverSeen.packets.push_back(*p);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    pair.client.Shutdown(1000);
+    serverSide.join();
     EXPECT_FALSE(pair.client.IsActive());
-    ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDDisconnectionNotification); }));
+    ASSERT_TRUE(pair.serverSeen.Has(kIDDisconnectionNotification));
     EXPECT_EQ(pair.server.GetConnectionCount(), 0);
+    ASSERT_TRUE(pair.serverSeen.Has(132));
+    EXPECT_EQ(pair.serverSeen.packets.back().data[0], kIDDisconnectionNotification);
 }
 
 TEST(Peer, NobodyListeningFailsTheAttempt)

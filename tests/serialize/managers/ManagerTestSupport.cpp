@@ -26,6 +26,7 @@ MGRS_TEST_MANAGER_SERIALIZE(ScriptMapper)
 MGRS_TEST_MANAGER_SERIALIZE(Physics2DSettings)
 MGRS_TEST_MANAGER_SERIALIZE(AudioManager)
 MGRS_TEST_MANAGER_SERIALIZE(NetworkManager)
+MGRS_TEST_MANAGER_SERIALIZE(MasterServerInterface)
 #undef MGRS_TEST_MANAGER_SERIALIZE
 
 namespace
@@ -44,6 +45,7 @@ const bool s_StandInsAttached = []
     AttachBuiltClass(kClassIDPhysics2DSettings, &DescribeBuiltClass<Physics2DSettings>);
     AttachBuiltClass(kClassIDAudioManager, &DescribeBuiltClass<AudioManager>);
     AttachBuiltClass(kClassIDNetworkManager, &DescribeBuiltClass<NetworkManager>);
+    AttachBuiltClass(kClassIDMasterServerInterface, &DescribeBuiltClass<MasterServerInterface>);
     return true;
 }();
 

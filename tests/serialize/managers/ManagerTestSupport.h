@@ -76,6 +76,7 @@ MGRS_TEST_MANAGER(ScriptMapper)
 MGRS_TEST_MANAGER(Physics2DSettings)
 MGRS_TEST_MANAGER(AudioManager)
 MGRS_TEST_MANAGER(NetworkManager)
+MGRS_TEST_MANAGER(MasterServerInterface)
 #undef MGRS_TEST_MANAGER
 
 class ManagerTest : public ::testing::Test

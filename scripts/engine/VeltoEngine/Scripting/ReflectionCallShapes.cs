@@ -55,6 +55,7 @@ namespace VeltoEngine
         {
             return default(iPhoneAccelerationEvent);
         }
+        private static NetworkViewID GetStaticNetworkViewID() { return default(NetworkViewID); }
         private static Quaternion GetStaticQuaternion() { return default(Quaternion); }
         private static Quaternion GetStaticQuaternion(int a) { return default(Quaternion); }
         private static Rect GetStaticRect() { return default(Rect); }

@@ -1,0 +1,382 @@
+// Host registration and host-list queries against a loopback master server, the replies a hostile
+// or broken master server may send, and the connection test against a loopback tester.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/core/log/Log.h"
+#include "Runtime/network/NetworkManagerCore.h"
+#include "tests/network/NetServers.h"
+
+namespace
+{
+std::vector<std::string>& Logged()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void Listen(int, const char* format, va_list args)
+{
+    char text[4096];
+    vsnprintf(text, sizeof text, format, args);
+    Logged().push_back(text);
+}
+
+int LoggedCount(const std::string& text)
+{
+    int n = 0;
+    for (const std::string& line : Logged())
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+struct Host
+{
+    NetworkManagerCore core;
+    MasterServerClient master{core};
+    std::vector<std::string> events;
+    explicit Host(const SystemAddress& masterAddress)
+    {
+        core.SetDebugLevel(2);
+        core.SetBindAddress("127.0.0.1");
+        master.SetAddress(masterAddress);
+        core.SetMasterServerFilter([this](const PeerPacket& p) { return master.OnSessionPacket(p); });
+        master.SetNotifyHook([this](const char* m, int a) { events.push_back(std::string(m) + " " + std::to_string(a)); });
+    }
+    bool Has(const std::string& e) const
+    {
+        for (const std::string& x : events)
+            if (x == e)
+                return true;
+        return false;
+    }
+    void Frame()
+    {
+        core.PumpFrame();
+        master.Update();
+    }
+};
+
+template <class Service>
+bool PumpUntil(Service& service, std::vector<Host*> hosts, const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        service.Pump();
+        for (Host* h : hosts)
+            h->Frame();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+DatabaseCell Cell(int type, double number = 0, const std::string& text = "", std::vector<uint8_t> bytes = {})
+{
+    DatabaseCell c;
+    c.type = type;
+    c.number = number;
+    c.text = text;
+    c.binary = std::move(bytes);
+    return c;
+}
+
+std::vector<uint8_t> IPField(const std::string& text)
+{
+    std::vector<uint8_t> field(16, 0);
+    std::memcpy(field.data(), text.data(), std::min<size_t>(text.size(), 16));
+    return field;
+}
+
+// A reply row: cells 0-3 unread, 4 NAT ... 11 comment, 12 extra text.
+std::vector<DatabaseCell> Row(const std::string& name, std::vector<uint8_t> ip, bool withExtra = true)
+{
+    std::vector<DatabaseCell> cells(4);
+    cells.push_back(Cell(kCellNumeric, 1));
+    cells.push_back(Cell(kCellString, 0, name));
+    cells.push_back(Cell(kCellNumeric, 3));
+    cells.push_back(Cell(kCellNumeric, 9));
+    cells.push_back(Cell(kCellNumeric, 1));
+    cells.push_back(Cell(kCellBinary, 0, "", std::move(ip)));
+    cells.push_back(Cell(kCellNumeric, 25000));
+    cells.push_back(Cell(kCellString, 0, "a comment"));
+    if (withExtra)
+        cells.push_back(Cell(kCellString, 0, "extra"));
+    return cells;
+}
+
+PeerPacket HostListPacket(const std::vector<std::vector<DatabaseCell>>& rows)
+{
+    BitStream out;
+    out.WriteU8(kIDDatabaseQueryReply);
+    out.WriteU32(static_cast<uint32_t>(rows.size()));
+    for (const std::vector<DatabaseCell>& r : rows)
+        netservers::MasterServer::WriteRow(out, r);
+    PeerPacket p;
+    p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    return p;
+}
+
+PeerPacket Bytes(std::vector<uint8_t> bytes)
+{
+    PeerPacket p;
+    p.data = std::move(bytes);
+    return p;
+}
+
+class MasterServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Logged().clear();
+        AddLogListener(&Listen);
+    }
+    void TearDown() override { ClearLogListeners(); }
+};
+} // namespace
+
+TEST_F(MasterServerTest, RegistrationIsRefusedWithoutTypeNameOrRunningServer)
+{
+    struct Case
+    {
+        const char* type;
+        const char* name;
+        const char* error;
+        int event;
+    };
+    const Case cases[] = {
+        {"", "g", "Empty game type given during host registration, aborting", 0},
+        {"t", "", "Empty game name given during host registration, aborting", 1},
+        {"t", "g", "It's not possible to register a host until it is running.", 2},
+    };
+    for (const Case& c : cases)
+    {
+        Logged().clear();
+        Host host{SystemAddress()};
+        host.master.RegisterHost(c.type, c.name, "");
+        EXPECT_EQ(LoggedCount(c.error), 1) << c.error;
+        EXPECT_EQ(host.events, std::vector<std::string>{"OnMasterServerEvent " + std::to_string(c.event)});
+        EXPECT_FALSE(host.master.IsRegistered());
+    }
+}
+
+TEST_F(MasterServerTest, ServerRegistersAndClientListsIt)
+{
+    netservers::MasterServer stub;
+    Host server{stub.address};
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    server.core.SetIncomingPassword("s3cret-pass");
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    ASSERT_TRUE(PumpUntil(stub, {&server}, [&] { return server.Has("OnMasterServerEvent 3"); }));
+    EXPECT_EQ(LoggedCount("Received identifier 1 from master server"), 1);
+    EXPECT_EQ(server.master.GetIdentifier(), 1);
+
+    // A second registration within 2 seconds reaches the master server as nothing.
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    PumpUntil(stub, {&server}, [] { return false; }, 300);
+    EXPECT_EQ(stub.Count(kIDDatabaseUpdateRow), 1);
+    ASSERT_EQ(stub.tables["shooter"].size(), 1u);
+    EXPECT_EQ(LoggedCount("password protected"), 1);
+    EXPECT_EQ(LoggedCount("s3cret-pass"), 0);
+
+    Host client{stub.address};
+    client.master.QueryHostList("shooter");
+    ASSERT_TRUE(PumpUntil(stub, {&server, &client}, [&] { return client.Has("OnMasterServerEvent 4"); }));
+    ASSERT_EQ(client.master.PollHostList().size(), 1u);
+    const HostData& host = client.master.PollHostList()[0];
+    EXPECT_EQ(host.gameType, "shooter");
+    EXPECT_EQ(host.gameName, "Arena");
+    EXPECT_EQ(host.connectedPlayers, 1);
+    EXPECT_EQ(host.playerLimit, 5);
+    EXPECT_TRUE(host.passwordProtected);
+    EXPECT_EQ(host.port, server.core.GetPeer().GetBoundPort());
+    EXPECT_EQ(host.comment, "come in");
+    EXPECT_FALSE(host.guid.empty());
+
+    // Unregistering removes the row.
+    server.master.UnregisterHost();
+    PumpUntil(stub, {&server}, [&] { return stub.tables["shooter"].empty(); }, 2000);
+    EXPECT_TRUE(stub.tables["shooter"].empty());
+    EXPECT_EQ(server.master.GetIdentifier(), -1);
+
+    client.master.QueryHostList("racing");
+    ASSERT_TRUE(PumpUntil(stub, {&client}, [&] { return LoggedCount("Unkown game type") == 1; }));
+}
+
+TEST_F(MasterServerTest, HostListRepliesAreReadDefensively)
+{
+    Host host{SystemAddress()};
+    host.master.QueryHostList("shooter"); // stores the type; the connection fails without an address
+    std::vector<uint8_t> twoAddresses = IPField("10.0.0.2");
+    std::vector<uint8_t> second = IPField("192.168.1.20");
+    twoAddresses.insert(twoAddresses.end(), second.begin(), second.end());
+    std::vector<uint8_t> unterminated = IPField("1234567890123456");
+    std::vector<uint8_t> padded = IPField("10.0.0.3");
+    padded.resize(32, 0);
+
+    host.master.HandleMessage(
+        HostListPacket({Row("first", twoAddresses), Row("no extra", IPField("10.0.0.9"), false),
+                        Row("short ip", std::vector<uint8_t>(24, '1')), Row("unterminated", unterminated),
+                        Row("padded", padded)}),
+        true);
+    EXPECT_EQ(LoggedCount("Received malformed data in the host list from the master server\n"), 1);
+    EXPECT_EQ(LoggedCount("Malformed data inside IP information packet. Size was 24.000000"), 1);
+    EXPECT_TRUE(host.Has("OnMasterServerEvent 4"));
+    const std::vector<HostData>& list = host.master.PollHostList();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].gameName, "first");
+    EXPECT_EQ(list[0].ip, (std::vector<std::string>{"10.0.0.2", "192.168.1.20"}));
+    EXPECT_EQ(list[0].useNat, 1);
+    EXPECT_EQ(list[0].port, 25000);
+    EXPECT_EQ(list[0].guid, "extra");
+    EXPECT_EQ(list[1].gameName, "short ip");
+    EXPECT_TRUE(list[1].ip.empty());
+    EXPECT_EQ(list[2].ip, std::vector<std::string>{"1234567890123456"});
+    EXPECT_EQ(list[3].ip, std::vector<std::string>{"10.0.0.3"});
+
+    // A truncated reply keeps what was read before it and still reports the list.
+    PeerPacket cut = HostListPacket({Row("whole", IPField("10.0.0.1")), Row("cut", IPField("10.0.0.1"))});
+    cut.data.resize(cut.data.size() - 6);
+    host.master.HandleMessage(cut, true);
+    ASSERT_EQ(host.master.PollHostList().size(), 1u);
+    EXPECT_EQ(LoggedCount("Received malformed data in the host list from the master server\n"), 2);
+}
+
+TEST_F(MasterServerTest, TextIdentifierAndUnknownReplies)
+{
+    Host host{SystemAddress()};
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        const char* logged; // null: nothing from the master server is logged
+    };
+    const Case cases[] = {
+        {{202, 0, 0, 0, 5, 'h', 'e', 'l', 'l', 'o'}, "Message from master server: hello"},
+        {{202, 0, 0, 0, 9, 'h', 'e', 'l', 'l', 'o'}, nullptr},
+        {{202, 0, 0, 0, 0}, nullptr},
+        {{200, 0, 0, 1, 2}, "Received identifier 258 from master server"},
+        {{200, 0, 1}, nullptr},
+        {{80}, "Incorrect master server password"},
+        {{120, 1}, "Unknown message from master server (0.0.0.0:0) 120"},
+    };
+    for (const Case& c : cases)
+    {
+        Logged().clear();
+        host.master.HandleMessage(Bytes(c.bytes), true);
+        if (c.logged)
+            EXPECT_EQ(LoggedCount(c.logged), 1) << c.logged;
+        else
+            EXPECT_EQ(LoggedCount("master server"), 0) << int(c.bytes[0]);
+    }
+    EXPECT_EQ(host.master.GetIdentifier(), 258);
+    EXPECT_EQ(host.events, std::vector<std::string>{"OnMasterServerEvent 3"});
+}
+
+TEST_F(MasterServerTest, RedirectMovesTheQueriesAndTheFacilitator)
+{
+    netservers::MasterServer moved;
+    Host host{SystemAddress()};
+    host.master.QueryHostList("shooter");
+    BitStream redirect;
+    redirect.WriteU8(kIDMasterServerRedirect);
+    redirect.WriteU32(~0x7F000001u);
+    redirect.WriteU16(moved.address.port);
+    redirect.WriteU32(~0x7F000002u);
+    redirect.WriteU16(50010);
+    host.master.HandleMessage(Bytes(std::vector<uint8_t>(redirect.GetData(),
+                                                        redirect.GetData() + redirect.GetNumberOfBytesUsed())),
+                              true);
+    EXPECT_EQ(host.master.GetAddress(), moved.address);
+    EXPECT_EQ(host.core.GetFacilitatorAddress().ToString(), "127.0.0.2:50010");
+    EXPECT_EQ(LoggedCount("Redirecting master server host list queries to " + moved.address.ToString()), 1);
+    // The query goes again, now to the new master server.
+    ASSERT_TRUE(PumpUntil(moved, {&host}, [&] { return moved.Count(kIDDatabaseQueryTable) == 1; }));
+}
+
+TEST_F(MasterServerTest, ConnectionTestResultsFromTheTester)
+{
+    struct Case
+    {
+        int natType;
+        int result;
+    };
+    const Case cases[] = {{3, 5}, {0, 2}, {1, 7}, {2, 8}, {4, 6}, {7, -2}};
+    for (const Case& c : cases)
+    {
+        Logged().clear();
+        netservers::ConnectionTester tester;
+        tester.natType = c.natType;
+        Host host{SystemAddress()};
+        host.core.SetConnectionTesterAddress(tester.address);
+        EXPECT_EQ(host.core.TestConnection(true, false), -1);
+        ASSERT_TRUE(PumpUntil(tester, {&host}, [&] { return host.core.GetLastTestResult() != -1; }))
+            << c.natType;
+        EXPECT_EQ(host.core.GetLastTestResult(), c.result) << c.natType;
+        EXPECT_EQ(LoggedCount("Connection Tester returned invalid NAT type."), c.result == -2 ? 1 : 0);
+
+        // Without force the stored result comes back and the tester is not asked again.
+        EXPECT_EQ(host.core.TestConnection(true, false), c.result);
+        PumpUntil(tester, {&host}, [] { return false; }, 50);
+        EXPECT_EQ(tester.Count(kIDNatTypeDetectionRequest), 1);
+        EXPECT_EQ(tester.Count(kIDConnectionRequestAccepted) + tester.Count(kIDNewIncomingConnection), 1);
+
+        // A new tester port resets the result.
+        SystemAddress other = tester.address;
+        other.port = static_cast<uint16_t>(other.port + 1);
+        host.core.SetConnectionTesterAddress(other);
+        EXPECT_EQ(host.core.GetLastTestResult(), -1);
+        EXPECT_EQ(host.core.TestConnection(true, false), -1);
+    }
+}
+
+TEST_F(MasterServerTest, PublicAddressTestPortBlockedConnectableOrNoServer)
+{
+    for (const bool blocked : {true, false})
+    {
+        netservers::ConnectionTester tester;
+        tester.portBlocked = blocked;
+        Host host{SystemAddress()};
+        ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
+        host.core.SetConnectionTesterAddress(tester.address);
+        host.core.GetConnectionTest()->SetPublicAddressTest([] { return true; });
+        EXPECT_EQ(host.core.TestConnection(false, true), -1);
+        ASSERT_TRUE(PumpUntil(tester, {&host}, [&] { return host.core.GetLastTestResult() != -1; }));
+        EXPECT_EQ(host.core.GetLastTestResult(), blocked ? 3 : 2);
+        EXPECT_EQ(tester.Count(kNetMsgTesterRequest), 1);
+    }
+    netservers::ConnectionTester tester;
+    Host notServing{SystemAddress()};
+    notServing.core.SetConnectionTesterAddress(tester.address);
+    notServing.core.GetConnectionTest()->SetPublicAddressTest([] { return true; });
+    EXPECT_EQ(notServing.core.TestConnection(false, true), 4);
+}
+
+TEST_F(MasterServerTest, ConnectionTestTimesOutAndRetriesOnlyAfterAMinute)
+{
+    double now = 1000;
+    SystemAddress silent;
+    SystemAddress::FromText("127.0.0.1", 9, silent); // nothing answers there
+    Host host{SystemAddress()};
+    host.core.SetConnectionTesterAddress(silent);
+    host.core.GetConnectionTest()->SetClock([&] { return now; });
+    EXPECT_EQ(host.core.TestConnection(true, false), -1);
+    now += 61;
+    host.core.PumpFrame();
+    EXPECT_EQ(LoggedCount("Timeout during connection test"), 1);
+    EXPECT_EQ(host.core.GetLastTestResult(), -2);
+    EXPECT_EQ(host.core.TestConnection(true, false), -2);
+    // A forced call: 61 seconds have passed since the failed test started, so a new one runs.
+    EXPECT_EQ(host.core.TestConnection(true, true), -1);
+    EXPECT_EQ(host.core.GetConnectionTest()->GetState(), 1);
+}
