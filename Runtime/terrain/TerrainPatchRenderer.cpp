@@ -45,6 +45,8 @@ TerrainPatchRenderer::TerrainPatchRenderer(TerrainData& data, const Vector3f& po
 
 TerrainPatchRenderer::~TerrainPatchRenderer()
 {
+    for (QuadTreeNodeRenderer* renderer : m_NodeRenderers)
+        renderer->m_Owner = nullptr;
     m_SplatMaterials.reset();
     UnloadMeshes();
 }
@@ -287,6 +289,9 @@ void TerrainPatchRenderer::ReloadBounds()
 
 void TerrainPatchRenderer::ReloadAll()
 {
+    // The nodes are rebuilt: renderers of this frame no longer have one.
+    for (QuadTreeNodeRenderer* renderer : m_NodeRenderers)
+        renderer->m_Node = nullptr;
     ReleaseAllMeshes();
     for (QuadTreeNode& node : m_Nodes)
         node.state = node.previousState = QuadTreeNode::kNotDrawn;
@@ -436,6 +441,7 @@ void TerrainPatchRenderer::AddNodeRenderers(QuadTreeNode& node)
     {
         Velto::Material* material = near ? m_PassMaterials[i] : m_BasemapMaterial;
         QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer(*this, node);
+        m_NodeRenderers.push_back(renderer);
         renderer->Initialize(matrix, nullptr, node.localBounds, material != nullptr ? material->GetInstanceID() : 0,
                              m_Layer, m_CastShadows, true, 0);
         renderer->SetLightmapIndex(m_LightmapIndex);
@@ -521,6 +527,34 @@ void TerrainPatchRenderer::DrawNode(QuadTreeNode& node, const VertexChannelBindi
     if (node.indexCount > 0)
         node.vbo->DrawVBO(channels, 0, uint32_t(node.indexCount), kPrimitiveTriangleStripDeprecated, 0,
                           uint32_t(node.vertexCount));
+}
+
+void TerrainPatchRenderer::ForgetNodeRenderer(QuadTreeNodeRenderer* renderer)
+{
+    auto it = std::find(m_NodeRenderers.begin(), m_NodeRenderers.end(), renderer);
+    if (it != m_NodeRenderers.end())
+    {
+        *it = m_NodeRenderers.back();
+        m_NodeRenderers.pop_back();
+    }
+}
+
+QuadTreeNodeRenderer::QuadTreeNodeRenderer(TerrainPatchRenderer& owner, QuadTreeNode& node)
+    : m_Owner(&owner), m_Node(&node)
+{
+}
+
+QuadTreeNodeRenderer::~QuadTreeNodeRenderer()
+{
+    if (m_Owner != nullptr)
+        m_Owner->ForgetNodeRenderer(this);
+}
+
+void QuadTreeNodeRenderer::OnAssetDeleted()
+{
+    if (m_Owner != nullptr)
+        m_Owner->ForgetNodeRenderer(this);
+    m_Owner = nullptr;
 }
 
 void QuadTreeNodeRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& channels)

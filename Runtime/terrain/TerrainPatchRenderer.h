@@ -64,11 +64,14 @@ struct TerrainLODCamera
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
 public:
-    QuadTreeNodeRenderer(TerrainPatchRenderer& owner, QuadTreeNode& node) : m_Owner(&owner), m_Node(&node) {}
+    QuadTreeNodeRenderer(TerrainPatchRenderer& owner, QuadTreeNode& node);
+    // A renderer still listed when its patch renderer goes draws nothing.
+    ~QuadTreeNodeRenderer() override;
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
-    void OnAssetDeleted() override { m_Owner = nullptr; }
+    void OnAssetDeleted() override;
 
 private:
+    friend class TerrainPatchRenderer;
     TerrainPatchRenderer* m_Owner;
     QuadTreeNode* m_Node;
 };
@@ -105,6 +108,7 @@ public:
     // Releases every buffer; they are made again when next drawn.
     void UnloadMeshes();
     int GetFreeVBOCount() const { return int(m_FreeVBOs.size()); }
+    void ForgetNodeRenderer(QuadTreeNodeRenderer* renderer);
 
     void ReloadPrecomputedError();
     void ReloadBounds();
@@ -162,4 +166,5 @@ private:
     int m_PassCount = 0;
     Velto::Material* m_BasemapMaterial = nullptr;
     std::vector<VBO*> m_FreeVBOs;
+    std::vector<QuadTreeNodeRenderer*> m_NodeRenderers; // alive and pointing here
 };

@@ -157,6 +157,20 @@ TEST_P(TerrainDrawGLTest, PatchBuffersAreFilledWhenDrawnAndRecycled)
     EXPECT_EQ(1, draws);
     EXPECT_NE(nullptr, m_Renderer->GetRoot().vbo);
     EXPECT_EQ(289, m_Renderer->GetRoot().vertexCount);
+
+    // Node renderers still listed when their patch renderer goes (a terrain disabled mid-frame)
+    // draw nothing.
+    IntermediateRenderers& list = GetRendererScene()->GetIntermediateRenderers();
+    list.Clear();
+    m_Renderer->ComputeLOD(TerrainLODCamera{Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 0, 0.0F, 1.0e6F);
+    m_Renderer->Render(nullptr, 0, true, nullptr);
+    m_Renderer.reset();
+    ASSERT_EQ(64, list.GetCount());
+    GLCallRecorder recorder;
+    VertexChannelBindings channels;
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetNodes()[i].renderer->Render(0, channels);
+    EXPECT_EQ(0, recorder.Count("glDrawElements"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, TerrainDrawGLTest, ::testing::Values(2, 3));
