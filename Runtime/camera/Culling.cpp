@@ -10,6 +10,7 @@
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/camera/SceneCulling.h"
+#include "Runtime/camera/TerrainManagerInterface.h"
 #include "Runtime/camera/shadows/ShadowCulling.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
@@ -125,6 +126,10 @@ void PrepareCullingParameters(Camera& camera, int flags, CullResults& results)
         parameters.nodeLists[kCullSceneIntermediate] = {sceneList.GetBounds(), sceneList.GetNodes(),
                                                         sceneList.GetCount()};
     }
+    // Terrain patches join the camera's list before it is read.
+    if (ITerrainManager* terrains = GetITerrainManager())
+        if (camera.GetCullingMask() != 0)
+            terrains->CullAllTerrains(camera);
     IntermediateRenderers& cameraList = camera.GetIntermediateRenderers();
     parameters.nodeLists[kCullCameraIntermediate] = {cameraList.GetBounds(), cameraList.GetNodes(),
                                                      cameraList.GetCount()};

@@ -5,6 +5,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/terrain/TerrainCollider.h"
+#include "Runtime/terrain/TerrainManager.h"
 
 namespace
 {
@@ -196,4 +197,5 @@ void RegisterTerrainClasses()
 {
     AttachBuiltClass(TerrainData::GetClassIDStatic(), &DescribeBuiltClass<TerrainData>);
     AttachBuiltClass(TerrainCollider::GetClassIDStatic(), &DescribeBuiltClass<TerrainCollider>);
+    SetITerrainManager(&GetTerrainManager());
 }

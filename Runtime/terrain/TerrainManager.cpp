@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/FrameRendering.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/terrain/TerrainData.h"
 
@@ -299,4 +301,47 @@ void TerrainManager::CullAllTerrains(const TerrainCullCamera& camera)
         if (renderer != nullptr && (terrain->editorRenderFlags & NativeTerrain::kRenderHeightmap) != 0)
             renderer->EnforceNeighbourLevels();
     }
+}
+
+void TerrainManager::RenderAllTerrains(const TerrainCullCamera& camera, Camera* target)
+{
+    for (NativeTerrain* terrain : m_FrameTerrains)
+    {
+        if ((terrain->editorRenderFlags & NativeTerrain::kRenderHeightmap) == 0)
+            continue;
+        TerrainPatchRenderer* renderer = terrain->FindPatchRendererForCamera(camera);
+        if (renderer == nullptr)
+            continue;
+        const int layer = terrain->m_GameObject != nullptr ? int(terrain->m_GameObject->GetLayer()) : 0;
+        renderer->Render(target, layer, terrain->castShadows, nullptr);
+    }
+}
+
+void TerrainManager::CullAllTerrains(Camera& camera)
+{
+    const Rectf rect = camera.GetPixelRect();
+    TerrainCullCamera cull = {&camera,
+                              camera.GetCullingMask(),
+                              {Vector3f(0.0F, 0.0F, 0.0F), camera.GetNear(), camera.GetFov(), rect.height},
+                              int(globalFrameCounter)};
+    if (Velto::GameObject* object = camera.GetGameObject())
+        if (Transform* transform = object->GetTransform())
+            cull.lod.position = transform->GetPosition();
+    CullAllTerrains(cull);
+    RenderAllTerrains(cull, &camera);
+}
+
+void TerrainManager::UnloadTerrainsFromGfxDevice()
+{
+    for (NativeTerrain* terrain : m_ActiveTerrains)
+        for (TerrainCameraRenderers& set : terrain->m_CameraRenderers)
+            if (set.patchRenderer != nullptr)
+                set.patchRenderer->UnloadMeshes();
+}
+
+TerrainManager& GetTerrainManager()
+{
+    // Never destroyed: terrains still alive at exit leave it in their destructors.
+    static TerrainManager* s_Manager = new TerrainManager();
+    return *s_Manager;
 }

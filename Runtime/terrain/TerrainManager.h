@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/camera/TerrainManagerInterface.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/GameObject.h"
@@ -117,7 +118,7 @@ private:
     std::vector<TerrainCameraRenderers> m_CameraRenderers;
 };
 
-class TerrainManager
+class TerrainManager : public ITerrainManager
 {
 public:
     void AddTerrainAndSetActive(NativeTerrain* terrain);
@@ -131,6 +132,13 @@ public:
                       float& height) const;
     // Level selection for every terrain the camera sees, then neighbour links and levels.
     void CullAllTerrains(const TerrainCullCamera& camera);
+    // Then the patches of every terrain of the pass, as node renderers of the camera (the
+    // scene's list without one).
+    void RenderAllTerrains(const TerrainCullCamera& camera, Camera* target);
+    // Both passes for a scene camera, the frame from the player loop's counter.
+    void CullAllTerrains(Camera& camera) override;
+    // Every camera set's patch buffers go; they are made again when drawn.
+    void UnloadTerrainsFromGfxDevice();
     const std::vector<NativeTerrain*>& GetFrameTerrains() const { return m_FrameTerrains; }
 
     // Every live terrain, enabled or not: the destructor clears itself from the others' slots.
@@ -143,3 +151,6 @@ private:
     NativeTerrain* m_ActiveTerrain = nullptr;
     std::vector<NativeTerrain*> m_AllTerrains;
 };
+
+// The process-wide manager that the terrain module registers.
+TerrainManager& GetTerrainManager();

@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/RendererScene.h"
+#include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/gfx/VBO.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/terrain/Heightmap.h"
+#include "Runtime/terrain/PatchIndices.h"
+#include "Runtime/terrain/SplatMaterials.h"
 #include "Runtime/terrain/TerrainData.h"
 
 namespace
@@ -30,9 +38,17 @@ TerrainPatchRenderer::TerrainPatchRenderer(TerrainData& data, const Vector3f& po
     : m_Neighbors{nullptr, nullptr, nullptr, nullptr}, m_Scale(data.GetHeightmap().GetScale()),
       m_Levels(data.GetHeightmap().GetLevels()), m_Position(position), m_CameraPosition(0.0F, 0.0F, 0.0F),
       m_MaxLevel(0), m_DistanceScale(0.0F), m_BasemapDistanceSq(0.0F), m_TerrainData(&data),
-      m_LightmapIndex(lightmapIndex)
+      m_LightmapIndex(lightmapIndex), m_SplatMaterials(new SplatMaterials(&data))
 {
     BuildNodes();
+}
+
+TerrainPatchRenderer::~TerrainPatchRenderer()
+{
+    for (QuadTreeNodeRenderer* renderer : m_NodeRenderers)
+        renderer->m_Owner = nullptr;
+    m_SplatMaterials.reset();
+    UnloadMeshes();
 }
 
 TerrainData* TerrainPatchRenderer::GetTerrainData() const
@@ -273,6 +289,14 @@ void TerrainPatchRenderer::ReloadBounds()
 
 void TerrainPatchRenderer::ReloadAll()
 {
+    // The nodes are rebuilt: renderers of this frame no longer have one.
+    for (QuadTreeNodeRenderer* renderer : m_NodeRenderers)
+        renderer->m_Node = nullptr;
+    ReleaseAllMeshes();
+    for (QuadTreeNode& node : m_Nodes)
+        node.state = node.previousState = QuadTreeNode::kNotDrawn;
+    m_SplatMaterials->Cleanup();
+    m_SplatMaterials.reset(new SplatMaterials(m_TerrainData));
     if (const Heightmap* map = GetHeightmap())
     {
         m_Scale = map->GetScale();
@@ -300,4 +324,241 @@ void TerrainPatchRenderer::CollectDrawnNodes(std::vector<const QuadTreeNode*>& o
     out.clear();
     if (!m_Nodes.empty())
         CollectDrawn(m_Nodes.back(), out);
+}
+
+void TerrainPatchRenderer::Render(Camera* camera, int layer, bool castShadows, Velto::Material* templateMaterial)
+{
+    m_Camera = camera;
+    m_Layer = layer;
+    m_CastShadows = castShadows;
+    m_PassMaterials = m_SplatMaterials->GetMaterials(templateMaterial, m_PassCount);
+    m_BasemapMaterial = m_SplatMaterials->GetSplatBaseMaterial(templateMaterial);
+    if (!m_Nodes.empty())
+        RenderNode(m_Nodes.back());
+}
+
+void TerrainPatchRenderer::RenderNode(QuadTreeNode& node)
+{
+    if (node.state == QuadTreeNode::kDrawn)
+    {
+        const int mask = GetEdgeMask(node);
+        if (node.previousState != QuadTreeNode::kDrawn)
+        {
+            ReleaseNodeMesh(node);
+            if (const Heightmap* map = GetHeightmap())
+                node.localBounds = map->GetPatchBounds(node.x, node.y, node.level);
+            node.flags |= QuadTreeNode::kFillVertices | QuadTreeNode::kSetIndices;
+            node.edgeMask = mask;
+        }
+        else if (std::isinf(node.error))
+        {
+            // A deferred edit: the vertices follow the heights every frame until the error is back.
+            node.flags |= QuadTreeNode::kFillVertices;
+            if (mask != node.edgeMask)
+            {
+                node.flags |= QuadTreeNode::kSetIndices;
+                node.edgeMask = mask;
+            }
+        }
+        else if (mask != node.edgeMask)
+        {
+            node.flags |= QuadTreeNode::kSetIndices;
+            node.edgeMask = mask;
+        }
+        AddNodeRenderers(node);
+        if (node.previousState == QuadTreeNode::kSplit)
+            for (int i = 0; i < 4; ++i)
+                if (QuadTreeNode* child = Child(node, i))
+                    DeactivateNode(*child);
+    }
+    else if (node.state == QuadTreeNode::kSplit)
+    {
+        if (node.previousState == QuadTreeNode::kDrawn)
+            ReleaseNodeMesh(node);
+        for (int i = 0; i < 4; ++i)
+            if (QuadTreeNode* child = Child(node, i))
+                RenderNode(*child);
+    }
+    else
+    {
+        if (node.previousState == QuadTreeNode::kDrawn)
+            ReleaseNodeMesh(node);
+        else if (node.previousState == QuadTreeNode::kSplit)
+            for (int i = 0; i < 4; ++i)
+                if (QuadTreeNode* child = Child(node, i))
+                    DeactivateNode(*child);
+    }
+    node.previousState = node.state;
+}
+
+void TerrainPatchRenderer::DeactivateNode(QuadTreeNode& node)
+{
+    if (node.previousState == QuadTreeNode::kSplit)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (QuadTreeNode* child = Child(node, i))
+                DeactivateNode(*child);
+    }
+    else if (node.previousState == QuadTreeNode::kDrawn)
+        ReleaseNodeMesh(node);
+    node.previousState = QuadTreeNode::kNotDrawn;
+}
+
+void TerrainPatchRenderer::ReleaseNodeMesh(QuadTreeNode& node)
+{
+    if (node.vbo == nullptr)
+        return;
+    m_FreeVBOs.push_back(node.vbo);
+    node.vbo = nullptr;
+    node.flags &= uint8_t(~(QuadTreeNode::kFillVertices | QuadTreeNode::kSetIndices));
+}
+
+void TerrainPatchRenderer::ReleaseAllMeshes()
+{
+    for (QuadTreeNode& node : m_Nodes)
+        ReleaseNodeMesh(node);
+}
+
+void TerrainPatchRenderer::UnloadMeshes()
+{
+    ReleaseAllMeshes();
+    for (QuadTreeNode& node : m_Nodes)
+        node.flags |= QuadTreeNode::kFillVertices | QuadTreeNode::kSetIndices;
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    for (VBO* vbo : m_FreeVBOs)
+        if (device != nullptr)
+            device->DeleteVBO(vbo);
+    m_FreeVBOs.clear();
+}
+
+void TerrainPatchRenderer::AddNodeRenderers(QuadTreeNode& node)
+{
+    Matrix4x4f matrix;
+    matrix.SetTranslate(m_Position);
+    const bool near = (node.flags & QuadTreeNode::kNear) != 0;
+    const int count = near ? m_PassCount : 1;
+    for (int i = 0; i < count; ++i)
+    {
+        Velto::Material* material = near ? m_PassMaterials[i] : m_BasemapMaterial;
+        QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer(*this, node);
+        m_NodeRenderers.push_back(renderer);
+        renderer->Initialize(matrix, nullptr, node.localBounds, material != nullptr ? material->GetInstanceID() : 0,
+                             m_Layer, m_CastShadows, true, 0);
+        renderer->SetLightmapIndex(m_LightmapIndex);
+        if (m_Camera != nullptr)
+            m_Camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
+        else if (RendererScene* scene = GetRendererScene())
+            scene->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
+        else
+            delete renderer;
+    }
+}
+
+void TerrainPatchRenderer::DrawNode(QuadTreeNode& node, const VertexChannelBindings& channels)
+{
+    const Heightmap* map = GetHeightmap();
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (map == nullptr || device == nullptr)
+        return;
+    if (node.vbo == nullptr)
+    {
+        if (!m_FreeVBOs.empty())
+        {
+            node.vbo = m_FreeVBOs.back();
+            m_FreeVBOs.pop_back();
+        }
+        else
+            node.vbo = device->CreateVBO();
+        if (node.vbo == nullptr)
+            return;
+    }
+    if ((node.flags & QuadTreeNode::kFillVertices) != 0)
+    {
+        enum
+        {
+            kSide = Heightmap::kPatchSize + 1,
+            kVertexCount = kSide * kSide,
+        };
+        HeightmapNeighbours sides[4];
+        HeightmapNeighbours neighbours;
+        neighbours.heightmap = map;
+        // The heightmap's side order is -x, +x, -z, +z.
+        const int fromSide[4] = {kSideLeft, kSideRight, kSideBottom, kSideTop};
+        for (int i = 0; i < 4; ++i)
+            if (TerrainPatchRenderer* other = m_Neighbors[fromSide[i]])
+                if ((sides[i].heightmap = other->GetHeightmap()) != nullptr)
+                    neighbours.side[i] = &sides[i];
+        std::vector<Vector3f> positions(kVertexCount), normals(kVertexCount);
+        std::vector<Vector2f> uvs(kVertexCount);
+        map->FillPatchVertices(node.x, node.y, node.level, neighbours, positions.data(), normals.data(), uvs.data());
+        // Interleaved position, normal, uv; the uv also feeds the second texture coordinate.
+        const int stride = 8 * int(sizeof(float));
+        std::vector<float> data(size_t(kVertexCount) * 8);
+        for (int v = 0; v < kVertexCount; ++v)
+        {
+            float* out = &data[size_t(v) * 8];
+            out[0] = positions[v].x, out[1] = positions[v].y, out[2] = positions[v].z;
+            out[3] = normals[v].x, out[4] = normals[v].y, out[5] = normals[v].z;
+            out[6] = uvs[v].x, out[7] = uvs[v].y;
+        }
+        VertexBufferData buffer = {};
+        buffer.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        buffer.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+        buffer.channels[kShaderChannelTexCoord0] = {0, 24, kChannelFormatFloat, 2};
+        buffer.channels[kShaderChannelTexCoord1] = {0, 24, kChannelFormatFloat, 2};
+        buffer.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                        (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+        buffer.streams[0].stride = uint8_t(stride);
+        buffer.buffer = reinterpret_cast<uint8_t*>(data.data());
+        buffer.vertexCount = kVertexCount;
+        node.vbo->UpdateVertexData(buffer);
+        node.localBounds = map->GetPatchBounds(node.x, node.y, node.level);
+        node.vertexCount = kVertexCount;
+        node.flags &= uint8_t(~QuadTreeNode::kFillVertices);
+    }
+    if ((node.flags & QuadTreeNode::kSetIndices) != 0)
+    {
+        const std::vector<uint16_t>& strip = GetPatchIndexStrip(node.edgeMask);
+        IndexBufferData indices = {strip.data(), int32_t(strip.size())};
+        node.vbo->UpdateIndexData(indices);
+        node.indexCount = int(strip.size());
+        node.flags &= uint8_t(~QuadTreeNode::kSetIndices);
+    }
+    if (node.indexCount > 0)
+        node.vbo->DrawVBO(channels, 0, uint32_t(node.indexCount), kPrimitiveTriangleStripDeprecated, 0,
+                          uint32_t(node.vertexCount));
+}
+
+void TerrainPatchRenderer::ForgetNodeRenderer(QuadTreeNodeRenderer* renderer)
+{
+    auto it = std::find(m_NodeRenderers.begin(), m_NodeRenderers.end(), renderer);
+    if (it != m_NodeRenderers.end())
+    {
+        *it = m_NodeRenderers.back();
+        m_NodeRenderers.pop_back();
+    }
+}
+
+QuadTreeNodeRenderer::QuadTreeNodeRenderer(TerrainPatchRenderer& owner, QuadTreeNode& node)
+    : m_Owner(&owner), m_Node(&node)
+{
+}
+
+QuadTreeNodeRenderer::~QuadTreeNodeRenderer()
+{
+    if (m_Owner != nullptr)
+        m_Owner->ForgetNodeRenderer(this);
+}
+
+void QuadTreeNodeRenderer::OnAssetDeleted()
+{
+    if (m_Owner != nullptr)
+        m_Owner->ForgetNodeRenderer(this);
+    m_Owner = nullptr;
+}
+
+void QuadTreeNodeRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& channels)
+{
+    if (m_Owner != nullptr && m_Node != nullptr)
+        m_Owner->DrawNode(*m_Node, channels);
 }

@@ -4,14 +4,25 @@
 // patches that share a side (across neighbouring terrains too) within one level of each other,
 // and gives each drawn patch the edge mask of its stitched sides.
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "Runtime/camera/renderloops/IntermediateRenderer.h"
 
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/PPtr.h"
 
+class Camera;
 class Heightmap;
+class SplatMaterials;
 class TerrainData;
+class TerrainPatchRenderer;
+class VBO;
+namespace Velto
+{
+class Material;
+}
 
 struct QuadTreeNode
 {
@@ -27,6 +38,9 @@ struct QuadTreeNode
         kFillVertices = 2,  // vertices must be (re)filled
         kSetIndices = 4,    // indices must be (re)set
     };
+    VBO* vbo = nullptr;
+    int indexCount = 0;
+    int vertexCount = 0;
     AABB localBounds = AABB::zero;
     int edgeMask = -1;
     float error = 1.0F;
@@ -46,6 +60,22 @@ struct TerrainLODCamera
     float pixelHeight; // of the camera's pixel rectangle
 };
 
+// One drawn patch with one material for one frame; fills the patch's buffer when drawn.
+class QuadTreeNodeRenderer : public MeshIntermediateRenderer
+{
+public:
+    QuadTreeNodeRenderer(TerrainPatchRenderer& owner, QuadTreeNode& node);
+    // A renderer still listed when its patch renderer goes draws nothing.
+    ~QuadTreeNodeRenderer() override;
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
+    void OnAssetDeleted() override;
+
+private:
+    friend class TerrainPatchRenderer;
+    TerrainPatchRenderer* m_Owner;
+    QuadTreeNode* m_Node;
+};
+
 class TerrainPatchRenderer
 {
 public:
@@ -58,6 +88,9 @@ public:
     };
 
     TerrainPatchRenderer(TerrainData& data, const Vector3f& position, int lightmapIndex);
+    ~TerrainPatchRenderer();
+    TerrainPatchRenderer(const TerrainPatchRenderer&) = delete;
+    TerrainPatchRenderer& operator=(const TerrainPatchRenderer&) = delete;
 
     void SetNeighbors(TerrainPatchRenderer* left, TerrainPatchRenderer* top, TerrainPatchRenderer* right,
                       TerrainPatchRenderer* bottom);
@@ -66,6 +99,16 @@ public:
     void EnforceNeighbourLevels();
     // Bit i set unless the patch across side i (at the same level) is drawn coarser.
     int GetEdgeMask(const QuadTreeNode& node) const;
+
+    // Adds one node renderer per drawn patch and material to the camera's intermediate renderers
+    // (the scene's without a camera); meshes of patches no longer drawn go back to the free list.
+    void Render(Camera* camera, int layer, bool castShadows, Velto::Material* templateMaterial);
+    // Fills and draws one node's buffer (the node renderers call it).
+    void DrawNode(QuadTreeNode& node, const VertexChannelBindings& channels);
+    // Releases every buffer; they are made again when next drawn.
+    void UnloadMeshes();
+    int GetFreeVBOCount() const { return int(m_FreeVBOs.size()); }
+    void ForgetNodeRenderer(QuadTreeNodeRenderer* renderer);
 
     void ReloadPrecomputedError();
     void ReloadBounds();
@@ -98,6 +141,11 @@ private:
     float DistanceSquared(const QuadTreeNode& node) const;
     void CollectDrawn(const QuadTreeNode& node, std::vector<const QuadTreeNode*>& out) const;
     const Heightmap* GetHeightmap() const;
+    void RenderNode(QuadTreeNode& node);
+    void DeactivateNode(QuadTreeNode& node);
+    void ReleaseNodeMesh(QuadTreeNode& node);
+    void AddNodeRenderers(QuadTreeNode& node);
+    void ReleaseAllMeshes();
 
     TerrainPatchRenderer* m_Neighbors[4];
     Vector3f m_Scale;
@@ -110,4 +158,13 @@ private:
     float m_BasemapDistanceSq;
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex;
+    std::unique_ptr<SplatMaterials> m_SplatMaterials;
+    Camera* m_Camera = nullptr;
+    int m_Layer = 0;
+    bool m_CastShadows = true;
+    Velto::Material** m_PassMaterials = nullptr;
+    int m_PassCount = 0;
+    Velto::Material* m_BasemapMaterial = nullptr;
+    std::vector<VBO*> m_FreeVBOs;
+    std::vector<QuadTreeNodeRenderer*> m_NodeRenderers; // alive and pointing here
 };

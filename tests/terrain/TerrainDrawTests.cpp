@@ -1,0 +1,214 @@
+// Drawing terrain patches: node renderers per drawn patch, patch buffers filled when drawn and
+// recycled through the free list, and the camera's cull reaching the registered terrain manager.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Host/gl/GLRecording.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/Culling.h"
+#include "Runtime/camera/RendererScene.h"
+#include "Runtime/camera/TerrainManagerInterface.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/terrain/PatchIndices.h"
+#include "Runtime/terrain/TerrainData.h"
+#include "Runtime/terrain/TerrainManager.h"
+#include "tests/gfx/gles/GLESDeviceFixture.h"
+#include "tests/terrain/TerrainTestSupport.h"
+
+namespace
+{
+// The first-pass, add-pass and base-map shaders listed by name, as the player's data lists them.
+struct TerrainShaders
+{
+    TerrainShaders()
+    {
+        if (GetScriptMapperPtr() == nullptr)
+        {
+            Object* mapper = Object::CreateByClassID(kClassIDScriptMapper);
+            Object::AssignNewInstanceID(mapper);
+            mapper->Reset();
+            SetGameManagerByIndex(kScriptMapperSlot, mapper);
+        }
+        const char* const splat = "Properties { _Control (\"C\", 2D) = \"red\" {} _MainTex (\"B\", 2D) = "
+                                  "\"white\" {} } SubShader { Tags { \"SplatCount\" = \"4\" } Pass { } }";
+        Add("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", splat);
+        Add("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", splat);
+        Add("Diffuse", "Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } }");
+    }
+    ~TerrainShaders()
+    {
+        for (Object* object : objects)
+            DeleteObject(object);
+    }
+    void Add(const char* name, const char* body)
+    {
+        const std::string text = std::string("Shader \"") + name + "\" { " + body + " }";
+        Velto::Material* holder = Velto::Material::CreateMaterialWithShaderText(core::string(text.c_str()), 0);
+        ASSERT_NE(nullptr, holder);
+        objects.push_back(holder);
+        objects.push_back(holder->GetShader());
+        GetScriptMapperPtr()->AddShader(PPtr<Shader>(holder->GetShader()), core::string(name));
+    }
+    std::vector<Object*> objects;
+};
+
+// 129 x 129 samples (3 levels, 64 finest patches) of a ramp over 128 x 20 x 128.
+TerrainData* NewRampData(std::vector<Object*>& objects)
+{
+    TerrainData* data = static_cast<TerrainData*>(Object::CreateByClassID(kClassIDTerrainData));
+    Object::AssignNewInstanceID(data);
+    data->Reset();
+    objects.push_back(data);
+    Heightmap& map = data->GetHeightmap();
+    map.SetResolution(129);
+    map.SetSize(Vector3f(128.0F, 20.0F, 128.0F));
+    std::vector<float> ramp(129 * 129);
+    for (int z = 0; z < 129; ++z)
+        for (int x = 0; x < 129; ++x)
+            ramp[size_t(z) * 129 + size_t(x)] = float(x) / 128.0F;
+    map.SetHeights(0, 0, 129, 129, ramp.data(), false);
+    return data;
+}
+
+class TerrainDrawGLTest : public GLESDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLESDeviceTest::SetUp();
+        terrain_test::EnsureTerrainClasses();
+        ASSERT_NE(nullptr, GetRendererScene());
+        m_Shaders.reset(new TerrainShaders());
+    }
+    void TearDown() override
+    {
+        GetRendererScene()->GetIntermediateRenderers().Clear();
+        m_Renderer.reset();
+        m_Shaders.reset();
+        for (Object* object : m_Objects)
+            DeleteObject(object);
+        GLESDeviceTest::TearDown();
+    }
+    // Selects levels and adds node renderers to the scene's list, then draws them all.
+    int RenderFrame(int maxLOD, float pixelError, int& drawCalls)
+    {
+        IntermediateRenderers& list = GetRendererScene()->GetIntermediateRenderers();
+        list.Clear();
+        m_Renderer->ComputeLOD(TerrainLODCamera{Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, maxLOD,
+                               pixelError, 1.0e6F);
+        m_Renderer->EnforceNeighbourLevels();
+        m_Renderer->Render(nullptr, 0, true, nullptr);
+        GLCallRecorder recorder;
+        VertexChannelBindings channels;
+        for (int i = 0; i < list.GetCount(); ++i)
+        {
+            auto* node = dynamic_cast<QuadTreeNodeRenderer*>(list.GetNodes()[i].renderer);
+            EXPECT_NE(nullptr, node);
+            if (node != nullptr)
+                node->Render(0, channels);
+        }
+        drawCalls = recorder.Count("glDrawElements");
+        return list.GetCount();
+    }
+    std::unique_ptr<TerrainShaders> m_Shaders;
+    std::vector<Object*> m_Objects;
+    std::unique_ptr<TerrainPatchRenderer> m_Renderer;
+};
+} // namespace
+
+TEST_P(TerrainDrawGLTest, PatchBuffersAreFilledWhenDrawnAndRecycled)
+{
+    TerrainData* data = NewRampData(m_Objects);
+    m_Renderer.reset(new TerrainPatchRenderer(*data, Vector3f(0.0F, 0.0F, 0.0F), -1));
+    int draws = 0;
+    // Pixel error 0: every finest patch, one pass each without splats.
+    EXPECT_EQ(64, RenderFrame(0, 0.0F, draws));
+    EXPECT_EQ(64, draws);
+    EXPECT_EQ(0, m_Renderer->GetFreeVBOCount());
+    std::vector<const QuadTreeNode*> drawn;
+    m_Renderer->CollectDrawnNodes(drawn);
+    ASSERT_EQ(64U, drawn.size());
+    for (const QuadTreeNode* node : drawn)
+    {
+        ASSERT_NE(nullptr, node->vbo);
+        EXPECT_EQ(289, node->vertexCount);
+        EXPECT_EQ(int(GetPatchIndexStrip(15).size()), node->indexCount);
+        EXPECT_EQ(0, node->flags & (QuadTreeNode::kFillVertices | QuadTreeNode::kSetIndices));
+    }
+
+    // The root alone: the 64 buffers go to the free list and the root reuses one of them.
+    EXPECT_EQ(1, RenderFrame(3, 5.0F, draws));
+    EXPECT_EQ(1, draws);
+    EXPECT_EQ(63, m_Renderer->GetFreeVBOCount());
+    EXPECT_NE(nullptr, m_Renderer->GetRoot().vbo);
+
+    // Unloading drops every buffer; the next draw makes and fills one again.
+    m_Renderer->UnloadMeshes();
+    EXPECT_EQ(0, m_Renderer->GetFreeVBOCount());
+    EXPECT_EQ(nullptr, m_Renderer->GetRoot().vbo);
+    EXPECT_EQ(1, RenderFrame(3, 5.0F, draws));
+    EXPECT_EQ(1, draws);
+    EXPECT_NE(nullptr, m_Renderer->GetRoot().vbo);
+    EXPECT_EQ(289, m_Renderer->GetRoot().vertexCount);
+
+    // Node renderers still listed when their patch renderer goes (a terrain disabled mid-frame)
+    // draw nothing.
+    IntermediateRenderers& list = GetRendererScene()->GetIntermediateRenderers();
+    list.Clear();
+    m_Renderer->ComputeLOD(TerrainLODCamera{Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 0, 0.0F, 1.0e6F);
+    m_Renderer->Render(nullptr, 0, true, nullptr);
+    m_Renderer.reset();
+    ASSERT_EQ(64, list.GetCount());
+    GLCallRecorder recorder;
+    VertexChannelBindings channels;
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetNodes()[i].renderer->Render(0, channels);
+    EXPECT_EQ(0, recorder.Count("glDrawElements"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ApiLevels, TerrainDrawGLTest, ::testing::Values(2, 3));
+
+TEST(TerrainCameraPass, ACameraCullAddsTheTerrainPatchesToItsList)
+{
+    terrain_test::EnsureTerrainClasses();
+    ASSERT_EQ(static_cast<ITerrainManager*>(&GetTerrainManager()), GetITerrainManager());
+    TerrainShaders shaders;
+    std::vector<Object*> objects;
+    TerrainData* data = NewRampData(objects);
+    Velto::GameObject* terrainObject = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
+    Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
+    cameraObject->GetTransform()->SetPosition(Vector3f(64.0F, 100.0F, -50.0F));
+    Camera* camera = static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+    {
+        auto terrain = std::make_unique<NativeTerrain>(GetTerrainManager(), terrainObject);
+        terrain->SetTerrainData(data);
+        terrain->OnEnable();
+        CullResults results;
+        CullCamera(*camera, 0, results);
+        const IntermediateRenderers& list = camera->GetIntermediateRenderers();
+        ASSERT_GT(list.GetCount(), 0);
+        for (int i = 0; i < list.GetCount(); ++i)
+            EXPECT_NE(nullptr, dynamic_cast<QuadTreeNodeRenderer*>(list.GetNodes()[i].renderer));
+        std::vector<const QuadTreeNode*> drawn;
+        ASSERT_EQ(1U, terrain->GetCameraRenderers().size());
+        terrain->GetCameraRenderers()[0].patchRenderer->CollectDrawnNodes(drawn);
+        EXPECT_EQ(size_t(list.GetCount()), drawn.size());
+        camera->GetIntermediateRenderers().Clear();
+
+        // Disabled, it is no longer culled.
+        terrain->OnDisable();
+        CullCamera(*camera, 0, results);
+        EXPECT_EQ(0, camera->GetIntermediateRenderers().GetCount());
+    }
+    DestroyGameObjectHierarchy(*cameraObject);
+    DestroyGameObjectHierarchy(*terrainObject);
+    for (Object* object : objects)
+        DeleteObject(object);
+}
