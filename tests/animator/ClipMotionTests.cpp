@@ -141,6 +141,25 @@ TEST(ClipMotion, FrameDerivedFromTheBodyRoot)
     EXPECT_NEAR(motion.m_MotionX.t.y, 0.6F, 1e-5F);
 }
 
+TEST(ClipMotion, StartValuesFillThePoseFromTheValueDeltas)
+{
+    ClipMuscleConstant clip;
+    clip.m_ValueArrayDelta = {{2.0F, 0.0F}, {0.3F, 0.9F}, {0.5F, 0.5F}};
+    clip.m_IndexArray.data[8] = 0;   // RootT.y
+    clip.m_IndexArray.data[42] = 1;  // first body muscle
+    clip.m_IndexArray.data[43] = 9;  // past the deltas
+    clip.m_IndexArray.data[114] = 2; // first right finger muscle
+    HumanPose pose;
+    InitHumanPose(pose);
+    pose.m_DoFArray[1] = 7.0F;
+    ClipStartValuesToHumanPose(clip, pose);
+    EXPECT_EQ(pose.m_RootX.t.y, 2.0F);
+    EXPECT_FLOAT_EQ(pose.m_RootX.q.w, 1.0F);
+    EXPECT_EQ(pose.m_DoFArray[0], 0.3F);
+    EXPECT_EQ(pose.m_DoFArray[1], 0.0F);
+    EXPECT_EQ(pose.m_RightHandPose.m_DoFArray[0], 0.5F);
+}
+
 TEST(ClipMotion, MirroredStateExchangesThePreviousFeet)
 {
     ChainedAllocator allocator(8192);

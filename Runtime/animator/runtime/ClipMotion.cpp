@@ -182,16 +182,17 @@ xform EvaluateClipGoalX(const ClipMuscleConstant& clip, ClipMemory& memory, floa
                           { return SampleClipCurve(clip.m_Clip.data, clipTime, memory, uint32_t(index)); });
 }
 
-void ClipValuesToHumanPose(const ClipMuscleConstant& clip, const float* values, HumanPose& pose)
+namespace
 {
-    auto read = [values](int index) { return values[index]; };
+template <class Read> void FillHumanPose(const ClipMuscleConstant& clip, Read read, HumanPose& pose)
+{
     pose.m_RootX = XformFromSlots(clip, kRootSlot, read);
     for (int g = 0; g < kHumanGoalCount; ++g)
         pose.m_GoalArray[g].m_X = XformFromSlots(clip, kGoalSlot + 7 * g, read);
     auto muscle = [&](int slot)
     {
         const int index = clip.m_IndexArray.data[slot];
-        return index == -1 ? 0.0F : values[index];
+        return index == -1 ? 0.0F : read(index);
     };
     for (int k = 0; k < human::kBodyMuscleCount; ++k)
         pose.m_DoFArray[k] = muscle(kBodyMuscleSlot + k);
@@ -200,6 +201,20 @@ void ClipValuesToHumanPose(const ClipMuscleConstant& clip, const float* values, 
         pose.m_LeftHandPose.m_DoFArray[k] = muscle(kLeftFingerSlot + k);
         pose.m_RightHandPose.m_DoFArray[k] = muscle(kRightFingerSlot + k);
     }
+}
+} // namespace
+
+void ClipValuesToHumanPose(const ClipMuscleConstant& clip, const float* values, HumanPose& pose)
+{
+    FillHumanPose(clip, [values](int index) { return values[index]; }, pose);
+}
+
+void ClipStartValuesToHumanPose(const ClipMuscleConstant& clip, HumanPose& pose)
+{
+    const std::vector<muscle::ValueDelta>& deltas = clip.m_ValueArrayDelta;
+    auto start = [&deltas](int index)
+    { return index >= 0 && size_t(index) < deltas.size() ? deltas[size_t(index)].m_Start : 0.0F; };
+    FillHumanPose(clip, start, pose);
 }
 
 xform XformMulInverse(const xform& a, const xform& b)

@@ -30,6 +30,8 @@ math::xform EvaluateClipRootX(const ClipMuscleConstant& clip, ClipMemory& memory
 math::xform EvaluateClipGoalX(const ClipMuscleConstant& clip, ClipMemory& memory, float clipTime, int goal);
 // Root, goals and muscles from already-sampled values; goal weights, look-at and grabs are kept.
 void ClipValuesToHumanPose(const ClipMuscleConstant& clip, const float* values, HumanPose& pose);
+// The same filling from each curve's start value in the clip's value deltas (0 past them).
+void ClipStartValuesToHumanPose(const ClipMuscleConstant& clip, HumanPose& pose);
 math::xform XformMulInverse(const math::xform& a, const math::xform& b);
 
 void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionArgs& args, const float* values,
