@@ -153,6 +153,47 @@ TEST(AvatarPass, RecordsFollowTheAvatarKind)
     FreeAvatarFrameInput(nullptr, allocator);
 }
 
+TEST(AvatarPass, BoneValuesToPoseAndBack)
+{
+    ChainedAllocator allocator(16384);
+    Skeleton* skeleton = NewSkeleton(3, 0, allocator);
+    SkeletonPose* defaults = NewSkeletonPose(*skeleton, allocator);
+    SkeletonPose* pose = NewSkeletonPose(*skeleton, allocator);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        defaults->m_X[i] = math::IdentityXform();
+        defaults->m_X[i].t = math::make4(float(10 + i), 0.0F, 0.0F, 0.0F);
+        pose->m_X[i] = math::IdentityXform();
+    }
+    const uint32_t types[] = {kPositionType, kPositionType, kQuaternionType, kScaleType};
+    ValueArrayConstant* constant = BuildValueConstantFromTypes(types, 4, allocator);
+    ValueArray* values = NewValueArray(*constant, allocator);
+    values->m_PositionValues[0] = math::make4(1.0F, 0.0F, 0.0F, 0.0F);
+    values->m_PositionValues[1] = math::make4(2.0F, 0.0F, 0.0F, 0.0F);
+    values->m_QuaternionValues[0] = math::make4(0.0F, kHalf, 0.0F, kHalf);
+    values->m_ScaleValues[0] = math::make4(3.0F, 3.0F, 3.0F, 1.0F);
+    // Bone 2's position index lies outside the values: it keeps the default.
+    const BoneBinding bindings[3] = {{0, -1, -1}, {1, 0, 0}, {5, -1, -1}};
+
+    ValuesToSkeletonPose(*skeleton, *defaults, *values, bindings, *pose, nullptr, 1);
+    EXPECT_EQ(pose->m_X[0].t.x, 0.0F); // before the first bone
+    EXPECT_EQ(pose->m_X[1].t.x, 2.0F);
+    EXPECT_EQ(pose->m_X[1].q.y, kHalf);
+    EXPECT_EQ(pose->m_X[1].s.x, 3.0F);
+    EXPECT_EQ(pose->m_X[2].t.x, 12.0F);
+    const int32_t skip[3] = {-1, 0, -1};
+    pose->m_X[1].t.x = -4.0F;
+    ValuesToSkeletonPose(*skeleton, *defaults, *values, bindings, *pose, skip, 0);
+    EXPECT_EQ(pose->m_X[0].t.x, 1.0F);
+    EXPECT_EQ(pose->m_X[1].t.x, -4.0F);
+
+    pose->m_X[1].q = math::make4(0.0F, 0.0F, 0.0F, 1.0F);
+    SkeletonPoseToValues(*skeleton, *pose, bindings, *values);
+    EXPECT_EQ(values->m_PositionValues[1].x, -4.0F);
+    EXPECT_EQ(values->m_QuaternionValues[0].w, 1.0F);
+    EXPECT_EQ(values->m_PositionValues[0].x, 1.0F);
+}
+
 class AvatarPassTest : public AnimatorTest
 {
 protected:
@@ -209,6 +250,27 @@ TEST_F(AvatarPassTest, IKPassStoresTheGoalsAndRunsTheSolverOnlyWhenWeighted)
     pose.m_GoalArray[0].m_X.t.x = 0.7F;
     IKPass(avatar, m_Input, *m_Output, *m_Memory, *m_Workspace, nullptr);
     EXPECT_EQ(m_Memory->m_LeftFootX.t.x, 0.1F);
+}
+
+TEST_F(AvatarPassTest, HumanPosePassBuildsThePosesAndFeetGoalsOnRequest)
+{
+    const AvatarConstant& avatar = BuildMannequin();
+    InitHumanPose(*m_Output->m_FullPose);
+    InitHumanPose(*m_Output->m_MassCenterPose);
+    SkeletonPose& global = *m_Workspace->m_PoseB;
+    for (uint32_t i = 0; i < global.m_Count; ++i)
+        global.m_X[i].t = math::make4(99.0F, 0.0F, 0.0F, 0.0F);
+    m_Controller.m_LayerCount = 1;
+    HumanPosePass(avatar, m_Input, *m_Output, *m_Memory, *m_Workspace, nullptr);
+    EXPECT_EQ(global.m_X[1].t.x, 99.0F); // no controller: nothing
+
+    HumanPosePass(avatar, m_Input, *m_Output, *m_Memory, *m_Workspace, &m_Controller);
+    EXPECT_NE(global.m_X[1].t.x, 99.0F);
+    EXPECT_EQ(m_Output->m_FullPose->m_GoalArray[0].m_WeightT, 0.0F);
+    m_Workspace->m_IKOnFeet = true;
+    HumanPosePass(avatar, m_Input, *m_Output, *m_Memory, *m_Workspace, &m_Controller);
+    EXPECT_EQ(m_Output->m_FullPose->m_GoalArray[0].m_WeightT, 1.0F);
+    EXPECT_EQ(m_Output->m_FullPose->m_GoalArray[1].m_WeightR, 1.0F);
 }
 
 TEST_F(AvatarPassTest, HumanSkeletonPoseLandsOnTheAvatarSkeleton)

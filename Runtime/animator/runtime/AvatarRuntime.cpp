@@ -327,4 +327,43 @@ void HumanToAvatarSkeleton(const AvatarConstant& avatar, const AvatarFrameInput&
                                                                              : poseB.m_Count;
     ScatterSkeletonPose(poseB, avatarPose, count, avatar.m_HumanSkeletonIndexArray.Get());
 }
+
+void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
+                          const BoneBinding* bindings, SkeletonPose& destination, const int32_t* skip,
+                          uint32_t firstBone)
+{
+    uint32_t count = skeleton.m_Count < destination.m_Count ? skeleton.m_Count : destination.m_Count;
+    if (defaultPose.m_Count < count)
+        count = defaultPose.m_Count;
+    auto pick = [](int32_t index, uint32_t size, const OffsetPtr<float4>& source, const float4& fallback)
+    { return index >= 0 && uint32_t(index) < size ? source[size_t(index)] : fallback; };
+    for (uint32_t i = firstBone; i < count; ++i)
+    {
+        if (skip != nullptr && skip[i] != -1)
+            continue;
+        const BoneBinding& binding = bindings[i];
+        const xform& fallback = defaultPose.m_X[i];
+        xform& x = destination.m_X[i];
+        x.t = pick(binding.m_Position, values.m_PositionCount, values.m_PositionValues, fallback.t);
+        x.q = pick(binding.m_Rotation, values.m_QuaternionCount, values.m_QuaternionValues, fallback.q);
+        x.s = pick(binding.m_Scale, values.m_ScaleCount, values.m_ScaleValues, fallback.s);
+    }
+}
+
+void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const BoneBinding* bindings,
+                          ValueArray& values)
+{
+    const uint32_t count = skeleton.m_Count < pose.m_Count ? skeleton.m_Count : pose.m_Count;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const BoneBinding& binding = bindings[i];
+        const xform& x = pose.m_X[i];
+        if (binding.m_Position >= 0 && uint32_t(binding.m_Position) < values.m_PositionCount)
+            values.m_PositionValues[size_t(binding.m_Position)] = x.t;
+        if (binding.m_Rotation >= 0 && uint32_t(binding.m_Rotation) < values.m_QuaternionCount)
+            values.m_QuaternionValues[size_t(binding.m_Rotation)] = x.q;
+        if (binding.m_Scale >= 0 && uint32_t(binding.m_Scale) < values.m_ScaleCount)
+            values.m_ScaleValues[size_t(binding.m_Scale)] = x.s;
+    }
+}
 } // namespace tarvel

@@ -77,6 +77,14 @@ struct AvatarRunOutput
     HumanPose* m_FullPose = nullptr;
 };
 
+// Indices of one bone's position, rotation and scale among a value array's vectors; -1 unbound.
+struct BoneBinding
+{
+    int32_t m_Position = -1;
+    int32_t m_Rotation = -1;
+    int32_t m_Scale = -1;
+};
+
 AvatarFrameInput* NewAvatarFrameInput(memory::Allocator& allocator);
 void FreeAvatarFrameInput(AvatarFrameInput* input, memory::Allocator& allocator);
 AvatarRunMemory* NewAvatarRunMemory(memory::Allocator& allocator);
@@ -104,4 +112,12 @@ void IKPass(const AvatarConstant& avatar, const AvatarFrameInput& input, AvatarR
 void HumanToAvatarSkeleton(const AvatarConstant& avatar, const AvatarFrameInput& input, AvatarRunOutput& output,
                            AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
                            const ControllerConstant* controller);
+
+// Local transforms of bones firstBone.. from the values; an unbound channel (or an index outside the
+// values) takes the default pose's. A skip entry other than -1 leaves its bone alone.
+void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
+                          const BoneBinding* bindings, SkeletonPose& destination, const int32_t* skip,
+                          uint32_t firstBone);
+void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const BoneBinding* bindings,
+                          ValueArray& values);
 } // namespace tarvel
