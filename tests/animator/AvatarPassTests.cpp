@@ -273,6 +273,29 @@ TEST_F(AvatarPassTest, HumanPosePassBuildsThePosesAndFeetGoalsOnRequest)
     EXPECT_EQ(m_Output->m_FullPose->m_GoalArray[1].m_WeightR, 1.0F);
 }
 
+TEST_F(AvatarPassTest, BuiltAvatarConstantMapsItsSkeletons)
+{
+    const AvatarConstant& built = BuildMannequin();
+    AvatarConstant* constant =
+        BuildAvatarConstant(built.m_AvatarSkeleton.Get(), built.m_AvatarSkeletonPose.Get(), built.m_DefaultPose.Get(),
+                            built.m_Human.Get(), nullptr, -1, math::IdentityXform(), m_Allocator);
+    ASSERT_EQ(constant->m_HumanSkeletonIndexCount, built.m_HumanSkeletonIndexCount);
+    for (uint32_t i = 0; i < constant->m_HumanSkeletonIndexCount; ++i)
+        EXPECT_EQ(constant->m_HumanSkeletonIndexArray[i], built.m_HumanSkeletonIndexArray[i]) << i;
+    ASSERT_EQ(constant->m_HumanSkeletonReverseIndexCount, built.m_AvatarSkeleton->m_Count);
+    EXPECT_TRUE(constant->IsHuman());
+    FreeAvatarConstant(constant, m_Allocator);
+
+    AvatarConstant* empty =
+        BuildAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, math::IdentityXform(), m_Allocator);
+    EXPECT_FALSE(empty->IsHuman());
+    EXPECT_EQ(empty->m_RootMotionBoneIndex, -1);
+    EXPECT_EQ(empty->m_HumanSkeletonIndexCount, 0U);
+    EXPECT_EQ(empty->m_RootMotionBoneX.q.w, 1.0F);
+    FreeAvatarConstant(empty, m_Allocator);
+    FreeAvatarConstant(nullptr, m_Allocator);
+}
+
 TEST_F(AvatarPassTest, HumanSkeletonPoseLandsOnTheAvatarSkeleton)
 {
     const AvatarConstant& avatar = BuildMannequin();

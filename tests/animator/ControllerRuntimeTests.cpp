@@ -110,5 +110,29 @@ TEST(ControllerRuntime, RecordsFollowTheControllerAndAvatar)
     FreeControllerRunMemory(nullptr, c.allocator);
     FreeControllerRunWorkspace(nullptr, c.allocator);
 }
+TEST(ControllerRuntime, BuiltControllerNumbersLeavesAcrossLayers)
+{
+    ChainedAllocator allocator(16384);
+    auto state = [&](uint32_t id)
+    {
+        BlendTreeConstant* trees[2] = {NewSingleClipBlendTree(id, allocator), NewSingleClipBlendTree(id + 1, allocator)};
+        return NewStateConstant(nullptr, 0, 1.0F, false, false, 0.0F, trees, 2, id, id, 0, true, allocator);
+    };
+    StateConstant* states[2] = {state(kStateA), state(kStateB)};
+    StateMachineConstant* machine = NewStateMachineConstant(states, 2, 0, nullptr, 0, 2, allocator);
+    // Layer 1 follows layer 0's state machine with its own motion set; layer 2 has none.
+    LayerConstant* layers[3] = {BuildLayerConstant(0, 0, allocator), BuildLayerConstant(0, 1, allocator),
+                                BuildLayerConstant(kNoIndex, 0, allocator)};
+    EXPECT_TRUE(layers[0]->m_IKPass);
+    EXPECT_EQ(layers[0]->m_LayerBlendingMode, 0);
+    ControllerConstant* controller = BuildControllerConstant(3, layers, 1, &machine, nullptr, nullptr, allocator);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->m_LayerArray[1].Get(), layers[1]);
+    EXPECT_EQ(controller->m_StateMachineArray[0].Get(), machine);
+    EXPECT_EQ(states[0]->m_LeafInfoArray[0].m_IndexOffset, 0U);
+    EXPECT_EQ(states[1]->m_LeafInfoArray[0].m_IndexOffset, 1U);
+    EXPECT_EQ(states[0]->m_LeafInfoArray[1].m_IndexOffset, 2U);
+    EXPECT_EQ(states[1]->m_LeafInfoArray[1].m_IndexOffset, 3U);
+}
 } // namespace
 } // namespace animator_test

@@ -72,6 +72,65 @@ float AllowedStep(float distance, float deltaTime, float speed, float deadZone, 
 }
 } // namespace
 
+AvatarConstant* BuildAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
+                                    Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                    const xform& rootMotionBoneX, memory::Allocator& allocator)
+{
+    AvatarConstant* constant = NewRecord<AvatarConstant>(allocator);
+    if (constant == nullptr)
+        return nullptr;
+    constant->m_AvatarSkeleton.Set(avatarSkeleton);
+    constant->m_AvatarSkeletonPose.Set(skeletonPose);
+    constant->m_DefaultPose.Set(defaultPose);
+    constant->m_Human.Set(human);
+    constant->m_RootMotionSkeleton.Set(rootMotionSkeleton);
+    constant->m_RootMotionBoneIndex = rootMotionBoneIndex;
+    constant->m_RootMotionBoneX = rootMotionBoneX;
+    auto map = [&allocator](uint32_t count) -> int32_t*
+    { return count == 0 ? nullptr : static_cast<int32_t*>(allocator.Allocate(sizeof(int32_t) * count, 4)); };
+    const Skeleton* humanSkeleton = human != nullptr ? human->m_Skeleton.Get() : nullptr;
+    if (humanSkeleton != nullptr && avatarSkeleton != nullptr)
+    {
+        int32_t* forward = map(humanSkeleton->m_Count);
+        int32_t* reverse = map(avatarSkeleton->m_Count);
+        if (forward != nullptr)
+        {
+            BuildSkeletonNodeMap(forward, *humanSkeleton, *avatarSkeleton);
+            constant->m_HumanSkeletonIndexCount = humanSkeleton->m_Count;
+            constant->m_HumanSkeletonIndexArray.Set(forward);
+        }
+        if (reverse != nullptr)
+        {
+            BuildSkeletonNodeMap(reverse, *avatarSkeleton, *humanSkeleton);
+            constant->m_HumanSkeletonReverseIndexCount = avatarSkeleton->m_Count;
+            constant->m_HumanSkeletonReverseIndexArray.Set(reverse);
+        }
+    }
+    else if (human == nullptr && rootMotionBoneIndex != -1 && rootMotionSkeleton != nullptr &&
+             avatarSkeleton != nullptr)
+    {
+        int32_t* chain = map(rootMotionSkeleton->m_Count);
+        if (chain != nullptr)
+        {
+            BuildSkeletonNodeMap(chain, *rootMotionSkeleton, *avatarSkeleton);
+            constant->m_RootMotionSkeletonIndexCount = rootMotionSkeleton->m_Count;
+            constant->m_RootMotionSkeletonIndexArray.Set(chain);
+        }
+    }
+    return constant;
+}
+
+void FreeAvatarConstant(AvatarConstant* constant, memory::Allocator& allocator)
+{
+    if (constant == nullptr)
+        return;
+    for (int32_t* map : {constant->m_HumanSkeletonIndexArray.Get(), constant->m_HumanSkeletonReverseIndexArray.Get(),
+                         constant->m_RootMotionSkeletonIndexArray.Get()})
+        if (map != nullptr)
+            allocator.Deallocate(map);
+    allocator.Deallocate(constant);
+}
+
 AvatarFrameInput* NewAvatarFrameInput(memory::Allocator& allocator)
 {
     return NewRecord<AvatarFrameInput>(allocator);

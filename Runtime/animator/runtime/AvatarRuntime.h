@@ -85,6 +85,13 @@ struct BoneBinding
     int32_t m_Scale = -1;
 };
 
+// An avatar constant over existing parts, with its node maps; all parts may be null.
+AvatarConstant* BuildAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
+                                    Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
+                                    const math::xform& rootMotionBoneX, memory::Allocator& allocator);
+// Frees the node maps and the record, not the parts.
+void FreeAvatarConstant(AvatarConstant* constant, memory::Allocator& allocator);
+
 AvatarFrameInput* NewAvatarFrameInput(memory::Allocator& allocator);
 void FreeAvatarFrameInput(AvatarFrameInput* input, memory::Allocator& allocator);
 AvatarRunMemory* NewAvatarRunMemory(memory::Allocator& allocator);

@@ -73,6 +73,65 @@ uint32_t LargestMotionSetCount(const ControllerConstant& controller)
 }
 } // namespace
 
+LayerConstant* BuildLayerConstant(uint32_t stateMachineIndex, uint32_t motionSetIndex, memory::Allocator& allocator)
+{
+    LayerConstant* layer = NewZeroed<LayerConstant>(allocator, 1);
+    if (layer == nullptr)
+        return nullptr;
+    new (layer) LayerConstant();
+    layer->m_LayerBlendingMode = kLayerOverride;
+    layer->m_IKPass = true;
+    layer->m_SyncedLayerAffectsTiming = false;
+    layer->m_StateMachineIndex = stateMachineIndex;
+    layer->m_StateMachineMotionSetIndex = motionSetIndex;
+    return layer;
+}
+
+ControllerConstant* BuildControllerConstant(uint32_t layerCount, LayerConstant* const* layers,
+                                            uint32_t stateMachineCount, StateMachineConstant* const* stateMachines,
+                                            ValueArrayConstant* values, ValueArray* defaultValues,
+                                            memory::Allocator& allocator)
+{
+    ControllerConstant* controller = NewZeroed<ControllerConstant>(allocator, 1);
+    if (controller == nullptr)
+        return nullptr;
+    new (controller) ControllerConstant();
+    OffsetPtr<LayerConstant>* layerArray = NewZeroed<OffsetPtr<LayerConstant>>(allocator, layerCount);
+    OffsetPtr<StateMachineConstant>* machineArray =
+        NewZeroed<OffsetPtr<StateMachineConstant>>(allocator, stateMachineCount);
+    controller->m_LayerCount = layerArray != nullptr ? layerCount : 0;
+    controller->m_LayerArray.Set(layerArray);
+    for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
+        layerArray[i].Set(layers[i]);
+    controller->m_StateMachineCount = machineArray != nullptr ? stateMachineCount : 0;
+    controller->m_StateMachineArray.Set(machineArray);
+    for (uint32_t s = 0; s < controller->m_StateMachineCount; ++s)
+        machineArray[s].Set(stateMachines[s]);
+    controller->m_Values.Set(values);
+    controller->m_DefaultValues.Set(defaultValues);
+
+    uint32_t counter = 0;
+    for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = layers[i];
+        if (layer == nullptr || layer->m_StateMachineIndex == kNoIndex ||
+            layer->m_StateMachineIndex >= controller->m_StateMachineCount)
+            continue;
+        const StateMachineConstant* machine = stateMachines[layer->m_StateMachineIndex];
+        for (uint32_t k = 0; machine != nullptr && k < machine->m_StateConstantCount; ++k)
+        {
+            StateConstant* state = machine->m_StateConstantArray[k].Get();
+            const uint32_t m = layer->m_StateMachineMotionSetIndex;
+            if (state == nullptr || m >= state->m_BlendTreeCount || state->m_LeafInfoArray.IsNull())
+                continue;
+            LeafInfoConstant& leaves = state->m_LeafInfoArray[m];
+            leaves.m_IndexOffset = counter;
+            counter += leaves.m_IDCount;
+        }
+    }
+    return controller;
+}
+
 ControllerRunMemory* NewControllerRunMemory(const ControllerConstant& controller, const AvatarConstant& avatar,
                                             const AnimationSet&, const ValueArrayConstant& animatedValues,
                                             memory::Allocator& allocator)

@@ -80,6 +80,14 @@ struct ControllerRunWorkspace
     bool m_PoseOutputPending = false;
 };
 
+// A one-layer set-up builds these at run time. The layer's binding and default weight are the caller's.
+LayerConstant* BuildLayerConstant(uint32_t stateMachineIndex, uint32_t motionSetIndex, memory::Allocator& allocator);
+// Numbers the leaves of every layer's states in one run across the whole controller.
+ControllerConstant* BuildControllerConstant(uint32_t layerCount, LayerConstant* const* layers,
+                                            uint32_t stateMachineCount, StateMachineConstant* const* stateMachines,
+                                            ValueArrayConstant* values, ValueArray* defaultValues,
+                                            memory::Allocator& allocator);
+
 ControllerRunMemory* NewControllerRunMemory(const ControllerConstant& controller, const AvatarConstant& avatar,
                                             const AnimationSet& set, const ValueArrayConstant& animatedValues,
                                             memory::Allocator& allocator);
