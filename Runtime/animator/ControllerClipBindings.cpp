@@ -186,6 +186,7 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
         AnimationClipBindingConstant& binding = clip->GetBindingConstant();
         bindingsOf[j] = &binding.genericBindings;
         entry.m_ReferenceData = binding.pptrCurveMapping.empty() ? nullptr : binding.pptrCurveMapping.data();
+        entry.m_ReferenceCount = uint32_t(binding.pptrCurveMapping.size());
     }
 
     // Merge: a binding is animated in any clip that samples it, constant only when every clip

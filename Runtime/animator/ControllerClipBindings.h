@@ -45,6 +45,7 @@ struct AnimationSetClip
     int32_t m_CurveCount = 0;
     int16_t* m_Tables[kBindingTableCount] = {};
     const void* m_ReferenceData = nullptr;
+    uint32_t m_ReferenceCount = 0; // entries of m_ReferenceData
 };
 
 struct AnimationSet
