@@ -36,7 +36,7 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
-                                           "RecordTextForm", "StatRefs", "Runs"),
+                                           "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
@@ -94,6 +94,18 @@ TEST(GameLoggingTest, TheLevelControllerReportsAnUnknownKeyAndAnEmptySoundListOn
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "LevelController: no pickup with the key nothing")) << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "the chain sound list is empty"));
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, ""));
+}
+
+TEST(GameLoggingTest, TheSoundLibraryReportsDuplicatesAndUnknownCategories)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("SoundCategories"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "Audio kit: the controller has no sound template")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, ""));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "the audio ID 'tap' is registered twice"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "Audio kit: no sound category is named nothing"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "cannot resolve the parent category without a controller"));
+    EXPECT_EQ(3, capture.CountLog(kLogTypeWarning, ""));
 }
 
 TEST(GameLoggingTest, TheSlotRegistryWarnsOnceWhenFull)

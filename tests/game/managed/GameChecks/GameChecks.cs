@@ -24,6 +24,10 @@ namespace GameChecks
                 case "Fader": KitChecks.Fader(table); break;
                 case "Grid": GridChecks.Grid(table); break;
                 case "Preset": PresetChecks.Preset(table); break;
+                case "SoundLibrary": AudioKitChecks.Library(table); break;
+                case "SoundCategories": AudioKitChecks.Categories(table); break;
+                case "KitClock": AudioKitChecks.KitClock(table); break;
+                case "Pool": AudioKitChecks.Pool(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;
