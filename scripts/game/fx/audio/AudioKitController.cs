@@ -1126,7 +1126,7 @@ public class AudioKitController : SingletonBehaviour<AudioKitController>
         return started;
     }
 
-    internal int NextTrackIndex()
+    public int NextTrackIndex()
     {
         int count = trackList != null ? trackList.Length : 0;
         if (count == 0)
@@ -1168,7 +1168,7 @@ public class AudioKitController : SingletonBehaviour<AudioKitController>
         return candidates[VeltoEngine.Random.Range(0, candidates.Count)];
     }
 
-    internal int PreviousTrackIndex()
+    public int PreviousTrackIndex()
     {
         int count = trackList != null ? trackList.Length : 0;
         if (count == 0)
