@@ -70,7 +70,7 @@ TEST_P(AudioKitScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, AudioKitScriptTest,
-                         ::testing::Values("PlayPath", "InstanceLimit", "Pooling", "Holding", "Music", "Director"),
+                         ::testing::Values("PlayPath", "InstanceLimit", "Pooling", "Holding", "Music", "Director", "Blender"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,

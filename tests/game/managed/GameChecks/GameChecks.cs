@@ -34,6 +34,7 @@ namespace GameChecks
                 case "Holding": KitSceneChecks.Holding(table); break;
                 case "Music": KitSceneChecks.Music(table); break;
                 case "Director": KitSceneChecks.Director(table); break;
+                case "Blender": BlenderChecks.Blender(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;

@@ -396,3 +396,80 @@ namespace GameChecks
         public const string Sound = "SoundOn";
     }
 }
+
+namespace GameChecks
+{
+    public static class BlenderChecks
+    {
+        private static AudioLoopLayer Layer(KitScene scene, string name)
+        {
+            GameObject holder = scene.New(name);
+            AudioSource source = holder.AddComponentOfType<AudioSource>();
+            source.playOnAwake = false;
+            source.clip = KitScene.Clip(name, 1F);
+            source.loop = true;
+            AudioLoopLayer layer = new AudioLoopLayer();
+            layer.sources = new[] { source };
+            layer.layerVolume = 1F;
+            layer.applyPitch = true;
+            return layer;
+        }
+
+        private static string Weights(AudioLoopBlender blender)
+        {
+            string text = "";
+            foreach (AudioLoopLayer layer in blender.layers)
+                text += (text.Length > 0 ? " " : "") + layer.targetVolume.ToString("0.##") +
+                        (layer.sources[0].isPlaying ? "+" : "-");
+            return text;
+        }
+
+        public static void Blender(CheckTable table)
+        {
+            KitScene scene = new KitScene();
+            GameDirector director = scene.New("director").AddComponentOfType<GameDirector>();
+            director.soundOn = true;
+            AudioLoopBlender blender = scene.New("blender").AddComponentOfType<AudioLoopBlender>();
+            blender.layers = new[] { Layer(scene, "low"), Layer(scene, "mid"), Layer(scene, "high") };
+            blender.active = true;
+            float[] positions = { 0F, 0.25F, 0.5F, 1F, 2F };
+            string[] weights = { "1+ 0- -1-", "0.5+ 0.5+ -0.5-", "0- 1+ 0-", "-1- 0- 1+", "-1- 0- 1+" };
+            for (int i = 0; i < positions.Length; i++)
+            {
+                blender.SetInputs(positions[i], 0.5F);
+                table.Equal("position " + positions[i], Weights(blender), weights[i]);
+            }
+            table.Near("load 0.5: pitch half way up", blender.layers[2].sources[0].pitch, 1.3F, 1e-6F);
+            blender.SetInputs(1F, 0.125F);
+            table.Near("the load is rounded to hundredths, halves to even", blender.layers[2].pitch, 0.7F + 1.2F * 0.12F, 1e-6F);
+
+            blender.layers = new[] { Layer(scene, "solo") };
+            blender.SetInputs(0.8F, 1F);
+            table.Equal("one layer weighs 1 everywhere", Weights(blender), "1+");
+            director.soundOn = false;
+            blender.SetInputs(0.8F, 1F);
+            table.Equal("sound off: silent and stopped", Weights(blender), "0-");
+            director.soundOn = true;
+            blender.active = false;
+            blender.SetInputs(0.8F, 1F);
+            table.Equal("inactive: silent", Weights(blender), "0-");
+
+            GameObject muffled = scene.New("muffle");
+            muffled.AddComponentOfType<AudioSource>().playOnAwake = false;
+            SlowMotionMuffle muffle = muffled.AddComponentOfType<SlowMotionMuffle>();
+            muffle.filter = muffled.AddComponentOfType<AudioLowPassFilter>();
+            muffle.cutoffRange = new MinMaxFloat(500F, 20000F);
+            GameStateController states = scene.New("states").AddComponentOfType<GameStateController>();
+            states.state = GameState.Playing;
+            muffle.Apply(0.99F);
+            table.Bool("time scale 0.99: off", muffle.filter.enabled, false);
+            muffle.Apply(0.98F);
+            table.Bool("0.98 while playing: on", muffle.filter.enabled, true);
+            table.Near("cutoff by the time scale", muffle.filter.cutoffFrequency, 500F + 19500F * 0.98F, 0.01F);
+            states.state = GameState.Paused;
+            muffle.Apply(0.5F);
+            table.Bool("outside state 5: off", muffle.filter.enabled, false);
+            scene.Clear();
+        }
+    }
+}
