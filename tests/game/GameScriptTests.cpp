@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "Host/audiokit/AudioKit.h"
+#include "Runtime/audio/AudioManager.h"
 #include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/objects/GameManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -33,10 +36,47 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
+// The audio kit's groups play real sources: the audio manager runs on the null device meanwhile.
+class AudioKitScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        mono_test::GetLoadedMonoManager();
+        m_Manager = static_cast<AudioManager*>(Object::CreateByClassID(kClassIDAudioManager));
+        SetGameManagerByIndex(kAudioManagerSlot, m_Manager);
+        m_Manager->OnLoaded(0);
+        m_Manager->Update();
+    }
+    void TearDown() override
+    {
+        SetGameManagerByIndex(kAudioManagerSlot, nullptr);
+        DeleteObject(m_Manager);
+    }
+    AudioManager* m_Manager = nullptr;
+};
+
+TEST_P(AudioKitScriptTest, ScriptCodeGivesTheExpectedTable)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
+    // The scripting host runs no frames: a hold fade's timed pause is refused here (the checks finish it).
+    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+        << capture.console();
+    // Only the play path asks for an unknown ID.
+    EXPECT_EQ(std::string(GetParam()) == "PlayPath" ? 1 : 0,
+              capture.CountLog(kLogTypeWarning, "Audio kit: no sound item has the ID"))
+        << capture.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, AudioKitScriptTest,
+                         ::testing::Values("PlayPath", "InstanceLimit", "Pooling", "Holding", "Music", "Director", "Blender"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
-                                           "RecordTextForm", "StatRefs", "Runs"),
+                                           "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
@@ -94,6 +134,18 @@ TEST(GameLoggingTest, TheLevelControllerReportsAnUnknownKeyAndAnEmptySoundListOn
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "LevelController: no pickup with the key nothing")) << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "the chain sound list is empty"));
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, ""));
+}
+
+TEST(GameLoggingTest, TheSoundLibraryReportsDuplicatesAndUnknownCategories)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("SoundCategories"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "Audio kit: the controller has no sound template")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, ""));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "the audio ID 'tap' is registered twice"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "Audio kit: no sound category is named nothing"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "cannot resolve the parent category without a controller"));
+    EXPECT_EQ(3, capture.CountLog(kLogTypeWarning, ""));
 }
 
 TEST(GameLoggingTest, TheSlotRegistryWarnsOnceWhenFull)

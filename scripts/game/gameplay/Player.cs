@@ -8,6 +8,15 @@ public class Player : MonoBehaviour
     public float speed;
     public float effectiveHeight;
 
+    public static event System.Action<bool> LandingResolved;
+
+    public static void RaiseLandingResolved(bool value)
+    {
+        System.Action<bool> handlers = LandingResolved;
+        if (handlers != null)
+            handlers(value);
+    }
+
     public void PlayBurst(float strength, float a, float b, float c, float d)
     {
     }

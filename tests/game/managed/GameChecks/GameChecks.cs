@@ -24,6 +24,17 @@ namespace GameChecks
                 case "Fader": KitChecks.Fader(table); break;
                 case "Grid": GridChecks.Grid(table); break;
                 case "Preset": PresetChecks.Preset(table); break;
+                case "SoundLibrary": AudioKitChecks.Library(table); break;
+                case "SoundCategories": AudioKitChecks.Categories(table); break;
+                case "KitClock": AudioKitChecks.KitClock(table); break;
+                case "Pool": AudioKitChecks.Pool(table); break;
+                case "PlayPath": KitSceneChecks.PlayPath(table); break;
+                case "InstanceLimit": KitSceneChecks.InstanceLimit(table); break;
+                case "Pooling": KitSceneChecks.Pooling(table); break;
+                case "Holding": KitSceneChecks.Holding(table); break;
+                case "Music": KitSceneChecks.Music(table); break;
+                case "Director": KitSceneChecks.Director(table); break;
+                case "Blender": BlenderChecks.Blender(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;

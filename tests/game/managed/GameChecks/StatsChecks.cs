@@ -105,7 +105,7 @@ namespace GameChecks
             level.bankSoundHigh = "high";
 
             GameDirector director = scene.Add<GameDirector>("director");
-            AudioObject sound = scene.Add<AudioObject>("sound");
+            AudioObject sound = scene.Add<AudioSource>("sound").gameObject.AddComponentOfType<AudioObject>();
             string played = null;
             director.playSoundAnswer = (id, volume, parent, delay) =>
             {

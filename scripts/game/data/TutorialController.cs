@@ -1,0 +1,8 @@
+using VeltoEngine;
+
+// The first-run tutorial. Skeleton: it holds the flag set while the tutorial runs.
+public class TutorialController : SceneSingleton<TutorialController>
+{
+    public bool ready;
+    public bool blockRunOver;
+}
