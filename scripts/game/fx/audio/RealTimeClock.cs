@@ -1,20 +1,13 @@
-using System.Diagnostics;
+using VeltoEngine;
 
-// Seconds that run while the game's time scale is 0. Read from a monotonic clock: a change of the
-// device's local time (time zone, daylight saving, a correction) must not move the kit's clock.
+// Seconds that run while the game's time scale is 0. The engine's real time reads a monotonic
+// clock, so a change of the device's local time (time zone, daylight saving, a correction) does not
+// move it, and it advances by the fixed step in frame-exact runs.
 public static class RealTimeClock
 {
-    private static readonly Stopwatch clock = Stopwatch.StartNew();
-    private static readonly double start = Seconds();
-
-    private static double Seconds()
-    {
-        return clock.ElapsedTicks * (1.0 / Stopwatch.Frequency);
-    }
-
     public static double Now
     {
-        get { return Seconds() - start; }
+        get { return Time.realtimeSinceStartup; }
     }
 
     // The time from one reading to the next; a step backwards counts as none.
