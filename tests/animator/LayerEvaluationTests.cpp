@@ -195,6 +195,53 @@ TEST(LayerEvaluation, ControllerFrameLaysLayersAndFillsUnwrittenValues)
     EXPECT_EQ(f.output->m_FloatValues[1], 7.0F);
 }
 
+TEST(LayerEvaluation, RootBoneIsReexpressedUnderTheMotionFrame)
+{
+    ChainedAllocator allocator(16384);
+    // Root-motion chain: the root, then the bone (avatar node 1) whose position is value 0.
+    Skeleton* chain = NewSkeleton(2, 0, allocator);
+    chain->m_Node[0].m_ParentId = -1;
+    chain->m_Node[1].m_ParentId = 0;
+    int32_t map[2] = {0, 1};
+    AvatarConstant avatar;
+    avatar.m_RootMotionSkeleton.Set(chain);
+    avatar.m_RootMotionSkeletonIndexCount = 2;
+    avatar.m_RootMotionSkeletonIndexArray.Set(map);
+    avatar.m_RootMotionBoneIndex = 1;
+    const BoneBinding nodes[2] = {{-1, -1, -1}, {0, -1, -1}};
+    const uint32_t types[] = {kPositionType};
+    ValueArrayConstant* constant = BuildValueConstantFromTypes(types, 1, allocator);
+    ValueArray* values = NewValueArray(*constant, allocator);
+    ValueArray* start = NewValueArray(*constant, allocator);
+    ValueArray* stop = NewValueArray(*constant, allocator);
+    values->m_PositionValues[0] = math::make4(3.0F, 0.0F, 0.0F, 0.0F);
+    start->m_PositionValues[0] = math::make4(3.0F, 0.0F, 0.0F, 0.0F);
+    stop->m_PositionValues[0] = math::make4(3.0F, 0.0F, 0.0F, 0.0F);
+    ControllerRunWorkspace controller;
+    controller.m_ReferenceStartValues = start;
+    controller.m_ReferenceStopValues = stop;
+    AvatarRunWorkspace workspace;
+    workspace.m_ControllerWorkspace = &controller;
+    workspace.m_RootMotionPoseA = NewSkeletonPose(*chain, allocator);
+    workspace.m_RootMotionPoseB = NewSkeletonPose(*chain, allocator);
+    ControllerBindingValues bindings;
+    bindings.m_Avatar = &avatar;
+    bindings.m_NodeBindings = nodes;
+    bindings.m_NodeBindingCount = 2;
+    RootMotionRecord motion;
+    InitRootMotionRecord(motion);
+    motion.m_MotionX.t = math::make4(1.0F, 0.0F, 0.0F, 0.0F);
+    motion.m_MotionStopX.t = math::make4(0.0F, 0.0F, 2.0F, 0.0F);
+    const float half = std::sqrt(0.5F);
+    motion.m_MotionStartX.q = math::make4(0.0F, 0.0F, half, half); // 90 degrees about z
+    RootMotionFromValues(bindings, motion, *values, workspace);
+    EXPECT_NEAR(values->m_PositionValues[0].x, 2.0F, 1e-5F);
+    EXPECT_NEAR(stop->m_PositionValues[0].x, 3.0F, 1e-5F);
+    EXPECT_NEAR(stop->m_PositionValues[0].z, -2.0F, 1e-5F);
+    EXPECT_NEAR(start->m_PositionValues[0].x, 0.0F, 1e-5F);
+    EXPECT_NEAR(start->m_PositionValues[0].y, -3.0F, 1e-5F);
+}
+
 TEST(LayerEvaluation, FootSpeedsAgainstThePreviousFoot)
 {
     RootMotionRecord motion;
