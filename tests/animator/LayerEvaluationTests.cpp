@@ -257,6 +257,10 @@ TEST(LayerEvaluation, FootSpeedsAgainstThePreviousFoot)
     FootSpeeds(motion, goal, previous, 0.5F, t, q);
     EXPECT_NEAR(t, std::sqrt(2.0F) / 2.0F / 0.5F, 1e-5F); // (1, 0, 1) halved by the previous scale
     EXPECT_NEAR(q, 3.14159265F / 2.0F / 0.5F, 1e-5F);
+    // The same rotation written with the opposite sign.
+    goal.m_X.q = math::float4{0.0F, -half, 0.0F, -half};
+    FootSpeeds(motion, goal, previous, 0.5F, t, q);
+    EXPECT_NEAR(q, 3.14159265F / 2.0F / 0.5F, 1e-5F);
 }
 } // namespace
 } // namespace animator_test

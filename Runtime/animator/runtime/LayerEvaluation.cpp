@@ -169,7 +169,9 @@ void FootSpeeds(const RootMotionRecord& motion, const HumanGoal& goal, const xfo
     d = float4{d.x * ClampedReciprocal(previousFoot.s.x), d.y * ClampedReciprocal(previousFoot.s.y),
                d.z * ClampedReciprocal(previousFoot.s.z), 0.0F};
     translationSpeed = Length3(d) / deltaTime;
-    const float4 r = simd::qmul(simd::qconj(previousFoot.q), carried.q);
+    float4 r = simd::qmul(simd::qconj(previousFoot.q), carried.q);
+    if (r.w < 0.0F) // the shorter way round
+        r = float4{-r.x, -r.y, -r.z, -r.w};
     // The fourth component is the angle about no axis: always 0.
     const float4 angles{HalfAngleAtan(r.x, r.w), HalfAngleAtan(r.y, r.w), HalfAngleAtan(r.z, r.w),
                         HalfAngleAtan(0.0F, r.w)};
