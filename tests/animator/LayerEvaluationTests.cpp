@@ -195,6 +195,24 @@ TEST(LayerEvaluation, ControllerFrameLaysLayersAndFillsUnwrittenValues)
     EXPECT_EQ(f.output->m_FloatValues[1], 7.0F);
 }
 
+TEST(LayerEvaluation, StateMachinesThenLayersMakeOneFrame)
+{
+    LayerFixture f;
+    AvatarRunOutput out;
+    out.m_Values = f.output;
+    for (int frame = 1; frame <= 2; ++frame)
+    {
+        EvaluateStateMachines(&f.avatar, f.input, &out, *f.memory, *f.workspace, &f.controller, f.set);
+        EvaluateControllerLayers(f.bindings, f.input, out, *f.memory, *f.workspace, *f.memories);
+        EXPECT_EQ(f.output->m_FloatValues[0], 10.0F); // the default state plays clip 0
+        ASSERT_EQ(f.workspace->m_ControllerWorkspace->m_PlaybackCount, 1U);
+        const ClipPlaybackRecord& record = f.workspace->m_ControllerWorkspace->m_Playback[0];
+        EXPECT_EQ(record.m_ClipID, 100);
+        EXPECT_NEAR(record.m_Time, 0.1F * float(frame), 1e-5F);
+        EXPECT_NEAR(record.m_PreviousTime, 0.1F * float(frame - 1), 1e-5F);
+    }
+}
+
 TEST(LayerEvaluation, RootBoneIsReexpressedUnderTheMotionFrame)
 {
     ChainedAllocator allocator(16384);
