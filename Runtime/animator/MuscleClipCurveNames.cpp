@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/animation/GenericAnimationBinding.h"
+#include "Runtime/animator/human/HumanTraits.h"
 
 namespace tarvel
 {
@@ -15,59 +16,6 @@ const char* const kRootNames[14] = {"MotionT.x", "MotionT.y", "MotionT.z", "Moti
 
 // The goals' end bones: left foot, right foot, left hand, right hand.
 const char* const kGoalBoneNames[4] = {"LeftFoot", "RightFoot", "LeftHand", "RightHand"};
-
-const char* const kBodyMuscleNames[52] = {"Spine Front-Back",
-                                          "Spine Left-Right",
-                                          "Spine Twist Left-Right",
-                                          "Chest Front-Back",
-                                          "Chest Left-Right",
-                                          "Chest Twist Left-Right",
-                                          "Neck Nod Down-Up",
-                                          "Neck Tilt Left-Right",
-                                          "Neck Turn Left-Right",
-                                          "Head Nod Down-Up",
-                                          "Head Tilt Left-Right",
-                                          "Head Turn Left-Right",
-                                          "Left Eye Down-Up",
-                                          "Left Eye In-Out",
-                                          "Right Eye Down-Up",
-                                          "Right Eye In-Out",
-                                          "Jaw Close",
-                                          "Jaw Left-Right",
-                                          "Left Upper Leg Front-Back",
-                                          "Left Upper Leg In-Out",
-                                          "Left Upper Leg Twist In-Out",
-                                          "Left Lower Leg Stretch",
-                                          "Left Lower Leg Twist In-Out",
-                                          "Left Foot Up-Down",
-                                          "Left Foot Twist In-Out",
-                                          "Left Toes Up-Down",
-                                          "Right Upper Leg Front-Back",
-                                          "Right Upper Leg In-Out",
-                                          "Right Upper Leg Twist In-Out",
-                                          "Right Lower Leg Stretch",
-                                          "Right Lower Leg Twist In-Out",
-                                          "Right Foot Up-Down",
-                                          "Right Foot Twist In-Out",
-                                          "Right Toes Up-Down",
-                                          "Left Shoulder Down-Up",
-                                          "Left Shoulder Front-Back",
-                                          "Left Arm Down-Up",
-                                          "Left Arm Front-Back",
-                                          "Left Arm Twist In-Out",
-                                          "Left Forearm Stretch",
-                                          "Left Forearm Twist In-Out",
-                                          "Left Hand Down-Up",
-                                          "Left Hand In-Out",
-                                          "Right Shoulder Down-Up",
-                                          "Right Shoulder Front-Back",
-                                          "Right Arm Down-Up",
-                                          "Right Arm Front-Back",
-                                          "Right Arm Twist In-Out",
-                                          "Right Forearm Stretch",
-                                          "Right Forearm Twist In-Out",
-                                          "Right Hand Down-Up",
-                                          "Right Hand In-Out"};
 
 const char* const kFingerNames[5] = {"Thumb", "Index", "Middle", "Ring", "Little"};
 const char* const kFingerMuscleNames[4] = {"1 Stretched", "Spread", "2 Stretched", "3 Stretched"};
@@ -109,8 +57,8 @@ void BuildMuscleClipCurveNames()
         for (const char* axis : {".x", ".y", ".z", ".w"})
             Store(slot++, bone, "Q", axis);
     }
-    for (const char* name : kBodyMuscleNames)
-        Store(slot++, name);
+    for (int muscle = 0; muscle < human::kBodyMuscleCount; ++muscle)
+        Store(slot++, human::BodyMuscleName(muscle));
     for (const char* hand : {"LeftHand.", "RightHand."})
         for (const char* finger : kFingerNames)
             for (const char* muscle : kFingerMuscleNames)
