@@ -7,6 +7,7 @@ public class Player : MonoBehaviour
     public bool chainFlag;
     public float speed;
     public float effectiveHeight;
+    public bool boostWarningEnabled;
 
     public void PlayBurst(float strength, float a, float b, float c, float d)
     {

@@ -34,6 +34,11 @@ namespace GameChecks
                 case "RecordTextForm": RecordChecks.TextForm(table); break;
                 case "RecordWriteFile": RecordChecks.WriteFile(table); break;
                 case "RecordReadFile": RecordChecks.ReadFile(table); break;
+                case "ProfileNames": ProfileChecks.Names(table); break;
+                case "ProfileFirstStart": ProfileChecks.FirstStart(table); break;
+                case "ProfileCloudMerge": ProfileChecks.CloudMerge(table); break;
+                case "ProfileCopies": ProfileChecks.Copies(table); break;
+                case "ProfileReads": ProfileChecks.Reads(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
