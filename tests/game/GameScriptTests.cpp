@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
                                            "RecordTextForm", "StatRefs", "Runs", "ProfileNames", "ProfileCloudMerge",
-                                           "ProfileReads"),
+                                           "ProfileReads", "Shop", "DeviceProfiles"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
@@ -130,4 +130,12 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFailedCopy)
     // The merge's copy and the direct retry both fail while the destination is blocked.
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, "ProfileStore: could not copy ")) << capture.console();
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
+TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("Share"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "cannot be opened")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
 }

@@ -39,6 +39,9 @@ namespace GameChecks
                 case "ProfileCloudMerge": ProfileChecks.CloudMerge(table); break;
                 case "ProfileCopies": ProfileChecks.Copies(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
+                case "Shop": ShopChecks.Shop(table); break;
+                case "DeviceProfiles": ShopChecks.Devices(table); break;
+                case "Share": ShopChecks.Share(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
