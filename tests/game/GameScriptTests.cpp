@@ -139,3 +139,12 @@ TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)
     EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "cannot be opened")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
+
+TEST(GameLoggingTest, OnlyAHandPlacedManagersRootWarnsAtStart)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("Bootstrap"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "A managers root was placed in the scene by hand"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}

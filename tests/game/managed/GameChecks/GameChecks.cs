@@ -42,6 +42,7 @@ namespace GameChecks
                 case "Shop": ShopChecks.Shop(table); break;
                 case "DeviceProfiles": ShopChecks.Devices(table); break;
                 case "Share": ShopChecks.Share(table); break;
+                case "Bootstrap": BootstrapChecks.Bootstrap(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
