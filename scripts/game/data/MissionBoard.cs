@@ -9,11 +9,11 @@ public class MissionBoard : SceneSingleton<MissionBoard>
     {
     }
 
-    public void StoreProgress()
+    public void SaveToProfile()
     {
     }
 
-    public void RestoreProgress()
+    public void LoadFromProfile()
     {
     }
 }

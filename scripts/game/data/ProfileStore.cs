@@ -163,7 +163,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         saveRequests += 1;
         MissionBoard board = MissionBoard.Instance;
         if (board != null)
-            board.StoreProgress();
+            board.SaveToProfile();
         Log("Save requested" + LineEnd);
         StatProfile own = Own;
         if (!loaded || own == null)
@@ -677,7 +677,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                           record.ProgressSlot1, record.ProgressSlot2, record.ProgressSlot3) + LineEnd);
         MissionBoard board = MissionBoard.Instance;
         if (board != null)
-            board.RestoreProgress();
+            board.LoadFromProfile();
     }
 
     public void OnDocumentStoreUpdated(List<iCloudDocument> documents)
