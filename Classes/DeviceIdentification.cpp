@@ -306,6 +306,11 @@ const std::string& DeviceUniqueIdentifierString()
 {
     if (!s_UniqueIdentifier.empty())
         return s_UniqueIdentifier;
+    if (!GetDeviceSettings().uniqueIdentifier.empty())
+    {
+        s_UniqueIdentifier = GetDeviceSettings().uniqueIdentifier;
+        return s_UniqueIdentifier;
+    }
     UserDefaults& defaults = GetStandardUserDefaults();
     const std::optional<UserDefaultsValue> stored = defaults.ValueForKey(kVendorIdentifierKey);
     if (stored && stored->kind == UserDefaultsValue::kString)

@@ -14,6 +14,8 @@ struct DeviceSettings
 {
     std::string systemVersion = "8.1";
     std::string model = "iPhone7,2";
+    // When set, the device's unique identifier in place of the one stored in the sandbox (tests).
+    std::string uniqueIdentifier;
     DeviceIdiom idiom = kDeviceIdiomPhone;
     // The main screen in pixels, and its scale (pixels per point).
     int screenWidth = 750;

@@ -229,6 +229,12 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 device.model = value;
         }
+        else if (MatchOption(argc, argv, i, "--device-id", value))
+        {
+            bad = value == nullptr || value[0] == '\0';
+            if (!bad)
+                device.uniqueIdentifier = value;
+        }
         else if (MatchOption(argc, argv, i, "--granted-capture", value))
         {
             const char* const names[] = {"none", "camera", "microphone", "all"};
@@ -311,6 +317,8 @@ const char* GetHostOptionsUsage()
            "      cull              each camera's visible counts and LOD masks, each visibility event\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
+           "  --device-id ID        the device's unique identifier (default: a random one kept in the\n"
+           "                        sandbox)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"
            "  --dpi N               the screen's dots per inch (default: from the device model)\n"
            "  --no-onscreen-keyboard  the on-screen keyboard reports itself unsupported\n"

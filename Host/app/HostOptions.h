@@ -23,6 +23,8 @@
 //                         before start (default all); a request for another waits for the dialog
 //   --system-version V, --device-model M, --screen WxH@S, --dpi N   the device settings (--dpi: dots
 //                         per inch, 0 < N <= 10000, in place of the device model's table)
+//   --device-id ID        the device's unique identifier (tests; otherwise the random one kept in
+//                         the sandbox)
 //   --no-onscreen-keyboard  the on-screen keyboard reports itself unsupported: text entry takes key
 //                         events and draws its own caret
 //   --master-server HOST:PORT, --facilitator HOST:PORT, --proxy HOST:PORT,

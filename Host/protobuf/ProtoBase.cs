@@ -220,6 +220,9 @@ namespace VeltoProtobuf
 
         private byte[] ReadBytes(int count)
         {
+            // A length prefix from outside data is checked before anything is allocated for it.
+            if (m_Stream.CanSeek && count > m_Stream.Length - m_Stream.Position)
+                throw new ProtoException("A length beyond the data in field " + m_Field);
             byte[] bytes = new byte[count];
             int done = 0;
             while (done < count)

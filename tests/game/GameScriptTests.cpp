@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, AudioKitScriptTest,
 INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
-                                           "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool"),
+                                           "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool",
+                                           "ProfileNames", "ProfileCloudMerge", "ProfileReads", "Shop",
+                                           "DeviceProfiles"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
@@ -163,3 +165,39 @@ TEST(GameModuleTest, TheGameLoadsAfterTheLibraries)
     EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("", "EasingCurves"));
 }
 } // namespace
+
+TEST(GameLoggingTest, TheProfileStoreLogsAFailedSaveWithItsPath)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileFirstStart"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "ProfileStore: not saved, no profile has been loaded yet"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not write ")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
+TEST(GameLoggingTest, TheProfileStoreLogsAFailedCopy)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileCopies"));
+    // The merge's copy and the direct retry both fail while the destination is blocked.
+    EXPECT_EQ(2, capture.CountLog(kLogTypeError, "ProfileStore: could not copy ")) << capture.console();
+    EXPECT_EQ(2, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
+TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("Share"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "cannot be opened")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
+TEST(GameLoggingTest, OnlyAHandPlacedManagersRootWarnsAtStart)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("Bootstrap"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "A managers root was placed in the scene by hand"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}

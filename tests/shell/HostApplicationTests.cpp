@@ -313,6 +313,7 @@ TEST(HostOptionsTest, OptionsAndDeviceSettingsAreReadBesideTheEngineFlags)
                           "--system-version",
                           "7.1",
                           "--device-model=iPad3,1",
+                          "--device-id=abc",
                           "--screen",
                           "640x960@2",
                           "-automated"};
@@ -327,6 +328,7 @@ TEST(HostOptionsTest, OptionsAndDeviceSettingsAreReadBesideTheEngineFlags)
     const DeviceSettings& device = GetDeviceSettings();
     EXPECT_EQ("7.1", device.systemVersion);
     EXPECT_EQ("iPad3,1", device.model);
+    EXPECT_EQ("abc", device.uniqueIdentifier);
     EXPECT_EQ(640, device.screenWidth);
     EXPECT_EQ(960, device.screenHeight);
     EXPECT_FLOAT_EQ(2.0f, device.screenScale);

@@ -201,3 +201,18 @@ TEST(ShellDevice, GenerationDpiResolutionLanguageAndReachability)
     ResetDeviceSettings();
     ResetDeviceIdentificationCaches();
 }
+
+// A given identifier wins over the stored one and is not written to the sandbox.
+TEST(ShellDevice, TheDeviceIdSettingReplacesTheStoredIdentifier)
+{
+    ResetDeviceIdentificationCaches();
+    const std::string stored = DeviceUniqueIdentifierString();
+    EXPECT_EQ(36u, stored.size());
+    GetDeviceSettings().uniqueIdentifier = "abc";
+    ResetDeviceIdentificationCaches();
+    EXPECT_EQ("abc", DeviceUniqueIdentifierString());
+    ResetDeviceSettings();
+    ResetDeviceIdentificationCaches();
+    EXPECT_EQ(stored, DeviceUniqueIdentifierString());
+    ResetDeviceIdentificationCaches();
+}

@@ -1,12 +1,847 @@
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.IO;
+using System.Security.Cryptography;
+using System.Text;
+using System.Xml;
+using System.Xml.Serialization;
 using VeltoEngine;
+using VeltoProtobuf;
 
-// Saving and loading the statistics record. Skeleton: counts the save requests only.
+public enum SaveFormat
+{
+    Text = 0,
+    Binary = 1,
+}
+
+// A string writer whose reported encoding is UTF-8, so the XML declaration names UTF-8.
+public class Utf8StringWriter : StringWriter
+{
+    public Utf8StringWriter() : base(CultureInfo.InvariantCulture)
+    {
+    }
+
+    public override Encoding Encoding
+    {
+        get { return Encoding.UTF8; }
+    }
+}
+
+// Owns the saved statistics: the device's own record in one file of the persistent data folder,
+// mirrored with the cloud documents folder, and the records of the player's other devices, which
+// the own record combines its reads over.
 public class ProfileStore : SceneSingleton<ProfileStore>
 {
+    public const string CloudPreferenceKey = "CloudSaveEnabled";
+    public const string NameSeparator = "_";
+    public const string BadSuffix = ".bad";
+    public const string TemporarySuffix = ".tmp";
+    // Records are well under 1 KiB; anything this large is not one.
+    public const long MaxFileBytes = 64 * 1024;
+    private const string ReservedDocumentName = ".DS_Store";
+    private const string NotDownloadedMarker = "(c) ";
+    private const string Filler = " ";
+    private const string LineEnd = "\n";
+
+    public string textExtension = ".xml";
+    public string binaryExtension = ".dat";
+    public List<StatProfile> otherDevices = new List<StatProfile>();
+    private readonly XmlSerializer xmlSerializer = new XmlSerializer(typeof(StatProfile));
+    private readonly Utf8StringWriter textWriter = new Utf8StringWriter();
+    private StringBuilder textBuffer;
+    private readonly Encoding fileEncoding = new UTF8Encoding(false);
+    private readonly MySerializer binarySerializer = new MySerializer();
+    private string ownFileName;
+    private readonly StringBuilder log = new StringBuilder();
+    public bool cloudEnabled;
+    public SaveFormat format = SaveFormat.Text;
+    public bool loaded;
+    public bool autoSync;
+    public bool initialised;
+    public bool syncPending;
+    public float spareDelay = 10.0F;
     public int saveRequests;
+
+    // Where the files live and what the device and the cloud bridge answer; tests replace them.
+    protected virtual string LocalFolder()
+    {
+        return Application.persistentDataPath;
+    }
+
+    protected virtual string CloudFolder()
+    {
+        return iCloudBinding.DocumentsDirectory();
+    }
+
+    protected virtual bool CloudStoreAvailable()
+    {
+        return iCloudBinding.DocumentStoreAvailable();
+    }
+
+    protected virtual bool IsCloudFileDownloaded(string name)
+    {
+        return iCloudBinding.IsFileDownloaded(name);
+    }
+
+    protected virtual string DeviceModel()
+    {
+        return SystemInfo.deviceModel;
+    }
+
+    protected virtual string DeviceIdentifier()
+    {
+        return SystemInfo.deviceUniqueIdentifier;
+    }
+
+    private void Awake()
+    {
+        if (!PlayerPrefs.HasKey(CloudPreferenceKey))
+            StorePreference(1);
+        cloudEnabled = PlayerPrefs.GetInt(CloudPreferenceKey) == 1;
+        log.Length = 0;
+        textBuffer = textWriter.GetStringBuilder();
+    }
+
+    private void OnEnable()
+    {
+        iCloudManager.onUbiquityIdentityDidChange += OnIdentityChanged;
+        iCloudManager.onEntitlementsMissing += OnEntitlementsMissing;
+        iCloudManager.onDocumentStoreUpdated += OnDocumentStoreUpdated;
+    }
+
+    private void OnDisable()
+    {
+        iCloudManager.onUbiquityIdentityDidChange -= OnIdentityChanged;
+        iCloudManager.onEntitlementsMissing -= OnEntitlementsMissing;
+        iCloudManager.onDocumentStoreUpdated -= OnDocumentStoreUpdated;
+    }
+
+    private void OnApplicationPause(bool paused)
+    {
+        if (paused && autoSync && loaded)
+            Save();
+    }
+
+    private void OnApplicationQuit()
+    {
+        if (autoSync && loaded)
+            Save();
+    }
+
+    private static StatProfile Own
+    {
+        get
+        {
+            RunTracker tracker = RunTracker.InstanceIfExists;
+            return tracker != null ? tracker.profile : null;
+        }
+        set
+        {
+            RunTracker tracker = RunTracker.Instance;
+            if (tracker != null)
+                tracker.profile = value;
+        }
+    }
+
+    public void Initialise()
+    {
+        if (initialised)
+            return;
+        initialised = true;
+        Log("Cloud documents " + (CloudStoreAvailable() ? "available" : "not available") + ", cloud " +
+            (cloudEnabled ? "on" : "off") + LineEnd);
+        if (autoSync)
+        {
+            Log("Automatic sync" + LineEnd);
+            Sync();
+        }
+    }
 
     public void Save()
     {
         saveRequests += 1;
+        MissionBoard board = MissionBoard.Instance;
+        if (board != null)
+            board.SaveToProfile();
+        Log("Save requested" + LineEnd);
+        StatProfile own = Own;
+        if (!loaded || own == null)
+        {
+            Log("Not saved: no profile has been loaded yet" + LineEnd);
+            Debug.Log("ProfileStore: not saved, no profile has been loaded yet");
+            return;
+        }
+        WriteProfile(StampProfile(own));
+        Log("Save done" + LineEnd);
+    }
+
+    public StatProfile StampProfile(StatProfile record)
+    {
+        record.SavedAt = DateTime.Now;
+        record.DeviceModel = DeviceModel();
+        record.DeviceId = DeviceIdentifier();
+        Log("Stamped the profile of " + record.DeviceModel + LineEnd);
+        return record;
+    }
+
+    public bool WriteProfile(StatProfile record)
+    {
+        string name = OwnFileName();
+        byte[] bytes;
+        try
+        {
+            if (format != SaveFormat.Text)
+            {
+                using (MemoryStream memory = new MemoryStream())
+                {
+                    binarySerializer.Serialize(memory, record);
+                    bytes = memory.ToArray();
+                }
+            }
+            else
+            {
+                string text = ToText(record);
+                if (string.IsNullOrEmpty(text))
+                    return false;
+                bytes = fileEncoding.GetBytes(text);
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not serialize the profile: " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not serialize the profile " + name + ": " + error.Message);
+            return false;
+        }
+        if (!WriteFile(LocalFolder(), name, bytes))
+            return false;
+        if (IsCloudAvailable())
+        {
+            Log("Copying the profile to the cloud" + LineEnd);
+            CopyFile(Path.Combine(LocalFolder(), name), Path.Combine(CloudFolder(), name));
+        }
+        return true;
+    }
+
+    public string ToText(StatProfile record)
+    {
+        Log("Text of the profile of " + record.DeviceModel + LineEnd);
+        if (textBuffer == null)
+            textBuffer = textWriter.GetStringBuilder();
+        textBuffer.Length = 0;
+        xmlSerializer.Serialize(textWriter, record);
+        return textBuffer.ToString();
+    }
+
+    // Written to a temporary file in the same folder, flushed to disk and renamed over the old file,
+    // so a failed or interrupted write leaves the old file whole.
+    private bool WriteFile(string folder, string name, byte[] bytes)
+    {
+        string path = Path.Combine(folder, name);
+        string temporary = path + TemporarySuffix;
+        Log("Writing " + (SameFolder(folder, LocalFolder()) ? "in the local folder" : "in " + folder) + LineEnd);
+        try
+        {
+            using (FileStream file = new FileStream(temporary, FileMode.Create, FileAccess.Write))
+            {
+                file.Write(bytes, 0, bytes.Length);
+                file.Flush(true);
+            }
+            if (File.Exists(path))
+                File.Replace(temporary, path, null);
+            else
+                File.Move(temporary, path);
+            return true;
+        }
+        catch (Exception error)
+        {
+            Log("Could not write " + path + ": " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not write " + path + ": " + error.Message);
+            DeleteQuietly(temporary);
+            return false;
+        }
+    }
+
+    public void Sync()
+    {
+        if (CountPendingCloudDownloads() > 0 && loaded)
+        {
+            Log("Waiting for cloud downloads" + LineEnd);
+            return;
+        }
+        Log("Sync" + LineEnd);
+        int copied;
+        if (!loaded)
+        {
+            // A save that was cut short leaves its temporary file; the profile itself is whole.
+            DeleteQuietly(Path.Combine(LocalFolder(), OwnFileName() + TemporarySuffix));
+            List<StatProfile> own = LoadProfiles(CollectFiles(true, out copied), true);
+            if (own.Count == 1)
+            {
+                Own = own[0];
+                Log("Loaded the own profile" + LineEnd);
+            }
+            else if (own.Count > 1)
+            {
+                Own = own[0];
+                Log("Loaded the first of " + own.Count + " own profiles" + LineEnd);
+            }
+            else
+            {
+                Own = new StatProfile(DeviceModel(), DeviceIdentifier());
+                Log("Created a new profile" + LineEnd);
+            }
+            Log("Own profile ready" + LineEnd);
+        }
+        List<string> others = CollectFiles(false, out copied);
+        if (others.Count > 0 && loaded && copied == 0)
+        {
+            Log("Other devices unchanged" + LineEnd);
+        }
+        else if (others.Count > 0)
+        {
+            otherDevices = LoadProfiles(others, false);
+            Log("Loaded " + otherDevices.Count + " other devices" + LineEnd);
+        }
+        StatProfile record = Own;
+        if (record != null)
+            record.OtherDevices = otherDevices;
+        loaded = true;
+        ApplyProfile();
+        Log("Sync done" + LineEnd);
+    }
+
+    public void SetCloudEnabled(bool value)
+    {
+        cloudEnabled = value;
+        StorePreference(value ? 1 : 0);
+        if (value)
+            Sync();
+    }
+
+    public void RunPendingSync()
+    {
+        syncPending = false;
+        Sync();
+    }
+
+    public void ResetProfile()
+    {
+        Own = new StatProfile();
+        otherDevices = new List<StatProfile>();
+        loaded = false;
+        initialised = false;
+        Initialise();
+    }
+
+    public string GetLog()
+    {
+        return log.ToString();
+    }
+
+    public void Log(string text)
+    {
+        log.Append(text);
+    }
+
+    public string ListFiles(bool local)
+    {
+        bool cloud = !local && IsCloudAvailable();
+        if (!local && !cloud)
+            return "No cloud" + LineEnd;
+        string folder = cloud ? CloudFolder() : LocalFolder();
+        string[] files = SafeFiles(folder);
+        if (files.Length == 0)
+            return "No files" + LineEnd;
+        StringBuilder text = new StringBuilder();
+        foreach (string file in files)
+        {
+            string name = Path.GetFileName(file);
+            int width = name.Length;
+            if (cloud && !IsCloudFileDownloaded(name))
+            {
+                text.Append(NotDownloadedMarker);
+                width += 4;
+            }
+            text.Append(name);
+            for (int i = width; i < 30; i++)
+                text.Append(Filler);
+            text.Append(File.GetLastWriteTime(file).ToString(CultureInfo.CurrentCulture)).Append(LineEnd);
+        }
+        return text.ToString();
+    }
+
+    public void DeleteAllFiles(bool local)
+    {
+        if (!local && !IsCloudAvailable())
+        {
+            Log("Nothing deleted: no cloud" + LineEnd);
+            return;
+        }
+        int deleted = 0;
+        foreach (string file in SafeFiles(local ? LocalFolder() : CloudFolder()))
+        {
+            try
+            {
+                File.Delete(file);
+                deleted++;
+            }
+            catch (Exception error)
+            {
+                Log("Could not delete " + file + ": " + error.Message + LineEnd);
+            }
+        }
+        Log(deleted > 0 ? "Deleted " + deleted + " files" + LineEnd : "Nothing deleted" + LineEnd);
+    }
+
+    public int CountFiles()
+    {
+        int count = SafeFiles(LocalFolder()).Length;
+        if (IsCloudAvailable())
+            count += SafeFiles(CloudFolder()).Length;
+        return count;
+    }
+
+    public bool IsCloudAvailable()
+    {
+        return CloudStoreAvailable() && cloudEnabled;
+    }
+
+    public string OwnFileName()
+    {
+        if (ownFileName == null)
+            ownFileName = BuildFileName(DeviceModel(), DeviceIdentifier(), CurrentExtension());
+        return ownFileName;
+    }
+
+    public string CurrentExtension()
+    {
+        return format != SaveFormat.Text ? binaryExtension : textExtension;
+    }
+
+    // The model with file-name-forbidden characters replaced, the separator, then the first five hex
+    // digits of the MD5 of the identifier (a name only, not a security use).
+    public static string BuildFileName(string model, string id, string extension)
+    {
+        StringBuilder name = new StringBuilder();
+        char[] forbidden = Path.GetInvalidFileNameChars();
+        foreach (char c in model ?? string.Empty)
+        {
+            if (Array.IndexOf(forbidden, c) >= 0 || c == '\\' || c == ':')
+                name.Append(NameSeparator);
+            else
+                name.Append(c);
+        }
+        name.Append(NameSeparator);
+        StringBuilder digits = new StringBuilder();
+        using (MD5 md5 = MD5.Create())
+        {
+            foreach (byte b in md5.ComputeHash(Encoding.ASCII.GetBytes(id ?? string.Empty)))
+                digits.Append(b.ToString("x2"));
+        }
+        name.Append(digits.ToString(0, 5));
+        name.Append(extension);
+        return name.ToString();
+    }
+
+    public List<string> CollectFiles(bool own, out int copied)
+    {
+        copied = 0;
+        List<string> list = FindFiles(LocalFolder(), own);
+        if (IsCloudAvailable())
+        {
+            List<string> cloud = FindFiles(CloudFolder(), own);
+            list = MergeFolders(list, cloud, ref copied);
+        }
+        return list;
+    }
+
+    public List<string> FindFiles(string folder, bool own)
+    {
+        Log((own ? "Own" : "Other") + " files in " + folder + LineEnd);
+        List<string> found = new List<string>();
+        bool cloud = SameFolder(folder, CloudFolder());
+        string extension = CurrentExtension();
+        foreach (string file in SafeFiles(folder))
+        {
+            string name = Path.GetFileName(file);
+            if (Path.GetExtension(name) != extension)
+                continue;
+            if (own ? name == OwnFileName()
+                    : name != OwnFileName() && !(cloud && !IsCloudFileDownloaded(name)))
+                found.Add(file);
+        }
+        Log(found.Count + " found" + LineEnd);
+        return found;
+    }
+
+    public List<string> MergeFolders(List<string> local, List<string> cloud, ref int copied)
+    {
+        Log(local.Count + " local, " + cloud.Count + " cloud" + LineEnd);
+        string localFolder = LocalFolder();
+        string cloudFolder = CloudFolder();
+        foreach (string c in cloud)
+        {
+            string name = Path.GetFileName(c);
+            bool seen = false;
+            for (int i = 0; i < local.Count; i++)
+            {
+                if (Path.GetFileName(local[i]) != name)
+                    continue;
+                seen = true;
+                if (File.GetLastWriteTimeUtc(c) > File.GetLastWriteTimeUtc(local[i]))
+                {
+                    Log("Newer in the cloud: " + name + LineEnd);
+                    string target = Path.Combine(localFolder, name);
+                    if (CopyFile(c, target))
+                    {
+                        local[i] = target;
+                        copied++;
+                    }
+                }
+            }
+            if (!seen)
+            {
+                Log("Only in the cloud: " + name + LineEnd);
+                string target = Path.Combine(localFolder, name);
+                if (CopyFile(c, target))
+                {
+                    local.Add(target);
+                    copied++;
+                }
+            }
+        }
+        foreach (string l in local)
+        {
+            string name = Path.GetFileName(l);
+            bool seen = false;
+            foreach (string c in cloud)
+            {
+                if (Path.GetFileName(c) != name)
+                    continue;
+                seen = true;
+                if (File.GetLastWriteTimeUtc(c) < File.GetLastWriteTimeUtc(l))
+                {
+                    Log("Newer locally: " + name + LineEnd);
+                    CopyFile(l, Path.Combine(cloudFolder, name));
+                }
+            }
+            if (!seen)
+            {
+                Log("Only local: " + name + LineEnd);
+                CopyFile(l, Path.Combine(cloudFolder, name));
+            }
+        }
+        return local;
+    }
+
+    // The copy takes the source's last-write time, so the next merge does not copy it back; a failed
+    // copy keeps the destination's own time and reports failure.
+    public bool CopyFile(string source, string destination)
+    {
+        string folder = Path.GetDirectoryName(source);
+        if (!File.Exists(source) || (SameFolder(folder, CloudFolder()) && !IsCloudFileDownloaded(Path.GetFileName(source))))
+        {
+            Log("Not copied, missing: " + source + LineEnd);
+            return false;
+        }
+        string temporary = destination + TemporarySuffix;
+        try
+        {
+            DateTime time = File.GetLastWriteTimeUtc(source);
+            using (FileStream from = new FileStream(source, FileMode.Open, FileAccess.Read))
+            using (FileStream to = new FileStream(temporary, FileMode.Create, FileAccess.Write))
+            {
+                from.CopyTo(to);
+                to.Flush(true);
+            }
+            if (File.Exists(destination))
+                File.Replace(temporary, destination, null);
+            else
+                File.Move(temporary, destination);
+            File.SetLastWriteTimeUtc(destination, time);
+            return true;
+        }
+        catch (Exception error)
+        {
+            Log("Could not copy " + source + " to " + destination + ": " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not copy " + source + " to " + destination + ": " + error.Message);
+            DeleteQuietly(temporary);
+            return false;
+        }
+    }
+
+    // Records of other devices that carry the own identifier (a left-over file of this device) are
+    // skipped, or their statistics would count twice. Nothing is deleted here: an empty local record
+    // is set aside under a ".bad" name, a cloud file is left to its owner.
+    public List<StatProfile> LoadProfiles(List<string> files, bool own)
+    {
+        List<StatProfile> list = new List<StatProfile>();
+        string ownId = DeviceIdentifier();
+        foreach (string file in files)
+        {
+            StatProfile record = LoadFile(file);
+            if (record == null)
+            {
+                Log("Skipped unreadable " + file + LineEnd);
+                continue;
+            }
+            if (string.IsNullOrEmpty(record.DeviceModel) && record.Stat16 == 0)
+            {
+                Log("Skipped empty profile " + file + LineEnd);
+                if (SameFolder(Path.GetDirectoryName(file), LocalFolder()))
+                    SetAside(file);
+                continue;
+            }
+            if (!own && record.DeviceId == ownId)
+            {
+                Log("Skipped a profile of this device under another name: " + file + LineEnd);
+                continue;
+            }
+            list.Add(record);
+        }
+        return list;
+    }
+
+    private void SetAside(string file)
+    {
+        try
+        {
+            string bad = file + BadSuffix;
+            if (File.Exists(bad))
+                File.Delete(bad);
+            File.Move(file, bad);
+        }
+        catch (Exception error)
+        {
+            Log("Could not set aside " + file + ": " + error.Message + LineEnd);
+        }
+    }
+
+    public StatProfile LoadFile(string path)
+    {
+        Log("Reading " + path + LineEnd);
+        string folder = Path.GetDirectoryName(path);
+        if (!File.Exists(path) ||
+            (format != SaveFormat.Text && SameFolder(folder, CloudFolder()) && !IsCloudFileDownloaded(Path.GetFileName(path))))
+        {
+            Log("Missing: " + path + LineEnd);
+            return null;
+        }
+        try
+        {
+            long length = new FileInfo(path).Length;
+            if (length > MaxFileBytes)
+            {
+                Log("Too large to be a profile (" + length + " bytes): " + path + LineEnd);
+                return null;
+            }
+            StatProfile record;
+            using (MemoryStream memory = new MemoryStream(File.ReadAllBytes(path), false))
+            {
+                if (format != SaveFormat.Text)
+                {
+                    record = binarySerializer.Deserialize(memory, null, typeof(StatProfile)) as StatProfile;
+                }
+                else
+                {
+                    XmlReaderSettings settings = new XmlReaderSettings();
+                    settings.DtdProcessing = DtdProcessing.Prohibit;
+                    settings.XmlResolver = null;
+                    using (XmlReader reader = XmlReader.Create(memory, settings))
+                        record = xmlSerializer.Deserialize(reader) as StatProfile;
+                }
+            }
+            if (record == null || record.GetType() != typeof(StatProfile))
+                return null;
+            Log("Read the profile of " + record.DeviceModel + LineEnd);
+            return record;
+        }
+        catch (Exception error)
+        {
+            Log("Could not read " + path + ": " + error.Message + LineEnd);
+            return null;
+        }
+    }
+
+    public void ApplyProfile()
+    {
+        Log("Applying the profile" + LineEnd);
+        StatProfile record = Own;
+        if (record == null)
+            return;
+        Player player = (Player)FindObjectOfType(typeof(Player));
+        if (player != null)
+            player.boostWarningEnabled = record.Stat05 == 1;
+        Log(string.Format(CultureInfo.InvariantCulture, "Progress {0}: {1} {2} {3}", record.Progress,
+                          record.ProgressSlot1, record.ProgressSlot2, record.ProgressSlot3) + LineEnd);
+        MissionBoard board = MissionBoard.Instance;
+        if (board != null)
+            board.LoadFromProfile();
+    }
+
+    public void OnDocumentStoreUpdated(List<iCloudDocument> documents)
+    {
+        Log("Cloud documents updated" + LineEnd);
+        if (!(autoSync && cloudEnabled))
+        {
+            Log("Ignored: automatic sync or cloud off" + LineEnd);
+            return;
+        }
+        bool changed = false;
+        foreach (iCloudDocument d in documents ?? new List<iCloudDocument>())
+        {
+            string name = d != null ? d.filename : null;
+            if (!IsProfileName(name))
+            {
+                Log("Ignored the document " + name + LineEnd);
+                continue;
+            }
+            if (name == ReservedDocumentName || !d.isDownloaded || !IsCloudCopyNewer(name))
+                continue;
+            if (name == OwnFileName())
+            {
+                Log("The own file is not taken over" + LineEnd);
+                continue;
+            }
+            changed = true;
+            Log("Taking over " + name + LineEnd);
+            string cloudPath = Path.Combine(CloudFolder(), name);
+            CopyFile(cloudPath, Path.Combine(LocalFolder(), name));
+            StatProfile record = LoadFile(cloudPath);
+            if (record != null)
+                AddOrReplaceOtherDevice(record);
+        }
+        if (changed)
+        {
+            Log("Other devices changed" + LineEnd);
+            ApplyProfile();
+        }
+        else
+        {
+            Log("No cloud document changed" + LineEnd);
+        }
+    }
+
+    // Document names come from other devices: only a bare file name with the current extension.
+    public bool IsProfileName(string name)
+    {
+        return !string.IsNullOrEmpty(name) && name != "." && name != ".." && Path.GetFileName(name) == name &&
+               name.IndexOf('/') < 0 && name.IndexOf('\\') < 0 && name.IndexOf('\0') < 0 &&
+               Path.GetExtension(name) == CurrentExtension();
+    }
+
+    private bool IsCloudCopyNewer(string name)
+    {
+        string local = Path.Combine(LocalFolder(), name);
+        if (!File.Exists(local))
+        {
+            Log("No local copy of " + name + LineEnd);
+            return true;
+        }
+        return File.GetLastWriteTimeUtc(Path.Combine(CloudFolder(), name)) > File.GetLastWriteTimeUtc(local);
+    }
+
+    public bool AddOrReplaceOtherDevice(StatProfile record)
+    {
+        Log("Other device " + record.DeviceModel + LineEnd);
+        if (record.DeviceId == DeviceIdentifier())
+        {
+            Log("Skipped: the record is this device's" + LineEnd);
+            return false;
+        }
+        bool replaced = false;
+        for (int i = 0; i < otherDevices.Count; i++)
+        {
+            if (otherDevices[i].DeviceId != record.DeviceId)
+                continue;
+            otherDevices[i] = record;
+            replaced = true;
+            Log("Replaced" + LineEnd);
+        }
+        if (!replaced)
+        {
+            Log("Added" + LineEnd);
+            otherDevices.Add(record);
+        }
+        StatProfile own = Own;
+        if (own != null)
+            own.OtherDevices = otherDevices;
+        return replaced;
+    }
+
+    public int CountPendingCloudDownloads()
+    {
+        if (!IsCloudAvailable())
+            return 0;
+        int count = 0;
+        foreach (string file in SafeFiles(CloudFolder()))
+        {
+            if (!IsCloudFileDownloaded(Path.GetFileName(file)))
+                count++;
+        }
+        return count;
+    }
+
+    private void OnIdentityChanged()
+    {
+        Log("Cloud identity changed" + LineEnd);
+    }
+
+    private void OnEntitlementsMissing()
+    {
+        Log("Cloud entitlements missing" + LineEnd);
+    }
+
+    private void StorePreference(int value)
+    {
+        try
+        {
+            PlayerPrefs.SetInt(CloudPreferenceKey, value);
+        }
+        catch (Exception error)
+        {
+            Debug.LogError("ProfileStore: could not store " + CloudPreferenceKey + ": " + error.Message);
+        }
+    }
+
+    private string[] SafeFiles(string folder)
+    {
+        try
+        {
+            if (string.IsNullOrEmpty(folder) || !Directory.Exists(folder))
+                return new string[0];
+            List<string> files = new List<string>();
+            foreach (string file in Directory.GetFiles(folder))
+            {
+                if (!file.EndsWith(TemporarySuffix, StringComparison.Ordinal))
+                    files.Add(file);
+            }
+            return files.ToArray();
+        }
+        catch (Exception error)
+        {
+            Log("Could not list " + folder + ": " + error.Message + LineEnd);
+            return new string[0];
+        }
+    }
+
+    private static bool SameFolder(string a, string b)
+    {
+        if (string.IsNullOrEmpty(a) || string.IsNullOrEmpty(b))
+            return false;
+        return Path.GetFullPath(a).TrimEnd('/') == Path.GetFullPath(b).TrimEnd('/');
+    }
+
+    private static void DeleteQuietly(string path)
+    {
+        try
+        {
+            if (File.Exists(path))
+                File.Delete(path);
+        }
+        catch (Exception)
+        {
+        }
     }
 }

@@ -7,6 +7,7 @@ public class Player : MonoBehaviour
     public bool chainFlag;
     public float speed;
     public float effectiveHeight;
+    public bool boostWarningEnabled;
 
     public static event System.Action<bool> LandingResolved;
 

@@ -45,6 +45,15 @@ namespace GameChecks
                 case "RecordTextForm": RecordChecks.TextForm(table); break;
                 case "RecordWriteFile": RecordChecks.WriteFile(table); break;
                 case "RecordReadFile": RecordChecks.ReadFile(table); break;
+                case "ProfileNames": ProfileChecks.Names(table); break;
+                case "ProfileFirstStart": ProfileChecks.FirstStart(table); break;
+                case "ProfileCloudMerge": ProfileChecks.CloudMerge(table); break;
+                case "ProfileCopies": ProfileChecks.Copies(table); break;
+                case "ProfileReads": ProfileChecks.Reads(table); break;
+                case "Shop": ShopChecks.Shop(table); break;
+                case "DeviceProfiles": ShopChecks.Devices(table); break;
+                case "Share": ShopChecks.Share(table); break;
+                case "Bootstrap": BootstrapChecks.Bootstrap(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -1,0 +1,248 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Text;
+using ScriptChecks;
+using VeltoEngine;
+
+namespace GameChecks
+{
+    // A store over two scratch folders standing for the device's data folder and the cloud documents.
+    public class ScratchStore : ProfileStore
+    {
+        public string local;
+        public string cloud;
+        public bool cloudStore = true;
+        public string model = "iPhone7,2";
+        public string id = "abc";
+        public readonly HashSet<string> notDownloaded = new HashSet<string>();
+
+        protected override string LocalFolder() { return local; }
+        protected override string CloudFolder() { return cloud; }
+        protected override bool CloudStoreAvailable() { return cloudStore; }
+        protected override bool IsCloudFileDownloaded(string name) { return !notDownloaded.Contains(name); }
+        protected override string DeviceModel() { return model; }
+        protected override string DeviceIdentifier() { return id; }
+    }
+
+    internal sealed class ProfileScene
+    {
+        public readonly StatsScene scene = new StatsScene();
+        public readonly string root;
+        public readonly ScratchStore store;
+
+        public ProfileScene(bool cloudStore)
+        {
+            root = Path.Combine(Path.GetTempPath(), "velto-profiles-" + Guid.NewGuid().ToString("N"));
+            Directory.CreateDirectory(Path.Combine(root, "local"));
+            Directory.CreateDirectory(Path.Combine(root, "cloud"));
+            store = scene.Add<ScratchStore>("store");
+            store.local = Path.Combine(root, "local");
+            store.cloud = Path.Combine(root, "cloud");
+            store.cloudStore = cloudStore;
+            store.cloudEnabled = true;
+            scene.tracker.profile = null;
+        }
+
+        public StatProfile Own { get { return scene.tracker.profile; } }
+
+        public string Local(string name) { return Path.Combine(store.local, name); }
+        public string Cloud(string name) { return Path.Combine(store.cloud, name); }
+
+        // A record file of the given device as the store writes it (text form), with a write time.
+        public string Put(string folder, string model, string id, int currency, DateTime time)
+        {
+            StatProfile record = new StatProfile(model, id);
+            record.Currency = currency;
+            record.Stat16 = 1;
+            string name = ProfileStore.BuildFileName(model, id, store.textExtension);
+            string path = Path.Combine(folder, name);
+            File.WriteAllText(path, store.ToText(record), new UTF8Encoding(false));
+            File.SetLastWriteTimeUtc(path, time);
+            return path;
+        }
+
+        public void Clear()
+        {
+            scene.Clear();
+            Directory.Delete(root, true);
+        }
+    }
+
+    public static class ProfileChecks
+    {
+        private static readonly DateTime Older = new DateTime(2026, 1, 1, 10, 0, 0, DateTimeKind.Utc);
+        private static readonly DateTime Newer = new DateTime(2026, 1, 2, 10, 0, 0, DateTimeKind.Utc);
+
+        public static void Names(CheckTable table)
+        {
+            table.Equal("model, separator, MD5 digits, extension",
+                        ProfileStore.BuildFileName("iPhone7,2", "abc", ".xml"), "iPhone7,2_90015.xml");
+            table.Equal("a slash becomes the separator", ProfileStore.BuildFileName("a/b", "abc", ".dat"),
+                        "a_b_90015.dat");
+
+            ProfileScene s = new ProfileScene(false);
+            string[] refused = {"../x.xml", "a/b.xml", "..", ".", "", "x.dat", "sub\\x.xml", "/etc/x.xml"};
+            foreach (string name in refused)
+                table.Bool("document name refused: " + name, s.store.IsProfileName(name), false);
+            table.Bool("a bare name with the extension", s.store.IsProfileName("iPad_12345.xml"), true);
+
+            PlayerPrefs.DeleteKey(ProfileStore.CloudPreferenceKey);
+            ProfileStore fresh = s.scene.Add<ProfileStore>("fresh");
+            table.Int("the cloud switch reads 1 when absent", PlayerPrefs.GetInt(ProfileStore.CloudPreferenceKey), 1);
+            table.Bool("and the cloud is on", fresh.cloudEnabled, true);
+            s.store.SetCloudEnabled(false);
+            table.Int("switched off it reads 0", PlayerPrefs.GetInt(ProfileStore.CloudPreferenceKey), 0);
+            table.Bool("and the cloud steps stop", s.store.IsCloudAvailable(), false);
+            PlayerPrefs.DeleteKey(ProfileStore.CloudPreferenceKey);
+            s.Clear();
+        }
+
+        public static void FirstStart(CheckTable table)
+        {
+            ProfileScene s = new ProfileScene(true);
+            s.store.Save();
+            table.Int("a save before any sync writes nothing", Directory.GetFiles(s.store.local).Length, 0);
+            table.Bool("and logs the refusal", s.store.GetLog().Contains("Not saved"), true);
+
+            s.store.Sync();
+            table.Equal("a new record with the device model", s.Own.DeviceModel, "iPhone7,2");
+            table.Equal("and identifier", s.Own.DeviceId, "abc");
+            s.Own.Currency = 12;
+            s.store.Save();
+            string[] files = Directory.GetFiles(s.store.local);
+            table.Int("one file", files.Length, 1);
+            table.Equal("named from them", Path.GetFileName(files[0]), "iPhone7,2_90015.xml");
+            byte[] bytes = File.ReadAllBytes(files[0]);
+            string head = Encoding.ASCII.GetString(bytes, 0, 38);
+            table.Equal("the XML declaration first, no byte-order mark", head,
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+            table.Bool("mirrored to the cloud", File.Exists(s.Cloud("iPhone7,2_90015.xml")), true);
+            table.Int("no temporary file left", Directory.GetFiles(s.store.local, "*.tmp").Length, 0);
+
+            // A failing write keeps the old file whole and is logged.
+            s.Own.Currency = 99;
+            string temporary = files[0] + ProfileStore.TemporarySuffix;
+            Directory.CreateDirectory(temporary);
+            s.store.Save();
+            Directory.Delete(temporary);
+            table.Bool("a failed write keeps the old bytes", Equal(File.ReadAllBytes(files[0]), bytes), true);
+            table.Bool("and says where", s.store.GetLog().Contains("Could not write " + files[0]), true);
+
+            // A save cut short leaves its temporary file; the next start removes it and loads the old one.
+            File.WriteAllText(temporary, "<?xml");
+            s.store.cloudStore = false;
+            s.store.loaded = false;
+            s.scene.tracker.profile = null;
+            s.store.Sync();
+            table.Int("the old profile is loaded", s.Own.Currency, 12);
+            table.Bool("the temporary file is gone", File.Exists(temporary), false);
+            s.Clear();
+        }
+
+        public static void CloudMerge(CheckTable table)
+        {
+            ProfileScene s = new ProfileScene(true);
+            string own = s.Put(s.store.local, "iPhone7,2", "abc", 5, Older);
+            string ownCloud = s.Put(s.store.cloud, "iPhone7,2", "abc", 40, Newer);
+            string other = s.Put(s.store.cloud, "iPad4,1", "other", 7, Older);
+            // Left-over file of this device under an older model name: it must not count twice.
+            s.Put(s.store.cloud, "iPhone6,1", "abc", 1000, Older);
+            StatProfile empty = new StatProfile();
+            File.WriteAllText(s.Cloud("cloudempty.xml"), s.store.ToText(empty));
+            File.WriteAllText(s.Local("localempty.xml"), s.store.ToText(empty));
+            s.store.Sync();
+
+            table.Bool("the newer cloud copy replaces the local file",
+                       Equal(File.ReadAllBytes(own), File.ReadAllBytes(ownCloud)), true);
+            table.Bool("with the same last-write time", File.GetLastWriteTimeUtc(own) == Newer, true);
+            table.Int("the loaded record is the cloud copy", s.Own.ownCurrency, 40);
+            table.Bool("the other device's file is copied in",
+                       File.Exists(s.Local(Path.GetFileName(other))), true);
+            table.Int("one other device", s.store.otherDevices.Count, 1);
+            table.Int("the combined currency adds it", s.Own.Currency, 47);
+            table.Bool("an empty local record is set aside",
+                       File.Exists(s.Local("localempty.xml.bad")) && !File.Exists(s.Local("localempty.xml")), true);
+            table.Bool("an empty cloud record stays", File.Exists(s.Cloud("cloudempty.xml")), true);
+
+            table.Bool("a record of this device is no other device",
+                       s.store.AddOrReplaceOtherDevice(new StatProfile("iPhone5,1", "abc")), false);
+            table.Int("and is not added", s.store.otherDevices.Count, 1);
+            s.Clear();
+        }
+
+        public static void Copies(CheckTable table)
+        {
+            ProfileScene s = new ProfileScene(true);
+            string source = s.Put(s.store.cloud, "iPad4,1", "other", 7, Newer);
+            string destination = s.Put(s.store.local, "iPad4,1", "other", 3, Older);
+            Directory.CreateDirectory(destination + ProfileStore.TemporarySuffix);
+            int copied = 0;
+            List<string> local = s.store.MergeFolders(new List<string> {destination}, new List<string> {source},
+                                                      ref copied);
+            table.Bool("a failed copy reports failure", s.store.CopyFile(source, destination), false);
+            table.Int("the merge does not count it", copied, 0);
+            table.Bool("the stale copy keeps its older time", File.GetLastWriteTimeUtc(destination) == Older, true);
+            table.Equal("the local entry stays", local[0], destination);
+            Directory.Delete(destination + ProfileStore.TemporarySuffix);
+            table.Bool("the next merge copies it", s.store.CopyFile(source, destination), true);
+            table.Bool("with the source's time", File.GetLastWriteTimeUtc(destination) == Newer, true);
+
+            s.store.notDownloaded.Add("x.xml");
+            File.WriteAllText(s.Cloud("x.xml"), "");
+            table.Bool("a file not downloaded is not copied", s.store.CopyFile(s.Cloud("x.xml"), s.Local("x.xml")),
+                       false);
+
+            // Document names from the cloud are bare names; nothing lands outside the data folder.
+            s.store.autoSync = true;
+            s.store.Sync();
+            string outside = Path.GetFileName(s.Put(s.root, "iPod5,1", "evil", 1000, Newer));
+            int before = s.store.otherDevices.Count;
+            string json = "[{\"filename\":\"../" + outside + "\",\"isDownloaded\":true}]";
+            s.store.OnDocumentStoreUpdated(iCloudDocument.parseList(json));
+            table.Bool("a name with .. is refused", s.store.GetLog().Contains("Ignored the document ../" + outside),
+                       true);
+            table.Int("and nothing outside the folder is read", s.store.otherDevices.Count, before);
+            s.Clear();
+        }
+
+        public static void Reads(CheckTable table)
+        {
+            ProfileScene s = new ProfileScene(false);
+            string dtd = "<?xml version=\"1.0\"?><!DOCTYPE StatProfile [<!ENTITY a \"aaaa\">]>" +
+                         "<StatProfile><DeviceModel>&a;</DeviceModel></StatProfile>";
+            File.WriteAllText(s.Local("dtd.xml"), dtd);
+            table.Bool("a document type declaration is refused", s.store.LoadFile(s.Local("dtd.xml")) == null, true);
+            File.WriteAllText(s.Local("big.xml"), "<?xml version=\"1.0\"?><StatProfile>" +
+                                                  new string(' ', 70 * 1024) + "</StatProfile>");
+            table.Bool("a file over 64 KiB is refused", s.store.LoadFile(s.Local("big.xml")) == null, true);
+            table.Bool("and logged", s.store.GetLog().Contains("Too large"), true);
+
+            s.store.format = SaveFormat.Binary;
+            // Tag 3 (model) claiming 2 GiB in a five-byte file.
+            File.WriteAllBytes(s.Local("long.dat"), new byte[] {0x1A, 0xFF, 0xFF, 0xFF, 0xFF, 0x07});
+            table.Bool("a length beyond the data is refused", s.store.LoadFile(s.Local("long.dat")) == null, true);
+            table.Bool("before anything is allocated for it",
+                       s.store.GetLog().Contains("A length beyond the data in field 3"), true);
+            s.store.Sync();
+            s.Own.Currency = 31;
+            s.store.Save();
+            StatProfile back = s.store.LoadFile(s.Local(s.store.OwnFileName()));
+            table.Equal("the binary file reads back", back != null ? back.DeviceModel + " " + back.Currency : "none",
+                        "iPhone7,2 31");
+            s.Clear();
+        }
+
+        private static bool Equal(byte[] a, byte[] b)
+        {
+            if (a.Length != b.Length)
+                return false;
+            for (int i = 0; i < a.Length; i++)
+            {
+                if (a[i] != b[i])
+                    return false;
+            }
+            return true;
+        }
+    }
+}

@@ -1,0 +1,129 @@
+using System;
+using System.Collections.Generic;
+using System.IO;
+using ScriptChecks;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+
+namespace GameChecks
+{
+    public static class ShopChecks
+    {
+        private static ShopItem Item(string key, int kind, int price)
+        {
+            ShopItem item = new ShopItem();
+            item.key = key;
+            item.kind = kind;
+            item.price = price;
+            item.nameKey = "name";
+            item.singularNameKey = "one";
+            item.pluralNameKey = "many";
+            return item;
+        }
+
+        public static void Shop(CheckTable table)
+        {
+            ShopItem.AddName("OwnedStat41", "Stat35");
+            ShopItem.AddName("Stat41Max", "Stat42");
+            StatsScene scene = new StatsScene();
+            ShopCheckout checkout = scene.Add<ShopCheckout>("checkout");
+            DialogManager dialog = scene.Add<DialogManager>("dialog");
+            ShopList list = scene.Add<ShopList>("list");
+            checkout.noFundsTitleKey = "poor";
+            checkout.boughtTitleKey = "bought";
+            checkout.upgradedTitleKey = "upgraded";
+            checkout.maxedTextKey = "MAXED";
+            StatProfile other = new StatProfile("iPad4,1", "other");
+            other.ownStat41 = 9;
+            other.ownCurrency = 6;
+            scene.profile.OtherDevices = new List<StatProfile> {other};
+
+            ShopItem upgrade = Item("Stat41", 2, 1);
+            upgrade.SetLevel(3);
+            table.Int("SetLevel then GetLevel reads the own value", upgrade.GetLevel(), 3);
+            upgrade.SetMaxLevel(5);
+            table.Int("MaxLevel reads combined", upgrade.MaxLevel(), 5);
+            table.Bool("a name outside the record is unavailable", Item("Currency.Length", 0, 0).IsAvailable(), false);
+            table.Bool("a record name is available", upgrade.IsAvailable(), true);
+
+            scene.profile.ownCurrency = 4;
+            checkout.Purchase(Item("Stat41", 1, 10));
+            table.Int("the combined balance equal to the price buys", scene.profile.Currency, 0);
+            table.Int("the own currency pays it all", scene.profile.ownCurrency, -6);
+            table.Int("an unlock sets the owned statistic", scene.profile.ownStat35, 1);
+            table.Equal("confirmed", dialog.title, "bought");
+            table.Int("the shop refreshes", list.refreshRequests, 1);
+
+            checkout.Purchase(Item("Stat41", 1, 1));
+            table.Equal("a short balance is refused", dialog.title, "poor");
+            table.Bool("with the balance in the text", dialog.body.EndsWith(" 0", StringComparison.Ordinal), true);
+            table.Int("and nothing taken", scene.profile.ownCurrency, -6);
+            checkout.Purchase(Item("NoSuchStatistic", 0, 0));
+            table.Int("an unavailable item does nothing", list.refreshRequests, 1);
+
+            scene.profile.ownCurrency = 106;
+            checkout.Purchase(upgrade);
+            table.Bool("one below the maximum: no maxed suffix", dialog.body.Contains("MAXED"), false);
+            table.Int("the level rises", upgrade.GetLevel(), 4);
+            checkout.Purchase(upgrade);
+            table.Bool("reaching the maximum: the maxed suffix", dialog.body.EndsWith(" MAXED", StringComparison.Ordinal),
+                       true);
+
+            scene.profile.ownStat35 = 0;
+            scene.profile.ownStat41 = 0;
+            other.ownStat35 = 0;
+            ShopItem stack = Item("Stat41", 0, 1);
+            stack.stackStep = 1;
+            stack.SetLevel(1);
+            checkout.Purchase(stack);
+            table.Bool("a first stackable with level 1 uses the singular name",
+                       dialog.body.EndsWith(" one", StringComparison.Ordinal), true);
+            table.Int("and adds the step to the owned count", scene.profile.ownStat35, 1);
+            scene.Clear();
+        }
+
+        public static void Devices(CheckTable table)
+        {
+            DeviceProfile source = new DeviceProfile();
+            table.Equal("defaults", source.spareValue + " " + source.effectValue + " " + source.targetFrameRate + " " +
+                                    source.antiAliasing, "200 2 60 0");
+            source.antiAliasing = 4;
+            source.targetFrameRate = 30;
+            source.extrasOn = false;
+            source.effectFlagA = true;
+            source.generations = new[] {1, 2};
+            source.reference = new GameObject("unused");
+            DeviceProfile copy = source.Copy();
+            table.Equal("the copy keeps every setting", copy.antiAliasing + " " + copy.targetFrameRate + " " +
+                                    copy.extrasOn + " " + copy.effectFlagA + " " + copy.effectsOn,
+                        "4 30 False True True");
+            table.Bool("but not the unused reference", copy.reference == null, true);
+            copy.effectsOn = false;
+            copy.generations[0] = 7;
+            table.Bool("changing the copy leaves the source", source.effectsOn && source.generations[0] == 1, true);
+            Object.DestroyImmediate(source.reference);
+        }
+
+        public static void Share(CheckTable table)
+        {
+            StatsScene scene = new StatsScene();
+            ShareService share = scene.Add<ShareService>("share");
+            scene.tracker.run = new RunStats();
+            table.Bool("the first sentence by default",
+                       share.BuildShareText().StartsWith(share.textKeyA, StringComparison.Ordinal), true);
+            share.useTextB = true;
+            string text = share.BuildShareText();
+            table.Bool("with useTextB the second sentence", text.StartsWith(share.textKeyB, StringComparison.Ordinal),
+                       true);
+            table.Equal("then the score", text.Substring(share.textKeyB.Length, 1),
+                        scene.tracker.run.ComputeScore().ToString().Substring(0, 1));
+            string missing = Path.Combine(Path.GetTempPath(), "velto-no-such-file-" + Guid.NewGuid().ToString("N"));
+            table.Bool("a missing file counts as locked", share.IsFileLocked(missing), true);
+            string present = missing + ".txt";
+            File.WriteAllText(present, "x");
+            table.Bool("a free file is not locked", share.IsFileLocked(present), false);
+            File.Delete(present);
+            scene.Clear();
+        }
+    }
+}
