@@ -36,7 +36,8 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
-                                           "RecordTextForm", "StatRefs", "Runs"),
+                                           "RecordTextForm", "StatRefs", "Runs", "Track", "GroundQueries",
+                                           "GroundPoints"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
@@ -111,3 +112,13 @@ TEST(GameModuleTest, TheGameLoadsAfterTheLibraries)
     EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("", "EasingCurves"));
 }
 } // namespace
+
+TEST(GameLoggingTest, AFullKeypointTrackWarnsOnceAndTheOutOfRangeRequestOnce)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("TrackCapacity"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "The keypoint track is full")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "Keypoint 60 asked for")) << capture.console();
+    EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+}

@@ -34,6 +34,10 @@ namespace GameChecks
                 case "RecordTextForm": RecordChecks.TextForm(table); break;
                 case "RecordWriteFile": RecordChecks.WriteFile(table); break;
                 case "RecordReadFile": RecordChecks.ReadFile(table); break;
+                case "Track": GroundChecks.Track(table); break;
+                case "TrackCapacity": GroundChecks.TrackCapacity(table); break;
+                case "GroundQueries": GroundChecks.Queries(table); break;
+                case "GroundPoints": GroundChecks.Points(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
