@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
                                            "RecordTextForm", "StatRefs", "Runs", "Track", "GroundQueries",
-                                           "GroundPoints"),
+                                           "GroundPoints", "DeviceProfiles"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
@@ -121,4 +121,12 @@ TEST(GameLoggingTest, AFullKeypointTrackWarnsOnceAndTheOutOfRangeRequestOnce)
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "Keypoint 60 asked for")) << capture.console();
     EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
+TEST(GameLoggingTest, ADeviceThatNoProfileListsGetsTheFourthAndOneError)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("DeviceFallback"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "No device profile fits this device")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }

@@ -38,6 +38,8 @@ namespace GameChecks
                 case "TrackCapacity": GroundChecks.TrackCapacity(table); break;
                 case "GroundQueries": GroundChecks.Queries(table); break;
                 case "GroundPoints": GroundChecks.Points(table); break;
+                case "DeviceFallback": DeviceChecks.Fallback(table); break;
+                case "DeviceProfiles": DeviceChecks.Profiles(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
