@@ -38,6 +38,7 @@ namespace GameChecks
                 case "TrackCapacity": GroundChecks.TrackCapacity(table); break;
                 case "GroundQueries": GroundChecks.Queries(table); break;
                 case "GroundPoints": GroundChecks.Points(table); break;
+                case "TerrainStyles": GroundChecks.Styles(table); break;
                 case "DeviceFallback": DeviceChecks.Fallback(table); break;
                 case "DeviceProfiles": DeviceChecks.Profiles(table); break;
                 default: throw new ArgumentException("no such group: " + group);

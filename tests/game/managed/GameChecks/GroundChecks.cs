@@ -119,6 +119,30 @@ namespace GameChecks
             Drop(world);
         }
 
+        public static void Styles(CheckTable table)
+        {
+            GameWorld world = MakeWorld(false, 1F);
+            TerrainStyle off = new TerrainStyle();
+            off.enabled = false;
+            world.styles[0].duration = new MinRangeFloat(false, 30F, 0F);
+            world.styles = new TerrainStyle[] {world.styles[0], off};
+            GameWorld.track = new KeypointTrack(new Vector2(12F, 0F));
+            world.PickNextStyle();
+            table.Int("with one enabled style it stays", world.styleIndex, 0);
+            table.Same("and its marker is re-armed from the track's end", world.nextStyleX, 42F);
+            world.SetStyle(2);
+            table.Int("an index beyond the styles is ignored", world.styleIndex, 0);
+
+            world.recentPatterns = new int[] {-1, -1, -1};
+            world.RememberPattern(4);
+            world.RememberPattern(7);
+            world.RememberPattern(9);
+            world.RememberPattern(2);
+            table.Bool("the oldest pattern is forgotten", world.IsRecentPattern(4), false);
+            table.Bool("the newest is last", world.recentPatterns[2] == 2 && world.recentPatterns[0] == 7, true);
+            Drop(world);
+        }
+
         public static void Queries(CheckTable table)
         {
             KeypointTrack track = new KeypointTrack(new Vector2(0F, 1F));
