@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
                                            "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool",
                                            "ProfileNames", "ProfileCloudMerge", "ProfileReads", "Shop",
-                                           "DeviceProfiles"),
+                                           "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TerrainStyles",
+                                           "DeviceSetup"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
@@ -200,4 +201,22 @@ TEST(GameLoggingTest, OnlyAHandPlacedManagersRootWarnsAtStart)
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "A managers root was placed in the scene by hand"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
+TEST(GameLoggingTest, AFullKeypointTrackWarnsOnceAndTheOutOfRangeRequestOnce)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("TrackCapacity"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "The keypoint track is full")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "Keypoint 60 asked for")) << capture.console();
+    EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
+TEST(GameLoggingTest, ADeviceThatNoProfileListsGetsTheFourthAndOneError)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("DeviceFallback"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "No device profile fits this device")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }

@@ -1,7 +1,335 @@
+using System;
+using System.Collections.Generic;
 using VeltoEngine;
+using Random = VeltoEngine.Random;
 
-// The level's ground and keypoints. Skeleton: the level start only.
+[Serializable]
+public class TerrainPiece
+{
+    public string name = "Piece";
+    public bool used = true;
+    public MinRangeVector2 size;
+    public MinRangeFloat scale;
+    public int curve;
+    public float stepScale = 1F;
+}
+
+[Serializable]
+public class TerrainStyle
+{
+    public string name = "Style";
+    public TerrainPiece[] pieces;
+    public bool enabled = true;
+    public MinRangeFloat duration;
+    public bool piecesInOrder;
+}
+
+[Serializable]
+public class TerrainPattern
+{
+    public string name = "Pattern";
+    public Keypoint[] keypoints;
+    public bool used = true;
+    public bool reportSpan;
+
+    public bool HasPit()
+    {
+        if (keypoints == null)
+            return false;
+        for (int i = 0; i < keypoints.Length; i++)
+            if (keypoints[i].isPit)
+                return true;
+        return false;
+    }
+}
+
+// What a ground query found under a position.
+public struct GroundSample
+{
+    public bool hit;
+    public Keypoint keypoint;
+    public GameObject hitObject;
+    public float height;
+    public float angle;
+    public Vector2 point;
+    public Vector2 normal;
+    public Vector2 tangent;
+
+    public Vector2 Point
+    {
+        get { return new Vector2(point.x, point.y); }
+        set { point.x = value.x; point.y = value.y; }
+    }
+
+    public Vector2 Normal
+    {
+        get { return new Vector2(normal.x, normal.y); }
+        set { normal.x = value.x; normal.y = value.y; }
+    }
+
+    public Vector2 Tangent
+    {
+        get { return new Vector2(tangent.x, tangent.y); }
+        set { tangent.x = value.x; tangent.y = value.y; }
+    }
+}
+
+// The level's generator of the running ground and everybody's ground queries.
 public class GameWorld : SceneSingleton<GameWorld>
 {
+    public Keypoint[] startKeypoints;
+    public Keypoint[] secondaryStartKeypoints;
+    public TerrainStyle[] styles;
+    public TerrainPattern[] patterns;
+    public int[] recentPatterns;
+    public List<Vector3> pendingPoints = new List<Vector3>();
+    public List<Vector3> pointBuffer = new List<Vector3>();
+    public Transform cameraTransform;
+    public float runStartX;
+    public float startWidth;
+    public Vector2 trackOrigin;
+    public int styleIndex;
+    public float nextStyleX;
+    public MinRangeFloat patternSpacing;
+    public int patternMemory = 5;
+    public float nextPatternX;
+    public bool styleSwitching = true;
+    public bool patternInsertion = true;
+    public int builtIndex;
+    public float lookAheadCache;
+    public int groundLayerMask;
+    public int groundLayerMaskAlt;
+
+    // Read by the statistics; the run's start.
     public float levelStartX;
+
+    public static KeypointTrack track;
+
+    public TerrainStyle CurrentStyle
+    {
+        get
+        {
+            if (styles == null || styleIndex < 0 || styleIndex >= styles.Length)
+                return null;
+            return styles[styleIndex];
+        }
+    }
+
+    public void PickNextStyle()
+    {
+        if (styles == null || styles.Length == 0)
+            return;
+        int candidate = styleIndex;
+        for (int i = 0; i < 100 && candidate == styleIndex; i++)
+        {
+            int r = Random.Range(0, styles.Length);
+            if (styles[r] != null && styles[r].enabled)
+                candidate = r;
+        }
+        SetStyle(candidate);
+    }
+
+    public void SetStyle(int index)
+    {
+        if (styles == null || index < 0 || index >= styles.Length || styles[index] == null)
+            return;
+        float endX = track != null ? track.End.x : 0F;
+        nextStyleX = endX + styles[index].duration.GetValue();
+        styleIndex = index;
+    }
+
+    public void RememberPattern(int index)
+    {
+        if (recentPatterns == null || recentPatterns.Length == 0)
+            return;
+        for (int k = 0; k + 1 < recentPatterns.Length; k++)
+            recentPatterns[k] = recentPatterns[k + 1];
+        recentPatterns[recentPatterns.Length - 1] = index;
+    }
+
+    public bool IsRecentPattern(int index)
+    {
+        if (recentPatterns == null)
+            return false;
+        for (int k = 0; k < recentPatterns.Length; k++)
+            if (recentPatterns[k] == index)
+                return true;
+        return false;
+    }
+
+    // The ground points of keypoints from..to as a polyline in pointBuffer (shared: use it before the next
+    // call). Each keypoint gives its start point and its inner points, never its end unless appendLast.
+    public List<Vector3> BuildPoints(ref Keypoint[] keypoints, int from, int to, bool appendLast, bool markPitWidth,
+                                     bool fixedStep, float step, bool tagZ)
+    {
+        pointBuffer.Clear();
+        if (keypoints == null || keypoints.Length == 0)
+            return pointBuffer;
+        if (from < 0)
+            from = 0;
+        if (to >= keypoints.Length)
+            to = keypoints.Length - 1;
+        if (from > to)
+            return pointBuffer;
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        float setting = builder != null ? (float)builder.stepSetting : 2F;
+        Keypoint prev = keypoints[from];
+        for (int k = from + 1; k <= to; k++)
+        {
+            Keypoint cur = keypoints[k];
+            Vector3 p = new Vector3(prev.end.x, prev.end.y, 0F);
+            if (cur.isPit)
+            {
+                if (markPitWidth)
+                    p.z = cur.size.x;
+                else if (tagZ)
+                    p.z = (float)cur.pointTag;
+                pointBuffer.Add(p);
+            }
+            else
+            {
+                float stepLength = setting;
+                if (fixedStep)
+                    stepLength = step;
+                else if (cur.stepScale != 0F)
+                    stepLength = stepLength * cur.stepScale;
+                float z = tagZ ? (float)cur.pointTag : 0F;
+                int n = StepCount(cur.size.x, stepLength);
+                float dx = n > 0 ? cur.size.x / n : 0F;
+                for (int s = 1; s <= n; s++)
+                {
+                    p.z = z;
+                    pointBuffer.Add(p);
+                    p = new Vector3(prev.end.x + s * dx, EasingCurves.Evaluate(cur.curve, prev.end.y, cur.size.y, s, n), 0F);
+                }
+            }
+            prev = cur;
+        }
+        if (appendLast)
+            pointBuffer.Add(new Vector3(keypoints[to].end.x, keypoints[to].end.y, 0F));
+        return pointBuffer;
+    }
+
+    // A width-0 keypoint has no steps; a zero or bad step length gives one step over the whole width.
+    private static int StepCount(float width, float stepLength)
+    {
+        if (!(width > 0F))
+            return 0;
+        if (!(stepLength > 0F))
+            return 1;
+        float q = width / stepLength;
+        if (!(q > 1F))
+            return 1;
+        if (q >= 1000000F)
+            return 1000000;
+        return Mathf.CeilToInt(q);
+    }
+
+    public static bool Contains(float x, Keypoint k)
+    {
+        return k.end.x - k.size.x < x && x <= k.end.x;
+    }
+
+    public static int FindKeypointIndex(float x)
+    {
+        if (track == null)
+            return -1;
+        for (int i = 0; i <= track.lastIndex; i++)
+            if (Contains(x, track.keypoints[i]))
+                return i;
+        return -1;
+    }
+
+    public static bool IsInKeypoint(float x, int index)
+    {
+        if (track == null || index < 0 || index >= KeypointTrack.Capacity)
+            return false;
+        return Contains(x, track.keypoints[index]);
+    }
+
+    public static Keypoint GetKeypointAt(float x)
+    {
+        if (track != null)
+            for (int i = 0; i <= track.lastIndex; i++)
+                if (x < track.keypoints[i].end.x)
+                    return track.keypoints[i];
+        return new Keypoint();
+    }
+
+    public static float GetGroundHeight(float x)
+    {
+        Keypoint k;
+        return GetGroundHeight(x, out k);
+    }
+
+    public static float GetGroundHeight(float x, out Keypoint k)
+    {
+        k = GetKeypointAt(x);
+        if (k.size.x == 0F)
+            return 0F;
+        float startY = k.end.y - k.size.y;
+        float startX = k.end.x - k.size.x;
+        return EasingCurves.Evaluate(k.curve, startY, k.size.y, x - startX, k.size.x);
+    }
+
+    public static bool IsNearPit(float x, float margin)
+    {
+        if (track == null)
+            return false;
+        for (int i = 0; i <= track.lastIndex; i++)
+        {
+            Keypoint k = track.keypoints[i];
+            if (k.isPit && k.end.x - k.size.x - margin < x && x < k.end.x + margin)
+                return true;
+        }
+        return false;
+    }
+
+    public static bool HasPit()
+    {
+        if (track == null)
+            return false;
+        for (int i = 0; i <= track.lastIndex; i++)
+            if (track.keypoints[i].isPit)
+                return true;
+        return false;
+    }
+
+    public static GroundSample SampleGround(Vector3 position)
+    {
+        GroundSample sample = new GroundSample();
+        Keypoint k;
+        float h = GetGroundHeight(position.x, out k);
+        if (h == 0F)
+            return sample;
+        sample.point = new Vector2(position.x, h);
+        sample.keypoint = k;
+        sample.hit = true;
+        sample.height = position.y - h;
+        float backX = position.x - 0.1F;
+        Vector2 back = new Vector2(backX, GetGroundHeight(backX));
+        sample.tangent = (sample.point - back).normalized;
+        sample.normal = new Vector2(-sample.tangent.y, sample.tangent.x);
+        sample.angle = EasingCurves.DirectionAngle(sample.tangent);
+        return sample;
+    }
+
+    public static GroundSample RaycastGround(Vector3 position, bool useAltMask, float lift)
+    {
+        GroundSample sample = new GroundSample();
+        GameWorld world = Instance;
+        int mask = world == null ? 0 : (useAltMask ? world.groundLayerMaskAlt : world.groundLayerMask);
+        Vector2 origin = new Vector2(position.x, position.y + lift);
+        RaycastHit2D hit = Physics2D.Raycast(origin, new Vector2(0F, -1F), 1000F, mask);
+        if (hit.collider == null)
+            return sample;
+        sample.hit = true;
+        sample.point = hit.point;
+        sample.height = hit.fraction * 1000F - lift;
+        sample.normal = hit.normal;
+        sample.tangent = new Vector2(hit.normal.y, -hit.normal.x);
+        sample.angle = EasingCurves.DirectionAngle(sample.tangent);
+        sample.hitObject = hit.collider.gameObject;
+        return sample;
+    }
 }

@@ -54,6 +54,13 @@ namespace GameChecks
                 case "DeviceProfiles": ShopChecks.Devices(table); break;
                 case "Share": ShopChecks.Share(table); break;
                 case "Bootstrap": BootstrapChecks.Bootstrap(table); break;
+                case "Track": GroundChecks.Track(table); break;
+                case "TrackCapacity": GroundChecks.TrackCapacity(table); break;
+                case "GroundQueries": GroundChecks.Queries(table); break;
+                case "GroundPoints": GroundChecks.Points(table); break;
+                case "TerrainStyles": GroundChecks.Styles(table); break;
+                case "DeviceFallback": DeviceChecks.Fallback(table); break;
+                case "DeviceSetup": DeviceChecks.Profiles(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
