@@ -23,6 +23,12 @@ namespace GameChecks
                 case "Clock": KitChecks.Clock(table); break;
                 case "Fader": KitChecks.Fader(table); break;
                 case "Grid": GridChecks.Grid(table); break;
+                case "QuadPool": QuadChecks.Pool(table); break;
+                case "QuadMembership": QuadChecks.Membership(table); break;
+                case "QuadPlacing": QuadChecks.Placing(table); break;
+                case "QuadDrawOrder": QuadChecks.DrawOrder(table); break;
+                case "QuadAnimation": QuadChecks.Animation(table); break;
+                case "QuadCommit": QuadChecks.Commit(table); break;
                 case "Preset": PresetChecks.Preset(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
