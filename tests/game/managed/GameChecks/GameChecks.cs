@@ -29,6 +29,7 @@ namespace GameChecks
                 case "QuadDrawOrder": QuadChecks.DrawOrder(table); break;
                 case "QuadAnimation": QuadChecks.Animation(table); break;
                 case "QuadCommit": QuadChecks.Commit(table); break;
+                case "GrowListTypes": GrowListTypeChecks.Types(table); break;
                 case "Preset": PresetChecks.Preset(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
