@@ -237,6 +237,8 @@ public class BatchedQuad
         SetClient(null);
         m_Billboarded = false;
         hidden = false;
+        // With the client gone the batch will not show the quad; a hidden quad is not handed out hidden.
+        m_Hidden = false;
         SetColor(Color.white);
         offset = Vector3.zero;
         PauseAnimation();

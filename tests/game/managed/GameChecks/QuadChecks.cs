@@ -198,6 +198,15 @@ namespace GameChecks
             Add(batch, client, 1F, 1F);
             BatchedQuad again = Add(batch, client, 1F, 1F);
             table.Bool("a quad taken again keeps its old layer", again == quad && again.drawLayer == 5, true);
+
+            BatchedQuad hiddenOne = Add(batch, client, 1F, 1F);
+            hiddenOne.hidden = true;
+            batch.RemoveQuad(hiddenOne);
+            BatchedQuad reused = Add(batch, client, 1F, 1F);
+            reused.hidden = false;
+            table.Bool("a quad returned while hidden comes back shown and listed once",
+                       reused == hiddenOne && !reused.hidden && batch.activeQuads.FindAll(q => q == reused).Count == 1,
+                       true);
             Destroy(batch);
         }
 
