@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool",
                                            "ProfileNames", "ProfileCloudMerge", "ProfileReads", "Shop",
                                            "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TerrainStyles",
-                                           "DeviceSetup"),
+                                           "DeviceSetup", "GrowListTypes"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)

@@ -23,6 +23,13 @@ namespace GameChecks
                 case "Clock": KitChecks.Clock(table); break;
                 case "Fader": KitChecks.Fader(table); break;
                 case "Grid": GridChecks.Grid(table); break;
+                case "QuadPool": QuadChecks.Pool(table); break;
+                case "QuadMembership": QuadChecks.Membership(table); break;
+                case "QuadPlacing": QuadChecks.Placing(table); break;
+                case "QuadDrawOrder": QuadChecks.DrawOrder(table); break;
+                case "QuadAnimation": QuadChecks.Animation(table); break;
+                case "QuadCommit": QuadChecks.Commit(table); break;
+                case "GrowListTypes": GrowListTypeChecks.Types(table); break;
                 case "Preset": PresetChecks.Preset(table); break;
                 case "SoundLibrary": AudioKitChecks.Library(table); break;
                 case "SoundCategories": AudioKitChecks.Categories(table); break;
