@@ -24,6 +24,10 @@ namespace GameChecks
                 case "Fader": KitChecks.Fader(table); break;
                 case "Grid": GridChecks.Grid(table); break;
                 case "Preset": PresetChecks.Preset(table); break;
+                case "EffectFactors": EffectChecks.Factors(table); break;
+                case "EffectTracks": EffectChecks.Tracks(table); break;
+                case "EffectSteps": EffectChecks.Steps(table); break;
+                case "Pages": EffectChecks.Pages(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;
