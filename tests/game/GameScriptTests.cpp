@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
                                            "RecordTextForm", "StatRefs", "Runs", "EffectFactors", "EffectTracks",
-                                           "EffectSteps", "Pages"),
+                                           "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)

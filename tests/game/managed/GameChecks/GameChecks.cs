@@ -28,6 +28,9 @@ namespace GameChecks
                 case "EffectTracks": EffectChecks.Tracks(table); break;
                 case "EffectSteps": EffectChecks.Steps(table); break;
                 case "Pages": EffectChecks.Pages(table); break;
+                case "Interface": InterfaceChecks.Interface(table); break;
+                case "Dialog": DialogChecks.Dialog(table); break;
+                case "PopupPool": DialogChecks.Pool(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;
