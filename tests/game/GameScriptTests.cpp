@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
                                            "RecordTextForm", "StatRefs", "Runs", "EffectFactors", "EffectTracks",
-                                           "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool"),
+                                           "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool",
+                                           "Tiers", "Counters"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)

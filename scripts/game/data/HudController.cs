@@ -9,6 +9,7 @@ public class HudController : SceneSingleton<HudController>
     public List<GameObject> blockers = new List<GameObject>();
     public float defaultFadeTime = 0.5F;
     public Vector2 scaledSize;
+    public UIScaleRoot uiRoot;
 
     public List<string> fadeRequests = new List<string>();
 

@@ -139,17 +139,24 @@ namespace GameChecks
             screen.Apply(1F);
             table.Same("a screen-scaled range", a.transform.localPosition, new Vector3(50F, -100F, 0F));
 
+            StatsScene stats = new StatsScene();
+            stats.tracker.run.distance = 10;
             CounterLabel counter = Make("counter").AddComponentOfType<CounterLabel>();
+            counter.stat = new StatRef();
+            counter.stat.kind = 1;
+            counter.useNumberFormat = false;
+            counter.labels = new UITextLabel[] { Make("count text").AddComponentOfType<UITextLabel>() };
             EffectTrack values = new EffectTrack();
             values.flags = EffectTrack.FlagValue;
             values.valueTargets = new CounterLabel[] { counter, null };
             values.skipAtOne = true;
             values.Apply(0.5F);
             table.Same("a value target's multiplier follows the progress", counter.multiplier, 0.5F);
-            table.Int("and its texts are set", counter.setTextsCount, 1);
+            table.Equal("and its texts count up", counter.labels[0].text, "5");
             values.Apply(1F);
-            table.Bool("skipAtOne leaves a finished target alone", counter.multiplier == 0.5F && counter.setTextsCount == 1,
-                       true);
+            table.Bool("skipAtOne leaves a finished target alone",
+                       counter.multiplier == 0.5F && counter.labels[0].text == "5", true);
+            stats.Clear();
 
             UIWidget widget = Make("widget").AddComponentOfType<UIWidget>();
             EffectTrack colours = new EffectTrack();

@@ -31,6 +31,8 @@ namespace GameChecks
                 case "Interface": InterfaceChecks.Interface(table); break;
                 case "Dialog": DialogChecks.Dialog(table); break;
                 case "PopupPool": DialogChecks.Pool(table); break;
+                case "Tiers": ScreenChecks.Tiers(table); break;
+                case "Counters": ScreenChecks.Counters(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;
