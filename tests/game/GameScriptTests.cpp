@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
                                            "RecordTextForm", "StatRefs", "Runs", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool",
-                                           "Tiers", "Counters"),
+                                           "Tiers", "Counters", "Rows"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)

@@ -33,6 +33,7 @@ namespace GameChecks
                 case "PopupPool": DialogChecks.Pool(table); break;
                 case "Tiers": ScreenChecks.Tiers(table); break;
                 case "Counters": ScreenChecks.Counters(table); break;
+                case "Rows": RowChecks.Rows(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;
