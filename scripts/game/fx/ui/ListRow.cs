@@ -6,7 +6,7 @@ public class ListRow : MonoBehaviour
     // The app links tried in order for an id; a later one only when the earlier did not leave the game.
     private static readonly string[] AppLinkFormats =
     {
-        "velto-runner://item/{0}", "https://apps.velto.example/item/{0}", "https://velto.example/item?id={0}",
+        "velto://item/{0}", "https://apps.velto.example/item/{0}", "https://velto.example/item?id={0}",
     };
 
     public GameObject rowObject;
