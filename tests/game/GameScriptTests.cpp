@@ -41,6 +41,13 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "Tiers", "Counters", "Rows"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+TEST(GameLoggingTest, AStepWithoutATargetReportsItself)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("UntargetedStep"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "EffectStep lonely: no target to run its tween on")) << capture.console();
+}
+
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
 {
     mono_test::MonoLogCapture capture;

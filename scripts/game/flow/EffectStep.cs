@@ -27,7 +27,12 @@ public class EffectStep
         Apply(0F);
         TweenDescriptor tween = TweenEngine.TweenValue(target, Apply, 0F, 1F, duration);
         if (tween == null)
+        {
+            // Without a tween the step would never end: report it and leave the busy list.
+            Debug.LogError("EffectStep " + name + ": no target to run its tween on");
+            SetBusy(false);
             return;
+        }
         // The delay is set before the clock: the tween library scales it by the time scale of now.
         tween.SetDelay(delay);
         tween.SetEase(1);

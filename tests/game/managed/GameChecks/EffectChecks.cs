@@ -253,6 +253,17 @@ namespace GameChecks
             Finish();
         }
 
+        public static void Untargeted(CheckTable table)
+        {
+            Reset();
+            EffectStep step = new EffectStep();
+            step.name = "lonely";
+            step.duration = 1F;
+            step.Trigger();
+            table.Same("a step without a target applies its start", step.progress, 0F);
+            Finish();
+        }
+
         public static void Pages(CheckTable table)
         {
             Reset();

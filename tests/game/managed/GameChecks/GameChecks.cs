@@ -28,6 +28,7 @@ namespace GameChecks
                 case "EffectTracks": EffectChecks.Tracks(table); break;
                 case "EffectSteps": EffectChecks.Steps(table); break;
                 case "Pages": EffectChecks.Pages(table); break;
+                case "UntargetedStep": EffectChecks.Untargeted(table); break;
                 case "Interface": InterfaceChecks.Interface(table); break;
                 case "Dialog": DialogChecks.Dialog(table); break;
                 case "PopupPool": DialogChecks.Pool(table); break;
