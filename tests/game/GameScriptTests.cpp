@@ -79,8 +79,17 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool",
                                            "ProfileNames", "ProfileCloudMerge", "ProfileReads", "Shop",
                                            "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TerrainStyles",
-                                           "DeviceSetup", "GrowListTypes"),
+                                           "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
+                                           "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
+                                           "Counters", "Rows"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(GameLoggingTest, AStepWithoutATargetReportsItself)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("UntargetedStep"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "EffectStep lonely: no target to run its tween on")) << capture.console();
+}
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
 {

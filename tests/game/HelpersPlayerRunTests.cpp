@@ -39,6 +39,12 @@ class RunTrackerPlayerRun : public GamePlayerRun
 protected:
     void SetUp() override { Build("RunScene"); }
 };
+
+class LinkPlayerRun : public GamePlayerRun
+{
+protected:
+    void SetUp() override { Build("LinkScene"); }
+};
 } // namespace
 
 TEST_F(HelpersPlayerRun, TheSeededTableRepeatsAndALateSingletonCopyGoesAtTheEndOfItsFrame)
@@ -74,5 +80,19 @@ TEST_F(RunTrackerPlayerRun, StartingTheSamplingTwiceSamplesOnce)
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> expected = {"sampling True", "samples 4"};
     EXPECT_EQ(expected, LinesWith(run.output, "run: ")) << run.output;
+}
+
+// Headless, the opener logs each address instead of opening it; an app-link id is escaped into all
+// three links, and a scheme outside the allowed ones is refused.
+TEST_F(LinkPlayerRun, RowAndButtonLinksGoThroughTheShellOpener)
+{
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "4"});
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(1u, LinesWith(run.output, "link: tapped").size()) << run.output;
+    for (const char* url : {"https://velto.example/board", "velto://item/7%20%26%20x%2F..%2Fy",
+                            "https://apps.velto.example/item/7%20%26%20x%2F..%2Fy",
+                            "https://velto.example/item?id=7%20%26%20x%2F..%2Fy"})
+        EXPECT_EQ(1u, test_support::CountOf(run.output, std::string("OpenURL: '") + url + "'")) << url << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "OpenURL: 'file:///etc/passwd' not opened")) << run.output;
 }
 #endif

@@ -1,3 +1,4 @@
+using System.Collections;
 using VeltoEngine;
 
 public enum GameState
@@ -14,11 +15,28 @@ public enum GameState
     Results = 9,
     Paused = 10,
     Screen11 = 11,
-    Screen12 = 12
+    Screen12 = 12,
 }
 
-// The game's top-level state. Skeleton: it holds the state that callers set.
+// The game's top-level state machine. Skeleton: holds the state and records switches; entering a
+// state does nothing yet.
 public class GameStateController : SceneSingleton<GameStateController>
 {
-    public GameState state = GameState.None;
+    public GameState state;
+    public int delayedSwitches;
+
+    public void SetState(GameState next)
+    {
+        state = next;
+    }
+
+    // Waits `delay` seconds of unscaled time, then switches.
+    public IEnumerator SetStateAfterRealtimeDelay(GameState next, float delay)
+    {
+        delayedSwitches++;
+        float end = Time.realtimeSinceStartup + delay;
+        while (Time.realtimeSinceStartup < end)
+            yield return null;
+        SetState(next);
+    }
 }

@@ -1,23 +1,96 @@
 using VeltoEngine;
 
-// The game's message and question dialog. Skeleton: keeps what it was last configured with.
+// The game's one modal question box. Callers Configure it, then poll `answered` and branch on `choice`.
 public class DialogManager : SceneSingleton<DialogManager>
 {
-    public int type;
-    public string title;
-    public string body;
-    public string confirmText;
-    public string cancelText;
+    public UIElementBase ownElement;
+    public GameObject rootObject;
+    public PageHolder pageHolder;
+    public GameObject twoButtonGroupA;
+    public GameObject twoButtonGroupB;
+    public GameObject oneButtonGroup;
+    public UITextLabel oneButtonLabel;
+    public UITextLabel cancelLabel;
+    public UITextLabel confirmLabel;
+    public UITextLabel titleLabel;
+    public UITextLabel bodyLabel;
     public bool answered;
     public bool choice;
 
+    // Type 1 has one button, type 2 confirm and cancel; any other type shows no buttons.
     public void Configure(int type, string title, string body, string confirmText, string cancelText)
     {
-        this.type = type;
-        this.title = title;
-        this.body = body;
-        this.confirmText = confirmText;
-        this.cancelText = cancelText;
+        SetShown(true);
         answered = false;
+        SetText(titleLabel, title);
+        SetText(bodyLabel, body);
+        SetText(confirmLabel, confirmText);
+        SetText(oneButtonLabel, confirmText);
+        SetText(cancelLabel, cancelText);
+        SetActive(twoButtonGroupA, false);
+        SetActive(twoButtonGroupB, false);
+        SetActive(oneButtonGroup, false);
+        if (type == 1)
+        {
+            SetActive(oneButtonGroup, true);
+        }
+        else if (type == 2)
+        {
+            SetActive(twoButtonGroupA, true);
+            SetActive(twoButtonGroupB, true);
+        }
+    }
+
+    private static void SetText(UITextLabel label, string text)
+    {
+        if (label != null)
+            label.text = text;
+    }
+
+    private static void SetActive(GameObject group, bool on)
+    {
+        if (group != null)
+            group.SetActive(on);
+    }
+
+    public void Hide()
+    {
+        SetShown(false);
+    }
+
+    public void SetShown(bool show)
+    {
+        Page page = pageHolder != null ? pageHolder.page : null;
+        float p = page != null ? page.progress : 0F;
+        HudController hud = HudController.Instance;
+        if (hud != null && pageHolder != null)
+        {
+            if (show && (p < 1F || rootObject == null || !rootObject.activeInHierarchy))
+                hud.FadeScreen(pageHolder, true, -1F, 0F);
+            else if (!show && p > 0F)
+                hud.FadeScreen(pageHolder, false, -1F, 0F);
+        }
+        // Everything else dims while the dialog is up; elements at alpha 0 stay hidden.
+        float duration = page != null ? page.PageDuration() : 0F;
+        Object[] elements = FindObjectsOfType(typeof(UIElementBase));
+        for (int i = 0; i < elements.Length; i++)
+        {
+            UIElementBase element = elements[i] as UIElementBase;
+            if (element == null || element == ownElement || !(element.opacity > 0F))
+                continue;
+            UIAlphaTween.Begin(element.gameObject, duration, show ? 0.2F : 1F);
+        }
+    }
+
+    public void Confirm()
+    {
+        answered = true;
+        choice = true;
+    }
+
+    public void Cancel()
+    {
+        answered = true;
+        choice = false;
     }
 }

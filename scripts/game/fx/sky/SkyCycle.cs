@@ -1,9 +1,10 @@
 using VeltoEngine;
 
-// The sky's day cycle and weather. Skeleton: holds its weather layers only.
+// The sky's day cycle and weather. Skeleton: holds its weather layers and the stars flag only.
 public class SkyCycle : SceneSingleton<SkyCycle>
 {
     public WeatherLayer[] weatherLayers = new WeatherLayer[0];
+    public bool starsShown;
 }
 
 [System.Serializable]

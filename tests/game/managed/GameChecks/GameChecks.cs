@@ -42,6 +42,17 @@ namespace GameChecks
                 case "Music": KitSceneChecks.Music(table); break;
                 case "Director": KitSceneChecks.Director(table); break;
                 case "Blender": BlenderChecks.Blender(table); break;
+                case "EffectFactors": EffectChecks.Factors(table); break;
+                case "EffectTracks": EffectChecks.Tracks(table); break;
+                case "EffectSteps": EffectChecks.Steps(table); break;
+                case "Pages": EffectChecks.Pages(table); break;
+                case "UntargetedStep": EffectChecks.Untargeted(table); break;
+                case "Interface": InterfaceChecks.Interface(table); break;
+                case "Dialog": DialogChecks.Dialog(table); break;
+                case "PopupPool": DialogChecks.Pool(table); break;
+                case "Tiers": ScreenChecks.Tiers(table); break;
+                case "Counters": ScreenChecks.Counters(table); break;
+                case "Rows": RowChecks.Rows(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;

@@ -28,6 +28,8 @@ namespace GameChecks
             StatsScene scene = new StatsScene();
             ShopCheckout checkout = scene.Add<ShopCheckout>("checkout");
             DialogManager dialog = scene.Add<DialogManager>("dialog");
+            dialog.titleLabel = scene.Add<UITextLabel>("title");
+            dialog.bodyLabel = scene.Add<UITextLabel>("body");
             ShopList list = scene.Add<ShopList>("list");
             checkout.noFundsTitleKey = "poor";
             checkout.boughtTitleKey = "bought";
@@ -51,22 +53,22 @@ namespace GameChecks
             table.Int("the combined balance equal to the price buys", scene.profile.Currency, 0);
             table.Int("the own currency pays it all", scene.profile.ownCurrency, -6);
             table.Int("an unlock sets the owned statistic", scene.profile.ownStat35, 1);
-            table.Equal("confirmed", dialog.title, "bought");
+            table.Equal("confirmed", dialog.titleLabel.text, "bought");
             table.Int("the shop refreshes", list.refreshRequests, 1);
 
             checkout.Purchase(Item("Stat41", 1, 1));
-            table.Equal("a short balance is refused", dialog.title, "poor");
-            table.Bool("with the balance in the text", dialog.body.EndsWith(" 0", StringComparison.Ordinal), true);
+            table.Equal("a short balance is refused", dialog.titleLabel.text, "poor");
+            table.Bool("with the balance in the text", dialog.bodyLabel.text.EndsWith(" 0", StringComparison.Ordinal), true);
             table.Int("and nothing taken", scene.profile.ownCurrency, -6);
             checkout.Purchase(Item("NoSuchStatistic", 0, 0));
             table.Int("an unavailable item does nothing", list.refreshRequests, 1);
 
             scene.profile.ownCurrency = 106;
             checkout.Purchase(upgrade);
-            table.Bool("one below the maximum: no maxed suffix", dialog.body.Contains("MAXED"), false);
+            table.Bool("one below the maximum: no maxed suffix", dialog.bodyLabel.text.Contains("MAXED"), false);
             table.Int("the level rises", upgrade.GetLevel(), 4);
             checkout.Purchase(upgrade);
-            table.Bool("reaching the maximum: the maxed suffix", dialog.body.EndsWith(" MAXED", StringComparison.Ordinal),
+            table.Bool("reaching the maximum: the maxed suffix", dialog.bodyLabel.text.EndsWith(" MAXED", StringComparison.Ordinal),
                        true);
 
             scene.profile.ownStat35 = 0;
@@ -77,7 +79,7 @@ namespace GameChecks
             stack.SetLevel(1);
             checkout.Purchase(stack);
             table.Bool("a first stackable with level 1 uses the singular name",
-                       dialog.body.EndsWith(" one", StringComparison.Ordinal), true);
+                       dialog.bodyLabel.text.EndsWith(" one", StringComparison.Ordinal), true);
             table.Int("and adds the step to the owned count", scene.profile.ownStat35, 1);
             scene.Clear();
         }

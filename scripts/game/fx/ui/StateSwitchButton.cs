@@ -1,0 +1,25 @@
+using VeltoEngine;
+
+// Switches the game from one state to another on a click, unless a menu animation still runs.
+public class StateSwitchButton : MonoBehaviour
+{
+    public int fromState;
+    public int toState;
+    public bool useTransition;
+    public float transitionTime;
+
+    public void OnClick()
+    {
+        GameStateController states = GameStateController.Instance;
+        if (states == null || (int)states.state != fromState)
+            return;
+        HudController hud = HudController.Instance;
+        if (hud != null && hud.HasBlockers())
+            return;
+        // The controller owns the transition, so it goes on when this button goes away.
+        if (useTransition)
+            states.StartCoroutine(states.SetStateAfterRealtimeDelay((GameState)toState, transitionTime));
+        else
+            states.SetState((GameState)toState);
+    }
+}

@@ -1,0 +1,119 @@
+using System.Collections.Generic;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+using ScriptChecks;
+
+namespace GameChecks
+{
+    // The question box and the popup pool.
+    public static class DialogChecks
+    {
+        public static void Dialog(CheckTable table)
+        {
+            List<GameObject> made = new List<GameObject>();
+            GameObject root = new GameObject("dialog");
+            made.Add(root);
+            HudController hud = root.AddComponentOfType<HudController>();
+            HudController.Instance = hud;
+            DialogManager dialog = root.AddComponentOfType<DialogManager>();
+            dialog.rootObject = root;
+            dialog.pageHolder = root.AddComponentOfType<PageHolder>();
+            dialog.pageHolder.page = new Page();
+            dialog.pageHolder.page.target = root;
+            dialog.ownElement = root.AddComponentOfType<UIWidget>();
+            dialog.oneButtonGroup = new GameObject("one");
+            dialog.twoButtonGroupA = new GameObject("two a");
+            dialog.twoButtonGroupB = new GameObject("two b");
+            made.Add(dialog.oneButtonGroup);
+            made.Add(dialog.twoButtonGroupA);
+            made.Add(dialog.twoButtonGroupB);
+            GameObject titleObject = new GameObject("title");
+            made.Add(titleObject);
+            dialog.titleLabel = titleObject.AddComponentOfType<UITextLabel>();
+            GameObject shownObject = new GameObject("shown");
+            GameObject hiddenObject = new GameObject("hidden");
+            made.Add(shownObject);
+            made.Add(hiddenObject);
+            UIWidget shown = shownObject.AddComponentOfType<UIWidget>();
+            UIWidget hidden = hiddenObject.AddComponentOfType<UIWidget>();
+            hidden.opacity = 0F;
+
+            // type -> one-button group, two-button groups
+            object[,] groups = { { 1, true, false }, { 2, false, true }, { 3, false, false } };
+            for (int i = 0; i < groups.GetLength(0); i++)
+            {
+                dialog.Configure((int)groups[i, 0], "Title " + i, "body", "yes", "no");
+                table.Bool("type " + groups[i, 0] + " shows the one-button group", dialog.oneButtonGroup.activeSelf,
+                           (bool)groups[i, 1]);
+                table.Bool("type " + groups[i, 0] + " shows both two-button groups",
+                           dialog.twoButtonGroupA.activeSelf && dialog.twoButtonGroupB.activeSelf, (bool)groups[i, 2]);
+            }
+            table.Equal("labels are overwritten by each Configure", dialog.titleLabel.text, "Title 2");
+            table.Int("every Configure on a page not fully shown asks for it", hud.fadeRequests.Count, 3);
+            table.Equal("with the page's own duration", hud.fadeRequests[0], "dialog True -1 0");
+
+            UIAlphaTween dim = shown.GetComponent<UIAlphaTween>();
+            table.Bool("every other element dims toward 0.2", dim != null && dim.to == 0.2F, true);
+            table.Bool("but the dialog's own element and hidden elements do not",
+                       root.GetComponent<UIAlphaTween>() == null && hiddenObject.GetComponent<UIAlphaTween>() == null, true);
+
+            dialog.pageHolder.page.progress = 1F;
+            dialog.Configure(2, "again", "body", "yes", "no");
+            table.Int("a fully shown dialog is not asked again", hud.fadeRequests.Count, 3);
+            dialog.Confirm();
+            table.Bool("Confirm answers yes", dialog.answered && dialog.choice, true);
+            dialog.Configure(2, "again", "body", "yes", "no");
+            table.Bool("Configure clears the answer, not the choice", !dialog.answered && dialog.choice, true);
+            dialog.Cancel();
+            table.Bool("Cancel answers no", dialog.answered && !dialog.choice, true);
+
+            dialog.pageHolder.page.progress = 0F;
+            dialog.Hide();
+            table.Int("hiding a page at 0 requests no transition", hud.fadeRequests.Count, 3);
+            table.Bool("but restores the others toward 1", dim.to == 1F, true);
+            table.Bool("except those at alpha 0", hiddenObject.GetComponent<UIAlphaTween>() == null, true);
+
+            foreach (GameObject o in made)
+                Object.DestroyImmediate(o);
+            HudController.Instance = null;
+        }
+
+        public static void Pool(CheckTable table)
+        {
+            List<GameObject> made = new List<GameObject>();
+            GameObject prefab = new GameObject("panel prefab");
+            made.Add(prefab);
+            PopupPanel template = prefab.AddComponentOfType<PopupPanel>();
+            template.root = prefab;
+            GameObject host = new GameObject("pool");
+            made.Add(host);
+            PopupPool pool = host.AddComponentOfType<PopupPool>();
+            pool.panelPrefab = prefab;
+            pool.panelParent = host;
+            table.Bool("a new pool is empty and makes no panels at start", pool.pool.Count == 0 && pool.prewarmCount == 0,
+                       true);
+
+            PopupContent first = new PopupContent();
+            PopupPanel a = pool.ShowPooled(first, false);
+            table.Equal("the first ShowPooled creates panel 0", a.name, "Popup 0");
+            table.Bool("under the parent, bound, active and shown",
+                       a.transform.parent == host.transform && a.content == first && a.gameObject.activeSelf &&
+                       a.showCount == 1, true);
+            PopupPanel b = pool.ShowMessage("t", "b", host.transform, 300, 40, Vector3.one, 2, 1, 8, true);
+            table.Equal("a busy panel makes the pool grow", b.name, "Popup 1");
+            table.Bool("dontShow binds and activates but leaves showing to the caller",
+                       b.gameObject.activeSelf && b.showCount == 0 && b.content.distance == 40F && !b.content.hasIcon &&
+                       b.content.screenAnchor == 8, true);
+            pool.HideAll();
+            table.Bool("HideAll frees every panel with an animated hide",
+                       !a.root.activeSelf && !b.root.activeSelf && a.hideCount == 1 && b.hideCount == 1, true);
+            PopupPanel again = pool.ShowPooled(new PopupContent(), false);
+            table.Bool("a free panel is reused", again == a && pool.pool.Count == 2, true);
+
+            for (int i = 0; i < pool.pool.Count; i++)
+                made.Add(pool.pool[i].gameObject);
+            foreach (GameObject o in made)
+                Object.DestroyImmediate(o);
+        }
+    }
+}
