@@ -1,0 +1,162 @@
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+using static ProbeAnswers;
+
+// Hears the terrain data it uses.
+public class TerrainChangeListener : MonoBehaviour
+{
+    public List<int> flags = new List<int>();
+
+    void OnTerrainChanged(int changed)
+    {
+        flags.Add(changed);
+    }
+}
+
+// Probes of VeltoEngine.TerrainData; each answers what it saw, joined with "|".
+public static class TerrainProbes
+{
+    static string Shape(float[,] values)
+    {
+        return values.GetLength(0) + "x" + values.GetLength(1);
+    }
+
+    static string Outcome(Action action)
+    {
+        string seen = Catch(action);
+        int colon = seen.IndexOf(':');
+        return colon < 0 ? seen : seen.Substring(0, colon);
+    }
+
+    public static string NewData()
+    {
+        TerrainData data = new TerrainData();
+        string seen = data.heightmapResolution + "," + data.heightmapWidth + "," + data.heightmapHeight;
+        Object.DestroyImmediate(data);
+        return seen;
+    }
+
+    // Full-size and empty blocks, one column past either edge, and a base near the integer limit.
+    public static string HeightBlocks()
+    {
+        TerrainData data = new TerrainData();
+        int n = data.heightmapWidth;
+        string[] seen = new string[] {
+            Shape(data.GetHeights(0, 0, n, n)),
+            Shape(data.GetHeights(0, 0, 0, 0)),
+            Shape(data.GetHeights(3, 0, 0, n)),
+            Catch(() => data.GetHeights(0, 0, n + 1, n)),
+            Outcome(() => data.GetHeights(-1, 0, 1, 1)),
+            Outcome(() => data.GetHeights(int.MaxValue, 0, 2, 1)),
+            Outcome(() => data.SetHeights(0, 0, new float[n, n])),
+            Outcome(() => data.SetHeights(1, 0, new float[n, n])),
+            Outcome(() => data.SetHeights(-1, 0, new float[n, 1])),
+            Outcome(() => data.SetHeights(0, 0, null)),
+            Outcome(() => data.SetHeights(int.MaxValue, 0, new float[1, 2])),
+            Outcome(() => data.SetHeightsDelayLOD(0, n - 1, new float[2, 1])),
+            Outcome(() => data.SetHeightsDelayLOD(0, 0, new float[n, n])),
+        };
+        Object.DestroyImmediate(data);
+        return string.Join("|", seen);
+    }
+
+    // Heights are stored clamped to 0..1 of the range and read back exactly at the ends.
+    public static string StoredHeights()
+    {
+        TerrainData data = new TerrainData();
+        float[,] block = new float[,] { { 1.0F, -0.5F, 2.0F, 0.5F } };
+        data.SetHeights(2, 5, block);
+        float[,] read = data.GetHeights(2, 5, 4, 1);
+        string seen = read[0, 0] + "," + read[0, 1] + "," + read[0, 2] + "," + (Math.Abs(read[0, 3] - 0.5F) < 1e-4F) +
+                      "," + data.GetHeights(2, 4, 1, 1)[0, 0];
+        Object.DestroyImmediate(data);
+        return seen;
+    }
+
+    // What a user hears from each writer, and from the data's end.
+    public static string ChangeFlags()
+    {
+        TerrainData data = new TerrainData();
+        GameObject go = new GameObject("TerrainUser");
+        TerrainChangeListener listener = go.AddComponentOfType<TerrainChangeListener>();
+        MethodInfo addUser = typeof(TerrainData).GetMethod("AddUser", BindingFlags.Instance | BindingFlags.NonPublic);
+        MethodInfo hasUser = typeof(TerrainData).GetMethod("HasUser", BindingFlags.Instance | BindingFlags.NonPublic);
+        addUser.Invoke(data, new object[] { go });
+        string registered = hasUser.Invoke(data, new object[] { go }).ToString();
+        data.SetHeights(0, 0, new float[1, 1]);
+        data.SetHeightsDelayLOD(0, 0, new float[1, 1]);
+        string refused = Outcome(() => data.SetHeightsDelayLOD(40, 0, new float[1, 1]));
+        Object.DestroyImmediate(data);
+        string seen = registered + "|" + string.Join(",", listener.flags) + "|" + refused;
+        Object.DestroyImmediate(go);
+        return seen;
+    }
+    // Layers come from the prototypes; a map one layer short writes nothing, a block past the map
+    // or a negative argument raises, and textures outside the list read null.
+    public static string Alphamaps()
+    {
+        TerrainData data = new TerrainData();
+        data.alphamapResolution = 16;
+        SplatPrototype[] prototypes = new SplatPrototype[5];
+        for (int i = 0; i < prototypes.Length; ++i)
+            prototypes[i] = new SplatPrototype();
+        prototypes[1].tileOffset = new Vector2(3, 0);
+        data.splatPrototypes = prototypes;
+        SplatPrototype[] read = data.splatPrototypes;
+        float[,,] full = data.GetAlphamaps(0, 0, 16, 16);
+        float[,,] one = new float[1, 1, 5];
+        one[0, 0, 2] = 1;
+        data.SetAlphamaps(4, 3, one);
+        float[,,] back = data.GetAlphamaps(4, 3, 1, 1);
+        string[] seen = new string[] {
+            data.alphamapLayers + "," + data.alphamapTextureCount + "," + data.alphamapTextures.Length,
+            read.Length + ":" + Text(read[0].tileSize) + ":" + Text(read[1].tileOffset),
+            full.GetLength(0) + "x" + full.GetLength(1) + "x" + full.GetLength(2) + ":" + full[0, 0, 0],
+            back[0, 0, 0] + "," + back[0, 0, 2],
+            CatchFullName(() => data.SetAlphamaps(4, 3, new float[1, 1, 4])),
+            data.GetAlphamaps(4, 3, 1, 1)[0, 0, 2].ToString(),
+            Catch(() => data.GetAlphamaps(-1, 0, 1, 1)),
+            Outcome(() => data.GetAlphamaps(0, 0, 17, 1)),
+            Outcome(() => data.SetAlphamaps(15, 0, new float[1, 2, 5])),
+            Outcome(() => data.SetAlphamaps(-1, 0, new float[1, 1, 5])),
+            (data.GetAlphamapTexture(1) != null) + "," + (data.GetAlphamapTexture(2) == null) + "," +
+                (data.GetAlphamapTexture(-1) == null),
+            Catch(() => data.splatPrototypes = new SplatPrototype[] { null }),
+            data.alphamapLayers.ToString(),
+        };
+        data.splatPrototypes = null;
+        seen[seen.Length - 1] += "," + data.alphamapLayers;
+        Object.DestroyImmediate(data);
+        return string.Join("|", seen);
+    }
+    // The native writers check the rectangle and the array themselves, whoever calls them.
+    public static string NativeWriterChecks()
+    {
+        TerrainData data = new TerrainData();
+        BindingFlags flags = BindingFlags.Instance | BindingFlags.NonPublic;
+        MethodInfo heights = typeof(TerrainData).GetMethod("Internal_SetHeights", flags);
+        MethodInfo delayed = typeof(TerrainData).GetMethod("Internal_SetHeightsDelayLOD", flags);
+        MethodInfo alphamaps = typeof(TerrainData).GetMethod("Internal_SetAlphamaps", flags);
+        Func<MethodInfo, object[], string> call = (method, arguments) =>
+        {
+            try
+            {
+                method.Invoke(data, arguments);
+                return "none";
+            }
+            catch (TargetInvocationException e)
+            {
+                return e.InnerException.GetType().Name;
+            }
+        };
+        string seen = call(heights, new object[] { 0, 0, 5, 5, new float[1, 1] }) + "|" +
+                      call(delayed, new object[] { 30, 30, 5, 5, new float[5, 5] }) + "|" +
+                      call(delayed, new object[] { 0, 0, 2, 1, new float[1, 2] }) + "|" +
+                      call(alphamaps, new object[] { 510, 0, 5, 1, new float[1, 5, 0] });
+        Object.DestroyImmediate(data);
+        return seen;
+    }
+}
