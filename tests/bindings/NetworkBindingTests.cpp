@@ -323,3 +323,17 @@ TEST_F(NetworkViewScriptTest, ScriptStateThroughOnSerializeNetworkView)
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 32u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(BindingSceneTest, NetworkSettingsReadBackAndPasswordClearedOnDisconnect)
+{
+    NetworkManagers managers;
+    auto call = [](const char* method)
+    { return bindings_test::Invoke(bindings_test::ProbeClass("NetworkSettingsProbes"), nullptr, method, nullptr, 0); };
+    // Addresses keep the port set before them; an unknown player has no ping; -1 connections takes
+    // the players there are.
+    EXPECT_EQ(call("Settings"), "pw|127.0.0.2:7000|secret|True|127.0.0.3:5000|False|True|0|-1|-1|True");
+    EXPECT_EQ(call("ResetByDisconnect"), "[]");
+}
+} // namespace

@@ -240,3 +240,34 @@ public class RPCTarget : MonoBehaviour
         return heard;
     }
 }
+
+// The session settings from scripts, read back after each is set.
+public static class NetworkSettingsProbes
+{
+    public static string Settings()
+    {
+        Network.incomingPassword = "pw";
+        Network.proxyPort = 7000;
+        Network.proxyIP = "127.0.0.2";
+        Network.proxyPassword = "secret";
+        Network.useProxy = true;
+        Network.natFacilitatorPort = 5000;
+        Network.natFacilitatorIP = "127.0.0.3";
+        Network.isMessageQueueRunning = false;
+        string stopped = Network.isMessageQueueRunning.ToString();
+        Network.isMessageQueueRunning = true;
+        Network.maxConnections = -1;
+        NetworkPlayer nobody = new NetworkPlayer();
+        double t = Network.time;
+        return Network.incomingPassword + "|" + Network.proxyIP + ":" + Network.proxyPort + "|" + Network.proxyPassword +
+               "|" + Network.useProxy + "|" + Network.natFacilitatorIP + ":" + Network.natFacilitatorPort + "|" +
+               stopped + "|" + Network.isMessageQueueRunning + "|" + Network.maxConnections + "|" +
+               Network.GetLastPing(nobody) + "|" + Network.GetAveragePing(nobody) + "|" + (t > 0 && Network.time >= t);
+    }
+
+    public static string ResetByDisconnect()
+    {
+        Network.Disconnect();
+        return "[" + Network.incomingPassword + "]";
+    }
+}
