@@ -198,12 +198,15 @@ struct CallArguments
 {
     std::vector<void*> pointers;
     std::vector<RPCValue> values;
+    MonoArray* keepAlive = nullptr;
 };
 
 // Arguments of a managed invoke: value types by address, references as the object.
 bool BuildArguments(MonoMethod* method, const std::vector<RPCType>& parameters, CallArguments& call)
 {
     MonoMethodSignature* signature = mono_method_signature(method);
+    // The collector does not scan the pointer vector: a managed array keeps the made arguments alive.
+    call.keepAlive = NewScriptingArray(mono_get_object_class(), static_cast<int>(mono_signature_get_param_count(signature)));
     void* iterator = nullptr;
     size_t i = 0;
     while (MonoType* type = mono_signature_get_params(signature, &iterator))
@@ -227,6 +230,7 @@ bool BuildArguments(MonoMethod* method, const std::vector<RPCType>& parameters, 
             break;
         case kRPCValueString:
             pointer = ScriptingStringNewFromStdString(value.s);
+            mono_array_setref(call.keepAlive, i, static_cast<MonoObject*>(pointer));
             break;
         case kRPCValueViewID:
             pointer = &value.viewID;
@@ -248,6 +252,7 @@ bool BuildArguments(MonoMethod* method, const std::vector<RPCType>& parameters, 
                 std::memcpy(mono_array_addr_with_size(array, static_cast<int>(RPCArrayElementSize(parameters[i].element)), 0),
                             value.raw.data(), value.raw.size());
             pointer = array;
+            mono_array_setref(call.keepAlive, i, reinterpret_cast<MonoObject*>(array));
             break;
         }
         default:
@@ -301,8 +306,10 @@ std::vector<RPCScriptTarget> ScriptTargets(GameObject& gameObject, const std::st
             call.values = values;
             if (!BuildArguments(method, parameters, call))
                 return false;
+            MonoArray* volatile keepAlive = call.keepAlive;
             MonoObject* exception = nullptr;
             mono_runtime_invoke(method, self, call.pointers.empty() ? nullptr : call.pointers.data(), &exception);
+            (void)keepAlive;
             if (exception != nullptr)
             {
                 LogScriptingException(exception, behaviourID);
