@@ -404,14 +404,13 @@ MonoBoolean NetworkView_SetScope(MonoObject* self, int player, MonoBoolean relev
 {
     NetworkView& view = ViewOrRaise(self);
     NetworkManagerCore* session = Session();
-    if (session == nullptr || session->FindPlayer(player) == nullptr)
+    if (session == nullptr)
     {
         ViewError("Player index %d not found when setting scope in network view %s", player,
-                    ViewIDToString(view.GetViewID()).c_str());
+                  ViewIDToString(view.GetViewID()).c_str());
         return 0;
     }
-    view.SetScope(player, relevant != 0);
-    return 1;
+    return session->SetScope(view, player, relevant != 0) ? 1 : 0;
 }
 
 MonoObject* NetworkView_INTERNAL_CALL_Find(NetworkViewID* id)
