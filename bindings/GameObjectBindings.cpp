@@ -91,11 +91,9 @@ template <int ClassID> MonoObject* ComponentSibling(MonoObject* self)
     return GetOrCreateScriptingWrapper(OwnerOrThrow(self).FindComponentOfClass(ClassID));
 }
 
-// There are no network views yet: the shortcut answers null for any attached component.
 MonoObject* Component_get_networkView(MonoObject* self)
 {
-    OwnerOrThrow(self);
-    return nullptr;
+    return ComponentSibling<kClassIDNetworkView>(self);
 }
 
 // Detached: false, not an exception.
@@ -153,8 +151,7 @@ template <int ClassID> MonoObject* GameObjectSibling(MonoObject* self)
 
 MonoObject* GameObject_get_networkView(MonoObject* self)
 {
-    GameObjectOrThrow(self);
-    return nullptr;
+    return GetOrCreateScriptingWrapper(GameObjectOrThrow(self).FindComponentOfClass(kClassIDNetworkView));
 }
 
 int GameObject_get_layer(MonoObject* self)

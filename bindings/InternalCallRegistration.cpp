@@ -11,6 +11,7 @@
 #include "bindings/FontBindings.h"
 #include "bindings/GameCenterBindings.h"
 #include "bindings/NativeMessageHooks.h"
+#include "bindings/NetworkViewBindings.h"
 #include "bindings/Physics2DBindings.h"
 #include "bindings/PhysicsBindings.h"
 #include "bindings/ValueTypeMirrors.h"
@@ -65,4 +66,6 @@ void RegisterInternalCalls()
     InstallNativeMessageHooks();
     // Rebuilt dynamic-font textures tell the fonts' script handlers.
     InstallFontBindingHooks();
+    // Network views reach the script behaviours' RPC methods and OnSerializeNetworkView.
+    InstallNetworkViewBindingHooks();
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/network/LocalAddress.h"
 #include "Runtime/network/NetworkManager.h"
@@ -240,6 +242,192 @@ int Network_get_maxConnections()
 {
     NetworkManagerCore* session = Session();
     return session ? session->GetMaxConnections() : 0;
+}
+
+MonoString* Network_get_incomingPassword()
+{
+    NetworkManagerCore* session = Session();
+    return ScriptingStringNewFromStdString(session ? session->GetIncomingPassword() : std::string());
+}
+
+void Network_set_incomingPassword(MonoString* password)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetIncomingPassword(Text(password));
+}
+
+void Network_InitializeSecurity()
+{
+    if (NetworkManagerCore* session = Session())
+        session->InitializeSecurity();
+}
+
+void Network_set_maxConnections(int count)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetMaxConnections(count);
+}
+
+void Network_Internal_AllocateViewID(NetworkViewID* id)
+{
+    NetworkManagerCore* session = Session();
+    *id = session ? session->AllocateViewID() : NetworkViewID::Unassigned();
+}
+
+MonoObject* Network_INTERNAL_CALL_Instantiate(MonoObject* prefab, Vector3f* position, Quaternionf* rotation, int group)
+{
+    Object* native = ScriptingObjectToObjectOf<Object>(prefab);
+    if (native == nullptr)
+        RaiseNullReferenceExceptionNoMessage();
+    NetworkManager* manager = GetNetworkManagerPtr();
+    Object* clone = manager ? manager->Instantiate(*native, *position, *rotation, group) : nullptr;
+    return clone ? GetOrCreateScriptingWrapper(clone) : nullptr;
+}
+
+void Network_INTERNAL_CALL_Destroy(NetworkViewID* viewID)
+{
+    if (NetworkManagerCore* session = Session())
+        session->Destroy(*viewID);
+}
+
+void Network_DestroyPlayerObjects(int player)
+{
+    if (NetworkManagerCore* session = Session())
+        session->DestroyPlayerObjects(player);
+}
+
+int Network_GetLastPing(int player)
+{
+    NetworkManagerCore* session = Session();
+    return session ? session->GetLastPing(player) : -1;
+}
+
+// The peer measures one round-trip time per connection; the average is that value too.
+int Network_GetAveragePing(int player)
+{
+    return Network_GetLastPing(player);
+}
+
+MonoBoolean Network_get_isMessageQueueRunning()
+{
+    NetworkManagerCore* session = Session();
+    return !session || session->GetMessageQueueRunning() ? 1 : 0;
+}
+
+void Network_set_isMessageQueueRunning(MonoBoolean running)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetMessageQueueRunning(running != 0);
+}
+
+void Network_SetReceivingEnabled(int player, int group, MonoBoolean enabled)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetReceivingEnabled(player, group, enabled != 0);
+}
+
+void Network_Internal_SetSendingGlobal(int group, MonoBoolean enabled)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetSendingGlobal(group, enabled != 0);
+}
+
+void Network_Internal_SetSendingSpecific(int player, int group, MonoBoolean enabled)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetSendingSpecific(player, group, enabled != 0);
+}
+
+void Network_Internal_GetTime(double* time)
+{
+    NetworkManagerCore* session = Session();
+    *time = session ? session->GetTime() : static_cast<double>(PeerTimeMs()) / 1000.0;
+}
+
+// Dotted text or a host name, the port kept; one that does not resolve leaves the address unset.
+SystemAddress ParsedKeepingPort(MonoString* text, uint16_t port)
+{
+    SystemAddress address;
+    if (!SystemAddress::FromText(Text(text), port, address))
+        address = SystemAddress();
+    address.port = port;
+    return address;
+}
+
+MonoString* Network_get_natFacilitatorIP()
+{
+    NetworkManagerCore* session = Session();
+    return ScriptingStringNewFromStdString(session ? session->GetFacilitatorAddress().ToString(false) : "0.0.0.0");
+}
+
+void Network_set_natFacilitatorIP(MonoString* text)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetFacilitatorAddress(ParsedKeepingPort(text, session->GetFacilitatorAddress().port));
+}
+
+int Network_get_natFacilitatorPort()
+{
+    NetworkManagerCore* session = Session();
+    return session ? session->GetFacilitatorAddress().port : 0;
+}
+
+void Network_set_natFacilitatorPort(int port)
+{
+    NetworkManagerCore* session = Session();
+    if (!session)
+        return;
+    SystemAddress address = session->GetFacilitatorAddress();
+    address.port = static_cast<uint16_t>(port);
+    session->SetFacilitatorAddress(address);
+}
+
+MonoString* Network_get_proxyIP()
+{
+    NetworkManagerCore* session = Session();
+    return ScriptingStringNewFromStdString(session ? session->GetProxyAddress().ToString(false) : "0.0.0.0");
+}
+
+void Network_set_proxyIP(MonoString* text)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetProxyAddress(ParsedKeepingPort(text, session->GetProxyAddress().port));
+}
+
+int Network_get_proxyPort()
+{
+    NetworkManagerCore* session = Session();
+    return session ? session->GetProxyAddress().port : 0;
+}
+
+void Network_set_proxyPort(int port)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetProxyPort(static_cast<uint16_t>(port));
+}
+
+MonoBoolean Network_get_useProxy()
+{
+    NetworkManagerCore* session = Session();
+    return session && session->GetUseProxy() ? 1 : 0;
+}
+
+void Network_set_useProxy(MonoBoolean on)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetUseProxy(on != 0);
+}
+
+MonoString* Network_get_proxyPassword()
+{
+    NetworkManagerCore* session = Session();
+    return ScriptingStringNewFromStdString(session ? session->GetProxyPassword() : std::string());
+}
+
+void Network_set_proxyPassword(MonoString* password)
+{
+    if (NetworkManagerCore* session = Session())
+        session->SetProxyPassword(Text(password));
 }
 } // namespace
 

@@ -300,6 +300,14 @@ bool Peer::IsConnected(const SystemAddress& address) const
     return false;
 }
 
+int Peer::GetLastPing(const SystemAddress& address) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->accepted && entry.second->address == address && entry.second->peer)
+            return static_cast<int>(entry.second->peer->lastRoundTripTime);
+    return -1;
+}
+
 int Peer::GetConnectionCount() const
 {
     int count = 0;

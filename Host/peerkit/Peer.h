@@ -109,6 +109,8 @@ public:
     void CloseConnection(const SystemAddress& address, bool sendNotification);
     bool IsConnected(const SystemAddress& address) const;
     int GetConnectionCount() const;
+    // The last round-trip time to a connection in milliseconds; -1 when it is not connected.
+    int GetLastPing(const SystemAddress& address) const;
     // An unconnected ping; the answer arrives as message 28 from the address.
     bool Ping(const std::string& host, uint16_t port);
 

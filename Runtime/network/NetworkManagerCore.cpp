@@ -311,6 +311,20 @@ int NetworkManagerCore::ConnectToIPs(const std::vector<std::string>& addresses, 
     return kNetworkNoError;
 }
 
+void NetworkManagerCore::SetMaxConnections(int count)
+{
+    if (count == -1)
+        count = static_cast<int>(m_Players.size());
+    m_Peer.SetMaximumIncomingConnections(count);
+    m_MaxConnections = count;
+}
+
+int NetworkManagerCore::GetLastPing(int player) const
+{
+    const ConnectedPlayer* found = FindPlayer(player);
+    return found ? m_Peer.GetLastPing(found->address) : -1;
+}
+
 void NetworkManagerCore::Disconnect(int timeoutMs, bool resetSecurity)
 {
     m_Peer.Shutdown(timeoutMs);
@@ -321,7 +335,7 @@ void NetworkManagerCore::Disconnect(int timeoutMs, bool resetSecurity)
     if (resetSecurity)
     {
         m_Peer.DisableSecurity();
-        m_Peer.SetIncomingPassword("");
+        SetIncomingPassword("");
     }
     m_Players.clear();
     m_MessageQueueRunning = true;

@@ -92,7 +92,13 @@ public:
     int GetDebugLevel() const { return m_DebugLevel; }
     // The local address sockets bind to; any address by default.
     void SetBindAddress(const std::string& address) { m_BindAddress = address; }
-    void SetIncomingPassword(const std::string& password) { m_Peer.SetIncomingPassword(password); }
+    // Scripts read the password back, so the session keeps it as given; it is never logged.
+    void SetIncomingPassword(const std::string& password)
+    {
+        m_IncomingPassword = password;
+        m_Peer.SetIncomingPassword(password);
+    }
+    const std::string& GetIncomingPassword() const { return m_IncomingPassword; }
     void SetMinimumAllocatableViewIDs(int count);
     int GetMinimumAllocatableViewIDs() const { return m_MinimumViewIDs; }
 
@@ -155,6 +161,8 @@ public:
     void SetUseProxy(bool on) { m_UseProxy = on; }
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPort(uint16_t port) { m_ProxyAddress.port = port; }
     uint16_t GetRelayPort() const { return m_RelayPort; }
     // Resets the connection test: its result is undetermined again.
     void SetConnectionTesterAddress(const SystemAddress& address);
@@ -189,6 +197,15 @@ public:
     int GetPlayerIndex() const { return m_PlayerIndex; }
     const std::vector<ConnectedPlayer>& GetPlayers() const { return m_Players; }
     int GetMaxConnections() const { return m_MaxConnections; }
+    // -1 takes the current number of players.
+    void SetMaxConnections(int count);
+    // The peer's last round trip to the player in milliseconds; -1 for an unknown player.
+    int GetLastPing(int player) const;
+    // While stopped, arriving packets wait in the peer until the queue runs again.
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    // The network time in seconds.
+    double GetTime() const { return static_cast<double>(PeerTimeMs()) / 1000.0; }
     Peer& GetPeer() { return m_Peer; }
 
 private:
@@ -269,6 +286,7 @@ private:
     SystemAddress m_ProxyAddress;
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
+    std::string m_IncomingPassword;
     uint16_t m_RelayPort = 0;
     std::thread m_PingThread;
     std::atomic<bool> m_PingBusy{false};

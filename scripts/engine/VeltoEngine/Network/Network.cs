@@ -303,6 +303,154 @@ namespace VeltoEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern string incomingPassword
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void InitializeSecurity();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_AllocateViewID(out NetworkViewID viewID);
+
+        public static NetworkViewID AllocateViewID()
+        {
+            NetworkViewID viewID = new NetworkViewID();
+            Internal_AllocateViewID(out viewID);
+            return viewID;
+        }
+
+        public static Object Instantiate(Object prefab, Vector3 position, Quaternion rotation, int group)
+        {
+            return INTERNAL_CALL_Instantiate(prefab, ref position, ref rotation, group);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object INTERNAL_CALL_Instantiate(Object prefab, ref Vector3 position, ref Quaternion rotation,
+                                                       int group);
+
+        public static void Destroy(NetworkViewID viewID)
+        {
+            INTERNAL_CALL_Destroy(ref viewID);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Destroy(ref NetworkViewID viewID);
+
+        public static void Destroy(GameObject gameObject)
+        {
+            if (gameObject == null)
+                return;
+            NetworkView view = gameObject.networkView;
+            if (view != null)
+                Destroy(view.viewID);
+            else
+                Debug.LogError("Couldn't destroy game object because no network view is attached to it.", gameObject);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyPlayerObjects(NetworkPlayer playerID);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetLastPing(NetworkPlayer player);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetAveragePing(NetworkPlayer player);
+
+        public static extern bool isMessageQueueRunning
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetReceivingEnabled(NetworkPlayer player, int group, bool enabled);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetSendingGlobal(int group, bool enabled);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetSendingSpecific(NetworkPlayer player, int group, bool enabled);
+
+        public static void SetSendingEnabled(int group, bool enabled)
+        {
+            Internal_SetSendingGlobal(group, enabled);
+        }
+
+        public static void SetSendingEnabled(NetworkPlayer player, int group, bool enabled)
+        {
+            Internal_SetSendingSpecific(player, group, enabled);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_GetTime(out double t);
+
+        public static double time
+        {
+            get
+            {
+                double t = 0.0;
+                Internal_GetTime(out t);
+                return t;
+            }
+        }
+
+        public static extern string natFacilitatorIP
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern int natFacilitatorPort
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern string proxyIP
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern int proxyPort
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern bool useProxy
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern string proxyPassword
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
     }
 }

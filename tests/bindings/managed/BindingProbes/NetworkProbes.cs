@@ -113,3 +113,161 @@ public static class SessionProbes
         return Network.peerType + "|" + Network.player;
     }
 }
+
+// Script values through the engine's packers: one writing, one reading the same bits.
+public static class BitStreamProbes
+{
+    static BitStream Stream(IntPtr packer)
+    {
+        BitStream stream = new BitStream();
+        typeof(BitStream).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(stream, packer);
+        return stream;
+    }
+
+    static void Values(BitStream stream, ref bool flag, ref char c, ref short s, ref int i, ref float f,
+                       ref Vector3 v, ref Quaternion q, ref NetworkViewID id, ref NetworkPlayer p, ref string text)
+    {
+        stream.Serialize(ref flag);
+        stream.Serialize(ref c);
+        stream.Serialize(ref s);
+        stream.Serialize(ref i);
+        stream.Serialize(ref f);
+        stream.Serialize(ref v, 0.5F);
+        stream.Serialize(ref q);
+        stream.Serialize(ref id);
+        stream.Serialize(ref p);
+        stream.Serialize(ref text);
+    }
+
+    public static string RoundTrip(IntPtr writer, IntPtr reader)
+    {
+        BitStream w = Stream(writer);
+        bool flag = true;
+        char c = '\u1234';
+        short s = -2;
+        int i = 70000;
+        float f = 1.5F;
+        Vector3 v = new Vector3(1, 2, 3);
+        Quaternion q = new Quaternion(0, 0, 0, 1);
+        NetworkViewID id = NetworkViewID.unassigned;
+        object boxed = new NetworkPlayer();
+        typeof(NetworkPlayer).GetField("index", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(boxed, 4);
+        NetworkPlayer p = (NetworkPlayer)boxed;
+        string text = "héllo";
+        string sides = w.isReading + "," + w.isWriting;
+        Values(w, ref flag, ref c, ref s, ref i, ref f, ref v, ref q, ref id, ref p, ref text);
+
+        BitStream r = Stream(reader);
+        sides += "," + r.isReading + "," + r.isWriting;
+        bool flag2 = false;
+        char c2 = '\uAB00';
+        short s2 = 0;
+        int i2 = 0;
+        float f2 = 0;
+        Vector3 v2 = Vector3.zero;
+        Quaternion q2 = new Quaternion(1, 1, 1, 1);
+        NetworkViewID id2 = NetworkViewID.unassigned;
+        NetworkPlayer p2 = new NetworkPlayer();
+        string text2 = null;
+        Values(r, ref flag2, ref c2, ref s2, ref i2, ref f2, ref v2, ref q2, ref id2, ref p2, ref text2);
+        return sides + "|" + flag2 + "|" + ((int)c2).ToString("X4") + "|" + s2 + "|" + i2 + "|" + f2 + "|" +
+               v2.x + "," + v2.y + "," + v2.z + "|" + q2.w + "|" + (id2 == id) + "|" + p2 + "|" + text2;
+    }
+
+    public static string NullStream()
+    {
+        BitStream stream = new BitStream();
+        int i = 1;
+        bool b = true;
+        string text = "x";
+        BitStream none = null;
+        return Catch(() => stream.Serialize(ref i)) + "|" + Catch(() => stream.Serialize(ref b)) + "|" +
+               Catch(() => stream.Serialize(ref text)) + "|" + Catch(() => { bool reading = stream.isReading; }) +
+               "|" + CatchFullName(() => none.Serialize(ref i));
+    }
+
+    public static string UnassignedMessageInfo()
+    {
+        NetworkMessageInfo info = new NetworkMessageInfo();
+        return (info.networkView == null) + "|" + info.timestamp + "|" + info.sender;
+    }
+}
+
+// The RPC end point of the view tests: Hit takes the call, Miss lacks the attribute.
+public class RPCTarget : MonoBehaviour
+{
+    public static string heard = "";
+
+    [RPC]
+    void Hit(int damage, NetworkMessageInfo info)
+    {
+        heard += "Hit " + damage + " from " + info.sender + " view " + (info.networkView == networkView) + ";";
+    }
+
+    void Miss(int damage) {}
+
+    [RPC]
+    void Aim(Vector3[] points, string who)
+    {
+        heard += "Aim " + points.Length + " " + points[2].z + " " + who + ";";
+    }
+
+    [RPC]
+    void Names(string[] names) {}
+
+    void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+    {
+        int hp = 7;
+        stream.Serialize(ref hp);
+        heard += (stream.isWriting ? "wrote " : "read ") + hp + ";";
+    }
+
+    public string Call(string what)
+    {
+        heard = "";
+        switch (what)
+        {
+        case "hit": networkView.RPC("Hit", RPCMode.All, 5); break;
+        case "hitTwo": networkView.RPC("Hit", RPCMode.All, 5, 6); break;
+        case "hitText": networkView.RPC("Hit", RPCMode.All, "5"); break;
+        case "miss": networkView.RPC("Miss", RPCMode.All, 5); break;
+        case "aim": networkView.RPC("Aim", RPCMode.All, new Vector3[] { Vector3.zero, Vector3.one, new Vector3(0, 0, 9) }, "me"); break;
+        case "strings": networkView.RPC("Names", RPCMode.All, new object[] { new string[] { "a" } }); break;
+        case "destroyBare": Network.Destroy(new GameObject("Bare")); break;
+        case "find": heard = (NetworkView.Find(networkView.viewID) == networkView) + "|" + networkView.viewID + "|" +
+                             networkView.isMine + "|" + networkView.group; break;
+        }
+        return heard;
+    }
+}
+
+// The session settings from scripts, read back after each is set.
+public static class NetworkSettingsProbes
+{
+    public static string Settings()
+    {
+        Network.incomingPassword = "pw";
+        Network.proxyPort = 7000;
+        Network.proxyIP = "127.0.0.2";
+        Network.proxyPassword = "secret";
+        Network.useProxy = true;
+        Network.natFacilitatorPort = 5000;
+        Network.natFacilitatorIP = "127.0.0.3";
+        Network.isMessageQueueRunning = false;
+        string stopped = Network.isMessageQueueRunning.ToString();
+        Network.isMessageQueueRunning = true;
+        Network.maxConnections = -1;
+        NetworkPlayer nobody = new NetworkPlayer();
+        double t = Network.time;
+        return Network.incomingPassword + "|" + Network.proxyIP + ":" + Network.proxyPort + "|" + Network.proxyPassword +
+               "|" + Network.useProxy + "|" + Network.natFacilitatorIP + ":" + Network.natFacilitatorPort + "|" +
+               stopped + "|" + Network.isMessageQueueRunning + "|" + Network.maxConnections + "|" +
+               Network.GetLastPing(nobody) + "|" + Network.GetAveragePing(nobody) + "|" + (t > 0 && Network.time >= t);
+    }
+
+    public static string ResetByDisconnect()
+    {
+        Network.Disconnect();
+        return "[" + Network.incomingPassword + "]";
+    }
+}
