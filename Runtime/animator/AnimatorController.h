@@ -73,48 +73,7 @@ private:
 
 template <class TransferFunction> void AnimatorController::TransferTOS(TransferFunction& transfer)
 {
-    if constexpr (tarvel::blob::IsTypeTree<TransferFunction>::value)
-    {
-        transfer.BeginTransfer("m_TOS", "map", &m_TOS, 0);
-        int32_t size = 0;
-        transfer.BeginArrayTransfer("Array", "Array", &size, 0);
-        transfer.BeginTransfer("data", "pair", nullptr, 0);
-        uint32_t first = 0;
-        core::string second;
-        transfer.Transfer(first, "first");
-        transfer.Transfer(second, "second");
-        transfer.EndTransfer();
-        transfer.EndArrayTransfer();
-        transfer.EndTransfer();
-    }
-    else if constexpr (tarvel::blob::IsRead<TransferFunction>::value)
-    {
-        m_TOS.clear();
-        BlockStreamReader& reader = transfer.GetCachedReader();
-        int32_t count = 0;
-        reader.ReadSInt32(count);
-        // An entry takes at least its id and the name's length.
-        if (!reader.CheckArrayCount(count, 8))
-            return;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            uint32_t id = 0;
-            core::string name;
-            transfer.Transfer(id, "first");
-            transfer.Transfer(name, "second");
-            m_TOS.emplace(id, name); // a repeated id keeps its first name
-        }
-    }
-    else if constexpr (tarvel::blob::IsWrite<TransferFunction>::value)
-    {
-        transfer.GetCachedWriter().WriteSInt32(int32_t(m_TOS.size()));
-        for (auto& entry : m_TOS)
-        {
-            uint32_t id = entry.first;
-            transfer.Transfer(id, "first");
-            transfer.Transfer(entry.second, "second");
-        }
-    }
+    tarvel::blob::TransferNameTable(transfer, m_TOS);
 }
 
 template <class TransferFunction> void AnimatorController::Transfer(TransferFunction& transfer)

@@ -6,6 +6,7 @@
 // count against the bytes left before it allocates, and a scope remembers the first fault.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,7 @@
 #include "Runtime/animation/Motion.h"
 #include "Runtime/animator/OffsetPtr.h"
 #include "Runtime/core/math/Vector2.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/core/transfer/BinaryWriteTransfer.h"
 #include "Runtime/core/transfer/TypeTreeTransfer.h"
@@ -199,6 +201,55 @@ void TransferFixedArray(TransferFunction& transfer, E (&data)[N], const char* na
         BlockStreamWriter& writer = transfer.GetCachedWriter();
         writer.WriteSInt32(int32_t(N));
         writer.Write(data, N * sizeof(E));
+    }
+}
+
+// An asset's name table ("m_TOS"): path ids with their names, stored as a map of pairs. A repeated
+// id keeps its first name.
+template <class TransferFunction>
+void TransferNameTable(TransferFunction& transfer, std::map<uint32_t, core::string>& table)
+{
+    if constexpr (IsTypeTree<TransferFunction>::value)
+    {
+        transfer.BeginTransfer("m_TOS", "map", &table, 0);
+        int32_t size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", &size, 0);
+        transfer.BeginTransfer("data", "pair", nullptr, 0);
+        uint32_t first = 0;
+        core::string second;
+        transfer.Transfer(first, "first");
+        transfer.Transfer(second, "second");
+        transfer.EndTransfer();
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (IsRead<TransferFunction>::value)
+    {
+        table.clear();
+        BlockStreamReader& reader = transfer.GetCachedReader();
+        int32_t count = 0;
+        reader.ReadSInt32(count);
+        // An entry takes at least its id and the name's length.
+        if (!reader.CheckArrayCount(count, 8))
+            return;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            uint32_t id = 0;
+            core::string name;
+            transfer.Transfer(id, "first");
+            transfer.Transfer(name, "second");
+            table.emplace(id, name);
+        }
+    }
+    else if constexpr (IsWrite<TransferFunction>::value)
+    {
+        transfer.GetCachedWriter().WriteSInt32(int32_t(table.size()));
+        for (auto& entry : table)
+        {
+            uint32_t id = entry.first;
+            transfer.Transfer(id, "first");
+            transfer.Transfer(entry.second, "second");
+        }
     }
 }
 } // namespace blob
