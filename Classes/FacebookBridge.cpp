@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/services/JsonText.h"
 #include "Host/services/SocialEmulation.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/platform/NativeMessageQueue.h"
@@ -46,7 +47,7 @@ std::string Answer(const char* nativeName)
 
 std::string Arg(const char* text)
 {
-    return text != nullptr ? SocialJsonString(text) : "null";
+    return text != nullptr ? JsonQuoted(text) : "null";
 }
 
 void Post(const char* receiver, const std::string& method, const std::string& text)

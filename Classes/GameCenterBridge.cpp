@@ -12,6 +12,7 @@
 #include "Host/app/PngWriter.h"
 #include "Host/app/Sandbox.h"
 #include "Host/services/GameCenterEmulation.h"
+#include "Host/services/JsonText.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/platform/NativeMessageQueue.h"
 
@@ -56,12 +57,10 @@ void Post(const char* method, const std::string& text)
 bool s_RecordingCalls = false;
 std::vector<std::string> s_RecordedCalls;
 
-std::string JsonString(const std::string& text);
-
 // A string argument as the record shows it: quoted, or null for a null pointer.
 std::string Arg(const char* text)
 {
-    return text != nullptr ? JsonString(text) : "null";
+    return text != nullptr ? JsonQuoted(text) : "null";
 }
 
 std::string Arg(int64_t value)
@@ -127,42 +126,6 @@ char* NewText(const std::string& text)
     return strdup(text.c_str());
 }
 
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text)
-    {
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20)
-            {
-                char escaped[8];
-                snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-                out += escaped;
-            }
-            else
-                out += char(c);
-        }
-    }
-    return out + "\"";
-}
-
 const char* JsonBool(bool value)
 {
     return value ? "true" : "false";
@@ -172,14 +135,14 @@ std::string JsonIDs(const std::vector<std::string>& ids)
 {
     std::string out = "[";
     for (size_t i = 0; i < ids.size(); ++i)
-        out += (i > 0 ? "," : "") + JsonString(ids[i]);
+        out += (i > 0 ? "," : "") + JsonQuoted(ids[i]);
     return out + "]";
 }
 
 std::string PlayerJson(const GameCenterPlayer& player)
 {
-    return "{\"playerId\":" + JsonString(player.playerID) + ",\"alias\":" + JsonString(player.alias) +
-           ",\"displayName\":" + JsonString(player.alias) + ",\"isFriend\":" + JsonBool(player.isFriend) +
+    return "{\"playerId\":" + JsonQuoted(player.playerID) + ",\"alias\":" + JsonQuoted(player.alias) +
+           ",\"displayName\":" + JsonQuoted(player.alias) + ",\"isFriend\":" + JsonBool(player.isFriend) +
            "}";
 }
 
@@ -200,10 +163,10 @@ std::string ScoresJson(const GameCenterScoreResult& result, const std::vector<Ga
                 known = true;
             }
         out += (i > 0 ? "," : "");
-        out += "{\"category\":" + JsonString(score.category) +
-               ",\"formattedValue\":" + JsonString(score.formattedValue) +
-               ",\"playerId\":" + JsonString(score.playerID) +
-               (known ? ",\"alias\":" + JsonString(alias) + ",\"isFriend\":" + JsonBool(isFriend)
+        out += "{\"category\":" + JsonQuoted(score.category) +
+               ",\"formattedValue\":" + JsonQuoted(score.formattedValue) +
+               ",\"playerId\":" + JsonQuoted(score.playerID) +
+               (known ? ",\"alias\":" + JsonQuoted(alias) + ",\"isFriend\":" + JsonBool(isFriend)
                       : std::string()) +
                ",\"value\":" + std::to_string(score.value) + ",\"context\":\"" +
                std::to_string(score.context) + "\",\"date\":" + std::to_string(score.date) +
@@ -222,7 +185,7 @@ std::string AchievementsJson(const std::vector<GameCenterAchievement>& achieveme
         char percent[32];
         snprintf(percent, sizeof(percent), "%.9g", achievement.percentComplete);
         out += (i > 0 ? "," : "");
-        out += "{\"identifier\":" + JsonString(achievement.identifier) +
+        out += "{\"identifier\":" + JsonQuoted(achievement.identifier) +
                ",\"hidden\":" + JsonBool(achievement.hidden) +
                ",\"completed\":" + JsonBool(achievement.Completed()) +
                ",\"lastReportedDate\":" + std::to_string(achievement.lastReportedDate) +
@@ -493,7 +456,7 @@ VELTO_EXPORT void _gameCenterLoadLeaderboardLeaderboardTitles()
                 return Post("loadCategoryTitlesDidFail", kRequestFailed);
             std::string out = "{";
             for (size_t i = 0; i < titles.size(); ++i)
-                out += (i > 0 ? "," : "") + JsonString(titles[i].first) + ":" + JsonString(titles[i].second);
+                out += (i > 0 ? "," : "") + JsonQuoted(titles[i].first) + ":" + JsonQuoted(titles[i].second);
             Post("categoriesDidLoad", out + "}");
         });
 }
@@ -676,10 +639,10 @@ VELTO_EXPORT void _gameCenterRetrieveAchievementMetadata()
             {
                 const GameCenterAchievementDescription& d = descriptions[i];
                 out += (i > 0 ? "," : "");
-                out += "{\"identifier\":" + JsonString(d.identifier) +
-                       ",\"achievedDescription\":" + JsonString(d.achievedDescription) +
-                       ",\"unachievedDescription\":" + JsonString(d.unachievedDescription) +
-                       ",\"title\":" + JsonString(d.title) + ",\"hidden\":" + JsonBool(d.hidden) +
+                out += "{\"identifier\":" + JsonQuoted(d.identifier) +
+                       ",\"achievedDescription\":" + JsonQuoted(d.achievedDescription) +
+                       ",\"unachievedDescription\":" + JsonQuoted(d.unachievedDescription) +
+                       ",\"title\":" + JsonQuoted(d.title) + ",\"hidden\":" + JsonBool(d.hidden) +
                        ",\"maximumPoints\":" + std::to_string(d.maximumPoints) + "}";
             }
             Post("achievementMetadataDidLoad", out + "]");

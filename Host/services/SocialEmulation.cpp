@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "Host/app/RunLoop.h"
+#include "Host/services/JsonText.h"
 
 namespace
 {
@@ -19,8 +20,8 @@ std::string Text(const char* text)
 
 std::string ErrorJson(int code, const char* message)
 {
-    return "{\"code\":" + std::to_string(code) + ",\"domain\":" + SocialJsonString(kFacebookErrorDomain) +
-           ",\"message\":" + SocialJsonString(message) + ",\"userInfo\":{}}";
+    return "{\"code\":" + std::to_string(code) + ",\"domain\":" + JsonQuoted(kFacebookErrorDomain) +
+           ",\"message\":" + JsonQuoted(message) + ",\"userInfo\":{}}";
 }
 
 // Delivers on a later turn unless the emulation was reset meanwhile.
@@ -48,42 +49,6 @@ bool IsSocialJsonObject(const char* json)
     const size_t first = text.find_first_not_of(" \t\r\n");
     const size_t last = text.find_last_not_of(" \t\r\n");
     return first != std::string::npos && text[first] == '{' && text[last] == '}';
-}
-
-std::string SocialJsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-            {
-                char escaped[8];
-                snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-                out += escaped;
-            }
-            else
-                out += c;
-        }
-    }
-    return out + "\"";
 }
 
 FacebookEmulation& FacebookEmulation::Shared()
@@ -165,7 +130,7 @@ std::string FacebookEmulation::GetPermissionsJson() const
 {
     std::string json = "[";
     for (const std::string& name : m_Permissions)
-        json += (json.size() > 1 ? "," : "") + SocialJsonString(name);
+        json += (json.size() > 1 ? "," : "") + JsonQuoted(name);
     return json + "]";
 }
 
@@ -185,8 +150,8 @@ bool FacebookEmulation::GraphRequest(const char* path, const char* method, const
         Answer("graphRequestFailed", ErrorJson(2, kSessionNotOpen));
         return true;
     }
-    Answer("graphRequestCompleted", "{\"path\":" + SocialJsonString(Text(path)) +
-                                        ",\"method\":" + SocialJsonString(Text(method)) +
+    Answer("graphRequestCompleted", "{\"path\":" + JsonQuoted(Text(path)) +
+                                        ",\"method\":" + JsonQuoted(Text(method)) +
                                         ",\"parameters\":" + parameters + "}");
     return true;
 }
@@ -246,8 +211,8 @@ void TwitterEmulation::PostStatus(const char* status, const std::string& imageFi
 {
     if (!m_LoggedIn)
         return Answer("requestFailed", kNotLoggedIn);
-    Answer("requestSucceeded", "{\"text\":" + SocialJsonString(Text(status)) + imageField +
-                                   ",\"user\":{\"screen_name\":" + SocialJsonString(m_Username) + "}}");
+    Answer("requestSucceeded", "{\"text\":" + JsonQuoted(Text(status)) + imageField +
+                                   ",\"user\":{\"screen_name\":" + JsonQuoted(m_Username) + "}}");
 }
 
 bool TwitterEmulation::PostStatusWithImageFile(const char* status, const char* imagePath)
@@ -256,7 +221,7 @@ bool TwitterEmulation::PostStatusWithImageFile(const char* status, const char* i
     struct stat info;
     if (imagePath == nullptr || stat(imagePath, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    PostStatus(status, ",\"image_file\":" + SocialJsonString(imagePath));
+    PostStatus(status, ",\"image_file\":" + JsonQuoted(imagePath));
     return true;
 }
 
@@ -269,8 +234,8 @@ void TwitterEmulation::PerformRequest(const char* method, const char* path, cons
 {
     if (!m_LoggedIn)
         return Answer("requestFailed", kNotLoggedIn);
-    Answer("requestSucceeded", "{\"method\":" + SocialJsonString(Text(method)) +
-                                   ",\"path\":" + SocialJsonString(Text(path)) + ",\"parameters\":" +
+    Answer("requestSucceeded", "{\"method\":" + JsonQuoted(Text(method)) +
+                                   ",\"path\":" + JsonQuoted(Text(path)) + ",\"parameters\":" +
                                    (IsSocialJsonObject(parameters) ? std::string(parameters) : "null") + "}");
 }
 

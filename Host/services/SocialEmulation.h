@@ -87,7 +87,5 @@ private:
     std::string m_Username;
 };
 
-// A JSON string literal of the text.
-std::string SocialJsonString(const std::string& text);
 // Whether the text reads as one JSON object (its outer braces).
 bool IsSocialJsonObject(const char* json);

@@ -14,6 +14,7 @@
 
 #include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
+#include "Host/services/JsonText.h"
 
 namespace
 {
@@ -329,42 +330,6 @@ private:
     std::string m_Reason;
 };
 
-void WriteString(const std::string& text, std::string* out)
-{
-    *out += '"';
-    for (unsigned char c : text)
-    {
-        switch (c)
-        {
-        case '"':
-            *out += "\\\"";
-            break;
-        case '\\':
-            *out += "\\\\";
-            break;
-        case '\n':
-            *out += "\\n";
-            break;
-        case '\r':
-            *out += "\\r";
-            break;
-        case '\t':
-            *out += "\\t";
-            break;
-        default:
-            if (c < 0x20)
-            {
-                char escaped[8];
-                snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-                *out += escaped;
-            }
-            else
-                *out += char(c);
-        }
-    }
-    *out += '"';
-}
-
 bool Write(const CloudValue& value, std::string* out)
 {
     switch (value.kind)
@@ -391,7 +356,7 @@ bool Write(const CloudValue& value, std::string* out)
         return true;
     }
     case CloudValue::kString:
-        WriteString(value.text, out);
+        *out += JsonQuoted(value.text);
         return true;
     case CloudValue::kArray:
         *out += '[';
@@ -413,7 +378,7 @@ bool Write(const CloudValue& value, std::string* out)
             if (!first)
                 *out += ',';
             first = false;
-            WriteString(member.first, out);
+            *out += JsonQuoted(member.first);
             *out += ':';
             if (!Write(member.second, out))
                 return false;
