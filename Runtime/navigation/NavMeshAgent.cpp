@@ -176,6 +176,14 @@ bool NavMeshAgent::CheckInCrowd(const char* operation) const
     return false;
 }
 
+const NavMesh* NavMeshAgent::QueryMesh(const char* operation) const
+{
+    if (!CheckInCrowd(operation))
+        return nullptr;
+    const NavMeshSettings* settings = GetNavMeshSettings();
+    return settings != nullptr ? settings->GetNavMesh() : nullptr;
+}
+
 void NavMeshAgent::FillAgentParameters(dtSimAgentParams& params) const
 {
     Vector3f scale(1.0F, 1.0F, 1.0F);
@@ -541,10 +549,7 @@ Vector3f NavMeshAgent::GetSteeringTarget() const
 
 bool NavMeshAgent::CalculatePath(const Vector3f& target, NavMeshPath& path) const
 {
-    if (!CheckInCrowd("CalculatePolygonPath"))
-        return false;
-    const NavMeshSettings* settings = GetNavMeshSettings();
-    const NavMesh* navMesh = settings != nullptr ? settings->GetNavMesh() : nullptr;
+    const NavMesh* navMesh = QueryMesh("CalculatePolygonPath");
     if (navMesh == nullptr)
         return false;
     const dtCrowdSimulation* crowd = Crowd();
@@ -599,10 +604,7 @@ void NavMeshAgent::CopyPathTo(NavMeshPath& path) const
 
 bool NavMeshAgent::FindClosestEdge(NavMeshHit& hit) const
 {
-    if (!CheckInCrowd("DistanceToEdge"))
-        return false;
-    const NavMeshSettings* settings = GetNavMeshSettings();
-    const NavMesh* navMesh = settings != nullptr ? settings->GetNavMesh() : nullptr;
+    const NavMesh* navMesh = QueryMesh("DistanceToEdge");
     if (navMesh == nullptr)
         return false;
     const dtCrowdSimulation* crowd = Crowd();
@@ -612,10 +614,7 @@ bool NavMeshAgent::FindClosestEdge(NavMeshHit& hit) const
 
 bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshHit& hit) const
 {
-    if (!CheckInCrowd("Raycast"))
-        return false;
-    const NavMeshSettings* settings = GetNavMeshSettings();
-    const NavMesh* navMesh = settings != nullptr ? settings->GetNavMesh() : nullptr;
+    const NavMesh* navMesh = QueryMesh("Raycast");
     if (navMesh == nullptr)
         return false;
     const dtCrowdSimulation* crowd = Crowd();
@@ -625,10 +624,7 @@ bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshHit& hit) const
 
 bool NavMeshAgent::SamplePathPosition(uint32_t mask, float maxDistance, NavMeshHit& hit) const
 {
-    if (!CheckInCrowd("SamplePathPosition"))
-        return false;
-    const NavMeshSettings* settings = GetNavMeshSettings();
-    const NavMesh* navMesh = settings != nullptr ? settings->GetNavMesh() : nullptr;
+    const NavMesh* navMesh = QueryMesh("SamplePathPosition");
     if (navMesh == nullptr)
         return false;
     const dtCrowdSimulation* crowd = Crowd();

@@ -132,6 +132,8 @@ public:
 
 private:
     bool CheckInCrowd(const char* operation) const;
+    // The scene's mesh for a query from the agent; null (logged when not placed) when there is none.
+    const NavMesh* QueryMesh(const char* operation) const;
     dtCrowdSimulation* Crowd() const;
     Transform* GetTransformOrNull() const;
     Vector3f GroundPoint() const;   // the Transform's world point of local (0, -baseOffset, 0)
