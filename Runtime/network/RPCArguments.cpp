@@ -49,9 +49,9 @@ bool SameType(const RPCType& a, const RPCType& b)
     return a.kind != kRPCValueOther || a.name == b.name;
 }
 
-void WriteValue(StatePacker& packer, const RPCValue& value)
+// Values of a single kind read and write alike; false for the other kinds.
+bool SerializeScalar(StatePacker& packer, RPCValue& v)
 {
-    RPCValue v = value;
     switch (v.type.kind)
     {
     case kRPCValueBool:
@@ -76,12 +76,19 @@ void WriteValue(StatePacker& packer, const RPCValue& value)
     case kRPCValueQuaternion:
         packer.Serialize(v.q, 0.0F);
         break;
-    case kRPCValueArray:
+    default:
+        return false;
+    }
+    return true;
+}
+
+void WriteValue(StatePacker& packer, const RPCValue& value)
+{
+    RPCValue v = value;
+    if (!SerializeScalar(packer, v) && v.type.kind == kRPCValueArray)
+    {
         packer.Serialize(v.count);
         packer.Serialize(v.raw.data(), v.raw.size());
-        break;
-    default:
-        break;
     }
 }
 } // namespace
@@ -177,30 +184,13 @@ bool ReadRPCArguments(const std::string& method, const std::string& className, c
     {
         RPCValue v;
         v.type = parameter;
+        if (SerializeScalar(packer, v))
+        {
+            values.push_back(std::move(v));
+            continue;
+        }
         switch (parameter.kind)
         {
-        case kRPCValueBool:
-            packer.Serialize(v.b);
-            break;
-        case kRPCValueInt:
-        case kRPCValuePlayer:
-            packer.Serialize(v.i);
-            break;
-        case kRPCValueFloat:
-            packer.Serialize(v.f, 0.0F);
-            break;
-        case kRPCValueString:
-            packer.Serialize(v.s);
-            break;
-        case kRPCValueViewID:
-            packer.Serialize(v.viewID);
-            break;
-        case kRPCValueVector3:
-            packer.Serialize(v.v, 0.0F);
-            break;
-        case kRPCValueQuaternion:
-            packer.Serialize(v.q, 0.0F);
-            break;
         case kRPCValueMessageInfo:
             v.info = info;
             break;
