@@ -9,8 +9,6 @@ namespace VeltoEngine.EventSystems
             Pointer = 0,
         }
 
-        private const float kMultiClickSeconds = 0.3F;
-
         [SerializeField]
         private string m_HorizontalAxisName = "Horizontal";
         [SerializeField]
@@ -247,27 +245,8 @@ namespace VeltoEngine.EventSystems
             GameObject over = data.currentHit.hitObject;
             if (frame.WentDown())
             {
-                data.clickAllowed = true;
-                data.movement = Vector2.zero;
-                data.isDragging = false;
-                data.applyDragThreshold = true;
-                data.pressScreenPosition = data.screenPosition;
-                data.pressHit = data.currentHit;
-                DeselectIfNotSelectable(over, data);
-                GameObject receiver = HandlerDispatch.SendUpHierarchy(over, data, HandlerDispatch.PointerDownCall);
-                if (receiver == null)
-                    receiver = HandlerDispatch.FindHandlerObject<IPointerClickHandler>(over);
-                float time = Time.unscaledTime;
-                if (receiver == data.previousPressTarget && time - data.lastClickTime < kMultiClickSeconds)
-                    data.clickCounter += 1;
-                else
-                    data.clickCounter = 1;
-                data.pressTarget = receiver;
-                data.rawPressTarget = over;
-                data.lastClickTime = time;
-                data.dragTarget = HandlerDispatch.FindHandlerObject<IDragHandler>(over);
-                if (data.dragTarget != null)
-                    HandlerDispatch.SendTo(data.dragTarget, data, HandlerDispatch.InitializePotentialDragCall);
+                ResetForPress(data, over);
+                DispatchPress(data, over);
             }
             if (frame.WentUp())
             {

@@ -7,6 +7,9 @@ namespace VeltoEngine.EventSystems
     // raycast once per frame, then moved and dragged.
     public abstract class PointerInputSource : InputSource
     {
+        // Presses on one target closer than this count as one multi-click.
+        protected const float kMultiClickSeconds = 0.3F;
+
         public const int kPrimaryMouseKey = -1;
         public const int kSecondaryMouseKey = -2;
         public const int kTertiaryMouseKey = -3;
@@ -242,6 +245,38 @@ namespace VeltoEngine.EventSystems
                 UpdateHoverTarget(data, null);
             m_Pointers.Clear();
             eventCenter.SetSelection(null, baseData);
+        }
+
+        // A press begins: the pointer's press state starts over and a selection the press does not
+        // belong to is dropped.
+        protected void ResetForPress(PointerEventData data, GameObject over)
+        {
+            data.clickAllowed = true;
+            data.movement = Vector2.zero;
+            data.isDragging = false;
+            data.applyDragThreshold = true;
+            data.pressScreenPosition = data.screenPosition;
+            data.pressHit = data.currentHit;
+            DeselectIfNotSelectable(over, data);
+        }
+
+        // Sends the press up from `over`, counts repeated clicks on one target and readies a drag.
+        protected void DispatchPress(PointerEventData data, GameObject over)
+        {
+            GameObject target = HandlerDispatch.SendUpHierarchy(over, data, HandlerDispatch.PointerDownCall);
+            if (target == null)
+                target = HandlerDispatch.FindHandlerObject<IPointerClickHandler>(over);
+            float time = Time.unscaledTime;
+            if (target == data.previousPressTarget && time - data.lastClickTime < kMultiClickSeconds)
+                data.clickCounter += 1;
+            else
+                data.clickCounter = 1;
+            data.pressTarget = target;
+            data.rawPressTarget = over;
+            data.lastClickTime = time;
+            data.dragTarget = HandlerDispatch.FindHandlerObject<IDragHandler>(over);
+            if (data.dragTarget != null)
+                HandlerDispatch.SendTo(data.dragTarget, data, HandlerDispatch.InitializePotentialDragCall);
         }
 
         protected void DeselectIfNotSelectable(GameObject over, BaseEventData data)

@@ -6,8 +6,6 @@ namespace VeltoEngine.EventSystems
     // touch starts its click count afresh.
     public class TouchSource : PointerInputSource
     {
-        private const float kMultiClickSeconds = 0.3F;
-
         private Vector2 m_PreviousMousePosition;
         private Vector2 m_MousePosition;
         [SerializeField]
@@ -105,30 +103,11 @@ namespace VeltoEngine.EventSystems
             GameObject over = data.currentHit.hitObject;
             if (pressed)
             {
-                data.clickAllowed = true;
-                data.movement = Vector2.zero;
-                data.isDragging = false;
-                data.applyDragThreshold = true;
-                data.pressScreenPosition = data.screenPosition;
-                data.pressHit = data.currentHit;
-                DeselectIfNotSelectable(over, data);
+                ResetForPress(data, over);
                 // The finger first enters the object, then presses it.
                 if (data.hoverTarget != over)
                     UpdateHoverTarget(data, over);
-                GameObject target = HandlerDispatch.SendUpHierarchy(over, data, HandlerDispatch.PointerDownCall);
-                if (target == null)
-                    target = HandlerDispatch.FindHandlerObject<IPointerClickHandler>(over);
-                float time = Time.unscaledTime;
-                if (target == data.previousPressTarget && time - data.lastClickTime < kMultiClickSeconds)
-                    data.clickCounter += 1;
-                else
-                    data.clickCounter = 1;
-                data.pressTarget = target;
-                data.rawPressTarget = over;
-                data.lastClickTime = time;
-                data.dragTarget = HandlerDispatch.FindHandlerObject<IDragHandler>(over);
-                if (data.dragTarget != null)
-                    HandlerDispatch.SendTo(data.dragTarget, data, HandlerDispatch.InitializePotentialDragCall);
+                DispatchPress(data, over);
             }
             if (released)
             {
