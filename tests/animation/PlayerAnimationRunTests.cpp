@@ -15,6 +15,8 @@ using test_support::ReadPng;
 
 namespace
 {
+const char* const kSixtieth = "0.01666667";
+
 // A bundle with the animation test scripts and one scene's data built.
 class AnimationBundle : protected test_support::PlayerBundle
 {
@@ -75,11 +77,13 @@ TEST_F(ScriptedClipsRun, GeneratedClipsPlayCrossFadeAndFireTheirEventWhileTheTon
 
 TEST_P(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
 {
-    // 120 frames of 1/60 s: the loop of 1 s runs twice.
-    const ChildRun run = RunPlayer({"--frames", "120", "--gles", std::to_string(GetParam())});
+    // 120 frames of 1/60 s: the loop of 1 s runs twice. The fixed step also holds the first frame,
+    // which runs before the script's Start sets the capture rate.
+    const ChildRun run =
+        RunPlayer({"--frames", "120", "--fixed-dt", kSixtieth, "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output;
     // The script's own fields follow the clip's float and bool curves.
-    EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 0.9 speed 0.9 moving True")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("anim: frame 30 x 1.0 speed 1.0 moving True")) << run.output;
     EXPECT_EQ(2u, CountOf(run.output, "anim: event half x 1.0")) << run.output;
     EXPECT_GE(CountOf(run.output, "anim: event end x 2.0"), 1u) << run.output;
     const size_t half = run.output.find("anim: event half");
@@ -89,10 +93,10 @@ TEST_P(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)
 
 TEST_P(PlayerAnimationRun, TheScreenshotShowsTheCubeWhereTheClipLeftIt)
 {
-    // 100 frames: about 1.65 s into the loop, so x is about 1.3, far from either wrap.
+    // 100 frames: 1.67 s, 0.67 s into the second loop, so x is about 1.33, far from either wrap.
     const std::string shot = m_Folder + "/end.png";
-    const ChildRun run = RunPlayer({"--frames", "100", "--gles", std::to_string(GetParam()), "--screen",
-                                    "64x64@1", "--screenshot", shot});
+    const ChildRun run = RunPlayer({"--frames", "100", "--fixed-dt", kSixtieth, "--gles",
+                                    std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -119,7 +123,7 @@ TEST_P(PlayerAnimationRun, TheScreenshotShowsTheCubeWhereTheClipLeftIt)
     ASSERT_GT(red, 0) << run.output;
     EXPECT_NEAR(256, red, 40);
     EXPECT_EQ(0, other);
-    // Centre column (x + 2) * 16 - 0.5 for x between 1.28 and 1.34; the centre row is the middle.
+    // Centre column (x + 2) * 16 - 0.5 for x about 1.33; the centre row is the middle.
     EXPECT_NEAR(52.9, sumX / red, 1.2);
     EXPECT_NEAR(31.5, sumY / red, 1.0);
 }
