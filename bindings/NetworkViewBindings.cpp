@@ -1,6 +1,7 @@
 // Bodies of VeltoEngine.NetworkView, and the script side of the views: RPC arguments described from
-// the script methods and the boxed values, arriving calls run on the game object's behaviours, and
-// OnSerializeNetworkView handed a BitStream over the engine's packer for the length of the call.
+// the script methods and the boxed values, arriving calls run on the game object's behaviours,
+// OnSerializeNetworkView handed a BitStream over the engine's packer for the length of the call, and
+// OnNetworkInstantiate on the scripts of a network-instantiated clone.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -22,6 +24,7 @@
 #include "Runtime/network/StatePacker.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Transform.h"
 #include "bindings/BindingRegistration.h"
 #include "bindings/NativePointerField.h"
 #include "bindings/NetworkViewBindings.h"
@@ -452,6 +455,51 @@ bool SerializeScript(MonoBehaviour& script, StatePacker& packer, const NetworkMe
     }
     return true;
 }
+void CollectScripts(GameObject& gameObject, std::vector<int>& scripts)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (gameObject.GetComponentClassIDAtIndex(i) == kClassIDMonoBehaviour)
+            if (Velto::Component* component = gameObject.GetComponentAtIndex(i))
+                scripts.push_back(component->GetInstanceID());
+    if (Transform* transform = gameObject.GetTransform())
+        for (int i = 0; i < transform->GetChildCount(); ++i)
+            if (Transform* child = transform->GetChild(i))
+                if (GameObject* go = child->GetGameObject())
+                    CollectScripts(*go, scripts);
+}
+
+// Every script of the clone's hierarchy, depth first, gets OnNetworkInstantiate. Ids are collected
+// first: a handler may destroy parts of the hierarchy.
+void NotifyNetworkInstantiate(GameObject& root, const NetworkMessageInfo& info)
+{
+    std::vector<int> scripts;
+    CollectScripts(root, scripts);
+    for (int id : scripts)
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(id));
+        if (behaviour == nullptr)
+            continue;
+        MonoObject* self = behaviour->GetInstance();
+        if (self == nullptr)
+        {
+            GameObject* owner = behaviour->GetGameObject();
+            char text[512];
+            std::snprintf(text, sizeof(text), "Network instantiated object, %s, has a missing script component attached",
+                          owner ? owner->GetName() : "");
+            LogMessage(text, 0, "", 0, kLogModeError, owner ? owner->GetInstanceID() : 0);
+            continue;
+        }
+        ScriptingMethodPtr method = behaviour->GetMethod(kScriptSlotNetworkInstantiate);
+        if (method == nullptr)
+            continue;
+        NetworkMessageInfo copy = info;
+        void* arguments[] = {&copy};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method->method, self, arguments, &exception);
+        if (exception != nullptr)
+            LogScriptingException(exception, id);
+    }
+}
 } // namespace
 
 void InstallNetworkViewBindingHooks()
@@ -459,6 +507,7 @@ void InstallNetworkViewBindingHooks()
     NetworkViewScriptHooks hooks;
     hooks.serialize = &SerializeScript;
     hooks.invokeRPC = &InvokeScriptRPC;
+    hooks.instantiated = &NotifyNetworkInstantiate;
     SetNetworkViewScriptHooks(hooks);
 }
 

@@ -224,8 +224,6 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
 
 Object* NetworkManager::InstantiateFromStream(BitStream& payload, const SystemAddress& sender, double timestamp)
 {
-    (void)sender;
-    (void)timestamp;
     InstantiateMessage message;
     if (!ReadInstantiate(payload, message))
     {
@@ -279,6 +277,14 @@ Object* NetworkManager::InstantiateFromStream(BitStream& payload, const SystemAd
             views[i]->SetViewID(message.viewIDs[i]);
         if (views.size() != message.viewIDs.size())
             ManagerError("Network.Instantiate received non-matching number of view id's as contained in prefab");
+        if (const auto instantiated = GetNetworkViewScriptHooks().instantiated)
+        {
+            NetworkMessageInfo info;
+            info.timestamp = timestamp;
+            info.sender = m_Session.FindPlayerIndex(sender);
+            info.viewID = NetworkViewID::Unassigned();
+            instantiated(*root, info);
+        }
     }
     return clone;
 }

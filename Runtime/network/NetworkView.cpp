@@ -54,6 +54,11 @@ void SetNetworkViewScriptHooks(const NetworkViewScriptHooks& hooks)
     s_ScriptHooks = hooks;
 }
 
+const NetworkViewScriptHooks& GetNetworkViewScriptHooks()
+{
+    return s_ScriptHooks;
+}
+
 NetworkView::NetworkView(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
 
 NetworkView::~NetworkView()

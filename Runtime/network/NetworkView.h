@@ -18,7 +18,11 @@ struct NetworkViewScriptHooks
     bool (*serialize)(MonoBehaviour& script, StatePacker& packer, const NetworkMessageInfo& info) = nullptr;
     void (*invokeRPC)(Velto::GameObject& gameObject, const std::string& name, BitStream& arguments,
                       const NetworkMessageInfo& info) = nullptr;
+    // A network-instantiated clone has its view ids and is awake: its scripts hear about it.
+    void (*instantiated)(Velto::GameObject& root, const NetworkMessageInfo& info) = nullptr;
 };
+// The installed hooks (unset members are null).
+const NetworkViewScriptHooks& GetNetworkViewScriptHooks();
 void SetNetworkViewScriptHooks(const NetworkViewScriptHooks& hooks);
 
 class NetworkView : public Behaviour, public NetworkViewBase

@@ -305,6 +305,37 @@ TEST_F(NetworkViewScriptTest, RPCsFromScripts)
     }
 }
 
+TEST_F(NetworkViewScriptTest, NetworkInstantiatedScriptsHearOfItAfterTheirViewsHaveIDs)
+{
+    // A child with a script component whose script is missing.
+    Velto::GameObject& part = *NewGameObject("Part");
+    core::string error;
+    ASSERT_NE(AddComponent(part, kClassIDMonoBehaviour, nullptr, &error), nullptr) << error.c_str();
+    part.GetTransform()->SetParent(view->GetGameObject()->GetTransform());
+    ASSERT_EQ(session->InitializeServer(4, 0, false), 0);
+    GUID guid;
+    guid.data[0] = 0x5150;
+    NetworkManager& manager = *static_cast<NetworkManager*>(managers->network);
+    manager.RegisterPrefab(guid, *view->GetGameObject());
+
+    Call("reset");
+    mono_test::MonoLogCapture log;
+    Object* clone = manager.Instantiate(*view->GetGameObject(), Vector3f(1, 2, 3), Quaternionf(), 0);
+    ASSERT_NE(clone, nullptr);
+    MonoObject* instance = script->GetCachedScriptingObject();
+    MonoClassField* heard = mono_class_get_field_from_name(mono_object_get_class(instance), "heard");
+    MonoString* text = nullptr;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(instance)), heard, &text);
+    // The original is not instantiated over the network, so only the clone's script hears it.
+    EXPECT_EQ(ScriptingStringToStdString(text), "Instantiated Target(Clone) from -1 at True own AllocatedID: 1 info "
+                                                "view True;");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "No NetworkView is assigned to this NetworkMessageInfo object. Note that "
+                                          "this is expected in OnNetworkInstantiate()."),
+              1);
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Network instantiated object, Part, has a missing script component attached"),
+              1);
+}
+
 TEST_F(NetworkViewScriptTest, ScriptStateThroughOnSerializeNetworkView)
 {
     Call("reset");

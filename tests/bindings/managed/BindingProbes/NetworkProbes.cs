@@ -222,6 +222,14 @@ public class RPCTarget : MonoBehaviour
         heard += (stream.isWriting ? "wrote " : "read ") + hp + ";";
     }
 
+    // A network-instantiated clone has its view id before the scripts hear of it; the message
+    // names no view.
+    void OnNetworkInstantiate(NetworkMessageInfo info)
+    {
+        heard += "Instantiated " + gameObject.name + " from " + info.sender + " at " + (info.timestamp >= 0) +
+                 " own " + networkView.viewID + " info view " + (info.networkView == null) + ";";
+    }
+
     public string Call(string what)
     {
         heard = "";
