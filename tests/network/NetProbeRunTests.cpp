@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/network/LocalAddress.h"
+#include "tests/network/LiveChild.h"
 #include "tests/network/NetServers.h"
 #include "tests/support/ChildRun.h"
 
@@ -28,82 +29,9 @@ using test_support::RunChild;
 #ifdef VELTO_NETPROBE_PATH
 namespace
 {
-int FreeLoopbackPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-// Started with its output on a pipe; lines are read as they come.
-struct LiveChild
-{
-    pid_t pid = -1;
-    int fd = -1;
-    std::string output;
-
-    explicit LiveChild(const std::vector<std::string>& args)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv;
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        fd = fds[0];
-    }
-    bool WaitFor(const std::string& line)
-    {
-        char buffer[512];
-        while (output.find(line) == std::string::npos)
-        {
-            const ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got <= 0)
-                return false;
-            output.append(buffer, static_cast<size_t>(got));
-        }
-        return true;
-    }
-    int Finish()
-    {
-        WaitFor("\x01never");
-        close(fd);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-};
-
-// The expected lines appear in this order (other lines may come between them).
-void ExpectInOrder(const std::string& output, const std::vector<std::string>& expected)
-{
-    std::istringstream lines(output);
-    std::string line;
-    size_t next = 0;
-    while (next < expected.size() && std::getline(lines, line))
-        if (line == expected[next])
-            ++next;
-    EXPECT_EQ(next, expected.size()) << "missing \"" << (next < expected.size() ? expected[next] : "") << "\" in\n"
-                                     << output;
-}
+using net_test::ExpectInOrder;
+using net_test::FreeLoopbackPort;
+using net_test::LiveChild;
 
 std::vector<std::string> Probe(const char* mode, int port, const std::string& home, int frames,
                                const std::string& password, bool views = false)

@@ -1,0 +1,95 @@
+#pragma once
+// Children whose output is read while they run, a free loopback port, and in-order line checks:
+// the pieces of the two-process session runs.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace net_test
+{
+inline int FreeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Started with its output on a pipe; lines are read as they come.
+struct LiveChild
+{
+    pid_t pid = -1;
+    int fd = -1;
+    std::string output;
+
+    explicit LiveChild(const std::vector<std::string>& args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0)
+        {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char*> argv;
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        fd = fds[0];
+    }
+    bool WaitFor(const std::string& line)
+    {
+        char buffer[512];
+        while (output.find(line) == std::string::npos)
+        {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            output.append(buffer, static_cast<size_t>(got));
+        }
+        return true;
+    }
+    int Finish()
+    {
+        WaitFor("\x01never");
+        close(fd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+// The expected lines appear in this order (other lines may come between them).
+inline void ExpectInOrder(const std::string& output, const std::vector<std::string>& expected)
+{
+    std::istringstream lines(output);
+    std::string line;
+    size_t next = 0;
+    while (next < expected.size() && std::getline(lines, line))
+        if (line == expected[next])
+            ++next;
+    EXPECT_EQ(next, expected.size()) << "missing \"" << (next < expected.size() ? expected[next] : "") << "\" in\n"
+                                     << output;
+}
+
+} // namespace net_test

@@ -1,0 +1,67 @@
+// Two built Players on 127.0.0.1, server and client, each with its own home, playing one scene
+// whose script runs the session: the client joins, the two exchange RPCs, the server's move of the
+// shared scene object reaches the client through its view, and the client leaves.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/network/LiveChild.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_SESSION_SCRIPTS_DLL)
+using test_support::ChildRun;
+using test_support::LinesWith;
+
+namespace
+{
+class PlayerSessionRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("session-run");
+        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/SessionScene", VELTO_ENGINE_DLL, {VELTO_SESSION_SCRIPTS_DLL});
+    }
+
+    // A home of its own with the role file in its documents folder.
+    std::vector<std::string> Side(const std::string& role, int port) const
+    {
+        const std::string home = m_Folder + "/" + role;
+        EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
+        std::ofstream(home + "/Documents/session.txt") << role << " " << port;
+        return {m_Player, "--home", home, "--frames", "20000"};
+    }
+};
+} // namespace
+
+TEST_F(PlayerSessionRun, ClientJoinsTradesCallsSeesTheMoveAndLeaves)
+{
+    const int port = net_test::FreeLoopbackPort();
+    net_test::LiveChild server(Side("server", port));
+    ASSERT_TRUE(server.WaitFor("session: server initialized")) << server.output;
+    const ChildRun client = test_support::RunChild(Side("client", port));
+    EXPECT_EQ(server.Finish(), 0);
+    EXPECT_EQ(client.status, 0) << client.output;
+
+    // The server's notification comes inside InitializeServer; its own disconnect ends its session.
+    const std::vector<std::string> serverLines = {
+        "server initialized as player 0 view SceneID: 1 Level Prefix: 0",
+        "server start NoError",
+        "player 1 connected, 1 connection",
+        "rpc Reply thanks from 1",
+        "player 1 disconnected",
+        "disconnected Disconnected",
+    };
+    EXPECT_EQ(LinesWith(server.output, "session: "), serverLines) << server.output;
+    const std::vector<std::string> clientLines = {
+        "client start NoError",
+        "connected as player 1 view SceneID: 1 Level Prefix: 0 mine False",
+        "rpc Greet hello 7 from 0",
+        "synchronised (3.0, 4.0, 5.0)",
+        "disconnected Disconnected",
+    };
+    EXPECT_EQ(LinesWith(client.output, "session: "), clientLines) << client.output;
+}
+#endif
