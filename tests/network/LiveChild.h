@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildRun.h"
+
 namespace net_test
 {
 inline int FreeLoopbackPort()
@@ -35,28 +37,7 @@ struct LiveChild
     int fd = -1;
     std::string output;
 
-    explicit LiveChild(const std::vector<std::string>& args)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv;
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        fd = fds[0];
-    }
+    explicit LiveChild(const std::vector<std::string>& args) { fd = test_support::SpawnOnPipe(args, pid); }
     bool WaitFor(const std::string& line)
     {
         char buffer[512];
@@ -71,6 +52,8 @@ struct LiveChild
     }
     int Finish()
     {
+        if (pid < 0)
+            return -1;
         WaitFor("\x01never");
         close(fd);
         int status = 0;
@@ -91,5 +74,4 @@ inline void ExpectInOrder(const std::string& output, const std::vector<std::stri
     EXPECT_EQ(next, expected.size()) << "missing \"" << (next < expected.size() ? expected[next] : "") << "\" in\n"
                                      << output;
 }
-
 } // namespace net_test

@@ -68,19 +68,9 @@ public:
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
-            // Sanitizer builds: the engine's process-wide tables live until the process ends, as on
-            // the device; the in-process tests check the shell's own memory.
-            const char* sanitizer = getenv("ASAN_OPTIONS");
-            const std::string options =
-                std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-            setenv("ASAN_OPTIONS", options.c_str(), 1);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(executable.c_str()));
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(executable.c_str(), argv.data());
-            _exit(127);
+            std::vector<std::string> argv = {executable};
+            argv.insert(argv.end(), args.begin(), args.end());
+            test_support::ExecChild(argv);
         }
         close(fds[1]);
         m_Output = fds[0];

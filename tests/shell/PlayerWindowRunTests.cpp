@@ -100,16 +100,7 @@ public:
             dup2(out, 1);
             dup2(out, 2);
             setenv("DISPLAY", display.c_str(), 1);
-            const char* sanitizer = getenv("ASAN_OPTIONS");
-            const std::string options =
-                std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-            setenv("ASAN_OPTIONS", options.c_str(), 1);
-            std::vector<char*> argv;
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+            test_support::ExecChild(args);
         }
     }
 

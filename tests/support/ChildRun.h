@@ -48,37 +48,58 @@ struct ChildRun
     std::string output;
 };
 
-// args[0] is the executable's path.
-inline ChildRun RunChild(const std::vector<std::string>& args)
+// In a forked child: runs args (args[0] is the executable's path); 127 when it cannot. Sanitizer
+// builds: the engine's process-wide tables live until the process ends, so leak checks are off.
+[[noreturn]] inline void ExecChild(const std::vector<std::string>& args)
 {
-    ChildRun run;
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// Starts args with standard output and error on one pipe; its read end, or -1 when no child started.
+inline int SpawnOnPipe(const std::vector<std::string>& args, pid_t& pid)
+{
     int fds[2];
+    pid = -1;
     if (pipe(fds) != 0)
-        return run;
-    const pid_t pid = fork();
+        return -1;
+    pid = fork();
     if (pid == 0)
     {
         dup2(fds[1], 1);
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
-        // Sanitizer builds: the engine's process-wide tables live until the process ends.
-        const char* sanitizer = getenv("ASAN_OPTIONS");
-        const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        ExecChild(args);
     }
     close(fds[1]);
+    if (pid < 0)
+    {
+        close(fds[0]);
+        return -1;
+    }
+    return fds[0];
+}
+
+inline ChildRun RunChild(const std::vector<std::string>& args)
+{
+    ChildRun run;
+    pid_t pid = -1;
+    const int fd = SpawnOnPipe(args, pid);
+    if (fd < 0)
+        return run;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = read(fds[0], buffer, sizeof(buffer))) > 0)
+    while ((got = read(fd, buffer, sizeof(buffer))) > 0)
         run.output.append(buffer, size_t(got));
-    close(fds[0]);
+    close(fd);
     int status = 0;
     if (waitpid(pid, &status, 0) == pid)
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
