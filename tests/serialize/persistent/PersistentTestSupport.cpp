@@ -13,12 +13,12 @@ namespace pm_test
 {
 void PersistentProbe::OnLoaded(int loadMode)
 {
-    Events().push_back(name + ".Awake(" + std::to_string(loadMode) + ")");
+    AddEvent(name + ".Awake(" + std::to_string(loadMode) + ")");
 }
 
 void PersistentProbe::OnLoadedOnLoaderThread()
 {
-    Events().push_back(name + ".LoaderThread");
+    AddEvent(name + ".LoaderThread");
     if (OnLoaderThreadHook())
         OnLoaderThreadHook()(*this);
 }

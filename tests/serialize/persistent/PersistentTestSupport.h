@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ inline std::vector<std::string>& Events()
     return s_Events;
 }
 
+// The loading thread records events while the main thread integrates: one lock for every writer.
+// Tests read Events() once the loads they started are done.
+inline void AddEvent(const std::string& event)
+{
+    static std::mutex s_Mutex;
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    Events().push_back(event);
+}
+
 // Logs "name.Call" for its load calls.
 class PersistentProbe : public EditorExtension
 {
@@ -41,7 +51,7 @@ public:
 
     void OnLoaded(int loadMode) override;
     void OnLoadedOnLoaderThread() override;
-    void CheckConsistency() override { Events().push_back(name + ".Check"); }
+    void CheckConsistency() override { AddEvent(name + ".Check"); }
 
     std::string name;
     int32_t number = 0;
@@ -93,11 +103,11 @@ public:
         ~Name() override {}                                                                                  \
         void OnLoaded(int loadMode) override                                                                 \
         {                                                                                                    \
-            Events().push_back(label + "(" + std::to_string(loadMode) + ")");                                \
+            AddEvent(label + "(" + std::to_string(loadMode) + ")");                                          \
             if (onAwake)                                                                                     \
                 onAwake();                                                                                   \
         }                                                                                                    \
-        void CheckConsistency() override { Events().push_back(label + ".Check"); }                           \
+        void CheckConsistency() override { AddEvent(label + ".Check"); }                                     \
         std::string label = #Name;                                                                           \
         std::function<void()> onAwake;                                                                       \
     };
