@@ -367,11 +367,30 @@ namespace GameChecks
             world.InitMarkers(10F);
             table.Same("the pursuit marker from x", pursuit.nextPursuitX, 17F);
 
+            TerrainPattern plain = new TerrainPattern();
+            plain.keypoints = new Keypoint[] {Kp(2F, 0F)};
+            world.patterns = new TerrainPattern[] {plain, pit};
+            world.recentPatterns = new int[] {-1};
+            world.InsertRandomPitPattern();
+            table.Bool("a pit pattern is forced whatever the pit x", world.IsRecentPattern(1), true);
+            table.Same("and appended", GameWorld.track.End.x, 46F);
+
+            TerrainStyle second = new TerrainStyle();
+            second.pieces = world.styles[0].pieces;
+            second.duration = new MinRangeFloat(false, 5F, 0F);
+            world.styles = new TerrainStyle[] {world.styles[0], second};
+            world.patternInsertion = false;
+            world.nextStyleX = 49F;
+            world.CheckMarkers();
+            table.Int("a passed style marker switches to the other enabled style", world.styleIndex, 1);
+            table.Same("armed for its duration from the track's end", world.nextStyleX, 51F);
+            world.patternInsertion = true;
+
             world.nextPatternX = 49F;
             world.patterns = new TerrainPattern[] {null};
             world.CheckMarkers();
-            table.Same("a missing pattern inserts nothing", GameWorld.track.End.x, 33F);
-            table.Same("but re-arms the marker", world.nextPatternX, 63F);
+            table.Same("a missing pattern inserts nothing", GameWorld.track.End.x, 46F);
+            table.Same("but re-arms the marker", world.nextPatternX, 76F);
             DropAll();
         }
 
@@ -397,12 +416,14 @@ namespace GameChecks
             child.mode = SnapMode.Keypoints;
             child.transform.position = new Vector3(2.5F, 0F, 0F);
             snapper.children = new GroundSnapper[] {child};
+            snapper.popup = Make<PopupPanel>("popup");
             snapper.Snap();
             table.Near("aligned to a 45 degree rise", snapper.transform.forward, new Vector3(0.70711F, 0.70711F, 0F), 0.001F);
             table.Near("on the ground", snapper.transform.position.y, 2F + 6.3661977F / 2F, 0.0001F);
             table.Same("keepZ keeps z", snapper.transform.position.z, 4F);
             table.Bool("snapped", snapper.snapped, true);
             table.Bool("its child snaps after it", child.snapped, true);
+            table.Int("its popup is shown", snapper.popup.showCount, 1);
             table.Same("the child without keepZ is at z 0", child.transform.position.z, 0F);
 
             GroundSnapper overPit = Make<GroundSnapper>("over pit");
@@ -491,6 +512,16 @@ namespace GameChecks
             table.Near("a free vertex by its own ground height", bent.mesh.vertices[1].y, at16 - h, 0.0001F);
             table.Near("a grouped vertex by its pivot's", bent.mesh.vertices[3].y, 1F, 0.0001F);
             table.Bool("no collider clears deformCollider", bent.deformCollider, false);
+
+            GroundConformingMesh fence = MakeConforming(source, 15F);
+            EdgeCollider2D edge = fence.gameObject.AddComponentOfType<EdgeCollider2D>();
+            edge.points = new Vector2[] {new Vector2(-1F, 1F), new Vector2(1F, 1F)};
+            fence.deformCollider = true;
+            fence.offset = new Vector3(0F, 0.5F, 0F);
+            fence.Deform();
+            table.Near("the collider follows the ground under each point", edge.points[1].y, 1F + at16 - h + 0.5F, 0.0001F);
+            table.Near("the mesh gets the offset too", fence.mesh.vertices[0].y, GameWorld.GetGroundHeight(14F) - h + 0.5F,
+                       0.0001F);
             Object.DestroyImmediate(source);
             DropAll();
         }
