@@ -15,7 +15,7 @@ class GroundGLTest : public bindings_test::RenderingBindingGLTest
 
 TEST_P(GroundGLTest, ScriptCodeGivesTheExpectedTables)
 {
-    for (const char* group : {"GroundChunks", "GroundPitDip", "GroundGeneration", "GroundPatterns", "GroundSnapping",
+    for (const char* group : {"GroundChunks", "GroundChunkProfile", "GroundPitDip", "GroundGeneration", "GroundPatterns", "GroundSnapping",
                               "GroundConforming"})
     {
         SCOPED_TRACE(group);

@@ -81,6 +81,7 @@ namespace GameChecks
                 case "DeviceSetup": DeviceChecks.Profiles(table); break;
                 case "GroundChunks": GroundBuildChecks.Chunks(table); break;
                 case "GroundPitDip": GroundBuildChecks.PitDip(table); break;
+                case "GroundChunkProfile": GroundBuildChecks.ChunkProfile(table); break;
                 case "GroundChunkCount": GroundBuildChecks.ChunkCount(table); break;
                 case "GroundGeneration": GroundBuildChecks.Generation(table); break;
                 case "GroundPatterns": GroundBuildChecks.Patterns(table); break;

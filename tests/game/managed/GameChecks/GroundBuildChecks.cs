@@ -189,6 +189,21 @@ namespace GameChecks
             DropAll();
         }
 
+        // The device profile sets the sampling step and the flat UVs before the ring is built.
+        public static void ChunkProfile(CheckTable table)
+        {
+            DeviceSetup setup = Make<DeviceSetup>("device");
+            setup.activeProfile = new DeviceProfile();
+            setup.activeProfile.effectValue = 3;
+            setup.activeProfile.effectFlagA = true;
+            DeviceSetup.Instance = setup;
+            GroundChunkBuilder builder = MakeBuilder(5);
+            table.Int("the step from the profile", builder.stepSetting, 3);
+            table.Bool("flat UVs from the profile", builder.flatTopUVs, true);
+            DeviceSetup.Instance = null;
+            DropAll();
+        }
+
         public static void PitDip(CheckTable table)
         {
             GroundChunkBuilder builder = MakeBuilder(5);
