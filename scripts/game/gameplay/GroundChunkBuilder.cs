@@ -299,7 +299,8 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
             sideTriangles.Add(j + 2);
         }
 
-        chunkIndex = (chunkIndex + 1) % chunkCount;
+        // A count lowered below 1 after the ring was made must not stop the build.
+        chunkIndex = (chunkIndex + 1) % (chunkCount > 0 ? chunkCount : 1);
         Mesh top = topTarget != null ? topTarget : CurrentTopMesh;
         if (top != null)
         {

@@ -243,6 +243,10 @@ namespace GameChecks
             builder.chunkCount = 1;
             world.lookAheadCache = 0F;
             table.Same("even when the count is lowered later", world.LookAheadStep(), 40F);
+            builder.chunkCount = 0;
+            List<Vector3> points = Points(0F, 0F, 0F, 2F, 0F, 0F);
+            builder.BuildFromPoints(ref points, null, null, null);
+            table.Int("a count of 0 after waking still builds, into chunk 0", builder.chunkIndex, 0);
             DropAll();
         }
 
@@ -301,6 +305,14 @@ namespace GameChecks
             table.Int("the start keypoints are built at once", builder.chunkIndex, 0);
             table.Same("up to their end", builder.lastPoint, new Vector3(20F, 0F, 0F));
             table.Int("the built index is the last start keypoint", world.builtIndex, 1);
+            float[] outside = {-5F, 500F};
+            foreach (float px in outside)
+            {
+                player.position = new Vector3(px, 0F, 0F);
+                world.TrimBehindPlayer();
+                table.Int("a player off the track at x " + px + " trims nothing", GameWorld.track.Count, 2);
+            }
+            player.position = Vector3.zero;
 
             ViewTo(camera, -5F);
             Step(world);
