@@ -38,5 +38,14 @@ TEST_P(GroundGLTest, ARingOfOneChunkIsReportedOnceAndWidened)
     EXPECT_EQ(2, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
+TEST_P(GroundGLTest, AStyleWithoutPiecesIsReportedOnce)
+{
+    mono_test::MonoLogCapture log;
+    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", "GroundNoPieces"));
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "GameWorld world: the current terrain style has no pieces, the ground ends"))
+        << log.console();
+    EXPECT_EQ(0, log.CountLog(kLogTypeWarning, "")) << log.console();
+}
+
 INSTANTIATE_TEST_SUITE_P(GLES, GroundGLTest, ::testing::Values(2, 3));
 } // namespace

@@ -90,6 +90,13 @@ TEST_P(GroundPlayerRun, TheGroundKeepsGrowingWithAShortTrackAndWarmFramesAllocat
     // The track every 5 s.
     EXPECT_EQ(1u, test_support::CountOf(run.output, "ground: frame 300 track:")) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "ground: frame 600 track:")) << run.output;
+    // The marker check first runs at 10 s: by then both markers lay behind the camera, and it re-armed
+    // them ahead of it (a pattern inserted, the style switched).
+    const std::string at5 = run.output.substr(run.output.find("ground: frame 300 markers:"));
+    const std::string at10 = run.output.substr(run.output.find("ground: frame 600 markers:"));
+    EXPECT_LT(RealAfter(at5, "pattern "), RealAfter(at10, "camera ")) << at5;
+    EXPECT_GT(RealAfter(at10, "pattern "), RealAfter(at10, "camera ")) << at10;
+    EXPECT_GT(RealAfter(at10, "style "), RealAfter(at10, "camera ")) << at10;
 
     // At 30 units a second the camera is near x 350 after 11 s; the ground reaches beyond its view
     // (22.5 either side of the camera).

@@ -131,7 +131,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         else
             for (int i = 0; i < styles.Length; i++)
                 if (styles[i] == null || !HasPieces(styles[i]))
-                    Debug.LogError("GameWorld " + name + ": terrain style " + i + " has no pieces");
+                    Debug.LogError("GameWorld " + name + ": terrain style " + i + " has no pieces, or a missing one");
         if (patternInsertion && (patterns == null || patterns.Length == 0))
             Debug.LogError("GameWorld " + name + ": pattern insertion is on but there is no pattern");
     }

@@ -85,6 +85,7 @@ namespace GameChecks
                 case "GroundChunkCount": GroundBuildChecks.ChunkCount(table); break;
                 case "GroundGeneration": GroundBuildChecks.Generation(table); break;
                 case "GroundPatterns": GroundBuildChecks.Patterns(table); break;
+                case "GroundNoPieces": GroundBuildChecks.NoPieces(table); break;
                 case "GroundSnapping": GroundBuildChecks.Snapping(table); break;
                 case "GroundConforming": GroundBuildChecks.Conforming(table); break;
                 default: throw new ArgumentException("no such group: " + group);

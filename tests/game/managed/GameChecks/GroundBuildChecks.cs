@@ -369,6 +369,24 @@ namespace GameChecks
             DropAll();
         }
 
+        // A style left without pieces ends the ground where it is, reported once, not every frame.
+        public static void NoPieces(CheckTable table)
+        {
+            GroundChunkBuilder builder;
+            GameCamera camera;
+            Transform player;
+            GameWorld world = MakeLevel(out builder, out camera, out player);
+            world.styles[0].pieces = new TerrainPiece[0];
+            for (int frame = 0; frame < 30; frame++)
+            {
+                ViewTo(camera, 2F * frame);
+                Step(world);
+            }
+            table.Int("nothing is generated", GameWorld.track.Count, 2);
+            table.Bool("the walk stays on the track", world.builtIndex <= GameWorld.track.lastIndex, true);
+            DropAll();
+        }
+
         public static void Patterns(CheckTable table)
         {
             GroundChunkBuilder builder;

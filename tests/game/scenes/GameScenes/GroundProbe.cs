@@ -174,7 +174,11 @@ namespace GameScenes
                     (Capacities() == m_CapacityBefore ? "yes" : "no"));
             }
             if (m_Frame % 300 == 0)
+            {
                 Say("frame " + m_Frame + " " + GameWorld.track.ToString(true));
+                Say("frame " + m_Frame + " markers: pattern " + F(m_World.nextPatternX) + " style " +
+                    F(m_World.nextStyleX) + " camera " + F(x));
+            }
             if (!m_SnapReported && m_Snapper.snapped)
             {
                 m_SnapReported = true;
