@@ -567,6 +567,24 @@ namespace GameChecks
             table.Near("the collider follows the ground under each point", edge.points[1].y, 1F + at16 - h + 0.5F, 0.0001F);
             table.Near("the mesh gets the offset too", fence.mesh.vertices[0].y, GameWorld.GetGroundHeight(14F) - h + 0.5F,
                        0.0001F);
+
+            // Vertex 1 of an object near the end of the flat lies over the rise: only a per-vertex look-up sees it.
+            GroundConformingMesh edgeOfFlat = MakeConforming(source, 9.5F);
+            edgeOfFlat.Deform();
+            table.Same("with the object's keypoint the vertex stays level", edgeOfFlat.mesh.vertices[1].y, 0F);
+            edgeOfFlat.perVertexKeypoint = true;
+            edgeOfFlat.Deform();
+            table.Near("with its own keypoint it follows the rise", edgeOfFlat.mesh.vertices[1].y,
+                       GameWorld.GetGroundHeight(10.5F) - 3F, 0.0001F);
+
+            Mesh deep = new Mesh();
+            deep.vertices = new Vector3[] {new Vector3(0F, 0F, -6F)};
+            GroundConformingMesh profiled = MakeConforming(deep, 5F);
+            profiled.followGroundProfile = true;
+            profiled.Deform();
+            // The strip's quarter-circle drop at z -6 of 12, plus 6 x 0.3 of row slope.
+            table.Near("the strip profile lowers a vertex by its depth", profiled.mesh.vertices[0].y, -3.40770F, 0.0001F);
+            Object.DestroyImmediate(deep);
             Object.DestroyImmediate(source);
             DropAll();
         }
