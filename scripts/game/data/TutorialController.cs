@@ -5,4 +5,9 @@ public class TutorialController : SceneSingleton<TutorialController>
 {
     public bool ready;
     public bool blockRunOver;
+
+    // The per-frame step check, driven by the ground generator while the tutorial runs.
+    public void CheckStep()
+    {
+    }
 }

@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using System.Collections.Generic;
 using VeltoEngine;
 using Random = VeltoEngine.Random;
@@ -100,10 +101,353 @@ public class GameWorld : SceneSingleton<GameWorld>
     public int groundLayerMask;
     public int groundLayerMaskAlt;
 
-    // Read by the statistics; the run's start.
-    public float levelStartX;
+    // The run's start under the name the statistics read.
+    public float levelStartX
+    {
+        get { return runStartX; }
+        set { runStartX = value; }
+    }
 
     public static KeypointTrack track;
+
+    // The end-of-ground call waits one frame after the generation step that built the ground.
+    private bool placePending;
+    private float placePendingX;
+    private int placePendingFrame;
+    private Transform playerTransform;
+    private bool generationReported;
+
+    private void Awake()
+    {
+        Instance = this;
+    }
+
+    // Scene data errors are reported once at Start; at run time a missing entry is treated as empty.
+    private void ValidateSceneData()
+    {
+        generationReported = !HasPieces(CurrentStyle);
+        if (styles == null || styles.Length == 0)
+            Debug.LogError("GameWorld " + name + ": no terrain style, the ground is not generated beyond its start");
+        else
+            for (int i = 0; i < styles.Length; i++)
+                if (styles[i] == null || !HasPieces(styles[i]))
+                    Debug.LogError("GameWorld " + name + ": terrain style " + i + " has no pieces, or a missing one");
+        if (patternInsertion && (patterns == null || patterns.Length == 0))
+            Debug.LogError("GameWorld " + name + ": pattern insertion is on but there is no pattern");
+    }
+
+    private static bool HasPieces(TerrainStyle style)
+    {
+        if (style == null || style.pieces == null || style.pieces.Length == 0)
+            return false;
+        for (int i = 0; i < style.pieces.Length; i++)
+            if (style.pieces[i] == null)
+                return false;
+        return true;
+    }
+
+    private void Start()
+    {
+        ValidateSceneData();
+        track = new KeypointTrack(trackOrigin);
+        GameCamera gameCamera = GameCamera.Instance;
+        cameraTransform = gameCamera != null ? gameCamera.transform : null;
+        transform.position = Vector3.zero;
+        Transform player = PlayerTransform();
+        runStartX = player != null ? player.position.x : 0F;
+        startWidth = 0F;
+        if (startKeypoints != null)
+            for (int i = 0; i < startKeypoints.Length; i++)
+                startWidth = startWidth + startKeypoints[i].size.x;
+        if (secondaryStartKeypoints != null)
+            for (int i = 0; i < secondaryStartKeypoints.Length; i++)
+                startWidth = startWidth + secondaryStartKeypoints[i].size.x;
+        InitMarkers(startWidth);
+        if (startKeypoints == null)
+            startKeypoints = new Keypoint[0];
+        AppendKeypoints(ref startKeypoints, true);
+        InvokeRepeating("CheckMarkers", 10F, 5F);
+        recentPatterns = new int[patternMemory > 0 ? patternMemory : 0];
+        for (int i = 0; i < recentPatterns.Length; i++)
+            recentPatterns[i] = -1;
+    }
+
+    private Transform PlayerTransform()
+    {
+        if (playerTransform == null)
+        {
+            Player player = (Player)FindObjectOfType(typeof(Player));
+            if (player != null)
+                playerTransform = player.transform;
+        }
+        return playerTransform;
+    }
+
+    private static bool InGeneratingState()
+    {
+        GameStateController states = GameStateController.Instance;
+        return states != null && (states.state == GameState.Playing || states.state == GameState.RunOver);
+    }
+
+    private static bool TutorialRuns()
+    {
+        TutorialController tutorial = TutorialController.Instance;
+        return tutorial != null && tutorial.blockRunOver;
+    }
+
+    private void Update()
+    {
+        if (placePending && placePendingFrame != Time.frameCount)
+            PlaceNow();
+        if (!InGeneratingState() || track == null)
+            return;
+        bool tutorialRuns = TutorialRuns();
+        if (tutorialRuns)
+            TutorialController.Instance.CheckStep();
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        GameCamera gameCamera = GameCamera.Instance;
+        if (builder == null || gameCamera == null || gameCamera.farView.max.x < builder.lastPoint.x)
+            return;
+        TrimBehindPlayer();
+        int from = builtIndex;
+        float limitX = builder.lastPoint.x + LookAheadStep();
+        ItemSpawner spawner = ItemSpawner.Instance;
+        float reachX = limitX + (spawner != null ? spawner.maxSpawnAhead : 0F);
+        WalkKeypoints(reachX, tutorialRuns);
+        if (builtIndex > from)
+        {
+            List<Vector3> points = BuildPoints(ref track.keypoints, from, builtIndex, false, true, false, 2F, false);
+            for (int i = 0; i < points.Count; i++)
+                pendingPoints.Add(points[i]);
+            if (spawner != null)
+            {
+                List<Vector3> placement = BuildPoints(ref track.keypoints, from, builtIndex, false, false, true,
+                                                      spawner.pathPointSpacing, true);
+                spawner.SpawnAlongPath(ref placement);
+            }
+        }
+        FlushPendingPoints(limitX);
+        SchedulePlace(builder.lastPoint.x);
+    }
+
+    // Moves builtIndex to the first keypoint that reaches reachX, generating keypoints as needed. It
+    // stops at the track's last keypoint when nothing may or can be generated (a tutorial, a style
+    // without pieces, a full track), so a bad scene never makes it spin.
+    private void WalkKeypoints(float reachX, bool tutorialRuns)
+    {
+        if (float.IsNaN(reachX))
+            return;
+        bool generate = !tutorialRuns && HasPieces(CurrentStyle);
+        if (!generate && !tutorialRuns && !generationReported)
+        {
+            generationReported = true;
+            Debug.LogError("GameWorld " + name + ": the current terrain style has no pieces, the ground ends at x " +
+                           track.End.x);
+        }
+        while (builtIndex < KeypointTrack.Capacity - 1)
+        {
+            Keypoint k = generate ? track.GetOrCreate(builtIndex) : track.keypoints[builtIndex];
+            if (!track.Has(builtIndex) || !(k.end.x < reachX))
+                return;
+            if (builtIndex + 1 > track.lastIndex)
+            {
+                if (!generate)
+                    return;
+                track.GetOrCreate(builtIndex + 1);
+                if (!track.Has(builtIndex + 1))
+                    return;
+            }
+            builtIndex += 1;
+        }
+    }
+
+    // What a started PlaceAfterFrame does, without a coroutine object per generation step.
+    private void SchedulePlace(float x)
+    {
+        if (placePending)
+            PlaceNow();
+        placePending = true;
+        placePendingX = x;
+        placePendingFrame = Time.frameCount;
+    }
+
+    private void PlaceNow()
+    {
+        placePending = false;
+        ItemSpawner spawner = ItemSpawner.Instance;
+        if (spawner != null)
+            spawner.SpawnQueuedItems(placePendingX);
+    }
+
+    public IEnumerator PlaceAfterFrame(float x)
+    {
+        yield return null;
+        ItemSpawner spawner = ItemSpawner.Instance;
+        if (spawner != null)
+            spawner.SpawnQueuedItems(x);
+    }
+
+    public float LookAheadStep()
+    {
+        if (lookAheadCache == 0F)
+        {
+            GameCamera gameCamera = GameCamera.Instance;
+            GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+            if (gameCamera == null || builder == null || !(gameCamera.farViewWidth > 0F))
+                return 0F;
+            // A ring of fewer than two chunks has no look-ahead; the builder reports it at Awake.
+            int gaps = builder.chunkCount - 1;
+            if (gaps < 1)
+                gaps = 1;
+            lookAheadCache = gameCamera.farViewWidth / (float)gaps;
+        }
+        return lookAheadCache;
+    }
+
+    public void InitMarkers(float x)
+    {
+        nextPatternX = x + patternSpacing.GetValue();
+        TerrainStyle first = styles != null && styles.Length > 0 ? styles[0] : null;
+        nextStyleX = x + (first != null ? first.duration.GetValue() : 0F);
+        SpawnZoneManager zones = SpawnZoneManager.Instance;
+        if (zones != null)
+            zones.currentZoneEnd = x + zones.defaultLength.GetValue();
+        PursuitDirector pursuit = PursuitDirector.Instance;
+        if (pursuit != null)
+            pursuit.nextPursuitX = x + pursuit.firstPursuitDistance;
+    }
+
+    public void CheckMarkers()
+    {
+        if (TutorialRuns() || cameraTransform == null)
+            return;
+        float cameraX = cameraTransform.position.x;
+        if (patternInsertion && nextPatternX < cameraX)
+            InsertRandomPattern();
+        if (styleSwitching && nextStyleX < cameraX)
+            PickNextStyle();
+    }
+
+    public void InsertRandomPattern()
+    {
+        if (patterns == null || patterns.Length == 0)
+            return;
+        PursuitDirector pursuit = PursuitDirector.Instance;
+        float pitX = pursuit != null ? pursuit.pitX : 0F;
+        bool pitAllowed = cameraTransform != null && pitX < cameraTransform.position.x;
+        int chosen = 0;
+        for (int i = 0; i < 100; i++)
+        {
+            int r = Random.Range(0, patterns.Length);
+            if (IsRecentPattern(r))
+                continue;
+            if (patterns[r] == null || !patterns[r].HasPit() || pitAllowed)
+            {
+                chosen = r;
+                break;
+            }
+        }
+        RememberPattern(chosen);
+        InsertPattern(patterns[chosen]);
+    }
+
+    public void InsertRandomPitPattern()
+    {
+        if (patterns == null || patterns.Length == 0)
+            return;
+        int chosen = 0;
+        for (int i = 0; i < 100; i++)
+        {
+            int r = Random.Range(0, patterns.Length);
+            if (patterns[r] != null && patterns[r].HasPit() && !IsRecentPattern(r))
+            {
+                chosen = r;
+                break;
+            }
+        }
+        RememberPattern(chosen);
+        InsertPattern(patterns[chosen]);
+    }
+
+    // A missing pattern inserts nothing but still re-arms the marker.
+    public void InsertPattern(TerrainPattern pattern)
+    {
+        if (pattern != null && pattern.keypoints != null)
+        {
+            AppendKeypoints(ref pattern.keypoints, false);
+            ItemSpawner spawner = ItemSpawner.Instance;
+            if (pattern.reportSpan && pattern.keypoints.Length > 0 && spawner != null)
+                spawner.AddBlockedRange(pattern.keypoints[0].StartX,
+                                        pattern.keypoints[pattern.keypoints.Length - 1].end.x);
+        }
+        float endX = track != null ? track.End.x : 0F;
+        nextPatternX = endX + patternSpacing.GetValue();
+    }
+
+    public void AppendKeypoints(ref Keypoint[] keypoints, bool initial)
+    {
+        if (track == null || keypoints == null)
+            return;
+        ItemSpawner spawner = ItemSpawner.Instance;
+        if (initial)
+        {
+            TrimBehindPlayer();
+            track.CutBack(builtIndex);
+            if (spawner != null)
+                spawner.RemoveQueuedBeyond(track.End.x);
+        }
+        int from = builtIndex;
+        int last = track.AppendAll(ref keypoints);
+        if (spawner != null)
+        {
+            spawner.SpawnPatternsAtKeypoints(ref keypoints);
+            for (int i = 0; i < keypoints.Length; i++)
+                if (keypoints[i].isPit)
+                    spawner.DecorateKeypoint(keypoints[i]);
+        }
+        if (!initial)
+            return;
+        builtIndex = last;
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        if (builder != null)
+            builder.BuildRange(from, builtIndex);
+        if (spawner != null)
+        {
+            List<Vector3> placement = BuildPoints(ref track.keypoints, from, builtIndex, false, false, true,
+                                                  spawner.pathPointSpacing, true);
+            spawner.SpawnAlongPath(ref placement);
+        }
+    }
+
+    public void TrimBehindPlayer()
+    {
+        Transform player = PlayerTransform();
+        if (track == null || player == null)
+            return;
+        int i = FindKeypointIndex(player.position.x);
+        if (i == -1)
+            return;
+        track.RemoveFirst(i);
+        builtIndex = builtIndex - i > 0 ? builtIndex - i : 0;
+    }
+
+    public void FlushPendingPoints(float limitX)
+    {
+        pointBuffer.Clear();
+        for (int i = pendingPoints.Count - 1; i >= 0; i--)
+        {
+            if (pendingPoints[i].x <= limitX)
+            {
+                pointBuffer.Insert(0, pendingPoints[i]);
+                pendingPoints.RemoveAt(i);
+            }
+        }
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        if (pointBuffer.Count == 0 || builder == null)
+            return;
+        pointBuffer.Insert(0, builder.lastPoint);
+        builder.BuildFromPoints(ref pointBuffer, null, null, null);
+    }
 
     public TerrainStyle CurrentStyle
     {

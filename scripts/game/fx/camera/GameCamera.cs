@@ -8,4 +8,8 @@ public class GameCamera : SceneSingleton<GameCamera>
     public bool useSideMenuOffset;
     public Vector3 sideMenuOffset;
     public float menuAmount;
+    // The visible play plane and far layer, kept up to date by the camera.
+    public float farViewWidth = 40F;
+    public Bounds nearView;
+    public Bounds farView;
 }

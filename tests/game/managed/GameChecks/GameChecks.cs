@@ -79,6 +79,15 @@ namespace GameChecks
                 case "TerrainStyles": GroundChecks.Styles(table); break;
                 case "DeviceFallback": DeviceChecks.Fallback(table); break;
                 case "DeviceSetup": DeviceChecks.Profiles(table); break;
+                case "GroundChunks": GroundBuildChecks.Chunks(table); break;
+                case "GroundPitDip": GroundBuildChecks.PitDip(table); break;
+                case "GroundChunkProfile": GroundBuildChecks.ChunkProfile(table); break;
+                case "GroundChunkCount": GroundBuildChecks.ChunkCount(table); break;
+                case "GroundGeneration": GroundBuildChecks.Generation(table); break;
+                case "GroundPatterns": GroundBuildChecks.Patterns(table); break;
+                case "GroundNoPieces": GroundBuildChecks.NoPieces(table); break;
+                case "GroundSnapping": GroundBuildChecks.Snapping(table); break;
+                case "GroundConforming": GroundBuildChecks.Conforming(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -1,0 +1,9 @@
+using VeltoEngine;
+
+// Starts the pursuits along a run. Skeleton: the distances the ground generator arms and reads.
+public class PursuitDirector : SceneSingleton<PursuitDirector>
+{
+    public float firstPursuitDistance;
+    public float nextPursuitX;
+    public float pitX;
+}
