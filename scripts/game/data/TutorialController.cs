@@ -5,4 +5,10 @@ public class TutorialController : SceneSingleton<TutorialController>
 {
     public bool ready;
     public bool blockRunOver;
+    public PopupContent messagePanel;
+
+    // Skeleton: the popup is not shown yet.
+    public void ShowMessage(PopupContent content)
+    {
+    }
 }

@@ -8,4 +8,5 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
     public int chunkCount = 5;
     public int stepSetting = 2;
     public Vector3 lastPoint;
+    public int groundDepth = 50;
 }

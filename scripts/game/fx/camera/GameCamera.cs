@@ -8,4 +8,24 @@ public class GameCamera : SceneSingleton<GameCamera>
     public bool useSideMenuOffset;
     public Vector3 sideMenuOffset;
     public float menuAmount;
+    public Transform anchor;
+    public float designZoneFov = 29F;
+    public int shakes;
+    public int transitions;
+
+    // Skeleton: counts the shakes and transitions asked for; the camera does not move yet.
+    public void Shake(float amount, float time)
+    {
+        shakes++;
+    }
+
+    public void BeginTransition(bool follow, float duration, float fov)
+    {
+        transitions++;
+    }
+
+    public float DesignToCameraFov(float designFov)
+    {
+        return designFov;
+    }
 }
