@@ -79,6 +79,16 @@ namespace GameChecks
                 case "TerrainStyles": GroundChecks.Styles(table); break;
                 case "DeviceFallback": DeviceChecks.Fallback(table); break;
                 case "DeviceSetup": DeviceChecks.Profiles(table); break;
+                case "RideCatalogue": RideChecks.Catalogue(table); break;
+                case "RideTints": RideChecks.Tints(table); break;
+                case "RideBoost": RideChecks.Boost(table); break;
+                case "RideMeter": RideChecks.Meter(table); break;
+                case "RideFlips": RideChecks.Flips(table); break;
+                case "RideLandings": RideChecks.Landings(table); break;
+                case "RideJumps": RideChecks.Jumps(table); break;
+                case "RidePlayerFrames": RideChecks.PlayerFrames(table); break;
+                case "RideSurface": RideChecks.Surface(table); break;
+                case "RideRailEnds": RideChecks.RailEnds(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
