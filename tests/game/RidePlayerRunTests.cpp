@@ -17,7 +17,8 @@ namespace
 class RidePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Build("RideScene"); }
+    void Build(const char* scene)
     {
         MakeSandbox("game-ride");
         std::vector<std::string> assemblies;
@@ -25,8 +26,14 @@ protected:
         std::string dll;
         while (std::getline(list, dll, ','))
             assemblies.push_back(dll);
-        BuildBundle(VELTO_GAME_CONTENT_DIR "/RideScene", VELTO_ENGINE_DLL, assemblies);
+        BuildBundle(std::string(VELTO_GAME_CONTENT_DIR "/") + scene, VELTO_ENGINE_DLL, assemblies);
     }
+};
+
+class RidePitPlayerRun : public RidePlayerRun
+{
+protected:
+    void SetUp() override { Build("RidePitScene"); }
 };
 
 // The lines of the run that start with one of the prefixes, in order, without their frame numbers.
@@ -95,5 +102,27 @@ TEST_F(RidePlayerRun, ATapLaunchesALongPressFlipsAndBothLandingsAreGood)
     EXPECT_EQ(1, state);
     EXPECT_FLOAT_EQ(0.0F, vx);
     EXPECT_FLOAT_EQ(0.0F, vy);
+}
+TEST_F(RidePitPlayerRun, AShieldSavesTheFirstPitAndTheSecondEndsTheRun)
+{
+    const std::string input = WriteInput("60 down 0 375 667\n62 up 0 375 667\n");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "1100", "--fixed-dt", "0.0166667", "--input", input});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    // The first pit takes the item's one shield and carries the player 5 units past the pit's end
+    // (60), 2 above the ground; leaving the pit's keypoint reports it once.
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "ride: shields ")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "ride: shields 0 ")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "ride: respawned after ")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, " s at 65.00 2.00 state 1 ")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "ride: pickup pit_cleared ")) << run.output;
+    // Without a shield the second pit ends the run there.
+    const std::vector<std::string> over = LinesWith(run.output, "ride: game state ");
+    ASSERT_EQ(1u, over.size()) << run.output;
+    float x = 0.0F;
+    int frame = 0;
+    ASSERT_EQ(2, std::sscanf(over[0].c_str(), "7 at frame %d x %f", &frame, &x)) << over[0];
+    EXPECT_GT(x, 140.0F);
+    EXPECT_LT(x, 160.0F);
 }
 #endif

@@ -7,8 +7,12 @@ namespace GameScenes
     // A player with default tuning on a flat 4000-unit ground. It turns the first touch into the
     // player's press, release or hold as the interface does, and prints the player's state changes,
     // its pickups and landings, the longest jump after each landing, and a respawn at frame 700.
+    // With pits set, the ground has two pits (at 40 and 140, 20 wide) over the keypoint track and
+    // the item one shield; the probe then prints the shields and the game state as they change.
     public class RideProbe : MonoBehaviour
     {
+        public bool pits;
+
         private const int GroundLayer = 8;
         private const int RespawnFrame = 700;
 
@@ -28,6 +32,8 @@ namespace GameScenes
         private bool m_WasRespawning;
         private Vector3 m_RespawnTarget;
         private float m_RespawnStart;
+        private int m_LastShields;
+        private GameState m_LastGameState = GameState.Playing;
 
         private static void Say(string text)
         {
@@ -46,14 +52,15 @@ namespace GameScenes
 
         private void Awake()
         {
-            BoxCollider2D ground = Make<BoxCollider2D>("Ground");
-            ground.gameObject.layer = GroundLayer;
-            ground.gameObject.tag = "Landing";
-            ground.size = new Vector2(4000F, 10F);
-            ground.transform.position = new Vector3(1900F, -5F, 0F);
+            if (pits)
+                MakePits();
+            else
+                MakeGround("Ground", -100F, 4000F, 0F, true);
 
             ModeSwitch item = Make<ModeSwitch>("Item");
             item.catalog = new TuningRecord();
+            item.catalog.Shields = pits ? 1 : 0;
+            m_LastShields = item.catalog.Shields;
             item.mainSprite = item.gameObject.AddComponentOfType<SpriteQuad>();
             item.mainSprite.size = new Vector2(1F, 2F);
             CharacterAppearance catalogue = Make<CharacterAppearance>("Catalogue");
@@ -81,7 +88,8 @@ namespace GameScenes
             GameObject bodyObject = new GameObject("Body");
             bodyObject.transform.parent = character.transform;
             bodyObject.transform.localPosition = Vector3.zero;
-            bodyObject.AddComponentOfType<BoxCollider2D>().size = new Vector2(1F, 1.8F);
+            // Round, so that the body rests just below its base whatever its tilt.
+            bodyObject.AddComponentOfType<CircleCollider2D>().radius = 0.9F;
             m_Player = character.AddComponentOfType<Player>();
             m_Player.body = bodyObject.transform;
             m_Player.groundMask = 1 << GroundLayer;
@@ -91,6 +99,44 @@ namespace GameScenes
             m_Ride.Prepare();
             m_Player.primaryController = m_Ride;
             Make<BoostMeter>("Boost meter");
+        }
+
+        // Landing-tagged ground lands the body on contact; untagged, only the ray below lands it.
+        private static void MakeGround(string name, float from, float to, float top, bool landing)
+        {
+            BoxCollider2D ground = Make<BoxCollider2D>(name);
+            ground.gameObject.layer = GroundLayer;
+            if (landing)
+                ground.gameObject.tag = "Landing";
+            ground.size = new Vector2(to - from, 10F);
+            ground.transform.position = new Vector3((from + to) / 2F, top - 5F, 0F);
+        }
+
+        // Ground at height 0 with pits 50 deep at 40..60 and 140..160, a trigger inside each, and the
+        // keypoint track of the same ground a little above 0 so that its samples count as ground.
+        private static void MakePits()
+        {
+            MakeGround("Ground A", -100F, 40F, 0F, true);
+            MakeGround("Ground B", 60F, 140F, 0F, true);
+            MakeGround("Ground C", 160F, 4000F, 0F, true);
+            MakeGround("Pit floor A", 40F, 60F, -50F, false);
+            MakeGround("Pit floor B", 140F, 160F, -50F, false);
+            foreach (float x in new[] {50F, 150F})
+            {
+                BoxCollider2D pit = Make<BoxCollider2D>("Pit at " + x);
+                pit.isTrigger = true;
+                pit.gameObject.tag = "Pit";
+                pit.size = new Vector2(20F, 10F);
+                pit.transform.position = new Vector3(x, -20F, 0F);
+            }
+            GameWorld.track = new KeypointTrack(new Vector2(-100F, 0.001F));
+            GameWorld.track.CutBack(0);
+            float[] widths = {140F, 20F, 80F, 20F, 3840F};
+            for (int i = 0; i < widths.Length; i++)
+            {
+                Keypoint k = new Keypoint {size = new Vector2(widths[i], 0F), stepScale = 1F, isPit = i == 1 || i == 3};
+                GameWorld.track.Append(ref k);
+            }
         }
 
         private void Start()
@@ -149,6 +195,17 @@ namespace GameScenes
                 Say("state " + m_LastState + " -> " + m_Player.state + " at frame " + m_Frame);
                 m_LastState = m_Player.state;
             }
+            if (RideController.Shields != m_LastShields)
+            {
+                m_LastShields = RideController.Shields;
+                Say("shields " + m_LastShields + " at frame " + m_Frame + " x " + F(m_Player.transform.position.x));
+            }
+            GameState game = GameStateController.Instance.state;
+            if (game != m_LastGameState)
+            {
+                m_LastGameState = game;
+                Say("game state " + (int)game + " at frame " + m_Frame + " x " + F(m_Player.transform.position.x));
+            }
             if (m_ReportJump)
             {
                 m_ReportJump = false;
@@ -157,7 +214,7 @@ namespace GameScenes
             if (m_Frame % 60 == 0)
                 Say("frame " + m_Frame + " at " + F(m_Player.transform.position.x) + " " +
                     F(m_Player.transform.position.y) + " speed " + F(m_Ride.driveSpeed));
-            if (m_Frame == RespawnFrame)
+            if (m_Frame == RespawnFrame && !pits)
             {
                 Vector3 at = m_Player.transform.position;
                 m_RespawnTarget = new Vector3(at.x + 20F, 0F, 0F);
@@ -165,8 +222,7 @@ namespace GameScenes
                 m_Player.Respawn(m_RespawnTarget);
                 Say("respawn toward " + F(m_RespawnTarget.x) + " " + F(m_RespawnTarget.y));
             }
-            if (m_Frame == RespawnFrame)
-                m_WasRespawning = m_Player.respawning;
+            m_WasRespawning = m_Player.respawning;
         }
     }
 }
