@@ -431,13 +431,24 @@ namespace GameChecks
             table.Bool("as failed", scene.landings.Count == 1 && !scene.landings[0], true);
             table.Bool("the run goes on", scene.game.state == GameState.Playing, true);
 
-            // A good landing after two flips.
+            // A good landing after two flips banks the chain (two pickups on the count of 1 the bad
+            // landing left: multiplier 3) into boost levels and pushes the pursuer back as far.
             player.variantFlag = false;
+            scene.level.CollectPickup("coin", true);
+            scene.level.CollectPickup("coin", true);
+            int pushed = 0;
+            Player.PushBackHandler push = units => pushed += units;
+            Player.PushBack += push;
+            ride.boostLevel = 0;
             scene.Fly(3);
             player.bodyAngle = 10F;
             ride.flipCount = 2;
             int sampled = scene.tracker.run.sampledCounter;
             ride.Land();
+            Player.PushBack -= push;
+            table.Int("the banked multiplier becomes boost levels", ride.boostLevel, 3);
+            table.Int("and pushes back as far", pushed, 3);
+            table.Near("the boost lasts the item's range at intensity (3 - 1) / 9", ride.boostTimer, 2F * (2F / 9F), 1e-6F);
             table.Int("a good landing rides on", player.state, 1);
             table.Bool("reported as good", scene.landings.Count == 2 && scene.landings[1], true);
             table.Int("flips counted in the run", scene.tracker.run.sampledCounter - sampled, 2);
@@ -619,10 +630,41 @@ namespace GameChecks
                 table.Int("variant " + status[i, 0] + ", state " + status[i, 1], player.contactStatus, status[i, 2]);
             }
             player.variantFlag = false;
-            scene.rigidBody.isKinematic = false;
+            SpanMarker.activeCount = 1;
+            SpanMarker.span = new Vector2(-1F, 1F);
             player.state = 1;
+            player.transform.position = Vector3.zero;
+            player.UpdateContactStatus();
+            table.Int("resting inside the start zone", player.contactStatus, 2);
+            scene.ride.onTargetSurface = true;
+            player.UpdateContactStatus();
+            table.Int("a target surface ignores the zone", player.contactStatus, 1);
+            scene.ride.onTargetSurface = false;
+            SpanMarker.activeCount = 0;
+            scene.rigidBody.isKinematic = false;
             player.UpdateContactStatus();
             table.Int("a dynamic body has no contact", player.contactStatus, 0);
+
+            // Flight is left only while moving right.
+            player.controlMode = 1;
+            player.velocity = new Vector3(-1F, 0F, 0F);
+            player.ToggleControlMode();
+            table.Int("moving left keeps flying", player.controlMode, 1);
+            player.velocity = Vector3.zero;
+            player.ToggleControlMode();
+            table.Int("standing keeps flying", player.controlMode, 1);
+            player.controlMode = 0;
+
+            // The detachable part leaves from the character with the spin ten times over.
+            GameObject part = scene.Make("part");
+            part.transform.position = new Vector3(0F, 0F, 7F);
+            part.SetActive(false);
+            player.detachable = part;
+            player.detachableTransform = part.transform;
+            player.position = new Vector3(3F, 4F, 0F);
+            player.LaunchDetachable(Vector3.zero, -40F, true, new Vector3(0F, -1F, 0F));
+            table.Same("thrown from one unit below, keeping its depth", part.transform.position, new Vector3(3F, 3F, 7F));
+            table.Bool("and shown", part.activeSelf, true);
 
             // The flash: the item's shortest duration and alpha 0.5 for t = 0, an invisible overlay lifted.
             player.flashQuad = scene.Add<SpriteQuad>("flash");
