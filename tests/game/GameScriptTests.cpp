@@ -9,6 +9,7 @@
 #include "Runtime/audio/AudioManager.h"
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/TagManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -232,13 +233,21 @@ TEST(GameLoggingTest, ADeviceThatNoProfileListsGetsTheFourthAndOneError)
         << capture.console();
 }
 
-// The ride's groups run with the time running: a time manager sits in its slot meanwhile.
+// The ride's groups run with the time running (a time manager sits in its slot meanwhile) and with
+// the ride's contact tags defined.
 class RideScriptTest : public ::testing::TestWithParam<const char*>
 {
 protected:
     void SetUp() override
     {
         mono_test::GetLoadedMonoManager();
+        // The ride's contact tags, as a scene's tag manager would hold them.
+        const char* tags[] = {"Target", "Obstacle", "Pit", "Deadly", "Landing"};
+        for (int i = 0; i < 5; ++i)
+        {
+            if (StringToTag(tags[i]) == -1)
+                RegisterDefaultTag(kFirstUserTag + 100 + i, tags[i]);
+        }
         if (GetGameManagerIfExists(kTimeManagerSlot) == nullptr)
         {
             m_Time = Object::CreateByClassID(kClassIDTimeManager);
@@ -267,7 +276,8 @@ TEST_P(RideScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, RideScriptTest,
                          ::testing::Values("RideCatalogue", "RideTints", "RideBoost", "RideMeter", "RideFlips",
-                                           "RideLandings", "RideJumps", "RidePlayerFrames", "RideSurface"),
+                                           "RideLandings", "RideJumps", "RidePlayerFrames", "RideSurface",
+                                           "RideContacts"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(RideScriptTest, ARideSegmentWithoutWidthIsReportedOnceAndRiddenFlat)

@@ -89,6 +89,7 @@ namespace GameChecks
                 case "RidePlayerFrames": RideChecks.PlayerFrames(table); break;
                 case "RideSurface": RideChecks.Surface(table); break;
                 case "RideRailEnds": RideChecks.RailEnds(table); break;
+                case "RideContacts": RideChecks.Contacts(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

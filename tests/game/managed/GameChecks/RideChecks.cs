@@ -824,5 +824,104 @@ namespace GameChecks
             table.Same("and flat", at.z, 0F);
             scene.Clear();
         }
+    
+        private static Collider2D Trigger(RideScene scene, string tag, Vector3 at)
+        {
+            BoxCollider2D trigger = scene.Add<BoxCollider2D>(tag);
+            trigger.isTrigger = true;
+            trigger.gameObject.tag = tag;
+            trigger.transform.position = at;
+            return trigger;
+        }
+
+        // The trigger contacts: obstacles bounce, break or crash the character; a pit spends a shield
+        // or ends the run; a deadly object crashes it.
+        public static void Contacts(CheckTable table)
+        {
+            RideScene scene = new RideScene();
+            RideController ride = scene.ride;
+            Player player = scene.player;
+            GameCamera camera = scene.Add<GameCamera>("camera");
+            camera.anchor = scene.Make("anchor").transform;
+            GameCamera.Instance = camera;
+            HintText hints = scene.Add<HintText>("hints");
+            HintText.Instance = hints;
+
+            Collider2D obstacle = Trigger(scene, RideController.ObstacleTag, Vector3.zero);
+            BreakableProp prop = obstacle.gameObject.AddComponentOfType<BreakableProp>();
+            prop.canHit = true;
+            prop.canBreak = true;
+            prop.canTouch = true;
+            prop.hintText = "hint_prop";
+            scene.Fly(3);
+            ride.landingGuard = 0F;
+            ride.HandleTrigger(obstacle);
+            table.Int("in the air a bouncy obstacle bounces", prop.hits, 1);
+            table.Int("counted", ride.bounceCount, 1);
+            table.Same("and guards the landing", ride.landingGuard, 0.2F);
+            player.flashVisible = true;
+            ride.HandleTrigger(obstacle);
+            table.Int("inside the guard it does not bounce again", prop.hits, 1);
+            table.Int("a boosted character breaks it instead", prop.breaks, 1);
+            table.Int("with a small shake", camera.shakes, 1);
+            player.flashVisible = false;
+            player.state = 1;
+            scene.rigidBody.isKinematic = true;
+            ride.HandleTrigger(obstacle);
+            table.Int("riding into a harmful obstacle touches it", prop.touches, 1);
+            table.Bool("and ends the run", scene.game.state == GameState.RunOver, true);
+            table.Equal("with its hint", hints.lastHint, "hint_prop");
+            table.Int("the crash shakes the camera", camera.shakes, 2);
+            scene.FinishRoutine();
+            table.Int("and throws the character after the physics step", player.state, 6);
+            scene.game.state = GameState.Playing;
+
+            // A prop without its component is ignored, the pit camera included.
+            Collider2D bare = Trigger(scene, RideController.ObstacleTag, Vector3.zero);
+            int shakes = camera.shakes;
+            ride.HandleTrigger(bare);
+            table.Int("an obstacle without its component is ignored", camera.shakes, shakes);
+
+            // Pits over the keypoint track: the shield is spent once; without one the run ends.
+            GameWorld.track = new KeypointTrack(new Vector2(0F, 1F));
+            GameWorld.track.CutBack(0);
+            Keypoint pitKey = new Keypoint {size = new Vector2(20F, 0F), stepScale = 1F, isPit = true};
+            Keypoint after = new Keypoint {size = new Vector2(20F, 0F), stepScale = 1F};
+            GameWorld.track.Append(ref pitKey);
+            GameWorld.track.Append(ref after);
+            scene.item.Shields = 1;
+            player.transform.position = new Vector3(10F, -5F, 0F);
+            scene.Fly(3);
+            Collider2D pit = Trigger(scene, RideController.PitTag, new Vector3(10F, -20F, 0F));
+            ride.HandleTrigger(pit);
+            table.Int("a pit spends the shield", RideController.Shields, 0);
+            table.Bool("the run goes on", scene.game.state == GameState.Playing, true);
+            table.Bool("the pit fires once", pit.enabled, false);
+            table.Int("a fall into a pit counts in the run", scene.tracker.run.counter50, 1);
+            table.Int("and in the profile", scene.profile.Stat67, 1);
+            table.Same("the camera watches from 30 above the pit", camera.anchor.position, new Vector3(10F, 10F, 0F));
+            table.Int("with a transition", camera.transitions, 1);
+            player.respawning = false;
+            Collider2D second = Trigger(scene, RideController.PitTag, new Vector3(10F, -20F, 0F));
+            ride.HandleTrigger(second);
+            table.Int("no shield goes below 0", RideController.Shields, 0);
+            table.Bool("without a shield the run ends", scene.game.state == GameState.RunOver, true);
+            table.Equal("with the pit hint", hints.lastHint, RideController.PitHint);
+            scene.game.state = GameState.Playing;
+            ride.onRail = true;
+            Collider2D railPit = Trigger(scene, RideController.PitTag, Vector3.zero);
+            ride.HandleTrigger(railPit);
+            table.Bool("on a rail a pit is passed over", railPit.enabled && scene.game.state == GameState.Playing, true);
+            ride.onRail = false;
+
+            Collider2D deadly = Trigger(scene, RideController.DeadlyTag, Vector3.zero);
+            scene.Fly(3);
+            ride.HandleTrigger(deadly);
+            table.Bool("a deadly object ends the run", scene.game.state == GameState.RunOver, true);
+            table.Equal("with its hint", hints.lastHint, RideController.DeadlyHint);
+            GameCamera.Instance = null;
+            HintText.Instance = null;
+            scene.Clear();
+        }
     }
 }
