@@ -576,6 +576,7 @@ namespace GameChecks
             table.Bool("at 0.5 moving left it stays on", player.boostWarningActive, true);
             player.velocity = new Vector3(1F, 0F, 0F);
             player.chainFlag = true;
+            player.controlMode = 1;
             player.UpdateBoostWarning(0.1F);
             table.Bool("moving right it turns off", player.boostWarningActive, false);
             table.Bool("and clears the chain flag", player.chainFlag, false);
