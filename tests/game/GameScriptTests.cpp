@@ -9,6 +9,7 @@
 #include "Runtime/audio/AudioManager.h"
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/TagManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -185,7 +186,8 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFailedSaveWithItsPath)
     EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "ProfileStore: not saved, no profile has been loaded yet"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not write ")) << capture.console();
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+        << capture.console();
 }
 
 TEST(GameLoggingTest, TheProfileStoreLogsAFailedCopy)
@@ -229,5 +231,63 @@ TEST(GameLoggingTest, ADeviceThatNoProfileListsGetsTheFourthAndOneError)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("DeviceFallback"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "No device profile fits this device")) << capture.console();
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+        << capture.console();
+}
+
+// The ride's groups run with the time running (a time manager sits in its slot meanwhile) and with
+// the ride's contact tags defined.
+class RideScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        mono_test::GetLoadedMonoManager();
+        // The ride's contact tags, as a scene's tag manager would hold them.
+        const char* tags[] = {"Target", "Obstacle", "Pit", "Deadly", "Landing"};
+        for (int i = 0; i < 5; ++i)
+        {
+            if (StringToTag(tags[i]) == -1)
+                RegisterDefaultTag(kFirstUserTag + 100 + i, tags[i]);
+        }
+        if (GetGameManagerIfExists(kTimeManagerSlot) == nullptr)
+        {
+            m_Time = Object::CreateByClassID(kClassIDTimeManager);
+            SetGameManagerByIndex(kTimeManagerSlot, m_Time);
+        }
+    }
+    void TearDown() override
+    {
+        if (m_Time == nullptr)
+            return;
+        SetGameManagerByIndex(kTimeManagerSlot, nullptr);
+        DeleteObject(m_Time);
+    }
+    Object* m_Time = nullptr;
+};
+
+TEST_P(RideScriptTest, ScriptCodeGivesTheExpectedTable)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
+    // The scripting host runs no frames: the ride's coroutines are refused here (the checks step them).
+    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+        << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, RideScriptTest,
+                         ::testing::Values("RideCatalogue", "RideTints", "RideBoost", "RideMeter", "RideFlips",
+                                           "RideLandings", "RideJumps", "RidePlayerFrames", "RideSurface",
+                                           "RideContacts"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(RideScriptTest, ARideSegmentWithoutWidthIsReportedOnceAndRiddenFlat)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("RideRailEnds"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "RideController: the ride segment flat segment has no width"))
+        << capture.console();
+    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+        << capture.console();
 }

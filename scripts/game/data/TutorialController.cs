@@ -10,4 +10,11 @@ public class TutorialController : SceneSingleton<TutorialController>
     public void CheckStep()
     {
     }
+
+    public PopupContent messagePanel;
+
+    // Skeleton: the popup is not shown yet.
+    public void ShowMessage(PopupContent content)
+    {
+    }
 }

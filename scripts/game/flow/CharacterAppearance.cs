@@ -5,8 +5,16 @@ public enum GameMode
 {
 }
 
-// The chosen character on screen. Skeleton: the current mode only.
+// The chosen character on screen. Skeleton: the current mode, the item views and the selected index;
+// selecting only stores the index.
 public class CharacterAppearance : SceneSingleton<CharacterAppearance>
 {
     public GameMode currentMode;
+    public ModeSwitch[] views;
+    public int selected;
+
+    public void Select(int index)
+    {
+        selected = index;
+    }
 }

@@ -1,15 +1,119 @@
+using System.Collections;
 using VeltoEngine;
 
-// The player. Skeleton: the values the statistics read and the chain flag.
-public class Player : MonoBehaviour
+// The player character: forwards the touch to the active movement controller, measures the motion
+// that results, and runs the character's flash, jitter, tints, boost warning, detachable part and
+// respawn. The movement itself is the ride controller's (mode 0) or the flight controller's (mode 1).
+public class Player : SceneSingleton<Player>
 {
-    public int state;
-    public bool chainFlag;
-    public float speed;
-    public float effectiveHeight;
-    public bool boostWarningEnabled;
+    public enum PlayerState
+    {
+        Waiting = 0,
+        Riding = 1,
+        Rail = 2,
+        Air = 3,
+        Spinning = 4,
+        Unused = 5,
+        Crashed = 6,
+        Flight = 7,
+        Respawning = 8,
+    }
+
+    public const string PitClearedKey = "pit_cleared";
+    public const string FlightKey = "flight";
+    public const string TargetTag = "Target";
+    public const string FlightStartSound = "player_flight_start";
+    public const string RespawnSound = "player_respawn";
+    public const string RespawnDoneSound = "player_respawn_done";
+    internal const int OwnTintIndex = 4;
+    internal const int BodyTintIndex = 5;
+
+    public delegate void StatusHandler();
+    public delegate void PushBackHandler(int units);
 
     public static event System.Action<bool> LandingResolved;
+    public static event StatusHandler StatusCue;
+    public static event StatusHandler SecondaryCue;
+    public static event PushBackHandler PushBack;
+
+    public RideController primaryController;
+    public FlightController secondaryController;
+    public GroundSample ground;
+    public GroundSample rideSurface;
+    public FlashEffect burstEffect;
+    public GameObject detachable;
+    public SpriteQuad flashQuad;
+    public Transform jitterSprite;
+    public Transform body;
+    public LayerMask groundMask;
+    public LayerMask railMask;
+    public Color ownTint;
+    public Color bodyTint;
+    public int respawnEase;
+
+    public float boostFullLevel = 1F;
+    public float boostBlinkLevel = 0.6F;
+    public float boostOffLevel = 0.5F;
+    public float blinkHalfPeriod = 0.5F;
+    public MinMaxFloat flashAlphaRange = new MinMaxFloat(0.5F, 0.8F);
+    public float jitterAmplitude = 0.15F;
+    public float jitterInterval = 0.02F;
+    public float jitterRate = 100F;
+    public int samplesPerTilt = 6;
+    public float tiltRate = 8F;
+    public bool boostWarningEnabled;
+    public bool effectsSuppressed;
+
+    public int controlMode;
+    public int state;
+    public int contactStatus;
+    public bool variantFlag;
+    public bool boostWarningActive;
+    public float blinkLevel = 1F;
+    public float blinkTimer = 1F;
+    public Vector3 velocity;
+    public float speed;
+    public float normalizedSpeed;
+    public Vector3 lastGoodVelocity;
+    public float verticalAcceleration;
+    public float lastVerticalSpeed;
+    public float flashAlpha;
+    public bool flashVisible;
+    public float flashTimer;
+    public float jitterCountdown;
+    public float jitterOffset;
+    public float jitterTarget;
+    public Vector3 position;
+    public Vector3 lastPosition;
+    public bool overPit;
+    public bool wasOverPit;
+    public bool leftPit;
+    public float effectiveHeight;
+    public float bodyAngle;
+    public int sampleIndex;
+    public float[] accelSamples = new float[7];
+    public float targetTilt;
+    public float tilt;
+    public bool respawning;
+    public bool detachEventPending;
+    public bool chainFlag;
+    public bool detachReturnLatched;
+    public float hoverOffset;
+
+    public Transform cachedTransform;
+    public Rigidbody2D rigidBody;
+    public Transform detachableTransform;
+    public Rigidbody2D detachableBody;
+    public Collider2D bodyCollider;
+    public TintOverlay.TintSlot ownTintSlot;
+    public TintOverlay.TintSlot bodyTintSlot;
+
+    public static MinMaxFloat SpeedRange { get { return TuningRecord.Selected.SpeedRange; } }
+    public static MinMaxFloat FlashDurationRange { get { return TuningRecord.Selected.FlashDurationRange; } }
+    public static Vector3 JitterPosition { get { return TuningRecord.Selected.JitterPosition; } }
+    public static Vector3 JitterScale { get { return TuningRecord.Selected.JitterScale; } }
+    public static Vector3 JitterPositionDetached { get { return TuningRecord.Selected.JitterPositionDetached; } }
+    public static Vector3 JitterScaleDetached { get { return TuningRecord.Selected.JitterScaleDetached; } }
 
     public static void RaiseLandingResolved(bool value)
     {
@@ -18,7 +122,563 @@ public class Player : MonoBehaviour
             handlers(value);
     }
 
-    public void PlayBurst(float strength, float a, float b, float c, float d)
+    public static void RaiseStatusCue()
     {
+        StatusHandler handlers = StatusCue;
+        if (handlers != null)
+            handlers();
+    }
+
+    public static void RaiseSecondaryCue()
+    {
+        StatusHandler handlers = SecondaryCue;
+        if (handlers != null)
+            handlers();
+    }
+
+    public static void RaisePushBack(int units)
+    {
+        PushBackHandler handlers = PushBack;
+        if (handlers != null)
+            handlers(units);
+    }
+
+    public static bool HasPushBackSubscribers
+    {
+        get { return PushBack != null; }
+    }
+
+    private void Awake()
+    {
+        Instance = this;
+        Prepare();
+    }
+
+    // The caches and the two tint slots.
+    public void Prepare()
+    {
+        cachedTransform = transform;
+        rigidBody = (Rigidbody2D)GetComponent(typeof(Rigidbody2D));
+        if (detachable != null)
+        {
+            detachableTransform = detachable.transform;
+            detachableBody = (Rigidbody2D)detachable.GetComponent(typeof(Rigidbody2D));
+        }
+        if (body != null)
+            bodyCollider = (Collider2D)body.GetComponent(typeof(Collider2D));
+        position = cachedTransform.position;
+        lastPosition = position;
+        TintOverlay overlay = TintOverlay.Instance;
+        if (overlay == null)
+            return;
+        ownTintSlot = overlay.Register(gameObject, OwnTintIndex);
+        if (ownTintSlot != null)
+            ownTintSlot.color = ownTint;
+        if (body != null)
+            bodyTintSlot = overlay.Register(body.gameObject, BodyTintIndex);
+        if (bodyTintSlot != null)
+            bodyTintSlot.color = bodyTint;
+    }
+
+    public void Press()
+    {
+        if (controlMode == 0 && primaryController != null)
+            primaryController.OnPress();
+        else if (controlMode == 1 && secondaryController != null)
+            secondaryController.OnPress();
+    }
+
+    public void Release()
+    {
+        if (controlMode == 0 && primaryController != null)
+            primaryController.OnRelease();
+        else if (controlMode == 1 && secondaryController != null)
+            secondaryController.OnRelease();
+    }
+
+    public void Hold(bool held)
+    {
+        if (controlMode == 0 && primaryController != null)
+            primaryController.UpdateHold(held);
+        else if (controlMode == 1 && secondaryController != null)
+            secondaryController.UpdateHold(held);
+    }
+
+    private void Update()
+    {
+        if (Time.timeScale <= 0F)
+            return;
+        Step(Time.deltaTime);
+    }
+
+    // One frame of the character's feedback by dt.
+    public void Step(float dt)
+    {
+        float alpha = flashQuad != null ? flashQuad.alpha : 0F;
+        if (flashQuad != null)
+        {
+            bool riding = state == 1 || state == 2;
+            if (flashTimer > 0F)
+            {
+                flashTimer -= dt;
+                if (riding || state == 7)
+                    alpha = Mathf.Lerp(alpha, flashAlpha, dt * 5F);
+                else
+                    alpha = Mathf.Lerp(alpha, 0F, dt * 10F);
+            }
+            else
+            {
+                alpha = Mathf.Lerp(alpha, 0F, riding ? dt * 4F : dt * 10F);
+            }
+            flashQuad.alpha = alpha;
+        }
+        if (alpha > 0F)
+        {
+            jitterCountdown -= dt;
+            if (jitterCountdown <= 0F)
+            {
+                jitterCountdown = jitterInterval;
+                jitterTarget = Random.Range(-jitterAmplitude, jitterAmplitude);
+            }
+            jitterOffset = Mathf.Lerp(jitterOffset, jitterTarget, dt * jitterRate);
+            if (jitterSprite != null)
+            {
+                bool detached = state == 7;
+                jitterSprite.localPosition = detached ? JitterPositionDetached : JitterPosition;
+                jitterSprite.localScale = (detached ? JitterScaleDetached : JitterScale) + Vector3.right * jitterOffset;
+            }
+        }
+        flashVisible = alpha >= 0.1F;
+
+        overPit = GameWorld.IsNearPit(ground.point.x, 0F);
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        int depth = builder != null ? builder.groundDepth : 50;
+        effectiveHeight = overPit ? ground.height - depth : ground.height;
+        if (overPit)
+        {
+            wasOverPit = true;
+        }
+        else if (wasOverPit && state != 8)
+        {
+            wasOverPit = false;
+            leftPit = true;
+            Collect(PitClearedKey);
+        }
+
+        UpdateBoostWarning(dt);
+        if (ownTintSlot != null)
+            ownTintSlot.weight = boostWarningActive ? 1F : 0F;
+        TintOverlay overlay = TintOverlay.Instance;
+        if (overlay != null)
+            overlay.pulse = blinkLevel;
+        UpdateContactStatus();
+        ModeSwitch item = ModeSwitch.Selected;
+        if (item != null && item.linkedObject != null)
+            item.linkedObject.Apply(ground);
+        if (detachEventPending && (state == 1 || state == 2) && !detachReturnLatched)
+        {
+            detachEventPending = false;
+            detachReturnLatched = true;
+        }
+    }
+
+    public void UpdateBoostWarning(float dt)
+    {
+        GameStateController game = GameStateController.Instance;
+        if (game == null || game.state != GameState.Playing)
+        {
+            boostWarningActive = false;
+            return;
+        }
+        BoostMeter meter = BoostMeter.Instance;
+        float level = meter != null ? meter.level : 0F;
+        if (boostWarningEnabled && !boostWarningActive && level >= boostFullLevel)
+        {
+            boostWarningActive = true;
+        }
+        else if (boostWarningEnabled && boostWarningActive && level <= boostOffLevel && velocity.x > 0F)
+        {
+            boostWarningActive = false;
+            SwitchControlMode(0);
+            chainFlag = false;
+        }
+        if (boostWarningActive && level <= boostBlinkLevel)
+        {
+            blinkTimer += dt;
+            blinkLevel = Mathf.Bounce(blinkTimer, blinkHalfPeriod) / blinkHalfPeriod;
+        }
+        else
+        {
+            blinkTimer = blinkHalfPeriod;
+            blinkLevel = Mathf.Lerp(blinkLevel, 1F, dt * 5F);
+        }
+    }
+
+    private void FixedUpdate()
+    {
+        TrackMotion(Time.deltaTime);
+        ReadBodyAngle();
+    }
+
+    private void LateUpdate()
+    {
+        ReadBodyAngle();
+        SampleTilt();
+    }
+
+    public void ReadBodyAngle()
+    {
+        if (body != null)
+            bodyAngle = 360F - body.localEulerAngles.z;
+    }
+
+    public void SampleTilt()
+    {
+        if (accelSamples == null || accelSamples.Length < samplesPerTilt + 1)
+            accelSamples = new float[samplesPerTilt + 1];
+        sampleIndex += 1;
+        if (sampleIndex < accelSamples.Length)
+            accelSamples[sampleIndex] = verticalAcceleration;
+        if (sampleIndex < samplesPerTilt)
+            return;
+        float sum = 0F;
+        for (int i = 0; i <= samplesPerTilt; i++)
+            sum += accelSamples[i];
+        targetTilt = Mathf.Clamp(sum / samplesPerTilt + 1F, -40F, 40F) / 80F;
+        sampleIndex = 0;
+    }
+
+    public void TrackMotion(float dt)
+    {
+        position = cachedTransform.position;
+        if (Time.timeScale > 0F && position != lastPosition)
+        {
+            if (rigidBody == null || rigidBody.isKinematic)
+                velocity = (position - lastPosition) / dt;
+            else
+                velocity = rigidBody.velocity;
+            speed = velocity.length;
+            if (!float.IsNaN(speed))
+            {
+                verticalAcceleration = (velocity.y - lastVerticalSpeed) / dt;
+                lastVerticalSpeed = velocity.y;
+                lastGoodVelocity = velocity;
+            }
+            else
+            {
+                velocity = lastGoodVelocity;
+                speed = velocity.length;
+            }
+            float rate = tilt < targetTilt ? tiltRate : tiltRate / 2F;
+            tilt = Mathf.Lerp(tilt, targetTilt, dt * rate);
+            MinMaxFloat range = SpeedRange;
+            normalizedSpeed = range.InverseLerp(speed);
+            if (primaryController != null)
+                primaryController.normalizedFloor = range.InverseLerp(primaryController.floorSpeed);
+            normalizedSpeed = Mathf.Clamp01(normalizedSpeed);
+        }
+        lastPosition = position;
+    }
+
+    public void UpdateContactStatus()
+    {
+        bool inZone = false;
+        bool onTarget = primaryController != null && primaryController.onTargetSurface;
+        if (!onTarget && SpanMarker.activeCount >= 1)
+        {
+            float x = cachedTransform.position.x;
+            inZone = SpanMarker.span.x <= x && x <= SpanMarker.span.y;
+        }
+        if (state == 7 && !inZone && ground.height < 5F)
+        {
+            contactStatus = 1;
+            return;
+        }
+        if (rigidBody != null && !rigidBody.isKinematic)
+        {
+            contactStatus = 0;
+            return;
+        }
+        if (!variantFlag && state == 1)
+        {
+            contactStatus = inZone ? 2 : 1;
+            return;
+        }
+        if (state == 2)
+        {
+            GameObject under = primaryController != null ? primaryController.surface.hitObject : null;
+            contactStatus = under != null && under.CompareTag(TargetTag) ? 4 : 3;
+            return;
+        }
+        contactStatus = 0;
+    }
+
+    public void SwitchControlMode(int mode)
+    {
+        StartCoroutine(new SwitchControlModeRoutine(this, mode));
+    }
+
+    public void ToggleControlMode()
+    {
+        if (controlMode == 1)
+        {
+            if (velocity.x > 0F)
+                SwitchControlMode(0);
+        }
+        else
+        {
+            SwitchControlMode(1);
+        }
+    }
+
+    public void PlayBurst(float startScale, float endScale, float startAlpha, float endAlpha, float duration)
+    {
+        if (!effectsSuppressed && burstEffect != null)
+            burstEffect.PlayScaled(startScale, endScale, startAlpha, endAlpha, duration);
+    }
+
+    public void Flash(float t)
+    {
+        flashTimer = FlashDurationRange.Lerp(t);
+        flashAlpha = flashAlphaRange.Lerp(t);
+        if (flashQuad != null && flashQuad.alpha < 0.1F)
+            flashQuad.alpha = 0.1F;
+    }
+
+    public void SetFlash(float alpha, float duration)
+    {
+        flashAlpha = alpha;
+        flashTimer = duration;
+    }
+
+    public void LaunchDetachable(Vector3 throwVelocity, float spin, bool addOwnVelocity, Vector3 offset)
+    {
+        if (detachable == null || detachableTransform == null)
+            return;
+        Vector3 at = new Vector3(position.x, position.y, detachableTransform.position.z);
+        detachableTransform.position = at + offset;
+        if (body != null)
+            detachableTransform.rotation = body.rotation;
+        if (detachableBody != null)
+            detachableBody.isKinematic = false;
+        detachable.SetActive(true);
+        if (detachableBody != null)
+            detachableBody.angularVelocity = spin * 10F;
+        if (addOwnVelocity)
+            throwVelocity += velocity * 0.7F;
+        if (detachableBody != null)
+            detachableBody.velocity = new Vector2(throwVelocity.x, throwVelocity.y);
+    }
+
+    public void Respawn(Vector3 target)
+    {
+        if (!respawning)
+            StartCoroutine(new RespawnRoutine(this, target));
+    }
+
+    public void RespawnStep(float value)
+    {
+        state = 8;
+        if (body != null)
+            body.rotation = Quaternion.Lerp(body.rotation, Quaternion.identity, Time.deltaTime * 2F);
+    }
+
+    public void FinishRespawn()
+    {
+        PlaySound(RespawnDoneSound);
+        respawning = false;
+        wasOverPit = false;
+        leftPit = false;
+        if (bodyCollider != null)
+            bodyCollider.enabled = true;
+        if (primaryController != null)
+        {
+            primaryController.startLocked = true;
+            primaryController.driveSpeed = SpeedRange.min;
+        }
+        if (bodyTintSlot != null)
+            bodyTintSlot.weight = 0F;
+        if (rigidBody != null)
+            rigidBody.velocity = Vector2.zero;
+        position = cachedTransform.position;
+        state = 1;
+        TutorialController tutorial = TutorialController.Instance;
+        if (tutorial != null && tutorial.blockRunOver)
+            tutorial.ShowMessage(tutorial.messagePanel);
+    }
+
+    // The four points of the respawn path from where the character is to 2 units above the target.
+    public Vector3[] RespawnPath(Vector3 target)
+    {
+        Vector3 p0 = cachedTransform.position;
+        Vector3 end = target + Vector3.up * 2F;
+        Vector3 p1 = end + Vector3.up * 10F;
+        Vector3 p2 = p0 + Vector3.up * 10F;
+        if (overPit)
+        {
+            int index = GameWorld.FindKeypointIndex(p0.x);
+            if (index >= 0)
+            {
+                Keypoint k = GameWorld.track.keypoints[index];
+                Vector2 middle = k.end - k.size / 2F;
+                p2 = new Vector3(middle.x, middle.y + 10F, 0F);
+            }
+        }
+        return new Vector3[] {p0, p1, p2, end};
+    }
+
+    internal AudioObject PlaySound(string soundId)
+    {
+        GameDirector director = GameDirector.Instance;
+        return director != null ? director.PlaySound(soundId, 1F, cachedTransform, 0F) : null;
+    }
+
+    internal static void Collect(string key)
+    {
+        LevelController level = LevelController.InstanceIfExists;
+        if (level != null)
+            level.CollectPickup(key, false);
+    }
+
+    private sealed class SwitchControlModeRoutine : IEnumerator
+    {
+        private readonly Player m_Owner;
+        private readonly int m_Mode;
+        private int m_Step;
+
+        public SwitchControlModeRoutine(Player owner, int mode)
+        {
+            m_Owner = owner;
+            m_Mode = mode;
+        }
+
+        public object Current { get; private set; }
+
+        public void Reset()
+        {
+        }
+
+        public bool MoveNext()
+        {
+            Player p = m_Owner;
+            if (m_Step == 0)
+            {
+                m_Step = 1;
+                if (m_Mode == p.controlMode)
+                    return false;
+                if (m_Mode == 0)
+                {
+                    SetEnabled(p.primaryController, true);
+                    SetEnabled(p.secondaryController, false);
+                    p.PlayBurst(10F, 0F, 0F, 1F, 0.2F);
+                    if (p.primaryController != null)
+                        p.primaryController.SetState(3);
+                    p.controlMode = m_Mode;
+                    return false;
+                }
+                if (m_Mode != 1)
+                {
+                    p.controlMode = m_Mode;
+                    return false;
+                }
+                if ((p.state == 1 || p.state == 2) && p.primaryController != null && p.body != null)
+                {
+                    p.primaryController.Launch(p.body.up * RideController.JumpSpeed, 3);
+                    Current = new WaitForSeconds(0.2F);
+                }
+                else
+                {
+                    Current = null;
+                }
+                return true;
+            }
+            if (m_Step == 1)
+            {
+                m_Step = 2;
+                p.state = 7;
+                SetEnabled(p.primaryController, false);
+                SetEnabled(p.secondaryController, true);
+                if (p.body != null)
+                {
+                    p.LaunchDetachable(Vector3.zero, -40F, true, -p.body.up);
+                    EasingCurves.TurnToDirection(p.body, p.velocity, 0F, 0F, false);
+                }
+                p.PlayBurst(0F, 10F, 1F, 0F, 0.3F);
+                p.PlaySound(FlightStartSound);
+                if (!p.detachEventPending && !p.chainFlag)
+                {
+                    p.detachEventPending = true;
+                    p.chainFlag = true;
+                    Collect(FlightKey);
+                }
+                p.controlMode = m_Mode;
+            }
+            return false;
+        }
+
+        private static void SetEnabled(Behaviour behaviour, bool on)
+        {
+            if (behaviour != null)
+                behaviour.enabled = on;
+        }
+    }
+
+    private sealed class RespawnRoutine : IEnumerator
+    {
+        internal const float WaitTime = 1F;
+        internal const float PathTime = 2F;
+
+        private readonly Player m_Owner;
+        private readonly Vector3 m_Target;
+        private float m_EndTime;
+        private int m_Step;
+
+        public RespawnRoutine(Player owner, Vector3 target)
+        {
+            m_Owner = owner;
+            m_Target = target;
+        }
+
+        public object Current { get { return null; } }
+
+        public void Reset()
+        {
+        }
+
+        public bool MoveNext()
+        {
+            Player p = m_Owner;
+            if (m_Step == 0)
+            {
+                m_Step = 1;
+                p.respawning = true;
+                LevelController level = LevelController.InstanceIfExists;
+                if (level != null)
+                    level.CancelChain();
+                if (p.bodyTintSlot != null)
+                    p.bodyTintSlot.weight = 1F;
+                m_EndTime = Time.time + WaitTime;
+            }
+            if (Time.time < m_EndTime)
+                return true;
+            if (p.controlMode == 1)
+                p.SwitchControlMode(0);
+            if (p.bodyCollider != null)
+                p.bodyCollider.enabled = false;
+            if (p.primaryController != null)
+                p.primaryController.SetState(3);
+            GameCamera camera = GameCamera.Instance;
+            if (camera != null)
+                camera.BeginTransition(true, PathTime, 0F);
+            TweenDescriptor tween = TweenEngine.MoveAlongPath(p.gameObject, p.RespawnPath(m_Target), PathTime);
+            if (tween != null)
+            {
+                tween.SetEase(p.respawnEase);
+                tween.SetOnStepValue(p.RespawnStep);
+                tween.SetOnDone(p.FinishRespawn);
+            }
+            p.PlaySound(RespawnSound);
+            return false;
+        }
     }
 }

@@ -12,4 +12,24 @@ public class GameCamera : SceneSingleton<GameCamera>
     public float farViewWidth = 40F;
     public Bounds nearView;
     public Bounds farView;
+    public Transform anchor;
+    public float designZoneFov = 29F;
+    public int shakes;
+    public int transitions;
+
+    // Skeleton: counts the shakes and transitions asked for; the camera does not move yet.
+    public void Shake(float amount, float time)
+    {
+        shakes++;
+    }
+
+    public void BeginTransition(bool follow, float duration, float fov)
+    {
+        transitions++;
+    }
+
+    public float DesignToCameraFov(float designFov)
+    {
+        return designFov;
+    }
 }

@@ -88,6 +88,17 @@ namespace GameChecks
                 case "GroundNoPieces": GroundBuildChecks.NoPieces(table); break;
                 case "GroundSnapping": GroundBuildChecks.Snapping(table); break;
                 case "GroundConforming": GroundBuildChecks.Conforming(table); break;
+                case "RideCatalogue": RideChecks.Catalogue(table); break;
+                case "RideTints": RideChecks.Tints(table); break;
+                case "RideBoost": RideChecks.Boost(table); break;
+                case "RideMeter": RideChecks.Meter(table); break;
+                case "RideFlips": RideChecks.Flips(table); break;
+                case "RideLandings": RideChecks.Landings(table); break;
+                case "RideJumps": RideChecks.Jumps(table); break;
+                case "RidePlayerFrames": RideChecks.PlayerFrames(table); break;
+                case "RideSurface": RideChecks.Surface(table); break;
+                case "RideRailEnds": RideChecks.RailEnds(table); break;
+                case "RideContacts": RideChecks.Contacts(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

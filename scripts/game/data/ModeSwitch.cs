@@ -1,0 +1,116 @@
+using VeltoEngine;
+
+// The definition record of one selectable item: its looks and the handling values the player and its
+// movement controllers read at every use.
+[System.Serializable]
+public class TuningRecord
+{
+    public string displayName;
+    public string portraitSprite;
+    public string descriptionKey;
+    public string achievementId;
+    public Texture2D[] mainTextures;
+    public Texture2D[] secondTextures;
+    public int[] offsetIndices;
+    public Vector2[] offsets;
+    public float heightOffset;
+    public Vector2 trailWidths;
+    public float gravityScale;
+    public int[] mainFrames;
+    public int[] badgeFrames;
+    public Vector2[] positions;
+    public Vector2[] sizes;
+    public int standardUnlockLevel;
+    public int starterUnlockLevel;
+    public float scale = 1F;
+    public float ribbonWidth = 0.1F;
+    public Vector3 JitterPosition;
+    public Vector3 JitterScale;
+    public Vector3 JitterPositionDetached;
+    public Vector3 JitterScaleDetached;
+    public MinMaxFloat SpeedRange = new MinMaxFloat(20F, 60F);
+    public float Acceleration = 0.8F;
+    public float SlopeSpeedFactor = 1F;
+    public MinMaxFloat FlashDurationRange = new MinMaxFloat(0.8F, 2F);
+    public MinMaxFloat BoostDurationRange = new MinMaxFloat(0F, 2F);
+    public float BoostBonus;
+    public float reservedFactor = 1F;
+    public float JumpSpeed = 16F;
+    public Vector3 reservedLaunch = new Vector3(20F, 5F, 0F);
+    public bool CanDoubleJump;
+    public float DoubleJumpSpeed = 16F;
+    public float SpinRate = 0.9F;
+    public float AirTurnRate = 1F;
+    public int LandingTolerance = 50;
+    public float AirDrag = 0.5F;
+    public float SpinDrag = 0.3F;
+    public int Shields;
+
+    internal const string MissingSelection = "The item catalogue has no selected item; default tuning is used";
+    private static TuningRecord fallback;
+    private static bool reportedMissing;
+
+    // The selected item's record; a missing catalogue or entry is reported once and reads as defaults.
+    public static TuningRecord Selected
+    {
+        get
+        {
+            ModeSwitch entry = ModeSwitch.Selected;
+            if (entry != null && entry.catalog != null)
+                return entry.catalog;
+            if (!reportedMissing)
+            {
+                reportedMissing = true;
+                Debug.LogError(MissingSelection);
+            }
+            if (fallback == null)
+                fallback = new TuningRecord();
+            return fallback;
+        }
+    }
+}
+
+// One entry of the item catalogue: the item's definition record, its two looks and the parts of the
+// character it brings along.
+public class ModeSwitch : MonoBehaviour
+{
+    public TuningRecord catalog;
+    public GameObject offObject;
+    public GameObject onObject;
+    public SpriteQuad mainSprite;
+    public SpriteQuad badgeSprite;
+    public Transform badgeTransform;
+    public CharacterRig linkedObject;
+    public ParticleSystem trailParticles;
+    public AudioLoopBlender effectObject;
+    public Transform stretchTarget;
+    public StreamerRibbon[] fadeElements;
+
+    internal const int OnMode = 4;
+
+    // The entry at the catalogue's selected index, or null.
+    public static ModeSwitch Selected
+    {
+        get
+        {
+            CharacterAppearance catalogue = CharacterAppearance.Instance;
+            if (catalogue == null || catalogue.views == null)
+                return null;
+            int index = catalogue.selected;
+            return index >= 0 && index < catalogue.views.Length ? catalogue.views[index] : null;
+        }
+    }
+
+    public void SetOn(bool on)
+    {
+        if (offObject != null)
+            offObject.SetActive(!on);
+        if (onObject != null)
+            onObject.SetActive(on);
+        if (!on)
+            return;
+        CharacterAppearance catalogue = CharacterAppearance.Instance;
+        if (catalogue != null)
+            catalogue.Select(OnMode);
+    }
+}

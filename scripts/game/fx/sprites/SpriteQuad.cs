@@ -1,0 +1,20 @@
+using VeltoEngine;
+
+// A four-vertex sprite on a frame grid. Skeleton: its size and its colour with the alpha setter that
+// re-applies it; drawing and batching are not built yet.
+public class SpriteQuad : MonoBehaviour
+{
+    public Vector2 size = Vector2.one;
+    public Color color = Color.white;
+    public int colorApplications;
+
+    public float alpha
+    {
+        get { return color.a; }
+        set
+        {
+            color.a = value;
+            colorApplications++;
+        }
+    }
+}

@@ -1,0 +1,79 @@
+using VeltoEngine;
+
+// Shows the ride controller's boost level as one 0..1 value that drains over time; each time the
+// drained value passes below the share of the level beneath, one level is taken away.
+public class BoostMeter : SceneSingleton<BoostMeter>
+{
+    internal const int TintSlotIndex = 3;
+
+    public RideController controller;
+    public TintOverlay.TintSlot tintSlot;
+    public UIProgressIndicator[] gauges;
+    public float level;
+    public float drainRate = 0.02F;
+    public float riseTimer;
+    public float target;
+    public int lastCount;
+    public float dropThreshold;
+    public bool rising;
+
+    private void Awake()
+    {
+        Player player = Player.Instance;
+        controller = player != null ? player.primaryController : null;
+        TintOverlay overlay = TintOverlay.Instance;
+        tintSlot = overlay != null ? overlay.Register(gameObject, TintSlotIndex) : null;
+        if (tintSlot != null)
+            tintSlot.color = Color.white;
+    }
+
+    private void Update()
+    {
+        if (Time.timeScale <= 0F)
+            return;
+        Step(Time.deltaTime);
+    }
+
+    public void Step(float dt)
+    {
+        if (controller == null)
+        {
+            Player player = Player.Instance;
+            controller = player != null ? player.primaryController : null;
+            if (controller == null)
+                return;
+        }
+        int boost = controller.boostLevel;
+        int levels = controller.maxBoostLevel;
+        if (boost != lastCount)
+        {
+            rising = boost > lastCount;
+            target = levels != 0 ? (float)boost / levels : 0F;
+            lastCount = boost;
+            dropThreshold = levels != 0 ? (float)(boost - 1) / levels : 0F;
+        }
+        if (level != target && rising)
+        {
+            riseTimer += dt * 0.5F;
+            level = Mathf.Lerp(level, target, riseTimer);
+        }
+        else
+        {
+            riseTimer = 0F;
+            rising = false;
+            if (target > 0F)
+            {
+                target -= dt * drainRate * (1F + level * 2F);
+                if (target < dropThreshold)
+                    controller.LoseBoost(1);
+            }
+            level = Mathf.Lerp(level, target, dt * 3F);
+        }
+        if (tintSlot != null)
+            tintSlot.weight = rising ? level : 0F;
+        if (gauges != null)
+            foreach (UIProgressIndicator gauge in gauges)
+                if (gauge != null)
+                    gauge.value = level;
+    }
+}

@@ -1,0 +1,446 @@
+using VeltoEngine;
+
+// The touch in ride mode (jump, double jump, spin), the landing judged by angle, crashes, and the
+// reactions to the character's trigger and collision contacts.
+public partial class RideController
+{
+    public const string ObstacleTag = "Obstacle";
+    public const string PitTag = "Pit";
+    public const string DeadlyTag = "Deadly";
+    public const string LandingTag = "Landing";
+    public const string DoubleJumpSound = "double_jump";
+    public const string VariantLandingSound = "variant_landing";
+    public const string CrashLandingSound = "crash_landing";
+    public const string DeadlySound = "deadly";
+    public const string DeepImpactSound = "impact_deep";
+    public const string ImpactSound = "impact";
+    public const string CrashLandingHint = "hint_crash_landing";
+    public const string PitHint = "hint_pit";
+    public const string DeadlyHint = "hint_deadly";
+    public const string ImpactHint = "hint_impact";
+    public const string UnsavedPitText = "RideController: no keypoint under the pit at x ";
+    public const string PushBackText = "RideController: pushed back from the pit wall at frame ";
+
+    public void OnPress()
+    {
+        if (player == null || !IsKinematic || player.state == 8 || launching || startLocked)
+            return;
+        Vector3 up = body != null ? body.up : Vector3.up;
+        Vector3 right = body != null ? body.right : Vector3.right;
+        Vector3 v;
+        if (player.state == 0)
+            v = right * startLaunch.x + up * startLaunch.y;
+        else if (onTargetSurface)
+            v = right * targetJumpRight + up * JumpSpeed;
+        else
+            v = up * JumpSpeed;
+        Launch(v, 3);
+        jumped = true;
+        sinceJump = 0F;
+    }
+
+    public void OnRelease()
+    {
+        if (GameStateNow == GameState.Playing && CanDoubleJump && doubleJumpArmed && sinceJump <= 1F && !doubleJumped &&
+            (player.state == 3 || player.state == 4) && !IsKinematic && holdTime <= 0.2F)
+        {
+            PlaySound(DoubleJumpSound, 1F);
+            Launch(Vector3.up * DoubleJumpSpeed, 3);
+            doubleJumped = true;
+        }
+        holdTime = 0F;
+        if (jumped && !doubleJumpArmed)
+            doubleJumpArmed = true;
+    }
+
+    public void UpdateHold(bool held)
+    {
+        UpdateHold(held, Time.deltaTime);
+    }
+
+    public void UpdateHold(bool held, float dt)
+    {
+        if (held)
+            holdTime += dt;
+        if (player.state == 6 || player.state == 8)
+            return;
+        if (!IsKinematic && airControlReady && Time.timeScale > 0F)
+        {
+            if (held)
+            {
+                player.state = 4;
+                rigidBody.drag = SpinDrag;
+                if (body != null)
+                    body.rotation = body.rotation * Quaternion.Euler(Vector3.forward * (180F * dt * SpinRate));
+            }
+            else
+            {
+                player.state = 3;
+                rigidBody.drag = AirDrag;
+                if (body != null)
+                    EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, true);
+            }
+        }
+        if (!held && startLocked && IsKinematic && player.state != 0)
+            startLocked = false;
+    }
+
+    public bool IsLandingGood(float surfaceAngle)
+    {
+        return Mathf.Abs(Mathf.AngleDifference(surfaceAngle, player.bodyAngle)) < LandingTolerance;
+    }
+
+    public void Land()
+    {
+        detachGuard = detachGuardTime;
+        jumped = false;
+        doubleJumped = false;
+        doubleJumpArmed = false;
+        // Measured once per launch: a landing after a respawn or a slide off has no jump to record.
+        if (launchPoint != Vector3.zero)
+        {
+            RecordJump(cachedTransform.position.x - launchPoint.x);
+            launchPoint = Vector3.zero;
+        }
+        player.targetTilt = 0.3F;
+        player.tilt = 0.3F;
+        player.sampleIndex = 0;
+        if (player.variantFlag && player.state != 5)
+            PlaySound(VariantLandingSound, 1F);
+        landingSpeed = player.speed;
+        driveSpeed = player.speed;
+        if ((!player.variantFlag || onRail) && body != null)
+            body.rotation = Quaternion.AngleAxis(surface.angle, -body.forward);
+        if (player.state == 3 || player.state == 4)
+        {
+            bool good = IsLandingGood(player.rideSurface.angle);
+            LevelController level = LevelController.InstanceIfExists;
+            if (onRail)
+            {
+                SetState(2);
+            }
+            else if (good)
+            {
+                int n = level != null ? level.BankChain() : 0;
+                if (n > 0)
+                    AddBoost(n);
+                SetState(1);
+                Player.RaiseLandingResolved(true);
+            }
+            else
+            {
+                if (player.leftPit)
+                    player.leftPit = false;
+                if (level != null)
+                {
+                    level.CancelChain();
+                    level.chainCount = 1;
+                }
+                if (player.variantFlag)
+                {
+                    SetState(1);
+                }
+                else
+                {
+                    Crash(Vector3.zero, false);
+                    PlaySound(CrashLandingSound, 1F);
+                    ShowHint(CrashLandingHint);
+                    RunStats run = Run;
+                    if (run != null)
+                        run.crashCount += 1;
+                    StatProfile profile = Profile;
+                    if (profile != null)
+                        profile.Stat24 = profile.ownStat24 + 1;
+                }
+                Player.RaiseLandingResolved(false);
+            }
+            if (good)
+                CountGoodLanding();
+        }
+        else if (player.state == 6)
+        {
+            SetState(0);
+            Player.RaiseLandingResolved(false);
+        }
+        if (body != null)
+            player.bodyAngle = 360F - body.localEulerAngles.z;
+        flipCount = 0;
+        flipPhase = 0;
+        bounceCount = 0;
+        if (GameStateNow == GameState.RunOver)
+            ShowRunOverPanel();
+        player.UpdateContactStatus();
+        Player.RaiseStatusCue();
+    }
+
+    // The longest jump in whole units; a shorter or backward jump leaves the record.
+    public void RecordJump(float distance)
+    {
+        int n = Truncate(distance);
+        StatProfile profile = Profile;
+        if (profile != null && n > profile.Stat23)
+            profile.Stat23 = n;
+    }
+
+    private void CountGoodLanding()
+    {
+        StatProfile profile = Profile;
+        if (player.leftPit)
+        {
+            player.leftPit = false;
+            CountStat(6, 1);
+            if (profile != null)
+                profile.Stat14 = profile.ownStat14 + 1;
+        }
+        if (flipCount > 0)
+        {
+            CountStat(10, flipCount);
+            RunTracker tracker = RunTracker.InstanceIfExists;
+            if (tracker != null)
+                tracker.heldRecord = unchecked(tracker.heldRecord + flipCount);
+            if (profile != null)
+                profile.Stat17 = profile.ownStat17 + 1;
+        }
+    }
+
+    public void Crash(Vector3 push, bool keepRunning)
+    {
+        GameStateController game = GameStateController.Instance;
+        if (!keepRunning && game != null && game.state == GameState.Playing)
+            game.SetState(GameState.RunOver);
+        GameCamera camera = GameCamera.Instance;
+        if (camera != null)
+            camera.Shake(0.6F, 0.4F);
+        if (push != Vector3.zero || player.overPit)
+        {
+            Launch(push, 6);
+            player.LaunchDetachable(crashThrow + push, crashSpin, true, Vector3.zero);
+        }
+        else
+        {
+            SetState(0);
+            player.LaunchDetachable(crashThrowStanding, crashSpin, false, Vector3.zero);
+        }
+        float min = Player.SpeedRange.min;
+        floorSpeed = min;
+        cruiseFloor = min;
+        boostFloor = min;
+        landingSpeed = min;
+        driveSpeed = min;
+        flipCount = 0;
+        flipPhase = 0;
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker != null)
+            tracker.heldRecord = 0;
+    }
+
+    private void OnTriggerEnter2D(Collider2D other)
+    {
+        HandleTrigger(other);
+    }
+
+    private void OnTriggerStay2D(Collider2D other)
+    {
+        HandleTrigger(other);
+    }
+
+    private void OnCollisionEnter2D(Collision2D contact)
+    {
+        HandleCollision(contact);
+    }
+
+    private void OnCollisionStay2D(Collision2D contact)
+    {
+        HandleCollision(contact);
+    }
+
+    public void HandleTrigger(Collider2D other)
+    {
+        if (other == null || player == null)
+            return;
+        if (GameStateNow == GameState.Playing)
+        {
+            if (other.CompareTag(ObstacleTag))
+            {
+                BreakableProp obstacle = (BreakableProp)other.gameObject.GetComponent(typeof(BreakableProp));
+                if (obstacle == null)
+                    return;
+                HitObstacle(obstacle);
+            }
+            else if (!onRail && other.CompareTag(PitTag))
+            {
+                FallIntoPit(other);
+            }
+            else if (other.CompareTag(DeadlyTag))
+            {
+                Crash(Vector3.up * 10F, false);
+                PlaySound(DeadlySound, 1F);
+                ShowHint(DeadlyHint);
+            }
+        }
+        if (other.CompareTag(PitTag) && !onRail)
+            WatchTheFall(other.transform.position);
+    }
+
+    private void HitObstacle(BreakableProp obstacle)
+    {
+        int s = player.state;
+        if (landingGuard <= 0F && obstacle.canHit && (s == 3 || s == 4 || s == 2))
+        {
+            obstacle.Hit();
+            if (s == 2)
+            {
+                Vector3 up = body != null ? body.up : Vector3.up;
+                Launch(up * JumpSpeed, 3);
+            }
+            else
+            {
+                Vector2 now = rigidBody.velocity;
+                Vector3 v = Vector3.Reflect(new Vector3(now.x, now.y, 0F), Vector3.up);
+                v.x = v.x > 0F ? v.x : 0F;
+                v.y = v.y > 0F ? v.y : 0F;
+                v = v * obstacle.bounceFactor + (Vector3.up + Vector3.right) * JumpSpeed / 3F;
+                rigidBody.velocity = new Vector2(v.x, v.y);
+                landingGuard = landingGuardTime;
+            }
+            bounceCount += 1;
+        }
+        else if (obstacle.canBreak && player.flashVisible)
+        {
+            obstacle.Break();
+            GameCamera camera = GameCamera.Instance;
+            if (camera != null)
+                camera.Shake(0.4F, 0.3F);
+        }
+        else if (obstacle.canTouch && !player.variantFlag && s != 6 && s != 0)
+        {
+            if (player.controlMode == 1)
+                player.SwitchControlMode(0);
+            obstacle.Touch();
+            Crash(Vector3.up * 10F, false);
+            ShowHint(obstacle.hintText);
+        }
+    }
+
+    private void FallIntoPit(Collider2D other)
+    {
+        other.enabled = false;
+        CountStat(50, 1);
+        StatProfile profile = Profile;
+        if (profile != null)
+            profile.Stat67 = profile.ownStat67 + 1;
+        bool saved = false;
+        if (HasShield)
+        {
+            float x = cachedTransform.position.x;
+            int i = GameWorld.FindKeypointIndex(x);
+            if (i == -1)
+            {
+                Debug.Log(UnsavedPitText + x);
+            }
+            else
+            {
+                Keypoint k = GameWorld.track.keypoints[i];
+                Vector3 q = new Vector3(k.end.x + 5F, k.end.y, 0F);
+                GroundSample s = GameWorld.RaycastGround(q, true, 10F);
+                if (!s.hit)
+                    s = GameWorld.SampleGround(q);
+                if (s.hit)
+                    q = new Vector3(s.point.x, s.point.y, 0F);
+                // Only a real shield is spent.
+                if (Shields > 0)
+                    Shields -= 1;
+                player.Respawn(q);
+                saved = true;
+            }
+        }
+        if (!saved)
+        {
+            GameStateController game = GameStateController.Instance;
+            if (game != null)
+                game.SetState(GameState.RunOver);
+            ShowHint(PitHint);
+        }
+    }
+
+    private static void WatchTheFall(Vector3 at)
+    {
+        GameCamera camera = GameCamera.Instance;
+        if (camera == null)
+            return;
+        if (camera.anchor != null)
+            camera.anchor.position = at + Vector3.up * 30F;
+        camera.BeginTransition(false, 3F, camera.DesignToCameraFov(camera.designZoneFov));
+    }
+
+    public void HandleCollision(Collision2D contact)
+    {
+        if (contact == null || player == null)
+            return;
+        if (player.controlMode == 1)
+        {
+            player.SwitchControlMode(0);
+            GroundSample below = ProbeDown(cachedTransform.position, player.groundMask.value, 10F);
+            player.ground = below;
+            player.rideSurface = below;
+        }
+        GameObject other = contact.gameObject;
+        bool landingSurface = other != null && (other.CompareTag(LandingTag) || other.CompareTag(Player.TargetTag));
+        if (landingSurface && !player.overPit && landingGuard <= 0F && player.state != 1 && player.state != 0)
+        {
+            Land();
+        }
+        else if (player.overPit && landingGuard <= 0F && player.state != 6)
+        {
+            bool overAfter = GameStateNow == GameState.RunOver;
+            bool shielded = HasShield;
+            Vector3 up = body != null ? body.up : Vector3.up;
+            Crash(up * 10F, shielded || player.respawning);
+            GameDirector director = GameDirector.Instance;
+            if (player.effectiveHeight < -10F)
+            {
+                if (director != null)
+                    director.PlaySound(DeepImpactSound, 1F, null, 0F);
+            }
+            else
+            {
+                PlaySound(ImpactSound, 1F);
+            }
+            if (!shielded && !overAfter)
+                ShowHint(ImpactHint);
+        }
+        else if (player.overPit && landingGuard <= 0F && player.state == 6 && player.effectiveHeight > -1F)
+        {
+            rigidBody.AddForce(new Vector2(-pushBackForce, 0F));
+            Debug.Log(PushBackText + Time.frameCount);
+        }
+        if (GameStateNow == GameState.RunOver)
+            ShowRunOverPanel();
+    }
+
+    private static void ShowHint(string id)
+    {
+        HintText hint = HintText.Instance;
+        if (hint != null)
+            hint.ShowHint(id);
+    }
+
+    private static void ShowRunOverPanel()
+    {
+        HintText hint = HintText.Instance;
+        if (hint != null && hint.root != null)
+            hint.root.SetActive(true);
+    }
+
+    // Toward zero, saturating, a value that is not a number giving 0.
+    private static int Truncate(float value)
+    {
+        if (float.IsNaN(value))
+            return 0;
+        if (value >= 2147483647F)
+            return int.MaxValue;
+        if (value <= -2147483648F)
+            return int.MinValue;
+        return (int)value;
+    }
+}

@@ -1,0 +1,298 @@
+using VeltoEngine;
+
+// Surface following: the probes down from just ahead of the character, the step along the surface,
+// the take-off test, landing detection in the air, and the rail depth and grind bookkeeping.
+public partial class RideController
+{
+    public const string TargetKey = "target_landing";
+    public const string TargetSound = "target_landing";
+    public const string ShortGrindKey = "grind_short";
+    public const string LongGrindKey = "grind_long";
+    public const string LostGroundText = "RideController: no ground below, back onto the last surface at ";
+    public const string BadRailPrefix = "RideController: the ride segment ";
+    public const string BadRailSuffix = " has no width; its depth is not followed";
+
+    private RideSegment m_ReportedRail;
+
+    private float Lift
+    {
+        get { return BodySize.y / 2F + (player != null ? player.hoverOffset : 0F); }
+    }
+
+    private Vector3 BaseOf(Vector3 centre)
+    {
+        Vector3 up = body != null ? body.up : Vector3.up;
+        return centre - up * (BodySize.y / 2F);
+    }
+
+    // Fills a sample from a ray hit; exactly vertical walls count as no surface when asked.
+    private static GroundSample FromHit(RaycastHit2D hit, float length, float lift, bool skipWalls)
+    {
+        GroundSample sample = new GroundSample();
+        if (hit.collider == null)
+            return sample;
+        Vector2 normal = hit.normal;
+        if (skipWalls && (normal == new Vector2(1F, 0F) || normal == new Vector2(-1F, 0F)))
+            return sample;
+        sample.hit = true;
+        sample.point = hit.point;
+        sample.normal = normal;
+        Vector3 tangent = Vector3.Cross(new Vector3(normal.x, normal.y, 0F), Vector3.forward);
+        sample.tangent = new Vector2(tangent.x, tangent.y);
+        sample.angle = EasingCurves.DirectionAngle(tangent);
+        sample.height = hit.fraction * length - lift;
+        sample.hitObject = hit.collider.gameObject;
+        return sample;
+    }
+
+    public GroundSample ProbeAhead(Vector3 origin, float forward, int mask, Transform frame, float lift, float length)
+    {
+        Vector3 up = frame != null ? frame.up : Vector3.up;
+        Vector3 right = frame != null ? frame.right : Vector3.right;
+        Vector3 start = origin + up * lift + right * forward;
+        RaycastHit2D hit = Physics2D.Raycast(new Vector2(start.x, start.y), new Vector2(-up.x, -up.y), length, mask);
+        GroundSample sample = FromHit(hit, length, lift, true);
+        if (sample.hit)
+            lastSurface = sample;
+        return sample;
+    }
+
+    public GroundSample ProbeDown(Vector3 origin, int mask, float lift)
+    {
+        Vector3 start = origin + Vector3.up * lift;
+        RaycastHit2D hit = Physics2D.Raycast(new Vector2(start.x, start.y), new Vector2(0F, -1F), 1000F, mask);
+        return FromHit(hit, 1000F, lift, false);
+    }
+
+    public Vector3 StepAlongSurface(Vector3 current, GroundSample sample, float step, float lift)
+    {
+        Vector3 point = new Vector3(sample.point.x, sample.point.y, 0F);
+        Vector3 normal = new Vector3(sample.normal.x, sample.normal.y, 0F);
+        Vector3 tangent = new Vector3(sample.tangent.x, sample.tangent.y, 0F);
+        Vector3 target = point + normal * lift;
+        if (current.x >= target.x)
+            target = current + tangent.normalized * step;
+        if (target.y >= current.y || (player != null && player.variantFlag))
+        {
+            Vector3 ahead = target + tangent * 3F;
+            target = current + (ahead - current).normalized * step;
+        }
+        return current + (target - current).normalized * step;
+    }
+
+    public bool CanTakeOff(float angle)
+    {
+        MinMaxFloat range = player.variantFlag ? takeOffAngleRangeVariant : takeOffAngleRange;
+        float limit = range.Lerp(player.normalizedSpeed);
+        return limit < Mathf.AngleDifference(player.rideSurface.angle, angle);
+    }
+
+    public void FollowSurface(float speed, float dt)
+    {
+        if (player == null || cachedTransform == null)
+            return;
+        if (IsKinematic)
+            FollowWhileRiding(speed, dt);
+        else
+            WatchWhileFlying(dt);
+        player.ground = groundBelow;
+        player.rideSurface = surface;
+        FollowRailDepth(dt);
+    }
+
+    private void FollowWhileRiding(float speed, float dt)
+    {
+        Vector3 p = player.position;
+        Vector3 b = BaseOf(p);
+        int mask = onRail ? (player.railMask.value | player.groundMask.value) : player.groundMask.value;
+        Transform frame = player.variantFlag && !onRail ? null : body;
+        surface = ProbeAhead(b, speed * dt, mask, frame, 10F, 20F);
+        bool detach = !surface.hit || (onRail && surface.height > 2F + player.hoverOffset) ||
+                      (detachGuard <= 0F && surface.height > -0.5F && CanTakeOff(surface.angle));
+        if (detach)
+        {
+            Launch(Vector3.zero, 3);
+            player.rideSurface = surface;
+        }
+        if (launching)
+        {
+            cachedTransform.position = player.position + player.velocity * dt;
+            return;
+        }
+        if (!IsKinematic)
+            return;
+        cachedTransform.position = StepAlongSurface(p, surface, speed * dt, Lift);
+        if (body != null)
+        {
+            Vector3 tangent = new Vector3(surface.tangent.x, surface.tangent.y, 0F);
+            EasingCurves.TurnToDirection(body, tangent, player.variantFlag ? bodyTurnRateVariant : bodyTurnRate, 0F, true);
+        }
+        if (onRail && surface.height >= groundBelow.height)
+        {
+            SetState(1);
+            onRail = false;
+            Land();
+            LevelController level = LevelController.InstanceIfExists;
+            int n = level != null ? level.BankChain() : 0;
+            if (n > 0)
+                AddBoost(n);
+        }
+        if (onRail)
+        {
+            groundBelow = ProbeDown(BaseOf(cachedTransform.position), player.groundMask.value, 1F);
+        }
+        else
+        {
+            groundBelow = surface;
+            groundBelow.height = 0F;
+        }
+        if (surface.hitObject != null)
+        {
+            bool was = onTargetSurface;
+            onTargetSurface = surface.hitObject.CompareTag(Player.TargetTag);
+            if (onTargetSurface && !was)
+                ReachTarget();
+        }
+    }
+
+    private void ReachTarget()
+    {
+        LevelController level = LevelController.InstanceIfExists;
+        if (level != null)
+            level.CollectPickup(TargetKey, true);
+        CountStat(53, 1);
+        StatProfile profile = Profile;
+        if (profile != null)
+            profile.Stat70 = profile.ownStat70 + 1;
+        if (player.variantFlag)
+            return;
+        AudioObject sound = PlaySound(TargetSound, player.normalizedSpeed + 0.2F);
+        if (sound != null)
+            sound.pitch = 0.8F;
+    }
+
+    private void WatchWhileFlying(float dt)
+    {
+        Vector3 b = BaseOf(body != null ? body.position : cachedTransform.position);
+        groundBelow = ProbeDown(b, player.groundMask.value, 15F);
+        if (!groundBelow.hit)
+        {
+            Debug.Log(LostGroundText + Time.time);
+            Vector2 back = lastSurface.point + lastSurface.normal * Lift;
+            cachedTransform.position = new Vector3(back.x, back.y, cachedTransform.position.z);
+        }
+        GroundSample rail = ProbeDown(b, player.railMask.value, 14F);
+        if (rail.hit)
+        {
+            if (!onRail && rail.height > 0F)
+                onRail = true;
+            if (onRail)
+            {
+                if (groundBelow.height < rail.height || player.state == 6 ||
+                    (rail.height <= 0F && !IsLandingGood(rail.angle)))
+                    onRail = false;
+                surface = rail;
+            }
+        }
+        if (!rail.hit || !onRail)
+        {
+            onRail = false;
+            surface = groundBelow;
+            if (0F < grindLength && grindLength <= shortGrindLength)
+                Player.Collect(ShortGrindKey);
+            player.detachReturnLatched = false;
+        }
+        bool landed = (!onRail && surface.height <= player.hoverOffset) || (onRail && surface.height <= 0F);
+        if (landingGuard > 0F || (player.overPit && !onRail))
+            landed = false;
+        if (landed)
+        {
+            Land();
+            FollowSurface(driveSpeed, dt);
+        }
+        if (player.state == 6 && body != null)
+            EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, true);
+    }
+
+    public void FollowRailDepth(float dt)
+    {
+        if (body == null)
+            return;
+        Vector3 target = Vector3.zero;
+        if (onRail && depthRail != null && depthRail.width > 0F)
+        {
+            float x = cachedTransform.position.x;
+            float t = (x - (depthRail.rightEdge.x - depthRail.width)) / depthRail.width;
+            target.z = Mathf.Lerp(depthRail.leftEdge.z, depthRail.rightEdge.z, t);
+        }
+        body.localPosition = Vector3.Lerp(body.localPosition, target, dt * 4F);
+    }
+
+    public void UpdateDepthRail()
+    {
+        UpdateDepthRail(Time.deltaTime);
+    }
+
+    public void UpdateDepthRail(float dt)
+    {
+        if (depthRail != null && depthRail.rightEdge.x < cachedTransform.position.x)
+        {
+            depthRail.riding = false;
+            depthRail = null;
+        }
+        else if (onRail && depthRail == null && surface.hitObject != null)
+        {
+            RideSegment found = (RideSegment)surface.hitObject.GetComponent(typeof(RideSegment));
+            if (found != null)
+                depthRail = Usable(found.Root());
+        }
+        else if (onRail && depthRail != null && player.state == 2)
+        {
+            depthRail.Ride(Time.time);
+            grindLength += player.speed * dt;
+        }
+        else
+        {
+            grindLength = 0F;
+        }
+        if (grindLength > grindAwardLength)
+        {
+            grindLength = 0F;
+            AddBoost(1);
+            Player.Collect(LongGrindKey);
+        }
+    }
+
+    // A segment without width cannot place the body along it: reported once, then ridden flat.
+    private RideSegment Usable(RideSegment segment)
+    {
+        if (segment != null && !(segment.width > 0F) && m_ReportedRail != segment)
+        {
+            m_ReportedRail = segment;
+            Debug.LogError(BadRailPrefix + segment.name + BadRailSuffix);
+        }
+        return segment;
+    }
+
+    public void SnapToSurface()
+    {
+        surface = ProbeDown(BaseOf(body != null ? body.position : cachedTransform.position), player.groundMask.value, 10F);
+        if (!surface.hit)
+            return;
+        if (body != null)
+            EasingCurves.TurnToDirection(body, new Vector3(surface.tangent.x, surface.tangent.y, 0F), 0F, 0F, false);
+        Vector2 at = surface.point + surface.normal * (BodySize.y / 2F);
+        cachedTransform.position = new Vector3(at.x, at.y, 0F);
+        player.position = cachedTransform.position;
+        player.ground = surface;
+        player.rideSurface = surface;
+    }
+
+    public void RefreshFromTrack()
+    {
+        if (Time.timeScale <= 0F)
+            return;
+        Vector3 up = body != null ? body.up : Vector3.up;
+        surface = GameWorld.SampleGround(cachedTransform.position - up * (BodySize.y / 2F));
+    }
+}
