@@ -96,7 +96,10 @@ namespace GameScenes
             Manager<TutorialController>("tutorial");
             Manager<ItemSpawner>("spawner");
             Manager<PursuitDirector>("pursuit");
-            m_Player = Manager<Player>("player").transform;
+            // Only its position matters here: the ride itself stays off, so its frames are not counted.
+            Player player = Manager<Player>("player");
+            player.enabled = false;
+            m_Player = player.transform;
             m_Player.position = new Vector3(20F, 0F, 0F);
 
             GameObject ground = new GameObject("ground");
