@@ -67,3 +67,23 @@ TEST_F(TerrainBindingTest, NativeWritersRefuseArraysThatDoNotMatchTheirRectangle
     EXPECT_EQ(CallTerrainProbe("NativeWriterChecks"), "ArgumentException|ArgumentException|none|ArgumentException");
 }
 } // namespace
+
+namespace
+{
+TEST_F(TerrainBindingTest, TheComponentMakesItsInstanceOnFirstUseAndKeepsItInStep)
+{
+    EXPECT_EQ(CallTerrainProbe("ComponentSettings"), "5000,-1,1024|True,True,True|5,7|200,200,False,2,All|1,0,1024"
+                                                     "|5000,5000|True");
+}
+
+TEST_F(TerrainBindingTest, InstanceCallsRefuseAddressesThatAreNoLiveTerrain)
+{
+    EXPECT_EQ(CallTerrainProbe("ComponentHandles"),
+              "NullReferenceException|NullReferenceException|none|none|none|True|NullReferenceException");
+}
+
+TEST_F(TerrainBindingTest, CreatedTerrainsRegisterWithTheirDataAndRelink)
+{
+    EXPECT_EQ(CallTerrainProbe("CreateAndRelink"), "True,True,True,2,Second,0.5|True,1,False|True,Terrain,0");
+}
+} // namespace

@@ -159,4 +159,121 @@ public static class TerrainProbes
         Object.DestroyImmediate(data);
         return seen;
     }
+
+    // The terrain component: defaults, one native instance made on first use, settings pushed and
+    // read back, lightmap messages, and the native clamps.
+    public static string ComponentSettings()
+    {
+        BindingFlags flags = BindingFlags.Instance | BindingFlags.NonPublic;
+        FieldInfo handle = typeof(Terrain).GetField("m_TerrainInstance", flags);
+        // Inactive: no OnEnable makes the instance early.
+        GameObject go = new GameObject("SettingsTerrain");
+        go.SetActive(false);
+        Terrain terrain = go.AddComponentOfType<Terrain>();
+        IntPtr before = (IntPtr)handle.GetValue(terrain);
+        string defaults = terrain.treeDistance + "," + terrain.lightmapIndex + "," + terrain.lightmapSize;
+        IntPtr made = (IntPtr)handle.GetValue(terrain);
+        string oneInstance = (before == IntPtr.Zero) + "," + (made == terrain.nativeInstance) + "," +
+                             (made != IntPtr.Zero);
+        // Messages reach active objects only.
+        go.SetActive(true);
+        terrain.lightmapIndex = 2;
+        go.SendMessage("ShiftLightmapIndex", 3);
+        string shifted = terrain.lightmapIndex.ToString();
+        go.SendMessage("SetLightmapIndex", 7);
+        shifted += "," + terrain.lightmapIndex;
+        terrain.splatDistance = 200;
+        terrain.castShadows = false;
+        terrain.heightmapMaximumLOD = 2;
+        Func<string, object[], object> call = (name, arguments) =>
+            typeof(Terrain).GetMethod(name, flags).Invoke(terrain, arguments);
+        string pushed = terrain.basemapDistance + "," + call("Internal_GetBasemapDistance", new object[] { made }) +
+                        "," + call("Internal_GetCastShadows", new object[] { made }) + "," +
+                        call("Internal_GetHeightmapMaximumLOD", new object[] { made }) + "," + terrain.editorRenderFlags;
+        call("Internal_SetDetailObjectDensity", new object[] { made, 2.0F });
+        string clamped = call("Internal_GetDetailObjectDensity", new object[] { made }).ToString();
+        call("Internal_SetDetailObjectDensity", new object[] { made, -1.0F });
+        clamped += "," + call("Internal_GetDetailObjectDensity", new object[] { made });
+        terrain.lightmapSize = 512;
+        clamped += "," + call("Internal_GetLightmapSize", new object[] { made });
+        // A setting changed behind the component's back is put right by the next read.
+        call("Internal_SetTreeDistance", new object[] { made, 10.0F });
+        string repaired = terrain.treeDistance + "," + call("Internal_GetTreeDistance", new object[] { made });
+        MethodInfo setter = typeof(Terrain).GetProperty("nativeInstance").GetSetMethod(true);
+        string setterHidden = (setter != null && !setter.IsPublic).ToString();
+        Object.DestroyImmediate(go);
+        return string.Join("|", new string[] { defaults, oneInstance, shifted, pushed, clamped, repaired, setterHidden });
+    }
+
+    static string NativeCall(Terrain terrain, string name, object[] arguments)
+    {
+        try
+        {
+            typeof(Terrain).GetMethod(name, BindingFlags.Instance | BindingFlags.NonPublic).Invoke(terrain, arguments);
+            return "none";
+        }
+        catch (TargetInvocationException e)
+        {
+            return e.InnerException.GetType().Name;
+        }
+    }
+
+    // Zero, made-up and freed addresses are refused; destroying the component clears its address.
+    public static string ComponentHandles()
+    {
+        FieldInfo handle = typeof(Terrain).GetField("m_TerrainInstance", BindingFlags.Instance | BindingFlags.NonPublic);
+        GameObject go = new GameObject("HandleTerrain");
+        Terrain terrain = go.AddComponentOfType<Terrain>();
+        IntPtr live = terrain.nativeInstance;
+        string[] seen = new string[] {
+            NativeCall(terrain, "Internal_GetTreeDistance", new object[] { IntPtr.Zero }),
+            NativeCall(terrain, "Internal_SetTreeDistance", new object[] { new IntPtr(live.ToInt64() + 8), 1.0F }),
+            NativeCall(terrain, "Cleanup", new object[] { IntPtr.Zero }),
+            NativeCall(terrain, "Internal_SetNeighbors", new object[] { live, IntPtr.Zero, new IntPtr(16), IntPtr.Zero, IntPtr.Zero }),
+            NativeCall(terrain, "Internal_GetTreeDistance", new object[] { live }),
+            "",
+            "",
+        };
+        Terrain other = new GameObject("Other").AddComponentOfType<Terrain>();
+        Object.DestroyImmediate(go);
+        seen[5] = ((IntPtr)handle.GetValue(terrain) == IntPtr.Zero).ToString();
+        seen[6] = NativeCall(other, "Internal_GetTreeDistance", new object[] { live });
+        Object.DestroyImmediate(other.gameObject);
+        return string.Join("|", seen);
+    }
+
+    // CreateTerrainObject registers the terrain with its data and the manager; disabling the active
+    // terrain leaves none active; relinking re-registers a terrain its data forgot.
+    public static string CreateAndRelink()
+    {
+        TerrainData data = new TerrainData();
+        float[,] heights = new float[1, 1];
+        heights[0, 0] = 0.5F;
+        data.SetHeights(0, 0, heights);
+        GameObject first = Terrain.CreateTerrainObject(data);
+        GameObject second = Terrain.CreateTerrainObject(data);
+        second.name = "Second";
+        Terrain a = first.GetComponent(typeof(Terrain)) as Terrain;
+        Terrain b = second.GetComponent(typeof(Terrain)) as Terrain;
+        TerrainCollider collider = first.GetComponent(typeof(TerrainCollider)) as TerrainCollider;
+        MethodInfo hasUser = typeof(TerrainData).GetMethod("HasUser", BindingFlags.Instance | BindingFlags.NonPublic);
+        MethodInfo removeUser = typeof(TerrainData).GetMethod("RemoveUser", BindingFlags.Instance | BindingFlags.NonPublic);
+        string made = (collider.terrainData == data) + "," + (a.terrainData == data) + "," +
+                      hasUser.Invoke(data, new object[] { first }) + "," + Terrain.activeTerrains.Length + "," +
+                      Terrain.activeTerrain.name + "," + a.SampleHeight(new Vector3(0, 5, 0));
+        b.enabled = false;
+        string disabled = (Terrain.activeTerrain == null) + "," + Terrain.activeTerrains.Length + "," +
+                          hasUser.Invoke(data, new object[] { second });
+        a.SetNeighbors(null, null, null, null);
+        removeUser.Invoke(data, new object[] { first });
+        Terrain.RelinkActiveTerrains();
+        string relinked = hasUser.Invoke(data, new object[] { first }) + "," + Terrain.activeTerrain.name;
+        a.terrainData = null;
+        Terrain.RelinkActiveTerrains();
+        relinked += "," + Terrain.activeTerrains.Length;
+        Object.DestroyImmediate(first);
+        Object.DestroyImmediate(second);
+        Object.DestroyImmediate(data);
+        return made + "|" + disabled + "|" + relinked;
+    }
 }
