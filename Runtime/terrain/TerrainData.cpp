@@ -1,5 +1,6 @@
 #include "Runtime/terrain/TerrainData.h"
 
+#include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -193,9 +194,19 @@ void TerrainData::NotifyUsers(int flags)
     }
 }
 
+namespace
+{
+// After a device reset the patch buffers hold nothing: every one is made and filled again when drawn.
+void UnloadTerrainMeshes()
+{
+    GetTerrainManager().UnloadTerrainsFromGfxDevice();
+}
+} // namespace
+
 void RegisterTerrainClasses()
 {
     AttachBuiltClass(TerrainData::GetClassIDStatic(), &DescribeBuiltClass<TerrainData>);
     AttachBuiltClass(TerrainCollider::GetClassIDStatic(), &DescribeBuiltClass<TerrainCollider>);
     SetITerrainManager(&GetTerrainManager());
+    SetGfxResourceReloader(kReloadGeometry, &UnloadTerrainMeshes);
 }
