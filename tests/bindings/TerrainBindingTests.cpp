@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
 
 namespace
@@ -85,5 +86,28 @@ TEST_F(TerrainBindingTest, InstanceCallsRefuseAddressesThatAreNoLiveTerrain)
 TEST_F(TerrainBindingTest, CreatedTerrainsRegisterWithTheirDataAndRelink)
 {
     EXPECT_EQ(CallTerrainProbe("CreateAndRelink"), "True,True,True,2,Second,0.5|True,1,False|True,Terrain,0");
+}
+} // namespace
+
+namespace
+{
+TEST_F(TerrainBindingTest, DetailLayersArePlacedInTheMapAndPrototypesCrossBothWays)
+{
+    EXPECT_EQ(CallTerrainProbe("Details"),
+              "64,8,64,64|64,8|0,1000|Grass,False,1|2:3,VertexLit,True,0.1|2x3:7,0:1"
+              "|ArgumentException|ArgumentException|ArgumentException|ArgumentException|ArgumentException"
+              "|NullReferenceException:(null)|0.25,0.3|8,16,256");
+}
+
+TEST_F(TerrainBindingTest, TreeInstancesCrossAsWholeRecords)
+{
+    EXPECT_EQ(CallTerrainProbe("Trees"), "1:0.5,True|2:0.75,2,3,127,0|NullReferenceException:(null)|0|8,2,256");
+}
+
+TEST_F(TerrainBindingTest, PrototypeRemovalOnlyLogs)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTerrainProbe("RemovePrototypes"), "1,1");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "only implemented in editor"), 2) << log.console();
 }
 } // namespace

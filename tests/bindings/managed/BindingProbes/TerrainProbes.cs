@@ -276,4 +276,100 @@ public static class TerrainProbes
         Object.DestroyImmediate(data);
         return made + "|" + disabled + "|" + relinked;
     }
+
+    // Detail resolution (samples per patch clamped before dividing), layers in and out of the map,
+    // prototypes both ways and the flags users hear (16 for a layer, 8 for prototypes).
+    public static string Details()
+    {
+        TerrainData data = new TerrainData();
+        GameObject go = new GameObject("DetailUser");
+        TerrainChangeListener listener = go.AddComponentOfType<TerrainChangeListener>();
+        typeof(TerrainData).GetMethod("AddUser", BindingFlags.Instance | BindingFlags.NonPublic).Invoke(data, new object[] { go });
+        data.SetDetailResolution(64, 0);
+        string clamped = data.detailResolution + "," + data.detailResolutionPerPatch + "," + data.detailWidth + "," + data.detailHeight;
+        data.SetDetailResolution(64, 4);
+        clamped += "|" + data.detailResolution + "," + data.detailResolutionPerPatch;
+        data.SetDetailResolution(64, 5000);
+        clamped += "|" + data.detailResolution + "," + data.detailResolutionPerPatch;
+        data.SetDetailResolution(64, 16);
+        DetailPrototype fresh = new DetailPrototype();
+        string defaults = fresh.renderMode + "," + fresh.usePrototypeMesh;
+        fresh.usePrototypeMesh = true;
+        defaults += "," + typeof(DetailPrototype).GetField("m_UsePrototypeMesh", BindingFlags.Instance | BindingFlags.NonPublic).GetValue(fresh);
+        fresh.minWidth = 3;
+        fresh.renderMode = DetailDrawMode.VertexLit;
+        data.detailPrototypes = new DetailPrototype[] { fresh, new DetailPrototype() };
+        DetailPrototype[] back = data.detailPrototypes;
+        string prototypes = back.Length + ":" + back[0].minWidth + "," + back[0].renderMode + "," + back[0].usePrototypeMesh +
+                            "," + back[1].noiseSpread;
+        int[,] layer = new int[2, 3];
+        layer[1, 2] = 7;
+        data.SetDetailLayer(10, 20, 1, layer);
+        int[,] read = data.GetDetailLayer(10, 20, 3, 2, 1);
+        string layers = read.GetLength(0) + "x" + read.GetLength(1) + ":" + read[1, 2] + "," + read[0, 0] + ":" +
+                        string.Join(",", Array.ConvertAll(data.GetSupportedLayers(0, 0, 64, 64), x => x.ToString()));
+        string[] refused = new string[] {
+            Outcome(() => data.SetDetailLayer(62, 0, 0, new int[1, 3])),
+            Outcome(() => data.SetDetailLayer(-1, 0, 0, new int[1, 1])),
+            Outcome(() => data.SetDetailLayer(0, 0, 2, new int[1, 1])),
+            Outcome(() => data.GetDetailLayer(0, 63, 1, 2, 0)),
+            Outcome(() => data.GetDetailLayer(0, 0, 1, 1, -1)),
+            Catch(() => data.detailPrototypes = new DetailPrototype[] { null }),
+        };
+        data.wavingGrassStrength = 0.25F;
+        data.wavingGrassTint = new Color(0.1F, 0.2F, 0.3F, 0.4F);
+        string grass = data.wavingGrassStrength + "," + data.wavingGrassTint.b;
+        Object.DestroyImmediate(data);
+        string flags = string.Join(",", listener.flags);
+        Object.DestroyImmediate(go);
+        return string.Join("|", new string[] { clamped, defaults, prototypes, layers, string.Join("|", refused), grass, flags });
+    }
+
+    // Tree instances as 36-byte records both ways, tree prototypes, the colour's byte rounding and
+    // the flags users hear (2 for instances, 8 for prototypes).
+    public static string Trees()
+    {
+        TerrainData data = new TerrainData();
+        GameObject go = new GameObject("TreeUser");
+        TerrainChangeListener listener = go.AddComponentOfType<TerrainChangeListener>();
+        typeof(TerrainData).GetMethod("AddUser", BindingFlags.Instance | BindingFlags.NonPublic).Invoke(data, new object[] { go });
+        TreePrototype prototype = new TreePrototype();
+        prototype.bendFactor = 0.5F;
+        prototype.prefab = go;
+        data.treePrototypes = new TreePrototype[] { prototype };
+        TreePrototype[] prototypes = data.treePrototypes;
+        TreeInstance tree = new TreeInstance();
+        tree.position = new Vector3(0.25F, 0, 0.5F);
+        tree.widthScale = 2;
+        tree.heightScale = 3;
+        tree.color = new Color(0.5F, 0, 0, 1);
+        tree.lightmapColor = new Color(1, 1, 1, 1);
+        TreeInstance other = tree;
+        other.position = new Vector3(0.75F, 0, 0.5F);
+        data.treeInstances = new TreeInstance[] { tree, other };
+        TreeInstance[] read = data.treeInstances;
+        string instances = read.Length + ":" + read[1].position.x + "," + read[0].widthScale + "," + read[0].heightScale +
+                           "," + (read[0].color.r * 255) + "," + read[0].index;
+        string refused = Catch(() => data.treeInstances = null);
+        string empty = new TerrainData().treeInstances.Length.ToString();
+        Object.DestroyImmediate(data);
+        string flags = string.Join(",", listener.flags);
+        Object.DestroyImmediate(go);
+        return string.Join("|", new string[] { prototypes.Length + ":" + prototypes[0].bendFactor + "," + (prototypes[0].prefab == go),
+                                               instances, refused, empty, flags });
+    }
+
+    // Prototype removal exists only in the editor; here it logs and keeps the lists.
+    public static string RemovePrototypes()
+    {
+        TerrainData data = new TerrainData();
+        data.treePrototypes = new TreePrototype[] { new TreePrototype() };
+        data.detailPrototypes = new DetailPrototype[] { new DetailPrototype() };
+        BindingFlags flags = BindingFlags.Instance | BindingFlags.NonPublic;
+        typeof(TerrainData).GetMethod("RemoveTreePrototype", flags).Invoke(data, new object[] { 0 });
+        typeof(TerrainData).GetMethod("RemoveDetailPrototype", flags).Invoke(data, new object[] { 0 });
+        string seen = data.treePrototypes.Length + "," + data.detailPrototypes.Length;
+        Object.DestroyImmediate(data);
+        return seen;
+    }
 }
