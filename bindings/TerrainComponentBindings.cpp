@@ -17,6 +17,7 @@
 #include "Runtime/terrain/TerrainCollider.h"
 #include "Runtime/terrain/TerrainData.h"
 #include "Runtime/terrain/TerrainManager.h"
+#include "Runtime/terrain/Tree.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
@@ -211,6 +212,18 @@ MonoObject* TerrainCollider_get_terrainData(MonoObject* self)
 void TerrainCollider_set_terrainData(MonoObject* self, MonoObject* data)
 {
     ToNativeOrThrow<TerrainCollider>(self)->SetTerrainData(ScriptingObjectToObjectOf<TerrainData>(data));
+}
+
+// Tree assets are editor data: nothing to hand out here.
+MonoObject* Tree_get_data(MonoObject* self)
+{
+    ToNativeOrThrow<Tree>(self);
+    return nullptr;
+}
+void Tree_set_data(MonoObject* self, MonoObject* value)
+{
+    ToNativeOrThrow<Tree>(self);
+    (void)ScriptingObjectInstanceID(value);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/terrain/TerrainCollider.h"
 #include "Runtime/terrain/TerrainManager.h"
+#include "Runtime/terrain/Tree.h"
 
 namespace
 {
@@ -207,6 +208,7 @@ void RegisterTerrainClasses()
 {
     AttachBuiltClass(TerrainData::GetClassIDStatic(), &DescribeBuiltClass<TerrainData>);
     AttachBuiltClass(TerrainCollider::GetClassIDStatic(), &DescribeBuiltClass<TerrainCollider>);
+    AttachBuiltClass(Tree::GetClassIDStatic(), &DescribeBuiltClass<Tree>);
     SetITerrainManager(&GetTerrainManager());
     SetGfxResourceReloader(kReloadGeometry, &UnloadTerrainMeshes);
 }

@@ -111,3 +111,13 @@ TEST_F(TerrainBindingTest, PrototypeRemovalOnlyLogs)
     EXPECT_EQ(log.CountLog(kLogTypeError, "only implemented in editor"), 2) << log.console();
 }
 } // namespace
+
+namespace
+{
+TEST_F(TerrainBindingTest, TreesCarryNoDataAndTerrainsAddTreesOfKnownPrototypes)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTerrainProbe("TreesFromComponents"), "True|1,0");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Cannot add tree instance: invalid prototype index 3"), 1) << log.console();
+}
+} // namespace

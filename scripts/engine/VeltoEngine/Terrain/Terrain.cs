@@ -600,6 +600,20 @@ namespace VeltoEngine
         public float sortDistance { get { return m_TemporaryDistance; } set { m_TemporaryDistance = value; } }
     }
 
+    // Marks a tree object; it holds no script-visible data here.
+    public sealed class Tree : Component
+    {
+        public Tree() {}
+
+        public extern ScriptableObject data
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+    }
+
     public sealed class TerrainCollider : Collider
     {
         public TerrainCollider() {}

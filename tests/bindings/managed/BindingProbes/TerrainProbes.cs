@@ -16,6 +16,10 @@ public class TerrainChangeListener : MonoBehaviour
     }
 }
 
+public class TreeDataAsset : ScriptableObject
+{
+}
+
 // Probes of VeltoEngine.TerrainData; each answers what it saw, joined with "|".
 public static class TerrainProbes
 {
@@ -371,5 +375,32 @@ public static class TerrainProbes
         string seen = data.treePrototypes.Length + "," + data.detailPrototypes.Length;
         Object.DestroyImmediate(data);
         return seen;
+    }
+
+    // A tree holds no data here; a terrain adds trees of known prototypes and removes them by area.
+    public static string TreesFromComponents()
+    {
+        GameObject go = new GameObject("TreeObject");
+        Tree tree = go.AddComponentOfType<Tree>();
+        tree.data = ScriptableObject.CreateInstance<TreeDataAsset>();
+        string data = (tree.data == null).ToString();
+        TerrainData terrainData = new TerrainData();
+        terrainData.treePrototypes = new TreePrototype[] { new TreePrototype() };
+        GameObject terrainObject = Terrain.CreateTerrainObject(terrainData);
+        Terrain terrain = terrainObject.GetComponent(typeof(Terrain)) as Terrain;
+        TreeInstance instance = new TreeInstance();
+        instance.position = new Vector3(0.5F, 0, 0.5F);
+        instance.widthScale = 1;
+        instance.heightScale = 1;
+        terrain.AddTreeInstance(instance);
+        instance.index = 3;
+        terrain.AddTreeInstance(instance);
+        string added = terrainData.treeInstances.Length.ToString();
+        terrain.RemoveTrees(new Vector2(0.5F, 0.5F), 0.1F, -1);
+        added += "," + terrainData.treeInstances.Length;
+        Object.DestroyImmediate(terrainObject);
+        Object.DestroyImmediate(terrainData);
+        Object.DestroyImmediate(go);
+        return data + "|" + added;
     }
 }
