@@ -1,7 +1,8 @@
 // The built Player on a bundle whose scene script makes two neighbouring terrains from script data
 // with the terrain component's calls: the terrains register, sample their heights and hear their
 // data's changes, and a camera looking down draws them as one continuous surface with the built-in
-// terrain shaders, matching the golden frame on both API levels.
+// terrain shaders (five splat layers: a first pass and an added one), matching the golden frame on
+// both API levels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +36,7 @@ TEST_P(TerrainPlayerRun, TwoScriptTerrainsDrawAsOneSurface)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Unable to find shaders")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("not found")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("OpenGLES error")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "terrain: ");
     ASSERT_EQ(7u, lines.size()) << run.output;

@@ -14,8 +14,8 @@ namespace SceneProbes
     }
 
     // The terrain scene's script: two 33 x 33 terrains side by side along x, made from script data
-    // whose heights follow one function of the world position, so the shared edge matches; each
-    // with one green splat layer. Each line is "terrain: <frame> <what>".
+    // whose heights and splat weights follow one function of the world position, so the shared
+    // edge matches. Each line is "terrain: <frame> <what>".
     public class TerrainProbe : MonoBehaviour
     {
         const int Resolution = 33;
@@ -31,7 +31,19 @@ namespace SceneProbes
             return 0.5F + 0.25F * Mathf.Sin(x * 0.2F) * Mathf.Cos(z * 0.15F);
         }
 
-        static TerrainData MakeData(float originX, Texture2D layer)
+        static Texture2D Solid(Color colour)
+        {
+            Texture2D texture = new Texture2D(4, 4);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    texture.SetPixel(x, y, colour);
+            texture.Apply();
+            return texture;
+        }
+
+        // Five layers, so the surface takes a second pass: grass (layer 0) fading along x into
+        // earth (layer 4) across both terrains.
+        static TerrainData MakeData(float originX, Texture2D grass, Texture2D earth)
         {
             TerrainData data = new TerrainData();
             data.heightmapResolution = Resolution;
@@ -42,23 +54,33 @@ namespace SceneProbes
                 for (int x = 0; x < Resolution; ++x)
                     heights[z, x] = Height(originX + x * step, z * step);
             data.SetHeights(0, 0, heights);
-            SplatPrototype splat = new SplatPrototype();
-            splat.texture = layer;
-            splat.tileSize = new Vector2(8, 8);
-            data.splatPrototypes = new SplatPrototype[] { splat };
+            SplatPrototype[] layers = new SplatPrototype[5];
+            for (int i = 0; i < layers.Length; ++i)
+            {
+                layers[i] = new SplatPrototype();
+                layers[i].texture = i == 4 ? earth : grass;
+                layers[i].tileSize = new Vector2(8, 8);
+            }
+            data.alphamapResolution = 16;
+            data.splatPrototypes = layers;
+            float[,,] weights = new float[16, 16, 5];
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                {
+                    float u = (originX + x * (Width / 15.0F)) / (2.0F * Width);
+                    weights[y, x, 0] = 1.0F - u;
+                    weights[y, x, 4] = u;
+                }
+            data.SetAlphamaps(0, 0, weights);
             return data;
         }
 
         void Start()
         {
-            Texture2D layer = new Texture2D(4, 4);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                    layer.SetPixel(x, y, new Color(0.35F, 0.6F, 0.25F, 1.0F));
-            layer.Apply();
-
-            TerrainData leftData = MakeData(0.0F, layer);
-            TerrainData rightData = MakeData(Width, layer);
+            Texture2D grass = Solid(new Color(0.35F, 0.6F, 0.25F, 1.0F));
+            Texture2D earth = Solid(new Color(0.55F, 0.4F, 0.25F, 1.0F));
+            TerrainData leftData = MakeData(0.0F, grass, earth);
+            TerrainData rightData = MakeData(Width, grass, earth);
             GameObject leftObject = Terrain.CreateTerrainObject(leftData);
             leftObject.name = "Left";
             GameObject rightObject = Terrain.CreateTerrainObject(rightData);
