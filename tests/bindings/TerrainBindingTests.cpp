@@ -121,3 +121,11 @@ TEST_F(TerrainBindingTest, TreesCarryNoDataAndTerrainsAddTreesOfKnownPrototypes)
     EXPECT_EQ(log.CountLog(kLogTypeError, "Cannot add tree instance: invalid prototype index 3"), 1) << log.console();
 }
 } // namespace
+
+namespace
+{
+TEST_F(TerrainBindingTest, TheDefaultPhysicMaterialIsKeptByReference)
+{
+    EXPECT_EQ(CallTerrainProbe("MaterialAndNormal"), "True,True,True|0,1,0");
+}
+} // namespace

@@ -403,4 +403,20 @@ public static class TerrainProbes
         Object.DestroyImmediate(go);
         return data + "|" + added;
     }
+
+    // The default physic material by reference, and the normal of a flat map (a struct return).
+    public static string MaterialAndNormal()
+    {
+        TerrainData data = new TerrainData();
+        PhysicMaterial material = new PhysicMaterial();
+        string before = (data.physicMaterial == null).ToString();
+        data.physicMaterial = material;
+        string set = (data.physicMaterial == material).ToString();
+        data.physicMaterial = null;
+        Vector3 normal = data.GetInterpolatedNormal(0.5F, 0.5F);
+        string seen = before + "," + set + "," + (data.physicMaterial == null) + "|" + normal.x + "," + normal.y + "," + normal.z;
+        Object.DestroyImmediate(material);
+        Object.DestroyImmediate(data);
+        return seen;
+    }
 }
