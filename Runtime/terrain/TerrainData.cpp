@@ -204,11 +204,22 @@ void UnloadTerrainMeshes()
 }
 } // namespace
 
+void TerrainData::InitializeClass()
+{
+    SetITerrainManager(&GetTerrainManager());
+    SetGfxResourceReloader(kReloadGeometry, &UnloadTerrainMeshes);
+}
+
+// The manager object stays: terrains still alive leave it in their destructors.
+void TerrainData::CleanupClass()
+{
+    SetITerrainManager(nullptr);
+    SetGfxResourceReloader(kReloadGeometry, nullptr);
+}
+
 void RegisterTerrainClasses()
 {
     AttachBuiltClass(TerrainData::GetClassIDStatic(), &DescribeBuiltClass<TerrainData>);
     AttachBuiltClass(TerrainCollider::GetClassIDStatic(), &DescribeBuiltClass<TerrainCollider>);
     AttachBuiltClass(Tree::GetClassIDStatic(), &DescribeBuiltClass<Tree>);
-    SetITerrainManager(&GetTerrainManager());
-    SetGfxResourceReloader(kReloadGeometry, &UnloadTerrainMeshes);
 }

@@ -283,6 +283,16 @@ TEST(TerrainCameraPass, ACameraCullAddsTheTerrainPatchesToItsList)
         EXPECT_EQ(size_t(list.GetCount()), drawn.size());
         camera->GetIntermediateRenderers().Clear();
 
+        // With the terrain class cleaned up the camera reaches no manager; initialised again, it does.
+        TerrainData::CleanupClass();
+        EXPECT_EQ(nullptr, GetITerrainManager());
+        CullCamera(*camera, 0, results);
+        EXPECT_EQ(0, camera->GetIntermediateRenderers().GetCount());
+        TerrainData::InitializeClass();
+        CullCamera(*camera, 0, results);
+        EXPECT_GT(camera->GetIntermediateRenderers().GetCount(), 0);
+        camera->GetIntermediateRenderers().Clear();
+
         // Disabled, it is no longer culled.
         terrain->OnDisable();
         CullCamera(*camera, 0, results);
