@@ -1,5 +1,8 @@
-// Drawing terrain patches: node renderers per drawn patch, patch buffers filled when drawn and
-// recycled through the free list, and the camera's cull reaching the registered terrain manager.
+// Drawing terrain patches with the built-in terrain shaders: node renderers per drawn patch, patch
+// buffers filled when drawn and recycled through the free list, and the camera's cull reaching the
+// registered terrain manager.
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,12 +24,14 @@
 #include "Runtime/terrain/PatchIndices.h"
 #include "Runtime/terrain/TerrainData.h"
 #include "Runtime/terrain/TerrainManager.h"
+#include "Tools/contentbuilder/ContentText.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
 namespace
 {
-// The first-pass, add-pass and base-map shaders listed by name, as the player's data lists them.
+// The built-in first-pass, add-pass and base-map shaders of the content, listed by name as the
+// player's data lists them.
 struct TerrainShaders
 {
     TerrainShaders()
@@ -38,25 +43,38 @@ struct TerrainShaders
             mapper->Reset();
             SetGameManagerByIndex(kScriptMapperSlot, mapper);
         }
-        const char* const splat = "Properties { _Control (\"C\", 2D) = \"red\" {} _MainTex (\"B\", 2D) = "
-                                  "\"white\" {} } SubShader { Tags { \"SplatCount\" = \"4\" } Pass { } }";
-        Add("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", splat);
-        Add("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", splat);
-        Add("Diffuse", "Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } }");
+        std::ifstream in(VELTO_BUILTIN_RESOURCES_RECORDS);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ContentDocument document;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(ParseContentText(text, VELTO_BUILTIN_RESOURCES_RECORDS, document, errors));
+        // The first pass names the other two as its dependencies: they come first.
+        for (const char* name : {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+                                 "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"})
+            Add(document, name);
     }
     ~TerrainShaders()
     {
         for (Object* object : objects)
             DeleteObject(object);
     }
-    void Add(const char* name, const char* body)
+    void Add(const ContentDocument& document, const char* name)
     {
-        const std::string text = std::string("Shader \"") + name + "\" { " + body + " }";
-        Velto::Material* holder = Velto::Material::CreateMaterialWithShaderText(core::string(text.c_str()), 0);
-        ASSERT_NE(nullptr, holder);
-        objects.push_back(holder);
-        objects.push_back(holder->GetShader());
-        GetScriptMapperPtr()->AddShader(PPtr<Shader>(holder->GetShader()), core::string(name));
+        const std::string head = std::string("Shader \"") + name + "\"";
+        for (const ContentRecord& record : document.records)
+            for (const ContentField& field : record.fields)
+                if (record.className == "Shader" && field.name == "m_Script" &&
+                    field.value.text.compare(0, head.size(), head) == 0)
+                {
+                    Velto::Material* holder =
+                        Velto::Material::CreateMaterialWithShaderText(core::string(field.value.text.c_str()), 0);
+                    ASSERT_NE(nullptr, holder) << name;
+                    objects.push_back(holder);
+                    objects.push_back(holder->GetShader());
+                    GetScriptMapperPtr()->AddShader(PPtr<Shader>(holder->GetShader()), core::string(name));
+                    return;
+                }
+        ADD_FAILURE() << "no built-in shader " << name;
     }
     std::vector<Object*> objects;
 };
