@@ -34,6 +34,7 @@
 #include "Runtime/physics2d/Joints2D.h"
 #include "Runtime/physics2d/Physics2DQueries.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/terrain/TreeDatabase.h"
 #include "bindings/AvatarBindings.h"
 #include "bindings/DeviceBindingServices.h"
 #include "bindings/DisplayBindings.h"
@@ -76,6 +77,13 @@ const ValueMirror kValueMirrors[] = {
       VELTO_FIELD(NetworkViewID, type, "kind")},
      3},
     {"Vector2", sizeof(Vector2f), {VELTO_FIELD(Vector2f, x, "x"), VELTO_FIELD(Vector2f, y, "y")}, 2},
+    {"TreeInstance",
+     sizeof(TreeInstance),
+     {VELTO_FIELD(TreeInstance, position, "m_Position"), VELTO_FIELD(TreeInstance, widthScale, "m_WidthScale"),
+      VELTO_FIELD(TreeInstance, heightScale, "m_HeightScale"), VELTO_FIELD(TreeInstance, color, "m_Color"),
+      VELTO_FIELD(TreeInstance, lightmapColor, "m_LightmapColor"), VELTO_FIELD(TreeInstance, index, "m_Index"),
+      VELTO_FIELD(TreeInstance, distance, "m_TemporaryDistance")},
+     7},
     {"Vector3",
      sizeof(Vector3f),
      {VELTO_FIELD(Vector3f, x, "x"), VELTO_FIELD(Vector3f, y, "y"), VELTO_FIELD(Vector3f, z, "z")},
@@ -443,6 +451,7 @@ struct HandleField
 
 const HandleField kPointerFields[] = {
     {"Object", "m_CachedPtr", "VeltoEngine"},
+    {"Terrain", "m_TerrainInstance", "VeltoEngine"},
     {"Coroutine", "m_Ptr", "VeltoEngine"},
     {"Gradient", "m_Ptr", "VeltoEngine"},
     {"AsyncOperation", "m_Ptr", "VeltoEngine"},

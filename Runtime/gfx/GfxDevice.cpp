@@ -34,6 +34,7 @@ volatile int32_t s_ComputeBufferIdCounter = 0;
 
 GfxPropertyBlockReader s_PropertyBlockReader = nullptr;
 GfxResourceReloader s_ReloadTextures = nullptr;
+GfxResourceReloader s_ReloadGeometry = nullptr;
 GfxResourceReloader s_ReloadShaders = nullptr;
 GfxResourceReloader s_ReloadRenderTextures = nullptr;
 
@@ -605,6 +606,8 @@ void SetGfxResourceReloader(uint32_t kind, GfxResourceReloader reloader)
         s_ReloadShaders = reloader;
     else if (kind == kReloadRenderTextures)
         s_ReloadRenderTextures = reloader;
+    else if (kind == kReloadGeometry)
+        s_ReloadGeometry = reloader;
 }
 
 void ReloadResourcesOfKinds(uint32_t kinds)
@@ -615,4 +618,6 @@ void ReloadResourcesOfKinds(uint32_t kinds)
         s_ReloadShaders();
     if ((kinds & kReloadRenderTextures) && s_ReloadRenderTextures)
         s_ReloadRenderTextures();
+    if ((kinds & kReloadGeometry) && s_ReloadGeometry)
+        s_ReloadGeometry();
 }

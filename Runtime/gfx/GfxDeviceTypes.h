@@ -67,7 +67,8 @@ enum GfxReloadKinds
     kReloadRenderTextures = 1,
     kReloadShaders = 2,
     kReloadTextures = 4,
-    kReloadAll = 7,
+    kReloadGeometry = 8, // vertex buffers that a module fills itself (terrain patches)
+    kReloadAll = 15,
 };
 
 // Fixed-function fog; mode 0 is off.

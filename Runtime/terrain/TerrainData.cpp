@@ -1,11 +1,13 @@
 #include "Runtime/terrain/TerrainData.h"
 
+#include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/terrain/TerrainCollider.h"
 #include "Runtime/terrain/TerrainManager.h"
+#include "Runtime/terrain/Tree.h"
 
 namespace
 {
@@ -193,9 +195,31 @@ void TerrainData::NotifyUsers(int flags)
     }
 }
 
+namespace
+{
+// After a device reset the patch buffers hold nothing: every one is made and filled again when drawn.
+void UnloadTerrainMeshes()
+{
+    GetTerrainManager().UnloadTerrainsFromGfxDevice();
+}
+} // namespace
+
+void TerrainData::InitializeClass()
+{
+    SetITerrainManager(&GetTerrainManager());
+    SetGfxResourceReloader(kReloadGeometry, &UnloadTerrainMeshes);
+}
+
+// The manager object stays: terrains still alive leave it in their destructors.
+void TerrainData::CleanupClass()
+{
+    SetITerrainManager(nullptr);
+    SetGfxResourceReloader(kReloadGeometry, nullptr);
+}
+
 void RegisterTerrainClasses()
 {
     AttachBuiltClass(TerrainData::GetClassIDStatic(), &DescribeBuiltClass<TerrainData>);
     AttachBuiltClass(TerrainCollider::GetClassIDStatic(), &DescribeBuiltClass<TerrainCollider>);
-    SetITerrainManager(&GetTerrainManager());
+    AttachBuiltClass(Tree::GetClassIDStatic(), &DescribeBuiltClass<Tree>);
 }

@@ -27,8 +27,9 @@ public:
     TerrainData(int memLabel, int creationMode);
     ~TerrainData() override;
 
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    // The terrain manager is what cameras and navigation reach while the class is up.
+    static void InitializeClass();
+    static void CleanupClass();
 
     void OnLoaded(int loadMode) override;
     void OnLoadedOnLoaderThread() override;

@@ -33,6 +33,19 @@ TerrainData* NativeTerrain::GetTerrainData() const
     return m_TerrainData;
 }
 
+void NativeTerrain::SetTerrainDataInstanceID(int instanceID)
+{
+    if (instanceID == m_TerrainData.GetInstanceID())
+        return;
+    m_TerrainData.SetInstanceID(instanceID);
+    FlushRenderers();
+}
+
+Velto::Material* NativeTerrain::GetMaterialTemplate() const
+{
+    return m_MaterialTemplate;
+}
+
 Vector3f NativeTerrain::GetPosition() const
 {
     Transform* transform = m_GameObject != nullptr ? m_GameObject->GetTransform() : nullptr;
@@ -215,6 +228,11 @@ void TerrainManager::Unregister(NativeTerrain* terrain)
         other->ForgetNeighbor(terrain);
 }
 
+bool TerrainManager::IsLive(const void* terrain) const
+{
+    return terrain != nullptr && std::find(m_AllTerrains.begin(), m_AllTerrains.end(), terrain) != m_AllTerrains.end();
+}
+
 void TerrainManager::AddTerrainAndSetActive(NativeTerrain* terrain)
 {
     if (std::find(m_ActiveTerrains.begin(), m_ActiveTerrains.end(), terrain) == m_ActiveTerrains.end())
@@ -313,7 +331,7 @@ void TerrainManager::RenderAllTerrains(const TerrainCullCamera& camera, Camera* 
         if (renderer == nullptr)
             continue;
         const int layer = terrain->m_GameObject != nullptr ? int(terrain->m_GameObject->GetLayer()) : 0;
-        renderer->Render(target, layer, terrain->castShadows, nullptr);
+        renderer->Render(target, layer, terrain->castShadows, terrain->GetMaterialTemplate());
     }
 }
 

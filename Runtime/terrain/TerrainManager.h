@@ -11,6 +11,7 @@
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/PPtr.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/terrain/TerrainPatchRenderer.h"
 #include "Runtime/terrain/TreeDatabase.h"
 
@@ -56,6 +57,11 @@ public:
     void OnDisable();
     TerrainData* GetTerrainData() const;
     void SetTerrainData(TerrainData* data) { m_TerrainData = data; }
+    // Another asset drops the renderer sets made for the old one.
+    void SetTerrainDataInstanceID(int instanceID);
+    // Null when none is set or it is gone.
+    Velto::Material* GetMaterialTemplate() const;
+    void SetMaterialTemplateInstanceID(int instanceID) { m_MaterialTemplate.SetInstanceID(instanceID); }
     Velto::GameObject* GetGameObject() const { return m_GameObject; }
     Vector3f GetPosition() const;
 
@@ -108,6 +114,7 @@ private:
 
     TerrainManager& m_Manager;
     PPtr<TerrainData> m_TerrainData;
+    PPtr<Velto::Material> m_MaterialTemplate;
     Vector3f m_LastPosition;
     Velto::GameObject* m_GameObject;
     int m_LightmapIndex = -1;
@@ -144,6 +151,8 @@ public:
     // Every live terrain, enabled or not: the destructor clears itself from the others' slots.
     void Register(NativeTerrain* terrain);
     void Unregister(NativeTerrain* terrain);
+    // Whether the address is a terrain that has not been destroyed.
+    bool IsLive(const void* terrain) const;
 
 private:
     std::vector<NativeTerrain*> m_FrameTerrains;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/RendererScene.h"
 #include "Runtime/core/math/Matrix4x4.h"
+#include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/memory/MemoryPool.h"
+#include "Runtime/core/registries/StartupCleanup.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/shaders/Material.h"
@@ -454,7 +458,8 @@ void TerrainPatchRenderer::AddNodeRenderers(QuadTreeNode& node)
     }
 }
 
-void TerrainPatchRenderer::DrawNode(QuadTreeNode& node, const VertexChannelBindings& channels)
+void TerrainPatchRenderer::DrawNode(QuadTreeNode& node, const VertexChannelBindings& channels,
+                                    const MaterialPropertyBlock* block)
 {
     const Heightmap* map = GetHeightmap();
     GfxDevice* device = GetGfxDeviceUnchecked();
@@ -524,6 +529,8 @@ void TerrainPatchRenderer::DrawNode(QuadTreeNode& node, const VertexChannelBindi
         node.indexCount = int(strip.size());
         node.flags &= uint8_t(~QuadTreeNode::kSetIndices);
     }
+    if (block != nullptr)
+        device->SetMaterialProperties(*block);
     if (node.indexCount > 0)
         node.vbo->DrawVBO(channels, 0, uint32_t(node.indexCount), kPrimitiveTriangleStripDeprecated, 0,
                           uint32_t(node.vertexCount));
@@ -537,6 +544,69 @@ void TerrainPatchRenderer::ForgetNodeRenderer(QuadTreeNodeRenderer* renderer)
         *it = m_NodeRenderers.back();
         m_NodeRenderers.pop_back();
     }
+}
+
+namespace
+{
+// Made on first use; at clean-up it goes at once when no block is out, else with the last one.
+MemoryPool* s_NodeRendererPool = nullptr;
+int s_NodeRenderersInUse = 0;
+bool s_DestroyPoolWhenEmpty = false;
+
+void DestroyNodeRendererPool()
+{
+    if (s_NodeRendererPool == nullptr)
+        return;
+    s_NodeRendererPool->~MemoryPool();
+    FreeWithLabel(s_NodeRendererPool, kMemPoolAlloc);
+    s_NodeRendererPool = nullptr;
+}
+
+void CreateNodeRendererPool()
+{
+    if (s_NodeRendererPool != nullptr)
+        return;
+    void* storage = MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc, 0, __FILE__, __LINE__);
+    if (storage != nullptr)
+        s_NodeRendererPool = new (storage)
+            MemoryPool(true, "QuadTreeNodeRenderer", int(sizeof(QuadTreeNodeRenderer)), 65536, kMemPoolAlloc);
+    s_DestroyPoolWhenEmpty = false;
+}
+
+void CleanupNodeRendererPool()
+{
+    if (s_NodeRenderersInUse == 0)
+        DestroyNodeRendererPool();
+    else
+        s_DestroyPoolWhenEmpty = true;
+}
+
+StartupCleanupRegistration s_NodeRendererPoolRegistration(CreateNodeRendererPool, CleanupNodeRendererPool);
+} // namespace
+
+void* QuadTreeNodeRenderer::operator new(size_t size)
+{
+    // Hosts that run no start-up callbacks (tests) get it on first use.
+    CreateNodeRendererPool();
+    void* block = s_NodeRendererPool != nullptr ? s_NodeRendererPool->Allocate(size) : nullptr;
+    if (block == nullptr)
+        throw std::bad_alloc();
+    ++s_NodeRenderersInUse;
+    return block;
+}
+
+void QuadTreeNodeRenderer::operator delete(void* block)
+{
+    if (block == nullptr || s_NodeRendererPool == nullptr)
+        return;
+    s_NodeRendererPool->Deallocate(block);
+    if (--s_NodeRenderersInUse == 0 && s_DestroyPoolWhenEmpty)
+        DestroyNodeRendererPool();
+}
+
+int QuadTreeNodeRenderer::GetPoolBlocksInUse()
+{
+    return s_NodeRenderersInUse;
 }
 
 QuadTreeNodeRenderer::QuadTreeNodeRenderer(TerrainPatchRenderer& owner, QuadTreeNode& node)
@@ -560,5 +630,5 @@ void QuadTreeNodeRenderer::OnAssetDeleted()
 void QuadTreeNodeRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& channels)
 {
     if (m_Owner != nullptr && m_Node != nullptr)
-        m_Owner->DrawNode(*m_Node, channels);
+        m_Owner->DrawNode(*m_Node, channels, GetCustomProperties());
 }

@@ -3,6 +3,7 @@
 // Each frame it picks the coarsest patches whose error projects below the pixel error, keeps
 // patches that share a side (across neighbouring terrains too) within one level of each other,
 // and gives each drawn patch the edge mask of its stitched sides.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 
 class Camera;
 class Heightmap;
+class MaterialPropertyBlock;
 class SplatMaterials;
 class TerrainData;
 class TerrainPatchRenderer;
@@ -60,10 +62,16 @@ struct TerrainLODCamera
     float pixelHeight; // of the camera's pixel rectangle
 };
 
-// One drawn patch with one material for one frame; fills the patch's buffer when drawn.
+// One drawn patch with one material for one frame; fills the patch's buffer when drawn. Made
+// every frame for every drawn patch, so they come from a pool of fixed blocks.
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
 public:
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    // Blocks handed out and not yet returned.
+    static int GetPoolBlocksInUse();
+
     QuadTreeNodeRenderer(TerrainPatchRenderer& owner, QuadTreeNode& node);
     // A renderer still listed when its patch renderer goes draws nothing.
     ~QuadTreeNodeRenderer() override;
@@ -103,8 +111,9 @@ public:
     // Adds one node renderer per drawn patch and material to the camera's intermediate renderers
     // (the scene's without a camera); meshes of patches no longer drawn go back to the free list.
     void Render(Camera* camera, int layer, bool castShadows, Velto::Material* templateMaterial);
-    // Fills and draws one node's buffer (the node renderers call it).
-    void DrawNode(QuadTreeNode& node, const VertexChannelBindings& channels);
+    // Fills and draws one node's buffer (the node renderers call it), with the renderer's
+    // property block when it has one.
+    void DrawNode(QuadTreeNode& node, const VertexChannelBindings& channels, const MaterialPropertyBlock* block);
     // Releases every buffer; they are made again when next drawn.
     void UnloadMeshes();
     int GetFreeVBOCount() const { return int(m_FreeVBOs.size()); }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/bindings/BindingTestSupport.h"
 
 namespace
@@ -65,5 +66,66 @@ namespace
 TEST_F(TerrainBindingTest, NativeWritersRefuseArraysThatDoNotMatchTheirRectangle)
 {
     EXPECT_EQ(CallTerrainProbe("NativeWriterChecks"), "ArgumentException|ArgumentException|none|ArgumentException");
+}
+} // namespace
+
+namespace
+{
+TEST_F(TerrainBindingTest, TheComponentMakesItsInstanceOnFirstUseAndKeepsItInStep)
+{
+    EXPECT_EQ(CallTerrainProbe("ComponentSettings"), "5000,-1,1024|True,True,True|5,7|200,200,False,2,All|1,0,1024"
+                                                     "|5000,5000|True");
+}
+
+TEST_F(TerrainBindingTest, InstanceCallsRefuseAddressesThatAreNoLiveTerrain)
+{
+    EXPECT_EQ(CallTerrainProbe("ComponentHandles"),
+              "NullReferenceException|NullReferenceException|none|none|none|True|NullReferenceException");
+}
+
+TEST_F(TerrainBindingTest, CreatedTerrainsRegisterWithTheirDataAndRelink)
+{
+    EXPECT_EQ(CallTerrainProbe("CreateAndRelink"), "True,True,True,2,Second,0.5|True,1,False|True,Terrain,0");
+}
+} // namespace
+
+namespace
+{
+TEST_F(TerrainBindingTest, DetailLayersArePlacedInTheMapAndPrototypesCrossBothWays)
+{
+    EXPECT_EQ(CallTerrainProbe("Details"),
+              "64,8,64,64|64,8|0,1000|Grass,False,1|2:3,VertexLit,True,0.1|2x3:7,0:1"
+              "|ArgumentException|ArgumentException|ArgumentException|ArgumentException|ArgumentException"
+              "|NullReferenceException:(null)|0.25,0.3|8,16,256");
+}
+
+TEST_F(TerrainBindingTest, TreeInstancesCrossAsWholeRecords)
+{
+    EXPECT_EQ(CallTerrainProbe("Trees"), "1:0.5,True|2:0.75,2,3,127,0|NullReferenceException:(null)|0|8,2,256");
+}
+
+TEST_F(TerrainBindingTest, PrototypeRemovalOnlyLogs)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTerrainProbe("RemovePrototypes"), "1,1");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "only implemented in editor"), 2) << log.console();
+}
+} // namespace
+
+namespace
+{
+TEST_F(TerrainBindingTest, TreesCarryNoDataAndTerrainsAddTreesOfKnownPrototypes)
+{
+    mono_test::MonoLogCapture log;
+    EXPECT_EQ(CallTerrainProbe("TreesFromComponents"), "True|1,0");
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Cannot add tree instance: invalid prototype index 3"), 1) << log.console();
+}
+} // namespace
+
+namespace
+{
+TEST_F(TerrainBindingTest, TheDefaultPhysicMaterialIsKeptByReference)
+{
+    EXPECT_EQ(CallTerrainProbe("MaterialAndNormal"), "True,True,True|0,1,0");
 }
 } // namespace

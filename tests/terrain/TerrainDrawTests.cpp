@@ -1,5 +1,8 @@
-// Drawing terrain patches: node renderers per drawn patch, patch buffers filled when drawn and
-// recycled through the free list, and the camera's cull reaching the registered terrain manager.
+// Drawing terrain patches with the built-in terrain shaders: node renderers per drawn patch, patch
+// buffers filled when drawn and recycled through the free list, and the camera's cull reaching the
+// registered terrain manager.
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,17 +17,21 @@
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/terrain/PatchIndices.h"
 #include "Runtime/terrain/TerrainData.h"
 #include "Runtime/terrain/TerrainManager.h"
+#include "Tools/contentbuilder/ContentText.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
 namespace
 {
-// The first-pass, add-pass and base-map shaders listed by name, as the player's data lists them.
+// The built-in first-pass, add-pass and base-map shaders of the content, listed by name as the
+// player's data lists them.
 struct TerrainShaders
 {
     TerrainShaders()
@@ -36,25 +43,38 @@ struct TerrainShaders
             mapper->Reset();
             SetGameManagerByIndex(kScriptMapperSlot, mapper);
         }
-        const char* const splat = "Properties { _Control (\"C\", 2D) = \"red\" {} _MainTex (\"B\", 2D) = "
-                                  "\"white\" {} } SubShader { Tags { \"SplatCount\" = \"4\" } Pass { } }";
-        Add("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", splat);
-        Add("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", splat);
-        Add("Diffuse", "Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } }");
+        std::ifstream in(VELTO_BUILTIN_RESOURCES_RECORDS);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ContentDocument document;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(ParseContentText(text, VELTO_BUILTIN_RESOURCES_RECORDS, document, errors));
+        // The first pass names the other two as its dependencies: they come first.
+        for (const char* name : {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+                                 "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"})
+            Add(document, name);
     }
     ~TerrainShaders()
     {
         for (Object* object : objects)
             DeleteObject(object);
     }
-    void Add(const char* name, const char* body)
+    void Add(const ContentDocument& document, const char* name)
     {
-        const std::string text = std::string("Shader \"") + name + "\" { " + body + " }";
-        Velto::Material* holder = Velto::Material::CreateMaterialWithShaderText(core::string(text.c_str()), 0);
-        ASSERT_NE(nullptr, holder);
-        objects.push_back(holder);
-        objects.push_back(holder->GetShader());
-        GetScriptMapperPtr()->AddShader(PPtr<Shader>(holder->GetShader()), core::string(name));
+        const std::string head = std::string("Shader \"") + name + "\"";
+        for (const ContentRecord& record : document.records)
+            for (const ContentField& field : record.fields)
+                if (record.className == "Shader" && field.name == "m_Script" &&
+                    field.value.text.compare(0, head.size(), head) == 0)
+                {
+                    Velto::Material* holder =
+                        Velto::Material::CreateMaterialWithShaderText(core::string(field.value.text.c_str()), 0);
+                    ASSERT_NE(nullptr, holder) << name;
+                    objects.push_back(holder);
+                    objects.push_back(holder->GetShader());
+                    GetScriptMapperPtr()->AddShader(PPtr<Shader>(holder->GetShader()), core::string(name));
+                    return;
+                }
+        ADD_FAILURE() << "no built-in shader " << name;
     }
     std::vector<Object*> objects;
 };
@@ -128,9 +148,11 @@ TEST_P(TerrainDrawGLTest, PatchBuffersAreFilledWhenDrawnAndRecycled)
     TerrainData* data = NewRampData(m_Objects);
     m_Renderer.reset(new TerrainPatchRenderer(*data, Vector3f(0.0F, 0.0F, 0.0F), -1));
     int draws = 0;
-    // Pixel error 0: every finest patch, one pass each without splats.
+    const int blocksBefore = QuadTreeNodeRenderer::GetPoolBlocksInUse();
+    // Pixel error 0: every finest patch, one pass each without splats, each renderer a pool block.
     EXPECT_EQ(64, RenderFrame(0, 0.0F, draws));
     EXPECT_EQ(64, draws);
+    EXPECT_EQ(blocksBefore + 64, QuadTreeNodeRenderer::GetPoolBlocksInUse());
     EXPECT_EQ(0, m_Renderer->GetFreeVBOCount());
     std::vector<const QuadTreeNode*> drawn;
     m_Renderer->CollectDrawnNodes(drawn);
@@ -143,9 +165,11 @@ TEST_P(TerrainDrawGLTest, PatchBuffersAreFilledWhenDrawnAndRecycled)
         EXPECT_EQ(0, node->flags & (QuadTreeNode::kFillVertices | QuadTreeNode::kSetIndices));
     }
 
-    // The root alone: the 64 buffers go to the free list and the root reuses one of them.
+    // The root alone: the 64 buffers go to the free list and the root reuses one of them; the
+    // last frame's renderers went back to the pool.
     EXPECT_EQ(1, RenderFrame(3, 5.0F, draws));
     EXPECT_EQ(1, draws);
+    EXPECT_EQ(blocksBefore + 1, QuadTreeNodeRenderer::GetPoolBlocksInUse());
     EXPECT_EQ(63, m_Renderer->GetFreeVBOCount());
     EXPECT_NE(nullptr, m_Renderer->GetRoot().vbo);
 
@@ -171,6 +195,81 @@ TEST_P(TerrainDrawGLTest, PatchBuffersAreFilledWhenDrawnAndRecycled)
     for (int i = 0; i < list.GetCount(); ++i)
         list.GetNodes()[i].renderer->Render(0, channels);
     EXPECT_EQ(0, recorder.Count("glDrawElements"));
+}
+
+int s_BlocksApplied = 0;
+void CountBlock(const MaterialPropertyBlock&, GfxDevice&)
+{
+    ++s_BlocksApplied;
+}
+
+TEST_P(TerrainDrawGLTest, ANodeRendererAppliesItsPropertyBlockBeforeItDraws)
+{
+    TerrainData* data = NewRampData(m_Objects);
+    m_Renderer.reset(new TerrainPatchRenderer(*data, Vector3f(0.0F, 0.0F, 0.0F), -1));
+    IntermediateRenderers& list = GetRendererScene()->GetIntermediateRenderers();
+    list.Clear();
+    m_Renderer->ComputeLOD(TerrainLODCamera{Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 0, 0.0F, 1.0e6F);
+    m_Renderer->Render(nullptr, 0, true, nullptr);
+    ASSERT_EQ(64, list.GetCount());
+    MaterialPropertyBlock* block = new MaterialPropertyBlock();
+    block->AddFloat(ShaderLab::FastPropertyName("_Shade"), 0.5F);
+    list.GetNodes()[3].renderer->SetCustomProperties(block);
+    s_BlocksApplied = 0;
+    SetGfxPropertyBlockReader(&CountBlock);
+    VertexChannelBindings channels;
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetNodes()[i].renderer->Render(0, channels);
+    SetGfxPropertyBlockReader(nullptr);
+    EXPECT_EQ(1, s_BlocksApplied);
+    list.GetNodes()[3].renderer->SetCustomProperties(nullptr);
+    block->Release();
+}
+
+// A device reset (a lost context made again) unloads every camera set's patch buffers; the next
+// draw fills new ones.
+TEST_P(TerrainDrawGLTest, ADeviceResetUnloadsThePatchBuffersOfEveryTerrain)
+{
+    TerrainData* data = NewRampData(m_Objects);
+    Velto::GameObject* terrainObject = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
+    auto terrain = std::make_unique<NativeTerrain>(GetTerrainManager(), terrainObject);
+    terrain->SetTerrainData(data);
+    terrain->OnEnable();
+    int camera = 0;
+    const TerrainCullCamera cull = {&camera, ~0U, {Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 1};
+    IntermediateRenderers& list = GetRendererScene()->GetIntermediateRenderers();
+    auto drawFrame = [&]() {
+        list.Clear();
+        GetTerrainManager().CullAllTerrains(cull);
+        GetTerrainManager().RenderAllTerrains(cull, nullptr);
+        VertexChannelBindings channels;
+        for (int i = 0; i < list.GetCount(); ++i)
+            list.GetNodes()[i].renderer->Render(0, channels);
+        return list.GetCount();
+    };
+    ASSERT_GT(drawFrame(), 0);
+    ASSERT_EQ(1U, terrain->GetCameraRenderers().size());
+    TerrainPatchRenderer& patches = *terrain->GetCameraRenderers()[0].patchRenderer;
+    std::vector<const QuadTreeNode*> drawn;
+    patches.CollectDrawnNodes(drawn);
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_NE(nullptr, drawn[0]->vbo);
+
+    list.Clear();
+    m_Device->ReloadGraphicsResources();
+    for (const QuadTreeNode& node : patches.GetNodes())
+    {
+        EXPECT_EQ(nullptr, node.vbo);
+        EXPECT_NE(0, node.flags & QuadTreeNode::kFillVertices);
+    }
+    EXPECT_EQ(0, patches.GetFreeVBOCount());
+    GLCallRecorder recorder;
+    EXPECT_EQ(int(drawn.size()), drawFrame());
+    EXPECT_EQ(int(drawn.size()), recorder.Count("glDrawElements"));
+    EXPECT_NE(nullptr, drawn[0]->vbo);
+    list.Clear();
+    terrain.reset();
+    DestroyGameObjectHierarchy(*terrainObject);
 }
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, TerrainDrawGLTest, ::testing::Values(2, 3));
@@ -200,6 +299,16 @@ TEST(TerrainCameraPass, ACameraCullAddsTheTerrainPatchesToItsList)
         ASSERT_EQ(1U, terrain->GetCameraRenderers().size());
         terrain->GetCameraRenderers()[0].patchRenderer->CollectDrawnNodes(drawn);
         EXPECT_EQ(size_t(list.GetCount()), drawn.size());
+        camera->GetIntermediateRenderers().Clear();
+
+        // With the terrain class cleaned up the camera reaches no manager; initialised again, it does.
+        TerrainData::CleanupClass();
+        EXPECT_EQ(nullptr, GetITerrainManager());
+        CullCamera(*camera, 0, results);
+        EXPECT_EQ(0, camera->GetIntermediateRenderers().GetCount());
+        TerrainData::InitializeClass();
+        CullCamera(*camera, 0, results);
+        EXPECT_GT(camera->GetIntermediateRenderers().GetCount(), 0);
         camera->GetIntermediateRenderers().Clear();
 
         // Disabled, it is no longer culled.

@@ -47,6 +47,8 @@ namespace VeltoEngine
         private Rect GetRect() { return default(Rect); }
         private Vector3 GetVector3() { return default(Vector3); }
         private Vector3 GetVector3(int a) { return default(Vector3); }
+        private Vector3 GetVector3(IntPtr a) { return default(Vector3); }
+        private Vector3 GetVector3(float a, float b) { return default(Vector3); }
         private Vector4 GetVector4() { return default(Vector4); }
         private Vector4 GetVector4(int a) { return default(Vector4); }
 

@@ -207,5 +207,174 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_SetAlphamaps(int x, int y, int width, int height, float[,,] map);
-    }
+    
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Vector3 GetInterpolatedNormal(float x, float y);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RecalculateBasemapIfDirty();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetBasemapDirty(bool dirty);
+
+        public extern PhysicMaterial physicMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern float wavingGrassStrength
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern float wavingGrassAmount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern float wavingGrassSpeed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public Color wavingGrassTint
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_wavingGrassTint(out value);
+                return value;
+            }
+            set { INTERNAL_set_wavingGrassTint(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_wavingGrassTint(out Color value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_wavingGrassTint(ref Color value);
+
+        public extern int detailWidth
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern int detailHeight
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern int detailResolution
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern int detailResolutionPerPatch
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // Samples per patch are kept within 8..1000.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetDetailResolution(int detailResolution, int resolutionPerPatch);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void ResetDirtyDetails();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RefreshPrototypes();
+
+        public extern DetailPrototype[] detailPrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[] GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight);
+
+        // Raises ArgumentException for a block outside the detail map or a layer without prototype.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[,] GetDetailLayer(int xBase, int yBase, int width, int height, int layer);
+
+        public void SetDetailLayer(int xBase, int yBase, int layer, int[,] details)
+        {
+            if (details == null)
+                throw new NullReferenceException();
+            int w = details.GetLength(1);
+            int h = details.GetLength(0);
+            long xEnd = (long)xBase + w;
+            long yEnd = (long)yBase + h;
+            if (xBase < 0 || yBase < 0 || xEnd > detailWidth || yEnd > detailHeight)
+                throw new ArgumentException(string.Format(
+                    "X or Y base out of bounds. Setting up to {0}x{1} while the detail map size is {2}x{3}", xEnd,
+                    yEnd, detailWidth, detailHeight));
+            if (layer < 0 || layer >= detailPrototypes.Length)
+                throw new ArgumentException(string.Format("Detail layer {0} does not exist; there are {1}", layer,
+                                                          detailPrototypes.Length));
+            Internal_SetDetailLayer(xBase, yBase, w, h, layer, details);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_SetDetailLayer(int xBase, int yBase, int totalWidth, int totalHeight,
+                                                    int detailIndex, int[,] data);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RemoveDetailPrototype(int index);
+
+        public extern TreeInstance[] treeInstances
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern TreePrototype[] treePrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RemoveTreePrototype(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RecalculateTreePositions();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern bool HasTreeInstances();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void AddTree(ref TreeInstance tree);
+
+        internal void RemoveTrees(Vector2 position, float radius, int prototypeIndex)
+        {
+            INTERNAL_CALL_RemoveTrees(this, ref position, radius, prototypeIndex);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_RemoveTrees(TerrainData self, ref Vector2 position, float radius,
+                                                             int prototypeIndex);
+}
 }

@@ -16,6 +16,9 @@ namespace GUIDemo
             "Hidden/BlitCopy", "Hidden/Camera-DepthTexture", "Hidden/Camera-DepthNormalTexture",
             "Hidden/Internal-PrePassLighting", "Hidden/Internal-CombineDepthNormals", "VertexLit",
             "Hidden/Internal-PrePassCollectShadows", "Hidden/Shadow-ScreenBlur", "Hidden/Shadow-ScreenBlurRotated",
+            "Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+            "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
+            "Hidden/TerrainEngine/Details/WavingDoublePass",
         };
 
         private void Start()
