@@ -9,6 +9,7 @@
 #include "Runtime/audio/AudioManager.h"
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/player/TimeManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TerrainStyles",
                                            "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
-                                           "Counters", "Rows"),
+                                           "Counters", "Rows", "ProfileApply"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)

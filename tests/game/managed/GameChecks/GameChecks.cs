@@ -68,6 +68,7 @@ namespace GameChecks
                 case "ProfileCloudMerge": ProfileChecks.CloudMerge(table); break;
                 case "ProfileCopies": ProfileChecks.Copies(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
+                case "ProfileApply": ProfileChecks.Apply(table); break;
                 case "Shop": ShopChecks.Shop(table); break;
                 case "DeviceProfiles": ShopChecks.Devices(table); break;
                 case "Share": ShopChecks.Share(table); break;
