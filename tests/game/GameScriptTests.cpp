@@ -37,6 +37,40 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
+// The popup's groups read the time scale and the fixed step: a time manager runs meanwhile.
+class PopupScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        mono_test::GetLoadedMonoManager();
+        if (GetTimeManagerOrNull() != nullptr)
+            return;
+        m_Time = static_cast<TimeManager*>(CreateGameManagerFromCode(kClassIDTimeManager));
+        ASSERT_NE(nullptr, m_Time);
+        SetGameManagerByIndex(kTimeManagerSlot, m_Time);
+    }
+    void TearDown() override
+    {
+        if (m_Time == nullptr)
+            return;
+        SetGameManagerByIndex(kTimeManagerSlot, nullptr);
+        DeleteObject(m_Time);
+    }
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_P(PopupScriptTest, ScriptCodeGivesTheExpectedTable)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, PopupScriptTest, ::testing::Values("PopupHiding", "PopupLayout", "PopupPlacing"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // The audio kit's groups play real sources: the audio manager runs on the null device meanwhile.
 class AudioKitScriptTest : public ::testing::TestWithParam<const char*>
 {

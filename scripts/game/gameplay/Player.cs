@@ -18,6 +18,11 @@ public class Player : MonoBehaviour
             handlers(value);
     }
 
+    // The player's main action (a tap). Not built yet.
+    public void Press()
+    {
+    }
+
     public void PlayBurst(float strength, float a, float b, float c, float d)
     {
     }

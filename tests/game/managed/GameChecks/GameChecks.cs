@@ -50,6 +50,9 @@ namespace GameChecks
                 case "Interface": InterfaceChecks.Interface(table); break;
                 case "Dialog": DialogChecks.Dialog(table); break;
                 case "PopupPool": DialogChecks.Pool(table); break;
+                case "PopupHiding": PopupChecks.Hiding(table); break;
+                case "PopupLayout": PopupChecks.Layout(table); break;
+                case "PopupPlacing": PopupChecks.Placing(table); break;
                 case "Tiers": ScreenChecks.Tiers(table); break;
                 case "Counters": ScreenChecks.Counters(table); break;
                 case "Rows": RowChecks.Rows(table); break;
