@@ -56,6 +56,7 @@ namespace GameChecks
                 case "Tiers": ScreenChecks.Tiers(table); break;
                 case "Counters": ScreenChecks.Counters(table); break;
                 case "Rows": RowChecks.Rows(table); break;
+                case "Goals": RowChecks.Goals(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;
