@@ -45,6 +45,12 @@ class LinkPlayerRun : public GamePlayerRun
 protected:
     void SetUp() override { Build("LinkScene"); }
 };
+
+class PopupPlayerRun : public GamePlayerRun
+{
+protected:
+    void SetUp() override { Build("PopupScene"); }
+};
 } // namespace
 
 TEST_F(HelpersPlayerRun, TheSeededTableRepeatsAndALateSingletonCopyGoesAtTheEndOfItsFrame)
@@ -94,5 +100,26 @@ TEST_F(LinkPlayerRun, RowAndButtonLinksGoThroughTheShellOpener)
                             "https://velto.example/item?id=7%20%26%20x%2F..%2Fy"})
         EXPECT_EQ(1u, test_support::CountOf(run.output, std::string("OpenURL: '") + url + "'")) << url << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "OpenURL: 'file:///etc/passwd' not opened")) << run.output;
+}
+// A popup over an object 2 units up, seen from 10 units away with a 60 degree view on a 1334 unit
+// high screen: 231 units above the centre, the box 40 units higher, the arrow pointing down. At 0.05 s
+// a frame the 0.2 s scale tweens take four frames (the back eases overshoot); the animated hide
+// continues the owner's step as it starts and frees the panel when its tween ends. The automatic hide
+// counts 0.02 s fixed steps, so it starts 15 frames after the show, whatever their length.
+TEST_F(PopupPlayerRun, APopupPointsAtAWorldObjectScalesInAndOutAndHidesItself)
+{
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "60", "--fixed-dt", "0.05"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> expected = {
+        "5 scaling in scale 0.817 shown True active True at 0 271 arrow 270",
+        "12 up scale 1 shown True active True at 0 271 arrow 270",
+        "continued with 4",
+        "14 scaling out scale 1.064 shown True active True at 0 271 arrow 270",
+        "22 hidden scale 0 shown False active False at 0 271 arrow 270",
+        "reused True, pool 1",
+        "44 hid itself scale 0 shown False active False at 0 0 arrow 180",
+    };
+    EXPECT_EQ(expected, LinesWith(run.output, "popup: ")) << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
 }
 #endif
