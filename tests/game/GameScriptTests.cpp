@@ -64,7 +64,10 @@ TEST_P(PopupScriptTest, ScriptCodeGivesTheExpectedTable)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
-    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+    const int incomplete = std::string(GetParam()) == "PopupHiding" ? 1 : 0;
+    EXPECT_EQ(incomplete, capture.CountLog(kLogTypeError, "PopupPanel bare popup: needs its box, title and arrow"))
+        << capture.console();
+    EXPECT_EQ(incomplete, capture.CountLog(kLogTypeError, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 

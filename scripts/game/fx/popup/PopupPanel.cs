@@ -219,6 +219,11 @@ public class PopupPanel : MonoBehaviour
         }
         if (!m_Started)
             CacheParts();
+        if (background == null || titleLabel == null || arrow == null)
+        {
+            Debug.LogError("PopupPanel " + name + ": needs its box, title and arrow to be shown");
+            return;
+        }
         shown = true;
         if (content.slowTime)
         {

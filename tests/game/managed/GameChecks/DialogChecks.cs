@@ -85,6 +85,17 @@ namespace GameChecks
             made.Add(prefab);
             PopupPanel template = prefab.AddComponentOfType<PopupPanel>();
             template.root = prefab;
+            foreach (string part in new[] {"box", "title", "arrow"})
+            {
+                GameObject child = new GameObject(part);
+                child.transform.parent = prefab.transform;
+                if (part == "title")
+                    template.titleLabel = child.AddComponentOfType<UITextLabel>();
+                else if (part == "box")
+                    template.background = child.AddComponentOfType<UIWidget>();
+                else
+                    template.arrow = child.AddComponentOfType<UIWidget>();
+            }
             GameObject host = new GameObject("pool");
             made.Add(host);
             PopupPool pool = host.AddComponentOfType<PopupPool>();

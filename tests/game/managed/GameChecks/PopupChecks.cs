@@ -129,6 +129,15 @@ namespace GameChecks
             table.Bool("the automatic hide waits two fixed steps", panel.shown && !panel.tweening, true);
             panel.StepFrame();
             table.Bool("and starts on the third", panel.tweening, true);
+
+            GameObject bare = new GameObject("bare popup");
+            f.made.Add(bare);
+            PopupPanel incomplete = bare.AddComponentOfType<PopupPanel>();
+            incomplete.root = bare;
+            incomplete.content = f.Content(0, 8, 3);
+            incomplete.Show();
+            incomplete.StepFrame();
+            table.Bool("a panel without its box is not shown (and says so)", incomplete.shown, false);
             f.Clear();
         }
 
