@@ -115,7 +115,7 @@ TEST_F(LinkPlayerRun, RowAndButtonLinksGoThroughTheShellOpener)
 // counts 0.02 s fixed steps, so it starts 15 frames after the show, whatever their length.
 TEST_F(PopupPlayerRun, APopupPointsAtAWorldObjectScalesInAndOutAndHidesItself)
 {
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "60", "--fixed-dt", "0.05"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "70", "--fixed-dt", "0.05"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> expected = {
         "5 scaling in scale 0.817 shown True active True at 0 271 arrow 270",
@@ -125,6 +125,9 @@ TEST_F(PopupPlayerRun, APopupPointsAtAWorldObjectScalesInAndOutAndHidesItself)
         "22 hidden scale 0 shown False active False at 0 271 arrow 270",
         "reused True, pool 1",
         "44 hid itself scale 0 shown False active False at 0 0 arrow 180",
+        // Freed by the pool while up and shown again at once: the hide's tween must not end the new show.
+        "freed and shown again True True",
+        "120 still up scale 1 shown True active True at 0 0 arrow 180",
     };
     EXPECT_EQ(expected, LinesWith(run.output, "popup: ")) << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;

@@ -83,6 +83,8 @@ public class PopupPanel : MonoBehaviour
     [System.NonSerialized] public Vector2 usableHalfSize;
 
     private bool m_Started;
+    private int m_TweenId = -1;
+    private GameObject m_TweenObject;
 
     private void Start()
     {
@@ -270,20 +272,49 @@ public class PopupPanel : MonoBehaviour
             }
             tweening = true;
             scaled.localScale = Vector3.zero;
-            TweenDescriptor tween = TweenEngine.ScaleTo(scaled.gameObject, Vector3.one, tweenTime);
-            tween.SetRealTimeClock(true);
-            tween.SetEase(showEase);
-            tween.SetDelay(content.showDelay);
-            tween.SetOnDoneWithParam(OnTweenDone, false);
+            TweenDescriptor tween = StartScale(scaled, Vector3.one, showEase, false);
+            if (tween != null)
+                tween.SetDelay(content.showDelay);
         }
         else
         {
+            CancelScale();
             scaled.localScale = Vector3.one;
         }
     }
 
+    // One scale tween at a time: a panel the pool freed while it scaled out can be shown again at
+    // once, and the old hide must not end the new show.
+    private TweenDescriptor StartScale(Transform scaled, Vector3 to, int ease, bool hideAfter)
+    {
+        CancelScale();
+        TweenDescriptor tween = TweenEngine.ScaleTo(scaled.gameObject, to, tweenTime);
+        if (tween == null)
+        {
+            scaled.localScale = to;
+            OnTweenDone(hideAfter);
+            return null;
+        }
+        m_TweenId = tween.UniqueId();
+        m_TweenObject = scaled.gameObject;
+        tween.SetRealTimeClock(true);
+        tween.SetEase(ease);
+        tween.SetOnDoneWithParam(OnTweenDone, hideAfter);
+        return tween;
+    }
+
+    private void CancelScale()
+    {
+        // By its object too: a tween made this frame has not begun yet.
+        if (m_TweenId >= 0 && m_TweenObject != null)
+            TweenEngine.Cancel(m_TweenObject, m_TweenId);
+        m_TweenId = -1;
+        m_TweenObject = null;
+    }
+
     public void OnTweenDone(object hideAfter)
     {
+        m_TweenId = -1;
         tweening = false;
         if (!(hideAfter is bool))
         {
@@ -313,13 +344,11 @@ public class PopupPanel : MonoBehaviour
         Transform scaled = root != null ? root.transform : transform;
         if (Application.isPlaying && animate)
         {
-            TweenDescriptor tween = TweenEngine.ScaleTo(scaled.gameObject, Vector3.zero, tweenTime);
-            tween.SetRealTimeClock(true);
-            tween.SetEase(hideEase);
-            tween.SetOnDoneWithParam(OnTweenDone, true);
+            StartScale(scaled, Vector3.zero, hideEase, true);
         }
         else
         {
+            CancelScale();
             scaled.localScale = Vector3.zero;
             if (root != null)
                 root.SetActive(false);

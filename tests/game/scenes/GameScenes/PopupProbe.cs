@@ -113,6 +113,22 @@ namespace GameScenes
                 Print("hid itself");
                 m_Frame = 100;
             }
+            else if (m_Frame == 101 || m_Frame == 110)
+            {
+                PopupContent next = new PopupContent();
+                next.titleKey = m_Frame == 101 ? "first" : "second";
+                next.anchorMode = 0;
+                next.screenAnchor = 8;
+                if (m_Frame == 110)
+                    m_Pool.HideAll();
+                PopupPanel shown = m_Pool.ShowPooled(next, false);
+                if (m_Frame == 110)
+                    Console.WriteLine("popup: freed and shown again " + (shown == m_Panel) + " " + m_Panel.shown);
+            }
+            else if (m_Frame == 120)
+            {
+                Print("still up");
+            }
         }
     }
 }
