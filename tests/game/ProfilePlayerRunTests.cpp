@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tests/support/ChildRun.h"
@@ -26,7 +27,8 @@ const char kProtoc[] = "/usr/bin/protoc";
 class ProfilePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
-    void Build(const char* scene)
+    // probeField, when given, is one more field line for the probe behaviour of the scene.
+    void Build(const char* scene, const std::string& probeField = std::string())
     {
         MakeSandbox("game-profile");
         std::vector<std::string> assemblies;
@@ -34,7 +36,19 @@ protected:
         std::string dll;
         while (std::getline(list, dll, ','))
             assemblies.push_back(dll);
-        BuildBundle(std::string(VELTO_GAME_CONTENT_DIR "/") + scene, VELTO_ENGINE_DLL, assemblies);
+        std::string folder = std::string(VELTO_GAME_CONTENT_DIR "/") + scene;
+        if (!probeField.empty())
+        {
+            std::string records = test_support::ReadAll(folder + "/mainData.records");
+            const std::string probe = "    m_Script = @23\n";
+            const size_t at = records.find(probe);
+            ASSERT_NE(std::string::npos, at);
+            records.insert(at + probe.size(), probeField + "\n");
+            folder = m_Folder + "/scene";
+            ASSERT_TRUE(fs::create_directories(folder));
+            std::ofstream(folder + "/mainData.records") << records;
+        }
+        BuildBundle(folder, VELTO_ENGINE_DLL, assemblies);
     }
 
     std::vector<std::string> Options(const char* frames) const
@@ -144,6 +158,12 @@ protected:
     void SetUp() override { Build("ProfileScene"); }
 };
 
+class CloudUpdatePlayerRun : public ProfilePlayerRun
+{
+protected:
+    void SetUp() override { Build("ProfileScene", "    otherDevice = 1"); }
+};
+
 class SaveLoopPlayerRun : public ProfilePlayerRun
 {
 protected:
@@ -195,6 +215,16 @@ TEST_F(AutoSyncPlayerRun, AFirstRunSavesOneFileOnQuitAndANewerCloudCopyWinsTheNe
     EXPECT_EQ("77 5 iPhone7,2 " + files[0], reloaded[0]);
     decoded = Decode(Documents() + "/" + files[0]);
     EXPECT_EQ("DeviceId: \"device-one\"\nDeviceModel: \"iPhone7,2\"\nCurrency: 80\nStat73: 5\n", decoded.output);
+}
+
+// Another device's record lands in the cloud folder after the first sync: the bridge's
+// document-store-updated callback reaches the store, which copies it in and counts its currency.
+TEST_F(CloudUpdatePlayerRun, AnotherDevicesFileArrivingInTheCloudJoinsTheCombinedStatistics)
+{
+    const ChildRun run = RunPlayer(Options("35"));
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>{"1, combined currency 103, local copy True"},
+              LinesWith(run.output, "profile: others ")) << run.output;
 }
 
 // Each start continues from what the last killed run left, so the counter in the file never goes
