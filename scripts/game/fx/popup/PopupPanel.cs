@@ -117,10 +117,13 @@ public class PopupPanel : MonoBehaviour
             titleTransform = titleLabel.transform;
     }
 
+    // The interface's size in UI units; the screen's pixels until the interface has measured itself.
     private static Vector2 UiScreenSize()
     {
         HudController hud = HudController.Instance;
-        return hud != null ? hud.scaledSize : new Vector2((float)Screen.width, (float)Screen.height);
+        if (hud != null && hud.scaledSize.x > 0F && hud.scaledSize.y > 0F)
+            return hud.scaledSize;
+        return new Vector2((float)Screen.width, (float)Screen.height);
     }
 
     private static float UiScale()
