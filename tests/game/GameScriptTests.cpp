@@ -10,6 +10,7 @@
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/TagManager.h"
+#include "Runtime/player/TimeManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -38,6 +39,43 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
         << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
+
+// The popup's groups read the time scale and the fixed step: a time manager runs meanwhile.
+class PopupScriptTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        mono_test::GetLoadedMonoManager();
+        if (GetTimeManagerOrNull() != nullptr)
+            return;
+        m_Time = static_cast<TimeManager*>(CreateGameManagerFromCode(kClassIDTimeManager));
+        ASSERT_NE(nullptr, m_Time);
+        SetGameManagerByIndex(kTimeManagerSlot, m_Time);
+    }
+    void TearDown() override
+    {
+        if (m_Time == nullptr)
+            return;
+        SetGameManagerByIndex(kTimeManagerSlot, nullptr);
+        DeleteObject(m_Time);
+    }
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_P(PopupScriptTest, ScriptCodeGivesTheExpectedTable)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
+    const int incomplete = std::string(GetParam()) == "PopupHiding" ? 1 : 0;
+    EXPECT_EQ(incomplete, capture.CountLog(kLogTypeError, "PopupPanel bare popup: needs its box, title and arrow"))
+        << capture.console();
+    EXPECT_EQ(incomplete, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, PopupScriptTest, ::testing::Values("PopupHiding", "PopupLayout", "PopupPlacing"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The audio kit's groups play real sources: the audio manager runs on the null device meanwhile.
 class AudioKitScriptTest : public ::testing::TestWithParam<const char*>
@@ -84,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TerrainStyles",
                                            "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
-                                           "Counters", "Rows"),
+                                           "Counters", "Rows", "ProfileApply", "Goals"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)

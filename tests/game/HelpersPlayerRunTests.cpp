@@ -3,6 +3,7 @@
 // and is gone at the end of its frame, and time-scale slots that combine and free themselves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "tests/support/ChildRun.h"
@@ -44,6 +45,18 @@ class LinkPlayerRun : public GamePlayerRun
 {
 protected:
     void SetUp() override { Build("LinkScene"); }
+};
+
+class PopupPlayerRun : public GamePlayerRun
+{
+protected:
+    void SetUp() override { Build("PopupScene"); }
+};
+
+class MenuPlayerRun : public GamePlayerRun
+{
+protected:
+    void SetUp() override { Build("MenuScene"); }
 };
 } // namespace
 
@@ -94,5 +107,74 @@ TEST_F(LinkPlayerRun, RowAndButtonLinksGoThroughTheShellOpener)
                             "https://velto.example/item?id=7%20%26%20x%2F..%2Fy"})
         EXPECT_EQ(1u, test_support::CountOf(run.output, std::string("OpenURL: '") + url + "'")) << url << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "OpenURL: 'file:///etc/passwd' not opened")) << run.output;
+}
+// A popup over an object 2 units up, seen from 10 units away with a 60 degree view on a 1334 unit
+// high screen: 231 units above the centre, the box 40 units higher, the arrow pointing down. At 0.05 s
+// a frame the 0.2 s scale tweens take four frames (the back eases overshoot); the animated hide
+// continues the owner's step as it starts and frees the panel when its tween ends. The automatic hide
+// counts 0.02 s fixed steps, so it starts 15 frames after the show, whatever their length.
+TEST_F(PopupPlayerRun, APopupPointsAtAWorldObjectScalesInAndOutAndHidesItself)
+{
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "70", "--fixed-dt", "0.05"});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> expected = {
+        "5 scaling in scale 0.817 shown True active True at 0 271 arrow 270",
+        "12 up scale 1 shown True active True at 0 271 arrow 270",
+        "continued with 4",
+        "14 scaling out scale 1.064 shown True active True at 0 271 arrow 270",
+        "22 hidden scale 0 shown False active False at 0 271 arrow 270",
+        "reused True, pool 1",
+        "44 hid itself scale 0 shown False active False at 0 0 arrow 180",
+        // Freed by the pool while up and shown again at once: the hide's tween must not end the new show.
+        "freed and shown again True True",
+        "120 still up scale 1 shown True active True at 0 0 arrow 180",
+    };
+    EXPECT_EQ(expected, LinesWith(run.output, "popup: ")) << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+}
+// On a 375 x 667 screen the Shop button is at view point (187, 583); an input line of frame N
+// reaches the scripts in frame N + 1. The page slides in over 0.5 s (ten frames) and its blur request
+// follows its progress (the blur effect itself is not drawn yet); the question box dims the rest to
+// 0.2; the popup box sits above the cube. Screenshots before the tap and at the end.
+TEST_F(MenuPlayerRun, APageSlidesInUnderBlurADialogDimsTheRestAndAPopupPointsAtTheCube)
+{
+    const std::string before = m_Folder + "/before.png";
+    const ChildRun first = RunPlayer({"-batchmode", "--frames", "8", "--fixed-dt", "0.05", "--screen", "375x667@1",
+                                      "--screenshot", before});
+    ASSERT_EQ(0, first.status) << first.output;
+    const std::string after = m_Folder + "/after.png";
+    const std::string input = WriteInput("10 tap 187 583\n");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "45", "--fixed-dt", "0.05", "--screen", "375x667@1",
+                                    "--input", input, "--screenshot", after});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    const std::vector<std::string> expected = {
+        "12 shop tapped, page shown True",
+        "14 page at x 399.6, progress 0.001, blur 0.001",
+        "17 page at x 159.84, progress 0.6, blur 0.6",
+        "24 page at x 0, progress 1, blur 1",
+        "28 dialog up: page alpha 0.2, button 0.2, question 1",
+        "40 popup at 0 156, box 200x70, arrow 270",
+    };
+    EXPECT_EQ(expected, LinesWith(run.output, "menu: ")) << run.output;
+
+    // Colours over the game view's (26, 26, 76): at 0.2 a white button gives 72, the green page 21, 72, 61.
+    const auto near = [](const std::vector<int>& pixel, std::vector<int> rgb) {
+        if (pixel.size() < 3)
+            return false;
+        for (size_t i = 0; i < 3; ++i)
+            if (std::abs(pixel[i] - rgb[i]) > 6)
+                return false;
+        return true;
+    };
+    using test_support::PixelAt;
+    EXPECT_TRUE(near(PixelAt(before, 187, 583), {255, 255, 255})) << "the Shop button";
+    EXPECT_TRUE(near(PixelAt(before, 187, 333), {26, 26, 76})) << "no page yet";
+    EXPECT_TRUE(near(PixelAt(after, 187, 583), {72, 72, 112})) << "the button dimmed";
+    EXPECT_TRUE(near(PixelAt(after, 187, 333), {21, 72, 61})) << "the page in, dimmed";
+    EXPECT_TRUE(near(PixelAt(after, 187, 473), {255, 0, 0})) << "the question box at full alpha";
+    const std::vector<int> popup = PixelAt(after, 187, 133);
+    ASSERT_EQ(4u, popup.size());
+    EXPECT_TRUE(popup[0] > 200 && popup[1] > 180 && popup[2] < 60) << "the popup box above the cube";
 }
 #endif

@@ -273,8 +273,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         int copied;
         if (!loaded)
         {
-            // A save that was cut short leaves its temporary file; the profile itself is whole.
-            DeleteQuietly(Path.Combine(LocalFolder(), OwnFileName() + TemporarySuffix));
+            RemoveLeftoverTemporaries();
             List<StatProfile> own = LoadProfiles(CollectFiles(true, out copied), true);
             if (own.Count == 1)
             {
@@ -309,6 +308,32 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         loaded = true;
         ApplyProfile();
         Log("Sync done" + LineEnd);
+    }
+
+    // A save or copy that was cut short leaves its temporary file; the files themselves are whole.
+    // Only this device writes into the local folder, so every temporary profile file there is ours;
+    // in the cloud folder only the own file's is.
+    private void RemoveLeftoverTemporaries()
+    {
+        string suffix = CurrentExtension() + TemporarySuffix;
+        string folder = LocalFolder();
+        try
+        {
+            if (!string.IsNullOrEmpty(folder) && Directory.Exists(folder))
+            {
+                foreach (string file in Directory.GetFiles(folder))
+                {
+                    if (file.EndsWith(suffix, StringComparison.Ordinal))
+                        DeleteQuietly(file);
+                }
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not list " + folder + ": " + error.Message + LineEnd);
+        }
+        if (IsCloudAvailable())
+            DeleteQuietly(Path.Combine(CloudFolder(), OwnFileName() + TemporarySuffix));
     }
 
     public void SetCloudEnabled(bool value)
@@ -673,11 +698,17 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         Player player = (Player)FindObjectOfType(typeof(Player));
         if (player != null)
             player.boostWarningEnabled = record.Stat05 == 1;
+        TutorialController tutorial = TutorialController.Instance;
+        if (tutorial != null)
+            tutorial.ready = record.Stat44 == 1;
         Log(string.Format(CultureInfo.InvariantCulture, "Progress {0}: {1} {2} {3}", record.Progress,
                           record.ProgressSlot1, record.ProgressSlot2, record.ProgressSlot3) + LineEnd);
         MissionBoard board = MissionBoard.Instance;
         if (board != null)
             board.LoadFromProfile();
+        ScoreMarkers markers = ScoreMarkers.Instance;
+        if (markers != null)
+            markers.ShowBest();
     }
 
     public void OnDocumentStoreUpdated(List<iCloudDocument> documents)

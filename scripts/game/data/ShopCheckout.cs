@@ -1,4 +1,3 @@
-using System.Globalization;
 using VeltoEngine;
 
 // Performs a purchase: checks the combined balance, takes the price from the own currency, applies
@@ -9,6 +8,20 @@ public class ShopCheckout : SceneSingleton<ShopCheckout>
     public const string CloseLabel = "OK";
     public const string SecondLabel = "";
     public const string MaxedSeparator = " ";
+
+    // Read by the shop screens: the articles in catalogue order, their texts and the price layouts.
+    public ShopItem[] items = new ShopItem[0];
+    public string upgradeKey;
+    public string maxedKey;
+    public string buyKey;
+    public string ownedKey;
+    public string packOfferKey;
+    public string unlockOfferKey;
+    public string upgradeOfferKey;
+    public string priceFormat = "{0}";
+    public string buyPriceFormat = "{0} {1}";
+    public string panelNameSeparator = " ";
+    public string extraObjectName = "Extra";
 
     public string purchaseTitleKey;
     public string purchaseFirstButtonKey;
@@ -31,7 +44,7 @@ public class ShopCheckout : SceneSingleton<ShopCheckout>
 
     private static string Number(int value)
     {
-        return value.ToString(NumberFormat, CultureInfo.InvariantCulture);
+        return value.ToString(NumberFormat, LanguageSelector.numberCulture);
     }
 
     public void Purchase(ShopItem item)
@@ -53,6 +66,9 @@ public class ShopCheckout : SceneSingleton<ShopCheckout>
         }
         // The own value pays: the combined read would fold the other devices' money into it.
         profile.ownCurrency -= item.price;
+        GameDirector director = GameDirector.Instance;
+        if (director != null)
+            director.PlaySound(purchaseSound, 1F, null, 0F);
         string title;
         string body;
         switch (item.kind)

@@ -1,7 +1,7 @@
 using VeltoEngine;
 
-// The game's camera. Skeleton: the background blur and the menu offset fields that pages write;
-// following, transitions and views are not built yet.
+// The game's camera. Skeleton: the background blur and the menu offset fields that pages write, and
+// the view boxes that others read; following, transitions and measuring the views are not built yet.
 public class GameCamera : SceneSingleton<GameCamera>
 {
     public BackgroundBlur backgroundBlur;
@@ -31,5 +31,19 @@ public class GameCamera : SceneSingleton<GameCamera>
     public float DesignToCameraFov(float designFov)
     {
         return designFov;
+    }
+
+    // How far x lies outside the chosen view box along x; 0 inside or without a camera.
+    public static float DistanceOutsideViewX(float x, bool far)
+    {
+        GameCamera camera = Instance;
+        if (camera == null)
+            return 0F;
+        Bounds view = far ? camera.farView : camera.nearView;
+        if (x < view.min.x)
+            return view.min.x - x;
+        if (x > view.max.x)
+            return x - view.max.x;
+        return 0F;
     }
 }

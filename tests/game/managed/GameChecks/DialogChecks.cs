@@ -85,6 +85,17 @@ namespace GameChecks
             made.Add(prefab);
             PopupPanel template = prefab.AddComponentOfType<PopupPanel>();
             template.root = prefab;
+            foreach (string part in new[] {"box", "title", "arrow"})
+            {
+                GameObject child = new GameObject(part);
+                child.transform.parent = prefab.transform;
+                if (part == "title")
+                    template.titleLabel = child.AddComponentOfType<UITextLabel>();
+                else if (part == "box")
+                    template.background = child.AddComponentOfType<UIWidget>();
+                else
+                    template.arrow = child.AddComponentOfType<UIWidget>();
+            }
             GameObject host = new GameObject("pool");
             made.Add(host);
             PopupPool pool = host.AddComponentOfType<PopupPool>();
@@ -98,15 +109,15 @@ namespace GameChecks
             table.Equal("the first ShowPooled creates panel 0", a.name, "Popup 0");
             table.Bool("under the parent, bound, active and shown",
                        a.transform.parent == host.transform && a.content == first && a.gameObject.activeSelf &&
-                       a.showCount == 1, true);
+                       a.shown, true);
             PopupPanel b = pool.ShowMessage("t", "b", host.transform, 300, 40, Vector3.one, 2, 1, 8, true);
             table.Equal("a busy panel makes the pool grow", b.name, "Popup 1");
             table.Bool("dontShow binds and activates but leaves showing to the caller",
-                       b.gameObject.activeSelf && b.showCount == 0 && b.content.distance == 40F && !b.content.hasIcon &&
+                       b.gameObject.activeSelf && !b.shown && b.content.distance == 40F && !b.content.hasIcon &&
                        b.content.screenAnchor == 8, true);
             pool.HideAll();
-            table.Bool("HideAll frees every panel with an animated hide",
-                       !a.root.activeSelf && !b.root.activeSelf && a.hideCount == 1 && b.hideCount == 1, true);
+            table.Bool("HideAll frees every panel",
+                       !a.root.activeSelf && !b.root.activeSelf, true);
             PopupPanel again = pool.ShowPooled(new PopupContent(), false);
             table.Bool("a free panel is reused", again == a && pool.pool.Count == 2, true);
 

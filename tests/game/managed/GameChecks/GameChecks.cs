@@ -50,9 +50,13 @@ namespace GameChecks
                 case "Interface": InterfaceChecks.Interface(table); break;
                 case "Dialog": DialogChecks.Dialog(table); break;
                 case "PopupPool": DialogChecks.Pool(table); break;
+                case "PopupHiding": PopupChecks.Hiding(table); break;
+                case "PopupLayout": PopupChecks.Layout(table); break;
+                case "PopupPlacing": PopupChecks.Placing(table); break;
                 case "Tiers": ScreenChecks.Tiers(table); break;
                 case "Counters": ScreenChecks.Counters(table); break;
                 case "Rows": RowChecks.Rows(table); break;
+                case "Goals": RowChecks.Goals(table); break;
                 case "StatRefs": StatsChecks.StatRefs(table); break;
                 case "Chains": StatsChecks.Chains(table); break;
                 case "Runs": StatsChecks.Runs(table); break;
@@ -68,6 +72,7 @@ namespace GameChecks
                 case "ProfileCloudMerge": ProfileChecks.CloudMerge(table); break;
                 case "ProfileCopies": ProfileChecks.Copies(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
+                case "ProfileApply": ProfileChecks.Apply(table); break;
                 case "Shop": ShopChecks.Shop(table); break;
                 case "DeviceProfiles": ShopChecks.Devices(table); break;
                 case "Share": ShopChecks.Share(table); break;

@@ -131,6 +131,19 @@ namespace GameChecks
 
             // A save cut short leaves its temporary file; the next start removes it and loads the old one.
             File.WriteAllText(temporary, "<?xml");
+            string copyLeftover = s.Local("iPad4,1_12345.xml" + ProfileStore.TemporarySuffix);
+            File.WriteAllText(copyLeftover, "<?xml");
+            string cloudOwn = s.Cloud("iPhone7,2_90015.xml" + ProfileStore.TemporarySuffix);
+            File.WriteAllText(cloudOwn, "<?xml");
+            string cloudOther = s.Cloud("iPad4,1_12345.xml" + ProfileStore.TemporarySuffix);
+            File.WriteAllText(cloudOther, "<?xml");
+            s.store.loaded = false;
+            s.scene.tracker.profile = null;
+            s.store.Sync();
+            table.Equal("leftovers of copies cut short: local, own in the cloud, another device's in the cloud",
+                        File.Exists(copyLeftover) + " " + File.Exists(cloudOwn) + " " + File.Exists(cloudOther),
+                        "False False True");
+            File.WriteAllText(temporary, "<?xml");
             s.store.cloudStore = false;
             s.store.loaded = false;
             s.scene.tracker.profile = null;
@@ -203,6 +216,30 @@ namespace GameChecks
             table.Bool("a name with .. is refused", s.store.GetLog().Contains("Ignored the document ../" + outside),
                        true);
             table.Int("and nothing outside the folder is read", s.store.otherDevices.Count, before);
+            s.Clear();
+        }
+
+        // The tutorial counts as done when any device finished it; the score markers refresh each time.
+        public static void Apply(CheckTable table)
+        {
+            ProfileScene s = new ProfileScene(false);
+            TutorialController tutorial = s.scene.Add<TutorialController>("tutorial");
+            ScoreMarkers markers = s.scene.Add<ScoreMarkers>("markers");
+            Player player = s.scene.Add<Player>("player");
+            s.store.Sync();
+            table.Equal("a first start: tutorial not ready, no boost warning, markers refreshed",
+                        tutorial.ready + " " + player.boostWarningEnabled + " " + markers.showBestRequests,
+                        "False False 1");
+            StatProfile other = new StatProfile("iPad4,1", "other");
+            other.ownStat44 = 1;
+            s.Own.OtherDevices = new List<StatProfile> {other};
+            s.Own.ownStat05 = 1;
+            s.store.ApplyProfile();
+            table.Equal("done on another device", tutorial.ready + " " + player.boostWarningEnabled + " " +
+                                                  markers.showBestRequests, "True True 2");
+            other.ownStat44 = 0;
+            s.store.ApplyProfile();
+            table.Bool("undone everywhere", tutorial.ready, false);
             s.Clear();
         }
 

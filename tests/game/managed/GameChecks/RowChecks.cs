@@ -72,5 +72,59 @@ namespace GameChecks
             Object.DestroyImmediate(container);
             Object.DestroyImmediate(width);
         }
+
+        // The current set's three goals, a placeholder for a missing one; the notice alone when done.
+        public static void Goals(CheckTable table)
+        {
+            GameObject prefab = new GameObject("goal prefab");
+            ListRow template = prefab.AddComponentOfType<ListRow>();
+            GameObject marker = new GameObject("done");
+            marker.transform.parent = prefab.transform;
+            template.doneMarker = marker;
+            template.nameLabel = prefab.AddComponentOfType<UITextLabel>();
+            GameObject container = new GameObject("goals");
+            GameObject notice = new GameObject("notice");
+            GameObject boardObject = new GameObject("board");
+            MissionBoard board = boardObject.AddComponentOfType<MissionBoard>();
+            MissionBoard.Instance = board;
+            Mission jump = new Mission();
+            jump.title = "Jump";
+            jump.completed = true;
+            Mission collect = new Mission();
+            collect.title = "Collect";
+            MissionSet set = new MissionSet();
+            set.missions = new[] {jump, collect, null};
+            board.standardSets = new[] {set};
+            GoalList goals = container.AddComponentOfType<GoalList>();
+            goals.list.container = container.transform;
+            goals.list.rowPrefab = prefab;
+            goals.list.emptyNotice = notice;
+
+            goals.Refresh();
+            string texts = "";
+            foreach (ListRow row in goals.list.rows)
+                texts += row.nameLabel.text + (row.doneMarker.activeSelf ? "+" : "") + " ";
+            table.Equal("three rows, the done goal marked, a placeholder for the empty slot", texts, "Jump+ Collect - ");
+            table.Bool("the notice hidden", notice.activeSelf, false);
+
+            collect.completed = true;
+            goals.UpdateTexts();
+            table.Bool("UpdateTexts marks a goal done since", goals.list.rows[1].doneMarker.activeSelf, true);
+
+            board.cursor = 1;
+            goals.Refresh();
+            table.Bool("every set done: only the notice",
+                       notice.activeSelf && goals.list.rows.Count == 3 && !goals.list.rows[0].rowObject.activeSelf &&
+                           !goals.list.rows[2].rowObject.activeSelf, true);
+            board.cursor = 0;
+            goals.enabled = false;
+            goals.Refresh();
+            table.Bool("a disabled list does not refresh", notice.activeSelf && !goals.list.rows[0].rowObject.activeSelf,
+                       true);
+
+            MissionBoard.Instance = null;
+            foreach (GameObject o in new[] {prefab, container, notice, boardObject})
+                Object.DestroyImmediate(o);
+        }
     }
 }

@@ -31,6 +31,15 @@ namespace GameChecks
             dialog.titleLabel = scene.Add<UITextLabel>("title");
             dialog.bodyLabel = scene.Add<UITextLabel>("body");
             ShopList list = scene.Add<ShopList>("list");
+            GameDirector director = scene.Add<GameDirector>("director");
+            List<string> played = new List<string>();
+            director.soundOn = true;
+            director.playSoundAnswer = (id, volume, parent, delay) =>
+            {
+                played.Add(id + " " + volume + " " + (parent == null) + " " + delay);
+                return null;
+            };
+            checkout.purchaseSound = "till";
             checkout.noFundsTitleKey = "poor";
             checkout.boughtTitleKey = "bought";
             checkout.upgradedTitleKey = "upgraded";
@@ -55,11 +64,22 @@ namespace GameChecks
             table.Int("an unlock sets the owned statistic", scene.profile.ownStat35, 1);
             table.Equal("confirmed", dialog.titleLabel.text, "bought");
             table.Int("the shop refreshes", list.refreshRequests, 1);
+            table.Equal("the purchase sound, full volume, unattached, at once", string.Join(",", played.ToArray()),
+                        "till 1 True 0");
 
             checkout.Purchase(Item("Stat41", 1, 1));
             table.Equal("a short balance is refused", dialog.titleLabel.text, "poor");
             table.Bool("with the balance in the text", dialog.bodyLabel.text.EndsWith(" 0", StringComparison.Ordinal), true);
             table.Int("and nothing taken", scene.profile.ownCurrency, -6);
+            table.Int("and no purchase sound", played.Count, 1);
+            System.Globalization.CultureInfo culture = LanguageSelector.numberCulture;
+            LanguageSelector.numberCulture = new System.Globalization.CultureInfo("de-DE");
+            scene.profile.ownCurrency = 1200;
+            checkout.Purchase(Item("Stat41", 1, 5000));
+            LanguageSelector.numberCulture = culture;
+            table.Bool("the balance in the game's number culture",
+                       dialog.bodyLabel.text.EndsWith(" 1.206", StringComparison.Ordinal), true);
+            scene.profile.ownCurrency = -6;
             checkout.Purchase(Item("NoSuchStatistic", 0, 0));
             table.Int("an unavailable item does nothing", list.refreshRequests, 1);
 

@@ -1,0 +1,13 @@
+using VeltoEngine;
+
+// The world markers of the best result and of friends' scores. Skeleton: counts the requests to
+// show the best result; the markers themselves are not built yet.
+public class ScoreMarkers : SceneSingleton<ScoreMarkers>
+{
+    public int showBestRequests;
+
+    public void ShowBest()
+    {
+        showBestRequests++;
+    }
+}

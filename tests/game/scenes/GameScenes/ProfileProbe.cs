@@ -1,0 +1,72 @@
+using System;
+using System.Globalization;
+using VeltoEngine;
+
+namespace GameScenes
+{
+    // Stands in for the game state controller: initialises the profile store on the first frame and
+    // prints what it loaded. With saveLoop it then saves a counter ten times a frame, the counter in
+    // the record's first and last statistic, so a cut-short file shows as two values that differ.
+    // With otherDevice another device's record lands in the cloud folder while it runs.
+    public class ProfileProbe : MonoBehaviour
+    {
+        public bool saveLoop;
+        public bool otherDevice;
+        private int m_Frame;
+
+        private static string Text(int value)
+        {
+            return value.ToString(CultureInfo.InvariantCulture);
+        }
+
+        private const string OtherName = "iPad4,1_other.dat";
+
+        // Another device of the account saving its record into the cloud while this one runs.
+        private static void WriteOtherDevice()
+        {
+            StatProfile other = new StatProfile("iPad4,1", "other-device");
+            other.ownCurrency = 100;
+            other.ownStat16 = 1;
+            string path = System.IO.Path.Combine(iCloudBinding.DocumentsDirectory(), OtherName);
+            using (System.IO.FileStream file = System.IO.File.Create(path))
+                new MySerializer().Serialize(file, other);
+        }
+
+        private void Update()
+        {
+            m_Frame++;
+            ProfileStore store = ProfileStore.Instance;
+            if (m_Frame == 1)
+            {
+                store.Initialise();
+                StatProfile own = RunTracker.Instance.profile;
+                Console.WriteLine("profile: loaded " + Text(own.ownCurrency) + " " + Text(own.ownStat73) + " " +
+                                  own.DeviceModel + " " + store.OwnFileName());
+                if (!saveLoop)
+                    own.ownCurrency += 3;
+                return;
+            }
+            if (otherDevice && m_Frame == 3)
+                WriteOtherDevice();
+            if (otherDevice && m_Frame == 30)
+            {
+                StatProfile own = RunTracker.Instance.profile;
+                Console.WriteLine("profile: others " + Text(store.otherDevices.Count) + ", combined currency " +
+                                  Text(own.Currency) + ", local copy " +
+                                  System.IO.File.Exists(System.IO.Path.Combine(Application.persistentDataPath,
+                                                                               OtherName)));
+            }
+            if (!saveLoop)
+                return;
+            StatProfile record = RunTracker.Instance.profile;
+            for (int i = 0; i < 10; i++)
+            {
+                record.ownCurrency += 1;
+                record.ownStat73 = record.ownCurrency;
+                store.Save();
+            }
+            if (m_Frame == 2)
+                Console.WriteLine("profile: saving");
+        }
+    }
+}
