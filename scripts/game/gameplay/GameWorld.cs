@@ -459,21 +459,6 @@ public class GameWorld : SceneSingleton<GameWorld>
         }
     }
 
-    // The camera's view width over the ground chunks between the builder's points, cached; 0 (and
-    // not cached) while there is no camera or too few chunks to divide by.
-    public float LookAheadStep()
-    {
-        if (lookAheadCache == 0F)
-        {
-            GameCamera view = GameCamera.Instance;
-            GroundChunkBuilder builder = GroundChunkBuilder.Instance;
-            if (view == null || builder == null || builder.chunkCount < 2)
-                return 0F;
-            lookAheadCache = view.farViewWidth / (float)(builder.chunkCount - 1);
-        }
-        return lookAheadCache;
-    }
-
     public void PickNextStyle()
     {
         if (styles == null || styles.Length == 0)

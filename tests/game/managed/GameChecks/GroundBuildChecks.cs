@@ -461,14 +461,17 @@ namespace GameChecks
             child.mode = SnapMode.Keypoints;
             child.transform.position = new Vector3(2.5F, 0F, 0F);
             snapper.children = new GroundSnapper[] {child};
-            snapper.popup = Make<PopupPanel>("popup");
+            PopupFixture popup = new PopupFixture();
+            popup.panel.content = popup.Content(0, 0, 0);
+            snapper.popup = popup.panel;
             snapper.Snap();
             table.Near("aligned to a 45 degree rise", snapper.transform.forward, new Vector3(0.70711F, 0.70711F, 0F), 0.001F);
             table.Near("on the ground", snapper.transform.position.y, 2F + 6.3661977F / 2F, 0.0001F);
             table.Same("keepZ keeps z", snapper.transform.position.z, 4F);
             table.Bool("snapped", snapper.snapped, true);
             table.Bool("its child snaps after it", child.snapped, true);
-            table.Int("its popup is shown", snapper.popup.showCount, 1);
+            table.Bool("its popup is shown", snapper.popup.shown, true);
+            popup.Clear();
             table.Same("the child without keepZ is at z 0", child.transform.position.z, 0F);
 
             GroundSnapper overPit = Make<GroundSnapper>("over pit");
