@@ -8,4 +8,6 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
     public int chunkCount = 5;
     public int stepSetting = 2;
     public Vector3 lastPoint;
+    public float shadowClamp = 1F;
+    public float shadowLift;
 }

@@ -8,6 +8,9 @@ public class Player : MonoBehaviour
     public float speed;
     public float effectiveHeight;
     public bool boostWarningEnabled;
+    public float normalizedSpeed;
+    public float viewLift;
+    public float extraViewLift;
 
     public static event System.Action<bool> LandingResolved;
 
