@@ -29,12 +29,9 @@ public class BackgroundStrip : MonoBehaviour
     private void Start()
     {
         cachedTransform = transform;
-        Camera main = Camera.main;
-        cameraTransform = main != null ? main.transform : null;
-        GameCamera view = GameCamera.Instance;
-        if (grid == null || grid.prefab == null || view == null || cameraTransform == null)
+        if (grid == null || grid.prefab == null)
         {
-            Debug.LogError("BackgroundStrip " + name + ": needs a grid with a prefab, a main camera and the game camera");
+            Debug.LogError("BackgroundStrip " + name + ": no background piece to repeat, the strip is off");
             enabled = false;
             return;
         }
@@ -43,6 +40,15 @@ public class BackgroundStrip : MonoBehaviour
         {
             Debug.LogError("BackgroundStrip " + name + ": the piece " + grid.prefab.name +
                            " has no renderer wider than 0, the strip is off");
+            enabled = false;
+            return;
+        }
+        Camera main = Camera.main;
+        cameraTransform = main != null ? main.transform : null;
+        GameCamera view = GameCamera.Instance;
+        if (view == null || cameraTransform == null)
+        {
+            Debug.LogError("BackgroundStrip " + name + ": needs the main camera and the game camera, the strip is off");
             enabled = false;
             return;
         }

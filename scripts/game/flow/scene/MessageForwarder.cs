@@ -40,7 +40,7 @@ public class MessageForwarder : MonoBehaviour
         Forward(forwardThird, ThirdMessage, value);
     }
 
-    public void OnValueChosen(int value)
+    public void OnValueChosen(float value)
     {
         Forward(forwardFourth, ThirdMessage, value);
     }

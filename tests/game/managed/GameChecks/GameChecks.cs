@@ -78,6 +78,11 @@ namespace GameChecks
                 case "GroundPoints": GroundChecks.Points(table); break;
                 case "TerrainStyles": GroundChecks.Styles(table); break;
                 case "DeviceFallback": DeviceChecks.Fallback(table); break;
+                case "CameraViews": CameraChecks.Views(table); break;
+                case "StripLayout": CameraChecks.Strip(table); break;
+                case "StripWithoutPiece": CameraChecks.StripWithoutPiece(table); break;
+                case "BlurRates": CameraChecks.BlurRates(table); break;
+                case "LevelBits": LevelBitsChecks.Behaviours(table); break;
                 case "DeviceSetup": DeviceChecks.Profiles(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
