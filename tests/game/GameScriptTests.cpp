@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
                                            "Counters", "Rows", "CameraViews", "StripLayout", "BlurRates",
-                                           "LevelBits"),
+                                           "LevelBits", "SpriteFrames", "DropShadows"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)

@@ -83,6 +83,8 @@ namespace GameChecks
                 case "StripWithoutPiece": CameraChecks.StripWithoutPiece(table); break;
                 case "BlurRates": CameraChecks.BlurRates(table); break;
                 case "LevelBits": LevelBitsChecks.Behaviours(table); break;
+                case "SpriteFrames": SpriteChecks.Frames(table); break;
+                case "DropShadows": SpriteChecks.Shadows(table); break;
                 case "DeviceSetup": DeviceChecks.Profiles(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
