@@ -52,7 +52,9 @@ public class BackgroundStrip : MonoBehaviour
             enabled = false;
             return;
         }
-        Layout(b, view.WidestViewBoundsAt(b.max.z));
+        // Measured from the camera pulled back as far as it goes, so no end of the row ever shows.
+        float distance = b.max.z - cameraTransform.position.z + view.pullbackDistance;
+        Layout(b, view.WidestViewBoundsAt(distance));
         grid.Build(grid.prefab.transform.position + Vector3.right * halfSpan, cachedTransform, true);
     }
 

@@ -110,13 +110,23 @@ public class BackgroundBlur : ImageEffectBase
         return isSupported;
     }
 
+    // Pages post their request before they enable the blur, so a first start keeps what is posted.
     protected override void Start()
     {
-        requests.Clear();
-        sceneCamera = Camera.main;
-        if (sceneCamera != null)
-            savedCullingMask = sceneCamera.cullingMask;
+        SceneCamera();
         base.Start();
+    }
+
+    // The main camera and the culling mask it had before the blur first saw it.
+    private Camera SceneCamera()
+    {
+        if (sceneCamera == null)
+        {
+            sceneCamera = Camera.main;
+            if (sceneCamera != null)
+                savedCullingMask = sceneCamera.cullingMask;
+        }
+        return sceneCamera;
     }
 
     protected override void OnEnable()
@@ -138,6 +148,18 @@ public class BackgroundBlur : ImageEffectBase
 
     private void FixedUpdate()
     {
+        StepRate(Time.fixedDeltaTime);
+    }
+
+    // No fixed step runs while the game is paused: the frame update keeps the rate and the mask then.
+    private void Update()
+    {
+        if (Time.timeScale == 0F)
+            StepRate(0F);
+    }
+
+    public void StepRate(float step)
+    {
         if (autoRate)
         {
             float s = Strength;
@@ -148,8 +170,8 @@ public class BackgroundBlur : ImageEffectBase
             else
                 refreshRate = steadyRate;
         }
-        refreshTimer += Time.fixedDeltaTime * refreshRate;
-        if (sceneCamera == null)
+        refreshTimer += step * refreshRate;
+        if (SceneCamera() == null)
             return;
         if (refreshRate == 0 && sceneCamera.cullingMask != 0)
             sceneCamera.cullingMask = 0;
@@ -205,7 +227,9 @@ public class BackgroundBlur : ImageEffectBase
             PassThrough(source, destination);
             return;
         }
-        if (refreshTimer < 1F && cachedResult != null)
+        // With the scene camera stopped the source holds nothing but the clear colour: keep the last frame.
+        bool stopped = sceneCamera != null && sceneCamera.cullingMask == 0;
+        if ((refreshTimer < 1F || stopped) && cachedResult != null)
         {
             Graphics.Blit(cachedResult, destination);
             return;

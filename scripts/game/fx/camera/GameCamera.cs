@@ -56,7 +56,8 @@ public class GameCamera : SceneSingleton<GameCamera>
     public Vector3 cameraGoal;
     public Vector3 companionGoal;
     public float baseZ;
-    public float timeScaleRequest;
+    // Starts at normal speed: from 0 the game would crawl out of slow motion at every start.
+    public float timeScaleRequest = 1F;
     public Vector3 offset = new Vector3(1F, 0F, 0F);
     public float farViewWidth = 40F;
     public float maxFarViewWidth;
@@ -185,8 +186,14 @@ public class GameCamera : SceneSingleton<GameCamera>
         if (!follow)
             fovTarget = fov == 0F ? startFov : fov;
         TweenDescriptor tween = TweenEngine.TweenValue(owner, SetTransitionProgress, 0F, 1F, duration);
+        // The tween reports the eased ratio, which a zero-length tween leaves at 0: the end sets 1.
         if (tween != null)
-            tween.SetEase(transitionEase);
+            tween.SetEase(transitionEase).SetOnDone(EndTransition);
+    }
+
+    private void EndTransition()
+    {
+        transitionProgress = 1F;
     }
 
     public void SetTransitionProgress(float value)

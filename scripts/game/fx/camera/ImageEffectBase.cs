@@ -65,7 +65,7 @@ public class ImageEffectBase : MonoBehaviour
         if (shader == null)
         {
             Debug.Log("The image effect has no shader: " + ToString());
-            enabled = false;
+            MarkUnsupported();
             return null;
         }
         if (shader.isSupported && material != null && material.shader == shader)

@@ -8,6 +8,7 @@ namespace GameChecks
     // The game camera's view arithmetic, the background strip's layout and scrolling, and the blur's rates.
     public static class CameraChecks
     {
+
         private static Camera MakeCamera(string name, float aspect, Vector3 position)
         {
             GameObject holder = new GameObject(name);
@@ -213,7 +214,7 @@ namespace GameChecks
                 blur.requests.Clear();
                 blur.requests.Add(new BlurRequest(holder, r.weight));
                 Time.timeScale = r.scale;
-                blur.SendMessage("FixedUpdate");
+                blur.StepRate(0.02F);
                 table.Int("weight " + r.weight + " at time scale " + r.scale, blur.refreshRate, r.rate);
             }
             Time.timeScale = savedScale;
@@ -239,6 +240,7 @@ namespace GameChecks
             blur.qualityLevel = 7;
             table.Bool("any other level table 0", blur.QualitySteps == blur.qualitySteps0, true);
             Object.DestroyImmediate(holder);
+
         }
     }
 }
