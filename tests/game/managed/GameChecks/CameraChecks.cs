@@ -124,6 +124,37 @@ namespace GameChecks
             game.Follow(0.1F);
             table.Near("and falls at half of the way to 0", game.offset.y, rise * 0.5F, 1e-4F);
 
+            // Paused (the scripting host's clock stands at time scale 0) the camera's slot keeps its value.
+            TimeScaleSlot slot = new TimeScaleSlot();
+            slot.scale = 0.7F;
+            game.timeSlot = slot;
+            game.Follow(0.1F);
+            table.Same("while paused the time-scale slot keeps its last value", slot.scale, 0.7F);
+            game.timeSlot = null;
+
+            // A shake starts from an identity rotation.
+            wide.transform.rotation = Quaternion.Euler(10F, 20F, 30F);
+            game.cameraObject = wide.gameObject;
+            game.Shake(0.6F, 0.4F);
+            table.Same("a shake resets the rotation first", wide.transform.rotation, Quaternion.identity);
+
+            // The aspect fitter converts once per aspect change, the first frame included.
+            Camera fitted = MakeCamera("fitted", 16F / 9F, Vector3.zero);
+            CameraAspectFitter fitter = fitted.gameObject.AddComponentOfType<CameraAspectFitter>();
+            wide.aspect = 16F / 9F;
+            fitter.SendMessage("Update");
+            table.Near("first frame: the start field of view for 16:9", fitted.fieldOfView, 20F, 1e-3F);
+            fitted.fieldOfView = 50F;
+            fitter.SendMessage("Update");
+            table.Same("an unchanged aspect leaves the camera alone", fitted.fieldOfView, 50F);
+            wide.aspect = 4F / 3F;
+            fitted.aspect = 4F / 3F;
+            fitter.SendMessage("Update");
+            table.Near("a new aspect refits it", fitted.fieldOfView, (float)DesignFov(20.0, 4.0 / 3.0), 1e-3F);
+            table.Near("and recomputes the game camera's zone field of view", game.zoneFov,
+                       (float)DesignFov(29.0, 4.0 / 3.0), 1e-3F);
+            Object.DestroyImmediate(fitted.gameObject);
+
             GameCamera.Instance = null;
             Object.DestroyImmediate(runner);
             Object.DestroyImmediate(measure.gameObject);
