@@ -178,6 +178,15 @@ TEST(GameLoggingTest, ABackgroundPieceWithoutWidthSwitchesTheStripOff)
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
+TEST(GameLoggingTest, ASpriteQuadWithoutBatchesReportsItself)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("SpriteWithoutBatches"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "SpriteQuad lonely sprite: the scene has no sprite batches to join"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
 TEST(GameModuleTest, TheGameLoadsAfterTheLibraries)
 {
     EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult())

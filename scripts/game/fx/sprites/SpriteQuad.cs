@@ -101,7 +101,17 @@ public class SpriteQuad : MonoBehaviour
             if (Registered)
                 batch.RemoveQuad(entry);
             entry = null;
-            batch = SpriteBatchRegistry.Instance.batches[batchIndex];
+            SpriteBatchRegistry registry = SpriteBatchRegistry.Instance;
+            if (registry == null || registry.batches == null)
+            {
+                Debug.LogError("SpriteQuad " + name + ": the scene has no sprite batches to join");
+                batch = null;
+            }
+            else
+            {
+                // An index outside the scene's batches is a set-up error: the index exception says so.
+                batch = registry.batches[batchIndex];
+            }
         }
         ApplyFlipRect();
         Build();

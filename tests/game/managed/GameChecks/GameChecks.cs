@@ -85,6 +85,7 @@ namespace GameChecks
                 case "LevelBits": LevelBitsChecks.Behaviours(table); break;
                 case "SpriteFrames": SpriteChecks.Frames(table); break;
                 case "DropShadows": SpriteChecks.Shadows(table); break;
+                case "SpriteWithoutBatches": SpriteChecks.WithoutBatches(table); break;
                 case "DeviceSetup": DeviceChecks.Profiles(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }

@@ -49,6 +49,17 @@ namespace GameChecks
             return quad;
         }
 
+        public static void WithoutBatches(CheckTable table)
+        {
+            SpriteBatchRegistry.Instance = null;
+            SpriteQuad quad = Sheet("lonely sprite");
+            quad.frame = 2;
+            quad.Refresh();
+            table.Bool("without batches the quad stays unregistered", quad.entry == null && quad.batch == null, true);
+            table.Int("and keeps its frame", quad.frame, 2);
+            Object.DestroyImmediate(quad.gameObject);
+        }
+
         public static void Frames(CheckTable table)
         {
             SpriteBatchRegistry registry = MakeRegistry();
