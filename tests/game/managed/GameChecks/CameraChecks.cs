@@ -124,6 +124,33 @@ namespace GameChecks
             game.Follow(0.1F);
             table.Near("and falls at half of the way to 0", game.offset.y, rise * 0.5F, 1e-4F);
 
+            // Inside a marked stretch while playing: framed at the zone factor, and slowed in a slow stretch.
+            GameStateController states = new GameObject("states").AddComponentOfType<GameStateController>();
+            states.state = GameState.Playing;
+            GameStateController.Instance = states;
+            KeypointTrack savedTrack = GameWorld.track;
+            GameWorld.track = new KeypointTrack(Vector2.zero);
+            Keypoint stretch = new Keypoint();
+            stretch.size = new Vector2(100F, 0F);
+            stretch.end = new Vector2(200F, 0F);
+            stretch.secondFlag = true;
+            stretch.thirdFlag = true;
+            GameWorld.track.keypoints[0] = stretch;
+            GameWorld.track.lastIndex = 0;
+            runner.transform.position = new Vector3(150F, 0F, 0F);
+            game.offset = new Vector3(1F, 0F, 0F);
+            game.timeScaleRequest = 1F;
+            game.Follow(0.1F);
+            table.Same("inside the stretch the zone factor is 1", game.zoneFactor, 1F);
+            table.Near("the x factor moves toward 0.2", game.offset.x, 1F - 0.8F * 0.05F, 1e-5F);
+            table.Bool("and the slow stretch asks for a lower time scale", game.timeScaleRequest < 1F, true);
+            GameWorld.track.keypoints[0].secondFlag = false;
+            game.Follow(0.1F);
+            table.Same("an unmarked segment frames nothing", game.zoneFactor, 0F);
+            GameWorld.track = savedTrack;
+            GameStateController.Instance = null;
+            Object.DestroyImmediate(states.gameObject);
+
             // Paused (the scripting host's clock stands at time scale 0) the camera's slot keeps its value.
             TimeScaleSlot slot = new TimeScaleSlot();
             slot.scale = 0.7F;
