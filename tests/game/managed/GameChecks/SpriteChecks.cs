@@ -213,6 +213,22 @@ namespace GameChecks
             table.Same("the bottom edge stays in the play plane", down.z, 0F);
             table.Bool("the top edge comes toward the viewer", before.z < 0F, true);
 
+            // The quality manager lists every caster and sets casters up at start when shadows are on.
+            DeviceSetup quality = new GameObject("quality").AddComponentOfType<DeviceSetup>();
+            quality.activeProfile = new DeviceProfile();
+            quality.activeProfile.extrasOn = true;
+            DeviceSetup.Instance = quality;
+            SpriteQuad post = Sheet("post sprite");
+            post.Refresh();
+            SpriteShadow listed = post.gameObject.AddComponentOfType<SpriteShadow>();
+            listed.SendMessage("Start");
+            table.Bool("a sprite shadow joins the caster list", quality.toggledBehaviours.Contains(listed), true);
+            table.Bool("and is set up at once with shadows on", listed.setUp, true);
+            Object.DestroyImmediate(post.gameObject);
+            table.Bool("destroyed, it leaves the list", quality.toggledBehaviours.Contains(listed), false);
+            DeviceSetup.Instance = null;
+            Object.DestroyImmediate(quality.gameObject);
+
             Object.DestroyImmediate(sprite.gameObject);
             DestroyRegistry(registry);
             Object.DestroyImmediate(rock);
