@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TerrainStyles",
                                            "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
-                                           "Counters", "Rows", "ProfileApply", "Goals"),
+                                           "Counters", "Rows", "ProfileApply", "Goals", "CameraViews",
+                                           "StripLayout", "BlurRates", "LevelBits", "SpriteFrames", "DropShadows"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)
@@ -207,6 +208,24 @@ TEST(GameLoggingTest, TheSlotRegistryWarnsOnceWhenFull)
     mono_test::ExpectAllChecksPass(RunGroup("Slots"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "no free time-scale slot")) << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, ""));
+}
+
+TEST(GameLoggingTest, ABackgroundPieceWithoutWidthSwitchesTheStripOff)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("StripWithoutPiece"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "BackgroundStrip strip: the piece bare piece has no renderer wider than 0"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
+TEST(GameLoggingTest, ASpriteQuadWithoutBatchesReportsItself)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("SpriteWithoutBatches"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "SpriteQuad lonely sprite: the scene has no sprite batches to join"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
 TEST(GameModuleTest, TheGameLoadsAfterTheLibraries)

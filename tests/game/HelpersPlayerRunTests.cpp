@@ -154,7 +154,7 @@ TEST_F(MenuPlayerRun, APageSlidesInUnderBlurADialogDimsTheRestAndAPopupPointsAtT
         "17 page at x 159.84, progress 0.6, blur 0.6",
         "24 page at x 0, progress 1, blur 1",
         "28 dialog up: page alpha 0.2, button 0.2, question 1",
-        "40 popup at 0 156, box 200x70, arrow 270",
+        "40 popup at 0 160, box 200x70, arrow 270",
     };
     EXPECT_EQ(expected, LinesWith(run.output, "menu: ")) << run.output;
 

@@ -24,6 +24,7 @@ public class GameStateController : SceneSingleton<GameStateController>
 {
     public GameState state;
     public int delayedSwitches;
+    public GameObject inGameDisplay;
 
     public void SetState(GameState next)
     {

@@ -2,11 +2,13 @@ using System.Collections.Generic;
 using VeltoEngine;
 
 // Places the level's items along the generated ground. Skeleton: the spacing and reach the ground
-// generator reads, and the operations it calls, without effect.
+// generator and the game camera read, and the operations the generator calls, without effect.
 public class ItemSpawner : SceneSingleton<ItemSpawner>
 {
     public float pathPointSpacing = 2F;
     public float maxSpawnAhead;
+    public float horizontalMargin = 2F;
+    public float farDepth = 40F;
 
     public void SpawnAlongPath(ref List<Vector3> points)
     {

@@ -420,4 +420,6 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
             return array;
         }
     }
+    public float shadowClamp = 1F;
+    public float shadowLift;
 }

@@ -74,6 +74,8 @@ public class Player : SceneSingleton<Player>
     public Vector3 velocity;
     public float speed;
     public float normalizedSpeed;
+    public float viewLift;
+    public float extraViewLift;
     public Vector3 lastGoodVelocity;
     public float verticalAcceleration;
     public float lastVerticalSpeed;
@@ -214,7 +216,7 @@ public class Player : SceneSingleton<Player>
     // One frame of the character's feedback by dt.
     public void Step(float dt)
     {
-        float alpha = flashQuad != null ? flashQuad.alpha : 0F;
+        float alpha = flashQuad != null ? flashQuad.colour.a : 0F;
         if (flashQuad != null)
         {
             bool riding = state == 1 || state == 2;
@@ -230,7 +232,7 @@ public class Player : SceneSingleton<Player>
             {
                 alpha = Mathf.Lerp(alpha, 0F, riding ? dt * 4F : dt * 10F);
             }
-            flashQuad.alpha = alpha;
+            flashQuad.set_alpha(alpha);
         }
         if (alpha > 0F)
         {
@@ -441,8 +443,8 @@ public class Player : SceneSingleton<Player>
     {
         flashTimer = FlashDurationRange.Lerp(t);
         flashAlpha = flashAlphaRange.Lerp(t);
-        if (flashQuad != null && flashQuad.alpha < 0.1F)
-            flashQuad.alpha = 0.1F;
+        if (flashQuad != null && flashQuad.colour.a < 0.1F)
+            flashQuad.set_alpha(0.1F);
     }
 
     public void SetFlash(float alpha, float duration)

@@ -510,6 +510,52 @@ public class QuadBatch : MonoBehaviour
         PlaceSaved(r, quad);
     }
 
+    // Lays the quad onto the ground as a shadow cast from `position`: its width runs along `right`,
+    // its height falls away from the viewer by `strength` (down to `depthClamp`) and slants by `slant`.
+    // A zero axis counts as the world's own and is written back.
+    public void ProjectShadow(BatchedQuad quad, ref Vector3 position, ref Vector3 up, ref Vector3 right,
+                              ref float strength, ref float slant, ref float depthClamp, ref float lift)
+    {
+        if (quad == null || quad.batch != this || quad.hidden)
+            return;
+        if (up == Vector3.zero)
+            up = Vector3.up;
+        if (right == Vector3.zero)
+            right = Vector3.right;
+        float bottom = Mathf.Min(Mathf.Min(quad.corner1.y, quad.corner2.y), Mathf.Min(quad.corner3.y, quad.corner4.y));
+        vertices[quad.vertexIndex1] = ShadowCorner(quad.corner1, bottom, position, up, right, strength, slant,
+                                                   depthClamp, lift);
+        vertices[quad.vertexIndex2] = ShadowCorner(quad.corner2, bottom, position, up, right, strength, slant,
+                                                   depthClamp, lift);
+        vertices[quad.vertexIndex3] = ShadowCorner(quad.corner3, bottom, position, up, right, strength, slant,
+                                                   depthClamp, lift);
+        vertices[quad.vertexIndex4] = ShadowCorner(quad.corner4, bottom, position, up, right, strength, slant,
+                                                   depthClamp, lift);
+        verticesChanged = true;
+    }
+
+    private static Vector3 ShadowCorner(Vector3 corner, float bottom, Vector3 position, Vector3 up, Vector3 right,
+                                        float strength, float slant, float depthClamp, float lift)
+    {
+        float height = corner.y - bottom;
+        float h = -height * strength;
+        float d;
+        if (h < -depthClamp)
+        {
+            h = -depthClamp;
+            d = -depthClamp;
+        }
+        else if (h >= 0F)
+        {
+            d = h * lift;
+        }
+        else
+        {
+            d = EasingCurves.Evaluate(4, 0F, -depthClamp, h, -depthClamp) + h * lift;
+        }
+        return position + right * (corner.x + height * strength * slant) + up * d + new Vector3(0F, 0F, h);
+    }
+
     public virtual void LateUpdate()
     {
         if (playingQuads.Count > 0)

@@ -1,49 +1,363 @@
 using VeltoEngine;
 
-// The game's camera. Skeleton: the background blur and the menu offset fields that pages write, and
-// the view boxes that others read; following, transitions and measuring the views are not built yet.
+// The game's camera: follows the player ahead and above, widens with speed and lift, re-frames inside
+// marked stretches, slows time inside slow stretches and publishes the visible bounds of the play
+// plane and of the far layer. Field-of-view settings are authored for 16:9 and converted.
 public class GameCamera : SceneSingleton<GameCamera>
 {
+    public Transform anchor;
+    public Transform companion;
+    public Player controller;
+    public Transform target;
+    public Camera measureCamera;
     public BackgroundBlur backgroundBlur;
+    public float targetViewportX = 0.2F;
+    public float companionZ = -7F;
+    public float liftFovFactor = 3F;
+    public float liftOffsetFactor = 0.5F;
+    public float maxLiftOffset = 16F;
+    public float timeScaleSmoothing = 5F;
+    public float fovSmoothing = 1F;
+    public Vector3 offsetSmoothing = new Vector3(0.5F, 0.5F, 1F);
+    public float fastDropFactor = 10F;
+    public Vector2 zoneEnterRange = new Vector2(-50F, -40F);
+    public Vector2 zoneExitRange = new Vector2(0F, 10F);
+    public float zoneTargetFactor = 0.2F;
+    public Vector2 slowZoneRange = new Vector2(0F, 5F);
+    public MinMaxFloat slowTimeRange = new MinMaxFloat(1F, 0.3F);
+    public bool holdFov;
+    public MinMaxFloat designFovRange = new MinMaxFloat(18F, 27F);
+    public float designStartFov = 20F;
+    public float designMenuFov = 27F;
+    public float designZoneFov = 29F;
+    public float pullbackDistance = 40F;
+    public int transitionEase;
+    public int menuEase;
+    public Vector3 menuOffset = new Vector3(0F, 50F, 0F);
     public bool useSideMenuOffset;
-    public Vector3 sideMenuOffset;
+    public Vector3 sideMenuOffset = new Vector3(-50F, 0F, 0F);
     public float menuAmount;
-    // The visible play plane and far layer, kept up to date by the camera.
+
+    public GameObject cameraObject;
+    public Camera mainCamera;
+    public Transform cameraTransform;
+    public TimeScaleSlot timeSlot;
+    public MinMaxFloat fovRange;
+    public float startFov;
+    public float menuFov;
+    public float zoneFov;
+    public float zoneFactor;
+    public bool following;
+    public float transitionProgress;
+    public float savedFov;
+    public Vector3 savedCameraPosition;
+    public Vector3 savedCompanionPosition;
+    public float fovTarget;
+    public Vector3 cameraGoal;
+    public Vector3 companionGoal;
+    public float baseZ;
+    // Starts at normal speed: from 0 the game would crawl out of slow motion at every start.
+    public float timeScaleRequest = 1F;
+    public Vector3 offset = new Vector3(1F, 0F, 0F);
     public float farViewWidth = 40F;
+    public float maxFarViewWidth;
     public Bounds nearView;
     public Bounds farView;
-    public Transform anchor;
-    public float designZoneFov = 29F;
-    public int shakes;
-    public int transitions;
 
-    // Skeleton: counts the shakes and transitions asked for; the camera does not move yet.
-    public void Shake(float amount, float time)
+    private const float DegToRad = 0.017453292F;
+    private const float RadToDeg = 57.29578F;
+
+    // The converted fields of view depend on the camera's own aspect ratio.
+    private float OwnAspect()
     {
-        shakes++;
+        Camera own = GetComponent<Camera>();
+        if (own == null)
+            own = mainCamera;
+        return own != null ? own.aspect : 1.7777778F;
     }
 
-    public void BeginTransition(bool follow, float duration, float fov)
+    public void ComputeFovs()
     {
-        transitions++;
+        fovRange = new MinMaxFloat(DesignToCameraFov(designFovRange.min), DesignToCameraFov(designFovRange.max));
+        startFov = DesignToCameraFov(designStartFov);
+        menuFov = DesignToCameraFov(designMenuFov);
+        zoneFov = DesignToCameraFov(designZoneFov);
     }
 
     public float DesignToCameraFov(float designFov)
     {
-        return designFov;
+        return DesignToFov(designFov, OwnAspect());
     }
 
-    // How far x lies outside the chosen view box along x; 0 inside or without a camera.
+    // The vertical field of view on a screen of the given aspect that keeps the 16:9 horizontal extent.
+    public static float DesignToFov(float designFov, float aspect)
+    {
+        float h = Mathf.Atan(Mathf.Tan(designFov * DegToRad / 2F) * 16F / 9F);
+        return 2F * Mathf.Atan(Mathf.Tan(h) / aspect) * RadToDeg;
+    }
+
+    public static float CameraToDesignFov(float fov, float aspect)
+    {
+        float h = Mathf.Atan(Mathf.Tan(fov * DegToRad / 2F) * aspect);
+        return 2F * Mathf.Atan(Mathf.Tan(h) / 1.7777778F) * RadToDeg;
+    }
+
+    private Transform CameraTransform()
+    {
+        if (cameraTransform == null)
+            cameraTransform = transform;
+        return cameraTransform;
+    }
+
+    public Bounds ViewBoundsAt(float distance, float fov)
+    {
+        Vector3 centre = CameraTransform().position;
+        centre.z = 0F;
+        if (measureCamera == null)
+            return new Bounds(centre, Vector3.zero);
+        measureCamera.fieldOfView = fov;
+        Vector3 corner = measureCamera.ViewportToWorldPoint(new Vector3(0F, 0F, distance));
+        Bounds view = new Bounds(centre, Vector3.zero);
+        view.extents = new Vector3(-corner.x, -corner.y, 0F);
+        return view;
+    }
+
+    public Bounds WidestViewBoundsAt(float distance)
+    {
+        return ViewBoundsAt(distance, Mathf.Max(zoneFov, fovRange.max));
+    }
+
+    // The published bounds of the live camera; empty bounds at the origin without one.
+    private static Bounds PublishedView(bool far)
+    {
+        GameCamera live = Instance;
+        if (live == null)
+            return new Bounds(Vector3.zero, Vector3.zero);
+        return far ? live.farView : live.nearView;
+    }
+
+    public static bool IsXInsideBounds(float x, bool far, bool openRight)
+    {
+        Bounds view = PublishedView(far);
+        if (openRight)
+            return x > view.min.x;
+        return view.min.x < x && x < view.max.x;
+    }
+
+    public static bool IsInsideView(float x, float y, bool far, float margin)
+    {
+        Bounds view = PublishedView(far);
+        Vector3 min = view.min;
+        Vector3 max = view.max;
+        return min.x - margin <= x && x <= max.x + margin && min.y - margin <= y && y <= max.y + margin;
+    }
+
     public static float DistanceOutsideViewX(float x, bool far)
     {
-        GameCamera camera = Instance;
-        if (camera == null)
-            return 0F;
-        Bounds view = far ? camera.farView : camera.nearView;
+        Bounds view = PublishedView(far);
         if (x < view.min.x)
             return view.min.x - x;
         if (x > view.max.x)
             return x - view.max.x;
         return 0F;
+    }
+
+    // Shakes asked for so far (read by checks).
+    [System.NonSerialized] public int shakes;
+
+    public void Shake(float amount, float time)
+    {
+        shakes++;
+        GameObject shaken = cameraObject != null ? cameraObject : gameObject;
+        HashTweenComponent.StopTweens(shaken);
+        shaken.transform.rotation = Quaternion.identity;
+        HashTweenComponent.AnimateRotationShake(shaken,
+            HashTweenComponent.MakeOptions(HashTweenTexts.Amount, new Vector3(amount, amount, amount),
+                                           HashTweenTexts.Time, time, HashTweenTexts.Local, true));
+    }
+
+    // Transitions asked for so far, taken or not (read by checks).
+    [System.NonSerialized] public int transitions;
+
+    public void BeginTransition(bool follow, float duration, float fov)
+    {
+        transitions++;
+        if (follow == following)
+            return;
+        following = follow;
+        GameObject owner = cameraObject != null ? cameraObject : gameObject;
+        TweenEngine.Cancel(owner);
+        savedFov = mainCamera != null ? mainCamera.fieldOfView : 0F;
+        savedCameraPosition = CameraTransform().position;
+        savedCompanionPosition = companion != null ? companion.position : Vector3.zero;
+        transitionProgress = 0F;
+        if (!follow)
+            fovTarget = fov == 0F ? startFov : fov;
+        TweenDescriptor tween = TweenEngine.TweenValue(owner, SetTransitionProgress, 0F, 1F, duration);
+        // The tween reports the eased ratio, which a zero-length tween leaves at 0: the end sets 1.
+        if (tween != null)
+            tween.SetEase(transitionEase).SetOnDone(EndTransition);
+    }
+
+    private void EndTransition()
+    {
+        transitionProgress = 1F;
+    }
+
+    public void SetTransitionProgress(float value)
+    {
+        transitionProgress = value;
+    }
+
+    private static GameState CurrentState()
+    {
+        GameStateController states = GameStateController.Instance;
+        return states != null ? states.state : GameState.None;
+    }
+
+    private float FarDepth()
+    {
+        ItemSpawner spawner = ItemSpawner.Instance;
+        return spawner != null ? spawner.farDepth : 40F;
+    }
+
+    private void Start()
+    {
+        cameraObject = gameObject;
+        mainCamera = Camera.main;
+        cameraTransform = transform;
+        ComputeFovs();
+        if (mainCamera != null)
+        {
+            mainCamera.fieldOfView = startFov;
+            mainCamera.transparencySortMode = TransparencySortMode.Orthographic;
+        }
+        fovTarget = startFov;
+        baseZ = cameraTransform.position.z;
+        // Until the first transition the camera and its companion stay where the scene put them.
+        savedCameraPosition = cameraGoal = cameraTransform.position;
+        if (companion != null)
+            savedCompanionPosition = companionGoal = companion.position;
+        savedFov = startFov;
+        ItemSpawner spawner = ItemSpawner.Instance;
+        float margin = spawner != null ? spawner.horizontalMargin : 2F;
+        Bounds widest = ViewBoundsAt(pullbackDistance - baseZ + FarDepth(), Mathf.Max(zoneFov, fovRange.max));
+        maxFarViewWidth = (widest.extents.x + margin) * 2F;
+        SlotRegistry slots = SlotRegistry.Instance;
+        if (slots != null)
+            timeSlot = slots.AcquireFor(cameraObject);
+    }
+
+    // After the player's update: the camera frames where the player is this frame.
+    private void LateUpdate()
+    {
+        Follow(Time.deltaTime);
+        float depth = CameraTransform().position.z;
+        float fov = mainCamera != null ? mainCamera.fieldOfView : fovTarget;
+        nearView = ViewBoundsAt(-depth, fov);
+        farView = ViewBoundsAt(-depth + FarDepth(), fov);
+        farViewWidth = 2F * farView.extents.x;
+    }
+
+    // Zone framing of one segment at px: 0 outside, ramps in before its start and out after its end.
+    public float ZoneWeight(float start, float end, float px)
+    {
+        if (start + zoneEnterRange.x < px && px <= start + zoneEnterRange.y)
+            return (px - (start + zoneEnterRange.x)) / (zoneEnterRange.y - zoneEnterRange.x);
+        if (start + zoneEnterRange.y < px && px <= end + zoneExitRange.x)
+            return 1F;
+        if (end + zoneExitRange.x < px && px <= end + zoneExitRange.y)
+            return 1F - (px - (end + zoneExitRange.x)) / (zoneExitRange.y - zoneExitRange.x);
+        return 0F;
+    }
+
+    public void Follow(float dt)
+    {
+        float request = 1F;
+        Transform own = CameraTransform();
+        GameState state = CurrentState();
+        if (!following)
+        {
+            if (anchor != null)
+            {
+                cameraGoal = new Vector3(anchor.position.x, anchor.position.y, own.position.z);
+                companionGoal = anchor.position;
+            }
+            if (state == GameState.Intro || state == GameState.Menu || state == GameState.Screen12)
+                fovTarget = startFov;
+        }
+        else if (controller != null && target != null)
+        {
+            float speed01 = controller.normalizedSpeed;
+            float baseFov = fovRange.Lerp(speed01);
+            float lift = controller.viewLift;
+            float extra = controller.extraViewLift;
+            float xf = 1F;
+            float yo = controller.viewLift * liftOffsetFactor;
+            zoneFactor = 0F;
+            KeypointTrack segments = GameWorld.track;
+            if (state == GameState.Playing && segments != null && segments.keypoints != null)
+            {
+                float px = target.position.x;
+                int last = Mathf.Min(segments.lastIndex, segments.keypoints.Length - 1);
+                for (int i = 0; i <= last; i++)
+                {
+                    Keypoint segment = segments.keypoints[i];
+                    if (!segment.secondFlag)
+                        continue;
+                    float end = segment.end.x;
+                    float start = end - segment.size.x;
+                    zoneFactor = Mathf.Max(zoneFactor, ZoneWeight(start, end, px));
+                    if (segment.thirdFlag && controller.state != 7 && controller.state != 8 &&
+                        start + slowZoneRange.x < px && px <= end + slowZoneRange.y)
+                        request = slowTimeRange.Lerp(segment.size.x / 35F * (speed01 + 0.5F));
+                }
+            }
+            float fov = Mathf.Clamp(baseFov + (lift + extra) * liftFovFactor, fovRange.min, fovRange.max);
+            yo = Mathf.Clamp(yo, 0F, maxLiftOffset);
+            fov = Mathf.Lerp(fov, zoneFov, zoneFactor);
+            xf = Mathf.Lerp(1F, zoneTargetFactor, zoneFactor);
+            yo = Mathf.Lerp(yo, 0F, zoneFactor);
+            fovTarget = Mathf.Lerp(fovTarget, fov, dt * fovSmoothing);
+            float k = offset.y >= yo ? fastDropFactor : 1F;
+            offset.x = Mathf.Lerp(offset.x, xf, dt * offsetSmoothing.x);
+            offset.y = Mathf.Lerp(offset.y, yo, dt * offsetSmoothing.y * k);
+            offset.z = Mathf.Lerp(offset.z, pullbackDistance * speed01, dt * offsetSmoothing.z);
+            Vector3 p = Vector3.zero;
+            if (measureCamera != null)
+            {
+                measureCamera.fieldOfView = fovTarget;
+                p = measureCamera.ViewportToWorldPoint(new Vector3(targetViewportX, 0F, -own.position.z));
+            }
+            cameraGoal = new Vector3(target.position.x - p.x * offset.x, target.position.y - offset.y,
+                                     baseZ - offset.z);
+            companionGoal = target.position;
+        }
+        timeScaleRequest = Mathf.Lerp(timeScaleRequest, Mathf.Clamp(request, slowTimeRange.max, slowTimeRange.min),
+                                      dt * timeScaleSmoothing);
+        own.position = Vector3.Lerp(savedCameraPosition, cameraGoal, transitionProgress);
+        if (!holdFov && mainCamera != null)
+            mainCamera.fieldOfView = Mathf.Lerp(savedFov, fovTarget, transitionProgress);
+        if (Time.timeScale > 0F && timeSlot != null)
+            timeSlot.scale = timeScaleRequest;
+        if (companion != null)
+        {
+            Vector3 c = Vector3.Lerp(savedCompanionPosition, companionGoal, transitionProgress);
+            c.z = companionZ;
+            companion.position = c;
+        }
+        if (menuAmount > 0F)
+        {
+            GameStateController states = GameStateController.Instance;
+            if (states != null && states.inGameDisplay != null)
+                states.inGameDisplay.SetActive(false);
+            float e = EasingCurves.EvaluateRange(menuEase, 0F, 1F, menuAmount);
+            Vector3 v = useSideMenuOffset ? sideMenuOffset : menuOffset;
+            own.position += v * e;
+            if (companion != null)
+                companion.position += v * e;
+            if (mainCamera != null)
+                mainCamera.fieldOfView = Mathf.Lerp(mainCamera.fieldOfView, menuFov, e);
+        }
     }
 }

@@ -83,6 +83,14 @@ namespace GameChecks
                 case "GroundPoints": GroundChecks.Points(table); break;
                 case "TerrainStyles": GroundChecks.Styles(table); break;
                 case "DeviceFallback": DeviceChecks.Fallback(table); break;
+                case "CameraViews": CameraChecks.Views(table); break;
+                case "StripLayout": CameraChecks.Strip(table); break;
+                case "StripWithoutPiece": CameraChecks.StripWithoutPiece(table); break;
+                case "BlurRates": CameraChecks.BlurRates(table); break;
+                case "LevelBits": LevelBitsChecks.Behaviours(table); break;
+                case "SpriteFrames": SpriteChecks.Frames(table); break;
+                case "DropShadows": SpriteChecks.Shadows(table); break;
+                case "SpriteWithoutBatches": SpriteChecks.WithoutBatches(table); break;
                 case "DeviceSetup": DeviceChecks.Profiles(table); break;
                 case "GroundChunks": GroundBuildChecks.Chunks(table); break;
                 case "GroundPitDip": GroundBuildChecks.PitDip(table); break;

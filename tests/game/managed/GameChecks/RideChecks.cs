@@ -669,11 +669,11 @@ namespace GameChecks
 
             // The flash: the item's shortest duration and alpha 0.5 for t = 0, an invisible overlay lifted.
             player.flashQuad = scene.Add<SpriteQuad>("flash");
-            player.flashQuad.alpha = 0F;
+            player.flashQuad.set_alpha(0F);
             player.Flash(0F);
             table.Same("flash time", player.flashTimer, 0.8F);
             table.Same("flash alpha", player.flashAlpha, 0.5F);
-            table.Same("the overlay is lifted", player.flashQuad.alpha, 0.1F);
+            table.Same("the overlay is lifted", player.flashQuad.colour.a, 0.1F);
             player.Flash(1F);
             table.Same("a full flash lasts 2 s", player.flashTimer, 2F);
             table.Same("toward 0.8", player.flashAlpha, 0.8F);

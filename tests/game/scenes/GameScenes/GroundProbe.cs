@@ -88,7 +88,9 @@ namespace GameScenes
             m_Camera.backgroundColor = new Color(0F, 0F, 1F, 1F);
             m_Camera.orthographic = true;
             m_Camera.orthographicSize = 30F;
+            // The probe moves the view itself: the game camera only publishes the view it is given.
             m_GameCamera = m_View.AddComponentOfType<GameCamera>();
+            m_GameCamera.enabled = false;
             m_GameCamera.farViewWidth = 60F * m_Camera.aspect;
             MoveView(20F);
 

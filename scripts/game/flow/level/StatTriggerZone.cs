@@ -1,0 +1,49 @@
+using VeltoEngine;
+
+// Counts the player's hits, crossings and passes of a stretch in the statistics.
+public class StatTriggerZone : MonoBehaviour
+{
+    public StatRef passStat;
+    public StatRef crossStat;
+    public StatRef hitStat;
+
+    public int count;
+
+    private const string PlayerTag = "Player";
+
+    private void OnEnable()
+    {
+        Player.LandingResolved += OnLandingResolved;
+    }
+
+    private void OnDisable()
+    {
+        Player.LandingResolved -= OnLandingResolved;
+    }
+
+    private void OnTriggerEnter2D(Collider2D other)
+    {
+        if (other == null || !other.CompareTag(PlayerTag))
+            return;
+        Player player = FindObjectOfType(typeof(Player)) as Player;
+        if (player == null)
+            return;
+        if (player.state == 3 || player.state == 4)
+        {
+            count += 1;
+            if (hitStat != null)
+                hitStat.AddToCounters(1);
+        }
+        else if (player.state == 1 && player.chainFlag && crossStat != null)
+        {
+            crossStat.AddToCounters(1);
+        }
+    }
+
+    private void OnLandingResolved(bool passed)
+    {
+        if (passed && passStat != null)
+            passStat.AddToCounters(count);
+        count = 0;
+    }
+}
