@@ -160,6 +160,37 @@ TEST_F(NavAgentTest, WithoutAMeshOrOffItTheAgentStaysOutAndSaysWhy)
     EXPECT_TRUE(far->InCrowd());
 }
 
+// Added to an active object, an agent or a link is enabled at once: the agent joins the crowd and
+// the link connects without being switched on.
+TEST_F(NavAgentTest, ComponentsAddedToAnActiveObjectStartEnabled)
+{
+    LoadPlane();
+    Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx("Added", 0, 0, "Transform", nullptr);
+    m_GameObjects.push_back(gameObject);
+    gameObject->Activate();
+    gameObject->GetTransform()->SetPosition(Vector3f(5.0F, 0.0F, 5.0F));
+    core::string error;
+    NavMeshAgent* agent =
+        static_cast<NavMeshAgent*>(AddComponent(*gameObject, kClassIDNavMeshAgent, nullptr, &error));
+    ASSERT_NE(nullptr, agent) << error.c_str();
+    EXPECT_TRUE(agent->GetEnabled());
+    EXPECT_TRUE(agent->InCrowd());
+
+    Transform* a = NewPoint(Vector3f(2.0F, 0.0F, 2.0F));
+    Transform* b = NewPoint(Vector3f(8.0F, 0.0F, 8.0F));
+    Velto::GameObject* holder = CreateGameObjectWithComponentsEx("Link", 0, 0, "Transform", nullptr);
+    m_GameObjects.push_back(holder);
+    holder->Activate();
+    OffMeshLink* link =
+        static_cast<OffMeshLink*>(AddComponent(*holder, kClassIDOffMeshLink, nullptr, &error));
+    ASSERT_NE(nullptr, link) << error.c_str();
+    EXPECT_TRUE(link->GetEnabled());
+    link->SetStartTransform(a);
+    link->SetEndTransform(b);
+    link->UpdatePositions();
+    EXPECT_NE(0u, link->GetConnectionRef());
+}
+
 TEST_F(NavAgentTest, SettingsBecomeCrowdParameters)
 {
     LoadPlane();
