@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/navigation/NavMeshAgent.h"
+#include "Runtime/navigation/NavMeshObstacle.h"
 #include "Runtime/navigation/OffMeshLink.h"
 #include "Runtime/navigation/core/OffMeshLinks.h"
 #include "Runtime/objects/GameManager.h"
@@ -42,6 +43,8 @@ NavMeshManager::~NavMeshManager()
 {
     for (NavMeshAgent* agent : m_Agents)
         agent->ManagerIndex() = -1;
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->ManagerIndex() = -1;
     for (OffMeshLink* link : m_Links)
         link->ManagerIndex() = -1;
     DestroyCrowd();
@@ -99,6 +102,8 @@ void NavMeshManager::LoadNavMesh(const dtNavMesh* mesh, dtHeightQuery* heightQue
     const std::vector<NavMeshAgent*> agents = m_Agents;
     for (NavMeshAgent* agent : agents)
         agent->OnNavMeshChanged();
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->OnNavMeshChanged();
     for (OffMeshLink* link : m_Links)
         link->DropConnection(true);
 }
@@ -107,6 +112,8 @@ void NavMeshManager::UnloadNavMesh()
 {
     for (NavMeshAgent* agent : m_Agents)
         agent->RemoveFromCrowd();
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->OnNavMeshCleanup();
     for (OffMeshLink* link : m_Links)
         link->DropConnection(false);
     if (m_Crowd != nullptr)
@@ -188,6 +195,19 @@ void NavMeshManager::SetLayerCostForAgents(int layer, float cost)
 {
     if (m_Crowd != nullptr)
         m_Crowd->setAreaCostForAll(layer, cost);
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle)
+{
+    if (obstacle.ManagerIndex() != -1)
+        return;
+    obstacle.ManagerIndex() = int(m_Obstacles.size());
+    m_Obstacles.push_back(&obstacle);
+}
+
+void NavMeshManager::UnregisterObstacle(NavMeshObstacle& obstacle)
+{
+    SwapRemove(m_Obstacles, obstacle);
 }
 
 void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link)

@@ -7,6 +7,7 @@
 #include "Runtime/navigation/crowd/CrowdSimulation.h"
 
 class NavMeshAgent;
+class NavMeshObstacle;
 class OffMeshLink;
 
 class NavMeshManager
@@ -31,6 +32,9 @@ public:
     void RegisterAgent(NavMeshAgent& agent);
     void UnregisterAgent(NavMeshAgent& agent);
     const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    void RegisterObstacle(NavMeshObstacle& obstacle);
+    void UnregisterObstacle(NavMeshObstacle& obstacle);
+    const std::vector<NavMeshObstacle*>& GetObstacles() const { return m_Obstacles; }
     void RegisterOffMeshLink(OffMeshLink& link);
     void UnregisterOffMeshLink(OffMeshLink& link);
     const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
@@ -44,6 +48,7 @@ private:
     void DestroyCrowd();
 
     std::vector<NavMeshAgent*> m_Agents;
+    std::vector<NavMeshObstacle*> m_Obstacles;
     std::vector<OffMeshLink*> m_Links;
     dtCrowdSimulation* m_Crowd = nullptr;
     dtContext m_Profiler;
