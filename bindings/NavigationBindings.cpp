@@ -15,6 +15,7 @@
 #include "Runtime/navigation/NavMeshAgent.h"
 #include "Runtime/navigation/NavMeshAsset.h"
 #include "Runtime/navigation/NavMeshLayers.h"
+#include "Runtime/navigation/NavMeshObstacle.h"
 #include "Runtime/navigation/NavMeshPaths.h"
 #include "Runtime/navigation/NavMeshSettings.h"
 #include "Runtime/navigation/OffMeshLink.h"
@@ -578,6 +579,52 @@ void OffMeshLink_set_endTransform(MonoObject* self, MonoObject* value)
     Transform* transform = ScriptingObjectToObjectOf<Transform>(value);
     if (transform != link.GetEndTransform())
         link.SetEndTransform(transform);
+}
+
+// NavMeshObstacle.
+NavMeshObstacle& ObstacleOf(MonoObject* self)
+{
+    return *ToNativeOrThrow<NavMeshObstacle>(self);
+}
+float NavMeshObstacle_get_height(MonoObject* self)
+{
+    return ObstacleOf(self).GetHeight();
+}
+void NavMeshObstacle_set_height(MonoObject* self, float value)
+{
+    ObstacleOf(self).SetHeight(value);
+}
+float NavMeshObstacle_get_radius(MonoObject* self)
+{
+    return ObstacleOf(self).GetRadius();
+}
+void NavMeshObstacle_set_radius(MonoObject* self, float value)
+{
+    ObstacleOf(self).SetRadius(value);
+}
+void NavMeshObstacle_INTERNAL_get_velocity(MonoObject* self, Vector3f* value)
+{
+    *value = ObstacleOf(self).GetVelocity();
+}
+void NavMeshObstacle_INTERNAL_set_velocity(MonoObject* self, const Vector3f* value)
+{
+    ObstacleOf(self).SetVelocity(*value);
+}
+MonoBoolean NavMeshObstacle_get_carving(MonoObject* self)
+{
+    return ObstacleOf(self).GetCarving() ? 1 : 0;
+}
+void NavMeshObstacle_set_carving(MonoObject* self, MonoBoolean value)
+{
+    ObstacleOf(self).SetCarving(value != 0);
+}
+float NavMeshObstacle_get_carvingMoveThreshold(MonoObject* self)
+{
+    return ObstacleOf(self).GetCarvingMoveThreshold();
+}
+void NavMeshObstacle_set_carvingMoveThreshold(MonoObject* self, float value)
+{
+    ObstacleOf(self).SetCarvingMoveThreshold(value);
 }
 } // namespace
 

@@ -137,4 +137,8 @@ TEST_F(NavigationBindingTest, LinkSettingsStoreAndAnEmptyRecordNamesNoLink)
 {
     EXPECT_EQ(CallNavigationProbe("Links"), "True,True,False|False,True,3,0|True,True,True|False,False,True");
 }
+TEST_F(NavigationBindingTest, ObstacleSizesAreClampedAndItsSettingsReadBack)
+{
+    EXPECT_EQ(CallNavigationProbe("Obstacles"), "1E-05,1E-05,3|1,2,3|True,-0.5,True");
+}
 } // namespace

@@ -182,4 +182,23 @@ public static class NavigationProbes
         Object.DestroyImmediate(end);
         return seen;
     }
+
+    // Obstacle sizes are clamped; the velocity and carving settings read back.
+    public static string Obstacles()
+    {
+        GameObject go = new GameObject("Obstacle");
+        NavMeshObstacle obstacle = go.AddComponentOfType<NavMeshObstacle>();
+        obstacle.radius = 0.0F;
+        float zero = obstacle.radius;
+        obstacle.radius = -1.0F;
+        float negative = obstacle.radius;
+        obstacle.height = 3.0F;
+        obstacle.velocity = new Vector3(1, 2, 3);
+        obstacle.carvingMoveThreshold = -0.5F;
+        obstacle.carving = true;
+        string seen = zero + "," + negative + "," + obstacle.height + "|" + V(obstacle.velocity) + "|" +
+                      obstacle.carving + "," + obstacle.carvingMoveThreshold + "," + obstacle.enabled;
+        Object.DestroyImmediate(go);
+        return seen;
+    }
 }
