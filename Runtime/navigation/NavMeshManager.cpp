@@ -3,7 +3,9 @@
 #include <new>
 
 #include "Runtime/navigation/NavMeshAgent.h"
+#include "Runtime/navigation/NavMeshCarving.h"
 #include "Runtime/navigation/NavMeshObstacle.h"
+#include "Runtime/navigation/NavMeshSettings.h"
 #include "Runtime/navigation/OffMeshLink.h"
 #include "Runtime/navigation/core/OffMeshLinks.h"
 #include "Runtime/objects/GameManager.h"
@@ -48,6 +50,7 @@ NavMeshManager::~NavMeshManager()
     for (OffMeshLink* link : m_Links)
         link->ManagerIndex() = -1;
     DestroyCrowd();
+    delete m_Carving;
 }
 
 void NavMeshManager::DestroyCrowd()
@@ -67,6 +70,8 @@ const dtNavMesh* NavMeshManager::GetNavMesh() const
 
 void NavMeshManager::LoadNavMesh(const dtNavMesh* mesh, dtHeightQuery* heightQuery)
 {
+    if (m_Carving == nullptr)
+        m_Carving = new NavMeshCarving();
     const dtMeshTile* first = mesh != nullptr && mesh->m_TileCount > 0 ? mesh->getTileByIndex(0) : nullptr;
     if (first == nullptr || first->header == nullptr)
     {
@@ -144,6 +149,18 @@ void NavMeshManager::Update(float deltaTime)
             crossing.userId = 0;
         if (crossing.storedIndex != -1 || crossing.userId != 0)
             crossings.push_back(crossing);
+    }
+    if (m_Carving != nullptr && m_Carving->Update())
+    {
+        // The rebuilt tiles dropped every run-time link and may have moved the agents' polygons.
+        NavMeshSettings* settings = GetNavMeshSettings();
+        if (dtNavMesh* tiled = settings != nullptr ? settings->GetTiledMesh() : nullptr)
+            resetDynamicData(tiled);
+        for (OffMeshLink* link : m_Links)
+            link->DropConnection(true);
+        const std::vector<NavMeshAgent*> agents = m_Agents;
+        for (NavMeshAgent* agent : agents)
+            agent->OnNavMeshChanged();
     }
     // A link may leave the list while it rebuilds: walk a copy.
     const std::vector<OffMeshLink*> links = m_Links;

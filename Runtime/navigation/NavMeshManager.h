@@ -7,6 +7,7 @@
 #include "Runtime/navigation/crowd/CrowdSimulation.h"
 
 class NavMeshAgent;
+class NavMeshCarving;
 class NavMeshObstacle;
 class OffMeshLink;
 
@@ -40,6 +41,8 @@ public:
     const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
 
     dtCrowdSimulation* GetCrowd() const { return m_Crowd; }
+    // Made at the first mesh hand-over; lives as long as the manager.
+    NavMeshCarving* GetCarving() const { return m_Carving; }
     dtNavMeshQuery* GetNavMeshQuery() const { return m_Crowd != nullptr ? m_Crowd->query() : nullptr; }
     const dtNavMesh* GetNavMesh() const;
     dtContext& GetProfiler() { return m_Profiler; }
@@ -51,6 +54,7 @@ private:
     std::vector<NavMeshObstacle*> m_Obstacles;
     std::vector<OffMeshLink*> m_Links;
     dtCrowdSimulation* m_Crowd = nullptr;
+    NavMeshCarving* m_Carving = nullptr;
     dtContext m_Profiler;
 };
 

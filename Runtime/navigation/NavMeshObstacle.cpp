@@ -5,6 +5,7 @@
 
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/navigation/NavMeshCarving.h"
 #include "Runtime/navigation/NavMeshManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -133,8 +134,12 @@ void NavMeshObstacle::AddToManager()
 void NavMeshObstacle::RemoveFromManager()
 {
     RemoveFromCrowd();
-    if (NavMeshManager* manager = GetNavMeshManager())
-        manager->UnregisterObstacle(*this);
+    NavMeshManager* manager = GetNavMeshManager();
+    if (manager == nullptr)
+        return;
+    manager->UnregisterObstacle(*this);
+    if (m_CarvingIndex != -1 && manager->GetCarving() != nullptr)
+        manager->GetCarving()->RemoveObstacle(m_CarvingIndex);
 }
 
 Transform* NavMeshObstacle::GetTransformOrNull() const
@@ -191,19 +196,30 @@ void NavMeshObstacle::UpdateCrowdShape()
     crowd->setObstacleShape(m_CrowdHandle, radius, height);
 }
 
-// The mesh is not cut yet: a carver stays out of the crowd, and switching carving off makes it a
-// crowd obstacle again.
+// A carver is cut out of the mesh instead of being a crowd obstacle.
 void NavMeshObstacle::UpdateCarvingState()
 {
-    if (m_Carve)
+    NavMeshManager* manager = GetNavMeshManager();
+    NavMeshCarving* carving = manager != nullptr ? manager->GetCarving() : nullptr;
+    if (carving == nullptr)
+        return;
+    if (m_Carve && m_CarvingIndex == -1)
+    {
+        m_CarvingIndex = carving->AddObstacle(*this);
         RemoveFromCrowd();
-    else if (m_ManagerIndex != -1)
+    }
+    else if (!m_Carve && m_CarvingIndex != -1)
+    {
+        carving->RemoveObstacle(m_CarvingIndex);
         AddToCrowd();
+    }
     m_Flags |= kForceRecarve;
 }
 
 void NavMeshObstacle::OnNavMeshChanged()
 {
+    // A carver registered before the manager had its carving object becomes one now.
+    UpdateCarvingState();
     AddToCrowd();
     m_Flags |= kForceRecarve;
 }

@@ -67,6 +67,7 @@ public:
     int GetCrowdHandle() const { return m_CrowdHandle; }
     int GetChangeFlags() const { return m_Flags; }
     int& ManagerIndex() { return m_ManagerIndex; }
+    int& CarvingIndex() { return m_CarvingIndex; }
 
 private:
     void AddToCrowd();

@@ -70,7 +70,8 @@ TEST(CarveMesh, SliversAndReversedPolygonsAreDegenerate)
     EXPECT_FALSE(isNondegenerate(square.data(), 2));
 }
 
-// A 4 x 4 square with a 2 x 2 hole: convex pieces of at most six vertices cover the ring exactly.
+// A 4 x 4 square with a 2 x 2 hole, and a corner of a square cut by a hole on its edges: convex
+// pieces of at most six vertices cover what is left exactly.
 TEST(CarveMesh, ASquareHoleLeavesConvexPiecesAroundIt)
 {
     const CarvePoints square = Square(2.0F);
@@ -81,9 +82,9 @@ TEST(CarveMesh, ASquareHoleLeavesConvexPiecesAroundIt)
 
     std::vector<CarvePoints> pieces;
     subtractConvex(pieces, square, hole);
-    EXPECT_EQ(8u, pieces.size()); // four edge triangles and four corner triangles
+    const size_t triangles = pieces.size();
     mergePieces(pieces);
-    EXPECT_LT(pieces.size(), 8u);
+    EXPECT_LT(pieces.size(), triangles);
     float area = 0.0F;
     for (const CarvePoints& piece : pieces)
     {
@@ -95,6 +96,21 @@ TEST(CarveMesh, ASquareHoleLeavesConvexPiecesAroundIt)
         area += Area(piece);
     }
     EXPECT_NEAR(12.0F, area, 1e-4F);
+
+    const CarvePoints cell = {
+        {-5.0F, 0.0F, -5.0F}, {-5.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 0.0F}, {0.0F, 0.0F, -5.0F}};
+    clipPolygonByPlanes(hole, cell, Box(1.5F));
+    pieces.clear();
+    subtractConvex(pieces, cell, hole);
+    mergePieces(pieces);
+    area = 0.0F;
+    for (const CarvePoints& piece : pieces)
+    {
+        EXPECT_LE(piece.size(), 6u);
+        EXPECT_FALSE(StrictlyInside(Centroid(piece), 1.5F));
+        area += Area(piece);
+    }
+    EXPECT_NEAR(25.0F - 2.25F, area, 1e-4F);
 }
 
 TEST(CarveMesh, MergingKeepsConvexPolygonsOfAtMostSixVertices)

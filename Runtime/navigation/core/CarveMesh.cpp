@@ -157,73 +157,39 @@ void clipPolygonByPlanes(CarvePoints& out, const CarvePoints& polygon, const Car
     }
 }
 
+// Peels the polygon one hull edge at a time: the part beyond the edge's line is a convex piece,
+// the rest goes on to the next edge. Walking fans from the hull corners instead overlaps itself
+// where a hull edge lies on the polygon's boundary.
 void subtractConvex(std::vector<CarvePoints>& pieces, const CarvePoints& P, const CarvePoints& C)
 {
-    const int n = int(P.size());
     const int m = int(C.size());
-    if (n < 3 || m < 1)
+    if (P.size() < 3 || m < 1)
         return;
-    if (m == 1)
+    if (m < 3)
     {
-        for (int i = 0; i < n; ++i)
-            AppendTriangle(pieces, P[size_t(i)], P[size_t((i + 1) % n)], C[0], false, false, true);
+        // A point or a segment of the polygon removes no area.
+        const int n = int(P.size());
+        for (int i = 1; i + 1 < n; ++i)
+            AppendTriangle(pieces, P[0], P[size_t(i)], P[size_t(i + 1)], false, false, false);
         return;
     }
-    std::vector<int> first(size_t(m), -1);
-    std::vector<int> last(size_t(m), -1);
-    std::vector<bool> used(size_t(n), false);
-    for (int w = 0; w < m; ++w)
+    CarvePoints remaining = P;
+    CarvePoints outside;
+    CarvePoints inside;
+    for (int w = 0; w < m && remaining.size() >= 3; ++w)
     {
-        const int before = (w + m - 1) % m;
-        const CarvePoint& a = C[size_t(before)];
+        const CarvePoint& a = C[size_t((w + m - 1) % m)];
         const CarvePoint& b = C[size_t(w)];
-        int farthest = -1;
-        float best = 0.0F;
-        for (int f = 0; f < n; ++f)
-        {
-            const CarvePoint& p = P[size_t(f)];
-            const float value = (a.z - b.z) * (p.x - b.x) - (a.x - b.x) * (p.z - b.z);
-            if (value > best)
-            {
-                best = value;
-                farthest = f;
-            }
-        }
-        if (farthest < 0)
-            continue;
-        first[size_t(w)] = farthest;
-        last[size_t(before)] = farthest;
-        AppendTriangle(pieces, b, a, P[size_t(farthest)], true, true, false);
-    }
-    for (int v = 0; v < m; ++v)
-    {
-        if (first[size_t(v)] == -1)
-            continue;
-        const CarvePoint& corner = C[size_t(v)];
-        int k = first[size_t(v)];
-        for (int steps = 0; k != last[size_t(v)] && steps < n; ++steps)
-        {
-            const int next = (k + 1) % n;
-            if (!used[size_t(k)])
-            {
-                AppendTriangle(pieces, P[size_t(k)], P[size_t(next)], corner, false, false, true);
-                used[size_t(k)] = true;
-            }
-            k = next;
-        }
-        if (last[size_t(v)] == -1)
-            continue;
-        k = last[size_t(v)];
-        for (int steps = 0; k != first[size_t(v)] && steps < n; ++steps)
-        {
-            const int previous = (k + n - 1) % n;
-            if (!used[size_t(previous)])
-            {
-                AppendTriangle(pieces, P[size_t(previous)], P[size_t(k)], corner, false, false, true);
-                used[size_t(previous)] = true;
-            }
-            k = previous;
-        }
+        // Positive beyond the edge a -> b, on the side away from the hull.
+        const float nx = a.z - b.z;
+        const float nz = b.x - a.x;
+        const CarveHull keepInside = {{nx, 0.0F, nz, -(nx * a.x + nz * a.z)}};
+        const CarveHull keepOutside = {{-nx, 0.0F, -nz, nx * a.x + nz * a.z}};
+        clipPolygonByPlanes(outside, remaining, keepOutside);
+        clipPolygonByPlanes(inside, remaining, keepInside);
+        for (size_t k = 1; k + 1 < outside.size(); ++k)
+            AppendTriangle(pieces, outside[0], outside[k], outside[k + 1], true, true, true);
+        remaining.swap(inside);
     }
 }
 
