@@ -16,6 +16,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "tests/navigation/NavTestSupport.h"
+#include "tests/core/log/LogListenerCapture.h"
 #include "tests/support/EngineClasses.h"
 
 using namespace navtest;
@@ -43,9 +44,9 @@ protected:
             DeleteObject(object);
     }
     // Two 20 x 20 tiles of 4 x 4 squares side by side along x; the first may hold a stored link.
-    void LoadTiles(bool withLink = false)
+    void LoadTiles(bool withLink = false, int maxPolys = 64)
     {
-        const dtMeshParams params = Params(4, 64, 20.0F);
+        const dtMeshParams params = Params(4, maxPolys, 20.0F);
         NavTileSource first = GridTile(params, 0, 0, 4, 4);
         if (withLink)
         {
@@ -186,4 +187,18 @@ TEST_F(CarvingTest, ACarvedTileKeepsItsPortalsAndItsLinks)
     }
     for (int side = 0; side < 4; ++side)
         EXPECT_GT(portals[side], 0) << side;
+}
+
+// Tiles of 16 squares in a mesh whose references name 16 polygons: a cut that needs more keeps the
+// stored tile and says so, and the mesh stays whole.
+TEST_F(CarvingTest, ACutNeedingMorePolygonsThanReferencesNameLeavesTheTileWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadTiles(false, 16));
+    const float whole = Area();
+    LogListenerCapture log;
+    NewCarver(Vector3f(10.0F, 0.0F, 10.0F));
+    Step();
+    EXPECT_TRUE(log.Contains("more polygons than a tile may hold")) << log.Count();
+    EXPECT_NEAR(whole, Area(), 1e-3F);
+    EXPECT_EQ(16, GetNavMeshSettings()->GetTiledMesh()->getTileByIndex(0)->header->polyCount);
 }
