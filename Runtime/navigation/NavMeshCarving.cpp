@@ -159,18 +159,7 @@ bool NavMeshCarving::RecarveTiles(NavMesh& navMesh)
         if (!restore)
             continue;
         std::sort(overlapping.begin(), overlapping.end(),
-                  [](const Record* a, const Record* b)
-                  {
-                      const Vector3f pa = a->transform.GetPosition();
-                      const Vector3f pb = b->transform.GetPosition();
-                      if (pa.x != pb.x)
-                          return pa.x < pb.x;
-                      if (pa.z != pb.z)
-                          return pa.z < pb.z;
-                      if (pa.y != pb.y)
-                          return pa.y < pb.y;
-                      return Dot3(a->extents, a->extents) > Dot3(b->extents, b->extents);
-                  });
+                  [](const Record* a, const Record* b) { return CarvesBefore(*a, *b); });
         if (!Restore(*mesh, slot, tileSet.data(), tileSet.size()))
             continue;
         restored = true;
@@ -179,6 +168,19 @@ bool NavMeshCarving::RecarveTiles(NavMesh& navMesh)
     }
     m_Restore.clear();
     return restored;
+}
+
+bool CarvesBefore(const NavMeshCarving::Record& a, const NavMeshCarving::Record& b)
+{
+    const Vector3f pa = a.transform.GetPosition();
+    const Vector3f pb = b.transform.GetPosition();
+    if (pa.x != pb.x)
+        return pa.x < pb.x;
+    if (pa.z != pb.z)
+        return pa.z < pb.z;
+    if (pa.y != pb.y)
+        return pa.y < pb.y;
+    return Dot3(a.extents, a.extents) > Dot3(b.extents, b.extents);
 }
 
 CarveHull BuildCarveHull(const Matrix4x4f& transform, const Vector3f& extents, const NavMeshCarveBox& bounds,

@@ -48,6 +48,9 @@ private:
     std::vector<NavMeshCarveBox> m_Restore;
 };
 
+// The order obstacles are cut in within a tile: by position x, then z, then y; at one position the
+// larger box first.
+bool CarvesBefore(const NavMeshCarving::Record& a, const NavMeshCarving::Record& b);
 // The hull of an obstacle box (transform and half extents) around the agent's size, relative to
 // origin; empty for a box with a zero axis.
 CarveHull BuildCarveHull(const Matrix4x4f& transform, const Vector3f& extents, const NavMeshCarveBox& bounds,

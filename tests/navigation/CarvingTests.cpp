@@ -44,7 +44,7 @@ protected:
             DeleteObject(object);
     }
     // Two 20 x 20 tiles of 4 x 4 squares side by side along x; the first may hold a stored link.
-    void LoadTiles(bool withLink = false, int maxPolys = 64)
+    void LoadTiles(bool withLink = false, int maxPolys = 64, bool gap = false)
     {
         const dtMeshParams params = Params(4, maxPolys, 20.0F);
         NavTileSource first = GridTile(params, 0, 0, 4, 4);
@@ -58,9 +58,12 @@ protected:
             first.offMeshLinks.push_back(link);
         }
         const NavTileSource second = GridTile(params, 1, 0, 4, 4);
-        const std::vector<unsigned char> set =
-            WriteNavTileSet(params, {{NavTileSetRef(params, 0), WriteNavTile(first)},
-                                     {NavTileSetRef(params, 1), WriteNavTile(second)}});
+        // With a gap the second tile goes to slot 2 above an empty slot 1.
+        std::vector<NavTileSetEntry> entries(gap ? 3 : 2);
+        entries[0] = NavTileSetEntry{NavTileSetRef(params, 0), WriteNavTile(first)};
+        entries.back() =
+            NavTileSetEntry{NavTileSetRef(params, int(entries.size()) - 1), WriteNavTile(second)};
+        const std::vector<unsigned char> set = WriteNavTileSet(params, entries);
         m_Asset = static_cast<NavMesh*>(Object::CreateByClassID(kClassIDNavMesh));
         m_Asset->SetMeshData(set.data(), set.size());
         m_Objects.push_back(m_Asset);
@@ -201,4 +204,41 @@ TEST_F(CarvingTest, ACutNeedingMorePolygonsThanReferencesNameLeavesTheTileWhole)
     EXPECT_TRUE(log.Contains("more polygons than a tile may hold")) << log.Count();
     EXPECT_NEAR(whole, Area(), 1e-3F);
     EXPECT_EQ(16, GetNavMeshSettings()->GetTiledMesh()->getTileByIndex(0)->header->polyCount);
+}
+
+// The second tile sits in slot 2 above an empty slot: it is still exported, found and cut.
+TEST_F(CarvingTest, TilesAboveAnEmptySlotAreCarved)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadTiles(false, 64, true));
+    ASSERT_EQ(2, GetNavMeshSettings()->GetTiledMesh()->m_TileCount);
+    const float whole = Area();
+    EXPECT_NEAR(800.0F, whole, 1e-3F);
+    NewCarver(Vector3f(30.0F, 0.0F, 10.0F));
+    Step();
+    EXPECT_NEAR(whole - 9.0F, Area(), 0.05F);
+}
+
+TEST_F(CarvingTest, ObstaclesAreCutByPositionThenLargerFirst)
+{
+    auto record = [](float x, float y, float z, float extent)
+    {
+        NavMeshCarving::Record r;
+        r.transform.SetIdentity();
+        r.transform[12] = x;
+        r.transform[13] = y;
+        r.transform[14] = z;
+        r.extents = Vector3f(extent, extent, extent);
+        return r;
+    };
+    const struct
+    {
+        NavMeshCarving::Record a, b;
+        bool before;
+    } rows[] = {
+        {record(1, 0, 0, 1), record(2, 0, 0, 1), true},  {record(1, 0, 5, 1), record(1, 0, 4, 1), false},
+        {record(1, 1, 4, 1), record(1, 2, 4, 1), true},  {record(1, 1, 1, 2), record(1, 1, 1, 1), true},
+        {record(1, 1, 1, 1), record(1, 1, 1, 2), false},
+    };
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i)
+        EXPECT_EQ(rows[i].before, CarvesBefore(rows[i].a, rows[i].b)) << i;
 }
