@@ -19,6 +19,7 @@ using test_support::LinesWith;
 using test_support::ReadAll;
 
 const std::string kScene = VELTO_BINDINGS_TEST_CONTENT_DIR "/NavigationScene";
+const std::string kCarveScene = VELTO_BINDINGS_TEST_CONTENT_DIR "/NavigationCarveScene";
 
 class NavigationPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
@@ -121,6 +122,19 @@ TEST_F(NavigationPlayerRun, WithoutItsMeshTheSettingsLeaveTheAgentOutOfTheCrowd)
     ASSERT_EQ(lines.size(), 2u) << run.output;
     EXPECT_EQ(lines[0], "start False False");
     EXPECT_EQ(lines[1], "frame 10 False False Infinity 0");
+}
+// A carving box moved by its script: the 2 x 2 hole (the unit box grown by the agent radius)
+// follows it, and switched off the mesh is whole again.
+TEST_F(NavigationPlayerRun, ACarvingObstacleCutsAHoleThatFollowsItAndGoesWithIt)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeBundle(ReadAll(kCarveScene + "/mainData.records")));
+    const ChildRun run = RunPlayer({"-batchmode", "--fixed-dt", "0.02", "--frames", "10"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_EQ(LinesWith(run.output, "probe: "),
+              (std::vector<std::string>{"carve 3 396.00 False True", "carve 6 396.00 True False",
+                                        "carve 9 400.00 True True"}))
+        << run.output;
 }
 } // namespace
 #endif
