@@ -1,6 +1,6 @@
 #pragma once
-// The native values behind AnimationCurve, Gradient, RectOffset and GUIStyle objects that their
-// finalizers queued for the main thread.
+// The native values behind AnimationCurve, Gradient, RectOffset, GUIStyle and NavMeshPath objects
+// that their finalizers queued for the main thread.
 
 #include <cstddef>
 
