@@ -142,12 +142,19 @@ void MadeNative(MonoObject* self, void* native, ScriptRecordKind kind)
 // Cleanup's side: the field is taken atomically so that the value is freed once; off the main
 // thread it is only queued. A record this object did not make (one inside a style, one handed
 // over by address) is only dropped.
+void ReleaseOwned(void* native, ScriptRecordKind kind, ReleaseFunction* release);
+
 void ReleaseNative(MonoObject* self, ScriptRecordKind kind, ReleaseFunction* release)
 {
     if (self == nullptr)
         return;
     void* native =
         __atomic_exchange_n(&reinterpret_cast<ValueHandle*>(self)->native, nullptr, __ATOMIC_ACQ_REL);
+    ReleaseOwned(native, kind, release);
+}
+
+void ReleaseOwned(void* native, ScriptRecordKind kind, ReleaseFunction* release)
+{
     if (native == nullptr || !TakeOwnedRecord(native, kind))
         return;
     if (CurrentThreadIsMainThread())
@@ -449,6 +456,11 @@ void AdoptScriptRecord(MonoObject* self, void* native, ScriptRecordKind kind)
 void ReleaseScriptRecord(MonoObject* self, ScriptRecordKind kind, void (*release)(void* native))
 {
     ReleaseNative(self, kind, release);
+}
+
+void ReleaseScriptRecordAt(void* native, ScriptRecordKind kind, void (*release)(void* native))
+{
+    ReleaseOwned(native, kind, release);
 }
 
 bool IsOwnedScriptRecord(const void* native, ScriptRecordKind kind)

@@ -46,6 +46,7 @@
 #include "bindings/ScreenBindings.h"
 #include "bindings/WebCamBindings.h"
 #include "Runtime/network/NetworkViewID.h"
+#include "Runtime/navigation/NavMeshAgent.h"
 
 namespace
 {
@@ -224,6 +225,18 @@ const ValueMirror kValueMirrors[] = {
      {VELTO_FIELD(RaycastHit2D, centroid, "m_Centroid"), VELTO_FIELD(RaycastHit2D, point, "m_Point"),
       VELTO_FIELD(RaycastHit2D, normal, "m_Normal"), VELTO_FIELD(RaycastHit2D, distance, "m_Distance"),
       VELTO_FIELD(RaycastHit2D, fraction, "m_Fraction"), VELTO_FIELD(RaycastHit2D, collider, "m_Collider")},
+     6},
+    {"NavMeshHit",
+     sizeof(NavMeshHit),
+     {VELTO_FIELD(NavMeshHit, position, "m_Position"), VELTO_FIELD(NavMeshHit, normal, "m_Normal"),
+      VELTO_FIELD(NavMeshHit, distance, "m_Distance"), VELTO_FIELD(NavMeshHit, mask, "m_Mask"),
+      VELTO_FIELD(NavMeshHit, hit, "m_Hit")},
+     5},
+    {"OffMeshLinkData",
+     sizeof(OffMeshLinkData),
+     {VELTO_FIELD(OffMeshLinkData, valid, "m_Valid"), VELTO_FIELD(OffMeshLinkData, activated, "m_Activated"),
+      VELTO_FIELD(OffMeshLinkData, instanceID, "m_InstanceID"), VELTO_FIELD(OffMeshLinkData, linkType, "m_LinkType"),
+      VELTO_FIELD(OffMeshLinkData, start, "m_StartPos"), VELTO_FIELD(OffMeshLinkData, end, "m_EndPos")},
      6},
     {"RaycastHit",
      sizeof(RaycastHit),
@@ -463,6 +476,7 @@ const HandleField kPointerFields[] = {
     {"RemoteNotification", "notificationWrapper", "VeltoEngine"},
     {"GcLeaderboard", "m_InternalLeaderboard", "VeltoEngine.SocialPlatforms.GameCenter"},
     {"ComputeBuffer", "m_Ptr", "VeltoEngine"},
+    {"NavMeshPath", "m_Ptr", "VeltoEngine"},
     {"MaterialPropertyBlock", "m_Ptr", "VeltoEngine"},
     {"TextGenerator", "m_Ptr", "VeltoEngine"},
     {"GUIStyle", "m_Ptr", "VeltoEngine"},

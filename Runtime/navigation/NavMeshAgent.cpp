@@ -63,6 +63,8 @@ void NavMeshAgent::InitializeClass()
 void NavMeshAgent::Reset()
 {
     Super::Reset();
+    // Added from a script it starts enabled and joins the crowd, as every behaviour does.
+    m_Enabled = 1;
     m_Radius = 0.5F;
     m_Speed = 3.5F;
     m_Acceleration = 8.0F;
@@ -536,6 +538,17 @@ Vector3f NavMeshAgent::GetNextPosition() const
         return transform->GetPosition();
     return transform->PositionToPlaceLocalPointAt(Vector3f(0.0F, -m_BaseOffset, 0.0F),
                                                   Vector3f(crowd->agentAt(m_CrowdHandle)->position));
+}
+
+void NavMeshAgent::SetNextPosition(const Vector3f& position)
+{
+    dtCrowdSimulation* crowd = Crowd();
+    if (!InCrowd() || crowd == nullptr)
+        return;
+    const float point[3] = {position.x, position.y, position.z};
+    crowd->moveAgent(m_CrowdHandle, point);
+    if (GetUpdatePosition())
+        PlaceOnAgent(true);
 }
 
 Vector3f NavMeshAgent::GetSteeringTarget() const

@@ -80,6 +80,8 @@ public:
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetDesiredVelocity() const;
     Vector3f GetNextPosition() const;
+    // Moves the simulated position along the mesh; nothing while the agent is not placed.
+    void SetNextPosition(const Vector3f& position);
     Vector3f GetSteeringTarget() const;
     bool CalculatePath(const Vector3f& target, NavMeshPath& path) const;
     bool SetPath(const NavMeshPath& path);
@@ -115,8 +117,11 @@ public:
     void SetAvoidancePriority(int priority);
     int GetObstacleAvoidanceType() const { return m_ObstacleAvoidanceType; }
     void SetObstacleAvoidanceType(int type);
+    bool GetAutoTraverseOffMeshLink() const { return m_AutoTraverseOffMeshLink; }
     void SetAutoTraverseOffMeshLink(bool on);
+    bool GetAutoBraking() const { return m_AutoBraking; }
     void SetAutoBraking(bool on);
+    bool GetAutoRepath() const { return m_AutoRepath; }
     float GetStoppingDistance() const { return m_StoppingDistance; }
     void SetStoppingDistance(float distance) { m_StoppingDistance = distance; }
     void SetAutoRepath(bool on) { m_AutoRepath = on; }

@@ -4,6 +4,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/navigation/NavMeshManager.h"
+#include "Runtime/navigation/NavMeshSettings.h"
 #include "Runtime/navigation/core/NavMeshTileData.h"
 #include "Runtime/objects/PPtrTransfer.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -39,6 +40,12 @@ void NavMesh::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
     Create();
+    // Loaded with its scene, the settings wake first and hand the manager the mesh that Create
+    // has just replaced: the manager takes the new one.
+    const NavMeshSettings* settings = GetNavMeshSettings();
+    NavMeshManager* manager = GetNavMeshManager();
+    if (settings != nullptr && manager != nullptr && settings->GetNavMesh() == this)
+        manager->LoadNavMesh(m_Mesh, m_HeightQuery);
 }
 
 void NavMesh::Cleanup()

@@ -3,6 +3,9 @@
 #include <new>
 
 #include "Runtime/navigation/NavMeshAgent.h"
+#include "Runtime/navigation/NavMeshCarving.h"
+#include "Runtime/navigation/NavMeshObstacle.h"
+#include "Runtime/navigation/NavMeshSettings.h"
 #include "Runtime/navigation/OffMeshLink.h"
 #include "Runtime/navigation/core/OffMeshLinks.h"
 #include "Runtime/objects/GameManager.h"
@@ -42,9 +45,12 @@ NavMeshManager::~NavMeshManager()
 {
     for (NavMeshAgent* agent : m_Agents)
         agent->ManagerIndex() = -1;
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->ManagerIndex() = -1;
     for (OffMeshLink* link : m_Links)
         link->ManagerIndex() = -1;
     DestroyCrowd();
+    delete m_Carving;
 }
 
 void NavMeshManager::DestroyCrowd()
@@ -64,6 +70,8 @@ const dtNavMesh* NavMeshManager::GetNavMesh() const
 
 void NavMeshManager::LoadNavMesh(const dtNavMesh* mesh, dtHeightQuery* heightQuery)
 {
+    if (m_Carving == nullptr)
+        m_Carving = new NavMeshCarving();
     const dtMeshTile* first = mesh != nullptr && mesh->m_TileCount > 0 ? mesh->getTileByIndex(0) : nullptr;
     if (first == nullptr || first->header == nullptr)
     {
@@ -99,6 +107,8 @@ void NavMeshManager::LoadNavMesh(const dtNavMesh* mesh, dtHeightQuery* heightQue
     const std::vector<NavMeshAgent*> agents = m_Agents;
     for (NavMeshAgent* agent : agents)
         agent->OnNavMeshChanged();
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->OnNavMeshChanged();
     for (OffMeshLink* link : m_Links)
         link->DropConnection(true);
 }
@@ -107,6 +117,8 @@ void NavMeshManager::UnloadNavMesh()
 {
     for (NavMeshAgent* agent : m_Agents)
         agent->RemoveFromCrowd();
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->OnNavMeshCleanup();
     for (OffMeshLink* link : m_Links)
         link->DropConnection(false);
     if (m_Crowd != nullptr)
@@ -137,6 +149,18 @@ void NavMeshManager::Update(float deltaTime)
             crossing.userId = 0;
         if (crossing.storedIndex != -1 || crossing.userId != 0)
             crossings.push_back(crossing);
+    }
+    if (m_Carving != nullptr && m_Carving->Update())
+    {
+        // The rebuilt tiles dropped every run-time link and may have moved the agents' polygons.
+        NavMeshSettings* settings = GetNavMeshSettings();
+        if (dtNavMesh* tiled = settings != nullptr ? settings->GetTiledMesh() : nullptr)
+            resetDynamicData(tiled);
+        for (OffMeshLink* link : m_Links)
+            link->DropConnection(true);
+        const std::vector<NavMeshAgent*> agents = m_Agents;
+        for (NavMeshAgent* agent : agents)
+            agent->OnNavMeshChanged();
     }
     // A link may leave the list while it rebuilds: walk a copy.
     const std::vector<OffMeshLink*> links = m_Links;
@@ -188,6 +212,19 @@ void NavMeshManager::SetLayerCostForAgents(int layer, float cost)
 {
     if (m_Crowd != nullptr)
         m_Crowd->setAreaCostForAll(layer, cost);
+}
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle)
+{
+    if (obstacle.ManagerIndex() != -1)
+        return;
+    obstacle.ManagerIndex() = int(m_Obstacles.size());
+    m_Obstacles.push_back(&obstacle);
+}
+
+void NavMeshManager::UnregisterObstacle(NavMeshObstacle& obstacle)
+{
+    SwapRemove(m_Obstacles, obstacle);
 }
 
 void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link)

@@ -7,6 +7,8 @@
 #include "Runtime/navigation/crowd/CrowdSimulation.h"
 
 class NavMeshAgent;
+class NavMeshCarving;
+class NavMeshObstacle;
 class OffMeshLink;
 
 class NavMeshManager
@@ -31,11 +33,16 @@ public:
     void RegisterAgent(NavMeshAgent& agent);
     void UnregisterAgent(NavMeshAgent& agent);
     const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    void RegisterObstacle(NavMeshObstacle& obstacle);
+    void UnregisterObstacle(NavMeshObstacle& obstacle);
+    const std::vector<NavMeshObstacle*>& GetObstacles() const { return m_Obstacles; }
     void RegisterOffMeshLink(OffMeshLink& link);
     void UnregisterOffMeshLink(OffMeshLink& link);
     const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
 
     dtCrowdSimulation* GetCrowd() const { return m_Crowd; }
+    // Made at the first mesh hand-over; lives as long as the manager.
+    NavMeshCarving* GetCarving() const { return m_Carving; }
     dtNavMeshQuery* GetNavMeshQuery() const { return m_Crowd != nullptr ? m_Crowd->query() : nullptr; }
     const dtNavMesh* GetNavMesh() const;
     dtContext& GetProfiler() { return m_Profiler; }
@@ -44,8 +51,10 @@ private:
     void DestroyCrowd();
 
     std::vector<NavMeshAgent*> m_Agents;
+    std::vector<NavMeshObstacle*> m_Obstacles;
     std::vector<OffMeshLink*> m_Links;
     dtCrowdSimulation* m_Crowd = nullptr;
+    NavMeshCarving* m_Carving = nullptr;
     dtContext m_Profiler;
 };
 

@@ -202,7 +202,8 @@ bool Triangulate(const NavMesh& navMesh, NavMeshTriangulation& result)
         return false;
     result.vertices.clear();
     result.indices.clear();
-    for (int slot = 0; slot < mesh->m_TileCount && slot < mesh->m_MaxTiles; ++slot)
+    // Every slot: an empty one below the tile count must not hide the tiles above it.
+    for (int slot = 0; slot < mesh->m_MaxTiles; ++slot)
     {
         const dtMeshTile* tile = mesh->getTileByIndex(slot);
         if (tile->header == nullptr)

@@ -3,6 +3,7 @@
 #include "Runtime/navigation/NavMeshAgent.h"
 #include "Runtime/navigation/NavMeshLayers.h"
 #include "Runtime/navigation/NavMeshManager.h"
+#include "Runtime/navigation/NavMeshObstacle.h"
 #include "Runtime/navigation/NavMeshSettings.h"
 #include "Runtime/navigation/OffMeshLink.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -14,6 +15,7 @@ void RegisterNavigationClasses()
     AttachBuiltClass(NavMeshAgent::GetClassIDStatic(), &DescribeBuiltClass<NavMeshAgent>);
     AttachBuiltClass(NavMeshSettings::GetClassIDStatic(), &DescribeBuiltClass<NavMeshSettings>);
     AttachBuiltClass(OffMeshLink::GetClassIDStatic(), &DescribeBuiltClass<OffMeshLink>);
+    AttachBuiltClass(NavMeshObstacle::GetClassIDStatic(), &DescribeBuiltClass<NavMeshObstacle>);
 }
 
 void NavigationFrameUpdate(float deltaTime)

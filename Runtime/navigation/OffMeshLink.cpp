@@ -28,6 +28,13 @@ float DistanceSq(const Vector3f& a, const float* b)
 
 OffMeshLink::OffMeshLink(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
 
+void OffMeshLink::Reset()
+{
+    Super::Reset();
+    // Added from a script it starts enabled, as every behaviour does.
+    m_Enabled = 1;
+}
+
 OffMeshLink::~OffMeshLink()
 {
     RemoveConnection(true);
@@ -59,13 +66,16 @@ void OffMeshLink::Register()
 
 void OffMeshLink::OnLoaded(int loadMode)
 {
-    Super::OnLoaded(loadMode);
     if (m_DtPolyRef == 0 || m_AutoUpdatePositions)
     {
+        // Marked first: an enabled link on an active object builds its connection in the base
+        // class's step, which then must not be rebuilt at the next frame.
         m_NeedsUpdate = 1;
         Register();
+        Super::OnLoaded(loadMode);
         return;
     }
+    Super::OnLoaded(loadMode);
     RemoveConnection(true);
     NavMeshSettings* settings = GetNavMeshSettings();
     if (settings != nullptr && settings->SetOffMeshConnectionUserID(m_DtPolyRef, GetInstanceID()))
@@ -226,6 +236,16 @@ void OffMeshLink::SetStartTransform(Transform* start)
 void OffMeshLink::SetEndTransform(Transform* end)
 {
     m_End = end;
+}
+
+Transform* OffMeshLink::GetStartTransform() const
+{
+    return m_Start;
+}
+
+Transform* OffMeshLink::GetEndTransform() const
+{
+    return m_End;
 }
 
 bool OffMeshLink::GetOccupied() const

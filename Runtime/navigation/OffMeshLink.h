@@ -17,7 +17,7 @@ public:
     ~OffMeshLink() override;
 
     void OnLoaded(int loadMode) override;
-    void Reset() override {}
+    void Reset() override;
     void ResetFromContext() override {}
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -37,9 +37,13 @@ public:
     void SetCostOverride(float cost);
     unsigned GetNavMeshLayer() const { return m_NavMeshLayer; }
     void SetNavMeshLayer(unsigned layer);
+    bool GetBiDirectional() const { return m_BiDirectional; }
     void SetBiDirectional(bool on) { m_BiDirectional = on; }
+    bool GetAutoUpdatePositions() const { return m_AutoUpdatePositions; }
     void SetAutoUpdatePositions(bool on) { m_AutoUpdatePositions = on; }
+    Transform* GetStartTransform() const;
     void SetStartTransform(Transform* start);
+    Transform* GetEndTransform() const;
     void SetEndTransform(Transform* end);
     void SetBakedRef(dtPolygonRef ref) { m_DtPolyRef = ref; }
     bool GetOccupied() const;

@@ -11,6 +11,7 @@
 #include "Runtime/navigation/NavMeshAgent.h"
 #include "Runtime/navigation/NavMeshLayers.h"
 #include "Runtime/navigation/NavMeshManager.h"
+#include "Runtime/navigation/NavMeshObstacle.h"
 #include "Runtime/navigation/NavMeshSettings.h"
 #include "Runtime/navigation/OffMeshLink.h"
 #include "Runtime/navigation/core/OffMeshLinks.h"
@@ -158,6 +159,37 @@ TEST_F(NavAgentTest, WithoutAMeshOrOffItTheAgentStaysOutAndSaysWhy)
     // Warped onto the mesh it enters the crowd.
     EXPECT_TRUE(far->Warp(Vector3f(5.0F, 0.0F, 5.0F)));
     EXPECT_TRUE(far->InCrowd());
+}
+
+// Added to an active object, an agent or a link is enabled at once: the agent joins the crowd and
+// the link connects without being switched on.
+TEST_F(NavAgentTest, ComponentsAddedToAnActiveObjectStartEnabled)
+{
+    LoadPlane();
+    Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx("Added", 0, 0, "Transform", nullptr);
+    m_GameObjects.push_back(gameObject);
+    gameObject->Activate();
+    gameObject->GetTransform()->SetPosition(Vector3f(5.0F, 0.0F, 5.0F));
+    core::string error;
+    NavMeshAgent* agent =
+        static_cast<NavMeshAgent*>(AddComponent(*gameObject, kClassIDNavMeshAgent, nullptr, &error));
+    ASSERT_NE(nullptr, agent) << error.c_str();
+    EXPECT_TRUE(agent->GetEnabled());
+    EXPECT_TRUE(agent->InCrowd());
+
+    Transform* a = NewPoint(Vector3f(2.0F, 0.0F, 2.0F));
+    Transform* b = NewPoint(Vector3f(8.0F, 0.0F, 8.0F));
+    Velto::GameObject* holder = CreateGameObjectWithComponentsEx("Link", 0, 0, "Transform", nullptr);
+    m_GameObjects.push_back(holder);
+    holder->Activate();
+    OffMeshLink* link =
+        static_cast<OffMeshLink*>(AddComponent(*holder, kClassIDOffMeshLink, nullptr, &error));
+    ASSERT_NE(nullptr, link) << error.c_str();
+    EXPECT_TRUE(link->GetEnabled());
+    link->SetStartTransform(a);
+    link->SetEndTransform(b);
+    link->UpdatePositions();
+    EXPECT_NE(0u, link->GetConnectionRef());
 }
 
 TEST_F(NavAgentTest, SettingsBecomeCrowdParameters)
@@ -456,4 +488,97 @@ TEST_F(NavAgentTest, SamplingAlongThePathStopsWhereTheMaskEnds)
     }
     EXPECT_EQ(0, agent->GetNextOffMeshLinkData().valid); // no link ahead
     EXPECT_EQ(0, agent->GetCurrentOffMeshLinkData().valid);
+}
+
+namespace
+{
+NavMeshObstacle* AddObstacle(Velto::GameObject& gameObject)
+{
+    core::string error;
+    return static_cast<NavMeshObstacle*>(AddComponent(gameObject, kClassIDNavMeshObstacle, nullptr, &error));
+}
+} // namespace
+
+// Without carving the obstacle is a crowd cylinder of its scaled size that follows its Transform;
+// a carver leaves the crowd, and off again it is back.
+TEST_F(NavAgentTest, ObstaclesFollowTheirTransformInTheCrowdUnlessTheyCarve)
+{
+    LoadPlane();
+    Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx("Box", 0, 0, "Transform", nullptr);
+    m_GameObjects.push_back(gameObject);
+    gameObject->Activate();
+    Transform* transform = gameObject->GetTransform();
+    transform->SetPosition(Vector3f(5.0F, 0.0F, 5.0F));
+    transform->SetLocalScale(Vector3f(2.0F, 1.0F, 3.0F));
+    NavMeshObstacle* obstacle = AddObstacle(*gameObject);
+    ASSERT_NE(nullptr, obstacle);
+    ASSERT_NE(-1, obstacle->GetCrowdHandle());
+    const dtCrowdSimulation& crowd = *GetNavMeshManager()->GetCrowd();
+    const dtCrowdObstacle* record = crowd.obstacleAt(obstacle->GetCrowdHandle());
+    EXPECT_EQ(1.5F, record->radius); // 0.5 x the larger of |x| and |z| scale
+    EXPECT_EQ(2.0F, record->height);
+    transform->SetPosition(Vector3f(7.0F, 0.0F, 6.0F));
+    EXPECT_EQ(7.0F, record->position[0]);
+    obstacle->SetVelocity(Vector3f(1.0F, 0.0F, 0.0F));
+    EXPECT_EQ(1.0F, record->velocity[0]);
+
+    for (float radius : {0.0F, -1.0F})
+    {
+        obstacle->SetRadius(radius);
+        EXPECT_EQ(0.00001F, obstacle->GetRadius()) << radius;
+    }
+
+    obstacle->SetCarving(true);
+    EXPECT_EQ(-1, obstacle->GetCrowdHandle());
+    EXPECT_EQ(0, crowd.obstacleCount());
+    obstacle->SetCarving(false);
+    EXPECT_NE(-1, obstacle->GetCrowdHandle());
+    GetNavMeshManager()->UnloadNavMesh();
+    EXPECT_EQ(-1, obstacle->GetCrowdHandle());
+}
+
+// Re-carving waits for a move, turn or scale beyond the threshold; a capture clears the changes.
+TEST_F(NavAgentTest, ObstaclesAskForARecarveOnlyBeyondTheirThreshold)
+{
+    Velto::GameObject* gameObject = CreateGameObjectWithComponentsEx("Box", 0, 0, "Transform", nullptr);
+    m_GameObjects.push_back(gameObject);
+    gameObject->Activate();
+    Transform* transform = gameObject->GetTransform();
+    NavMeshObstacle* obstacle = AddObstacle(*gameObject);
+    ASSERT_NE(nullptr, obstacle);
+    obstacle->SetCarvingMoveThreshold(1.0F);
+    // Half extents (radius, height, radius) = (sqrt 2, 1e-5, sqrt 2): squared length 4.
+    obstacle->SetRadius(std::sqrt(2.0F));
+    obstacle->SetHeight(0.0F);
+    EXPECT_TRUE(obstacle->NeedsRecarve()); // a new obstacle is always carved once
+    NavMeshCarveShape shape;
+    obstacle->CaptureCarveShape(shape);
+    EXPECT_EQ(0, obstacle->GetChangeFlags());
+    EXPECT_FALSE(obstacle->NeedsRecarve());
+
+    const struct
+    {
+        float move;
+        bool recarve;
+    } moves[] = {{0.9F, false}, {1.1F, true}};
+    for (const auto& row : moves)
+    {
+        transform->SetPosition(Vector3f(row.move, 0.0F, 0.0F));
+        EXPECT_EQ(row.recarve, obstacle->NeedsRecarve()) << row.move;
+    }
+    transform->SetPosition(Vector3f(0.0F, 0.0F, 0.0F));
+    obstacle->CaptureCarveShape(shape);
+
+    // Turned by 0.3 rad at unit scale: 0.09 x 4 = 0.36 against the squared threshold.
+    const struct
+    {
+        float threshold;
+        bool recarve;
+    } turns[] = {{0.5F, true}, {0.7F, false}};
+    transform->SetRotation(Quaternionf(0.0F, std::sin(0.15F), 0.0F, std::cos(0.15F)));
+    for (const auto& row : turns)
+    {
+        obstacle->SetCarvingMoveThreshold(row.threshold);
+        EXPECT_EQ(row.recarve, obstacle->NeedsRecarve()) << row.threshold;
+    }
 }

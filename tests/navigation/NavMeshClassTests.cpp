@@ -265,6 +265,25 @@ TEST_F(NavClassTest, SettingsHandTheMeshToTheManager)
     EXPECT_EQ(nullptr, manager->GetNavMeshQuery());
 }
 
+// Loaded with its scene, the settings wake before the asset, whose own wake rebuilds the mesh the
+// manager was given: the manager goes on with the rebuilt one.
+TEST_F(NavClassTest, TheSceneAssetWakingAfterItsSettingsKeepsTheCrowd)
+{
+    NavMeshManager* manager = GetNavMeshManager();
+    NavMesh* asset = New<NavMesh>();
+    const std::vector<unsigned char> set = PlaneSet();
+    asset->SetMeshData(set.data(), set.size());
+    NavMeshSettings* settings = New<NavMeshSettings>();
+    settings->SetNavMesh(asset);
+    SetGameManagerByIndex(kNavMeshSettingsSlot, settings);
+    settings->OnLoaded(kLoadModeWokenAfterSceneLoad);
+    asset->OnLoaded(kLoadModeDefault);
+    EXPECT_NE(nullptr, manager->GetCrowd());
+    EXPECT_NE(nullptr, asset->GetTiledMesh());
+    EXPECT_EQ(asset->GetTiledMesh(), manager->GetNavMesh());
+    SetGameManagerByIndex(kNavMeshSettingsSlot, nullptr);
+}
+
 TEST_F(NavClassTest, LayerCostsReachEveryAgentAndAPausedFrameMovesNoOne)
 {
     NavMeshManager* manager = GetNavMeshManager();

@@ -174,8 +174,10 @@ protected:
     }
 
     // scene is the folder of the scene's mainData.records; the assemblies keep their file names.
+    // fileFolder is where the scene's `file "PATH"` values are read from; by default the built
+    // bundle's system fonts.
     void BuildBundle(const std::string& scene, const std::string& engineModule,
-                     const std::vector<std::string>& assemblies)
+                     const std::vector<std::string>& assemblies, const std::string& fileFolder = std::string())
     {
         const std::string bundle = m_Folder + "/bundle";
         const std::string content = m_Folder + "/content";
@@ -192,7 +194,8 @@ protected:
         // The built-in font's face comes from the built bundle's system fonts.
         const std::string player = VELTO_PLAYER_PATH;
         const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built = RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fonts});
+        const ChildRun built =
+            RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fileFolder.empty() ? fonts : fileFolder});
         ASSERT_EQ(0, built.status) << built.output;
         m_Player = bundle + "/Player";
     }
