@@ -1,0 +1,169 @@
+// The Animator component on a small hierarchy: its serialized fields, its place in the manager's
+// lists, and the update pass that evaluates its controller and writes the clip's values to the
+// transforms.
+#include "tests/animator/AnimatorTestSupport.h"
+
+#include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animator/Animator.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
+#include "Tools/animtool/ClipCompiler.h"
+#include "Tools/animtool/ControllerCompiler.h"
+
+using namespace tarvel;
+
+namespace animator_test
+{
+namespace
+{
+const char* const kController =
+    "controller Bob\nmachine Base\nstate Idle loop clip Idle\nlayer Base machine Base\n";
+// The hips bob between 1 and 2 over a second; the root's own position is animated too.
+const char* const kClips = "clip Idle stop 1 loop\n"
+                           "position Hips at 0 0 1 0 at 1 0 2 0\n"
+                           "position \"\" at 0 0 0 0 at 1 4 0 0\n";
+
+class AnimatorComponentTest : public AnimatorTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(CompileClips(kClips, m_Clips, error)) << error;
+        for (AnimationClip* clip : m_Clips.clips)
+            m_Objects.push_back(clip->GetInstanceID());
+        m_Controller = &MakeController("Bob");
+        ASSERT_TRUE(CompileController(kController, *m_Controller, error)) << error;
+        ASSERT_EQ(m_Controller->GetAnimationClips().size(), 1U);
+        m_Controller->GetAnimationClips()[0] = PPtr<AnimationClip>(m_Clips.clips[0]);
+        m_Controller->CheckConsistency();
+        m_Controller->OnLoaded(0);
+        ASSERT_NE(m_Controller->GetControllerClipBindings(), nullptr);
+    }
+    void TearDown() override
+    {
+        for (Velto::GameObject* root : m_Roots)
+            DestroyGameObjectHierarchy(*root);
+        AnimatorTest::TearDown();
+    }
+
+    // Root (with the animator) and its child Hips.
+    Animator& MakeAnimated(const char* name, int updateMode = 0)
+    {
+        Velto::GameObject* root = CreateGameObjectWithComponents(name, "Transform", nullptr);
+        m_Roots.push_back(root);
+        Velto::GameObject* hips = CreateGameObjectWithComponents("Hips", "Transform", nullptr);
+        hips->GetTransform()->SetParent(root->GetTransform(), kSetParentKeepLocalValues);
+        core::string error;
+        Animator* animator = static_cast<Animator*>(AddComponent(*root, kClassIDAnimator, nullptr, &error));
+        EXPECT_NE(animator, nullptr) << error.c_str();
+        animator->SetEnabled(true);
+        animator->SetUpdateMode(updateMode);
+        animator->SetRuntimeAnimatorController(m_Controller);
+        return *animator;
+    }
+    static Transform& Hips(Animator& animator)
+    {
+        return *animator.GetGameObject()->GetTransform()->GetChild(0);
+    }
+    static void Frame(float dt, float unscaled, float scale)
+    {
+        GetAnimatorManager()->NormalEvaluate(dt, unscaled, scale);
+        GetAnimatorManager()->NormalWrite(dt, unscaled, scale);
+    }
+
+    CompiledClips m_Clips;
+    AnimatorController* m_Controller = nullptr;
+    std::vector<Velto::GameObject*> m_Roots;
+};
+
+TEST_F(AnimatorComponentTest, FieldsAreWrittenInTheirOrder)
+{
+    Animator& animator = MakeAnimated("Written");
+    animator.SetApplyRootMotion(false);
+    animator.SetUpdateMode(Animator::kUpdateUnscaled);
+    const DynamicArray<uint8_t> data = WriteEntry(animator);
+    // ... culling mode, update mode, apply root motion, align, hierarchy flag, sampling flag.
+    const size_t n = data.Size();
+    ASSERT_GE(n, 14U);
+    EXPECT_EQ(WordAt(data, n - 14), 0U);
+    EXPECT_EQ(WordAt(data, n - 10), 2U);
+    EXPECT_EQ(data.begin()[n - 6], 0);
+    EXPECT_EQ(data.begin()[n - 2], 1);
+    EXPECT_EQ(data.begin()[n - 1], 1);
+    // And back: the fields land where they came from.
+    animator.SetApplyRootMotion(true);
+    DynamicArray<uint8_t> copy = data;
+    ReadEntry(animator, copy);
+    EXPECT_FALSE(animator.GetApplyRootMotion());
+    EXPECT_EQ(animator.GetRuntimeAnimatorController(), m_Controller);
+    EXPECT_EQ(animator.GetClassID(), 95);
+}
+
+TEST_F(AnimatorComponentTest, ManagerListsFollowControllerAndUpdateMode)
+{
+    Animator& normal = MakeAnimated("Normal");
+    Animator& physics = MakeAnimated("Physics", Animator::kUpdatePhysics);
+    Animator& odd = MakeAnimated("Odd", 3);
+    AnimatorManager& manager = *GetAnimatorManager();
+    EXPECT_NE(normal.m_NormalListIndex, -1);
+    EXPECT_NE(odd.m_NormalListIndex, -1); // every mode but physics is normal
+    EXPECT_EQ(physics.m_NormalListIndex, -1);
+    ASSERT_EQ(manager.GetPhysicsList().size(), 1U);
+
+    // A fixed step of 0 skips the physics list; the normal list is not touched by the fixed step.
+    const float before = Hips(physics).GetLocalPosition().y;
+    manager.PhysicsEvaluate(0.0F);
+    manager.PhysicsWrite(0.0F);
+    EXPECT_EQ(Hips(physics).GetLocalPosition().y, before);
+    manager.PhysicsEvaluate(0.25F);
+    manager.PhysicsWrite(0.25F);
+    EXPECT_FLOAT_EQ(Hips(physics).GetLocalPosition().y, 1.25F);
+    EXPECT_EQ(Hips(normal).GetLocalPosition().y, 0.0F);
+
+    // Without a controller the animator leaves the lists; the last entry takes its place.
+    normal.SetRuntimeAnimatorController(nullptr);
+    EXPECT_EQ(normal.m_NormalListIndex, -1);
+    EXPECT_EQ(odd.m_NormalListIndex, 0);
+    EXPECT_EQ(manager.GetNormalList().size(), 1U);
+    EXPECT_FALSE(normal.EnsureRuntimeSet());
+}
+
+TEST_F(AnimatorComponentTest, FramesWriteTheClipToTheHierarchy)
+{
+    Animator& animator = MakeAnimated("Bob");
+    Transform& hips = Hips(animator);
+    Transform& root = *animator.GetGameObject()->GetTransform();
+    Frame(0.25F, 0.25F, 1.0F);
+    EXPECT_FLOAT_EQ(hips.GetLocalPosition().y, 1.25F);
+    EXPECT_FLOAT_EQ(root.GetLocalPosition().x, 1.0F); // the own binding, applied on the main thread
+    EXPECT_EQ(hips.GetPendingChangeMask(), 0);
+    Frame(0.5F, 0.5F, 1.0F);
+    EXPECT_FLOAT_EQ(hips.GetLocalPosition().y, 1.75F);
+    // A generic avatar without a root bone has no root motion.
+    EXPECT_EQ(animator.GetDeltaPosition().x, 0.0F);
+    EXPECT_EQ(animator.GetDeltaRotation().w, 1.0F);
+    EXPECT_FALSE(animator.GetRuntimeSet().m_Memory->m_FirstEval);
+
+    // The controller changing its clips drops the set; the next frame rebuilds it.
+    m_Clips.clips[0]->ClipWasModified(false);
+    EXPECT_EQ(animator.GetRuntimeSet().m_Memory, nullptr);
+    Frame(0.25F, 0.25F, 1.0F);
+    EXPECT_FLOAT_EQ(hips.GetLocalPosition().y, 1.25F); // a fresh state machine
+}
+
+TEST_F(AnimatorComponentTest, StoppedTimeMovesOnlyUnscaledAnimators)
+{
+    Animator& scaled = MakeAnimated("Scaled");
+    Animator& unscaled = MakeAnimated("Unscaled", Animator::kUpdateUnscaled);
+    Frame(0.0F, 0.25F, 0.0F);
+    EXPECT_FLOAT_EQ(Hips(unscaled).GetLocalPosition().y, 1.25F);
+    EXPECT_FLOAT_EQ(Hips(scaled).GetLocalPosition().y, 1.0F); // evaluated at time 0
+    // Nothing runs when no time passes at all.
+    Frame(0.0F, 0.0F, 0.0F);
+    EXPECT_FLOAT_EQ(Hips(unscaled).GetLocalPosition().y, 1.25F);
+}
+} // namespace
+} // namespace animator_test
