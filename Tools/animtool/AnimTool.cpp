@@ -11,6 +11,9 @@
 //                                       frame the mixed values by binding path, m_DX and the
 //                                       gravity weight, and for a human avatar the pivot weight
 //                                       and the predicted root
+//   animtool pack DESCRIPTION CLIPS FILE [--first-id N]
+//                                       compiles a controller and its clips into one file, the
+//                                       controller at local id N (default 1), its clips after it
 //   animtool traits                     prints the human bones and muscles with their maps
 //   animtool avatar FILE                prints the file's avatar: validity, human scale, feet,
 //                                       node counts and the axes of each human bone
@@ -57,6 +60,7 @@ int Usage()
                  "[--frames N]\n"
                  "       animtool evaluate FILE --clips DESCRIPTION [--avatar FILE] [--set NAME=VALUE]... "
                  "[--trigger NAME]... [--dt SECONDS] [--frames N]\n"
+                 "       animtool pack DESCRIPTION CLIPS FILE [--first-id N]\n"
                  "       animtool traits\n"
                  "       animtool avatar FILE\n"
                  "       animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE\n"
@@ -422,6 +426,55 @@ int Step(int argc, char** argv)
     return StepController(*controller, options, stdout);
 }
 
+int Pack(int argc, char** argv)
+{
+    long firstId = 1;
+    if (argc == 7 && std::strcmp(argv[5], "--first-id") == 0)
+    {
+        char* end = nullptr;
+        firstId = std::strtol(argv[6], &end, 10);
+        if (end == argv[6] || *end != 0 || firstId < 1 || firstId > 1000000)
+            return Usage();
+    }
+    else if (argc != 5)
+        return Usage();
+    std::string controllerText, clipText;
+    for (const char* path : {argv[2], argv[3]})
+        if (!ReadText(path, path == argv[2] ? controllerText : clipText))
+        {
+            std::fprintf(stderr, "animtool: %s could not be read\n", path);
+            return 1;
+        }
+    AnimatorController* controller = NewController();
+    std::string error;
+    if (controller == nullptr || !CompileController(controllerText, *controller, error))
+    {
+        std::fprintf(stderr, "animtool: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    CompiledClips clips;
+    if (!CompileClips(clipText, clips, error))
+    {
+        std::fprintf(stderr, "animtool: %s: %s\n", argv[3], error.c_str());
+        return 1;
+    }
+    BindClipsByName(*controller, clips, true);
+    controller->CheckConsistency();
+    SerializedFileWriter writer;
+    bool added =
+        controller->GetControllerConstant() != nullptr && writer.AddObject(*controller, int32_t(firstId));
+    for (size_t i = 0; added && i < clips.clips.size(); ++i)
+        added = writer.AddObject(*clips.clips[i], int32_t(firstId + 1 + long(i)));
+    DynamicArray<uint8_t> bytes;
+    if (!added || !writer.WriteToMemory(bytes) || !WriteFile(argv[4], bytes))
+    {
+        std::fprintf(stderr, "animtool: %s could not be written\n", argv[4]);
+        return 1;
+    }
+    std::printf("packed %s with %zu clips into %s\n", controller->GetName(), clips.clips.size(), argv[4]);
+    return 0;
+}
+
 int Evaluate(int argc, char** argv)
 {
     StepOptions options;
@@ -492,6 +545,8 @@ int main(int argc, char** argv)
         return RoundTrip(argv[2]);
     if (command == "step")
         return Step(argc, argv);
+    if (command == "pack")
+        return Pack(argc, argv);
     if (command == "evaluate" && argc >= 3)
         return Evaluate(argc, argv);
     return Usage();

@@ -63,6 +63,28 @@ void FillDefaults(const ControllerClipBindings& bindings, ValueArray& defaults)
 }
 } // namespace
 
+void BindClipsByName(AnimatorController& controller, const CompiledClips& clips, bool reportMissing)
+{
+    std::vector<PPtr<AnimationClip>>& slots = controller.GetAnimationClips();
+    const ControllerConstant* constant = controller.GetControllerConstant();
+    if (constant == nullptr)
+        return;
+    for (const auto& slot : ClipIdsByIndex(*constant))
+    {
+        if (slot.first >= slots.size())
+            continue;
+        const std::string name = NameOfId(controller, slot.second);
+        AnimationClip* found = nullptr;
+        for (AnimationClip* clip : clips.clips)
+            if (name == clip->GetName())
+                found = clip;
+        if (found == nullptr && reportMissing)
+            std::fprintf(stderr, "animtool: '%s' has no clip '%s'; its slot plays nothing\n",
+                         controller.GetName(), name.c_str());
+        slots[slot.first] = PPtr<AnimationClip>(found);
+    }
+}
+
 bool ControllerEvaluation::Init(AnimatorController& controller, const Avatar* avatarAsset,
                                 const CompiledClips& clips, const StepOptions& options,
                                 bool reportMissingClips)
@@ -78,22 +100,8 @@ bool ControllerEvaluation::Init(AnimatorController& controller, const Avatar* av
     }
     m_Controller = constant;
 
-    // Clip slots by the names their leaves give.
-    std::vector<PPtr<AnimationClip>>& slots = controller.GetAnimationClips();
-    for (const auto& slot : ClipIdsByIndex(*constant))
-    {
-        if (slot.first >= slots.size())
-            continue;
-        const std::string name = NameOfId(controller, slot.second);
-        AnimationClip* found = nullptr;
-        for (AnimationClip* clip : clips.clips)
-            if (name == clip->GetName())
-                found = clip;
-        if (found == nullptr && reportMissingClips)
-            std::fprintf(stderr, "animtool: '%s' has no clip '%s'; its slot plays nothing\n",
-                         controller.GetName(), name.c_str());
-        slots[slot.first] = PPtr<AnimationClip>(found);
-    }
+    BindClipsByName(controller, clips, reportMissingClips);
+    const std::vector<PPtr<AnimationClip>>& slots = controller.GetAnimationClips();
     m_ClipBindings = BuildControllerClipBindings(constant, slots, allocator);
     const AnimationSet& set = *m_ClipBindings->m_AnimationSet;
     const ValueArrayConstant& animated = *set.m_DynamicValues;

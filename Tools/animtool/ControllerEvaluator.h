@@ -22,6 +22,10 @@ struct ClipPlaybackRecord;
 struct ControllerClipBindings;
 } // namespace tarvel
 
+// Each clip slot of the controller takes the compiled clip of the name its leaf gives (none: null,
+// reported on stderr when asked).
+void BindClipsByName(AnimatorController& controller, const CompiledClips& clips, bool reportMissing);
+
 // One controller's runtime records over one avatar (none: an empty generic one), in an allocator
 // of its own so that instances can be evaluated on different threads.
 class ControllerEvaluation
