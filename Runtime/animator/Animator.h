@@ -13,6 +13,7 @@
 #include "Runtime/animator/runtime/ClipSampling.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/PPtr.h"
 
@@ -31,6 +32,21 @@ struct AnimatorRuntimeSet
     uint32_t m_FlattenedSize = 0;
     bool m_OwnsAvatarConstant = false;
 };
+
+enum AnimatorParameterResult
+{
+    kParameterOK = 0,
+    kParameterTypeMismatch = 1,
+    kParameterDoesNotExist = 2,
+    kParameterNotInitialized = 3,
+    kParameterControlledByCurve = 4,
+    kParameterReplaying = 5,
+};
+
+// The id of a parameter name.
+uint32_t AnimatorParameterId(const char* name);
+// The text a script call gives for a result, empty for none: `name` or else "Hash <id>".
+core::string AnimatorParameterResultText(int result, const char* name, uint32_t id);
 
 class Animator : public Behaviour
 {
@@ -90,10 +106,27 @@ public:
         m_DeltaRotation = rotation;
     }
 
+    // Parameters by id (the CRC-32 of the name); each returns an AnimatorParameterResult.
+    int SetFloat(uint32_t id, float value);
+    int SetFloatDamped(uint32_t id, float target, float dampTime, float deltaTime);
+    int GetFloat(uint32_t id, float& value);
+    int SetInteger(uint32_t id, int32_t value);
+    int GetInteger(uint32_t id, int32_t& value);
+    // Bools and triggers alike.
+    int SetBool(uint32_t id, bool value);
+    int GetBool(uint32_t id, bool& value);
+    int SetTrigger(uint32_t id) { return SetBool(id, true); }
+    int ResetTrigger(uint32_t id) { return SetBool(id, false); }
+    // kParameterControlledByCurve when a clip curve drives it, kParameterOK when none does.
+    int IsParameterControlledByCurve(uint32_t id);
+
     int32_t m_NormalListIndex = -1;
     int32_t m_PhysicsListIndex = -1;
 
 private:
+    // The parameter's entry and position for a setter (setter) or a getter; a result code.
+    int FindParameter(uint32_t id, bool setter, uint32_t kindA, uint32_t kindB,
+                      const tarvel::ValueConstant*& parameter);
     void SyncManagerMembership();
     static void OnControllerModified(Object* user, RuntimeAnimatorController* controller);
     static void OnAvatarModified(Object* user, Avatar* avatar);

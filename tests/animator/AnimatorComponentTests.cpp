@@ -3,6 +3,8 @@
 // transforms.
 #include "tests/animator/AnimatorTestSupport.h"
 
+#include <cstring>
+
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/Animator.h"
 #include "Runtime/objects/ComponentRequirement.h"
@@ -17,12 +19,16 @@ namespace animator_test
 {
 namespace
 {
-const char* const kController =
-    "controller Bob\nmachine Base\nstate Idle loop clip Idle\nlayer Base machine Base\n";
-// The hips bob between 1 and 2 over a second; the root's own position is animated too.
+const char* const kController = "controller Bob\n"
+                                "parameter Speed float 0\nparameter Count int 0\nparameter Jump trigger\n"
+                                "parameter Flag bool\nparameter plumless float 0\nparameter Curved float 0\n"
+                                "machine Base\nstate Idle loop clip Idle\nlayer Base machine Base\n";
+// The hips bob between 1 and 2 over a second; the root's own position is animated too; a curve
+// drives the parameter Curved.
 const char* const kClips = "clip Idle stop 1 loop\n"
                            "position Hips at 0 0 1 0 at 1 0 2 0\n"
-                           "position \"\" at 0 0 0 0 at 1 4 0 0\n";
+                           "position \"\" at 0 0 0 0 at 1 4 0 0\n"
+                           "float \"\" Animator Curved at 0 1 at 1 2\n";
 
 class AnimatorComponentTest : public AnimatorTest
 {
@@ -164,6 +170,72 @@ TEST_F(AnimatorComponentTest, StoppedTimeMovesOnlyUnscaledAnimators)
     // Nothing runs when no time passes at all.
     Frame(0.0F, 0.0F, 0.0F);
     EXPECT_FLOAT_EQ(Hips(unscaled).GetLocalPosition().y, 1.25F);
+}
+TEST_F(AnimatorComponentTest, ParametersAnswerWithTheirResultCodesInOrder)
+{
+    Velto::GameObject* bare = CreateGameObjectWithComponents("Bare", "Transform", nullptr);
+    m_Roots.push_back(bare);
+    core::string error;
+    Animator& none = *static_cast<Animator*>(AddComponent(*bare, kClassIDAnimator, nullptr, &error));
+    float f = 1.0F;
+    EXPECT_EQ(none.SetFloat(AnimatorParameterId("Speed"), 1.0F), kParameterNotInitialized);
+    EXPECT_EQ(none.GetFloat(AnimatorParameterId("Speed"), f), kParameterNotInitialized);
+    EXPECT_EQ(f, 0.0F);
+
+    Animator& animator = MakeAnimated("Params");
+    ASSERT_TRUE(animator.EnsureRuntimeSet());
+    const uint32_t speed = AnimatorParameterId("Speed");
+    int32_t i = 7;
+    bool b = true;
+    const struct
+    {
+        int result;
+        int expected;
+        const char* text;
+    } cases[] = {
+        {animator.SetFloat(AnimatorParameterId("Missing"), 1.0F), kParameterDoesNotExist,
+         "Parameter 'Missing' does not exist."},
+        {animator.SetFloat(AnimatorParameterId("Curved"), 5.0F), kParameterControlledByCurve,
+         "Parameter 'Curved' is controlled by a curve."},
+        {animator.SetFloat(AnimatorParameterId("Count"), 1.0F), kParameterTypeMismatch,
+         "Parameter type 'Count' does not match."},
+        {animator.GetInteger(speed, i), kParameterTypeMismatch, "Parameter type 'Speed' does not match."},
+        {animator.IsParameterControlledByCurve(AnimatorParameterId("Curved")), kParameterControlledByCurve,
+         "Parameter 'Curved' is controlled by a curve."},
+        {animator.IsParameterControlledByCurve(speed), kParameterOK, ""},
+        {animator.SetBool(AnimatorParameterId("Jump"), true), kParameterOK, ""}, // a bool call on a trigger
+        {animator.GetBool(AnimatorParameterId("Jump"), b), kParameterOK, ""},
+        {animator.ResetTrigger(AnimatorParameterId("Flag")), kParameterOK, ""}, // a trigger call on a bool
+        {animator.SetInteger(AnimatorParameterId("Count"), 3), kParameterOK, ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.result, c.expected) << c.text;
+        const char* name = std::strchr(c.text, '\'') != nullptr ? std::strchr(c.text, '\'') + 1 : "";
+        const std::string shown(name, std::strcspn(name, "'"));
+        EXPECT_EQ(AnimatorParameterResultText(c.result, shown.c_str(), 0), c.text);
+    }
+    EXPECT_EQ(i, 0); // a failed read gives 0
+    EXPECT_TRUE(b);
+    EXPECT_EQ(animator.GetInteger(AnimatorParameterId("Count"), i), kParameterOK);
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(AnimatorParameterResultText(kParameterDoesNotExist, nullptr, 0x80000001u),
+              "Parameter 'Hash -2147483647' does not exist.");
+
+    // Damped from 0 toward 1 over 0.1 s with a damp time of 0.1: half way; the step's sign is ignored.
+    EXPECT_EQ(animator.SetFloatDamped(speed, 1.0F, 0.1F, -0.1F), kParameterOK);
+    EXPECT_EQ(animator.GetFloat(speed, f), kParameterOK);
+    EXPECT_FLOAT_EQ(f, 0.5F);
+    // "plumless" and "buckeroo" share one CRC-32: both names reach the one parameter.
+    EXPECT_EQ(AnimatorParameterId("plumless"), AnimatorParameterId("buckeroo"));
+    EXPECT_EQ(animator.SetFloat(AnimatorParameterId("buckeroo"), 2.5F), kParameterOK);
+    EXPECT_EQ(animator.GetFloat(AnimatorParameterId("plumless"), f), kParameterOK);
+    EXPECT_EQ(f, 2.5F);
+
+    // The curve keeps its parameter: after a frame it holds the curve's value.
+    Frame(0.5F, 0.5F, 1.0F);
+    EXPECT_EQ(animator.GetFloat(AnimatorParameterId("Curved"), f), kParameterOK);
+    EXPECT_FLOAT_EQ(f, 1.5F);
 }
 } // namespace
 } // namespace animator_test
