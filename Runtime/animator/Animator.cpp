@@ -517,12 +517,20 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
                     scratch->m_PoseOutputPending = true;
             }
         RunJobs(visible, &PoseOutputJob);
+        std::vector<int> ids;
         for (Animator* animator : visible)
+            ids.push_back(animator->GetInstanceID());
+        for (size_t i = 0; i < visible.size(); ++i)
         {
-            Velto::GameObject* go = animator->GetGameObject();
-            if (go == nullptr || !go->IsActiveInHierarchy())
+            // What an earlier write set off (a deactivated or destroyed object) drops it from the pass.
+            Animator* animator = visible[i];
+            if (Object::IDToPointer(ids[i]) != animator)
                 continue;
+            Velto::GameObject* go = animator->GetGameObject();
             AnimatorRuntimeSet& set = animator->GetRuntimeSet();
+            if (go == nullptr || !go->IsActiveInHierarchy() || set.m_Bindings == nullptr ||
+                set.m_Memory == nullptr)
+                continue;
             FlushTransformChanges(*go->GetTransform(), set.m_Bindings, set.m_SkeletonBindings);
             WriteBoundFloats(*set.m_Bindings, *set.m_Output->m_Values);
             WriteBoundReferences(*set.m_Bindings, *set.m_Output->m_Values);

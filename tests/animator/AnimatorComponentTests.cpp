@@ -171,6 +171,46 @@ TEST_F(AnimatorComponentTest, StoppedTimeMovesOnlyUnscaledAnimators)
     Frame(0.0F, 0.0F, 0.0F);
     EXPECT_FLOAT_EQ(Hips(unscaled).GetLocalPosition().y, 1.25F);
 }
+TEST_F(AnimatorComponentTest, AnAnimatorSwitchedOffByAnotherMidPassIsSkipped)
+{
+    // Parent's clip switches Mid off; Kid below it has an animator of its own, later in the list.
+    std::string error;
+    CompiledClips off;
+    ASSERT_TRUE(CompileClips("clip Off stop 1\nfloat Mid GameObject m_IsActive at 0 0\n", off, error))
+        << error;
+    for (AnimationClip* clip : off.clips)
+        m_Objects.push_back(clip->GetInstanceID());
+    AnimatorController& switching = MakeController("Switch");
+    ASSERT_TRUE(CompileController("controller Switch\nmachine M\nstate Off clip Off\nlayer L machine M\n",
+                                  switching, error))
+        << error;
+    switching.GetAnimationClips()[0] = PPtr<AnimationClip>(off.clips[0]);
+    switching.CheckConsistency();
+    switching.OnLoaded(0);
+
+    Animator& parent = MakeAnimated("Parent");
+    Velto::GameObject* mid = CreateGameObjectWithComponents("Mid", "Transform", nullptr);
+    mid->GetTransform()->SetParent(parent.GetGameObject()->GetTransform(), kSetParentKeepLocalValues);
+    Velto::GameObject* kid = CreateGameObjectWithComponents("Kid", "Transform", nullptr);
+    kid->GetTransform()->SetParent(mid->GetTransform(), kSetParentKeepLocalValues);
+    Velto::GameObject* hips = CreateGameObjectWithComponents("Hips", "Transform", nullptr);
+    hips->GetTransform()->SetParent(kid->GetTransform(), kSetParentKeepLocalValues);
+    core::string text;
+    Animator& child = *static_cast<Animator*>(AddComponent(*kid, kClassIDAnimator, nullptr, &text));
+    child.SetEnabled(true);
+    child.SetRuntimeAnimatorController(m_Controller);
+    parent.SetRuntimeAnimatorController(&switching);
+    ASSERT_EQ(GetAnimatorManager()->GetNormalList().size(), 2U);
+    ASSERT_EQ(GetAnimatorManager()->GetNormalList()[1], &child);
+
+    Frame(0.25F, 0.25F, 1.0F);
+    EXPECT_FALSE(mid->IsSelfActive());
+    EXPECT_EQ(child.m_NormalListIndex, -1);
+    EXPECT_EQ(GetAnimatorManager()->GetNormalList().size(), 1U);
+    EXPECT_EQ(child.GetRuntimeSet().m_Memory, nullptr);
+    Frame(0.25F, 0.25F, 1.0F);
+}
+
 TEST_F(AnimatorComponentTest, ParametersAnswerWithTheirResultCodesInOrder)
 {
     Velto::GameObject* bare = CreateGameObjectWithComponents("Bare", "Transform", nullptr);
