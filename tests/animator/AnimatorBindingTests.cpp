@@ -10,6 +10,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "Tools/animtool/ClipCompiler.h"
+#include "tests/animator/Mannequin.h"
 
 using namespace tarvel;
 
@@ -205,6 +206,51 @@ TEST_F(AnimatorBindingTest, BoundBoolFieldsTakeTheThreshold)
     DestroyObjectChecked(animation);
     EXPECT_EQ(set.m_Floats[0].kind, int(BoundValue::kUnbound));
     WriteBoundFloats(set, values);
+}
+TEST_F(AnimatorBindingTest, HumanNodesTakeThePoseButTheSkeletonRootStays)
+{
+    Mannequin mannequin;
+    Avatar& avatar = *static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
+    m_Objects.push_back(avatar.GetInstanceID());
+    avatar.Reset();
+    ASSERT_EQ("", BuildAvatar(avatar, mannequin.hierarchy, mannequin.description, kHumanAvatar, 0));
+    const AvatarConstant& constant = *avatar.GetConstant();
+    // The scene lacks the left toe.
+    std::vector<Transform*> nodes;
+    for (const HierarchyNode& node : mannequin.hierarchy.m_Nodes)
+    {
+        if (node.m_Name == "LeftToe")
+        {
+            nodes.push_back(nullptr);
+            continue;
+        }
+        Transform& t = Node(node.m_Name.c_str(), node.m_Parent >= 0 ? nodes[size_t(node.m_Parent)] : nullptr,
+                            Vector3f(node.m_Local.t.x, node.m_Local.t.y, node.m_Local.t.z));
+        nodes.push_back(&t);
+    }
+    SkeletonTransformBindings* bindings = BindSkeletonTransforms(*nodes[0], constant, m_Allocator);
+    ASSERT_NE(bindings, nullptr);
+    const Skeleton& skeleton = *constant.m_AvatarSkeleton;
+    ASSERT_EQ(bindings->m_NodeCount, skeleton.m_Count);
+    EXPECT_EQ(bindings->m_ChangeBits, 3U);
+    EXPECT_EQ(bindings->m_NodeTransforms[0], nodes[0]);
+    SkeletonPose* pose = NewSkeletonPose(skeleton, m_Allocator);
+    for (uint32_t n = 0; n < pose->m_Count; ++n)
+        pose->m_X[n].t = math::float4{9.0F, 9.0F, 9.0F, 0.0F};
+    WriteSkeletonLocalPose(*bindings, *pose);
+    EXPECT_EQ(nodes[0]->GetLocalPosition().x, 0.0F); // node 0 is never written
+    uint32_t bound = 0;
+    for (uint32_t n = 1; n < bindings->m_NodeCount; ++n)
+    {
+        Transform* t = bindings->m_NodeTransforms[n];
+        if (t == nullptr)
+            continue;
+        ++bound;
+        EXPECT_EQ(t->GetLocalPosition().x, 9.0F) << t->GetName();
+        EXPECT_STRNE(t->GetName(), "LeftToe");
+    }
+    EXPECT_EQ(bound, uint32_t(nodes.size()) - 2U); // all but the root and the missing toe
+    FreeSkeletonTransformBindings(bindings, m_Allocator);
 }
 } // namespace
 } // namespace animator_test
