@@ -160,6 +160,11 @@ void Unwatch(Object* object, ObjectEventCallback callback, void* userData)
         object->RemoveEventCallback(callback, userData);
 }
 
+bool Finite(const math::float4& v, bool withW)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && (!withW || std::isfinite(v.w));
+}
+
 Quaternionf Normalized(const math::float4& q)
 {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -248,9 +253,12 @@ void WriteSkeletonLocalPose(const SkeletonTransformBindings& bindings, const Ske
         Transform* transform = bindings.m_NodeTransforms[n];
         if (transform == nullptr)
             continue;
+        // A degenerate pose (NaN) leaves the transform as it was.
         const math::xform& x = pose.m_X[n];
-        transform->SetLocalPositionDeferred(Vector3f(x.t.x, x.t.y, x.t.z));
-        transform->SetLocalRotationDeferred(Normalized(x.q));
+        if (Finite(x.t, false))
+            transform->SetLocalPositionDeferred(Vector3f(x.t.x, x.t.y, x.t.z));
+        if (Finite(x.q, true))
+            transform->SetLocalRotationDeferred(Normalized(x.q));
     }
 }
 
@@ -445,14 +453,17 @@ void WriteTransformValues(const AnimatorBindingSet& set, const ValueArray& value
         Transform* transform = bound.m_Transform;
         if (transform == nullptr || transform == skip)
             continue;
-        if (bound.m_Type == 1 && index < values.m_PositionCount)
+        if (bound.m_Type == 1 && index < values.m_PositionCount &&
+            Finite(values.m_PositionValues[index], false))
         {
             const math::float4& p = values.m_PositionValues[index];
             transform->SetLocalPositionDeferred(Vector3f(p.x, p.y, p.z));
         }
-        else if (bound.m_Type == 2 && index < values.m_QuaternionCount)
+        else if (bound.m_Type == 2 && index < values.m_QuaternionCount &&
+                 Finite(values.m_QuaternionValues[index], true))
             transform->SetLocalRotationDeferred(Normalized(values.m_QuaternionValues[index]));
-        else if (bound.m_Type == 3 && index < values.m_ScaleCount)
+        else if (bound.m_Type == 3 && index < values.m_ScaleCount &&
+                 Finite(values.m_ScaleValues[index], false))
         {
             const math::float4& s = values.m_ScaleValues[index];
             transform->SetLocalScaleDeferred(Vector3f(s.x, s.y, s.z));

@@ -3,6 +3,8 @@
 // the writers and the destruction watch.
 #include "tests/animator/AnimatorTestSupport.h"
 
+#include <limits>
+
 #include "Runtime/animation/Animation.h"
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/AnimatorBindings.h"
@@ -237,10 +239,19 @@ TEST_F(AnimatorBindingTest, HumanNodesTakeThePoseButTheSkeletonRootStays)
     SkeletonPose* pose = NewSkeletonPose(skeleton, m_Allocator);
     for (uint32_t n = 0; n < pose->m_Count; ++n)
         pose->m_X[n].t = math::float4{9.0F, 9.0F, 9.0F, 0.0F};
+    // A degenerate node (NaN) is not written either.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    pose->m_X[1].t = math::float4{nan, nan, nan, 0.0F};
+    pose->m_X[1].q = math::float4{nan, nan, nan, nan};
+    Transform* hips = bindings->m_NodeTransforms[1];
+    ASSERT_NE(hips, nullptr);
+    const Vector3f hipsBefore = hips->GetLocalPosition();
     WriteSkeletonLocalPose(*bindings, *pose);
+    EXPECT_EQ(hips->GetLocalPosition().y, hipsBefore.y);
+    EXPECT_EQ(hips->GetLocalRotation().w, 1.0F);
     EXPECT_EQ(nodes[0]->GetLocalPosition().x, 0.0F); // node 0 is never written
     uint32_t bound = 0;
-    for (uint32_t n = 1; n < bindings->m_NodeCount; ++n)
+    for (uint32_t n = 2; n < bindings->m_NodeCount; ++n)
     {
         Transform* t = bindings->m_NodeTransforms[n];
         if (t == nullptr)
@@ -249,7 +260,7 @@ TEST_F(AnimatorBindingTest, HumanNodesTakeThePoseButTheSkeletonRootStays)
         EXPECT_EQ(t->GetLocalPosition().x, 9.0F) << t->GetName();
         EXPECT_STRNE(t->GetName(), "LeftToe");
     }
-    EXPECT_EQ(bound, uint32_t(nodes.size()) - 2U); // all but the root and the missing toe
+    EXPECT_EQ(bound, uint32_t(nodes.size()) - 3U); // all but the root, the hips and the missing toe
     FreeSkeletonTransformBindings(bindings, m_Allocator);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // transforms.
 #include "tests/animator/AnimatorTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/animation/AnimationClip.h"
@@ -12,6 +13,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Tools/animtool/ClipCompiler.h"
 #include "Tools/animtool/ControllerCompiler.h"
+#include "tests/animator/Mannequin.h"
 
 using namespace tarvel;
 
@@ -209,6 +211,73 @@ TEST_F(AnimatorComponentTest, AnAnimatorSwitchedOffByAnotherMidPassIsSkipped)
     EXPECT_EQ(GetAnimatorManager()->GetNormalList().size(), 1U);
     EXPECT_EQ(child.GetRuntimeSet().m_Memory, nullptr);
     Frame(0.25F, 0.25F, 1.0F);
+}
+
+TEST_F(AnimatorComponentTest, AHumanoidWalksItsBonesAndMovesByItsRootMotion)
+{
+    std::string error;
+    CompiledClips walk;
+    ASSERT_TRUE(CompileClips("clip Walk stop 1 loop\n"
+                             "muscle MotionT.z at 0 0 at 1 1.5\nmuscle MotionQ.w at 0 1\n"
+                             "muscle RootT.y at 0 1\nmuscle RootQ.w at 0 1\n"
+                             "muscle \"Left Upper Leg Front-Back\" at 0 0 at 1 1\n",
+                             walk, error))
+        << error;
+    for (AnimationClip* clip : walk.clips)
+        m_Objects.push_back(clip->GetInstanceID());
+    AnimatorController& walking = MakeController("Walking");
+    ASSERT_TRUE(CompileController(
+        "controller Walking\nmachine M\nstate Walk loop clip Walk\nlayer L machine M\n", walking, error))
+        << error;
+    walking.GetAnimationClips()[0] = PPtr<AnimationClip>(walk.clips[0]);
+    walking.CheckConsistency();
+    walking.OnLoaded(0);
+
+    Mannequin mannequin;
+    Avatar& avatar = *static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
+    m_Objects.push_back(avatar.GetInstanceID());
+    avatar.Reset();
+    ASSERT_EQ("", BuildAvatar(avatar, mannequin.hierarchy, mannequin.description, kHumanAvatar,
+                              kBuildSkeletonPoseFromScene));
+    ASSERT_GT(avatar.GetHumanScale(), 0.5F);
+    std::vector<Transform*> nodes;
+    for (const HierarchyNode& node : mannequin.hierarchy.m_Nodes)
+    {
+        Velto::GameObject* go = CreateGameObjectWithComponents(node.m_Name.c_str(), "Transform", nullptr);
+        Transform& t = *go->GetTransform();
+        if (node.m_Parent >= 0)
+            t.SetParent(nodes[size_t(node.m_Parent)], kSetParentKeepLocalValues);
+        else
+            m_Roots.push_back(go);
+        t.SetLocalPosition(Vector3f(node.m_Local.t.x, node.m_Local.t.y, node.m_Local.t.z));
+        nodes.push_back(&t);
+    }
+    core::string text;
+    Animator& animator =
+        *static_cast<Animator*>(AddComponent(*nodes[0]->GetGameObject(), kClassIDAnimator, nullptr, &text));
+    animator.SetEnabled(true);
+    animator.SetAvatar(&avatar);
+    animator.SetRuntimeAnimatorController(&walking);
+    Transform* upLeg = nullptr;
+    for (Transform* t : nodes)
+        if (std::strcmp(t->GetName(), "LeftUpLeg") == 0)
+            upLeg = t;
+    ASSERT_NE(upLeg, nullptr);
+    const Quaternionf rest = upLeg->GetLocalRotation();
+
+    Frame(0.5F, 0.5F, 1.0F);
+    // Half a second of 1.5 m/s at the mannequin's human scale, forward.
+    EXPECT_NEAR(animator.GetDeltaPosition().z, 0.75F * avatar.GetHumanScale(), 1e-3F);
+    for (Transform* t : nodes)
+        EXPECT_TRUE(std::isfinite(t->GetLocalPosition().x) && std::isfinite(t->GetLocalRotation().w))
+            << t->GetName();
+    EXPECT_NEAR(nodes[0]->GetPosition().z, 0.75F * avatar.GetHumanScale(), 1e-3F);
+    const Quaternionf first = upLeg->GetLocalRotation();
+    EXPECT_GT(std::fabs(first.x - rest.x) + std::fabs(first.y - rest.y) + std::fabs(first.z - rest.z), 1e-3F);
+    Frame(0.25F, 0.25F, 1.0F);
+    const Quaternionf second = upLeg->GetLocalRotation();
+    EXPECT_GT(std::fabs(second.x - first.x) + std::fabs(second.y - first.y) + std::fabs(second.z - first.z),
+              1e-3F);
 }
 
 TEST_F(AnimatorComponentTest, ParametersAnswerWithTheirResultCodesInOrder)
