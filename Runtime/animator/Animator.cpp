@@ -11,6 +11,7 @@
 #include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -187,6 +188,7 @@ Animator::Animator(int memLabel, int creationMode)
 
 Animator::~Animator()
 {
+    ClearCullingRenderers();
     ClearRuntimeSet();
 }
 
@@ -222,6 +224,7 @@ void Animator::OnLoaded(int loadMode)
     if (!inItsList)
         RemoveFromManager();
     BuildRuntimeSet();
+    RegisterCullingRenderers();
     SyncManagerMembership();
 }
 
@@ -229,6 +232,89 @@ void Animator::Deactivate(int operation)
 {
     Super::Deactivate(operation);
     ClearRuntimeSet();
+    ClearCullingRenderers();
+}
+
+void Animator::SetCullingMode(int mode)
+{
+    if (mode == m_CullingMode)
+        return;
+    m_CullingMode = mode;
+    RegisterCullingRenderers();
+}
+
+void Animator::ClearCullingRenderers()
+{
+    for (Object* renderer : m_CullingRenderers)
+        renderer->RemoveEventCallback(&OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+void Animator::RegisterCullingRenderers()
+{
+    Velto::GameObject* go = GetGameObject();
+    if (go == nullptr || !go->IsActiveInHierarchy() || go->GetTransform() == nullptr)
+        return;
+    ClearCullingRenderers();
+    if (m_CullingMode != 1)
+    {
+        m_Visible = true;
+        return;
+    }
+    std::vector<Transform*> pending{go->GetTransform()};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (Velto::GameObject* owner = transform->GetGameObject())
+            for (int c = 0; c < owner->GetComponentCount(); ++c)
+                if (Object::IsDerivedFromClassID(owner->GetComponentClassIDAtIndex(c), kClassIDRenderer))
+                {
+                    Object* renderer = owner->GetComponentAtIndex(c);
+                    if (renderer != nullptr)
+                    {
+                        m_CullingRenderers.push_back(renderer);
+                        renderer->AddEventCallback(&OnRendererEvent, this);
+                    }
+                    break;
+                }
+        // Depth first, parent before children, children in order.
+        for (int c = transform->GetChildCount(); c > 0; --c)
+            if (Transform* child = transform->GetChild(c - 1))
+                pending.push_back(child);
+    }
+    if (m_CullingRenderers.empty())
+        m_Visible = false;
+}
+
+void Animator::OnRendererEvent(void* user, Object* renderer, int kind)
+{
+    Animator& animator = *static_cast<Animator*>(user);
+    if (kind == kEventRendererBecameVisible)
+    {
+        animator.m_Visible = true;
+        return;
+    }
+    if (kind == kEventObjectWillBeDestroyed)
+    {
+        std::vector<Object*>& list = animator.m_CullingRenderers;
+        const auto found = std::find(list.begin(), list.end(), renderer);
+        if (found != list.end())
+        {
+            *found = list.back();
+            list.pop_back();
+        }
+        renderer->RemoveEventCallback(&OnRendererEvent, user);
+    }
+    else if (kind != kEventRendererBecameInvisible)
+        return;
+    bool any = false;
+    for (Object* listed : animator.m_CullingRenderers)
+    {
+        const Renderer* r = dynamic_cast<const Renderer*>(listed);
+        any = any || (r != nullptr && r->IsVisible());
+    }
+    animator.m_Visible = any;
 }
 
 void Animator::AddToManager()
@@ -255,6 +341,7 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
         return;
     m_Controller.SetInstanceID(id);
     BuildRuntimeSet();
+    RegisterCullingRenderers();
     SyncManagerMembership();
 }
 
@@ -270,6 +357,7 @@ void Animator::SetAvatar(Avatar* avatar)
         return;
     m_Avatar.SetInstanceID(id);
     BuildRuntimeSet();
+    RegisterCullingRenderers();
     SyncManagerMembership();
 }
 

@@ -4,6 +4,7 @@
 // memories and the bindings to the scene), built lazily and torn down whenever the controller,
 // the avatar or the hierarchy mode changes; the AnimatorManager updates it every frame.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/animation/AnimatorOverrideController.h"
 #include "Runtime/animator/AnimatorBindings.h"
@@ -77,6 +78,11 @@ public:
     Avatar* GetAvatar() const;
     void SetAvatar(Avatar* avatar);
     int GetCullingMode() const { return m_CullingMode; }
+    // 1: animate only while a renderer of the hierarchy is visible.
+    void SetCullingMode(int mode);
+    // Watches the first renderer of each object of the hierarchy (culling mode 1 only).
+    void RegisterCullingRenderers();
+    void SetVisible(bool visible) { m_Visible = visible; }
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
@@ -128,10 +134,13 @@ private:
     int FindParameter(uint32_t id, bool setter, uint32_t kindA, uint32_t kindB,
                       const tarvel::ValueConstant*& parameter);
     void SyncManagerMembership();
+    void ClearCullingRenderers();
+    static void OnRendererEvent(void* animator, Object* renderer, int kind);
     static void OnControllerModified(Object* user, RuntimeAnimatorController* controller);
     static void OnAvatarModified(Object* user, Avatar* avatar);
 
     bool m_Visible = true;
+    std::vector<Object*> m_CullingRenderers;
     int32_t m_CullingMode = 0;
     int32_t m_UpdateMode = 0;
     PPtr<Avatar> m_Avatar;

@@ -280,6 +280,37 @@ TEST_F(AnimatorComponentTest, AHumanoidWalksItsBonesAndMovesByItsRootMotion)
               1e-3F);
 }
 
+TEST_F(AnimatorComponentTest, CulledAnimatorsEvaluateButAreWrittenOnlyWhileARendererShows)
+{
+    // No renderer in the hierarchy: never written, yet the state advances and the root moves.
+    Animator& bare = MakeAnimated("Bare");
+    bare.SetCullingMode(1);
+    EXPECT_FALSE(bare.IsVisible());
+    Frame(0.25F, 0.25F, 1.0F);
+    EXPECT_EQ(Hips(bare).GetLocalPosition().y, 0.0F);
+    EXPECT_FLOAT_EQ(bare.GetGameObject()->GetTransform()->GetLocalPosition().x, 1.0F);
+
+    // One renderer on the hips: written while it shows; destroying it hides the animator again.
+    Animator& shown = MakeAnimated("Shown");
+    core::string error;
+    Object* renderer = AddComponent(*Hips(shown).GetGameObject(), kClassIDMeshRenderer, nullptr, &error);
+    ASSERT_NE(renderer, nullptr) << error.c_str();
+    shown.SetCullingMode(1);
+    EXPECT_TRUE(shown.IsVisible()); // left as it was until the renderer reports
+    renderer->InvokeEventCallbacks(kEventRendererBecameInvisible);
+    EXPECT_FALSE(shown.IsVisible());
+    renderer->InvokeEventCallbacks(kEventRendererBecameVisible);
+    EXPECT_TRUE(shown.IsVisible());
+    Frame(0.25F, 0.25F, 1.0F);
+    EXPECT_FLOAT_EQ(Hips(shown).GetLocalPosition().y, 1.25F);
+    DestroyObjectChecked(renderer);
+    EXPECT_FALSE(shown.IsVisible());
+    Frame(0.25F, 0.25F, 1.0F);
+    EXPECT_FLOAT_EQ(Hips(shown).GetLocalPosition().y, 1.25F);
+    shown.SetCullingMode(0);
+    EXPECT_TRUE(shown.IsVisible());
+}
+
 TEST_F(AnimatorComponentTest, ParametersAnswerWithTheirResultCodesInOrder)
 {
     Velto::GameObject* bare = CreateGameObjectWithComponents("Bare", "Transform", nullptr);
