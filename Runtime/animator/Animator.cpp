@@ -32,6 +32,12 @@ void HandleClearRuntimeSet(Object* receiver, int, MessageData*)
         animator->ClearRuntimeSet();
 }
 
+void HandleTransformChanged(Object* receiver, int, MessageData* data)
+{
+    if (Animator* animator = DynamicObjectCast<Animator>(receiver))
+        animator->TransformChanged(data != nullptr ? int(data->data) : 0);
+}
+
 math::float4 Normalized(const math::float4& q)
 {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -197,6 +203,8 @@ void Animator::InitializeClass()
     for (EngineMessageId* message :
          {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidModifyAvatar})
         Velto::GameObject::RegisterMessageCallback(kClassIDAnimator, *message, &HandleClearRuntimeSet, 0);
+    Velto::GameObject::RegisterMessageCallback(kClassIDAnimator, kOnTransformChanged, &HandleTransformChanged,
+                                               kMessageParameterInt);
     if (s_Manager == nullptr)
         s_Manager = new AnimatorManager();
 }
@@ -233,6 +241,31 @@ void Animator::Deactivate(int operation)
     Super::Deactivate(operation);
     ClearRuntimeSet();
     ClearCullingRenderers();
+}
+
+void Animator::TransformChanged(int mask)
+{
+    Velto::GameObject* go = GetGameObject();
+    if (m_Set.m_Memory == nullptr || m_Set.m_Memory->m_ControllerMemory.IsNull() || go == nullptr ||
+        go->GetTransform() == nullptr)
+        return;
+    const Transform& transform = *go->GetTransform();
+    math::xform& x = m_Set.m_Memory->m_AvatarX;
+    if ((mask & 0x1) != 0)
+    {
+        const Vector3f p = transform.GetPosition();
+        x.t = math::float4{p.x, p.y, p.z, 0.0F};
+    }
+    if ((mask & 0x2) != 0)
+    {
+        const Quaternionf q = transform.GetRotation();
+        x.q = math::float4{q.x, q.y, q.z, q.w};
+    }
+    if ((mask & 0x8) != 0)
+    {
+        const Vector3f s = transform.GetLossyScale();
+        x.s = math::float4{s.x, s.y, s.z, 1.0F};
+    }
 }
 
 void Animator::SetCullingMode(int mode)

@@ -83,6 +83,8 @@ public:
     // Watches the first renderer of each object of the hierarchy (culling mode 1 only).
     void RegisterCullingRenderers();
     void SetVisible(bool visible) { m_Visible = visible; }
+    // The avatar root follows the transform's world position (0x1), rotation (0x2) and scale (0x8).
+    void TransformChanged(int mask);
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode);
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }

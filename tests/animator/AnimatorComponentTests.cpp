@@ -311,6 +311,23 @@ TEST_F(AnimatorComponentTest, CulledAnimatorsEvaluateButAreWrittenOnlyWhileARend
     EXPECT_TRUE(shown.IsVisible());
 }
 
+TEST_F(AnimatorComponentTest, TheAvatarRootFollowsTheTransformByChangeMask)
+{
+    Animator& animator = MakeAnimated("Moved");
+    ASSERT_TRUE(animator.EnsureRuntimeSet());
+    Transform& root = *animator.GetGameObject()->GetTransform();
+    const math::xform& x = animator.GetRuntimeSet().m_Memory->m_AvatarX;
+    root.SetLocalPosition(Vector3f(1.0F, 2.0F, 3.0F)); // notified with its own mask
+    EXPECT_EQ(x.t.z, 3.0F);
+    root.SetLocalPositionDeferred(Vector3f(5.0F, 5.0F, 5.0F));
+    animator.TransformChanged(0x4);
+    EXPECT_EQ(x.t.z, 3.0F);
+    animator.TransformChanged(0x1);
+    EXPECT_EQ(x.t.z, 5.0F);
+    root.SetLocalScale(Vector3f(2.0F, 2.0F, 2.0F));
+    EXPECT_EQ(x.s.x, 2.0F);
+}
+
 TEST_F(AnimatorComponentTest, ParametersAnswerWithTheirResultCodesInOrder)
 {
     Velto::GameObject* bare = CreateGameObjectWithComponents("Bare", "Transform", nullptr);
