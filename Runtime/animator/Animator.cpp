@@ -190,6 +190,8 @@ void ApplyRootMotion(Animator& animator)
 Animator::Animator(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Allocator(kMemAnimation), m_DeltaPosition(0.0F, 0.0F, 0.0F)
 {
+    // A new component is enabled; a loaded one takes its file's flag.
+    m_Enabled = 1;
 }
 
 Animator::~Animator()

@@ -67,7 +67,7 @@ protected:
         core::string error;
         Animator* animator = static_cast<Animator*>(AddComponent(*root, kClassIDAnimator, nullptr, &error));
         EXPECT_NE(animator, nullptr) << error.c_str();
-        animator->SetEnabled(true);
+        EXPECT_TRUE(animator->GetEnabled()); // a new component starts enabled
         animator->SetUpdateMode(updateMode);
         animator->SetRuntimeAnimatorController(m_Controller);
         return *animator;
