@@ -90,7 +90,7 @@ public:
         animator_test::Mannequin mannequin;
         m_Avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
         m_Avatar->Reset();
-        BuildAvatar(*m_Avatar, mannequin.hierarchy, mannequin.description, kHumanAvatar, 0);
+        BuildAvatar(*m_Avatar, mannequin.hierarchy, mannequin.description, kHumanAvatar, kBuildSkeletonPoseFromScene);
         m_Controller = static_cast<AnimatorController*>(Object::CreateByClassID(kClassIDAnimatorController));
         m_Controller->Reset();
         std::string error;
