@@ -230,6 +230,13 @@ public:
     // Kept even without a size: what the last transfer made or read.
     ClipMuscleConstant* GetMuscleClipStorage() const { return m_MuscleClip.get(); }
     void SetMuscleClipSize(uint32_t size) { m_MuscleClipSize = size; }
+    // Fresh compiled curves of `size` bytes, for tools that build clips in memory.
+    ClipMuscleConstant& NewMuscleClip(uint32_t size)
+    {
+        m_MuscleClip.reset(new ClipMuscleConstant());
+        m_MuscleClipSize = size;
+        return *m_MuscleClip;
+    }
     // Zeros (apart from the size) without a compiled clip.
     void GetMuscleClipInfo(MuscleClipInfo& info) const;
 

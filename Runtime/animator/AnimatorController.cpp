@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/animator/Animator.h"
 #include "Runtime/animator/MuscleClipCurveNames.h"
 #include "Runtime/animator/PlugNames.h"
 #include "Runtime/animator/assets/Avatar.h"
@@ -130,6 +131,7 @@ void RegisterAnimatorClasses()
 {
     AttachBuiltClass(AnimatorController::GetClassIDStatic(), &DescribeBuiltClass<AnimatorController>);
     RegisterAvatarClasses();
+    RegisterAnimatorComponentClass();
     // The name tables are read-only once the animator classes exist.
     tarvel::BuildMuscleClipCurveNames();
     tarvel::GetPlugNameTable();

@@ -1,6 +1,7 @@
 #include "Runtime/player/PlayerClasses.h"
 
 #include "Runtime/animation/Animation.h"
+#include "Runtime/animator/Animator.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/audio/AudioModule.h"
 #include "Runtime/network/NetworkManager.h"
@@ -153,6 +154,26 @@ void NavigationLoopStep()
 void InstallAnimationLoopHook(void (*update)())
 {
     GetPlayerLoopCallbacks().animationUpdate = update;
+}
+
+// The animator passes on the time manager's clocks.
+AnimatorLoopTimes AnimatorTimes()
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    if (time == nullptr)
+        return AnimatorLoopTimes{0.0F, 0.0F, 1.0F, 0.0F};
+    return AnimatorLoopTimes{time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()), time->GetTimeScale(),
+                             time->GetFixedDeltaTime()};
+}
+
+void InstallAnimatorLoopHooks()
+{
+    SetAnimatorLoopTimeSource(&AnimatorTimes);
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    callbacks.animatorFixedFirstPass = &AnimatorLoopPhysicsEvaluate;
+    callbacks.animatorFixedSecondPass = &AnimatorLoopPhysicsWrite;
+    callbacks.animatorFrameFirstPass = &AnimatorLoopNormalEvaluate;
+    callbacks.animatorFrameSecondPass = &AnimatorLoopNormalWrite;
 }
 
 double RenderingTime()
@@ -383,6 +404,7 @@ void RegisterPlayerClasses()
                                                   &SetIAnimationStateNetworkProvider};
     RegisterAnimationClasses(&s_AnimationHost);
     RegisterAnimatorClasses();
+    InstallAnimatorLoopHooks();
     AttachBuiltClass(TimeManager::GetClassIDStatic(), &DescribeBuiltClass<TimeManager>);
     AttachBuiltClass(BuildSettings::GetClassIDStatic(), &DescribeBuiltClass<BuildSettings>);
     AttachBuiltClass(PlayerSettings::GetClassIDStatic(), &DescribeBuiltClass<PlayerSettings>);

@@ -6,6 +6,14 @@
 //   animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] [--frames N]
 //                                       steps the state machines, one line per frame and machine
 //                                       (clips play as 1-second clips)
+//   animtool evaluate FILE --clips DESCRIPTION [--avatar FILE] [step options]
+//                                       evaluates the controller with the described clips: per
+//                                       frame the mixed values by binding path, m_DX and the
+//                                       gravity weight, and for a human avatar the pivot weight
+//                                       and the predicted root
+//   animtool pack DESCRIPTION CLIPS FILE [--first-id N]
+//                                       compiles a controller and its clips into one file, the
+//                                       controller at local id N (default 1), its clips after it
 //   animtool traits                     prints the human bones and muscles with their maps
 //   animtool avatar FILE                prints the file's avatar: validity, human scale, feet,
 //                                       node counts and the axes of each human bone
@@ -34,7 +42,9 @@
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "Tools/animtool/AvatarPrinter.h"
 #include "Tools/animtool/AvatarTool.h"
+#include "Tools/animtool/ClipCompiler.h"
 #include "Tools/animtool/ControllerCompiler.h"
+#include "Tools/animtool/ControllerEvaluator.h"
 #include "Tools/animtool/ControllerPrinter.h"
 #include "Tools/animtool/ControllerStepper.h"
 
@@ -48,6 +58,9 @@ int Usage()
                  "       animtool roundtrip FILE\n"
                  "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
                  "[--frames N]\n"
+                 "       animtool evaluate FILE --clips DESCRIPTION [--avatar FILE] [--set NAME=VALUE]... "
+                 "[--trigger NAME]... [--dt SECONDS] [--frames N]\n"
+                 "       animtool pack DESCRIPTION CLIPS FILE [--first-id N]\n"
                  "       animtool traits\n"
                  "       animtool avatar FILE\n"
                  "       animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE\n"
@@ -361,20 +374,22 @@ int RunIK(int argc, char** argv)
     return 0;
 }
 
-int Step(int argc, char** argv)
+// The step options from argv[3] on; `extra` takes the options it knows (value given) first.
+template <class Extra> bool ParseStepOptions(int argc, char** argv, StepOptions& options, Extra extra)
 {
-    StepOptions options;
     for (int i = 3; i < argc; ++i)
     {
         const std::string option = argv[i];
         if (i + 1 >= argc)
-            return Usage();
+            return false;
         const std::string value = argv[++i];
+        if (extra(option, value))
+            continue;
         if (option == "--set")
         {
             const size_t equals = value.find('=');
             if (equals == std::string::npos || equals == 0)
-                return Usage();
+                return false;
             options.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         }
         else if (option == "--trigger")
@@ -384,23 +399,118 @@ int Step(int argc, char** argv)
             char* end = nullptr;
             options.deltaTime = std::strtof(value.c_str(), &end);
             if (end == value.c_str() || *end != 0 || !(options.deltaTime >= 0.0F))
-                return Usage();
+                return false;
         }
         else if (option == "--frames")
         {
             char* end = nullptr;
             const long frames = std::strtol(value.c_str(), &end, 10);
             if (end == value.c_str() || *end != 0 || frames < 0 || frames > 1000000)
-                return Usage();
+                return false;
             options.frames = int(frames);
         }
         else
-            return Usage();
+            return false;
     }
+    return true;
+}
+
+int Step(int argc, char** argv)
+{
+    StepOptions options;
+    if (!ParseStepOptions(argc, argv, options, [](const std::string&, const std::string&) { return false; }))
+        return Usage();
     AnimatorController* controller = LoadController(argv[2]);
     if (controller == nullptr)
         return 1;
     return StepController(*controller, options, stdout);
+}
+
+int Pack(int argc, char** argv)
+{
+    long firstId = 1;
+    if (argc == 7 && std::strcmp(argv[5], "--first-id") == 0)
+    {
+        char* end = nullptr;
+        firstId = std::strtol(argv[6], &end, 10);
+        if (end == argv[6] || *end != 0 || firstId < 1 || firstId > 1000000)
+            return Usage();
+    }
+    else if (argc != 5)
+        return Usage();
+    std::string controllerText, clipText;
+    for (const char* path : {argv[2], argv[3]})
+        if (!ReadText(path, path == argv[2] ? controllerText : clipText))
+        {
+            std::fprintf(stderr, "animtool: %s could not be read\n", path);
+            return 1;
+        }
+    AnimatorController* controller = NewController();
+    std::string error;
+    if (controller == nullptr || !CompileController(controllerText, *controller, error))
+    {
+        std::fprintf(stderr, "animtool: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    CompiledClips clips;
+    if (!CompileClips(clipText, clips, error))
+    {
+        std::fprintf(stderr, "animtool: %s: %s\n", argv[3], error.c_str());
+        return 1;
+    }
+    BindClipsByName(*controller, clips, true);
+    controller->CheckConsistency();
+    SerializedFileWriter writer;
+    bool added =
+        controller->GetControllerConstant() != nullptr && writer.AddObject(*controller, int32_t(firstId));
+    for (size_t i = 0; added && i < clips.clips.size(); ++i)
+        added = writer.AddObject(*clips.clips[i], int32_t(firstId + 1 + long(i)));
+    DynamicArray<uint8_t> bytes;
+    if (!added || !writer.WriteToMemory(bytes) || !WriteFile(argv[4], bytes))
+    {
+        std::fprintf(stderr, "animtool: %s could not be written\n", argv[4]);
+        return 1;
+    }
+    std::printf("packed %s with %zu clips into %s\n", controller->GetName(), clips.clips.size(), argv[4]);
+    return 0;
+}
+
+int Evaluate(int argc, char** argv)
+{
+    StepOptions options;
+    std::string clipsPath, avatarPath;
+    auto extra = [&](const std::string& option, const std::string& value)
+    {
+        if (option == "--clips")
+            clipsPath = value;
+        else if (option == "--avatar")
+            avatarPath = value;
+        else
+            return false;
+        return true;
+    };
+    if (!ParseStepOptions(argc, argv, options, extra) || clipsPath.empty())
+        return Usage();
+    std::string text;
+    if (!ReadText(clipsPath, text))
+    {
+        std::fprintf(stderr, "animtool: %s could not be read\n", clipsPath.c_str());
+        return 1;
+    }
+    CompiledClips clips;
+    std::string error;
+    if (!CompileClips(text, clips, error))
+    {
+        std::fprintf(stderr, "animtool: %s: %s\n", clipsPath.c_str(), error.c_str());
+        return 1;
+    }
+    Avatar* avatar = nullptr;
+    if (!avatarPath.empty() && (avatar = LoadAvatar(avatarPath.c_str())) == nullptr)
+        return 1;
+    AnimatorController* controller = LoadController(argv[2]);
+    if (controller == nullptr)
+        return 1;
+    return EvaluateController(*controller, avatar, clips, options, stdout);
 }
 } // namespace
 
@@ -435,5 +545,9 @@ int main(int argc, char** argv)
         return RoundTrip(argv[2]);
     if (command == "step")
         return Step(argc, argv);
+    if (command == "pack")
+        return Pack(argc, argv);
+    if (command == "evaluate" && argc >= 3)
+        return Evaluate(argc, argv);
     return Usage();
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/human/HumanPose.h"
 
 using namespace tarvel;
 
@@ -444,6 +445,7 @@ public:
             if (layer.motionSet >= machine.motionSets)
                 return Fail("layer " + layer.name + " asks for a motion set the machine lacks");
             built->m_StateMachineMotionSetIndex = layer.motionSet;
+            FullHumanPoseMask(built->m_BodyMask); // a layer drives the whole body
             built->m_Binding = Id(layer.name);
             built->m_LayerBlendingMode = layer.additive ? kLayerAdditive : kLayerOverride;
             built->m_DefaultWeight = layer.weight;

@@ -14,7 +14,7 @@
 //   default STATE
 //   transition FROM|any TO [duration D] [offset O] [interruptible] [self] [when CONDITION]...
 //     CONDITION: PARAM if|ifnot|greater V|less V|equals V|notequal V, or exittime T
-//   layer NAME machine MACHINE [weight W] [additive] [motionset M] [noik] [synced]
+//   layer NAME machine MACHINE [weight W] [additive] [motionset M] [noik] [synced]   (whole-body mask)
 #include <string>
 
 class AnimatorController;

@@ -12,9 +12,7 @@
 
 using namespace tarvel;
 
-namespace
-{
-std::string Name(const AnimatorController& controller, uint32_t id)
+std::string NameOfId(const AnimatorController& controller, uint32_t id)
 {
     const core::string name = controller.NameFromId(id);
     if (!name.empty())
@@ -24,6 +22,8 @@ std::string Name(const AnimatorController& controller, uint32_t id)
     return text;
 }
 
+namespace
+{
 struct MachineRun
 {
     const StateMachineConstant* constant = nullptr;
@@ -53,6 +53,75 @@ uint32_t ClipCapacity(const ControllerConstant& constant)
 }
 } // namespace
 
+bool SetParameters(const AnimatorController& controller, const StepOptions& options, ValueArray& values)
+{
+    const ValueArrayConstant& parameters = *controller.GetControllerConstant()->m_Values;
+    auto findParameter = [&](const std::string& name) -> const ValueConstant*
+    {
+        for (uint32_t i = 0; i < parameters.m_Count; ++i)
+            if (NameOfId(controller, parameters.m_ValueArray[i].m_ID) == name)
+                return &parameters.m_ValueArray[i];
+        std::fprintf(stderr, "animtool: '%s' has no parameter '%s'\n", controller.GetName(), name.c_str());
+        return nullptr;
+    };
+    for (const std::pair<std::string, std::string>& set : options.sets)
+    {
+        const ValueConstant* parameter = findParameter(set.first);
+        if (parameter == nullptr)
+            return false;
+        const char* text = set.second.c_str();
+        switch (parameter->m_Type)
+        {
+        case kFloatType:
+            values.m_FloatValues[parameter->m_Index] = std::strtof(text, nullptr);
+            break;
+        case kIntType:
+            values.m_IntValues[parameter->m_Index] = int32_t(std::strtol(text, nullptr, 10));
+            break;
+        case kBoolType:
+        case kTriggerType:
+            values.m_BoolValues[parameter->m_Index] = set.second == "true" || set.second == "1";
+            break;
+        default:
+            std::fprintf(stderr, "animtool: parameter '%s' cannot be set\n", set.first.c_str());
+            return false;
+        }
+    }
+    for (const std::string& trigger : options.triggers)
+    {
+        const ValueConstant* parameter = findParameter(trigger);
+        if (parameter == nullptr)
+            return false;
+        if (parameter->m_Type != kTriggerType && parameter->m_Type != kBoolType)
+        {
+            std::fprintf(stderr, "animtool: parameter '%s' is not a trigger\n", trigger.c_str());
+            return false;
+        }
+        values.m_BoolValues[parameter->m_Index] = true;
+    }
+    return true;
+}
+
+std::map<uint32_t, uint32_t> ClipIdsByIndex(const ControllerConstant& constant)
+{
+    std::map<uint32_t, uint32_t> clipIds;
+    for (uint32_t m = 0; m < constant.m_StateMachineCount; ++m)
+    {
+        const StateMachineConstant& machine = *constant.m_StateMachineArray[m];
+        for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
+        {
+            const StateConstant& state = *machine.m_StateConstantArray[s];
+            for (uint32_t i = 0; i < state.m_BlendTreeCount; ++i)
+            {
+                const LeafInfoConstant& info = state.m_LeafInfoArray[i];
+                for (uint32_t p = 0; p < info.m_IDCount; ++p)
+                    clipIds.emplace(info.m_IndexOffset + p, info.m_IDArray[p]);
+            }
+        }
+    }
+    return clipIds;
+}
+
 int StepController(const AnimatorController& controller, const StepOptions& options, FILE* out)
 {
     const ControllerConstant* constant = controller.GetControllerConstant();
@@ -65,50 +134,8 @@ int StepController(const AnimatorController& controller, const StepOptions& opti
     const ValueArrayConstant& parameters = *constant->m_Values;
     ValueArray* values = NewValueArray(parameters, allocator);
     AssignValueArray(*constant->m_DefaultValues, *values);
-
-    auto findParameter = [&](const std::string& name) -> const ValueConstant*
-    {
-        for (uint32_t i = 0; i < parameters.m_Count; ++i)
-            if (Name(controller, parameters.m_ValueArray[i].m_ID) == name)
-                return &parameters.m_ValueArray[i];
-        std::fprintf(stderr, "animtool: '%s' has no parameter '%s'\n", controller.GetName(), name.c_str());
-        return nullptr;
-    };
-    for (const std::pair<std::string, std::string>& set : options.sets)
-    {
-        const ValueConstant* parameter = findParameter(set.first);
-        if (parameter == nullptr)
-            return 1;
-        const char* text = set.second.c_str();
-        switch (parameter->m_Type)
-        {
-        case kFloatType:
-            values->m_FloatValues[parameter->m_Index] = std::strtof(text, nullptr);
-            break;
-        case kIntType:
-            values->m_IntValues[parameter->m_Index] = int32_t(std::strtol(text, nullptr, 10));
-            break;
-        case kBoolType:
-        case kTriggerType:
-            values->m_BoolValues[parameter->m_Index] = set.second == "true" || set.second == "1";
-            break;
-        default:
-            std::fprintf(stderr, "animtool: parameter '%s' cannot be set\n", set.first.c_str());
-            return 1;
-        }
-    }
-    for (const std::string& trigger : options.triggers)
-    {
-        const ValueConstant* parameter = findParameter(trigger);
-        if (parameter == nullptr)
-            return 1;
-        if (parameter->m_Type != kTriggerType && parameter->m_Type != kBoolType)
-        {
-            std::fprintf(stderr, "animtool: parameter '%s' is not a trigger\n", trigger.c_str());
-            return 1;
-        }
-        values->m_BoolValues[parameter->m_Index] = true;
-    }
+    if (!SetParameters(controller, options, *values))
+        return 1;
 
     // Clips are not loaded here: each plays as a 1-second clip.
     const uint32_t clipCount = uint32_t(controller.ListAnimationClips().size());
@@ -117,21 +144,8 @@ int StepController(const AnimatorController& controller, const StepOptions& opti
     oneSecond.m_StopTime = 1.0F;
     std::vector<ClipTableEntry> entries(clipCount, ClipTableEntry{&oneSecond});
     const ClipTable clips{entries.data(), clipCount};
-    std::map<uint32_t, uint32_t> clipIds; // clip index -> the id its leaves name
-    for (uint32_t m = 0; m < constant->m_StateMachineCount; ++m)
-    {
-        const StateMachineConstant& machine = *constant->m_StateMachineArray[m];
-        for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
-        {
-            const StateConstant& state = *machine.m_StateConstantArray[s];
-            for (uint32_t i = 0; i < state.m_BlendTreeCount; ++i)
-            {
-                const LeafInfoConstant& info = state.m_LeafInfoArray[i];
-                for (uint32_t p = 0; p < info.m_IDCount; ++p)
-                    clipIds.emplace(info.m_IndexOffset + p, info.m_IDArray[p]);
-            }
-        }
-    }
+    const std::map<uint32_t, uint32_t> clipIds =
+        ClipIdsByIndex(*constant); // clip index -> the id its leaves name
 
     const uint32_t capacity = ClipCapacity(*constant);
     std::vector<uint8_t> resets(values->m_BoolCount + 1, 0);
@@ -152,7 +166,7 @@ int StepController(const AnimatorController& controller, const StepOptions& opti
         for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
             if (constant->m_LayerArray[l]->m_StateMachineIndex == m)
             {
-                run.name += " " + Name(controller, constant->m_LayerArray[l]->m_Binding);
+                run.name += " " + NameOfId(controller, constant->m_LayerArray[l]->m_Binding);
                 break;
             }
     }
@@ -168,7 +182,7 @@ int StepController(const AnimatorController& controller, const StepOptions& opti
             {
                 const auto id = clipIds.find(uint32_t(list.m_ClipIndex[c]));
                 std::fprintf(out, "%s%s %.3f%s%s", separator,
-                             id == clipIds.end() ? "?" : Name(controller, id->second).c_str(),
+                             id == clipIds.end() ? "?" : NameOfId(controller, id->second).c_str(),
                              list.m_Weight[c], list.m_Reverse[c] ? " reverse" : "",
                              list.m_Mirror[c] ? " mirror" : "");
                 separator = ", ";
@@ -197,7 +211,7 @@ int StepController(const AnimatorController& controller, const StepOptions& opti
                 continue;
             }
             auto stateName = [&](uint32_t index)
-            { return Name(controller, machine.m_StateConstantArray[index]->m_NameID); };
+            { return NameOfId(controller, machine.m_StateConstantArray[index]->m_NameID); };
             // On the frame a transition completes the destination, now current, plays on the next side.
             const bool completed = !memory.m_InTransition && run.output->m_BlendFactor >= 1.0F;
             const EvaluatedState& shown = completed ? run.output->m_Next : run.output->m_Current;

@@ -1,0 +1,715 @@
+#include "Runtime/animator/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/runtime/ControllerRuntime.h"
+#include "Runtime/animator/runtime/LayerEvaluation.h"
+#include "Runtime/animator/runtime/StateMachine.h"
+#include "Runtime/core/jobs/JobScheduler.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/objects/Transform.h"
+
+using namespace tarvel;
+
+namespace
+{
+AnimatorManager* s_Manager = nullptr;
+AnimatorLoopTimeSource s_TimeSource = nullptr;
+
+void HandleClearRuntimeSet(Object* receiver, int, MessageData*)
+{
+    if (Animator* animator = DynamicObjectCast<Animator>(receiver))
+        animator->ClearRuntimeSet();
+}
+
+void HandleTransformChanged(Object* receiver, int, MessageData* data)
+{
+    if (Animator* animator = DynamicObjectCast<Animator>(receiver))
+        animator->TransformChanged(data != nullptr ? int(data->data) : 0);
+}
+
+math::float4 Normalized(const math::float4& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(length > 0.0F))
+        return math::float4{0.0F, 0.0F, 0.0F, 1.0F};
+    return math::float4{q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
+math::float4 Rotate(const math::float4& q, const math::float4& v)
+{
+    // v + 2 w (q.xyz x v) + 2 q.xyz x (q.xyz x v)
+    const float tx = 2.0F * (q.y * v.z - q.z * v.y);
+    const float ty = 2.0F * (q.z * v.x - q.x * v.z);
+    const float tz = 2.0F * (q.x * v.y - q.y * v.x);
+    return math::float4{v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz),
+                        v.z + q.w * tz + (q.x * ty - q.y * tx), 0.0F};
+}
+
+bool RootMotionSource(const AvatarConstant& avatar)
+{
+    return avatar.IsHuman() || avatar.m_RootMotionBoneIndex != -1;
+}
+
+// One animator's controller frame and its root motion, on a worker thread.
+int32_t EvaluateAnimatorJob(void* data)
+{
+    Animator& animator = *static_cast<Animator*>(data);
+    AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    Vector3f deltaPosition(0.0F, 0.0F, 0.0F);
+    Quaternionf deltaRotation;
+    const AvatarConstant& avatar = *set.m_AvatarConstant;
+    const AnimationSet& animationSet = *set.m_ClipBindings->m_AnimationSet;
+    EvaluateStateMachines(&avatar, *set.m_Input, set.m_Output, *set.m_Memory, *set.m_Workspace,
+                          set.m_Controller, animationSet);
+    EvaluateControllerLayers(set.m_Bindings->m_Values->m_Evaluation, *set.m_Input, *set.m_Output,
+                             *set.m_Memory, *set.m_Workspace, *set.m_ClipMemories);
+    if (RootMotionSource(avatar) && set.m_Output->m_Motion != nullptr)
+    {
+        RootMotionRecord& motion = *set.m_Output->m_Motion;
+        const float scale = avatar.IsHuman() ? avatar.m_Human->m_Scale : 1.0F;
+        if (avatar.IsHuman())
+            motion.m_TargetX.t = math::float4{motion.m_TargetX.t.x * scale, motion.m_TargetX.t.y * scale,
+                                              motion.m_TargetX.t.z * scale, motion.m_TargetX.t.w};
+        const math::xform& x = set.m_Memory->m_AvatarX;
+        const math::float4 local{motion.m_DX.t.x * x.s.x * scale, motion.m_DX.t.y * x.s.y * scale,
+                                 motion.m_DX.t.z * x.s.z * scale, 0.0F};
+        const math::float4 world = Rotate(Normalized(x.q), local);
+        deltaPosition = Vector3f(world.x, world.y, world.z);
+        const math::float4 q = Normalized(motion.m_DX.q);
+        deltaRotation.x = q.x;
+        deltaRotation.y = q.y;
+        deltaRotation.z = q.z;
+        deltaRotation.w = q.w;
+        AdvanceAvatarX(avatar, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace);
+    }
+    animator.SetDeltas(deltaPosition, deltaRotation);
+    return 0;
+}
+
+// Human pose and skeleton pose, then the pose written to the hierarchy's transforms.
+int32_t PoseOutputJob(void* data)
+{
+    Animator& animator = *static_cast<Animator*>(data);
+    AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    const AvatarConstant& avatar = *set.m_AvatarConstant;
+    ControllerRunWorkspace* scratch = set.m_Workspace->m_ControllerWorkspace;
+    if (scratch != nullptr && !scratch->m_PoseOutputPending)
+        return 0;
+    if (scratch != nullptr)
+        scratch->m_PoseOutputPending = false;
+    if (avatar.IsHuman())
+    {
+        HumanPosePass(avatar, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace, set.m_Controller);
+        HumanToAvatarSkeleton(avatar, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace,
+                              set.m_Controller);
+        if (set.m_SkeletonBindings != nullptr && set.m_Output->m_AvatarSkeletonPose != nullptr)
+            WriteSkeletonLocalPose(*set.m_SkeletonBindings, *set.m_Output->m_AvatarSkeletonPose);
+    }
+    Transform* own = animator.GetGameObject() != nullptr ? animator.GetGameObject()->GetTransform() : nullptr;
+    WriteTransformValues(*set.m_Bindings, *set.m_Output->m_Values, own);
+    return 0;
+}
+
+template <class Job> void RunJobs(const std::vector<Animator*>& animators, Job job)
+{
+    JobScheduler* scheduler = GetJobScheduler();
+    const int group =
+        scheduler != nullptr && animators.size() > 1 ? scheduler->CreateJobGroup(int(animators.size())) : -1;
+    for (Animator* animator : animators)
+        if (group < 0 || !scheduler->SubmitJob(group, job, animator, nullptr))
+            job(animator);
+    if (group >= 0)
+        scheduler->WaitForGroup(group);
+}
+
+void ApplyRootMotion(Animator& animator)
+{
+    AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    Transform* transform = animator.GetGameObject()->GetTransform();
+    if (transform == nullptr)
+        return;
+    if (RootMotionSource(*set.m_AvatarConstant) && animator.GetApplyRootMotion())
+    {
+        const math::xform& x = set.m_Memory->m_AvatarX;
+        const math::float4 q = Normalized(x.q);
+        Quaternionf rotation;
+        rotation.x = q.x;
+        rotation.y = q.y;
+        rotation.z = q.z;
+        rotation.w = q.w;
+        transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), rotation);
+    }
+    else if (set.m_Bindings->m_OwnPosition >= 0 || set.m_Bindings->m_OwnRotation >= 0 ||
+             set.m_Bindings->m_OwnScale >= 0)
+    {
+        // Only the animator's own transform, which the pose output leaves alone.
+        const ValueArray& values = *set.m_Output->m_Values;
+        const AnimatorBindingSet& bindings = *set.m_Bindings;
+        if (bindings.m_OwnPosition >= 0 && uint32_t(bindings.m_OwnPosition) < values.m_PositionCount)
+        {
+            const math::float4& p = values.m_PositionValues[bindings.m_OwnPosition];
+            transform->SetLocalPositionDeferred(Vector3f(p.x, p.y, p.z));
+        }
+        if (bindings.m_OwnRotation >= 0 && uint32_t(bindings.m_OwnRotation) < values.m_QuaternionCount)
+        {
+            const math::float4 q = Normalized(values.m_QuaternionValues[bindings.m_OwnRotation]);
+            Quaternionf rotation;
+            rotation.x = q.x;
+            rotation.y = q.y;
+            rotation.z = q.z;
+            rotation.w = q.w;
+            transform->SetLocalRotationDeferred(rotation);
+        }
+        if (bindings.m_OwnScale >= 0 && uint32_t(bindings.m_OwnScale) < values.m_ScaleCount)
+        {
+            const math::float4& s = values.m_ScaleValues[bindings.m_OwnScale];
+            transform->SetLocalScaleDeferred(Vector3f(s.x, s.y, s.z));
+        }
+        transform->FlushPendingChanges();
+    }
+    // The root follows whatever moved the transform.
+    const Vector3f position = transform->GetPosition();
+    const Quaternionf rotation = transform->GetRotation();
+    math::xform& x = set.m_Memory->m_AvatarX;
+    x.t = math::float4{position.x, position.y, position.z, 0.0F};
+    x.q = math::float4{rotation.x, rotation.y, rotation.z, rotation.w};
+}
+} // namespace
+
+Animator::Animator(int memLabel, int creationMode)
+    : Super(memLabel, creationMode), m_Allocator(kMemAnimation), m_DeltaPosition(0.0F, 0.0F, 0.0F)
+{
+    // A new component is enabled; a loaded one takes its file's flag.
+    m_Enabled = 1;
+}
+
+Animator::~Animator()
+{
+    ClearCullingRenderers();
+    ClearRuntimeSet();
+}
+
+void Animator::InitializeClass()
+{
+    for (EngineMessageId* message :
+         {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidModifyAvatar})
+        Velto::GameObject::RegisterMessageCallback(kClassIDAnimator, *message, &HandleClearRuntimeSet, 0);
+    Velto::GameObject::RegisterMessageCallback(kClassIDAnimator, kOnTransformChanged, &HandleTransformChanged,
+                                               kMessageParameterInt);
+    if (s_Manager == nullptr)
+        s_Manager = new AnimatorManager();
+}
+
+void Animator::CleanupClass()
+{
+    delete s_Manager;
+    s_Manager = nullptr;
+}
+
+void Animator::Reset()
+{
+    Super::Reset();
+    m_CullingMode = 0;
+    m_ApplyRootMotion = true;
+    m_UpdateMode = 0;
+    m_HasTransformHierarchy = true;
+}
+
+void Animator::OnLoaded(int loadMode)
+{
+    Super::OnLoaded(loadMode);
+    const bool inItsList =
+        m_UpdateMode == kUpdatePhysics ? m_PhysicsListIndex != -1 : m_NormalListIndex != -1;
+    if (!inItsList)
+        RemoveFromManager();
+    BuildRuntimeSet();
+    RegisterCullingRenderers();
+    SyncManagerMembership();
+}
+
+void Animator::Deactivate(int operation)
+{
+    Super::Deactivate(operation);
+    ClearRuntimeSet();
+    ClearCullingRenderers();
+}
+
+void Animator::TransformChanged(int mask)
+{
+    Velto::GameObject* go = GetGameObject();
+    if (m_Set.m_Memory == nullptr || m_Set.m_Memory->m_ControllerMemory.IsNull() || go == nullptr ||
+        go->GetTransform() == nullptr)
+        return;
+    const Transform& transform = *go->GetTransform();
+    math::xform& x = m_Set.m_Memory->m_AvatarX;
+    if ((mask & 0x1) != 0)
+    {
+        const Vector3f p = transform.GetPosition();
+        x.t = math::float4{p.x, p.y, p.z, 0.0F};
+    }
+    if ((mask & 0x2) != 0)
+    {
+        const Quaternionf q = transform.GetRotation();
+        x.q = math::float4{q.x, q.y, q.z, q.w};
+    }
+    if ((mask & 0x8) != 0)
+    {
+        const Vector3f s = transform.GetLossyScale();
+        x.s = math::float4{s.x, s.y, s.z, 1.0F};
+    }
+}
+
+void Animator::SetCullingMode(int mode)
+{
+    if (mode == m_CullingMode)
+        return;
+    m_CullingMode = mode;
+    RegisterCullingRenderers();
+}
+
+void Animator::ClearCullingRenderers()
+{
+    for (Object* renderer : m_CullingRenderers)
+        renderer->RemoveEventCallback(&OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+void Animator::RegisterCullingRenderers()
+{
+    Velto::GameObject* go = GetGameObject();
+    if (go == nullptr || !go->IsActiveInHierarchy() || go->GetTransform() == nullptr)
+        return;
+    ClearCullingRenderers();
+    if (m_CullingMode != 1)
+    {
+        m_Visible = true;
+        return;
+    }
+    std::vector<Transform*> pending{go->GetTransform()};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        if (Velto::GameObject* owner = transform->GetGameObject())
+            for (int c = 0; c < owner->GetComponentCount(); ++c)
+                if (Object::IsDerivedFromClassID(owner->GetComponentClassIDAtIndex(c), kClassIDRenderer))
+                {
+                    Object* renderer = owner->GetComponentAtIndex(c);
+                    if (renderer != nullptr)
+                    {
+                        m_CullingRenderers.push_back(renderer);
+                        renderer->AddEventCallback(&OnRendererEvent, this);
+                    }
+                    break;
+                }
+        // Depth first, parent before children, children in order.
+        for (int c = transform->GetChildCount(); c > 0; --c)
+            if (Transform* child = transform->GetChild(c - 1))
+                pending.push_back(child);
+    }
+    if (m_CullingRenderers.empty())
+        m_Visible = false;
+}
+
+void Animator::OnRendererEvent(void* user, Object* renderer, int kind)
+{
+    Animator& animator = *static_cast<Animator*>(user);
+    if (kind == kEventRendererBecameVisible)
+    {
+        animator.m_Visible = true;
+        return;
+    }
+    if (kind == kEventObjectWillBeDestroyed)
+    {
+        std::vector<Object*>& list = animator.m_CullingRenderers;
+        const auto found = std::find(list.begin(), list.end(), renderer);
+        if (found != list.end())
+        {
+            *found = list.back();
+            list.pop_back();
+        }
+        renderer->RemoveEventCallback(&OnRendererEvent, user);
+    }
+    else if (kind != kEventRendererBecameInvisible)
+        return;
+    bool any = false;
+    for (Object* listed : animator.m_CullingRenderers)
+    {
+        const Renderer* r = dynamic_cast<const Renderer*>(listed);
+        any = any || (r != nullptr && r->IsVisible());
+    }
+    animator.m_Visible = any;
+}
+
+void Animator::AddToManager()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Add(*this);
+}
+
+void Animator::RemoveFromManager()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Remove(*this);
+}
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
+{
+    return m_Controller;
+}
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    const int id = controller != nullptr ? controller->GetInstanceID() : 0;
+    if (id == m_Controller.GetInstanceID())
+        return;
+    m_Controller.SetInstanceID(id);
+    BuildRuntimeSet();
+    RegisterCullingRenderers();
+    SyncManagerMembership();
+}
+
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar;
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    const int id = avatar != nullptr ? avatar->GetInstanceID() : 0;
+    if (id == m_Avatar.GetInstanceID())
+        return;
+    m_Avatar.SetInstanceID(id);
+    BuildRuntimeSet();
+    RegisterCullingRenderers();
+    SyncManagerMembership();
+}
+
+void Animator::SetUpdateMode(int mode)
+{
+    if (mode == m_UpdateMode)
+        return;
+    m_UpdateMode = mode;
+    RemoveFromManager();
+    AddToManager();
+}
+
+void Animator::SyncManagerMembership()
+{
+    const bool wanted = !m_Controller.IsNull() && IsAddedToManager();
+    const bool listed = m_NormalListIndex != -1 || m_PhysicsListIndex != -1;
+    if (wanted && !listed)
+        AddToManager();
+    else if (listed && !wanted)
+        RemoveFromManager();
+}
+
+void Animator::OnControllerModified(Object* user, RuntimeAnimatorController*)
+{
+    static_cast<Animator*>(user)->ClearRuntimeSet();
+}
+
+void Animator::OnAvatarModified(Object* user, Avatar*)
+{
+    static_cast<Animator*>(user)->ClearRuntimeSet();
+}
+
+Transform& Animator::GetAvatarRoot()
+{
+    return *GetGameObject()->GetTransform();
+}
+
+void Animator::BuildRuntimeSet()
+{
+    Velto::GameObject* go = GetGameObject();
+    if (go == nullptr || !go->IsActiveInHierarchy() || go->GetTransform() == nullptr)
+        return;
+    ClearRuntimeSet();
+    Transform& root = GetAvatarRoot();
+    Avatar* avatar = m_Avatar;
+    if (avatar != nullptr)
+    {
+        m_Set.m_AvatarConstant = avatar->GetConstant();
+        avatar->AddObjectUser(this, &OnAvatarModified);
+        m_SubscribedAvatar = avatar->GetInstanceID();
+    }
+    if (m_Set.m_AvatarConstant == nullptr)
+    {
+        m_Set.m_AvatarConstant = BuildAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
+                                                     math::IdentityXform(), m_Allocator);
+        m_Set.m_OwnsAvatarConstant = true;
+    }
+    const AvatarConstant& constant = *m_Set.m_AvatarConstant;
+    m_Set.m_Memory = NewAvatarRunMemory(m_Allocator);
+    m_Set.m_Input = NewAvatarFrameInput(m_Allocator);
+    m_Set.m_Workspace = NewAvatarRunWorkspace(constant, m_Allocator);
+    m_Set.m_Output = NewAvatarRunOutput(constant, m_HasTransformHierarchy, m_Allocator);
+    m_Set.m_SkeletonBindings = BindSkeletonTransforms(root, constant, m_Allocator);
+    const Vector3f position = root.GetPosition();
+    const Quaternionf rotation = root.GetRotation();
+    const Vector3f scale = root.GetLossyScale();
+    m_Set.m_Memory->m_AvatarX.t = math::float4{position.x, position.y, position.z, 0.0F};
+    m_Set.m_Memory->m_AvatarX.q = math::float4{rotation.x, rotation.y, rotation.z, rotation.w};
+    m_Set.m_Memory->m_AvatarX.s = math::float4{scale.x, scale.y, scale.z, 1.0F};
+
+    RuntimeAnimatorController* runtime = m_Controller;
+    if (runtime == nullptr)
+        return;
+    runtime->AddObjectUser(this, &OnControllerModified);
+    m_SubscribedController = runtime->GetInstanceID();
+    AnimatorController* controller = dynamic_cast<AnimatorController*>(runtime);
+    if (controller == nullptr || controller->GetControllerConstant() == nullptr ||
+        controller->GetControllerClipBindings() == nullptr ||
+        controller->GetControllerClipBindings()->m_AnimationSet == nullptr)
+        return;
+    m_Set.m_Controller = controller->GetControllerConstant();
+    m_Set.m_ClipBindings = controller->GetControllerClipBindings();
+    const ControllerConstant& controllerConstant = *m_Set.m_Controller;
+    const AnimationSet& animationSet = *m_Set.m_ClipBindings->m_AnimationSet;
+    m_Set.m_Bindings = BindAnimatorValues(*m_Set.m_ClipBindings, root, constant, controllerConstant,
+                                          m_AllowConstantClipSamplingOptimization, m_Allocator);
+    if (m_Set.m_Bindings == nullptr)
+        return;
+    const ValueArrayConstant& values = *m_Set.m_Bindings->m_Values->m_Constant;
+    ControllerRunMemory* run =
+        NewControllerRunMemory(controllerConstant, constant, animationSet, values, m_Allocator);
+    m_Set.m_Memory->m_ControllerMemory.Set(run);
+    m_Set.m_ClipMemories =
+        NewAnimatorClipMemories(animationSet, m_Set.m_Bindings->m_ConstantBindingsSatisfied, m_Allocator);
+    m_Set.m_Workspace->m_ControllerWorkspace =
+        NewControllerRunWorkspace(controllerConstant, constant, animationSet, values, m_Allocator);
+    m_Set.m_Output->m_Values = NewValueArray(values, m_Allocator);
+    AssignValueArray(*m_Set.m_Bindings->m_Values->m_Defaults, *m_Set.m_Output->m_Values);
+    if (controllerConstant.m_LayerCount != 0)
+    {
+        void* block = m_Allocator.Allocate(sizeof(GotoStateRequest) * controllerConstant.m_LayerCount, 4);
+        std::memset(block, 0, sizeof(GotoStateRequest) * controllerConstant.m_LayerCount);
+        m_Set.m_Input->m_GotoStateRequests = static_cast<GotoStateRequest*>(block);
+    }
+}
+
+void Animator::ClearRuntimeSet()
+{
+    InvokeEventCallbacks(kEventAnimatorSelf);
+    FreeAnimatorClipMemories(m_Set.m_ClipMemories, m_Allocator);
+    FreeAnimatorBindingSet(m_Set.m_Bindings, m_Allocator);
+    FreeSkeletonTransformBindings(m_Set.m_SkeletonBindings, m_Allocator);
+    if (m_Set.m_Workspace != nullptr)
+        FreeControllerRunWorkspace(m_Set.m_Workspace->m_ControllerWorkspace, m_Allocator);
+    FreeAvatarRunOutput(m_Set.m_Output, m_Allocator);
+    FreeAvatarFrameInput(m_Set.m_Input, m_Allocator);
+    if (m_Set.m_Memory != nullptr && m_Set.m_FlattenedSize == 0)
+        FreeControllerRunMemory(m_Set.m_Memory->m_ControllerMemory.Get(), m_Allocator);
+    FreeAvatarRunMemory(m_Set.m_Memory, m_Allocator);
+    FreeAvatarRunWorkspace(m_Set.m_Workspace, m_Allocator);
+    if (m_Set.m_OwnsAvatarConstant)
+        FreeAvatarConstant(m_Set.m_AvatarConstant, m_Allocator);
+    m_Set = AnimatorRuntimeSet();
+    if (Avatar* avatar = dynamic_cast<Avatar*>(Object::IDToPointer(m_SubscribedAvatar)))
+        avatar->RemoveObjectUser(this);
+    if (auto* controller =
+            dynamic_cast<RuntimeAnimatorController*>(Object::IDToPointer(m_SubscribedController)))
+        controller->RemoveObjectUser(this);
+    m_SubscribedAvatar = m_SubscribedController = 0;
+}
+
+bool Animator::EnsureRuntimeSet()
+{
+    if (m_Set.m_Memory != nullptr && !m_Set.m_Memory->m_ControllerMemory.IsNull())
+        return true;
+    BuildRuntimeSet();
+    return m_Set.m_Memory != nullptr && !m_Set.m_Memory->m_ControllerMemory.IsNull();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Animator)
+
+void AnimatorManager::Add(Animator& animator)
+{
+    Velto::GameObject* go = animator.GetGameObject();
+    if (!animator.GetEnabled() || go == nullptr || !go->IsActiveInHierarchy() ||
+        animator.GetRuntimeAnimatorController() == nullptr)
+        return;
+    if (animator.m_NormalListIndex != -1 || animator.m_PhysicsListIndex != -1)
+        return;
+    if (animator.GetUpdateMode() == Animator::kUpdatePhysics)
+    {
+        animator.m_PhysicsListIndex = int32_t(m_Physics.size());
+        m_Physics.push_back(&animator);
+    }
+    else
+    {
+        animator.m_NormalListIndex = int32_t(m_Normal.size());
+        m_Normal.push_back(&animator);
+    }
+}
+
+void AnimatorManager::Remove(Animator& animator)
+{
+    auto remove = [](std::vector<Animator*>& list, int32_t& index, bool physics)
+    {
+        if (index < 0 || size_t(index) >= list.size())
+            return;
+        Animator* last = list.back();
+        list[size_t(index)] = last;
+        (physics ? last->m_PhysicsListIndex : last->m_NormalListIndex) = index;
+        list.pop_back();
+        index = -1;
+    };
+    remove(m_Normal, animator.m_NormalListIndex, false);
+    remove(m_Physics, animator.m_PhysicsListIndex, true);
+}
+
+void AnimatorManager::PhysicsEvaluate(float fixedDeltaTime)
+{
+    if (!m_Physics.empty() && fixedDeltaTime != 0.0F)
+        UpdateBatch(m_Physics.data(), m_Physics.size(), fixedDeltaTime, true, false, 0.0F);
+}
+
+void AnimatorManager::PhysicsWrite(float fixedDeltaTime)
+{
+    if (!m_Physics.empty() && fixedDeltaTime != 0.0F)
+        UpdateBatch(m_Physics.data(), m_Physics.size(), fixedDeltaTime, false, true, 0.0F);
+}
+
+namespace
+{
+bool FrameDue(float deltaTime, float unscaledDeltaTime, float timeScale)
+{
+    return deltaTime > 0.0F || (std::fabs(timeScale) < 1e-6F && unscaledDeltaTime > 0.0F);
+}
+} // namespace
+
+void AnimatorManager::NormalEvaluate(float deltaTime, float unscaledDeltaTime, float timeScale)
+{
+    if (!m_Normal.empty() && FrameDue(deltaTime, unscaledDeltaTime, timeScale))
+        UpdateBatch(m_Normal.data(), m_Normal.size(), deltaTime, true, false, unscaledDeltaTime);
+}
+
+void AnimatorManager::NormalWrite(float deltaTime, float unscaledDeltaTime, float timeScale)
+{
+    if (!m_Normal.empty() && FrameDue(deltaTime, unscaledDeltaTime, timeScale))
+        UpdateBatch(m_Normal.data(), m_Normal.size(), deltaTime, false, true, unscaledDeltaTime);
+}
+
+void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, float deltaTime, bool evaluate,
+                                  bool write, float unscaledDeltaTime)
+{
+    if (m_InPass)
+    {
+        VELTO_LOG_ERROR("Animator update refused: an update pass is already running");
+        return;
+    }
+    m_InPass = true;
+    // A copy: the lists may change through what the pass calls.
+    std::vector<Animator*> batch(animators, animators + count);
+    auto timeOf = [&](const Animator& animator)
+    { return animator.GetUpdateMode() == Animator::kUpdateUnscaled ? unscaledDeltaTime : deltaTime; };
+    if (evaluate)
+    {
+        std::vector<Animator*> ready;
+        for (Animator* animator : batch)
+            if (animator->EnsureRuntimeSet())
+            {
+                animator->GetRuntimeSet().m_Input->m_DeltaTime = timeOf(*animator) * animator->GetSpeed();
+                ready.push_back(animator);
+            }
+        RunJobs(ready, &EvaluateAnimatorJob);
+        for (Animator* animator : ready)
+            ApplyRootMotion(*animator);
+    }
+    if (write)
+    {
+        std::vector<Animator*> visible;
+        for (Animator* animator : batch)
+            if (animator->EnsureRuntimeSet() && animator->IsVisible())
+            {
+                visible.push_back(animator);
+                if (ControllerRunWorkspace* scratch =
+                        animator->GetRuntimeSet().m_Workspace->m_ControllerWorkspace)
+                    scratch->m_PoseOutputPending = true;
+            }
+        RunJobs(visible, &PoseOutputJob);
+        std::vector<int> ids;
+        for (Animator* animator : visible)
+            ids.push_back(animator->GetInstanceID());
+        for (size_t i = 0; i < visible.size(); ++i)
+        {
+            // What an earlier write set off (a deactivated or destroyed object) drops it from the pass.
+            Animator* animator = visible[i];
+            if (Object::IDToPointer(ids[i]) != animator)
+                continue;
+            Velto::GameObject* go = animator->GetGameObject();
+            AnimatorRuntimeSet& set = animator->GetRuntimeSet();
+            if (go == nullptr || !go->IsActiveInHierarchy() || set.m_Bindings == nullptr ||
+                set.m_Memory == nullptr)
+                continue;
+            FlushTransformChanges(*go->GetTransform(), set.m_Bindings, set.m_SkeletonBindings);
+            WriteBoundFloats(*set.m_Bindings, *set.m_Output->m_Values);
+            WriteBoundReferences(*set.m_Bindings, *set.m_Output->m_Values);
+            set.m_Memory->m_FirstEval = set.m_Memory->m_FirstEval && deltaTime == 0.0F;
+        }
+    }
+    m_InPass = false;
+}
+
+AnimatorManager* GetAnimatorManager()
+{
+    return s_Manager;
+}
+
+void SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source)
+{
+    s_TimeSource = source;
+}
+
+namespace
+{
+AnimatorLoopTimes LoopTimes()
+{
+    return s_TimeSource != nullptr ? s_TimeSource() : AnimatorLoopTimes{0.0F, 0.0F, 1.0F, 0.0F};
+}
+} // namespace
+
+void AnimatorLoopPhysicsEvaluate()
+{
+    if (s_Manager != nullptr)
+        s_Manager->PhysicsEvaluate(LoopTimes().fixedDeltaTime);
+}
+
+void AnimatorLoopPhysicsWrite()
+{
+    if (s_Manager != nullptr)
+        s_Manager->PhysicsWrite(LoopTimes().fixedDeltaTime);
+}
+
+void AnimatorLoopNormalEvaluate()
+{
+    if (s_Manager == nullptr)
+        return;
+    const AnimatorLoopTimes times = LoopTimes();
+    s_Manager->NormalEvaluate(times.deltaTime, times.unscaledDeltaTime, times.timeScale);
+}
+
+void AnimatorLoopNormalWrite()
+{
+    if (s_Manager == nullptr)
+        return;
+    const AnimatorLoopTimes times = LoopTimes();
+    s_Manager->NormalWrite(times.deltaTime, times.unscaledDeltaTime, times.timeScale);
+}
+
+void RegisterAnimatorComponentClass()
+{
+    AttachBuiltClass(Animator::GetClassIDStatic(), &DescribeBuiltClass<Animator>);
+}

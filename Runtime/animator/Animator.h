@@ -1,0 +1,222 @@
+#pragma once
+// Animator (95): plays a controller against an optional avatar on its game object's hierarchy.
+// It keeps the runtime set the evaluation works from (avatar and controller records, the clip
+// memories and the bindings to the scene), built lazily and torn down whenever the controller,
+// the avatar or the hierarchy mode changes; the AnimatorManager updates it every frame.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/animation/AnimatorOverrideController.h"
+#include "Runtime/animator/AnimatorBindings.h"
+#include "Runtime/animator/assets/Avatar.h"
+#include "Runtime/animator/memory/Allocators.h"
+#include "Runtime/animator/runtime/AvatarRuntime.h"
+#include "Runtime/animator/runtime/ClipSampling.h"
+#include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Vector3.h"
+#include "Runtime/core/strings/String.h"
+#include "Runtime/objects/Behaviour.h"
+#include "Runtime/objects/PPtr.h"
+
+struct AnimatorRuntimeSet
+{
+    tarvel::AvatarConstant* m_AvatarConstant = nullptr;
+    tarvel::AvatarFrameInput* m_Input = nullptr;
+    tarvel::AvatarRunOutput* m_Output = nullptr;
+    tarvel::AvatarRunMemory* m_Memory = nullptr;
+    tarvel::AvatarRunWorkspace* m_Workspace = nullptr;
+    const tarvel::ControllerConstant* m_Controller = nullptr;
+    tarvel::AnimatorClipMemories* m_ClipMemories = nullptr;
+    tarvel::AnimatorBindingSet* m_Bindings = nullptr;
+    tarvel::SkeletonTransformBindings* m_SkeletonBindings = nullptr;
+    const tarvel::ControllerClipBindings* m_ClipBindings = nullptr; // not owned
+    uint32_t m_FlattenedSize = 0;
+    bool m_OwnsAvatarConstant = false;
+};
+
+enum AnimatorParameterResult
+{
+    kParameterOK = 0,
+    kParameterTypeMismatch = 1,
+    kParameterDoesNotExist = 2,
+    kParameterNotInitialized = 3,
+    kParameterControlledByCurve = 4,
+    kParameterReplaying = 5,
+};
+
+// The id of a parameter name.
+uint32_t AnimatorParameterId(const char* name);
+// The text a script call gives for a result, empty for none: `name` or else "Hash <id>".
+core::string AnimatorParameterResultText(int result, const char* name, uint32_t id);
+
+class Animator : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(Animator, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    enum
+    {
+        kUpdateNormal = 0,
+        kUpdatePhysics = 1,
+        kUpdateUnscaled = 2,
+    };
+
+    Animator(int memLabel, int creationMode);
+    ~Animator() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void Reset() override;
+    void OnLoaded(int loadMode) override;
+    void Deactivate(int operation) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar);
+    int GetCullingMode() const { return m_CullingMode; }
+    // 1: animate only while a renderer of the hierarchy is visible.
+    void SetCullingMode(int mode);
+    // Watches the first renderer of each object of the hierarchy (culling mode 1 only).
+    void RegisterCullingRenderers();
+    void SetVisible(bool visible) { m_Visible = visible; }
+    // The avatar root follows the transform's world position (0x1), rotation (0x2) and scale (0x8).
+    void TransformChanged(int mask);
+    int GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool on) { m_ApplyRootMotion = on; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool on) { m_AllowConstantClipSamplingOptimization = on; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    bool IsVisible() const { return m_Visible; }
+
+    // Builds the set from the current controller and avatar; nothing without an active game object.
+    void BuildRuntimeSet();
+    void ClearRuntimeSet();
+    // True when the set holds a controller memory, building it first when it does not.
+    bool EnsureRuntimeSet();
+    AnimatorRuntimeSet& GetRuntimeSet() { return m_Set; }
+    const AnimatorRuntimeSet& GetRuntimeSet() const { return m_Set; }
+    Transform& GetAvatarRoot();
+
+    // Last evaluation's root motion in world space.
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
+    void SetDeltas(const Vector3f& position, const Quaternionf& rotation)
+    {
+        m_DeltaPosition = position;
+        m_DeltaRotation = rotation;
+    }
+
+    // Parameters by id (the CRC-32 of the name); each returns an AnimatorParameterResult.
+    int SetFloat(uint32_t id, float value);
+    int SetFloatDamped(uint32_t id, float target, float dampTime, float deltaTime);
+    int GetFloat(uint32_t id, float& value);
+    int SetInteger(uint32_t id, int32_t value);
+    int GetInteger(uint32_t id, int32_t& value);
+    // Bools and triggers alike.
+    int SetBool(uint32_t id, bool value);
+    int GetBool(uint32_t id, bool& value);
+    int SetTrigger(uint32_t id) { return SetBool(id, true); }
+    int ResetTrigger(uint32_t id) { return SetBool(id, false); }
+    // kParameterControlledByCurve when a clip curve drives it, kParameterOK when none does.
+    int IsParameterControlledByCurve(uint32_t id);
+
+    int32_t m_NormalListIndex = -1;
+    int32_t m_PhysicsListIndex = -1;
+
+private:
+    // The parameter's entry and position for a setter (setter) or a getter; a result code.
+    int FindParameter(uint32_t id, bool setter, uint32_t kindA, uint32_t kindB,
+                      const tarvel::ValueConstant*& parameter);
+    void SyncManagerMembership();
+    void ClearCullingRenderers();
+    static void OnRendererEvent(void* animator, Object* renderer, int kind);
+    static void OnControllerModified(Object* user, RuntimeAnimatorController* controller);
+    static void OnAvatarModified(Object* user, Avatar* avatar);
+
+    bool m_Visible = true;
+    std::vector<Object*> m_CullingRenderers;
+    int32_t m_CullingMode = 0;
+    int32_t m_UpdateMode = 0;
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    tarvel::memory::TarvelAllocator m_Allocator;
+    AnimatorRuntimeSet m_Set;
+    Vector3f m_DeltaPosition;
+    Quaternionf m_DeltaRotation;
+    bool m_ApplyRootMotion = true;
+    float m_Speed = 1.0F;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    // Subscriptions, so that they are dropped from what they were made on.
+    int m_SubscribedAvatar = 0;
+    int m_SubscribedController = 0;
+};
+
+template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", 0x800000);
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", 0x800000);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+}
+
+// The animators to update, in two lists by update mode, and the staged update pass.
+class AnimatorManager
+{
+public:
+    void Add(Animator& animator);
+    void Remove(Animator& animator);
+    const std::vector<Animator*>& GetNormalList() const { return m_Normal; }
+    const std::vector<Animator*>& GetPhysicsList() const { return m_Physics; }
+
+    // The four player-loop points; each does nothing for an empty list.
+    void PhysicsEvaluate(float fixedDeltaTime);
+    void PhysicsWrite(float fixedDeltaTime);
+    // Due when the frame's delta time is above 0, or time is stopped and unscaled time runs.
+    void NormalEvaluate(float deltaTime, float unscaledDeltaTime, float timeScale);
+    void NormalWrite(float deltaTime, float unscaledDeltaTime, float timeScale);
+    bool IsInPass() const { return m_InPass; }
+
+    // The staged update of a batch: evaluate (controllers, root motion), then write (human pose,
+    // pose output, write-back to the scene).
+    void UpdateBatch(Animator* const* animators, size_t count, float deltaTime, bool evaluate, bool write,
+                     float unscaledDeltaTime);
+
+private:
+    std::vector<Animator*> m_Normal;
+    std::vector<Animator*> m_Physics;
+    bool m_InPass = false;
+};
+
+// Null outside the animator classes' lifetime.
+AnimatorManager* GetAnimatorManager();
+// The player loop's four hooks, reading the frame's times from the caller.
+struct AnimatorLoopTimes
+{
+    float deltaTime;
+    float unscaledDeltaTime;
+    float timeScale;
+    float fixedDeltaTime;
+};
+typedef AnimatorLoopTimes (*AnimatorLoopTimeSource)();
+void SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source);
+void AnimatorLoopPhysicsEvaluate();
+void AnimatorLoopPhysicsWrite();
+void AnimatorLoopNormalEvaluate();
+void AnimatorLoopNormalWrite();
+
+void RegisterAnimatorComponentClass();

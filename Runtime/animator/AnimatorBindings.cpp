@@ -1,0 +1,513 @@
+#include "Runtime/animator/AnimatorBindings.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/Transform.h"
+
+namespace tarvel
+{
+namespace
+{
+template <class T> T* NewArray(uint32_t count, memory::Allocator& allocator)
+{
+    if (count == 0)
+        return nullptr;
+    T* items = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignof(T) < 4 ? 4 : alignof(T)));
+    for (uint32_t i = 0; i < count; ++i)
+        new (&items[i]) T();
+    return items;
+}
+
+bool HoldsAnimator(const Transform& transform)
+{
+    const Velto::GameObject* go = transform.GetGameObject();
+    if (go == nullptr)
+        return false;
+    for (int c = 0; c < go->GetComponentCount(); ++c)
+        if (go->GetComponentClassIDAtIndex(c) == kClassIDAnimator)
+            return true;
+    return false;
+}
+
+void Collect(Transform& transform, uint32_t reg, const AvatarConstant* avatar,
+             std::vector<TransformPathRecord>& out)
+{
+    TransformPathRecord record;
+    record.m_PathHash = ~reg;
+    record.m_Transform = &transform;
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton != nullptr)
+        for (uint32_t n = 0; n < skeleton->m_Count; ++n)
+            if (skeleton->m_ID[n] == record.m_PathHash)
+            {
+                record.m_Index = int32_t(n);
+                break;
+            }
+    out.push_back(record);
+    for (int c = 0; c < transform.GetChildCount(); ++c)
+    {
+        Transform* child = transform.GetChild(c);
+        if (child == nullptr || HoldsAnimator(*child))
+            continue;
+        Collect(*child, AppendPathHash(reg, child->GetName()), avatar, out);
+    }
+}
+
+const TransformPathRecord* FindRecord(const std::vector<TransformPathRecord>& records, uint32_t hash)
+{
+    for (const TransformPathRecord& record : records)
+        if (record.m_PathHash == hash)
+            return &record;
+    return nullptr;
+}
+
+math::float4 SceneValue(const Transform& transform, uint32_t type)
+{
+    if (type == 1)
+    {
+        const Vector3f& p = transform.GetLocalPosition();
+        return math::float4{p.x, p.y, p.z, 0.0F};
+    }
+    if (type == 2)
+    {
+        const Quaternionf& q = transform.GetLocalRotation();
+        return math::float4{q.x, q.y, q.z, q.w};
+    }
+    const Vector3f& s = transform.GetLocalScale();
+    return math::float4{s.x, s.y, s.z, 0.0F};
+}
+
+// Keeps the animated transform bindings and the constant ones up to the last whose value the
+// scene does not hold yet.
+uint32_t CountTransformBindingsToKeep(const ControllerClipBindings& clipBindings,
+                                      const std::vector<const TransformPathRecord*>& mapped)
+{
+    uint32_t keep = clipBindings.m_AnimatedTransformCount;
+    uint32_t cursor = 0;
+    for (uint32_t i = clipBindings.m_AnimatedTransformCount; i < clipBindings.m_TransformBindingCount; ++i)
+    {
+        const uint32_t type = clipBindings.m_TransformBindings[i].attribute;
+        const uint32_t width = type == 2 ? 4 : (type == 1 || type == 3) ? 3 : 1;
+        if (mapped[i] != nullptr && cursor + width <= clipBindings.m_DefaultValueCount)
+        {
+            const math::float4 scene = SceneValue(*mapped[i]->m_Transform, type);
+            const float values[4] = {scene.x, scene.y, scene.z, scene.w};
+            for (uint32_t k = 0; k < width && k < 4; ++k)
+                if (!(std::fabs(values[k] - clipBindings.m_DefaultValues[cursor + k]) < 1e-5F))
+                {
+                    keep = i + 1;
+                    break;
+                }
+        }
+        cursor += width;
+    }
+    return keep;
+}
+
+void SetVector(ValueArray& values, uint32_t type, int32_t index, const math::float4& v)
+{
+    if (index < 0)
+        return;
+    if (type == 1 && uint32_t(index) < values.m_PositionCount)
+        values.m_PositionValues[index] = v;
+    else if (type == 2 && uint32_t(index) < values.m_QuaternionCount)
+        values.m_QuaternionValues[index] = v;
+    else if (type == 3 && uint32_t(index) < values.m_ScaleCount)
+        values.m_ScaleValues[index] = v;
+}
+
+// Object-destruction watch: the structure's records of the object become unbound.
+void OnBoundObjectEvent(void* userData, Object* sender, int kind)
+{
+    if (kind != kEventObjectWillBeDestroyed)
+        return;
+    AnimatorBindingSet& set = *static_cast<AnimatorBindingSet*>(userData);
+    for (uint32_t i = 0; i < set.m_TransformCount; ++i)
+        if (set.m_Transforms[i].m_Transform == sender)
+            set.m_Transforms[i].m_Transform = nullptr;
+    for (BoundValue* list : {set.m_Floats, set.m_References})
+    {
+        const uint32_t count = list == set.m_Floats ? set.m_FloatCount : set.m_ReferenceCount;
+        for (uint32_t i = 0; i < count; ++i)
+            if (list[i].target == sender)
+                list[i] = BoundValue();
+    }
+}
+
+void OnSkeletonObjectEvent(void* userData, Object* sender, int kind)
+{
+    if (kind != kEventObjectWillBeDestroyed)
+        return;
+    SkeletonTransformBindings& bindings = *static_cast<SkeletonTransformBindings*>(userData);
+    for (uint32_t n = 0; n < bindings.m_NodeCount; ++n)
+        if (bindings.m_NodeTransforms[n] == sender)
+            bindings.m_NodeTransforms[n] = nullptr;
+}
+
+void Watch(Object* object, ObjectEventCallback callback, void* userData)
+{
+    if (object != nullptr && !object->HasEventCallback(callback, userData))
+        object->AddEventCallback(callback, userData);
+}
+
+void Unwatch(Object* object, ObjectEventCallback callback, void* userData)
+{
+    if (object != nullptr && object->HasEventCallback(callback, userData))
+        object->RemoveEventCallback(callback, userData);
+}
+
+bool Finite(const math::float4& v, bool withW)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && (!withW || std::isfinite(v.w));
+}
+
+Quaternionf Normalized(const math::float4& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(length > 0.0F))
+        return Quaternionf();
+    Quaternionf r;
+    r.x = q.x / length;
+    r.y = q.y / length;
+    r.z = q.z / length;
+    r.w = q.w / length;
+    return r;
+}
+} // namespace
+
+uint32_t AppendPathHash(uint32_t parentRegister, const char* name)
+{
+    const uint32_t* table = GetCrc32Table();
+    uint32_t reg = parentRegister;
+    if (reg != kPathHashStart)
+        reg = table[(reg ^ uint8_t('/')) & 0xFFu] ^ (reg >> 8);
+    for (const char* c = name; c != nullptr && *c != 0; ++c)
+        reg = table[(reg ^ uint8_t(*c)) & 0xFFu] ^ (reg >> 8);
+    return reg;
+}
+
+void CollectTransformPaths(Transform& root, const AvatarConstant* avatar,
+                           std::vector<TransformPathRecord>& out)
+{
+    out.clear();
+    Collect(root, kPathHashStart, avatar, out);
+}
+
+SkeletonTransformBindings* BindSkeletonTransforms(Transform& root, const AvatarConstant& avatar,
+                                                  memory::Allocator& allocator)
+{
+    std::vector<TransformPathRecord> records;
+    CollectTransformPaths(root, &avatar, records);
+    SkeletonTransformBindings* bindings = NewArray<SkeletonTransformBindings>(1, allocator);
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    if (skeleton == nullptr || skeleton->m_Count == 0)
+        return bindings;
+    bindings->m_NodeCount = skeleton->m_Count;
+    bindings->m_NodeTransforms = NewArray<Transform*>(skeleton->m_Count, allocator);
+    std::vector<uint8_t> marked(skeleton->m_Count, 0);
+    const int32_t* human = avatar.m_HumanSkeletonIndexArray.Get();
+    for (uint32_t h = 0; human != nullptr && h < avatar.m_HumanSkeletonIndexCount; ++h)
+    {
+        int32_t node = human[h];
+        if (node < 0 || uint32_t(node) >= skeleton->m_Count)
+            continue;
+        marked[size_t(node)] = 1;
+        // The first human bone's ancestors up to the skeleton root place the whole body.
+        while (h == 0 && node >= 0 && uint32_t(node) < skeleton->m_Count)
+        {
+            marked[size_t(node)] = 1;
+            const int32_t parent = skeleton->m_Node[node].m_ParentId;
+            node = parent < node ? parent : -1;
+        }
+    }
+    for (const TransformPathRecord& record : records)
+    {
+        if (record.m_Index < 0 || !marked[size_t(record.m_Index)] ||
+            bindings->m_NodeTransforms[record.m_Index] != nullptr)
+            continue;
+        bindings->m_NodeTransforms[record.m_Index] = record.m_Transform;
+        bindings->m_ChangeBits = 3;
+        Watch(record.m_Transform, &OnSkeletonObjectEvent, bindings);
+    }
+    return bindings;
+}
+
+void FreeSkeletonTransformBindings(SkeletonTransformBindings* bindings, memory::Allocator& allocator)
+{
+    if (bindings == nullptr)
+        return;
+    for (uint32_t n = 0; n < bindings->m_NodeCount; ++n)
+        Unwatch(bindings->m_NodeTransforms[n], &OnSkeletonObjectEvent, bindings);
+    allocator.Deallocate(bindings->m_NodeTransforms);
+    allocator.Deallocate(bindings);
+}
+
+void WriteSkeletonLocalPose(const SkeletonTransformBindings& bindings, const SkeletonPose& pose)
+{
+    for (uint32_t n = 1; n < bindings.m_NodeCount && n < pose.m_Count; ++n)
+    {
+        Transform* transform = bindings.m_NodeTransforms[n];
+        if (transform == nullptr)
+            continue;
+        // A degenerate pose (NaN) leaves the transform as it was.
+        const math::xform& x = pose.m_X[n];
+        if (Finite(x.t, false))
+            transform->SetLocalPositionDeferred(Vector3f(x.t.x, x.t.y, x.t.z));
+        if (Finite(x.q, true))
+            transform->SetLocalRotationDeferred(Normalized(x.q));
+    }
+}
+
+AnimatorBindingSet* BindAnimatorValues(const ControllerClipBindings& clipBindings, Transform& root,
+                                       const AvatarConstant& avatar, const ControllerConstant& controller,
+                                       bool allowConstantSampling, memory::Allocator& allocator)
+{
+    const AnimationSet* animationSet = clipBindings.m_AnimationSet;
+    if (animationSet == nullptr || animationSet->m_DynamicValues == nullptr)
+        return nullptr;
+    std::vector<TransformPathRecord> records;
+    CollectTransformPaths(root, &avatar, records);
+    const uint32_t transformCount = clipBindings.m_TransformBindingCount;
+    std::vector<const TransformPathRecord*> mapped(transformCount, nullptr);
+    for (uint32_t i = 0; i < transformCount; ++i)
+        mapped[i] = FindRecord(records, clipBindings.m_TransformBindings[i].path);
+    const uint32_t keep =
+        allowConstantSampling ? CountTransformBindingsToKeep(clipBindings, mapped) : transformCount;
+
+    AnimatorBindingSet* set = NewArray<AnimatorBindingSet>(1, allocator);
+    set->m_TransformCount = keep;
+    set->m_Transforms = NewArray<BoundTransform>(keep, allocator);
+    uint32_t running[4] = {};
+    for (uint32_t i = 0; i < keep; ++i)
+    {
+        BoundTransform& bound = set->m_Transforms[i];
+        bound.m_Type = clipBindings.m_TransformBindings[i].attribute;
+        const uint32_t index = bound.m_Type < 4 ? running[bound.m_Type]++ : 0;
+        if (mapped[i] == nullptr)
+            continue;
+        bound.m_Transform = mapped[i]->m_Transform;
+        set->m_TransformChangeBits |= bound.m_Type == 3 ? 11u : 3u;
+        set->m_HasRectTransform =
+            set->m_HasRectTransform || bound.m_Transform->IsDerivedFrom(kClassIDRectTransform);
+        if (bound.m_Transform == &root)
+            (bound.m_Type == 1   ? set->m_OwnPosition
+             : bound.m_Type == 2 ? set->m_OwnRotation
+                                 : set->m_OwnScale) = int32_t(index);
+    }
+
+    // Properties of the game object at the binding's path.
+    auto bind = [&](uint32_t count, const GenericBindingKey* keys, BoundValue*& out, bool reference)
+    {
+        out = NewArray<BoundValue>(count, allocator);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const TransformPathRecord* record = FindRecord(records, keys[i].path);
+            if (record == nullptr)
+                continue;
+            ClipGenericBinding binding;
+            binding.path = keys[i].path;
+            binding.attribute = keys[i].attribute;
+            binding.script = PPtr<Object>::FromInstanceID(keys[i].script);
+            binding.classID = keys[i].classID;
+            binding.customType = keys[i].customType;
+            binding.isPPtrCurve = keys[i].isPPtrCurve;
+            if (reference)
+                BindGenericPPtrValue(binding, *record->m_Transform, out[i]);
+            else
+                BindGenericFloatValue(binding, *record->m_Transform, out[i]);
+            if (out[i].target != nullptr)
+                Watch(out[i].target, &OnBoundObjectEvent, set);
+        }
+    };
+    set->m_FloatCount = clipBindings.m_FloatBindingCount;
+    bind(set->m_FloatCount, clipBindings.m_FloatBindings, set->m_Floats, false);
+    set->m_ReferenceCount = clipBindings.m_ReferenceBindingCount;
+    bind(set->m_ReferenceCount, clipBindings.m_ReferenceBindings, set->m_References, true);
+    for (uint32_t i = 0; i < keep; ++i)
+        Watch(set->m_Transforms[i].m_Transform, &OnBoundObjectEvent, set);
+
+    // The value block: the set's values without the dropped constant transforms.
+    AnimatorBindingValues* values = NewArray<AnimatorBindingValues>(1, allocator);
+    set->m_Values = values;
+    const ValueArrayConstant& dynamic = *animationSet->m_DynamicValues;
+    const uint32_t kept = dynamic.m_Count - (transformCount - keep);
+    values->m_Constant = CloneValueConstant(dynamic, kept, allocator);
+    values->m_Values = NewValueArray(*values->m_Constant, allocator);
+    values->m_Defaults = NewValueArray(*values->m_Constant, allocator);
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    if (skeleton != nullptr && skeleton->m_Count != 0)
+    {
+        values->m_NodeCount = skeleton->m_Count;
+        values->m_NodeIndices = NewArray<BoneBinding>(skeleton->m_Count, allocator);
+    }
+    uint32_t rootBone = 0;
+    if (skeleton != nullptr && avatar.m_RootMotionBoneIndex >= 0 &&
+        uint32_t(avatar.m_RootMotionBoneIndex) < skeleton->m_Count)
+        rootBone = skeleton->m_ID[avatar.m_RootMotionBoneIndex];
+    values->m_LayerRootMotion = NewArray<bool>(controller.m_LayerCount, allocator);
+    for (uint32_t l = 0; l < controller.m_LayerCount; ++l)
+    {
+        const SkeletonMask* mask = controller.m_LayerArray[l]->m_SkeletonMask.Get();
+        for (uint32_t e = 0; mask != nullptr && e < mask->m_Count; ++e)
+            if (mask->m_Data[e].m_PathHash == rootBone && mask->m_Data[e].m_Weight > 0.0F)
+            {
+                values->m_LayerRootMotion[l] = true;
+                break;
+            }
+    }
+
+    // Defaults: the unbound values keep the neutral ones, the bound ones read the scene.
+    ValueArray& defaults = *values->m_Defaults;
+    for (uint32_t i = 0; i < defaults.m_QuaternionCount; ++i)
+        defaults.m_QuaternionValues[i] = math::float4{0.0F, 0.0F, 0.0F, 1.0F};
+    for (uint32_t i = 0; i < defaults.m_ScaleCount; ++i)
+        defaults.m_ScaleValues[i] = math::float4{1.0F, 1.0F, 1.0F, 0.0F};
+    uint32_t typeIndex[4] = {};
+    for (uint32_t i = 0; i < keep; ++i)
+    {
+        const BoundTransform& bound = set->m_Transforms[i];
+        if (bound.m_Type >= 4)
+            continue;
+        const int32_t index = int32_t(typeIndex[bound.m_Type]++);
+        if (mapped[i] != nullptr && mapped[i]->m_Index >= 0 && values->m_NodeIndices != nullptr)
+        {
+            BoneBinding& node = values->m_NodeIndices[mapped[i]->m_Index];
+            (bound.m_Type == 1   ? node.m_Position
+             : bound.m_Type == 2 ? node.m_Rotation
+                                 : node.m_Scale) = index;
+        }
+        if (bound.m_Transform != nullptr)
+            SetVector(defaults, bound.m_Type, index, SceneValue(*bound.m_Transform, bound.m_Type));
+    }
+    for (uint32_t i = 0; i < set->m_FloatCount && i < defaults.m_FloatCount; ++i)
+        if (set->m_Floats[i].kind != BoundValue::kUnbound)
+            defaults.m_FloatValues[i] = GetBoundFloatValue(set->m_Floats[i]);
+    for (uint32_t i = 0; i < set->m_ReferenceCount && i < defaults.m_IntCount; ++i)
+        if (set->m_References[i].kind != BoundValue::kUnbound)
+            defaults.m_IntValues[i] = GetBoundPPtrValue(set->m_References[i]);
+    // Parameters a curve animates start at their controller defaults.
+    const ValueArrayConstant* parameters = controller.m_Values.Get();
+    const ValueArray* parameterDefaults = controller.m_DefaultValues.Get();
+    if (parameters != nullptr && parameterDefaults != nullptr && animationSet->m_ParameterCurveMap != nullptr)
+        for (uint32_t p = 0; p < parameters->m_Count && p < animationSet->m_ParameterCount; ++p)
+        {
+            const int32_t value = animationSet->m_ParameterCurveMap[p];
+            const ValueConstant& parameter = parameters->m_ValueArray[p];
+            if (value >= 0 && uint32_t(value) < defaults.m_FloatCount && parameter.m_Type == kFloatType &&
+                parameter.m_Index < parameterDefaults->m_FloatCount)
+                defaults.m_FloatValues[value] = parameterDefaults->m_FloatValues[parameter.m_Index];
+        }
+    AssignValueArray(defaults, *values->m_Values);
+    set->m_ConstantBindingsSatisfied = allowConstantSampling && keep == clipBindings.m_AnimatedTransformCount;
+
+    ControllerBindingValues& evaluation = values->m_Evaluation;
+    evaluation.m_Controller = &controller;
+    evaluation.m_Avatar = &avatar;
+    evaluation.m_Set = animationSet;
+    evaluation.m_AnimatedValues = values->m_Constant;
+    evaluation.m_DefaultValues = values->m_Defaults;
+    evaluation.m_LayerRootMotion = values->m_LayerRootMotion;
+    evaluation.m_NodeBindings = values->m_NodeIndices;
+    evaluation.m_NodeBindingCount = values->m_NodeCount;
+    return set;
+}
+
+void FreeAnimatorBindingSet(AnimatorBindingSet* set, memory::Allocator& allocator)
+{
+    if (set == nullptr)
+        return;
+    for (uint32_t i = 0; i < set->m_TransformCount; ++i)
+        Unwatch(set->m_Transforms[i].m_Transform, &OnBoundObjectEvent, set);
+    for (uint32_t i = 0; i < set->m_FloatCount; ++i)
+        Unwatch(set->m_Floats[i].target, &OnBoundObjectEvent, set);
+    for (uint32_t i = 0; i < set->m_ReferenceCount; ++i)
+        Unwatch(set->m_References[i].target, &OnBoundObjectEvent, set);
+    if (AnimatorBindingValues* values = set->m_Values)
+    {
+        FreeValueArray(values->m_Values, allocator);
+        FreeValueArray(values->m_Defaults, allocator);
+        FreeValueConstant(values->m_Constant, allocator);
+        allocator.Deallocate(values->m_NodeIndices);
+        allocator.Deallocate(values->m_LayerRootMotion);
+        allocator.Deallocate(values);
+    }
+    allocator.Deallocate(set->m_Transforms);
+    allocator.Deallocate(set->m_Floats);
+    allocator.Deallocate(set->m_References);
+    allocator.Deallocate(set);
+}
+
+void WriteTransformValues(const AnimatorBindingSet& set, const ValueArray& values, const Transform* skip)
+{
+    uint32_t running[4] = {};
+    for (uint32_t i = 0; i < set.m_TransformCount; ++i)
+    {
+        const BoundTransform& bound = set.m_Transforms[i];
+        if (bound.m_Type >= 4)
+            continue;
+        const uint32_t index = running[bound.m_Type]++;
+        Transform* transform = bound.m_Transform;
+        if (transform == nullptr || transform == skip)
+            continue;
+        if (bound.m_Type == 1 && index < values.m_PositionCount &&
+            Finite(values.m_PositionValues[index], false))
+        {
+            const math::float4& p = values.m_PositionValues[index];
+            transform->SetLocalPositionDeferred(Vector3f(p.x, p.y, p.z));
+        }
+        else if (bound.m_Type == 2 && index < values.m_QuaternionCount &&
+                 Finite(values.m_QuaternionValues[index], true))
+            transform->SetLocalRotationDeferred(Normalized(values.m_QuaternionValues[index]));
+        else if (bound.m_Type == 3 && index < values.m_ScaleCount &&
+                 Finite(values.m_ScaleValues[index], false))
+        {
+            const math::float4& s = values.m_ScaleValues[index];
+            transform->SetLocalScaleDeferred(Vector3f(s.x, s.y, s.z));
+        }
+    }
+}
+
+void WriteBoundFloats(const AnimatorBindingSet& set, const ValueArray& values)
+{
+    Object* changed = nullptr;
+    for (uint32_t i = 0; i < set.m_FloatCount && i < values.m_FloatCount; ++i)
+    {
+        const BoundValue& bound = set.m_Floats[i];
+        if (bound.kind == BoundValue::kUnbound || !SetBoundFloatValue(bound, values.m_FloatValues[i]))
+            continue;
+        if (changed != nullptr && changed != bound.target)
+            NotifyBoundObject(changed);
+        changed = bound.target;
+    }
+    if (changed != nullptr)
+        NotifyBoundObject(changed);
+}
+
+void WriteBoundReferences(const AnimatorBindingSet& set, const ValueArray& values)
+{
+    Object* changed = nullptr;
+    for (uint32_t i = 0; i < set.m_ReferenceCount && i < values.m_IntCount; ++i)
+    {
+        const BoundValue& bound = set.m_References[i];
+        if (bound.kind == BoundValue::kUnbound || !SetBoundPPtrValue(bound, values.m_IntValues[i]))
+            continue;
+        if (changed != nullptr && changed != bound.target)
+            NotifyBoundObject(changed);
+        changed = bound.target;
+    }
+    if (changed != nullptr)
+        NotifyBoundObject(changed);
+}
+
+void FlushTransformChanges(Transform& animatorTransform, const AnimatorBindingSet* set,
+                           const SkeletonTransformBindings* skeleton)
+{
+    if ((set != nullptr && set->m_TransformChangeBits != 0) ||
+        (skeleton != nullptr && skeleton->m_ChangeBits != 0))
+        animatorTransform.FlushPendingChanges();
+}
+} // namespace tarvel

@@ -1,0 +1,77 @@
+// The built Player on the animator demo scene: the real start-up installs the animator passes in
+// the player loop, the loaded Animator builds its runtime set from the packed controller and clip,
+// and the cube the clip moves shows in the screenshot where the controller's time puts it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_ANIMATOR_DEMO_DIR)
+using test_support::ChildRun;
+using test_support::ReadPng;
+
+namespace
+{
+class PlayerAnimatorRun : public ::testing::TestWithParam<int>, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("animator-run");
+        BuildBundle(VELTO_ANIMATOR_DEMO_DIR, VELTO_ENGINE_DLL, {});
+    }
+
+    // Mean column of the red pixels of a 64 x 64 screenshot after `frames` frames of 1/60 s.
+    double RedColumn(int frames, int& red)
+    {
+        const std::string shot = m_Folder + "/shot" + std::to_string(frames) + ".png";
+        const ChildRun run =
+            RunPlayer({"--frames", std::to_string(frames), "--fixed-dt", "0.01666667", "--gles",
+                       std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
+        EXPECT_EQ(0, run.status) << run.output;
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        red = 0;
+        if (!ReadPng(shot, width, height, pixels) || width != 64 || height != 64)
+        {
+            ADD_FAILURE() << "no screenshot\n" << run.output;
+            return 0.0;
+        }
+        double sum = 0.0;
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * 64 + x) * 4];
+                if (p[0] > 200 && p[1] < 40 && p[2] < 40)
+                {
+                    ++red;
+                    sum += x;
+                }
+            }
+        return red != 0 ? sum / red : 0.0;
+    }
+};
+} // namespace
+
+TEST_P(PlayerAnimatorRun, TheControllerSlidesTheCube)
+{
+    // The camera shows x from -2 to 2 over 64 columns, 16 to a unit; pixel centres sit at +0.5.
+    // 15 frames: 0.25 s into the slide, x = -0.5. 45 frames: 0.75 s, x = 0.5.
+    const struct
+    {
+        int frames;
+        double x;
+    } cases[] = {{15, -0.5}, {45, 0.5}, {75, -0.5}};
+    for (const auto& c : cases)
+    {
+        int red = 0;
+        const double column = RedColumn(c.frames, red);
+        EXPECT_GT(red, 150) << c.frames; // the 16 x 16 unit cube
+        EXPECT_NEAR(column, (c.x + 2.0) * 16.0 - 0.5, 1.0) << c.frames;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothApiLevels, PlayerAnimatorRun, ::testing::Values(2, 3));
+#endif
