@@ -79,6 +79,9 @@ namespace GameChecks
                 case "TerrainStyles": GroundChecks.Styles(table); break;
                 case "DeviceFallback": DeviceChecks.Fallback(table); break;
                 case "DeviceSetup": DeviceChecks.Profiles(table); break;
+                case "MeshRibbon": RibbonChecks.Ribbon(table); break;
+                case "MeshTrail": RibbonChecks.Trail(table); break;
+                case "LightningStroke": RibbonChecks.Lightning(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
