@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TerrainStyles",
                                            "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
-                                           "Counters", "Rows", "MeshRibbon", "MeshTrail", "LightningStroke"),
+                                           "Counters", "Rows", "MeshRibbon", "MeshTrail", "LightningStroke",
+                                           "ParticleFieldTiles"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)
@@ -228,4 +229,14 @@ TEST(GameLoggingTest, ADeviceThatNoProfileListsGetsTheFourthAndOneError)
     mono_test::ExpectAllChecksPass(RunGroup("DeviceFallback"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "No device profile fits this device")) << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
+// The frameless host refuses only the resume's delayed HUD fade.
+TEST(GameLoggingTest, TheEffectBehavioursAskOnlyForTheResumeFade)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("EffectBehaviours"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "there is no DelayedCallManager")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }

@@ -8,4 +8,5 @@ public class GameCamera : SceneSingleton<GameCamera>
     public bool useSideMenuOffset;
     public Vector3 sideMenuOffset;
     public float menuAmount;
+    public Bounds nearView;
 }

@@ -82,6 +82,8 @@ namespace GameChecks
                 case "MeshRibbon": RibbonChecks.Ribbon(table); break;
                 case "MeshTrail": RibbonChecks.Trail(table); break;
                 case "LightningStroke": RibbonChecks.Lightning(table); break;
+                case "ParticleFieldTiles": FieldChecks.Field(table); break;
+                case "EffectBehaviours": FieldChecks.Behaviours(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
