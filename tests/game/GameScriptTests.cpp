@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
                                            "Counters", "Rows", "MeshRibbon", "MeshTrail", "LightningStroke",
-                                           "ParticleFieldTiles"),
+                                           "ParticleFieldTiles", "SkyDays", "SkyWeather", "SkyLightning"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)
@@ -239,4 +239,14 @@ TEST(GameLoggingTest, TheEffectBehavioursAskOnlyForTheResumeFade)
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "there is no DelayedCallManager")) << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
+// The weather export that cannot write is logged with its path, and the earlier file stays.
+TEST(GameLoggingTest, TheSkyLogsAFailedWeatherExportWithItsPath)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("SkyLook"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "SkyCycle: could not export the weather layers to ")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "/WeatherExport/weather.xml"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }

@@ -84,6 +84,10 @@ namespace GameChecks
                 case "LightningStroke": RibbonChecks.Lightning(table); break;
                 case "ParticleFieldTiles": FieldChecks.Field(table); break;
                 case "EffectBehaviours": FieldChecks.Behaviours(table); break;
+                case "SkyDays": SkyChecks.Day(table); break;
+                case "SkyWeather": SkyChecks.Weather(table); break;
+                case "SkyLightning": SkyChecks.Lightning(table); break;
+                case "SkyLook": SkyChecks.Look(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
