@@ -182,6 +182,39 @@ namespace GameChecks
                       scene.tracker.run.countsB[1] + scene.tracker.run.countsB[2], ended);
             table.Int("and in the profile's total", scene.profile.Stat38, ended);
 
+            // Tweens stepped by hand: the time takes the shorter way across 360 and each step is wrapped.
+            if (TweenEngine.holderObject != null)
+                Object.DestroyImmediate(TweenEngine.holderObject);
+            TweenEngine.ClearPool();
+            TweenEngine.Init();
+            sky.weatherEnabled = false;
+            sky.timeOfDay = 350F;
+            sky.TweenToTime(10F, 1F);
+            sky.SetWeather(2, 0.7F, 1F);
+            bool wrapped = true;
+            for (int i = 0; i < 12; i++)
+            {
+                TweenEngine.scaledDelta = 0.1F;
+                TweenEngine.realDelta = 0.1F;
+                TweenEngine.StepSlots();
+                wrapped &= sky.timeOfDay >= 0F && sky.timeOfDay <= 360F &&
+                           (sky.timeOfDay >= 350F || sky.timeOfDay <= 10F);
+            }
+            table.Bool("a time tween crosses midnight the short way", wrapped && sky.timeOfDay == 10F, true);
+            table.Bool("a weather tween raises its layer and clears the others",
+                       sky.currentWeather == 2 && sky.weatherLayers[2].intensity == 0.7F &&
+                       sky.weatherLayers[1].intensity == 0F, true);
+            Object.DestroyImmediate(TweenEngine.holderObject);
+            TweenEngine.ClearPool();
+
+            // A second controller of the session takes over the first one's time and weather.
+            SkyStateHolder holder = Make("sky state").AddComponentOfType<SkyStateHolder>();
+            sky.Save();
+            SkyCycle next = MakeSky(false);
+            table.Bool("the next sky restores the saved state", holder.hasState && next.timeOfDay == 10F &&
+                                                                next.currentWeather == 2 &&
+                                                                next.weatherLayers[2].intensity == 0.7F, true);
+
             sky.ResetCycle();
             table.Bool("a reset restarts the day at 280 with speed 200 and clear weather",
                        sky.timeOfDay == 280F && sky.cycleSpeed == 200F && sky.currentWeather == 0 &&
