@@ -1,6 +1,6 @@
 // The built Player runs the sky scene at cycle speed 200 on both API levels: the frames at 280 and
 // 100 degrees and the one in heavy weather match their small golden frames, heavy weather strikes a
-// ribbon bolt, and a long run counts one day per cycle.
+// ribbon bolt, a long run counts one day per cycle, and a stopped trail removes itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -91,29 +91,59 @@ TEST_P(SkyPlayerRun, HeavyWeatherStrikesARibbonBolt)
 INSTANTIATE_TEST_SUITE_P(Levels, SkyPlayerRun, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
 
+namespace
+{
+class SkyPlayerScene : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("game-sky-scene");
+        std::vector<std::string> assemblies;
+        std::stringstream list(VELTO_GAME_DLLS);
+        std::string dll;
+        while (std::getline(list, dll, ','))
+            assemblies.push_back(dll);
+        BuildBundle(VELTO_GAME_CONTENT_DIR "/SkyScene", VELTO_ENGINE_DLL, assemblies);
+    }
+
+    ChildRun Run(const char* mode, const char* frames, const char* step)
+    {
+        setenv("VELTO_SKY_PROBE", mode, 1);
+        ChildRun run = RunPlayer({"-batchmode", "--screen", "90x160@1", "--frames", frames, "--fixed-dt", step});
+        unsetenv("VELTO_SKY_PROBE");
+        return run;
+    }
+};
+} // namespace
+
 // 880 s at speed 200 from 280 degrees in 2 s frames: dawn (270) is crossed twice, one 432 s cycle
 // (216 frames) apart.
-TEST(SkyPlayerCycle, TheDayCountRisesOncePerCycle)
+TEST_F(SkyPlayerScene, TheDayCountRisesOncePerCycle)
 {
-    struct Bundle : test_support::PlayerBundle
-    {
-        using PlayerBundle::BuildBundle;
-        using PlayerBundle::MakeSandbox;
-        using PlayerBundle::RunPlayer;
-    } bundle;
-    bundle.MakeSandbox("game-sky-cycle");
-    std::vector<std::string> assemblies;
-    std::stringstream list(VELTO_GAME_DLLS);
-    std::string dll;
-    while (std::getline(list, dll, ','))
-        assemblies.push_back(dll);
-    bundle.BuildBundle(VELTO_GAME_CONTENT_DIR "/SkyScene", VELTO_ENGINE_DLL, assemblies);
-    setenv("VELTO_SKY_PROBE", "cycle", 1);
-    const ChildRun run = bundle.RunPlayer({"-batchmode", "--screen", "90x160@1", "--frames", "440", "--fixed-dt", "2"});
-    unsetenv("VELTO_SKY_PROBE");
+    const ChildRun run = Run("cycle", "440", "2");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "sky: day 1 at frame 211, angle 271.7")) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "sky: day 2 at frame 427, angle 271.7")) << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "sky: day 3")) << run.output;
+}
+
+// A trail that emits for 0.5 s stops once, draws while its points live (0.3 s), and once the last
+// has expired is removed with its object at the end of that frame.
+TEST_F(SkyPlayerScene, ATrailThatStopsRemovesItselfOnceItsPointsExpire)
+{
+    const ChildRun trail = Run("trail", "30", "0.1");
+    ASSERT_EQ(0, trail.status) << trail.output;
+    EXPECT_EQ(1u, test_support::CountOf(trail.output, "sky: trail stopped at frame ")) << trail.output;
+    const size_t stopped = trail.output.find("sky: trail stopped at frame ");
+    const size_t gone = trail.output.find("sky: trail gone at frame ");
+    ASSERT_NE(std::string::npos, gone) << trail.output;
+    EXPECT_LT(stopped, gone);
+    const int stopFrame = std::atoi(trail.output.c_str() + stopped + 28);
+    const int goneFrame = std::atoi(trail.output.c_str() + gone + 25);
+    EXPECT_TRUE(goneFrame > stopFrame && goneFrame <= stopFrame + 5) << trail.output;
+    EXPECT_EQ(1u, test_support::CountOf(trail.output, ", trail object gone")) << trail.output;
+    EXPECT_EQ(0u, test_support::CountOf(trail.output, "most triangles 0,")) << trail.output;
+    EXPECT_EQ(0u, test_support::CountOf(trail.output, "Exception")) << trail.output;
 }
 #endif

@@ -6,7 +6,8 @@ namespace GameScenes
 {
     // A sky at cycle speed 200 over a camera whose background is the sky's gradient colour, a swatch
     // painted with the ambient light and a lightning bolt; VELTO_SKY_PROBE picks the time and weather
-    // ("day" 280, "night" 100, "storm" 280 in heavy weather, "cycle" counts the days).
+    // ("day" 280, "night" 100, "storm" 280 in heavy weather, "cycle" counts the days, "trail" moves an
+    // object with a trail that stops emitting and removes itself).
     public class SkyProbe : MonoBehaviour
     {
         private const string FlatShader = "Shader \"Probe/Flat\" {\n" +
@@ -19,6 +20,11 @@ namespace GameScenes
         private Material m_Swatch;
         private int m_Days;
         private int m_Frame;
+        private MeshTrail m_Trail;
+        private GameObject m_TrailObject;
+        private int m_MostTriangles;
+        private bool m_Reporting;
+        private bool m_TrailStopped;
 
         private static void Say(string text)
         {
@@ -139,7 +145,51 @@ namespace GameScenes
             refs.horizonMaterial = new Material(FlatShader);
             refs.skyCamera = camera;
             holder.SetActive(true);
+            if (mode == "trail")
+                MakeTrail(white);
             Say("mode " + mode + " at " + m_Sky.timeOfDay.ToString("0.0", CultureInfo.InvariantCulture));
+        }
+
+        private void MakeTrail(Material material)
+        {
+            GameObject mover = new GameObject("Mover");
+            mover.SetActive(false);
+            m_Trail = mover.AddComponentOfType<MeshTrail>();
+            m_Trail.anchor = Point("Trail anchor");
+            m_Trail.material = material;
+            m_Trail.sizeOverLife = new[] {30F, 5F};
+            m_Trail.emitTime = 0.5F;
+            m_Trail.lifetime = 0.3F;
+            m_Trail.destroyWhenDone = true;
+            mover.SetActive(true);
+            m_TrailObject = m_Trail.trailObject;
+            m_Reporting = true;
+        }
+
+        private void Update()
+        {
+            if (m_Trail != null)
+                m_Trail.transform.position = new Vector3(-400F + 60F * m_Frame, 40F * (m_Frame % 3), 0F);
+        }
+
+        private void ReportTrail()
+        {
+            if (m_Trail == null)
+            {
+                Say("trail gone at frame " + m_Frame + ", most triangles " + m_MostTriangles + ", trail object " +
+                    (m_TrailObject == null ? "gone" : "left"));
+                m_Reporting = false;
+                return;
+            }
+            if (!m_Trail.emitting && !m_TrailStopped)
+            {
+                m_TrailStopped = true;
+                Say("trail stopped at frame " + m_Frame + " with " + m_Trail.points.Count + " points");
+            }
+            Mesh mesh = m_TrailObject != null ? m_TrailObject.GetComponent<MeshFilter>().sharedMesh : null;
+            int triangles = mesh != null ? mesh.triangles.Length / 3 : 0;
+            if (triangles > m_MostTriangles)
+                m_MostTriangles = triangles;
         }
 
         private static string Text(Color c)
@@ -152,6 +202,8 @@ namespace GameScenes
         {
             m_Frame++;
             m_Swatch.color = RenderSettings.ambientLight;
+            if (m_Reporting)
+                ReportTrail();
             int days = m_Tracker.run.counter30;
             if (days != m_Days)
             {
