@@ -246,7 +246,8 @@ TEST(GameLoggingTest, TheSkyLogsAFailedWeatherExportWithItsPath)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("SkyLook"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "SkyCycle: could not export the weather layers to ")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "SkyCycle: could not export the weather layers to "))
+        << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "/WeatherExport/weather.xml"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }

@@ -65,12 +65,14 @@ TEST_P(SkyPlayerRun, TwoTimesOfDayDifferInSkyAndAmbientAndMatchTheirGoldenFrames
     const std::string day = Home() + "/day.png";
     const ChildRun dayRun = Run("day", {"--frames", "3", "--fixed-dt", "0.02", "--screenshot", day});
     ASSERT_EQ(0, dayRun.status) << dayRun.output;
-    EXPECT_EQ(1u, test_support::CountOf(dayRun.output, "sky: ambient 1.00 0.90 0.70, sky 0.40 0.70 1.00, flash 0"))
+    EXPECT_EQ(
+        1u, test_support::CountOf(dayRun.output, "sky: ambient 1.00 0.90 0.70, sky 0.40 0.70 1.00, flash 0"))
         << dayRun.output;
     const std::string night = Home() + "/night.png";
     const ChildRun nightRun = Run("night", {"--frames", "3", "--fixed-dt", "0.02", "--screenshot", night});
     ASSERT_EQ(0, nightRun.status) << nightRun.output;
-    EXPECT_EQ(1u, test_support::CountOf(nightRun.output, "sky: ambient 0.20 0.20 0.40, sky 0.05 0.05 0.20, flash 0"))
+    EXPECT_EQ(1u, test_support::CountOf(nightRun.output,
+                                        "sky: ambient 0.20 0.20 0.40, sky 0.05 0.05 0.20, flash 0"))
         << nightRun.output;
     EXPECT_NE(test_support::PixelAt(day, 45, 10), test_support::PixelAt(night, 45, 10));
     EXPECT_NE(test_support::PixelAt(day, 45, 130), test_support::PixelAt(night, 45, 130));
@@ -89,7 +91,8 @@ TEST_P(SkyPlayerRun, HeavyWeatherStrikesARibbonBolt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SkyPlayerRun, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Gles" + std::to_string(info.param); });
 
 namespace
 {
@@ -110,7 +113,8 @@ protected:
     ChildRun Run(const char* mode, const char* frames, const char* step)
     {
         setenv("VELTO_SKY_PROBE", mode, 1);
-        ChildRun run = RunPlayer({"-batchmode", "--screen", "90x160@1", "--frames", frames, "--fixed-dt", step});
+        ChildRun run =
+            RunPlayer({"-batchmode", "--screen", "90x160@1", "--frames", frames, "--fixed-dt", step});
         unsetenv("VELTO_SKY_PROBE");
         return run;
     }
