@@ -50,6 +50,10 @@ public class SkyCycle : SceneSingleton<SkyCycle>
     public float lightDawnAngle;
     public float lightDuskAngle;
     public float weatherEffectScale;
+    // The screen fade level (0 black, 1 clear) and background flag that the flow's tweens and the
+    // tutorial set; the sky keeps them for their readers.
+    public float level = 1F;
+    public bool lightBackground;
 
     public EnvironmentPreset currentEnvironment = new EnvironmentPreset();
     public float lastAngle;
@@ -210,9 +214,14 @@ public class SkyCycle : SceneSingleton<SkyCycle>
         weatherEffectScale = scale;
     }
 
-    public void SetFlashLevel(float level)
+    public void SetFlashLevel(float value)
     {
-        flashLevel = level;
+        flashLevel = value;
+    }
+
+    public void SetLevel(float value)
+    {
+        level = value;
     }
 
     public void ApplySkyAndClearFlash()
