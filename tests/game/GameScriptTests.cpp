@@ -123,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                                            "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
                                            "Counters", "Rows", "ProfileApply", "Goals", "CameraViews",
-                                           "StripLayout", "BlurRates", "LevelBits", "SpriteFrames", "DropShadows"),
+                                           "StripLayout", "BlurRates", "LevelBits", "SpriteFrames", "DropShadows",
+                                           "MeshRibbon", "MeshTrail", "LightningStroke", "ParticleFieldTiles",
+                                           "SkyDays", "SkyWeather", "SkyLightning"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)
@@ -347,4 +349,25 @@ TEST_F(RideScriptTest, ARideSegmentWithoutWidthIsReportedOnceAndRiddenFlat)
         << capture.console();
     EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
         << capture.console();
+}
+
+// The frameless host refuses only the resume's delayed HUD fade.
+TEST(GameLoggingTest, TheEffectBehavioursAskOnlyForTheResumeFade)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("EffectBehaviours"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "there is no DelayedCallManager")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
+// The weather export that cannot write is logged with its path, and the earlier file stays.
+TEST(GameLoggingTest, TheSkyLogsAFailedWeatherExportWithItsPath)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("SkyLook"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "SkyCycle: could not export the weather layers to "))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "/WeatherExport/weather.xml"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }

@@ -112,6 +112,15 @@ namespace GameChecks
                 case "RideSurface": RideChecks.Surface(table); break;
                 case "RideRailEnds": RideChecks.RailEnds(table); break;
                 case "RideContacts": RideChecks.Contacts(table); break;
+                case "MeshRibbon": RibbonChecks.Ribbon(table); break;
+                case "MeshTrail": RibbonChecks.Trail(table); break;
+                case "LightningStroke": RibbonChecks.Lightning(table); break;
+                case "ParticleFieldTiles": FieldChecks.Field(table); break;
+                case "EffectBehaviours": FieldChecks.Behaviours(table); break;
+                case "SkyDays": SkyChecks.Day(table); break;
+                case "SkyWeather": SkyChecks.Weather(table); break;
+                case "SkyLightning": SkyChecks.Lightning(table); break;
+                case "SkyLook": SkyChecks.Look(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -1,0 +1,40 @@
+using VeltoEngine;
+
+// The sky's counters in the run record and the player profile: lightning strikes, days and weather
+// events. Without a tracker nothing is counted.
+public static class SkyStats
+{
+    public static void AddLightning()
+    {
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker == null)
+            return;
+        if (tracker.run != null)
+            tracker.run.counter36 = unchecked(tracker.run.counter36 + 1);
+        if (tracker.profile != null)
+            tracker.profile.Stat51 = unchecked(tracker.profile.Stat51 + 1);
+    }
+
+    public static void AddDay()
+    {
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker == null)
+            return;
+        if (tracker.run != null)
+            tracker.run.counter30 = unchecked(tracker.run.counter30 + 1);
+        if (tracker.profile != null)
+            tracker.profile.Stat39 = unchecked(tracker.profile.Stat39 + 1);
+    }
+
+    // The run counts each weather kind; the profile keeps the total.
+    public static void AddWeather(int kind)
+    {
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker == null)
+            return;
+        if (tracker.run != null && tracker.run.countsB != null && kind >= 0 && kind < tracker.run.countsB.Length)
+            tracker.run.countsB[kind] = unchecked(tracker.run.countsB[kind] + 1);
+        if (tracker.profile != null)
+            tracker.profile.Stat38 = unchecked(tracker.profile.Stat38 + 1);
+    }
+}
