@@ -213,7 +213,8 @@ namespace GameChecks
             toggle.whenFinished = Make("finished");
             toggle.whenRunning = Make("running");
             toggle.whenRunning.SetActive(false);
-            Make("missions").AddComponentOfType<MissionBoard>();
+            MissionBoard board = Make("missions").AddComponentOfType<MissionBoard>();
+            board.standardSets = new MissionSet[] {new MissionSet()};
             toggle.SendMessage("Update");
             table.Bool("missions left: the running object shows",
                        toggle.whenRunning.activeSelf && !toggle.whenFinished.activeSelf, true);
