@@ -471,36 +471,36 @@ void WriteTransformValues(const AnimatorBindingSet& set, const ValueArray& value
     }
 }
 
-void WriteBoundFloats(const AnimatorBindingSet& set, const ValueArray& values)
+namespace
+{
+// Each bound value goes through write; a target is told once per run of values it owns.
+template <class Value, class Write>
+void WriteBound(const BoundValue* bound, uint32_t boundCount, const Value* values, uint32_t valueCount, Write write)
 {
     Object* changed = nullptr;
-    for (uint32_t i = 0; i < set.m_FloatCount && i < values.m_FloatCount; ++i)
+    for (uint32_t i = 0; i < boundCount && i < valueCount; ++i)
     {
-        const BoundValue& bound = set.m_Floats[i];
-        if (bound.kind == BoundValue::kUnbound || !SetBoundFloatValue(bound, values.m_FloatValues[i]))
+        if (bound[i].kind == BoundValue::kUnbound || !write(bound[i], values[i]))
             continue;
-        if (changed != nullptr && changed != bound.target)
+        if (changed != nullptr && changed != bound[i].target)
             NotifyBoundObject(changed);
-        changed = bound.target;
+        changed = bound[i].target;
     }
     if (changed != nullptr)
         NotifyBoundObject(changed);
 }
+} // namespace
+
+void WriteBoundFloats(const AnimatorBindingSet& set, const ValueArray& values)
+{
+    WriteBound(set.m_Floats, set.m_FloatCount, values.m_FloatValues.Get(), values.m_FloatCount,
+               [](const BoundValue& bound, float value) { return SetBoundFloatValue(bound, value); });
+}
 
 void WriteBoundReferences(const AnimatorBindingSet& set, const ValueArray& values)
 {
-    Object* changed = nullptr;
-    for (uint32_t i = 0; i < set.m_ReferenceCount && i < values.m_IntCount; ++i)
-    {
-        const BoundValue& bound = set.m_References[i];
-        if (bound.kind == BoundValue::kUnbound || !SetBoundPPtrValue(bound, values.m_IntValues[i]))
-            continue;
-        if (changed != nullptr && changed != bound.target)
-            NotifyBoundObject(changed);
-        changed = bound.target;
-    }
-    if (changed != nullptr)
-        NotifyBoundObject(changed);
+    WriteBound(set.m_References, set.m_ReferenceCount, values.m_IntValues.Get(), values.m_IntCount,
+               [](const BoundValue& bound, int32_t value) { return SetBoundPPtrValue(bound, value); });
 }
 
 void FlushTransformChanges(Transform& animatorTransform, const AnimatorBindingSet* set,
