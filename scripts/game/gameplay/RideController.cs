@@ -211,7 +211,7 @@ public partial class RideController : MonoBehaviour
             case 0:
                 SetKinematic(true);
                 SetBoostLevel(0, 0);
-                StartRoutine(new StartLockRoutine(this, startLockTime));
+                StartRoutine(new TimedFlagRoutine(on => startLocked = on, startLockTime, true));
                 break;
             case 1:
             case 2:
@@ -222,7 +222,7 @@ public partial class RideController : MonoBehaviour
                 SetKinematic(false);
                 if (player.detachable != null)
                     player.detachable.SetActive(false);
-                StartRoutine(new AirControlDelayRoutine(this, airControlDelay));
+                StartRoutine(new TimedFlagRoutine(on => airControlReady = on, airControlDelay, false));
                 break;
             case 6:
                 SetKinematic(false);
@@ -526,48 +526,6 @@ public partial class RideController : MonoBehaviour
                 return true;
             m_Set(!m_During);
             return false;
-        }
-    }
-
-    private sealed class StartLockRoutine : IEnumerator
-    {
-        private readonly TimedFlagRoutine m_Body;
-
-        public StartLockRoutine(RideController owner, float duration)
-        {
-            m_Body = new TimedFlagRoutine(on => owner.startLocked = on, duration, true);
-        }
-
-        public object Current { get { return null; } }
-
-        public void Reset()
-        {
-        }
-
-        public bool MoveNext()
-        {
-            return m_Body.MoveNext();
-        }
-    }
-
-    private sealed class AirControlDelayRoutine : IEnumerator
-    {
-        private readonly TimedFlagRoutine m_Body;
-
-        public AirControlDelayRoutine(RideController owner, float duration)
-        {
-            m_Body = new TimedFlagRoutine(on => owner.airControlReady = on, duration, false);
-        }
-
-        public object Current { get { return null; } }
-
-        public void Reset()
-        {
-        }
-
-        public bool MoveNext()
-        {
-            return m_Body.MoveNext();
         }
     }
 }
