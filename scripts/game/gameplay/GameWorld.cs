@@ -103,6 +103,14 @@ public class GameWorld : SceneSingleton<GameWorld>
     // Read by the statistics; the run's start.
     public float levelStartX;
 
+    // Skeleton: spawning is always allowed and no pattern keypoint keeps the spawn rules away yet.
+    public bool spawnReady = true;
+
+    public bool IsNearPatternKeypoint(float x, float clearance)
+    {
+        return false;
+    }
+
     public static KeypointTrack track;
 
     public TerrainStyle CurrentStyle

@@ -12,6 +12,9 @@ public class GameCamera : SceneSingleton<GameCamera>
     public float designZoneFov = 29F;
     public int shakes;
     public int transitions;
+    // Skeleton: the far layer's view as the spawner and the pools read it.
+    public Bounds farView;
+    public float farViewWidth = 40F;
 
     // Skeleton: counts the shakes and transitions asked for; the camera does not move yet.
     public void Shake(float amount, float time)

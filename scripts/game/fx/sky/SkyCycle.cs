@@ -5,6 +5,7 @@ public class SkyCycle : SceneSingleton<SkyCycle>
 {
     public WeatherLayer[] weatherLayers = new WeatherLayer[0];
     public bool starsShown;
+    public float timeOfDay;
 }
 
 [System.Serializable]
