@@ -289,3 +289,21 @@ TEST_F(RideScriptTest, ARideSegmentWithoutWidthIsReportedOnceAndRiddenFlat)
     EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
         << capture.console();
 }
+
+INSTANTIATE_TEST_SUITE_P(Spawning, GameScriptTest,
+                         ::testing::Values("SpawnRules", "SpawnOneShot", "SpawnPools", "SpawnZones", "Spawner",
+                                           "SpawnFiring", "SpawnExclusions", "SpawnMaskBits"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(GameLoggingTest, ASpawnRuleWithoutPlacementsIsSwitchedOffAndAFullPointBufferWarnsOnce)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("SpawnBadRules"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ItemSpawner spawner: spawn rule 1 (bare) is switched off: choice 0 "
+                                                 "has no placement"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "ItemSpawner spawner: the item point buffer is full"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}

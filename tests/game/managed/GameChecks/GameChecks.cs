@@ -90,6 +90,15 @@ namespace GameChecks
                 case "RideSurface": RideChecks.Surface(table); break;
                 case "RideRailEnds": RideChecks.RailEnds(table); break;
                 case "RideContacts": RideChecks.Contacts(table); break;
+                case "SpawnRules": SpawnChecks.Rules(table); break;
+                case "SpawnOneShot": SpawnChecks.OneShot(table); break;
+                case "SpawnPools": SpawnChecks.Pools(table); break;
+                case "SpawnZones": SpawnChecks.Zones(table); break;
+                case "Spawner": SpawnChecks.Spawner(table); break;
+                case "SpawnFiring": SpawnChecks.Firing(table); break;
+                case "SpawnExclusions": SpawnChecks.Exclusions(table); break;
+                case "SpawnMaskBits": SpawnChecks.MaskBits(table); break;
+                case "SpawnBadRules": SpawnChecks.BadRules(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
