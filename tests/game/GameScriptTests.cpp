@@ -292,7 +292,7 @@ TEST_F(RideScriptTest, ARideSegmentWithoutWidthIsReportedOnceAndRiddenFlat)
 
 INSTANTIATE_TEST_SUITE_P(Spawning, GameScriptTest,
                          ::testing::Values("SpawnRules", "SpawnOneShot", "SpawnPools", "SpawnZones", "Spawner",
-                                           "SpawnFiring", "SpawnExclusions", "SpawnMaskBits"),
+                                           "SpawnFiring", "SpawnExclusions", "SpawnMaskBits", "SpawnPatterns"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, ASpawnRuleWithoutPlacementsIsSwitchedOffAndAFullPointBufferWarnsOnce)

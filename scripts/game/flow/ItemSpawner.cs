@@ -284,6 +284,198 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
         return mask;
     }
 
+    public void SpawnPatternsAtKeypoints(Keypoint[] keypoints)
+    {
+        if (keypoints == null)
+            return;
+        for (int i = 0; i < keypoints.Length; i++)
+        {
+            if (keypoints[i].hasPattern)
+            {
+                Vector2 start = keypoints[i].StartPoint;
+                QueuePattern(keypoints[i].pattern, new Vector3(start.x, start.y, 0F));
+            }
+        }
+    }
+
+    public void QueuePattern(SpawnPattern pattern, Vector3 origin)
+    {
+        if (pattern == null)
+            return;
+        PatternElement[] elements = null;
+        if (pattern.mode == PatternMode.Preset && pattern.presetIndex >= 0)
+        {
+            PatternPreset preset = patternPresets != null && pattern.presetIndex < patternPresets.Length
+                                       ? patternPresets[pattern.presetIndex]
+                                       : null;
+            if (preset == null)
+            {
+                Debug.LogError("ItemSpawner " + name + ": no pattern preset " + pattern.presetIndex);
+                return;
+            }
+            elements = preset.elements;
+            origin += pattern.offset;
+        }
+        else if (pattern.mode == PatternMode.RandomOfGroup)
+        {
+            List<int> inGroup = new List<int>();
+            for (int i = 0; patternPresets != null && i < patternPresets.Length; i++)
+            {
+                if (patternPresets[i] != null && patternPresets[i].group == pattern.group)
+                    inGroup.Add(i);
+            }
+            // A group without presets has nothing to pick from.
+            if (inGroup.Count == 0)
+                return;
+            elements = patternPresets[inGroup[Random.Range(0, inGroup.Count)]].elements;
+            origin += pattern.offset;
+        }
+        else if (pattern.mode == PatternMode.Elements)
+        {
+            elements = pattern.elements;
+        }
+        if (elements == null)
+            return;
+        foreach (PatternElement e in elements)
+        {
+            if (e != null)
+                QueueElement(e, origin);
+        }
+    }
+
+    private void QueueElement(PatternElement e, Vector3 origin)
+    {
+        int ruleIndex = e.ruleRef != null ? e.ruleRef.ruleIndex : -1;
+        SpawnRule rule = RuleAt(ruleIndex);
+        if (rule == null)
+        {
+            Debug.LogError("ItemSpawner " + name + ": a pattern element names no spawn rule (" + ruleIndex + ")");
+            return;
+        }
+        if (!rule.enabled)
+            return;
+        bool blocks = rule.exclusions != null && rule.exclusions.Length > 0;
+        if (e.shape == PatternShape.Single)
+        {
+            QueueDrawn(e, rule, ruleIndex, blocks, origin + e.offset);
+        }
+        else if (e.shape == PatternShape.Line)
+        {
+            int n = e.includeEnd ? e.count - 1 : e.count;
+            // One item, or none, has no step: it sits at the origin.
+            if (n < 1 || e.count <= 1)
+            {
+                if (e.count >= 1)
+                    QueueDrawn(e, rule, ruleIndex, blocks, origin + e.offset);
+                return;
+            }
+            float step = e.length / n;
+            for (int i = 0; i < e.count; i++)
+            {
+                float y = EasingCurves.Evaluate(e.easing, 0F, e.height, i, n);
+                Vector3 at = origin + e.offset;
+                at.x += step * i;
+                at.y += y;
+                QueueDrawn(e, rule, ruleIndex, blocks, at);
+            }
+        }
+        else if (e.shape == PatternShape.Grid)
+        {
+            PatternGrid grid = e.grid;
+            if (grid == null || grid.rowCount <= 0 || grid.rowLengths == null || grid.rowMasks == null)
+                return;
+            int choice;
+            SpawnPlacement placement;
+            Quaternion rotation;
+            if (!Draw(e, rule, out choice, out placement, out rotation))
+                return;
+            float top = origin.y + e.offset.y + (grid.rowCount - 1) * e.spacing / 2F;
+            int rows = Mathf.Min(grid.rowCount, Mathf.Min(grid.rowLengths.Length, grid.rowMasks.Length));
+            for (int r = 0; r < rows; r++)
+            {
+                float left = origin.x + e.offset.x - (grid.rowLengths[r] - 1) * e.spacing / 2F;
+                for (int c = 0; c < grid.rowLengths[r]; c++)
+                {
+                    if ((grid.rowMasks[r] & (1 << ((c + 1) % 32))) == 0)
+                        continue;
+                    Vector3 at = e.applyPlacementOffset ? placement.positionOffset.GetValue() : Vector3.zero;
+                    at.x += left + e.spacing * c;
+                    at.y += top - e.spacing * r;
+                    queue.Insert(0, new ItemToSpawn(-1, ruleIndex, choice, at, rotation, blocks));
+                }
+            }
+        }
+    }
+
+    private bool Draw(PatternElement e, SpawnRule rule, out int choice, out SpawnPlacement placement,
+                      out Quaternion rotation)
+    {
+        int count = rule.choices != null ? rule.choices.Length : 0;
+        choice = e.ruleRef.choiceIndex != -1 ? e.ruleRef.choiceIndex : Random.Range(0, count);
+        placement = rule.PickPlacement(choice);
+        rotation = Quaternion.identity;
+        if (placement == null)
+            return false;
+        rotation = Quaternion.LookRotation(new Vector3(1F, 0F, 0F)) * Quaternion.Euler(placement.rotation.GetValue());
+        return true;
+    }
+
+    private void QueueDrawn(PatternElement e, SpawnRule rule, int ruleIndex, bool blocks, Vector3 at)
+    {
+        int choice;
+        SpawnPlacement placement;
+        Quaternion rotation;
+        if (!Draw(e, rule, out choice, out placement, out rotation))
+            return;
+        if (e.applyPlacementOffset)
+            at += placement.positionOffset.GetValue();
+        queue.Insert(0, new ItemToSpawn(-1, ruleIndex, choice, at, rotation, blocks));
+    }
+
+    public void DecorateKeypoint(Keypoint k)
+    {
+        if (!k.decorate)
+            return;
+        Vector2 start2 = k.StartPoint;
+        Vector2 end2 = k.End;
+        Vector3 start = new Vector3(start2.x, start2.y, 0F);
+        Vector3 end = new Vector3(end2.x, end2.y, 0F);
+        Vector2 middle2 = k.CenterPoint;
+        Vector3 middle = new Vector3(middle2.x, Mathf.Min(start.y, end.y), 0F);
+        AppendMarker(keypointStartRule, start);
+        AppendMarker(keypointEndRule, end);
+        if (k.hasLead)
+            AppendMarker(keypointLeadRule, start - new Vector3(k.leadDistance, 0F, 0F));
+        if (k.extraMarker)
+            AppendMarker(keypointStartExtraRule, start);
+        ItemPoolManager pools = ItemPoolManager.Instance;
+        if (!HasRule(keypointSpanRule) || pools == null)
+            return;
+        GameObject span = pools.SpawnRuleItem(keypointSpanRule.ruleIndex, middle + MarkerOffset(keypointSpanRule));
+        if (span == null)
+            return;
+        float width = end.x - start.x;
+        span.transform.localScale = new Vector3(width + 60F, 50F, 40F);
+        BoxCollider2D box = span.GetComponent<BoxCollider2D>();
+        if (box != null)
+            box.size = new Vector2(width / (width + 60F), 1F);
+    }
+
+    private void AppendMarker(SpawnRuleRef rule, Vector3 at)
+    {
+        if (HasRule(rule))
+            queue.Add(new ItemToSpawn(rule.ruleIndex, at + MarkerOffset(rule)));
+    }
+
+    // The first shared placement's offset; none when the rule has no shared placement.
+    private Vector3 MarkerOffset(SpawnRuleRef reference)
+    {
+        SpawnRule rule = RuleAt(reference.ruleIndex);
+        if (rule == null || rule.placements == null || rule.placements.Length == 0 || rule.placements[0] == null)
+            return Vector3.zero;
+        return rule.placements[0].positionOffset.GetValue();
+    }
+
     public void SpawnQueuedItems(float x)
     {
         ItemPoolManager pools = ItemPoolManager.Instance;

@@ -99,6 +99,7 @@ namespace GameChecks
                 case "SpawnExclusions": SpawnChecks.Exclusions(table); break;
                 case "SpawnMaskBits": SpawnChecks.MaskBits(table); break;
                 case "SpawnBadRules": SpawnChecks.BadRules(table); break;
+                case "SpawnPatterns": SpawnChecks.Patterns(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -573,5 +573,109 @@ namespace GameChecks
                 scene.Clear();
             }
         }
-    }
+            private static string Positions(ItemSpawner spawner)
+        {
+            List<string> at = new List<string>();
+            for (int i = spawner.queue.Count - 1; i >= 0; i--)
+                at.Add(spawner.queue[i].x.ToString("0.###") + " " + spawner.queue[i].y.ToString("0.###"));
+            spawner.queue.Clear();
+            return string.Join("; ", at.ToArray());
+        }
+
+        private static PatternElement Line(int count, bool includeEnd)
+        {
+            return new PatternElement {shape = PatternShape.Line, count = count, length = 8F, height = 2F, easing = 2,
+                                       includeEnd = includeEnd, ruleRef = new SpawnRuleRef {choiceIndex = 0}};
+        }
+
+        public static void Patterns(CheckTable table)
+        {
+            SpawnScene scene = new SpawnScene(2);
+            try
+            {
+                ItemSpawner spawner = scene.spawner;
+                SpawnPattern own = new SpawnPattern {mode = PatternMode.Elements, elements = new[] {Line(5, true)}};
+                spawner.QueuePattern(own, Vector3.zero);
+                float half = (float)(System.Math.PI / 2.0);
+                string expected = "";
+                for (int i = 0; i < 5; i++)
+                    expected += (i > 0 ? "; " : "") + (2F * i).ToString("0.###") + " " +
+                                (2F * Mathf.Sin(i / 4F * half)).ToString("0.###");
+                table.Equal("line of 5 to 8, end included, sine-out height 2", Positions(spawner), expected);
+                own.elements[0] = Line(5, false);
+                spawner.QueuePattern(own, Vector3.zero);
+                string[] open = Positions(spawner).Split(';');
+                table.Equal("without the end: step 1.6, last at 6.4 below the top", open[4].Trim(), "6.4 " +
+                            (2F * Mathf.Sin(4F / 5F * half)).ToString("0.###"));
+
+                // One item on a line has no step: it sits at the origin.
+                own.elements[0] = Line(1, true);
+                own.elements[0].offset = new Vector3(1F, 1F, 0F);
+                spawner.QueuePattern(own, new Vector3(10F, 0F, 0F));
+                table.Equal("a line of one with its end", Positions(spawner), "11 1");
+
+                PatternElement grid = new PatternElement {shape = PatternShape.Grid, spacing = 2F,
+                                                          ruleRef = new SpawnRuleRef {choiceIndex = 0}};
+                grid.grid = new PatternGrid {rowCount = 2, rowLengths = new[] {3, 1}, rowMasks = new[] {14, 2}};
+                own.elements[0] = grid;
+                spawner.QueuePattern(own, Vector3.zero);
+                table.Equal("grid rows (3, 1), masks 0b1110 and 0b10", Positions(spawner), "-2 1; 0 1; 2 1; 0 -1");
+
+                PatternElement single = new PatternElement {ruleRef = new SpawnRuleRef {ruleIndex = 1, choiceIndex = 0},
+                                                            offset = new Vector3(0F, 3F, 0F)};
+                spawner.patternPresets = new[]
+                {
+                    new PatternPreset {group = 4, elements = new[] {single}},
+                };
+                spawner.QueuePattern(new SpawnPattern(), Vector3.zero);
+                table.Int("preset index -2 queues nothing", spawner.queue.Count, 0);
+                spawner.QueuePattern(new SpawnPattern {mode = PatternMode.RandomOfGroup, group = 3}, Vector3.zero);
+                table.Int("a group without presets is skipped", spawner.queue.Count, 0);
+                spawner.QueuePattern(new SpawnPattern {mode = PatternMode.RandomOfGroup, group = 4,
+                                                       offset = new Vector3(1F, 0F, 0F)}, Vector3.zero);
+                table.Equal("a preset of the group, offset", Positions(spawner), "1 3");
+                spawner.rules[1].exclusions = new[] {new SpawnExclusion()};
+                spawner.QueuePattern(new SpawnPattern {presetIndex = 0}, Vector3.zero);
+                table.Bool("a rule with exclusions blocks others", spawner.queue[0].blocksOthers &&
+                                                                   spawner.queue[0].zone == -1, true);
+                spawner.queue.Clear();
+                spawner.rules[1].enabled = false;
+                spawner.QueuePattern(new SpawnPattern {presetIndex = 0}, Vector3.zero);
+                table.Int("a disabled rule's elements are skipped", spawner.queue.Count, 0);
+
+                // Decorations: markers at the ends, the span object stretched over the keypoint.
+                GameObject span = new GameObject("span");
+                scene.made.Add(span);
+                span.AddComponentOfType<BoxCollider2D>();
+                spawner.rules[0].placements[0].positionOffset =
+                    new MinRangeVector3(false, new Vector3(0F, 0.5F, 0F), Vector3.zero);
+                spawner.rules[1] = SpawnScene.Rule(span);
+                spawner.keypointStartRule = new SpawnRuleRef();
+                spawner.keypointEndRule = new SpawnRuleRef();
+                spawner.keypointLeadRule = new SpawnRuleRef();
+                spawner.keypointSpanRule = new SpawnRuleRef {ruleIndex = 1};
+                Keypoint k = new Keypoint();
+                k.end = new Vector2(50F, 2F);
+                k.size = new Vector2(20F, 4F);
+                k.hasLead = true;
+                k.leadDistance = 5F;
+                spawner.DecorateKeypoint(k);
+                table.Int("not decorated: nothing", spawner.queue.Count + scene.pools.pools.Count, 0);
+                k.decorate = true;
+                spawner.DecorateKeypoint(k);
+                string markers = "";
+                foreach (ItemToSpawn m in spawner.queue)
+                    markers += m.x + " " + m.y + "; ";
+                table.Equal("start, end and lead markers, appended", markers, "30 -1.5; 50 2.5; 25 -1.5; ");
+                GameObject made = scene.pools.pools[0].instances[0];
+                table.Same("span scale", made.transform.localScale, new Vector3(80F, 50F, 40F));
+                table.Same("span collider", made.GetComponent<BoxCollider2D>().size, new Vector2(0.25F, 1F));
+                table.Same("span at the middle, on the lower end", made.transform.position, new Vector3(40F, -2F, 0F));
+            }
+            finally
+            {
+                scene.Clear();
+            }
+        }
+}
 }
