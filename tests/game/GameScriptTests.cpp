@@ -307,3 +307,6 @@ TEST(GameLoggingTest, ASpawnRuleWithoutPlacementsIsSwitchedOffAndAFullPointBuffe
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pieces, RideScriptTest, ::testing::Values("RopeBridges", "RideSegments"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -100,6 +100,8 @@ namespace GameChecks
                 case "SpawnMaskBits": SpawnChecks.MaskBits(table); break;
                 case "SpawnBadRules": SpawnChecks.BadRules(table); break;
                 case "SpawnPatterns": SpawnChecks.Patterns(table); break;
+                case "RopeBridges": PieceChecks.Ropes(table); break;
+                case "RideSegments": PieceChecks.Rides(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
