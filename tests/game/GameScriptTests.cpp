@@ -308,5 +308,6 @@ TEST(GameLoggingTest, ASpawnRuleWithoutPlacementsIsSwitchedOffAndAFullPointBuffe
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, RideScriptTest, ::testing::Values("RopeBridges", "RideSegments"),
+INSTANTIATE_TEST_SUITE_P(Pieces, RideScriptTest,
+                         ::testing::Values("RopeBridges", "RideSegments", "BreakableProps", "FlashEffects"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

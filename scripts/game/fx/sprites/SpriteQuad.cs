@@ -17,4 +17,13 @@ public class SpriteQuad : MonoBehaviour
             colorApplications++;
         }
     }
+
+    // Skeleton: no batch to register with or follow yet.
+    public void Refresh()
+    {
+    }
+
+    public void SyncBatchedTransform()
+    {
+    }
 }

@@ -102,6 +102,8 @@ namespace GameChecks
                 case "SpawnPatterns": SpawnChecks.Patterns(table); break;
                 case "RopeBridges": PieceChecks.Ropes(table); break;
                 case "RideSegments": PieceChecks.Rides(table); break;
+                case "BreakableProps": PropChecks.Props(table); break;
+                case "FlashEffects": PropChecks.Flashes(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
