@@ -309,5 +309,6 @@ TEST(GameLoggingTest, ASpawnRuleWithoutPlacementsIsSwitchedOffAndAFullPointBuffe
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, RideScriptTest,
-                         ::testing::Values("RopeBridges", "RideSegments", "BreakableProps", "FlashEffects"),
+                         ::testing::Values("RopeBridges", "RideSegments", "BreakableProps", "FlashEffects",
+                                           "Collectables"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -11,3 +11,14 @@ public class PowerUp : MonoBehaviour
         activations++;
     }
 }
+
+// The power-up that pulls the registered pickups to the player. Skeleton: keeps its targets.
+public class MagnetPowerUp : PowerUp
+{
+    public System.Collections.Generic.List<GameObject> targets = new System.Collections.Generic.List<GameObject>();
+
+    public void AddTarget(GameObject target)
+    {
+        targets.Add(target);
+    }
+}

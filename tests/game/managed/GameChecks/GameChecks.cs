@@ -104,6 +104,7 @@ namespace GameChecks
                 case "RideSegments": PieceChecks.Rides(table); break;
                 case "BreakableProps": PropChecks.Props(table); break;
                 case "FlashEffects": PropChecks.Flashes(table); break;
+                case "Collectables": PropChecks.Collectables(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

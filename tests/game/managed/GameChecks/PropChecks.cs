@@ -155,5 +155,87 @@ namespace GameChecks
                 Finish();
             }
         }
-    }
+    
+        public static void Collectables(CheckTable table)
+        {
+            SpawnScene scene = new SpawnScene(1);
+            try
+            {
+                GameObject holder = Make("tracker");
+                RunTracker tracker = holder.AddComponentOfType<RunTracker>();
+                tracker.profile = new StatProfile();
+                tracker.run = new RunStats();
+                EffectHub hub = scene.Add<EffectHub>("hub");
+                PowerUp boost = scene.Add<PowerUp>("boost");
+                boost.id = "boost";
+                MagnetPowerUp magnet = scene.Add<MagnetPowerUp>("magnet");
+                hub.entries = new PowerUp[] {magnet, boost};
+                EffectHub.Instance = hub;
+
+                GameObject coinObject = Make("coin item");
+                GameObject visual = Make("visual");
+                CollectableItem coin = coinObject.AddComponentOfType<CollectableItem>();
+                coin.visuals = new[] {visual};
+                coin.kind = 1;
+                coin.registerWithMagnet = true;
+                coin.effectName = "boost";
+                coin.statistic = new StatRef {scope = 0, kind = 6};
+                coin.Prepare();
+                table.Bool("registered with the magnet", magnet.targets.Count == 1 && magnet.targets[0] == coinObject, true);
+                table.Bool("no allowed state: never collectable", coin.InAllowedState(), false);
+                coin.allowedStates = new[] {3, 5};
+                table.Bool("collectable in an allowed state", coin.InAllowedState(), true);
+                coin.Collect();
+                table.Equal("kind 1: the first run counter, the statistic and the named effect",
+                            tracker.run.countA + " " + tracker.run.countB + " " + coin.statistic.Current + " " +
+                                boost.activations, "1 0 1 1");
+                table.Bool("collected: the visuals are hidden", coin.collected && !visual.activeSelf, true);
+                coin.ResetState();
+                coin.ResetVisuals();
+                table.Bool("reset for reuse", !coin.collected && visual.activeSelf, true);
+                coin.kind = 2;
+                coin.Collect();
+                table.Int("kind 2: the second run counter", tracker.run.countB, 1);
+
+                coin.StartAttract();
+                table.Bool("attraction starts from rest", coin.attracting && coin.attractFactor == 0F &&
+                                                          coin.attractSpeed >= 9F && coin.attractSpeed <= 13F, true);
+
+                // Kind 4 bursts into ten fragments of the spawner's clean-up rule.
+                GameObject fragment = new GameObject("fragment");
+                scene.made.Add(fragment);
+                fragment.AddComponentOfType<BoxCollider2D>();
+                fragment.AddComponentOfType<CollectableItem>();
+                scene.spawner.rules[0].choices[0].prefab = fragment;
+                scene.spawner.runCleanupRule = new SpawnRuleRef();
+                coin.kind = 4;
+                coin.Collect();
+                List<string> angles = new List<string>();
+                List<CollectableItem> pieces = new List<CollectableItem>();
+                foreach (GameObject made in scene.pools.FindPool(fragment).instances)
+                {
+                    if (!made.activeSelf)
+                        continue;
+                    CollectableItem piece = made.GetComponent<CollectableItem>();
+                    pieces.Add(piece);
+                    Vector3 d = piece.burstDirection;
+                    angles.Add(((float)(System.Math.Atan2(-d.x, d.y) * 180.0 / System.Math.PI)).ToString("0"));
+                }
+                table.Equal("ten fragments at -180 to 144 degrees", string.Join(" ", angles.ToArray()),
+                            "180 -144 -108 -72 -36 0 36 72 108 144");
+                Collider2D first = pieces[0].GetComponent<Collider2D>();
+                bool closed = !first.enabled && pieces[0].attracting;
+                pieces[0].BurstStep(0.9F);
+                bool stillClosed = !first.enabled;
+                pieces[0].BurstStep(0.8F);
+                table.Bool("a fragment is collectable only once the tween is at 0.8", closed && stillClosed && first.enabled,
+                           true);
+            }
+            finally
+            {
+                scene.Clear();
+                Finish();
+            }
+        }
+}
 }
