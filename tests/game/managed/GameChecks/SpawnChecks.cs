@@ -186,6 +186,15 @@ namespace GameChecks
                 hub.TriggerByName("boost");
                 table.Int("nothing fires once the run is over", entries[1].activations, 0);
 
+                // The level's reader hands the hub the power-ups under its root, in order.
+                LevelDefinitionReader reader = scene.Add<LevelDefinitionReader>("level");
+                GameObject magnetObject = new GameObject("magnet");
+                magnetObject.transform.parent = reader.transform;
+                MagnetPowerUp magnet = magnetObject.AddComponentOfType<MagnetPowerUp>();
+                EffectHub.Instance = hub;
+                reader.FillEffectHub();
+                table.Bool("the reader fills the hub", hub.entries.Length == 1 && hub.entries[0] == magnet, true);
+
                 DifficultyRamp ramp = scene.Add<DifficultyRamp>("ramp");
                 ramp.startCount = new MinRangeInt(false, 2, 4);
                 ramp.endCount = new MinRangeInt(false, 10, 8);
