@@ -17,7 +17,8 @@ public class DifficultyRamp : SceneSingleton<DifficultyRamp>
 
     public MinRangeInt CountAt(float x)
     {
-        float t = Mathf.Clamp01(x / rampDistance);
+        // With no ramp length the end range holds from the start (0 / 0 would give no count at all).
+        float t = rampDistance > 0F ? Mathf.Clamp01(x / rampDistance) : (x >= 0F ? 1F : 0F);
         int min = (int)Mathf.Lerp(startCount.min, endCount.min, t);
         int range = (int)Mathf.Lerp(startCount.range, endCount.range, t);
         return new MinRangeInt(true, min, range);

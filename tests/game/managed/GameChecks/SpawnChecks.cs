@@ -206,9 +206,13 @@ namespace GameChecks
                     MinRangeInt c = ramp.CountAt(xs[i]);
                     table.Equal("ramp at x " + xs[i], c.min + " " + c.range + (c.randomize ? "" : " fixed"), counts[i]);
                 }
+                ramp.rampDistance = 0F;
+                MinRangeInt flat = ramp.CountAt(0F);
+                table.Equal("no ramp length: the end range at once", flat.min + " " + flat.range, "10 8");
                 DifficultyRamp.Instance = ramp;
                 SpawnRule rule = new SpawnRule();
                 rule.useDifficultyGap = true;
+                ramp.rampDistance = 100F;
                 table.Int("a rule's difficulty gap follows the ramp (no player: x 0)", rule.GapRange().min, 2);
             }
             finally
