@@ -330,7 +330,10 @@ TEST_P(RideScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
     // The scripting host runs no frames: the ride's coroutines are refused here (the checks step them).
-    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+    // Its scenes hold no sprite batches, which sprite quads report.
+    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager") +
+                  capture.CountLog(kLogTypeError, "the scene has no sprite batches to join"),
+              capture.CountLog(kLogTypeError, ""))
         << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
@@ -371,3 +374,25 @@ TEST(GameLoggingTest, TheSkyLogsAFailedWeatherExportWithItsPath)
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "/WeatherExport/weather.xml"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
+INSTANTIATE_TEST_SUITE_P(Spawning, GameScriptTest,
+                         ::testing::Values("SpawnRules", "SpawnOneShot", "SpawnPools", "SpawnZones", "Spawner",
+                                           "SpawnFiring", "SpawnExclusions", "SpawnMaskBits", "SpawnPatterns"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(GameLoggingTest, ASpawnRuleWithoutPlacementsIsSwitchedOffAndAFullPointBufferWarnsOnce)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("SpawnBadRules"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ItemSpawner spawner: spawn rule 1 (bare) is switched off: choice 0 "
+                                                 "has no placement"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "ItemSpawner spawner: the item point buffer is full"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, RideScriptTest,
+                         ::testing::Values("RopeBridges", "RideSegments", "BreakableProps", "FlashEffects",
+                                           "Collectables"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -108,6 +108,14 @@ public class GameWorld : SceneSingleton<GameWorld>
         set { runStartX = value; }
     }
 
+    // Skeleton: spawning is always allowed and no pattern keypoint keeps the spawn rules away yet.
+    public bool spawnReady = true;
+
+    public bool IsNearPatternKeypoint(float x, float clearance)
+    {
+        return false;
+    }
+
     public static KeypointTrack track;
 
     // The end-of-ground call waits one frame after the generation step that built the ground.
@@ -223,7 +231,7 @@ public class GameWorld : SceneSingleton<GameWorld>
             {
                 List<Vector3> placement = BuildPoints(ref track.keypoints, from, builtIndex, false, false, true,
                                                       spawner.pathPointSpacing, true);
-                spawner.SpawnAlongPath(ref placement);
+                spawner.SpawnAlongPath(placement);
             }
         }
         FlushPendingPoints(limitX);
@@ -400,7 +408,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         int last = track.AppendAll(ref keypoints);
         if (spawner != null)
         {
-            spawner.SpawnPatternsAtKeypoints(ref keypoints);
+            spawner.SpawnPatternsAtKeypoints(keypoints);
             for (int i = 0; i < keypoints.Length; i++)
                 if (keypoints[i].isPit)
                     spawner.DecorateKeypoint(keypoints[i]);
@@ -415,7 +423,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         {
             List<Vector3> placement = BuildPoints(ref track.keypoints, from, builtIndex, false, false, true,
                                                   spawner.pathPointSpacing, true);
-            spawner.SpawnAlongPath(ref placement);
+            spawner.SpawnAlongPath(placement);
         }
     }
 

@@ -18,6 +18,13 @@ public struct Keypoint
     public bool pitMirror;
     public int pointTag;
     public bool thirdFlag;
+    // Read by the item spawner: the pattern queued at the start, and the marker items and span object.
+    public bool hasPattern;
+    public SpawnPattern pattern;
+    public bool decorate;
+    public bool hasLead;
+    public float leadDistance;
+    public bool extraMarker;
 
     public Vector2 Size
     {

@@ -436,7 +436,7 @@ public class Player : SceneSingleton<Player>
     public void PlayBurst(float startScale, float endScale, float startAlpha, float endAlpha, float duration)
     {
         if (!effectsSuppressed && burstEffect != null)
-            burstEffect.PlayScaled(startScale, endScale, startAlpha, endAlpha, duration);
+            burstEffect.PlayWith(startScale, endScale, startAlpha, endAlpha, duration);
     }
 
     public void Flash(float t)

@@ -121,6 +121,21 @@ namespace GameChecks
                 case "SkyWeather": SkyChecks.Weather(table); break;
                 case "SkyLightning": SkyChecks.Lightning(table); break;
                 case "SkyLook": SkyChecks.Look(table); break;
+                case "SpawnRules": SpawnChecks.Rules(table); break;
+                case "SpawnOneShot": SpawnChecks.OneShot(table); break;
+                case "SpawnPools": SpawnChecks.Pools(table); break;
+                case "SpawnZones": SpawnChecks.Zones(table); break;
+                case "Spawner": SpawnChecks.Spawner(table); break;
+                case "SpawnFiring": SpawnChecks.Firing(table); break;
+                case "SpawnExclusions": SpawnChecks.Exclusions(table); break;
+                case "SpawnMaskBits": SpawnChecks.MaskBits(table); break;
+                case "SpawnBadRules": SpawnChecks.BadRules(table); break;
+                case "SpawnPatterns": SpawnChecks.Patterns(table); break;
+                case "RopeBridges": PieceChecks.Ropes(table); break;
+                case "RideSegments": PieceChecks.Rides(table); break;
+                case "BreakableProps": PropChecks.Props(table); break;
+                case "FlashEffects": PropChecks.Flashes(table); break;
+                case "Collectables": PropChecks.Collectables(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
