@@ -1,8 +1,12 @@
 #include "Runtime/terrain/TreeSpatialTree.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "Runtime/core/memory/MemoryLabels.h"
+#include "Runtime/gfx/GfxDeviceTypes.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/terrain/TreeDatabase.h"
 
@@ -146,4 +150,149 @@ bool TreeSpatialNode::Insert(const Vector3f& terrainPosition, const Vector3f& te
         return false;
     instances.push_back(added);
     return true;
+}
+
+namespace
+{
+uint8_t MultiplyChannels(uint8_t a, uint8_t b)
+{
+    const float value = (float(a) / 255.0F) * (float(b) / 255.0F);
+    return uint8_t(value * 255.0F + 0.5F);
+}
+
+const float kRegionDirections[9][2] = {{-1.0F, 1.0F}, {0.0F, 1.0F},   {1.0F, 1.0F},   {-1.0F, 0.0F}, {0.0F, 0.0F},
+                                       {1.0F, 0.0F},  {-1.0F, -1.0F}, {0.0F, -1.0F}, {1.0F, -1.0F}};
+} // namespace
+
+void BuildBillboardMesh(const TreeBillboardSource& source, Mesh& mesh, const std::vector<int>& list, bool withIndices)
+{
+    const uint32_t channels = (1U << kShaderChannelVertex) | (1U << kShaderChannelColor)
+                              | (1U << kShaderChannelTexCoord0) | (1U << kShaderChannelTexCoord1);
+    const size_t vertexCount = list.size() * 4;
+    mesh.ResizeVertexData(uint32_t(vertexCount), channels, mesh.ChooseStreamLayout(), mesh.ChooseChannelFormats());
+    const VertexData& data = mesh.GetVertexData();
+    StrideIterator<Vector3f> positions = data.MakeVector3Iterator(kShaderChannelVertex);
+    StrideIterator<uint32_t> colors = data.MakeColorIterator();
+    StrideIterator<Vector2f> uv0 = data.MakeUVIterator(kShaderChannelTexCoord0);
+    StrideIterator<Vector2f> uv1 = data.MakeUVIterator(kShaderChannelTexCoord1);
+    const std::vector<TreePrototypeData*>& records = source.database->GetPrototypeData();
+    const TreePrototypeData defaults;
+    MinMaxAABB box;
+    for (size_t k = 0; k < list.size() && !positions.IsNull(); ++k)
+    {
+        const TreeInstance& tree = source.database->instances[size_t(list[k])];
+        const bool known = tree.index >= 0 && size_t(tree.index) < records.size() && records[size_t(tree.index)];
+        const TreePrototypeData& record = known ? *records[size_t(tree.index)] : defaults;
+        const Vector2f cell =
+            tree.index >= 0 && size_t(tree.index) < source.cells.size() ? source.cells[size_t(tree.index)] : Vector2f();
+        const Vector3f& n = tree.position;
+        const Vector3f P = source.terrainPosition
+                           + Vector3f(source.terrainSize.x * n.x, source.terrainSize.y * n.y, source.terrainSize.z * n.z);
+        const float w = tree.widthScale;
+        const float h = tree.heightScale;
+        const float B = record.boundsHeight;
+        const float T = record.topHeight;
+        const float M = std::max(B, record.width);
+        const float S = w * M;
+        const float W = w * record.width;
+        const float bottom = -h * ((B - T) + 0.5F * (M - B));
+        const float top = h * (T + 0.5F * (M - B));
+        const ColorRGBAByte color(MultiplyChannels(tree.color.r, tree.lightmapColor.r),
+                                  MultiplyChannels(tree.color.g, tree.lightmapColor.g),
+                                  MultiplyChannels(tree.color.b, tree.lightmapColor.b),
+                                  MultiplyChannels(tree.color.a, tree.lightmapColor.a));
+        const Vector2f first[4] = {Vector2f(cell.x, -0.5F * S), Vector2f(cell.x + cell.y, -0.5F * S),
+                                   Vector2f(cell.x, 0.5F * S), Vector2f(cell.x + cell.y, 0.5F * S)};
+        const Vector2f second[4] = {Vector2f(-0.5F * W, bottom), Vector2f(0.5F * W, bottom), Vector2f(-0.5F * W, top),
+                                    Vector2f(0.5F * W, top)};
+        for (int j = 0; j < 4; ++j)
+        {
+            const size_t v = k * 4 + size_t(j);
+            positions[v] = P;
+            colors[v] = color.GetUInt32();
+            uv0[v] = first[j];
+            uv1[v] = second[j];
+        }
+        const Vector3f centre(P.x, P.y + h * (T - 0.5F * B), P.z);
+        const Vector3f half(0.5F * W, 0.5F * h * B, 0.5F * W);
+        box.Encapsulate(centre - half);
+        box.Encapsulate(centre + half);
+    }
+    if (withIndices)
+    {
+        std::vector<int> order(list.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = int(k);
+        SetBillboardIndices(mesh, order);
+    }
+    mesh.SetBounds(box.IsEmpty() ? AABB::zero : AABB(box.GetCenter(), box.GetExtent()));
+    mesh.MarkChannelsChanged(channels, withIndices);
+}
+
+void SetBillboardIndices(Mesh& mesh, const std::vector<int>& quadOrder)
+{
+    std::vector<uint16_t> indices;
+    indices.reserve(quadOrder.size() * 6);
+    for (int quad : quadOrder)
+    {
+        const uint16_t base = uint16_t(quad * 4);
+        const uint16_t pattern[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                     uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        indices.insert(indices.end(), pattern, pattern + 6);
+    }
+    mesh.SetIndices(indices.empty() ? nullptr : indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles,
+                    kIndices16Bit | kIndicesDontRecalculateBounds);
+}
+
+int TreeSpatialNode::ComputeCameraRegion(const Vector3f& camera) const
+{
+    const Vector3f low = bounds.GetMin();
+    const Vector3f high = bounds.GetMax();
+    const int xPart = camera.x > high.x ? 2 : (camera.x > low.x ? 1 : 0);
+    const int zPart = camera.z > high.z ? 0 : (camera.z > low.z ? 3 : 6);
+    return xPart + zPart;
+}
+
+void TreeSpatialNode::PrepareBatch(const TreeBillboardSource& source, const Vector3f& cameraPosition,
+                                   std::vector<TreeSpatialNode*>& batches)
+{
+    region = ComputeCameraRegion(cameraPosition);
+    if (batchState == 0)
+    {
+        if (batchMesh == nullptr)
+        {
+            batchMesh = DynamicObjectCast<Mesh>(Object::CreateByClassID(kClassIDMesh, 0, kMemTerrain));
+            if (batchMesh == nullptr)
+                return;
+            if (batchMesh->GetInstanceID() == 0)
+                Object::AssignNewInstanceID(batchMesh);
+            batchMesh->Reset();
+            batchMesh->OnLoaded(kLoadModeCreatedFromCode);
+            batchMesh->SetHideFlags(4);
+            batchMesh->SetName("tree billboard");
+        }
+        BuildBillboardMesh(source, *batchMesh, instances, false);
+        lastRegion = -1;
+    }
+    batchState = 1;
+    batches.push_back(this);
+    if (region == lastRegion)
+        return;
+    lastRegion = region;
+    std::vector<int> order(instances.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = int(k);
+    if (region != 4)
+    {
+        const float dx = kRegionDirections[region][0];
+        const float dz = kRegionDirections[region][1];
+        std::vector<float> keys(instances.size());
+        for (size_t k = 0; k < keys.size(); ++k)
+        {
+            const Vector3f& p = database->instances[size_t(instances[k])].position;
+            keys[k] = dx * p.x + dz * p.z;
+        }
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    }
+    SetBillboardIndices(*batchMesh, order);
 }

@@ -7,10 +7,29 @@
 
 #include "Runtime/core/geometry/AABB.h"
 #include "Runtime/core/geometry/Plane.h"
+#include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
 
 class Mesh;
 class TreeDatabase;
+
+// Where the trees stand (fixed for a renderer) and each prototype's imposter cell: x and width
+// in the atlas.
+struct TreeBillboardSource
+{
+    const TreeDatabase* database = nullptr;
+    Vector3f terrainPosition;
+    Vector3f terrainSize;
+    std::vector<Vector2f> cells;
+};
+
+// One camera-facing quad per listed tree: four vertices at its position with the atlas cell in
+// the first texture coordinates and the corner offsets in the second; withIndices adds the
+// triangles in list order.
+void BuildBillboardMesh(const TreeBillboardSource& source, Mesh& mesh, const std::vector<int>& list,
+                        bool withIndices);
+// The quads' triangles in the given order.
+void SetBillboardIndices(Mesh& mesh, const std::vector<int>& quadOrder);
 
 class TreeSpatialNode
 {
@@ -37,6 +56,13 @@ public:
                            const Vector3f& terrainSize) const;
     AABB ComputePositionBounds(const std::vector<int>& list, const Vector3f& terrainPosition,
                                const Vector3f& terrainSize) const;
+
+    // Which of the nine columns around the leaf's box the camera stands in (4: above it).
+    int ComputeCameraRegion(const Vector3f& cameraPosition) const;
+    // For a visible leaf wholly beyond the mesh trees: its batch made on first use, sorted back
+    // to front for the camera's region, and the leaf added to the frame's batches.
+    void PrepareBatch(const TreeBillboardSource& source, const Vector3f& cameraPosition,
+                      std::vector<TreeSpatialNode*>& batches);
 
     bool IsLeaf() const { return m_Positive == nullptr; }
     TreeSpatialNode* GetPositive() const { return m_Positive.get(); }
