@@ -15,6 +15,8 @@
 #include "Runtime/terrain/TerrainChangedFlags.h"
 #include "Runtime/textures/Texture2D.h"
 
+class Heightmap;
+class Mesh;
 class TreeDatabase;
 
 enum DetailRenderMode
@@ -135,6 +137,22 @@ public:
 
     DetailRandom& GetRandom() { return m_Random; }
 
+    // Patch meshes (DetailMesh.cpp). One mesh holds every instance of one render mode in a
+    // patch, at most kMaxDetailVertices vertices; density is 0 to 1.
+    enum
+    {
+        kMaxDetailVertices = 50000,
+    };
+    // Null when the patch has nothing of that mode.
+    Mesh* BuildMesh(const Heightmap& heightmap, int px, int py, const Vector3f& terrainSize, int mode,
+                    float density);
+    // Upper bounds of the totals, for sizing the buffers.
+    void ComputeDetailCounts(int px, int py, int mode, float density, int& vertexCount, int& indexCount) const;
+    void GenerateMesh(Mesh& mesh, const Heightmap& heightmap, int px, int py, const Vector3f& terrainSize, int mode,
+                      float density, int vertexCapacity, int indexCapacity);
+    static uint32_t GetCellSeed(int patchCount, int patchSamples, int px, int py, int slot, int lx, int ly);
+    static int GetDitherEntry(int lx, int ly);
+
 private:
     // Walks the patches a rectangle touches, clipped to the map; visit(patch, px, py, lx0, lx1,
     // ly0, ly1).
@@ -150,4 +168,8 @@ private:
     bool m_AtlasPreloaded = false;
     std::vector<Rectf> m_AtlasRects;
     DetailRandom m_Random;
+    bool m_BillboardMeshLogged = false;
 };
+
+// destination[first + i] = source[i] with each channel c scaled by (m's channel + 1) / 256.
+void ModulateColors(const ColorRGBAByte* source, ColorRGBAByte* destination, ColorRGBAByte m, int first, int count);

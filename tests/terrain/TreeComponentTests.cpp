@@ -58,4 +58,18 @@ TEST(TreeComponent, TheRendererGetsTheWindInTheTreesSpaceAndNothingElse)
     DestroyGameObjectHierarchy(*zoneObject);
     DestroyGameObjectHierarchy(*tree);
 }
+
+TEST(TreeComponent, OnlyAnExactMeshRendererGetsTheWind)
+{
+    terrain_test::EnsureTerrainClasses();
+    Velto::GameObject* tree =
+        CreateGameObjectWithComponents("Skinned", "Transform", "SkinnedMeshRenderer", "Tree", nullptr);
+    ASSERT_NE(nullptr, tree);
+    Renderer* renderer = static_cast<Renderer*>(tree->FindComponentOfExactClass(kClassIDSkinnedMeshRenderer));
+    ASSERT_NE(nullptr, renderer);
+    tree->DispatchMessage(kOnWillRenderObject);
+    const MaterialPropertyBlock* block = renderer->GetCustomProperties();
+    EXPECT_TRUE(block == nullptr || block->GetVector(kWind) == nullptr);
+    DestroyGameObjectHierarchy(*tree);
+}
 } // namespace
