@@ -169,7 +169,8 @@ void WriteOwnBindings(Animator& animator, Transform& transform)
         transform.SetLocalPositionDeferred(Vector3f(p.x, p.y, p.z));
     }
     if (bindings.m_OwnRotation >= 0 && uint32_t(bindings.m_OwnRotation) < values.m_QuaternionCount)
-        transform.SetLocalRotationDeferred(ToQuaternion(Normalized(values.m_QuaternionValues[bindings.m_OwnRotation])));
+        transform.SetLocalRotationDeferred(
+            ToQuaternion(Normalized(values.m_QuaternionValues[bindings.m_OwnRotation])));
     if (bindings.m_OwnScale >= 0 && uint32_t(bindings.m_OwnScale) < values.m_ScaleCount)
     {
         const math::float4& s = values.m_ScaleValues[bindings.m_OwnScale];
@@ -183,8 +184,9 @@ void ApplyBuiltinRootMotion(Animator& animator, Velto::GameObject& go)
 {
     AnimatorRuntimeSet& set = animator.GetRuntimeSet();
     const math::xform x = set.m_Memory->m_AvatarX;
-    BuiltinRootMotion record{animator.GetDeltaPosition(), ToQuaternion(Normalized(x.q)),
-                             set.m_Output->m_Motion != nullptr ? set.m_Output->m_Motion->m_GravityWeight : 0.0F, 0};
+    const RootMotionRecord* motion = set.m_Output->m_Motion;
+    const float gravityWeight = motion != nullptr ? motion->m_GravityWeight : 0.0F;
+    BuiltinRootMotion record{animator.GetDeltaPosition(), ToQuaternion(Normalized(x.q)), gravityWeight, 0};
     const int id = animator.GetInstanceID();
     MessageData data = MessageData::FromPointer(&record, kMessageParameterRootMotion);
     go.DispatchMessage(kOnAnimatorMoveBuiltin, data);
@@ -715,7 +717,8 @@ void FireAnimatorEvents(Animator& animator)
         return;
     const RuntimeAnimatorController::Clips clips = controller->ListAnimationClips();
     // A copy: a handler may step the animator's records.
-    const std::vector<ClipPlaybackRecord> records(scratch->m_Playback, scratch->m_Playback + scratch->m_PlaybackCount);
+    const std::vector<ClipPlaybackRecord> records(scratch->m_Playback,
+                                                  scratch->m_Playback + scratch->m_PlaybackCount);
     const PassEntry self = Entry(animator);
     for (const ClipPlaybackRecord& record : records)
     {
@@ -796,7 +799,8 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
         for (uint32_t layer = 0; layer < layers; ++layer)
             for (const PassEntry& entry : human)
             {
-                const ControllerConstant* controller = entry.Valid() ? entry.animator->GetRuntimeSet().m_Controller : nullptr;
+                const ControllerConstant* controller =
+                    entry.Valid() ? entry.animator->GetRuntimeSet().m_Controller : nullptr;
                 if (controller != nullptr && layer < controller->m_LayerCount &&
                     controller->m_LayerArray[layer]->m_IKPass)
                     SendOnAnimatorIK(*entry.animator, int(layer));
