@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
 #include "Runtime/animator/runtime/LayerEvaluation.h"
@@ -25,6 +26,19 @@ namespace
 {
 AnimatorManager* s_Manager = nullptr;
 AnimatorLoopTimeSource s_TimeSource = nullptr;
+
+// Game object message mask bits of scripts that take the animator's messages.
+const uint32_t kWantsOnAnimatorMove = 0x40;
+const uint32_t kWantsOnAnimatorIK = 0x80;
+
+// The record "OnAnimatorMoveBuiltin" carries; a receiver that moves the object itself sets handled.
+struct BuiltinRootMotion
+{
+    Vector3f deltaPosition;
+    Quaternionf rotation;
+    float gravityWeight;
+    uint8_t handled;
+};
 
 void HandleClearRuntimeSet(Object* receiver, int, MessageData*)
 {
@@ -133,54 +147,79 @@ template <class Job> void RunJobs(const std::vector<Animator*>& animators, Job j
         scheduler->WaitForGroup(group);
 }
 
-void ApplyRootMotion(Animator& animator)
+Quaternionf ToQuaternion(const math::float4& q)
+{
+    Quaternionf rotation;
+    rotation.x = q.x;
+    rotation.y = q.y;
+    rotation.z = q.z;
+    rotation.w = q.w;
+    return rotation;
+}
+
+void WriteOwnBindings(Animator& animator, Transform& transform)
+{
+    // Only the animator's own transform, which the pose output leaves alone.
+    AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    const ValueArray& values = *set.m_Output->m_Values;
+    const AnimatorBindingSet& bindings = *set.m_Bindings;
+    if (bindings.m_OwnPosition >= 0 && uint32_t(bindings.m_OwnPosition) < values.m_PositionCount)
+    {
+        const math::float4& p = values.m_PositionValues[bindings.m_OwnPosition];
+        transform.SetLocalPositionDeferred(Vector3f(p.x, p.y, p.z));
+    }
+    if (bindings.m_OwnRotation >= 0 && uint32_t(bindings.m_OwnRotation) < values.m_QuaternionCount)
+        transform.SetLocalRotationDeferred(
+            ToQuaternion(Normalized(values.m_QuaternionValues[bindings.m_OwnRotation])));
+    if (bindings.m_OwnScale >= 0 && uint32_t(bindings.m_OwnScale) < values.m_ScaleCount)
+    {
+        const math::float4& s = values.m_ScaleValues[bindings.m_OwnScale];
+        transform.SetLocalScaleDeferred(Vector3f(s.x, s.y, s.z));
+    }
+    transform.FlushPendingChanges();
+}
+
+// Sends "OnAnimatorMoveBuiltin"; moves the object to the avatar root unless a receiver did.
+void ApplyBuiltinRootMotion(Animator& animator, Velto::GameObject& go)
 {
     AnimatorRuntimeSet& set = animator.GetRuntimeSet();
-    Transform* transform = animator.GetGameObject()->GetTransform();
-    if (transform == nullptr)
+    const math::xform x = set.m_Memory->m_AvatarX;
+    const RootMotionRecord* motion = set.m_Output->m_Motion;
+    const float gravityWeight = motion != nullptr ? motion->m_GravityWeight : 0.0F;
+    BuiltinRootMotion record{animator.GetDeltaPosition(), ToQuaternion(Normalized(x.q)), gravityWeight, 0};
+    const int id = animator.GetInstanceID();
+    MessageData data = MessageData::FromPointer(&record, kMessageParameterRootMotion);
+    go.DispatchMessage(kOnAnimatorMoveBuiltin, data);
+    if (record.handled != 0 || Object::IDToPointer(id) != &animator)
         return;
-    if (RootMotionSource(*set.m_AvatarConstant) && animator.GetApplyRootMotion())
-    {
-        const math::xform& x = set.m_Memory->m_AvatarX;
-        const math::float4 q = Normalized(x.q);
-        Quaternionf rotation;
-        rotation.x = q.x;
-        rotation.y = q.y;
-        rotation.z = q.z;
-        rotation.w = q.w;
-        transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), rotation);
-    }
-    else if (set.m_Bindings->m_OwnPosition >= 0 || set.m_Bindings->m_OwnRotation >= 0 ||
-             set.m_Bindings->m_OwnScale >= 0)
-    {
-        // Only the animator's own transform, which the pose output leaves alone.
-        const ValueArray& values = *set.m_Output->m_Values;
-        const AnimatorBindingSet& bindings = *set.m_Bindings;
-        if (bindings.m_OwnPosition >= 0 && uint32_t(bindings.m_OwnPosition) < values.m_PositionCount)
-        {
-            const math::float4& p = values.m_PositionValues[bindings.m_OwnPosition];
-            transform->SetLocalPositionDeferred(Vector3f(p.x, p.y, p.z));
-        }
-        if (bindings.m_OwnRotation >= 0 && uint32_t(bindings.m_OwnRotation) < values.m_QuaternionCount)
-        {
-            const math::float4 q = Normalized(values.m_QuaternionValues[bindings.m_OwnRotation]);
-            Quaternionf rotation;
-            rotation.x = q.x;
-            rotation.y = q.y;
-            rotation.z = q.z;
-            rotation.w = q.w;
-            transform->SetLocalRotationDeferred(rotation);
-        }
-        if (bindings.m_OwnScale >= 0 && uint32_t(bindings.m_OwnScale) < values.m_ScaleCount)
-        {
-            const math::float4& s = values.m_ScaleValues[bindings.m_OwnScale];
-            transform->SetLocalScaleDeferred(Vector3f(s.x, s.y, s.z));
-        }
-        transform->FlushPendingChanges();
-    }
+    if (Transform* transform = go.GetTransform())
+        transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), record.rotation);
+}
+
+void ApplyRootMotion(Animator& animator)
+{
+    Velto::GameObject* go = animator.GetGameObject();
+    if (go == nullptr || go->GetTransform() == nullptr)
+        return;
+    const int id = animator.GetInstanceID();
+    const uint32_t generation = animator.GetRuntimeSetGeneration();
+    AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    const AnimatorBindingSet& bindings = *set.m_Bindings;
+    if ((go->GetSupportedMessages() & kWantsOnAnimatorMove) != 0)
+        go->DispatchMessage(kOnAnimatorMove); // the script moves the object; nothing else does
+    else if (RootMotionSource(*set.m_AvatarConstant) && animator.GetApplyRootMotion())
+        ApplyBuiltinRootMotion(animator, *go);
+    else if (bindings.m_OwnPosition >= 0 || bindings.m_OwnRotation >= 0 || bindings.m_OwnScale >= 0)
+        WriteOwnBindings(animator, *go->GetTransform());
+    // A receiver may have destroyed the animator, its object or its set.
+    if (Object::IDToPointer(id) != &animator || animator.GetRuntimeSetGeneration() != generation ||
+        animator.HasDeferredRuntimeSetChange() || animator.GetGameObject() == nullptr ||
+        animator.GetGameObject()->GetTransform() == nullptr)
+        return;
     // The root follows whatever moved the transform.
-    const Vector3f position = transform->GetPosition();
-    const Quaternionf rotation = transform->GetRotation();
+    Transform& transform = *animator.GetGameObject()->GetTransform();
+    const Vector3f position = transform.GetPosition();
+    const Quaternionf rotation = transform.GetRotation();
     math::xform& x = set.m_Memory->m_AvatarX;
     x.t = math::float4{position.x, position.y, position.z, 0.0F};
     x.q = math::float4{rotation.x, rotation.y, rotation.z, rotation.w};
@@ -197,7 +236,7 @@ Animator::Animator(int memLabel, int creationMode)
 Animator::~Animator()
 {
     ClearCullingRenderers();
-    ClearRuntimeSet();
+    ClearRuntimeSetNow();
 }
 
 void Animator::InitializeClass()
@@ -430,12 +469,45 @@ Transform& Animator::GetAvatarRoot()
     return *GetGameObject()->GetTransform();
 }
 
+bool Animator::DeferRuntimeSetChange(int change)
+{
+    if (s_Manager == nullptr || !s_Manager->IsInPass())
+        return false;
+    if (m_DeferredSetChange == kNoSetChange)
+        s_Manager->DeferRuntimeSetChange(*this);
+    m_DeferredSetChange = change; // the last request wins
+    return true;
+}
+
+void Animator::ApplyDeferredRuntimeSetChange()
+{
+    const int change = m_DeferredSetChange;
+    m_DeferredSetChange = kNoSetChange;
+    if (change == kDeferredClear)
+        ClearRuntimeSetNow();
+    else if (change == kDeferredBuild)
+        BuildRuntimeSetNow();
+}
+
 void Animator::BuildRuntimeSet()
+{
+    if (!DeferRuntimeSetChange(kDeferredBuild))
+        BuildRuntimeSetNow();
+}
+
+void Animator::ClearRuntimeSet()
+{
+    if (!DeferRuntimeSetChange(kDeferredClear))
+        ClearRuntimeSetNow();
+}
+
+void Animator::BuildRuntimeSetNow()
 {
     Velto::GameObject* go = GetGameObject();
     if (go == nullptr || !go->IsActiveInHierarchy() || go->GetTransform() == nullptr)
         return;
-    ClearRuntimeSet();
+    ClearRuntimeSetNow();
+    ++m_SetGeneration;
     Transform& root = GetAvatarRoot();
     Avatar* avatar = m_Avatar;
     if (avatar != nullptr)
@@ -499,8 +571,9 @@ void Animator::BuildRuntimeSet()
     }
 }
 
-void Animator::ClearRuntimeSet()
+void Animator::ClearRuntimeSetNow()
 {
+    ++m_SetGeneration;
     InvokeEventCallbacks(kEventAnimatorSelf);
     FreeAnimatorClipMemories(m_Set.m_ClipMemories, m_Allocator);
     FreeAnimatorBindingSet(m_Set.m_Bindings, m_Allocator);
@@ -528,7 +601,9 @@ bool Animator::EnsureRuntimeSet()
 {
     if (m_Set.m_Memory != nullptr && !m_Set.m_Memory->m_ControllerMemory.IsNull())
         return true;
-    BuildRuntimeSet();
+    if (m_DeferredSetChange != kNoSetChange)
+        return false;
+    BuildRuntimeSetNow();
     return m_Set.m_Memory != nullptr && !m_Set.m_Memory->m_ControllerMemory.IsNull();
 }
 
@@ -602,6 +677,76 @@ void AnimatorManager::NormalWrite(float deltaTime, float unscaledDeltaTime, floa
         UpdateBatch(m_Normal.data(), m_Normal.size(), deltaTime, false, true, unscaledDeltaTime);
 }
 
+namespace
+{
+// A batch member and what it was when collected: script code run by the pass may destroy it or
+// ask for its set to change, after which the pass leaves it alone.
+struct PassEntry
+{
+    Animator* animator;
+    int id;
+    uint32_t generation;
+
+    bool Valid() const
+    {
+        return Object::IDToPointer(id) == animator && animator->GetRuntimeSetGeneration() == generation &&
+               !animator->HasDeferredRuntimeSetChange() && animator->GetRuntimeSet().m_Memory != nullptr;
+    }
+};
+
+PassEntry Entry(Animator& animator)
+{
+    return PassEntry{&animator, animator.GetInstanceID(), animator.GetRuntimeSetGeneration()};
+}
+
+template <class Job> void RunJobs(const std::vector<PassEntry>& entries, Job job)
+{
+    std::vector<Animator*> animators;
+    animators.reserve(entries.size());
+    for (const PassEntry& entry : entries)
+        if (entry.Valid())
+            animators.push_back(entry.animator);
+    RunJobs(animators, job);
+}
+
+void FireAnimatorEvents(Animator& animator)
+{
+    RuntimeAnimatorController* controller = animator.GetRuntimeAnimatorController();
+    ControllerRunWorkspace* scratch = animator.GetRuntimeSet().m_Workspace->m_ControllerWorkspace;
+    if (controller == nullptr || scratch == nullptr || scratch->m_Playback == nullptr)
+        return;
+    const RuntimeAnimatorController::Clips clips = controller->ListAnimationClips();
+    // A copy: a handler may step the animator's records.
+    const std::vector<ClipPlaybackRecord> records(scratch->m_Playback,
+                                                  scratch->m_Playback + scratch->m_PlaybackCount);
+    const PassEntry self = Entry(animator);
+    for (const ClipPlaybackRecord& record : records)
+    {
+        if (record.m_ClipID < 0 || size_t(record.m_ClipID) >= clips.size())
+            continue;
+        AnimationClip* clip = clips[size_t(record.m_ClipID)];
+        if (clip == nullptr)
+            continue;
+        if (record.m_Reverse)
+            clip->FireAnimationEvents(record.m_Time, record.m_PreviousTime, animator);
+        else
+            clip->FireAnimationEvents(record.m_PreviousTime, record.m_Time, animator);
+        if (!self.Valid())
+            return;
+    }
+}
+
+void SendOnAnimatorIK(Animator& animator, int layer)
+{
+    Velto::GameObject* go = animator.GetGameObject();
+    if (go != nullptr && (go->GetSupportedMessages() & kWantsOnAnimatorIK) != 0)
+    {
+        MessageData data = MessageData::FromInt(layer);
+        go->DispatchMessage(kOnAnimatorIK, data);
+    }
+}
+} // namespace
+
 void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, float deltaTime, bool evaluate,
                                   bool write, float unscaledDeltaTime)
 {
@@ -617,42 +762,59 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
     { return animator.GetUpdateMode() == Animator::kUpdateUnscaled ? unscaledDeltaTime : deltaTime; };
     if (evaluate)
     {
-        std::vector<Animator*> ready;
+        std::vector<PassEntry> ready;
+        ready.reserve(batch.size());
         for (Animator* animator : batch)
             if (animator->EnsureRuntimeSet())
             {
                 animator->GetRuntimeSet().m_Input->m_DeltaTime = timeOf(*animator) * animator->GetSpeed();
-                ready.push_back(animator);
+                ready.push_back(Entry(*animator));
             }
         RunJobs(ready, &EvaluateAnimatorJob);
-        for (Animator* animator : ready)
-            ApplyRootMotion(*animator);
+        for (const PassEntry& entry : ready)
+            if (entry.Valid())
+                FireAnimatorEvents(*entry.animator);
+        for (const PassEntry& entry : ready)
+            if (entry.Valid())
+                ApplyRootMotion(*entry.animator);
     }
     if (write)
     {
-        std::vector<Animator*> visible;
+        std::vector<PassEntry> visible;
+        std::vector<PassEntry> human;
+        uint32_t layers = 0;
         for (Animator* animator : batch)
             if (animator->EnsureRuntimeSet() && animator->IsVisible())
             {
-                visible.push_back(animator);
-                if (ControllerRunWorkspace* scratch =
-                        animator->GetRuntimeSet().m_Workspace->m_ControllerWorkspace)
+                visible.push_back(Entry(*animator));
+                AnimatorRuntimeSet& set = animator->GetRuntimeSet();
+                if (ControllerRunWorkspace* scratch = set.m_Workspace->m_ControllerWorkspace)
                     scratch->m_PoseOutputPending = true;
+                if (set.m_AvatarConstant->IsHuman() && set.m_Controller != nullptr)
+                {
+                    human.push_back(visible.back());
+                    layers = std::max(layers, set.m_Controller->m_LayerCount);
+                }
+            }
+        for (uint32_t layer = 0; layer < layers; ++layer)
+            for (const PassEntry& entry : human)
+            {
+                const ControllerConstant* controller =
+                    entry.Valid() ? entry.animator->GetRuntimeSet().m_Controller : nullptr;
+                if (controller != nullptr && layer < controller->m_LayerCount &&
+                    controller->m_LayerArray[layer]->m_IKPass)
+                    SendOnAnimatorIK(*entry.animator, int(layer));
             }
         RunJobs(visible, &PoseOutputJob);
-        std::vector<int> ids;
-        for (Animator* animator : visible)
-            ids.push_back(animator->GetInstanceID());
-        for (size_t i = 0; i < visible.size(); ++i)
+        for (const PassEntry& entry : visible)
         {
             // What an earlier write set off (a deactivated or destroyed object) drops it from the pass.
-            Animator* animator = visible[i];
-            if (Object::IDToPointer(ids[i]) != animator)
+            if (!entry.Valid())
                 continue;
+            Animator* animator = entry.animator;
             Velto::GameObject* go = animator->GetGameObject();
             AnimatorRuntimeSet& set = animator->GetRuntimeSet();
-            if (go == nullptr || !go->IsActiveInHierarchy() || set.m_Bindings == nullptr ||
-                set.m_Memory == nullptr)
+            if (go == nullptr || !go->IsActiveInHierarchy() || set.m_Bindings == nullptr)
                 continue;
             FlushTransformChanges(*go->GetTransform(), set.m_Bindings, set.m_SkeletonBindings);
             WriteBoundFloats(*set.m_Bindings, *set.m_Output->m_Values);
@@ -661,6 +823,12 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
         }
     }
     m_InPass = false;
+    // Clears and builds asked for by script code during the pass.
+    std::vector<int> deferred;
+    deferred.swap(m_Deferred);
+    for (int id : deferred)
+        if (Animator* animator = dynamic_cast<Animator*>(Object::IDToPointer(id)))
+            animator->ApplyDeferredRuntimeSetChange();
 }
 
 AnimatorManager* GetAnimatorManager()

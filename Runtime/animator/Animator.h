@@ -97,8 +97,14 @@ public:
     bool IsVisible() const { return m_Visible; }
 
     // Builds the set from the current controller and avatar; nothing without an active game object.
+    // Asked for while an update pass runs, both wait for the pass to end.
     void BuildRuntimeSet();
     void ClearRuntimeSet();
+    // Counts the set's builds and clears, so a pass can tell that the set it holds is gone.
+    uint32_t GetRuntimeSetGeneration() const { return m_SetGeneration; }
+    bool HasDeferredRuntimeSetChange() const { return m_DeferredSetChange != kNoSetChange; }
+    // Runs the clear or build deferred by a pass.
+    void ApplyDeferredRuntimeSetChange();
     // True when the set holds a controller memory, building it first when it does not.
     bool EnsureRuntimeSet();
     AnimatorRuntimeSet& GetRuntimeSet() { return m_Set; }
@@ -140,7 +146,19 @@ private:
     static void OnRendererEvent(void* animator, Object* renderer, int kind);
     static void OnControllerModified(Object* user, RuntimeAnimatorController* controller);
     static void OnAvatarModified(Object* user, Avatar* avatar);
+    void BuildRuntimeSetNow();
+    void ClearRuntimeSetNow();
+    // True (and the change remembered) when a pass is running.
+    bool DeferRuntimeSetChange(int change);
 
+    enum
+    {
+        kNoSetChange,
+        kDeferredClear,
+        kDeferredBuild,
+    };
+    int m_DeferredSetChange = kNoSetChange;
+    uint32_t m_SetGeneration = 0;
     bool m_Visible = true;
     std::vector<Object*> m_CullingRenderers;
     int32_t m_CullingMode = 0;
@@ -190,8 +208,10 @@ public:
     void NormalEvaluate(float deltaTime, float unscaledDeltaTime, float timeScale);
     void NormalWrite(float deltaTime, float unscaledDeltaTime, float timeScale);
     bool IsInPass() const { return m_InPass; }
+    // Remembers an animator whose set change waits for the end of the pass.
+    void DeferRuntimeSetChange(Animator& animator) { m_Deferred.push_back(animator.GetInstanceID()); }
 
-    // The staged update of a batch: evaluate (controllers, root motion), then write (human pose,
+    // The staged update of a batch: evaluate (controllers, events, root motion), then write (human pose,
     // pose output, write-back to the scene).
     void UpdateBatch(Animator* const* animators, size_t count, float deltaTime, bool evaluate, bool write,
                      float unscaledDeltaTime);
@@ -199,6 +219,7 @@ public:
 private:
     std::vector<Animator*> m_Normal;
     std::vector<Animator*> m_Physics;
+    std::vector<int> m_Deferred;
     bool m_InPass = false;
 };
 

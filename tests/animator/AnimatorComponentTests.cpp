@@ -3,8 +3,11 @@
 // transforms.
 #include "tests/animator/AnimatorTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/Animator.h"
@@ -395,4 +398,126 @@ TEST_F(AnimatorComponentTest, ParametersAnswerWithTheirResultCodesInOrder)
     EXPECT_FLOAT_EQ(f, 1.5F);
 }
 } // namespace
+
+namespace
+{
+// What the event hook saw, and what a handler does to the animator inside the pass.
+struct EventProbe
+{
+    std::vector<std::pair<std::string, float>> fired;
+    std::function<void(Animator&)> action;
+};
+EventProbe* s_Probe = nullptr;
+
+void RecordEvent(AnimationEvent& event, AnimationState*, Velto::Component* target)
+{
+    Animator* animator = dynamic_cast<Animator*>(target);
+    s_Probe->fired.emplace_back(animator != nullptr ? animator->GetGameObject()->GetName() : "?", event.time);
+    if (s_Probe->action && animator != nullptr)
+    {
+        auto action = std::move(s_Probe->action);
+        s_Probe->action = nullptr;
+        action(*animator);
+    }
+}
+
+class AnimatorEventTest : public AnimatorComponentTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorComponentTest::SetUp();
+        AnimationEvent events[2];
+        events[0].time = 0.1F;
+        events[0].functionName = "Early";
+        events[1].time = 0.6F;
+        events[1].functionName = "Late";
+        m_Clips.clips[0]->SetEvents(events, 2);
+        s_Probe = &m_Probe;
+        SetAnimationEventDispatch(&RecordEvent);
+    }
+    void TearDown() override
+    {
+        SetAnimationEventDispatch(nullptr);
+        s_Probe = nullptr;
+        AnimatorComponentTest::TearDown();
+    }
+    EventProbe m_Probe;
+};
+} // namespace
+
+TEST_F(AnimatorEventTest, EventsFireFromTheEvaluatedClipOnTheAnimator)
+{
+    MakeAnimated("Bob");
+    Frame(0.25F, 0.25F, 1.0F);
+    ASSERT_EQ(m_Probe.fired.size(), 1U);
+    EXPECT_EQ(m_Probe.fired[0].first, "Bob");
+    EXPECT_FLOAT_EQ(m_Probe.fired[0].second, 0.1F);
+    Frame(0.25F, 0.25F, 1.0F); // 0.25 to 0.5: none
+    EXPECT_EQ(m_Probe.fired.size(), 1U);
+    Frame(0.5F, 0.5F, 1.0F); // 0.5 to 1.0 (looping): the late one
+    ASSERT_EQ(m_Probe.fired.size(), 2U);
+    EXPECT_FLOAT_EQ(m_Probe.fired[1].second, 0.6F);
+}
+
+TEST_F(AnimatorEventTest, AnEventHandlerChangingItsAnimatorLeavesThePassSafe)
+{
+    // Each handler runs in the first animator's evaluate stage; the second must still be written.
+    struct Case
+    {
+        const char* name;
+        std::function<void(Animator&)> action;
+        bool setAfterPass; // the first animator's runtime set once the evaluate pass has ended
+    };
+    AnimatorController* other = m_Controller;
+    const Case cases[] = {
+        {"clear", [](Animator& a)
+         {
+             a.ClearRuntimeSet();
+             EXPECT_NE(a.GetRuntimeSet().m_Memory, nullptr); // freed once the pass is over
+         }, false},
+        {"rebuild", [](Animator& a) { a.BuildRuntimeSet(); }, true},
+        {"controller", [other](Animator& a)
+         { a.SetRuntimeAnimatorController(nullptr); a.SetRuntimeAnimatorController(other); }, true},
+        {"disable", [](Animator& a) { a.GetGameObject()->Deactivate(); }, false},
+        {"reentrant update", [](Animator& a)
+         {
+             Animator* self = &a;
+             GetAnimatorManager()->UpdateBatch(&self, 1, 0.1F, true, true, 0.0F);
+         }, true},
+        {"destroy", [this](Animator& a)
+         {
+             Velto::GameObject* go = a.GetGameObject();
+             m_Roots.erase(std::find(m_Roots.begin(), m_Roots.end(), go));
+             DestroyGameObjectHierarchy(*go);
+         }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Animator& first = MakeAnimated("First");
+        Animator& second = MakeAnimated("Second");
+        const int firstID = first.GetInstanceID();
+        const uint32_t generation = first.GetRuntimeSetGeneration();
+        LogText().clear();
+        m_Probe.fired.clear();
+        m_Probe.action = c.action;
+        GetAnimatorManager()->NormalEvaluate(0.25F, 0.25F, 1.0F);
+        EXPECT_EQ(m_Probe.fired.size(), 2U);
+        if (Object::IDToPointer(firstID) != nullptr)
+        {
+            EXPECT_EQ(first.GetRuntimeSet().m_Memory != nullptr, c.setAfterPass);
+            EXPECT_FALSE(first.HasDeferredRuntimeSetChange());
+            const bool reentrant = std::string(c.name) == "reentrant update";
+            EXPECT_EQ(first.GetRuntimeSetGeneration() != generation, !reentrant);
+            EXPECT_EQ(LogText().find("an update pass is already running") != std::string::npos, reentrant);
+        }
+        GetAnimatorManager()->NormalWrite(0.25F, 0.25F, 1.0F);
+        EXPECT_FLOAT_EQ(Hips(second).GetLocalPosition().y, 1.25F);
+        Frame(0.25F, 0.25F, 1.0F); // and the next frame runs as usual
+        for (Velto::GameObject* root : m_Roots)
+            DestroyGameObjectHierarchy(*root);
+        m_Roots.clear();
+    }
+}
 } // namespace animator_test
