@@ -1,0 +1,101 @@
+using System;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+
+// The Animator component from script code; each probe answers what it saw joined with "|".
+public static class AnimatorProbes
+{
+    static string Catch(Action action)
+    {
+        try
+        {
+            action();
+            return "none";
+        }
+        catch (Exception e)
+        {
+            return e.GetType().Name + ": " + e.Message;
+        }
+    }
+
+    public static string Hashes()
+    {
+        return Animator.StringToHash("") + "|" + Animator.StringToHash(null) + "|" + Animator.StringToHash("Speed") +
+               "|" + Animator.StringToHash("Größe");
+    }
+
+    // Parameters of the controller Speed (float), Count (int), Jump (trigger), Flag (bool) and
+    // Curved (a float a clip curve drives).
+    public static string Parameters(Animator animator)
+    {
+        int speed = Animator.StringToHash("Speed");
+        animator.SetFloat("Speed", 1F, 0.1F, 0.1F);
+        string damped = animator.GetFloat("Speed") + "|" + animator.GetFloat(speed);
+        animator.SetFloat(speed, 2F, 0F, 0.1F);
+        string exact = animator.GetFloat("Speed") + "";
+        animator.SetBool("Speed", true);
+        string mismatch = animator.GetFloat(speed) + "|" + animator.GetBool("Speed") + "|" + animator.GetInteger("Speed");
+        animator.SetFloat(12345, 1F);
+        string missing = animator.GetFloat(12345) + "|" + animator.GetBool("Missing") + "|" + animator.GetInteger("Missing");
+        animator.SetTrigger("Flag");
+        string flagSet = animator.GetBool("Flag") + "";
+        animator.ResetTrigger(Animator.StringToHash("Flag"));
+        animator.SetBool(Animator.StringToHash("Jump"), true);
+        string triggers = flagSet + "|" + animator.GetBool("Flag") + "|" + animator.GetBool("Jump");
+        animator.SetInteger("Count", 3);
+        animator.SetInteger(Animator.StringToHash("Count"), animator.GetInteger("Count") + 1);
+        string count = animator.GetInteger("Count") + "";
+        float curvedBefore = animator.GetFloat("Curved");
+        animator.SetFloat("Curved", 5F);
+        string curve = animator.IsParameterControlledByCurve("Curved") + "|" + animator.IsParameterControlledByCurve(speed) +
+                       "|" + (animator.GetFloat("Curved") == curvedBefore);
+        string fixedAnswers = animator.GetVector("Speed") + "|" + animator.GetQuaternion(speed);
+        return damped + "|" + exact + "|" + mismatch + "|" + missing + "|" + triggers + "|" + count + "|" + curve +
+               "|" + fixedAnswers;
+    }
+
+    public static string Properties(Animator animator)
+    {
+        animator.speed = 2F;
+        animator.applyRootMotion = false;
+        animator.allowConstantClipSamplingOptimization = false;
+        animator.cullingMode = AnimatorCullingMode.BasedOnRenderers;
+        animator.animatePhysics = true;
+        string set = animator.speed + "|" + animator.applyRootMotion + "|" + animator.allowConstantClipSamplingOptimization +
+                     "|" + animator.cullingMode + "|" + animator.updateMode + "|" + animator.animatePhysics + "|" +
+                     animator.hasTransformHierarchy;
+        string avatar = (animator.avatar == null) + "|" + animator.isHuman + "|" + animator.isOptimizable + "|" +
+                        animator.deltaPosition + "|" + animator.deltaRotation;
+        RuntimeAnimatorController controller = animator.runtimeAnimatorController;
+        animator.runtimeAnimatorController = controller;
+        return set + "|" + avatar + "|" + (controller != null) + "|" + (animator.runtimeAnimatorController == controller);
+    }
+
+    public static string DropController(Animator animator)
+    {
+        animator.runtimeAnimatorController = null;
+        return (animator.runtimeAnimatorController == null) + "|" + animator.GetFloat("Speed");
+    }
+
+    public static string Layers(Animator animator)
+    {
+        string before = animator.layerCount + "|" + animator.GetLayerName(0) + "|" + animator.GetLayerWeight(0);
+        animator.SetLayerWeight(0, 0.25F);
+        animator.SetLayerWeight(1, 0.75F);
+        return before + "|" + animator.GetLayerWeight(0) + "|[" + animator.GetLayerName(5) + "]|" + animator.GetLayerWeight(-1);
+    }
+
+    // An animator without a controller answers neutral values; a destroyed one raises.
+    public static string Bare()
+    {
+        GameObject holder = new GameObject("Bare");
+        Animator animator = holder.AddComponentOfType<Animator>();
+        animator.SetFloat("Speed", 3F);
+        string bare = animator.GetFloat("Speed") + "|" + animator.GetBool("Jump") + "|" +
+                      (animator.runtimeAnimatorController == null) + "|" + animator.layerCount + "|[" + animator.GetLayerName(0) + "]";
+        Object.DestroyImmediate(animator);
+        string gone = Catch(() => animator.SetTrigger("Jump")) + "|" + Catch(() => { float s = animator.speed; });
+        Object.DestroyImmediate(holder);
+        return bare + "|" + gone;
+    }
+}
