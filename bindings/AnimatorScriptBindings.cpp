@@ -369,6 +369,84 @@ void Animator_SetLayerWeight(MonoObject* self, int layer, float weight)
     if (run != nullptr && !run->m_LayerWeights.IsNull())
         run->m_LayerWeights.Get()[layer] = weight;
 }
+
+// The managed AnimatorStateInfo, field for field.
+struct ScriptingAnimatorStateInfo
+{
+    int32_t nameHash;
+    int32_t pathHash;
+    float normalizedTime;
+    float length;
+    int32_t tagHash;
+    int32_t loop;
+};
+static_assert(sizeof(ScriptingAnimatorStateInfo) == 24, "AnimatorStateInfo is six 32-bit fields");
+
+// The state machine a valid layer plays, with its constant; null for an invalid layer.
+tarvel::StateMachineRunMemory* LayerStateMachine(Animator& animator, int layer,
+                                                 const tarvel::StateMachineConstant*& constant)
+{
+    constant = nullptr;
+    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
+    if (run == nullptr)
+        return nullptr;
+    const tarvel::ControllerConstant& controller = *animator.GetRuntimeSet().m_Controller;
+    const tarvel::LayerConstant* layerConstant = controller.m_LayerArray[layer].Get();
+    if (layerConstant == nullptr || layerConstant->m_StateMachineIndex >= controller.m_StateMachineCount ||
+        layerConstant->m_StateMachineIndex >= run->m_StateMachineCount)
+        return nullptr;
+    constant = controller.m_StateMachineArray[layerConstant->m_StateMachineIndex].Get();
+    return constant != nullptr ? run->m_StateMachineMemory[layerConstant->m_StateMachineIndex].Get()
+                               : nullptr;
+}
+
+ScriptingAnimatorStateInfo StateInfo(MonoObject* self, int layer, bool next)
+{
+    ScriptingAnimatorStateInfo info = {};
+    const tarvel::StateMachineConstant* machine = nullptr;
+    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
+    if (memory == nullptr || (next && !memory->m_InTransition))
+        return info;
+    const uint32_t index = next ? memory->m_NextStateIndex : memory->m_CurrentStateIndex;
+    const tarvel::StateConstant* state =
+        index < machine->m_StateConstantCount ? machine->m_StateConstantArray[index].Get() : nullptr;
+    if (state == nullptr)
+        return info;
+    info.nameHash = int32_t(state->m_NameID);
+    info.pathHash = int32_t(state->m_PathID);
+    info.normalizedTime = next ? memory->m_NextStatePreviousTime : memory->m_CurrentStatePreviousTime;
+    info.length = next ? memory->m_NextStateDuration : memory->m_CurrentStateDuration;
+    info.tagHash = int32_t(state->m_TagID);
+    info.loop = state->m_Loop ? 1 : 0;
+    return info;
+}
+
+ScriptingAnimatorStateInfo Animator_GetCurrentAnimatorStateInfo(MonoObject* self, int layer)
+{
+    return StateInfo(self, layer, false);
+}
+
+ScriptingAnimatorStateInfo Animator_GetNextAnimatorStateInfo(MonoObject* self, int layer)
+{
+    return StateInfo(self, layer, true);
+}
+
+MonoBoolean Animator_IsInTransition(MonoObject* self, int layer)
+{
+    const tarvel::StateMachineConstant* machine = nullptr;
+    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
+    return memory != nullptr && memory->m_InTransition;
+}
+
+// One evaluation and write of this animator alone, outside the frame's passes.
+void Animator_Update(MonoObject* self, float deltaTime)
+{
+    Animator& animator = AnimatorOf(self);
+    AnimatorManager* manager = GetAnimatorManager();
+    Animator* batch[] = {&animator};
+    if (manager != nullptr)
+        manager->UpdateBatch(batch, 1, deltaTime, true, true, deltaTime);
+}
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(Animator)

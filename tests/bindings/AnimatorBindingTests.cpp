@@ -58,6 +58,9 @@ protected:
         BindingSceneTest::SetUp();
         static const bool s_Listening = AddLogListener(&RecordAnimatorLog);
         (void)s_Listening;
+        // The player makes the animator manager at start-up; the scene tests start without it.
+        if (GetAnimatorManager() == nullptr)
+            Animator::InitializeClass();
         std::string error;
         ASSERT_TRUE(CompileClips(kClips, m_Clips, error)) << error;
         m_Controller = static_cast<AnimatorController*>(Object::CreateByClassID(kClassIDAnimatorController));
@@ -138,6 +141,15 @@ TEST_F(AnimatorBindingTest, LayersByIndexWithAnErrorForAnIndexOutOfRange)
     EXPECT_EQ(Call("Layers"), "1|Base|1|0.25|[]|0");
     // SetLayerWeight(1, ..), GetLayerName(5) and GetLayerWeight(-1).
     EXPECT_EQ(Count(AnimatorLog(), "Invalid Layer Index"), 3) << AnimatorLog();
+}
+
+TEST_F(AnimatorBindingTest, StatesOfALayerAfterAnUpdateByHand)
+{
+    // Two quarters of the looping one-second Idle, written to the hips; no next state; layers 3 and -1
+    // are errors with zeros.
+    EXPECT_EQ(Call("States"), "0.25/True|False|0.5|1|True|True|False|False|0|0|0|False");
+    EXPECT_NEAR(m_Root->GetTransform()->GetChild(0)->GetLocalPosition().y, 1.5F, 1e-5F);
+    EXPECT_EQ(Count(AnimatorLog(), "Invalid Layer Index"), 2) << AnimatorLog();
 }
 
 TEST_F(AnimatorBindingTest, AnAnimatorWithoutControllerAnswersNeutralValuesAndADestroyedOneRaises)

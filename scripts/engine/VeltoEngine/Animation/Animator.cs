@@ -164,5 +164,18 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetLayerWeight(int layerIndex, float weight);
+   
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool IsInTransition(int layerIndex);
+
+        // Evaluates the animator once by deltaTime and writes its hierarchy.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Update(float deltaTime);
     }
 }

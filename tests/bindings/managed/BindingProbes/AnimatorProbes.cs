@@ -85,6 +85,20 @@ public static class AnimatorProbes
         return before + "|" + animator.GetLayerWeight(0) + "|[" + animator.GetLayerName(5) + "]|" + animator.GetLayerWeight(-1);
     }
 
+    public static string States(Animator animator)
+    {
+        animator.Update(0.25F);
+        string first = animator.GetCurrentAnimatorStateInfo(0).normalizedTime + "/";
+        animator.Update(0.25F);
+        AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
+        AnimatorStateInfo next = animator.GetNextAnimatorStateInfo(0);
+        AnimatorStateInfo invalid = animator.GetCurrentAnimatorStateInfo(3);
+        return first + current.MatchesName("Idle") + "|" + current.MatchesName("Walk") + "|" + current.normalizedTime + "|" +
+               current.length + "|" + current.loop + "|" + current.MatchesTag("") + "|" + animator.IsInTransition(0) +
+               "|" + next.MatchesName("Idle") + "|" + next.length + "|" + invalid.length + "|" + invalid.pathHash + "|" +
+               animator.IsInTransition(-1);
+    }
+
     // An animator without a controller answers neutral values; a destroyed one raises.
     public static string Bare()
     {
