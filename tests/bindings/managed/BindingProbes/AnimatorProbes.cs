@@ -112,4 +112,23 @@ public static class AnimatorProbes
         Object.DestroyImmediate(holder);
         return bare + "|" + gone;
     }
+
+    // The humanoid model's relation and name tables, and a human build from a description without
+    // arrays.
+    public static string HumanModel()
+    {
+        int[,] pairs = { { 0, 0 }, { 7, 2 }, { 24, 2 }, { 39, 1 }, { 7, 3 }, { 7, -1 }, { 54, 0 } };
+        string muscles = "";
+        for (int i = 0; i < pairs.GetLength(0); i++)
+            muscles += HumanTrait.MuscleFromBone(pairs[i, 0], pairs[i, 1]) + ",";
+        string bones = HumanTrait.BoneFromMuscle(25) + "," + HumanTrait.BoneFromMuscle(55) + "," +
+                       HumanTrait.BoneFromMuscle(92) + "," + HumanTrait.BoneFromMuscle(-1);
+        string names = HumanTrait.BoneName[38] + "," + HumanTrait.MuscleName[91] + "," + HumanTrait.RequiredBone(24);
+        GameObject root = new GameObject("Empty Rig");
+        Avatar refused = AvatarBuilder.BuildHumanAvatar(root, new HumanDescription());
+        string built = (refused != null) + "," + refused.isValid;
+        Object.DestroyImmediate(refused);
+        Object.DestroyImmediate(root);
+        return muscles + "|" + bones + "|" + names + "|" + built;
+    }
 }
