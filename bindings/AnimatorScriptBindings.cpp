@@ -3,6 +3,7 @@
 // deltas, and the controller and avatar it plays.
 #include <mono/metadata/object.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -446,6 +447,91 @@ void Animator_Update(MonoObject* self, float deltaTime)
     Animator* batch[] = {&animator};
     if (manager != nullptr)
         manager->UpdateBatch(batch, 1, deltaTime, true, true, deltaTime);
+}
+
+bool HasState(const tarvel::StateMachineConstant& machine, uint32_t id)
+{
+    for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
+    {
+        const tarvel::StateConstant* state = machine.m_StateConstantArray[s].Get();
+        if (state != nullptr && (state->m_PathID == id || state->m_NameID == id))
+            return true;
+    }
+    return false;
+}
+
+// Records the request for the layer; the next evaluation carries it out. Layer -1 searches the
+// layers for the state; a time of minus infinity leaves a layer already in that state alone.
+void GotoState(Animator& animator, int layer, uint32_t stateId, float normalizedTime,
+               float transitionDuration)
+{
+    if (RunMemoryOf(animator) == nullptr)
+        return;
+    const AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    const tarvel::ControllerConstant& controller = *set.m_Controller;
+    if (layer == -1)
+    {
+        if (stateId == 0)
+            layer = 0;
+        for (uint32_t i = 0; layer == -1 && i < controller.m_LayerCount; ++i)
+        {
+            const tarvel::LayerConstant* candidate = controller.m_LayerArray[i].Get();
+            if (candidate != nullptr && candidate->m_StateMachineMotionSetIndex == 0 &&
+                candidate->m_StateMachineIndex < controller.m_StateMachineCount &&
+                HasState(*controller.m_StateMachineArray[candidate->m_StateMachineIndex], stateId))
+                layer = int(i);
+        }
+        if (layer == -1)
+            LogMessage("Animator.GotoState: State could not be found", 0, "", __LINE__, 1,
+                       animator.GetInstanceID());
+    }
+    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
+    if (run == nullptr || set.m_Input == nullptr || set.m_Input->m_GotoStateRequests == nullptr)
+        return;
+    const tarvel::LayerConstant& constant = *controller.m_LayerArray[layer];
+    if (constant.m_StateMachineIndex >= controller.m_StateMachineCount ||
+        constant.m_StateMachineIndex >= run->m_StateMachineCount)
+    {
+        LogMessage("Animator.GotoState: Cannot find statemachine", 0, "", __LINE__, 1,
+                   animator.GetInstanceID());
+        return;
+    }
+    if (constant.m_StateMachineMotionSetIndex != 0)
+    {
+        LogMessage("Calling Animator.GotoState on Synchronize layer", 0, "", __LINE__, 1,
+                   animator.GetInstanceID());
+        return;
+    }
+    tarvel::StateMachineRunMemory& memory = *run->m_StateMachineMemory[constant.m_StateMachineIndex];
+    if (std::isinf(normalizedTime) && normalizedTime < 0.0F)
+    {
+        const tarvel::StateMachineConstant& machine =
+            *controller.m_StateMachineArray[constant.m_StateMachineIndex];
+        const tarvel::StateConstant* current =
+            memory.m_CurrentStateIndex < machine.m_StateConstantCount
+                ? machine.m_StateConstantArray[memory.m_CurrentStateIndex].Get()
+                : nullptr;
+        if (current != nullptr && (current->m_PathID == stateId || current->m_NameID == stateId))
+            return;
+        normalizedTime = 0.0F;
+    }
+    memory.m_ActiveGotoState = true;
+    tarvel::GotoStateRequest& request = set.m_Input->m_GotoStateRequests[layer];
+    request.m_StateID = stateId;
+    request.m_NormalizedTime = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = 0.0F;
+}
+
+void Animator_Play(MonoObject* self, int stateNameHash, int layer, float normalizedTime)
+{
+    GotoState(AnimatorOf(self), layer, uint32_t(stateNameHash), normalizedTime, 0.0F);
+}
+
+void Animator_CrossFade(MonoObject* self, int stateNameHash, float transitionDuration, int layer,
+                        float normalizedTime)
+{
+    GotoState(AnimatorOf(self), layer, uint32_t(stateNameHash), normalizedTime, transitionDuration);
 }
 } // namespace
 

@@ -42,10 +42,11 @@ int Count(const std::string& text, const char* what)
     return count;
 }
 
-const char* const kController = "controller Bob\n"
-                                "parameter Speed float 0\nparameter Count int 0\nparameter Jump trigger\n"
-                                "parameter Flag bool\nparameter Curved float 0\n"
-                                "machine Base\nstate Idle loop clip Idle\nlayer Base machine Base\n";
+const char* const kController =
+    "controller Bob\n"
+    "parameter Speed float 0\nparameter Count int 0\nparameter Jump trigger\n"
+    "parameter Flag bool\nparameter Curved float 0\n"
+    "machine Base\nstate Idle loop clip Idle\nstate Walk loop clip Idle\nlayer Base machine Base\n";
 const char* const kClips = "clip Idle stop 1 loop\n"
                            "position Hips at 0 0 1 0 at 1 0 2 0\n"
                            "float \"\" Animator Curved at 0 1 at 1 2\n";
@@ -150,6 +151,15 @@ TEST_F(AnimatorBindingTest, StatesOfALayerAfterAnUpdateByHand)
     EXPECT_EQ(Call("States"), "0.25/True|False|0.5|1|True|True|False|False|0|0|0|False");
     EXPECT_NEAR(m_Root->GetTransform()->GetChild(0)->GetLocalPosition().y, 1.5F, 1e-5F);
     EXPECT_EQ(Count(AnimatorLog(), "Invalid Layer Index"), 2) << AnimatorLog();
+}
+
+TEST_F(AnimatorBindingTest, PlayAndCrossFadeTakeEffectAtTheNextUpdate)
+{
+    // Walk from half-way on; Walk again without a time leaves it running; a cross-fade back to Idle
+    // is a transition with Idle next; an unknown state is an error.
+    EXPECT_EQ(Call("GotoStates"), "Idle@0.25|Walk@0.75|Walk@1|Walk@1.1|True|True");
+    EXPECT_EQ(Count(AnimatorLog(), "Animator.GotoState: State could not be found"), 1) << AnimatorLog();
+    EXPECT_EQ(Count(AnimatorLog(), "Invalid Layer Index"), 1) << AnimatorLog();
 }
 
 TEST_F(AnimatorBindingTest, AnAnimatorWithoutControllerAnswersNeutralValuesAndADestroyedOneRaises)

@@ -177,5 +177,25 @@ namespace VeltoEngine
         // Evaluates the animator once by deltaTime and writes its hierarchy.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Update(float deltaTime);
+   
+        // Starts a state at the next update; layer -1 finds the layer that has it, and the default
+        // time starts it at 0 unless the layer is already in it.
+        public void Play(string stateName, int layer = -1, float normalizedTime = float.NegativeInfinity)
+        {
+            Play(StringToHash(stateName), layer, normalizedTime);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Play(int stateNameHash, int layer = -1, float normalizedTime = float.NegativeInfinity);
+
+        public void CrossFade(string stateName, float transitionDuration, int layer = -1,
+                              float normalizedTime = float.NegativeInfinity)
+        {
+            CrossFade(StringToHash(stateName), transitionDuration, layer, normalizedTime);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CrossFade(int stateNameHash, float transitionDuration, int layer = -1,
+                                     float normalizedTime = float.NegativeInfinity);
     }
 }

@@ -99,6 +99,30 @@ public static class AnimatorProbes
                animator.IsInTransition(-1);
     }
 
+    static string Current(Animator animator)
+    {
+        AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
+        return (info.MatchesName("Walk") ? "Walk" : info.MatchesName("Idle") ? "Idle" : "?") + "@" + info.normalizedTime;
+    }
+
+    public static string GotoStates(Animator animator)
+    {
+        animator.Update(0.25F);
+        animator.Play("Walk", 0, 0.5F);
+        string before = Current(animator);
+        animator.Update(0.25F);
+        string played = Current(animator);
+        animator.Play("Walk");
+        animator.Update(0.25F);
+        string again = Current(animator);
+        animator.Play("Nowhere");
+        animator.CrossFade("Idle", 0.5F);
+        animator.Update(0.1F);
+        string fading = Current(animator) + "|" + animator.IsInTransition(0) + "|" +
+                        animator.GetNextAnimatorStateInfo(0).MatchesName("Idle");
+        return before + "|" + played + "|" + again + "|" + fading;
+    }
+
     // An animator without a controller answers neutral values; a destroyed one raises.
     public static string Bare()
     {
