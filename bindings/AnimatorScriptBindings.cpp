@@ -432,6 +432,37 @@ ScriptingAnimatorStateInfo Animator_GetNextAnimatorStateInfo(MonoObject* self, i
     return StateInfo(self, layer, true);
 }
 
+struct ScriptingAnimatorTransitionInfo
+{
+    int32_t nameHash;
+    int32_t userNameHash;
+    float normalizedTime;
+};
+static_assert(sizeof(ScriptingAnimatorTransitionInfo) == 12, "AnimatorTransitionInfo is three 32-bit fields");
+
+// Zeros outside a transition; a transition the tables do not hold (a cross-fade) has no hashes.
+ScriptingAnimatorTransitionInfo Animator_GetAnimatorTransitionInfo(MonoObject* self, int layer)
+{
+    ScriptingAnimatorTransitionInfo info = {};
+    const tarvel::StateMachineConstant* machine = nullptr;
+    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
+    if (memory == nullptr || !memory->m_InTransition)
+        return info;
+    const tarvel::StateConstant* state =
+        memory->m_CurrentStateIndex < machine->m_StateConstantCount
+            ? machine->m_StateConstantArray[memory->m_CurrentStateIndex].Get()
+            : nullptr;
+    const tarvel::TransitionConstant* transition =
+        state != nullptr ? tarvel::TransitionById(*machine, *state, memory->m_TransitionId) : nullptr;
+    if (transition != nullptr)
+    {
+        info.nameHash = int32_t(transition->m_ID);
+        info.userNameHash = int32_t(transition->m_UserID);
+    }
+    info.normalizedTime = memory->m_TransitionTime;
+    return info;
+}
+
 MonoBoolean Animator_IsInTransition(MonoObject* self, int layer)
 {
     const tarvel::StateMachineConstant* machine = nullptr;

@@ -156,8 +156,8 @@ TEST_F(AnimatorBindingTest, StatesOfALayerAfterAnUpdateByHand)
 TEST_F(AnimatorBindingTest, PlayAndCrossFadeTakeEffectAtTheNextUpdate)
 {
     // Walk from half-way on; Walk again without a time leaves it running; a cross-fade back to Idle
-    // is a transition with Idle next; an unknown state is an error.
-    EXPECT_EQ(Call("GotoStates"), "Idle@0.25|Walk@0.75|Walk@1|Walk@1.1|True|True");
+    // is a transition with Idle next (a cross-fade has no transition hash); an unknown state is an error.
+    EXPECT_EQ(Call("GotoStates"), "Idle@0.25|Walk@0.75|Walk@1|Walk@1.1|True|True|0|True|0");
     EXPECT_EQ(Count(AnimatorLog(), "Animator.GotoState: State could not be found"), 1) << AnimatorLog();
     EXPECT_EQ(Count(AnimatorLog(), "Invalid Layer Index"), 1) << AnimatorLog();
 }

@@ -174,6 +174,9 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsInTransition(int layerIndex);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex);
+
         // Evaluates the animator once by deltaTime and writes its hierarchy.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Update(float deltaTime);

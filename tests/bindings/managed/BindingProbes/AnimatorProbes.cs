@@ -116,10 +116,13 @@ public static class AnimatorProbes
         animator.Update(0.25F);
         string again = Current(animator);
         animator.Play("Nowhere");
+        string still = animator.GetAnimatorTransitionInfo(0).normalizedTime + "";
         animator.CrossFade("Idle", 0.5F);
         animator.Update(0.1F);
+        AnimatorTransitionInfo transition = animator.GetAnimatorTransitionInfo(0);
         string fading = Current(animator) + "|" + animator.IsInTransition(0) + "|" +
-                        animator.GetNextAnimatorStateInfo(0).MatchesName("Idle");
+                        animator.GetNextAnimatorStateInfo(0).MatchesName("Idle") + "|" + still + "|" +
+                        (transition.normalizedTime > 0F) + "|" + transition.nameHash;
         return before + "|" + played + "|" + again + "|" + fading;
     }
 
