@@ -155,6 +155,13 @@ namespace VeltoEngine
         private int m_Tag;
         private int m_Loop;
 
+        public bool MatchesName(string name)
+        {
+            int hash = Animator.StringToHash(name);
+            return hash == m_Name || hash == m_Path;
+        }
+
+        public bool MatchesTag(string tag) { return Animator.StringToHash(tag) == m_Tag; }
         public int nameHash { get { return m_Name; } }
         public int pathHash { get { return m_Path; } }
         public float normalizedTime { get { return m_NormalizedTime; } }

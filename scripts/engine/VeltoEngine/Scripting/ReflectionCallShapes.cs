@@ -42,7 +42,9 @@ namespace VeltoEngine
         private Color GetColor(CubemapFace face, int a, int b) { return default(Color); }
         private Color GetColor(float a) { return default(Color); }
         private Color GetColor(float a, float b) { return default(Color); }
+        private AnimatorTransitionInfo GetAnimatorTransitionInfo(int a) { return default(AnimatorTransitionInfo); }
         private Keyframe GetKeyframe(int a) { return default(Keyframe); }
+        private Quaternion GetQuaternion() { return default(Quaternion); }
         private Quaternion GetQuaternion(int a) { return default(Quaternion); }
         private Rect GetRect() { return default(Rect); }
         private Vector3 GetVector3() { return default(Vector3); }

@@ -1,0 +1,569 @@
+// Bodies of VeltoEngine.Animator: parameters by name or hash (refusals are silent and leave the
+// value alone; getters answer 0 or false), the component's switches and modes, root motion
+// deltas, and the controller and avatar it plays.
+#include <mono/metadata/object.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/animation/GenericAnimationBinding.h"
+#include "Runtime/animator/Animator.h"
+#include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/runtime/ControllerRuntime.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/core/math/Quaternion.h"
+#include "Runtime/core/math/Vector3.h"
+#include "bindings/BindingObjects.h"
+#include "bindings/BindingRegistration.h"
+
+namespace
+{
+Animator& AnimatorOf(MonoObject* self)
+{
+    return *ToNativeOrThrow<Animator>(self);
+}
+
+// ASCII names hash their UTF-16 units' low bytes; any other name hashes its UTF-8 bytes up to the
+// first zero byte, so a name and its hash address the same parameter.
+int Animator_StringToHash(MonoString* name)
+{
+    if (name == nullptr)
+        return 0;
+    const mono_unichar2* units = mono_string_chars(name);
+    const int length = mono_string_length(name);
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = units[i] < 128;
+    if (ascii)
+    {
+        char small[256];
+        char* bytes = length <= int(sizeof(small)) ? small : new char[size_t(length)];
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char(units[i]);
+        const uint32_t hash = AnimationCRC32(bytes, size_t(length));
+        if (bytes != small)
+            delete[] bytes;
+        return int32_t(hash);
+    }
+    const uint32_t hash = AnimatorParameterId(ScriptingStringToEngineString(name).c_str());
+    return int32_t(hash);
+}
+
+uint32_t IdOf(MonoString* name)
+{
+    return uint32_t(Animator_StringToHash(name));
+}
+
+void SetFloatHashed(Animator& animator, uint32_t id, float value)
+{
+    animator.SetFloat(id, value);
+}
+
+void SetFloatDampedHashed(Animator& animator, uint32_t id, float value, float dampTime, float deltaTime)
+{
+    if (dampTime > 0.0F)
+        animator.SetFloatDamped(id, value, dampTime, deltaTime);
+    else
+        animator.SetFloat(id, value);
+}
+
+float GetFloatHashed(Animator& animator, uint32_t id)
+{
+    float value = 0.0F;
+    return animator.GetFloat(id, value) == kParameterOK ? value : 0.0F;
+}
+
+MonoBoolean GetBoolHashed(Animator& animator, uint32_t id)
+{
+    bool value = false;
+    return animator.GetBool(id, value) == kParameterOK && value;
+}
+
+int GetIntegerHashed(Animator& animator, uint32_t id)
+{
+    int32_t value = 0;
+    return animator.GetInteger(id, value) == kParameterOK ? value : 0;
+}
+
+MonoBoolean CurveControlsHashed(Animator& animator, uint32_t id)
+{
+    return animator.IsParameterControlledByCurve(id) == kParameterControlledByCurve;
+}
+
+void Animator_SetFloatString(MonoObject* self, MonoString* name, float value)
+{
+    Animator& animator = AnimatorOf(self);
+    SetFloatHashed(animator, IdOf(name), value);
+}
+
+void Animator_SetFloatID(MonoObject* self, int id, float value)
+{
+    SetFloatHashed(AnimatorOf(self), uint32_t(id), value);
+}
+
+void Animator_SetFloatStringDamp(MonoObject* self, MonoString* name, float value, float dampTime,
+                                 float deltaTime)
+{
+    Animator& animator = AnimatorOf(self);
+    SetFloatDampedHashed(animator, IdOf(name), value, dampTime, deltaTime);
+}
+
+void Animator_SetFloatIDDamp(MonoObject* self, int id, float value, float dampTime, float deltaTime)
+{
+    SetFloatDampedHashed(AnimatorOf(self), uint32_t(id), value, dampTime, deltaTime);
+}
+
+float Animator_GetFloatString(MonoObject* self, MonoString* name)
+{
+    Animator& animator = AnimatorOf(self);
+    return GetFloatHashed(animator, IdOf(name));
+}
+
+float Animator_GetFloatID(MonoObject* self, int id)
+{
+    return GetFloatHashed(AnimatorOf(self), uint32_t(id));
+}
+
+void Animator_SetBoolString(MonoObject* self, MonoString* name, MonoBoolean value)
+{
+    Animator& animator = AnimatorOf(self);
+    animator.SetBool(IdOf(name), value != 0);
+}
+
+void Animator_SetBoolID(MonoObject* self, int id, MonoBoolean value)
+{
+    AnimatorOf(self).SetBool(uint32_t(id), value != 0);
+}
+
+MonoBoolean Animator_GetBoolString(MonoObject* self, MonoString* name)
+{
+    Animator& animator = AnimatorOf(self);
+    return GetBoolHashed(animator, IdOf(name));
+}
+
+MonoBoolean Animator_GetBoolID(MonoObject* self, int id)
+{
+    return GetBoolHashed(AnimatorOf(self), uint32_t(id));
+}
+
+void Animator_SetIntegerString(MonoObject* self, MonoString* name, int value)
+{
+    Animator& animator = AnimatorOf(self);
+    animator.SetInteger(IdOf(name), value);
+}
+
+void Animator_SetIntegerID(MonoObject* self, int id, int value)
+{
+    AnimatorOf(self).SetInteger(uint32_t(id), value);
+}
+
+int Animator_GetIntegerString(MonoObject* self, MonoString* name)
+{
+    Animator& animator = AnimatorOf(self);
+    return GetIntegerHashed(animator, IdOf(name));
+}
+
+int Animator_GetIntegerID(MonoObject* self, int id)
+{
+    return GetIntegerHashed(AnimatorOf(self), uint32_t(id));
+}
+
+void Animator_SetTriggerString(MonoObject* self, MonoString* name)
+{
+    Animator& animator = AnimatorOf(self);
+    animator.SetTrigger(IdOf(name));
+}
+
+void Animator_SetTriggerID(MonoObject* self, int id)
+{
+    AnimatorOf(self).SetTrigger(uint32_t(id));
+}
+
+void Animator_ResetTriggerString(MonoObject* self, MonoString* name)
+{
+    Animator& animator = AnimatorOf(self);
+    animator.ResetTrigger(IdOf(name));
+}
+
+void Animator_ResetTriggerID(MonoObject* self, int id)
+{
+    AnimatorOf(self).ResetTrigger(uint32_t(id));
+}
+
+MonoBoolean Animator_IsParameterControlledByCurveString(MonoObject* self, MonoString* name)
+{
+    Animator& animator = AnimatorOf(self);
+    return CurveControlsHashed(animator, IdOf(name));
+}
+
+MonoBoolean Animator_IsParameterControlledByCurveID(MonoObject* self, int id)
+{
+    return CurveControlsHashed(AnimatorOf(self), uint32_t(id));
+}
+
+float Animator_get_speed(MonoObject* self)
+{
+    return AnimatorOf(self).GetSpeed();
+}
+
+void Animator_set_speed(MonoObject* self, float speed)
+{
+    AnimatorOf(self).SetSpeed(speed);
+}
+
+MonoBoolean Animator_get_applyRootMotion(MonoObject* self)
+{
+    return AnimatorOf(self).GetApplyRootMotion();
+}
+
+void Animator_set_applyRootMotion(MonoObject* self, MonoBoolean on)
+{
+    AnimatorOf(self).SetApplyRootMotion(on != 0);
+}
+
+int Animator_get_updateMode(MonoObject* self)
+{
+    return AnimatorOf(self).GetUpdateMode();
+}
+
+void Animator_set_updateMode(MonoObject* self, int mode)
+{
+    Animator& animator = AnimatorOf(self);
+    if (animator.GetUpdateMode() != mode)
+        animator.SetUpdateMode(mode);
+}
+
+int Animator_get_cullingMode(MonoObject* self)
+{
+    return AnimatorOf(self).GetCullingMode();
+}
+
+void Animator_set_cullingMode(MonoObject* self, int mode)
+{
+    Animator& animator = AnimatorOf(self);
+    if (animator.GetCullingMode() != mode)
+        animator.SetCullingMode(mode);
+}
+
+MonoBoolean Animator_get_hasTransformHierarchy(MonoObject* self)
+{
+    return AnimatorOf(self).GetHasTransformHierarchy();
+}
+
+MonoBoolean Animator_get_allowConstantClipSamplingOptimization(MonoObject* self)
+{
+    return AnimatorOf(self).GetAllowConstantClipSamplingOptimization();
+}
+
+void Animator_set_allowConstantClipSamplingOptimization(MonoObject* self, MonoBoolean on)
+{
+    AnimatorOf(self).SetAllowConstantClipSamplingOptimization(on != 0);
+}
+
+Vector3f Animator_get_deltaPosition(MonoObject* self)
+{
+    return AnimatorOf(self).GetDeltaPosition();
+}
+
+Quaternionf Animator_get_deltaRotation(MonoObject* self)
+{
+    return AnimatorOf(self).GetDeltaRotation();
+}
+
+MonoBoolean Animator_get_isOptimizable(MonoObject* self)
+{
+    return AnimatorOf(self).GetAvatar() != nullptr;
+}
+
+MonoBoolean Animator_get_isHuman(MonoObject* self)
+{
+    Avatar* avatar = AnimatorOf(self).GetAvatar();
+    return avatar != nullptr && avatar->IsHuman();
+}
+
+MonoObject* Animator_get_runtimeAnimatorController(MonoObject* self)
+{
+    return GetScriptingWrapper(AnimatorOf(self).GetRuntimeAnimatorController());
+}
+
+// Assigning what is already there keeps the runtime the animator has built.
+void Animator_set_runtimeAnimatorController(MonoObject* self, MonoObject* controller)
+{
+    Animator& animator = AnimatorOf(self);
+    RuntimeAnimatorController* native =
+        controller != nullptr ? ScriptingObjectToObjectOf<RuntimeAnimatorController>(controller) : nullptr;
+    if (native != animator.GetRuntimeAnimatorController())
+        animator.SetRuntimeAnimatorController(native);
+}
+
+MonoObject* Animator_get_avatar(MonoObject* self)
+{
+    return GetScriptingWrapper(AnimatorOf(self).GetAvatar());
+}
+
+void Animator_set_avatar(MonoObject* self, MonoObject* avatar)
+{
+    Animator& animator = AnimatorOf(self);
+    Avatar* native = avatar != nullptr ? ScriptingObjectToObjectOf<Avatar>(avatar) : nullptr;
+    if (native != animator.GetAvatar())
+        animator.SetAvatar(native);
+}
+
+// The controller's run memory when the animator has a runtime, else null.
+tarvel::ControllerRunMemory* RunMemoryOf(Animator& animator)
+{
+    AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    if (set.m_Controller == nullptr || set.m_Memory == nullptr || set.m_Memory->m_ControllerMemory.IsNull())
+        return nullptr;
+    return set.m_Memory->m_ControllerMemory.Get();
+}
+
+// Without a runtime every layer is silently invalid; with one an index out of range is an error.
+tarvel::ControllerRunMemory* LayerMemory(Animator& animator, int layer)
+{
+    tarvel::ControllerRunMemory* run = RunMemoryOf(animator);
+    if (run == nullptr)
+        return nullptr;
+    if (layer < 0 || uint32_t(layer) >= animator.GetRuntimeSet().m_Controller->m_LayerCount)
+    {
+        LogMessage("Invalid Layer Index", 0, "", __LINE__, 1, animator.GetInstanceID());
+        return nullptr;
+    }
+    return run;
+}
+
+int Animator_get_layerCount(MonoObject* self)
+{
+    Animator& animator = AnimatorOf(self);
+    return RunMemoryOf(animator) != nullptr ? int(animator.GetRuntimeSet().m_Controller->m_LayerCount) : 0;
+}
+
+MonoString* Animator_GetLayerName(MonoObject* self, int layer)
+{
+    Animator& animator = AnimatorOf(self);
+    core::string name;
+    if (LayerMemory(animator, layer) != nullptr)
+    {
+        const AnimatorController* controller =
+            dynamic_cast<const AnimatorController*>(animator.GetRuntimeAnimatorController());
+        const tarvel::LayerConstant* constant =
+            animator.GetRuntimeSet().m_Controller->m_LayerArray[layer].Get();
+        if (controller != nullptr && constant != nullptr)
+            name = controller->NameFromId(constant->m_Binding);
+    }
+    return ScriptingStringNewFromEngineString(name);
+}
+
+float Animator_GetLayerWeight(MonoObject* self, int layer)
+{
+    Animator& animator = AnimatorOf(self);
+    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
+    return run != nullptr && !run->m_LayerWeights.IsNull() ? run->m_LayerWeights.Get()[layer] : 0.0F;
+}
+
+void Animator_SetLayerWeight(MonoObject* self, int layer, float weight)
+{
+    Animator& animator = AnimatorOf(self);
+    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
+    if (run != nullptr && !run->m_LayerWeights.IsNull())
+        run->m_LayerWeights.Get()[layer] = weight;
+}
+
+// The managed AnimatorStateInfo, field for field.
+struct ScriptingAnimatorStateInfo
+{
+    int32_t nameHash;
+    int32_t pathHash;
+    float normalizedTime;
+    float length;
+    int32_t tagHash;
+    int32_t loop;
+};
+static_assert(sizeof(ScriptingAnimatorStateInfo) == 24, "AnimatorStateInfo is six 32-bit fields");
+
+// The state machine a valid layer plays, with its constant; null for an invalid layer.
+tarvel::StateMachineRunMemory* LayerStateMachine(Animator& animator, int layer,
+                                                 const tarvel::StateMachineConstant*& constant)
+{
+    constant = nullptr;
+    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
+    if (run == nullptr)
+        return nullptr;
+    const tarvel::ControllerConstant& controller = *animator.GetRuntimeSet().m_Controller;
+    const tarvel::LayerConstant* layerConstant = controller.m_LayerArray[layer].Get();
+    if (layerConstant == nullptr || layerConstant->m_StateMachineIndex >= controller.m_StateMachineCount ||
+        layerConstant->m_StateMachineIndex >= run->m_StateMachineCount)
+        return nullptr;
+    constant = controller.m_StateMachineArray[layerConstant->m_StateMachineIndex].Get();
+    return constant != nullptr ? run->m_StateMachineMemory[layerConstant->m_StateMachineIndex].Get()
+                               : nullptr;
+}
+
+ScriptingAnimatorStateInfo StateInfo(MonoObject* self, int layer, bool next)
+{
+    ScriptingAnimatorStateInfo info = {};
+    const tarvel::StateMachineConstant* machine = nullptr;
+    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
+    if (memory == nullptr || (next && !memory->m_InTransition))
+        return info;
+    const uint32_t index = next ? memory->m_NextStateIndex : memory->m_CurrentStateIndex;
+    const tarvel::StateConstant* state =
+        index < machine->m_StateConstantCount ? machine->m_StateConstantArray[index].Get() : nullptr;
+    if (state == nullptr)
+        return info;
+    info.nameHash = int32_t(state->m_NameID);
+    info.pathHash = int32_t(state->m_PathID);
+    info.normalizedTime = next ? memory->m_NextStatePreviousTime : memory->m_CurrentStatePreviousTime;
+    info.length = next ? memory->m_NextStateDuration : memory->m_CurrentStateDuration;
+    info.tagHash = int32_t(state->m_TagID);
+    info.loop = state->m_Loop ? 1 : 0;
+    return info;
+}
+
+ScriptingAnimatorStateInfo Animator_GetCurrentAnimatorStateInfo(MonoObject* self, int layer)
+{
+    return StateInfo(self, layer, false);
+}
+
+ScriptingAnimatorStateInfo Animator_GetNextAnimatorStateInfo(MonoObject* self, int layer)
+{
+    return StateInfo(self, layer, true);
+}
+
+struct ScriptingAnimatorTransitionInfo
+{
+    int32_t nameHash;
+    int32_t userNameHash;
+    float normalizedTime;
+};
+static_assert(sizeof(ScriptingAnimatorTransitionInfo) == 12, "AnimatorTransitionInfo is three 32-bit fields");
+
+// Zeros outside a transition; a transition the tables do not hold (a cross-fade) has no hashes.
+ScriptingAnimatorTransitionInfo Animator_GetAnimatorTransitionInfo(MonoObject* self, int layer)
+{
+    ScriptingAnimatorTransitionInfo info = {};
+    const tarvel::StateMachineConstant* machine = nullptr;
+    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
+    if (memory == nullptr || !memory->m_InTransition)
+        return info;
+    const tarvel::StateConstant* state =
+        memory->m_CurrentStateIndex < machine->m_StateConstantCount
+            ? machine->m_StateConstantArray[memory->m_CurrentStateIndex].Get()
+            : nullptr;
+    const tarvel::TransitionConstant* transition =
+        state != nullptr ? tarvel::TransitionById(*machine, *state, memory->m_TransitionId) : nullptr;
+    if (transition != nullptr)
+    {
+        info.nameHash = int32_t(transition->m_ID);
+        info.userNameHash = int32_t(transition->m_UserID);
+    }
+    info.normalizedTime = memory->m_TransitionTime;
+    return info;
+}
+
+MonoBoolean Animator_IsInTransition(MonoObject* self, int layer)
+{
+    const tarvel::StateMachineConstant* machine = nullptr;
+    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
+    return memory != nullptr && memory->m_InTransition;
+}
+
+// One evaluation and write of this animator alone, outside the frame's passes.
+void Animator_Update(MonoObject* self, float deltaTime)
+{
+    Animator& animator = AnimatorOf(self);
+    AnimatorManager* manager = GetAnimatorManager();
+    Animator* batch[] = {&animator};
+    if (manager != nullptr)
+        manager->UpdateBatch(batch, 1, deltaTime, true, true, deltaTime);
+}
+
+bool HasState(const tarvel::StateMachineConstant& machine, uint32_t id)
+{
+    for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
+    {
+        const tarvel::StateConstant* state = machine.m_StateConstantArray[s].Get();
+        if (state != nullptr && (state->m_PathID == id || state->m_NameID == id))
+            return true;
+    }
+    return false;
+}
+
+// Records the request for the layer; the next evaluation carries it out. Layer -1 searches the
+// layers for the state; a time of minus infinity leaves a layer already in that state alone.
+void GotoState(Animator& animator, int layer, uint32_t stateId, float normalizedTime,
+               float transitionDuration)
+{
+    if (RunMemoryOf(animator) == nullptr)
+        return;
+    const AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    const tarvel::ControllerConstant& controller = *set.m_Controller;
+    if (layer == -1)
+    {
+        if (stateId == 0)
+            layer = 0;
+        for (uint32_t i = 0; layer == -1 && i < controller.m_LayerCount; ++i)
+        {
+            const tarvel::LayerConstant* candidate = controller.m_LayerArray[i].Get();
+            if (candidate != nullptr && candidate->m_StateMachineMotionSetIndex == 0 &&
+                candidate->m_StateMachineIndex < controller.m_StateMachineCount &&
+                HasState(*controller.m_StateMachineArray[candidate->m_StateMachineIndex], stateId))
+                layer = int(i);
+        }
+        if (layer == -1)
+            LogMessage("Animator.GotoState: State could not be found", 0, "", __LINE__, 1,
+                       animator.GetInstanceID());
+    }
+    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
+    if (run == nullptr || set.m_Input == nullptr || set.m_Input->m_GotoStateRequests == nullptr)
+        return;
+    const tarvel::LayerConstant& constant = *controller.m_LayerArray[layer];
+    if (constant.m_StateMachineIndex >= controller.m_StateMachineCount ||
+        constant.m_StateMachineIndex >= run->m_StateMachineCount)
+    {
+        LogMessage("Animator.GotoState: Cannot find statemachine", 0, "", __LINE__, 1,
+                   animator.GetInstanceID());
+        return;
+    }
+    if (constant.m_StateMachineMotionSetIndex != 0)
+    {
+        LogMessage("Calling Animator.GotoState on Synchronize layer", 0, "", __LINE__, 1,
+                   animator.GetInstanceID());
+        return;
+    }
+    tarvel::StateMachineRunMemory& memory = *run->m_StateMachineMemory[constant.m_StateMachineIndex];
+    if (std::isinf(normalizedTime) && normalizedTime < 0.0F)
+    {
+        const tarvel::StateMachineConstant& machine =
+            *controller.m_StateMachineArray[constant.m_StateMachineIndex];
+        const tarvel::StateConstant* current =
+            memory.m_CurrentStateIndex < machine.m_StateConstantCount
+                ? machine.m_StateConstantArray[memory.m_CurrentStateIndex].Get()
+                : nullptr;
+        if (current != nullptr && (current->m_PathID == stateId || current->m_NameID == stateId))
+            return;
+        normalizedTime = 0.0F;
+    }
+    memory.m_ActiveGotoState = true;
+    tarvel::GotoStateRequest& request = set.m_Input->m_GotoStateRequests[layer];
+    request.m_StateID = stateId;
+    request.m_NormalizedTime = normalizedTime;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = 0.0F;
+}
+
+void Animator_Play(MonoObject* self, int stateNameHash, int layer, float normalizedTime)
+{
+    GotoState(AnimatorOf(self), layer, uint32_t(stateNameHash), normalizedTime, 0.0F);
+}
+
+void Animator_CrossFade(MonoObject* self, int stateNameHash, float transitionDuration, int layer,
+                        float normalizedTime)
+{
+    GotoState(AnimatorOf(self), layer, uint32_t(stateNameHash), normalizedTime, transitionDuration);
+}
+} // namespace
+
+VELTO_DEFINE_ICALL_GROUP(Animator)

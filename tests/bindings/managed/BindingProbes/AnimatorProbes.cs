@@ -1,0 +1,161 @@
+using System;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+
+// The Animator component from script code; each probe answers what it saw joined with "|".
+public static class AnimatorProbes
+{
+    static string Catch(Action action)
+    {
+        try
+        {
+            action();
+            return "none";
+        }
+        catch (Exception e)
+        {
+            return e.GetType().Name + ": " + e.Message;
+        }
+    }
+
+    public static string Hashes()
+    {
+        return Animator.StringToHash("") + "|" + Animator.StringToHash(null) + "|" + Animator.StringToHash("Speed") +
+               "|" + Animator.StringToHash("Größe");
+    }
+
+    // Parameters of the controller Speed (float), Count (int), Jump (trigger), Flag (bool) and
+    // Curved (a float a clip curve drives).
+    public static string Parameters(Animator animator)
+    {
+        int speed = Animator.StringToHash("Speed");
+        animator.SetFloat("Speed", 1F, 0.1F, 0.1F);
+        string damped = animator.GetFloat("Speed") + "|" + animator.GetFloat(speed);
+        animator.SetFloat(speed, 2F, 0F, 0.1F);
+        string exact = animator.GetFloat("Speed") + "";
+        animator.SetBool("Speed", true);
+        string mismatch = animator.GetFloat(speed) + "|" + animator.GetBool("Speed") + "|" + animator.GetInteger("Speed");
+        animator.SetFloat(12345, 1F);
+        string missing = animator.GetFloat(12345) + "|" + animator.GetBool("Missing") + "|" + animator.GetInteger("Missing");
+        animator.SetTrigger("Flag");
+        string flagSet = animator.GetBool("Flag") + "";
+        animator.ResetTrigger(Animator.StringToHash("Flag"));
+        animator.SetBool(Animator.StringToHash("Jump"), true);
+        string triggers = flagSet + "|" + animator.GetBool("Flag") + "|" + animator.GetBool("Jump");
+        animator.SetInteger("Count", 3);
+        animator.SetInteger(Animator.StringToHash("Count"), animator.GetInteger("Count") + 1);
+        string count = animator.GetInteger("Count") + "";
+        float curvedBefore = animator.GetFloat("Curved");
+        animator.SetFloat("Curved", 5F);
+        string curve = animator.IsParameterControlledByCurve("Curved") + "|" + animator.IsParameterControlledByCurve(speed) +
+                       "|" + (animator.GetFloat("Curved") == curvedBefore);
+        string fixedAnswers = animator.GetVector("Speed") + "|" + animator.GetQuaternion(speed);
+        return damped + "|" + exact + "|" + mismatch + "|" + missing + "|" + triggers + "|" + count + "|" + curve +
+               "|" + fixedAnswers;
+    }
+
+    public static string Properties(Animator animator)
+    {
+        animator.speed = 2F;
+        animator.applyRootMotion = false;
+        animator.allowConstantClipSamplingOptimization = false;
+        animator.cullingMode = AnimatorCullingMode.BasedOnRenderers;
+        animator.animatePhysics = true;
+        string set = animator.speed + "|" + animator.applyRootMotion + "|" + animator.allowConstantClipSamplingOptimization +
+                     "|" + animator.cullingMode + "|" + animator.updateMode + "|" + animator.animatePhysics + "|" +
+                     animator.hasTransformHierarchy;
+        string avatar = (animator.avatar == null) + "|" + animator.isHuman + "|" + animator.isOptimizable + "|" +
+                        animator.deltaPosition + "|" + animator.deltaRotation;
+        RuntimeAnimatorController controller = animator.runtimeAnimatorController;
+        animator.runtimeAnimatorController = controller;
+        return set + "|" + avatar + "|" + (controller != null) + "|" + (animator.runtimeAnimatorController == controller);
+    }
+
+    public static string DropController(Animator animator)
+    {
+        animator.runtimeAnimatorController = null;
+        return (animator.runtimeAnimatorController == null) + "|" + animator.GetFloat("Speed");
+    }
+
+    public static string Layers(Animator animator)
+    {
+        string before = animator.layerCount + "|" + animator.GetLayerName(0) + "|" + animator.GetLayerWeight(0);
+        animator.SetLayerWeight(0, 0.25F);
+        animator.SetLayerWeight(1, 0.75F);
+        return before + "|" + animator.GetLayerWeight(0) + "|[" + animator.GetLayerName(5) + "]|" + animator.GetLayerWeight(-1);
+    }
+
+    public static string States(Animator animator)
+    {
+        animator.Update(0.25F);
+        string first = animator.GetCurrentAnimatorStateInfo(0).normalizedTime + "/";
+        animator.Update(0.25F);
+        AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
+        AnimatorStateInfo next = animator.GetNextAnimatorStateInfo(0);
+        AnimatorStateInfo invalid = animator.GetCurrentAnimatorStateInfo(3);
+        return first + current.MatchesName("Idle") + "|" + current.MatchesName("Walk") + "|" + current.normalizedTime + "|" +
+               current.length + "|" + current.loop + "|" + current.MatchesTag("") + "|" + animator.IsInTransition(0) +
+               "|" + next.MatchesName("Idle") + "|" + next.length + "|" + invalid.length + "|" + invalid.pathHash + "|" +
+               animator.IsInTransition(-1);
+    }
+
+    static string Current(Animator animator)
+    {
+        AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
+        return (info.MatchesName("Walk") ? "Walk" : info.MatchesName("Idle") ? "Idle" : "?") + "@" + info.normalizedTime;
+    }
+
+    public static string GotoStates(Animator animator)
+    {
+        animator.Update(0.25F);
+        animator.Play("Walk", 0, 0.5F);
+        string before = Current(animator);
+        animator.Update(0.25F);
+        string played = Current(animator);
+        animator.Play("Walk");
+        animator.Update(0.25F);
+        string again = Current(animator);
+        animator.Play("Nowhere");
+        string still = animator.GetAnimatorTransitionInfo(0).normalizedTime + "";
+        animator.CrossFade("Idle", 0.5F);
+        animator.Update(0.1F);
+        AnimatorTransitionInfo transition = animator.GetAnimatorTransitionInfo(0);
+        string fading = Current(animator) + "|" + animator.IsInTransition(0) + "|" +
+                        animator.GetNextAnimatorStateInfo(0).MatchesName("Idle") + "|" + still + "|" +
+                        (transition.normalizedTime > 0F) + "|" + transition.nameHash;
+        return before + "|" + played + "|" + again + "|" + fading;
+    }
+
+    // An animator without a controller answers neutral values; a destroyed one raises.
+    public static string Bare()
+    {
+        GameObject holder = new GameObject("Bare");
+        Animator animator = holder.AddComponentOfType<Animator>();
+        animator.SetFloat("Speed", 3F);
+        string bare = animator.GetFloat("Speed") + "|" + animator.GetBool("Jump") + "|" +
+                      (animator.runtimeAnimatorController == null) + "|" + animator.layerCount + "|[" + animator.GetLayerName(0) + "]";
+        Object.DestroyImmediate(animator);
+        string gone = Catch(() => animator.SetTrigger("Jump")) + "|" + Catch(() => { float s = animator.speed; });
+        Object.DestroyImmediate(holder);
+        return bare + "|" + gone;
+    }
+
+    // The humanoid model's relation and name tables, and a human build from a description without
+    // arrays.
+    public static string HumanModel()
+    {
+        int[,] pairs = { { 0, 0 }, { 7, 2 }, { 24, 2 }, { 39, 1 }, { 7, 3 }, { 7, -1 }, { 54, 0 } };
+        string muscles = "";
+        for (int i = 0; i < pairs.GetLength(0); i++)
+            muscles += HumanTrait.MuscleFromBone(pairs[i, 0], pairs[i, 1]) + ",";
+        string bones = HumanTrait.BoneFromMuscle(25) + "," + HumanTrait.BoneFromMuscle(55) + "," +
+                       HumanTrait.BoneFromMuscle(92) + "," + HumanTrait.BoneFromMuscle(-1);
+        string names = HumanTrait.BoneName[38] + "," + HumanTrait.MuscleName[91] + "," + HumanTrait.RequiredBone(24);
+        GameObject root = new GameObject("Empty Rig");
+        Avatar refused = AvatarBuilder.BuildHumanAvatar(root, new HumanDescription());
+        string built = (refused != null) + "," + refused.isValid;
+        Object.DestroyImmediate(refused);
+        Object.DestroyImmediate(root);
+        return muscles + "|" + bones + "|" + names + "|" + built;
+    }
+}
