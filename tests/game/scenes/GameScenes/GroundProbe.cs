@@ -97,6 +97,10 @@ namespace GameScenes
             Manager<GameStateController>("states").state = GameState.Playing;
             Manager<TutorialController>("tutorial");
             Manager<ItemSpawner>("spawner");
+            // The spawner reads these each build; absent singletons would be searched for (and allocate).
+            Manager<SpawnZoneManager>("zones");
+            Manager<ItemPoolManager>("pools");
+            Manager<SkyCycle>("sky");
             Manager<PursuitDirector>("pursuit");
             // Only its position matters here: the ride itself stays off, so its frames are not counted.
             Player player = Manager<Player>("player");
