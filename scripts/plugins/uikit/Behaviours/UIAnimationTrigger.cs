@@ -19,6 +19,23 @@ public enum InteractionTrigger
     SelectOff = 13,
 }
 
+public static class InteractionTriggers
+{
+    // The direction a two-way trigger starts from when enabled: whether the pointer already presses or
+    // hovers the owner; current when there is no pointer or the trigger is not two-way.
+    public static bool ForwardAtEnable(InteractionTrigger firesOn, GameObject owner, bool current)
+    {
+        UICamera.MouseOrTouch touch = UICamera.currentPointer;
+        if (touch == null)
+            return current;
+        if (firesOn == InteractionTrigger.Press || firesOn == InteractionTrigger.PressDown)
+            return touch.pressedTarget == owner;
+        if (firesOn == InteractionTrigger.Hover || firesOn == InteractionTrigger.HoverOn)
+            return touch.target == owner;
+        return current;
+    }
+}
+
 // Plays an animation clip forward or backward on a chosen interaction and fires finished callbacks
 // when the clip ends. Hover and Press triggers are two-way: they play only when the direction changes.
 public class UIAnimationTrigger : MonoBehaviour
@@ -71,14 +88,7 @@ public class UIAnimationTrigger : MonoBehaviour
     {
         if (started)
             OnHoverChange(UICamera.IsHighlightedObject(gameObject));
-        UICamera.MouseOrTouch touch = UICamera.currentPointer;
-        if (touch != null)
-        {
-            if (firesOn == InteractionTrigger.Press || firesOn == InteractionTrigger.PressDown)
-                lastForward = touch.pressedTarget == gameObject;
-            else if (firesOn == InteractionTrigger.Hover || firesOn == InteractionTrigger.HoverOn)
-                lastForward = touch.target == gameObject;
-        }
+        lastForward = InteractionTriggers.ForwardAtEnable(firesOn, gameObject, lastForward);
         UIOnOffSwitch sw = GetComponent<UIOnOffSwitch>();
         if (sw)
             UICallbackBinding.Append(sw.changedCallbacks, OnSwitchChanged);

@@ -45,14 +45,7 @@ public class UITweenTrigger : MonoBehaviour
     {
         if (started)
             OnHoverChange(UICamera.IsHighlightedObject(gameObject));
-        UICamera.MouseOrTouch touch = UICamera.currentPointer;
-        if (touch != null)
-        {
-            if (firesOn == InteractionTrigger.Press || firesOn == InteractionTrigger.PressDown)
-                lastForward = touch.pressedTarget == gameObject;
-            else if (firesOn == InteractionTrigger.Hover || firesOn == InteractionTrigger.HoverOn)
-                lastForward = touch.target == gameObject;
-        }
+        lastForward = InteractionTriggers.ForwardAtEnable(firesOn, gameObject, lastForward);
         UIOnOffSwitch sw = GetComponent<UIOnOffSwitch>();
         if (sw)
             UICallbackBinding.Append(sw.changedCallbacks, OnSwitchChanged);
