@@ -95,18 +95,25 @@ function(velto_find_mono)
 endfunction()
 
 # velto_add_managed_assembly(<name> OUTPUT_DIR <dir> SOURCE_DIR <dir> [REFERENCES <name...>]
-#                            [SYSTEM_REFERENCES <file.dll...>])
-# Compiles every .cs under SOURCE_DIR with one mcs call into OUTPUT_DIR/<name>.dll against the
+#                            [SYSTEM_REFERENCES <file.dll...>] [OUTPUT_NAME <file>] [DEFINES <symbol...>])
+# Compiles every .cs under SOURCE_DIR with one mcs call into OUTPUT_DIR/<name>.dll (or <file>.dll, for a
+# second build of one assembly with other DEFINES) against the
 # 4.x profile (mscorlib, System, System.Core, and SYSTEM_REFERENCES of the profile). REFERENCES name
 # other managed assemblies built here; the target managed_<name> builds with ALL. Each gets its symbol file (<name>.dll.mdb) beside
 # it, with source paths relative to the source root, so script stack frames carry file and line.
 function(velto_add_managed_assembly name)
-    cmake_parse_arguments(A "" "OUTPUT_DIR;SOURCE_DIR" "REFERENCES;SOURCES;SYSTEM_REFERENCES" ${ARGN})
+    cmake_parse_arguments(A "" "OUTPUT_DIR;SOURCE_DIR;OUTPUT_NAME" "REFERENCES;SOURCES;SYSTEM_REFERENCES;DEFINES" ${ARGN})
     file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${A_SOURCE_DIR}/*.cs)
     list(SORT _sources)
     list(APPEND _sources ${A_SOURCES})
-    set(_out ${A_OUTPUT_DIR}/${name}.dll)
+    if(NOT A_OUTPUT_NAME)
+        set(A_OUTPUT_NAME ${name})
+    endif()
+    set(_out ${A_OUTPUT_DIR}/${A_OUTPUT_NAME}.dll)
     set(_refs)
+    foreach(_define ${A_DEFINES})
+        list(APPEND _refs -define:${_define})
+    endforeach()
     set(_deps)
     foreach(_lib ${A_SYSTEM_REFERENCES})
         list(APPEND _refs -r:${_lib})
@@ -145,16 +152,17 @@ function(velto_add_managed_test_suite label)
     set(_targets)
     foreach(_module ${A_MODULES})
         get_property(_dll GLOBAL PROPERTY VELTO_MANAGED_${_module}_FILE)
-        add_custom_command(OUTPUT ${_managed_dir}/${_module}.dll
+        get_filename_component(_file ${_dll} NAME)
+        add_custom_command(OUTPUT ${_managed_dir}/${_file}
                            COMMAND ${CMAKE_COMMAND} -E make_directory ${_managed_dir}
-                           COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_dll} ${_managed_dir}/${_module}.dll
+                           COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_dll} ${_managed_dir}/${_file}
                            DEPENDS ${_dll} managed_${_module}
-                           COMMENT "Copying ${_module}.dll into the ${label} test Data folder"
+                           COMMENT "Copying ${_file} into the ${label} test Data folder"
                            VERBATIM)
-        add_custom_target(${label}_test_${_module} ALL DEPENDS ${_managed_dir}/${_module}.dll)
+        add_custom_target(${label}_test_${_module} ALL DEPENDS ${_managed_dir}/${_file})
         list(APPEND _targets ${label}_test_${_module})
         if(NOT _module STREQUAL "VeltoEngine")
-            list(APPEND _assemblies "${_module}.dll")
+            list(APPEND _assemblies "${_file}")
         endif()
     endforeach()
 
