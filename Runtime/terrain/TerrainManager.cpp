@@ -84,7 +84,11 @@ void NativeTerrain::ForgetNeighbor(const NativeTerrain* terrain)
 
 void NativeTerrain::OnTerrainChanged(int flags)
 {
-    // Detail layers reload at once (no detail renderers yet); a rebuild flushes every set.
+    // Detail layers reload at once, before the database clears its dirty patches; a rebuild
+    // flushes every set.
+    if ((flags & kTerrainDetailLayersChanged) != 0)
+        for (TerrainCameraRenderers& set : m_CameraRenderers)
+            set.detailRenderer->ReloadDirtyDetails();
     if ((flags & kTerrainRebuildAll) != 0)
     {
         FlushRenderers();
@@ -100,7 +104,10 @@ void NativeTerrain::ApplyPendingChanges()
             set.patchRenderer->ReloadPrecomputedError();
     if ((m_PendingChanges & kTerrainHeightsChanged) != 0)
         for (TerrainCameraRenderers& set : m_CameraRenderers)
+        {
             set.patchRenderer->ReloadAll();
+            set.detailRenderer->ClearCache();
+        }
     m_PendingChanges = 0;
 }
 
@@ -118,6 +125,7 @@ void NativeTerrain::ApplyDelayedHeightmapModification()
     {
         set.patchRenderer->ReloadPrecomputedError();
         set.patchRenderer->ReloadBounds();
+        set.detailRenderer->ClearCache();
     }
 }
 
@@ -148,13 +156,21 @@ void NativeTerrain::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
     for (TerrainCameraRenderers& set : m_CameraRenderers)
+    {
         set.patchRenderer->SetLightmapIndex(index);
+        set.detailRenderer->SetLightmapIndex(index);
+    }
 }
 
 void NativeTerrain::SetDetailObjectDensity(float density)
 {
     // NaN counts as 0.
-    m_DetailObjectDensity = density > 1.0F ? 1.0F : (density > 0.0F ? density : 0.0F);
+    const float clamped = density > 1.0F ? 1.0F : (density > 0.0F ? density : 0.0F);
+    if (clamped == m_DetailObjectDensity)
+        return;
+    m_DetailObjectDensity = clamped;
+    for (TerrainCameraRenderers& set : m_CameraRenderers)
+        set.detailRenderer->ClearCache();
 }
 
 bool NativeTerrain::SeenBy(const TerrainCullCamera& camera) const
@@ -185,6 +201,7 @@ TerrainCameraRenderers* NativeTerrain::GetRenderersForCamera(const TerrainCullCa
     TerrainCameraRenderers set;
     set.camera = camera.key;
     set.patchRenderer.reset(new TerrainPatchRenderer(*data, GetPosition(), m_LightmapIndex));
+    set.detailRenderer.reset(new DetailRenderer(*data, GetPosition(), m_LightmapIndex));
     set.lastUsedFrame = camera.frame;
     m_CameraRenderers.push_back(std::move(set));
     return &m_CameraRenderers.back();
@@ -197,6 +214,16 @@ TerrainPatchRenderer* NativeTerrain::FindPatchRendererForCamera(const TerrainCul
     for (const TerrainCameraRenderers& set : m_CameraRenderers)
         if (set.camera == camera.key)
             return set.patchRenderer.get();
+    return nullptr;
+}
+
+DetailRenderer* NativeTerrain::FindDetailRendererForCamera(const TerrainCullCamera& camera) const
+{
+    if (!SeenBy(camera))
+        return nullptr;
+    for (const TerrainCameraRenderers& set : m_CameraRenderers)
+        if (set.camera == camera.key)
+            return set.detailRenderer.get();
     return nullptr;
 }
 
@@ -325,13 +352,17 @@ void TerrainManager::RenderAllTerrains(const TerrainCullCamera& camera, Camera* 
 {
     for (NativeTerrain* terrain : m_FrameTerrains)
     {
-        if ((terrain->editorRenderFlags & NativeTerrain::kRenderHeightmap) == 0)
-            continue;
         TerrainPatchRenderer* renderer = terrain->FindPatchRendererForCamera(camera);
         if (renderer == nullptr)
             continue;
         const int layer = terrain->m_GameObject != nullptr ? int(terrain->m_GameObject->GetLayer()) : 0;
-        renderer->Render(target, layer, terrain->castShadows, terrain->GetMaterialTemplate());
+        if ((terrain->editorRenderFlags & NativeTerrain::kRenderHeightmap) != 0)
+            renderer->Render(target, layer, terrain->castShadows, terrain->GetMaterialTemplate());
+        DetailRenderer* details = terrain->FindDetailRendererForCamera(camera);
+        if (details != nullptr && target != nullptr && (terrain->editorRenderFlags & NativeTerrain::kRenderDetails) != 0 &&
+            terrain->drawTreesAndFoliage && terrain->detailObjectDistance > 0.001F)
+            details->Render(target, terrain->detailObjectDistance, layer, terrain->m_DetailObjectDensity,
+                            terrain->collectDetailPatches);
     }
 }
 

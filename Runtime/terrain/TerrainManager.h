@@ -12,6 +12,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/terrain/DetailRenderer.h"
 #include "Runtime/terrain/TerrainPatchRenderer.h"
 #include "Runtime/terrain/TreeDatabase.h"
 
@@ -31,6 +32,8 @@ struct TerrainCullCamera
 struct TerrainCameraRenderers
 {
     const void* camera = nullptr;
+    // Declared first so that the patch renderer goes before it.
+    std::unique_ptr<DetailRenderer> detailRenderer;
     std::unique_ptr<TerrainPatchRenderer> patchRenderer;
     int lastUsedFrame = 0;
 };
@@ -84,7 +87,7 @@ public:
     // Ignored: the size stays 1024.
     void SetLightmapSize(int size) { (void)size; }
     int GetLightmapSize() const { return m_LightmapSize; }
-    // Clamped to [0, 1].
+    // Clamped to [0, 1]; another value drops the detail meshes built with the old one.
     void SetDetailObjectDensity(float density);
     float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
 
@@ -104,6 +107,7 @@ public:
     // Renderer sets: made on first use per camera, dropped after 100 unused frames.
     TerrainCameraRenderers* GetRenderersForCamera(const TerrainCullCamera& camera);
     TerrainPatchRenderer* FindPatchRendererForCamera(const TerrainCullCamera& camera) const;
+    DetailRenderer* FindDetailRendererForCamera(const TerrainCullCamera& camera) const;
     void CollectGarbageRenderers(int frame);
     void FlushRenderers();
     const std::vector<TerrainCameraRenderers>& GetCameraRenderers() const { return m_CameraRenderers; }

@@ -2,7 +2,7 @@
 // with the terrain component's calls: the terrains register, sample their heights and hear their
 // data's changes, and a camera looking down draws them as one continuous surface with the built-in
 // terrain shaders (five splat layers: a first pass and an added one), matching the golden frame on
-// both API levels.
+// both API levels. A second scene grows billboards and grass on a flat terrain.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,5 +81,48 @@ TEST_P(TerrainPlayerRun, TwoScriptTerrainsDrawAsOneSurface)
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, TerrainPlayerRun, ::testing::Values(2, 3));
+
+class GrassPlayerRun : public ::testing::TestWithParam<int>, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("grass-run");
+        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/GrassScene", VELTO_ENGINE_DLL, {VELTO_SCENE_PROBES_DLL});
+    }
+};
+
+// The terrain's detail renderer draws through the real frame: red billboards (quads opened by
+// the camera axes in the detail block) on the left half, blue waving grass on the right.
+TEST_P(GrassPlayerRun, BillboardsAndGrassDrawOnTheirHalves)
+{
+    const std::string shot = m_Folder + "/shot.png";
+    const ChildRun run = RunPlayer({"--frames", "5", "--gles", std::to_string(GetParam()), "--screen", "64x64@1",
+                                    "--screenshot", shot});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Unable to find shaders")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("OpenGLES error")) << run.output;
+    EXPECT_EQ(1u, LinesWith(run.output, "grass: layers 2 distance 40").size()) << run.output;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ReadPng(shot, width, height, image)) << shot;
+    ASSERT_EQ(64u, width);
+    int red[2] = {0, 0}, blue[2] = {0, 0};
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint8_t* p = &image[(size_t(y) * width + x) * 4];
+            const int half = x < width / 2 ? 0 : 1;
+            red[half] += p[0] > 2 * p[1] && p[0] > 2 * p[2];
+            blue[half] += p[2] > 2 * p[0] && p[2] > 2 * p[1] && p[0] < 200;
+        }
+    EXPECT_GT(red[0], 40) << "billboards on the left half";
+    EXPECT_GT(blue[1], 40) << "grass on the right half";
+    EXPECT_LT(red[1], red[0] / 4);
+    EXPECT_LT(blue[0], blue[1] / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, GrassPlayerRun, ::testing::Values(2, 3));
 } // namespace
 #endif

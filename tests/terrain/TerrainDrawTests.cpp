@@ -1,8 +1,6 @@
 // Drawing terrain patches with the built-in terrain shaders: node renderers per drawn patch, patch
 // buffers filled when drawn and recycled through the free list, and the camera's cull reaching the
 // registered terrain manager.
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,60 +22,13 @@
 #include "Runtime/terrain/PatchIndices.h"
 #include "Runtime/terrain/TerrainData.h"
 #include "Runtime/terrain/TerrainManager.h"
-#include "Tools/contentbuilder/ContentText.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
+#include "tests/terrain/TerrainShaderSupport.h"
 #include "tests/terrain/TerrainTestSupport.h"
 
 namespace
 {
-// The built-in first-pass, add-pass and base-map shaders of the content, listed by name as the
-// player's data lists them.
-struct TerrainShaders
-{
-    TerrainShaders()
-    {
-        if (GetScriptMapperPtr() == nullptr)
-        {
-            Object* mapper = Object::CreateByClassID(kClassIDScriptMapper);
-            Object::AssignNewInstanceID(mapper);
-            mapper->Reset();
-            SetGameManagerByIndex(kScriptMapperSlot, mapper);
-        }
-        std::ifstream in(VELTO_BUILTIN_RESOURCES_RECORDS);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ContentDocument document;
-        std::vector<std::string> errors;
-        EXPECT_TRUE(ParseContentText(text, VELTO_BUILTIN_RESOURCES_RECORDS, document, errors));
-        // The first pass names the other two as its dependencies: they come first.
-        for (const char* name : {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
-                                 "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"})
-            Add(document, name);
-    }
-    ~TerrainShaders()
-    {
-        for (Object* object : objects)
-            DeleteObject(object);
-    }
-    void Add(const ContentDocument& document, const char* name)
-    {
-        const std::string head = std::string("Shader \"") + name + "\"";
-        for (const ContentRecord& record : document.records)
-            for (const ContentField& field : record.fields)
-                if (record.className == "Shader" && field.name == "m_Script" &&
-                    field.value.text.compare(0, head.size(), head) == 0)
-                {
-                    Velto::Material* holder =
-                        Velto::Material::CreateMaterialWithShaderText(core::string(field.value.text.c_str()), 0);
-                    ASSERT_NE(nullptr, holder) << name;
-                    objects.push_back(holder);
-                    objects.push_back(holder->GetShader());
-                    GetScriptMapperPtr()->AddShader(PPtr<Shader>(holder->GetShader()), core::string(name));
-                    return;
-                }
-        ADD_FAILURE() << "no built-in shader " << name;
-    }
-    std::vector<Object*> objects;
-};
+using terrain_test::TerrainShaders;
 
 // 129 x 129 samples (3 levels, 64 finest patches) of a ramp over 128 x 20 x 128.
 TerrainData* NewRampData(std::vector<Object*>& objects)
