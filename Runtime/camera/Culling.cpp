@@ -129,7 +129,11 @@ void PrepareCullingParameters(Camera& camera, int flags, CullResults& results)
     // Terrain patches join the camera's list before it is read.
     if (ITerrainManager* terrains = GetITerrainManager())
         if (camera.GetCullingMask() != 0)
+        {
             terrains->CullAllTerrains(camera);
+            CullingNodeList& trees = parameters.nodeLists[kCullTerrain];
+            terrains->CollectTreeRenderers(camera, trees.nodes, trees.bounds, trees.count);
+        }
     IntermediateRenderers& cameraList = camera.GetIntermediateRenderers();
     parameters.nodeLists[kCullCameraIntermediate] = {cameraList.GetBounds(), cameraList.GetNodes(),
                                                      cameraList.GetCount()};

@@ -6,11 +6,9 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraUtil.h"
 #include "Runtime/camera/RenderingHost.h"
-#include "Runtime/camera/renderloops/IntermediateRenderer.h"
 #include "Runtime/core/geometry/Intersection.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/memory/MemoryPool.h"
-#include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -19,6 +17,7 @@
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/terrain/SplatMaterials.h"
+#include "Runtime/terrain/TerrainMeshRenderer.h"
 #include "Runtime/terrain/TerrainData.h"
 
 namespace
@@ -26,32 +25,6 @@ namespace
 const int kNodePoolChunkBytes = 32768;
 MemoryPool* s_NodePool = nullptr;
 std::once_flag s_NodePoolOnce;
-
-// One queued patch mesh. The mesh is held by instance id, so a patch dropped later in the frame
-// draws nothing instead of a freed mesh; the renderer keeps a reference to the mode's block.
-class DetailPatchMeshRenderer : public MeshIntermediateRenderer
-{
-public:
-    DetailPatchMeshRenderer(int meshID, MaterialPropertyBlock* block) : m_MeshID(meshID), m_Block(block)
-    {
-        m_Block->AddRef();
-    }
-    ~DetailPatchMeshRenderer() override { m_Block->Release(); }
-    int GetMeshID() const override { return m_MeshID; }
-    void Render(int /*subsetIndex*/, const VertexChannelBindings& channels) override
-    {
-        Mesh* mesh = PPtr<Mesh>::FromInstanceID(m_MeshID);
-        if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
-            return;
-        // The detail values are no material properties: they go to the device as they are.
-        GetGfxDevice().SetMaterialProperties(*m_Block);
-        DrawMeshSubset(channels, *mesh, 0);
-    }
-
-private:
-    int m_MeshID;
-    MaterialPropertyBlock* m_Block;
-};
 
 int RoundToPatch(float v)
 {
@@ -263,12 +236,12 @@ void DetailRenderer::Render(Camera* camera, float distance, int layer, float den
             DetailPatchRender& entry = pair.second;
             if (!entry.visible || entry.mesh == nullptr)
                 continue;
-            DetailPatchMeshRenderer* renderer = new DetailPatchMeshRenderer(entry.mesh->GetInstanceID(), block);
+            TerrainMeshRenderer* renderer = new TerrainMeshRenderer(entry.mesh->GetInstanceID(), 0);
             renderer->Initialize(matrix, nullptr, entry.mesh->GetLocalAABB(), material, layer, false, true, 0);
+            renderer->SetLayer(layer);
             renderer->SetCastShadows(false);
             renderer->SetReceiveShadows(true);
-            renderer->SetCustomProperties(block);
-            renderer->UpdatePropertyBlockHash();
+            renderer->SetBlock(block);
             renderer->SetLightmapIndex(m_LightmapIndex & 0xFF);
             camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
         }

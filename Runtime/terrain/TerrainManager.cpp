@@ -4,6 +4,8 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/FrameRendering.h"
+#include "Runtime/camera/lighting/Light.h"
+#include "Runtime/camera/lighting/LightManager.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/terrain/TerrainData.h"
 
@@ -102,6 +104,10 @@ void NativeTerrain::ApplyPendingChanges()
     if ((m_PendingChanges & kTerrainHeightsChangedLodDeferred) != 0)
         for (TerrainCameraRenderers& set : m_CameraRenderers)
             set.patchRenderer->ReloadPrecomputedError();
+    if ((m_PendingChanges & (kTerrainHeightsChanged | kTerrainTreeInstancesChanged)) != 0)
+        for (TerrainCameraRenderers& set : m_CameraRenderers)
+            if (set.treeRenderer != nullptr)
+                set.treeRenderer->ReloadTrees();
     if ((m_PendingChanges & kTerrainHeightsChanged) != 0)
         for (TerrainCameraRenderers& set : m_CameraRenderers)
         {
@@ -143,7 +149,23 @@ float NativeTerrain::SampleHeight(const Vector3f& worldPosition) const
 bool NativeTerrain::AddTreeInstance(const TreeInstance& tree)
 {
     TerrainData* data = GetTerrainData();
-    return data != nullptr && data->GetTreeDatabase().AddTree(tree);
+    if (data == nullptr || !data->GetTreeDatabase().AddTree(tree))
+        return false;
+    // The first tree gets new renderers; later ones join the existing ones.
+    TreeDatabase& trees = data->GetTreeDatabase();
+    for (TerrainCameraRenderers& set : m_CameraRenderers)
+    {
+        if (trees.instances.size() == 1 || set.treeRenderer == nullptr || !set.treeRenderer->IsSetUp())
+            set.treeRenderer.reset(NewTreeRenderer(*data));
+        else
+            set.treeRenderer->InjectTree();
+    }
+    return true;
+}
+
+TreeRenderer* NativeTerrain::NewTreeRenderer(TerrainData& data) const
+{
+    return new TreeRenderer(data.GetTreeDatabase(), data.GetHeightmap().GetSize(), GetPosition(), m_LightmapIndex);
 }
 
 int NativeTerrain::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
@@ -159,6 +181,7 @@ void NativeTerrain::SetLightmapIndex(int index)
     {
         set.patchRenderer->SetLightmapIndex(index);
         set.detailRenderer->SetLightmapIndex(index);
+        set.treeRenderer->SetLightmapIndex(index);
     }
 }
 
@@ -202,6 +225,7 @@ TerrainCameraRenderers* NativeTerrain::GetRenderersForCamera(const TerrainCullCa
     set.camera = camera.key;
     set.patchRenderer.reset(new TerrainPatchRenderer(*data, GetPosition(), m_LightmapIndex));
     set.detailRenderer.reset(new DetailRenderer(*data, GetPosition(), m_LightmapIndex));
+    set.treeRenderer.reset(NewTreeRenderer(*data));
     set.lastUsedFrame = camera.frame;
     m_CameraRenderers.push_back(std::move(set));
     return &m_CameraRenderers.back();
@@ -214,6 +238,16 @@ TerrainPatchRenderer* NativeTerrain::FindPatchRendererForCamera(const TerrainCul
     for (const TerrainCameraRenderers& set : m_CameraRenderers)
         if (set.camera == camera.key)
             return set.patchRenderer.get();
+    return nullptr;
+}
+
+TreeRenderer* NativeTerrain::FindTreeRendererForCamera(const TerrainCullCamera& camera) const
+{
+    if (!SeenBy(camera))
+        return nullptr;
+    for (const TerrainCameraRenderers& set : m_CameraRenderers)
+        if (set.camera == camera.key)
+            return set.treeRenderer.get();
     return nullptr;
 }
 
@@ -363,6 +397,14 @@ void TerrainManager::RenderAllTerrains(const TerrainCullCamera& camera, Camera* 
             terrain->drawTreesAndFoliage && terrain->detailObjectDistance > 0.001F)
             details->Render(target, terrain->detailObjectDistance, layer, terrain->m_DetailObjectDensity,
                             terrain->collectDetailPatches);
+        TreeRenderer* trees = terrain->FindTreeRendererForCamera(camera);
+        if (trees != nullptr && target != nullptr && (terrain->editorRenderFlags & NativeTerrain::kRenderTrees) != 0 &&
+            terrain->drawTreesAndFoliage && terrain->treeDistance > 0.001F)
+        {
+            const std::vector<Light*> lights = GetLightManager().GetLights(kLightDirectional, layer);
+            trees->Render(*target, lights, terrain->treeBillboardDistance, terrain->treeDistance,
+                          terrain->treeCrossFadeLength, terrain->treeMaximumFullLODCount, layer);
+        }
     }
 }
 
@@ -378,6 +420,24 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             cull.lod.position = transform->GetPosition();
     CullAllTerrains(cull);
     RenderAllTerrains(cull, &camera);
+}
+
+void TerrainManager::CollectTreeRenderers(Camera& camera, const SceneNode*& nodes, const AABB*& bounds, int& count)
+{
+    m_TreeNodes.clear();
+    m_TreeBounds.clear();
+    const TerrainCullCamera cull = {&camera, camera.GetCullingMask(), TerrainLODCamera(), int(globalFrameCounter)};
+    for (NativeTerrain* terrain : m_ActiveTerrains)
+    {
+        if ((terrain->editorRenderFlags & NativeTerrain::kRenderTrees) == 0 || !terrain->drawTreesAndFoliage ||
+            !(terrain->treeDistance > 0.001F))
+            continue;
+        if (TreeRenderer* trees = terrain->FindTreeRendererForCamera(cull))
+            trees->CollectTreeRenderers(m_TreeNodes, m_TreeBounds);
+    }
+    nodes = m_TreeNodes.data();
+    bounds = m_TreeBounds.data();
+    count = int(m_TreeNodes.size());
 }
 
 void TerrainManager::UnloadTerrainsFromGfxDevice()

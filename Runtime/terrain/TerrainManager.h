@@ -14,6 +14,7 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/terrain/DetailRenderer.h"
 #include "Runtime/terrain/TerrainPatchRenderer.h"
+#include "Runtime/terrain/TreeRenderer.h"
 #include "Runtime/terrain/TreeDatabase.h"
 
 class TerrainData;
@@ -32,9 +33,10 @@ struct TerrainCullCamera
 struct TerrainCameraRenderers
 {
     const void* camera = nullptr;
-    // Declared first so that the patch renderer goes before it.
+    // Declared in reverse: the tree renderer goes first, then the patch and the detail renderer.
     std::unique_ptr<DetailRenderer> detailRenderer;
     std::unique_ptr<TerrainPatchRenderer> patchRenderer;
+    std::unique_ptr<TreeRenderer> treeRenderer;
     int lastUsedFrame = 0;
 };
 
@@ -108,6 +110,7 @@ public:
     TerrainCameraRenderers* GetRenderersForCamera(const TerrainCullCamera& camera);
     TerrainPatchRenderer* FindPatchRendererForCamera(const TerrainCullCamera& camera) const;
     DetailRenderer* FindDetailRendererForCamera(const TerrainCullCamera& camera) const;
+    TreeRenderer* FindTreeRendererForCamera(const TerrainCullCamera& camera) const;
     void CollectGarbageRenderers(int frame);
     void FlushRenderers();
     const std::vector<TerrainCameraRenderers>& GetCameraRenderers() const { return m_CameraRenderers; }
@@ -115,6 +118,7 @@ public:
 private:
     friend class TerrainManager;
     bool SeenBy(const TerrainCullCamera& camera) const;
+    TreeRenderer* NewTreeRenderer(TerrainData& data) const;
 
     TerrainManager& m_Manager;
     PPtr<TerrainData> m_TerrainData;
@@ -148,6 +152,8 @@ public:
     void RenderAllTerrains(const TerrainCullCamera& camera, Camera* target);
     // Both passes for a scene camera, the frame from the player loop's counter.
     void CullAllTerrains(Camera& camera) override;
+    // The mesh trees the last pass drew for that camera, for its cull (valid until the next pass).
+    void CollectTreeRenderers(Camera& camera, const SceneNode*& nodes, const AABB*& bounds, int& count) override;
     // Every camera set's patch buffers go; they are made again when drawn.
     void UnloadTerrainsFromGfxDevice();
     const std::vector<NativeTerrain*>& GetFrameTerrains() const { return m_FrameTerrains; }
@@ -163,6 +169,8 @@ private:
     std::vector<NativeTerrain*> m_ActiveTerrains;
     NativeTerrain* m_ActiveTerrain = nullptr;
     std::vector<NativeTerrain*> m_AllTerrains;
+    std::vector<SceneNode> m_TreeNodes;
+    std::vector<AABB> m_TreeBounds;
 };
 
 // The process-wide manager that the terrain module registers.

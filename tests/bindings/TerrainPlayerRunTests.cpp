@@ -124,5 +124,51 @@ TEST_P(GrassPlayerRun, BillboardsAndGrassDrawOnTheirHalves)
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, GrassPlayerRun, ::testing::Values(2, 3));
+
+class ForestPlayerRun : public ::testing::TestWithParam<int>, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("forest-run");
+        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/ForestScene", VELTO_ENGINE_DLL, {VELTO_SCENE_PROBES_DLL});
+    }
+};
+
+// 2000 yellow trees ahead of the camera: the near ones as meshes in the lower part of the frame,
+// the far ones as imposter billboards up to the horizon; without billboards nothing beyond 45
+// units would show.
+TEST_P(ForestPlayerRun, NearTreesAreMeshesAndFarTreesBillboards)
+{
+    const std::string shot = m_Folder + "/shot.png";
+    const ChildRun run = RunPlayer({"--frames", "5", "--gles", std::to_string(GetParam()), "--screen", "64x64@1",
+                                    "--screenshot", shot});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Unable to find shaders")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("OpenGLES error")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("must use the Nature/Soft Occlusion shader")) << run.output;
+    EXPECT_EQ(1u, LinesWith(run.output, "forest: trees 2000 billboards from 40").size()) << run.output;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ReadPng(shot, width, height, image)) << shot;
+    // Yellow: red and green well above blue. Rows counted from the top of the picture.
+    auto yellowIn = [&](uint32_t top, uint32_t bottom) {
+        int count = 0;
+        for (uint32_t y = top; y < bottom; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const uint8_t* p = &image[(size_t(y) * width + x) * 4];
+                count += p[0] > 2 * p[2] + 20 && p[1] > 2 * p[2] + 20;
+            }
+        return count;
+    };
+    const int horizon = yellowIn(0, height / 2);
+    const int ground = yellowIn(height / 2, height);
+    EXPECT_GT(ground, 50) << "near mesh trees";
+    EXPECT_GT(horizon, 50) << "far billboards";
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, ForestPlayerRun, ::testing::Values(2, 3));
 } // namespace
 #endif
