@@ -1,11 +1,14 @@
-// The run's flow as script code: the game state controller and the HUD. A time manager runs
-// meanwhile, so the time scale can be set.
+// The run's flow and parts as script code: the game state controller and HUD, the item frames, the
+// power-ups, the flight, the rig, the streamers and the trail. A time manager runs meanwhile, so the
+// time scale can be set.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/physics2d/Physics2DModule.h"
+#include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/player/TimeManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
@@ -79,6 +82,16 @@ TEST_F(RunFlowScriptTest, ShortStateTablesAreReportedOnceAndReadAsEmpty)
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
+TEST_F(RunFlowScriptTest, PowerUpsWithoutATintSlotRunAndSayEachTime)
+{
+    mono_test::MonoLogCapture capture;
+    Run("TimedPowerUps");
+    EXPECT_EQ(2, capture.CountLog(kLogTypeLog, "PowerUp: no tint slot is free for untinted")) << capture.console();
+    EXPECT_EQ(2, capture.CountLog(kLogTypeLog, "PowerUp: no tint slot is free for ")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(0, UnexpectedErrors(capture)) << capture.console();
+}
+
 class RunPartsScriptTest : public RunFlowScriptTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -92,7 +105,48 @@ TEST_P(RunPartsScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RunPartsScriptTest,
-                         ::testing::Values("HudTouches"),
+                         ::testing::Values("HudTouches", "ModeFrames", "RigAndTrail"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// The flight turns a dynamic body: a 2D physics world exists meanwhile.
+class FlightScriptTest : public RunFlowScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        RunFlowScriptTest::SetUp();
+        if (GetPhysics2DSettingsOrNull() == nullptr)
+        {
+            m_Settings = Object::CreateByClassID(kClassIDPhysics2DSettings);
+            m_Settings->Reset();
+            SetGameManagerByIndex(kPhysics2DSettingsSlot, m_Settings);
+        }
+        if (GetPhysics2DWorld() == nullptr)
+        {
+            CreatePhysics2DModule();
+            m_OwnWorld = true;
+        }
+    }
+    void TearDown() override
+    {
+        if (m_OwnWorld)
+            DestroyPhysics2DModule();
+        if (m_Settings != nullptr)
+        {
+            SetGameManagerByIndex(kPhysics2DSettingsSlot, nullptr);
+            DeleteObject(m_Settings);
+        }
+        RunFlowScriptTest::TearDown();
+    }
+    Object* m_Settings = nullptr;
+    bool m_OwnWorld = false;
+};
+
+TEST_F(FlightScriptTest, TheHeldOrUpsideDownFlightTurnsByRateAndSpeed)
+{
+    mono_test::MonoLogCapture capture;
+    Run("FlightTurns");
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(0, UnexpectedErrors(capture)) << capture.console();
+}
 } // namespace

@@ -140,6 +140,10 @@ namespace GameChecks
                 case "FlowIntro": RunFlowChecks.Intro(table); break;
                 case "FlowShortTables": RunFlowChecks.ShortTables(table); break;
                 case "HudTouches": RunFlowChecks.Touches(table); break;
+                case "ModeFrames": RunPartsChecks.ModeFrames(table); break;
+                case "TimedPowerUps": RunPartsChecks.PowerUps(table); break;
+                case "FlightTurns": RunPartsChecks.Flight(table); break;
+                case "RigAndTrail": RunPartsChecks.RigAndTrail(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
