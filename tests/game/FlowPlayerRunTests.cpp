@@ -58,17 +58,19 @@ TEST_F(FlowPlayerRun, TheFlyInEndsInTheMenuAndARunGoesThroughItsStates)
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Warning")) << run.output;
     EXPECT_EQ(kRunStates, States(run.output)) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "flow: ");
-    ASSERT_EQ(6u, lines.size()) << run.output;
+    ASSERT_EQ(7u, lines.size()) << run.output;
     int menuFrame = 0;
     ASSERT_EQ(1, std::sscanf(lines[0].c_str(), "menu, rig at 25 6, backdrop False at frame %d", &menuFrame))
         << lines[0];
     EXPECT_GE(menuFrame, 280);
     EXPECT_LE(menuFrame, 290);
-    EXPECT_EQ("gameplay True, critters woken 1 at frame " + std::to_string(menuFrame), lines[1]);
-    EXPECT_EQ("sound run_start at frame " + std::to_string(menuFrame + 30), lines[2]) << run.output;
-    EXPECT_EQ(0u, lines[3].rfind("paused, time scale 0, return state Playing", 0)) << lines[3];
-    EXPECT_EQ(0u, lines[4].rfind("resumed, time scale 1", 0)) << lines[4];
-    EXPECT_EQ(0u, lines[5].rfind("sound run_over", 0)) << lines[5];
+    // The default 750 x 1334 screen under a 667 unit high layout: half scale, and the menu row follows.
+    EXPECT_EQ("hud scale 0.5, size 375 667, carousel 375 667 at frame " + std::to_string(menuFrame), lines[1]);
+    EXPECT_EQ("gameplay True, critters woken 1 at frame " + std::to_string(menuFrame), lines[2]);
+    EXPECT_EQ("sound run_start at frame " + std::to_string(menuFrame + 30), lines[3]) << run.output;
+    EXPECT_EQ(0u, lines[4].rfind("paused, time scale 0, return state Playing", 0)) << lines[4];
+    EXPECT_EQ(0u, lines[5].rfind("resumed, time scale 1", 0)) << lines[5];
+    EXPECT_EQ(0u, lines[6].rfind("sound run_over", 0)) << lines[6];
 }
 
 // A tap 3 s in skips the fly-in: the rig reaches the menu half a second later.

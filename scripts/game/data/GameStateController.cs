@@ -293,8 +293,8 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (SoundOn())
             AudioKitController.EndMusic(1F);
         PlayHud menu = PlayHud.Instance;
-        if (menu != null)
-            menu.SetRunLabel("");
+        if (menu != null && menu.runLabel != null)
+            menu.runLabel.text = "";
     }
 
     private void EnterScreen6()

@@ -38,6 +38,12 @@ public class HudController : SceneSingleton<HudController>
     private void Awake()
     {
         Instance = this;
+        MenuCarousel menu = MenuCarousel.Instance;
+        if (menu != null)
+        {
+            menu.jumpedForState6 = false;
+            menu.jumpedForState12 = false;
+        }
         screenFader = SkyCycle.Instance;
     }
 
@@ -118,6 +124,9 @@ public class HudController : SceneSingleton<HudController>
             scaledSize = screenSize * uiScale;
             aspect = screenSize.x / screenSize.y;
         }
+        MenuCarousel menu = MenuCarousel.Instance;
+        if (menu != null && menu.gameObject.activeSelf)
+            menu.Layout(scaledSize.x, scaledSize.y);
     }
 
     private void Update()

@@ -9,7 +9,8 @@ namespace GameScenes
     {
     }
 
-    // Builds the game state controller with the objects it finds by name, then drives a run through
+    // Builds the game state controller with the objects it finds by name and the HUD over a 667 unit
+    // high layout, then drives a run through
     // the states once the fly-in has brought it to the menu: playing, a pause and a resume, the run over
     // and the mission review. Prints each state it sees and the sounds the run plays.
     public class FlowProbe : MonoBehaviour
@@ -20,6 +21,8 @@ namespace GameScenes
         private Transform m_Rig;
         private GameObject m_Backdrop;
         private FlowGameplay m_Gameplay;
+        private HudController m_Hud;
+        private MenuCarousel m_Carousel;
         private int m_Step;
         private int m_StepFrame;
 
@@ -46,7 +49,10 @@ namespace GameScenes
             m_Gameplay.enabled = false;
             Make<TutorialController>("Tutorial").ready = true;
             Make<MissionBoard>("Board");
-            Make<HudController>("Hud");
+            m_Hud = Make<HudController>("Hud");
+            m_Hud.uiRoot = m_Hud.gameObject.AddComponentOfType<UIScaleRoot>();
+            m_Hud.uiRoot.designHeight = 667;
+            m_Carousel = Make<MenuCarousel>("Carousel");
             Make<RunTracker>("Tracker").profile = new StatProfile();
             GameDirector director = Make<GameDirector>("Director");
             director.playSoundAnswer = (id, volume, parent, delay) =>
@@ -65,8 +71,13 @@ namespace GameScenes
             {
                 m_Seen = state;
                 if (state == GameState.Menu)
+                {
                     Say("menu, rig at " + F(m_Rig.position.x) + " " + F(m_Rig.position.y) + ", backdrop " +
                         m_Backdrop.activeSelf);
+                    Say("hud scale " + F(m_Hud.uiScale) + ", size " + F(m_Hud.scaledSize.x) + " " +
+                        F(m_Hud.scaledSize.y) + ", carousel " + F(m_Carousel.laidOutSize.x) + " " +
+                        F(m_Carousel.laidOutSize.y));
+                }
             }
             if (m_Step == 0 && state == GameState.Menu)
             {
