@@ -119,10 +119,12 @@ public class PowerUp : MonoBehaviour
         return tracker != null ? tracker.profile : null;
     }
 
-    // The named effect object's flash, with the object switched off.
-    protected static FlashEffect FindEffect(string objectName, out GameObject effectObject)
+    // The named effect object's flash, with the object switched off. A switched-off object cannot be
+    // found by name again, so one found before is kept.
+    protected static FlashEffect FindEffect(string objectName, ref GameObject effectObject)
     {
-        effectObject = GameObject.Find(objectName);
+        if (effectObject == null)
+            effectObject = GameObject.Find(objectName);
         if (effectObject == null)
             return null;
         FlashEffect effect = effectObject.GetComponent<FlashEffect>();
@@ -142,8 +144,8 @@ public class MagnetTarget
 // Pulls the registered pickups within range toward the player while on.
 public class MagnetPowerUp : PowerUp
 {
-    internal const string LoopSound = "magnet_loop";
-    internal const string EffectName = "MagnetEffect";
+    public const string LoopSound = "magnet_loop";
+    public const string EffectName = "MagnetEffect";
 
     public float pullRange = 20F;
     public List<MagnetTarget> targets = new List<MagnetTarget>();
@@ -173,12 +175,6 @@ public class MagnetPowerUp : PowerUp
         Prepare();
     }
 
-    public override void ResetState()
-    {
-        base.ResetState();
-        Prepare();
-    }
-
     private void Prepare()
     {
         targets.Clear();
@@ -187,7 +183,7 @@ public class MagnetPowerUp : PowerUp
             director.StopSound(LoopSound);
         Player player = Player.Instance;
         playerTransform = player != null ? player.transform : null;
-        effect = FindEffect(EffectName, out effectObject);
+        effect = FindEffect(EffectName, ref effectObject);
     }
 
     public override bool Activate()
@@ -235,8 +231,8 @@ public class MagnetPowerUp : PowerUp
 // Shields the player while on; the shield glows stronger the nearer the player rides to the ground.
 public class ShieldPowerUp : PowerUp
 {
-    internal const string ShieldSound = "shield_loop";
-    internal const string EffectName = "ShieldEffect";
+    public const string ShieldSound = "shield_loop";
+    public const string EffectName = "ShieldEffect";
 
     public float soundScale = 1.5F;
     public float strength;
@@ -257,16 +253,10 @@ public class ShieldPowerUp : PowerUp
         Prepare();
     }
 
-    public override void ResetState()
-    {
-        base.ResetState();
-        Prepare();
-    }
-
     private void Prepare()
     {
         player = Player.Instance;
-        effect = FindEffect(EffectName, out effectObject);
+        effect = FindEffect(EffectName, ref effectObject);
     }
 
     public override bool Activate()

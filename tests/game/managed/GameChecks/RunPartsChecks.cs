@@ -154,6 +154,33 @@ namespace GameChecks
                 for (int i = 0; i < distances.Length; i++)
                     table.Bool("a pickup at " + distances[i] + " is pulled", items[i].attracting, pulled[i]);
 
+                // The shield glows by the height above the ground, and not in the air states 4 and 7.
+                GameObject glow = new GameObject(ShieldPowerUp.EffectName);
+                s_Made.Add(glow);
+                glow.AddComponentOfType<FlashEffect>();
+                ShieldPowerUp shield = Add<ShieldPowerUp>("shield");
+                shield.tintIndex = 1;
+                shield.ResetState();
+                table.Bool("the shield's effect waits switched off", glow.activeSelf, false);
+                shield.Activate();
+                table.Bool("on: the player is shielded", player.variantFlag, true);
+                table.Bool("and the effect shows", glow.activeSelf, true);
+                int[] playerStates = {0, 0, 4};
+                float[] heights = {3.5F, 10F, 1F};
+                float[] strengths = {0.5F, 0.01F, 0F};
+                for (int i = 0; i < playerStates.Length; i++)
+                {
+                    player.state = playerStates[i];
+                    player.ground.height = heights[i];
+                    shield.strength = 1F;
+                    shield.TickBy(0.25F);
+                    table.Near("strength at height " + heights[i] + " in state " + playerStates[i], shield.strength,
+                               strengths[i], 1e-6F);
+                }
+                player.state = 0;
+                shield.Deactivate();
+                table.Bool("off: the shield is gone", player.variantFlag, false);
+
                 // The spawn range power-up puts back only a range it replaced.
                 ItemSpawner spawner = Add<ItemSpawner>("spawner");
                 ItemSpawner.Instance = spawner;
