@@ -61,6 +61,11 @@ namespace GameChecks
                 catalogue.views = new[] {entry};
                 CharacterAppearance.Instance = catalogue;
 
+                // At start the main sprite takes frame 4's size and the badge a third of the standard size.
+                record.sizes = new[] {Vector2.one, Vector2.one, new Vector2(0.5F, 1F), Vector2.one, new Vector2(2F, 1F)};
+                entry.SendMessage("Start");
+                table.Same("the start size", entry.mainSprite.size, new Vector2(6F, 3F));
+                table.Near("the badge size", (Vector3)entry.badgeSprite.size, new Vector3(1F, 1F, 0F) * 0.9999F, 1e-6F);
                 entry.SetMainFrame(2);
                 table.Same("frame 2's size doubled and scaled", entry.mainSprite.size, new Vector2(1.5F, 3F));
                 table.Int("its frame", entry.mainSprite.frame, 3);
@@ -233,6 +238,8 @@ namespace GameChecks
                 flight.markSpacing = 10.7F;
                 Rigidbody2D body = scene.rigidBody;
                 table.Bool("the flight makes the body dynamic", body.isKinematic, false);
+                table.Same("with the flight drag", body.drag, 0.3F);
+                table.Int("the item's second look is on", scene.catalogue.selected, 4);
 
                 // Untouched, the body upside down still turns the flight path.
                 const float dt = 0.01F;
@@ -387,6 +394,8 @@ namespace GameChecks
                                Vector3.Distance(streamer.ribbon.GetPoint(i), streamer.ribbon.GetPoint(i - 1)), 0.7F,
                                1e-5F);
                 streamer.SetWidth(0.3F);
+                table.Same("a new width on every point", streamer.ribbon.points[6].width, 0.3F);
+                table.Same("but the tapered end", streamer.ribbon.points[7].width, 0F);
                 streamer.SetStrength(0F);
                 streamer.Step(0.1F);
                 table.Near("strength 0 leaves the base length", Vector3.Distance(streamer.ribbon.GetPoint(2),
