@@ -1,7 +1,8 @@
 // The built Player runs the game state controller over real frames: 0.1 s after the start the intro
 // flies the rig down into the menu (or a tap after 2 s skips it), then a run starts its intro
-// sequence by name, pauses and resumes through the time-scale slot, ends, and a mission review
-// without news goes on to the results. Each state entered prints one "GameState" line.
+// sequence by name, pauses and resumes through the time-scale slot, ends, a mission review without
+// news goes on to the results, and a restart reloads the level into the menu and a requested state.
+// Each state entered prints one "GameState" line.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -44,7 +45,7 @@ std::vector<std::string> States(const std::string& output)
 
 const std::vector<std::string> kRunStates = {"GameState Intro",   "GameState Menu",    "GameState Playing",
                                              "GameState Paused",  "GameState Playing", "GameState RunOver",
-                                             "GameState Results"};
+                                             "GameState Results", "GameState Menu",    "GameState Screen3"};
 } // namespace
 
 // At 0.05 s a frame: the intro at 0.1 s, the 14 s fly-in ends near frame 283; the run's intro sequence
@@ -58,7 +59,7 @@ TEST_F(FlowPlayerRun, TheFlyInEndsInTheMenuAndARunGoesThroughItsStates)
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Warning")) << run.output;
     EXPECT_EQ(kRunStates, States(run.output)) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "flow: ");
-    ASSERT_EQ(7u, lines.size()) << run.output;
+    ASSERT_EQ(10u, lines.size()) << run.output;
     int menuFrame = 0;
     ASSERT_EQ(1, std::sscanf(lines[0].c_str(), "menu, rig at 25 6, backdrop False at frame %d", &menuFrame))
         << lines[0];
@@ -71,6 +72,11 @@ TEST_F(FlowPlayerRun, TheFlyInEndsInTheMenuAndARunGoesThroughItsStates)
     EXPECT_EQ(0u, lines[4].rfind("paused, time scale 0, return state Playing", 0)) << lines[4];
     EXPECT_EQ(0u, lines[5].rfind("resumed, time scale 1", 0)) << lines[5];
     EXPECT_EQ(0u, lines[6].rfind("sound run_over", 0)) << lines[6];
+    // The restart blocks touches, reloads the scene (a second restart meanwhile ends at once), looks up
+    // the new scene's objects, enters the menu and then the requested state.
+    EXPECT_EQ(0u, lines[7].rfind("restarting, touches blocked True", 0)) << lines[7];
+    EXPECT_EQ(0u, lines[8].rfind("menu, rig at 0 0, backdrop False", 0)) << lines[8];
+    EXPECT_EQ(0u, lines[9].rfind("reloaded into Screen3, touches blocked False, reloading False", 0)) << lines[9];
 }
 
 // A tap 3 s in skips the fly-in: the rig reaches the menu half a second later.
