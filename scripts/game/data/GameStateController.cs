@@ -254,9 +254,15 @@ public class GameStateController : SceneSingleton<GameStateController>
         }
         SkyCycle fader = SkyCycle.Instance;
         if (fader != null)
-            TweenEngine.TweenValue(fader.gameObject, (System.Action<float>)fader.SetLevel, 0F, 1F, introDuration).SetEase(1);
+            FadeLevel(fader, 0F, 1F, introDuration);
         if (SoundOn())
             AudioKitController.StartMusic(IntroMusicId, 1F);
+    }
+
+    // The screen fader's level, linearly.
+    private static void FadeLevel(SkyCycle fader, float from, float to, float time)
+    {
+        TweenEngine.TweenValue(fader.gameObject, (System.Action<float>)fader.SetLevel, from, to, time).SetEase(1);
     }
 
     private void EnterMenu()
@@ -407,7 +413,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (camera != null)
             TweenEngine.RotateTo(camera.gameObject, Vector3.zero, skipDuration).SetEase(2);
         if (fader != null)
-            TweenEngine.TweenValue(fader.gameObject, (System.Action<float>)fader.SetLevel, fader.level, 1F, skipDuration).SetEase(1);
+            FadeLevel(fader, fader.level, 1F, skipDuration);
     }
 
     public void OnIntroTweenDone(object parameter)
@@ -473,7 +479,7 @@ public class GameStateController : SceneSingleton<GameStateController>
             AudioKitController.EndMusic(fadeTime);
         SkyCycle fader = SkyCycle.Instance;
         if (fader != null)
-            TweenEngine.TweenValue(fader.gameObject, (System.Action<float>)fader.SetLevel, fader.level, 0F, fadeTime).SetEase(1);
+            FadeLevel(fader, fader.level, 0F, fadeTime);
         GameDirector director = GameDirector.Instance;
         if (director != null)
             director.GatherPooledSounds();
@@ -503,7 +509,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         AudioKitController.StartMusic(MenuMusicId, 1F, 0F);
         fader = SkyCycle.Instance;
         if (fader != null)
-            TweenEngine.TweenValue(fader.gameObject, (System.Action<float>)fader.SetLevel, fader.level, 1F, fadeTime).SetEase(1);
+            FadeLevel(fader, fader.level, 1F, fadeTime);
         if (hud != null)
             hud.blockers.Remove(gameObject);
         reloading = false;

@@ -140,19 +140,24 @@ public class HudController : SceneSingleton<HudController>
             RouteTouch(Input.GetMouseButton(0), Input.GetMouseButtonDown(0), Input.GetMouseButtonUp(0),
                        UICamera.pointerOverUI);
             ProfileStore store = ProfileStore.Instance;
-            bool pending = store != null && store.syncPending;
-            if (pending && !busyShown)
-            {
-                busyShown = true;
-                FadeScreen(busyScreen, true, -1F, 0F);
-            }
-            else if (!pending && busyShown)
-            {
-                busyShown = false;
-                FadeScreen(busyScreen, false, -1F, 0F);
-            }
+            UpdateBusyScreen(store != null && store.syncPending);
         }
         UpdatePalette();
+    }
+
+    // The busy screen follows the profile store's pending sync, shown or hidden once per change.
+    public void UpdateBusyScreen(bool pending)
+    {
+        if (pending && !busyShown)
+        {
+            busyShown = true;
+            FadeScreen(busyScreen, true, -1F, 0F);
+        }
+        else if (!pending && busyShown)
+        {
+            busyShown = false;
+            FadeScreen(busyScreen, false, -1F, 0F);
+        }
     }
 
     public enum TouchAction

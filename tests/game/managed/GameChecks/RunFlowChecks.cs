@@ -283,6 +283,15 @@ namespace GameChecks
                 Player.Instance = null;
                 scene.tutorial.touchRestricted = false;
 
+                // The busy screen: shown once while a sync is pending, hidden once after.
+                hud.busyScreen = scene.Screen("busy");
+                hud.fadeRequests.Clear();
+                bool[] pending = {true, true, false, false, true};
+                foreach (bool p in pending)
+                    hud.UpdateBusyScreen(p);
+                table.Equal("the busy screen follows each change of the sync", string.Join("|", hud.fadeRequests.ToArray()),
+                            "busy True -1 0|busy False -1 0|busy True -1 0");
+
                 // The palette: one tween per change of the fader's background, between the two colours.
                 UIWidget widget = scene.Add<UIWidget>("widget");
                 hud.widgetsA.Add(widget);
