@@ -18,17 +18,408 @@ public enum GameState
     Screen12 = 12,
 }
 
-// The game's top-level state machine. Skeleton: holds the state and records switches; entering a
-// state does nothing yet.
+// Decides whether the state it guards may be left for a given next state; without a predicate every
+// next state is allowed.
+[System.Serializable]
+public class StateExitGuard
+{
+    public System.Func<GameState, bool> predicate;
+
+    public bool Allows(GameState next)
+    {
+        return predicate == null || predicate(next);
+    }
+}
+
+// The game's top-level state machine: shows each state's screen, plays the opening fly-in, starts,
+// pauses and ends runs, and reloads the level for a restart.
 public class GameStateController : SceneSingleton<GameStateController>
 {
+    internal const int StateCount = 13;
+    public const string GameplayObjectName = "Gameplay";
+    public const string IntroRigName = "IntroRig";
+    public const string SceneObjectBName = "World";
+    public const string MenuBackdropName = "MenuBackdrop";
+    public const string RefresherName = "SceneRefresher";
+    internal const string IntroSequenceMethod = "PlayerIntroSequence";
+    internal const string IntroMusicId = "IntroMusic";
+    internal const string MenuMusicId = "MenuMusic";
+    internal const string RunOverSound = "run_over";
+    internal const string RunStartSound = "run_start";
+    internal const string PauseLogText = "GameStateController: run paused for the mission progress";
+    internal const string SameStateWarning = "GameStateController: already in the state ";
+    internal const string RefusedWarning = "GameStateController: the exit guard refuses ";
+    internal const KeyCode SkipKey = KeyCode.Space;
+
+    public StateExitGuard[] exitGuards = new StateExitGuard[StateCount];
+    public PageHolder[] stateScreens = new PageHolder[StateCount];
+    public GameObject menuBackdrop;
+    public GameObject sceneObjectB;
+    public Behaviour gameplayBehaviour;
+    public Transform introRig;
+    public TimeScaleSlot timeSlot;
     public GameState state;
+    public bool captureFlag;
+    public Vector3 introEnd = new Vector3(25F, 6F, 0F);
+    public Vector3 introStart = new Vector3(25F, 65F, 0F);
+    public float introTilt = -30F;
+    public float introDuration = 14F;
+    public float skipDuration = 0.5F;
+    public int introEase = 4;
+    public bool introSkipped;
+    public bool reloading;
+    public bool levelLoaded;
+    // The state the pause returns to; the developer menu, where built, gets a copy.
+    public GameState returnState;
     public int delayedSwitches;
     public GameObject inGameDisplay;
 
+    // When set, read in place of the real-time clock (the checks).
+    public System.Func<float> realClock;
+
+    private void Awake()
+    {
+        Instance = this;
+        ValidateTables();
+    }
+
+    // Scene data with fewer entries than states would throw on every switch; a missing entry counts
+    // as empty.
+    public void ValidateTables()
+    {
+        int guards = exitGuards != null ? exitGuards.Length : 0;
+        int screens = stateScreens != null ? stateScreens.Length : 0;
+        if (guards < StateCount || screens < StateCount)
+            Debug.LogError("GameStateController " + name + ": " + guards + " exit guards and " + screens +
+                           " state screens for " + StateCount + " states; the missing entries count as empty");
+    }
+
+    public StateExitGuard CurrentExitGuard()
+    {
+        return Entry(exitGuards, state);
+    }
+
+    private static T Entry<T>(T[] table, GameState s) where T : class
+    {
+        int i = (int)s;
+        return table != null && i >= 0 && i < table.Length ? table[i] : null;
+    }
+
+    private void Start()
+    {
+        SlotRegistry slots = SlotRegistry.Instance;
+        timeSlot = slots != null ? slots.AcquireFor(gameObject) : null;
+        FindSceneObjects();
+        ProfileStore store = ProfileStore.Instance;
+        if (store != null && !store.initialised)
+            store.Initialise();
+        GameCenterService reporter = GameCenterService.Instance;
+        if (reporter != null)
+            reporter.StartSignIn();
+        StartCoroutine(SetStateAfterRealtimeDelay(GameState.Intro, 0.1F));
+        HudController hud = HudController.Instance;
+        if (hud != null)
+        {
+            if (hud.overlay != null && hud.overlay.page != null)
+                hud.overlay.page.Show(0F);
+            hud.FadeOverlay(false, 3.0F, 0.3F);
+        }
+        SkyCycle fader = SkyCycle.Instance;
+        if (fader != null)
+            fader.SetLevel(0F);
+    }
+
+    public void FindSceneObjects()
+    {
+        GameObject gameplay = GameObject.Find(GameplayObjectName);
+        gameplayBehaviour = gameplay != null ? (Behaviour)gameplay.GetComponent(typeof(MonoBehaviour)) : null;
+        GameObject rig = GameObject.Find(IntroRigName);
+        introRig = rig != null ? rig.transform : null;
+        sceneObjectB = GameObject.Find(SceneObjectBName);
+        menuBackdrop = GameObject.Find(MenuBackdropName);
+        reloading = false;
+        GameObject refresherObject = GameObject.Find(RefresherName);
+        SceneRefresher refresher = refresherObject != null ? refresherObject.GetComponent<SceneRefresher>() : null;
+        if (refresher != null)
+            refresher.Refresh();
+    }
+
+    private void OnLevelWasLoaded(int level)
+    {
+        FindSceneObjects();
+        levelLoaded = true;
+    }
+
+    private void Update()
+    {
+        if (state != GameState.Intro)
+            return;
+        TutorialController tutorial = TutorialController.Instance;
+        if (tutorial == null || !tutorial.ready)
+            return;
+        if (Input.GetMouseButtonUp(0) || Input.GetKeyUp(SkipKey))
+            SkipIntro();
+    }
+
+    private void OnApplicationPause(bool paused)
+    {
+        if (paused || state != GameState.Playing)
+            return;
+        if (timeSlot != null)
+            timeSlot.scale = 0F;
+        PlayHud menu = PlayHud.Instance;
+        if (menu != null)
+            menu.Show();
+    }
+
+    private static bool RunOverBlocked()
+    {
+        TutorialController tutorial = TutorialController.Instance;
+        if (tutorial != null && tutorial.blockRunOver)
+            return true;
+#if VELTO_DEV_MENU
+        DeveloperMenu developer = DeveloperMenu.Instance;
+        if (developer != null && developer.levelDebugSwitch)
+            return true;
+#endif
+        return false;
+    }
+
     public void SetState(GameState next)
     {
+        if (next == state)
+        {
+            Debug.LogWarning(SameStateWarning + state);
+            return;
+        }
+        StateExitGuard guard = CurrentExitGuard();
+        if (guard != null && !guard.Allows(next))
+        {
+            Debug.LogWarning(RefusedWarning + state + " -> " + next);
+            return;
+        }
+        if (next == GameState.MissionReview)
+        {
+            MissionBoard board = MissionBoard.Instance;
+            if (board == null || !board.HasNews())
+                next = GameState.Results;
+        }
+        if (next == GameState.RunOver && RunOverBlocked())
+            return;
+        GameState previous = state;
         state = next;
+        System.Console.WriteLine("GameState " + next);
+        HudController hud = HudController.Instance;
+        if (hud != null)
+        {
+            PageHolder leaving = Entry(stateScreens, previous);
+            if (leaving != null)
+                hud.FadeScreen(leaving, false, -1F, 0F);
+            PageHolder entering = Entry(stateScreens, next);
+            if (entering != null)
+                hud.FadeScreen(entering, true, -1F, 0F);
+        }
+        switch (next)
+        {
+            case GameState.Intro: EnterIntro(); break;
+            case GameState.Menu: EnterMenu(); break;
+            case GameState.Playing: EnterPlaying(previous); break;
+            case GameState.Screen6: EnterScreen6(); break;
+            case GameState.RunOver: EnterRunOver(); break;
+            case GameState.Results: EnterResults(); break;
+            case GameState.Paused: EnterPaused(previous); break;
+        }
+    }
+
+    private static bool SoundOn()
+    {
+        GameDirector director = GameDirector.Instance;
+        return director != null && director.soundOn;
+    }
+
+    private void EnterIntro()
+    {
+        GameCamera camera = GameCamera.Instance;
+        if (introRig != null)
+        {
+            introRig.position = introStart;
+            TweenEngine.Move(introRig.gameObject, introEnd, introDuration)
+                .SetEase(introEase)
+                .SetOnDoneWithParam(OnIntroTweenDone, GameState.Menu);
+        }
+        if (camera != null)
+        {
+            camera.transform.rotation = Quaternion.Euler(introTilt, 0F, 0F);
+            TweenEngine.RotateTo(camera.gameObject, Vector3.zero, introDuration).SetEase(introEase);
+        }
+        SkyCycle fader = SkyCycle.Instance;
+        if (fader != null)
+            FadeLevel(fader, 0F, 1F, introDuration);
+        if (SoundOn())
+            AudioKitController.StartMusic(IntroMusicId, 1F);
+    }
+
+    // The screen fader's level, linearly.
+    private static void FadeLevel(SkyCycle fader, float from, float to, float time)
+    {
+        TweenEngine.TweenValue(fader.gameObject, (System.Action<float>)fader.SetLevel, from, to, time).SetEase(1);
+    }
+
+    private void EnterMenu()
+    {
+        if (menuBackdrop != null)
+            menuBackdrop.SetActive(false);
+        GameDirector director = GameDirector.Instance;
+        if (director != null)
+            director.menuFlag = false;
+    }
+
+    private void EnterPlaying(GameState previous)
+    {
+        if (gameplayBehaviour != null)
+            gameplayBehaviour.enabled = true;
+        if (previous != GameState.Menu)
+            return;
+        TutorialController tutorial = TutorialController.Instance;
+        if (tutorial != null && !tutorial.ready)
+            tutorial.StartTutorial();
+        GameWorld world = GameWorld.Instance;
+        if (world != null && world.secondaryStartKeypoints != null)
+            world.AppendKeypoints(ref world.secondaryStartKeypoints, false);
+        ScoreMarkers markers = ScoreMarkers.Instance;
+        if (markers != null)
+            markers.ShowBest();
+        StartCoroutine(IntroSequenceMethod);
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        Player player = Player.Instance;
+        if (player != null)
+            player.boostWarningEnabled = tracker != null && tracker.profile != null && tracker.profile.ownStat05 == 1;
+        if (tracker != null)
+            tracker.StartSampling();
+        if (SoundOn())
+            AudioKitController.EndMusic(1F);
+        PlayHud menu = PlayHud.Instance;
+        if (menu != null && menu.runLabel != null)
+            menu.runLabel.text = "";
+    }
+
+    private void EnterScreen6()
+    {
+        SetPaused(true);
+        GameCenterService reporter = GameCenterService.Instance;
+        if (reporter != null)
+            reporter.AppendLog(PauseLogText);
+        ProfileStore store = ProfileStore.Instance;
+        if (store != null)
+            store.Log(PauseLogText);
+        if (reporter != null)
+            reporter.ReportGoalProgress();
+    }
+
+    private void EnterRunOver()
+    {
+        if (SoundOn())
+            AudioKitController.EndMusic(2F);
+        SetPaused(false);
+        GameDirector director = GameDirector.Instance;
+        if (director != null)
+            director.PlaySound(RunOverSound, 1F, null, 0F);
+        WorldObjectManager world = WorldObjectManager.Instance;
+        if (world != null)
+            world.ResetAll();
+    }
+
+    private static void EnterResults()
+    {
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker != null)
+            tracker.CommitRun();
+    }
+
+    private void EnterPaused(GameState previous)
+    {
+        if (previous == GameState.Playing)
+            SetPaused(true);
+        returnState = previous;
+#if VELTO_DEV_MENU
+        DeveloperMenu developer = DeveloperMenu.Instance;
+        if (developer != null)
+        {
+            developer.enabled = true;
+            developer.returnState = (int)previous;
+        }
+#endif
+    }
+
+    public void SetPaused(bool paused)
+    {
+        GameDirector director = GameDirector.Instance;
+        if (paused)
+        {
+            PlayHud menu = PlayHud.Instance;
+            if (menu != null)
+                menu.StopCoroutine(PlayHud.CountdownMethod);
+            if (director != null)
+            {
+                director.SetGameplaySoundsHeld(true);
+                director.FadeMasterVolume(0.5F, 0.5F);
+            }
+            if (timeSlot != null)
+                timeSlot.scale = 0F;
+            return;
+        }
+        if (director != null)
+        {
+            director.SetGameplaySoundsHeld(false);
+            director.FadeMasterVolume(1.0F, 0.5F);
+        }
+        if (timeSlot != null)
+            timeSlot.scale = 1F;
+    }
+
+    // Resumes after a pause through the play HUD's countdown, which unpauses when it ends; without a
+    // play HUD the game resumes at once.
+    public void Resume()
+    {
+        PlayHud hud = PlayHud.Instance;
+        if (hud != null)
+            hud.ResumeWithCountdown();
+        else
+            SetPaused(false);
+    }
+
+    private float RealTime()
+    {
+        return realClock != null ? realClock() : Time.realtimeSinceStartup;
+    }
+
+    public void SkipIntro()
+    {
+        if (RealTime() < 2.0F || introSkipped)
+            return;
+        introSkipped = true;
+        GameCamera camera = GameCamera.Instance;
+        SkyCycle fader = SkyCycle.Instance;
+        if (introRig != null)
+            TweenEngine.Cancel(introRig.gameObject);
+        if (camera != null)
+            TweenEngine.Cancel(camera.gameObject);
+        if (fader != null)
+            TweenEngine.Cancel(fader.gameObject);
+        if (introRig != null)
+            TweenEngine.Move(introRig.gameObject, introEnd, skipDuration)
+                .SetEase(2)
+                .SetOnDoneWithParam(OnIntroTweenDone, GameState.Menu);
+        if (camera != null)
+            TweenEngine.RotateTo(camera.gameObject, Vector3.zero, skipDuration).SetEase(2);
+        if (fader != null)
+            FadeLevel(fader, fader.level, 1F, skipDuration);
+    }
+
+    public void OnIntroTweenDone(object parameter)
+    {
+        if (parameter is GameState)
+            SetState((GameState)parameter);
     }
 
     // Waits `delay` seconds of unscaled time, then switches.
@@ -39,5 +430,88 @@ public class GameStateController : SceneSingleton<GameStateController>
         while (Time.realtimeSinceStartup < end)
             yield return null;
         SetState(next);
+    }
+
+    public IEnumerator PlayerIntroSequence()
+    {
+        RoamingCritter.WakeAll();
+        Player player = Player.Instance;
+        RideController ride = player != null ? player.primaryController : null;
+        if (ride != null)
+            ride.startLocked = true;
+        float end = Time.time + 1.2F;
+        while (Time.time < end)
+            yield return null;
+        end = Time.time + 0.3F;
+        while (Time.time < end)
+            yield return null;
+        if (ride != null)
+            ride.startLocked = false;
+        if (player != null)
+            player.Press();
+        GameCamera camera = GameCamera.Instance;
+        if (camera != null)
+            camera.BeginTransition(true, 2.0F, 0.0F);
+        GameDirector director = GameDirector.Instance;
+        if (director != null)
+            director.PlaySound(RunStartSound, 1F, null, 0F);
+    }
+
+    public IEnumerator RestartLevel(float fadeTime, GameState next)
+    {
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        GameCenterService reporter = GameCenterService.Instance;
+        if (state == GameState.Results && reporter != null && tracker != null && tracker.profile != null &&
+            tracker.profile.Stat49 == 0)
+        {
+            reporter.AskConsent();
+            while (!reporter.consentPromptFinished)
+                yield return null;
+        }
+        if (reloading)
+            yield break;
+        reloading = true;
+        HudController hud = HudController.Instance;
+        if (hud != null && !hud.blockers.Contains(gameObject))
+            hud.blockers.Add(gameObject);
+        StopCoroutine(IntroSequenceMethod);
+        if (SoundOn())
+            AudioKitController.EndMusic(fadeTime);
+        SkyCycle fader = SkyCycle.Instance;
+        if (fader != null)
+            FadeLevel(fader, fader.level, 0F, fadeTime);
+        GameDirector director = GameDirector.Instance;
+        if (director != null)
+            director.GatherPooledSounds();
+        if (hud != null)
+            hud.FadeOverlay(true, fadeTime, 0F);
+        float end = RealTime() + fadeTime;
+        while (RealTime() < end)
+            yield return null;
+        levelLoaded = false;
+        Application.LoadLevelAsync(0);
+        while (!levelLoaded)
+            yield return null;
+        SetPaused(false);
+        hud = HudController.Instance;
+        PageHolder screen = Entry(stateScreens, state);
+        if (hud != null && screen != null)
+            hud.FadeScreen(screen, false, 0F, 0F);
+        state = GameState.None;
+        SetState(GameState.Menu);
+        if (next != GameState.Menu)
+        {
+            yield return null;
+            SetState(next);
+        }
+        if (hud != null)
+            hud.FadeOverlay(false, 1.0F, 0.3F);
+        AudioKitController.StartMusic(MenuMusicId, 1F, 0F);
+        fader = SkyCycle.Instance;
+        if (fader != null)
+            FadeLevel(fader, fader.level, 1F, fadeTime);
+        if (hud != null)
+            hud.blockers.Remove(gameObject);
+        reloading = false;
     }
 }

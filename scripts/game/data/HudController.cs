@@ -1,26 +1,212 @@
+using System.Collections;
 using System.Collections.Generic;
 using VeltoEngine;
 
-// The root of the in-game interface. Skeleton: holds the busy-object list, the default page time and
-// the UI screen size and scale that screens read, and records page requests; the relayout, touch
-// handling and page showing are not built yet.
+// The root of the in-game interface: keeps it scaled to the screen, turns touches into the player's
+// press, release and hold during a run, shows the busy screen while the profile store syncs, and
+// recolours two widget groups when the screen fader switches its background.
 public class HudController : SceneSingleton<HudController>
 {
+    internal const string PaletteStep = "SetPalette";
+
+    public UIScaleRoot uiRoot;
+    public Behaviour touchBlocker;
+    public PageHolder overlay;
+    public PageHolder busyScreen;
+    public UITextLabel runLabel;
     public List<GameObject> blockers = new List<GameObject>();
+    public SkyCycle screenFader;
+    public List<UIWidget> widgetsA = new List<UIWidget>();
+    public List<UIWidget> widgetsB = new List<UIWidget>();
+    public bool busyShown;
+    public bool touchHeld;
     public float defaultFadeTime = 0.5F;
+    public Vector2 screenSize;
     public Vector2 scaledSize;
     public float uiScale = 1F;
-    public UIScaleRoot uiRoot;
+    public float aspect;
+    public float paletteFadeTime = 1.0F;
+    public bool lightPalette;
+    public Color darkColourA = new Color(0F, 0F, 0F, 0.8F);
+    public Color lightColourA = new Color(1F, 1F, 1F, 0.6F);
+    public Color darkColourB = new Color(0F, 0F, 0F, 0.6F);
+    public Color lightColourB = new Color(1F, 1F, 1F, 0.4F);
 
+    // Every show or hide request in order, "holder show duration delay" (read by the checks).
     public List<string> fadeRequests = new List<string>();
 
-    public void FadeScreen(PageHolder holder, bool show, float duration, float delay)
+    private void Awake()
     {
-        fadeRequests.Add((holder != null ? holder.name : "none") + " " + show + " " + duration + " " + delay);
+        Instance = this;
+        MenuCarousel menu = MenuCarousel.Instance;
+        if (menu != null)
+        {
+            menu.jumpedForState6 = false;
+            menu.jumpedForState12 = false;
+        }
+        screenFader = SkyCycle.Instance;
+    }
+
+    private void Start()
+    {
+        Relayout();
+        screenFader = SkyCycle.Instance;
+        SetGroupColour(widgetsA, darkColourA);
+        SetGroupColour(widgetsB, darkColourB);
+    }
+
+    private static void SetGroupColour(List<UIWidget> widgets, Color colour)
+    {
+        if (widgets == null)
+            return;
+        foreach (UIWidget widget in widgets)
+        {
+            if (widget != null)
+                widget.color = colour;
+        }
+    }
+
+    public void FadeScreen(PageHolder target, bool show, float duration, float delay)
+    {
+        fadeRequests.Add((target != null ? target.name : "none") + " " + show + " " + duration + " " + delay);
+        if (target == null)
+            return;
+        // No delay means no wait at all, not even a frame.
+        if (delay > 0F)
+            StartCoroutine(ShowOrHideAfterDelay(target, show, duration, delay));
+        else
+            ShowOrHide(target, show, duration);
+    }
+
+    private static void ShowOrHide(PageHolder target, bool show, float duration)
+    {
+        if (target == null || target.page == null)
+            return;
+        if (show)
+            target.page.Show(duration);
+        else
+            target.page.Hide(duration);
+    }
+
+    public IEnumerator ShowOrHideAfterDelay(PageHolder target, bool show, float duration, float delay)
+    {
+        if (delay > 0F)
+            yield return new WaitForSeconds(delay);
+        ShowOrHide(target, show, duration);
+    }
+
+    public void FadeOverlay(bool show, float duration, float delay)
+    {
+        FadeScreen(overlay, show, duration, delay);
+    }
+
+    public void SetRunLabel(string text)
+    {
+        GameStateController states = GameStateController.Instance;
+        if (runLabel != null && states != null && states.state == GameState.Playing)
+            runLabel.text = text;
     }
 
     public bool HasBlockers()
     {
         return blockers.Count > 0;
+    }
+
+    public void Relayout()
+    {
+        screenSize = new Vector2(Screen.width, Screen.height);
+        AssetTierSwitcher tiers = AssetTierSwitcher.Instance;
+        if (tiers != null)
+            tiers.ApplyScreenHeight(screenSize.y);
+        if (uiRoot != null && screenSize.y > 0F)
+        {
+            uiScale = (float)uiRoot.designHeight / screenSize.y;
+            scaledSize = screenSize * uiScale;
+            aspect = screenSize.x / screenSize.y;
+        }
+        MenuCarousel menu = MenuCarousel.Instance;
+        if (menu != null && menu.gameObject.activeSelf)
+            menu.Layout(scaledSize.x, scaledSize.y);
+    }
+
+    private void Update()
+    {
+        if (Screen.width != screenSize.x || Screen.height != screenSize.y)
+            Relayout();
+        if (Application.isPlaying)
+        {
+            if (touchBlocker != null)
+                touchBlocker.enabled = blockers.Count == 0;
+            RouteTouch(Input.GetMouseButton(0), Input.GetMouseButtonDown(0), Input.GetMouseButtonUp(0),
+                       UICamera.pointerOverUI);
+            ProfileStore store = ProfileStore.Instance;
+            UpdateBusyScreen(store != null && store.syncPending);
+        }
+        UpdatePalette();
+    }
+
+    // The busy screen follows the profile store's pending sync, shown or hidden once per change.
+    public void UpdateBusyScreen(bool pending)
+    {
+        if (pending && !busyShown)
+        {
+            busyShown = true;
+            FadeScreen(busyScreen, true, -1F, 0F);
+        }
+        else if (!pending && busyShown)
+        {
+            busyShown = false;
+            FadeScreen(busyScreen, false, -1F, 0F);
+        }
+    }
+
+    public enum TouchAction
+    {
+        Press,
+        Release,
+        Hold,
+    }
+
+    // One frame of the touch: exactly one of Press, Release and Hold reaches the player.
+    public TouchAction RouteTouch(bool buttonDown, bool wentDown, bool wentUp, bool overWidget)
+    {
+        GameStateController states = GameStateController.Instance;
+        TutorialController tutorial = TutorialController.Instance;
+        Player player = Player.Instance;
+        touchHeld = buttonDown && !overWidget && states != null && states.state == GameState.Playing &&
+                    Time.timeScale > 0F &&
+                    (tutorial == null || !tutorial.touchRestricted || (player != null && player.state == 0));
+        TouchAction action = touchHeld && wentDown ? TouchAction.Press
+                             : !touchHeld && wentUp ? TouchAction.Release : TouchAction.Hold;
+        if (player == null)
+            return action;
+        if (action == TouchAction.Press)
+            player.Press();
+        else if (action == TouchAction.Release)
+            player.Release();
+        else
+            player.Hold(touchHeld);
+        return action;
+    }
+
+    public void UpdatePalette()
+    {
+        bool light = screenFader != null && screenFader.lightBackground;
+        if (light && !lightPalette)
+        {
+            lightPalette = true;
+            TweenEngine.TweenValue(gameObject, (System.Action<float>)SetPalette, 1F, 0F, paletteFadeTime);
+        }
+        else if (!light && lightPalette)
+        {
+            lightPalette = false;
+            TweenEngine.TweenValue(gameObject, (System.Action<float>)SetPalette, 0F, 1F, paletteFadeTime);
+        }
+    }
+
+    public void SetPalette(float t)
+    {
+        SetGroupColour(widgetsA, Color.Lerp(lightColourA, darkColourA, t));
+        SetGroupColour(widgetsB, Color.Lerp(lightColourB, darkColourB, t));
     }
 }

@@ -26,6 +26,14 @@ public class MissionBoard : SceneSingleton<MissionBoard>
         return AllSetsDone() ? null : ActiveSets()[cursor];
     }
 
+    // Skeleton: answers what a check sets.
+    public bool news;
+
+    public bool HasNews()
+    {
+        return news;
+    }
+
     public void ActivateCurrentSet()
     {
     }

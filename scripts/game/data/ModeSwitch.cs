@@ -46,6 +46,13 @@ public class TuningRecord
     public float SpinDrag = 0.3F;
     public int Shields;
 
+    // The unlock level that applies while the mission board runs the starter or the standard list.
+    public int ForCurrentMode()
+    {
+        MissionBoard board = MissionBoard.Instance;
+        return board != null && board.useStarterSets == 1 ? starterUnlockLevel : standardUnlockLevel;
+    }
+
     internal const string MissingSelection = "The item catalogue has no selected item; default tuning is used";
     private static TuningRecord fallback;
     private static bool reportedMissing;
@@ -99,6 +106,73 @@ public class ModeSwitch : MonoBehaviour
             int index = catalogue.selected;
             return index >= 0 && index < catalogue.views.Length ? catalogue.views[index] : null;
         }
+    }
+
+    private void Start()
+    {
+        // A record without a size table keeps the sprites' own sizes.
+        if (catalog != null && catalog.sizes != null && catalog.sizes.Length > 0)
+        {
+            Vector2 sized = Pick(catalog.sizes, 4, "sizes");
+            if (mainSprite != null)
+                mainSprite.SetSize(sized * 2F * catalog.scale, SpriteQuad.PlaneXY);
+            if (badgeSprite != null)
+                badgeSprite.SetSize(new Vector2(1F, 1F) * 0.6666F * catalog.scale, SpriteQuad.PlaneXY);
+        }
+        if (linkedObject != null)
+            linkedObject.BringQuadsToFront();
+    }
+
+    private Vector2 Pick(Vector2[] table, int i, string what)
+    {
+        if (table != null && i >= 0 && i < table.Length)
+            return table[i];
+        Debug.LogError("ModeSwitch " + name + ": " + what + " has no entry " + i);
+        return Vector2.zero;
+    }
+
+    private int PickFrame(int[] table, int i, string what)
+    {
+        if (table != null && i >= 0 && i < table.Length)
+            return table[i];
+        Debug.LogError("ModeSwitch " + name + ": " + what + " has no entry " + i);
+        return -1;
+    }
+
+    public void SetBadgeFrame(int i)
+    {
+        if (catalog == null || badgeSprite == null)
+            return;
+        int f = PickFrame(catalog.badgeFrames, i, "badgeFrames");
+        if (f >= 0)
+            badgeSprite.SetFrame(f, Vector2.zero);
+    }
+
+    public void SetMainFrame(int i)
+    {
+        if (catalog == null || mainSprite == null)
+            return;
+        int f = PickFrame(catalog.mainFrames, i, "mainFrames");
+        if (f < 0)
+            return;
+        mainSprite.SetFrame(f, Vector2.zero);
+        mainSprite.SetSize(Pick(catalog.sizes, i, "sizes") * 2F * catalog.scale, SpriteQuad.PlaneXY);
+        PlaceBadge();
+    }
+
+    public void PlaceBadge()
+    {
+        CharacterAppearance catalogue = CharacterAppearance.Instance;
+        if (catalog == null || catalogue == null || badgeTransform == null)
+            return;
+        int k = PickFrame(catalog.mainFrames, catalogue.selected, "mainFrames");
+        if (k < 0)
+            return;
+        Vector2 at = Pick(catalog.positions, k, "positions");
+        Vector3 local = badgeTransform.localPosition;
+        badgeTransform.localPosition = new Vector3(at.x, at.y, local.z);
+        if (badgeSprite != null)
+            badgeSprite.SyncBatchedTransform();
     }
 
     public void SetOn(bool on)

@@ -136,6 +136,14 @@ namespace GameChecks
                 case "BreakableProps": PropChecks.Props(table); break;
                 case "FlashEffects": PropChecks.Flashes(table); break;
                 case "Collectables": PropChecks.Collectables(table); break;
+                case "FlowStates": RunFlowChecks.States(table); break;
+                case "FlowIntro": RunFlowChecks.Intro(table); break;
+                case "FlowShortTables": RunFlowChecks.ShortTables(table); break;
+                case "HudTouches": RunFlowChecks.Touches(table); break;
+                case "ModeFrames": RunPartsChecks.ModeFrames(table); break;
+                case "TimedPowerUps": RunPartsChecks.PowerUps(table); break;
+                case "FlightTurns": RunPartsChecks.Flight(table); break;
+                case "RigAndTrail": RunPartsChecks.RigAndTrail(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -65,7 +65,8 @@ namespace GameChecks
             HudController.Instance = hud;
             StateSwitchButton button = host.AddComponentOfType<StateSwitchButton>();
             button.fromState = (int)GameState.Menu;
-            button.toState = (int)GameState.Playing;
+            // A state without entry actions: entering a run would start its coroutines.
+            button.toState = (int)GameState.Screen3;
             states.state = GameState.Menu;
             hud.blockers.Add(first);
             button.OnClick();
@@ -76,7 +77,7 @@ namespace GameChecks
             table.Int("a click in another state is ignored", (int)states.state, (int)GameState.Results);
             states.state = GameState.Menu;
             button.OnClick();
-            table.Int("a click in the state switches at once", (int)states.state, (int)GameState.Playing);
+            table.Int("a click in the state switches at once", (int)states.state, (int)GameState.Screen3);
             states.state = GameState.Menu;
             button.useTransition = true;
             button.transitionTime = 0F;

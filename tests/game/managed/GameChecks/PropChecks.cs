@@ -181,7 +181,7 @@ namespace GameChecks
                 coin.effectName = "boost";
                 coin.statistic = new StatRef {scope = 0, kind = 6};
                 coin.Prepare();
-                table.Bool("registered with the magnet", magnet.targets.Count == 1 && magnet.targets[0] == coinObject, true);
+                table.Bool("registered with the magnet", magnet.targets.Count == 1 && magnet.targets[0].gameObject == coinObject, true);
                 table.Bool("no allowed state: never collectable", coin.InAllowedState(), false);
                 coin.allowedStates = new[] {3, 5};
                 table.Bool("collectable in an allowed state", coin.InAllowedState(), true);

@@ -94,7 +94,10 @@ namespace GameScenes
             m_GameCamera.farViewWidth = 60F * m_Camera.aspect;
             MoveView(20F);
 
-            Manager<GameStateController>("states").state = GameState.Playing;
+            // Only the state is wanted: a disabled controller skips its fly-in into the menu.
+            GameStateController states = Manager<GameStateController>("states");
+            states.enabled = false;
+            states.state = GameState.Playing;
             Manager<TutorialController>("tutorial");
             Manager<ItemSpawner>("spawner");
             // The spawner reads these each build; absent singletons would be searched for (and allocate).

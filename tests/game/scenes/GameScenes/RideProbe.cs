@@ -69,7 +69,10 @@ namespace GameScenes
             overlay.slots = new TintOverlay.TintSlot[6];
             for (int i = 0; i < overlay.slots.Length; i++)
                 overlay.slots[i] = new TintOverlay.TintSlot();
-            Make<GameStateController>("Game").state = GameState.Playing;
+            // Only the state is wanted: a disabled controller skips its fly-in into the menu.
+            GameStateController states = Make<GameStateController>("Game");
+            states.enabled = false;
+            states.state = GameState.Playing;
             m_Tracker = Make<RunTracker>("Tracker");
             m_Level = Make<LevelController>("Level");
             m_Level.soundOn = false;
