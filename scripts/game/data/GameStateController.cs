@@ -31,6 +31,16 @@ public class GameStateController : SceneSingleton<GameStateController>
         state = next;
     }
 
+    public int restartRequests;
+
+    // Skeleton: counts the request and switches to the next state at once.
+    public IEnumerator RestartLevel(float fadeTime, GameState next)
+    {
+        restartRequests++;
+        SetState(next);
+        yield break;
+    }
+
     // Waits `delay` seconds of unscaled time, then switches.
     public IEnumerator SetStateAfterRealtimeDelay(GameState next, float delay)
     {

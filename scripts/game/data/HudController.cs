@@ -1,3 +1,4 @@
+using System.Collections;
 using System.Collections.Generic;
 using VeltoEngine;
 
@@ -17,6 +18,20 @@ public class HudController : SceneSingleton<HudController>
     public void FadeScreen(PageHolder holder, bool show, float duration, float delay)
     {
         fadeRequests.Add((holder != null ? holder.name : "none") + " " + show + " " + duration + " " + delay);
+    }
+
+    // Shows or hides the holder's page after `delay` seconds of game time; no delay, no wait.
+    public IEnumerator ShowOrHideAfterDelay(PageHolder target, bool show, float duration, float delay)
+    {
+        if (delay > 0F)
+            yield return new WaitForSeconds(delay);
+        Page page = target != null ? target.page : null;
+        if (page == null)
+            yield break;
+        if (show)
+            page.Show(duration);
+        else
+            page.Hide(duration);
     }
 
     public bool HasBlockers()

@@ -136,6 +136,15 @@ namespace GameChecks
                 case "BreakableProps": PropChecks.Props(table); break;
                 case "FlashEffects": PropChecks.Flashes(table); break;
                 case "Collectables": PropChecks.Collectables(table); break;
+                case "MissionSequences": MissionChecks.Sequences(table); break;
+                case "MissionProgress": MissionChecks.Progress(table); break;
+                case "MissionXml": MissionChecks.Xml(table); break;
+                case "MissionRequirements": MissionChecks.Requirements(table); break;
+                case "MissionConditions": MissionChecks.Conditions(table); break;
+                case "MissionBoardSlots": MissionChecks.Board(table); break;
+                case "MissionDialogs": MissionChecks.Dialogs(table); break;
+                case "TutorialSteps": MissionChecks.Tutorial(table); break;
+                case "ContactResponders": MissionChecks.Contacts(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
