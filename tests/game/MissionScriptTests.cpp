@@ -37,7 +37,7 @@ TEST_P(MissionScriptTest, ScriptCodeGivesTheExpectedTable)
 INSTANTIATE_TEST_SUITE_P(Groups, MissionScriptTest,
                          ::testing::Values("MissionSequences", "MissionProgress", "MissionRequirements",
                                            "MissionConditions", "MissionDialogs", "TutorialSteps",
-                                           "ContactResponders"),
+                                           "ContactResponders", "TutorialFlow", "ContactParticles"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Bad definitions are logged with the reader's line and position, and reading goes on.

@@ -87,24 +87,24 @@ public class TutorialController : SceneSingleton<TutorialController>
         if (tracker != null && tracker.profile != null)
             tracker.profile.ownStat44 = 1;
         Player player = Player.Instance;
+        float x = player != null ? player.transform.position.x : 0F;
         GameWorld world = GameWorld.Instance;
-        if (player != null && world != null)
+        if (world != null)
         {
-            float x = player.transform.position.x;
             world.levelStartX = x;
             world.InitMarkers(x);
-            if (tracker != null && tracker.run != null)
-                tracker.run.distance = 0;
-            WorldObjectManager objects = WorldObjectManager.Instance;
-            if (objects != null && objects.objects != null)
+        }
+        if (tracker != null && tracker.run != null)
+            tracker.run.distance = 0;
+        WorldObjectManager objects = WorldObjectManager.Instance;
+        if (objects != null && objects.objects != null)
+        {
+            foreach (WorldObject entry in objects.objects)
             {
-                foreach (WorldObject entry in objects.objects)
-                {
-                    if (entry == null || !entry.flag || entry.target == null)
-                        continue;
-                    Vector3 p = entry.target.transform.position;
-                    entry.target.transform.position = new Vector3(p.x + x, p.y, p.z);
-                }
+                if (entry == null || !entry.flag || entry.target == null)
+                    continue;
+                Vector3 p = entry.target.transform.position;
+                entry.target.transform.position = new Vector3(p.x + x, p.y, p.z);
             }
         }
         GameDirector director = GameDirector.Instance;

@@ -145,6 +145,8 @@ namespace GameChecks
                 case "MissionDialogs": MissionChecks.Dialogs(table); break;
                 case "TutorialSteps": MissionChecks.Tutorial(table); break;
                 case "ContactResponders": MissionChecks.Contacts(table); break;
+                case "TutorialFlow": MissionChecks.TutorialFlow(table); break;
+                case "ContactParticles": MissionChecks.ContactParticles(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -171,6 +171,17 @@ namespace GameChecks
             quiet.Complete();
             table.Bool("a quiet mission completes without counting", quiet.completed && scene.Run.countD == 1, true);
 
+            GameCenterService service = scene.stats.Add<GameCenterService>("game center");
+            GameCenterService.Instance = service;
+            AchievementMission achievement = new AchievementMission();
+            achievement.title = "Ace";
+            achievement.achievementNumber = 7;
+            achievement.Complete();
+            table.Equal("an achievement mission reports instead of counting",
+                        string.Join(",", service.reports.ToArray()) + " " + scene.Run.countD,
+                        "Achievement mission 'Ace' completed,achievement 7 100 1");
+            GameCenterService.Instance = null;
+
             // A Stat mission on the run's coin counter (kind 3), guarded by a height requirement.
             MissionRequirement high = new MissionRequirement();
             high.kind = RequirementKind.HeightRange;
@@ -539,6 +550,17 @@ namespace GameChecks
             board.cursor = 0;
             scene.stats.level.CollectPickup("A", true);
             table.Int("a collected pickup reaches the board's sequence", chain.progress, 1);
+            Mission coins = new Mission {type = MissionType.Stat, statRef = new StatRef {kind = 3}, target = 100};
+            events.missions = new[] {chain, coins};
+            scene.Run.countA = 40;
+            GameStateController states = scene.stats.Add<GameStateController>("states");
+            GameStateController.Instance = states;
+            foreach (GameState state in new[] {GameState.Menu, GameState.Playing})
+            {
+                states.state = state;
+                board.CheckMissions();
+                table.Int("the periodic check in " + state, coins.progress, state == GameState.Playing ? 40 : 0);
+            }
             scene.Clear();
         }
 
@@ -663,6 +685,23 @@ namespace GameChecks
             table.Bool("a distance-0 item fires on the first check, anchored to nothing missing",
                        distance.triggered && distance.lastPopup != null, true);
 
+            TutorialStep owner = new TutorialStep();
+            owner.missions = new[] {new Mission {title = "first"}, new Mission {title = "second"}};
+            TutorialItem missions = Item(1, false);
+            missions.kind = 3;
+            missions.useStepMissions = true;
+            owner.items.Add(missions);
+            owner.PrepareItems();
+            missions.CheckTrigger();
+            table.Bool("a step-mission item waits for all of its step's missions", missions.triggered, false);
+            owner.missions[0].completed = true;
+            owner.missions[1].completed = true;
+            missions.CheckTrigger();
+            table.Bool("and fires once they are done", missions.step == owner && missions.triggered, true);
+            owner.ResetItems();
+            missions.CheckTrigger();
+            table.Bool("ResetItems makes it fire again", missions.triggered && missions.messageIndex == 0, true);
+
             // Begin counts: the first begin is 0; the items are reset on the 3rd and 6th.
             TutorialStep periodic = new TutorialStep();
             periodic.resetPeriod = 3;
@@ -726,6 +765,124 @@ namespace GameChecks
                        landing.progress == 0 && restart != null && tutorial.currentPopup == restart, true);
             tutorial.OnLanding(true);
             table.Int("a good landing counts for the step-less mission", landing.progress, 1);
+            scene.Clear();
+        }
+
+        public static void TutorialFlow(CheckTable table)
+        {
+            MissionScene scene = new MissionScene();
+            TutorialController tutorial = scene.stats.Add<TutorialController>("tutorial");
+            TutorialController.Instance = tutorial;
+            SpawnZoneManager zones = scene.stats.Add<SpawnZoneManager>("zones");
+            zones.zonesEnabled = true;
+            SpawnZoneManager.Instance = zones;
+            GameObject cameraHolder = new GameObject("camera");
+            scene.stats.made.Add(cameraHolder);
+            GameCamera view = cameraHolder.AddComponentOfType<GameCamera>();
+            GameCamera.Instance = view;
+            GameWorld.track = new KeypointTrack(new Vector2(0F, 0F));
+            TutorialStep first = new TutorialStep {pathOffsets = new[] {new Keypoint {size = new Vector2(50F, 0F)}}};
+            TutorialStep second = new TutorialStep {pathOffsets = new[] {new Keypoint {size = new Vector2(40F, 0F)}}};
+            Mission jump = new Mission {type = MissionType.Sequence, target = 2};
+            first.missions = new[] {jump};
+            second.beginCount = 5;
+            tutorial.steps = new[] {first, second};
+            tutorial.touchRestricted = true;
+            first.restrictFlag = false;
+
+            tutorial.StartTutorial();
+            table.Bool("starting blocks the run's end and stops the extra placements", tutorial.blockRunOver && !zones.zonesEnabled, true);
+            table.Bool("every step is reset and the first begun",
+                       tutorial.stepIndex == 0 && first.beginCount == 0 && second.beginCount == -1, true);
+            table.Bool("the first begin takes the step's touch restriction", tutorial.touchRestricted, false);
+            Player.RaiseLandingResolved(true);
+            table.Int("the tutorial hears the landings", jump.progress, 1);
+
+            // The camera's view reaches x 60, past the first step's end at 50.
+            view.nearView = new Bounds(new Vector3(50F, 0F, 0F), new Vector3(20F, 10F, 0F));
+            scene.player.transform.position = new Vector3(55F, 0F, 0F);
+            tutorial.CheckStep();
+            table.Bool("at the end with open missions the first pass respawns at the start",
+                       scene.player.respawnTarget == first.startPoint && tutorial.stepIndex == 0, true);
+            first.beginCount = 1;
+            tutorial.CheckStep();
+            table.Int("the second pass begins the step again", first.beginCount, 2);
+            jump.completed = true;
+            tutorial.CheckStep();
+            table.Bool("with its missions done the next step begins", tutorial.stepIndex == 1 && second.beginCount == 0, true);
+
+            view.nearView = new Bounds(new Vector3(200F, 0F, 0F), new Vector3(20F, 10F, 0F));
+            scene.player.transform.position = new Vector3(190F, 0F, 0F);
+            scene.Run.distance = 140;
+            tutorial.touchRestricted = true;
+            tutorial.CheckStep();
+            table.Bool("after the last step the tutorial ends: ready, the run may end, placements go on",
+                       tutorial.ready && !tutorial.blockRunOver && zones.zonesEnabled && !tutorial.touchRestricted, true);
+            table.Bool("the profile records it and the run's distance starts again",
+                       scene.stats.profile.ownStat44 == 1 && scene.Run.distance == 0, true);
+            jump.progress = 0;
+            jump.completed = false;
+            tutorial.stepIndex = 0;
+            Player.RaiseLandingResolved(true);
+            table.Int("and it no longer hears the landings", jump.progress, 0);
+            SpawnZoneManager.Instance = null;
+            scene.Clear();
+        }
+
+        public static void ContactParticles(CheckTable table)
+        {
+            MissionScene scene = new MissionScene();
+            Player player = scene.player;
+            ContactEffects effects = scene.stats.Add<ContactEffects>("effects");
+            GameObject anchor = new GameObject("anchor");
+            scene.stats.made.Add(anchor);
+            anchor.transform.parent = effects.transform;
+            effects.anchor = anchor.transform;
+            effects.emissionScale = 2F;
+            effects.crashEmission = 30F;
+            effects.crashParticles = anchor.AddComponentOfType<ParticleSystem>();
+            ParticleSystem[] systems = new ParticleSystem[2];
+            effects.entries = new ContactEffects.ContactEffectEntry[2];
+            for (int i = 0; i < 2; i++)
+            {
+                GameObject holder = new GameObject("particles " + i);
+                scene.stats.made.Add(holder);
+                systems[i] = holder.AddComponentOfType<ParticleSystem>();
+                effects.entries[i] = new ContactEffects.ContactEffectEntry
+                {
+                    status = 2, particles = systems[i], emissionRate = 10F * (i + 1),
+                    sizeRange = new MinRangeFloat(false, 1F, 2F),
+                };
+            }
+            effects.Awake();
+            table.Bool("waking silences every entry's particles and starts them",
+                       systems[0].emissionRate == 0F && systems[0].isPlaying && systems[1].isPlaying, true);
+            player.contactStatus = 2;
+            player.state = 7;
+            player.normalizedSpeed = 1F;
+            player.ground.height = 1F;
+            player.transform.position = new Vector3(3F, 4F, 0F);
+            effects.Update();
+            table.Bool("only the first matching entry emits, scaled", systems[0].emissionRate == 20F &&
+                                                                     systems[1].emissionRate == 0F, true);
+            table.Bool("its start size follows speed and nearness", systems[0].startSize == 2.6F, true);
+            table.Bool("the anchor sits on the ground under the player",
+                       anchor.transform.position == new Vector3(3F, 2.9F, 0F) && effects.anchored, true);
+            player.state = 1;
+            effects.Update();
+            table.Bool("leaving state 7 puts the anchor back and silences every entry",
+                       anchor.transform.localPosition == Vector3.zero && !effects.anchored && systems[0].emissionRate == 0F &&
+                       effects.entries[0].startDelay == ContactEffects.RestartDelay, true);
+
+            effects.crashParticles.emissionRate = 0F;
+            Player.RaiseLandingResolved(true);
+            table.Bool("a good landing plays no crash particles", effects.crashParticles.emissionRate == 0F, true);
+            player.variantFlag = true;
+            Player.RaiseLandingResolved(false);
+            table.Bool("nor a failed one of the variant", effects.crashParticles.emissionRate == 0F, true);
+            player.variantFlag = false;
+            Player.RaiseLandingResolved(false);
+            table.Bool("a failed landing plays them", effects.crashParticles.emissionRate == 60F && effects.crashParticles.isPlaying, true);
             scene.Clear();
         }
 
