@@ -568,6 +568,7 @@ namespace GameChecks
         {
             MissionScene scene = new MissionScene();
             DialogManager dialog = scene.stats.Add<DialogManager>("dialog");
+            dialog.bodyLabel = scene.stats.Add<UITextLabel>("body");
             DialogManager.Instance = dialog;
             GameStateController states = scene.stats.Add<GameStateController>("states");
             GameStateController.Instance = states;
@@ -600,6 +601,22 @@ namespace GameChecks
             restart.MoveNext();
             table.Bool("outside Screen12 a yes restarts the level into the menu",
                        states.restartRequests == 1 && states.state == GameState.Menu, true);
+
+            HudController hud = scene.stats.Add<HudController>("hud");
+            HudController.Instance = hud;
+            GameObject screen = new GameObject("screen");
+            scene.stats.made.Add(screen);
+            screen.SetActive(false);
+            PageHolder holder = scene.stats.Add<PageHolder>("holder");
+            holder.page = new Page {target = screen};
+            IEnumerator fade = hud.ShowOrHideAfterDelay(holder, true, 0F, 0F);
+            table.Bool("a fade without delay shows in the frame it starts",
+                       !fade.MoveNext() && screen.activeSelf && holder.page.progress == 1F, true);
+            fade = hud.ShowOrHideAfterDelay(holder, false, 0F, 0.5F);
+            table.Bool("a delayed fade first waits on game time", fade.MoveNext() && fade.Current is WaitForSeconds &&
+                                                                  holder.page.progress == 1F, true);
+            table.Bool("then hides", !fade.MoveNext() && holder.page.progress == 0F, true);
+            HudController.Instance = null;
 
             MissionBoard board = scene.board;
             board.useStarterSets = 1;
