@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/objects/GameManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -39,6 +40,36 @@ INSTANTIATE_TEST_SUITE_P(Groups, MissionScriptTest,
                                            "MissionConditions", "MissionDialogs", "TutorialSteps",
                                            "ContactResponders", "TutorialFlow", "ContactParticles"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The contact sounds' loops follow the status only while the time runs: a time manager sits in its
+// slot meanwhile.
+class TimedMissionScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mono_test::GetLoadedMonoManager();
+        if (GetGameManagerIfExists(kTimeManagerSlot) != nullptr)
+            return;
+        m_Time = Object::CreateByClassID(kClassIDTimeManager);
+        SetGameManagerByIndex(kTimeManagerSlot, m_Time);
+    }
+    void TearDown() override
+    {
+        if (m_Time == nullptr)
+            return;
+        SetGameManagerByIndex(kTimeManagerSlot, nullptr);
+        DeleteObject(m_Time);
+    }
+    Object* m_Time = nullptr;
+};
+
+TEST_F(TimedMissionScriptTest, ContactLoopsFollowTheStatusWhileTheTimeRuns)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunMissionGroup("ContactLoops"));
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
 
 // Bad definitions are logged with the reader's line and position, and reading goes on.
 TEST(MissionLoggingTest, ABadMissionFileIsLoggedWithLineAndPosition)

@@ -687,7 +687,7 @@ public class MissionSet : IXmlSerializable
 
     public void WriteXml(XmlWriter writer)
     {
-        foreach (Mission mission in missions)
+        foreach (Mission mission in missions ?? new Mission[0])
         {
             if (mission == null)
                 continue;

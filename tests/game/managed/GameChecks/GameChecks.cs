@@ -147,6 +147,7 @@ namespace GameChecks
                 case "ContactResponders": MissionChecks.Contacts(table); break;
                 case "TutorialFlow": MissionChecks.TutorialFlow(table); break;
                 case "ContactParticles": MissionChecks.ContactParticles(table); break;
+                case "ContactLoops": MissionChecks.ContactLoops(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

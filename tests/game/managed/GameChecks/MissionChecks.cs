@@ -903,6 +903,36 @@ namespace GameChecks
             scene.Clear();
         }
 
+        // Run with the time running: the loops are left alone while the game is paused.
+        public static void ContactLoops(CheckTable table)
+        {
+            MissionScene scene = new MissionScene();
+            ContactSounds sounds = scene.stats.Add<ContactSounds>("sounds");
+            AudioLoopBlender[] loops = new AudioLoopBlender[3];
+            sounds.entries = new ContactSounds.ContactSoundEntry[3];
+            for (int i = 0; i < 3; i++)
+            {
+                loops[i] = scene.stats.Add<AudioLoopBlender>("loop " + i);
+                sounds.entries[i] = new ContactSounds.ContactSoundEntry {status = i < 2 ? 2 : 3, loop = loops[i]};
+            }
+            sounds.Awake();
+            scene.player.contactStatus = 2;
+            scene.player.tilt = 0.25F;
+            scene.player.normalizedSpeed = 0.5F;
+            Time.timeScale = 1F;
+            sounds.Update();
+            table.Bool("both loops of the status play, the other does not",
+                       loops[0].active && loops[1].active && !loops[2].active, true);
+            table.Bool("refreshed with the tilt lifted by a half and the speed",
+                       loops[0].position == 0.75F && loops[0].load == 0.5F, true);
+            Time.timeScale = 0F;
+            scene.player.contactStatus = 3;
+            sounds.Update();
+            table.Bool("a paused game leaves them as they are", loops[0].active && !loops[2].active, true);
+            Time.timeScale = 1F;
+            scene.Clear();
+        }
+
         private static ContactSoundRef Sound(string id)
         {
             return new ContactSoundRef {id = id};
