@@ -619,14 +619,28 @@ namespace GameChecks
             HudController.Instance = null;
 
             MissionBoard board = scene.board;
-            board.useStarterSets = 1;
-            board.cursor = 2;
-            IEnumerator reset = board.ConfirmResetProgressRoutine();
-            reset.MoveNext();
-            dialog.Confirm();
-            reset.MoveNext();
-            table.Bool("resetting the progress moves to the first standard set",
-                       board.useStarterSets == 0 && board.cursor == 0 && profile.ownStat71 == 0 && profile.ownStat73 == 1, true);
+            LevelCompletePanel results = scene.stats.Add<LevelCompletePanel>("results");
+            CharacterAppearance catalogue = scene.stats.Add<CharacterAppearance>("catalogue");
+            CharacterAppearance.Instance = catalogue;
+            foreach (bool yes in new[] {false, true})
+            {
+                board.useStarterSets = 1;
+                board.cursor = 2;
+                profile.ownStat71 = 3;
+                profile.ownStat73 = 0;
+                IEnumerator reset = board.ConfirmResetProgressRoutine();
+                table.Bool("the reset question waits for its answer", reset.MoveNext() && reset.MoveNext(), true);
+                if (yes)
+                    dialog.Confirm();
+                else
+                    dialog.Cancel();
+                table.Bool("and then ends", reset.MoveNext(), false);
+                table.Bool("answered " + (yes ? "yes" : "no") + ": the first standard set, the flags and the refreshes",
+                           board.useStarterSets == (yes ? 0 : 1) && board.cursor == (yes ? 0 : 2) &&
+                           profile.ownStat71 == (yes ? 0 : 3) && profile.ownStat73 == (yes ? 1 : 0) &&
+                           results.refreshCount == (yes ? 1 : 0) && catalogue.refreshRequests == (yes ? 1 : 0), true);
+            }
+            CharacterAppearance.Instance = null;
             scene.Clear();
         }
 
