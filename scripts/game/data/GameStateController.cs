@@ -422,6 +422,9 @@ public class GameStateController : SceneSingleton<GameStateController>
             SetState((GameState)parameter);
     }
 
+    // Restarts asked for, for the checks.
+    public int restartRequests;
+
     // Waits `delay` seconds of unscaled time, then switches.
     public IEnumerator SetStateAfterRealtimeDelay(GameState next, float delay)
     {
@@ -459,6 +462,7 @@ public class GameStateController : SceneSingleton<GameStateController>
 
     public IEnumerator RestartLevel(float fadeTime, GameState next)
     {
+        restartRequests++;
         RunTracker tracker = RunTracker.InstanceIfExists;
         GameCenterService reporter = GameCenterService.Instance;
         if (state == GameState.Results && reporter != null && tracker != null && tracker.profile != null &&

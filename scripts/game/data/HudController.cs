@@ -88,13 +88,6 @@ public class HudController : SceneSingleton<HudController>
             target.page.Hide(duration);
     }
 
-    public IEnumerator ShowOrHideAfterDelay(PageHolder target, bool show, float duration, float delay)
-    {
-        if (delay > 0F)
-            yield return new WaitForSeconds(delay);
-        ShowOrHide(target, show, duration);
-    }
-
     public void FadeOverlay(bool show, float duration, float delay)
     {
         FadeScreen(overlay, show, duration, delay);
@@ -105,6 +98,20 @@ public class HudController : SceneSingleton<HudController>
         GameStateController states = GameStateController.Instance;
         if (runLabel != null && states != null && states.state == GameState.Playing)
             runLabel.text = text;
+    }
+
+    // Shows or hides the holder's page after `delay` seconds of game time; no delay, no wait.
+    public IEnumerator ShowOrHideAfterDelay(PageHolder target, bool show, float duration, float delay)
+    {
+        if (delay > 0F)
+            yield return new WaitForSeconds(delay);
+        Page page = target != null ? target.page : null;
+        if (page == null)
+            yield break;
+        if (show)
+            page.Show(duration);
+        else
+            page.Hide(duration);
     }
 
     public bool HasBlockers()

@@ -39,10 +39,67 @@ public class ShareService : SceneSingleton<ShareService>
         StartCoroutine(ShareScreenshot(1));
     }
 
-    // Captures and posts the screenshot; the steps come with the share coroutines.
+    public const string UnavailableTitleA = "share_unavailable_title_a";
+    public const string UnavailableTitleB = "share_unavailable_title_b";
+    public const string UnavailableHintKey = "share_unavailable_hint";
+    public const string OkKey = "ok";
+    public const string PathFormat = "{0}/{1}";
+
+    private static bool ServiceAvailable(int service, int check)
+    {
+        if (service == 0)
+            return check == 0 ? TwitterBinding.isTweetSheetSupported() : TwitterBinding.canUserTweet();
+        return FacebookBinding.canUserUseFacebookComposer();
+    }
+
+    private bool ExplainUnavailable(string titleKey, string textKey)
+    {
+        DialogManager dialog = DialogManager.Instance;
+        if (dialog != null)
+            dialog.Configure(1, LocalizationTable.Get(titleKey), LocalizationTable.Get(textKey),
+                             LocalizationTable.Get(UnavailableHintKey), LocalizationTable.Get(OkKey));
+        return false;
+    }
+
+    private bool CheckAvailable(int service)
+    {
+        if (service == 0)
+        {
+            if (!ServiceAvailable(0, 0))
+                return ExplainUnavailable(UnavailableTitleA, unavailableKeyA);
+            if (!ServiceAvailable(0, 1))
+                return ExplainUnavailable(UnavailableTitleA, unavailableKeyB);
+            return true;
+        }
+        if (!ServiceAvailable(1, 0))
+            return ExplainUnavailable(UnavailableTitleB, unavailableKeyC);
+        return true;
+    }
+
+    // Captures a screenshot, waits until the file is written and free, posts it with the share text
+    // through the chosen service and removes it.
     public IEnumerator ShareScreenshot(int service)
     {
-        yield break;
+        if (!CheckAvailable(service))
+            yield break;
+        string path = string.Format(PathFormat, Application.persistentDataPath, screenshotNameB);
+        Application.CaptureScreenshot(screenshotNameB);
+        float end = Time.unscaledTime + 0.2F;
+        while (Time.unscaledTime < end || !File.Exists(path) || IsFileLocked(path))
+            yield return null;
+        string text = BuildShareText();
+        if (service == 0)
+            TwitterBinding.showTweetComposer(text, path, screenshotNameA);
+        else
+            FacebookBinding.showFacebookComposer(text, path, screenshotNameA);
+        try
+        {
+            File.Delete(path);
+        }
+        catch (Exception error)
+        {
+            Debug.LogError("ShareService: could not delete " + path + ": " + error.Message);
+        }
     }
 
     public virtual bool IsFileLocked(string path)

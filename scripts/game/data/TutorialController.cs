@@ -1,28 +1,272 @@
+using System.Collections;
 using VeltoEngine;
 
-// The first-run tutorial. Skeleton: it holds the flag set while the tutorial runs.
+// The first-run tutorial: a sequence of steps, each adding its ground and asking for its missions.
+// While it runs the run cannot end; a failed step puts the player back at its start.
 public class TutorialController : SceneSingleton<TutorialController>
 {
+    public const string EffectName = "tutorial";
+    public const float KeypointRespawnOffset = 5F;
+
+    public TutorialStep[] steps = new TutorialStep[0];
+    public PopupContent messagePanel;
+    public PopupContent restartMessage;
+    public EffectRegistry effects;
+    public UIWidget hintWidget;
+    public string restartTitleKey = "tutorial_restart_title";
+    public string restartTextKeyA = "tutorial_restart_text_a";
+    public string restartFirstButtonKeyA = "tutorial_restart_yes_a";
+    public string restartTextKeyB = "tutorial_restart_text_b";
+    public string restartFirstButtonKeyB = "tutorial_restart_yes_b";
+    public string restartSecondButtonKey = "tutorial_restart_no";
+    public PopupPanel currentPopup;
     public bool ready;
     public bool blockRunOver;
+    public int stepIndex;
     public bool touchRestricted;
+    // Starts asked for, for the flow checks.
     public int startRequests;
 
-    // Skeleton: counts the starts; the steps are not run yet.
+    public TutorialStep CurrentStep()
+    {
+        return steps != null && stepIndex >= 0 && stepIndex < steps.Length ? steps[stepIndex] : null;
+    }
+
+    private void Subscribe()
+    {
+        Unsubscribe();
+        Player.LandingResolved += OnLanding;
+        LevelController.PickupCollected += OnPickup;
+    }
+
+    private void Unsubscribe()
+    {
+        Player.LandingResolved -= OnLanding;
+        LevelController.PickupCollected -= OnPickup;
+    }
+
     public void StartTutorial()
     {
         startRequests++;
+        blockRunOver = true;
+        SkyCycle sky = SkyCycle.Instance;
+        if (sky != null)
+        {
+            sky.weatherTimer = 0F;
+            sky.weatherDuration = 10000F;
+            if (sky.timeOfDay < 270F || sky.timeOfDay > 300F)
+                sky.timeOfDay = Mathf.Clamp(sky.timeOfDay, 270F, 300F);
+        }
+        Subscribe();
+        foreach (TutorialStep step in steps)
+            if (step != null)
+                step.Reset();
+        stepIndex = 0;
+        TutorialStep first = CurrentStep();
+        if (first != null)
+            first.Begin();
+        if (effects != null)
+            effects.TriggerByName(EffectName);
+        if (hintWidget != null)
+            UIAlphaTween.Begin(hintWidget.gameObject, 0F, 0F);
+        if (effects != null)
+            effects.gameObject.SetActive(false);
+        SpawnZoneManager zones = SpawnZoneManager.Instance;
+        if (zones != null)
+            zones.zonesEnabled = false;
     }
 
-    // The per-frame step check, driven by the ground generator while the tutorial runs.
+    public void EndTutorial()
+    {
+        SkyCycle sky = SkyCycle.Instance;
+        if (sky != null)
+        {
+            sky.weatherTimer = 0F;
+            sky.weatherDuration = sky.weatherDurationRange.GetValue();
+        }
+        ready = true;
+        blockRunOver = false;
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker != null && tracker.profile != null)
+            tracker.profile.ownStat44 = 1;
+        Player player = Player.Instance;
+        float x = player != null ? player.transform.position.x : 0F;
+        GameWorld world = GameWorld.Instance;
+        if (world != null)
+        {
+            world.levelStartX = x;
+            world.InitMarkers(x);
+        }
+        if (tracker != null && tracker.run != null)
+            tracker.run.distance = 0;
+        WorldObjectManager objects = WorldObjectManager.Instance;
+        if (objects != null && objects.objects != null)
+        {
+            foreach (WorldObject entry in objects.objects)
+            {
+                if (entry == null || !entry.flag || entry.target == null)
+                    continue;
+                Vector3 p = entry.target.transform.position;
+                entry.target.transform.position = new Vector3(p.x + x, p.y, p.z);
+            }
+        }
+        GameDirector director = GameDirector.Instance;
+        if (director != null)
+            director.StartRunMusic();
+        if (effects != null)
+        {
+            effects.gameObject.SetActive(true);
+            effects.TriggerByName(EffectName);
+        }
+        Unsubscribe();
+        SpawnZoneManager zones = SpawnZoneManager.Instance;
+        if (zones != null)
+            zones.zonesEnabled = true;
+        touchRestricted = false;
+    }
+
+    public PopupPanel ShowMessage(PopupContent content)
+    {
+        PopupPool pool = PopupPool.Instance;
+        return pool != null && content != null ? pool.ShowPooled(content, false) : null;
+    }
+
+    public void ClearTouchRestriction()
+    {
+        touchRestricted = false;
+    }
+
+    public void ConfirmRestart()
+    {
+        StartCoroutine(ConfirmRestartRoutine());
+    }
+
+    public void OnLevelWasLoaded(int level)
+    {
+        Unsubscribe();
+        StopAllCoroutines();
+    }
+
+    public void OnDestroy()
+    {
+        Unsubscribe();
+    }
+
+    // Run by the ground generator every frame while the tutorial runs.
     public void CheckStep()
     {
+        TutorialStep step = CurrentStep();
+        if (step == null)
+            return;
+        foreach (TutorialItem item in step.items)
+            if (item != null)
+                item.CheckTrigger();
+        Player player = Player.Instance;
+        GameCamera view = GameCamera.Instance;
+        if (view != null && view.nearView.max.x >= step.endPoint.x)
+        {
+            if (Mission.AllCompleted(step.missions, true))
+            {
+                stepIndex++;
+                TutorialStep next = CurrentStep();
+                if (next != null)
+                    next.Begin();
+                else
+                    EndTutorial();
+                return;
+            }
+            if (step.beginCount == 1)
+                step.Begin();
+            else if (player != null)
+                player.Respawn(step.startPoint);
+        }
+        if (player == null || player.state != 6 || !player.overPit)
+            return;
+        if (step.beginCount == 0)
+        {
+            player.Respawn(step.startPoint);
+        }
+        else if (step.beginCount == 1)
+        {
+            int index = GameWorld.FindKeypointIndex(player.transform.position.x);
+            if (index < 0 || GameWorld.track == null)
+                return;
+            Vector2 end = GameWorld.track.keypoints[index].end;
+            player.Respawn(new Vector3(end.x + KeypointRespawnOffset, end.y, 0F));
+        }
     }
 
-    public PopupContent messagePanel;
-
-    // Skeleton: the popup is not shown yet.
-    public void ShowMessage(PopupContent content)
+    private static bool IsOpenSequence(Mission mission)
     {
+        return mission != null && !mission.completed && mission.type == MissionType.Sequence;
+    }
+
+    public void OnPickup(int index)
+    {
+        TutorialStep step = CurrentStep();
+        if (step == null)
+            return;
+        foreach (Mission mission in step.missions ?? new Mission[0])
+            if (IsOpenSequence(mission))
+                mission.OnPickup(index);
+        foreach (TutorialItem item in step.items)
+            if (item != null && item.kind == 3 && IsOpenSequence(item.mission))
+                item.mission.OnPickup(index);
+    }
+
+    public void OnLanding(bool success)
+    {
+        TutorialStep step = CurrentStep();
+        if (step == null)
+            return;
+        foreach (Mission mission in step.missions ?? new Mission[0])
+        {
+            if (!IsOpenSequence(mission))
+                continue;
+            mission.OnEvent(success, 0, 0);
+            if (!success)
+                mission.Reset();
+        }
+        foreach (TutorialItem item in step.items)
+            if (item != null && item.kind == 3 && IsOpenSequence(item.mission))
+                item.mission.OnEvent(success, 0, 0);
+        if (success || step.beginCount != 1)
+            return;
+        if (currentPopup != null && currentPopup.gameObject.activeInHierarchy)
+            return;
+        currentPopup = ShowMessage(restartMessage);
+    }
+
+    public IEnumerator ConfirmRestartRoutine()
+    {
+        DialogManager dialog = DialogManager.Instance;
+        if (dialog == null)
+            yield break;
+        GameStateController controller = GameStateController.Instance;
+        bool fromScreen12 = controller != null && controller.state == GameState.Screen12;
+        dialog.Configure(2, LocalizationTable.Get(restartTitleKey),
+                         LocalizationTable.Get(fromScreen12 ? restartTextKeyA : restartTextKeyB),
+                         LocalizationTable.Get(fromScreen12 ? restartFirstButtonKeyA : restartFirstButtonKeyB),
+                         LocalizationTable.Get(restartSecondButtonKey));
+        while (!dialog.answered)
+            yield return null;
+        if (dialog.choice)
+        {
+            ready = false;
+            CharacterAppearance appearance = CharacterAppearance.Instance;
+            if (appearance != null)
+                appearance.Reapply(false);
+            RunTracker tracker = RunTracker.InstanceIfExists;
+            if (tracker != null && tracker.profile != null)
+                tracker.profile.ownStat71 = 0;
+            if (controller != null)
+            {
+                if (fromScreen12)
+                    controller.SetState(GameState.Menu);
+                else
+                    controller.StartCoroutine(controller.RestartLevel(0.5F, GameState.Menu));
+            }
+        }
+        dialog.SetShown(false);
     }
 }

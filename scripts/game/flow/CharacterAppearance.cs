@@ -6,7 +6,7 @@ public enum GameMode
 }
 
 // The chosen character on screen. Skeleton: the current mode, the item views and the selected index;
-// selecting only stores the index.
+// selecting only stores the index, and a refresh only counts the requests.
 public class CharacterAppearance : SceneSingleton<CharacterAppearance>
 {
     public GameMode currentMode;
@@ -16,5 +16,12 @@ public class CharacterAppearance : SceneSingleton<CharacterAppearance>
     public void Select(int index)
     {
         selected = index;
+    }
+
+    public int refreshRequests;
+
+    public void Reapply(bool animate)
+    {
+        refreshRequests++;
     }
 }

@@ -1,15 +1,12 @@
 using VeltoEngine;
 
-// Scores and achievements to Game Center. Skeleton: reports nothing yet.
+// Scores and achievements to Game Center. Skeleton: reports nothing yet; log lines and achievement
+// reports are only recorded.
 public class GameCenterService : SceneSingleton<GameCenterService>
 {
     public bool consentPromptFinished;
 
     public void StartSignIn()
-    {
-    }
-
-    public void AppendLog(string text)
     {
     }
 
@@ -33,5 +30,17 @@ public class GameCenterService : SceneSingleton<GameCenterService>
 
     public void ReportScoreC(int bestChain)
     {
+    }
+
+    public System.Collections.Generic.List<string> reports = new System.Collections.Generic.List<string>();
+
+    public void AppendLog(string text)
+    {
+        reports.Add(text);
+    }
+
+    public void ReportAchievement(int achievementNumber, float percent)
+    {
+        reports.Add("achievement " + achievementNumber + " " + percent);
     }
 }

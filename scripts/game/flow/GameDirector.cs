@@ -19,6 +19,7 @@ public class GameDirector : SceneSingleton<GameDirector>
     [System.NonSerialized] public bool gameplaySoundsHeld;
     [System.NonSerialized] public bool musicStarted;
     public bool menuFlag;
+    [System.NonSerialized] public bool runMusicStarted;
 
     // When set, answers play requests in place of the kit (a scene without an audio kit, the checks).
     public System.Func<string, float, Transform, float, AudioObject> playSoundAnswer;
@@ -130,6 +131,17 @@ public class GameDirector : SceneSingleton<GameDirector>
             AudioKitController.StartMusic(LevelMusicId, 1F);
         else if (!play)
             AudioKitController.EndMusic(0F);
+    }
+
+    // Once per run, during play and not while the tutorial holds the run.
+    public void StartRunMusic()
+    {
+        TutorialController tutorial = TutorialController.Instance;
+        if (runMusicStarted || CurrentState != GameState.Playing || (tutorial != null && tutorial.blockRunOver))
+            return;
+        runMusicStarted = true;
+        if (musicOn)
+            AudioKitController.StartMusic(LevelMusicId, 1F);
     }
 
     public void SetGameplaySoundsHeld(bool held)

@@ -97,6 +97,7 @@ public class Player : SceneSingleton<Player>
     public float targetTilt;
     public float tilt;
     public bool respawning;
+    [System.NonSerialized] public Vector3 respawnTarget;
     public bool detachEventPending;
     public bool chainFlag;
     public bool detachReturnLatched;
@@ -474,8 +475,10 @@ public class Player : SceneSingleton<Player>
 
     public void Respawn(Vector3 target)
     {
-        if (!respawning)
-            StartCoroutine(new RespawnRoutine(this, target));
+        if (respawning)
+            return;
+        respawnTarget = target;
+        StartCoroutine(new RespawnRoutine(this, target));
     }
 
     public void RespawnStep(float value)

@@ -144,6 +144,18 @@ namespace GameChecks
                 case "TimedPowerUps": RunPartsChecks.PowerUps(table); break;
                 case "FlightTurns": RunPartsChecks.Flight(table); break;
                 case "RigAndTrail": RunPartsChecks.RigAndTrail(table); break;
+                case "MissionSequences": MissionChecks.Sequences(table); break;
+                case "MissionProgress": MissionChecks.Progress(table); break;
+                case "MissionXml": MissionChecks.Xml(table); break;
+                case "MissionRequirements": MissionChecks.Requirements(table); break;
+                case "MissionConditions": MissionChecks.Conditions(table); break;
+                case "MissionBoardSlots": MissionChecks.Board(table); break;
+                case "MissionDialogs": MissionChecks.Dialogs(table); break;
+                case "TutorialSteps": MissionChecks.Tutorial(table); break;
+                case "ContactResponders": MissionChecks.Contacts(table); break;
+                case "TutorialFlow": MissionChecks.TutorialFlow(table); break;
+                case "ContactParticles": MissionChecks.ContactParticles(table); break;
+                case "ContactLoops": MissionChecks.ContactLoops(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

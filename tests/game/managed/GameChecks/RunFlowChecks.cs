@@ -82,11 +82,16 @@ namespace GameChecks
             {
                 GameStateController game = scene.game;
                 game.state = GameState.Screen4;
-                scene.board.news = false;
+                scene.board.standardSets = new MissionSet[0];
                 game.SetState(GameState.MissionReview);
                 table.Int("a mission review without news ends in the results", (int)game.state, (int)GameState.Results);
                 game.state = GameState.Screen4;
-                scene.board.news = true;
+                Mission done = new Mission();
+                done.completed = true;
+                MissionSet withNews = new MissionSet();
+                withNews.missions = new Mission[] {done};
+                scene.board.standardSets = new MissionSet[] {withNews};
+                scene.board.cursor = 0;
                 game.SetState(GameState.MissionReview);
                 table.Int("with news the review shows", (int)game.state, (int)GameState.MissionReview);
 
