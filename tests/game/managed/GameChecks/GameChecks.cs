@@ -136,6 +136,7 @@ namespace GameChecks
                 case "BreakableProps": PropChecks.Props(table); break;
                 case "FlashEffects": PropChecks.Flashes(table); break;
                 case "Collectables": PropChecks.Collectables(table); break;
+                case "StickingImpacts": CreatureChecks.Sticking(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
