@@ -68,7 +68,7 @@ TEST_P(CreatureScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, CreatureScriptTest,
-                         ::testing::Values("StickingImpacts"),
+                         ::testing::Values("StickingImpacts", "PursuerChase", "PursuerCatchUp", "PursuitDirecting"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

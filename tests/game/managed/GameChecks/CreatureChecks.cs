@@ -187,5 +187,309 @@ namespace GameChecks
                 scene.Finish();
             }
         }
+
+        // A pool whose panels have a title, a box and an arrow, so they can be shown.
+        private static PopupPool Pool(CreatureScene scene)
+        {
+            GameObject prefab = scene.Make("indicator prefab");
+            PopupPanel template = prefab.AddComponentOfType<PopupPanel>();
+            template.root = prefab;
+            foreach (string part in new[] {"box", "title", "arrow"})
+            {
+                GameObject child = new GameObject(part);
+                child.transform.parent = prefab.transform;
+                if (part == "title")
+                    template.titleLabel = child.AddComponentOfType<UITextLabel>();
+                else if (part == "box")
+                    template.background = child.AddComponentOfType<UIWidget>();
+                else
+                    template.arrow = child.AddComponentOfType<UIWidget>();
+            }
+            PopupPool pool = scene.Add<PopupPool>("pool");
+            pool.panelPrefab = prefab;
+            PopupPool.Instance = pool;
+            return pool;
+        }
+
+        private static PursuitDirector Director(CreatureScene scene, params PursuerVariant[] variants)
+        {
+            PursuitDirector director = scene.Add<PursuitDirector>("pursuit");
+            director.variants = variants;
+            PursuitDirector.Instance = director;
+            return director;
+        }
+
+        private static Pursuer MakePursuer(CreatureScene scene, float x)
+        {
+            GameObject holder = scene.Make("pursuer");
+            holder.SetActive(false);
+            holder.transform.position = new Vector3(x, 10F, 0F);
+            Pursuer pursuer = holder.AddComponentOfType<Pursuer>();
+            pursuer.indicatorContent = new PopupContent();
+            pursuer.size = new Vector2(2F, 2F);
+            holder.SetActive(true);
+            return pursuer;
+        }
+
+        public static void Pursuit(CheckTable table)
+        {
+            CreatureScene scene = new CreatureScene();
+            try
+            {
+                PopupPool pool = Pool(scene);
+                PursuerVariant variant = new PursuerVariant();
+                PursuitDirector director = Director(scene, variant);
+                scene.player.transform.position = new Vector3(10.9F, 10F, 0F);
+                scene.player.state = 1;
+                scene.SetView(new Bounds(new Vector3(5F, 0F, 0F), new Vector3(20F, 40F, 0F)),
+                              new Bounds(new Vector3(5F, 0F, 0F), new Vector3(30F, 60F, 0F)));
+                Pursuer pursuer = MakePursuer(scene, 0.2F);
+                table.Bool("enabled: registered with the director, the variant taken, mode 0",
+                           director.pursuer == pursuer && pursuer.variant == variant && pursuer.mode == PursuerMode.Inactive &&
+                               pursuer.biteCountdown == 0.6F, true);
+
+                pursuer.Activate();
+                PopupPanel indicator = pursuer.indicator;
+                table.Bool("the warning takes a pooled indicator that stays when faded",
+                           indicator != null && pool.pool.Count == 1 && !indicator.hideWhenFaded &&
+                               indicator.content.distance == 0F, true);
+                table.Equal("and counts the pursuit start in the run and the profile",
+                            scene.tracker.run.counter07 + " " + scene.tracker.profile.ownStat27 + " " + director.started, "1 1 True");
+                pursuer.Step(0.5F);
+                table.Equal("while the pursuer is in view the warning shows and the indicator grows",
+                            pursuer.mode + " " + indicator.titleLabel.text + " " + indicator.content.distance,
+                            "Warning " + Pursuer.WarningText + " 42.5");
+
+                Player.RaisePushBack(1);
+                table.Bool("a push-back before the pursuer was seen is ignored", pursuer.pushback, false);
+
+                // Wholly left of the near box: it starts the chase.
+                scene.SetView(new Bounds(new Vector3(25F, 0F, 0F), new Vector3(40F, 40F, 0F)),
+                              new Bounds(new Vector3(25F, 0F, 0F), new Vector3(60F, 60F, 0F)));
+                pursuer.Step(0.1F);
+                table.Equal("behind the camera it chases, and the text is the truncated x difference",
+                            pursuer.mode + " " + indicator.titleLabel.text + " " + pursuer.seen, "Chasing 10m False");
+
+                // Back in view: seen, and the push-back counts from here on.
+                scene.SetView(new Bounds(new Vector3(5F, 0F, 0F), new Vector3(20F, 40F, 0F)),
+                              new Bounds(new Vector3(5F, 0F, 0F), new Vector3(30F, 60F, 0F)));
+                pursuer.Step(0.1F);
+                Player.RaisePushBack(2);
+                float kept = pursuer.gapToPlayer + 16F;
+                table.Bool("a push-back once seen keeps the gap plus 8 per unit for at least 2 s",
+                           pursuer.seen && pursuer.pushback && pursuer.pushbackTimer == 2F && pursuer.pushbackGap == kept,
+                           true);
+                pursuer.pushback = false;
+
+                // The player rides 1.5 ahead at speed 0: nothing moves the pair apart.
+                pursuer.transform.position = new Vector3(9.4F, 10F, 0F);
+                pursuer.position = pursuer.transform.position;
+                pursuer.stepT = 1F;
+                pursuer.speed = 0F;
+                scene.player.speed = 0F;
+                pursuer.Step(0.25F);
+                pursuer.Step(0.25F);
+                table.Bool("half a second in bite range counts the delay down", pursuer.biting, false);
+                scene.player.transform.position = new Vector3(12F, 10F, 0F);
+                pursuer.Step(0.25F);
+                table.Same("moving out of range resets the countdown", pursuer.biteCountdown, 0.6F);
+                scene.player.transform.position = new Vector3(10.9F, 10F, 0F);
+                pursuer.Step(0.25F);
+                scene.player.ground.height = 7F;
+                pursuer.Step(0.25F);
+                table.Same("jumping above 6 resets it as well", pursuer.biteCountdown, 0.6F);
+                scene.player.ground.height = 6F;
+                List<bool> bites = new List<bool>();
+                for (int i = 0; i < 4; i++)
+                {
+                    pursuer.Step(0.25F);
+                    bites.Add(pursuer.biting);
+                }
+                table.Equal("at height 6 the bite starts once 0.6 s have been counted", string.Join(" ",
+                            bites.ConvertAll(b => b ? "bite" : "-").ToArray()), "- - - bite");
+                table.Int("with the bite sound", scene.Count(Pursuer.BiteSound), 1);
+
+                pursuer.speed = 10F;
+                pursuer.stepT = 1F;
+                Vector3 before = pursuer.transform.position;
+                float grown = indicator.content.distance;
+                Time.timeScale = 0F;
+                pursuer.Step(0.25F);
+                Time.timeScale = 1F;
+                table.Bool("at time scale 0 nothing moves, slows or grows",
+                           pursuer.transform.position == before && pursuer.speed == 10F &&
+                               indicator.content.distance == grown, true);
+
+                pursuer.Stop(true);
+                table.Bool("stopping hands the end to the director", pursuer.mode == PursuerMode.Stopping && !director.active &&
+                           scene.tracker.run.counter09 == 1, true);
+                pursuer.speed = 3F;
+                pursuer.Step(0.1F);
+                table.Bool("slowed to the stop speed it stands and the indicator is hidden",
+                           pursuer.mode == PursuerMode.Stopped && pursuer.indicator == null, true);
+            }
+            finally
+            {
+                scene.Finish();
+            }
+        }
+
+        public static void CatchUp(CheckTable table)
+        {
+            CreatureScene scene = new CreatureScene();
+            try
+            {
+                Director(scene, new PursuerVariant());
+                Pursuer pursuer = MakePursuer(scene, 50F);
+                // Player state, height, ground angle, own x, gap: the speed term.
+                object[][] cases =
+                {
+                    new object[] {"riding at the desired gap", 1, 0F, 10F, 50F, 1F, 0F},
+                    new object[] {"riding 5 too far: the full catch-up speed", 1, 0F, 10F, 50F, 6F, 8F},
+                    new object[] {"wholly left of the far box: boosted 2.5 times", 1, 0F, 10F, 17F, 6F, 20F},
+                    new object[] {"3 too close: half the slow-down", 1, 0F, 10F, 50F, -2F, -7.5F},
+                    new object[] {"in the air at height 15 the gap grows by half of 4", 3, 15F, 0F, 50F, 3F, 0F},
+                    new object[] {"and by 0.2 per degree uphill", 3, 15F, 10F, 50F, 3F, -3.75F},
+                    new object[] {"state 2 keeps the speed gap and the slope on the ground", 2, 0F, 10F, 50F, 5F, -3.75F},
+                };
+                foreach (object[] c in cases)
+                {
+                    scene.player.state = (int)c[1];
+                    scene.player.ground.height = (float)c[2];
+                    pursuer.ground.angle = (float)c[3];
+                    pursuer.transform.position = new Vector3((float)c[4], 10F, 0F);
+                    table.Same((string)c[0], pursuer.CatchUpTerm((float)c[5], 0.1F), (float)c[6]);
+                }
+                pursuer.pushback = true;
+                pursuer.pushbackGap = 10F;
+                pursuer.pushbackTimer = 0.05F;
+                float inside = pursuer.CatchUpTerm(5F, 0.1F);
+                float outside = pursuer.CatchUpTerm(12F, 0.1F);
+                table.Equal("a push-back slows inside its gap, then ends once its time is up and the gap is kept",
+                            inside + " " + outside + " " + pursuer.pushback, "-15 0 False");
+            }
+            finally
+            {
+                scene.Finish();
+            }
+        }
+
+        private static TerrainPattern Pattern(string name, params Keypoint[] keypoints)
+        {
+            TerrainPattern pattern = new TerrainPattern();
+            pattern.name = name;
+            pattern.keypoints = keypoints;
+            return pattern;
+        }
+
+        public static void Directing(CheckTable table)
+        {
+            CreatureScene scene = new CreatureScene();
+            List<string> pickups = new List<string>();
+            LevelController level = scene.Add<LevelController>("level");
+            level.soundOn = false;
+            level.pickups = new[]
+            {
+                new PickupDefinition {key = PursuitDirector.StartPickupKey, kind = 2},
+                new PickupDefinition {key = PursuitDirector.EndPickupKey, kind = 2},
+            };
+            LevelController.PickupHandler onPickup = index => pickups.Add(level.pickups[index].key);
+            LevelController.PickupCollected += onPickup;
+            try
+            {
+                PursuerVariant only = new PursuerVariant();
+                PursuitDirector director = Director(scene, only);
+                Pursuer first = MakePursuer(scene, 0F);
+                Pursuer second = MakePursuer(scene, 0F);
+                table.Bool("with one variant every pursuer uses it", first.variant == only && second.variant == only &&
+                           director.variantIndex == 1, true);
+                PursuerVariant a = new PursuerVariant();
+                PursuerVariant b = new PursuerVariant();
+                director.variants = new[] {a, b};
+                director.variantIndex = 0;
+                table.Bool("the variants are used in order and the last repeats",
+                           director.NextVariant() == a && director.NextVariant() == b && director.NextVariant() == b &&
+                               director.NextVariant() == b, true);
+                director.variants = new[] {only};
+                director.variantIndex = 0;
+
+                GameWorld world = scene.Add<GameWorld>("world");
+                GameWorld.Instance = world;
+                world.patterns = new[] {Pattern("flat", CreatureScene.Kp(40F, 0F)),
+                                        Pattern("pit", CreatureScene.Kp(10F, 0F, true), CreatureScene.Kp(10F, 0F))};
+                director.pursuitPatterns = new[] {Pattern("start ground", CreatureScene.Kp(30F, 0F))};
+                director.cameraTransform = scene.view.transform;
+                director.nextPursuitX = 100F;
+                TutorialController tutorial = scene.Add<TutorialController>("tutorial");
+                TutorialController.Instance = tutorial;
+                CreatureScene.Track(CreatureScene.Kp(100F, 0F));
+                // Game state, tutorial block, switch, camera x: whether a pursuit starts.
+                object[][] cases =
+                {
+                    new object[] {"not while the menu shows", GameState.Menu, false, true, 150F},
+                    new object[] {"not while the tutorial blocks the run's end", GameState.Playing, true, true, 150F},
+                    new object[] {"not short of the next pursuit x", GameState.Playing, false, true, 99.9F},
+                    new object[] {"not while pursuits are switched off", GameState.Playing, false, false, 150F},
+                    new object[] {"while playing, past the next pursuit x", GameState.Playing, false, true, 100F},
+                };
+                foreach (object[] c in cases)
+                {
+                    scene.game.state = (GameState)c[1];
+                    tutorial.blockRunOver = (bool)c[2];
+                    director.pursuitsEnabled = (bool)c[3];
+                    scene.view.transform.position = new Vector3((float)c[4], 0F, -10F);
+                    director.CheckPursuit();
+                    table.Bool((string)c[0], director.active, c[0].ToString().StartsWith("while"));
+                }
+                table.Equal("the start inserts the pursuit ground and places the pit 1000 past the track end",
+                            GameWorld.track.trackEnd.x + " " + director.pitX, "130 1130");
+
+                scene.player.transform.position = new Vector3(1129F, 10F, 0F);
+                director.CheckPursuit();
+                table.Bool("no pit is forced before the player passes the pit x", GameWorld.HasPit(), false);
+                scene.player.transform.position = new Vector3(1130F, 10F, 0F);
+                director.CheckPursuit();
+                float endWithPit = GameWorld.track.trackEnd.x;
+                director.CheckPursuit();
+                table.Equal("past it a pit pattern is inserted once", GameWorld.HasPit() + " " + endWithPit + " " +
+                            GameWorld.track.trackEnd.x, "True 150 150");
+
+                GameObject marker = scene.Make("pursuit marker");
+                marker.AddComponentOfType<UIWidget>();
+                marker.SetActive(false);
+                PlayHud hud = scene.Add<PlayHud>("hud");
+                hud.extraIndicator = marker;
+                director.OnPursuitStarted();
+                table.Bool("the pursuer's warning shows the HUD marker, plays the start sound and pays the start pickup",
+                           director.started && marker.activeSelf && marker.GetComponent<UIAlphaTween>() != null &&
+                               scene.Count(PursuitDirector.StartSound) == 1 &&
+                               pickups.Contains(PursuitDirector.StartPickupKey), true);
+
+                director.pursuitGap = new MinRangeFloat(false, 200F, 0F);
+                director.OnPursuitEnded(true);
+                table.Equal("an escape while playing counts kinds 8 and 9 and pays the end pickup",
+                            scene.tracker.run.counter08 + " " + scene.tracker.profile.ownStat28 + " " +
+                                scene.tracker.run.counter09 + " " + scene.tracker.profile.ownStat29 + " " +
+                                scene.Count(PursuitDirector.EndSound) + " " + pickups.Contains(PursuitDirector.EndPickupKey),
+                            "1 1 1 1 1 True");
+                table.Equal("and re-arms the next pursuit past the track end",
+                            director.active + " " + director.started + " " + director.nextPursuitX + " " + director.pitX,
+                            "False False 350 0");
+                director.OnPursuitEnded(false);
+                table.Equal("a catch counts kind 8 only", scene.tracker.run.counter08 + " " + scene.tracker.run.counter09,
+                            "2 1");
+                scene.game.state = GameState.RunOver;
+                pickups.Clear();
+                director.OnPursuitEnded(true);
+                table.Equal("an end outside play records nothing",
+                            scene.tracker.run.counter08 + " " + scene.tracker.profile.ownStat29 + " " +
+                                scene.Count(PursuitDirector.EndSound) + " " + pickups.Count, "2 1 2 0");
+            }
+            finally
+            {
+                LevelController.PickupCollected -= onPickup;
+                scene.Finish();
+            }
+        }
     }
 }

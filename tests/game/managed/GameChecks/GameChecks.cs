@@ -137,6 +137,9 @@ namespace GameChecks
                 case "FlashEffects": PropChecks.Flashes(table); break;
                 case "Collectables": PropChecks.Collectables(table); break;
                 case "StickingImpacts": CreatureChecks.Sticking(table); break;
+                case "PursuerChase": CreatureChecks.Pursuit(table); break;
+                case "PursuerCatchUp": CreatureChecks.CatchUp(table); break;
+                case "PursuitDirecting": CreatureChecks.Directing(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
