@@ -68,7 +68,8 @@ TEST_P(CreatureScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, CreatureScriptTest,
-                         ::testing::Values("StickingImpacts", "PursuerChase", "PursuerCatchUp", "PursuitDirecting"),
+                         ::testing::Values("StickingImpacts", "PursuerChase", "PursuerCatchUp", "PursuitDirecting",
+                                           "CritterRoaming"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

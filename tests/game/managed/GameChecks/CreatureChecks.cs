@@ -491,5 +491,110 @@ namespace GameChecks
                 scene.Finish();
             }
         }
+
+        private static RoamingCritter MakeCritter(CreatureScene scene, float x, RoamingCritterState start)
+        {
+            GameObject holder = scene.Make("critter");
+            holder.SetActive(false);
+            holder.transform.position = new Vector3(x, 40F, 0F);
+            RoamingCritter critter = holder.AddComponentOfType<RoamingCritter>();
+            critter.randomizeOnEnable = false;
+            critter.state = start;
+            critter.noticeSound = "notice";
+            holder.SetActive(true);
+            return critter;
+        }
+
+        public static void Critters(CheckTable table)
+        {
+            CreatureScene scene = new CreatureScene();
+            try
+            {
+                // Flat to 40, a slope up 20 to 80, flat to 120, a narrow pit, flat to 230, a wide pit.
+                CreatureScene.Track(CreatureScene.Kp(40F, 0F), CreatureScene.Kp(40F, 20F), CreatureScene.Kp(40F, 0F),
+                                    CreatureScene.Kp(10F, 0F, true), CreatureScene.Kp(100F, 0F),
+                                    CreatureScene.Kp(20F, 0F, true), CreatureScene.Kp(100F, 0F));
+                RoamingCritter overPit = MakeCritter(scene, 125F, RoamingCritterState.Standing);
+                RoamingCritter beside = MakeCritter(scene, 119F, RoamingCritterState.Standing);
+                overPit.SendMessage("Start");
+                beside.SendMessage("Start");
+                table.Bool("a critter placed over a pit deactivates itself at start, one beside it stays",
+                           !overPit.gameObject.activeSelf && beside.gameObject.activeSelf, true);
+                table.Same("enabled on the ground: snapped onto its surface", beside.transform.position,
+                           new Vector3(119F, 30F, 0F));
+
+                // x, facing: the direction and the length of one walk step (15 × 0.2).
+                object[][] steps =
+                {
+                    new object[] {"on flat ground facing right", 20F, RoamingCritterFacing.Right, 1F},
+                    new object[] {"on flat ground facing left", 20F, RoamingCritterFacing.Left, -1F},
+                    new object[] {"uphill facing right", 60F, RoamingCritterFacing.Right, 1F},
+                    new object[] {"downhill facing left", 60F, RoamingCritterFacing.Left, -1F},
+                };
+                foreach (object[] c in steps)
+                {
+                    RoamingCritter walker = MakeCritter(scene, (float)c[1], RoamingCritterState.Standing);
+                    walker.SetState(RoamingCritterState.Walking, true);
+                    walker.SetFacing((RoamingCritterFacing)c[2]);
+                    Vector3 from = walker.transform.position;
+                    walker.Step(0.2F);
+                    Vector3 moved = walker.transform.position - from;
+                    moved.z = 0F;
+                    table.Bool((string)c[0] + ": the step goes the facing's way",
+                               moved.x * (float)c[3] > 0F && walker.state == RoamingCritterState.Walking, true);
+                    table.Near((string)c[0] + ": and is 3 long along the ground", moved.length, 3F, 0.0001F);
+                }
+
+                RoamingCritter jumper = MakeCritter(scene, 117F, RoamingCritterState.Standing);
+                jumper.SetState(RoamingCritterState.Walking, true);
+                jumper.Step(0.2F);
+                RoamingCritter careful = MakeCritter(scene, 207F, RoamingCritterState.Standing);
+                careful.SetState(RoamingCritterState.Walking, true);
+                careful.Step(0.2F);
+                table.Equal("a step onto a narrow pit jumps; a wide pit 25 ahead makes it lie down",
+                            jumper.state + " " + careful.state, "Jumping Lying");
+
+                RoamingCritter knocked = MakeCritter(scene, 20F, RoamingCritterState.Standing);
+                knocked.SetState(RoamingCritterState.Walking, true);
+                knocked.Step(0.2F);
+                knocked.SetState(RoamingCritterState.Jumping, true);
+                knocked.Knock();
+                knocked.Step(0.02F);
+                string during = knocked.state + " " + knocked.pendingKnock;
+                knocked.SendMessage("OnCollisionEnter2D", new Collision2D());
+                string landed = knocked.state + " " + knocked.pendingKnock;
+                knocked.Step(0.02F);
+                table.Equal("a knock during a jump waits for the jump to end, then takes the next frame",
+                            during + " / " + landed + " / " + knocked.state,
+                            "Jumping True / Walking True / KnockedDown");
+
+                RoamingCritter awake = MakeCritter(scene, 10F, RoamingCritterState.Standing);
+                RoamingCritter asleep = MakeCritter(scene, 30F, RoamingCritterState.Lying);
+                asleep.gameObject.SetActive(false);
+                RoamingCritter.WakeAll();
+                table.Equal("WakeAll wakes the active critters only", awake.state + " " + asleep.state + " " + overPit.state,
+                            "Waking Lying Standing");
+
+                RoamingCritter seen = MakeCritter(scene, 50F, RoamingCritterState.Standing);
+                List<int> notices = new List<int>();
+                for (int life = 0; life < 3; life++)
+                {
+                    if (life == 2)
+                        scene.game.state = GameState.RunOver;
+                    seen.gameObject.SetActive(false);
+                    seen.gameObject.SetActive(true);
+                    seen.Step(0.02F);
+                    seen.LateStep(0.02F);
+                    seen.LateStep(0.02F);
+                    notices.Add(scene.Count("notice"));
+                }
+                table.Equal("in view the notice sound plays once per enable, and only during play",
+                            string.Join(" ", notices.ConvertAll(n => n.ToString()).ToArray()), "1 2 2");
+            }
+            finally
+            {
+                scene.Finish();
+            }
+        }
     }
 }

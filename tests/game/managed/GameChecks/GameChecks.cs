@@ -140,6 +140,7 @@ namespace GameChecks
                 case "PursuerChase": CreatureChecks.Pursuit(table); break;
                 case "PursuerCatchUp": CreatureChecks.CatchUp(table); break;
                 case "PursuitDirecting": CreatureChecks.Directing(table); break;
+                case "CritterRoaming": CreatureChecks.Critters(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
