@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/TimeManager.h"
@@ -69,7 +70,31 @@ TEST_P(CreatureScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, CreatureScriptTest,
                          ::testing::Values("StickingImpacts", "PursuerChase", "PursuerCatchUp", "PursuitDirecting",
-                                           "CritterRoaming"),
+                                           "CritterRoaming", "PerchCreatures"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Calls queued for behaviours of the script class.
+size_t QueuedFor(const char* scriptClass)
+{
+    size_t n = 0;
+    for (const DelayedCall& call : GetDelayedCallManager().GetCallQueue())
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(call.target));
+        if (behaviour != nullptr && behaviour->GetScriptClassName() == scriptClass)
+            n++;
+    }
+    return n;
+}
+
+// Two startles in one frame queue one delayed flight.
+TEST_F(CreatureScriptTest, TwoStartlesInOneFrameScheduleOneFlight)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(Run("PercherStartles"));
+    const size_t queued = QueuedFor("Percher");
+    mono_test::ExpectAllChecksPass(Run("PercherStartlesEnd"));
+    EXPECT_EQ(1u, queued);
+    EXPECT_EQ(0u, QueuedFor("Percher"));
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
 } // namespace

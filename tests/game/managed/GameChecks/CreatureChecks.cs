@@ -596,5 +596,141 @@ namespace GameChecks
                 scene.Finish();
             }
         }
+
+        private static PerchPoint Perch(CreatureScene scene, string name)
+        {
+            GameObject holder = scene.Make(name);
+            holder.transform.position = new Vector3(10F, 20F, 0F);
+            return holder.AddComponentOfType<PerchPoint>();
+        }
+
+        public static void Perches(CheckTable table)
+        {
+            CreatureScene scene = new CreatureScene();
+            try
+            {
+                PerchRegistry registry = scene.Add<PerchRegistry>("perches");
+                registry.perchSize = new Vector3(4F, 4F, 4F);
+                PerchPoint gone = Perch(scene, "gone");
+                PerchPoint stale = Perch(scene, "stale");
+                PerchPoint free = Perch(scene, "free");
+                registry.Register(free);
+                table.Bool("perches register themselves once, in order",
+                           registry.perches.Count == 3 && registry.perches[0] == gone && registry.perches[2] == free, true);
+                Object.DestroyImmediate(gone.gameObject);
+                GameObject left = scene.Make("left");
+                left.SetActive(false);
+                stale.occupant = left;
+                GameObject claimant = scene.Make("claimant");
+                Vector3 near = new Vector3(11F, 21F, 0F);
+                PerchPoint first = registry.Claim(near, claimant);
+                table.Bool("a destroyed perch is skipped and one whose occupant went inactive is free again",
+                           first == stale && stale.occupant == claimant, true);
+                table.Bool("the next claim takes the next free perch, then none is left",
+                           registry.Claim(near, claimant) == free && registry.Claim(near, claimant) == null, true);
+                claimant.SetActive(false);
+                table.Bool("a claim outside every perch box gets none", registry.Claim(new Vector3(13F, 20F, 0F), claimant) == null,
+                           true);
+                table.Bool("a stale occupant is forgotten when asked", !free.IsOccupied() && free.occupant == null, true);
+
+                scene.SetView(new Bounds(new Vector3(10F, 20F, 0F), new Vector3(20F, 20F, 0F)),
+                              new Bounds(new Vector3(10F, 20F, 0F), new Vector3(40F, 40F, 0F)));
+                GameObject bird = scene.Make("percher");
+                bird.SetActive(false);
+                bird.transform.position = near;
+                SpriteQuad quad = bird.AddComponentOfType<SpriteQuad>();
+                quad.size = new Vector2(2F, 2F);
+                quad.grid = new Vector2(4F, 1F);
+                Percher percher = bird.AddComponentOfType<Percher>();
+                percher.statistic = new StatRef {scope = 0, kind = 6};
+                percher.speed = 1F;
+                percher.flightDirection = new Vector2(2F, 4.5F);
+                percher.flapFrameRate = 20F;
+                bird.SetActive(true);
+                percher.Land();
+                table.Bool("landing claims the first free perch and sits half its height above it",
+                           percher.perch == stale && bird.transform.position == new Vector3(10F, 21F, 0F) &&
+                               percher.homePosition == bird.transform.position && percher.state == PercherState.Perched, true);
+
+                scene.game.state = GameState.RunOver;
+                percher.Startle(null);
+                table.Equal("no startle outside play", percher.state, PercherState.Perched);
+                scene.game.state = GameState.Playing;
+                percher.Startle(null);
+                percher.Startle(null);
+                table.Equal("the first startle takes the creature off its perch at once", percher.state, PercherState.None);
+                table.Bool("and schedules its flight", percher.IsInvoking(Percher.FlyAwayMethod), true);
+
+                percher.FlyAway();
+                table.Int("taking flight in view plays the flee sound", scene.Count(Percher.FleeSound), 1);
+                int flap = (int)((Time.time * 20F) % 4F);
+                quad.SetFrame((flap + 1) % 4, Vector2.zero);
+                percher.Step(0.1F);
+                percher.Step(0.1F);
+                table.Near("fleeing moves along the flight direction times the speed", bird.transform.position,
+                           new Vector3(10.4F, 21.9F, 0F), 0.0001F);
+                table.Equal("in view it flaps, turns to its flight and counts once", quad.frame + " " + percher.facing +
+                            " " + scene.tracker.run.countC, flap + " Right 1");
+
+                bird.transform.position = new Vector3(40F, 21F, 0F);
+                percher.flightDirection = new Vector2(-2F, 4.5F);
+                quad.SetFrame((flap + 1) % 4, Vector2.zero);
+                percher.Step(0.1F);
+                table.Bool("beyond the far box it keeps flying but neither flaps nor turns",
+                           bird.transform.position.x < 40F && quad.frame == (flap + 1) % 4 &&
+                               percher.facing == PercherFacing.Right, true);
+                percher.SetState(PercherState.Perched);
+                percher.FlyAway();
+                table.Int("and takes flight there without a sound", scene.Count(Percher.FleeSound), 1);
+                Vector3 held = bird.transform.position;
+                Time.timeScale = 0F;
+                percher.Step(0.1F);
+                Time.timeScale = 1F;
+                table.Bool("at time scale 0 it does not move", bird.transform.position == held, true);
+
+                bird.SetActive(false);
+                table.Bool("disabled, it gives its perch back", stale.occupant == null, true);
+                bird.SetActive(true);
+                percher.FlyAway();
+                bird.transform.position = new Vector3(25F, 21F, 0F);
+                percher.Step(0.1F);
+                int outside = scene.tracker.run.countC;
+                bird.transform.position = new Vector3(10F, 21F, 0F);
+                percher.Step(0.1F);
+                table.Equal("a new life counts again, but only inside the near box", outside + " " + scene.tracker.run.countC,
+                            "1 2");
+
+                percher.SetState(PercherState.Returning);
+                bird.transform.position = percher.homePosition;
+                percher.Step(0.1F);
+                table.Equal("a return that reached home perches", percher.state, PercherState.Perched);
+            }
+            finally
+            {
+                scene.Finish();
+            }
+        }
+
+        private static CreatureScene s_Startled;
+
+        // Leaves a percher startled twice, with its delayed flight queued, until StartlesEnd.
+        public static void Startles(CheckTable table)
+        {
+            s_Startled = new CreatureScene();
+            GameObject bird = s_Startled.Make("startled");
+            Percher percher = bird.AddComponentOfType<Percher>();
+            percher.startleDelay = 5F;
+            percher.Startle(null);
+            percher.Startle(null);
+            table.Equal("startled twice in one frame", percher.state, PercherState.None);
+        }
+
+        public static void StartlesEnd(CheckTable table)
+        {
+            if (s_Startled != null)
+                s_Startled.Finish();
+            s_Startled = null;
+            table.Bool("the startled percher is gone", GameObject.Find("startled") == null, true);
+        }
     }
 }

@@ -141,6 +141,9 @@ namespace GameChecks
                 case "PursuerCatchUp": CreatureChecks.CatchUp(table); break;
                 case "PursuitDirecting": CreatureChecks.Directing(table); break;
                 case "CritterRoaming": CreatureChecks.Critters(table); break;
+                case "PerchCreatures": CreatureChecks.Perches(table); break;
+                case "PercherStartles": CreatureChecks.Startles(table); break;
+                case "PercherStartlesEnd": CreatureChecks.StartlesEnd(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
