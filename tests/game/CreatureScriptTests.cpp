@@ -97,4 +97,13 @@ TEST_F(CreatureScriptTest, TwoStartlesInOneFrameScheduleOneFlight)
     EXPECT_EQ(0u, QueuedFor("Percher"));
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
+// A scene that gives the director no variant is told so once, and no pursuit starts.
+TEST_F(CreatureScriptTest, ADirectorWithoutVariantsReportsItselfAndStaysOff)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(Run("PursuitWithoutVariants"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "PursuitDirector lonely: no pursuer variant is set, pursuits are off"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
 } // namespace

@@ -46,8 +46,12 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
         variantIndex = 0;
         Camera main = Camera.main;
         cameraTransform = main != null ? main.transform : null;
+        // A pursuit needs a pursuer's look and tuning: without any the director stays off.
         if (variants == null || variants.Length == 0)
-            Debug.LogError("PursuitDirector " + name + ": no pursuer variant is set");
+        {
+            Debug.LogError("PursuitDirector " + name + ": no pursuer variant is set, pursuits are off");
+            pursuitsEnabled = false;
+        }
         InvokeRepeating("CheckPursuit", checkInterval, checkInterval);
     }
 

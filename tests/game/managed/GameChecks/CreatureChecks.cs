@@ -492,6 +492,26 @@ namespace GameChecks
             }
         }
 
+        public static void DirectorWithoutVariants(CheckTable table)
+        {
+            CreatureScene scene = new CreatureScene();
+            try
+            {
+                PursuitDirector director = scene.Add<PursuitDirector>("lonely");
+                PursuitDirector.Instance = director;
+                director.SendMessage("Start");
+                director.cameraTransform = scene.view.transform;
+                scene.view.transform.position = new Vector3(500F, 0F, 0F);
+                director.CheckPursuit();
+                table.Bool("a director without variants switches pursuits off and starts none",
+                           !director.pursuitsEnabled && !director.active && director.NextVariant() == null, true);
+            }
+            finally
+            {
+                scene.Finish();
+            }
+        }
+
         private static RoamingCritter MakeCritter(CreatureScene scene, float x, RoamingCritterState start)
         {
             GameObject holder = scene.Make("critter");

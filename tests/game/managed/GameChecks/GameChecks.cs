@@ -144,6 +144,7 @@ namespace GameChecks
                 case "PerchCreatures": CreatureChecks.Perches(table); break;
                 case "PercherStartles": CreatureChecks.Startles(table); break;
                 case "PercherStartlesEnd": CreatureChecks.StartlesEnd(table); break;
+                case "PursuitWithoutVariants": CreatureChecks.DirectorWithoutVariants(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
