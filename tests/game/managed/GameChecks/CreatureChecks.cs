@@ -367,6 +367,22 @@ namespace GameChecks
                 float outside = pursuer.CatchUpTerm(12F, 0.1F);
                 table.Equal("a push-back slows inside its gap, then ends once its time is up and the gap is kept",
                             inside + " " + outside + " " + pursuer.pushback, "-15 0 False");
+
+                GameObject part = scene.Make("body part");
+                part.transform.parent = pursuer.transform;
+                part.transform.localPosition = new Vector3(1F, 2F, 0F);
+                pursuer.bodyPart = part.transform;
+                pursuer.speed = 10F;
+                pursuer.frameOffsets = new Vector2[0];
+                pursuer.frameAngles = new float[0];
+                pursuer.Animate(0.1F);
+                bool unposed = part.transform.localPosition == new Vector3(1F, 2F, 0F) &&
+                               part.transform.localRotation == Quaternion.identity;
+                pursuer.frameOffsets = new Vector2[8];
+                pursuer.frameAngles = new float[8];
+                pursuer.Animate(0.1F);
+                table.Bool("empty frame tables leave the body part unposed; full ones pose it",
+                           unposed && part.transform.localPosition == Vector3.zero, true);
             }
             finally
             {
