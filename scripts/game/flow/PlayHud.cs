@@ -20,4 +20,6 @@ public class PlayHud : SceneSingleton<PlayHud>
     {
         resumeRequests++;
     }
+
+    public GameObject extraIndicator;
 }

@@ -156,6 +156,15 @@ namespace GameChecks
                 case "TutorialFlow": MissionChecks.TutorialFlow(table); break;
                 case "ContactParticles": MissionChecks.ContactParticles(table); break;
                 case "ContactLoops": MissionChecks.ContactLoops(table); break;
+                case "StickingImpacts": CreatureChecks.Sticking(table); break;
+                case "PursuerChase": CreatureChecks.Pursuit(table); break;
+                case "PursuerCatchUp": CreatureChecks.CatchUp(table); break;
+                case "PursuitDirecting": CreatureChecks.Directing(table); break;
+                case "CritterRoaming": CreatureChecks.Critters(table); break;
+                case "PerchCreatures": CreatureChecks.Perches(table); break;
+                case "PercherStartles": CreatureChecks.Startles(table); break;
+                case "PercherStartlesEnd": CreatureChecks.StartlesEnd(table); break;
+                case "PursuitWithoutVariants": CreatureChecks.DirectorWithoutVariants(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
