@@ -25,3 +25,23 @@ public class MissionSet
 {
     public Mission[] missions = new Mission[0];
 }
+
+// A goal that stands for a Game Center achievement. Skeleton: the identifier, the flags and the last
+// reported percent; refreshing does nothing and the percent is whatever `percent` holds.
+[Serializable]
+public class AchievementMission : Mission
+{
+    public string achievementId;
+    public bool known;
+    public int reportedPercent;
+    public int percent;
+
+    public virtual void Refresh()
+    {
+    }
+
+    public int PercentComplete()
+    {
+        return completed ? 100 : percent;
+    }
+}

@@ -46,6 +46,13 @@ public class TuningRecord
     public float SpinDrag = 0.3F;
     public int Shields;
 
+    // The unlock level of the mission list in use.
+    public int ForCurrentMode()
+    {
+        MissionBoard board = MissionBoard.Instance;
+        return board != null && board.useStarterSets == 1 ? starterUnlockLevel : standardUnlockLevel;
+    }
+
     internal const string MissingSelection = "The item catalogue has no selected item; default tuning is used";
     private static TuningRecord fallback;
     private static bool reportedMissing;
@@ -101,16 +108,29 @@ public class ModeSwitch : MonoBehaviour
         }
     }
 
+    // Selecting applies the entry's own look, so the switch is set after the selection.
     public void SetOn(bool on)
     {
+        CharacterAppearance catalogue = on ? CharacterAppearance.Instance : null;
+        if (catalogue != null)
+            catalogue.Select(OnMode);
         if (offObject != null)
             offObject.SetActive(!on);
         if (onObject != null)
             onObject.SetActive(on);
-        if (!on)
-            return;
-        CharacterAppearance catalogue = CharacterAppearance.Instance;
-        if (catalogue != null)
-            catalogue.Select(OnMode);
+    }
+
+    public static int GetModeValue(TuningRecord entry)
+    {
+        return entry != null ? entry.ForCurrentMode() : 0;
+    }
+
+    // Skeleton: the frames of the main sprite and the badge are not set yet.
+    public void SetMainFrame(int i)
+    {
+    }
+
+    public void SetBadgeFrame(int i)
+    {
     }
 }
