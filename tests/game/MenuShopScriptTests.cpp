@@ -10,6 +10,7 @@
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/bindings/RenderingBindingSupport.h"
 
 namespace
 {
@@ -101,6 +102,23 @@ TEST_F(MenuShopScriptTest, TheCarouselScrollsSplitsAndListsScoresAsPlainText)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(Run("MenuCarousel"));
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+    // The rebuilt pages have none of their parts: each says so.
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "MenuCarousel: no MenuPage on stray")) << capture.console();
+    EXPECT_EQ(6, capture.CountLog(kLogTypeWarning, "MenuPage: ")) << capture.console();
+    EXPECT_EQ(7, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+// The skin textures need a graphics device: on each API level.
+class AppearanceGLTest : public bindings_test::RenderingBindingGLTest
+{
+};
+
+TEST_P(AppearanceGLTest, TheTierPicksTheTexturesAndASwapUnloadsTheOldOnes)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", "AppearanceTextures"));
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
+
+INSTANTIATE_TEST_SUITE_P(GLES, AppearanceGLTest, ::testing::Values(2, 3));
 } // namespace

@@ -88,6 +88,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     public bool initialised;
     public float pageWidth;
 
+    private readonly Dictionary<string, Texture> photos = new Dictionary<string, Texture>();
+
     private static GameState State
     {
         get
@@ -536,6 +538,18 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         table.Finish();
     }
 
+    // A photo is read from its file once, not at every refill.
+    private Texture Photo(GameCenterPlayer player)
+    {
+        Texture photo;
+        if (photos.TryGetValue(player.playerId ?? string.Empty, out photo) && photo != null)
+            return photo;
+        photo = player.photoTexture;
+        if (photo != null)
+            photos[player.playerId ?? string.Empty] = photo;
+        return photo;
+    }
+
     // Aliases are outside text: shown as they are, never as markup.
     public void FillScores()
     {
@@ -567,7 +581,7 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
                     row.valueLabel.parseMarkup = false;
                 if (player != null)
                 {
-                    Texture photo = player.photoTexture;
+                    Texture photo = Photo(player);
                     row.SetPicture(photo != null ? photo : service.defaultPlayerPicture);
                 }
             }

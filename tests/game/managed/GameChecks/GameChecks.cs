@@ -78,6 +78,7 @@ namespace GameChecks
                 case "CenterScores": MenuShopChecks.CenterScores(table); break;
                 case "CenterAchievements": MenuShopChecks.CenterAchievements(table); break;
                 case "AppearanceFrames": MenuShopChecks.Appearance(table); break;
+                case "AppearanceTextures": MenuShopChecks.AppearanceTextures(table); break;
                 case "ShopPanels": MenuShopChecks.ShopPanels(table); break;
                 case "MenuPages": MenuShopChecks.MenuPages(table); break;
                 case "MenuCarousel": MenuShopChecks.Carousel(table); break;

@@ -39,6 +39,12 @@ namespace GameChecks
 
     public static class MenuShopChecks
     {
+        private const string SkinShader = "Shader \"Test/Skin\" {\n" +
+                                          "Properties { _MainTex (\"Main\", 2D) = \"white\" {}\n" +
+                                          "_SecondTex (\"Second\", 2D) = \"white\" {} }\n" +
+                                          "SubShader { Pass { SetTexture [_MainTex] } }\n" +
+                                          "}";
+
         private static GameCenterScore Score(string category, string playerId, string alias, long value)
         {
             Dictionary<string, object> map = new Dictionary<string, object>();
@@ -378,6 +384,45 @@ namespace GameChecks
             scene.Clear();
         }
 
+        public static void AppearanceTextures(CheckTable table)
+        {
+            StatsScene scene = new StatsScene();
+            CharacterAppearance appearance = scene.Add<CharacterAppearance>("appearance");
+            CharacterAppearance.Instance = appearance;
+            ModeSwitch view = scene.Add<ModeSwitch>("view");
+            view.catalog = new TuningRecord();
+            appearance.views = new[] {view};
+            // Textures: the device's tier picks the pair; a swap unloads what it replaced.
+            Texture2D[] mains = {new Texture2D(4, 4), new Texture2D(4, 4)};
+            Texture2D[] seconds = {new Texture2D(4, 4), new Texture2D(4, 4)};
+            view.catalog.mainTextures = mains;
+            view.catalog.secondTextures = seconds;
+            appearance.skinMaterial = new Material(SkinShader);
+            appearance.detailMaterial = new Material(SkinShader);
+            Texture2D before = new Texture2D(4, 4);
+            appearance.skinMaterial.mainTexture = before;
+            appearance.Select(0);
+            table.Bool("without a device setup the other tier's pair is used",
+                       appearance.skinMaterial.mainTexture == mains[1] && appearance.detailMaterial.mainTexture == mains[1] &&
+                           appearance.skinMaterial.GetTexture(CharacterAppearance.SecondTextureProperty) == seconds[1],
+                       true);
+            table.Bool("the replaced texture is unloaded", before == null, true);
+            appearance.Select(0);
+            table.Bool("selecting the active character again unloads nothing", mains[1] != null && seconds[1] != null,
+                       true);
+            DeviceSetup device = scene.Add<DeviceSetup>("device");
+            DeviceSetup.Instance = device;
+            device.textureSet = 1;
+            appearance.Select(0);
+            table.Bool("the standard tier takes the first pair", appearance.skinMaterial.mainTexture == mains[0], true);
+            DeviceSetup.Instance = null;
+            Object.DestroyImmediate(device.gameObject);
+            appearance.skinMaterial = null;
+            appearance.detailMaterial = null;
+
+            scene.Clear();
+        }
+
         private static ShopItem Offer(string key, int kind, int price)
         {
             return new ShopItem {key = key, kind = kind, price = price, titleKey = "title " + key, nameKey = key};
@@ -415,6 +460,12 @@ namespace GameChecks
             table.Equal("and names restart at 0", list.items[0].name + "|" + list.items[1].name, "0 Stat41|1 Stat42");
             table.Bool("offers after the first unavailable one stay empty", list.items[2] == null && list.items[3] == null,
                        true);
+
+            list.listPanel = scene.Add<UIPanel>("list panel");
+            list.FitToScreen(750F, 1334F);
+            table.Same("the list clips to the height less 190", list.listPanel.baseClipRegion,
+                       new Vector4(0F, 0F, 750F, 1144F));
+            table.Same("and sits in the middle of it", list.listPanel.transform.localPosition, new Vector3(0F, 572F, 0F));
 
             ShopItemPanel panel = list.items[1];
             panel.priceLabel = scene.Add<UITextLabel>("price");
@@ -531,6 +582,7 @@ namespace GameChecks
                 new { index = 1, unlocked = true, marker = true },
                 new { index = 2, unlocked = false, marker = false },
             };
+            List<CharacterButton> slots = new List<CharacterButton>();
             foreach (var r in buttons)
             {
                 CharacterButton button = scene.Add<CharacterButton>("button " + r.index);
@@ -541,7 +593,9 @@ namespace GameChecks
                 scene.made.Add(button.unlockedObject);
                 scene.made.Add(button.selectedMarker);
                 button.pick = scene.Add<CharacterPick>("pick " + r.index);
+                button.info = scene.Add<InfoButton>("info " + r.index);
                 button.Refresh();
+                slots.Add(button);
                 string label = "character " + r.index + " (unlock level " + (r.index + 1) + ", cursor 1)";
                 table.Bool(label + ": unlocked", button.unlockedObject.activeSelf, r.unlocked);
                 table.Bool(label + ": selected marker", button.selectedMarker.activeSelf, r.marker);
@@ -549,6 +603,21 @@ namespace GameChecks
                            button.nameLabel.text == "C" + r.index, r.unlocked);
                 table.Int(label + ": the pick takes the index", button.pick.index, r.index);
             }
+
+            RewardsPanel rewards = scene.Add<RewardsPanel>("rewards");
+            RewardsPanel.Instance = rewards;
+            rewards.slots = slots.ToArray();
+            slots[0].pick.OnClick();
+            table.Bool("a pick selects its character and the shown panel moves the marker",
+                       appearance.selected == 0 && slots[0].selectedMarker.activeSelf && !slots[1].selectedMarker.activeSelf,
+                       true);
+
+            DialogManager dialog = Dialog(scene);
+            views[2].catalog.descriptionKey = "about C2";
+            slots[2].Refresh();
+            slots[2].info.OnClick();
+            table.Equal("the info button opens the character's name and description",
+                        dialog.titleLabel.text + " / " + dialog.bodyLabel.text, "C2 / about C2");
 
             MenuCarousel carousel = scene.Add<MenuCarousel>("carousel");
             MenuCarousel.Instance = carousel;
@@ -650,6 +719,20 @@ namespace GameChecks
 
             scene.profile.ownStat15 = 12;
             table.Int("statistics read by property name", MenuCarousel.ReadStat(scene.profile, "Stat15"), 12);
+
+            Transform holder = Node(scene, MenuCarousel.ItemsChild);
+            holder.parent = carousel.content;
+            foreach (string name in new[] {"b page", "stray", "a page"})
+            {
+                GameObject child = new GameObject(name);
+                child.transform.parent = holder;
+                if (name != "stray")
+                    child.AddComponentOfType<MenuPage>();
+            }
+            carousel.Rebuild();
+            table.Equal("a rebuild takes the pages by name and skips a child without one",
+                        carousel.items.Count + ": " + carousel.items[0].name + ", " + carousel.items[1].name,
+                        "2: a page, b page");
             scene.Clear();
         }
     }
