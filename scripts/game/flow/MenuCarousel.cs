@@ -572,7 +572,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
                 GameCenterPlayer player = service.FindPlayer(score.playerId);
                 string alias = player != null ? player.alias : score.alias;
                 ListRow row = table.AddRow(string.Format(ScoreRowFormat, i + 1, alias),
-                                           Number(GameCenterService.ClampScore(score.value)), false, null, false);
+                                           score.value.ToString(ShopCheckout.NumberFormat, LanguageSelector.numberCulture),
+                                           false, null, false);
                 if (row == null)
                     continue;
                 if (row.nameLabel != null)
