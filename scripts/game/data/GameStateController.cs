@@ -468,7 +468,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (state == GameState.Results && reporter != null && tracker != null && tracker.profile != null &&
             tracker.profile.Stat49 == 0)
         {
-            reporter.AskConsent();
+            reporter.StartCoroutine(reporter.AskConsent());
             while (!reporter.consentPromptFinished)
                 yield return null;
         }

@@ -642,6 +642,16 @@ public class AchievementMission : Mission
     public int achievementNumber;
     public int reservedA;
     public int reservedB;
+    // The service's identifier; empty: the number stands for it.
+    public string achievementId;
+    public bool known;
+    public int reportedPercent;
+    public int percent;
+
+    public string Identifier()
+    {
+        return string.IsNullOrEmpty(achievementId) ? achievementNumber.ToString() : achievementId;
+    }
 
     public override void Complete()
     {
@@ -650,7 +660,16 @@ public class AchievementMission : Mission
         if (service == null)
             return;
         service.AppendLog(LogPrefix + title + LogSuffix);
-        service.ReportAchievement(achievementNumber, 100F);
+        service.ReportAchievement(Identifier(), 100);
+    }
+
+    public virtual void Refresh()
+    {
+    }
+
+    public int PercentComplete()
+    {
+        return completed ? 100 : percent;
     }
 }
 
@@ -697,3 +716,4 @@ public class MissionSet : IXmlSerializable
         }
     }
 }
+

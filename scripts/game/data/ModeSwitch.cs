@@ -131,9 +131,12 @@ public class ModeSwitch : MonoBehaviour
         return Vector2.zero;
     }
 
+    // A record without a frame table keeps the sprite's frame; a short table is a data error.
     private int PickFrame(int[] table, int i, string what)
     {
-        if (table != null && i >= 0 && i < table.Length)
+        if (table == null || table.Length == 0)
+            return -1;
+        if (i >= 0 && i < table.Length)
             return table[i];
         Debug.LogError("ModeSwitch " + name + ": " + what + " has no entry " + i);
         return -1;
@@ -175,16 +178,20 @@ public class ModeSwitch : MonoBehaviour
             badgeSprite.SyncBatchedTransform();
     }
 
+    // Selecting applies the entry's own look, so the switch is set after the selection.
     public void SetOn(bool on)
     {
+        CharacterAppearance catalogue = on ? CharacterAppearance.Instance : null;
+        if (catalogue != null)
+            catalogue.Select(OnMode);
         if (offObject != null)
             offObject.SetActive(!on);
         if (onObject != null)
             onObject.SetActive(on);
-        if (!on)
-            return;
-        CharacterAppearance catalogue = CharacterAppearance.Instance;
-        if (catalogue != null)
-            catalogue.Select(OnMode);
+    }
+
+    public static int GetModeValue(TuningRecord entry)
+    {
+        return entry != null ? entry.ForCurrentMode() : 0;
     }
 }

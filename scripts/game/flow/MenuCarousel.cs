@@ -1,14 +1,629 @@
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.Reflection;
 using VeltoEngine;
 
-// The main menu's scrolling row of pages. Skeleton: the one-time jump flags and the last layout size.
+// One row of the information table.
+[Serializable]
+public class InfoEntry
+{
+    public string title;
+    public string key;
+    public string link;
+    public bool openAsAppLink;
+}
+
+// One row of the statistics table: a profile property read by name.
+[Serializable]
+public class StatEntry
+{
+    public string property;
+    public string key;
+    public string unit;
+}
+
+// The main menu: a horizontally scrolled row of pages, swiped or tapped into place, with the
+// settings switches and the mission, statistics, scores and information tables.
 public class MenuCarousel : SceneSingleton<MenuCarousel>
 {
+    public const string ItemsChild = "Items";
+    public const string NoPagePrefix = "MenuCarousel: no MenuPage on ";
+    public const string ClickSound = "menu_click";
+    public const string PlaceholderGoal = "-";
+    public const string AllGoalsSuffix = " *";
+    public const string TitleKey = "menu.level";
+    public const string ScoreRowFormat = "{0}. {1}";
+    public const string StatFormat = "{0} {1}";
+
+    public List<MenuPage> items = new List<MenuPage>();
+    public RowList statsTable = new RowList();
+    public RowList missionTable = new RowList();
+    public RowList scoresTable = new RowList();
+    public RowList infoTable = new RowList();
+    public InfoEntry[] infoEntries = new InfoEntry[0];
+    public StatEntry[] statEntries = new StatEntry[0];
+    public UIOnOffSwitch soundToggle;
+    public UIOnOffSwitch musicToggle;
+    public UIOnOffSwitch cloudToggle;
+    public GameObject cloudButton;
+    public UIGridLayout grid;
+    public UIPanel sidePanel;
+    public UIPanel mainPanel;
+    public UIPanel stripPanel;
+    public Transform stripMarker;
+    public Transform content;
+    public UIGridLayout pageSizer;
+    public UITextLabel missionTitle;
+    public UIAtlasSprite[] missionStars = new UIAtlasSprite[3];
+    public GameObject allGoalsBadge;
+    public GameObject levelBadge;
+    public GameObject secondListBadge;
+    public GameObject messageGroup;
+    public GameObject signInButton;
+    public GameObject leaderboardButton;
+    public GameObject rowsGroup;
+    public UITextLabel scoresMessage;
+    public string signInKey;
+    public string noScoreKey;
+    public string noFriendsKey;
+    public bool splitMode;
+    public bool hideHiddenItems;
+    public bool driveStrip;
+    public bool fadeNeighbours;
+    public bool itemPanelsOnlyWhenVisible;
+    public UIClipKind clipping;
+    public int itemGap = 80;
+    public Transform stripContainer;
+    public float springStrength = 10F;
+    public int appliedIndex;
+    public int index;
     public bool jumpedForState6;
     public bool jumpedForState12;
+    public int indexForState6;
+    public int indexForState12 = 1;
+    public float lastContentX = -1F;
+    public Vector3 pressPosition;
+    public bool dragDecided;
+    public bool initialised;
+    public float pageWidth;
+
+    private readonly Dictionary<string, Texture> photos = new Dictionary<string, Texture>();
+
+    private static GameState State
+    {
+        get
+        {
+            GameStateController states = GameStateController.Instance;
+            return states != null ? states.state : GameState.None;
+        }
+    }
+
+    private static StatProfile Profile
+    {
+        get
+        {
+            RunTracker tracker = RunTracker.InstanceIfExists;
+            return tracker != null ? tracker.profile : null;
+        }
+    }
+
+    private static Vector2 UISize
+    {
+        get
+        {
+            HudController hud = HudController.Instance;
+            return hud != null ? hud.scaledSize : Vector2.zero;
+        }
+    }
+
+    private static string Number(int value)
+    {
+        return value.ToString(ShopCheckout.NumberFormat, LanguageSelector.numberCulture);
+    }
+
+    private static void SetActive(GameObject target, bool on)
+    {
+        if (target != null)
+            target.SetActive(on);
+    }
+
+    public UIClipKind Clipping
+    {
+        get { return clipping; }
+        set
+        {
+            clipping = value;
+            if (mainPanel != null)
+                mainPanel.clipping = value;
+            if (stripPanel != null)
+                stripPanel.clipping = value;
+            foreach (MenuPage item in items)
+            {
+                if (item != null && item.itemPanel != null)
+                    item.itemPanel.clipping = value;
+            }
+        }
+    }
+
+    public int Index
+    {
+        get { return index; }
+        set
+        {
+            int last = items.Count - 1;
+            int clamped = value < 0 ? 0 : (value > last ? last : value);
+            if (clamped < 0)
+                clamped = 0;
+            index = clamped;
+            if (clamped != appliedIndex && !Application.isPlaying)
+            {
+                appliedIndex = clamped;
+                ShowIndex(clamped);
+            }
+        }
+    }
+
+    private void Start()
+    {
+        foreach (MenuPage item in items)
+        {
+            if (item != null && item.clickTarget != null)
+                UIDelegateListener.Attach(item.clickTarget.gameObject).onTap += OnItemClicked;
+        }
+        Refresh();
+        initialised = true;
+    }
+
+    private void OnEnable()
+    {
+        if (initialised)
+            Refresh();
+    }
+
+    public void Rebuild()
+    {
+        items.Clear();
+        Transform holder = content != null ? content.Find(ItemsChild) : null;
+        if (holder != null)
+        {
+            List<Transform> children = new List<Transform>();
+            foreach (Transform child in holder)
+                children.Add(child);
+            CompareInfo compare = CultureInfo.CurrentCulture.CompareInfo;
+            children.Sort((a, b) => compare.Compare(a.name, b.name));
+            foreach (Transform child in children)
+            {
+                MenuPage page = child.GetComponent<MenuPage>();
+                if (page == null)
+                {
+                    Debug.LogWarning(NoPagePrefix + child.name);
+                    continue;
+                }
+                page.Init();
+                items.Add(page);
+            }
+        }
+        lastContentX = -1F;
+        FillTables();
+    }
+
+    public void Refresh()
+    {
+        GameDirector director = GameDirector.Instance;
+        if (director != null)
+        {
+            if (soundToggle != null)
+                soundToggle.value = director.soundOn;
+            if (musicToggle != null)
+                musicToggle.value = director.musicOn;
+        }
+        ProfileStore store = ProfileStore.Instance;
+        if (cloudToggle != null && store != null)
+            cloudToggle.value = store.cloudEnabled;
+        GameState state = State;
+        splitMode = state == GameState.Screen6;
+        SetActive(cloudButton, iCloudBinding.DocumentStoreAvailable());
+        if (!jumpedForState6 && state == GameState.Screen6)
+        {
+            index = indexForState6;
+            jumpedForState6 = true;
+        }
+        else if (!jumpedForState12 && state == GameState.Screen12)
+        {
+            index = indexForState12;
+            jumpedForState12 = true;
+        }
+        if (grid != null)
+        {
+            grid.Arrange();
+            foreach (Transform child in grid.GetChildList())
+                child.localPosition = UIKitTools.RoundVector3(child.localPosition);
+        }
+        lastContentX = -1F;
+        FillTables();
+    }
+
+    private void FillTables()
+    {
+        FillMission();
+        FillStats();
+        FillScores();
+        FillInfo();
+        Vector2 size = UISize;
+        Layout(size.x, size.y);
+    }
+
+    // The size of the last layout.
     public Vector2 laidOutSize;
 
-    public void Layout(float uiWidth, float uiHeight)
+    public void Layout(float w, float h)
     {
-        laidOutSize = new Vector2(uiWidth, uiHeight);
+        laidOutSize = new Vector2(w, h);
+        Vector2 ui = UISize;
+        float pw = w;
+        if (splitMode)
+        {
+            pw = w * 2F / 3F;
+            if (sidePanel != null)
+            {
+                sidePanel.baseClipRegion = new Vector4(0F, 0F, ui.x, ui.y);
+                sidePanel.clipOffset = Vector2.zero;
+            }
+        }
+        if (sidePanel != null)
+            sidePanel.gameObject.SetActive(splitMode);
+        if (mainPanel != null)
+            mainPanel.baseClipRegion = new Vector4(0F, 0F, pw, h);
+        if (stripPanel != null)
+            stripPanel.baseClipRegion = new Vector4(0F, 0F, pw, 200F);
+        pageWidth = pw;
+        if (pageSizer != null)
+            pageSizer.cellMargin = new Vector2(pw, pageSizer.cellMargin.y);
+        foreach (MenuPage item in items)
+        {
+            if (item == null)
+                continue;
+            if (item.element != null)
+            {
+                item.element.width = (int)(w * 0.6666667F);
+                item.element.height = (int)h;
+            }
+            if (item.hasInnerPanel)
+            {
+                if (item.inner != null)
+                    item.inner.localPosition = new Vector3(0F, h / 2F - 50F, 0F);
+                if (item.itemPanel != null)
+                {
+                    item.itemPanel.baseClipRegion = new Vector4(0F, -h / 2F, pw, h - 100F);
+                    item.itemPanel.clipOffset = new Vector2(0F, 10F);
+                }
+            }
+        }
+        ShowIndex(index);
+        if (pageSizer != null)
+            pageSizer.Arrange();
+        missionTable.FitWidths();
+        foreach (UIPanel panel in new[] {mainPanel, sidePanel})
+        {
+            if (panel == null)
+                continue;
+            panel.MarkAllBatchesDirty();
+            panel.RequestRebuild();
+            panel.Refresh();
+        }
+        LayoutStrip();
+        UpdateScroll();
+    }
+
+    public void ShowIndex(int i)
+    {
+        index = i;
+        float w = UISize.x;
+        float off = 0F;
+        if (splitMode)
+        {
+            off = w / 6F;
+            w = w * 2F / 3F;
+        }
+        if (mainPanel != null)
+            mainPanel.clipOffset = new Vector2((float)i * w - 0.1F, 0F);
+        if (content != null)
+            content.localPosition = new Vector3(off - (float)i * w - 0.1F, 0F, 0F);
+        lastContentX = -1F;
+    }
+
+    private static float HalfLabel(MenuPage item)
+    {
+        if (item.label == null)
+            return 0F;
+        return (float)(item.label.width / 2) * item.label.transform.localScale.x;
+    }
+
+    public void LayoutStrip()
+    {
+        float x = 0F;
+        for (int i = 0; i < items.Count; i++)
+        {
+            MenuPage item = items[i];
+            if (item == null)
+                continue;
+            if (i > 0)
+            {
+                x += (float)itemGap + HalfLabel(item);
+                MenuPage previous = items[i - 1];
+                if (previous != null)
+                    previous.spacingToNext = x - (previous.clickTarget != null ? previous.clickTarget.localPosition.x : 0F);
+            }
+            if (item.clickTarget != null)
+                item.clickTarget.localPosition = new Vector3(x, 0F, 0F);
+            x += HalfLabel(item);
+            item.Refresh();
+        }
+    }
+
+    private void LateUpdate()
+    {
+        UpdateScroll();
+    }
+
+    public void UpdateScroll()
+    {
+        if (!gameObject.activeInHierarchy || content == null || content.localPosition.x == lastContentX)
+            return;
+        Vector2 ui = UISize;
+        float x = content.localPosition.x;
+        if (splitMode)
+            x -= ui.x / 6F;
+        if (!(pageWidth > 0F))
+            return;
+        int idx = (int)(-x / pageWidth);
+        index = appliedIndex = idx;
+        float frac = (-x % pageWidth) / pageWidth;
+        float acc = 0F;
+        for (int i = 0; i < items.Count; i++)
+        {
+            MenuPage item = items[i];
+            if (item == null)
+                continue;
+            item.visible = (i == idx && frac < 0.95F) || (i == idx + 1 && frac > 0.05F);
+            item.gameObject.SetActive(!hideHiddenItems || !Application.isPlaying || item.visible);
+            if (item.itemPanel != null)
+                item.itemPanel.gameObject.SetActive(itemPanelsOnlyWhenVisible);
+            if (i < idx)
+                acc += item.spacingToNext;
+            if (item.label == null)
+                continue;
+            if (!fadeNeighbours)
+            {
+                item.label.opacity = 1F;
+            }
+            else
+            {
+                float b = i == idx ? 1F : 0.15F;
+                float k = i == idx ? 0.85F : (i == idx + 1 ? -0.85F : 0F);
+                item.label.opacity = b - k * frac;
+            }
+        }
+        float extra = idx >= 0 && idx < items.Count && items[idx] != null ? items[idx].spacingToNext * frac : 0F;
+        if (driveStrip)
+        {
+            if (stripPanel != null)
+                stripPanel.clipOffset = new Vector2(acc + extra, 0F);
+            float b = splitMode ? ui.x * 2F / 3F : 0F;
+            if (stripMarker != null)
+                stripMarker.localPosition = new Vector3(b / 4F - acc - extra, ui.y / 2F - 60F, 0F);
+        }
+        lastContentX = content.localPosition.x;
+    }
+
+    private void OnItemClicked(GameObject clicked)
+    {
+        for (int i = 0; i < items.Count; i++)
+        {
+            MenuPage item = items[i];
+            if (item == null || item.clickTarget == null || item.clickTarget.gameObject != clicked)
+                continue;
+            GameDirector director = GameDirector.Instance;
+            if (director != null)
+                director.PlaySound(ClickSound, 1F, null, 0F);
+            if (mainPanel != null)
+            {
+                float off = splitMode ? UISize.x / 6F : 0F;
+                UIPanelSpring.Begin(mainPanel.gameObject, new Vector3(-(float)i * pageWidth + off, 0F, 0F),
+                                    springStrength);
+            }
+            return;
+        }
+    }
+
+    private void Update()
+    {
+        if (Input.GetMouseButtonDown(0))
+            pressPosition = Input.mousePosition;
+        if (Input.GetMouseButton(0) && !dragDecided)
+        {
+            Vector3 d = Input.mousePosition - pressPosition;
+            float ax = d.x < 0F ? -d.x : d.x;
+            float ay = d.y < 0F ? -d.y : d.y;
+            if (ax != ay)
+            {
+                int direction = ax > ay ? 1 : -1;
+                dragDecided = true;
+                foreach (MenuPage item in items)
+                {
+                    if (item != null && item.element != null && item.itemPanel != null && item.inner != null)
+                        item.element.depth = direction;
+                }
+            }
+        }
+        if (Input.GetMouseButtonUp(0))
+            dragDecided = false;
+    }
+
+    public void FillMission()
+    {
+        RowList table = missionTable;
+        table.used = 0;
+        MissionBoard board = MissionBoard.Instance;
+        bool finished = board == null || board.AllSetsDone();
+        int completed = 0;
+        if (!finished)
+        {
+            table.SetAllVisible(true);
+            SetActive(table.emptyNotice, false);
+            SetActive(secondListBadge, false);
+            MissionSet set = board.CurrentSet();
+            for (int i = 0; i < 3; i++)
+            {
+                Mission goal = set != null && set.missions != null && i < set.missions.Length ? set.missions[i] : null;
+                bool done = goal != null && goal.completed;
+                if (done)
+                    completed++;
+                table.AddRow(goal != null ? goal.DisplayText() : PlaceholderGoal, done);
+            }
+            for (int i = 0; i < missionStars.Length; i++)
+            {
+                if (missionStars[i] == null)
+                    continue;
+                missionStars[i].gameObject.SetActive(true);
+                missionStars[i].color = i < completed ? new Color(0F, 0F, 0F, 0.8F) : new Color(0F, 0F, 0F, 0.2F);
+            }
+        }
+        else
+        {
+            table.SetAllVisible(false);
+            foreach (UIAtlasSprite star in missionStars)
+            {
+                if (star != null)
+                    star.gameObject.SetActive(false);
+            }
+            SetActive(table.emptyNotice, true);
+            SetActive(secondListBadge, board != null && board.useStarterSets == 1);
+        }
+        int cursor = board != null ? board.cursor : 0;
+        SetActive(levelBadge, cursor != 0);
+        if (missionTitle != null)
+        {
+            string title = LocalizationTable.GetFormatted(TitleKey, cursor + 1);
+            missionTitle.text = completed == 3 ? title + AllGoalsSuffix : title;
+        }
+        SetActive(allGoalsBadge, completed == 3);
+        table.Finish();
+    }
+
+    // Reads a public int property of the profile by name; anything else reads as 0.
+    public static int ReadStat(StatProfile profile, string property)
+    {
+        if (profile == null || string.IsNullOrEmpty(property))
+            return 0;
+        PropertyInfo info = typeof(StatProfile).GetProperty(property, BindingFlags.Public | BindingFlags.Instance);
+        if (info == null || info.PropertyType != typeof(int) || info.GetIndexParameters().Length != 0 ||
+            info.GetGetMethod() == null)
+        {
+            Debug.LogWarning("MenuCarousel: the profile has no number " + property);
+            return 0;
+        }
+        return (int)info.GetValue(profile, null);
+    }
+
+    public void FillStats()
+    {
+        RowList table = statsTable;
+        table.used = 0;
+        StatProfile profile = Profile;
+        foreach (StatEntry entry in statEntries)
+        {
+            if (entry == null)
+                continue;
+            string value = string.Format(StatFormat, Number(ReadStat(profile, entry.property)), entry.unit);
+            table.AddRow(LocalizationTable.Get(entry.key), value, false, null, false);
+        }
+        table.Finish();
+    }
+
+    // A photo is read from its file once, not at every refill.
+    private Texture Photo(GameCenterPlayer player)
+    {
+        Texture photo;
+        if (photos.TryGetValue(player.playerId ?? string.Empty, out photo) && photo != null)
+            return photo;
+        photo = player.photoTexture;
+        if (photo != null)
+            photos[player.playerId ?? string.Empty] = photo;
+        return photo;
+    }
+
+    // Aliases are outside text: shown as they are, never as markup.
+    public void FillScores()
+    {
+        RowList table = scoresTable;
+        table.used = 0;
+        GameCenterService service = GameCenterService.Instance;
+        bool authenticated = service != null && service.IsAuthenticated();
+        if (service != null && service.leaderboardAScores.Count > 0 && authenticated)
+        {
+            SetActive(messageGroup, false);
+            SetActive(leaderboardButton, true);
+            SetActive(rowsGroup, true);
+            SetActive(signInButton, false);
+            List<GameCenterScore> scores = service.leaderboardAScores;
+            for (int i = 0; i < scores.Count; i++)
+            {
+                GameCenterScore score = scores[i];
+                if (score == null)
+                    continue;
+                GameCenterPlayer player = service.FindPlayer(score.playerId);
+                string alias = player != null ? player.alias : score.alias;
+                ListRow row = table.AddRow(string.Format(ScoreRowFormat, i + 1, alias),
+                                           score.value.ToString(ShopCheckout.NumberFormat, LanguageSelector.numberCulture),
+                                           false, null, false);
+                if (row == null)
+                    continue;
+                if (row.nameLabel != null)
+                    row.nameLabel.parseMarkup = false;
+                if (row.valueLabel != null)
+                    row.valueLabel.parseMarkup = false;
+                if (player != null)
+                {
+                    Texture photo = Photo(player);
+                    row.SetPicture(photo != null ? photo : service.defaultPlayerPicture);
+                }
+            }
+        }
+        else
+        {
+            SetActive(messageGroup, true);
+            SetActive(rowsGroup, false);
+            if (!authenticated)
+            {
+                if (scoresMessage != null)
+                    scoresMessage.text = LocalizationTable.Get(signInKey);
+                SetActive(signInButton, service == null || !service.IsGameCenterEnabled());
+                SetActive(leaderboardButton, false);
+            }
+            else
+            {
+                StatProfile profile = Profile;
+                int best = profile != null ? profile.Stat15 : 0;
+                if (scoresMessage != null)
+                    scoresMessage.text = LocalizationTable.Get(best < 1 ? noScoreKey : noFriendsKey);
+                SetActive(signInButton, false);
+                SetActive(leaderboardButton, true);
+            }
+        }
+        table.Finish();
+    }
+
+    public void FillInfo()
+    {
+        RowList table = infoTable;
+        table.used = 0;
+        foreach (InfoEntry entry in infoEntries)
+        {
+            if (entry != null)
+                table.AddRow(entry.title, LocalizationTable.Get(entry.key), false, entry.link, entry.openAsAppLink);
+        }
+        table.Finish();
     }
 }

@@ -10,4 +10,12 @@ public class ScoreMarkers : SceneSingleton<ScoreMarkers>
     {
         showBestRequests++;
     }
+
+    // Skeleton: counts the requests to rebuild the friends' markers.
+    public int showFriendsRequests;
+
+    public void ShowFriends()
+    {
+        showFriendsRequests++;
+    }
 }

@@ -74,6 +74,14 @@ namespace GameChecks
                 case "ProfileReads": ProfileChecks.Reads(table); break;
                 case "ProfileApply": ProfileChecks.Apply(table); break;
                 case "Shop": ShopChecks.Shop(table); break;
+                case "CenterConsent": MenuShopChecks.Consent(table); break;
+                case "CenterScores": MenuShopChecks.CenterScores(table); break;
+                case "CenterAchievements": MenuShopChecks.CenterAchievements(table); break;
+                case "AppearanceFrames": MenuShopChecks.Appearance(table); break;
+                case "AppearanceTextures": MenuShopChecks.AppearanceTextures(table); break;
+                case "ShopPanels": MenuShopChecks.ShopPanels(table); break;
+                case "MenuPages": MenuShopChecks.MenuPages(table); break;
+                case "MenuCarousel": MenuShopChecks.Carousel(table); break;
                 case "DeviceProfiles": ShopChecks.Devices(table); break;
                 case "Share": ShopChecks.Share(table); break;
                 case "Bootstrap": BootstrapChecks.Bootstrap(table); break;

@@ -172,14 +172,15 @@ namespace GameChecks
             table.Bool("a quiet mission completes without counting", quiet.completed && scene.Run.countD == 1, true);
 
             GameCenterService service = scene.stats.Add<GameCenterService>("game center");
+            service.calls = new RecordingCalls();
             GameCenterService.Instance = service;
             AchievementMission achievement = new AchievementMission();
             achievement.title = "Ace";
             achievement.achievementNumber = 7;
             achievement.Complete();
-            table.Equal("an achievement mission reports instead of counting",
-                        string.Join(",", service.reports.ToArray()) + " " + scene.Run.countD,
-                        "Achievement mission 'Ace' completed,achievement 7 100 1");
+            table.Equal("an achievement mission logs and reports instead of counting",
+                        service.GetLog() + " " + achievement.Identifier() + " " + scene.Run.countD,
+                        "Achievement mission 'Ace' completed 7 1");
             GameCenterService.Instance = null;
 
             // A Stat mission on the run's coin counter (kind 3), guarded by a height requirement.

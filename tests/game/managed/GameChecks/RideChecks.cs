@@ -170,7 +170,8 @@ namespace GameChecks
             GameObject on = scene.Make("on look");
             second.offObject = off;
             second.onObject = on;
-            scene.catalogue.views = new[] {scene.catalogue.views[0], second};
+            // Five entries, so that the flight look (entry 4) exists.
+            scene.catalogue.views = new[] {scene.catalogue.views[0], second, second, second, second};
             RideController.Shields = 1;
             scene.catalogue.selected = 1;
             table.Same("the next read gives the selected item's jump speed", RideController.JumpSpeed, 30F);
