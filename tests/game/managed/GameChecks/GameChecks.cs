@@ -136,6 +136,8 @@ namespace GameChecks
                 case "BreakableProps": PropChecks.Props(table); break;
                 case "FlashEffects": PropChecks.Flashes(table); break;
                 case "Collectables": PropChecks.Collectables(table); break;
+                case "PlayFeed": PlayScreenChecks.Feed(table); break;
+                case "PlayCountdown": PlayScreenChecks.Countdown(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -1,0 +1,294 @@
+using System.Collections;
+using System.Collections.Generic;
+using VeltoEngine;
+using Object = VeltoEngine.Object;
+using ScriptChecks;
+
+namespace GameChecks
+{
+    // The objects of one play-screen group, their singletons and a hand-driven clock; gone afterwards.
+    internal sealed class PlayScreenScene
+    {
+        public readonly List<GameObject> made = new List<GameObject>();
+        public float gameTime;
+        public float realTime;
+        public readonly List<string> sounds = new List<string>();
+
+        public PlayScreenScene()
+        {
+            ResetTweens();
+            ScreenClock.gameTime = () => gameTime;
+            ScreenClock.realTime = () => realTime;
+        }
+
+        public GameObject Make(string name)
+        {
+            GameObject o = new GameObject(name);
+            made.Add(o);
+            return o;
+        }
+
+        public T Add<T>(string name) where T : Component
+        {
+            return Make(name).AddComponentOfType<T>();
+        }
+
+        public GameStateController States(GameState state)
+        {
+            GameStateController states = Add<GameStateController>("states");
+            GameStateController.Instance = states;
+            states.state = state;
+            return states;
+        }
+
+        public GameDirector Director()
+        {
+            GameDirector director = Add<GameDirector>("director");
+            GameDirector.Instance = director;
+            director.playSoundAnswer = (id, volume, parent, delay) =>
+            {
+                sounds.Add(id);
+                return null;
+            };
+            return director;
+        }
+
+        public UITextLabel Label(string name)
+        {
+            return Add<UITextLabel>(name);
+        }
+
+        public static void ResetTweens()
+        {
+            if (TweenEngine.holderObject != null)
+                Object.DestroyImmediate(TweenEngine.holderObject);
+            TweenEngine.ClearPool();
+            TweenEngine.Init();
+        }
+
+        public static void StepTweens(float delta)
+        {
+            TweenEngine.scaledDelta = delta;
+            TweenEngine.realDelta = delta;
+            TweenEngine.StepSlots();
+        }
+
+        public void Clear()
+        {
+            ResetTweens();
+            ScreenClock.gameTime = null;
+            ScreenClock.realTime = null;
+            Time.timeScale = 1F;
+            foreach (GameObject o in made)
+            {
+                if (o != null)
+                    Object.DestroyImmediate(o);
+            }
+            GameStateController.Instance = null;
+            GameDirector.Instance = null;
+            PickupTextFeed.Instance = null;
+            PlayHud.Instance = null;
+        }
+    }
+
+    public static class PlayScreenChecks
+    {
+        private static PickupTextFeed MakeFeed(PlayScreenScene scene)
+        {
+            GameObject prefab = scene.Make("line prefab");
+            FeedLine template = prefab.AddComponentOfType<FeedLine>();
+            template.label = prefab.AddComponentOfType<UITextLabel>();
+            template.lineObject = prefab;
+            template.lineTransform = prefab.transform;
+            PickupTextFeed feed = scene.Add<PickupTextFeed>("feed");
+            PickupTextFeed.Instance = feed;
+            feed.linePrefab = prefab;
+            feed.streakColumn = scene.Make("column").transform;
+            feed.centreArea = scene.Make("centre").transform;
+            GameObject counter = scene.Make("counter");
+            feed.counter.root = counter;
+            feed.counter.counterTransform = counter.transform;
+            feed.counter.background = scene.Add<UIWidget>("counter background");
+            feed.counter.label = scene.Label("counter text");
+            feed.counterBackground = feed.counter.background.gameObject;
+            feed.counterText = feed.counter.label.gameObject;
+            for (int i = 0; i < feed.poolSize; i++)
+            {
+                FeedLine line = feed.CreateLine();
+                if (line != null)
+                {
+                    // Pooled lines answer for themselves, not for the prefab they came from.
+                    line.lineObject = line.gameObject;
+                    line.lineTransform = line.transform;
+                    line.label = line.GetComponent<UITextLabel>();
+                    scene.made.Add(line.gameObject);
+                }
+            }
+            feed.ResetLines();
+            return feed;
+        }
+
+        private static int ActiveLines(PickupTextFeed feed)
+        {
+            int n = 0;
+            foreach (FeedLine line in feed.lines)
+                n += line.lineObject.activeSelf ? 1 : 0;
+            return n;
+        }
+
+        private static float AlphaGoal(GameObject o, out float duration)
+        {
+            UIAlphaTween tween = o.GetComponent<UIAlphaTween>();
+            duration = tween != null ? tween.duration : -1F;
+            return tween != null ? tween.to : -1F;
+        }
+
+        public static void Feed(CheckTable table)
+        {
+            PlayScreenScene scene = new PlayScreenScene();
+            LevelController level = scene.Add<LevelController>("level");
+            PickupTextFeed feed = MakeFeed(scene);
+            table.Bool("twenty free lines under the column, named in order",
+                       feed.lines.Count == 20 && ActiveLines(feed) == 0 && feed.lines[19].name == "FeedLine19" &&
+                       feed.lines[0].transform.parent == feed.streakColumn, true);
+
+            level.chainValue = 5;
+            level.chainCount = 1;
+            feed.ShowPickup("Coin", 5, false, false);
+            table.Equal("the first streak line has no separator", feed.lines[0].label.text, "Coin");
+            table.Equal("multiplier 1 shows only the count", feed.counter.label.text, "5");
+            level.chainCount = 3;
+            feed.ShowPickup("Coin", 5, false, false);
+            table.Equal("later streak lines have the separator", feed.lines[1].label.text, "+ Coin");
+            table.Equal("multiplier 3 shows count, separator and 3", feed.counter.label.text, "5 x3");
+            table.Bool("streak lines slide in from the left, one spacing apart",
+                       feed.lines[1].transform.localPosition == new Vector3(-40F, -27F, 0F) &&
+                       feed.counter.counterTransform.localPosition == new Vector3(0F, -12F, 0F), true);
+            feed.ShowPickup("Gem", 7, true, false);
+            feed.ShowPickup("Star", 9, false, true);
+            table.Bool("a secondary line is right-aligned, a featured one big and centred, neither counts",
+                       feed.lines[2].label.text == "Gem +7" && feed.lines[2].label.alignment == 3 &&
+                       feed.lines[3].label.fontSize == 40 && feed.lines[3].label.alignment == 2 &&
+                       feed.lines[3].transform.parent == feed.centreArea && feed.streakLength == 2, true);
+            table.Bool("the secondary line is the last right line, below the streak",
+                       feed.lastRightLine == feed.lines[2].transform &&
+                       feed.lines[2].transform.localPosition.y == -27F - 100F - 27F, true);
+
+            // Success: the first line leaves at once, the next after outcome / (2 + 8), then / 8.
+            IEnumerator flush = feed.FlushLines(true);
+            feed.streakLength = 2;
+            flush.MoveNext();
+            table.Equal("the newest streak line goes first", feed.lines[1].GetComponent<UIAlphaTween>() != null &&
+                                                            feed.lines[1].GetComponent<UIAlphaTween>().to == 0F, true);
+            feed.streakLength = 0;
+            scene.gameTime = 0.099F;
+            flush.MoveNext();
+            float duration;
+            AlphaGoal(feed.lines[0].lineObject, out duration);
+            table.Same("the older waits one interval, keeping its slide-in fade", duration, 0.2F);
+            scene.gameTime = 0.1F;
+            flush.MoveNext();
+            AlphaGoal(feed.lines[0].lineObject, out duration);
+            table.Same("and fades over four of the new length's intervals", duration, 0.5F);
+            table.Bool("the flush ends with the lines", flush.MoveNext() || flush.MoveNext(), true);
+
+            // A full pool shows nothing and does not count.
+            feed.ResetLines();
+            for (int i = 0; i < 20; i++)
+                feed.ShowPickup("Coin", 1, false, false);
+            int length = feed.streakLength;
+            feed.ShowPickup("Coin", 1, false, false);
+            feed.ShowPickup("Gem", 1, true, false);
+            table.Bool("with 20 lines busy nothing shows and the streak does not count",
+                       ActiveLines(feed) == 20 && length == 20 && feed.streakLength == 20, true);
+
+            // Failure: counter out over outcome / 5; each line tips 150 down, one every 0.04 s.
+            feed.ResetLines();
+            scene.gameTime = 10F;
+            Vector3 first = Vector3.zero;
+            for (int i = 0; i < 3; i++)
+                feed.ShowPickup("Coin", 1, false, false);
+            PlayScreenScene.StepTweens(1F);
+            table.Bool("a reset frees the lines from their earlier tweens", ActiveLines(feed) == 3, true);
+            first = feed.lines[2].transform.localPosition;
+            feed.ShowCounterOutcome(false);
+            float textTime;
+            float textGoal = AlphaGoal(feed.counterText, out textTime);
+            float backTime;
+            float backGoal = AlphaGoal(feed.counterBackground, out backTime);
+            table.Bool("a failed streak fades the counter text and background over 0.2 s",
+                       textGoal == 0F && backGoal == 0F && textTime == 0.2F && backTime == 0.2F, true);
+            flush = feed.FlushLines(false);
+            flush.MoveNext();
+            scene.gameTime = 10.039F;
+            flush.MoveNext();
+            table.Bool("one line tips, the next waits 0.04 s",
+                       feed.lines[2].label.pivot == UIWidgetPivot.Center &&
+                       feed.lines[1].label.pivot == UIWidgetPivot.BottomRight, true);
+            scene.gameTime = 10.041F;
+            flush.MoveNext();
+            table.Bool("then the next tips", feed.lines[1].label.pivot == UIWidgetPivot.Center, true);
+            PlayScreenScene.StepTweens(0.6F);
+            table.Bool("a tipped line ends 150 lower and is freed",
+                       feed.lines[2].transform.localPosition == first - new Vector3(0F, 150F, 0F) &&
+                       !feed.lines[2].lineObject.activeSelf, true);
+            scene.Clear();
+        }
+
+        public static void Countdown(CheckTable table)
+        {
+            PlayScreenScene scene = new PlayScreenScene();
+            GameStateController states = scene.States(GameState.Playing);
+            scene.Director();
+            PlayHud hud = scene.Add<PlayHud>("hud");
+            PlayHud.Instance = hud;
+            hud.countdownLabel = scene.Label("countdown");
+
+            scene.realTime = 100F;
+            states.paused = true;
+            IEnumerator run = hud.Countdown(hud.countdownTime);
+            run.MoveNext();
+            table.Near("the countdown ends 1.9995 s ahead", hud.countdownEnd - 100F, 1.9995F, 0.0001F);
+            // real time -> label, ticks so far, still paused
+            object[,] steps =
+            {
+                { 100F, "3", 1, true }, { 100.2F, "3", 1, true }, { 100.4F, "3", 1, true },
+                { 100.6F, "2", 2, true }, { 101.0F, "1", 3, true }, { 101.49F, "1", 3, true },
+                { 101.5F, "GO", 3, false }, { 102.19F, "GO", 3, false }, { 102.2F, "", 3, false },
+            };
+            string go = LocalizationTable.Get(hud.goTextKey);
+            for (int i = 1; i < steps.GetLength(0); i++)
+            {
+                scene.realTime = (float)steps[i, 0];
+                run.MoveNext();
+                table.Equal("at " + steps[i, 0] + " the label", hud.countdownLabel.text,
+                            (string)steps[i, 1] == "GO" ? go : steps[i, 1]);
+                table.Int("at " + steps[i, 0] + " the ticks", scene.sounds.FindAll(s => s == PlayHud.TickSound).Count,
+                          (int)steps[i, 2]);
+                table.Bool("at " + steps[i, 0] + " paused", states.paused, (bool)steps[i, 3]);
+            }
+            table.Bool("the go sound once, and the countdown is over",
+                       scene.sounds.FindAll(s => s == PlayHud.GoSound).Count == 1 && !run.MoveNext(), true);
+
+            // Resuming where no countdown can run unpauses at once.
+            states.paused = true;
+            hud.gameObject.SetActive(false);
+            hud.ResumeWithCountdown();
+            table.Bool("resuming with the HUD inactive unpauses at once", states.paused, false);
+            hud.gameObject.SetActive(true);
+            states.paused = true;
+            states.state = GameState.RunOver;
+            hud.ResumeWithCountdown();
+            table.Bool("and outside play", states.paused, false);
+            states.state = GameState.Playing;
+            states.paused = true;
+            hud.countdownLabel.text = "";
+            hud.shownNumber = 0F;
+            hud.ResumeWithCountdown();
+            table.Bool("in play the countdown starts and the game stays paused",
+                       states.paused && hud.countdownLabel.text == "3", true);
+            hud.StopCoroutine(PlayHud.CountdownRoutine);
+            scene.Clear();
+        }
+    }
+}
