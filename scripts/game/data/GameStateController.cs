@@ -25,10 +25,17 @@ public class GameStateController : SceneSingleton<GameStateController>
     public GameState state;
     public int delayedSwitches;
     public GameObject inGameDisplay;
+    public bool paused;
 
     public void SetState(GameState next)
     {
         state = next;
+    }
+
+    // Skeleton: only records the request.
+    public void SetPaused(bool value)
+    {
+        paused = value;
     }
 
     // Waits `delay` seconds of unscaled time, then switches.

@@ -6,4 +6,6 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
     public float firstPursuitDistance;
     public float nextPursuitX;
     public float pitX;
+    // The timed bonus mode runs.
+    public new bool active;
 }
