@@ -62,7 +62,7 @@ TEST_P(PlayScreenScriptTest, ScriptCodeGivesTheExpectedTable)
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, PlayScreenScriptTest, ::testing::Values("PlayFeed", "PlayCountdown"),
+INSTANTIATE_TEST_SUITE_P(Groups, PlayScreenScriptTest, ::testing::Values("PlayFeed", "PlayCountdown", "PlayLevelEnd"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 std::string ReadAll(const char* path)

@@ -7,6 +7,8 @@ public class Mission
 {
     public string title;
     public bool completed;
+    // Already ticked on the level's screen.
+    public bool acknowledged;
 
     public string DisplayText()
     {
@@ -16,6 +18,19 @@ public class Mission
     public override string ToString()
     {
         return DisplayText();
+    }
+
+    // Every goal of the set is met; an empty or missing set has none met.
+    public static bool AllCompleted(MissionSet set, bool unused)
+    {
+        if (set == null || set.missions == null || set.missions.Length == 0)
+            return false;
+        foreach (Mission m in set.missions)
+        {
+            if (m == null || !m.completed)
+                return false;
+        }
+        return true;
     }
 }
 

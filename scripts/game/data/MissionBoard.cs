@@ -30,6 +30,16 @@ public class MissionBoard : SceneSingleton<MissionBoard>
     {
     }
 
+    // Skeleton: the cursor stays.
+    public void AdvanceIfSetDone()
+    {
+    }
+
+    // Skeleton: the progress is kept.
+    public void ConfirmResetProgress()
+    {
+    }
+
     public void SaveToProfile()
     {
     }

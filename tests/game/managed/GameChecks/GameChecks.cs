@@ -138,6 +138,7 @@ namespace GameChecks
                 case "Collectables": PropChecks.Collectables(table); break;
                 case "PlayFeed": PlayScreenChecks.Feed(table); break;
                 case "PlayCountdown": PlayScreenChecks.Countdown(table); break;
+                case "PlayLevelEnd": PlayScreenChecks.LevelEnd(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -86,6 +86,9 @@ namespace GameChecks
             }
             GameStateController.Instance = null;
             GameDirector.Instance = null;
+            MissionBoard.Instance = null;
+            CharacterAppearance.Instance = null;
+            GameCenterService.Instance = null;
             PickupTextFeed.Instance = null;
             PlayHud.Instance = null;
         }
@@ -232,6 +235,131 @@ namespace GameChecks
             table.Bool("a tipped line ends 150 lower and is freed",
                        feed.lines[2].transform.localPosition == first - new Vector3(0F, 150F, 0F) &&
                        !feed.lines[2].lineObject.activeSelf, true);
+            scene.Clear();
+        }
+
+        private static EffectRegistry Ticks(PlayScreenScene scene, string name, float duration)
+        {
+            EffectRegistry registry = scene.Add<EffectRegistry>(name);
+            EffectStep step = new EffectStep();
+            step.name = LevelCompletePanel.TickStep;
+            step.target = registry.gameObject;
+            step.duration = duration;
+            step.delay = -1F;
+            registry.entries = new EffectStep[] { step };
+            return registry;
+        }
+
+        private static Mission Goal(string title, bool completed, bool acknowledged)
+        {
+            Mission goal = new Mission();
+            goal.title = title;
+            goal.completed = completed;
+            goal.acknowledged = acknowledged;
+            return goal;
+        }
+
+        // Steps the routine at each game time until it waits past the last one; gives how many steps ran.
+        private static bool RunUntil(PlayScreenScene scene, IEnumerator routine, float time)
+        {
+            scene.gameTime = time;
+            return routine.MoveNext();
+        }
+
+        public static void LevelEnd(CheckTable table)
+        {
+            PlayScreenScene scene = new PlayScreenScene();
+            GameStateController states = scene.States(GameState.MissionReview);
+            scene.Director();
+            MissionBoard board = scene.Add<MissionBoard>("board");
+            MissionBoard.Instance = board;
+            MissionSet set = new MissionSet();
+            // A level of two goals: the third row has none.
+            set.missions = new Mission[] { Goal("jump", true, true), Goal("fly", true, false) };
+            board.standardSets = new MissionSet[] { set, new MissionSet() };
+            LevelCompletePanel panel = scene.Add<LevelCompletePanel>("panel");
+            for (int i = 0; i < 3; i++)
+            {
+                panel.goalRows[i].label = scene.Label("goal " + i);
+                panel.goalRows[i].tick = scene.Make("tick " + i).transform;
+                panel.goalRows[i].secondTick = scene.Make("tick b " + i).transform;
+                panel.goalRows[i].effects = Ticks(scene, "goal ticks " + i, 0.3F);
+                panel.starSlots[i].root = scene.Make("star " + i);
+                panel.starSlots[i].widget = scene.Add<UIWidget>("star widget " + i);
+                panel.starSlots[i].effects = Ticks(scene, "star ticks " + i, 0.4F);
+            }
+            panel.levelTitle.label = scene.Label("title");
+            panel.continueButton.root = scene.Make("continue");
+
+            panel.Refresh();
+            table.Bool("a missing goal is an empty, not completed row",
+                       panel.goalRows[2].label.text == "" && panel.goalRows[2].tick.localScale == new Vector3(0F, 1F, 1F) &&
+                       panel.goalRows[2].label.color == new Color(0F, 0F, 0F, 0.8F), true);
+            table.Bool("a goal ticked before counts and shows faint",
+                       panel.completedGoals == 1 && panel.goalRows[0].label.text == "jump" &&
+                       panel.goalRows[0].secondTick.localScale == Vector3.one &&
+                       panel.goalRows[0].label.color == new Color(0F, 0F, 0F, 0.2F), true);
+            table.Bool("the stars of earlier goals are strong",
+                       panel.starSlots[0].widget.color == new Color(0F, 0F, 0F, 0.8F) &&
+                       panel.starSlots[1].widget.color == new Color(0F, 0F, 0F, 0.2F), true);
+
+            // One new goal: its row ticks after one step, its star at once, whatever was done before.
+            IEnumerator run = panel.Celebrate();
+            RunUntil(scene, run, 0F);
+            RunUntil(scene, run, 1F);
+            table.Bool("the new goal is marked shown", set.missions[1].acknowledged, true);
+            table.Same("the row tick waits one stagger step", panel.goalRows[1].effects.entries[0].delay, 0.1F);
+            table.Same("the first new star starts at 0", panel.starSlots[1].effects.entries[0].delay, 0F);
+            table.Bool("rows and stars already ticked stay",
+                       panel.goalRows[0].effects.entries[0].delay == -1F &&
+                       panel.starSlots[0].effects.entries[0].delay == -1F &&
+                       panel.starSlots[2].effects.entries[0].delay == -1F, true);
+            // waits max(0.1 + 0.3, 0 + 0.4) = 0.4, then 0.5; no character: straight to the last continue
+            table.Bool("the ticks are waited for", RunUntil(scene, run, 1.39F), true);
+            RunUntil(scene, run, 1.4F);
+            RunUntil(scene, run, 1.89F);
+            RunUntil(scene, run, 1.9F);
+            table.Bool("no character: no reveal, and the continue wait", run.MoveNext() &&
+                       !panel.rewardView.root && states.state == GameState.MissionReview, true);
+            panel.OnContinue();
+            table.Bool("continue ends it in state 9", !run.MoveNext() && states.state == GameState.Results, true);
+
+            // Nothing new: no ticks, 1.0 s then 0.5 s; a character of this level is revealed and reported.
+            panel.goalRows[1].effects.entries[0].delay = -1F;
+            panel.starSlots[1].effects.entries[0].delay = -1F;
+            CharacterAppearance characters = scene.Add<CharacterAppearance>("characters");
+            CharacterAppearance.Instance = characters;
+            ModeSwitch none = scene.Add<ModeSwitch>("first");
+            none.catalog = new TuningRecord();
+            none.catalog.standardUnlockLevel = 0;
+            ModeSwitch unlocked = scene.Add<ModeSwitch>("second");
+            unlocked.catalog = new TuningRecord();
+            unlocked.catalog.standardUnlockLevel = 1;
+            unlocked.catalog.displayName = "[b]Zed[/b]";
+            unlocked.catalog.achievementId = "zed";
+            characters.views = new ModeSwitch[] { none, unlocked };
+            GameCenterService service = scene.Add<GameCenterService>("service");
+            GameCenterService.Instance = service;
+            panel.rewardView.root = scene.Make("reward");
+            panel.rewardView.nameLabel = scene.Label("reward name");
+            panel.RestorePositions();
+            panel.Refresh();
+            run = panel.Celebrate();
+            RunUntil(scene, run, 10F);
+            table.Bool("still waiting the first second", RunUntil(scene, run, 10.99F) && states.state == GameState.Results, true);
+            RunUntil(scene, run, 11F);
+            table.Bool("nothing new: no tick plays", panel.goalRows[1].effects.entries[0].delay == -1F &&
+                                                    panel.starSlots[2].effects.entries[0].delay == -1F, true);
+            table.Bool("then half a second", RunUntil(scene, run, 11.49F) && !panel.rewardView.root.activeSelf, true);
+            RunUntil(scene, run, 11.5F);
+            table.Bool("the level's character is revealed, its name as written, and reported",
+                       panel.rewardIndex == 1 && panel.rewardView.root.activeSelf &&
+                       panel.rewardView.nameLabel.text == "[b]Zed[/b]" && !panel.rewardView.nameLabel.parseMarkup &&
+                       service.reportedAchievements.Count == 1 && service.reportedAchievements[0] == "zed 100", true);
+            table.Bool("the reveal waits for continue", run.MoveNext() && run.MoveNext(), true);
+            panel.OnContinue();
+            run.MoveNext();
+            table.Bool("and then for the last continue", run.MoveNext() && states.state == GameState.Results, true);
             scene.Clear();
         }
 
