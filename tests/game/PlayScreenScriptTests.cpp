@@ -62,7 +62,8 @@ TEST_P(PlayScreenScriptTest, ScriptCodeGivesTheExpectedTable)
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, PlayScreenScriptTest, ::testing::Values("PlayFeed", "PlayCountdown", "PlayLevelEnd"),
+INSTANTIATE_TEST_SUITE_P(Groups, PlayScreenScriptTest, ::testing::Values("PlayFeed", "PlayCountdown", "PlayLevelEnd",
+                                           "PlayMarkers", "PlayScreenBits"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 std::string ReadAll(const char* path)

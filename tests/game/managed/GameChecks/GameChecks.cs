@@ -139,6 +139,8 @@ namespace GameChecks
                 case "PlayFeed": PlayScreenChecks.Feed(table); break;
                 case "PlayCountdown": PlayScreenChecks.Countdown(table); break;
                 case "PlayLevelEnd": PlayScreenChecks.LevelEnd(table); break;
+                case "PlayMarkers": PlayScreenChecks.Markers(table); break;
+                case "PlayScreenBits": PlayScreenChecks.ScreenBits(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

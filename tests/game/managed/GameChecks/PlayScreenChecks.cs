@@ -89,6 +89,11 @@ namespace GameChecks
             MissionBoard.Instance = null;
             CharacterAppearance.Instance = null;
             GameCenterService.Instance = null;
+            ScoreMarkers.Instance = null;
+            PopupPool.Instance = null;
+            ItemPoolManager.Instance = null;
+            TutorialController.Instance = null;
+            GameWorld.Instance = null;
             PickupTextFeed.Instance = null;
             PlayHud.Instance = null;
         }
@@ -361,6 +366,190 @@ namespace GameChecks
             run.MoveNext();
             table.Bool("and then for the last continue", run.MoveNext() && states.state == GameState.Results, true);
             scene.Clear();
+        }
+
+        private static PopupPool MakePopups(PlayScreenScene scene)
+        {
+            GameObject prefab = scene.Make("marker panel prefab");
+            PopupPanel template = prefab.AddComponentOfType<PopupPanel>();
+            template.root = prefab;
+            template.titleLabel = scene.Label("title");
+            template.titleLabel.transform.parent = prefab.transform;
+            template.bodyLabel = scene.Label("body");
+            template.bodyLabel.transform.parent = prefab.transform;
+            template.background = scene.Add<UIWidget>("box");
+            template.background.transform.parent = prefab.transform;
+            template.arrow = scene.Add<UIWidget>("arrow");
+            template.arrow.transform.parent = prefab.transform;
+            PopupPool pool = scene.Add<PopupPool>("popups");
+            PopupPool.Instance = pool;
+            pool.panelPrefab = prefab;
+            pool.panelParent = pool.gameObject;
+            return pool;
+        }
+
+        private static GameCenterScore Score(string id, string alias, long value)
+        {
+            Dictionary<string, object> map = new Dictionary<string, object>();
+            map["playerId"] = id;
+            map["alias"] = alias;
+            map["value"] = value;
+            GameCenterScore score = new GameCenterScore(map);
+            score.playerId = id;
+            score.alias = alias;
+            score.value = value;
+            return score;
+        }
+
+        public static void Markers(CheckTable table)
+        {
+            PlayScreenScene scene = new PlayScreenScene();
+            GameStateController states = scene.States(GameState.Playing);
+            TutorialController options = scene.Add<TutorialController>("options");
+            TutorialController.Instance = options;
+            options.ready = true;
+            RunTracker tracker = scene.Add<RunTracker>("tracker");
+            tracker.profile = new StatProfile();
+            ItemPoolManager pools = scene.Add<ItemPoolManager>("pools");
+            ItemPoolManager.Instance = pools;
+            GameWorld world = scene.Add<GameWorld>("world");
+            GameWorld.Instance = world;
+            world.runStartX = 3F;
+            PopupPool popups = MakePopups(scene);
+            ScoreMarkers markers = scene.Add<ScoreMarkers>("markers");
+            ScoreMarkers.Instance = markers;
+            markers.markerPrefab = scene.Make("marker prefab");
+
+            markers.ShowBest();
+            table.Bool("no best distance: no marker", markers.bestMarker == null, true);
+            tracker.profile.Stat15 = 1200;
+            markers.ShowBest();
+            DistanceMarker best = markers.bestMarker;
+            PopupPanel panel = best != null ? best.panel : null;
+            table.Bool("a best distance is marked where the run began plus the distance",
+                       best != null && best.marker != null && best.marker.transform.position == new Vector3(1203F, 0F, 1F),
+                       true);
+            if (best != null && best.marker != null)
+                scene.made.Add(best.marker);
+            table.Bool("its popup: width 250, distance 80, arrow below, not touchable, shown",
+                       panel != null && panel.content.width == 250 && panel.content.distance == 80F &&
+                       panel.content.arrowSide == 3 && !panel.content.touchable && !panel.hideWhenFaded &&
+                       panel.shown, true);
+            table.Equal("the distance in the game's number format", panel != null ? panel.content.bodyKey : "",
+                        "1,200" + DistanceMarker.UnitSuffix);
+            tracker.profile.Stat15 = 0;
+            markers.ShowBest();
+            table.Bool("a later zero keeps the marker", markers.bestMarker == best && best.marker.activeSelf, true);
+
+            // Paused, a release hides the marker object but the popup stays up.
+            Time.timeScale = 0F;
+            best.Release();
+            table.Bool("Release while paused leaves the popup up", !best.marker.activeSelf && panel.shown, true);
+            Time.timeScale = 1F;
+
+            GameCenterService service = scene.Add<GameCenterService>("service");
+            GameCenterService.Instance = service;
+            service.authenticated = true;
+            service.playerAlias = "me";
+            service.leaderboardBScores = new List<GameCenterScore> { Score("p1", "me", 500), Score("p2", "[ff0000]Bo", 900) };
+            markers.ShowFriends();
+            DistanceMarker friend = markers.friendMarkers.Count == 1 ? markers.friendMarkers[0] : null;
+            if (friend != null && friend.marker != null)
+                scene.made.Add(friend.marker);
+            table.Int("the own score is left out of the friends' markers", markers.friendMarkers.Count, 1);
+            table.Bool("a friend's alias is shown as written",
+                       friend != null && friend.labelKey == "[ff0000]Bo" && friend.position == 900 &&
+                       !friend.panel.titleLabel.parseMarkup, true);
+            service.authenticated = false;
+            markers.ShowFriends();
+            table.Bool("signed out: the markers go", markers.friendMarkers.Count == 0 && !friend.marker.activeSelf, true);
+
+            // A gate not yet revealed holds the popup until it shows it.
+            markers.markerPrefab = scene.Make("gated marker prefab");
+            GroundSnapper gate = markers.markerPrefab.AddComponentOfType<GroundSnapper>();
+            gate.enabled = false;
+            tracker.profile.Stat15 = 50;
+            markers.ShowBest();
+            DistanceMarker gated = markers.bestMarker;
+            if (gated.marker != null)
+                scene.made.Add(gated.marker);
+            table.Bool("an unrevealed gate holds the popup", gated.revealGate != null && !gated.panel.shown &&
+                                                            gated.revealGate.popup == gated.panel, true);
+            states.state = GameState.RunOver;
+            tracker.profile.Stat15 = 70;
+            markers.ShowBest();
+            table.Bool("outside play ShowBest does nothing", markers.bestMarker == gated, true);
+
+            for (int i = 0; i < popups.pool.Count; i++)
+                scene.made.Add(popups.pool[i].gameObject);
+            scene.Clear();
+        }
+
+        public static void ScreenBits(CheckTable table)
+        {
+            PlayScreenScene scene = new PlayScreenScene();
+            GameStateController states = scene.States(GameState.Playing);
+            RunTracker tracker = scene.Add<RunTracker>("tracker");
+            tracker.profile = new StatProfile();
+            PopupPool popups = MakePopups(scene);
+
+            FirstRunHint hint = scene.Add<FirstRunHint>("hint");
+            hint.hintContent = new PopupContent();
+            hint.ShowHint();
+            table.Bool("outside the menu the hint does nothing", tracker.profile.Stat72 == 0 && popups.pool.Count == 0,
+                       true);
+            states.state = GameState.Menu;
+            hint.ShowHint();
+            table.Bool("on the menu it shows once and marks the profile",
+                       tracker.profile.Stat72 == 1 && popups.pool.Count == 1 && popups.pool[0].shown, true);
+
+            // Enabled with the tutorial ready and the second character unlocked, the hint is due in 1.5 s;
+            // disabled meanwhile, it is not.
+            TutorialController options = scene.Add<TutorialController>("options");
+            TutorialController.Instance = options;
+            options.ready = true;
+            MissionBoard board = scene.Add<MissionBoard>("board");
+            MissionBoard.Instance = board;
+            CharacterAppearance characters = scene.Add<CharacterAppearance>("characters");
+            CharacterAppearance.Instance = characters;
+            ModeSwitch second = scene.Add<ModeSwitch>("second");
+            second.catalog = new TuningRecord();
+            second.catalog.standardUnlockLevel = 1;
+            characters.views = new ModeSwitch[] { scene.Add<ModeSwitch>("first"), second };
+            GameObject reward = scene.Make("reward");
+            hint.rewardObject = reward;
+            hint.hintEnabled = true;
+            tracker.profile.Stat72 = 0;
+            hint.gameObject.SetActive(false);
+            hint.gameObject.SetActive(true);
+            table.Bool("enabled ready and unlocked: the reward shows and the hint is due",
+                       reward.activeSelf && hint.IsInvoking("ShowHint"), true);
+            hint.gameObject.SetActive(false);
+            table.Bool("disabled before it is due, it never comes", hint.IsInvoking("ShowHint"), false);
+            second.catalog.standardUnlockLevel = 2;
+            hint.gameObject.SetActive(true);
+            table.Bool("a locked second character: no reward, no hint",
+                       !reward.activeSelf && !hint.IsInvoking("ShowHint"), true);
+
+            HintText text = scene.Add<HintText>("hints");
+            text.label = scene.Label("hint label");
+            text.hints = new HintRecord[] { Record("jump", "key_a"), Record("fly", "key_b"), Record("jump", "key_c") };
+            text.ShowHint("jump");
+            table.Equal("the last hint of the id wins", text.label.text, LocalizationTable.Get("key_c"));
+            text.ShowHint("JUMP");
+            table.Equal("ids compare exactly", text.label.text, LocalizationTable.Get("key_c"));
+
+            for (int i = 0; i < popups.pool.Count; i++)
+                scene.made.Add(popups.pool[i].gameObject);
+            scene.Clear();
+        }
+
+        private static HintRecord Record(string id, string key)
+        {
+            HintRecord record = new HintRecord();
+            record.id = id;
+            record.key = key;
+            return record;
         }
 
         public static void Countdown(CheckTable table)
