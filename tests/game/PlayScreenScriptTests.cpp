@@ -63,7 +63,7 @@ TEST_P(PlayScreenScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, PlayScreenScriptTest, ::testing::Values("PlayFeed", "PlayCountdown", "PlayLevelEnd",
-                                           "PlayMarkers", "PlayScreenBits"),
+                                           "PlayMarkers", "PlayScreenBits", "DevMenuCore", "DevOverlays"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 std::string ReadAll(const char* path)

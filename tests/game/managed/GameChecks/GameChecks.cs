@@ -141,6 +141,8 @@ namespace GameChecks
                 case "PlayLevelEnd": PlayScreenChecks.LevelEnd(table); break;
                 case "PlayMarkers": PlayScreenChecks.Markers(table); break;
                 case "PlayScreenBits": PlayScreenChecks.ScreenBits(table); break;
+                case "DevMenuCore": DeveloperChecks.MenuCore(table); break;
+                case "DevOverlays": DeveloperChecks.Overlays(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
