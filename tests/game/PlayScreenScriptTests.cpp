@@ -63,7 +63,8 @@ TEST_P(PlayScreenScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, PlayScreenScriptTest, ::testing::Values("PlayFeed", "PlayCountdown", "PlayLevelEnd",
-                                           "PlayMarkers", "PlayScreenBits", "DevMenuCore", "DevOverlays"),
+                                           "PlayMarkers", "PlayScreenBits", "DevMenuCore", "DevOverlays",
+                                           "DevPages"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 std::string ReadAll(const char* path)

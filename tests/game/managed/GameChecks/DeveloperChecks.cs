@@ -118,6 +118,57 @@ namespace GameChecks
             scene.Clear();
         }
 
+        private static int LinesOf(string text, string line)
+        {
+            int n = 0;
+            foreach (string l in text.Split('\n'))
+                n += l == line ? 1 : 0;
+            return n;
+        }
+
+        public static void Pages(CheckTable table)
+        {
+            System.Text.StringBuilder log = new System.Text.StringBuilder("old");
+            DeveloperMenu.BuildRecordsTable(log, new List<StatProfile>(), null);
+            table.Equal("no records: only the no-records text", log.ToString(), DeveloperMenu.NoRecords + "\n");
+            StatProfile own = new StatProfile();
+            own.DeviceModel = "PhoneA";
+            own.ownStat15 = 1234;
+            StatProfile other = new StatProfile();
+            other.DeviceModel = "PhoneB";
+            own.OtherDevices = new List<StatProfile> { other };
+            DeveloperMenu.BuildRecordsTable(log, new List<StatProfile> { own, other }, own);
+            string text = log.ToString();
+            table.Int("two records draw one rule of 61 dashes", LinesOf(text, new string('-', 61)), 1);
+            table.Bool("the own device is marked", text.IndexOf("1: PhoneA" + DeveloperMenu.ThisDevice) >= 0 &&
+                                                   text.IndexOf("2: PhoneB\n") >= 0, true);
+            string name = EasingCurves.PrettifyName("Stat15");
+            table.Bool("a statistic row per record and the own value",
+                       text.IndexOf(name + new string(' ', 28 - name.Length) + " |     1234 |        0 |     1234\n") >= 0,
+                       true);
+
+            // slider -> ramp distance
+            object[,] ramp = { { 0.5F, 1000F }, { 1F, 1000F }, { 12.7F, 12000F }, { 50F, 50000F }, { 61F, 50000F } };
+            for (int i = 0; i < ramp.GetLength(0); i++)
+                table.Same("ramp slider " + ramp[i, 0], DeveloperMenu.RampDistanceFromSlider((float)ramp[i, 0]),
+                           (float)ramp[i, 1]);
+            // minimum, maximum -> min, range
+            object[,] counts = { { 10F, 30F, 10, 20 }, { 10F, 5F, 10, 0 }, { 10F, 120F, 10, 90 }, { 2.9F, 3.9F, 2, 1 } };
+            for (int i = 0; i < counts.GetLength(0); i++)
+            {
+                MinRangeInt c = DeveloperMenu.CountFromSliders((float)counts[i, 0], (float)counts[i, 1]);
+                table.Equal("count sliders " + counts[i, 0] + ".." + counts[i, 1], c.min + " " + c.range,
+                            counts[i, 2] + " " + counts[i, 3]);
+            }
+            table.Same("antialiasing 4 puts the slider at 2", DeveloperMenu.AntiAliasingSliderValue(4), 2F);
+            // slider -> samples
+            object[,] samples = { { 3F, 8 }, { 2.5F, 5 }, { 1F, 2 }, { 0.5F, 0 }, { 0F, 0 } };
+            for (int i = 0; i < samples.GetLength(0); i++)
+                table.Int("antialiasing slider " + samples[i, 0], DeveloperMenu.AntiAliasingFromSlider((float)samples[i, 0]),
+                          (int)samples[i, 1]);
+            table.Same("no antialiasing puts the slider at 0", DeveloperMenu.AntiAliasingSliderValue(0), 0F);
+        }
+
         public static void Overlays(CheckTable table)
         {
             PlayScreenScene scene = new PlayScreenScene();

@@ -143,6 +143,7 @@ namespace GameChecks
                 case "PlayScreenBits": PlayScreenChecks.ScreenBits(table); break;
                 case "DevMenuCore": DeveloperChecks.MenuCore(table); break;
                 case "DevOverlays": DeveloperChecks.Overlays(table); break;
+                case "DevPages": DeveloperChecks.Pages(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
