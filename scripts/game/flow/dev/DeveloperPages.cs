@@ -31,10 +31,14 @@ public partial class DeveloperMenu
         switch (number)
         {
             case 2: DrawRecordsPage(); break;
+            case 3: DrawCloudLogPage(); break;
+            case 4: DrawCloudFilesPage(); break;
             case 5: DrawSwitchesPage(); break;
             case 6: DrawRampPage(); break;
             case 7: DrawGoalsPage(); break;
             case 8: DrawLanguagePage(); break;
+            case 9: DrawSkyPage(); break;
+            case 11: DrawBlurPage(); break;
             case 12: DrawQualityPage(); break;
             default: title = "Page " + number; break;
         }
@@ -164,6 +168,197 @@ public partial class DeveloperMenu
         if (GUILayout.Button("Save") && store != null)
             store.Save();
         GUILayout.EndRow();
+    }
+
+    // --- pages 3 and 4: the cloud copies ---
+
+    public const string CloudLogSubject = "Cloud log";
+
+    private static void SyncAndSaveButtons(ProfileStore store)
+    {
+        if (GUILayout.Button("Sync"))
+            store.Sync();
+        if (GUILayout.Button("Save"))
+            store.Save();
+    }
+
+    private void DrawCloudLogPage()
+    {
+        title = "Cloud log";
+        ProfileStore store = ProfileStore.Instance;
+        if (store == null)
+        {
+            Missing_("ProfileStore");
+            return;
+        }
+        TextArea(store.GetLog());
+        GUILayout.BeginRow();
+        if (GUILayout.Button("Clear"))
+            store.ClearLog();
+        spareSwitch1 = GUILayout.Toggle(spareSwitch1, "Spare");
+        if (GUILayout.Button("Send"))
+            SendMail(CloudLogSubject, store.GetLog());
+        SyncAndSaveButtons(store);
+        GUILayout.EndRow();
+    }
+
+    public static string StoredRecordsStatus(ProfileStore store, List<StatProfile> records, bool playing)
+    {
+        StringBuilder status = new StringBuilder("Records: ");
+        if (!playing)
+            return status.ToString();
+        if (!store.loaded && store.CountFiles() == 0)
+            return status.Append("nothing stored").ToString();
+        if (!store.loaded)
+            return status.Append("not loaded").ToString();
+        if (records.Count == 0)
+            return "No records";
+        foreach (StatProfile record in records)
+        {
+            string model = record != null && record.DeviceModel != null ? record.DeviceModel : "";
+            status.Append(model).Append(Spaces(30 - model.Length));
+            status.Append(record != null ? record.SavedAt.ToString() : "").Append("\n");
+        }
+        return status.ToString();
+    }
+
+    private void FilesColumn(ProfileStore store, string text, bool cloud)
+    {
+        TextArea(text);
+        Rect r = GUILayoutUtility.LastReservedRect();
+        if (GUI.Button(new Rect(r.x + r.width - 25F, r.y - 15F, 40F, 40F), "x"))
+            store.ListFiles(!cloud);
+    }
+
+    private void DrawCloudFilesPage()
+    {
+        title = "Cloud files";
+        ProfileStore store = ProfileStore.Instance;
+        if (store == null)
+        {
+            Missing_("ProfileStore");
+            return;
+        }
+        string cloudText = "Cloud:\n" + store.ListFiles(false);
+        string localText = "Local:\n" + store.ListFiles(true);
+        string status = StoredRecordsStatus(store, SavedRecords(), Application.isPlaying);
+        float half = (virtualWidth - 75F) * 0.5F;
+        GUILayout.BeginRow();
+        GUILayout.BeginColumn(GUILayout.FixedWidthOption(half));
+        FilesColumn(store, cloudText, true);
+        TextArea(status);
+        GUILayout.EndColumn();
+        GUILayout.BeginColumn(GUILayout.FixedWidthOption(half));
+        FilesColumn(store, localText, false);
+        SyncAndSaveButtons(store);
+        if (GUILayout.Button("Reset profile"))
+            store.ResetProfile();
+        store.autoSync = GUILayout.Toggle(store.autoSync, "Auto save");
+        GUILayout.EndColumn();
+        GUILayout.EndRow();
+    }
+
+    // --- page 9: the sky ---
+
+    private static readonly string[] Directions = { "Forward", "Backward" };
+
+    private void DrawSkyPage()
+    {
+        title = "Sky";
+        SkyCycle sky = SkyCycle.Instance;
+        if (sky == null)
+        {
+            Missing_("SkyCycle");
+            return;
+        }
+        GUILayout.BeginRow();
+        GUILayout.BeginColumn(PanelStyle);
+        GUILayout.Label("Direction");
+        sky.rotationDirection = GUILayout.ChoiceGrid(sky.rotationDirection != 0 ? 1 : 0, Directions, 2) == 1 ? 1 : 0;
+        GUILayout.Label("Time of day");
+        sky.timeOfDay = GUILayout.HSlider(sky.timeOfDay, 0F, 360F);
+        GUILayout.Label("Cycle speed");
+        sky.cycleSpeed = GUILayout.HSlider(sky.cycleSpeed, -10000F, 10000F);
+        if (GUILayout.Button("Fast"))
+            sky.cycleSpeed = 200F;
+        if (GUILayout.Button("Stop"))
+            sky.cycleSpeed = 0F;
+        GUILayout.EndColumn();
+        GUILayout.BeginColumn(PanelStyle, GUILayout.FixedWidthOption((virtualWidth - 75F) * 0.4F));
+        GUILayout.Label("Weather");
+        WeatherLayer[] layers = sky.weatherLayers ?? new WeatherLayer[0];
+        for (int i = 1; i < layers.Length; i++)
+        {
+            if (layers[i] == null)
+                continue;
+            GUILayout.Label((layers[i].name ?? "") + (i == sky.currentWeather ? " *" : ""));
+            layers[i].intensity = GUILayout.HSlider(layers[i].intensity, 0F, 0.8F);
+        }
+        sky.weatherEnabled = GUILayout.Toggle(sky.weatherEnabled, "Weather on");
+        if (weatherObject != null)
+            weatherObject.SetActive(GUILayout.Toggle(weatherObject.activeSelf, "Weather object"));
+        GUILayout.EndColumn();
+        GUILayout.EndRow();
+    }
+
+    // --- page 11: the background blur ---
+
+    private static readonly string[] QualityNames = { "Low", "Medium", "High", "Best" };
+    private static readonly string[] Variants = { "Plain", "Tinted" };
+
+    private int IntSlider(string caption, int value, float max)
+    {
+        ValueRow(caption, value.ToString());
+        return TruncateToInt(GUILayout.HSlider(value, 0F, max));
+    }
+
+    private void DrawBlurPage()
+    {
+        title = "Blur";
+        BackgroundBlur blur = blurEffect;
+        if (blur == null)
+        {
+            Missing_(BlurObjectName);
+            return;
+        }
+        BeginCentred();
+        blur.effectOn = GUILayout.Toggle(blur.effectOn, "Blur on");
+        blur.enabled = blur.effectOn;
+        if (!blur.effectOn)
+            GUI.enabled = false;
+        ValueRow("Base size", blur.baseSize.ToString());
+        blur.baseSize = GUILayout.HSlider(blur.baseSize, 0F, 30F);
+        blur.scaleByScreen = GUILayout.Toggle(blur.scaleByScreen, "Scale by screen");
+        blur.scaleByAmount = GUILayout.Toggle(blur.scaleByAmount, "Scale by amount");
+        blur.useQualitySteps = GUILayout.Toggle(blur.useQualitySteps, "Quality steps");
+        if (blur.useQualitySteps)
+        {
+            GUILayout.Label("Quality");
+            blur.qualityLevel = GUILayout.ChoiceGrid(blur.qualityLevel, QualityNames, 4);
+            GUI.enabled = false;
+        }
+        blur.downsample = IntSlider("Downsample", blur.downsample, 5F);
+        blur.iterations = IntSlider("Iterations", blur.iterations, 5F);
+        ValueRow("Spread", blur.spread.ToString());
+        blur.spread = GUILayout.HSlider(blur.spread, 0F, 20F);
+        if (blur.useQualitySteps && blur.effectOn)
+            GUI.enabled = true;
+        GUILayout.Label("Variant");
+        blur.blurVariant = GUILayout.ChoiceGrid(blur.blurVariant != 0 ? 1 : 0, Variants, 2) == 1 ? 1 : 0;
+        blur.resultFilterMode = GUILayout.ChoiceGrid(blur.resultFilterMode, System.Enum.GetNames(typeof(FilterMode)), 3);
+        blur.downsampleWithMaterial = GUILayout.Toggle(blur.downsampleWithMaterial, "Downsample by material");
+        blur.autoRate = GUILayout.Toggle(blur.autoRate, "Automatic rate");
+        if (blur.autoRate)
+        {
+            blur.frozenRate = IntSlider("Frozen rate", blur.frozenRate, 60F);
+            blur.steadyRate = IntSlider("Steady rate", blur.steadyRate, 60F);
+            blur.blendingRate = IntSlider("Blending rate", blur.blendingRate, 60F);
+            GUI.enabled = false;
+        }
+        blur.refreshRate = IntSlider("Refresh rate", blur.refreshRate, 60F);
+        if (!blur.effectOn || blur.autoRate)
+            GUI.enabled = true;
+        EndCentred();
     }
 
     // --- page 5: the switches ---

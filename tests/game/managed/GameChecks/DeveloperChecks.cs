@@ -167,6 +167,18 @@ namespace GameChecks
                 table.Int("antialiasing slider " + samples[i, 0], DeveloperMenu.AntiAliasingFromSlider((float)samples[i, 0]),
                           (int)samples[i, 1]);
             table.Same("no antialiasing puts the slider at 0", DeveloperMenu.AntiAliasingSliderValue(0), 0F);
+
+            GameObject holder = new GameObject("store");
+            ProfileStore store = holder.AddComponentOfType<ProfileStore>();
+            table.Equal("outside play the status is only its lead",
+                        DeveloperMenu.StoredRecordsStatus(store, new List<StatProfile> { own }, false), "Records: ");
+            store.loaded = true;
+            table.Equal("loaded without records", DeveloperMenu.StoredRecordsStatus(store, new List<StatProfile>(), true),
+                        "No records");
+            table.Bool("a record's model padded to 30",
+                       DeveloperMenu.StoredRecordsStatus(store, new List<StatProfile> { own }, true)
+                           .StartsWith("Records: PhoneA" + new string(' ', 24)), true);
+            Object.DestroyImmediate(holder);
         }
 
         public static void Overlays(CheckTable table)
