@@ -85,6 +85,9 @@ public class DistanceMarker
             if (revealGate != null && revealGate.popup == panel)
                 revealGate.ClearPopup();
             panel.Hide(false);
+            // The pooled panel shows other popups next: markup comes back once this one is down.
+            if (plainCaption && !panel.shown && panel.titleLabel != null)
+                panel.titleLabel.parseMarkup = true;
         }
     }
 }

@@ -460,9 +460,12 @@ namespace GameChecks
             table.Bool("a friend's alias is shown as written",
                        friend != null && friend.labelKey == "[ff0000]Bo" && friend.position == 900 &&
                        !friend.panel.titleLabel.parseMarkup, true);
+            PlayScreenScene.StepTweens(1F);
             service.authenticated = false;
             markers.ShowFriends();
             table.Bool("signed out: the markers go", markers.friendMarkers.Count == 0 && !friend.marker.activeSelf, true);
+            table.Bool("and the pooled panel takes markup again", !friend.panel.shown && friend.panel.titleLabel.parseMarkup,
+                       true);
 
             // A gate not yet revealed holds the popup until it shows it.
             markers.markerPrefab = scene.Make("gated marker prefab");
