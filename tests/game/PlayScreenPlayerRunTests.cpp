@@ -1,6 +1,6 @@
 // The built Player runs a paused play screen: the HUD's real-time resume countdown shows 3, 2, 1 and the
 // go text and lets the game go on with the go text; then a tap on the top-right corner opens the
-// developer menu on its first page.
+// developer menu on its first page, and each of its pages draws.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(PlayScreenPlayerRun, TheCountdownRunsOnRealTimeAndTheCornerOpensTheDeveloperMenu)
 {
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "60", "--fixed-dt", "0.1", "--screen", "900x1350@1",
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "72", "--fixed-dt", "0.1", "--screen", "900x1350@1",
                                     "--input", WriteInput("50 down 0 850 30\n52 up 0 850 30\n")});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
@@ -44,7 +44,13 @@ TEST_F(PlayScreenPlayerRun, TheCountdownRunsOnRealTimeAndTheCornerOpensTheDevelo
         "1.6 unpaused",             "2.3 label \"\""};
     EXPECT_EQ(expected, hud) << run.output;
     const std::vector<std::string> menu = LinesWith(run.output, "menu: ");
-    const std::vector<std::string> opened = {"state Paused page 1 / 14 scale 1", "title \"Page 1\" page 1"};
+    const std::vector<std::string> opened = {"state Paused page 1 / 14 scale 1"};
     EXPECT_EQ(opened, menu) << run.output;
+    // Every page draws, with or without its object in the scene.
+    const std::vector<std::string> pages = {
+        "1 Game Center", "2 Saved records", "3 Cloud log", "4 Cloud files", "5 Switches", "6 Difficulty",
+        "7 Goals",       "8 Language",      "9 Sky",       "10 Page 10",    "11 Blur",    "12 Quality",
+        "13 Character",  "14 Pursuits"};
+    EXPECT_EQ(pages, LinesWith(run.output, "page: ")) << run.output;
 }
 #endif

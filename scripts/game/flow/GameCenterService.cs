@@ -12,6 +12,34 @@ public class GameCenterService : SceneSingleton<GameCenterService>
     public bool authenticated;
     public List<string> reportedAchievements = new List<string>();
 
+    public System.Text.StringBuilder log = new System.Text.StringBuilder();
+
+    public string GetLog()
+    {
+        return log.ToString();
+    }
+
+    public void ClearLog()
+    {
+        log.Length = 0;
+    }
+
+    public void StartSignIn()
+    {
+    }
+
+    public void LoadAchievements()
+    {
+    }
+
+    public void RetrieveTopScores()
+    {
+    }
+
+    public void RetrieveFriends(bool show)
+    {
+    }
+
     public bool IsAuthenticated()
     {
         return authenticated;

@@ -30,6 +30,7 @@ public partial class DeveloperMenu
     {
         switch (number)
         {
+            case 1: DrawGameCenterPage(); break;
             case 2: DrawRecordsPage(); break;
             case 3: DrawCloudLogPage(); break;
             case 4: DrawCloudFilesPage(); break;
@@ -40,6 +41,8 @@ public partial class DeveloperMenu
             case 9: DrawSkyPage(); break;
             case 11: DrawBlurPage(); break;
             case 12: DrawQualityPage(); break;
+            case 13: DrawCharacterPage(); break;
+            case 14: DrawPursuitPage(); break;
             default: title = "Page " + number; break;
         }
     }
@@ -82,6 +85,124 @@ public partial class DeveloperMenu
         if (v <= -2147483648F)
             return int.MinValue;
         return (int)v;
+    }
+
+    // --- page 1: Game Center ---
+
+    public static readonly string[] ConsentChoices = { "Declined", "Not asked", "Accepted" };
+    public const string TestAchievement = "test_achievement";
+
+    private void DrawGameCenterPage()
+    {
+        title = "Game Center";
+        GameCenterService service = GameCenterService.Instance;
+        if (service == null)
+        {
+            Missing_("GameCenterService");
+            return;
+        }
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        StatProfile profile = tracker != null ? tracker.profile : null;
+        TextArea(service.GetLog(), GUILayout.FixedHeightOption(virtualHeight / 2F));
+        GUILayout.BeginRow();
+        GUILayout.BeginColumn();
+        GUILayout.Label(service.playerAlias ?? "", LogStyle);
+        GUILayout.Toggle(GameCenterBinding.IsPlayerAuthenticated(), "Signed in");
+        GUILayout.Label("Consent");
+        if (profile != null)
+            profile.Stat49 = GUILayout.ChoiceGrid(Mathf.Clamp(profile.Stat49 + 1, 0, 2), ConsentChoices, 3) - 1;
+        if (GUILayout.Button("Sign in"))
+            service.StartSignIn();
+        if (GUILayout.Button("Load achievements"))
+            service.LoadAchievements();
+        if (GUILayout.Button("Report achievement"))
+            service.ReportAchievement(TestAchievement, 100F);
+        if (GUILayout.Button("Reset achievements"))
+            GameCenterBinding.ResetAchievements();
+        GUILayout.EndColumn();
+        GUILayout.BeginColumn();
+        if (GUILayout.Button("Clear log"))
+            service.ClearLog();
+        if (GUILayout.Button("Top scores"))
+            service.RetrieveTopScores();
+        if (GUILayout.Button("Friends"))
+            service.RetrieveFriends(true);
+        GUILayout.EndColumn();
+        GUILayout.EndRow();
+    }
+
+    // --- page 13: the character ---
+
+    public static string CharacterValues(TuningRecord r)
+    {
+        StringBuilder text = new StringBuilder();
+        object[] values =
+        {
+            r.SpeedRange, r.FlashDurationRange, r.BoostDurationRange, r.Acceleration, r.SlopeSpeedFactor, r.BoostBonus,
+            r.JitterPosition, r.LandingTolerance, r.JumpSpeed, r.DoubleJumpSpeed, r.SpinRate, r.AirTurnRate,
+            r.gravityScale,
+        };
+        foreach (object value in values)
+            text.Append(value).Append("\n");
+        return text.ToString();
+    }
+
+    public const string CharacterLegend = "Character\nSpeed\nFlash\nBoost\nAcceleration\nSlope\nBoost bonus\n" +
+                                          "Jitter\nLanding\nJump\nDouble jump\nSpin\nAir turn\nGravity\n";
+
+    private void DrawCharacterPage()
+    {
+        title = "Character";
+        CharacterAppearance characters = CharacterAppearance.Instance;
+        if (characters == null || characters.views == null || characters.views.Length == 0)
+        {
+            Missing_("CharacterAppearance");
+            return;
+        }
+        BeginCentred();
+        string[] names = new string[characters.views.Length];
+        for (int i = 0; i < names.Length; i++)
+        {
+            ModeSwitch view = characters.views[i];
+            names[i] = view != null && view.catalog != null && view.catalog.displayName != null ? view.catalog.displayName
+                                                                                                : i.ToString();
+        }
+        characters.Select(GUILayout.ChoiceGrid(Mathf.Clamp(characters.selected, 0, names.Length - 1), names, 3));
+        ModeSwitch selected = characters.views[Mathf.Clamp(characters.selected, 0, names.Length - 1)];
+        GUILayout.BeginRow();
+        GUILayout.Label(CharacterLegend);
+        if (selected != null && selected.catalog != null)
+            GUILayout.Label(names[characters.selected] + "\n" + CharacterValues(selected.catalog));
+        GUILayout.EndRow();
+        EndCentred();
+    }
+
+    // --- page 14: the pursuits ---
+
+    private void DrawPursuitPage()
+    {
+        title = "Pursuits";
+        PursuitDirector pursuits = PursuitDirector.Instance;
+        if (pursuits == null)
+        {
+            Missing_("PursuitDirector");
+            return;
+        }
+        BeginCentred();
+        pursuits.pursuitsEnabled = GUILayout.Toggle(pursuits.pursuitsEnabled, "Pursuits");
+        GUILayout.BeginRow();
+        if (GUILayout.Button("Start one now"))
+            pursuits.StartPursuit();
+        GUILayout.EndRow();
+        ValueRow("First at", pursuits.firstPursuitDistance.ToString());
+        pursuits.firstPursuitDistance = GUILayout.HSlider(pursuits.firstPursuitDistance, 0F, 10000F);
+        MinRangeFloat gap = pursuits.pursuitGap;
+        ValueRow("Gap", gap.min + " - " + (gap.min + gap.range));
+        gap.min = GUILayout.HSlider(gap.min, 0F, 10000F);
+        gap.range = GUILayout.HSlider(gap.range, 0F, 10000F);
+        pursuits.pursuitGap = gap;
+        GUILayout.Label("Next at " + pursuits.nextPursuitX);
+        EndCentred();
     }
 
     // --- page 2: the saved records side by side ---

@@ -45,6 +45,18 @@ namespace GameScenes
             m_Menu.pageCount = 14;
             m_Menu.returnState = GameState.Playing;
             Time.timeScale = 0F;
+            // What the menu's pages edit.
+            new GameObject("ramp").AddComponentOfType<DifficultyRamp>().rampDistance = 12000F;
+            new GameObject("board").AddComponentOfType<MissionBoard>();
+            LanguageSelector languages = new GameObject("languages").AddComponentOfType<LanguageSelector>();
+            languages.supportedLanguages = new SystemLanguage[] { SystemLanguage.English, SystemLanguage.German };
+            new GameObject("service").AddComponentOfType<GameCenterService>();
+            new GameObject("pursuits").AddComponentOfType<PursuitDirector>();
+            CharacterAppearance characters = new GameObject("characters").AddComponentOfType<CharacterAppearance>();
+            ModeSwitch rider = new GameObject("character").AddComponentOfType<ModeSwitch>();
+            rider.catalog = new TuningRecord();
+            rider.catalog.displayName = "Rider";
+            characters.views = new ModeSwitch[] { rider };
         }
 
         private void Update()
@@ -52,6 +64,12 @@ namespace GameScenes
             m_Frame++;
             if (m_Frame == 1)
                 Build();
+            // Once open, one page a frame; the title a page writes shows the frame after.
+            int k = m_Frame - 54;
+            if (k > 0 && k <= 14)
+                Console.WriteLine("page: " + k + " " + m_Menu.title);
+            if (k >= 0 && k < 14)
+                m_Menu.page = k + 1;
         }
 
         // After the frame's coroutine steps, so a change prints at the time it was made.
@@ -77,8 +95,6 @@ namespace GameScenes
                 Console.WriteLine("menu: state " + m_State + " page " + m_Menu.page + " / " + m_Menu.pageCount +
                                   " scale " + m_Menu.guiScale.x.ToString(CultureInfo.InvariantCulture));
             }
-            if (m_Frame == 58)
-                Console.WriteLine("menu: title \"" + m_Menu.title + "\" page " + m_Menu.page);
         }
     }
 }
