@@ -115,7 +115,7 @@ public class PlayHud : SceneSingleton<PlayHud>
             if (n != shownNumber && n > 0F)
                 PlaySound(TickSound);
             shownNumber = n;
-            SetCountdownText(((int)n).ToString());
+            SetCountdownText(n.ToString(System.Globalization.CultureInfo.InvariantCulture));
             yield return null;
         }
         PlaySound(GoSound);

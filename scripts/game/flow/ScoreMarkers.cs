@@ -48,7 +48,8 @@ public class ScoreMarkers : SceneSingleton<ScoreMarkers>
             GameCenterPlayer player = service.FindPlayer(score.playerId);
             string name = player != null ? player.alias : score.alias;
             Texture picture = player != null && player.photoFileExists ? player.photoTexture : service.defaultPlayerPicture;
-            DistanceMarker marker = new DistanceMarker(name, (int)score.value, picture, true);
+            int value = score.value > int.MaxValue ? int.MaxValue : score.value < int.MinValue ? int.MinValue : (int)score.value;
+            DistanceMarker marker = new DistanceMarker(name, value, picture, true);
             friendMarkers.Add(marker);
         }
     }
