@@ -13,7 +13,7 @@ using test_support::LinesWith;
 
 namespace
 {
-class PlayScreenPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+class PlayScreenPlayerRun : public ::testing::TestWithParam<int>, protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
@@ -29,10 +29,11 @@ protected:
 };
 } // namespace
 
-TEST_F(PlayScreenPlayerRun, TheCountdownRunsOnRealTimeAndTheCornerOpensTheDeveloperMenu)
+TEST_P(PlayScreenPlayerRun, TheCountdownRunsOnRealTimeAndTheCornerOpensTheDeveloperMenu)
 {
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "72", "--fixed-dt", "0.1", "--screen", "900x1350@1",
-                                    "--input", WriteInput("50 down 0 850 30\n52 up 0 850 30\n")});
+                                    "--gles", std::to_string(GetParam()), "--input",
+                                    WriteInput("50 down 0 850 30\n52 up 0 850 30\n")});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> hud = LinesWith(run.output, "hud: ");
@@ -53,4 +54,7 @@ TEST_F(PlayScreenPlayerRun, TheCountdownRunsOnRealTimeAndTheCornerOpensTheDevelo
         "13 Character",  "14 Pursuits"};
     EXPECT_EQ(pages, LinesWith(run.output, "page: ")) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(ApiLevels, PlayScreenPlayerRun, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
 #endif
