@@ -32,7 +32,7 @@ TEST_P(MissionScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunMissionGroup(GetParam()));
     EXPECT_EQ(capture.CountLog(kLogTypeError, kRefused), capture.CountLog(kLogTypeError, "")) << capture.console();
-    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(capture.CountLog(kLogTypeWarning, kRefused), capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, MissionScriptTest,

@@ -73,6 +73,7 @@ public class GameStateController : SceneSingleton<GameStateController>
     public GameState returnState;
     public int delayedSwitches;
     public GameObject inGameDisplay;
+    public bool paused;
 
     // When set, read in place of the real-time clock (the checks).
     public System.Func<float> realClock;
@@ -346,19 +347,20 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (developer != null)
         {
             developer.enabled = true;
-            developer.returnState = (int)previous;
+            developer.returnState = previous;
         }
 #endif
     }
 
     public void SetPaused(bool paused)
     {
+        this.paused = paused;
         GameDirector director = GameDirector.Instance;
         if (paused)
         {
             PlayHud menu = PlayHud.Instance;
             if (menu != null)
-                menu.StopCoroutine(PlayHud.CountdownMethod);
+                menu.StopCoroutine(PlayHud.CountdownRoutine);
             if (director != null)
             {
                 director.SetGameplaySoundsHeld(true);

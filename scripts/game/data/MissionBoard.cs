@@ -114,8 +114,9 @@ public class MissionBoard : SceneSingleton<MissionBoard>
 
     public bool AdvanceIfSetDone()
     {
+        // Past the last set (or without any) the cursor stays.
         MissionSet set = CurrentSet();
-        if (!Mission.AllCompleted(set != null ? set.missions : null, false))
+        if (set == null || !Mission.AllCompleted(set.missions, false))
             return false;
         cursor++;
         return true;

@@ -364,6 +364,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         return log.ToString();
     }
 
+    public void ClearLog()
+    {
+        log.Length = 0;
+    }
+
     public void Log(string text)
     {
         log.Append(text);

@@ -192,8 +192,12 @@ public class CharacterAppearance : SceneSingleton<CharacterAppearance>
         offsetTarget.localPosition = new Vector3(offset.x, offset.y, 0.2F);
     }
 
+    // Reapplies asked for, for the checks.
+    public int refreshRequests;
+
     public void Reapply()
     {
+        refreshRequests++;
         Select(selected);
         SetPose(pose);
         SetMode(mode);
@@ -284,10 +288,9 @@ public class CharacterAppearance : SceneSingleton<CharacterAppearance>
         Follow(player.state, player.velocity.y);
     }
 
-    public int refreshRequests;
-
+    // The older caller's refresh(bool): the flag changes nothing here.
     public void Reapply(bool animate)
     {
-        refreshRequests++;
+        Reapply();
     }
 }

@@ -164,6 +164,9 @@ public class GameDirector : SceneSingleton<GameDirector>
     // The pause fades the kit on the real clock: the game's time stands still meanwhile.
     public void FadeMasterVolume(float to, float duration)
     {
+        // A scene without an audio kit has no master volume to fade.
+        if (AudioKitController.InstanceIfExists == null)
+            return;
         Hashtable options = new Hashtable();
         options.Add(TweenConstants.EaseKey, (TweenEase)4);
         options.Add(TweenConstants.RealTimeClockKey, true);

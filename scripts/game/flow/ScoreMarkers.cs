@@ -1,21 +1,56 @@
+using System.Collections.Generic;
 using VeltoEngine;
 
-// The world markers of the best result and of friends' scores. Skeleton: counts the requests to
-// show the best result; the markers themselves are not built yet.
+// The world markers of the player's best distance and of friends' scores.
 public class ScoreMarkers : SceneSingleton<ScoreMarkers>
 {
-    public int showBestRequests;
+    public const string BestCaptionKey = "marker_best";
+
+    public GameObject markerPrefab;
+    [System.NonSerialized] public DistanceMarker bestMarker;
+    public List<DistanceMarker> friendMarkers = new List<DistanceMarker>();
+    [System.NonSerialized] public int showBestRequests;
 
     public void ShowBest()
     {
         showBestRequests++;
+        TutorialController options = TutorialController.Instance;
+        GameStateController states = GameStateController.Instance;
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        StatProfile profile = tracker != null ? tracker.profile : null;
+        if (options == null || !options.ready || states == null || states.state != GameState.Playing || profile == null)
+            return;
+        int best = profile.Stat15;
+        if (best <= 0)
+            return;
+        if (bestMarker != null)
+            bestMarker.Release();
+        bestMarker = new DistanceMarker(LocalizationTable.Get(BestCaptionKey), best, null);
     }
-
-    // Skeleton: counts the requests to rebuild the friends' markers.
-    public int showFriendsRequests;
 
     public void ShowFriends()
     {
-        showFriendsRequests++;
+        if (!Application.isPlaying)
+            return;
+        foreach (DistanceMarker marker in friendMarkers)
+        {
+            if (marker != null)
+                marker.Release();
+        }
+        friendMarkers.Clear();
+        GameCenterService service = GameCenterService.Instance;
+        if (service == null || !service.IsAuthenticated() || service.leaderboardBScores == null)
+            return;
+        foreach (GameCenterScore score in service.leaderboardBScores)
+        {
+            if (score == null || string.CompareOrdinal(score.alias, service.playerAlias) == 0)
+                continue;
+            GameCenterPlayer player = service.FindPlayer(score.playerId);
+            string name = player != null ? player.alias : score.alias;
+            Texture picture = player != null && player.photoFileExists ? player.photoTexture : service.defaultPlayerPicture;
+            int value = score.value > int.MaxValue ? int.MaxValue : score.value < int.MinValue ? int.MinValue : (int)score.value;
+            DistanceMarker marker = new DistanceMarker(name, value, picture, true);
+            friendMarkers.Add(marker);
+        }
     }
 }

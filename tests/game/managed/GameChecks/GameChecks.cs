@@ -173,6 +173,14 @@ namespace GameChecks
                 case "PercherStartles": CreatureChecks.Startles(table); break;
                 case "PercherStartlesEnd": CreatureChecks.StartlesEnd(table); break;
                 case "PursuitWithoutVariants": CreatureChecks.DirectorWithoutVariants(table); break;
+                case "PlayFeed": PlayScreenChecks.Feed(table); break;
+                case "PlayCountdown": PlayScreenChecks.Countdown(table); break;
+                case "PlayLevelEnd": PlayScreenChecks.LevelEnd(table); break;
+                case "PlayMarkers": PlayScreenChecks.Markers(table); break;
+                case "PlayScreenBits": PlayScreenChecks.ScreenBits(table); break;
+                case "DevMenuCore": DeveloperChecks.MenuCore(table); break;
+                case "DevOverlays": DeveloperChecks.Overlays(table); break;
+                case "DevPages": DeveloperChecks.Pages(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -622,6 +622,9 @@ namespace GameChecks
             MissionBoard board = scene.board;
             LevelCompletePanel results = scene.stats.Add<LevelCompletePanel>("results");
             CharacterAppearance catalogue = scene.stats.Add<CharacterAppearance>("catalogue");
+            ModeSwitch only = scene.stats.Add<ModeSwitch>("character");
+            only.catalog = new TuningRecord();
+            catalogue.views = new ModeSwitch[] {only};
             CharacterAppearance.Instance = catalogue;
             foreach (bool yes in new[] {false, true})
             {
@@ -629,6 +632,9 @@ namespace GameChecks
                 board.cursor = 2;
                 profile.ownStat71 = 3;
                 profile.ownStat73 = 0;
+                // The panel refreshes itself when it starts; only the answer's refreshes count.
+                results.refreshCount = 0;
+                catalogue.refreshRequests = 0;
                 IEnumerator reset = board.ConfirmResetProgressRoutine();
                 table.Bool("the reset question waits for its answer", reset.MoveNext() && reset.MoveNext(), true);
                 if (yes)
@@ -636,10 +642,10 @@ namespace GameChecks
                 else
                     dialog.Cancel();
                 table.Bool("and then ends", reset.MoveNext(), false);
-                table.Bool("answered " + (yes ? "yes" : "no") + ": the first standard set, the flags and the refreshes",
-                           board.useStarterSets == (yes ? 0 : 1) && board.cursor == (yes ? 0 : 2) &&
-                           profile.ownStat71 == (yes ? 0 : 3) && profile.ownStat73 == (yes ? 1 : 0) &&
-                           results.refreshCount == (yes ? 1 : 0) && catalogue.refreshRequests == (yes ? 1 : 0), true);
+                table.Equal("answered " + (yes ? "yes" : "no") + ": the set list, cursor, Stat71, Stat73 and the refreshes",
+                            board.useStarterSets + " " + board.cursor + " " + profile.ownStat71 + " " +
+                                profile.ownStat73 + " " + results.refreshCount + " " + catalogue.refreshRequests,
+                            yes ? "0 0 0 1 1 1" : "1 2 3 0 0 0");
             }
             CharacterAppearance.Instance = null;
             scene.Clear();

@@ -132,7 +132,7 @@ namespace GameChecks
                     game.SetState(GameState.Paused);
                     table.Same("pause from " + from[i] + ": slot scale", game.timeSlot.scale, scales[i]);
                     table.Int("pause from " + from[i] + ": return state", (int)game.returnState, (int)from[i]);
-                    table.Int("pause from " + from[i] + ": the developer menu's copy", scene.developer.returnState,
+                    table.Int("pause from " + from[i] + ": the developer menu's copy", (int)scene.developer.returnState,
                               (int)from[i]);
                     table.Bool("pause from " + from[i] + ": the overlay is on", scene.developer.enabled, true);
                 }

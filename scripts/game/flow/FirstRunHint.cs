@@ -1,0 +1,74 @@
+using VeltoEngine;
+
+// Shows the objects of a ready tutorial and, once per profile, pops up a hint on the menu.
+public class FirstRunHint : SceneSingleton<FirstRunHint>
+{
+    public const float HintDelay = 1.5F;
+
+    public GameObject[] readyObjects = new GameObject[0];
+    public GameObject rewardObject;
+    public PopupContent hintContent;
+    public bool hintEnabled;
+
+    private void OnEnable()
+    {
+        TutorialController options = TutorialController.Instance;
+        bool ready = options != null && options.ready;
+        if (readyObjects != null)
+        {
+            foreach (GameObject o in readyObjects)
+            {
+                if (o != null)
+                    o.SetActive(ready);
+            }
+        }
+        bool unlocked = ready && SecondCharacterUnlocked();
+        if (rewardObject != null)
+            rewardObject.SetActive(unlocked);
+        StatProfile profile = Profile();
+        if (hintEnabled && unlocked && profile != null && profile.Stat72 == 0)
+            Invoke("ShowHint", HintDelay);
+    }
+
+    private void OnDisable()
+    {
+        CancelInvoke();
+    }
+
+    public void ShowHint()
+    {
+        GameStateController states = GameStateController.Instance;
+        if (states == null || states.state != GameState.Menu)
+            return;
+        StatProfile profile = Profile();
+        if (profile != null)
+            profile.Stat72 = 1;
+        PopupPool popups = PopupPool.Instance;
+        if (popups != null && hintContent != null)
+            popups.ShowPooled(hintContent, false);
+    }
+
+    private static StatProfile Profile()
+    {
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        return tracker != null ? tracker.profile : null;
+    }
+
+    private static bool SecondCharacterUnlocked()
+    {
+        CharacterAppearance characters = CharacterAppearance.Instance;
+        MissionBoard board = MissionBoard.Instance;
+        if (characters == null || characters.views == null || characters.views.Length < 2 || board == null)
+            return false;
+        ModeSwitch second = characters.views[1];
+        if (second == null || second.catalog == null)
+            return false;
+        return UnlockLevel(second.catalog, board) <= board.cursor + 1;
+    }
+
+    // The unlock level of the mission list in use.
+    public static int UnlockLevel(TuningRecord record, MissionBoard board)
+    {
+        return board != null && board.useStarterSets == 1 ? record.starterUnlockLevel : record.standardUnlockLevel;
+    }
+}
