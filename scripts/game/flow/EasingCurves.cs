@@ -279,10 +279,11 @@ public class EasingCurves : MonoBehaviour
     }
 
     // Written to a temporary file beside the export and renamed over it, so a failed write leaves the
-    // previous export whole; errors are logged with the path.
+    // previous export whole; errors are logged with the path. The export goes to the sandbox's
+    // Documents: the bundle is read-only to the player.
     public static void SaveAsXml(object value)
     {
-        string folder = Application.dataPath + SaveFolder;
+        string folder = Application.persistentDataPath + SaveFolder;
         string path = folder + SaveFile;
         string temporary = path + ".tmp";
         try

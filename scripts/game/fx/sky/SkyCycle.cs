@@ -690,10 +690,11 @@ public class SkyCycle : SceneSingleton<SkyCycle>
         return angle;
     }
 
-    // Written beside the previous export and renamed over it, so a failed write keeps the old file.
+    // Written beside the previous export and renamed over it, so a failed write keeps the old file; into
+    // the sandbox's Documents, never the read-only bundle.
     public void ExportWeather()
     {
-        string folder = Application.dataPath + ExportFolder;
+        string folder = Application.persistentDataPath + ExportFolder;
         string path = folder + ExportFile;
         string temporary = path + ".tmp";
         try
