@@ -25,6 +25,13 @@ public class GameStateController : SceneSingleton<GameStateController>
     public GameState state;
     public int delayedSwitches;
     public GameObject inGameDisplay;
+    public bool captureFlag;
+    public int sceneLookups;
+
+    public void FindSceneObjects()
+    {
+        sceneLookups++;
+    }
 
     public void SetState(GameState next)
     {

@@ -11,6 +11,7 @@ public class HudController : SceneSingleton<HudController>
     public Vector2 scaledSize;
     public float uiScale = 1F;
     public UIScaleRoot uiRoot;
+    public bool touchHeld;
 
     public List<string> fadeRequests = new List<string>();
 

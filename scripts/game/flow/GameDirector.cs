@@ -18,6 +18,7 @@ public class GameDirector : SceneSingleton<GameDirector>
     [System.NonSerialized] public bool soundOn = true;
     [System.NonSerialized] public bool gameplaySoundsHeld;
     [System.NonSerialized] public bool musicStarted;
+    [System.NonSerialized] public bool menuFlag;
 
     // When set, answers play requests in place of the kit (a scene without an audio kit, the checks).
     public System.Func<string, float, Transform, float, AudioObject> playSoundAnswer;

@@ -136,6 +136,12 @@ namespace GameChecks
                 case "BreakableProps": PropChecks.Props(table); break;
                 case "FlashEffects": PropChecks.Flashes(table); break;
                 case "Collectables": PropChecks.Collectables(table); break;
+                case "DevCaptureFolders": DevToolChecks.CaptureFolders(table); break;
+                case "DevCueTimeline": DevToolChecks.Timeline(table); break;
+                case "DevScenarios": DevToolChecks.Scenarios(table); break;
+                case "DevPreferencesPanel": DevToolChecks.Preferences(table); break;
+                case "DevInspectorHints": DevToolChecks.Hints(table); break;
+                case "DevCoroutineOwners": DevToolChecks.Coroutines(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
