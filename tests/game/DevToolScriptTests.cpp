@@ -13,12 +13,14 @@
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/game/GameSandbox.h"
 
 namespace
 {
 std::vector<std::string> RunDevGroup(const char* group)
 {
     mono_test::GetLoadedMonoManager();
+    game_test::EnsureSandbox();
     if (!BehaviourManagersExist())
         CreateBehaviourManagers();
     return mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", group);

@@ -283,7 +283,13 @@ public class EasingCurves : MonoBehaviour
     // Documents: the bundle is read-only to the player.
     public static void SaveAsXml(object value)
     {
-        string folder = Application.persistentDataPath + SaveFolder;
+        string documents = Application.persistentDataPath;
+        if (string.IsNullOrEmpty(documents))
+        {
+            Debug.LogError("Could not save the XML export: the sandbox has no Documents folder");
+            return;
+        }
+        string folder = documents + SaveFolder;
         string path = folder + SaveFile;
         string temporary = path + ".tmp";
         try

@@ -5,8 +5,8 @@ using System.IO;
 using VeltoEngine;
 
 // Numbered screenshots of every frame at a fixed capture rate, for assembling video. Frames go to a
-// folder under the sandbox's tmp; only a folder this tool made (it carries the marker file) is ever
-// emptied.
+// folder under the sandbox's Documents (where screenshots are written); only a folder this tool made
+// (it carries the marker file) is ever emptied.
 public class FrameCapture : SceneSingleton<FrameCapture>
 {
     public const string MarkerFile = ".frame-capture";
@@ -27,12 +27,10 @@ public class FrameCapture : SceneSingleton<FrameCapture>
     public bool capturing;
     public int frameIndex;
 
-    // The folder every capture path lives under; null means the sandbox's tmp.
-    [NonSerialized] public string rootFolder;
-
-    public string Root
+    // Folder names are relative to it, as screenshot names are.
+    public static string Root
     {
-        get { return rootFolder ?? Application.temporaryCachePath; }
+        get { return Application.persistentDataPath; }
     }
 
     private void Awake()
@@ -94,7 +92,7 @@ public class FrameCapture : SceneSingleton<FrameCapture>
             }
             Directory.CreateDirectory(path);
             WriteMarker(path);
-            return path;
+            return name;
         }
         catch (Exception error)
         {
@@ -108,13 +106,15 @@ public class FrameCapture : SceneSingleton<FrameCapture>
         if (outputFolder == null)
             return;
         string file = string.Format(CultureInfo.InvariantCulture, FrameFile, frameIndex);
-        Application.CaptureScreenshot(Path.Combine(outputFolder, file), superSize);
+        Application.CaptureScreenshot(outputFolder + "/" + file, superSize);
         frameIndex++;
     }
 
     public void CaptureSingleShot()
     {
-        string folder = Path.Combine(Root, SingleShotFolder);
+        string folder = Under(SingleShotFolder);
+        if (folder == null)
+            return;
         try
         {
             if (!Directory.Exists(folder))
@@ -126,7 +126,7 @@ public class FrameCapture : SceneSingleton<FrameCapture>
             return;
         }
         string file = string.Format(CultureInfo.InvariantCulture, SingleShotFile, Time.frameCount);
-        Application.CaptureScreenshot(Path.Combine(folder, file), superSize);
+        Application.CaptureScreenshot(SingleShotFolder + "/" + file, superSize);
     }
 
     public void RestoreDeviceSettings()
@@ -146,6 +146,11 @@ public class FrameCapture : SceneSingleton<FrameCapture>
     // are refused (logged), so a capture can never reach outside the sandbox.
     public string Under(string folder)
     {
+        if (string.IsNullOrEmpty(Root))
+        {
+            Debug.LogError("FrameCapture " + name + ": the sandbox has no Documents folder to capture into");
+            return null;
+        }
         if (!IsPlainFolderName(folder))
         {
             Debug.LogError("FrameCapture " + name + ": the folder name '" + folder +

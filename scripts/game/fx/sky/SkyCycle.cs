@@ -694,7 +694,13 @@ public class SkyCycle : SceneSingleton<SkyCycle>
     // the sandbox's Documents, never the read-only bundle.
     public void ExportWeather()
     {
-        string folder = Application.persistentDataPath + ExportFolder;
+        string documents = Application.persistentDataPath;
+        if (string.IsNullOrEmpty(documents))
+        {
+            Debug.LogError("SkyCycle: could not export the weather layers: the sandbox has no Documents folder");
+            return;
+        }
+        string folder = documents + ExportFolder;
         string path = folder + ExportFile;
         string temporary = path + ".tmp";
         try

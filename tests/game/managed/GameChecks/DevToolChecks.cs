@@ -56,21 +56,23 @@ namespace GameChecks
         // the sandbox refused; each refusal is logged.
         public static void CaptureFolders(CheckTable table)
         {
-            string root = Path.Combine(Application.temporaryCachePath, "capture-checks");
+            string root = Path.Combine(FrameCapture.Root, "capture-checks");
             Reset(root);
             try
             {
                 FrameCapture frames = Dormant<FrameCapture>("frames");
-                frames.rootFolder = root;
-                frames.folderName = "Take";
+                frames.folderName = "capture-checks/Take";
                 frames.uniqueFolder = true;
                 string plain = frames.PrepareOutputFolder();
-                table.Bool("a free plain name is used as it is", plain == Path.Combine(root, "Take"), true);
-                table.Bool("and marked as the tool's own", File.Exists(Path.Combine(plain, FrameCapture.MarkerFile)), true);
+                table.Bool("a free plain name is used as it is", plain == "capture-checks/Take", true);
+                table.Bool("and marked as the tool's own",
+                           File.Exists(Path.Combine(Path.Combine(root, "Take"), FrameCapture.MarkerFile)), true);
                 Directory.CreateDirectory(Path.Combine(root, "Take 1"));
                 Directory.CreateDirectory(Path.Combine(root, "Take 2"));
                 table.Bool("with the plain folder and 1 and 2 present, folder 3",
-                           frames.PrepareOutputFolder() == Path.Combine(root, "Take 3"), true);
+                           frames.PrepareOutputFolder() == "capture-checks/Take 3" &&
+                               Directory.Exists(Path.Combine(root, "Take 3")),
+                           true);
 
                 frames.uniqueFolder = false;
                 frames.folderSuffix = "-fixed";
@@ -82,12 +84,12 @@ namespace GameChecks
                 File.WriteAllText(Path.Combine(fixedFolder, FrameCapture.MarkerFile), string.Empty);
                 File.WriteAllText(Path.Combine(fixedFolder, "frame00000.png"), "old");
                 table.Bool("the tool's own folder is recreated",
-                           frames.PrepareOutputFolder() == fixedFolder &&
+                           frames.PrepareOutputFolder() == "capture-checks/Take-fixed" &&
                                !File.Exists(Path.Combine(fixedFolder, "frame00000.png")) &&
                                File.Exists(Path.Combine(fixedFolder, FrameCapture.MarkerFile)),
                            true);
 
-                string[] names = {"", "  ", "/tmp/frames", "..", "../frames", "Take/../../frames"};
+                string[] names = {"", "  ", "/tmp/frames", "..", "../frames", "capture-checks/../../frames"};
                 for (int i = 0; i < names.Length; i++)
                 {
                     frames.folderName = names[i];
@@ -95,11 +97,13 @@ namespace GameChecks
                     frames.uniqueFolder = i % 2 == 0;
                     table.Bool("the name '" + names[i] + "' is refused", frames.PrepareOutputFolder() == null, true);
                 }
-                frames.folderName = "Take";
-                frames.folderSuffix = "/../..";
+                frames.folderName = "capture-checks/Take";
+                frames.folderSuffix = "/../../..";
                 table.Bool("so is a suffix that climbs out", frames.PrepareOutputFolder() == null, true);
-                table.Bool("nothing was made outside the root",
-                           !Directory.Exists(Path.Combine(Application.temporaryCachePath, "frames")), true);
+                table.Bool("nothing was made outside the sandbox",
+                           !Directory.Exists(Path.Combine(Path.GetDirectoryName(FrameCapture.Root), "frames")) &&
+                               !Directory.Exists("/tmp/frames"),
+                           true);
 
                 frames.outputFolder = null;
                 frames.frameIndex = 0;

@@ -1,0 +1,77 @@
+using System;
+using System.Globalization;
+using System.IO;
+using VeltoEngine;
+
+namespace GameScenes
+{
+    // Builds a camera with the frame capture, the keyboard tools and a cue timeline whose two presets
+    // switch the capture on and off again, then prints the free camera's state every frame. A folder
+    // named like the capture's but not made by it waits in Documents beforehand.
+    public class DevToolsProbe : MonoBehaviour
+    {
+        private DebugController m_Tools;
+        private FrameCapture m_Frames;
+        private Camera m_View;
+        private int m_Frame;
+
+        private static string F(float value)
+        {
+            return value.ToString("0.###", CultureInfo.InvariantCulture);
+        }
+
+        private static void Say(string text)
+        {
+            Console.WriteLine("dev: " + text);
+        }
+
+        private void Start()
+        {
+            string foreign = Path.Combine(Application.persistentDataPath, "Take");
+            Directory.CreateDirectory(foreign);
+            File.WriteAllText(Path.Combine(foreign, "notes.txt"), "keep");
+
+            GameObject cameraObject = new GameObject("Main Camera");
+            cameraObject.tag = "MainCamera";
+            cameraObject.transform.position = new Vector3(0F, 0F, -10F);
+            m_View = cameraObject.AddComponentOfType<Camera>();
+            m_View.fieldOfView = 60F;
+            m_Frames = cameraObject.AddComponentOfType<FrameCapture>();
+            m_Frames.folderName = "Take";
+            m_Frames.uniqueFolder = true;
+            m_Frames.captureFrameRate = 50;
+            m_Frames.antiAliasing = 0;
+
+            m_Tools = new GameObject("Tools").AddComponentOfType<DebugController>();
+            m_Tools.moveSpeed = 10F;
+            m_Tools.zoomSpeed = 10F;
+            m_Tools.fastFactor = 2F;
+            m_Tools.dollyOffset = new Vector3(0F, 0F, 5F);
+            m_Tools.dollySpeed = 1F;
+            m_Tools.dollyFov = 40F;
+            m_Tools.slowDollyFactor = 0.5F;
+
+            GameObject timelineObject = new GameObject("Timeline");
+            timelineObject.SetActive(false);
+            CueTimeline timeline = timelineObject.AddComponentOfType<CueTimeline>();
+            timeline.active = true;
+            timeline.cues = new[]
+            {
+                new DebugScenario {name = "record", kind = DebugScenarioKind.CaptureSettings, startTime = 0.1F,
+                                   capture = true, captureFrameRate = 50, superSize = 1, antiAliasing = 0},
+                new DebugScenario {name = "stop", kind = DebugScenarioKind.CaptureSettings, startTime = 0.2F,
+                                   capture = false, captureFrameRate = 50, superSize = 1, antiAliasing = 0},
+            };
+            timelineObject.SetActive(true);
+        }
+
+        private void Update()
+        {
+            m_Frame++;
+            Vector3 p = m_View.transform.position;
+            Say("frame " + m_Frame + " camera " + F(p.x) + " " + F(p.y) + " " + F(p.z) + " fov " + F(m_View.fieldOfView) +
+                " free " + m_Tools.freeCamera + " dolly " + m_Tools.dollyRunning + " t " + F(m_Tools.dollyT) +
+                " capturing " + m_Frames.capturing + " frames " + m_Frames.frameIndex + " folder " + m_Frames.outputFolder);
+        }
+    }
+}
