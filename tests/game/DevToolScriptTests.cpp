@@ -39,9 +39,18 @@ TEST_P(DevToolScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, DevToolScriptTest,
-                         ::testing::Values("DevCueTimeline", "DevPreferencesPanel", "DevInspectorHints",
-                                           "DevCoroutineOwners"),
+                         ::testing::Values("DevCueTimeline", "DevPreferencesPanel", "DevInspectorHints"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Two throttled spawns of a destroyed prefab are reported and free their slots.
+TEST(DevToolLoggingTest, TheOwnersCoroutinesRunAndAFailedThrottledSpawnReportsItself)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunDevGroup("DevCoroutineOwners"));
+    EXPECT_EQ(2, capture.CountLog(kLogTypeError, "ItemPoolManager pools: a throttled spawn failed: ")) << capture.console();
+    EXPECT_EQ(2, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
 
 // Every refused folder name and the foreign folder are reported once each, with the folder.
 TEST(DevToolLoggingTest, TheFrameCaptureRefusesFoldersOutsideItsOwn)

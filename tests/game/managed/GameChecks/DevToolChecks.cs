@@ -469,6 +469,22 @@ namespace GameChecks
                 table.Bool("a disposed one never runs", !spawn.MoveNext() && active == 0 && pools.spawnsInFlight == 0,
                            true);
 
+                // A prefab destroyed before its throttled spawn runs: the spawn is lost, its slot is not.
+                GameObject gone = Make("gone");
+                Object.DestroyImmediate(gone);
+                for (int i = 0; i < 2; i++)
+                {
+                    IEnumerator failed = pools.DelayedSpawn(gone, Vector3.zero, Quaternion.identity, false, false);
+                    table.Bool("a throttled spawn of a destroyed prefab ends", failed.MoveNext(), false);
+                }
+                table.Int("a failed throttled spawn frees its slot", pools.spawnsInFlight, 0);
+                IEnumerator next = pools.DelayedSpawn(gem, Vector3.zero, Quaternion.identity, false, false);
+                next.MoveNext();
+                active = 0;
+                foreach (GameObject copy in pool.instances)
+                    active += copy.activeSelf ? 1 : 0;
+                table.Int("so the next one spawns at once", active, 1);
+
                 UIOffsetTracker tracker = Dormant<UIOffsetTracker>("tracker");
                 tracker.tracking = true;
                 table.Bool("without its objects the tracking ends at once",
