@@ -40,6 +40,9 @@ namespace GameChecks
             s_Made.Clear();
             FrameCapture.Instance = null;
             CueTimeline.Instance = null;
+            GameStateController.Instance = null;
+            Player.Instance = null;
+            DeviceSetup.Instance = null;
             HudController.Instance = null;
             SkyCycle.Instance = null;
             DeveloperMenu.Instance = null;
@@ -185,6 +188,19 @@ namespace GameChecks
                            new Vector3(sky.weatherLayers[0].intensity, sky.weatherLayers[1].intensity,
                                        sky.weatherLayers[2].intensity),
                            new Vector3(1F, 0F, 0.25F));
+                // Taking the scene over: the player out of view, the menu then screen 11, the high texture set.
+                GameStateController game = Make("game").AddComponentOfType<GameStateController>();
+                GameStateController.Instance = game;
+                Player player = Dormant<Player>("player");
+                Player.Instance = player;
+                DeviceSetup setup = Dormant<DeviceSetup>("setup");
+                DeviceSetup.Instance = setup;
+                SkyCycle.Instance = sky;
+                timeline.TakeOverScene();
+                table.Bool("the scene is taken over",
+                           player.transform.position == new Vector3(0F, 1000F, 0F) && game.state == GameState.Screen11 &&
+                               game.sceneLookups == 1 && setup.textureSet == 2,
+                           true);
                 table.Bool("the sky's own weather and lightning are off",
                            !sky.weatherEnabled && !sky.weatherLayers[1].triggersLightning && sky.currentWeather == 2 &&
                                sky.weatherTimer == 4F && sky.weatherDuration == 50F,
