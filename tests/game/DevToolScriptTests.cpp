@@ -9,6 +9,7 @@
 
 #include "Runtime/objects/BehaviourManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/TagManager.h"
 #include "Runtime/player/TimeManager.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
@@ -64,10 +65,13 @@ TEST(DevToolLoggingTest, TheFrameCaptureRefusesFoldersOutsideItsOwn)
     EXPECT_EQ(8, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
-// The presets move the ride's player: the time runs meanwhile.
+// The presets move the ride's player and turn the main camera: the time runs meanwhile, and the
+// camera's tag is defined as a scene's tag manager defines it.
 TEST(DevToolLoggingTest, ThePresetsAndTheFreeCameraChangeOnlyWhatTheyName)
 {
     mono_test::GetLoadedMonoManager();
+    if (StringToTag("MainCamera") == -1)
+        RegisterDefaultTag(kMainCameraTag, "MainCamera");
     Object* time = nullptr;
     if (GetGameManagerIfExists(kTimeManagerSlot) == nullptr)
     {

@@ -40,12 +40,24 @@ namespace GameChecks
             s_Made.Clear();
             FrameCapture.Instance = null;
             CueTimeline.Instance = null;
+            GameCamera.Instance = null;
             GameStateController.Instance = null;
             Player.Instance = null;
             DeviceSetup.Instance = null;
             HudController.Instance = null;
             SkyCycle.Instance = null;
             DeveloperMenu.Instance = null;
+            if (TweenEngine.holderObject != null)
+                Object.DestroyImmediate(TweenEngine.holderObject);
+            TweenEngine.ClearPool();
+            TweenEngine.Init();
+        }
+
+        private static void StepTweens(float delta)
+        {
+            TweenEngine.scaledDelta = delta;
+            TweenEngine.realDelta = delta;
+            TweenEngine.StepSlots();
         }
 
         private static void Reset(string folder)
@@ -312,6 +324,40 @@ namespace GameChecks
                         table.Near("the dolly step at time scale " + scales[i] + ", factor " + factor,
                                    tools.DollyStep(scaled[i], scales[i], 0.02F, factor), 0.01F * factor, 1e-7F);
                 }
+
+                // The tweened presets deliver their steps to the timeline's setters by name.
+                CueTimeline timeline = Make("timeline").AddComponentOfType<CueTimeline>();
+                CueTimeline.Instance = timeline;
+                timeline.savedTimeScale = 1F;
+                new DebugScenario {kind = DebugScenarioKind.TimeScale, timeScale = 0.5F, tweenTime = 0.5F,
+                                   timeScaleEase = (int)TweenEase.Linear}.Apply();
+                List<float> eased = new List<float>();
+                for (int i = 0; i < 6; i++)
+                {
+                    StepTweens(0.125F);
+                    eased.Add(timeline.savedTimeScale);
+                }
+                table.Bool("kind 10 eases the saved time scale from the current one",
+                           eased.Exists(v => v > 0.5F && v < 1F) && eased[5] == 0.5F, true);
+
+                GameObject cameraObject = Make(DebugScenario.SwitchedObjectName);
+                cameraObject.tag = "MainCamera";
+                Camera view = cameraObject.AddComponentOfType<Camera>();
+                view.fieldOfView = 60F;
+                GameCamera follower = cameraObject.AddComponentOfType<GameCamera>();
+                GameObject subject = Make(DebugScenario.MovedObjectName);
+                new DebugScenario {kind = DebugScenarioKind.CameraMove, objectTarget = new Vector3(2F, 3F, 0F),
+                                   objectTimeX = 0.25F, objectTimeY = 0.5F, cameraTarget = new Vector3(10F, 20F, 0F),
+                                   cameraTimeX = 0.25F, cameraTimeY = 0.25F, objectEaseX = 1, objectEaseY = 1,
+                                   cameraEaseX = 1, cameraEaseY = 1, fieldOfView = 30F, tweenTime = 0.5F}.Apply();
+                for (int i = 0; i < 6; i++)
+                    StepTweens(0.125F);
+                table.Near("kind 5 moves the second object", subject.transform.position, new Vector3(2F, 3F, 0F), 1e-4F);
+                table.Near("turns the main camera", new Vector3(cameraObject.transform.eulerAngles.x,
+                                                                 cameraObject.transform.eulerAngles.y, 0F),
+                           new Vector3(10F, 20F, 0F), 1e-3F);
+                table.Bool("switches the game camera off and eases the saved field of view",
+                           !follower.enabled && timeline.savedFieldOfView == 30F, true);
 
                 string exported = Application.persistentDataPath + "/Export/export.xml";
                 EasingCurves.SaveAsXml(new[] {place, new DebugScenario {kind = DebugScenarioKind.ReturnPercher,
