@@ -44,7 +44,18 @@ TEST_F(DevToolPlayerRun, KeysGlideTheFreeCameraAndTheTimelineRecordsNumberedFram
                                                "50 key f down\n51 key f up\n")});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
-    const std::vector<std::string> lines = LinesWith(run.output, "dev: ");
+    EXPECT_EQ(std::string::npos, run.output.find("GUI Error")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "dev: gui passes seen True")) << run.output;
+    // The panel shows the defaults with nothing stored, and reads the preferences again on a key press.
+    const std::vector<std::string> preferences = LinesWith(run.output, "dev: preferences ");
+    ASSERT_EQ(3u, preferences.size()) << run.output;
+    EXPECT_EQ("100 True 123", preferences[0]);
+    EXPECT_EQ("100 True 123", preferences[1]);
+    EXPECT_EQ("100 True 7", preferences[2]);
+    const std::vector<std::string> all = LinesWith(run.output, "dev: frame ");
+    std::vector<std::string> lines;
+    for (const std::string& line : all)
+        lines.push_back("frame " + line);
     ASSERT_EQ(60u, lines.size()) << run.output;
     const auto starts = [&](size_t frame, const std::string& text) {
         return lines[frame - 1].compare(0, text.size(), text) == 0;

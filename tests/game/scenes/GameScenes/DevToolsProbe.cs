@@ -13,7 +13,9 @@ namespace GameScenes
         private DebugController m_Tools;
         private FrameCapture m_Frames;
         private Camera m_View;
+        private PreferencesPanel m_Panel;
         private int m_Frame;
+        private int m_GuiPasses;
 
         private static string F(float value)
         {
@@ -63,15 +65,30 @@ namespace GameScenes
                                    capture = false, captureFrameRate = 50, superSize = 1, antiAliasing = 0},
             };
             timelineObject.SetActive(true);
+
+            m_Panel = new GameObject("Preferences").AddComponentOfType<PreferencesPanel>();
         }
 
         private void Update()
         {
             m_Frame++;
+            // Read again on the next key press.
+            if (m_Frame == 10)
+                PlayerPrefs.SetInt(PreferencesPanel.NumberKey, 7);
+            if (m_Frame == 30)
+                Say("gui passes seen " + (m_GuiPasses > 0));
+            if (m_Frame == 1 || m_Frame == 19 || m_Frame == 22)
+                Say("preferences " + F(m_Panel.sliderValue) + " " + m_Panel.switchOn + " " + m_Panel.number);
             Vector3 p = m_View.transform.position;
             Say("frame " + m_Frame + " camera " + F(p.x) + " " + F(p.y) + " " + F(p.z) + " fov " + F(m_View.fieldOfView) +
                 " free " + m_Tools.freeCamera + " dolly " + m_Tools.dollyRunning + " t " + F(m_Tools.dollyT) +
                 " capturing " + m_Frames.capturing + " frames " + m_Frames.frameIndex + " folder " + m_Frames.outputFolder);
+        }
+
+        // The panel draws in the same passes.
+        private void OnGUI()
+        {
+            m_GuiPasses++;
         }
     }
 }
