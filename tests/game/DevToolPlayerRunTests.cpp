@@ -79,7 +79,11 @@ TEST_F(DevToolPlayerRun, KeysGlideTheFreeCameraAndTheTimelineRecordsNumberedFram
     EXPECT_TRUE(starts(40, "frame 40 camera 0 0.04 -10 ")) << lines[39];
     // Key f switches the free camera off, and the camera stays where it was left.
     EXPECT_TRUE(starts(52, "frame 52 camera 0 0.387 -10 fov 40 free False dolly False ")) << lines[51];
-    EXPECT_TRUE(starts(60, "frame 60 camera 0 0.387 -10 ")) << lines[59];
+    EXPECT_TRUE(starts(54, "frame 54 camera 0 0.387 -10 fov 40 ")) << lines[53];
+    EXPECT_TRUE(starts(55, "frame 55 camera 0 0.387 -10 fov 60 ")) << lines[54];
+    EXPECT_TRUE(starts(60, "frame 60 camera 0 0.387 -10 fov 60 ")) << lines[59];
+    // The timeline took the game over at its start.
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "dev: game Screen11 capture flag True")) << run.output;
 
     // Five numbered frames in a new marked folder; the unmarked folder of the plain name kept its file.
     const std::string take = Home() + "/Documents/Take 1/";

@@ -14,6 +14,8 @@ namespace GameScenes
         private FrameCapture m_Frames;
         private Camera m_View;
         private PreferencesPanel m_Panel;
+        private CueTimeline m_Timeline;
+        private GameStateController m_Game;
         private int m_Frame;
         private int m_GuiPasses;
 
@@ -53,9 +55,11 @@ namespace GameScenes
             m_Tools.dollyFov = 40F;
             m_Tools.slowDollyFactor = 0.5F;
 
+            m_Game = new GameObject("Game").AddComponentOfType<GameStateController>();
             GameObject timelineObject = new GameObject("Timeline");
             timelineObject.SetActive(false);
             CueTimeline timeline = timelineObject.AddComponentOfType<CueTimeline>();
+            m_Timeline = timeline;
             timeline.active = true;
             timeline.cues = new[]
             {
@@ -75,6 +79,11 @@ namespace GameScenes
             // Read again on the next key press.
             if (m_Frame == 10)
                 PlayerPrefs.SetInt(PreferencesPanel.NumberKey, 7);
+            if (m_Frame == 1)
+                Say("game " + m_Game.state + " capture flag " + m_Game.captureFlag);
+            // The end of a recording puts the field of view of the timeline's start back.
+            if (m_Frame == 55)
+                m_Timeline.Finish();
             if (m_Frame == 30)
                 Say("gui passes seen " + (m_GuiPasses > 0));
             if (m_Frame == 1 || m_Frame == 19 || m_Frame == 22)
