@@ -43,13 +43,16 @@ INSTANTIATE_TEST_SUITE_P(Groups, DevToolScriptTest,
                          ::testing::Values("DevCueTimeline", "DevPreferencesPanel", "DevInspectorHints"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-// Two throttled spawns of a destroyed prefab are reported and free their slots.
+// Two throttled spawns of a destroyed prefab are reported and free their slots; the flashes' quads
+// find no sprite batches in the scripting host and say so.
 TEST(DevToolLoggingTest, TheOwnersCoroutinesRunAndAFailedThrottledSpawnReportsItself)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunDevGroup("DevCoroutineOwners"));
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, "ItemPoolManager pools: a throttled spawn failed: ")) << capture.console();
-    EXPECT_EQ(2, capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(2 + capture.CountLog(kLogTypeError, "the scene has no sprite batches to join"),
+              capture.CountLog(kLogTypeError, ""))
+        << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 

@@ -547,6 +547,24 @@ namespace GameChecks
                     active += copy.activeSelf ? 1 : 0;
                 table.Int("so the next one spawns at once", active, 1);
 
+                // A flash whose quad stays opaque: the drain waits out the flash's length, then hides it.
+                float[] lengths = {1F, 0F};
+                bool[] hidden = {false, true};
+                for (int i = 0; i < lengths.Length; i++)
+                {
+                    GameObject flashHolder = Make("steady flash");
+                    SpriteQuad quad = flashHolder.AddComponentOfType<SpriteQuad>();
+                    FlashEffect steady = flashHolder.AddComponentOfType<FlashEffect>();
+                    steady.Initialise();
+                    steady.duration = lengths[i];
+                    IEnumerator drain = steady.DrainAndHide();
+                    int drained = 0;
+                    while (drain.MoveNext() && drained < 10)
+                        drained++;
+                    table.Bool("an opaque flash of " + lengths[i] + " s is hidden with its time up",
+                               !flashHolder.activeSelf && quad.colour.a == 0F, hidden[i]);
+                }
+
                 UIOffsetTracker tracker = Dormant<UIOffsetTracker>("tracker");
                 tracker.tracking = true;
                 table.Bool("without its objects the tracking ends at once",
