@@ -14,12 +14,14 @@
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/game/GameSandbox.h"
 
 namespace
 {
 std::vector<std::string> RunGroup(const char* group)
 {
     mono_test::GetLoadedMonoManager();
+    game_test::EnsureSandbox();
     // Behaviours with an update register with the update lists; the script code steps them by hand.
     if (!BehaviourManagersExist())
         CreateBehaviourManagers();

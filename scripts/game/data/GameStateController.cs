@@ -130,8 +130,12 @@ public class GameStateController : SceneSingleton<GameStateController>
             fader.SetLevel(0F);
     }
 
+    // Look-ups made, for the checks.
+    public int sceneLookups;
+
     public void FindSceneObjects()
     {
+        sceneLookups++;
         GameObject gameplay = GameObject.Find(GameplayObjectName);
         gameplayBehaviour = gameplay != null ? (Behaviour)gameplay.GetComponent(typeof(MonoBehaviour)) : null;
         GameObject rig = GameObject.Find(IntroRigName);

@@ -279,10 +279,17 @@ public class EasingCurves : MonoBehaviour
     }
 
     // Written to a temporary file beside the export and renamed over it, so a failed write leaves the
-    // previous export whole; errors are logged with the path.
+    // previous export whole; errors are logged with the path. The export goes to the sandbox's
+    // Documents: the bundle is read-only to the player.
     public static void SaveAsXml(object value)
     {
-        string folder = Application.dataPath + SaveFolder;
+        string documents = Application.persistentDataPath;
+        if (string.IsNullOrEmpty(documents))
+        {
+            Debug.LogError("Could not save the XML export: the sandbox has no Documents folder");
+            return;
+        }
+        string folder = documents + SaveFolder;
         string path = folder + SaveFile;
         string temporary = path + ".tmp";
         try

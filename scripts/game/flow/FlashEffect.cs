@@ -144,10 +144,13 @@ public class FlashEffect : MonoBehaviour
             endTime = particles.startLifetime;
         }
         endTime += Time.time;
+        // A quad that never fades (an opaque gradient end, no colour animation) is cleared once the
+        // flash's own length has passed as well, so the drain always ends.
+        float limit = endTime + duration;
         bool done = false;
         while (!done)
         {
-            if (spriteQuad != null && spriteQuad.colour.a < HiddenAlpha)
+            if (spriteQuad != null && (spriteQuad.colour.a < HiddenAlpha || Time.time >= limit))
             {
                 TweenEngine.Cancel(cachedGameObject);
                 spriteQuad.set_alpha(0F);

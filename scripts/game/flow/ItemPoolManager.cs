@@ -210,16 +210,35 @@ public class ItemPoolManager : SceneSingleton<ItemPoolManager>
         return item;
     }
 
-    // At most two throttled spawns run per frame; the rest wait frame by frame.
+    // At most two throttled spawns run per frame; the rest wait frame by frame. A spawn that fails (its
+    // prefab destroyed meanwhile) is logged and gives its slot back, so later spawns are not held up.
     public IEnumerator DelayedSpawn(GameObject prefab, Vector3 position, Quaternion rotation, bool keepRotation,
                                     bool track)
     {
         while (spawnsInFlight > 1)
             yield return null;
         spawnsInFlight++;
-        TakeFromPool(prefab, position, rotation, keepRotation, track);
+        if (!TrySpawn(prefab, position, rotation, keepRotation, track))
+        {
+            spawnsInFlight--;
+            yield break;
+        }
         yield return null;
         spawnsInFlight--;
+    }
+
+    private bool TrySpawn(GameObject prefab, Vector3 position, Quaternion rotation, bool keepRotation, bool track)
+    {
+        try
+        {
+            TakeFromPool(prefab, position, rotation, keepRotation, track);
+            return true;
+        }
+        catch (System.Exception error)
+        {
+            Debug.LogError("ItemPoolManager " + name + ": a throttled spawn failed: " + error.Message);
+            return false;
+        }
     }
 }
 

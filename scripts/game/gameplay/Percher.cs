@@ -125,8 +125,12 @@ public class Percher : MonoBehaviour
         SetState(PercherState.Fleeing);
     }
 
+    // Returns asked for, for the developer tools' checks.
+    public int returnsHome;
+
     public void ReturnHome()
     {
+        returnsHome++;
         SetState(PercherState.Returning);
         TweenDescriptor glide = TweenEngine.Move(cachedGameObject, homePosition, returnDuration);
         if (glide != null)

@@ -690,10 +690,17 @@ public class SkyCycle : SceneSingleton<SkyCycle>
         return angle;
     }
 
-    // Written beside the previous export and renamed over it, so a failed write keeps the old file.
+    // Written beside the previous export and renamed over it, so a failed write keeps the old file; into
+    // the sandbox's Documents, never the read-only bundle.
     public void ExportWeather()
     {
-        string folder = Application.dataPath + ExportFolder;
+        string documents = Application.persistentDataPath;
+        if (string.IsNullOrEmpty(documents))
+        {
+            Debug.LogError("SkyCycle: could not export the weather layers: the sandbox has no Documents folder");
+            return;
+        }
+        string folder = documents + ExportFolder;
         string path = folder + ExportFile;
         string temporary = path + ".tmp";
         try

@@ -181,6 +181,12 @@ namespace GameChecks
                 case "DevMenuCore": DeveloperChecks.MenuCore(table); break;
                 case "DevOverlays": DeveloperChecks.Overlays(table); break;
                 case "DevPages": DeveloperChecks.Pages(table); break;
+                case "DevCaptureFolders": DevToolChecks.CaptureFolders(table); break;
+                case "DevCueTimeline": DevToolChecks.Timeline(table); break;
+                case "DevScenarios": DevToolChecks.Scenarios(table); break;
+                case "DevPreferencesPanel": DevToolChecks.Preferences(table); break;
+                case "DevInspectorHints": DevToolChecks.Hints(table); break;
+                case "DevCoroutineOwners": DevToolChecks.Coroutines(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;

@@ -110,14 +110,18 @@ namespace GameChecks
         // The export replaces the file through a temporary one; a failed export keeps the earlier file.
         public static void Xml(CheckTable table)
         {
-            string folder = Application.dataPath + EasingCurvesPaths.Folder;
+            string folder = Application.persistentDataPath + EasingCurvesPaths.Folder;
             string path = folder + EasingCurvesPaths.File;
             if (File.Exists(path))
                 File.Delete(path);
+            if (Directory.Exists(Application.dataPath + EasingCurvesPaths.Folder))
+                Directory.Delete(Application.dataPath + EasingCurvesPaths.Folder, true);
             EasingCurves.SaveAsXml(new ExportRecord {name = "first", value = 3});
             byte[] written = File.Exists(path) ? File.ReadAllBytes(path) : new byte[0];
             string text = Encoding.UTF8.GetString(written);
-            table.Bool("the export is written", written.Length > 0, true);
+            table.Bool("the export is written into the sandbox", written.Length > 0, true);
+            table.Bool("and nothing into the bundle", Directory.Exists(Application.dataPath + EasingCurvesPaths.Folder),
+                       false);
             table.Bool("without a byte-order mark", written.Length > 0 && written[0] == (byte)'<', true);
             table.Bool("declared as UTF-8", text.StartsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), true);
             table.Bool("holding the value", text.Contains("<value>3</value>"), true);

@@ -303,14 +303,18 @@ namespace GameChecks
             table.Bool("a missing scene reference applies nothing", sky.currentEnvironment.lightColour != Color.green &&
                                                                   refs.sunLight.color == Color.green, true);
 
-            string folder = Application.dataPath + SkyCycle.ExportFolder;
+            string folder = Application.persistentDataPath + SkyCycle.ExportFolder;
             string path = folder + SkyCycle.ExportFile;
+            string bundleFolder = Application.dataPath + SkyCycle.ExportFolder;
             if (Directory.Exists(folder))
                 Directory.Delete(folder, true);
+            if (Directory.Exists(bundleFolder))
+                Directory.Delete(bundleFolder, true);
             sky.exportRequested = true;
             sky.Advance(0F);
             string text = File.Exists(path) ? File.ReadAllText(path) : string.Empty;
-            table.Bool("the export writes the layers", text.Contains("<name>storm</name>"), true);
+            table.Bool("the export writes the layers into the sandbox", text.Contains("<name>storm</name>"), true);
+            table.Bool("and nothing into the bundle", Directory.Exists(bundleFolder), false);
             Directory.CreateDirectory(path + ".tmp");
             sky.weatherLayers[2].name = "hail";
             sky.ExportWeather();
