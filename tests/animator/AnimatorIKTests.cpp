@@ -1,0 +1,263 @@
+// A walking humanoid's root, body and IK goals as the script calls reach them, and target matching:
+// the window placed in the state's loop, the root steered onto the target, and the match ended by a
+// transition.
+#include "tests/animator/AnimatorTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animator/Animator.h"
+#include "Runtime/animator/runtime/ControllerRuntime.h"
+#include "Runtime/animator/runtime/StateMachine.h"
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
+#include "Tools/animtool/ClipCompiler.h"
+#include "Tools/animtool/ControllerCompiler.h"
+#include "tests/animator/Mannequin.h"
+
+using namespace tarvel;
+
+namespace animator_test
+{
+namespace
+{
+int Count(const std::string& text, const char* what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+class AnimatorIKTest : public AnimatorTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Velto::GameObject* root : m_Roots)
+            DestroyGameObjectHierarchy(*root);
+        AnimatorTest::TearDown();
+    }
+
+    // The mannequin walking forward at 1.5 a second (one-second loop), with the controller given.
+    Animator& MakeWalker(const char* controllerText)
+    {
+        std::string error;
+        CompiledClips walk;
+        EXPECT_TRUE(CompileClips("clip Walk stop 1 loop\n"
+                                 "muscle MotionT.z at 0 0 at 1 1.5\nmuscle MotionQ.w at 0 1\n"
+                                 "muscle RootT.y at 0 1\nmuscle RootQ.w at 0 1\n",
+                                 walk, error))
+            << error;
+        for (AnimationClip* clip : walk.clips)
+            m_Objects.push_back(clip->GetInstanceID());
+        AnimatorController& controller = MakeController("Walking");
+        EXPECT_TRUE(CompileController(controllerText, controller, error)) << error;
+        for (PPtr<AnimationClip>& slot : controller.GetAnimationClips())
+            slot = PPtr<AnimationClip>(walk.clips[0]);
+        controller.CheckConsistency();
+        controller.OnLoaded(0);
+
+        Mannequin mannequin;
+        m_Avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
+        m_Objects.push_back(m_Avatar->GetInstanceID());
+        m_Avatar->Reset();
+        EXPECT_EQ("", BuildAvatar(*m_Avatar, mannequin.hierarchy, mannequin.description, kHumanAvatar,
+                                  kBuildSkeletonPoseFromScene));
+        m_Nodes.clear();
+        for (const HierarchyNode& node : mannequin.hierarchy.m_Nodes)
+        {
+            Velto::GameObject* go = CreateGameObjectWithComponents(node.m_Name.c_str(), "Transform", nullptr);
+            Transform& t = *go->GetTransform();
+            if (node.m_Parent >= 0)
+                t.SetParent(m_Nodes[size_t(node.m_Parent)], kSetParentKeepLocalValues);
+            else
+                m_Roots.push_back(go);
+            t.SetLocalPosition(Vector3f(node.m_Local.t.x, node.m_Local.t.y, node.m_Local.t.z));
+            m_Nodes.push_back(&t);
+        }
+        core::string text;
+        Animator& animator = *static_cast<Animator*>(
+            AddComponent(*m_Nodes[0]->GetGameObject(), kClassIDAnimator, nullptr, &text));
+        animator.SetAvatar(m_Avatar);
+        animator.SetRuntimeAnimatorController(&controller);
+        EXPECT_TRUE(animator.EnsureRuntimeSet());
+        return animator;
+    }
+    Transform* Node(const char* name) const
+    {
+        for (Transform* t : m_Nodes)
+            if (std::strcmp(t->GetName(), name) == 0)
+                return t;
+        return nullptr;
+    }
+    static void Frame(float dt)
+    {
+        GetAnimatorManager()->NormalEvaluate(dt, dt, 1.0F);
+        GetAnimatorManager()->NormalWrite(dt, dt, 1.0F);
+    }
+    static const StateMachineRunMemory& LayerZero(Animator& animator)
+    {
+        return *animator.GetRuntimeSet().m_Memory->m_ControllerMemory->m_StateMachineMemory[0];
+    }
+
+    Avatar* m_Avatar = nullptr;
+    std::vector<Transform*> m_Nodes;
+    std::vector<Velto::GameObject*> m_Roots;
+};
+
+const char* const kWalker = "controller Walking\nmachine M\nstate Walk loop clip Walk\nlayer L machine M\n";
+} // namespace
+
+TEST_F(AnimatorIKTest, GoalCallsRefuseIndicesOutsideTheFourGoals)
+{
+    Animator& animator = MakeWalker(kWalker);
+    Frame(0.1F);
+    const HumanPose& pose = *animator.GetRuntimeSet().m_Output->m_FullPose;
+    std::vector<unsigned char> before(sizeof(HumanPose));
+    std::memcpy(before.data(), &pose, sizeof(HumanPose));
+    for (int goal : {-1, 4, -2147483647 - 1})
+    {
+        SCOPED_TRACE(goal);
+        LogText().clear();
+        EXPECT_EQ(animator.GetIKPosition(goal), Vector3f());
+        EXPECT_EQ(animator.GetIKRotation(goal), Quaternionf());
+        EXPECT_EQ(animator.GetIKPositionWeight(goal), 0.0F);
+        EXPECT_EQ(animator.GetIKRotationWeight(goal), 0.0F);
+        animator.SetIKPosition(goal, Vector3f(9, 9, 9));
+        animator.SetIKRotation(goal, Quaternionf(0, 1, 0, 0));
+        animator.SetIKPositionWeight(goal, 1.0F);
+        animator.SetIKRotationWeight(goal, 1.0F);
+        EXPECT_EQ(Count(LogText(), "Invalid Goal Index"), 8) << LogText();
+    }
+    // Nothing was written, in the goals or next to them.
+    EXPECT_EQ(std::memcmp(before.data(), &pose, sizeof(HumanPose)), 0);
+}
+
+TEST_F(AnimatorIKTest, GoalsBodyAndRootStoreWhatTheyAreGiven)
+{
+    Animator& animator = MakeWalker(kWalker);
+    Frame(0.1F);
+    animator.SetIKPosition(2, Vector3f(-0.5F, 1.25F, 0.5F));
+    EXPECT_EQ(animator.GetIKPosition(2), Vector3f(-0.5F, 1.25F, 0.5F));
+    // Rotations come back as given, in every goal's frame.
+    const Quaternionf given(0.18257419F, 0.36514837F, 0.54772256F, 0.73029674F);
+    for (int goal = 0; goal < 4; ++goal)
+    {
+        animator.SetIKRotation(goal, given);
+        const Quaternionf back = animator.GetIKRotation(goal);
+        EXPECT_NEAR(back.x, given.x, 1e-5F) << goal;
+        EXPECT_NEAR(back.w, given.w, 1e-5F) << goal;
+        animator.SetIKPositionWeight(goal, 0.25F);
+        EXPECT_EQ(animator.GetIKPositionWeight(goal), 0.25F);
+    }
+    animator.SetLookAtWeight(0.5F, 1.0F, 1.0F, 0.0F, 0.5F);
+    const math::float4& look = animator.GetRuntimeSet().m_Output->m_FullPose->m_LookAtWeight;
+    EXPECT_EQ(look.x, 0.5F);
+    EXPECT_EQ(look.y, 0.5F);
+    EXPECT_EQ(look.z, 0.5F);
+    EXPECT_EQ(look.w, 0.0F);
+    animator.SetBodyPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(animator.GetBodyPosition(), Vector3f(1, 2, 3));
+    animator.SetRootPosition(Vector3f(4, 5, 6));
+    EXPECT_EQ(animator.GetRootPosition(), Vector3f(4, 5, 6));
+    animator.SetRootRotation(Quaternionf(0, 0, 0, 2)); // stored as given, read normalized
+    EXPECT_EQ(animator.GetRootRotation().w, 1.0F);
+    // A bone's transform, and none for a bone the avatar lacks.
+    EXPECT_EQ(animator.GetBoneTransform(17), Node("LeftHand"));
+    EXPECT_TRUE(animator.IsBoneTransform(Node("LeftHand")));
+    EXPECT_EQ(animator.GetBoneTransform(23), nullptr); // no jaw
+    EXPECT_EQ(animator.GetBoneTransform(-1), nullptr);
+    EXPECT_EQ(animator.GetBoneTransform(54), nullptr);
+
+    // A generic animator has no body and ignores goals.
+    Velto::GameObject* plain = CreateGameObjectWithComponents("Plain", "Transform", nullptr);
+    m_Roots.push_back(plain);
+    core::string text;
+    Animator& generic = *static_cast<Animator*>(AddComponent(*plain, kClassIDAnimator, nullptr, &text));
+    generic.SetRuntimeAnimatorController(animator.GetRuntimeAnimatorController());
+    ASSERT_TRUE(generic.EnsureRuntimeSet());
+    generic.SetBodyRotation(Quaternionf(0, 1, 0, 0));
+    EXPECT_EQ(generic.GetBodyRotation(), Quaternionf());
+    generic.SetIKPosition(0, Vector3f(1, 1, 1));
+    EXPECT_EQ(generic.GetIKPosition(0), Vector3f());
+}
+
+TEST_F(AnimatorIKTest, MatchTargetPlacesItsWindowInTheStatesCurrentLoop)
+{
+    struct Case
+    {
+        float now, start, target; // normalized times
+    };
+    for (const Case& c : {Case{2.4F, 2.4F, 2.6F}, Case{2.7F, 3.3F, 3.6F}, Case{0.1F, 0.3F, 0.6F}})
+    {
+        SCOPED_TRACE(c.now);
+        Animator& animator = MakeWalker(kWalker);
+        Frame(c.now);
+        ASSERT_NEAR(LayerZero(animator).m_CurrentStatePreviousTime, c.now, 1e-5F);
+        animator.MatchTarget(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 0), 0, math::float4{1, 1, 1, 0}, 0.3F,
+                             0.6F);
+        ASSERT_TRUE(animator.IsMatchingTarget());
+        EXPECT_NEAR(animator.GetMatchState().startTime, c.start, 1e-5F);
+        EXPECT_NEAR(animator.GetRuntimeSet().m_Input->m_TargetTime, c.target, 1e-5F);
+        EXPECT_EQ(animator.GetMatchState().rotation.w, 1.0F); // a zero rotation is the identity
+        EXPECT_EQ(animator.GetRuntimeSet().m_Input->m_TargetIndex, 0);
+        // Another request while matching changes nothing; an interrupt allows one.
+        animator.MatchTarget(Vector3f(), Quaternionf(), 1, math::float4{1, 1, 1, 0}, 0.0F, 0.9F);
+        EXPECT_EQ(animator.GetRuntimeSet().m_Input->m_TargetIndex, 0);
+        animator.InterruptMatchTarget(false);
+        EXPECT_FALSE(animator.IsMatchingTarget());
+        animator.MatchTarget(Vector3f(), Quaternionf(), 1, math::float4{1, 1, 1, 0}, 0.0F, 0.9F);
+        EXPECT_EQ(animator.GetRuntimeSet().m_Input->m_TargetIndex, 1);
+        LogText().clear();
+        animator.SetTarget(2, 0.5F);
+        EXPECT_EQ(Count(LogText(), "Calling Animator::SetTarget while already Matching Target"), 1);
+        EXPECT_EQ(animator.GetRuntimeSet().m_Input->m_TargetIndex, 2); // stored all the same
+        animator.MatchTarget(Vector3f(), Quaternionf(), 6, math::float4{1, 1, 1, 0}, 0.0F, 0.9F);
+        EXPECT_EQ(Count(LogText(), "Invalid Target Index"), 1);
+        for (Velto::GameObject* root : m_Roots)
+            DestroyGameObjectHierarchy(*root);
+        m_Roots.clear();
+    }
+}
+
+TEST_F(AnimatorIKTest, AMatchSteersTheRootOntoTheTargetByTheEndOfItsWindow)
+{
+    Animator& animator = MakeWalker(kWalker);
+    Transform& root = *animator.GetGameObject()->GetTransform();
+    Frame(0.1F);
+    // Walking alone would reach z = 0.75 * scale at time 0.5; the match asks for (1, 0, 2) there.
+    animator.MatchTarget(Vector3f(1, 0, 2), Quaternionf(), 0, math::float4{1, 1, 1, 0}, 0.1F, 0.5F);
+    for (int frame = 0; frame < 4; ++frame)
+        Frame(0.1F);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    EXPECT_NEAR(root.GetPosition().x, 1.0F, 1e-3F);
+    EXPECT_NEAR(root.GetPosition().z, 2.0F, 1e-3F);
+    // After the window the walk goes on from there.
+    Frame(0.1F);
+    EXPECT_NEAR(root.GetPosition().x, 1.0F, 1e-3F);
+    EXPECT_GT(root.GetPosition().z, 2.0F);
+}
+
+TEST_F(AnimatorIKTest, AMatchEndsInTheFrameLayerZeroEntersATransition)
+{
+    Animator& animator = MakeWalker("controller Walking\nparameter Go trigger\nmachine M\n"
+                                    "state Walk loop clip Walk\nstate Run loop clip Walk\n"
+                                    "transition Walk Run duration 0.5 when Go if\nlayer L machine M\n");
+    Frame(0.1F);
+    animator.MatchTarget(Vector3f(5, 0, 0), Quaternionf(), 0, math::float4{1, 1, 1, 0}, 0.1F, 0.9F);
+    Frame(0.1F);
+    ASSERT_TRUE(animator.IsMatchingTarget()); // a tenth of the way at most
+    EXPECT_LT(animator.GetGameObject()->GetTransform()->GetPosition().x, 4.0F);
+    animator.SetTrigger(AnimatorParameterId("Go"));
+    Frame(0.1F);
+    ASSERT_TRUE(LayerZero(animator).m_InTransition);
+    EXPECT_FALSE(animator.IsMatchingTarget());
+    // Completed at once: the root is where the match asked.
+    EXPECT_NEAR(animator.GetGameObject()->GetTransform()->GetPosition().x, 5.0F, 1e-3F);
+}
+} // namespace animator_test
