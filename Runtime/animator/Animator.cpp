@@ -14,6 +14,7 @@
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -504,9 +505,16 @@ void Animator::RegisterCullingRenderers()
 void Animator::OnRendererEvent(void* user, Object* renderer, int kind)
 {
     Animator& animator = *static_cast<Animator*>(user);
+    auto setVisible = [&animator](bool visible)
+    {
+        if (s_Manager != nullptr)
+            s_Manager->SetAnimatorVisible(animator, visible);
+        else
+            animator.m_Visible = visible;
+    };
     if (kind == kEventRendererBecameVisible)
     {
-        animator.m_Visible = true;
+        setVisible(true);
         return;
     }
     if (kind == kEventObjectWillBeDestroyed)
@@ -528,7 +536,7 @@ void Animator::OnRendererEvent(void* user, Object* renderer, int kind)
         const Renderer* r = dynamic_cast<const Renderer*>(listed);
         any = any || (r != nullptr && r->IsVisible());
     }
-    animator.m_Visible = any;
+    setVisible(any);
 }
 
 void Animator::AddToManager()
@@ -998,9 +1006,11 @@ AnimatorManager* GetAnimatorManager()
     return s_Manager;
 }
 
-void SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source)
+AnimatorLoopTimeSource SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source)
 {
+    const AnimatorLoopTimeSource previous = s_TimeSource;
     s_TimeSource = source;
+    return previous;
 }
 
 namespace
@@ -1010,6 +1020,25 @@ AnimatorLoopTimes LoopTimes()
     return s_TimeSource != nullptr ? s_TimeSource() : AnimatorLoopTimes{0.0F, 0.0F, 1.0F, 0.0F};
 }
 } // namespace
+
+void AnimatorManager::SetAnimatorVisible(Animator& animator, bool visible)
+{
+    const bool was = animator.IsVisible();
+    animator.SetVisible(visible);
+    const bool listed = animator.m_NormalListIndex != -1 || animator.m_PhysicsListIndex != -1;
+    // Culling events come from rendering, never from inside a pass; should one, the next frame writes.
+    if (was || !visible || m_InPass || !listed || !IsApplicationPlaying())
+        return;
+    const float deltaTime = LoopTimes().deltaTime;
+    if (deltaTime == 0.0F || !animator.EnsureRuntimeSet())
+        return;
+    AvatarRunMemory& memory = *animator.GetRuntimeSet().m_Memory;
+    const bool neverEvaluated = memory.m_FirstEval;
+    memory.m_FirstEval = true;
+    memory.m_SkeletonPoseOutputReady = false;
+    Animator* batch[] = {&animator};
+    UpdateBatch(batch, 1, deltaTime, neverEvaluated, true, 0.0F);
+}
 
 void AnimatorLoopPhysicsEvaluate()
 {

@@ -286,6 +286,9 @@ public:
     void NormalEvaluate(float deltaTime, float unscaledDeltaTime, float timeScale);
     void NormalWrite(float deltaTime, float unscaledDeltaTime, float timeScale);
     bool IsInPass() const { return m_InPass; }
+    // The culling result; an animator that comes into view is brought up to date at once (evaluated
+    // too when it never was).
+    void SetAnimatorVisible(Animator& animator, bool visible);
     // Remembers an animator whose set change waits for the end of the pass.
     void DeferRuntimeSetChange(Animator& animator) { m_Deferred.push_back(animator.GetInstanceID()); }
 
@@ -312,7 +315,8 @@ struct AnimatorLoopTimes
     float fixedDeltaTime;
 };
 typedef AnimatorLoopTimes (*AnimatorLoopTimeSource)();
-void SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source);
+// Returns the source it replaces.
+AnimatorLoopTimeSource SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source);
 void AnimatorLoopPhysicsEvaluate();
 void AnimatorLoopPhysicsWrite();
 void AnimatorLoopNormalEvaluate();
