@@ -614,7 +614,15 @@ void Animator::OnAvatarModified(Object* user, Avatar*)
 
 Transform& Animator::GetAvatarRoot()
 {
-    return *GetGameObject()->GetTransform();
+    Transform& own = *GetGameObject()->GetTransform();
+    Avatar* avatar = m_Avatar;
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetConstant() : nullptr;
+    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() ||
+        constant->m_AvatarSkeleton->m_Count == 0)
+        return own;
+    Transform* found = FindAvatarRoot(*constant->m_AvatarSkeleton, constant->m_SkeletonNameIDArray.Get(),
+                                      constant->m_SkeletonNameIDCount, own, m_HasTransformHierarchy);
+    return found != nullptr ? *found : own;
 }
 
 bool Animator::DeferRuntimeSetChange(int change)
@@ -676,9 +684,11 @@ void Animator::BuildRuntimeSetNow()
     m_Set.m_Workspace = NewAvatarRunWorkspace(constant, m_Allocator);
     m_Set.m_Output = NewAvatarRunOutput(constant, m_HasTransformHierarchy, m_Allocator);
     m_Set.m_SkeletonBindings = BindSkeletonTransforms(root, constant, m_Allocator);
-    const Vector3f position = root.GetPosition();
-    const Quaternionf rotation = root.GetRotation();
-    const Vector3f scale = root.GetLossyScale();
+    // The avatar root moves with the animator's own transform.
+    const Transform& own = *go->GetTransform();
+    const Vector3f position = own.GetPosition();
+    const Quaternionf rotation = own.GetRotation();
+    const Vector3f scale = own.GetLossyScale();
     m_Set.m_Memory->m_AvatarX.t = math::float4{position.x, position.y, position.z, 0.0F};
     m_Set.m_Memory->m_AvatarX.q = math::float4{rotation.x, rotation.y, rotation.z, rotation.w};
     m_Set.m_Memory->m_AvatarX.s = math::float4{scale.x, scale.y, scale.z, 1.0F};

@@ -190,6 +190,88 @@ uint32_t AppendPathHash(uint32_t parentRegister, const char* name)
     return reg;
 }
 
+namespace
+{
+// Skeleton nodes below `node` reached from `transform`, each through a child whose path (register
+// `reg` relative to the candidate) is the node's id. A node's search starts at the child after
+// the siblings matched so far.
+uint32_t CountMatchedSkeletonNodes(const Skeleton& skeleton, uint32_t node, Transform& transform,
+                                   uint32_t reg)
+{
+    uint32_t count = 0;
+    int matchedSiblings = 0;
+    const int children = transform.GetChildCount();
+    if (children == 0)
+        return 0;
+    for (uint32_t n = node + 1; n < skeleton.m_Count; ++n)
+    {
+        if (skeleton.m_Node[n].m_ParentId != int32_t(node))
+            continue;
+        for (int k = 0; k < children; ++k)
+        {
+            Transform* child = transform.GetChild((matchedSiblings + k) % children);
+            if (child == nullptr)
+                continue;
+            const uint32_t childReg = AppendPathHash(reg, child->GetName());
+            if (~childReg == skeleton.m_ID[n])
+            {
+                count += 1 + CountMatchedSkeletonNodes(skeleton, n, *child, childReg);
+                ++matchedSiblings;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+uint32_t CountChildrenWithNameIds(Transform& transform, const uint32_t* nameIDs, uint32_t nameIDCount)
+{
+    uint32_t count = 0;
+    for (int c = 0; c < transform.GetChildCount(); ++c)
+        if (Transform* child = transform.GetChild(c))
+        {
+            const uint32_t hash = ~AppendPathHash(kPathHashStart, child->GetName());
+            for (uint32_t i = 0; i < nameIDCount; ++i)
+                count += nameIDs[i] == hash ? 1 : 0;
+        }
+    return count;
+}
+
+void CollectTransformsDepthFirst(Transform& transform, std::vector<Transform*>& out)
+{
+    out.push_back(&transform);
+    for (int c = 0; c < transform.GetChildCount(); ++c)
+        if (Transform* child = transform.GetChild(c))
+            CollectTransformsDepthFirst(*child, out);
+}
+} // namespace
+
+Transform* FindAvatarRoot(const Skeleton& skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,
+                          Transform& animatorTransform, bool hasTransformHierarchy)
+{
+    std::vector<Transform*> candidates;
+    candidates.reserve(size_t(skeleton.m_Count) * 2);
+    CollectTransformsDepthFirst(animatorTransform, candidates);
+    Transform* best = nullptr;
+    uint32_t bestScore = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        // No later candidate can beat a score this high.
+        if (best != nullptr && bestScore >= candidates.size() - i)
+            break;
+        Transform& candidate = *candidates[i];
+        const uint32_t score = hasTransformHierarchy
+                                   ? CountMatchedSkeletonNodes(skeleton, 0, candidate, kPathHashStart)
+                                   : CountChildrenWithNameIds(candidate, nameIDs, nameIDCount);
+        if (score > bestScore)
+        {
+            best = &candidate;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 void CollectTransformPaths(Transform& root, const AvatarConstant* avatar,
                            std::vector<TransformPathRecord>& out)
 {

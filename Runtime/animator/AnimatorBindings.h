@@ -31,6 +31,11 @@ struct TransformPathRecord
 
 // The root and its descendants, depth first, parent before children; the subtree of another
 // Animator below the root is left to that animator.
+// The transform under (or at) the animator's that best carries the avatar's skeleton: by matched
+// node paths with a full hierarchy, by children named like skeleton nodes without one. Null when
+// nothing matches.
+Transform* FindAvatarRoot(const Skeleton& skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,
+                          Transform& animatorTransform, bool hasTransformHierarchy);
 void CollectTransformPaths(Transform& root, const AvatarConstant* avatar,
                            std::vector<TransformPathRecord>& out);
 

@@ -44,7 +44,8 @@ protected:
     }
 
     // The mannequin walking forward at 1.5 a second (one-second loop), with the controller given.
-    Animator& MakeWalker(const char* controllerText)
+    // With `holder`, the animator sits on a parent of that name above the rig.
+    Animator& MakeWalker(const char* controllerText, const char* holder = nullptr)
     {
         std::string error;
         CompiledClips walk;
@@ -80,9 +81,16 @@ protected:
             t.SetLocalPosition(Vector3f(node.m_Local.t.x, node.m_Local.t.y, node.m_Local.t.z));
             m_Nodes.push_back(&t);
         }
+        Velto::GameObject* carrier = m_Nodes[0]->GetGameObject();
+        if (holder != nullptr)
+        {
+            carrier = CreateGameObjectWithComponents(holder, "Transform", nullptr);
+            m_Nodes[0]->SetParent(carrier->GetTransform(), kSetParentKeepLocalValues);
+            m_Roots.back() = carrier;
+        }
         core::string text;
-        Animator& animator = *static_cast<Animator*>(
-            AddComponent(*m_Nodes[0]->GetGameObject(), kClassIDAnimator, nullptr, &text));
+        Animator& animator =
+            *static_cast<Animator*>(AddComponent(*carrier, kClassIDAnimator, nullptr, &text));
         animator.SetAvatar(m_Avatar);
         animator.SetRuntimeAnimatorController(&controller);
         EXPECT_TRUE(animator.EnsureRuntimeSet());
@@ -259,5 +267,23 @@ TEST_F(AnimatorIKTest, AMatchEndsInTheFrameLayerZeroEntersATransition)
     EXPECT_FALSE(animator.IsMatchingTarget());
     // Completed at once: the root is where the match asked.
     EXPECT_NEAR(animator.GetGameObject()->GetTransform()->GetPosition().x, 5.0F, 1e-3F);
+}
+TEST_F(AnimatorIKTest, TheAvatarRootIsTheTransformBelowTheAnimatorThatCarriesTheSkeleton)
+{
+    Animator& animator = MakeWalker(kWalker, "Character");
+    Transform& character = *animator.GetGameObject()->GetTransform();
+    EXPECT_EQ(&animator.GetAvatarRoot(), Node("Mannequin"));
+    // The bones are bound below it; the root motion moves the animator's own object.
+    EXPECT_EQ(animator.GetBoneTransform(17), Node("LeftHand"));
+    Frame(0.5F);
+    EXPECT_NEAR(character.GetPosition().z, 0.75F * m_Avatar->GetHumanScale(), 1e-3F);
+    EXPECT_EQ(Node("Mannequin")->GetLocalPosition().z, 0.0F);
+    // Nothing below that carries it: the animator's own transform.
+    for (Velto::GameObject* root : m_Roots)
+        DestroyGameObjectHierarchy(*root);
+    m_Roots.clear();
+    Animator& renamed = MakeWalker(kWalker, "Other");
+    Node("Hips")->GetGameObject()->SetName("Pelvis");
+    EXPECT_EQ(&renamed.GetAvatarRoot(), renamed.GetGameObject()->GetTransform());
 }
 } // namespace animator_test
