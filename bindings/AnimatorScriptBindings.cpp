@@ -793,6 +793,11 @@ void Animator_Rebind(MonoObject* self)
 {
     AnimatorOf(self).Rebind();
 }
+
+MonoString* Animator_GetStats(MonoObject* self)
+{
+    return ScriptingStringNewFromEngineString(AnimatorOf(self).GetStats());
+}
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(Animator)

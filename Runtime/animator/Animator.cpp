@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/animation/AnimationClip.h"
@@ -763,6 +764,50 @@ bool Animator::EnsureRuntimeSet()
         return false;
     BuildRuntimeSetNow();
     return m_Set.m_Memory != nullptr && !m_Set.m_Memory->m_ControllerMemory.IsNull();
+}
+
+core::string Animator::GetStats()
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    if (m_Set.m_Memory == nullptr || m_Set.m_Memory->m_ControllerMemory.IsNull() || controller == nullptr)
+        return "Not initialized";
+    const RuntimeAnimatorController::Clips clips = controller->ListAnimationClips();
+    int position = 0, rotation = 0, scale = 0, muscle = 0, generic = 0, reference = 0;
+    int constant = 0, dense = 0, streamed = 0;
+    for (AnimationClip* clip : clips)
+    {
+        if (clip == nullptr)
+            continue;
+        for (const ClipGenericBinding& binding : clip->GetBindingConstant().genericBindings)
+        {
+            if (binding.isPPtrCurve != 0)
+                ++reference;
+            else if (binding.classID == kClassIDTransform)
+                (binding.attribute == 1 ? position : binding.attribute == 2 ? rotation : scale) += 1;
+            else if (binding.classID == kClassIDAnimator && binding.customType == 8)
+                ++muscle;
+            else
+                ++generic;
+        }
+        if (const ClipMuscleConstant* muscles = clip->GetMuscleClip())
+        {
+            const muscle::Clip& data = muscles->m_Clip.data;
+            constant += int(data.m_ConstantClip.data.size());
+            dense += int(data.m_DenseClip.m_CurveCount);
+            streamed += int(data.m_StreamedClip.curveCount);
+        }
+    }
+    const int total = constant + dense + streamed;
+    // An empty set of curves shows 0 percent rather than not-a-number.
+    auto percent = [total](int part) { return total != 0 ? float(part) / float(total) * 100.0F : 0.0F; };
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Clip Count: %d\nCurves Pos: %d Rot: %d Scale: %d Muscles: %d Generic: %d PPtr: %d\n"
+                  "Curves Count: %d Constant: %d (%.1f%%) Dense: %d (%.1f%%) Stream: %d (%.1f%%)\n",
+                  int(clips.size()), position, rotation, scale, muscle, generic, reference, total, constant,
+                  double(percent(constant)), dense, double(percent(dense)), streamed,
+                  double(percent(streamed)));
+    return text;
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Animator)

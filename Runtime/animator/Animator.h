@@ -185,6 +185,9 @@ public:
     Quaternionf GetTargetRotation() const;
     // The set rebuilt from the current controller, avatar and hierarchy.
     void Rebind();
+    // Curve counts of the controller's clips, by kind and by storage; "Not initialized" without
+    // a controller memory.
+    core::string GetStats();
 
     // What the evaluation job reads and writes of the match and the human outputs.
     struct MatchState

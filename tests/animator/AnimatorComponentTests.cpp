@@ -341,6 +341,17 @@ TEST_F(AnimatorComponentTest, AnAnimatorComingIntoViewIsBroughtUpToDateAtOnce)
     SetAnimatorLoopTimeSource(previous);
 }
 
+TEST_F(AnimatorComponentTest, StatsCountTheControllersClipsAndCurves)
+{
+    Animator& animator = MakeAnimated("Counted");
+    // Two position bindings of three curves each and one float, all keyed over time.
+    EXPECT_EQ(std::string(animator.GetStats().c_str()),
+              "Clip Count: 1\nCurves Pos: 2 Rot: 0 Scale: 0 Muscles: 0 Generic: 1 PPtr: 0\n"
+              "Curves Count: 7 Constant: 0 (0.0%) Dense: 0 (0.0%) Stream: 7 (100.0%)\n");
+    animator.SetRuntimeAnimatorController(nullptr);
+    EXPECT_EQ(std::string(animator.GetStats().c_str()), "Not initialized");
+}
+
 TEST_F(AnimatorComponentTest, TheAvatarRootFollowsTheTransformByChangeMask)
 {
     Animator& animator = MakeAnimated("Moved");

@@ -273,6 +273,10 @@ TEST_F(AnimatorIKTest, TheAvatarRootIsTheTransformBelowTheAnimatorThatCarriesThe
     Animator& animator = MakeWalker(kWalker, "Character");
     Transform& character = *animator.GetGameObject()->GetTransform();
     EXPECT_EQ(&animator.GetAvatarRoot(), Node("Mannequin"));
+    // Four muscle curves: three of one key are constant, the forward motion is streamed.
+    EXPECT_EQ(std::string(animator.GetStats().c_str()),
+              "Clip Count: 1\nCurves Pos: 0 Rot: 0 Scale: 0 Muscles: 4 Generic: 0 PPtr: 0\n"
+              "Curves Count: 4 Constant: 3 (75.0%) Dense: 0 (0.0%) Stream: 1 (25.0%)\n");
     // The bones are bound below it; the root motion moves the animator's own object.
     EXPECT_EQ(animator.GetBoneTransform(17), Node("LeftHand"));
     Frame(0.5F);

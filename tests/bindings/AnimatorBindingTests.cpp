@@ -295,7 +295,8 @@ TEST_F(AnimatorHumanoidBindingTest, GoalsBodyRootBonesAndMatchingFromScripts)
     Frame(0.1F);
     EXPECT_EQ(Call("Humanoid"),
               "0.18,0.37,0.55,0.73|0.5|1.00,2.00,3.00|0.00,0.00,7.00|"
-              "LeftHand|True|True|Mannequin|True|True|True|True,False|True,0.5,True|False,1,False");
+              "LeftHand|True|True|Mannequin|True|True|True|True,False|True,0.5,True|False,1,False|"
+                                "Clip Count: 3");
     EXPECT_EQ(Count(AnimatorLog(), "Invalid Target Index"), 1) << AnimatorLog();
 }
 

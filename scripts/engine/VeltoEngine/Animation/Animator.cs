@@ -544,6 +544,10 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Rebind();
 
+        // The controller's clip and curve counts, as text.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern string GetStats();
+
         // Evaluates the animator once by deltaTime and writes its hierarchy.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Update(float deltaTime);

@@ -253,6 +253,6 @@ public static class AnimatorIKProbes
         animator.Rebind(); // a fresh set: the flags are back to their start
         flags += "|" + animator.stabilizeFeet + "," + animator.feetPivotActive + "," +
                  animator.layersAffectMassCenter;
-        return goals + "|" + bones + "|" + matching + "|" + flags;
+        return goals + "|" + bones + "|" + matching + "|" + flags + "|" + animator.GetStats().Split('\n')[0];
     }
 }
