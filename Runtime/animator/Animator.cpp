@@ -7,6 +7,7 @@
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/human/Skeleton.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
 #include "Runtime/animator/runtime/LayerEvaluation.h"
 #include "Runtime/animator/runtime/StateMachine.h"
@@ -269,6 +270,27 @@ int32_t PoseOutputJob(void* data)
         return 0;
     if (scratch != nullptr)
         scratch->m_PoseOutputPending = false;
+    if (!animator.GetHasTransformHierarchy())
+    {
+        // The pose is the skeleton: the values fill what the human pose did not, then it goes global.
+        SkeletonPose* pose = set.m_Output->m_AvatarSkeletonPose;
+        const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+        if (pose != nullptr && skeleton != nullptr && skeleton->m_Count != 0 &&
+            !avatar.m_AvatarSkeletonPose.IsNull())
+        {
+            const AnimatorBindingValues& values = *set.m_Bindings->m_Values;
+            const bool human = avatar.IsHuman();
+            if (values.m_NodeIndices != nullptr)
+                ValuesToSkeletonPose(*skeleton, *avatar.m_AvatarSkeletonPose, *set.m_Output->m_Values,
+                                     values.m_NodeIndices, *pose,
+                                     human ? avatar.m_HumanSkeletonReverseIndexArray.Get() : nullptr, 0);
+            if (!human)
+                pose->m_X[0] = set.m_Memory->m_AvatarX;
+            ComputeGlobalPose(*skeleton, *pose, *pose);
+            set.m_Memory->m_SkeletonPoseOutputReady = true;
+        }
+        return 0;
+    }
     if (avatar.IsHuman() && set.m_SkeletonBindings != nullptr &&
         set.m_Output->m_AvatarSkeletonPose != nullptr)
         WriteSkeletonLocalPose(*set.m_SkeletonBindings, *set.m_Output->m_AvatarSkeletonPose);
@@ -584,6 +606,16 @@ void Animator::SetAvatar(Avatar* avatar)
     SyncManagerMembership();
 }
 
+void Animator::SetHasTransformHierarchy(bool on)
+{
+    if (on == m_HasTransformHierarchy)
+        return;
+    m_HasTransformHierarchy = on;
+    BuildRuntimeSet();
+    RegisterCullingRenderers();
+    SyncManagerMembership();
+}
+
 void Animator::SetUpdateMode(int mode)
 {
     if (mode == m_UpdateMode)
@@ -684,7 +716,8 @@ void Animator::BuildRuntimeSetNow()
     m_Set.m_Input = NewAvatarFrameInput(m_Allocator);
     m_Set.m_Workspace = NewAvatarRunWorkspace(constant, m_Allocator);
     m_Set.m_Output = NewAvatarRunOutput(constant, m_HasTransformHierarchy, m_Allocator);
-    m_Set.m_SkeletonBindings = BindSkeletonTransforms(root, constant, m_Allocator);
+    m_Set.m_SkeletonBindings = m_HasTransformHierarchy ? BindSkeletonTransforms(root, constant, m_Allocator)
+                                                       : BindExposedTransforms(root, constant, m_Allocator);
     // The avatar root moves with the animator's own transform.
     const Transform& own = *go->GetTransform();
     const Vector3f position = own.GetPosition();
@@ -708,8 +741,9 @@ void Animator::BuildRuntimeSetNow()
     m_Set.m_ClipBindings = controller->GetControllerClipBindings();
     const ControllerConstant& controllerConstant = *m_Set.m_Controller;
     const AnimationSet& animationSet = *m_Set.m_ClipBindings->m_AnimationSet;
-    m_Set.m_Bindings = BindAnimatorValues(*m_Set.m_ClipBindings, root, constant, controllerConstant,
-                                          m_AllowConstantClipSamplingOptimization, m_Allocator);
+    m_Set.m_Bindings = (m_HasTransformHierarchy ? &BindAnimatorValues : &BindAnimatorValuesOptimized)(
+        *m_Set.m_ClipBindings, root, constant, controllerConstant, m_AllowConstantClipSamplingOptimization,
+        m_Allocator);
     if (m_Set.m_Bindings == nullptr)
         return;
     const ValueArrayConstant& values = *m_Set.m_Bindings->m_Values->m_Constant;
@@ -1041,7 +1075,11 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
             AnimatorRuntimeSet& set = animator->GetRuntimeSet();
             if (go == nullptr || !go->IsActiveInHierarchy() || set.m_Bindings == nullptr)
                 continue;
-            FlushTransformChanges(*go->GetTransform(), set.m_Bindings, set.m_SkeletonBindings);
+            if (animator->GetHasTransformHierarchy())
+                FlushTransformChanges(*go->GetTransform(), set.m_Bindings, set.m_SkeletonBindings);
+            else if (set.m_Memory->m_SkeletonPoseOutputReady && set.m_SkeletonBindings != nullptr &&
+                     set.m_Output->m_AvatarSkeletonPose != nullptr)
+                WriteExposedTransforms(*set.m_SkeletonBindings, *set.m_Output->m_AvatarSkeletonPose);
             WriteBoundFloats(*set.m_Bindings, *set.m_Output->m_Values);
             WriteBoundReferences(*set.m_Bindings, *set.m_Output->m_Values);
             set.m_Memory->m_FirstEval = set.m_Memory->m_FirstEval && deltaTime == 0.0F;

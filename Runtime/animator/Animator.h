@@ -93,6 +93,9 @@ public:
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool on) { m_ApplyRootMotion = on; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // False once the hierarchy is optimized: the skeleton lives in the pose, and only the root's
+    // exposed children are placed from it.
+    void SetHasTransformHierarchy(bool on);
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool on) { m_AllowConstantClipSamplingOptimization = on; }
     float GetSpeed() const { return m_Speed; }

@@ -271,9 +271,16 @@ Transform* Animator::GetBoneTransform(int humanBone)
         return nullptr;
     const int32_t node = constant.m_HumanSkeletonIndexArray[size_t(humanNode)];
     const SkeletonTransformBindings* bindings = m_Set.m_SkeletonBindings;
-    if (node < 0 || bindings == nullptr || uint32_t(node) >= bindings->m_NodeCount)
+    if (node < 0 || bindings == nullptr)
         return nullptr;
-    return bindings->m_NodeTransforms[node];
+    if (!m_HasTransformHierarchy)
+    {
+        for (uint32_t e = 0; e < bindings->m_ExposedCount; ++e)
+            if (bindings->m_Exposed[e].m_PoseIndex == node)
+                return bindings->m_Exposed[e].m_Transform;
+        return nullptr;
+    }
+    return uint32_t(node) < bindings->m_NodeCount ? bindings->m_NodeTransforms[node] : nullptr;
 }
 
 bool Animator::IsBoneTransform(const Transform* transform) const
@@ -283,6 +290,9 @@ bool Animator::IsBoneTransform(const Transform* transform) const
         return false;
     for (uint32_t i = 0; i < bindings->m_NodeCount; ++i)
         if (bindings->m_NodeTransforms[i] == transform)
+            return true;
+    for (uint32_t e = 0; e < bindings->m_ExposedCount; ++e)
+        if (bindings->m_Exposed[e].m_Transform == transform && bindings->m_Exposed[e].m_PoseIndex != -1)
             return true;
     return false;
 }

@@ -43,7 +43,8 @@ protected:
         AnimatorTest::TearDown();
     }
 
-    // The mannequin walking forward at 1.5 a second (one-second loop), with the controller given.
+    // The mannequin walking forward at 1.5 a second and raising its left arm (one-second loop), with
+    // the controller given.
     // With `holder`, the animator sits on a parent of that name above the rig.
     Animator& MakeWalker(const char* controllerText, const char* holder = nullptr)
     {
@@ -51,7 +52,8 @@ protected:
         CompiledClips walk;
         EXPECT_TRUE(CompileClips("clip Walk stop 1 loop\n"
                                  "muscle MotionT.z at 0 0 at 1 1.5\nmuscle MotionQ.w at 0 1\n"
-                                 "muscle RootT.y at 0 1\nmuscle RootQ.w at 0 1\n",
+                                 "muscle RootT.y at 0 1\nmuscle RootQ.w at 0 1\n"
+                                 "muscle \"Left Arm Down-Up\" at 0 0 at 1 1\n",
                                  walk, error))
             << error;
         for (AnimationClip* clip : walk.clips)
@@ -273,10 +275,10 @@ TEST_F(AnimatorIKTest, TheAvatarRootIsTheTransformBelowTheAnimatorThatCarriesThe
     Animator& animator = MakeWalker(kWalker, "Character");
     Transform& character = *animator.GetGameObject()->GetTransform();
     EXPECT_EQ(&animator.GetAvatarRoot(), Node("Mannequin"));
-    // Four muscle curves: three of one key are constant, the forward motion is streamed.
+    // Five muscle curves: three of one key are constant, the forward motion and the arm streamed.
     EXPECT_EQ(std::string(animator.GetStats().c_str()),
-              "Clip Count: 1\nCurves Pos: 0 Rot: 0 Scale: 0 Muscles: 4 Generic: 0 PPtr: 0\n"
-              "Curves Count: 4 Constant: 3 (75.0%) Dense: 0 (0.0%) Stream: 1 (25.0%)\n");
+              "Clip Count: 1\nCurves Pos: 0 Rot: 0 Scale: 0 Muscles: 5 Generic: 0 PPtr: 0\n"
+              "Curves Count: 5 Constant: 3 (60.0%) Dense: 0 (0.0%) Stream: 2 (40.0%)\n");
     // The bones are bound below it; the root motion moves the animator's own object.
     EXPECT_EQ(animator.GetBoneTransform(17), Node("LeftHand"));
     Frame(0.5F);
@@ -289,5 +291,48 @@ TEST_F(AnimatorIKTest, TheAvatarRootIsTheTransformBelowTheAnimatorThatCarriesThe
     Animator& renamed = MakeWalker(kWalker, "Other");
     Node("Hips")->GetGameObject()->SetName("Pelvis");
     EXPECT_EQ(&renamed.GetAvatarRoot(), renamed.GetGameObject()->GetTransform());
+}
+TEST_F(AnimatorIKTest, AnOptimizedHierarchyPlacesItsExposedBonesWhereTheFullOneHasThem)
+{
+    Animator& full = MakeWalker(kWalker);
+    // The same avatar on a rig of the root and two exposed bones only.
+    Velto::GameObject* rig = CreateGameObjectWithComponents("Mannequin", "Transform", nullptr);
+    m_Roots.push_back(rig);
+    Transform* exposed[2] = {};
+    const char* names[2] = {"Hips", "LeftHand"};
+    for (int i = 0; i < 2; ++i)
+    {
+        exposed[i] = CreateGameObjectWithComponents(names[i], "Transform", nullptr)->GetTransform();
+        exposed[i]->SetParent(rig->GetTransform(), kSetParentKeepLocalValues);
+    }
+    rig->GetTransform()->SetPosition(Vector3f(3, 0, 0));
+    core::string text;
+    Animator& optimized = *static_cast<Animator*>(AddComponent(*rig, kClassIDAnimator, nullptr, &text));
+    optimized.SetHasTransformHierarchy(false);
+    optimized.SetAvatar(m_Avatar);
+    optimized.SetRuntimeAnimatorController(full.GetRuntimeAnimatorController());
+    ASSERT_TRUE(optimized.EnsureRuntimeSet());
+    EXPECT_EQ(&optimized.GetAvatarRoot(), rig->GetTransform());
+    EXPECT_EQ(optimized.GetBoneTransform(17), exposed[1]);
+    EXPECT_TRUE(optimized.IsBoneTransform(exposed[0]));
+    EXPECT_FALSE(optimized.IsBoneTransform(rig->GetTransform()));
+    Frame(0.2F);
+    const Vector3f firstHand = exposed[1]->GetPosition();
+    Frame(0.2F);
+    Frame(0.2F);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        const Vector3f want = Node(names[i])->GetPosition() + Vector3f(3, 0, 0);
+        const Vector3f got = exposed[i]->GetPosition();
+        EXPECT_NEAR(got.x, want.x, 1e-4F);
+        EXPECT_NEAR(got.y, want.y, 1e-4F);
+        EXPECT_NEAR(got.z, want.z, 1e-4F);
+    }
+    EXPECT_GT(std::fabs(exposed[1]->GetPosition().y - firstHand.y), 0.05F); // placed anew each frame
+    // Back to a full hierarchy: the exposed bones are bound by path again, the hand is not there.
+    optimized.SetHasTransformHierarchy(true);
+    ASSERT_TRUE(optimized.EnsureRuntimeSet());
+    EXPECT_EQ(optimized.GetBoneTransform(17), nullptr);
 }
 } // namespace animator_test
