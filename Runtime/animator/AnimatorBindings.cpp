@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
@@ -346,6 +348,23 @@ SkeletonTransformBindings* BindExposedTransforms(Transform& root, const AvatarCo
         record.m_Transform = child;
         record.m_NameIndex = NameIndex(avatar, ~AppendPathHash(kPathHashStart, child->GetName()));
         record.m_PoseIndex = record.m_NameIndex;
+        // A skinned mesh on the child is placed by its root bone, whatever the child's name.
+        if (Velto::GameObject* go = child->GetGameObject())
+            for (int k = 0; k < go->GetComponentCount(); ++k)
+                if (go->GetComponentClassIDAtIndex(k) == kClassIDSkinnedMeshRenderer)
+                {
+                    const auto* skin = static_cast<const SkinnedMeshRenderer*>(go->GetComponentAtIndex(k));
+                    const Mesh* mesh = skin != nullptr ? skin->GetMesh() : nullptr;
+                    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+                    if (mesh != nullptr && mesh->GetRootBoneNameHash() != 0 && skeleton != nullptr)
+                        for (uint32_t n = 0; n < skeleton->m_Count; ++n)
+                            if (skeleton->m_ID[n] == mesh->GetRootBoneNameHash())
+                            {
+                                record.m_PoseIndex = int32_t(n);
+                                break;
+                            }
+                    break;
+                }
         if (record.m_PoseIndex >= 0)
             kept.push_back(record);
     }

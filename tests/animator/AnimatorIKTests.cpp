@@ -10,8 +10,11 @@
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/Animator.h"
+#include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
 #include "Runtime/animator/runtime/StateMachine.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
@@ -305,6 +308,17 @@ TEST_F(AnimatorIKTest, AnOptimizedHierarchyPlacesItsExposedBonesWhereTheFullOneH
         exposed[i] = CreateGameObjectWithComponents(names[i], "Transform", nullptr)->GetTransform();
         exposed[i]->SetParent(rig->GetTransform(), kSetParentKeepLocalValues);
     }
+    // A skinned body named like no bone follows its mesh's root bone, the hips.
+    Velto::GameObject* body = CreateGameObjectWithComponents("Body", "Transform", nullptr);
+    body->GetTransform()->SetParent(rig->GetTransform(), kSetParentKeepLocalValues);
+    core::string added;
+    auto* skin =
+        static_cast<SkinnedMeshRenderer*>(AddComponent(*body, kClassIDSkinnedMeshRenderer, nullptr, &added));
+    ASSERT_NE(skin, nullptr) << added.c_str();
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    m_Objects.push_back(mesh->GetInstanceID());
+    mesh->SetRootBoneNameHash(AnimationCRC32("Hips", 4));
+    skin->SetMesh(mesh);
     rig->GetTransform()->SetPosition(Vector3f(3, 0, 0));
     core::string text;
     Animator& optimized = *static_cast<Animator*>(AddComponent(*rig, kClassIDAnimator, nullptr, &text));
@@ -330,6 +344,8 @@ TEST_F(AnimatorIKTest, AnOptimizedHierarchyPlacesItsExposedBonesWhereTheFullOneH
         EXPECT_NEAR(got.z, want.z, 1e-4F);
     }
     EXPECT_GT(std::fabs(exposed[1]->GetPosition().y - firstHand.y), 0.05F); // placed anew each frame
+    EXPECT_NEAR(body->GetTransform()->GetPosition().y, exposed[0]->GetPosition().y, 1e-5F);
+    EXPECT_NEAR(body->GetTransform()->GetPosition().z, exposed[0]->GetPosition().z, 1e-5F);
     // Back to a full hierarchy: the exposed bones are bound by path again, the hand is not there.
     optimized.SetHasTransformHierarchy(true);
     ASSERT_TRUE(optimized.EnsureRuntimeSet());
