@@ -15,6 +15,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/objects/Transform.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
 
@@ -563,6 +564,239 @@ void Animator_CrossFade(MonoObject* self, int stateNameHash, float transitionDur
                         float normalizedTime)
 {
     GotoState(AnimatorOf(self), layer, uint32_t(stateNameHash), normalizedTime, transitionDuration);
+}
+MonoBoolean Animator_get_hasRootMotion(MonoObject* self)
+{
+    Avatar* avatar = AnimatorOf(self).GetAvatar();
+    return avatar != nullptr && avatar->HasRootMotionBone();
+}
+
+float Animator_get_humanScale(MonoObject* self)
+{
+    Avatar* avatar = AnimatorOf(self).GetAvatar();
+    return avatar != nullptr ? avatar->GetHumanScale() : 1.0F;
+}
+
+float Animator_get_leftFeetBottomHeight(MonoObject* self)
+{
+    Avatar* avatar = AnimatorOf(self).GetAvatar();
+    return avatar != nullptr ? avatar->GetLeftFeetBottomHeight() : 0.0F;
+}
+
+float Animator_get_rightFeetBottomHeight(MonoObject* self)
+{
+    Avatar* avatar = AnimatorOf(self).GetAvatar();
+    return avatar != nullptr ? avatar->GetRightFeetBottomHeight() : 0.0F;
+}
+
+void Animator_INTERNAL_get_rootPosition(MonoObject* self, Vector3f* value)
+{
+    *value = AnimatorOf(self).GetRootPosition();
+}
+
+void Animator_INTERNAL_set_rootPosition(MonoObject* self, const Vector3f* value)
+{
+    AnimatorOf(self).SetRootPosition(*value);
+}
+
+void Animator_INTERNAL_get_rootRotation(MonoObject* self, Quaternionf* value)
+{
+    *value = AnimatorOf(self).GetRootRotation();
+}
+
+void Animator_INTERNAL_set_rootRotation(MonoObject* self, const Quaternionf* value)
+{
+    AnimatorOf(self).SetRootRotation(*value);
+}
+
+void Animator_INTERNAL_get_bodyPosition(MonoObject* self, Vector3f* value)
+{
+    *value = AnimatorOf(self).GetBodyPosition();
+}
+
+void Animator_INTERNAL_set_bodyPosition(MonoObject* self, const Vector3f* value)
+{
+    AnimatorOf(self).SetBodyPosition(*value);
+}
+
+void Animator_INTERNAL_get_bodyRotation(MonoObject* self, Quaternionf* value)
+{
+    *value = AnimatorOf(self).GetBodyRotation();
+}
+
+void Animator_INTERNAL_set_bodyRotation(MonoObject* self, const Quaternionf* value)
+{
+    AnimatorOf(self).SetBodyRotation(*value);
+}
+
+float Animator_get_gravityWeight(MonoObject* self)
+{
+    return AnimatorOf(self).GetGravityWeight();
+}
+
+MonoBoolean Animator_get_stabilizeFeet(MonoObject* self)
+{
+    return AnimatorOf(self).GetStabilizeFeet();
+}
+
+void Animator_set_stabilizeFeet(MonoObject* self, MonoBoolean on)
+{
+    AnimatorOf(self).SetStabilizeFeet(on != 0);
+}
+
+float Animator_get_feetPivotActive(MonoObject* self)
+{
+    return AnimatorOf(self).GetFeetPivotActive();
+}
+
+void Animator_set_feetPivotActive(MonoObject* self, float value)
+{
+    AnimatorOf(self).SetFeetPivotActive(value);
+}
+
+MonoBoolean Animator_get_layersAffectMassCenter(MonoObject* self)
+{
+    return AnimatorOf(self).GetLayersAffectMassCenter();
+}
+
+void Animator_set_layersAffectMassCenter(MonoObject* self, MonoBoolean on)
+{
+    AnimatorOf(self).SetLayersAffectMassCenter(on != 0);
+}
+
+float Animator_get_pivotWeight(MonoObject* self)
+{
+    return AnimatorOf(self).GetPivotWeight();
+}
+
+Vector3f Animator_get_pivotPosition(MonoObject* self)
+{
+    return AnimatorOf(self).GetPivotPosition();
+}
+
+MonoBoolean Animator_get_isMatchingTarget(MonoObject* self)
+{
+    return AnimatorOf(self).IsMatchingTarget();
+}
+
+Vector3f Animator_get_targetPosition(MonoObject* self)
+{
+    return AnimatorOf(self).GetTargetPosition();
+}
+
+Quaternionf Animator_get_targetRotation(MonoObject* self)
+{
+    return AnimatorOf(self).GetTargetRotation();
+}
+
+MonoBoolean Animator_get_isInManagerList(MonoObject* self)
+{
+    const Animator& animator = AnimatorOf(self);
+    return animator.m_NormalListIndex != -1 || animator.m_PhysicsListIndex != -1;
+}
+
+MonoObject* Animator_get_avatarRoot(MonoObject* self)
+{
+    Animator& animator = AnimatorOf(self);
+    return animator.GetGameObject() != nullptr ? GetScriptingWrapper(&animator.GetAvatarRoot()) : nullptr;
+}
+
+Vector3f Animator_GetIKPosition(MonoObject* self, int goal)
+{
+    return AnimatorOf(self).GetIKPosition(goal);
+}
+
+void Animator_INTERNAL_CALL_SetIKPosition(MonoObject* self, int goal, const Vector3f* position)
+{
+    AnimatorOf(self).SetIKPosition(goal, *position);
+}
+
+Quaternionf Animator_GetIKRotation(MonoObject* self, int goal)
+{
+    return AnimatorOf(self).GetIKRotation(goal);
+}
+
+void Animator_INTERNAL_CALL_SetIKRotation(MonoObject* self, int goal, const Quaternionf* rotation)
+{
+    AnimatorOf(self).SetIKRotation(goal, *rotation);
+}
+
+float Animator_GetIKPositionWeight(MonoObject* self, int goal)
+{
+    return AnimatorOf(self).GetIKPositionWeight(goal);
+}
+
+void Animator_SetIKPositionWeight(MonoObject* self, int goal, float weight)
+{
+    AnimatorOf(self).SetIKPositionWeight(goal, weight);
+}
+
+float Animator_GetIKRotationWeight(MonoObject* self, int goal)
+{
+    return AnimatorOf(self).GetIKRotationWeight(goal);
+}
+
+void Animator_SetIKRotationWeight(MonoObject* self, int goal, float weight)
+{
+    AnimatorOf(self).SetIKRotationWeight(goal, weight);
+}
+
+void Animator_INTERNAL_CALL_SetLookAtPosition(MonoObject* self, const Vector3f* position)
+{
+    AnimatorOf(self).SetLookAtPosition(*position);
+}
+
+void Animator_SetLookAtWeight(MonoObject* self, float weight, float bodyWeight, float headWeight,
+                              float eyesWeight, float clampWeight)
+{
+    AnimatorOf(self).SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
+}
+
+// The managed MatchTargetWeightMask.
+struct ScriptingMatchTargetWeightMask
+{
+    Vector3f positionWeights;
+    float rotationWeight;
+};
+static_assert(sizeof(ScriptingMatchTargetWeightMask) == 16, "MatchTargetWeightMask is four floats");
+
+void Animator_INTERNAL_CALL_MatchTarget(MonoObject* self, const Vector3f* position,
+                                        const Quaternionf* rotation, int target,
+                                        const ScriptingMatchTargetWeightMask* mask, float start, float end)
+{
+    const tarvel::math::float4 weights{mask->positionWeights.x, mask->positionWeights.y,
+                                       mask->positionWeights.z, mask->rotationWeight};
+    AnimatorOf(self).MatchTarget(*position, *rotation, target, weights, start, end);
+}
+
+void Animator_InterruptMatchTarget(MonoObject* self, MonoBoolean complete)
+{
+    AnimatorOf(self).InterruptMatchTarget(complete != 0);
+}
+
+void Animator_SetTarget(MonoObject* self, int target, float targetNormalizedTime)
+{
+    AnimatorOf(self).SetTarget(target, targetNormalizedTime);
+}
+
+MonoBoolean Animator_IsBoneTransform(MonoObject* self, MonoObject* transform)
+{
+    return AnimatorOf(self).IsBoneTransform(ScriptingObjectToObjectOf<Transform>(transform));
+}
+
+MonoObject* Animator_GetBoneTransform(MonoObject* self, int humanBone)
+{
+    return GetScriptingWrapper(AnimatorOf(self).GetBoneTransform(humanBone));
+}
+
+void Animator_Rebind(MonoObject* self)
+{
+    AnimatorOf(self).Rebind();
+}
+
+MonoString* Animator_GetStats(MonoObject* self)
+{
+    return ScriptingStringNewFromEngineString(AnimatorOf(self).GetStats());
 }
 } // namespace
 

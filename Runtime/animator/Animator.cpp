@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/human/Skeleton.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
 #include "Runtime/animator/runtime/LayerEvaluation.h"
 #include "Runtime/animator/runtime/StateMachine.h"
@@ -14,6 +16,7 @@
 #include "Runtime/core/memory/MemoryLabels.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/RegisteredClasses.h"
@@ -75,6 +78,109 @@ bool RootMotionSource(const AvatarConstant& avatar)
     return avatar.IsHuman() || avatar.m_RootMotionBoneIndex != -1;
 }
 
+math::float4 XformPoint(const math::xform& x, const math::float4& p)
+{
+    const math::float4 scaled{x.s.x * p.x, x.s.y * p.y, x.s.z * p.z, 0.0F};
+    const math::float4 r = Rotate(Normalized(x.q), scaled);
+    return math::float4{x.t.x + r.x, x.t.y + r.y, x.t.z + r.z, 0.0F};
+}
+
+// Bends this frame's root motion toward the match target, by the share of the remaining window
+// this frame covers; the match ends once the target is reached.
+void ApplyTargetMatching(Animator& animator, const AvatarConstant& avatar)
+{
+    AnimatorRuntimeSet& set = animator.GetRuntimeSet();
+    Animator::MatchState& match = animator.GetMatchState();
+    RootMotionRecord& motion = *set.m_Output->m_Motion;
+    const bool active = !(match.startTime < 0.0F);
+    const StateMachineRunMemory* layer = nullptr;
+    const StateConstant* state = nullptr;
+    if (set.m_Controller != nullptr && set.m_Controller->m_LayerCount != 0 &&
+        !set.m_Memory->m_ControllerMemory.IsNull())
+    {
+        const ControllerConstant& controller = *set.m_Controller;
+        const ControllerRunMemory& run = *set.m_Memory->m_ControllerMemory;
+        const LayerConstant* constant = controller.m_LayerArray[0].Get();
+        if (constant != nullptr && constant->m_StateMachineIndex < controller.m_StateMachineCount &&
+            constant->m_StateMachineIndex < run.m_StateMachineCount)
+        {
+            layer = run.m_StateMachineMemory[constant->m_StateMachineIndex].Get();
+            const StateMachineConstant* machine =
+                controller.m_StateMachineArray[constant->m_StateMachineIndex].Get();
+            if (layer != nullptr && machine != nullptr &&
+                layer->m_CurrentStateIndex < machine->m_StateConstantCount)
+                state = machine->m_StateConstantArray[layer->m_CurrentStateIndex].Get();
+        }
+    }
+    if (active && layer != nullptr &&
+        (layer->m_InTransition || (state != nullptr && int32_t(state->m_NameID) != match.stateID &&
+                                   int32_t(state->m_PathID) != match.stateID)))
+        match.completeRequest = true;
+    if (set.m_Memory->m_ControllerMemory.IsNull() || !active)
+        return;
+    const float scale = avatar.m_Human->m_Scale;
+    const math::xform& x = set.m_Memory->m_AvatarX;
+    math::xform n;
+    const math::float4 step{motion.m_DX.t.x * scale, motion.m_DX.t.y * scale, motion.m_DX.t.z * scale, 0.0F};
+    n.t = XformPoint(x, step);
+    n.q = Normalized(math::simd::qmul(x.q, motion.m_DX.q));
+    n.s = math::float4{x.s.x * motion.m_DX.s.x, x.s.y * motion.m_DX.s.y, x.s.z * motion.m_DX.s.z, 1.0F};
+    const float current = layer != nullptr ? layer->m_CurrentStatePreviousTime : 0.0F;
+    const float duration = layer != nullptr ? layer->m_CurrentStateDuration : 1.0F;
+    if (current < match.startTime)
+        return;
+    float remaining = set.m_Input->m_TargetTime - current;
+    if (!(remaining > 0.0F))
+        remaining = 0.0F;
+    float fraction =
+        remaining != 0.0F && duration != 0.0F ? (set.m_Input->m_DeltaTime / duration) / remaining : 1.0F;
+    const int target = set.m_Input->m_TargetIndex;
+    math::xform t = motion.m_TargetX;
+    if (!match.completeRequest)
+        fraction = fraction < 0.0F ? 0.0F : (fraction > 1.0F ? 1.0F : fraction);
+    else
+    {
+        fraction = 1.0F;
+        const HumanPose* pose = set.m_Output->m_MassCenterPose;
+        if (target == 0)
+            t = math::IdentityXform();
+        else if (target == 1 && pose != nullptr)
+            t = pose->m_RootX;
+        else if (target >= 2 && target <= 5 && pose != nullptr)
+            t = pose->m_GoalArray[target - 2].m_X;
+    }
+    if (target >= 2 && target <= 5)
+        t.q = Normalized(math::simd::qmul(t.q, AnimatorGoalAxis(target - 2)));
+
+    const math::float4 oldRotation = motion.m_DX.q;
+    math::float4 d =
+        math::simd::qmul(math::simd::qmul(math::simd::qconj(n.q), match.rotation), math::simd::qconj(t.q));
+    if (d.w < 0.0F)
+        d = math::float4{-d.x, -d.y, -d.z, -d.w};
+    const float k = fraction * match.weightMask.w;
+    const math::float4 dk = Normalized(math::float4{k * d.x, k * d.y, k * d.z, k * (d.w - 1.0F) + 1.0F});
+    motion.m_DX.q = Normalized(math::simd::qmul(motion.m_DX.q, dk));
+
+    const math::float4 toTarget{match.position.x - n.t.x, match.position.y - n.t.y, match.position.z - n.t.z,
+                                0.0F};
+    const math::float4 local = Rotate(math::simd::qconj(n.q), toTarget);
+    const math::float4 offset{local.x / n.s.x - t.t.x, local.y / n.s.y - t.t.y, local.z / n.s.z - t.t.z,
+                              0.0F};
+    const math::float4 weighted{offset.x / scale * fraction * match.weightMask.x,
+                                offset.y / scale * fraction * match.weightMask.y,
+                                offset.z / scale * fraction * match.weightMask.z, 0.0F};
+    const math::float4 moved =
+        Rotate(oldRotation, math::float4{motion.m_DX.s.x * weighted.x, motion.m_DX.s.y * weighted.y,
+                                         motion.m_DX.s.z * weighted.z, 0.0F});
+    motion.m_DX.t = math::float4{motion.m_DX.t.x + moved.x, motion.m_DX.t.y + moved.y,
+                                 motion.m_DX.t.z + moved.z, motion.m_DX.t.w};
+    if (fraction >= 1.0F)
+    {
+        match.startTime = -1.0F;
+        match.stateID = -1;
+    }
+}
+
 // One animator's controller frame and its root motion, on a worker thread.
 int32_t EvaluateAnimatorJob(void* data)
 {
@@ -91,10 +197,15 @@ int32_t EvaluateAnimatorJob(void* data)
     if (RootMotionSource(avatar) && set.m_Output->m_Motion != nullptr)
     {
         RootMotionRecord& motion = *set.m_Output->m_Motion;
-        const float scale = avatar.IsHuman() ? avatar.m_Human->m_Scale : 1.0F;
-        if (avatar.IsHuman())
+        const bool human = avatar.IsHuman();
+        const float scale = human ? avatar.m_Human->m_Scale : 1.0F;
+        if (human)
+        {
             motion.m_TargetX.t = math::float4{motion.m_TargetX.t.x * scale, motion.m_TargetX.t.y * scale,
                                               motion.m_TargetX.t.z * scale, motion.m_TargetX.t.w};
+            ApplyTargetMatching(animator, avatar);
+            animator.GetMatchState().completeRequest = false;
+        }
         const math::xform& x = set.m_Memory->m_AvatarX;
         const math::float4 local{motion.m_DX.t.x * x.s.x * scale, motion.m_DX.t.y * x.s.y * scale,
                                  motion.m_DX.t.z * x.s.z * scale, 0.0F};
@@ -106,12 +217,49 @@ int32_t EvaluateAnimatorJob(void* data)
         deltaRotation.z = q.z;
         deltaRotation.w = q.w;
         AdvanceAvatarX(avatar, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace);
+        if (human)
+        {
+            const math::xform& advanced = set.m_Memory->m_AvatarX;
+            const math::float4 target = XformPoint(advanced, motion.m_TargetX.t);
+            const math::float4 targetQ = Normalized(math::simd::qmul(advanced.q, motion.m_TargetX.q));
+            const math::float4 pivot = XformPoint(advanced, set.m_Memory->m_Pivot);
+            Quaternionf targetRotation;
+            targetRotation.x = targetQ.x;
+            targetRotation.y = targetQ.y;
+            targetRotation.z = targetQ.z;
+            targetRotation.w = targetQ.w;
+            animator.SetHumanOutputs(Vector3f(pivot.x, pivot.y, pivot.z),
+                                     Vector3f(target.x, target.y, target.z), targetRotation);
+        }
     }
     animator.SetDeltas(deltaPosition, deltaRotation);
     return 0;
 }
 
-// Human pose and skeleton pose, then the pose written to the hierarchy's transforms.
+// The human pose of the frame: skeleton poses and the feet goals.
+int32_t HumanPoseJob(void* data)
+{
+    AnimatorRuntimeSet& set = static_cast<Animator*>(data)->GetRuntimeSet();
+    HumanPosePass(*set.m_AvatarConstant, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace,
+                  set.m_Controller);
+    return 0;
+}
+
+// The goals and look-at of the frame bend the human skeleton, which then moves onto the avatar's.
+int32_t IKPassJob(void* data)
+{
+    AnimatorRuntimeSet& set = static_cast<Animator*>(data)->GetRuntimeSet();
+    ControllerRunWorkspace* scratch = set.m_Workspace->m_ControllerWorkspace;
+    if (scratch == nullptr || !scratch->m_IKPending)
+        return 0;
+    const AvatarConstant& avatar = *set.m_AvatarConstant;
+    IKPass(avatar, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace, set.m_Controller);
+    HumanToAvatarSkeleton(avatar, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace,
+                          set.m_Controller);
+    return 0;
+}
+
+// The pose written to the hierarchy's transforms.
 int32_t PoseOutputJob(void* data)
 {
     Animator& animator = *static_cast<Animator*>(data);
@@ -122,14 +270,30 @@ int32_t PoseOutputJob(void* data)
         return 0;
     if (scratch != nullptr)
         scratch->m_PoseOutputPending = false;
-    if (avatar.IsHuman())
+    if (!animator.GetHasTransformHierarchy())
     {
-        HumanPosePass(avatar, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace, set.m_Controller);
-        HumanToAvatarSkeleton(avatar, *set.m_Input, *set.m_Output, *set.m_Memory, *set.m_Workspace,
-                              set.m_Controller);
-        if (set.m_SkeletonBindings != nullptr && set.m_Output->m_AvatarSkeletonPose != nullptr)
-            WriteSkeletonLocalPose(*set.m_SkeletonBindings, *set.m_Output->m_AvatarSkeletonPose);
+        // The pose is the skeleton: the values fill what the human pose did not, then it goes global.
+        SkeletonPose* pose = set.m_Output->m_AvatarSkeletonPose;
+        const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+        if (pose != nullptr && skeleton != nullptr && skeleton->m_Count != 0 &&
+            !avatar.m_AvatarSkeletonPose.IsNull())
+        {
+            const AnimatorBindingValues& values = *set.m_Bindings->m_Values;
+            const bool human = avatar.IsHuman();
+            if (values.m_NodeIndices != nullptr)
+                ValuesToSkeletonPose(*skeleton, *avatar.m_AvatarSkeletonPose, *set.m_Output->m_Values,
+                                     values.m_NodeIndices, *pose,
+                                     human ? avatar.m_HumanSkeletonReverseIndexArray.Get() : nullptr, 0);
+            if (!human)
+                pose->m_X[0] = set.m_Memory->m_AvatarX;
+            ComputeGlobalPose(*skeleton, *pose, *pose);
+            set.m_Memory->m_SkeletonPoseOutputReady = true;
+        }
+        return 0;
     }
+    if (avatar.IsHuman() && set.m_SkeletonBindings != nullptr &&
+        set.m_Output->m_AvatarSkeletonPose != nullptr)
+        WriteSkeletonLocalPose(*set.m_SkeletonBindings, *set.m_Output->m_AvatarSkeletonPose);
     Transform* own = animator.GetGameObject() != nullptr ? animator.GetGameObject()->GetTransform() : nullptr;
     WriteTransformValues(*set.m_Bindings, *set.m_Output->m_Values, own);
     return 0;
@@ -364,9 +528,16 @@ void Animator::RegisterCullingRenderers()
 void Animator::OnRendererEvent(void* user, Object* renderer, int kind)
 {
     Animator& animator = *static_cast<Animator*>(user);
+    auto setVisible = [&animator](bool visible)
+    {
+        if (s_Manager != nullptr)
+            s_Manager->SetAnimatorVisible(animator, visible);
+        else
+            animator.m_Visible = visible;
+    };
     if (kind == kEventRendererBecameVisible)
     {
-        animator.m_Visible = true;
+        setVisible(true);
         return;
     }
     if (kind == kEventObjectWillBeDestroyed)
@@ -388,7 +559,7 @@ void Animator::OnRendererEvent(void* user, Object* renderer, int kind)
         const Renderer* r = dynamic_cast<const Renderer*>(listed);
         any = any || (r != nullptr && r->IsVisible());
     }
-    animator.m_Visible = any;
+    setVisible(any);
 }
 
 void Animator::AddToManager()
@@ -435,6 +606,16 @@ void Animator::SetAvatar(Avatar* avatar)
     SyncManagerMembership();
 }
 
+void Animator::SetHasTransformHierarchy(bool on)
+{
+    if (on == m_HasTransformHierarchy)
+        return;
+    m_HasTransformHierarchy = on;
+    BuildRuntimeSet();
+    RegisterCullingRenderers();
+    SyncManagerMembership();
+}
+
 void Animator::SetUpdateMode(int mode)
 {
     if (mode == m_UpdateMode)
@@ -466,7 +647,15 @@ void Animator::OnAvatarModified(Object* user, Avatar*)
 
 Transform& Animator::GetAvatarRoot()
 {
-    return *GetGameObject()->GetTransform();
+    Transform& own = *GetGameObject()->GetTransform();
+    Avatar* avatar = m_Avatar;
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetConstant() : nullptr;
+    if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() ||
+        constant->m_AvatarSkeleton->m_Count == 0)
+        return own;
+    Transform* found = FindAvatarRoot(*constant->m_AvatarSkeleton, constant->m_SkeletonNameIDArray.Get(),
+                                      constant->m_SkeletonNameIDCount, own, m_HasTransformHierarchy);
+    return found != nullptr ? *found : own;
 }
 
 bool Animator::DeferRuntimeSetChange(int change)
@@ -527,10 +716,13 @@ void Animator::BuildRuntimeSetNow()
     m_Set.m_Input = NewAvatarFrameInput(m_Allocator);
     m_Set.m_Workspace = NewAvatarRunWorkspace(constant, m_Allocator);
     m_Set.m_Output = NewAvatarRunOutput(constant, m_HasTransformHierarchy, m_Allocator);
-    m_Set.m_SkeletonBindings = BindSkeletonTransforms(root, constant, m_Allocator);
-    const Vector3f position = root.GetPosition();
-    const Quaternionf rotation = root.GetRotation();
-    const Vector3f scale = root.GetLossyScale();
+    m_Set.m_SkeletonBindings = m_HasTransformHierarchy ? BindSkeletonTransforms(root, constant, m_Allocator)
+                                                       : BindExposedTransforms(root, constant, m_Allocator);
+    // The avatar root moves with the animator's own transform.
+    const Transform& own = *go->GetTransform();
+    const Vector3f position = own.GetPosition();
+    const Quaternionf rotation = own.GetRotation();
+    const Vector3f scale = own.GetLossyScale();
     m_Set.m_Memory->m_AvatarX.t = math::float4{position.x, position.y, position.z, 0.0F};
     m_Set.m_Memory->m_AvatarX.q = math::float4{rotation.x, rotation.y, rotation.z, rotation.w};
     m_Set.m_Memory->m_AvatarX.s = math::float4{scale.x, scale.y, scale.z, 1.0F};
@@ -549,8 +741,9 @@ void Animator::BuildRuntimeSetNow()
     m_Set.m_ClipBindings = controller->GetControllerClipBindings();
     const ControllerConstant& controllerConstant = *m_Set.m_Controller;
     const AnimationSet& animationSet = *m_Set.m_ClipBindings->m_AnimationSet;
-    m_Set.m_Bindings = BindAnimatorValues(*m_Set.m_ClipBindings, root, constant, controllerConstant,
-                                          m_AllowConstantClipSamplingOptimization, m_Allocator);
+    m_Set.m_Bindings = (m_HasTransformHierarchy ? &BindAnimatorValues : &BindAnimatorValuesOptimized)(
+        *m_Set.m_ClipBindings, root, constant, controllerConstant, m_AllowConstantClipSamplingOptimization,
+        m_Allocator);
     if (m_Set.m_Bindings == nullptr)
         return;
     const ValueArrayConstant& values = *m_Set.m_Bindings->m_Values->m_Constant;
@@ -605,6 +798,50 @@ bool Animator::EnsureRuntimeSet()
         return false;
     BuildRuntimeSetNow();
     return m_Set.m_Memory != nullptr && !m_Set.m_Memory->m_ControllerMemory.IsNull();
+}
+
+core::string Animator::GetStats()
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    if (m_Set.m_Memory == nullptr || m_Set.m_Memory->m_ControllerMemory.IsNull() || controller == nullptr)
+        return "Not initialized";
+    const RuntimeAnimatorController::Clips clips = controller->ListAnimationClips();
+    int position = 0, rotation = 0, scale = 0, muscle = 0, generic = 0, reference = 0;
+    int constant = 0, dense = 0, streamed = 0;
+    for (AnimationClip* clip : clips)
+    {
+        if (clip == nullptr)
+            continue;
+        for (const ClipGenericBinding& binding : clip->GetBindingConstant().genericBindings)
+        {
+            if (binding.isPPtrCurve != 0)
+                ++reference;
+            else if (binding.classID == kClassIDTransform)
+                (binding.attribute == 1 ? position : binding.attribute == 2 ? rotation : scale) += 1;
+            else if (binding.classID == kClassIDAnimator && binding.customType == 8)
+                ++muscle;
+            else
+                ++generic;
+        }
+        if (const ClipMuscleConstant* muscles = clip->GetMuscleClip())
+        {
+            const muscle::Clip& data = muscles->m_Clip.data;
+            constant += int(data.m_ConstantClip.data.size());
+            dense += int(data.m_DenseClip.m_CurveCount);
+            streamed += int(data.m_StreamedClip.curveCount);
+        }
+    }
+    const int total = constant + dense + streamed;
+    // An empty set of curves shows 0 percent rather than not-a-number.
+    auto percent = [total](int part) { return total != 0 ? float(part) / float(total) * 100.0F : 0.0F; };
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Clip Count: %d\nCurves Pos: %d Rot: %d Scale: %d Muscles: %d Generic: %d PPtr: %d\n"
+                  "Curves Count: %d Constant: %d (%.1f%%) Dense: %d (%.1f%%) Stream: %d (%.1f%%)\n",
+                  int(clips.size()), position, rotation, scale, muscle, generic, reference, total, constant,
+                  double(percent(constant)), dense, double(percent(dense)), streamed,
+                  double(percent(streamed)));
+    return text;
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Animator)
@@ -796,15 +1033,37 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
                     layers = std::max(layers, set.m_Controller->m_LayerCount);
                 }
             }
+        for (const PassEntry& entry : human)
+            if (ControllerRunWorkspace* scratch =
+                    entry.animator->GetRuntimeSet().m_Workspace->m_ControllerWorkspace)
+                scratch->m_IKPending = true;
+        RunJobs(human, &HumanPoseJob);
+        RunJobs(human, &IKPassJob);
+        RunJobs(human, &PoseOutputJob);
+        // Scripts set goals for each layer that asks for IK; the skeleton is bent and written again.
         for (uint32_t layer = 0; layer < layers; ++layer)
+        {
             for (const PassEntry& entry : human)
             {
-                const ControllerConstant* controller =
-                    entry.Valid() ? entry.animator->GetRuntimeSet().m_Controller : nullptr;
-                if (controller != nullptr && layer < controller->m_LayerCount &&
-                    controller->m_LayerArray[layer]->m_IKPass)
-                    SendOnAnimatorIK(*entry.animator, int(layer));
+                if (!entry.Valid())
+                    continue;
+                AnimatorRuntimeSet& set = entry.animator->GetRuntimeSet();
+                ControllerRunWorkspace* scratch = set.m_Workspace->m_ControllerWorkspace;
+                if (scratch == nullptr)
+                    continue;
+                const bool wanted =
+                    layer < set.m_Controller->m_LayerCount && set.m_Controller->m_LayerArray[layer]->m_IKPass;
+                scratch->m_IKPending = scratch->m_PoseOutputPending = wanted;
+                if (!wanted)
+                    continue;
+                SendOnAnimatorIK(*entry.animator, int(layer));
+                // The receiver may have changed the animator's set or destroyed it.
+                if (entry.Valid())
+                    scratch->m_IKPending = scratch->m_PoseOutputPending = true;
             }
+            RunJobs(human, &IKPassJob);
+            RunJobs(human, &PoseOutputJob);
+        }
         RunJobs(visible, &PoseOutputJob);
         for (const PassEntry& entry : visible)
         {
@@ -816,7 +1075,11 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
             AnimatorRuntimeSet& set = animator->GetRuntimeSet();
             if (go == nullptr || !go->IsActiveInHierarchy() || set.m_Bindings == nullptr)
                 continue;
-            FlushTransformChanges(*go->GetTransform(), set.m_Bindings, set.m_SkeletonBindings);
+            if (animator->GetHasTransformHierarchy())
+                FlushTransformChanges(*go->GetTransform(), set.m_Bindings, set.m_SkeletonBindings);
+            else if (set.m_Memory->m_SkeletonPoseOutputReady && set.m_SkeletonBindings != nullptr &&
+                     set.m_Output->m_AvatarSkeletonPose != nullptr)
+                WriteExposedTransforms(*set.m_SkeletonBindings, *set.m_Output->m_AvatarSkeletonPose);
             WriteBoundFloats(*set.m_Bindings, *set.m_Output->m_Values);
             WriteBoundReferences(*set.m_Bindings, *set.m_Output->m_Values);
             set.m_Memory->m_FirstEval = set.m_Memory->m_FirstEval && deltaTime == 0.0F;
@@ -836,9 +1099,11 @@ AnimatorManager* GetAnimatorManager()
     return s_Manager;
 }
 
-void SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source)
+AnimatorLoopTimeSource SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source)
 {
+    const AnimatorLoopTimeSource previous = s_TimeSource;
     s_TimeSource = source;
+    return previous;
 }
 
 namespace
@@ -848,6 +1113,25 @@ AnimatorLoopTimes LoopTimes()
     return s_TimeSource != nullptr ? s_TimeSource() : AnimatorLoopTimes{0.0F, 0.0F, 1.0F, 0.0F};
 }
 } // namespace
+
+void AnimatorManager::SetAnimatorVisible(Animator& animator, bool visible)
+{
+    const bool was = animator.IsVisible();
+    animator.SetVisible(visible);
+    const bool listed = animator.m_NormalListIndex != -1 || animator.m_PhysicsListIndex != -1;
+    // Culling events come from rendering, never from inside a pass; should one, the next frame writes.
+    if (was || !visible || m_InPass || !listed || !IsApplicationPlaying())
+        return;
+    const float deltaTime = LoopTimes().deltaTime;
+    if (deltaTime == 0.0F || !animator.EnsureRuntimeSet())
+        return;
+    AvatarRunMemory& memory = *animator.GetRuntimeSet().m_Memory;
+    const bool neverEvaluated = memory.m_FirstEval;
+    memory.m_FirstEval = true;
+    memory.m_SkeletonPoseOutputReady = false;
+    Animator* batch[] = {&animator};
+    UpdateBatch(batch, 1, deltaTime, neverEvaluated, true, 0.0F);
+}
 
 void AnimatorLoopPhysicsEvaluate()
 {

@@ -49,6 +49,9 @@ uint32_t AnimatorParameterId(const char* name);
 // The text a script call gives for a result, empty for none: `name` or else "Hash <id>".
 core::string AnimatorParameterResultText(int result, const char* name, uint32_t id);
 
+// The frame of IK goal `goal` (0..3) relative to its limb's end bone.
+const tarvel::math::float4& AnimatorGoalAxis(int goal);
+
 class Animator : public Behaviour
 {
     DECLARE_OBJECT_CLASS(Animator, Behaviour)
@@ -90,6 +93,9 @@ public:
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
     void SetApplyRootMotion(bool on) { m_ApplyRootMotion = on; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // False once the hierarchy is optimized: the skeleton lives in the pose, and only the root's
+    // exposed children are placed from it.
+    void SetHasTransformHierarchy(bool on);
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool on) { m_AllowConstantClipSamplingOptimization = on; }
     float GetSpeed() const { return m_Speed; }
@@ -134,10 +140,84 @@ public:
     // kParameterControlledByCurve when a clip curve drives it, kParameterOK when none does.
     int IsParameterControlledByCurve(uint32_t id);
 
+    // Root motion, body and the IK goals (0 left foot, 1 right foot, 2 left hand, 3 right hand). Goals
+    // and the body live in the pose the IK pass reads, so scripts set them from "OnAnimatorIK".
+    bool IsHumanRuntime() const;
+    Vector3f GetRootPosition() const;
+    void SetRootPosition(const Vector3f& position);
+    Quaternionf GetRootRotation() const;
+    void SetRootRotation(const Quaternionf& rotation);
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
+    float GetPivotWeight() const;
+    float GetGravityWeight() const;
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float value);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool on);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool on);
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight,
+                         float clampWeight);
+    // The transform bound to a human bone (0..53), or null.
+    Transform* GetBoneTransform(int humanBone);
+    bool IsBoneTransform(const Transform* transform) const;
+
+    // Target matching: target 0 root, 1 body, 2..5 the goals; the window is in normalized time of
+    // layer 0's state and is moved into its current loop.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target,
+                     const tarvel::math::float4& weightMask, float startNormalizedTime,
+                     float targetNormalizedTime);
+    // complete: the next evaluation ends the match at its target; else it stops now.
+    void InterruptMatchTarget(bool complete);
+    bool IsMatchingTarget() const { return !(m_Match.startTime < 0.0F); }
+    void SetTarget(int target, float targetNormalizedTime);
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
+    // The set rebuilt from the current controller, avatar and hierarchy.
+    void Rebind();
+    // Curve counts of the controller's clips, by kind and by storage; "Not initialized" without
+    // a controller memory.
+    core::string GetStats();
+
+    // What the evaluation job reads and writes of the match and the human outputs.
+    struct MatchState
+    {
+        float startTime = -1.0F;
+        int32_t stateID = -1;
+        tarvel::math::float4 position = tarvel::math::float4{0.0F, 0.0F, 0.0F, 0.0F};
+        tarvel::math::float4 rotation = tarvel::math::float4{0.0F, 0.0F, 0.0F, 1.0F};
+        tarvel::math::float4 weightMask = tarvel::math::float4{1.0F, 1.0F, 1.0F, 0.0F};
+        bool completeRequest = false;
+    };
+    MatchState& GetMatchState() { return m_Match; }
+    void SetHumanOutputs(const Vector3f& pivot, const Vector3f& targetPosition,
+                         const Quaternionf& targetRotation)
+    {
+        m_PivotPosition = pivot;
+        m_TargetPosition = targetPosition;
+        m_TargetRotation = targetRotation;
+    }
+
     int32_t m_NormalListIndex = -1;
     int32_t m_PhysicsListIndex = -1;
 
 private:
+    // The goal of the IK pose, or null (logged) for an index outside 0..3.
+    tarvel::HumanGoal* IKGoal(int goal) const;
+    tarvel::HumanPose* IKPose() const;
     // The parameter's entry and position for a setter (setter) or a getter; a result code.
     int FindParameter(uint32_t id, bool setter, uint32_t kindA, uint32_t kindB,
                       const tarvel::ValueConstant*& parameter);
@@ -169,6 +249,10 @@ private:
     AnimatorRuntimeSet m_Set;
     Vector3f m_DeltaPosition;
     Quaternionf m_DeltaRotation;
+    Vector3f m_PivotPosition;
+    Vector3f m_TargetPosition;
+    Quaternionf m_TargetRotation;
+    MatchState m_Match;
     bool m_ApplyRootMotion = true;
     float m_Speed = 1.0F;
     bool m_HasTransformHierarchy = true;
@@ -208,6 +292,9 @@ public:
     void NormalEvaluate(float deltaTime, float unscaledDeltaTime, float timeScale);
     void NormalWrite(float deltaTime, float unscaledDeltaTime, float timeScale);
     bool IsInPass() const { return m_InPass; }
+    // The culling result; an animator that comes into view is brought up to date at once (evaluated
+    // too when it never was).
+    void SetAnimatorVisible(Animator& animator, bool visible);
     // Remembers an animator whose set change waits for the end of the pass.
     void DeferRuntimeSetChange(Animator& animator) { m_Deferred.push_back(animator.GetInstanceID()); }
 
@@ -234,7 +321,8 @@ struct AnimatorLoopTimes
     float fixedDeltaTime;
 };
 typedef AnimatorLoopTimes (*AnimatorLoopTimeSource)();
-void SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source);
+// Returns the source it replaces.
+AnimatorLoopTimeSource SetAnimatorLoopTimeSource(AnimatorLoopTimeSource source);
 void AnimatorLoopPhysicsEvaluate();
 void AnimatorLoopPhysicsWrite();
 void AnimatorLoopNormalEvaluate();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
@@ -146,6 +148,9 @@ void OnSkeletonObjectEvent(void* userData, Object* sender, int kind)
     for (uint32_t n = 0; n < bindings.m_NodeCount; ++n)
         if (bindings.m_NodeTransforms[n] == sender)
             bindings.m_NodeTransforms[n] = nullptr;
+    for (uint32_t e = 0; e < bindings.m_ExposedCount; ++e)
+        if (bindings.m_Exposed[e].m_Transform == sender)
+            bindings.m_Exposed[e].m_Transform = nullptr;
 }
 
 void Watch(Object* object, ObjectEventCallback callback, void* userData)
@@ -188,6 +193,88 @@ uint32_t AppendPathHash(uint32_t parentRegister, const char* name)
     for (const char* c = name; c != nullptr && *c != 0; ++c)
         reg = table[(reg ^ uint8_t(*c)) & 0xFFu] ^ (reg >> 8);
     return reg;
+}
+
+namespace
+{
+// Skeleton nodes below `node` reached from `transform`, each through a child whose path (register
+// `reg` relative to the candidate) is the node's id. A node's search starts at the child after
+// the siblings matched so far.
+uint32_t CountMatchedSkeletonNodes(const Skeleton& skeleton, uint32_t node, Transform& transform,
+                                   uint32_t reg)
+{
+    uint32_t count = 0;
+    int matchedSiblings = 0;
+    const int children = transform.GetChildCount();
+    if (children == 0)
+        return 0;
+    for (uint32_t n = node + 1; n < skeleton.m_Count; ++n)
+    {
+        if (skeleton.m_Node[n].m_ParentId != int32_t(node))
+            continue;
+        for (int k = 0; k < children; ++k)
+        {
+            Transform* child = transform.GetChild((matchedSiblings + k) % children);
+            if (child == nullptr)
+                continue;
+            const uint32_t childReg = AppendPathHash(reg, child->GetName());
+            if (~childReg == skeleton.m_ID[n])
+            {
+                count += 1 + CountMatchedSkeletonNodes(skeleton, n, *child, childReg);
+                ++matchedSiblings;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+uint32_t CountChildrenWithNameIds(Transform& transform, const uint32_t* nameIDs, uint32_t nameIDCount)
+{
+    uint32_t count = 0;
+    for (int c = 0; c < transform.GetChildCount(); ++c)
+        if (Transform* child = transform.GetChild(c))
+        {
+            const uint32_t hash = ~AppendPathHash(kPathHashStart, child->GetName());
+            for (uint32_t i = 0; i < nameIDCount; ++i)
+                count += nameIDs[i] == hash ? 1 : 0;
+        }
+    return count;
+}
+
+void CollectTransformsDepthFirst(Transform& transform, std::vector<Transform*>& out)
+{
+    out.push_back(&transform);
+    for (int c = 0; c < transform.GetChildCount(); ++c)
+        if (Transform* child = transform.GetChild(c))
+            CollectTransformsDepthFirst(*child, out);
+}
+} // namespace
+
+Transform* FindAvatarRoot(const Skeleton& skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,
+                          Transform& animatorTransform, bool hasTransformHierarchy)
+{
+    std::vector<Transform*> candidates;
+    candidates.reserve(size_t(skeleton.m_Count) * 2);
+    CollectTransformsDepthFirst(animatorTransform, candidates);
+    Transform* best = nullptr;
+    uint32_t bestScore = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        // No later candidate can beat a score this high.
+        if (best != nullptr && bestScore >= candidates.size() - i)
+            break;
+        Transform& candidate = *candidates[i];
+        const uint32_t score = hasTransformHierarchy
+                                   ? CountMatchedSkeletonNodes(skeleton, 0, candidate, kPathHashStart)
+                                   : CountChildrenWithNameIds(candidate, nameIDs, nameIDCount);
+        if (score > bestScore)
+        {
+            best = &candidate;
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 void CollectTransformPaths(Transform& root, const AvatarConstant* avatar,
@@ -236,12 +323,84 @@ SkeletonTransformBindings* BindSkeletonTransforms(Transform& root, const AvatarC
     return bindings;
 }
 
+namespace
+{
+int32_t NameIndex(const AvatarConstant& avatar, uint32_t hash)
+{
+    for (uint32_t i = 0; i < avatar.m_SkeletonNameIDCount; ++i)
+        if (avatar.m_SkeletonNameIDArray[i] == hash)
+            return int32_t(i);
+    return -1;
+}
+} // namespace
+
+SkeletonTransformBindings* BindExposedTransforms(Transform& root, const AvatarConstant& avatar,
+                                                 memory::Allocator& allocator)
+{
+    SkeletonTransformBindings* bindings = NewArray<SkeletonTransformBindings>(1, allocator);
+    std::vector<ExposedTransform> kept;
+    for (int c = 0; c < root.GetChildCount(); ++c)
+    {
+        Transform* child = root.GetChild(c);
+        if (child == nullptr || HoldsAnimator(*child))
+            continue;
+        ExposedTransform record;
+        record.m_Transform = child;
+        record.m_NameIndex = NameIndex(avatar, ~AppendPathHash(kPathHashStart, child->GetName()));
+        record.m_PoseIndex = record.m_NameIndex;
+        // A skinned mesh on the child is placed by its root bone, whatever the child's name.
+        if (Velto::GameObject* go = child->GetGameObject())
+            for (int k = 0; k < go->GetComponentCount(); ++k)
+                if (go->GetComponentClassIDAtIndex(k) == kClassIDSkinnedMeshRenderer)
+                {
+                    const auto* skin = static_cast<const SkinnedMeshRenderer*>(go->GetComponentAtIndex(k));
+                    const Mesh* mesh = skin != nullptr ? skin->GetMesh() : nullptr;
+                    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+                    if (mesh != nullptr && mesh->GetRootBoneNameHash() != 0 && skeleton != nullptr)
+                        for (uint32_t n = 0; n < skeleton->m_Count; ++n)
+                            if (skeleton->m_ID[n] == mesh->GetRootBoneNameHash())
+                            {
+                                record.m_PoseIndex = int32_t(n);
+                                break;
+                            }
+                    break;
+                }
+        if (record.m_PoseIndex >= 0)
+            kept.push_back(record);
+    }
+    bindings->m_ExposedCount = uint32_t(kept.size());
+    bindings->m_Exposed = NewArray<ExposedTransform>(bindings->m_ExposedCount, allocator);
+    for (uint32_t e = 0; e < bindings->m_ExposedCount; ++e)
+    {
+        bindings->m_Exposed[e] = kept[e];
+        Watch(kept[e].m_Transform, &OnSkeletonObjectEvent, bindings);
+    }
+    return bindings;
+}
+
+void WriteExposedTransforms(const SkeletonTransformBindings& bindings, const SkeletonPose& globalPose)
+{
+    for (uint32_t e = 0; e < bindings.m_ExposedCount; ++e)
+    {
+        const ExposedTransform& record = bindings.m_Exposed[e];
+        if (record.m_Transform == nullptr || record.m_PoseIndex < 0 ||
+            uint32_t(record.m_PoseIndex) >= globalPose.m_Count)
+            continue;
+        const math::xform& x = globalPose.m_X[record.m_PoseIndex];
+        if (Finite(x.t, false) && Finite(x.q, true))
+            record.m_Transform->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z), Normalized(x.q));
+    }
+}
+
 void FreeSkeletonTransformBindings(SkeletonTransformBindings* bindings, memory::Allocator& allocator)
 {
     if (bindings == nullptr)
         return;
     for (uint32_t n = 0; n < bindings->m_NodeCount; ++n)
         Unwatch(bindings->m_NodeTransforms[n], &OnSkeletonObjectEvent, bindings);
+    for (uint32_t e = 0; e < bindings->m_ExposedCount; ++e)
+        Unwatch(bindings->m_Exposed[e].m_Transform, &OnSkeletonObjectEvent, bindings);
+    allocator.Deallocate(bindings->m_Exposed);
     allocator.Deallocate(bindings->m_NodeTransforms);
     allocator.Deallocate(bindings);
 }
@@ -262,27 +421,71 @@ void WriteSkeletonLocalPose(const SkeletonTransformBindings& bindings, const Ske
     }
 }
 
-AnimatorBindingSet* BindAnimatorValues(const ControllerClipBindings& clipBindings, Transform& root,
-                                       const AvatarConstant& avatar, const ControllerConstant& controller,
-                                       bool allowConstantSampling, memory::Allocator& allocator)
+namespace
+{
+AnimatorBindingSet* BindValues(const ControllerClipBindings& clipBindings, Transform& root,
+                               const AvatarConstant& avatar, const ControllerConstant& controller,
+                               bool allowConstantSampling, bool optimized, memory::Allocator& allocator)
 {
     const AnimationSet* animationSet = clipBindings.m_AnimationSet;
     if (animationSet == nullptr || animationSet->m_DynamicValues == nullptr)
         return nullptr;
+    const Skeleton* avatarSkeleton = avatar.m_AvatarSkeleton.Get();
     std::vector<TransformPathRecord> records;
-    CollectTransformPaths(root, &avatar, records);
+    if (!optimized)
+        CollectTransformPaths(root, &avatar, records);
+    else
+    {
+        // The root and its children, each with the skeleton node its name selects.
+        TransformPathRecord own;
+        own.m_Transform = &root;
+        records.push_back(own);
+        for (int c = 0; c < root.GetChildCount(); ++c)
+            if (Transform* child = root.GetChild(c))
+            {
+                TransformPathRecord record;
+                record.m_PathHash = ~AppendPathHash(kPathHashStart, child->GetName());
+                record.m_Transform = child;
+                record.m_Index = NameIndex(avatar, record.m_PathHash);
+                records.push_back(record);
+            }
+    }
+    // Without a hierarchy a binding reaches the node its path names.
+    auto nodeOf = [&](uint32_t path) -> int32_t
+    {
+        if (avatarSkeleton == nullptr)
+            return -1;
+        for (uint32_t n = 0; n < avatarSkeleton->m_Count; ++n)
+            if (avatarSkeleton->m_ID[n] == path)
+                return int32_t(n);
+        return -1;
+    };
+    auto recordOf = [&](uint32_t path) -> const TransformPathRecord*
+    {
+        if (!optimized)
+            return FindRecord(records, path);
+        if (path == 0)
+            return &records[0];
+        const int32_t node = nodeOf(path);
+        for (const TransformPathRecord& record : records)
+            if (node >= 0 && record.m_Index == node)
+                return &record;
+        return nullptr;
+    };
     const uint32_t transformCount = clipBindings.m_TransformBindingCount;
     std::vector<const TransformPathRecord*> mapped(transformCount, nullptr);
-    for (uint32_t i = 0; i < transformCount; ++i)
+    for (uint32_t i = 0; i < transformCount && !optimized; ++i)
         mapped[i] = FindRecord(records, clipBindings.m_TransformBindings[i].path);
-    const uint32_t keep =
-        allowConstantSampling ? CountTransformBindingsToKeep(clipBindings, mapped) : transformCount;
+    // Without a hierarchy every value is kept: the pose, not the scene, holds the defaults.
+    const uint32_t keep = allowConstantSampling && !optimized
+                              ? CountTransformBindingsToKeep(clipBindings, mapped)
+                              : transformCount;
 
     AnimatorBindingSet* set = NewArray<AnimatorBindingSet>(1, allocator);
-    set->m_TransformCount = keep;
-    set->m_Transforms = NewArray<BoundTransform>(keep, allocator);
+    set->m_TransformCount = optimized ? 0 : keep;
+    set->m_Transforms = NewArray<BoundTransform>(set->m_TransformCount, allocator);
     uint32_t running[4] = {};
-    for (uint32_t i = 0; i < keep; ++i)
+    for (uint32_t i = 0; i < set->m_TransformCount; ++i)
     {
         BoundTransform& bound = set->m_Transforms[i];
         bound.m_Type = clipBindings.m_TransformBindings[i].attribute;
@@ -305,7 +508,7 @@ AnimatorBindingSet* BindAnimatorValues(const ControllerClipBindings& clipBinding
         out = NewArray<BoundValue>(count, allocator);
         for (uint32_t i = 0; i < count; ++i)
         {
-            const TransformPathRecord* record = FindRecord(records, keys[i].path);
+            const TransformPathRecord* record = recordOf(keys[i].path);
             if (record == nullptr)
                 continue;
             ClipGenericBinding binding;
@@ -327,7 +530,7 @@ AnimatorBindingSet* BindAnimatorValues(const ControllerClipBindings& clipBinding
     bind(set->m_FloatCount, clipBindings.m_FloatBindings, set->m_Floats, false);
     set->m_ReferenceCount = clipBindings.m_ReferenceBindingCount;
     bind(set->m_ReferenceCount, clipBindings.m_ReferenceBindings, set->m_References, true);
-    for (uint32_t i = 0; i < keep; ++i)
+    for (uint32_t i = 0; i < set->m_TransformCount; ++i)
         Watch(set->m_Transforms[i].m_Transform, &OnBoundObjectEvent, set);
 
     // The value block: the set's values without the dropped constant transforms.
@@ -369,19 +572,29 @@ AnimatorBindingSet* BindAnimatorValues(const ControllerClipBindings& clipBinding
     uint32_t typeIndex[4] = {};
     for (uint32_t i = 0; i < keep; ++i)
     {
-        const BoundTransform& bound = set->m_Transforms[i];
-        if (bound.m_Type >= 4)
+        const uint32_t type = clipBindings.m_TransformBindings[i].attribute;
+        if (type >= 4)
             continue;
-        const int32_t index = int32_t(typeIndex[bound.m_Type]++);
-        if (mapped[i] != nullptr && mapped[i]->m_Index >= 0 && values->m_NodeIndices != nullptr)
+        const int32_t index = int32_t(typeIndex[type]++);
+        const int32_t nodeIndex = optimized              ? nodeOf(clipBindings.m_TransformBindings[i].path)
+                                  : mapped[i] != nullptr ? mapped[i]->m_Index
+                                                         : -1;
+        if (nodeIndex >= 0 && values->m_NodeIndices != nullptr)
         {
-            BoneBinding& node = values->m_NodeIndices[mapped[i]->m_Index];
-            (bound.m_Type == 1   ? node.m_Position
-             : bound.m_Type == 2 ? node.m_Rotation
-                                 : node.m_Scale) = index;
+            BoneBinding& node = values->m_NodeIndices[nodeIndex];
+            (type == 1 ? node.m_Position : type == 2 ? node.m_Rotation : node.m_Scale) = index;
         }
-        if (bound.m_Transform != nullptr)
-            SetVector(defaults, bound.m_Type, index, SceneValue(*bound.m_Transform, bound.m_Type));
+        const math::xform* pose = optimized && nodeIndex >= 0 && !avatar.m_AvatarSkeletonPose.IsNull() &&
+                                          uint32_t(nodeIndex) < avatar.m_AvatarSkeletonPose->m_Count
+                                      ? &avatar.m_AvatarSkeletonPose->m_X[nodeIndex]
+                                      : nullptr;
+        if (pose != nullptr)
+            SetVector(defaults, type, index,
+                      type == 1   ? pose->t
+                      : type == 2 ? pose->q
+                                  : math::float4{pose->s.x, pose->s.y, pose->s.z, 0.0F});
+        else if (!optimized && set->m_Transforms[i].m_Transform != nullptr)
+            SetVector(defaults, type, index, SceneValue(*set->m_Transforms[i].m_Transform, type));
     }
     for (uint32_t i = 0; i < set->m_FloatCount && i < defaults.m_FloatCount; ++i)
         if (set->m_Floats[i].kind != BoundValue::kUnbound)
@@ -414,6 +627,22 @@ AnimatorBindingSet* BindAnimatorValues(const ControllerClipBindings& clipBinding
     evaluation.m_NodeBindings = values->m_NodeIndices;
     evaluation.m_NodeBindingCount = values->m_NodeCount;
     return set;
+}
+} // namespace
+
+AnimatorBindingSet* BindAnimatorValues(const ControllerClipBindings& clipBindings, Transform& root,
+                                       const AvatarConstant& avatar, const ControllerConstant& controller,
+                                       bool allowConstantSampling, memory::Allocator& allocator)
+{
+    return BindValues(clipBindings, root, avatar, controller, allowConstantSampling, false, allocator);
+}
+
+AnimatorBindingSet* BindAnimatorValuesOptimized(const ControllerClipBindings& clipBindings, Transform& root,
+                                                const AvatarConstant& avatar,
+                                                const ControllerConstant& controller,
+                                                bool allowConstantSampling, memory::Allocator& allocator)
+{
+    return BindValues(clipBindings, root, avatar, controller, allowConstantSampling, true, allocator);
 }
 
 void FreeAnimatorBindingSet(AnimatorBindingSet* set, memory::Allocator& allocator)

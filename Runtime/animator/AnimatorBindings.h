@@ -29,21 +29,41 @@ struct TransformPathRecord
     int32_t m_Index = -1; // skeleton node with that id, -1 for none
 };
 
+// The transform under (or at) the animator's that best carries the avatar's skeleton: by matched
+// node paths with a full hierarchy, by children named like skeleton nodes without one. Null when
+// nothing matches.
+Transform* FindAvatarRoot(const Skeleton& skeleton, const uint32_t* nameIDs, uint32_t nameIDCount,
+                          Transform& animatorTransform, bool hasTransformHierarchy);
 // The root and its descendants, depth first, parent before children; the subtree of another
 // Animator below the root is left to that animator.
 void CollectTransformPaths(Transform& root, const AvatarConstant* avatar,
                            std::vector<TransformPathRecord>& out);
+
+// A transform kept when the hierarchy is optimized: a direct child of the root placed by a node.
+struct ExposedTransform
+{
+    Transform* m_Transform = nullptr;
+    int32_t m_NameIndex = -1;
+    int32_t m_PoseIndex = -1;
+};
 
 struct SkeletonTransformBindings
 {
     uint32_t m_NodeCount = 0;
     Transform** m_NodeTransforms = nullptr; // null where unbound
     uint32_t m_ChangeBits = 0;
+    uint32_t m_ExposedCount = 0; // optimized hierarchy only
+    ExposedTransform* m_Exposed = nullptr;
 };
 
 // Human bones and their ancestors only; the rest goes through the binding set.
 SkeletonTransformBindings* BindSkeletonTransforms(Transform& root, const AvatarConstant& avatar,
                                                   memory::Allocator& allocator);
+// Optimized hierarchy: the root's children named like skeleton nodes.
+SkeletonTransformBindings* BindExposedTransforms(Transform& root, const AvatarConstant& avatar,
+                                                 memory::Allocator& allocator);
+// World position and rotation of each exposed transform from its node of the global pose.
+void WriteExposedTransforms(const SkeletonTransformBindings& bindings, const SkeletonPose& globalPose);
 void FreeSkeletonTransformBindings(SkeletonTransformBindings* bindings, memory::Allocator& allocator);
 // Nodes from 1 on: the skeleton root is never moved.
 void WriteSkeletonLocalPose(const SkeletonTransformBindings& bindings, const SkeletonPose& pose);
@@ -88,6 +108,12 @@ struct AnimatorBindingSet
 AnimatorBindingSet* BindAnimatorValues(const ControllerClipBindings& clipBindings, Transform& root,
                                        const AvatarConstant& avatar, const ControllerConstant& controller,
                                        bool allowConstantSampling, memory::Allocator& allocator);
+// Optimized hierarchy: no transform bindings; the values of skeleton nodes go to the pose, and
+// properties are found on the exposed transform of their node.
+AnimatorBindingSet* BindAnimatorValuesOptimized(const ControllerClipBindings& clipBindings, Transform& root,
+                                                const AvatarConstant& avatar,
+                                                const ControllerConstant& controller,
+                                                bool allowConstantSampling, memory::Allocator& allocator);
 void FreeAnimatorBindingSet(AnimatorBindingSet* set, memory::Allocator& allocator);
 
 // Stores local values and change flags without notifying; `skip` (or null) is left alone.

@@ -49,7 +49,47 @@ float FrameDeltaTime()
     return dt > 0.0F ? dt : 0.02F;
 }
 
+// The animator's root-motion record; a receiver that moves the object sets handled.
+struct AnimatorMoveRecord
+{
+    Vector3f deltaPosition;
+    Quaternionf rotation;
+    float gravityWeight;
+    uint8_t handled;
+};
+
+void HandleAnimatorMove(Object* receiver, int, MessageData* data)
+{
+    if (data != nullptr)
+        static_cast<CharacterController*>(receiver)->OnAnimatorMoveBuiltin(data->GetPointer<void>());
+}
+
 } // namespace
+
+void CharacterController::InitializeClass()
+{
+    Velto::GameObject::RegisterMessageCallback(kClassIDCharacterController, kOnAnimatorMoveBuiltin,
+                                               &HandleAnimatorMove, kMessageParameterRootMotion);
+}
+
+// Root motion goes through the capsule; gravity takes over as much of the fall as the weight says.
+void CharacterController::OnAnimatorMoveBuiltin(void* data)
+{
+    AnimatorMoveRecord* record = static_cast<AnimatorMoveRecord*>(data);
+    if (record == nullptr || !GetEnabled())
+        return;
+    const float dt = FrameDeltaTime();
+    const PhysicsManager* manager = GetPhysicsManager();
+    m_VerticalSpeed += (manager != nullptr ? manager->GetGravity().y : -9.81F) * dt;
+    const float w = std::min(std::max(record->gravityWeight, 0.0F), 1.0F);
+    Vector3f motion = record->deltaPosition;
+    motion.y = dt * m_VerticalSpeed * w + record->deltaPosition.y * (1.0F - w);
+    Move(motion);
+    if (Velto::GameObject* gameObject = GetGameObject())
+        if (Transform* transform = gameObject->GetTransform())
+            transform->SetRotation(record->rotation);
+    record->handled = 1;
+}
 
 void SetControllerHitScriptObjectFactory(ControllerHitScriptObjectFactory* factory)
 {

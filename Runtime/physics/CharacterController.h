@@ -41,6 +41,9 @@ public:
     void SetIsTrigger(bool trigger) override;
     AABB GetBounds() override;
 
+    static void InitializeClass();
+    // "OnAnimatorMoveBuiltin": the animator's root motion moved through the capsule.
+    void OnAnimatorMoveBuiltin(void* record);
     int Move(const Vector3f& motion);
     bool SimpleMove(const Vector3f& speed);
     bool IsGrounded() const { return (m_CollisionFlags & NXCC_COLLISION_DOWN) != 0; }

@@ -314,6 +314,44 @@ TEST_F(AnimatorComponentTest, CulledAnimatorsEvaluateButAreWrittenOnlyWhileARend
     EXPECT_TRUE(shown.IsVisible());
 }
 
+TEST_F(AnimatorComponentTest, AnAnimatorComingIntoViewIsBroughtUpToDateAtOnce)
+{
+    Animator& shown = MakeAnimated("Shown");
+    core::string error;
+    Object* renderer = AddComponent(*Hips(shown).GetGameObject(), kClassIDMeshRenderer, nullptr, &error);
+    ASSERT_NE(renderer, nullptr) << error.c_str();
+    shown.SetCullingMode(1);
+    renderer->InvokeEventCallbacks(kEventRendererBecameInvisible);
+    const AnimatorLoopTimeSource previous = SetAnimatorLoopTimeSource(
+        [] {
+            return AnimatorLoopTimes{0.25F, 0.25F, 1.0F, 0.02F};
+        });
+    // Never evaluated: evaluated by the frame's time and written.
+    renderer->InvokeEventCallbacks(kEventRendererBecameVisible);
+    EXPECT_FLOAT_EQ(Hips(shown).GetLocalPosition().y, 1.25F);
+    // Evaluated while hidden: written from that evaluation, not evaluated again.
+    renderer->InvokeEventCallbacks(kEventRendererBecameInvisible);
+    Frame(0.25F, 0.25F, 1.0F);
+    EXPECT_FLOAT_EQ(Hips(shown).GetLocalPosition().y, 1.25F);
+    renderer->InvokeEventCallbacks(kEventRendererBecameVisible);
+    EXPECT_FLOAT_EQ(Hips(shown).GetLocalPosition().y, 1.5F);
+    // Already visible: nothing more.
+    renderer->InvokeEventCallbacks(kEventRendererBecameVisible);
+    EXPECT_FLOAT_EQ(Hips(shown).GetLocalPosition().y, 1.5F);
+    SetAnimatorLoopTimeSource(previous);
+}
+
+TEST_F(AnimatorComponentTest, StatsCountTheControllersClipsAndCurves)
+{
+    Animator& animator = MakeAnimated("Counted");
+    // Two position bindings of three curves each and one float, all keyed over time.
+    EXPECT_EQ(std::string(animator.GetStats().c_str()),
+              "Clip Count: 1\nCurves Pos: 2 Rot: 0 Scale: 0 Muscles: 0 Generic: 1 PPtr: 0\n"
+              "Curves Count: 7 Constant: 0 (0.0%) Dense: 0 (0.0%) Stream: 7 (100.0%)\n");
+    animator.SetRuntimeAnimatorController(nullptr);
+    EXPECT_EQ(std::string(animator.GetStats().c_str()), "Not initialized");
+}
+
 TEST_F(AnimatorComponentTest, TheAvatarRootFollowsTheTransformByChangeMask)
 {
     Animator& animator = MakeAnimated("Moved");

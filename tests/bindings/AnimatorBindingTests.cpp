@@ -4,6 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "Runtime/animation/AnimationClip.h"
@@ -14,6 +17,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Tools/animtool/ClipCompiler.h"
 #include "Tools/animtool/ControllerCompiler.h"
+#include "tests/animator/Mannequin.h"
 #include "tests/bindings/BindingTestSupport.h"
 
 namespace
@@ -175,5 +179,153 @@ TEST_F(AnimatorBindingTest, TheHumanModelsTablesAndARefusedHumanBuildFromScripts
         bindings_test::Invoke(bindings_test::ProbeClass("AnimatorProbes"), nullptr, "HumanModel", nullptr, 0),
         "-1,0,52,73,-1,-1,-1,|19,26,-1,-1|Left Little Distal,Right Little 3 Stretched,False|True,False");
     EXPECT_EQ(Count(AnimatorLog(), "AvatarBuilder 'Empty Rig': Required human bone '"), 1) << AnimatorLog();
+}
+
+// A walking mannequin, for the humanoid calls and the messages scripts receive from the animator.
+class AnimatorHumanoidBindingTest : public BindingSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingSceneTest::SetUp();
+        static const bool s_Listening = AddLogListener(&RecordAnimatorLog);
+        (void)s_Listening;
+        if (GetAnimatorManager() == nullptr)
+            Animator::InitializeClass();
+        std::string error;
+        ASSERT_TRUE(CompileClips("clip Walk stop 1 loop\n"
+                                 "muscle MotionT.z at 0 0 at 1 1.5\nmuscle MotionQ.w at 0 1\n"
+                                 "muscle RootT.y at 0 1\nmuscle RootQ.w at 0 1\n",
+                                 m_Clips, error))
+            << error;
+        m_Controller = static_cast<AnimatorController*>(Object::CreateByClassID(kClassIDAnimatorController));
+        m_Controller->Reset();
+        m_Controller->SetName("Walking");
+        // Three layers; only the middle one asks for IK.
+        ASSERT_TRUE(CompileController("controller Walking\nmachine M\nstate Walk loop clip Walk\n"
+                                      "layer A machine M noik\nlayer B machine M weight 0\n"
+                                      "layer C machine M weight 0 noik\n",
+                                      *m_Controller, error))
+            << error;
+        for (PPtr<AnimationClip>& slot : m_Controller->GetAnimationClips())
+            slot = PPtr<AnimationClip>(m_Clips.clips[0]);
+        m_Controller->CheckConsistency();
+        m_Controller->OnLoaded(0);
+
+        animator_test::Mannequin mannequin;
+        m_Avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
+        m_Avatar->Reset();
+        ASSERT_EQ("", tarvel::BuildAvatar(*m_Avatar, mannequin.hierarchy, mannequin.description,
+                                          tarvel::kHumanAvatar, tarvel::kBuildSkeletonPoseFromScene));
+        std::vector<Transform*> nodes;
+        for (const tarvel::HierarchyNode& node : mannequin.hierarchy.m_Nodes)
+        {
+            Velto::GameObject* go = CreateGameObjectWithComponents(node.m_Name.c_str(), "Transform", nullptr);
+            Transform& t = *go->GetTransform();
+            if (node.m_Parent >= 0)
+                t.SetParent(nodes[size_t(node.m_Parent)], kSetParentKeepLocalValues);
+            else
+                m_Root = go;
+            t.SetLocalPosition(Vector3f(node.m_Local.t.x, node.m_Local.t.y, node.m_Local.t.z));
+            nodes.push_back(&t);
+            if (node.m_Name == "LeftHand")
+                m_LeftHand = &t;
+        }
+        core::string added;
+        m_Animator = static_cast<Animator*>(AddComponent(*m_Root, kClassIDAnimator, nullptr, &added));
+        ASSERT_NE(m_Animator, nullptr) << added.c_str();
+        m_Animator->SetAvatar(m_Avatar);
+        m_Animator->SetRuntimeAnimatorController(m_Controller);
+        ASSERT_TRUE(m_Animator->EnsureRuntimeSet());
+        AnimatorLog().clear();
+    }
+    void TearDown() override
+    {
+        if (m_Root != nullptr)
+            DestroyGameObjectHierarchy(*m_Root);
+        DeleteObject(m_Controller);
+        DeleteObject(m_Avatar);
+        for (AnimationClip* clip : m_Clips.clips)
+            DeleteObject(clip);
+        BindingSceneTest::TearDown();
+    }
+
+    void AddReceiver()
+    {
+        MonoClass* klass = bindings_test::ProbeClass("AnimatorReceiver");
+        ASSERT_NE(klass, nullptr);
+        MonoObject* type = reinterpret_cast<MonoObject*>(
+            mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+        ASSERT_NE(MonoAddComponentWithType(*m_Root, type), nullptr);
+    }
+    static std::string Receiver(const char* method)
+    {
+        return bindings_test::Invoke(bindings_test::ProbeClass("AnimatorReceiver"), nullptr, method, nullptr,
+                                     0);
+    }
+    static void Frame(float dt)
+    {
+        GetAnimatorManager()->NormalEvaluate(dt, dt, 1.0F);
+        GetAnimatorManager()->NormalWrite(dt, dt, 1.0F);
+    }
+    std::string Call(const char* method)
+    {
+        void* arguments[] = {GetScriptingWrapper(m_Animator)};
+        return bindings_test::Invoke(bindings_test::ProbeClass("AnimatorIKProbes"), nullptr, method,
+                                     arguments, 1);
+    }
+
+    CompiledClips m_Clips;
+    AnimatorController* m_Controller = nullptr;
+    Avatar* m_Avatar = nullptr;
+    Velto::GameObject* m_Root = nullptr;
+    Transform* m_LeftHand = nullptr;
+    Animator* m_Animator = nullptr;
+};
+
+TEST_F(AnimatorHumanoidBindingTest, GoalsOutsideTheFourLogAndAnswerZeros)
+{
+    Frame(0.1F);
+    EXPECT_EQ(Call("BadGoals"), "0.00,0.00,0.00|0.00,0.00,0.00|0.00,0.00,0.00,1.00|0");
+    EXPECT_EQ(Count(AnimatorLog(), "Invalid Goal Index"), 6) << AnimatorLog();
+}
+
+TEST_F(AnimatorHumanoidBindingTest, GoalsBodyRootBonesAndMatchingFromScripts)
+{
+    Frame(0.1F);
+    EXPECT_EQ(Call("Humanoid"),
+              "0.18,0.37,0.55,0.73|0.5|1.00,2.00,3.00|0.00,0.00,7.00|"
+              "LeftHand|True|True|Mannequin|True|True|True|True,False|True,0.5,True|False,1,False|"
+                                "Clip Count: 3");
+    EXPECT_EQ(Count(AnimatorLog(), "Invalid Target Index"), 1) << AnimatorLog();
+}
+
+TEST_F(AnimatorHumanoidBindingTest, OnAnimatorIKArrivesForTheIKLayerAndItsGoalBendsTheArm)
+{
+    AddReceiver();
+    Receiver("Seen");
+    Frame(0.1F);
+    Frame(0.1F);
+    EXPECT_EQ(Receiver("Seen"), "move|ik1|move|ik1|");
+    std::istringstream target(Receiver("Target"));
+    float x = 0, y = 0, z = 0;
+    target >> x >> y >> z;
+    const Vector3f hand = m_LeftHand->GetPosition();
+    EXPECT_NEAR(hand.x, x, 2e-2F);
+    EXPECT_NEAR(hand.y, y, 2e-2F);
+    EXPECT_NEAR(hand.z, z, 2e-2F);
+}
+
+TEST_F(AnimatorHumanoidBindingTest, OnAnimatorMoveLeavesTheMoveToTheScriptAndTheRootFollowsIt)
+{
+    AddReceiver();
+    Receiver("Seen");
+    Frame(0.5F);
+    const float step = m_Animator->GetDeltaPosition().z;
+    EXPECT_GT(step, 0.1F);
+    // Moved once, by the script: twice the animation's step, and the avatar root is where it put it.
+    EXPECT_NEAR(m_Root->GetTransform()->GetPosition().z, 2.0F * step, 1e-4F);
+    EXPECT_NEAR(m_Animator->GetRootPosition().z, 2.0F * step, 1e-4F);
+    EXPECT_EQ(Receiver("Seen"), "move|ik1|");
 }
 } // namespace

@@ -120,6 +120,40 @@ TEST_F(ControllerTest, SimpleMoveFallsLandsAndKeepsTheGroundedSpeedInTheAir)
     EXPECT_EQ(controller->GetVerticalSpeed(), 0.0F);
 }
 
+TEST_F(ControllerTest, AnimatorRootMotionMovesTheCapsuleAndIsMarkedHandled)
+{
+    // The record the animator sends with "OnAnimatorMoveBuiltin".
+    struct Record
+    {
+        Vector3f deltaPosition;
+        Quaternionf rotation;
+        float gravityWeight;
+        uint8_t handled;
+    };
+    CharacterController* controller = Character(Vector3f(0, 2, 0));
+    Velto::GameObject& gameObject = *controller->GetGameObject();
+    Transform* transform = gameObject.GetTransform();
+    const Quaternionf turned(0, 0.38268343F, 0, 0.9238795F);
+    // Weight 0: the animation's own rise; weight 1: gravity instead of it.
+    Record record{Vector3f(0.5F, 0.25F, 0), turned, 0.0F, 0};
+    MessageData data = MessageData::FromPointer(&record, kMessageParameterRootMotion);
+    gameObject.DispatchMessage(kOnAnimatorMoveBuiltin, data);
+    EXPECT_EQ(record.handled, 1);
+    EXPECT_NEAR(transform->GetPosition().x, 0.5F, 1e-3F);
+    EXPECT_NEAR(transform->GetPosition().y, 3.1F + 0.25F, 1e-3F);
+    EXPECT_NEAR(transform->GetRotation().y, turned.y, 1e-5F);
+    record = Record{Vector3f(0, 0.25F, 0), turned, 1.0F, 0};
+    const float before = transform->GetPosition().y;
+    gameObject.DispatchMessage(kOnAnimatorMoveBuiltin, data);
+    EXPECT_LT(transform->GetPosition().y, before);
+    EXPECT_LT(controller->GetVerticalSpeed(), 0.0F);
+    // A disabled controller leaves the motion to the animator.
+    controller->SetEnabled(false);
+    record = Record{Vector3f(1, 0, 0), turned, 0.0F, 0};
+    gameObject.DispatchMessage(kOnAnimatorMoveBuiltin, data);
+    EXPECT_EQ(record.handled, 0);
+}
+
 TEST_F(ControllerTest, MovesSlideAlongWallsClimbStepsAndReportSidesAboveAndBelow)
 {
     CharacterController* controller = Character();

@@ -46,9 +46,11 @@ namespace VeltoEngine
         private Keyframe GetKeyframe(int a) { return default(Keyframe); }
         private Quaternion GetQuaternion() { return default(Quaternion); }
         private Quaternion GetQuaternion(int a) { return default(Quaternion); }
+        private Quaternion GetQuaternion(AvatarIKGoal a) { return default(Quaternion); }
         private Rect GetRect() { return default(Rect); }
         private Vector3 GetVector3() { return default(Vector3); }
         private Vector3 GetVector3(int a) { return default(Vector3); }
+        private Vector3 GetVector3(AvatarIKGoal a) { return default(Vector3); }
         private Vector3 GetVector3(IntPtr a) { return default(Vector3); }
         private Vector3 GetVector3(float a, float b) { return default(Vector3); }
         private Vector4 GetVector4() { return default(Vector4); }

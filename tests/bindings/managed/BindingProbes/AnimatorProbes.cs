@@ -159,3 +159,100 @@ public static class AnimatorProbes
         return muscles + "|" + bones + "|" + names + "|" + built;
     }
 }
+
+// Takes the animator's messages: OnAnimatorMove moves the object twice as far as the animation
+// says; OnAnimatorIK pulls the left hand toward a point beside its animated place.
+public class AnimatorReceiver : MonoBehaviour
+{
+    public static string log = "";
+    public static Vector3 handTarget;
+
+    void OnAnimatorMove()
+    {
+        Animator animator = GetComponent<Animator>();
+        log += "move|";
+        transform.position = transform.position + animator.deltaPosition * 2F;
+    }
+
+    void OnAnimatorIK(int layer)
+    {
+        Animator animator = GetComponent<Animator>();
+        log += "ik" + layer + "|";
+        handTarget = animator.GetBoneTransform(HumanBodyBones.LeftHand).position + new Vector3(0.15F, -0.1F, 0.05F);
+        animator.SetIKPositionWeight(AvatarIKGoal.LeftHand, 1F);
+        animator.SetIKPosition(AvatarIKGoal.LeftHand, handTarget);
+    }
+
+    public static string Seen()
+    {
+        string seen = log;
+        log = "";
+        return seen;
+    }
+
+    public static string Target()
+    {
+        return handTarget.x.ToString("F4") + " " + handTarget.y.ToString("F4") + " " +
+               handTarget.z.ToString("F4");
+    }
+}
+
+public static class AnimatorIKProbes
+{
+    static string V(Vector3 v)
+    {
+        return v.x.ToString("F2") + "," + v.y.ToString("F2") + "," + v.z.ToString("F2");
+    }
+    static string Q(Quaternion q)
+    {
+        return q.x.ToString("F2") + "," + q.y.ToString("F2") + "," + q.z.ToString("F2") + "," +
+               q.w.ToString("F2");
+    }
+
+    // Goals outside the four, a cast negative one included, log and answer zeros.
+    public static string BadGoals(Animator animator)
+    {
+        string answers = V(animator.GetIKPosition((AvatarIKGoal)4)) + "|" +
+                         V(animator.GetIKPosition((AvatarIKGoal)(-1))) + "|" +
+                         Q(animator.GetIKRotation((AvatarIKGoal)(-1))) + "|" +
+                         animator.GetIKPositionWeight((AvatarIKGoal)(-1));
+        animator.SetIKPosition((AvatarIKGoal)(-1), Vector3.one);
+        animator.SetIKRotationWeight((AvatarIKGoal)9, 1F);
+        return answers;
+    }
+
+    // A humanoid after a frame: goals, body and root round trips, bones and matching.
+    public static string Humanoid(Animator animator)
+    {
+        Quaternion given = new Quaternion(0.18257419F, 0.36514837F, 0.54772256F, 0.73029674F);
+        animator.SetIKRotation(AvatarIKGoal.RightHand, given);
+        animator.SetIKRotationWeight(AvatarIKGoal.RightHand, 0.5F);
+        animator.bodyPosition = new Vector3(1F, 2F, 3F);
+        animator.rootPosition = new Vector3(0F, 0F, 7F);
+        animator.SetLookAtPosition(new Vector3(0F, 2F, 5F));
+        animator.SetLookAtWeight(1F);
+        string goals = Q(animator.GetIKRotation(AvatarIKGoal.RightHand)) + "|" +
+                       animator.GetIKRotationWeight(AvatarIKGoal.RightHand) + "|" + V(animator.bodyPosition) +
+                       "|" + V(animator.rootPosition);
+        Transform hand = animator.GetBoneTransform(HumanBodyBones.LeftHand);
+        string bones = hand.name + "|" + animator.IsBoneTransform(hand) + "|" +
+                       (animator.GetBoneTransform(HumanBodyBones.Jaw) == null) + "|" +
+                       animator.avatarRoot.name + "|" + animator.isHuman + "|" +
+                       (animator.humanScale > 0.5F) + "|" + animator.isInManagerList;
+        animator.MatchTarget(Vector3.one, Quaternion.identity, AvatarTarget.Root,
+                             new MatchTargetWeightMask(Vector3.one, 0F), 0.2F, 0.6F);
+        string matching = animator.isMatchingTarget + "";
+        animator.InterruptMatchTarget(false);
+        matching += "," + animator.isMatchingTarget;
+        animator.SetTarget((AvatarTarget)6, 0.5F);
+        animator.stabilizeFeet = true;
+        animator.feetPivotActive = 0.5F;
+        animator.layersAffectMassCenter = true;
+        string flags =
+            animator.stabilizeFeet + "," + animator.feetPivotActive + "," + animator.layersAffectMassCenter;
+        animator.Rebind(); // a fresh set: the flags are back to their start
+        flags += "|" + animator.stabilizeFeet + "," + animator.feetPivotActive + "," +
+                 animator.layersAffectMassCenter;
+        return goals + "|" + bones + "|" + matching + "|" + flags + "|" + animator.GetStats().Split('\n')[0];
+    }
+}
