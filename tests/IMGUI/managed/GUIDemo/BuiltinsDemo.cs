@@ -18,7 +18,8 @@ namespace GUIDemo
             "Hidden/Internal-PrePassCollectShadows", "Hidden/Shadow-ScreenBlur", "Hidden/Shadow-ScreenBlurRotated",
             "Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
             "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
-            "Hidden/TerrainEngine/Details/WavingDoublePass",
+            "Hidden/TerrainEngine/Details/WavingDoublePass", "Hidden/TerrainEngine/BillboardTree",
+            "Hidden/Nature/Tree Soft Occlusion Rendertex", "Nature/Tree Soft Occlusion",
         };
 
         private void Start()
