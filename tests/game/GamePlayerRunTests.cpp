@@ -79,8 +79,9 @@ TEST_F(GamePlayerRun, TheShippedGameStartsFromAFreshSandboxInPortraitWithoutErro
     EXPECT_EQ(1334u, height);
 }
 
-// The build's further levels, loaded in turn by a probe added to the first scene, build and load
-// on both API levels with no error logged, and the play scene shows the generated background.
+// The first scene runs and the build's further levels, loaded in turn by a probe added to the first
+// scene, build and load on both API levels with no error logged; the play scene shows the generated
+// background.
 TEST_F(GamePlayerRun, TheMenuAndPlaySceneLoadInTurnAndThePlaySceneShowsTheGeneratedBackground)
 {
     const std::string content = m_Folder + "/content";
@@ -119,10 +120,11 @@ TEST_F(GamePlayerRun, TheMenuAndPlaySceneLoadInTurnAndThePlaySceneShowsTheGenera
         for (const std::string& fault : FaultLines(run.output))
             ADD_FAILURE() << fault;
         const std::vector<std::string> walk = LinesWith(run.output, "level walk: ");
-        ASSERT_EQ(3u, walk.size()) << run.output;
-        EXPECT_EQ(0u, walk[0].find("Menu loaded")) << walk[0];
-        EXPECT_EQ(0u, walk[1].find("Play loaded")) << walk[1];
-        EXPECT_EQ("done", walk[2]);
+        ASSERT_EQ(4u, walk.size()) << run.output;
+        EXPECT_EQ("Start ran, 0 faults", walk[0]);
+        EXPECT_EQ(0u, walk[1].find("Menu loaded")) << walk[1];
+        EXPECT_EQ(0u, walk[2].find("Play loaded")) << walk[2];
+        EXPECT_EQ("done", walk[3]);
         for (uint32_t key : keys)
         {
             ASSERT_NE(0u, key) << "the sheet list names the background pieces";

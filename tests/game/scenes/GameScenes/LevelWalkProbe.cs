@@ -28,6 +28,8 @@ namespace GameScenes
         {
             DontDestroyOnLoad(gameObject);
             yield return null;
+            yield return null;
+            Console.WriteLine("level walk: " + Application.loadedLevelName + " ran, " + m_Faults + " faults");
             for (int level = 1; level < Application.levelCount; level++)
             {
                 m_Faults = 0;
