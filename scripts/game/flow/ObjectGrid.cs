@@ -118,9 +118,10 @@ public class ObjectGrid
         bounds.center = bounds.center + Vector3.up * cellSize.y;
     }
 
+    // A grid read from a scene has its counts but an empty row list until it is built.
     public int CellCount()
     {
-        return rows != null ? rowCount * columnCount : 0;
+        return rows != null && rows.Length == rowCount ? rowCount * columnCount : 0;
     }
 
     public GridCell GetCell(int index)

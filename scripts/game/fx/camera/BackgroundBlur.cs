@@ -62,6 +62,7 @@ public class BackgroundBlur : ImageEffectBase
     public RenderTexture cachedResult;
     public Camera sceneCamera;
     public int savedCullingMask;
+    [System.NonSerialized] private bool m_MaskSaved;
     public float effectiveSize;
     public int downsample;
     public int iterations;
@@ -117,14 +118,19 @@ public class BackgroundBlur : ImageEffectBase
         base.Start();
     }
 
-    // The main camera and the culling mask it had before the blur first saw it.
+    // The scene's camera (by default the main camera) and the culling mask it had before the blur
+    // first saw it, also when the scene gives the camera.
     private Camera SceneCamera()
     {
         if (sceneCamera == null)
         {
             sceneCamera = Camera.main;
-            if (sceneCamera != null)
-                savedCullingMask = sceneCamera.cullingMask;
+            m_MaskSaved = false;
+        }
+        if (sceneCamera != null && !m_MaskSaved)
+        {
+            savedCullingMask = sceneCamera.cullingMask;
+            m_MaskSaved = true;
         }
         return sceneCamera;
     }
@@ -142,7 +148,7 @@ public class BackgroundBlur : ImageEffectBase
             DestroyImmediate(blurMaterial);
             blurMaterial = null;
         }
-        if (sceneCamera != null)
+        if (sceneCamera != null && m_MaskSaved)
             sceneCamera.cullingMask = savedCullingMask;
     }
 

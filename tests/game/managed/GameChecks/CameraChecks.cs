@@ -299,6 +299,24 @@ namespace GameChecks
             table.Bool("any other level table 0", blur.QualitySteps == blur.qualitySteps0, true);
             Object.DestroyImmediate(holder);
 
+            // A scene camera given by the scene, not found as the main camera: its own mask comes back.
+            Camera seen = new GameObject("scene camera").AddComponentOfType<Camera>();
+            seen.cullingMask = 0x30;
+            GameObject linkedHolder = new GameObject("linked blur");
+            BackgroundBlur linked = linkedHolder.AddComponentOfType<BackgroundBlur>();
+            linked.sceneCamera = seen;
+            linked.requests.Add(new BlurRequest(linkedHolder, 1F));
+            Time.timeScale = 0F;
+            linked.StepRate(0.02F);
+            table.Int("a frozen blur hides what its linked camera draws", seen.cullingMask, 0);
+            linked.requests.Clear();
+            linked.requests.Add(new BlurRequest(linkedHolder, 0F));
+            linked.StepRate(0.02F);
+            table.Int("a refreshing one gives the linked camera its own mask back", seen.cullingMask, 0x30);
+            Time.timeScale = savedScale;
+            Object.DestroyImmediate(linkedHolder);
+            Object.DestroyImmediate(seen.gameObject);
+
         }
     }
 }

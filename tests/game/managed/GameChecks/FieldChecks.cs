@@ -110,6 +110,16 @@ namespace GameChecks
             table.Same("a jump re-centres in one frame", grid.bounds.center, new Vector3(101F, 50F, 0F));
             DestroyCells(grid);
 
+            // A grid read from a scene file: its counts are set and its rows an empty list until built.
+            ParticleField loaded = Make("loaded field").AddComponentOfType<ParticleField>();
+            loaded.grid = new ObjectGrid();
+            loaded.grid.rowCount = 2;
+            loaded.grid.columnCount = 3;
+            loaded.grid.rows = new GridRow[0];
+            loaded.intensity = 1F;
+            loaded.SendMessage("Update");
+            table.Int("a grid read but never built holds no cells", loaded.grid.CellCount(), 0);
+
             // Tint: most particles white, about 3 % reddish and 2 % bluish, alpha at least 0.1.
             ParticleSystem tinted = Make("tinted").AddComponentOfType<ParticleSystem>();
             ParticleTint tint = tinted.gameObject.AddComponentOfType<ParticleTint>();

@@ -1,0 +1,47 @@
+// imagegen: draws the game's image sheets.
+//   imagegen OUT_FOLDER
+// writes OUT_FOLDER/NAME.png for every sheet, OUT_FOLDER/images.assets.records (the sheets as
+// textures and sprites, which the content builder turns into Data/images.assets) and
+// OUT_FOLDER/sheets.txt (every cell's place, key colour and sprite id).
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "Tools/imagegen/ImageSheets.h"
+
+namespace
+{
+bool WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out)
+        std::fprintf(stderr, "imagegen: %s can not be written\n", path.c_str());
+    return bool(out);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: imagegen OUT_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::vector<imagegen::Sheet> sheets = imagegen::DrawSheets(imagegen::GameSheetSpecs());
+    for (const imagegen::Sheet& sheet : sheets)
+    {
+        std::string error;
+        if (!imagegen::WritePng(sheet, folder + "/" + sheet.name + ".png", error))
+        {
+            std::fprintf(stderr, "imagegen: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!WriteText(folder + "/images.assets.records", imagegen::SheetRecords(sheets)) ||
+        !WriteText(folder + "/sheets.txt", imagegen::SheetManifest(sheets)))
+        return 1;
+    return 0;
+}

@@ -1,0 +1,52 @@
+// soundgen: synthesises the game's sounds.
+//   soundgen OUT_FOLDER
+// writes OUT_FOLDER/NAME.wav for every sound, OUT_FOLDER/sounds.assets.records (an AudioClip
+// each, which the content builder turns into Data/sounds.assets) and OUT_FOLDER/sounds.txt.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "Tools/soundgen/SoundBank.h"
+
+namespace
+{
+bool WriteBytes(const std::string& path, const char* data, size_t size)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(data, std::streamsize(size));
+    out.close();
+    if (!out)
+        std::fprintf(stderr, "soundgen: %s can not be written\n", path.c_str());
+    return bool(out);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: soundgen OUT_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::vector<soundgen::Sound> sounds = soundgen::GameSounds();
+    std::vector<std::vector<uint8_t>> wavs(sounds.size());
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        std::string error;
+        if (!soundgen::EncodeWav(sounds[i], wavs[i], error))
+        {
+            std::fprintf(stderr, "soundgen: %s\n", error.c_str());
+            return 1;
+        }
+        const std::string path = folder + "/" + sounds[i].name + ".wav";
+        if (!WriteBytes(path, reinterpret_cast<const char*>(wavs[i].data()), wavs[i].size()))
+            return 1;
+    }
+    const std::string records = soundgen::SoundRecords(sounds, wavs);
+    const std::string manifest = soundgen::SoundManifest(sounds);
+    if (!WriteBytes(folder + "/sounds.assets.records", records.data(), records.size()) ||
+        !WriteBytes(folder + "/sounds.txt", manifest.data(), manifest.size()))
+        return 1;
+    return 0;
+}
