@@ -26,7 +26,10 @@ namespace GameScenes
             m_Profile.ownBestScore = 50;
             m_Profile.ownStat15 = 100;
             tracker.profile = m_Profile;
-            Add<GameStateController>("states").state = GameState.Screen12;
+            // Only holds the state: disabled, it does not start the intro.
+            GameStateController states = Add<GameStateController>("states");
+            states.state = GameState.Screen12;
+            states.enabled = false;
             m_Dialog = Add<DialogManager>("dialog");
             m_Dialog.titleLabel = Add<UITextLabel>("title");
             m_Dialog.bodyLabel = Add<UITextLabel>("body");
