@@ -50,9 +50,13 @@ TEST_P(PlayScreenPlayerRun, TheCountdownRunsOnRealTimeAndTheCornerOpensTheDevelo
     // Every page draws, with or without its object in the scene.
     const std::vector<std::string> pages = {
         "1 Game Center", "2 Saved records", "3 Cloud log", "4 Cloud files", "5 Switches", "6 Difficulty",
-        "7 Goals",       "8 Language",      "9 Sky",       "10 Page 10",    "11 Blur",    "12 Quality",
+        "7 Goals",       "8 Language",      "9 Sky",       "10 Carousel",   "11 Blur",    "12 Quality",
         "13 Character",  "14 Pursuits"};
     EXPECT_EQ(pages, LinesWith(run.output, "page: ")) << run.output;
+    // The carousel page assigns the clipping it shows (a kind numbered past a gap) and keeps the switches.
+    EXPECT_EQ(std::vector<std::string>{"ConstrainOnly ConstrainOnly True False"},
+              LinesWith(run.output, "carousel: "))
+        << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, PlayScreenPlayerRun, ::testing::Values(2, 3),

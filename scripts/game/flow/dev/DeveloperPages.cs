@@ -39,6 +39,7 @@ public partial class DeveloperMenu
             case 7: DrawGoalsPage(); break;
             case 8: DrawLanguagePage(); break;
             case 9: DrawSkyPage(); break;
+            case 10: DrawCarouselPage(); break;
             case 11: DrawBlurPage(); break;
             case 12: DrawQualityPage(); break;
             case 13: DrawCharacterPage(); break;
@@ -420,6 +421,42 @@ public partial class DeveloperMenu
             weatherObject.SetActive(GUILayout.Toggle(weatherObject.activeSelf, "Weather object"));
         GUILayout.EndColumn();
         GUILayout.EndRow();
+    }
+
+    // --- page 10: the main menu carousel ---
+
+    // The clipping kinds are not numbered 0..n-1, so grid cells map through the list of values.
+    private static readonly UIClipKind[] ClipKinds = (UIClipKind[])System.Enum.GetValues(typeof(UIClipKind));
+    public static readonly string[] ClipNames = System.Enum.GetNames(typeof(UIClipKind));
+
+    public static int ClippingCell(UIClipKind kind)
+    {
+        int cell = System.Array.IndexOf(ClipKinds, kind);
+        return cell >= 0 ? cell : 0;
+    }
+
+    public static UIClipKind ClippingFromCell(int cell, UIClipKind current)
+    {
+        return cell >= 0 && cell < ClipKinds.Length ? ClipKinds[cell] : current;
+    }
+
+    private void DrawCarouselPage()
+    {
+        title = "Carousel";
+        BeginCentred();
+        GUILayout.Label("Main menu carousel");
+        MenuCarousel carousel = MenuCarousel.Instance;
+        if (carousel != null)
+        {
+            UIClipKind current = carousel.Clipping;
+            carousel.Clipping = ClippingFromCell(GUILayout.ChoiceGrid(ClippingCell(current), ClipNames, 2), current);
+            carousel.hideHiddenItems = GUILayout.Toggle(carousel.hideHiddenItems, "Hide hidden items");
+            carousel.driveStrip = GUILayout.Toggle(carousel.driveStrip, "Drive strip");
+            carousel.fadeNeighbours = GUILayout.Toggle(carousel.fadeNeighbours, "Fade neighbours");
+            carousel.itemPanelsOnlyWhenVisible = GUILayout.Toggle(carousel.itemPanelsOnlyWhenVisible,
+                                                                  "Item panels only when visible");
+        }
+        EndCentred();
     }
 
     // --- page 11: the background blur ---

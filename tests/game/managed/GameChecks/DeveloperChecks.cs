@@ -168,6 +168,18 @@ namespace GameChecks
                           (int)samples[i, 1]);
             table.Same("no antialiasing puts the slider at 0", DeveloperMenu.AntiAliasingSliderValue(0), 0F);
 
+            // clipping kind -> grid cell -> the kind picking that cell stores (the kinds skip 2)
+            table.Equal("the clipping grid names the kinds", string.Join(",", DeveloperMenu.ClipNames),
+                        "None,MaskTexture,SoftEdge,ConstrainOnly");
+            UIClipKind[] kinds = { UIClipKind.None, UIClipKind.MaskTexture, UIClipKind.SoftEdge, UIClipKind.ConstrainOnly };
+            for (int i = 0; i < kinds.Length; i++)
+                table.Equal("clipping " + kinds[i], DeveloperMenu.ClippingCell(kinds[i]) + " " +
+                                                        DeveloperMenu.ClippingFromCell(i, UIClipKind.None),
+                            i + " " + kinds[i]);
+            table.Bool("a cell outside the grid keeps the clipping",
+                       DeveloperMenu.ClippingFromCell(4, UIClipKind.SoftEdge) == UIClipKind.SoftEdge &&
+                           DeveloperMenu.ClippingFromCell(-1, UIClipKind.MaskTexture) == UIClipKind.MaskTexture, true);
+
             GameObject holder = new GameObject("store");
             ProfileStore store = holder.AddComponentOfType<ProfileStore>();
             table.Equal("outside play the status is only its lead",

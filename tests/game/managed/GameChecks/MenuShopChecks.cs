@@ -96,6 +96,13 @@ namespace GameChecks
             return dialog;
         }
 
+        // Where the screen behind the dialog is heading: dimmed while it asks, back to 1 once it is closed.
+        private static float BehindAlpha(UIWidget behind)
+        {
+            UIAlphaTween tween = behind.GetComponent<UIAlphaTween>();
+            return tween != null ? tween.to : -1F;
+        }
+
         private static void Drain(IEnumerator routine, int steps)
         {
             for (int i = 0; i < steps && routine.MoveNext(); i++)
@@ -110,10 +117,12 @@ namespace GameChecks
             GameCenterService service = Service(scene, calls);
             DialogManager dialog = Dialog(scene);
             service.consentTitleKey = "Game Center?";
+            UIWidget behind = scene.Add<UIWidget>("behind");
 
             IEnumerator ask = service.AskConsent();
             Drain(ask, 3);
             table.Bool("the question waits for an answer", service.consentPromptFinished, false);
+            table.Same("and dims the screen behind", BehindAlpha(behind), 0.2F);
             dialog.Cancel();
             Drain(ask, 1);
             table.Int("declining stores -1, not 0", scene.profile.Stat49, -1);
@@ -121,6 +130,7 @@ namespace GameChecks
             dialog.Confirm();
             Drain(ask, 3);
             table.Bool("the notice's answer ends the prompt", service.consentPromptFinished, true);
+            table.Same("and closes the dialog", BehindAlpha(behind), 1F);
             table.Int("without signing in", calls.Count("authenticate"), 0);
             service.StartSignIn();
             table.Int("StartSignIn after a decline only logs", calls.sent.Count, 0);
@@ -133,9 +143,11 @@ namespace GameChecks
             scene.profile.Stat49 = 0;
             ask = service.AskConsent();
             Drain(ask, 2);
+            table.Same("asking again dims again", BehindAlpha(behind), 0.2F);
             dialog.Confirm();
             Drain(ask, 3);
             table.Int("accepting stores 1", scene.profile.Stat49, 1);
+            table.Same("and closes the dialog at once", BehindAlpha(behind), 1F);
             table.Equal("and signs in", string.Join("|", calls.sent.ToArray()), "authenticate");
             table.Bool("and ends the prompt", service.consentPromptFinished, true);
 
@@ -545,12 +557,15 @@ namespace GameChecks
             table.Equal("the unlock sentence", prompt.OfferText(), "Unlock Stat42 for 3?");
             scene.profile.ownStat35 = 0;
             scene.profile.ownCurrency = 10;
+            UIWidget behind = scene.Add<UIWidget>("behind");
             IEnumerator confirm = prompt.Confirm("buy?");
             Drain(confirm, 2);
             table.Equal("the question carries the offer", dialog.bodyLabel.text, "buy?");
+            table.Same("and dims the screen behind", BehindAlpha(behind), 0.2F);
             dialog.Cancel();
             Drain(confirm, 2);
             table.Int("no buys nothing", scene.profile.ownCurrency, 10);
+            table.Same("and closes the dialog", BehindAlpha(behind), 1F);
             confirm = prompt.Confirm("buy?");
             Drain(confirm, 1);
             dialog.Confirm();

@@ -183,6 +183,8 @@ namespace GameChecks
                        feed.lines[2].transform.localPosition.y == -27F - 100F - 27F, true);
 
             // Success: the first line leaves at once, the next after outcome / (2 + 8), then / 8.
+            Vector3 slidFrom = feed.lines[1].transform.localPosition;
+            UIWidgetPivot slidPivot = feed.lines[1].label.pivot;
             IEnumerator flush = feed.FlushLines(true);
             feed.streakLength = 2;
             flush.MoveNext();
@@ -199,6 +201,12 @@ namespace GameChecks
             AlphaGoal(feed.lines[0].lineObject, out duration);
             table.Same("and fades over four of the new length's intervals", duration, 0.5F);
             table.Bool("the flush ends with the lines", flush.MoveNext() || flush.MoveNext(), true);
+            PlayScreenScene.StepTweens(1F);
+            table.Bool("a line that leaves on success only slides 100 right: no drop, no tip",
+                       feed.lines[1].transform.localPosition == slidFrom + new Vector3(100F, 0F, 0F) &&
+                           feed.lines[1].label.pivot == slidPivot &&
+                           feed.lines[1].transform.localRotation == Quaternion.identity &&
+                           !feed.lines[1].lineObject.activeSelf, true);
 
             // A full pool shows nothing and does not count.
             feed.ResetLines();
@@ -328,6 +336,7 @@ namespace GameChecks
                        !panel.rewardView.root && states.state == GameState.MissionReview, true);
             panel.OnContinue();
             table.Bool("continue ends it in state 9", !run.MoveNext() && states.state == GameState.Results, true);
+            table.Int("a level with sets left plays no finish sound", scene.sounds.FindAll(s => s == panel.finishSound).Count, 0);
 
             // Nothing new: no ticks, 1.0 s then 0.5 s; a character of this level is revealed and reported.
             panel.goalRows[1].effects.entries[0].delay = -1F;
@@ -370,6 +379,8 @@ namespace GameChecks
             panel.OnContinue();
             run.MoveNext();
             table.Bool("and then for the last continue", run.MoveNext() && states.state == GameState.Results, true);
+            table.Int("the level that ends the last set plays the finish sound once",
+                      scene.sounds.FindAll(s => s == panel.finishSound).Count, 1);
             scene.Clear();
         }
 
@@ -595,6 +606,35 @@ namespace GameChecks
             }
             table.Bool("the go sound once, and the countdown is over",
                        scene.sounds.FindAll(s => s == PlayHud.GoSound).Count == 1 && !run.MoveNext(), true);
+
+            // Other lengths: d, then steps of real time -> label, ticks, still paused. A value of 0 or below
+            // shows as a plain "0" and never ticks; with no length left the countdown goes at once.
+            object[][] lengths =
+            {
+                new object[] { 0.5F, 100F, "1", 1, true, 100.3F, "0", 1, true, 100.5F, "GO", 1, false },
+                new object[] { 1.5F, 100F, "3", 1, true, 100.6F, "2", 2, true, 101F, "1", 3, true,
+                               101.4998F, "0", 3, true, 101.5F, "GO", 3, false },
+                new object[] { 0F, 100F, "GO", 0, false },
+                new object[] { -1F, 100F, "GO", 0, false },
+            };
+            foreach (object[] r in lengths)
+            {
+                scene.sounds.Clear();
+                hud.shownNumber = 0F;
+                states.paused = true;
+                run = hud.Countdown((float)r[0]);
+                for (int k = 1; k + 3 < r.Length; k += 4)
+                {
+                    scene.realTime = (float)r[k];
+                    run.MoveNext();
+                    string label = "countdown " + r[0] + " at " + r[k];
+                    table.Equal(label + ": the label", hud.countdownLabel.text,
+                                (string)r[k + 1] == "GO" ? go : r[k + 1]);
+                    table.Int(label + ": the ticks", scene.sounds.FindAll(s => s == PlayHud.TickSound).Count,
+                              (int)r[k + 2]);
+                    table.Bool(label + ": paused", states.paused, (bool)r[k + 3]);
+                }
+            }
 
             // Resuming where no countdown can run unpauses at once.
             states.paused = true;

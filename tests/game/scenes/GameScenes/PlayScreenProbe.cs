@@ -59,6 +59,14 @@ namespace GameScenes
             rider.catalog = new TuningRecord();
             rider.catalog.displayName = "Rider";
             characters.views = new ModeSwitch[] { rider };
+            // Disabled: the page edits its settings, the carousel itself is not built here. Its panel
+            // lags behind its clipping until the page assigns the clipping again.
+            MenuCarousel carousel = new GameObject("carousel").AddComponentOfType<MenuCarousel>();
+            carousel.enabled = false;
+            carousel.clipping = UIClipKind.ConstrainOnly;
+            carousel.driveStrip = true;
+            carousel.mainPanel = new GameObject("carousel panel").AddComponentOfType<UIPanel>();
+            carousel.mainPanel.clipping = UIClipKind.None;
         }
 
         private void Update()
@@ -70,6 +78,12 @@ namespace GameScenes
             int k = m_Frame - 54;
             if (k > 0 && k <= 14)
                 Console.WriteLine("page: " + k + " " + m_Menu.title);
+            if (k == 11)
+            {
+                MenuCarousel carousel = MenuCarousel.Instance;
+                Console.WriteLine("carousel: " + carousel.Clipping + " " + carousel.mainPanel.clipping + " " +
+                                  carousel.driveStrip + " " + carousel.fadeNeighbours);
+            }
             if (k >= 0 && k < 14)
                 m_Menu.page = k + 1;
         }
