@@ -5,16 +5,19 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animator/Animator.h"
 #include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/AnimatorUtility.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
@@ -643,6 +646,67 @@ void Animator_Rebind(MonoObject* self)
 MonoString* Animator_GetStats(MonoObject* self)
 {
     return ScriptingStringNewFromEngineString(AnimatorOf(self).GetStats());
+}
+
+void Animator_StartRecording(MonoObject* self, int frameCount)
+{
+    AnimatorOf(self).StartRecording(frameCount);
+}
+
+void Animator_StopRecording(MonoObject* self)
+{
+    AnimatorOf(self).StopRecording();
+}
+
+void Animator_StartPlayback(MonoObject* self)
+{
+    AnimatorOf(self).StartPlayback();
+}
+
+void Animator_StopPlayback(MonoObject* self)
+{
+    AnimatorOf(self).StopPlayback();
+}
+
+float Animator_get_playbackTime(MonoObject* self)
+{
+    return AnimatorOf(self).GetPlaybackTime();
+}
+
+void Animator_set_playbackTime(MonoObject* self, float time)
+{
+    AnimatorOf(self).SetPlaybackTime(time);
+}
+
+float Animator_get_recorderStartTime(MonoObject* self)
+{
+    return AnimatorOf(self).GetRecorderStartTime();
+}
+
+float Animator_get_recorderStopTime(MonoObject* self)
+{
+    return AnimatorOf(self).GetRecorderStopTime();
+}
+
+void AnimatorUtility_OptimizeTransformHierarchy(MonoObject* go, MonoArray* exposedTransforms)
+{
+    Velto::GameObject* native = ScriptingObjectToObjectOf<Velto::GameObject>(go);
+    if (native == nullptr)
+        return;
+    std::vector<core::string> paths;
+    const int count = exposedTransforms != nullptr ? int(mono_array_length(exposedTransforms)) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        MonoString* path = mono_array_get(exposedTransforms, MonoString*, i);
+        paths.push_back(path != nullptr ? ScriptingStringToEngineString(path) : core::string());
+    }
+    OptimizeTransformHierarchy(*native, paths.data(), paths.size());
+}
+
+void AnimatorUtility_DeoptimizeTransformHierarchy(MonoObject* go)
+{
+    if (Velto::GameObject* native = ScriptingObjectToObjectOf<Velto::GameObject>(go))
+        DeoptimizeTransformHierarchy(*native);
 }
 } // namespace
 

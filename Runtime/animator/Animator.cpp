@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animator/AnimationModule.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/animator/human/Skeleton.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
@@ -430,10 +431,12 @@ void Animator::InitializeClass()
                                                kMessageParameterInt);
     if (s_Manager == nullptr)
         s_Manager = new AnimatorManager();
+    CreateAnimationModule();
 }
 
 void Animator::CleanupClass()
 {
+    DestroyAnimationModule();
     delete s_Manager;
     s_Manager = nullptr;
 }
