@@ -1,12 +1,15 @@
 // Bodies of VeltoEngine.Animator: parameters by name or hash (refusals are silent and leave the
 // value alone; getters answer 0 or false), the component's switches and modes, root motion
 // deltas, and the controller and avatar it plays.
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/animation/GenericAnimationBinding.h"
@@ -386,6 +389,42 @@ ScriptingAnimatorTransitionInfo Animator_GetAnimatorTransitionInfo(MonoObject* s
     info.userNameHash = int32_t(native.m_UserID);
     info.normalizedTime = native.m_NormalizedTime;
     return info;
+}
+
+// The managed AnimationInfo: the clip's instance id and its weight.
+struct ScriptingAnimationInfo
+{
+    int32_t clipInstanceID;
+    float weight;
+};
+static_assert(sizeof(ScriptingAnimationInfo) == 8, "AnimationInfo is two 32-bit fields");
+
+MonoArray* ClipState(MonoObject* self, int layer, bool next)
+{
+    const std::vector<Animator::ClipInfo> clips = AnimatorOf(self).GetAnimationClipState(layer, next);
+    MonoManager* manager = GetMonoManagerIfExists();
+    MonoClass* infoClass = manager != nullptr ? manager->GetEngineClass("AnimationInfo", true) : nullptr;
+    MonoArray* array = infoClass != nullptr ? NewScriptingArray(infoClass, int(clips.size())) : nullptr;
+    if (array == nullptr)
+        return array;
+    const int elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        const ScriptingAnimationInfo info = {clips[i].m_Clip != nullptr ? clips[i].m_Clip->GetInstanceID() : 0,
+                                             clips[i].m_Weight};
+        std::memcpy(ScriptingArrayElementAddress(array, int(i), elementSize), &info, sizeof(info));
+    }
+    return array;
+}
+
+MonoArray* Animator_GetCurrentAnimationClipState(MonoObject* self, int layer)
+{
+    return ClipState(self, layer, false);
+}
+
+MonoArray* Animator_GetNextAnimationClipState(MonoObject* self, int layer)
+{
+    return ClipState(self, layer, true);
 }
 
 MonoBoolean Animator_IsInTransition(MonoObject* self, int layer)

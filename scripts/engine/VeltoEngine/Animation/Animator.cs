@@ -548,6 +548,13 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern string GetStats();
 
+        // The clips a layer's current (or, in a transition, next) state plays, with their weights.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimationInfo[] GetCurrentAnimationClipState(int layerIndex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimationInfo[] GetNextAnimationClipState(int layerIndex);
+
         // Records one frame per update into a ring of frameCount frames (at most 10000; 0 or less
         // records without limit).
         [MethodImpl(MethodImplOptions.InternalCall)]
