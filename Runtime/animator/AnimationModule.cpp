@@ -8,12 +8,14 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/player/ModuleInterfaces.h"
 
 using namespace tarvel;
 
 namespace
 {
+AnimationModuleSetter s_SetModule = nullptr;
+AnimationModuleGetter s_GetModule = nullptr;
+
 Matrix4x4f TRS(const math::xform& x)
 {
     const float length = std::sqrt(x.q.x * x.q.x + x.q.y * x.q.y + x.q.z * x.q.z + x.q.w * x.q.w);
@@ -140,15 +142,23 @@ int SkinMatricesJob(SkinMatricesRecord* record)
     return inside ? 0 : 1;
 }
 
+void SetAnimationModuleHost(AnimationModuleSetter set, AnimationModuleGetter get)
+{
+    s_SetModule = set;
+    s_GetModule = get;
+}
+
 void CreateAnimationModule()
 {
-    if (GetIAnimation() == nullptr)
-        SetIAnimation(new TarvelAnimation());
+    if (s_SetModule != nullptr && s_GetModule != nullptr && s_GetModule() == nullptr)
+        s_SetModule(new TarvelAnimation());
 }
 
 int DestroyAnimationModule()
 {
-    delete GetIAnimation();
-    SetIAnimation(nullptr);
+    if (s_SetModule == nullptr || s_GetModule == nullptr)
+        return 0;
+    delete s_GetModule();
+    s_SetModule(nullptr);
     return 0;
 }

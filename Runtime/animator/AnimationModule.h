@@ -12,6 +12,10 @@ public:
     bool MapBonesToSkeleton(Animator& animator, const uint32_t* hashes, int count, int16_t* indices) override;
 };
 
+// Where the module is registered: the player's module table.
+typedef void (*AnimationModuleSetter)(IAnimation* module);
+typedef IAnimation* (*AnimationModuleGetter)();
+void SetAnimationModuleHost(AnimationModuleSetter set, AnimationModuleGetter get);
 // Creates the module and registers it; the destroy registers null.
 void CreateAnimationModule();
 int DestroyAnimationModule();
