@@ -9,6 +9,8 @@
 #include "Runtime/animator/AnimatorUtility.h"
 #include "Runtime/animator/assets/AvatarBuilder.h"
 #include "Runtime/animator/human/Skeleton.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
@@ -118,6 +120,41 @@ TEST_F(HierarchyOptimizationTest, DeoptimizingRebuildsMissingBonesAndReusesThose
     ExpectNear(head->GetLocalPosition(), Vector3f(0, 0.25F, 0));
     ExpectNear(m_Leg->GetTransform()->GetLocalPosition(), Vector3f(0.2F, -0.5F, 0));
     EXPECT_NEAR(m_Hips->GetTransform()->GetLocalRotation().y, 0.38268343F, 1e-5F);
+}
+
+TEST_F(HierarchyOptimizationTest, SkinnedMeshesLoseTheirBonesAndGetThemBackByName)
+{
+    // A body skinned to the hips and spine, and one whose mesh names no skeleton node as its root.
+    auto skinned = [&](const char* name, uint32_t rootHash) -> SkinnedMeshRenderer*
+    {
+        Velto::GameObject* body = Child(*m_Character, name, Vector3f(0, 0, 0));
+        core::string error;
+        auto* skin = static_cast<SkinnedMeshRenderer*>(AddComponent(*body, kClassIDSkinnedMeshRenderer, nullptr, &error));
+        Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+        m_Objects.push_back(mesh->GetInstanceID());
+        mesh->SetRootBoneNameHash(rootHash);
+        mesh->GetBoneNameHashesForWrite().PushBack(AnimationCRC32("Hips/Spine", 10));
+        mesh->GetBoneNameHashesForWrite().PushBack(0x1234U);
+        skin->SetMesh(mesh);
+        skin->SetRootBone(PPtr<Transform>(m_Hips->GetTransform()));
+        skin->SetBones({PPtr<Transform>(m_Hips->GetTransform()), PPtr<Transform>(m_Spine->GetTransform())});
+        return skin;
+    };
+    SkinnedMeshRenderer* body = skinned("Body", AnimationCRC32("Hips", 4));
+    SkinnedMeshRenderer* odd = skinned("Odd", 0x5678U);
+    const Vector3f hipsAt = m_Hips->GetTransform()->GetPosition();
+    OptimizeTransformHierarchy(*m_Character, nullptr, 0);
+    EXPECT_EQ(static_cast<Transform*>(body->GetRootBone()), nullptr);
+    EXPECT_TRUE(body->GetBones().empty());
+    ExpectNear(body->GetGameObject()->GetTransform()->GetPosition(), hipsAt); // placed at its root bone
+    EXPECT_EQ(Root().FindDescendantByName("Hips"), nullptr);                 // nothing kept it
+
+    DeoptimizeTransformHierarchy(*m_Character);
+    EXPECT_EQ(static_cast<Transform*>(body->GetRootBone()), Root().FindByPath("Hips"));
+    ASSERT_EQ(body->GetBones().size(), 2U);
+    EXPECT_EQ(static_cast<Transform*>(body->GetBones()[0]), Root().FindByPath("Hips/Spine"));
+    EXPECT_EQ(static_cast<Transform*>(body->GetBones()[1]), nullptr);
+    EXPECT_EQ(static_cast<Transform*>(odd->GetRootBone()), nullptr);
 }
 
 TEST_F(HierarchyOptimizationTest, AvatarPathsThatLeaveTheCharacterPlaceNothing)
